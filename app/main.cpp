@@ -1,0 +1,6 @@
+#include "app/OrlixMain.h"
+
+int main(int argc, char* argv[])
+{
+    return OrlixMain(argc, argv);
+}

@@ -1,0 +1,97 @@
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+QString g_home;
+
+void Redirect(const char* variable, const QString& folder)
+{
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    qputenv(variable, QFile::encodeName(folder));
+}
+
+} // namespace
+
+namespace OrlixTest {
+
+QString HomeFolder() { return g_home; }
+
+QString MakeFolder(const QString& name)
+{
+    const QString path = g_home + QLatin1Char('/') + name;
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    return path;
+}
+
+QString DataPath(const QString& relative)
+{
+    const QByteArray root = qgetenv("ORLIX_TEST_DATA");
+    return QString::fromLocal8Bit(root) + QLatin1Char('/') + relative;
+}
+
+QString PythonWithEzdxf()
+{
+    static const QString found = [] {
+        QStringList candidates;
+        const QByteArray configured = qgetenv("ORLIX_PYTHON");
+        if (!configured.isEmpty())
+            candidates << QString::fromLocal8Bit(configured);
+        candidates << QStringLiteral("/usr/bin/python3") << QStringLiteral("python3");
+        for (const QString& python : candidates) {
+            QProcess probe;
+            probe.start(python, {QStringLiteral("-c"), QStringLiteral("import ezdxf")});
+            if (probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit
+                && probe.exitCode() == 0)
+                return python;
+        }
+        return QString();
+    }();
+    return found;
+}
+
+} // namespace OrlixTest
+
+int main(int argc, char** argv)
+{
+    // The folder must exist before Qt caches any standard location.
+    char pattern[] = "/tmp/orlix-test-XXXXXX";
+    const char* base = ::mkdtemp(pattern);
+    if (!base) {
+        std::perror("mkdtemp");
+        return 2;
+    }
+    g_home = QString::fromLocal8Bit(base);
+    Redirect("HOME", g_home);
+    Redirect("XDG_CONFIG_HOME", g_home + QStringLiteral("/.config"));
+    Redirect("XDG_DATA_HOME", g_home + QStringLiteral("/.local/share"));
+    Redirect("XDG_STATE_HOME", g_home + QStringLiteral("/.local/state"));
+    Redirect("XDG_CACHE_HOME", g_home + QStringLiteral("/.cache"));
+    Redirect("XDG_RUNTIME_DIR", g_home + QStringLiteral("/.run"));
+    Redirect("TMPDIR", g_home + QStringLiteral("/tmp"));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(g_home + QStringLiteral("/etc-xdg")));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(g_home + QStringLiteral("/usr-share")));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    QDir(g_home).removeRecursively();
+    return result;
+}
