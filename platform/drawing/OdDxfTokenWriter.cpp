@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -48,16 +49,57 @@ void OdDxfTokenWriter::setPrecision(int digits)
 std::size_t OdDxfTokenWriter::formatDouble(double value, int precision, char* buffer)
 {
     char* const end = buffer + 32;
-    const std::to_chars_result result = precision >= 16
-        ? std::to_chars(buffer, end, value)
-        : std::to_chars(buffer, end, value, std::chars_format::general, precision);
-    std::size_t length = std::size_t(result.ptr - buffer);
-    // Integral values keep a decimal point, so the text still reads as a real.
-    if (std::find_if(buffer, result.ptr, [](char c) { return c == '.' || c == 'e' || c == 'n'; }) == result.ptr) {
-        buffer[length++] = '.';
-        buffer[length++] = '0';
+    if (precision < 16 || !std::isfinite(value)) {
+        const std::to_chars_result result = std::to_chars(buffer, end, value, std::chars_format::general, precision);
+        std::size_t length = std::size_t(result.ptr - buffer);
+        // Integral values keep a decimal point, so the text still reads as a real.
+        if (std::find_if(buffer, result.ptr, [](char c) { return c == '.' || c == 'e' || c == 'n'; }) == result.ptr) {
+            buffer[length++] = '.';
+            buffer[length++] = '0';
+        }
+        return length;
     }
-    return length;
+
+    // The shortest digits that read back exactly, laid out in fixed notation
+    // unless the exponent is far from zero (as 100000.0, 0.0001, 1e-05, 1e+16).
+    char digits[32];
+    const std::to_chars_result result = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::scientific);
+    const char* p = digits;
+    char* out = buffer;
+    if (*p == '-')
+        *out++ = *p++;
+    char mantissa[24];
+    int count = 0;
+    for (; *p != 'e'; ++p) {
+        if (*p != '.')
+            mantissa[count++] = *p;
+    }
+    int exponent = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), result.ptr, exponent);
+    if (exponent < -4 || exponent >= 16) {
+        const std::size_t length = std::size_t(result.ptr - digits);
+        std::memcpy(buffer, digits, length);
+        return length;
+    }
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i)
+            *out++ = '0';
+        std::memcpy(out, mantissa, std::size_t(count));
+        out += count;
+    } else {
+        for (int i = 0; i <= exponent; ++i)
+            *out++ = i < count ? mantissa[i] : '0';
+        *out++ = '.';
+        if (count > exponent + 1) {
+            std::memcpy(out, mantissa + exponent + 1, std::size_t(count - exponent - 1));
+            out += count - exponent - 1;
+        } else {
+            *out++ = '0';
+        }
+    }
+    return std::size_t(out - buffer);
 }
 
 void OdDxfTokenWriter::putCode(int code)
