@@ -67,9 +67,6 @@ int unicodeEscapeAt(QStringView text, qsizetype i)
     return value;
 }
 
-// A caret followed by one of these is a control-character escape.
-bool isCaretEscapeLetter(char16_t c) { return c == u' ' || (c >= 0x40 && c <= 0x5F); }
-
 void appendUtf8(char32_t c, std::string& out)
 {
     if (c < 0x80) {
@@ -181,7 +178,7 @@ bool OdDxfTextCodec::isPlainAscii(std::string_view bytes)
 {
     for (const char b : bytes) {
         const unsigned char c = static_cast<unsigned char>(b);
-        if (c >= 0x80 || c == '^' || c == '\\')
+        if (c >= 0x80 || c == '\\')
             return false;
     }
     return true;
@@ -208,38 +205,39 @@ QString OdDxfTextCodec::decode(std::string_view bytes) const
 
 QString OdDxfTextCodec::unescape(const QString& text) const
 {
-    const bool legacy = m_page != nullptr;
-    if (!text.contains(u'^') && !(legacy && text.contains(u'\\')))
+    if (!m_page || !text.contains(u'\\'))
         return text;
     QString result;
     result.reserve(text.size());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'^' && i + 1 < n && isCaretEscapeLetter(text[i + 1].unicode())) {
-            const char16_t next = text[++i].unicode();
-            result += QChar(next == u' ' ? u'^' : char16_t(next - 0x40));
-            continue;
+        const int escaped = text[i] == u'\\' ? unicodeEscapeAt(text, i) : -1;
+        if (escaped >= 0) {
+            result += QChar(char16_t(escaped));
+            i += 6;
+        } else {
+            result += text[i];
         }
-        if (legacy && c == u'\\') {
-            const int escaped = unicodeEscapeAt(text, i);
-            if (escaped >= 0) {
-                result += QChar(char16_t(escaped));
-                i += 6;
-                continue;
-            }
-        }
-        result += QChar(c);
     }
     return result;
 }
 
 void OdDxfTextCodec::encode(QStringView text, std::string& out) const
 {
+    encodeText(text, true, out);
+}
+
+void OdDxfTextCodec::encodeRaw(QStringView text, std::string& out) const
+{
+    encodeText(text, false, out);
+}
+
+void OdDxfTextCodec::encodeText(QStringView text, bool escapeBackslashes, std::string& out) const
+{
     bool plain = true;
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
-        if (c >= 0x80 || c < 0x20 || c == u'^' || c == u'\\') {
+        if (c >= 0x80 || (c < 0x20 && c != u'\t') || c == u'\\') {
             plain = false;
             break;
         }
@@ -257,12 +255,10 @@ void OdDxfTextCodec::encode(QStringView text, std::string& out) const
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
-        if (c < 0x20) {
+        if (c < 0x20 && c != u'\t') {
             out += '^';
             out += char(c + 0x40);
-        } else if (c == u'^') {
-            out += (i + 1 < n && isCaretEscapeLetter(text[i + 1].unicode())) ? "^ " : "^";
-        } else if (c == u'\\' && legacy && unicodeEscapeAt(text, i) >= 0) {
+        } else if (c == u'\\' && legacy && escapeBackslashes && unicodeEscapeAt(text, i) >= 0) {
             // A literal "\U+XXXX" must not turn into the character on reading.
             appendUnicodeEscape(c, out);
         } else if (c < 0x80) {

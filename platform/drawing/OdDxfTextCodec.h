@@ -2,9 +2,12 @@
 
 // The text encoding of DXF string values. Files of AC1021 and later are UTF-8;
 // older ones use the 8-bit code page named by $DWGCODEPAGE and spell characters
-// outside it as \U+XXXX. In every file, control characters are written as a
-// caret and a letter (^J for a line feed) and a caret that could be read as
-// such an escape as "^ ".
+// outside it as \U+XXXX.
+//
+// Control characters cannot stand in a value line, so they are written as a
+// caret and a letter (^J for a line feed, ^M for a carriage return); tabs stay.
+// Carets are not decoded on reading: writers differ on whether "^ " means a
+// caret, and reading text as it stands keeps every file's values unchanged.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -35,16 +38,19 @@ public:
     // "UTF-8" or the converter name of the code page.
     QByteArray name() const;
 
-    // Value-line bytes to text, undoing the escapes.
+    // Value-line bytes to text, undoing \U+XXXX escapes in an 8-bit file.
     QString decode(std::string_view bytes) const;
-    // Value-line bytes to text with the escapes left as they are. Bytes that are
+    // Value-line bytes to text with \U+XXXX left as it stands. Bytes that are
     // not UTF-8 in a UTF-8 file are read as windows-1252, never dropped.
     QString decodeRaw(std::string_view bytes) const;
-    // Text to value-line bytes, appended to out: the reverse of decode.
+    // Text to value-line bytes, appended to out: the reverse of decode. In an
+    // 8-bit file a backslash that would read as an escape is escaped itself.
     void encode(QStringView text, std::string& out) const;
+    // The reverse of decodeRaw: escapes in the text are written as they are.
+    void encodeRaw(QStringView text, std::string& out) const;
 
     // True when the bytes need no decoding beyond ASCII: no byte of 0x80 or
-    // above and nothing an escape could start with.
+    // above and no backslash.
     static bool isPlainAscii(std::string_view bytes);
 
 private:
@@ -52,6 +58,7 @@ private:
     explicit OdDxfTextCodec(std::shared_ptr<CodePage> page);
 
     QString unescape(const QString& text) const;
+    void encodeText(QStringView text, bool escapeBackslashes, std::string& out) const;
     void encodeChar(char32_t c, std::string& out) const;
 
     // Null for UTF-8. Converters are shared by copies of the codec; they keep no

@@ -53,7 +53,7 @@ public:
     void setTextEncoding(QByteArrayView acadVersion, QByteArrayView dwgCodePage);
     const OdDxfTextCodec& textCodec() const { return m_codec; }
 
-    // When set, string values keep their escapes (\U+XXXX, ^J) as written.
+    // When set, string values keep \U+XXXX escapes as written.
     void setKeepRawStrings(bool keep) { m_keepRaw = keep; }
 
     // Names that recur (codes 0, 2, 3, 6, 7, 8, 9, 100, 102, 410, 1001, 1002)

@@ -178,7 +178,10 @@ void OdDxfTokenWriter::write(const OdDxfGroup& group)
 void OdDxfTokenWriter::writeString(int code, QStringView text)
 {
     putCode(code);
-    m_codec.encode(text, m_buffer);
+    if (m_keepRaw)
+        m_codec.encodeRaw(text, m_buffer);
+    else
+        m_codec.encode(text, m_buffer);
     putEol();
     maybeFlush();
 }

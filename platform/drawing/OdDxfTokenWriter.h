@@ -40,6 +40,11 @@ public:
     void setTextEncoding(QByteArrayView acadVersion, QByteArrayView dwgCodePage);
     const OdDxfTextCodec& textCodec() const { return m_codec; }
 
+    // When set, strings are taken to hold their \U+XXXX escapes already, as a
+    // reader told to keep raw strings leaves them; only characters the code
+    // page lacks are escaped.
+    void setKeepRawStrings(bool keep) { m_keepRaw = keep; }
+
     // LF unless told otherwise.
     void setLineEnding(LineEnding ending);
 
@@ -91,6 +96,7 @@ private:
     QString m_error;
 
     OdDxfTextCodec m_codec;
+    bool m_keepRaw = false;
     int m_precision = 16;
     const char* m_eol = "\n";
     std::size_t m_eolSize = 1;

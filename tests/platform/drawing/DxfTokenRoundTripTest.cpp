@@ -91,9 +91,9 @@ TEST(DxfTokenRoundTrip, ValuesAreReadExactly)
         {"handles and chunks", "  5\nffffffffffffffff\n330\n0\n310\n00FF10ab\n1004\n\n",
          {OdDxfGroup::fromHandle(5, 0xFFFFFFFFFFFFFFFFULL), OdDxfGroup::fromHandle(330, 0),
           OdDxfGroup::fromBinary(310, QByteArray::fromHex("00ff10ab")), OdDxfGroup::fromBinary(1004, QByteArray())}},
-        {"strings", "  1\n  a b  \n  1\n\n  3\nA^ B^JC^@\n",
+        {"strings", "  1\n  a b  \n  1\n\n  3\nA^ B^JC\tD\n",
          {OdDxfGroup::fromString(1, QStringLiteral("  a b  ")), OdDxfGroup::fromString(1, QString()),
-          OdDxfGroup::fromString(3, QStringLiteral("A^B\nC") + QChar(0))}},
+          OdDxfGroup::fromString(3, QStringLiteral("A^ B^JC\tD"))}},
         {"points", " 10\n1.0\n 20\n2.0\n 30\n3.0\n 11\n4.0\n 21\n5.0\n 40\n6.0\n 10\n7.0\n 40\n8.0\n",
          {OdDxfGroup::fromPoint(10, 1.0, 2.0, 3.0), OdDxfGroup::fromPoint2d(11, 4.0, 5.0),
           OdDxfGroup::fromDouble(40, 6.0), OdDxfGroup::fromDouble(10, 7.0), OdDxfGroup::fromDouble(40, 8.0)}},
@@ -130,7 +130,6 @@ TEST(DxfTokenRoundTrip, LooseTextIsWrittenInTheUsualForm)
          " 70\n0\n 90\n12\n 40\n1.5\n 40\n100000.0\n 40\n0.5\n 40\n-7.0\n 40\n0.25\n  0\nEOF\n"},
         {"lower-case hexadecimal", QByteArray("  5\n00ab\n310\nabcdef\n  0\nEOF\n"), "  5\nAB\n310\nABCDEF\n  0\nEOF\n"},
         {"blanks after EOF and what follows it", QByteArray("  0\nEOF  \ntrailing\n\x01\x02"), "  0\nEOF  \n"},
-        {"control characters in text", QByteArray("  1\na\rb\tc\r\n  0\nEOF\n"), "  1\na^Mb^Ic\n  0\nEOF\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,6 +138,10 @@ TEST(DxfTokenRoundTrip, LooseTextIsWrittenInTheUsualForm)
         EXPECT_EQ(written.toStdString(), std::string(c.written));
         EXPECT_EQ(ReadAll(written), read);
     }
+
+    // A carriage return inside a value cannot be written as it stands; it
+    // becomes the caret form, which is read as text.
+    EXPECT_EQ(WriteAll(ReadAll("  1\na\rb\tc\r\n  0\nEOF\n")).toStdString(), "  1\na^Mb\tc\n  0\nEOF\n");
 }
 
 TEST(DxfTokenRoundTrip, GroupsKnowTheirLines)
