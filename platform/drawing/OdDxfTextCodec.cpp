@@ -287,14 +287,13 @@ void OdDxfTextCodec::encodeChar(char32_t c, std::string& out) const
     }
     const char16_t unit = char16_t(c);
     const QStringView one(&unit, 1);
+    // Converters put a substitute where a character has no code and keep
+    // their error mark from then on, so the test is whether it reads back.
     m_page->encoder.resetState();
     const QByteArray bytes = m_page->encoder.encode(one);
-    bool exact = !m_page->encoder.hasError() && !bytes.isEmpty();
-    if (exact) {
-        m_page->decoder.resetState();
-        const QString back = m_page->decoder.decode(bytes);
-        exact = !m_page->decoder.hasError() && back == one;
-    }
+    m_page->decoder.resetState();
+    const QString back = m_page->decoder.decode(QByteArrayView(bytes));
+    const bool exact = !bytes.isEmpty() && back == one;
     if (exact)
         out.append(bytes.constData(), std::size_t(bytes.size()));
     else

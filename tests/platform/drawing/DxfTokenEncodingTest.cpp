@@ -86,6 +86,9 @@ TEST(DxfTokenEncoding, TextDecodesAndEncodesBothWays)
         EXPECT_EQ(Encode(c.codec, c.text).toHex(' '), c.bytes.toHex(' '));
         EXPECT_EQ(Decode(c.codec, c.bytes), c.text);
     }
+    // A character the page lacks leaves the next one unharmed.
+    EXPECT_EQ(Encode(cp1252, han + QStringLiteral("\u00E9")), QByteArray("\\U+4E2D\xE9"));
+    EXPECT_EQ(Encode(cp1252, QStringLiteral("\u00E9")), QByteArray("\xE9"));
 }
 
 TEST(DxfTokenEncoding, ControlCharactersBecomeCaretsAndCaretsStay)
