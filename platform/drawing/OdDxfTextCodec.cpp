@@ -67,7 +67,7 @@ int unicodeEscapeAt(QStringView text, qsizetype i)
     return value;
 }
 
-void appendUtf8(char32_t c, std::string& out)
+void appendUtf8(char32_t c, QByteArray& out)
 {
     if (c < 0x80) {
         out += char(c);
@@ -86,7 +86,7 @@ void appendUtf8(char32_t c, std::string& out)
     }
 }
 
-void appendUnicodeEscape(char16_t unit, std::string& out)
+void appendUnicodeEscape(char16_t unit, QByteArray& out)
 {
     char buffer[8];
     std::snprintf(buffer, sizeof(buffer), "\\U+%04X", unsigned(unit));
@@ -222,17 +222,17 @@ QString OdDxfTextCodec::unescape(const QString& text) const
     return result;
 }
 
-void OdDxfTextCodec::encode(QStringView text, std::string& out) const
+void OdDxfTextCodec::encode(QStringView text, QByteArray& out) const
 {
     encodeText(text, true, out);
 }
 
-void OdDxfTextCodec::encodeRaw(QStringView text, std::string& out) const
+void OdDxfTextCodec::encodeRaw(QStringView text, QByteArray& out) const
 {
     encodeText(text, false, out);
 }
 
-void OdDxfTextCodec::encodeText(QStringView text, bool escapeBackslashes, std::string& out) const
+void OdDxfTextCodec::encodeText(QStringView text, bool escapeBackslashes, QByteArray& out) const
 {
     bool plain = true;
     for (const QChar ch : text) {
@@ -243,9 +243,9 @@ void OdDxfTextCodec::encodeText(QStringView text, bool escapeBackslashes, std::s
         }
     }
     if (plain) {
-        const std::size_t at = out.size();
-        out.resize(at + std::size_t(text.size()));
-        char* to = &out[at];
+        const qsizetype at = out.size();
+        out.resize(at + text.size());
+        char* to = out.data() + at;
         for (const QChar ch : text)
             *to++ = char(ch.unicode());
         return;
@@ -278,7 +278,7 @@ void OdDxfTextCodec::encodeText(QStringView text, bool escapeBackslashes, std::s
     }
 }
 
-void OdDxfTextCodec::encodeChar(char32_t c, std::string& out) const
+void OdDxfTextCodec::encodeChar(char32_t c, QByteArray& out) const
 {
     if (!m_page) {
         // A lone surrogate has no UTF-8 form.
@@ -295,7 +295,7 @@ void OdDxfTextCodec::encodeChar(char32_t c, std::string& out) const
     const QString back = m_page->decoder.decode(QByteArrayView(bytes));
     const bool exact = !bytes.isEmpty() && back == one;
     if (exact)
-        out.append(bytes.constData(), std::size_t(bytes.size()));
+        out.append(bytes);
     else
         appendUnicodeEscape(unit, out);
 }

@@ -15,7 +15,6 @@
 #include <QStringView>
 
 #include <memory>
-#include <string>
 #include <string_view>
 
 class OdDxfTextCodec
@@ -45,9 +44,9 @@ public:
     QString decodeRaw(std::string_view bytes) const;
     // Text to value-line bytes, appended to out: the reverse of decode. In an
     // 8-bit file a backslash that would read as an escape is escaped itself.
-    void encode(QStringView text, std::string& out) const;
+    void encode(QStringView text, QByteArray& out) const;
     // The reverse of decodeRaw: escapes in the text are written as they are.
-    void encodeRaw(QStringView text, std::string& out) const;
+    void encodeRaw(QStringView text, QByteArray& out) const;
 
     // True when the bytes need no decoding beyond ASCII: no byte of 0x80 or
     // above and no backslash.
@@ -58,8 +57,8 @@ private:
     explicit OdDxfTextCodec(std::shared_ptr<CodePage> page);
 
     QString unescape(const QString& text) const;
-    void encodeText(QStringView text, bool escapeBackslashes, std::string& out) const;
-    void encodeChar(char32_t c, std::string& out) const;
+    void encodeText(QStringView text, bool escapeBackslashes, QByteArray& out) const;
+    void encodeChar(char32_t c, QByteArray& out) const;
 
     // Null for UTF-8. Converters are shared by copies of the codec; they keep no
     // state between calls, but they are not safe to use from two threads.

@@ -6,10 +6,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
-constexpr std::size_t kFlushAt = 1 << 20;
+constexpr qsizetype kFlushAt = 1 << 20;
 const char kHexDigits[] = "0123456789ABCDEF";
 
 } // namespace
@@ -108,8 +109,8 @@ void OdDxfTokenWriter::putCode(int code)
     const std::to_chars_result result = std::to_chars(text, text + sizeof(text), code);
     const std::size_t length = std::size_t(result.ptr - text);
     if (length < 3)
-        m_buffer.append(3 - length, ' ');
-    m_buffer.append(text, length);
+        m_buffer.append(qsizetype(3 - length), ' ');
+    m_buffer.append(text, qsizetype(length));
     putEol();
 }
 
@@ -117,14 +118,14 @@ void OdDxfTokenWriter::putInteger(int64_t value)
 {
     char text[24];
     const std::to_chars_result result = std::to_chars(text, text + sizeof(text), value);
-    m_buffer.append(text, std::size_t(result.ptr - text));
+    m_buffer.append(text, qsizetype(result.ptr - text));
     putEol();
 }
 
 void OdDxfTokenWriter::putDouble(double value)
 {
     char text[32];
-    m_buffer.append(text, formatDouble(value, m_precision, text));
+    m_buffer.append(text, qsizetype(formatDouble(value, m_precision, text)));
     putEol();
 }
 
@@ -136,7 +137,7 @@ void OdDxfTokenWriter::putHex(uint64_t value)
         *--p = kHexDigits[value & 0xF];
         value >>= 4;
     } while (value != 0);
-    m_buffer.append(p, std::size_t(text + sizeof(text) - p));
+    m_buffer.append(p, qsizetype(text + sizeof(text) - p));
     putEol();
 }
 
@@ -215,9 +216,9 @@ void OdDxfTokenWriter::writeHandle(int code, uint64_t handle)
 void OdDxfTokenWriter::writeBinary(int code, QByteArrayView bytes)
 {
     putCode(code);
-    const std::size_t at = m_buffer.size();
-    m_buffer.resize(at + 2 * std::size_t(bytes.size()));
-    char* to = &m_buffer[at];
+    const qsizetype at = m_buffer.size();
+    m_buffer.resize(at + 2 * bytes.size());
+    char* to = m_buffer.data() + at;
     for (const char b : bytes) {
         const unsigned char c = static_cast<unsigned char>(b);
         *to++ = kHexDigits[c >> 4];
@@ -250,7 +251,7 @@ void OdDxfTokenWriter::writePoint2d(int code, double x, double y)
 void OdDxfTokenWriter::writeRaw(int code, std::string_view bytes)
 {
     putCode(code);
-    m_buffer.append(bytes);
+    m_buffer.append(bytes.data(), qsizetype(bytes.size()));
     putEol();
     maybeFlush();
 }
@@ -263,25 +264,23 @@ void OdDxfTokenWriter::maybeFlush()
 
 bool OdDxfTokenWriter::flush()
 {
-    if (!m_device || m_buffer.empty())
+    if (!m_device || m_buffer.isEmpty())
         return !m_failed;
     if (!m_failed) {
-        const qint64 written = m_device->write(m_buffer.data(), qint64(m_buffer.size()));
-        if (written != qint64(m_buffer.size())) {
+        const qint64 written = m_device->write(m_buffer.constData(), m_buffer.size());
+        if (written != m_buffer.size()) {
             m_failed = true;
             m_error = m_device->errorString();
         }
     }
     if (!m_failed)
         m_flushed += int64_t(m_buffer.size());
-    m_buffer.clear();
+    m_buffer.resize(0);  // keeps the capacity
     return !m_failed;
 }
 
 QByteArray OdDxfTokenWriter::takeData()
 {
-    QByteArray data(m_buffer.data(), qsizetype(m_buffer.size()));
     m_flushed += int64_t(m_buffer.size());
-    m_buffer.clear();
-    return data;
+    return std::exchange(m_buffer, QByteArray());
 }

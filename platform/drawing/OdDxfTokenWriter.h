@@ -15,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 class QIODevice;
@@ -83,14 +82,14 @@ public:
 
 private:
     void putCode(int code);
-    void putEol() { m_buffer.append(m_eol, m_eolSize); }
+    void putEol() { m_buffer.append(m_eol, qsizetype(m_eolSize)); }
     void putInteger(int64_t value);
     void putDouble(double value);
     void putHex(uint64_t value);
     void maybeFlush();
 
     QIODevice* m_device = nullptr;
-    std::string m_buffer;
+    QByteArray m_buffer;
     int64_t m_flushed = 0;
     bool m_failed = false;
     QString m_error;

@@ -18,9 +18,9 @@ QString Decode(const OdDxfTextCodec& codec, const QByteArray& bytes)
 
 QByteArray Encode(const OdDxfTextCodec& codec, const QString& text)
 {
-    std::string out;
+    QByteArray out;
     codec.encode(text, out);
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return out;
 }
 
 } // namespace
