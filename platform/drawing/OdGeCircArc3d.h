@@ -76,6 +76,7 @@ public:
     double length(double fromParam, double toParam, double relTol = 1e-12) const override;
     double paramAtDist(double dist) const override;
     bool isClosed(const OdGeTol& tol = OdGeContext::gTol) const override;
+    using OdGeCurve3d::isPeriodic;
     bool isPeriodic(double& period) const override;
     bool isPlanar(OdGePlane& plane, const OdGeTol& tol = OdGeContext::gTol) const override;
     bool area(double& value, const OdGeTol& tol = OdGeContext::gTol) const override;

@@ -67,6 +67,7 @@ public:
     OdGeVector3d firstDeriv(double param) const override;
     OdGeVector3d secondDeriv(double param) const override;
     bool isClosed(const OdGeTol& tol = OdGeContext::gTol) const override;
+    using OdGeCurve3d::isPeriodic;
     bool isPeriodic(double& period) const override;
     bool isPlanar(OdGePlane& plane, const OdGeTol& tol = OdGeContext::gTol) const override;
     bool area(double& value, const OdGeTol& tol = OdGeContext::gTol) const override;

@@ -36,6 +36,7 @@ public:
     OdGePoint3d evalPoint(double param) const override;
     OdGeVector3d firstDeriv(double param) const override;
     OdGeVector3d secondDeriv(double param) const override;
+    using OdGeCurve3d::isPeriodic;
     bool isPeriodic(double& period) const override;
     bool isPlanar(OdGePlane& plane, const OdGeTol& tol = OdGeContext::gTol) const override;
     OdGeCurve3d& transformBy(const OdGeMatrix3d& m) override;

@@ -10,19 +10,22 @@
 
 namespace {
 
-// Points at the roots of f over the curve's search samples.
-void addRoots(const OdGeCurve3d& curve, const std::function<double(double)>& f, std::vector<OdGePoint3d>& out,
-              double merge)
+// Points at the roots of f over the curve's search samples; size(t) is the
+// scale of f at t, below which a value counts as zero (a root at an end
+// shows no change of sign).
+void addRoots(const OdGeCurve3d& curve, const std::function<double(double)>& f,
+              const std::function<double(double)>& size, std::vector<OdGePoint3d>& out, double merge)
 {
     const std::vector<double> ts = curve.sampleParams(curve.startParam(), curve.endParam());
+    auto isZero = [&](double t, double value) { return std::fabs(value) <= 1e-12 * size(t); };
     double prev = f(ts[0]);
-    if (prev == 0.0)
+    if (isZero(ts[0], prev))
         OdGeInternal::addUnique(out, curve.evalPoint(ts[0]), merge);
     for (size_t i = 1; i < ts.size(); ++i) {
         const double cur = f(ts[i]);
-        if (cur == 0.0)
+        if (isZero(ts[i], cur))
             OdGeInternal::addUnique(out, curve.evalPoint(ts[i]), merge);
-        else if ((prev < 0.0 && cur > 0.0) || (prev > 0.0 && cur < 0.0))
+        else if (!isZero(ts[i - 1], prev) && ((prev < 0.0 && cur > 0.0) || (prev > 0.0 && cur < 0.0)))
             OdGeInternal::addUnique(out, curve.evalPoint(OdGeInternal::findRoot(f, ts[i - 1], ts[i])), merge);
         prev = cur;
     }
@@ -64,8 +67,10 @@ void perpendicularPoints(const OdGeCurve3d& curve, const OdGePoint3d& from, std:
         }
         return;
     }
-    addRoots(curve, [&](double t) { return (curve.evalPoint(t) - from).dotProduct(curve.firstDeriv(t)); }, out,
-             tol.equalPoint());
+    addRoots(
+        curve, [&](double t) { return (curve.evalPoint(t) - from).dotProduct(curve.firstDeriv(t)); },
+        [&](double t) { return (curve.evalPoint(t) - from).length() * curve.firstDeriv(t).length(); }, out,
+        tol.equalPoint());
 }
 
 void tangentPoints(const OdGeCurve3d& curve, const OdGePoint3d& from, std::vector<OdGePoint3d>& out,
