@@ -226,24 +226,29 @@ std::unique_ptr<OdGeCurve3d> OdGeCircArc3d::extended() const
 void OdGeCircArc3d::intersectWith(const OdGeLinearEnt3d& line, std::vector<OdGePoint3d>& points,
                                   const OdGeTol& tol) const
 {
+    const double eps = OdGeInternal::pointTol(
+        tol, std::max(OdGeInternal::magnitude(m_center), OdGeInternal::magnitude(line.pointOnLine())) + m_radius);
+    const OdGeTol near(eps, tol.equalVector());
     std::vector<OdGePoint3d> found;
-    OdGeInternal::lineMeetsCircle(m_center, m_normal, m_radius, line.pointOnLine(), line.direction(),
-                                  tol.equalPoint(), found);
+    OdGeInternal::lineMeetsCircle(m_center, m_normal, m_radius, line.pointOnLine(), line.direction(), eps, found);
     for (const OdGePoint3d& p : found) {
         const double t = (p - line.pointOnLine()).dotProduct(line.direction());
-        const bool onLine = t >= line.startParam() - tol.equalPoint() && t <= line.endParam() + tol.equalPoint();
-        if (onLine && containsAngle(angleOf(p), tol))
-            OdGeInternal::addUnique(points, p, tol.equalPoint());
+        const bool onLine = t >= line.startParam() - eps && t <= line.endParam() + eps;
+        if (onLine && containsAngle(angleOf(p), near))
+            OdGeInternal::addUnique(points, p, eps);
     }
 }
 
 void OdGeCircArc3d::intersectWith(const OdGeCircArc3d& arc, std::vector<OdGePoint3d>& points,
                                   const OdGeTol& tol) const
 {
-    const double eps = tol.equalPoint();
+    const double eps = OdGeInternal::pointTol(
+        tol, std::max(OdGeInternal::magnitude(m_center), OdGeInternal::magnitude(arc.m_center))
+                 + std::max(m_radius, arc.m_radius));
+    const OdGeTol near(eps, tol.equalVector());
     std::vector<OdGePoint3d> found;
     if (m_normal.isParallelTo(arc.m_normal, tol)) {
-        if (!plane().isOn(arc.m_center, tol))
+        if (!plane().isOn(arc.m_center, near))
             return;
         const OdGeVector3d between = arc.m_center - m_center;
         const double d = between.length();
@@ -266,7 +271,7 @@ void OdGeCircArc3d::intersectWith(const OdGeCircArc3d& arc, std::vector<OdGePoin
         // The planes meet in a line: where it meets this circle, keep the
         // points that lie on the other circle too.
         OdGeLine3d common;
-        if (!plane().intersectWith(arc.plane(), common, tol))
+        if (!plane().intersectWith(arc.plane(), common, near))
             return;
         std::vector<OdGePoint3d> onThis;
         OdGeInternal::lineMeetsCircle(m_center, m_normal, m_radius, common.pointOnLine(), common.direction(), eps,
@@ -276,7 +281,7 @@ void OdGeCircArc3d::intersectWith(const OdGeCircArc3d& arc, std::vector<OdGePoin
                 found.push_back(p);
     }
     for (const OdGePoint3d& p : found)
-        if (containsAngle(angleOf(p), tol) && arc.containsAngle(arc.angleOf(p), tol))
+        if (containsAngle(angleOf(p), near) && arc.containsAngle(arc.angleOf(p), near))
             OdGeInternal::addUnique(points, p, eps);
 }
 

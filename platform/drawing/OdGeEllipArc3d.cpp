@@ -210,16 +210,19 @@ void OdGeEllipArc3d::intersectWith(const OdGeLinearEnt3d& line, std::vector<OdGe
     OdGeMatrix3d toLocal;
     if (!toWorld.inverse(toLocal, 1e-14))
         return;
+    const double eps = OdGeInternal::pointTol(
+        tol, std::max(OdGeInternal::magnitude(m_center), OdGeInternal::magnitude(line.pointOnLine())) + m_majorRadius);
+    const OdGeTol near(eps, tol.equalVector());
     std::vector<OdGePoint3d> found;
-    const double localTol = tol.equalPoint() / std::max(m_majorRadius, m_minorRadius);
+    const double localTol = eps / std::max(m_majorRadius, m_minorRadius);
     OdGeInternal::lineMeetsCircle(OdGePoint3d::kOrigin, OdGeVector3d::kZAxis, 1.0, toLocal * line.pointOnLine(),
                                   toLocal * line.direction(), localTol, found);
     for (const OdGePoint3d& local : found) {
         const OdGePoint3d p = toWorld * local;
         const double t = (p - line.pointOnLine()).dotProduct(line.direction());
-        const bool onLine = t >= line.startParam() - tol.equalPoint() && t <= line.endParam() + tol.equalPoint();
-        if (onLine && containsParam(std::atan2(local.y, local.x), tol))
-            OdGeInternal::addUnique(points, p, tol.equalPoint());
+        const bool onLine = t >= line.startParam() - eps && t <= line.endParam() + eps;
+        if (onLine && containsParam(std::atan2(local.y, local.x), near))
+            OdGeInternal::addUnique(points, p, eps);
     }
 }
 

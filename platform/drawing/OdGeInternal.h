@@ -39,3 +39,20 @@ void lineMeetsCircle(const OdGePoint3d& c, const OdGeVector3d& n, double r, cons
 void addUnique(std::vector<OdGePoint3d>& points, const OdGePoint3d& p, double tol);
 
 }  // namespace OdGeInternal
+
+namespace OdGeInternal {
+
+// The point tolerance for geometry at a given distance from the origin:
+// far from it, doubles cannot place points closer than a few units in the
+// last place, so the tolerance never drops below that.
+inline double pointTol(const OdGeTol& tol, double magnitude)
+{
+    return std::fmax(tol.equalPoint(), 1e-14 * magnitude);
+}
+
+inline double magnitude(const OdGePoint3d& p)
+{
+    return std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z)));
+}
+
+}  // namespace OdGeInternal

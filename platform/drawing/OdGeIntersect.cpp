@@ -115,7 +115,9 @@ void numericIntersect(const OdGeCurve3d& a, const OdGeCurve3d& b, const OdGeVect
 
     OdGeExtents3d whole;
     whole.addPoints(pa).addPoints(pb);
-    const double merge = std::max(tol.equalPoint(), 1e-9 * whole.diagonal().length());
+    const double eps = OdGeInternal::pointTol(
+        tol, std::max(OdGeInternal::magnitude(whole.minPoint()), OdGeInternal::magnitude(whole.maxPoint())));
+    const double merge = std::max(eps, 1e-9 * whole.diagonal().length());
 
     for (size_t i = 1; i < pa.size(); ++i) {
         const double lenA = pa[i - 1].distanceTo(pa[i]);
@@ -125,7 +127,7 @@ void numericIntersect(const OdGeCurve3d& a, const OdGeCurve3d& b, const OdGeVect
             const double gap = chordDistance(pa[i - 1], pa[i], pb[j - 1], pb[j], fs, ft);
             // A curve strays from its chord by a fraction of the chord's
             // length; pairs further apart than that cannot meet.
-            if (gap > 0.25 * ((isLinear(a) ? 0.0 : lenA) + (isLinear(b) ? 0.0 : lenB)) + tol.equalPoint())
+            if (gap > 0.25 * ((isLinear(a) ? 0.0 : lenA) + (isLinear(b) ? 0.0 : lenB)) + eps)
                 continue;
             double s = ta[i - 1] + (ta[i] - ta[i - 1]) * fs;
             double t = tb[j - 1] + (tb[j] - tb[j - 1]) * ft;
@@ -146,7 +148,7 @@ void numericIntersect(const OdGeCurve3d& a, const OdGeCurve3d& b, const OdGeVect
                     break;
             }
             f = seen(a.evalPoint(s) - b.evalPoint(t), dir);
-            if (f.length() <= tol.equalPoint())
+            if (f.length() <= eps)
                 OdGeInternal::addUnique(points, a.evalPoint(s), merge);
         }
     }

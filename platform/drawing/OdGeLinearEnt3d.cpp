@@ -1,5 +1,6 @@
 #include "drawing/OdGeLinearEnt3d.h"
 
+#include "drawing/OdGeInternal.h"
 #include "drawing/OdGeMatrix3d.h"
 
 #include <algorithm>
@@ -45,13 +46,15 @@ bool OdGeLinearEnt3d::isColinearTo(const OdGeLinearEnt3d& other, const OdGeTol& 
 
 bool OdGeLinearEnt3d::intersectWith(const OdGeLinearEnt3d& other, OdGePoint3d& point, const OdGeTol& tol) const
 {
-    const double slack = tol.equalPoint();
+    const double slack = OdGeInternal::pointTol(
+        tol, std::max(OdGeInternal::magnitude(m_point), OdGeInternal::magnitude(other.m_point)));
+    const OdGeTol near(slack, tol.equalVector());
     auto within = [slack](const OdGeLinearEnt3d& l, double t) { return std::fabs(t - l.clampParam(t)) <= slack; };
 
     // A segment of no length is a point.
     if (m_dir.isZeroLength() || other.m_dir.isZeroLength()) {
         const OdGePoint3d p = m_dir.isZeroLength() ? m_point : other.m_point;
-        if (!isOn(p, tol) || !other.isOn(p, tol))
+        if (!isOn(p, near) || !other.isOn(p, near))
             return false;
         point = p;
         return true;
@@ -59,7 +62,7 @@ bool OdGeLinearEnt3d::intersectWith(const OdGeLinearEnt3d& other, OdGePoint3d& p
     if (isParallelTo(other, tol)) {
         // Colinear pieces that touch end to end share exactly one point;
         // an overlap of some length has none that stands out.
-        if (!isColinearTo(other, tol))
+        if (!isColinearTo(other, near))
             return false;
         const double offset = (other.m_point - m_point).dotProduct(m_dir);
         const double sense = other.m_dir.dotProduct(m_dir) > 0.0 ? 1.0 : -1.0;
@@ -70,13 +73,15 @@ bool OdGeLinearEnt3d::intersectWith(const OdGeLinearEnt3d& other, OdGePoint3d& p
         point = evalPoint((lo + hi) / 2);
         return true;
     }
-    // Nearest points of the two lines.
-    const OdGeVector3d w = m_point - other.m_point;
-    const double b = m_dir.dotProduct(other.m_dir), d = m_dir.dotProduct(w), e = other.m_dir.dotProduct(w);
-    const double denom = 1.0 - b * b;
-    const double s = (b * e - d) / denom, t = (e - b * d) / denom;
+    // Nearest points of the two lines, through the cross product of the
+    // directions: better conditioned than the normal equations when the
+    // lines are nearly parallel.
+    const OdGeVector3d n = m_dir.crossProduct(other.m_dir);
+    const OdGeVector3d w = other.m_point - m_point;
+    const double nn = n.lengthSqrd();
+    const double s = w.crossProduct(other.m_dir).dotProduct(n) / nn, t = w.crossProduct(m_dir).dotProduct(n) / nn;
     const OdGePoint3d p1 = m_point + m_dir * s, p2 = other.m_point + other.m_dir * t;
-    if (!p1.isEqualTo(p2, tol) || !within(*this, s) || !within(other, t))
+    if (!p1.isEqualTo(p2, near) || !within(*this, s) || !within(other, t))
         return false;
     point = p1;
     return true;

@@ -3,6 +3,7 @@
 #include "drawing/OdGeCurves.h"
 
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -169,4 +170,27 @@ TEST(GeometryIntersect, ProjectedAlongAViewDirection)
              {{2, 0, 0}}},
         },
         &down);
+}
+
+// Survey drawings sit millions of units from the origin, where doubles are
+// coarser than the default tolerance: crossings must still be found.
+TEST(GeometryIntersect, FarFromTheOrigin)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    int missed = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const OdGePoint3d base(512345.678 + u(rng) * 1000, 4345678.9 + u(rng) * 1000, 0);
+        const OdGeLineSeg3d a(base + OdGeVector3d(u(rng), u(rng), 0) * 50, base + OdGeVector3d(u(rng), u(rng), 0) * 50);
+        const OdGePoint3d m = a.midPoint();
+        const OdGeVector3d v = OdGeVector3d(u(rng), u(rng), 0) * 30;
+        const OdGeLineSeg3d b(m + v, m - v * 0.7);
+        const OdGeCircArc3d circle(m, OdGeVector3d::kZAxis, 20.0);
+        std::vector<OdGePoint3d> points, onCircle;
+        a.intersectWith(b, points);
+        OdGeLineSeg3d(m - OdGeVector3d(30, 1, 0), m + OdGeVector3d(30, 1, 0)).intersectWith(circle, onCircle);
+        if (points.size() != 1 || points[0].distanceTo(m) > 1e-6 || onCircle.size() != 2)
+            ++missed;
+    }
+    EXPECT_EQ(missed, 0);
 }
