@@ -77,6 +77,12 @@ void CHmSettingsImpl::Reopen()
     Open();
 }
 
+void CHmSettingsImpl::Flush()
+{
+    if (m_settings)
+        m_settings->sync();
+}
+
 QString CHmSettingsImpl::GetFilePath() const
 {
     return m_settings ? m_settings->fileName() : QString();

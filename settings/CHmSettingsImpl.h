@@ -41,6 +41,8 @@ public:
     void Open();
     // Writes pending changes and opens the file again.
     void Reopen();
+    // Writes pending changes now.
+    void Flush();
     bool IsOpen() const { return m_settings != nullptr; }
     // The file the store is open on; empty while closed.
     QString GetFilePath() const;

@@ -146,3 +146,31 @@ bool MakePrivateFolder(const CHmString& path)
     return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                              | QFileDevice::ExeOwner);
 }
+
+QString WithOneSeparator(const QString& path)
+{
+    if (path.isEmpty())
+        return path;
+    qsizetype end = path.size();
+    while (end > 0 && (path[end - 1] == QLatin1Char('/') || path[end - 1] == QLatin1Char('\\')))
+        --end;
+    return path.left(end) + QDir::separator();
+}
+
+QString PathIdentity(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+void AppendUniquePath(QStringList& list, const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    const QString identity = PathIdentity(path);
+    for (const QString& present : list)
+        if (PathIdentity(present) == identity)
+            return;
+    list.append(path);
+}

@@ -11,6 +11,8 @@
 
 #include "kernel/CHmString.h"
 
+#include <QStringList>
+
 // The per-user data folder, in native separators without a trailing one;
 // with the profile sub-folder it ends in the version's folder. Empty when the
 // version is not known or a folder is missing and may not be created.
@@ -44,3 +46,13 @@ CHmString MakeAbsolutePath(const CHmString& path);
 // Makes the folder (and its parents) when missing and limits it to its
 // owner. False when it cannot be had.
 bool MakePrivateFolder(const CHmString& path);
+
+// A folder with exactly one trailing native separator; empty stays empty.
+QString WithOneSeparator(const QString& path);
+
+// What makes two paths name the same file: the canonical path, or the
+// cleaned absolute path of a file that does not exist. Case counts.
+QString PathIdentity(const QString& path);
+
+// Appends the path unless it is empty or the list names that file already.
+void AppendUniquePath(QStringList& list, const QString& path);
