@@ -250,7 +250,8 @@ void CHmSystemFilesImpl::LoadDefaults()
 {
     CHmSettingsHost& host = GetSettingsHost();
     const bool printSettings = host.GetDefaultPlotSettingsStorageType() == 4;
-    host.BeginProgress(printSettings ? 29 : 28);
+    // One step per block below but the last.
+    host.BeginProgress(28);
 
     // 1-3: search paths, each completed with its user folder.
     if (IsMissing(kSupportPaths)) {
@@ -367,12 +368,10 @@ void CHmSystemFilesImpl::LoadDefaults()
     if (!firstDrawings.isEmpty() && IsMissing(kXrefPath))
         m_values[kXrefPath] = firstDrawings;
     host.StepProgress();
-    if (printSettings) {
-        if (IsMissing(kPrintSettingsPath))
-            m_values[kPrintSettingsPath] =
-                UserFolder("Print Settings/", "../Default Files/Print Settings/", true, false);
-        host.StepProgress();
-    }
+    if (printSettings && IsMissing(kPrintSettingsPath))
+        m_values[kPrintSettingsPath] =
+            UserFolder("Print Settings/", "../Default Files/Print Settings/", true, false);
+    host.StepProgress();
 
     // 29
     if (m_values[kVstaHostid].isEmpty())
