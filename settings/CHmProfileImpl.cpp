@@ -172,7 +172,9 @@ CHmSettingsImpl* CHmProfileImpl::SaveProfileFiles()
     if (!m_settings)
         return nullptr;
     Save(*m_settings);
-    if (!m_fixed && m_copy && !QFileInfo::exists(m_copy->GetFilePath()))
+    // A copy written earlier in this session may not be on disk yet, so the
+    // store is asked, not the file system.
+    if (!m_fixed && m_copy && m_copy->IsOpen() && m_copy->IsEmpty())
         Save(*m_copy);
     return m_settings.get();
 }
