@@ -1,6 +1,8 @@
 #include "kernel/CHmString.h"
 #include "kernel/CHmUtils.h"
 
+#include "KernelTestPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
