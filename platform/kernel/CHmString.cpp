@@ -20,6 +20,26 @@ void AppendLiteral(QString& out, const wchar_t* begin, size_t length)
     out += QString::fromWCharArray(begin, qsizetype(length));
 }
 
+void AppendLiteral(QString& out, const char16_t* begin, size_t length)
+{
+    out += QString::fromUtf16(begin, qsizetype(length));
+}
+
+// The wide string argument of a format: the format's own unit for a UTF-16
+// format, wchar_t for the others.
+QString WideArgument(va_list& args, const char16_t*)
+{
+    const char16_t* s = va_arg(args, const char16_t*);
+    return s ? QString::fromUtf16(s) : QStringLiteral("(null)");
+}
+
+template <typename CharT>
+QString WideArgument(va_list& args, const CharT*)
+{
+    const wchar_t* s = va_arg(args, const wchar_t*);
+    return s ? QString::fromWCharArray(s) : QStringLiteral("(null)");
+}
+
 QString FromCode(uint32_t code)
 {
     const char32_t ch = char32_t(code);
@@ -57,7 +77,22 @@ enum class Length { None, Char, Short, Long, LongLong, IntMax, Size, PtrDiff, Lo
 // and cannot produce UTF-16, and Qt's takes %ls as UTF-16 where our callers
 // pass wchar_t. Everything but strings and characters is handed to snprintf.
 template <typename CharT>
-QString FormatV(const CharT* fmt, va_list args)
+QString FormatV(const CharT* fmt, va_list& args);
+
+template <typename CharT>
+QString FormatCopy(const CharT* fmt, va_list args)
+{
+    // A local copy is a genuine va_list object, which can be passed on by
+    // reference (a va_list parameter may have decayed to a pointer).
+    va_list copy;
+    va_copy(copy, args);
+    QString result = FormatV(fmt, copy);
+    va_end(copy);
+    return result;
+}
+
+template <typename CharT>
+QString FormatV(const CharT* fmt, va_list& args)
 {
     QString out;
     if (!fmt)
@@ -219,8 +254,7 @@ QString FormatV(const CharT* fmt, va_list args)
                 wideArg = !wideFormat;
             QString text;
             if (wideArg) {
-                const wchar_t* s = va_arg(args, const wchar_t*);
-                text = s ? QString::fromWCharArray(s) : QStringLiteral("(null)");
+                text = WideArgument(args, fmt);
             } else {
                 const char* s = va_arg(args, const char*);
                 text = s ? QString::fromUtf8(s) : QStringLiteral("(null)");
@@ -418,13 +452,28 @@ CHmString& CHmString::trimRight(const CHmString& chars)
 
 CHmString& CHmString::vformat(const char* fmt, va_list args)
 {
-    m_text = FormatV(fmt, args);
+    m_text = FormatCopy(fmt, args);
     return *this;
 }
 
 CHmString& CHmString::vformat(const wchar_t* fmt, va_list args)
 {
-    m_text = FormatV(fmt, args);
+    m_text = FormatCopy(fmt, args);
+    return *this;
+}
+
+CHmString& CHmString::vformat(const char16_t* fmt, va_list args)
+{
+    m_text = FormatCopy(fmt, args);
+    return *this;
+}
+
+CHmString& CHmString::format(const char16_t* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    vformat(fmt, args);
+    va_end(args);
     return *this;
 }
 

@@ -134,13 +134,17 @@ public:
     CHmString& TrimRight(const CHmString& chars) { return trimRight(chars); }
     CHmString& Trim() { return trim(); }
 
-    // printf-style formatting. In a narrow format %s takes UTF-8 char*; in a
-    // wide format %s takes wchar_t*. In both %ls takes wchar_t* and %hs char*.
-    // %c and %lc take a character code.
+    // printf-style formatting. %s takes a string of the format's own width:
+    // UTF-8 char* in a narrow format, wchar_t* in a wchar_t format, char16_t*
+    // (the drawing library's OdChar) in a UTF-16 format. %hs always takes
+    // char*; %ls takes wchar_t*, or char16_t* in a UTF-16 format. %c and %lc
+    // take a character code. Numbers follow printf.
     CHmString& format(const char* fmt, ...);
     CHmString& format(const wchar_t* fmt, ...);
+    CHmString& format(const char16_t* fmt, ...);
     CHmString& vformat(const char* fmt, va_list args);
     CHmString& vformat(const wchar_t* fmt, va_list args);
+    CHmString& vformat(const char16_t* fmt, va_list args);
     CHmString& Format(const char* fmt, ...);
     CHmString& Format(const wchar_t* fmt, ...);
     static CHmString formatted(const char* fmt, ...);

@@ -95,6 +95,7 @@ TEST(CHmString, TrimAndSplit)
 TEST(CHmString, FormatTakesStringsAtTheWidthOfTheFormat)
 {
     const std::wstring wide = CHmString(kMixedUtf8).toStdWString();
+    const std::u16string text16 = CHmString(kMixedUtf8).qstring().toStdU16String();
     struct Case
     {
         CHmString result;
@@ -111,6 +112,8 @@ TEST(CHmString, FormatTakesStringsAtTheWidthOfTheFormat)
          " 3.14|7   |00ff|-9000000000|%"},
         {CHmString().format("%-6s|%6s|%.2s", "ab", "cd", "xyz"), "ab    |    cd|xy"},
         {CHmString().format(L"%c%lc", 'A', 0x1F600), CHmString(u"A\U0001F600")},
+        {CHmString().format(u"[%s|%ls|%hs] %d", text16.c_str(), u"w", "n", 5),
+         CHmString("[") + kMixedUtf8 + "|w|n] 5"},
         {CHmString().format("%I64d %hd", 1234567890123LL, 70000), "1234567890123 4464"},
         {CHmString().format("%s", static_cast<const char*>(nullptr)), "(null)"},
         {CHmString().format("100%"), "100%"},
