@@ -9,6 +9,8 @@
 // style (find, makeUpper, equalNoCase); both spellings are offered and behave
 // alike.
 
+#include "drawing/OdString.h"
+
 #include <QByteArray>
 #include <QHashFunctions>
 #include <QString>
@@ -17,8 +19,6 @@
 #include <cstdarg>
 #include <string>
 #include <vector>
-
-class OdString;
 
 class CHmString
 {
@@ -34,16 +34,17 @@ public:
     CHmString(const std::string& utf8) : m_text(QString::fromStdString(utf8)) {}
     CHmString(const std::wstring& text) : m_text(QString::fromStdWString(text)) {}
     explicit CHmString(QChar ch, int count = 1) : m_text(count, ch) {}
-    CHmString(const OdString& text);
+    CHmString(const OdString& text) : m_text(text.qString()) {}
 
     // Conversions at the borders.
     operator QString() const { return m_text; }
-    operator OdString() const;
+    operator OdString() const { return OdString(m_text); }
     const QString& qstring() const { return m_text; }
     QString& qstring() { return m_text; }
-    OdString toOdString() const;
+    OdString toOdString() const { return OdString(m_text); }
     std::wstring toStdWString() const { return m_text.toStdWString(); }
-    const char16_t* utf16() const { return reinterpret_cast<const char16_t*>(m_text.utf16()); }
+    // The UTF-16 buffer, zero-terminated; valid until the string changes.
+    const OdChar* utf16() const { return reinterpret_cast<const OdChar*>(m_text.utf16()); }
 
     // 8-bit forms. The returned bytes end with a zero and convert to const char*.
     QByteArray toUtf8() const { return m_text.toUtf8(); }
@@ -134,13 +135,15 @@ public:
     CHmString& TrimRight(const CHmString& chars) { return trimRight(chars); }
     CHmString& Trim() { return trim(); }
 
-    // printf-style formatting. In a narrow format %s takes UTF-8 char*; in a
-    // wide format %s takes wchar_t*. In both %ls takes wchar_t* and %hs char*.
-    // %c and %lc take a character code.
+    // printf-style formatting with the drawing library's rules (OdString.h):
+    // %s and %hs take UTF-8 char*, %ls and %S take const OdChar* (pass
+    // utf16() or OdString::c_str()), whatever the width of the format.
     CHmString& format(const char* fmt, ...);
     CHmString& format(const wchar_t* fmt, ...);
+    CHmString& format(const OdChar* fmt, ...);
     CHmString& vformat(const char* fmt, va_list args);
     CHmString& vformat(const wchar_t* fmt, va_list args);
+    CHmString& vformat(const OdChar* fmt, va_list args);
     CHmString& Format(const char* fmt, ...);
     CHmString& Format(const wchar_t* fmt, ...);
     static CHmString formatted(const char* fmt, ...);
@@ -148,6 +151,7 @@ public:
     CHmString& operator+=(const CHmString& other) { m_text += other.m_text; return *this; }
     CHmString& operator+=(const QString& other) { m_text += other; return *this; }
     CHmString& operator+=(const char* other) { m_text += QString::fromUtf8(other); return *this; }
+    CHmString& operator+=(const OdString& other) { m_text += other.qString(); return *this; }
     CHmString& operator+=(QChar ch) { m_text += ch; return *this; }
 
     friend CHmString operator+(const CHmString& a, const CHmString& b) { return CHmString(a.m_text + b.m_text); }
@@ -167,6 +171,13 @@ public:
     friend bool operator!=(const CHmString& a, const char* b) { return !(a == b); }
     friend bool operator==(const char* a, const CHmString& b) { return b == a; }
     friend bool operator!=(const char* a, const CHmString& b) { return !(b == a); }
+    // Both strings convert to each other; these keep mixed uses unambiguous.
+    friend bool operator==(const CHmString& a, const OdString& b) { return a.m_text == b.qString(); }
+    friend bool operator!=(const CHmString& a, const OdString& b) { return a.m_text != b.qString(); }
+    friend bool operator==(const OdString& a, const CHmString& b) { return a.qString() == b.m_text; }
+    friend bool operator!=(const OdString& a, const CHmString& b) { return a.qString() != b.m_text; }
+    friend CHmString operator+(const CHmString& a, const OdString& b) { return CHmString(a.m_text + b.qString()); }
+    friend CHmString operator+(const OdString& a, const CHmString& b) { return CHmString(a.qString() + b.m_text); }
     friend bool operator<(const CHmString& a, const CHmString& b) { return a.compare(b) < 0; }
     friend bool operator>(const CHmString& a, const CHmString& b) { return a.compare(b) > 0; }
     friend bool operator<=(const CHmString& a, const CHmString& b) { return a.compare(b) <= 0; }

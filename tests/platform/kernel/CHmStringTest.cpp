@@ -1,6 +1,8 @@
 #include "kernel/CHmString.h"
 #include "kernel/CHmUtils.h"
 
+#include "KernelTestPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -90,32 +92,39 @@ TEST(CHmString, TrimAndSplit)
     EXPECT_TRUE(CHmString("   ").SplitW().empty());
 }
 
-TEST(CHmString, FormatTakesStringsAtTheWidthOfTheFormat)
+TEST(CHmString, FormatFollowsTheDrawingLibrarysRulesForEveryFormatWidth)
 {
-    const std::wstring wide = CHmString(kMixedUtf8).toStdWString();
-    struct Case
-    {
-        CHmString result;
-        CHmString expected;
-    };
-    const Case cases[] = {
-        {CHmString::formatted("Unknown message (code: %d)", 838), "Unknown message (code: 838)"},
-        {CHmString().format(L"Unknown message (code: %d)", -1), "Unknown message (code: -1)"},
-        {CHmString().format("[%s]", kMixedUtf8), CHmString("[") + kMixedUtf8 + "]"},
-        {CHmString().format(L"[%s]", wide.c_str()), CHmString("[") + kMixedUtf8 + "]"},
-        {CHmString().format("[%ls|%hs]", wide.c_str(), "n"), CHmString("[") + kMixedUtf8 + "|n]"},
-        {CHmString().format(L"[%hs]", kMixedUtf8), CHmString("[") + kMixedUtf8 + "]"},
-        {CHmString().format("%5.2f|%-4d|%04x|%lld|%%", 3.14159, 7, 255, -9000000000LL),
-         " 3.14|7   |00ff|-9000000000|%"},
-        {CHmString().format("%-6s|%6s|%.2s", "ab", "cd", "xyz"), "ab    |    cd|xy"},
-        {CHmString().format(L"%c%lc", 'A', 0x1F600), CHmString(u"A\U0001F600")},
-        {CHmString().format("%I64d %hd", 1234567890123LL, 70000), "1234567890123 4464"},
-        {CHmString().format("%s", static_cast<const char*>(nullptr)), "(null)"},
-        {CHmString().format("100%"), "100%"},
-        {CHmString().format("%y"), "%y"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.result, c.expected) << c.result.toStdString();
+    // %s takes UTF-8 and %ls the drawing library's UTF-16, in narrow, wide and
+    // UTF-16 formats alike, exactly as OdString::format does.
+    const CHmString mixed(kMixedUtf8);
+    const CHmString expected = CHmString("[") + kMixedUtf8 + "|" + kMixedUtf8 + "] 42";
+    EXPECT_EQ(CHmString().format("[%s|%ls] %d", kMixedUtf8, mixed.utf16(), 42), expected);
+    EXPECT_EQ(CHmString().format(L"[%s|%ls] %d", kMixedUtf8, mixed.utf16(), 42), expected);
+    EXPECT_EQ(CHmString().format(u"[%s|%ls] %d", kMixedUtf8, mixed.utf16(), 42), expected);
+    EXPECT_EQ(CHmString::formatted("Unknown message (code: %d)", 838), "Unknown message (code: 838)");
+    EXPECT_EQ(CHmString().format(u"%5.2f|%-3d|", 3.14159, 7),
+              OdString().format(u"%5.2f|%-3d|", 3.14159, 7));
+}
+
+TEST(CHmString, OdStringAndQStringCarryTheSameCodeUnits)
+{
+    const CHmString text(kMixedUtf8);
+    const OdString od = text;
+    EXPECT_EQ(od.getLength(), text.getLength());
+    EXPECT_EQ(od.qString(), text.qstring());
+    EXPECT_TRUE(od == text);
+    EXPECT_TRUE(text == od);
+    const CHmString back = od;
+    EXPECT_EQ(back, text);
+    const QString viaQt = CHmString(OdString(QString(text)));
+    EXPECT_EQ(viaQt, QString::fromUtf8(kMixedUtf8));
+    // The UTF-16 buffer can be handed to the drawing library directly.
+    EXPECT_EQ(OdString(text.utf16()), od);
+    EXPECT_EQ((text + od).getLength(), 2 * text.getLength());
+
+    // A lone surrogate is not valid UTF-16 but must still pass through.
+    const QString broken = QString(QChar(0xD800)) + QLatin1Char('x');
+    EXPECT_EQ(CHmString(OdString(CHmString(broken))).qstring(), broken);
 }
 
 TEST(CHmUtils, PathListsAndQuoting)

@@ -1,6 +1,8 @@
 #include "kernel/CHmUtils.h"
 #include "kernel/HmKernel.h"
 
+#include "KernelTestPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
