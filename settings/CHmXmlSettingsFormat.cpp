@@ -224,6 +224,19 @@ private:
     // Reads the element at the reader's position up to its end tag.
     void ReadElement(const QString& path)
     {
+        // Settings nest a few levels; a file nested thousands deep is no
+        // settings file and must not exhaust the stack.
+        if (m_depth >= kMaxDepth) {
+            m_xml.raiseError(QCoreApplication::translate("CHmSettingsImpl", "elements nested too deep"));
+            return;
+        }
+        ++m_depth;
+        ReadElementContent(path);
+        --m_depth;
+    }
+
+    void ReadElementContent(const QString& path)
+    {
         const QXmlStreamAttributes attributes = m_xml.attributes();
         if (!attributes.hasAttribute(kTypeAttribute)) {
             ReadChildren(path, nullptr);
@@ -251,9 +264,12 @@ private:
             m_map.insert(path, value);
     }
 
+    static constexpr int kMaxDepth = 256;
+
     QXmlStreamReader m_xml;
     QSettings::SettingsMap m_map;
     QHash<QString, QString> m_spelling;
+    int m_depth = 0;
 };
 
 void ReportUnreadable(const QString& path, const QXmlStreamReader& xml)
