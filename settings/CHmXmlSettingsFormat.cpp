@@ -94,10 +94,8 @@ QString XmlSafe(const QString& text)
     out.reserve(text.size());
     const auto ucs4 = text.toUcs4();
     for (char32_t c : ucs4)
-        if (allowed(c) && !(c >= 0xD800 && c <= 0xDFFF)) {
-            const QString piece = QString::fromUcs4(&c, 1);
-            out += piece;
-        }
+        if (allowed(c) && !(c >= 0xD800 && c <= 0xDFFF))
+            out += QString::fromUcs4(&c, 1);
     return out;
 }
 
