@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 using PreferencesTest::Plain;
 using PreferencesTest::RecordingEnvironment;
 using PreferencesTest::StoreFile;
@@ -51,6 +53,31 @@ struct Sample<HmPreferenceKind::Text>
     static CHmString Make(int n, const char*) { return QStringLiteral("ä ✓ <&>\" %1").arg(n); }
 };
 
+// The value as it stands in the settings store, in the form the store was given.
+template <class Kind>
+auto Stored(CHmSettingsImpl& store, const QString& group, const QString& key)
+{
+    if constexpr (std::is_same_v<Kind, HmPreferenceKind::Real>)
+        return store.GetDoubleValue(group, key);
+    else if constexpr (std::is_same_v<Kind, HmPreferenceKind::Handle>)
+        return int64_t(store.GetLongLongValue(group, key));
+    else if constexpr (std::is_same_v<Kind, HmPreferenceKind::Text>)
+        return store.GetStringValue(group, key).toStdString();
+    else
+        return store.GetIntValue(group, key);
+}
+
+template <class Kind, class Value>
+auto AsStored(const Value& value)
+{
+    if constexpr (std::is_same_v<Kind, HmPreferenceKind::Flag>)
+        return value ? 1 : 0;
+    else if constexpr (std::is_same_v<Kind, HmPreferenceKind::Code>)
+        return int(uint16_t(value));
+    else
+        return Plain(value);
+}
+
 template <class Kind, class Default>
 typename Kind::Value DefaultOf(const Default& fallback)
 {
@@ -97,7 +124,9 @@ typename Kind::Value DefaultOf(const Default& fallback)
 #define EXPECT_DEFAULT(Kind, Name, Default) \
     EXPECT_EQ(Plain(page->Get##Name()), Plain(DefaultOf<HmPreferenceKind::Kind>(Default))) << WHERE(Name);
 #define EXPECT_STORED(Kind, Name, Default) \
-    EXPECT_TRUE(store.Contains(group, QStringLiteral(#Name))) << WHERE(Name);
+    EXPECT_EQ(Stored<HmPreferenceKind::Kind>(store, group, QStringLiteral(#Name)), \
+              AsStored<HmPreferenceKind::Kind>(Sample<HmPreferenceKind::Kind>::Make(++n, Default))) \
+        << WHERE(Name);
 
 TEST(PreferencesPages, EveryValueFallsBackToItsDefaultWhenTheGroupsAreMissing)
 {
@@ -121,12 +150,15 @@ TEST(PreferencesPages, EveryValueIsWrittenToItsGroupAndReadBack)
         FOR_EACH_PAGE(written, SET_SAMPLE)
         written.SavePreferences(&file.Store());
     }
+    // Each value in its page's group, under its own name, as an integer, a
+    // real or a text.
     CHmSettingsImpl& store = file.Reopen();
     CHmPreferencesImpl read;
+    int n = 0;
     FOR_EACH_PAGE(read, EXPECT_STORED)
 
     read.LoadPreferences(&store);
-    int n = 0;
+    n = 0;
     FOR_EACH_PAGE(read, EXPECT_SAMPLE)
 }
 
