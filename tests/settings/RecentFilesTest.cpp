@@ -1,5 +1,6 @@
 #include "PreferencesTestSupport.h"
 
+#include "settings/CHmPreferencesProfileSections.h"
 #include "settings/CHmRecentFilesImpl.h"
 
 #include <gtest/gtest.h>
@@ -160,4 +161,14 @@ TEST(RecentFilesKeys, PositionsCountFromOne)
     EXPECT_EQ(CHmRecentFilesImpl::GetGroupName().toStdString(), "Recent Files");
     EXPECT_EQ(CHmRecentFilesImpl::GetFileKey(1).toStdString(), "File 1");
     EXPECT_EQ(CHmRecentFilesImpl::GetFileKey(10).toStdString(), "File 10");
+}
+
+// The program keeps one list: user profiles hand out none.
+TEST(RecentFilesOfProfiles, OnlyTheFixedProfileHandsOutItsList)
+{
+    CHmPreferencesProfileSections fixed(true);
+    CHmPreferencesProfileSections user(false);
+    EXPECT_NE(fixed.GetRecentFiles(), nullptr);
+    EXPECT_EQ(user.GetRecentFiles(), nullptr);
+    EXPECT_NE(user.GetPreferences(), nullptr);
 }
