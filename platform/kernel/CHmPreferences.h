@@ -106,8 +106,8 @@ constexpr int32_t HmPreferenceRgb(int red, int green, int blue)
     X(Flag, SaveChangesToLayout, false) \
     X(Text, BatchPrintOutputPath, "")
 
-// The plot-settings table comes in pieces because the window area and the
-// print offsets do not keep getter and setter side by side in the interface.
+// The plot-settings table is split where the window area and the
+// print offsets leave getter and setter apart in the interface.
 #define HM_PREFERENCES_PLOTSETTINGS_HEAD(X) \
     X(Text, PlotCfgName, "") \
     X(Text, CanonicalMediaName, "") \
