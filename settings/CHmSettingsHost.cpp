@@ -1,5 +1,7 @@
 #include "settings/CHmSettingsHost.h"
 
+#include "settings/CHmPreferencesProfileSections.h"
+
 #include <QDir>
 #include <QLocale>
 #include <QStandardPaths>
@@ -196,9 +198,9 @@ void CHmSettingsHost::WriteToolbarSettings(CHmSettingsImpl&, const CHmString&) {
 void CHmSettingsHost::ReadToolbarSettings(CHmSettingsImpl&, const CHmString&) {}
 void CHmSettingsHost::SetCleanScreen(bool) {}
 
-std::unique_ptr<CHmProfileSections> CHmSettingsHost::CreateProfileSections(bool)
+std::unique_ptr<CHmProfileSections> CHmSettingsHost::CreateProfileSections(bool fixedProfile)
 {
-    return nullptr;
+    return std::make_unique<CHmPreferencesProfileSections>(fixedProfile);
 }
 
 void CHmSettingsHost::ReportSettingsFileProblem(const CHmString& message)
