@@ -107,10 +107,19 @@ public:
     void removeReactor(OdEdCommandStackReactor* reactor) override;
 
 private:
+    // The names are folded once, when the command is added: lookups run for
+    // every token the command line reads.
+    struct Entry
+    {
+        OdEdCommandPtr command;
+        QString globalKey;
+        QString localKey;
+    };
     struct Group
     {
         OdString name;
-        std::vector<OdEdCommandPtr> commands; // in the order added
+        QString key;
+        std::vector<Entry> entries; // in the order added
     };
 
     // A reactor of one notification: registered here, or an editor reactor that
@@ -148,7 +157,7 @@ private:
 OdEdCommandStackImpl::Group* OdEdCommandStackImpl::findGroup(const QString& foldedName)
 {
     auto found = std::find_if(m_groups.begin(), m_groups.end(),
-                              [&](const Group& g) { return foldCase(g.name) == foldedName; });
+                              [&](const Group& g) { return g.key == foldedName; });
     return found == m_groups.end() ? nullptr : &*found;
 }
 
@@ -169,14 +178,14 @@ void OdEdCommandStackImpl::addCommand(OdEdCommand* command)
         QMutexLocker lock(&m_mutex);
         Group* group = findGroup(foldCase(groupName));
         if (!group) {
-            m_groups.push_back(Group{groupName, {}});
+            m_groups.push_back(Group{groupName, foldCase(groupName), {}});
             group = &m_groups.back();
         }
-        const bool clash = std::any_of(group->commands.begin(), group->commands.end(),
-                                       [&](const OdEdCommandPtr& c) { return foldCase(c->globalName()) == globalName; });
+        const bool clash = std::any_of(group->entries.begin(), group->entries.end(),
+                                       [&](const Entry& e) { return e.globalKey == globalName; });
         if (clash)
             throw OdError(eDuplicateKey);
-        group->commands.emplace_back(command);
+        group->entries.push_back(Entry{command, globalName, foldCase(command->localName())});
     }
     OdEdCommandPtr keep(command);
     fanOut([&](OdEdCommandStackReactor* r) { r->commandAdded(command); });
@@ -198,21 +207,21 @@ OdEdCommandPtr OdEdCommandStackImpl::lookupCmd(const OdString& name, int lookupF
         searched.push_back(group);
     }
 
-    const auto search = [&](auto nameOf) -> OdEdCommandPtr {
+    const auto search = [&](QString Entry::*key) -> OdEdCommandPtr {
         for (const Group* group : searched) {
-            for (const OdEdCommandPtr& command : group->commands) {
-                if (foldCase(nameOf(command)) == wanted)
-                    return command;
+            for (const Entry& entry : group->entries) {
+                if (entry.*key == wanted)
+                    return entry.command;
             }
         }
         return OdEdCommandPtr();
     };
     if (lookupFlags & kGlobalName) {
-        if (OdEdCommandPtr found = search([](const OdEdCommandPtr& c) { return c->globalName(); }))
+        if (OdEdCommandPtr found = search(&Entry::globalKey))
             return found;
     }
     if (lookupFlags & kLocalName)
-        return search([](const OdEdCommandPtr& c) { return c->localName(); });
+        return search(&Entry::localKey);
     return OdEdCommandPtr();
 }
 
@@ -251,8 +260,10 @@ OdRxIteratorPtr OdEdCommandStackImpl::newIterator() const
     std::vector<OdEdCommandPtr> commands;
     {
         QMutexLocker lock(&m_mutex);
-        for (const Group& group : m_groups)
-            commands.insert(commands.end(), group.commands.begin(), group.commands.end());
+        for (const Group& group : m_groups) {
+            for (const Entry& entry : group.entries)
+                commands.push_back(entry.command);
+        }
     }
     return OdRxObjectImpl<CommandIterator, OdRxIterator>::createObject(std::move(commands));
 }
@@ -265,8 +276,8 @@ OdRxDictionaryIteratorPtr OdEdCommandStackImpl::newGroupIterator() const
         for (const Group& group : m_groups) {
             OdRxDictionaryPtr commands = OdRxDictionary::createObject();
             commands->setCaseSensitive(false);
-            for (const OdEdCommandPtr& command : group.commands)
-                commands->putAt(command->globalName(), command);
+            for (const Entry& entry : group.entries)
+                commands->putAt(entry.command->globalName(), entry.command);
             groups->putAt(group.name, commands);
         }
     }
@@ -282,11 +293,11 @@ void OdEdCommandStackImpl::removeCmd(const OdString& groupName, const OdString& 
         const Group* group = findGroup(foldCase(groupName));
         if (!group)
             return;
-        auto found = std::find_if(group->commands.begin(), group->commands.end(),
-                                  [&](const OdEdCommandPtr& c) { return foldCase(c->globalName()) == wanted; });
-        if (found == group->commands.end())
+        auto found = std::find_if(group->entries.begin(), group->entries.end(),
+                                  [&](const Entry& e) { return e.globalKey == wanted; });
+        if (found == group->entries.end())
             return;
-        command = *found;
+        command = found->command;
     }
     fanOut([&](OdEdCommandStackReactor* r) { r->commandWillBeRemoved(command); });
 
@@ -295,10 +306,11 @@ void OdEdCommandStackImpl::removeCmd(const OdString& groupName, const OdString& 
     Group* group = findGroup(foldCase(groupName));
     if (!group)
         return;
-    auto found = std::find(group->commands.begin(), group->commands.end(), command);
-    if (found != group->commands.end())
-        group->commands.erase(found);
-    if (group->commands.empty())
+    auto found = std::find_if(group->entries.begin(), group->entries.end(),
+                              [&](const Entry& e) { return e.command == command; });
+    if (found != group->entries.end())
+        group->entries.erase(found);
+    if (group->entries.empty())
         m_groups.erase(m_groups.begin() + (group - m_groups.data()));
 }
 
@@ -310,7 +322,8 @@ void OdEdCommandStackImpl::removeGroup(const OdString& groupName)
         const Group* group = findGroup(foldCase(groupName));
         if (!group)
             return;
-        commands = group->commands;
+        for (const Entry& entry : group->entries)
+            commands.push_back(entry.command);
     }
     for (const OdEdCommandPtr& command : commands)
         fanOut([&](OdEdCommandStackReactor* r) { r->commandWillBeRemoved(command); });
@@ -320,10 +333,10 @@ void OdEdCommandStackImpl::removeGroup(const OdString& groupName)
     if (!group)
         return;
     // Only the commands announced; one added by a reactor meanwhile stays.
-    auto& list = group->commands;
+    auto& list = group->entries;
     list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const OdEdCommandPtr& c) {
-                                  return std::find(commands.begin(), commands.end(), c) != commands.end();
+                              [&](const Entry& e) {
+                                  return std::find(commands.begin(), commands.end(), e.command) != commands.end();
                               }),
                list.end());
     if (list.empty())
