@@ -398,3 +398,11 @@ void OdDbMemoryDwgFiler::wrHardPointerId(const OdDbObjectId& id)
 {
     writeId(id);
 }
+
+namespace {
+
+// The classes are registered when the program starts as well, so that a filer
+// can be made by class name before anything has used one.
+[[maybe_unused]] const bool g_filerClassesRegistered = OdDbMemoryDwgFiler::desc() != nullptr;
+
+} // namespace

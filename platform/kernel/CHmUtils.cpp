@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <cmath>
 #include <cstring>
 
 #include <pwd.h>
@@ -67,14 +68,13 @@ bool CHmUtils::isChineseSimplified()
     return locale.language() == QLocale::Chinese && locale.script() == QLocale::SimplifiedHanScript;
 }
 
-namespace {
-
-QString RealText(double value)
+CHmString CHmUtils::RealToText(double value)
 {
+    // Qt writes a negative zero as "0".
+    if (value == 0.0 && std::signbit(value))
+        return "-0";
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
-
-} // namespace
 
 bool CHmUtils::ConvertToString(CHmString& text, const OdResBuf* value, CHmUnitsFormatter*, int)
 {
@@ -96,17 +96,17 @@ bool CHmUtils::ConvertToString(CHmString& text, const OdResBuf* value, CHmUnitsF
         text = QString::number(value->getInt64());
         return true;
     case OdResBuf::kDouble:
-        text = RealText(value->getDouble());
+        text = RealToText(value->getDouble());
         return true;
     case OdResBuf::kPoint2d: {
         const OdGePoint2d p = value->getPoint2d();
-        text = RealText(p.x) + QLatin1Char(',') + RealText(p.y);
+        text = RealToText(p.x) + QLatin1Char(',') + RealToText(p.y);
         return true;
     }
     case OdResBuf::kPoint3d:
     case OdResBuf::kVector3d: {
         const OdGePoint3d p = value->getPoint3d();
-        text = RealText(p.x) + QLatin1Char(',') + RealText(p.y) + QLatin1Char(',') + RealText(p.z);
+        text = RealToText(p.x) + QLatin1Char(',') + RealToText(p.y) + QLatin1Char(',') + RealToText(p.z);
         return true;
     }
     case OdResBuf::kHandle:

@@ -55,6 +55,10 @@ public:
     static bool ConvertToString(CHmString& text, const OdResBuf* value,
                                 CHmUnitsFormatter* formatter = nullptr, int format = 0);
 
+    // A real in the shortest text that reads back to the same value, sign of
+    // zero included ("-0", "nan", "inf").
+    static CHmString RealToText(double value);
+
     // Bytes between Qt and the drawing library.
     static OdBinaryData ConvertToBinaryData(const QByteArray& bytes);
     static QByteArray ConvertToByteArray(const OdBinaryData& data);

@@ -1,8 +1,9 @@
 #include "kernel/CHmVariant.h"
 
+#include "kernel/CHmUtils.h"
+
 #include <QDataStream>
 #include <QIODevice>
-#include <QLocale>
 
 #include <cmath>
 #include <limits>
@@ -45,7 +46,7 @@ T ClampToRange(int64_t value)
 
 QString RealText(double value)
 {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return CHmUtils::RealToText(value);
 }
 
 void SetOk(bool* ok, bool value)
