@@ -1,0 +1,66 @@
+#pragma once
+
+// The text encoding of DXF string values. Files of AC1021 and later are UTF-8;
+// older ones use the 8-bit code page named by $DWGCODEPAGE and spell characters
+// outside it as \U+XXXX.
+//
+// Control characters cannot stand in a value line, so they are written as a
+// caret and a letter (^J for a line feed, ^M for a carriage return); tabs stay.
+// Carets are not decoded on reading: writers differ on whether "^ " means a
+// caret, and reading text as it stands keeps every file's values unchanged.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <string_view>
+
+class OdDxfTextCodec
+{
+public:
+    // UTF-8.
+    OdDxfTextCodec();
+
+    // The 8-bit code page of a $DWGCODEPAGE value ("ANSI_1252", "DOS850", ...).
+    // A name this build cannot convert falls back to windows-1252.
+    static OdDxfTextCodec forCodePage(QByteArrayView dwgCodePage);
+    // The encoding a file of that $ACADVER and $DWGCODEPAGE uses.
+    static OdDxfTextCodec forFile(QByteArrayView acadVersion, QByteArrayView dwgCodePage);
+    // True for AC1021 and later, and for a version that cannot be read.
+    static bool versionUsesUtf8(QByteArrayView acadVersion);
+    // The converter name for a $DWGCODEPAGE value, empty when there is none.
+    static QByteArray converterName(QByteArrayView dwgCodePage);
+
+    bool isUtf8() const { return !m_page; }
+    // "UTF-8" or the converter name of the code page.
+    QByteArray name() const;
+
+    // Value-line bytes to text, undoing \U+XXXX escapes in an 8-bit file.
+    QString decode(std::string_view bytes) const;
+    // Value-line bytes to text with \U+XXXX left as it stands. Bytes that are
+    // not UTF-8 in a UTF-8 file are read as windows-1252, never dropped.
+    QString decodeRaw(std::string_view bytes) const;
+    // Text to value-line bytes, appended to out: the reverse of decode. In an
+    // 8-bit file a backslash that would read as an escape is escaped itself.
+    void encode(QStringView text, QByteArray& out) const;
+    // The reverse of decodeRaw: escapes in the text are written as they are.
+    void encodeRaw(QStringView text, QByteArray& out) const;
+
+    // True when the bytes need no decoding beyond ASCII: no byte of 0x80 or
+    // above and no backslash.
+    static bool isPlainAscii(std::string_view bytes);
+
+private:
+    struct CodePage;
+    explicit OdDxfTextCodec(std::shared_ptr<CodePage> page);
+
+    QString unescape(const QString& text) const;
+    void encodeText(QStringView text, bool escapeBackslashes, QByteArray& out) const;
+    void encodeChar(char32_t c, QByteArray& out) const;
+
+    // Null for UTF-8. Converters are shared by copies of the codec; they keep no
+    // state between calls, but they are not safe to use from two threads.
+    std::shared_ptr<CodePage> m_page;
+};

@@ -1,0 +1,444 @@
+#include "drawing/OdDxfTokenReader.h"
+
+#include "drawing/OdDxfSniff.h"
+#include "drawing/OdDxfStringPool.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr std::size_t kLongestInterned = 64;
+constexpr std::size_t kSniffBytes = 256;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view trimmed(std::string_view s)
+{
+    std::size_t from = 0;
+    std::size_t to = s.size();
+    while (from < to && isBlank(s[from]))
+        ++from;
+    while (to > from && isBlank(s[to - 1]))
+        --to;
+    return s.substr(from, to - from);
+}
+
+bool isInternedCode(int code)
+{
+    switch (code) {
+    case 0: case 2: case 3: case 6: case 7: case 8: case 9:
+    case 100: case 102: case 410: case 1001: case 1002:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isAscii(std::string_view bytes)
+{
+    for (const char b : bytes) {
+        if (static_cast<unsigned char>(b) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The offending text as a message shows it: short, and with bytes that do
+// not print spelled out.
+QString quoted(std::string_view bytes)
+{
+    constexpr std::size_t kShown = 40;
+    QString text = QStringLiteral("\"");
+    for (std::size_t i = 0; i < bytes.size() && i < kShown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c < 0x7F)
+            text += QChar(c);
+        else
+            text += QStringLiteral("\\x%1").arg(unsigned(c), 2, 16, QLatin1Char('0'));
+    }
+    if (bytes.size() > kShown)
+        text += QStringLiteral("...");
+    return text + QLatin1Char('"');
+}
+
+bool parseInteger(std::string_view text, int64_t& value)
+{
+    std::string_view s = trimmed(text);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (s.empty() || s.front() == '-' || s.front() == '+')
+            return false;
+    }
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return error == std::errc() && end == s.data() + s.size();
+}
+
+bool parseReal(std::string_view text, double& value)
+{
+    std::string_view s = trimmed(text);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (s.empty() || s.front() == '-' || s.front() == '+')
+            return false;
+    }
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return error == std::errc() && end == s.data() + s.size();
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+bool parseHandle(std::string_view text, uint64_t& value)
+{
+    const std::string_view s = trimmed(text);
+    if (s.empty() || s.size() > 16)
+        return false;
+    value = 0;
+    for (const char c : s) {
+        const int digit = hexDigit(c);
+        if (digit < 0)
+            return false;
+        value = (value << 4) | uint64_t(digit);
+    }
+    return true;
+}
+
+bool parseBinary(std::string_view text, QByteArray& bytes)
+{
+    const std::string_view s = trimmed(text);
+    if (s.size() % 2 != 0)
+        return false;
+    bytes = QByteArray(qsizetype(s.size() / 2), Qt::Uninitialized);
+    char* to = bytes.data();
+    for (std::size_t i = 0; i < s.size(); i += 2) {
+        const int high = hexDigit(s[i]);
+        const int low = hexDigit(s[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        *to++ = char((high << 4) | low);
+    }
+    return true;
+}
+
+struct IntegerRange
+{
+    int64_t low;
+    int64_t high;
+    const char* name;
+};
+
+IntegerRange rangeOf(OdDxfGroup::Kind kind)
+{
+    switch (kind) {
+    case OdDxfGroup::Kind::Bool:
+        return {-32768, 32767, "boolean"};
+    case OdDxfGroup::Kind::Int8:
+        // Unsigned bytes are common in files, so both readings are accepted.
+        return {-128, 255, "8-bit integer"};
+    case OdDxfGroup::Kind::Int16:
+        return {-32768, 32767, "16-bit integer"};
+    case OdDxfGroup::Kind::Int32:
+        // Flags and colours are often written unsigned.
+        return {std::numeric_limits<int32_t>::min(), int64_t(std::numeric_limits<uint32_t>::max()),
+                "32-bit integer"};
+    default:
+        return {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+                "64-bit integer"};
+    }
+}
+
+} // namespace
+
+OdDxfSyntaxError::OdDxfSyntaxError(int64_t line, const QString& message)
+    : std::runtime_error(QStringLiteral("line %1: %2").arg(line).arg(message).toStdString())
+    , m_line(line)
+    , m_message(message)
+{
+}
+
+OdDxfTokenReader::OdDxfTokenReader(QByteArray data) : m_owned(std::move(data))
+{
+    m_begin = m_owned.constData();
+    m_end = m_begin + m_owned.size();
+    init();
+}
+
+OdDxfTokenReader::OdDxfTokenReader(const char* data, std::size_t size) : m_begin(data), m_end(data + size)
+{
+    init();
+}
+
+OdDxfTokenReader::~OdDxfTokenReader() = default;
+
+void OdDxfTokenReader::init()
+{
+    m_pool = std::make_shared<OdDxfStringPool>();
+    const std::size_t size = std::size_t(m_end - m_begin);
+    const OdDxfSniffResult sniffed = odDxfSniff(QByteArrayView(m_begin, qsizetype(std::min(size, kSniffBytes))));
+    if (sniffed.kind == OdDxfContentKind::DxfBinary)
+        fail(1, QStringLiteral("the file is a binary DXF file; only ASCII DXF can be read"));
+    if (sniffed.kind == OdDxfContentKind::Dwg)
+        fail(1, QStringLiteral("the file is a DWG drawing (%1), not a DXF file")
+                    .arg(QString::fromLatin1(sniffed.dwgVersion)));
+    m_cursor = Cursor{m_begin, 0};
+    if (size >= 3 && std::memcmp(m_begin, "\xEF\xBB\xBF", 3) == 0)
+        m_cursor.pos += 3;
+}
+
+void OdDxfTokenReader::setTextEncoding(QByteArrayView acadVersion, QByteArrayView dwgCodePage)
+{
+    m_codec = OdDxfTextCodec::forFile(acadVersion, dwgCodePage);
+}
+
+void OdDxfTokenReader::setStringPool(std::shared_ptr<OdDxfStringPool> pool)
+{
+    m_pool = pool ? std::move(pool) : std::make_shared<OdDxfStringPool>();
+}
+
+void OdDxfTokenReader::fail(int64_t line, const QString& message) const
+{
+    throw OdDxfSyntaxError(line, message);
+}
+
+void OdDxfTokenReader::failValue(const RawPair& pair, const char* kindName) const
+{
+    fail(pair.line + 1, QStringLiteral("group code %1 needs %2 value, found %3")
+                            .arg(pair.code)
+                            .arg(QLatin1String(kindName))
+                            .arg(quoted(pair.value)));
+}
+
+bool OdDxfTokenReader::takeLine(std::string_view& text)
+{
+    const char* from = m_cursor.pos;
+    if (from == m_end)
+        return false;
+    const char* newline = static_cast<const char*>(std::memchr(from, '\n', std::size_t(m_end - from)));
+    const char* to = newline ? newline : m_end;
+    m_cursor.pos = newline ? newline + 1 : m_end;
+    ++m_cursor.line;
+    if (to > from && to[-1] == '\r')
+        --to;
+    text = std::string_view(from, std::size_t(to - from));
+    return true;
+}
+
+bool OdDxfTokenReader::readPair(RawPair& pair, bool lookingAhead)
+{
+    std::string_view codeText;
+    if (!takeLine(codeText)) {
+        if (lookingAhead)
+            return false;
+        fail(std::max<int64_t>(m_cursor.line, 1), QStringLiteral("the file ends without an EOF group"));
+    }
+    const int64_t codeLine = m_cursor.line;
+
+    const std::string_view s = trimmed(codeText);
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const bool negative = p != end && *p == '-';
+    if (negative)
+        ++p;
+    if (p == end) {
+        fail(codeLine, s.empty() ? QStringLiteral("a group code was expected, found an empty line")
+                                 : QStringLiteral("a group code was expected, found %1").arg(quoted(codeText)));
+    }
+    int32_t code = 0;
+    for (; p != end; ++p) {
+        const unsigned digit = unsigned(*p - '0');
+        if (digit > 9)
+            fail(codeLine, QStringLiteral("a group code was expected, found %1").arg(quoted(codeText)));
+        if (code <= 100000)
+            code = code * 10 + int32_t(digit);
+    }
+    if (negative)
+        code = -code;
+    if (code < std::numeric_limits<int16_t>::min() || code > std::numeric_limits<int16_t>::max())
+        fail(codeLine, QStringLiteral("group code %1 is out of range").arg(QLatin1String(s.data(), qsizetype(s.size()))));
+
+    std::string_view value;
+    if (!takeLine(value))
+        fail(codeLine, QStringLiteral("group code %1 has no value: the file ends").arg(code));
+    pair.code = code;
+    pair.value = value;
+    pair.line = codeLine;
+    return true;
+}
+
+bool OdDxfTokenReader::nextRaw(RawPair& pair)
+{
+    if (m_hasPending)
+        throw std::logic_error("OdDxfTokenReader::nextRaw with a group waiting");
+    if (m_sawEof)
+        return false;
+    readPair(pair, false);
+    if (pair.code == 0 && trimmed(pair.value) == "EOF")
+        m_sawEof = true;
+    m_lastLine = pair.line;
+    return true;
+}
+
+bool OdDxfTokenReader::next(OdDxfGroup& group)
+{
+    if (m_hasPending) {
+        group = std::move(m_pending);
+        m_hasPending = false;
+        m_lastLine = group.line();
+        return true;
+    }
+    if (m_sawEof)
+        return false;
+    RawPair pair;
+    readPair(pair, false);
+    makeGroup(pair, group);
+    m_lastLine = pair.line;
+    return true;
+}
+
+const OdDxfGroup* OdDxfTokenReader::peek()
+{
+    if (!m_hasPending) {
+        if (m_sawEof)
+            return nullptr;
+        RawPair pair;
+        readPair(pair, false);
+        makeGroup(pair, m_pending);
+        m_hasPending = true;
+    }
+    return &m_pending;
+}
+
+void OdDxfTokenReader::pushBack(OdDxfGroup group)
+{
+    if (m_hasPending)
+        throw std::logic_error("OdDxfTokenReader::pushBack with a group already waiting");
+    m_pending = std::move(group);
+    m_hasPending = true;
+}
+
+bool OdDxfTokenReader::readObject(std::vector<OdDxfGroup>& groups)
+{
+    groups.clear();
+    OdDxfGroup first;
+    if (!next(first))
+        return false;
+    groups.push_back(std::move(first));
+    RawPair pair;
+    while (!m_sawEof) {
+        readPair(pair, false);
+        OdDxfGroup& group = groups.emplace_back();
+        makeGroup(pair, group);
+        if (group.code() == 0) {
+            m_pending = std::move(group);
+            m_hasPending = true;
+            groups.pop_back();
+            break;
+        }
+        m_lastLine = pair.line;
+    }
+    return true;
+}
+
+QString OdDxfTokenReader::makeString(int code, std::string_view bytes)
+{
+    const bool interned = bytes.size() <= kLongestInterned && isInternedCode(code);
+    if (m_keepRaw ? isAscii(bytes) : OdDxfTextCodec::isPlainAscii(bytes)) {
+        if (interned)
+            return m_pool->internAscii(bytes);
+        return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    }
+    QString text = m_keepRaw ? m_codec.decodeRaw(bytes) : m_codec.decode(bytes);
+    return interned ? m_pool->intern(text) : text;
+}
+
+void OdDxfTokenReader::makeGroup(const RawPair& pair, OdDxfGroup& group)
+{
+    const OdDxfGroup::Kind kind = OdDxfGroup::kindForCode(pair.code);
+    switch (kind) {
+    case OdDxfGroup::Kind::Double:
+        if (OdDxfGroup::isPointCode(pair.code)) {
+            mergePoint(pair, group);
+        } else {
+            double value;
+            if (!parseReal(pair.value, value))
+                failValue(pair, "a real");
+            group = OdDxfGroup::fromDouble(pair.code, value);
+        }
+        break;
+    case OdDxfGroup::Kind::Bool:
+    case OdDxfGroup::Kind::Int8:
+    case OdDxfGroup::Kind::Int16:
+    case OdDxfGroup::Kind::Int32:
+    case OdDxfGroup::Kind::Int64: {
+        const IntegerRange range = rangeOf(kind);
+        int64_t value;
+        if (!parseInteger(pair.value, value))
+            failValue(pair, "an integer");
+        if (value < range.low || value > range.high) {
+            fail(pair.line + 1, QStringLiteral("value %1 is out of range for group code %2 (%3)")
+                                    .arg(value)
+                                    .arg(pair.code)
+                                    .arg(QLatin1String(range.name)));
+        }
+        group = OdDxfGroup::fromInteger(pair.code, kind, value);
+        break;
+    }
+    case OdDxfGroup::Kind::Handle: {
+        uint64_t handle;
+        if (!parseHandle(pair.value, handle))
+            failValue(pair, "a hexadecimal handle");
+        group = OdDxfGroup::fromHandle(pair.code, handle);
+        break;
+    }
+    case OdDxfGroup::Kind::Binary: {
+        QByteArray bytes;
+        if (!parseBinary(pair.value, bytes))
+            failValue(pair, "a hexadecimal binary");
+        group = OdDxfGroup::fromBinary(pair.code, std::move(bytes));
+        break;
+    }
+    default:
+        group = OdDxfGroup::fromString(pair.code, makeString(pair.code, pair.value));
+        if (pair.code == 0 && trimmed(pair.value) == "EOF")
+            m_sawEof = true;
+        break;
+    }
+    group.setLine(uint32_t(std::min<int64_t>(pair.line, std::numeric_limits<uint32_t>::max())));
+}
+
+void OdDxfTokenReader::mergePoint(const RawPair& xPair, OdDxfGroup& group)
+{
+    double x;
+    double y;
+    double z;
+    if (!parseReal(xPair.value, x))
+        failValue(xPair, "a real");
+    Cursor before = m_cursor;
+    RawPair pair;
+    if (!readPair(pair, true) || pair.code != xPair.code + 10) {
+        m_cursor = before;
+        group = OdDxfGroup::fromDouble(xPair.code, x);
+        return;
+    }
+    if (!parseReal(pair.value, y))
+        failValue(pair, "a real");
+    before = m_cursor;
+    if (!readPair(pair, true) || pair.code != xPair.code + 20) {
+        m_cursor = before;
+        group = OdDxfGroup::fromPoint2d(xPair.code, x, y);
+        return;
+    }
+    if (!parseReal(pair.value, z))
+        failValue(pair, "a real");
+    group = OdDxfGroup::fromPoint(xPair.code, x, y, z);
+}

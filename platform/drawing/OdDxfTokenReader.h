@@ -1,0 +1,125 @@
+#pragma once
+
+// Reads the group-code/value pairs of an ASCII DXF file held in memory and
+// turns them into typed groups. This is the layer under the database's DXF
+// reading: it knows the value kind of each code, the text encoding and the
+// line structure, and nothing about sections or objects.
+
+#include "drawing/OdDxfGroup.h"
+#include "drawing/OdDxfTextCodec.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+class OdDxfStringPool;
+
+// A fault in the file, at a line. what() reads "line N: message".
+class OdDxfSyntaxError : public std::runtime_error
+{
+public:
+    OdDxfSyntaxError(int64_t line, const QString& message);
+
+    int64_t line() const { return m_line; }
+    // The message without the line.
+    const QString& message() const { return m_message; }
+
+private:
+    int64_t m_line;
+    QString m_message;
+};
+
+class OdDxfTokenReader
+{
+public:
+    // Reads data, which the reader shares. Binary DXF and DWG content is
+    // refused here with an OdDxfSyntaxError that says what the file is.
+    explicit OdDxfTokenReader(QByteArray data);
+    // Reads memory the caller keeps alive and unchanged (a mapped file).
+    OdDxfTokenReader(const char* data, std::size_t size);
+    ~OdDxfTokenReader();
+    OdDxfTokenReader(const OdDxfTokenReader&) = delete;
+    OdDxfTokenReader& operator=(const OdDxfTokenReader&) = delete;
+
+    // Strings are read as UTF-8 until the header reader knows better.
+    void setTextCodec(const OdDxfTextCodec& codec) { m_codec = codec; }
+    // Shorthand for the codec of a file with that $ACADVER and $DWGCODEPAGE.
+    void setTextEncoding(QByteArrayView acadVersion, QByteArrayView dwgCodePage);
+    const OdDxfTextCodec& textCodec() const { return m_codec; }
+
+    // When set, string values keep \U+XXXX escapes as written.
+    void setKeepRawStrings(bool keep) { m_keepRaw = keep; }
+
+    // Names that recur (codes 0, 2, 3, 6, 7, 8, 9, 100, 102, 410, 1001, 1002)
+    // are shared through this pool; the reader makes one of its own when none
+    // is given.
+    void setStringPool(std::shared_ptr<OdDxfStringPool> pool);
+    const std::shared_ptr<OdDxfStringPool>& stringPool() const { return m_pool; }
+
+    // The next group, with X/Y[/Z] runs merged into one point group. The
+    // 0/EOF group is returned like any other; after it the answer is false.
+    // Throws OdDxfSyntaxError on a fault, and when the data ends without EOF.
+    bool next(OdDxfGroup& group);
+    // The group next() would return, or null after EOF.
+    const OdDxfGroup* peek();
+    // Makes group the one next() returns. Only one group can wait; a second
+    // push before it is taken is a programming error (std::logic_error).
+    void pushBack(OdDxfGroup group);
+
+    // One object: the group next() would return (normally its 0 group) and all
+    // groups up to, not including, the next 0 group. False after EOF.
+    bool readObject(std::vector<OdDxfGroup>& groups);
+
+    // The line of the code of the group last returned (1-based).
+    int64_t line() const { return m_lastLine; }
+    // True once the 0/EOF group has been read.
+    bool atEof() const { return m_sawEof && !m_hasPending; }
+
+    // A value line as bytes, for callers that look at text without the value
+    // kinds (the line has no line terminator).
+    struct RawPair
+    {
+        int code = 0;
+        std::string_view value;
+        int64_t line = 0;  // line of the code
+    };
+    // The next pair without typing; cannot be mixed with a waiting group.
+    bool nextRaw(RawPair& pair);
+
+private:
+    struct Cursor
+    {
+        const char* pos;
+        int64_t line;
+    };
+
+    void init();
+    bool takeLine(std::string_view& text);
+    bool readPair(RawPair& pair, bool lookingAhead);
+    void makeGroup(const RawPair& pair, OdDxfGroup& group);
+    void mergePoint(const RawPair& xPair, OdDxfGroup& group);
+    QString makeString(int code, std::string_view bytes);
+
+    [[noreturn]] void fail(int64_t line, const QString& message) const;
+    [[noreturn]] void failValue(const RawPair& pair, const char* kindName) const;
+
+    QByteArray m_owned;
+    const char* m_begin = nullptr;
+    const char* m_end = nullptr;
+    Cursor m_cursor{nullptr, 0};
+
+    OdDxfTextCodec m_codec;
+    std::shared_ptr<OdDxfStringPool> m_pool;
+    bool m_keepRaw = false;
+
+    OdDxfGroup m_pending;
+    bool m_hasPending = false;
+    bool m_sawEof = false;
+    int64_t m_lastLine = 0;
+};

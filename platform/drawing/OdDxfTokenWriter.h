@@ -1,0 +1,102 @@
+#pragma once
+
+// Writes group-code/value pairs of an ASCII DXF file: code lines right-aligned
+// to three columns, values formatted by kind, text in the file's encoding.
+// Nothing here checks that a group's value suits its code: the writer writes
+// what the group holds, so that whatever was read comes out again.
+
+#include "drawing/OdDxfGroup.h"
+#include "drawing/OdDxfTextCodec.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+class QIODevice;
+
+class OdDxfTokenWriter
+{
+public:
+    enum class LineEnding { Lf, CrLf };
+
+    // Keeps the text in memory; takeData() hands it over.
+    OdDxfTokenWriter();
+    // Writes to an open device in large pieces. The device must outlive the
+    // writer, which flushes when it is destroyed.
+    explicit OdDxfTokenWriter(QIODevice* device);
+    ~OdDxfTokenWriter();
+    OdDxfTokenWriter(const OdDxfTokenWriter&) = delete;
+    OdDxfTokenWriter& operator=(const OdDxfTokenWriter&) = delete;
+
+    // UTF-8 unless told otherwise.
+    void setTextCodec(const OdDxfTextCodec& codec) { m_codec = codec; }
+    // Shorthand for the codec of a file with that $ACADVER and $DWGCODEPAGE.
+    void setTextEncoding(QByteArrayView acadVersion, QByteArrayView dwgCodePage);
+    const OdDxfTextCodec& textCodec() const { return m_codec; }
+
+    // When set, strings are taken to hold their \U+XXXX escapes already, as a
+    // reader told to keep raw strings leaves them; only characters the code
+    // page lacks are escaped.
+    void setKeepRawStrings(bool keep) { m_keepRaw = keep; }
+
+    // LF unless told otherwise.
+    void setLineEnding(LineEnding ending);
+
+    // Significant digits of reals, 1..16 (values outside are clamped). At 16,
+    // the default, a real is written as the shortest text that reads back as
+    // the same double, which may take 17 digits.
+    void setPrecision(int digits);
+    int precision() const { return m_precision; }
+
+    void write(const OdDxfGroup& group);
+    void writeString(int code, QStringView text);
+    void writeBool(int code, bool value);
+    void writeInt(int code, int64_t value);
+    void writeDouble(int code, double value);
+    void writeHandle(int code, uint64_t handle);
+    void writeBinary(int code, QByteArrayView bytes);
+    void writePoint(int code, double x, double y, double z);
+    void writePoint2d(int code, double x, double y);
+    // A value line of bytes that are already in the file's encoding.
+    void writeRaw(int code, std::string_view bytes);
+
+    // Hands what is buffered to the device. False once the device has
+    // refused anything; the writer then drops further output.
+    bool flush();
+    bool hasError() const { return m_failed; }
+    QString errorString() const { return m_error; }
+    // Bytes written so far, buffered ones included.
+    int64_t bytesWritten() const { return m_flushed + int64_t(m_buffer.size()); }
+    // For a writer without device: the text written so far; the buffer empties.
+    QByteArray takeData();
+
+    // The text of a real as the writer writes it, into buffer (at least 32
+    // bytes); returns its length. Always holds a '.' or an exponent, as
+    // "1.0", "-0.0", "1e-300".
+    static std::size_t formatDouble(double value, int precision, char* buffer);
+
+private:
+    void putCode(int code);
+    void putEol() { m_buffer.append(m_eol, qsizetype(m_eolSize)); }
+    void putInteger(int64_t value);
+    void putDouble(double value);
+    void putHex(uint64_t value);
+    void maybeFlush();
+
+    QIODevice* m_device = nullptr;
+    QByteArray m_buffer;
+    int64_t m_flushed = 0;
+    bool m_failed = false;
+    QString m_error;
+
+    OdDxfTextCodec m_codec;
+    bool m_keepRaw = false;
+    int m_precision = 16;
+    const char* m_eol = "\n";
+    std::size_t m_eolSize = 1;
+};
