@@ -256,6 +256,13 @@ OdDbHandle OdDbMemoryDwgFiler::rdHandle()
     return OdDbHandle(readUnsigned(8));
 }
 
+OdDbDate OdDbMemoryDwgFiler::rdDate()
+{
+    const OdInt32 day = rdInt32();
+    const OdInt32 msecs = rdInt32();
+    return OdDbDate(day, msecs);
+}
+
 OdDbObjectId OdDbMemoryDwgFiler::readId()
 {
     return OdDbObjectId::fromOldId(readUnsigned(8));
@@ -372,6 +379,12 @@ void OdDbMemoryDwgFiler::wrAddress(const void* address)
 void OdDbMemoryDwgFiler::wrHandle(const OdDbHandle& value)
 {
     writeUnsigned(value.value(), 8);
+}
+
+void OdDbMemoryDwgFiler::wrDate(const OdDbDate& value)
+{
+    wrInt32(value.julianDay());
+    wrInt32(value.msecsPastMidnight());
 }
 
 void OdDbMemoryDwgFiler::writeId(const OdDbObjectId& id)

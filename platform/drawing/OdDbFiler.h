@@ -9,6 +9,7 @@
 // the matching rd... in the same order. OdDbMemoryDwgFiler is a DWG filer over
 // a byte stream, in memory by default.
 
+#include "drawing/OdDbDate.h"
 #include "drawing/OdDbHandle.h"
 #include "drawing/OdDbObjectId.h"
 #include "drawing/OdGe.h"
@@ -92,6 +93,7 @@ public:
     // means nothing to another process.
     virtual const void* rdAddress() = 0;
     virtual OdDbHandle rdHandle() = 0;
+    virtual OdDbDate rdDate() = 0;
     // The four kinds of reference differ in meaning to the database, not in
     // form: an id written as one kind reads back as any other.
     virtual OdDbObjectId rdSoftOwnershipId() = 0;
@@ -114,6 +116,7 @@ public:
     virtual void wrVector3d(const OdGeVector3d& value) = 0;
     virtual void wrAddress(const void* address) = 0;
     virtual void wrHandle(const OdDbHandle& value) = 0;
+    virtual void wrDate(const OdDbDate& value) = 0;
     virtual void wrSoftOwnershipId(const OdDbObjectId& id) = 0;
     virtual void wrHardOwnershipId(const OdDbObjectId& id) = 0;
     virtual void wrSoftPointerId(const OdDbObjectId& id) = 0;
@@ -125,7 +128,8 @@ typedef OdSmartPtr<OdDbDwgFiler> OdDbDwgFilerPtr;
 // is given). The layout is fixed and little-endian: bool, 8-bit 1 byte; 16,
 // 32, 64-bit integers 2, 4, 8 bytes; reals 8 bytes IEEE (NaNs and -0.0 kept
 // bit for bit); points and vectors their coordinates in order; strings a
-// 32-bit count of UTF-16 units, then the units; handles 8 bytes. Addresses and
+// 32-bit count of UTF-16 units, then the units; handles 8 bytes; dates the
+// day number and the milliseconds into the day, 4 bytes each. Addresses and
 // object ids are written as their 64-bit value in this process, so the data
 // can go through a temporary file but must be read back by the same run.
 // Reading past the end raises OdError(eUnexpectedEndOfFile).
@@ -171,6 +175,7 @@ public:
     OdGeVector3d rdVector3d() override;
     const void* rdAddress() override;
     OdDbHandle rdHandle() override;
+    OdDbDate rdDate() override;
     OdDbObjectId rdSoftOwnershipId() override;
     OdDbObjectId rdHardOwnershipId() override;
     OdDbObjectId rdSoftPointerId() override;
@@ -191,6 +196,7 @@ public:
     void wrVector3d(const OdGeVector3d& value) override;
     void wrAddress(const void* address) override;
     void wrHandle(const OdDbHandle& value) override;
+    void wrDate(const OdDbDate& value) override;
     void wrSoftOwnershipId(const OdDbObjectId& id) override;
     void wrHardOwnershipId(const OdDbObjectId& id) override;
     void wrSoftPointerId(const OdDbObjectId& id) override;

@@ -113,6 +113,11 @@ CHmResBufVariant::CHmResBufVariant(OdCodePageId value)
 {
 }
 
+CHmResBufVariant::CHmResBufVariant(const OdDbDate& value)
+    : m_buffer(OdResBuf::newRb(OdResBuf::kRtDouble, value.julianFraction()))
+{
+}
+
 CHmResBufVariant::CHmResBufVariant(const OdResBuf* buffer, CHmDatabase* database)
     : m_buffer(buffer), m_database(database)
 {
@@ -232,6 +237,13 @@ OdCodePageId CHmResBufVariant::GetCodePage() const
     if (number < 0 || number >= CP_CNT)
         return CP_UNDEFINED;
     return static_cast<OdCodePageId>(number);
+}
+
+OdDbDate CHmResBufVariant::GetDate() const
+{
+    OdDbDate date;
+    date.setJulianFraction(GetDouble());
+    return date;
 }
 
 // Serial form: the type code (16-bit), the kind of value (8-bit), then the

@@ -12,6 +12,7 @@
 //   2-D point         5002          3-D point, 3-D vector     5009
 //   object id         5006          handle                       5
 //   bytes              310          enumerations  5003 (5010 beyond 16 bits)
+//   date (time stamp) 5001, as its Julian fraction (day number and fraction)
 // The conversions accept any buffer whose value converts (numbers among
 // themselves, points among themselves) and raise OdError(eInvalidResBuf)
 // otherwise. Write and Read put the type code and the value through a DWG
@@ -19,6 +20,7 @@
 
 #include "drawing/OdArray.h"
 #include "drawing/OdCodePage.h"
+#include "drawing/OdDbDate.h"
 #include "drawing/OdDbHandle.h"
 #include "drawing/OdDbObjectId.h"
 #include "drawing/OdGe.h"
@@ -54,6 +56,7 @@ public:
     CHmResBufVariant(const OdDbHandle& value);
     CHmResBufVariant(const OdBinaryData& value);
     CHmResBufVariant(OdCodePageId value);
+    CHmResBufVariant(const OdDbDate& value);
     // The drawing library's other enumerations (lineweight, proxy display).
     template <typename E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
     CHmResBufVariant(E value) : m_buffer(EnumBuffer(static_cast<OdInt64>(value)))
@@ -88,6 +91,8 @@ public:
     OdBinaryData GetBinaryData() const;
     // From a code page's name, or from its number.
     OdCodePageId GetCodePage() const;
+    // From a Julian fraction, to the millisecond.
+    OdDbDate GetDate() const;
 
     operator bool() const { return GetBool(); }
     operator signed char() const { return GetInt8(); }
@@ -102,6 +107,7 @@ public:
     operator OdGeVector3d() const { return GetVector3d(); }
     operator OdDbObjectId() const { return GetObjectId(); }
     operator OdDbHandle() const { return GetHandle(); }
+    operator OdDbDate() const { return GetDate(); }
     template <typename E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
     operator E() const
     {

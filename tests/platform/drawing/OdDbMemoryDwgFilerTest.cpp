@@ -48,6 +48,8 @@ void WriteEverything(OdDbDwgFiler& filer)
     filer.wrVector3d(OdGeVector3d(0.0, 0.0, 1.0));
     filer.wrAddress(&kSomeObject);
     filer.wrHandle(OdDbHandle(std::numeric_limits<OdUInt64>::max()));
+    filer.wrDate(OdDbDate(2451545, 86399999));
+    filer.wrDate(OdDbDate());
     filer.wrHardPointerId(OdDbObjectId::fromOldId(0x7F00AA));
     filer.wrSoftPointerId(OdDbObjectId());
     filer.wrHardOwnershipId(OdDbObjectId::fromOldId(0x10));
@@ -84,6 +86,10 @@ void ReadEverything(OdDbDwgFiler& filer)
     EXPECT_TRUE(v3.x == 0.0 && v3.y == 0.0 && v3.z == 1.0);
     EXPECT_EQ(filer.rdAddress(), static_cast<const void*>(&kSomeObject));
     EXPECT_EQ(filer.rdHandle(), OdDbHandle(std::numeric_limits<OdUInt64>::max()));
+    const OdDbDate date = filer.rdDate();
+    EXPECT_EQ(date.julianDay(), 2451545);
+    EXPECT_EQ(date.msecsPastMidnight(), 86399999);
+    EXPECT_TRUE(filer.rdDate().isZero());
     // The kind of reference is the writer's business: a hard pointer reads
     // back through the soft pointer read, and so on.
     EXPECT_EQ(filer.rdSoftPointerId(), OdDbObjectId::fromOldId(0x7F00AA));

@@ -130,6 +130,14 @@ std::vector<Row> Rows()
              EXPECT_EQ(OdCodePageId(v), CP_ANSI_1252);
              EXPECT_EQ(OdString(v), "ANSI_1252");
          }},
+        {"date", [] { return CHmResBufVariant(OdDbDate(2460000, 45296789)); }, 5001,
+         [](const CHmResBufVariant& v) {
+             const OdDbDate date = v;
+             EXPECT_EQ(date.julianDay(), 2460000);
+             EXPECT_EQ(date.msecsPastMidnight(), 45296789);
+         }},
+        {"zero date", [] { return CHmResBufVariant(OdDbDate()); }, 5001,
+         [](const CHmResBufVariant& v) { EXPECT_TRUE(v.GetDate().isZero()); }},
         {"lineweight", [] { return CHmResBufVariant(kLnWtByLayer); }, 5003,
          [](const CHmResBufVariant& v) { EXPECT_EQ(TestLineWeight(v), kLnWtByLayer); }},
         {"wide enumeration", [] { return CHmResBufVariant(kLnWtHuge); }, 5010,
