@@ -1,0 +1,136 @@
+#include "app/CHmNetworkProxyConfig.h"
+
+#include "app/CHmCryptLib.h"
+#include "settings/CHmSettingsImpl.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+namespace {
+
+const char kCredentialKeyGroup[] = "network";
+const char kCredentialKeyName[] = "proxy_credential_key";
+
+constexpr int kLastProxyType = 5;
+
+QString Encipher(const QString& value, const QByteArray& key)
+{
+    return QString::fromLatin1(CHmCryptLib::Encrypt(value.toUtf8(), key).toBase64());
+}
+
+// The deciphered text up to its first zero byte; the stored text itself when
+// it was not enciphered under this key.
+QString Decipher(const QString& stored, const QByteArray& key)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(stored.toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    QByteArray plain;
+    if (!decoded || !CHmCryptLib::Decrypt(decoded.decoded, key, plain))
+        return stored;
+    const qsizetype zero = plain.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? plain : plain.left(zero));
+}
+
+// The text of the first element of each wanted name; nothing at all when the
+// document does not parse.
+QHash<QString, QString> ReadElements(const QByteArray& text, const QStringList& names)
+{
+    QHash<QString, QString> found;
+    QXmlStreamReader reader(text);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = reader.name().toString();
+        if (!names.contains(name) || found.contains(name))
+            continue;
+        const QString value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+        if (!value.isEmpty())
+            found.insert(name, value);
+    }
+    if (reader.hasError())
+        found.clear();
+    return found;
+}
+
+} // namespace
+
+QByteArray CHmNetworkProxyConfig::DefaultCredentialKey()
+{
+    return QByteArrayLiteral("{6F2A9C41-3B7E-4D15-9A08-C2E5B17D4F93}");
+}
+
+QByteArray CHmNetworkProxyConfig::CredentialKeyFromSettings(CHmSettingsImpl& settings)
+{
+    const QString key = settings.GetStringValue(kCredentialKeyGroup, kCredentialKeyName);
+    return key.isEmpty() ? DefaultCredentialKey() : key.toUtf8();
+}
+
+QString CHmNetworkProxyConfig::ToText(const QNetworkProxy& proxy, const QByteArray& key)
+{
+    const QStringList lines = {
+        QStringLiteral("<proxy_config>"),
+        QStringLiteral("  <!-- type = 0 - Proxy is determined based on the application proxy set using "
+                       "setApplicationProxy() -->"),
+        QStringLiteral("  <!-- type = 1 - Socks5 proxying is used -->"),
+        QStringLiteral("  <!-- type = 2 - No proxying is used -->"),
+        QStringLiteral("  <!-- type = 3 - HTTP transparent proxying is used -->"),
+        QStringLiteral("  <!-- type = 4 - Proxying for HTTP requests only -->"),
+        QStringLiteral("  <!-- type = 5 - Proxying for FTP requests only -->"),
+        QStringLiteral("  <type>%1</type>").arg(int(proxy.type())),
+        QStringLiteral("  <host>%1</host>").arg(proxy.hostName().toHtmlEscaped()),
+        QStringLiteral("  <port>%1</port>").arg(proxy.port()),
+        QStringLiteral("  <user>%1</user>").arg(Encipher(proxy.user(), key)),
+        QStringLiteral("  <password>%1</password>").arg(Encipher(proxy.password(), key)),
+        QStringLiteral("</proxy_config>"),
+    };
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QNetworkProxy CHmNetworkProxyConfig::FromText(const QByteArray& text, const QByteArray& key)
+{
+    QNetworkProxy proxy(QNetworkProxy::NoProxy);
+    const QHash<QString, QString> values =
+        ReadElements(text, {QStringLiteral("type"), QStringLiteral("host"), QStringLiteral("port"),
+                            QStringLiteral("user"), QStringLiteral("password")});
+
+    bool ok = false;
+    const int type = values.value(QStringLiteral("type")).toInt(&ok);
+    if (ok && type >= 0 && type <= kLastProxyType)
+        proxy.setType(QNetworkProxy::ProxyType(type));
+    if (values.contains(QStringLiteral("host")))
+        proxy.setHostName(values.value(QStringLiteral("host")));
+    const quint16 port = values.value(QStringLiteral("port")).toUShort(&ok);
+    if (ok)
+        proxy.setPort(port);
+    if (values.contains(QStringLiteral("user")))
+        proxy.setUser(Decipher(values.value(QStringLiteral("user")), key));
+    if (values.contains(QStringLiteral("password")))
+        proxy.setPassword(Decipher(values.value(QStringLiteral("password")), key));
+    return proxy;
+}
+
+bool CHmNetworkProxyConfig::Write(const QString& path, const QNetworkProxy& proxy,
+                                  const QByteArray& key)
+{
+    if (path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    file.write(ToText(proxy, key).toUtf8());
+    return file.commit();
+}
+
+bool CHmNetworkProxyConfig::Read(const QString& path, const QByteArray& key, QNetworkProxy& proxy)
+{
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    proxy = FromText(file.readAll(), key);
+    return true;
+}
