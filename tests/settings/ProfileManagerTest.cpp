@@ -274,7 +274,11 @@ TEST_F(ProfileManager, DeleteByANameInAnotherCaseRemovesTheProfileItFinds)
 TEST_F(ProfileManager, ActivationSavesTheOldProfileThenLoadsTheNewOneTellingEveryReactorInTurn)
 {
     ShipProfiles({QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("A"));
+    WriteSettings(m_installation.Shipped(QStringLiteral("Profiles/B/profile.xml")),
+                  {{QStringLiteral("profile/name"), QStringLiteral("B")},
+                   {QStringLiteral("files/menu_file"), QStringLiteral("/b/menu.xml")}});
     Start();
+    EXPECT_EQ(m_hooks.rebuilds, 0);
     RecordingReactor first(QStringLiteral("1"), m_log);
     RecordingReactor second(QStringLiteral("2"), m_log);
     m_manager->AddReactor(&first);
@@ -299,6 +303,8 @@ TEST_F(ProfileManager, ActivationSavesTheOldProfileThenLoadsTheNewOneTellingEver
                          "1 ProfileBecameCurrent B",
                          "2 ProfileBecameCurrent B",
                      }));
+    // B uses a main customization file of its own.
+    EXPECT_EQ(m_hooks.rebuilds, 1);
     m_manager->RemoveReactor(&first);
     m_manager->RemoveReactor(&second);
 }
