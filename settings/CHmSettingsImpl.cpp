@@ -3,6 +3,8 @@
 #include "settings/CHmProfilePaths.h"
 #include "settings/CHmXmlSettingsFormat.h"
 
+#include "drawing/OdDxfCode.h"
+
 #include <QFileInfo>
 #include <QSettings>
 
@@ -169,6 +171,79 @@ int CHmSettingsImpl::GetValueType(const CHmString& group, const CHmString& key)
     }
 }
 
+namespace {
+
+const int kInt64Code = 160;
+const int kBinaryChunkCode = 310;
+
+OdResBufPtr MakeBuffer(int restype)
+{
+    return OdResBuf::newRb(restype);
+}
+
+OdResBufPtr Int64Buffer(qlonglong value)
+{
+    OdResBufPtr buffer = MakeBuffer(kInt64Code);
+    buffer->setInt64(value);
+    return buffer;
+}
+
+OdResBufPtr BytesBuffer(const QByteArray& bytes)
+{
+    OdResBufPtr buffer = MakeBuffer(kBinaryChunkCode);
+    buffer->setBinaryChunk(bytes.constData(), OdUInt32(bytes.size()));
+    return buffer;
+}
+
+} // namespace
+
+OdResBufPtr CHmSettingsImpl::GetValue(const CHmString& group, const CHmString& key,
+                                      int expectedKind)
+{
+    const QVariant value = GetVariant(group, key);
+    switch (value.metaType().id()) {
+    case QMetaType::Int: return OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(value.toInt()));
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return Int64Buffer(value.toLongLong());
+    case QMetaType::Double: return OdResBuf::newRb(OdResBuf::kRtDouble, value.toDouble());
+    case QMetaType::QString: return OdResBuf::newRb(OdResBuf::kRtString, OdString(value.toString()));
+    case QMetaType::QByteArray: return BytesBuffer(value.toByteArray());
+    default: break;
+    }
+    switch (expectedKind) {
+    case kInt32: return OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(0));
+    case kInt64: return Int64Buffer(0);
+    case kReal: return OdResBuf::newRb(OdResBuf::kRtDouble, 0.0);
+    case kString: return OdResBuf::newRb(OdResBuf::kRtString, OdString());
+    case kBytes: return BytesBuffer(QByteArray());
+    default: return MakeBuffer(OdResBuf::kRtNone);
+    }
+}
+
+void CHmSettingsImpl::SetValue(const CHmString& group, const CHmString& key, OdResBufPtr value)
+{
+    if (value.isNull())
+        return;
+    QVariant stored;
+    switch (OdDxfCode::_getType(value->restype())) {
+    case OdDxfCode::String: stored = value->getString().qString(); break;
+    case OdDxfCode::Bool: stored = value->getBool() ? 1 : 0; break;
+    case OdDxfCode::Integer8: stored = int(value->getInt8()); break;
+    case OdDxfCode::Integer16: stored = int(value->getInt16()); break;
+    case OdDxfCode::Integer32: stored = int(value->getInt32()); break;
+    case OdDxfCode::Double:
+    case OdDxfCode::Angle: stored = value->getDouble(); break;
+    case OdDxfCode::BinaryChunk: {
+        const OdBinaryData bytes = value->getBinaryChunk();
+        stored = QByteArray(reinterpret_cast<const char*>(bytes.asArrayPtr()), qsizetype(bytes.size()));
+        break;
+    }
+    case OdDxfCode::Integer64: stored = QVariant::fromValue(qlonglong(value->getInt64())); break;
+    default: return;
+    }
+    SetVariant(group, key, stored);
+}
+
 void CHmSettingsImpl::RemoveKey(const CHmString& group, const CHmString& key)
 {
     if (m_settings)
@@ -220,6 +295,11 @@ void CHmSettingsImpl::SetStringValueFromString(const CHmString& group, const CHm
                                                const CHmString& value)
 {
     SetStringValue(group, key, value.qstring());
+}
+
+OdString CHmSettingsImpl::GetOdStringValue(const CHmString& group, const CHmString& key)
+{
+    return OdString(GetStringValue(group, key));
 }
 
 void CHmSettingsImpl::SetIntValue(const CHmString& group, const CHmString& key, int value)
@@ -298,4 +378,13 @@ void CHmSettingsImpl::SetBinaryValue(const CHmString& group, const CHmString& ke
 QByteArray CHmSettingsImpl::GetBinaryValue(const CHmString& group, const CHmString& key)
 {
     return GetVariant(group, key).toByteArray();
+}
+
+OdGePoint2d CHmSettingsImpl::GetPointValue(const CHmString& group, const CHmString& key)
+{
+    const QStringList parts = GetStringValue(group, key).split(QLatin1Char(','));
+    auto coordinate = [&](qsizetype i) {
+        return i < parts.size() ? parts[i].trimmed().toDouble() : 0.0;
+    };
+    return OdGePoint2d(coordinate(0), coordinate(1));
 }

@@ -53,6 +53,8 @@ public:
     std::vector<CHmString> GetChildGroups(const CHmString& group) override;
     std::vector<CHmString> GetChildKeys(const CHmString& group) override;
     int GetValueType(const CHmString& group, const CHmString& key) override;
+    OdResBufPtr GetValue(const CHmString& group, const CHmString& key, int expectedKind) override;
+    void SetValue(const CHmString& group, const CHmString& key, OdResBufPtr value) override;
     void RemoveKey(const CHmString& group, const CHmString& key) override;
     void RemoveGroup(const CHmString& group) override;
     bool IsEmpty() override;
@@ -64,6 +66,7 @@ public:
     QString GetStringValue(const CHmString& group, const CHmString& key);
     void SetStringValueFromString(const CHmString& group, const CHmString& key,
                                   const CHmString& value);
+    OdString GetOdStringValue(const CHmString& group, const CHmString& key);
     void SetIntValue(const CHmString& group, const CHmString& key, int value);
     int GetIntValue(const CHmString& group, const CHmString& key);
     // Enumerations and 8-bit integers are stored as "int".
@@ -89,6 +92,9 @@ public:
     double GetDoubleValue(const CHmString& group, const CHmString& key);
     void SetBinaryValue(const CHmString& group, const CHmString& key, const QByteArray& value);
     QByteArray GetBinaryValue(const CHmString& group, const CHmString& key);
+    // A point stored as text, "x,y" or "x,y,z" (z is dropped); parts that are
+    // missing or no number read as 0.
+    OdGePoint2d GetPointValue(const CHmString& group, const CHmString& key);
 
     // The stored variant itself (invalid when absent), and a variant stored
     // as it is.

@@ -94,10 +94,8 @@ QString XmlSafe(const QString& text)
     out.reserve(text.size());
     const auto ucs4 = text.toUcs4();
     for (char32_t c : ucs4)
-        if (allowed(c) && !(c >= 0xD800 && c <= 0xDFFF)) {
-            const QString piece = QString::fromUcs4(&c, 1);
-            out += piece;
-        }
+        if (allowed(c) && !(c >= 0xD800 && c <= 0xDFFF))
+            out += QString::fromUcs4(&c, 1);
     return out;
 }
 
@@ -224,6 +222,19 @@ private:
     // Reads the element at the reader's position up to its end tag.
     void ReadElement(const QString& path)
     {
+        // Settings nest a few levels; a file nested thousands deep is no
+        // settings file and must not exhaust the stack.
+        if (m_depth >= kMaxDepth) {
+            m_xml.raiseError(QCoreApplication::translate("CHmSettingsImpl", "elements nested too deep"));
+            return;
+        }
+        ++m_depth;
+        ReadElementContent(path);
+        --m_depth;
+    }
+
+    void ReadElementContent(const QString& path)
+    {
         const QXmlStreamAttributes attributes = m_xml.attributes();
         if (!attributes.hasAttribute(kTypeAttribute)) {
             ReadChildren(path, nullptr);
@@ -251,9 +262,12 @@ private:
             m_map.insert(path, value);
     }
 
+    static constexpr int kMaxDepth = 256;
+
     QXmlStreamReader m_xml;
     QSettings::SettingsMap m_map;
     QHash<QString, QString> m_spelling;
+    int m_depth = 0;
 };
 
 void ReportUnreadable(const QString& path, const QXmlStreamReader& xml)

@@ -9,6 +9,7 @@
 // the implementation (settings/CHmSettingsImpl.h); this interface holds what
 // modules built against the kernel may call.
 
+#include "drawing/OdResBuf.h"
 #include "kernel/CHmString.h"
 
 #include <vector>
@@ -39,6 +40,16 @@ public:
     virtual std::vector<CHmString> GetChildKeys(const CHmString& group) = 0;
     // One of ValueKind.
     virtual int GetValueType(const CHmString& group, const CHmString& key) = 0;
+    // The value in a result buffer: 5010 (32-bit integer), 160 (64-bit
+    // integer), 5001 (real), 5005 (string) or 310 (bytes). Any other stored
+    // type, or none, gives the zero value of the expected kind (a ValueKind),
+    // or a 5000 buffer for kNone.
+    virtual OdResBufPtr GetValue(const CHmString& group, const CHmString& key, int expectedKind) = 0;
+    // Stores the buffer's value by the kind of its type code: text as a
+    // string; bool, 8-, 16- and 32-bit integers as an integer; reals and
+    // angles as a real; bytes; 64-bit integers. Other kinds (points, names,
+    // handles, ids) and a null buffer store nothing.
+    virtual void SetValue(const CHmString& group, const CHmString& key, OdResBufPtr value) = 0;
     // Removes group + "/" + key and everything below it. An empty key removes
     // the whole group; an empty group removes a top-level key.
     virtual void RemoveKey(const CHmString& group, const CHmString& key) = 0;

@@ -271,3 +271,87 @@ TEST_F(SettingsStore, StoreWithoutAFileStaysClosed)
     store.SetIntValue("g", "k", 1);
     EXPECT_EQ(store.GetIntValue("g", "k"), 0);
 }
+
+TEST_F(SettingsStore, ResultBuffersAreStoredByTheKindOfTheirCode)
+{
+    auto store = Open(QStringLiteral("buffers.xml"));
+    auto int64 = OdResBuf::newRb(160);
+    int64->setInt64(-5000000000LL);
+    auto bytes = OdResBuf::newRb(310);
+    bytes->setBinaryChunk("\x01\x00\xff", 3);
+    auto int8 = OdResBuf::newRb(280);
+    int8->setInt8(-3);
+    const struct
+    {
+        const char* key;
+        OdResBufPtr buffer;
+        QVariant stored; // invalid: nothing is stored
+    } cases[] = {
+        {"text", OdResBuf::newRb(1, "words"), QStringLiteral("words")},
+        {"string", OdResBuf::newRb(OdResBuf::kRtString, "s"), QStringLiteral("s")},
+        {"bool", OdResBuf::newRb(290, true), 1},
+        {"int8", int8, -3},
+        {"int16", OdResBuf::newRb(70, OdInt16(-2)), -2},
+        {"int32", OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(70000)), 70000},
+        {"real", OdResBuf::newRb(OdResBuf::kRtDouble, 2.5), 2.5},
+        {"angle", OdResBuf::newRb(50, 1.25), 1.25},
+        {"bytes", bytes, QByteArray("\x01\x00\xff", 3)},
+        {"int64", int64, QVariant::fromValue(qlonglong(-5000000000LL))},
+        {"point", OdResBuf::newRb(10, OdGePoint3d(1, 2, 3)), QVariant()},
+        {"name", OdResBuf::newRb(0, "LINE"), QVariant()},
+        {"null", OdResBufPtr(), QVariant()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        store->SetValue("rb", c.key, c.buffer);
+        const QVariant stored = store->GetVariant("rb", c.key);
+        EXPECT_EQ(stored.metaType(), c.stored.metaType());
+        EXPECT_EQ(stored, c.stored);
+    }
+
+    // Read back: the stored kind decides the code, whatever is expected.
+    EXPECT_EQ(store->GetValue("rb", "bool", CHmSettings::kString)->restype(), 5010);
+    EXPECT_EQ(store->GetValue("rb", "bool", CHmSettings::kString)->getInt32(), 1);
+    EXPECT_EQ(store->GetValue("rb", "int64", CHmSettings::kNone)->getInt64(), -5000000000LL);
+    EXPECT_EQ(store->GetValue("rb", "int64", CHmSettings::kNone)->restype(), 160);
+    EXPECT_EQ(store->GetValue("rb", "real", CHmSettings::kNone)->restype(), 5001);
+    EXPECT_EQ(store->GetValue("rb", "text", CHmSettings::kNone)->getString(), OdString("words"));
+    const OdBinaryData chunk = store->GetValue("rb", "bytes", CHmSettings::kNone)->getBinaryChunk();
+    EXPECT_EQ(chunk.size(), 3u);
+    EXPECT_EQ(store->GetValue("rb", "bytes", CHmSettings::kNone)->restype(), 310);
+
+    // A bool written by the typed setter is no kind of its own: the zero
+    // value of what the caller expects comes back.
+    store->SetBoolValue("rb", "typedBool", true);
+    const std::pair<int, int> expected[] = {
+        {CHmSettings::kInt32, 5010}, {CHmSettings::kInt64, 160}, {CHmSettings::kReal, 5001},
+        {CHmSettings::kString, 5005}, {CHmSettings::kBytes, 310}, {CHmSettings::kNone, 5000},
+        {42, 5000},
+    };
+    for (const auto& [kind, code] : expected) {
+        const OdResBufPtr value = store->GetValue("rb", "typedBool", kind);
+        EXPECT_EQ(value->restype(), code) << kind;
+        if (code == 5010) {
+            EXPECT_EQ(value->getInt32(), 0);
+        }
+        if (code == 5005) {
+            EXPECT_TRUE(value->getString().isEmpty());
+        }
+    }
+}
+
+TEST_F(SettingsStore, PointsAreReadFromText)
+{
+    auto store = Open(QStringLiteral("points.xml"));
+    const std::tuple<const char*, double, double> cases[] = {
+        {"1.5,-2", 1.5, -2.0}, {" 3 , 4 , 5", 3.0, 4.0}, {"7", 7.0, 0.0}, {"", 0.0, 0.0}, {"x,2", 0.0, 2.0},
+    };
+    for (const auto& [text, x, y] : cases) {
+        store->SetStringValue("p", "pt", QString::fromLatin1(text));
+        const OdGePoint2d point = store->GetPointValue("p", "pt");
+        EXPECT_EQ(point.x, x) << text;
+        EXPECT_EQ(point.y, y) << text;
+    }
+    store->SetStringValue("p", "od", QStringLiteral("od text"));
+    EXPECT_EQ(store->GetOdStringValue("p", "od"), OdString("od text"));
+}

@@ -207,3 +207,15 @@ TEST(XmlSettingsFormat, ContentWithoutARootElementReadsAsFailure)
         EXPECT_EQ(map.size(), 1);
     }
 }
+
+TEST(XmlSettingsFormat, RefusesElementsNestedBeyondReason)
+{
+    const int depth = 100000;
+    const QByteArray content = "<settings>" + QByteArray("<group name=\"a\">").repeated(depth)
+                               + "<setting name=\"k\" type=\"int\" value=\"1\"/>"
+                               + QByteArray("</group>").repeated(depth) + "</settings>";
+    bool ok = true;
+    const QSettings::SettingsMap map = Read(content, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(map.isEmpty());
+}
