@@ -3,10 +3,14 @@
 // Small helpers of the kernel that many subsystems share: process facts,
 // environment, path lists, quoting and the text form of values.
 
+#include "drawing/OdArray.h"
 #include "kernel/CHmString.h"
 
 #include <QByteArray>
 #include <QStringList>
+
+class CHmUnitsFormatter;
+class OdResBuf;
 
 class CHmUtilsBase
 {
@@ -40,4 +44,22 @@ public:
 
     // True when the system locale is Chinese in the simplified script.
     static bool isChineseSimplified();
+
+    // The text form of a result buffer's value (its first link). False, with
+    // empty text, for a buffer that has none: no value, a selection set, a
+    // null buffer. Reals are written in the shortest form that reads back to
+    // the same value, points as "x,y" or "x,y,z", handles in hexadecimal,
+    // bytes as hexadecimal pairs. The units formatter and the string format
+    // are reserved for formatting by the drawing's units; without a formatter
+    // (and with format 0) values are written as above.
+    static bool ConvertToString(CHmString& text, const OdResBuf* value,
+                                CHmUnitsFormatter* formatter = nullptr, int format = 0);
+
+    // A real in the shortest text that reads back to the same value, sign of
+    // zero included ("-0", "nan", "inf").
+    static CHmString RealToText(double value);
+
+    // Bytes between Qt and the drawing library.
+    static OdBinaryData ConvertToBinaryData(const QByteArray& bytes);
+    static QByteArray ConvertToByteArray(const OdBinaryData& data);
 };

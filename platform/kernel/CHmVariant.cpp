@@ -1,8 +1,9 @@
 #include "kernel/CHmVariant.h"
 
+#include "kernel/CHmUtils.h"
+
 #include <QDataStream>
 #include <QIODevice>
-#include <QLocale>
 
 #include <cmath>
 #include <limits>
@@ -45,7 +46,7 @@ T ClampToRange(int64_t value)
 
 QString RealText(double value)
 {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return CHmUtils::RealToText(value);
 }
 
 void SetOk(bool* ok, bool value)
@@ -142,6 +143,8 @@ CHmVariant::CHmVariant(const wchar_t* value) : m_type(kString), m_value(CHmStrin
 CHmVariant::CHmVariant(const OdGePoint2d& value) : m_type(kPoint2d), m_value(OdGePoint3d(value.x, value.y, 0.0)) {}
 CHmVariant::CHmVariant(const OdGePoint3d& value) : m_type(kPoint3d), m_value(value) {}
 CHmVariant::CHmVariant(const OdGeVector3d& value) : m_type(kVector3d), m_value(OdGePoint3d(value.x, value.y, value.z)) {}
+
+CHmVariant::CHmVariant(const OdDbObjectId& value) : m_type(kObjectId), m_value(value) {}
 
 CHmVariant::CHmVariant(const CHmVariantCollection& value)
     : m_type(kCollection), m_value(Boxed<CHmVariantCollection>(value))
@@ -274,6 +277,18 @@ OdGePoint3d CHmVariant::GetPoint3d(bool* ok) const
     }
 }
 
+OdDbObjectId CHmVariant::GetObjectId(bool* ok) const
+{
+    if (m_type == kObjectId) {
+        SetOk(ok, true);
+        return std::get<OdDbObjectId>(m_value);
+    }
+    if (m_type == kCollectionElement)
+        return GetCollectionElement().GetValue().GetObjectId(ok);
+    SetOk(ok, false);
+    return OdDbObjectId();
+}
+
 OdGePoint2d CHmVariant::GetPoint2d(bool* ok) const
 {
     return GetPoint3d(ok).convert2d();
@@ -372,6 +387,8 @@ bool CHmVariant::operator==(const CHmVariant& other) const
         const OdGePoint3d& b = std::get<OdGePoint3d>(other.m_value);
         return a.x == b.x && a.y == b.y && a.z == b.z;
     }
+    case kObjectId:
+        return std::get<OdDbObjectId>(m_value) == std::get<OdDbObjectId>(other.m_value);
     case kCollection:
         return GetCollection() == other.GetCollection();
     case kCollectionElement:
@@ -407,6 +424,9 @@ void CHmVariantCodec::Write(QDataStream& out, const CHmVariant& value)
         out << p.x << p.y << p.z;
         break;
     }
+    case CHmVariant::kObjectId:
+        out << quint64(std::get<OdDbObjectId>(value.m_value).asOldId());
+        break;
     case CHmVariant::kCollection: {
         const CHmVariantCollection& collection = value.GetCollection();
         out << qint32(collection.currentIndex) << quint8(collection.allowFreeText ? 1 : 0)
@@ -475,6 +495,12 @@ bool CHmVariantCodec::Read(QDataStream& in, CHmVariant& value, int depth)
         in >> p.x >> p.y >> p.z;
         value.m_type = CHmVariant::Type(type);
         value.m_value = p;
+        break;
+    }
+    case CHmVariant::kObjectId: {
+        quint64 oldId = 0;
+        in >> oldId;
+        value = CHmVariant(OdDbObjectId::fromOldId(oldId));
         break;
     }
     case CHmVariant::kCollection: {

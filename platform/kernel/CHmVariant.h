@@ -6,6 +6,7 @@
 // 3 string, 4 integer, 5 colour, 6 collection; 1 is the object identifier,
 // which has no editor and no text form); the rest follow.
 
+#include "drawing/OdDbObjectId.h"
 #include "drawing/OdGe.h"
 #include "kernel/CHmString.h"
 
@@ -100,6 +101,7 @@ public:
     CHmVariant(const OdGePoint2d& value);
     CHmVariant(const OdGePoint3d& value);
     CHmVariant(const OdGeVector3d& value);
+    CHmVariant(const OdDbObjectId& value);
     CHmVariant(const CHmVariantCollection& value);
     CHmVariant(const CHmVariantCollectionElement& value);
     // A colour index: 0 by block, 1-255 the indexed colours, 256 by layer.
@@ -124,6 +126,7 @@ public:
     OdGePoint2d GetPoint2d(bool* ok = nullptr) const;
     OdGePoint3d GetPoint3d(bool* ok = nullptr) const;
     OdGeVector3d GetVector3d(bool* ok = nullptr) const;
+    OdDbObjectId GetObjectId(bool* ok = nullptr) const;
     // The text form: numbers in the shortest form that reads back exactly,
     // points as "x,y[,z]", a collection as its current choice's text, an
     // element as its value's text; empty for empty values and identifiers.
@@ -140,7 +143,8 @@ public:
     bool operator!=(const CHmVariant& other) const { return !(*this == other); }
 
     // A byte form that Load reads back to an equal value (fixed layout,
-    // independent of the machine).
+    // independent of the machine). An object id is kept as its value in this
+    // run, so bytes holding one must be loaded by the same run.
     QByteArray Save() const;
     // False, leaving the variant empty, when the bytes are not a saved
     // variant.
@@ -171,7 +175,7 @@ private:
 
     friend class CHmVariantCodec;
 
-    using Storage = std::variant<std::monostate, double, int64_t, bool, CHmString, OdGePoint3d,
+    using Storage = std::variant<std::monostate, double, int64_t, bool, CHmString, OdGePoint3d, OdDbObjectId,
                                  Boxed<CHmVariantCollection>, Boxed<CHmVariantCollectionElement>>;
 
     Type m_type = kEmpty;

@@ -9,6 +9,12 @@
 
 namespace {
 
+// Ids are opaque to the variant; any stub address stands for a record here.
+OdDbObjectId FakeId(OdUInt64 value)
+{
+    return OdDbObjectId::fromOldId(value);
+}
+
 CHmVariant Choices()
 {
     CHmVariantCollection collection;
@@ -32,6 +38,7 @@ std::vector<TypedValue> EveryType()
 {
     return {
         {"empty", CHmVariant(), CHmVariant::kEmpty},
+        {"object id", CHmVariant(FakeId(0x1234)), CHmVariant::kObjectId},
         {"real", CHmVariant(-0.1, true), CHmVariant::kReal},
         {"string", CHmVariant(u"\u56FE\U0001F600 text"), CHmVariant::kString},
         {"integer", CHmVariant(int32_t(-2147483647 - 1)), CHmVariant::kInteger},
@@ -140,6 +147,11 @@ TEST(CHmVariant, ConversionsBetweenKinds)
     bool ok = true;
     CHmVariant(5.0).GetPoint3d(&ok);
     EXPECT_FALSE(ok);
+    EXPECT_EQ(CHmVariant(FakeId(0x40)).GetObjectId(&ok), FakeId(0x40));
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(CHmVariant(int32_t(0x40)).GetObjectId(&ok).isNull()) << "numbers are not ids";
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(CHmVariant(FakeId(0x40)).GetString(), "") << "an id has no text form";
 }
 
 TEST(CHmVariant, TextFormsReadBackAndCollectionsShowTheirChoice)
