@@ -29,9 +29,12 @@ public:
     // The same once the new value is stored.
     virtual void FireSysVarChanged(const OdString& name);
 
-    // Records the variable's old value in the undo of the active drawing, when
-    // there is one and it keeps undo; called after the will-change
-    // notification and before the store. The default records nothing.
+    // Called after the will-change notification and before the store. With an
+    // active drawing: its database's write assertion (undo off, modification
+    // recorded), then, when the database gives an undo filer, the record of
+    // the old value (the database class, the identifier as a signed 16-bit
+    // number, the variant). Nothing without an active drawing. The default,
+    // knowing no drawing, does nothing.
     virtual void WriteUndoRecord(HmSysVarId id, const CHmResBufVariant& oldValue);
 
     // Whether an object id opens for read, erased objects included (the rule of
