@@ -17,8 +17,6 @@
 
 namespace {
 
-const char kContext[] = "CODASystemServices";
-
 // Seconds since 1970 as the interface gives them: an unsigned 32-bit count
 // widened without sign; -1 when the file does not exist.
 OdInt64 FileSeconds(const OdString& fileName, QFileDevice::FileTime which)
@@ -70,7 +68,7 @@ public:
         if (m_statusBar) {
             m_previousText = m_statusBar->GetText(true);
             m_statusBar->SetText(
-                QCoreApplication::translate(kContext, "Loading %1...").arg(moduleName.qString()), true);
+                QCoreApplication::translate("CODASystemServices", "Loading %1...").arg(moduleName.qString()), true);
             m_statusBar->RepaintNow();
         }
         // Modules may assert while they register; a load must not stop on it.

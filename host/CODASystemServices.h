@@ -26,7 +26,7 @@ class CODASystemServices : public OdRxSystemServices
 {
 public:
     // The suffix of the library's module file names: its release and build.
-    static constexpr const char* kModuleVersionSuffix = "_3.08_9";
+    static constexpr const char* kModuleVersionSuffix = ODRX_MODULE_VERSION_SUFFIX;
 
     explicit CODASystemServices(CODASystemServicesHost* host = nullptr);
     ~CODASystemServices() override;
