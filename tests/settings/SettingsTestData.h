@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QFileInfo>
+#include "TestEnvironment.h"
+
 #include <QString>
 
-// Fixtures of these tests, found beside this source file so they are found
-// however the test is started.
+// Fixtures of these tests, under tests/data/settings.
 inline QString SettingsTestData(const QString& relative)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../data/settings/")
-           + relative;
+    return OrlixTest::DataPath(QStringLiteral("settings/") + relative);
 }
