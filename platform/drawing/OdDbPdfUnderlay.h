@@ -36,10 +36,11 @@ typedef OdSmartPtr<OdDbPdfDefinition> OdDbPdfDefinitionPtr;
 // The underlay's display bytes as the renderer hands them on.
 struct OdPdfUnderlayDisplaySettings
 {
-    OdUInt8 contrast = 0;         // percent, 0 = unchanged
-    OdUInt8 fade = 0;             // percent, 0 = unchanged
-    OdUInt8 monochrome = 0;       // nonzero = grey
-    OdUInt8 adjustForDarkBackground = 0; // nonzero = invert lightness on a dark background
+    OdUInt8 contrast = 0;   // percent, 0 = unchanged (see OdColorAdjuster.h)
+    OdUInt8 fade = 0;       // percent, 0 = unchanged
+    OdUInt8 monochrome = 0; // nonzero = grey
+    // Nonzero = invert the lightness when the view background is dark.
+    OdUInt8 adjustForDarkBackground = 0;
 };
 
 // Renders the definition's page at width × height pixels (the page stretched
