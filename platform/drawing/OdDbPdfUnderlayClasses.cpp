@@ -1,4 +1,5 @@
-// Run-time classes of the PDF underlay pieces and the pixel raster image.
+// Run-time classes of the PDF underlay definition, the key extension classes
+// and the raster images.
 
 #include "drawing/OdDbPdfUnderlay.h"
 #include "drawing/OdError.h"
