@@ -86,7 +86,7 @@ CHmApplication::~CHmApplication()
     if (GetHmApplication() == this)
         SetHmApplication(nullptr);
     m_terminationNotifier.reset();
-    m_pendingRequests.clear();
+    m_pendingRequests.Clear();
     m_currentPendingCommand = OdResBufPtr();
     for (const std::unique_ptr<QTranslator>& translator : m_translators)
         removeTranslator(translator.get());
@@ -102,18 +102,12 @@ QWidget* CHmApplication::GetMainWindow() const
 
 bool CHmApplication::AppendPendingCommand(OdResBuf* request)
 {
-    const bool wasEmpty = m_pendingRequests.empty();
-    m_pendingRequests.emplace_back(request);
-    return wasEmpty;
+    return m_pendingRequests.Append(request);
 }
 
 OdResBufPtr CHmApplication::TakePendingCommand()
 {
-    if (m_pendingRequests.empty())
-        return OdResBufPtr();
-    OdResBufPtr first = m_pendingRequests.front();
-    m_pendingRequests.pop_front();
-    return first;
+    return m_pendingRequests.Take();
 }
 
 // ---- documents ------------------------------------------------------------------------------
@@ -172,7 +166,7 @@ void CHmApplication::MainFrameCreated(CHmMainFrame* mainFrame)
                 Qt::UniqueConnection);
     }
     // Requests queued before there was a window to wake get their wake-up now.
-    if (!m_pendingRequests.empty() && mainFrame && mainFrame->GetWidget())
+    if (!m_pendingRequests.IsEmpty() && mainFrame && mainFrame->GetWidget())
         postEvent(mainFrame->GetWidget(), new QEvent(QEvent::Type(kHmEventRunPendingRequest)));
 }
 

@@ -7,6 +7,7 @@
 // loop is about to wait, and forwards the start-up and shutdown steps that
 // main triggers to the system services.
 
+#include "app/CHmPendingRequests.h"
 #include "app/CHmSingleApplication.h"
 #include "app/CHmStartupSwitches.h"
 #include "app/CHmSystemServicesImpl.h"
@@ -14,7 +15,6 @@
 
 #include <QElapsedTimer>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -90,7 +90,7 @@ private:
     std::vector<std::unique_ptr<QTranslator>> m_translators;
     CHmStartupSwitches m_switches;
     OdResBufPtr m_currentPendingCommand;
-    std::deque<OdResBufPtr> m_pendingRequests;
+    CHmPendingRequests m_pendingRequests;
     QElapsedTimer m_snapshotAge;
     std::unique_ptr<QSocketNotifier> m_terminationNotifier;
 };

@@ -35,6 +35,20 @@ QString WithSeparator(const QString& folder)
     return folder + QDir::separator();
 }
 
+// The entry of the folder whose name equals the name but for letter case;
+// support files are named without regard to case ("txt.shx", "TXT.SHX").
+QString FindIgnoringCase(const QString& folder, const QString& name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('*'))
+        || name.contains(QLatin1Char('?')) || name.contains(QLatin1Char('[')))
+        return QString();
+    // Name filters match without regard to case.
+    const QStringList matches =
+        QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
+            .entryList({name}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return matches.isEmpty() ? QString() : WithSeparator(folder) + matches.front();
+}
+
 void AppendFolders(QStringList& folders, const CHmString& entry)
 {
     folders += entry.qstring().split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -286,9 +300,13 @@ int CHmSystemServicesImpl::SearchFile(const CHmString& name, CHmString& fullPath
         AppendFolders(folders, files->GetFontsPaths());
 
     for (const QString& entry : folders) {
-        const QFileInfo candidate(WithSeparator(entry) + name.qstring());
-        if (!candidate.exists())
-            continue;
+        QFileInfo candidate(WithSeparator(entry) + name.qstring());
+        if (!candidate.exists()) {
+            const QString other = FindIgnoringCase(entry, name);
+            if (other.isEmpty())
+                continue;
+            candidate = QFileInfo(other);
+        }
         fullPath = candidate.absoluteFilePath();
         // A folder of the name is no font or menu.
         if ((kind == 1 || kind == 2) && candidate.isDir())

@@ -9,7 +9,6 @@
 #include "app/CHmBasicCommandExecutor.h"
 #include "app/CHmBasicDocuments.h"
 #include "app/CODASystemServices.h"
-#include "commands/HmCommandModules.h"
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxDictionary.h"
@@ -133,7 +132,6 @@ void CHmSystemServicesImpl::Initialize()
 
     CHmBasicDocument::CreateDocumentClass();
 
-    RegisterHmCommandModules();
     bool failed = false;
     LoadModules(kFeatureModules, failed);
 

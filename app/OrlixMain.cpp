@@ -7,6 +7,7 @@
 #include "app/CHmModuleHolder.h"
 #include "app/CHmResources.h"
 #include "app/HmOutOfMemory.h"
+#include "commands/HmCommandModules.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmCustomEvent.h"
@@ -233,6 +234,8 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
 int OrlixMain(int argc, char* argv[])
 {
     InstallOutOfMemoryHandler();
+    // The modules that start-up loads by name are in the program itself.
+    RegisterHmCommandModules();
     hmInit();
     int result = 0;
     {
