@@ -57,6 +57,28 @@ QString FirstFolder(const std::vector<CHmString>& folders)
 
 } // namespace
 
+// What a new document loads at start-up, as far as the program has it: the
+// script named by the start-up switches runs once, in the first document.
+class CHmApplication::StartupLoading : public CHmDocumentManagerReactor
+{
+public:
+    explicit StartupLoading(CHmApplication& application) : m_application(application) {}
+
+    void DocumentCreated(CHmDocument*) override
+    {
+        const CHmString script = m_application.m_switches.GetScriptFile();
+        m_application.m_switches.ClearScriptFile();
+        if (script.isEmpty())
+            return;
+        // Strings, not a text line: a file name may hold blanks.
+        m_application.m_services.PostRequestList(OdResBuf::kRtString, u"_LOADSCRIPT", OdResBuf::kRtString,
+                                                 script.utf16(), OdResBuf::kRtNone);
+    }
+
+private:
+    CHmApplication& m_application;
+};
+
 CHmApplication* GetApplicationInstance()
 {
     return g_instance.load();
@@ -143,10 +165,18 @@ void CHmApplication::InitializeDrawingLibrary(CHmModuleHolder* extendedApi, CHmM
                                               CHmModuleHolder* lisp)
 {
     m_services.InitializeDrawingLibrary(extendedApi, mfcUserInterface, lisp);
+    if (!m_startupLoading) {
+        m_startupLoading = std::make_unique<StartupLoading>(*this);
+        m_services.GetDocumentManager()->AddReactor(m_startupLoading.get());
+    }
 }
 
 void CHmApplication::UninitializeDrawingLibrary()
 {
+    if (m_startupLoading && m_services.GetInitializationCount() == 1) {
+        m_services.GetDocumentManager()->RemoveReactor(m_startupLoading.get());
+        m_startupLoading.reset();
+    }
     m_services.UninitializeDrawingLibrary();
     if (m_services.GetInitializationCount() == 0)
         SetTranslators({});

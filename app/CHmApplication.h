@@ -83,6 +83,7 @@ private slots:
     void OnAwake();
 
 private:
+    class StartupLoading;
     void OnTerminationRequested();
 
     CHmMainFrame* m_mainWindow = nullptr;
@@ -93,6 +94,7 @@ private:
     CHmPendingRequests m_pendingRequests;
     QElapsedTimer m_snapshotAge;
     std::unique_ptr<QSocketNotifier> m_terminationNotifier;
+    std::unique_ptr<StartupLoading> m_startupLoading;
 };
 
 // The application object, from the resource registration of start-up to the

@@ -69,6 +69,8 @@ CHmSingleApplication::~CHmSingleApplication()
 
 QString CHmSingleApplication::GetServerName() const
 {
+    if (!m_serverName.isEmpty())
+        return m_serverName;
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
@@ -76,7 +78,8 @@ QString CHmSingleApplication::GetServerName() const
     for (QChar& ch : id)
         if (!ch.isLetterOrNumber())
             ch = QLatin1Char('_');
-    return QStringLiteral("%1/orlix-%2-%3").arg(folder).arg(::getuid()).arg(id);
+    m_serverName = QStringLiteral("%1/orlix-%2-%3").arg(folder).arg(::getuid()).arg(id);
+    return m_serverName;
 }
 
 bool CHmSingleApplication::IsListening() const

@@ -60,6 +60,7 @@ private:
     void OnReadyRead(QLocalSocket* socket);
 
     QString m_id;
+    mutable QString m_serverName;
     std::unique_ptr<QLocalServer> m_server;
     QPointer<QWidget> m_activationWindow;
     bool m_initialized = false;

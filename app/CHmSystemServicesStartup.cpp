@@ -220,10 +220,8 @@ void CHmSystemServicesImpl::UninitializeDrawingLibrary()
     if (m_nesting != 0)
         return;
     Shutdown();
-    RunShutdownStep("drawing library", [] {
-        odedUninitialize();
-        odUninitialize();
-    });
+    RunShutdownStep("editor library", [] { odedUninitialize(); });
+    RunShutdownStep("drawing library", [] { odUninitialize(); });
     m_editor = OdSmartPtr<CHmEditor>();
 }
 
@@ -279,10 +277,23 @@ void CHmSystemServicesImpl::Shutdown()
             if (odrxDynamicLinker())
                 odrxDynamicLinker()->unloadModule(OdString(name));
         });
-    RunShutdownStep("document class", [] { CHmBasicDocument::DeleteDocumentClass(); });
-    RunShutdownStep("editor class", [] { CHmEditor::rxUninit(); });
-    RunShutdownStep("editor reactor class", [] { CHmEditorReactor::rxUninit(); });
-    RunShutdownStep("document base class", [] { CHmDocument::rxUninit(); });
+    // A start that failed half-way registered only some of the classes.
+    RunShutdownStep("document class", [] {
+        if (CHmBasicDocument::desc())
+            CHmBasicDocument::DeleteDocumentClass();
+    });
+    RunShutdownStep("editor class", [] {
+        if (CHmEditor::desc())
+            CHmEditor::rxUninit();
+    });
+    RunShutdownStep("editor reactor class", [] {
+        if (CHmEditorReactor::desc())
+            CHmEditorReactor::rxUninit();
+    });
+    RunShutdownStep("document base class", [] {
+        if (CHmDocument::desc())
+            CHmDocument::rxUninit();
+    });
     RunShutdownStep("application variables", [this] { m_variables.reset(); });
     SetHmSystemServices(nullptr);
     odSetAssertFunc(nullptr);

@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "drawing/OdEditor.h"
+#include "drawing/OdError.h"
 #include "drawing/OdRxClass.h"
 #include "drawing/OdRxDictionary.h"
 #include "drawing/OdRxDynamicLinker.h"
@@ -136,6 +137,55 @@ TEST_F(DrawingLibraryStartup, AnUnmatchedTeardownTearsNothingDown)
     services.UninitializeDrawingLibrary();
     EXPECT_EQ(ClassNames(), before);
     EXPECT_EQ(GetHmSystemServices(), nullptr);
+}
+
+TEST_F(DrawingLibraryStartup, AnErrorDuringInitializationIsReportedAndEndsTheStart)
+{
+    // A class of the same name registered before makes the start-up's
+    // registration fail.
+    odInitialize(OdRxObjectImpl<OdBasicSystemServices>::createObject().get());
+    OdRxClass* clash = newOdRxClass(OdString(u"CHmDocument"), OdRxObject::desc());
+    {
+        CHmSystemServicesImpl services(application);
+        services.SetMessageBoxPresenter(messages.Presenter());
+        services.InitializeDrawingLibrary(nullptr, nullptr, nullptr);
+        EXPECT_TRUE(services.IsExitRequested());
+        ASSERT_EQ(messages.requests.size(), 1u);
+        EXPECT_TRUE(messages.requests[0].text.qstring().startsWith(
+            QStringLiteral("The drawing library could not be initialized: ")))
+            << messages.requests[0].text.toStdString();
+        services.UninitializeDrawingLibrary();
+        EXPECT_EQ(GetHmSystemServices(), nullptr);
+    }
+    deleteOdRxClass(clash);
+    odUninitialize();
+    EXPECT_EQ(ClassNames(), before);
+}
+
+// A module whose unloading fails.
+class FailingModule : public OdRxModule
+{
+public:
+    void initApp() override {}
+    void uninitApp() override { throw OdError(eNotApplicable); }
+};
+
+TEST_F(DrawingLibraryStartup, AFailingTeardownStepDoesNotStopTheOthers)
+{
+    odrxRegisterModule(OdString(u"ExtCommands"),
+                       [] { return OdRxModulePtr(OdRxObjectImpl<FailingModule>::createObject()); });
+    {
+        CHmSystemServicesImpl services(application);
+        services.SetMessageBoxPresenter(messages.Presenter());
+        services.InitializeDrawingLibrary(nullptr, nullptr, nullptr);
+        ASSERT_FALSE(odrxDynamicLinker()->getModule(OdString(u"ExtCommands")).isNull());
+        services.UninitializeDrawingLibrary();
+        EXPECT_EQ(GetHmSystemServices(), nullptr);
+        EXPECT_EQ(services.GetAppVariables(), nullptr);
+    }
+    odrxUnregisterModule(OdString(u"ExtCommands"));
+    EXPECT_EQ(ClassNames(), before);
+    EXPECT_EQ(odrxDynamicLinker()->getModuleCount(), 0u);
 }
 
 } // namespace

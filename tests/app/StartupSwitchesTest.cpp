@@ -190,4 +190,28 @@ TEST(StartupSwitches, OrlixArgsReplacesTheCommandLine)
     EXPECT_TRUE(QFile::exists(profiles + QStringLiteral("/profile.xml"))) << profiles.toStdString();
 }
 
+TEST(StartupSwitches, AScriptNamedAtStartRunsInTheFirstDrawing)
+{
+    // The script ends the run itself: nothing else would.
+    const QString script = OrlixTest::MakeFolder(QStringLiteral("startscript")) + QStringLiteral("/end run.scr");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("; ends the run\n_EXIT\n");
+    file.close();
+
+    QProcess orlix;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("ORLIX_QUIT_AFTER_START"));
+    orlix.setProcessEnvironment(environment);
+    orlix.start(QStringLiteral(ORLIX_EXECUTABLE), {QStringLiteral("-b"), script});
+    const bool finished = orlix.waitForFinished(60000);
+    if (!finished)
+        orlix.kill();
+    ASSERT_TRUE(finished) << "the script did not end the run";
+    const QString errors = QString::fromLocal8Bit(orlix.readAllStandardError());
+    EXPECT_EQ(orlix.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Orlix: new drawing"))) << errors.toStdString();
+}
+
 } // namespace
