@@ -115,6 +115,10 @@ public:
     // Undoes one InitializeDrawingLibrary; the last one tears everything down.
     void UninitializeDrawingLibrary();
     int GetInitializationCount() const { return m_nesting; }
+    // The optional modules' holders given at start-up; null before.
+    CHmModuleHolder* GetExtendedApiModule() const { return m_extendedApi; }
+    CHmModuleHolder* GetMFCUIModule() const { return m_mfcUserInterface; }
+    CHmModuleHolder* GetLISPModule() const { return m_lisp; }
 
     // ---- the support-file search ----
     // 0 when the file exists or could be created, 5 otherwise; a file

@@ -127,7 +127,7 @@ void ConfigureCrashReporting(CHmApplication& application, const CHmResources& re
 }
 
 int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, CHmModuleHolder& mfcUserInterface,
-                   CHmModuleHolder& lisp)
+                   CHmModuleHolder& lisp, bool& handedOver)
 {
     const CHmResources resources;
     QApplication::setOrganizationName(resources.getManufacturer());
@@ -147,6 +147,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
     const CHmString drawing = switches.GetDrawingFile();
     if (!drawing.isEmpty() && application.sendMessage(HandOverMessage(application, drawing), 5000)) {
         std::fprintf(stderr, "Orlix: handed %s over to the running instance\n", drawing.toUtf8().constData());
+        handedOver = true;
         return 0;
     }
 
@@ -238,6 +239,8 @@ int OrlixMain(int argc, char* argv[])
     RegisterHmCommandModules();
     hmInit();
     int result = 0;
+    // A start that handed its drawing over never started the kernel's work.
+    bool handedOver = false;
     {
         CHmModuleHolder extendedApi(QStringLiteral("libhmarx.so"));
         CHmModuleHolder mfcUserInterface(QStringLiteral("libhmmfcui.so"));
@@ -246,7 +249,7 @@ int OrlixMain(int argc, char* argv[])
             auto overall = std::make_unique<StepTimer>("main: startup", true, true, true);
             EffectiveArguments arguments = ArgumentsFrom(argc, argv);
             try {
-                result = RunApplication(arguments, extendedApi, mfcUserInterface, lisp);
+                result = RunApplication(arguments, extendedApi, mfcUserInterface, lisp, handedOver);
             } catch (const OdError& error) {
                 std::fprintf(stderr, "Orlix: %s\n", error.description().qString().toUtf8().constData());
                 result = 1;
@@ -259,7 +262,8 @@ int OrlixMain(int argc, char* argv[])
         mfcUserInterface.Unload();
         lisp.Unload();
     }
-    hmUninit();
+    if (!handedOver)
+        hmUninit();
     std::fprintf(stderr, "Orlix: exited with code %d\n", result);
     return result;
 }

@@ -214,4 +214,22 @@ TEST(StartupSwitches, AScriptNamedAtStartRunsInTheFirstDrawing)
     EXPECT_TRUE(errors.contains(QStringLiteral("Orlix: new drawing"))) << errors.toStdString();
 }
 
+TEST(StartupSwitches, PerfmonPrintsTheStartupTimers)
+{
+    QProcess orlix;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("ORLIX_QUIT_AFTER_START"), QStringLiteral("1"));
+    orlix.setProcessEnvironment(environment);
+    orlix.start(QStringLiteral(ORLIX_EXECUTABLE), {QStringLiteral("-perfmon")});
+    ASSERT_TRUE(orlix.waitForFinished(60000));
+    const QString errors = QString::fromLocal8Bit(orlix.readAllStandardError());
+    EXPECT_EQ(orlix.exitCode(), 0) << errors.toStdString();
+    // A new drawing was open when the window closed.
+    EXPECT_TRUE(errors.contains(QStringLiteral("Orlix: new drawing"))) << errors.toStdString();
+    for (const char* label : {"main: startup", "main: application.initialize", "main: InitializeDWGDirect",
+                              "main: pMainWindow", "main: pMainWindow->show"})
+        EXPECT_TRUE(errors.contains(QLatin1String(label))) << label << "\n" << errors.toStdString();
+}
+
 } // namespace
