@@ -1,42 +1,269 @@
 #include "app/OrlixMain.h"
 
+#include "app/CHmAppProfiles.h"
+#include "app/CHmApplication.h"
+#include "app/CHmCrashManager.h"
+#include "app/CHmMessageBox.h"
+#include "app/CHmModuleHolder.h"
+#include "app/CHmResources.h"
+#include "app/HmOutOfMemory.h"
+#include "commands/HmCommandModules.h"
+#include "drawing/OdError.h"
+#include "kernel/CHmAppVariables.h"
+#include "kernel/CHmCustomEvent.h"
+#include "kernel/CHmIncrementalTimer.h"
+#include "kernel/CHmProfile.h"
+#include "kernel/CHmSystemFiles.h"
+#include "kernel/CHmUtils.h"
+#include "kernel/HmKernel.h"
+#include "settings/CHmPreferencesImpl.h"
+#include "settings/CHmSettingsHost.h"
 #include "ui/CHmMainWindow.h"
 
-#include <QApplication>
-#include <QTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLocale>
+#include <QResource>
+#include <QTranslator>
+
 #include <cstdio>
-#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
-bool IsHeadless()
+// A start-up step measured under its label while the timers are enabled.
+using StepTimer = CHmIncrementalTimerHelper;
+
+// The arguments that replace the command line, kept for the life of the
+// process as the toolkit expects.
+struct EffectiveArguments
 {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    return platform == "offscreen" || platform == "minimal";
+    std::vector<QByteArray> storage;
+    std::vector<char*> pointers;
+    int count = 0;
+};
+
+EffectiveArguments ArgumentsFrom(int argc, char* argv[])
+{
+    EffectiveArguments arguments;
+    CHmString replacement;
+    if (CHmUtilsBase::getenv("OrlixArgs", replacement)) {
+        for (const QByteArray& piece : SplitCommandLine(replacement.toUtf8(), QByteArray(argv[0])))
+            arguments.storage.push_back(piece);
+    } else {
+        for (int i = 0; i < argc; ++i)
+            arguments.storage.emplace_back(argv[i]);
+    }
+    for (QByteArray& argument : arguments.storage)
+        arguments.pointers.push_back(argument.data());
+    arguments.count = int(arguments.storage.size());
+    arguments.pointers.push_back(nullptr);
+    return arguments;
+}
+
+// The system page of the current profile, or null.
+CHmPreferencesSystemImpl* SystemPreferences(CHmApplication& application)
+{
+    CHmProfile* profile = application.GetSystemServices().GetActiveProfile();
+    auto* preferences = profile ? dynamic_cast<CHmPreferencesImpl*>(profile->GetPreferences()) : nullptr;
+    return preferences ? preferences->GetSystem() : nullptr;
+}
+
+// The translation catalogues of the user-interface language.
+void LoadTranslators(CHmApplication& application)
+{
+    std::vector<std::unique_ptr<QTranslator>> translators;
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QLocale::system(), QStringLiteral("orlix"), QStringLiteral("_"), folder))
+        translators.push_back(std::move(translator));
+    application.SetTranslators(std::move(translators));
+}
+
+// The hand-over message: the effective arguments, with the drawing replaced
+// by the path this process found, so the running instance does not resolve
+// it against its own working folder.
+QString HandOverMessage(CHmApplication& application, const CHmString& drawing)
+{
+    QStringList arguments = application.arguments();
+    const int index = application.GetStartupSwitches().GetDrawingArgumentIndex();
+    if (index >= 0 && index < arguments.size())
+        arguments[index] = drawing;
+    return CHmSingleApplication::BuildMessage(arguments);
+}
+
+void ShowMainWindow(CHmApplication& application, CHmMainWindowImpl& mainWindow)
+{
+    // No placement is saved yet, which is what a first start with a profile
+    // looks like: maximized unless asked to start minimized.
+    if (application.GetStartupSwitches().IsStartMinimized())
+        mainWindow.showMinimized();
+    else
+        mainWindow.showMaximized();
+    mainWindow.SetWindowShown(true);
+}
+
+void ConfigureCrashReporting(CHmApplication& application, const CHmResources& resources)
+{
+    CHmCrashManager& manager = CHmCrashManager::Instance();
+    CHmSystemServicesImpl& services = application.GetSystemServices();
+    CHmAppVariables* variables = services.GetAppVariables();
+    const int language = variables ? variables->GetInt("LANGUAGE") : 0;
+    const QString messages = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QDir::separator()
+                                                      + QStringLiteral("messages")
+                                                      + GetSettingsHost().GetLanguageFolderName(language).qstring());
+    CHmProfile* profile = services.GetActiveProfile();
+    CHmSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr;
+    const QString plotLog = files ? QDir::toNativeSeparators(files->GetPlotLogFilePath()) : QString();
+    const int options[4] = {1, 2, 3, 0};
+    manager.Install(resources.getProgramNamePretty(), QStringLiteral(ORLIX_VERSION), &CHmApplication::CrashCallback,
+                    resources.getCrashReportEmail(), resources.getCrashReportTitle(), resources.getCrashScriptUrl(),
+                    options, 0, QString(), messages, plotLog, QString());
+    application.RefreshCrashSnapshot();
+}
+
+int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, CHmModuleHolder& mfcUserInterface,
+                   CHmModuleHolder& lisp, bool& handedOver)
+{
+    const CHmResources resources;
+    QApplication::setOrganizationName(resources.getManufacturer());
+    if (!resources.getURL().isEmpty())
+        QApplication::setOrganizationDomain(resources.getURL());
+    QApplication::setApplicationName(resources.getProgramNamePretty());
+    QApplication::setApplicationVersion(QStringLiteral(ORLIX_VERSION));
+
+    CHmApplication application(arguments.count, arguments.pointers.data());
+    if (HmIsHeadless())
+        std::fprintf(stderr, "Orlix: no display, running on the %s platform\n",
+                     QApplication::platformName().toUtf8().constData());
+    SetApplicationDirPath(QCoreApplication::applicationDirPath());
+    SetApplicationFilePath(QCoreApplication::applicationFilePath());
+
+    CHmStartupSwitches& switches = application.GetStartupSwitches();
+    const CHmString drawing = switches.GetDrawingFile();
+    if (!drawing.isEmpty() && application.sendMessage(HandOverMessage(application, drawing), 5000)) {
+        std::fprintf(stderr, "Orlix: handed %s over to the running instance\n", drawing.toUtf8().constData());
+        handedOver = true;
+        return 0;
+    }
+
+    if (switches.IsPerformanceMonitor())
+        CHmIncrementalTimerManager::Instance().Enable(true);
+    {
+        StepTimer timer("main: application.initialize", true, true, false);
+        application.Initialize(false);
+    }
+    SetIgnoreAll(switches.IsIgnoreAll());
+    {
+        StepTimer timer("main: registerResource", true, true, false);
+        SetApplicationInstance(&application);
+        const QString bundle = QCoreApplication::applicationDirPath() + QDir::separator() + QStringLiteral("resource.rcc");
+        if (QFileInfo::exists(bundle))
+            QResource::registerResource(bundle);
+    }
+    LoadTranslators(application);
+    application.setWindowIcon(QIcon(QStringLiteral(":/icon/program.ico")));
+    {
+        StepTimer timer("main: InitializeDWGDirect", true, true, false);
+        application.InitializeDrawingLibrary(&extendedApi, &mfcUserInterface, &lisp);
+    }
+    UseCustomAssert(true);
+    {
+        StepTimer timer("main: hmMFCUIImpl, hmExtendedApiImpl", true, true, false);
+        if (CHmPreferencesSystemImpl* system = SystemPreferences(application); system && system->GetLoadMFCUI())
+            mfcUserInterface.Load();
+        extendedApi.Load();
+        lisp.Load();
+    }
+
+    CHmSystemServicesImpl& services = application.GetSystemServices();
+    int result = 0;
+    if (!services.IsExitRequested()) {
+        std::unique_ptr<CHmMainWindowImpl> mainWindow;
+        {
+            StepTimer timer("main: pMainWindow", true, true, false);
+            mainWindow = std::make_unique<CHmMainWindowImpl>();
+            application.MainFrameCreated(mainWindow.get());
+            QObject::connect(&application, &CHmSingleApplication::messageReceived, mainWindow.get(),
+                             &CHmMainWindowImpl::handleMessage);
+            application.setActivationWindow(mainWindow.get());
+            QObject::connect(mainWindow.get(), &CHmMainWindowImpl::needToShow, &application,
+                             &CHmSingleApplication::activateWindow);
+        }
+        {
+            StepTimer timer("main: hmMFCUIImpl.Initialize", true, true, false);
+            application.LoadStartupApplications();
+        }
+        {
+            StepTimer timer("main: pMainWindow->show", true, true, false);
+            ShowMainWindow(application, *mainWindow);
+        }
+        if (!CHmIncrementalTimerManager::Instance().IsEnabled())
+            if (CHmPreferencesSystemImpl* system = SystemPreferences(application);
+                system && system->GetUsePerformanceMonitor())
+                CHmIncrementalTimerManager::Instance().Enable(true);
+        QObject::connect(&application, &QGuiApplication::lastWindowClosed, &application, &QCoreApplication::quit);
+
+        if (!services.IsExitRequested()) {
+            ConfigureCrashReporting(application, resources);
+            QCoreApplication::postEvent(mainWindow.get(), new QEvent(QEvent::Type(kHmEventOpenStartupDrawing)));
+            // Posted after the start-up drawing's event, so it runs once the
+            // drawing is open.
+            if (qEnvironmentVariableIsSet("ORLIX_QUIT_AFTER_START"))
+                QMetaObject::invokeMethod(mainWindow.get(), &QWidget::close, Qt::QueuedConnection);
+            application.InstallTerminationHandler();
+            result = application.exec();
+            CHmCrashManager::Instance().Uninstall();
+        }
+        application.UnloadApplications();
+        application.MainFrameDestroyed(mainWindow.get());
+        mainWindow.reset();
+    }
+
+    UseCustomAssert(false);
+    application.UninitializeDrawingLibrary();
+    SetApplicationInstance(nullptr);
+    return result;
 }
 
 } // namespace
 
 int OrlixMain(int argc, char* argv[])
 {
-    QApplication::setApplicationName(QStringLiteral("Orlix"));
-    QApplication::setOrganizationName(QStringLiteral("Orlix"));
-    QApplication::setApplicationVersion(QStringLiteral(ORLIX_VERSION));
-
-    QApplication application(argc, argv);
-    if (IsHeadless())
-        std::fprintf(stderr, "Orlix: no display, running on the %s platform\n",
-                     qgetenv("QT_QPA_PLATFORM").constData());
-
-    CHmMainWindow mainWindow;
-    mainWindow.show();
-
-    // A headless run has nobody to close the window: ORLIX_QUIT_AFTER_START
-    // closes it once the event loop has started.
-    if (qEnvironmentVariableIsSet("ORLIX_QUIT_AFTER_START"))
-        QTimer::singleShot(0, &mainWindow, &QWidget::close);
-
-    const int result = application.exec();
+    InstallOutOfMemoryHandler();
+    // The modules that start-up loads by name are in the program itself.
+    RegisterHmCommandModules();
+    hmInit();
+    int result = 0;
+    // A start that handed its drawing over never started the kernel's work.
+    bool handedOver = false;
+    {
+        CHmModuleHolder extendedApi(QStringLiteral("libhmarx.so"));
+        CHmModuleHolder mfcUserInterface(QStringLiteral("libhmmfcui.so"));
+        CHmModuleHolder lisp(QStringLiteral("libvavuvo.so"));
+        {
+            auto overall = std::make_unique<StepTimer>("main: startup", true, true, true);
+            EffectiveArguments arguments = ArgumentsFrom(argc, argv);
+            try {
+                result = RunApplication(arguments, extendedApi, mfcUserInterface, lisp, handedOver);
+            } catch (const OdError& error) {
+                std::fprintf(stderr, "Orlix: %s\n", error.description().qString().toUtf8().constData());
+                result = 1;
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "Orlix: %s\n", error.what());
+                result = 1;
+            }
+        }
+        extendedApi.Unload();
+        mfcUserInterface.Unload();
+        lisp.Unload();
+    }
+    if (!handedOver)
+        hmUninit();
     std::fprintf(stderr, "Orlix: exited with code %d\n", result);
     return result;
 }

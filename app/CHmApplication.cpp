@@ -1,0 +1,366 @@
+#include "app/CHmApplication.h"
+
+#include "app/CHmAppProfiles.h"
+#include "app/CHmCrashManager.h"
+#include "drawing/OdError.h"
+#include "kernel/CHmAppVariables.h"
+#include "kernel/CHmCommandContext.h"
+#include "kernel/CHmCustomEvent.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
+#include "kernel/CHmEditor.h"
+#include "kernel/CHmMainFrame.h"
+#include "kernel/CHmProfile.h"
+#include "kernel/CHmSystemFiles.h"
+
+#include <QAbstractEventDispatcher>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSocketNotifier>
+#include <QTranslator>
+#include <QWidget>
+
+#include <atomic>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<CHmApplication*> g_instance{nullptr};
+int g_terminationPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int)
+{
+    const char byte = 1;
+    if (g_terminationPipe[0] >= 0)
+        (void)!::write(g_terminationPipe[0], &byte, 1);
+}
+
+// Seconds between two refreshes of the crash files.
+constexpr qint64 kSnapshotInterval = 2000;
+
+std::string Local8(const QString& text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
+QString FirstFolder(const std::vector<CHmString>& folders)
+{
+    return folders.empty() ? QString() : QString(folders.front());
+}
+
+} // namespace
+
+// What a new document loads at start-up, as far as the program has it: the
+// script named by the start-up switches runs once, in the first document.
+class CHmApplication::StartupLoading : public CHmDocumentManagerReactor
+{
+public:
+    explicit StartupLoading(CHmApplication& application) : m_application(application) {}
+
+    void DocumentCreated(CHmDocument*) override
+    {
+        const CHmString script = m_application.m_switches.GetScriptFile();
+        m_application.m_switches.ClearScriptFile();
+        if (script.isEmpty())
+            return;
+        // Strings, not a text line: a file name may hold blanks.
+        m_application.m_services.PostRequestList(OdResBuf::kRtString, u"_LOADSCRIPT", OdResBuf::kRtString,
+                                                 script.utf16(), OdResBuf::kRtNone);
+    }
+
+private:
+    CHmApplication& m_application;
+};
+
+CHmApplication* GetApplicationInstance()
+{
+    return g_instance.load();
+}
+
+void SetApplicationInstance(CHmApplication* application)
+{
+    g_instance.store(application);
+}
+
+CHmApplication::CHmApplication(int& argc, char** argv)
+    : CHmSingleApplication(InstanceId(), argc, argv),
+      m_services(*this),
+      m_switches(arguments(), &m_services)
+{
+    m_services.SetProfiles(std::make_unique<CHmBasicProfiles>(m_switches.GetProfileName()));
+    SetHmApplication(this);
+    // Numbers in files and on the command line use the point, whatever the
+    // user's locale says.
+    std::setlocale(LC_NUMERIC, "POSIX");
+    addLibraryPath(applicationDirPath());
+    m_snapshotAge.start();
+}
+
+CHmApplication::~CHmApplication()
+{
+    if (GetHmApplication() == this)
+        SetHmApplication(nullptr);
+    m_terminationNotifier.reset();
+    m_pendingRequests.Clear();
+    m_currentPendingCommand = OdResBufPtr();
+    for (const std::unique_ptr<QTranslator>& translator : m_translators)
+        removeTranslator(translator.get());
+    m_translators.clear();
+}
+
+QWidget* CHmApplication::GetMainWindow() const
+{
+    return m_mainWindow ? m_mainWindow->GetWidget() : nullptr;
+}
+
+// ---- pending requests -----------------------------------------------------------------------
+
+bool CHmApplication::AppendPendingCommand(OdResBuf* request)
+{
+    return m_pendingRequests.Append(request);
+}
+
+OdResBufPtr CHmApplication::TakePendingCommand()
+{
+    return m_pendingRequests.Take();
+}
+
+// ---- documents ------------------------------------------------------------------------------
+
+void CHmApplication::OpenStartupDrawing(const CHmString& fileName)
+{
+    CHmDocumentManager* manager = m_services.GetDocumentManager();
+    CHmDocument* opened = nullptr;
+    CHmString error;
+    if (!fileName.isEmpty())
+        opened = manager->OpenDocumentFile(fileName, CHmString(), CHmOpenDocumentOptions(), error);
+    if (opened)
+        return;
+    // The last template used for a new drawing is known once the commands'
+    // base library keeps it; until then a new drawing is the default one.
+    const CHmString lastTemplate;
+    CHmAppVariables* variables = m_services.GetAppVariables();
+    const int autoNew = variables ? (variables->GetInt("AUTONEW") & 0xFF) : 0;
+    const CHmString templateName = autoNew != 0 && !lastTemplate.isEmpty() ? lastTemplate : CHmString();
+    CHmString newName;
+    manager->CreateNewDocument(templateName, 0, newName, error);
+}
+
+CHmString CHmApplication::ResolveHandedOverDrawing(const QStringList& arguments)
+{
+    CHmStartupSwitches handedOver(arguments, &m_services);
+    return handedOver.GetDrawingFile();
+}
+
+// ---- start-up and shutdown steps ------------------------------------------------------------
+
+void CHmApplication::InitializeDrawingLibrary(CHmModuleHolder* extendedApi, CHmModuleHolder* mfcUserInterface,
+                                              CHmModuleHolder* lisp)
+{
+    m_services.InitializeDrawingLibrary(extendedApi, mfcUserInterface, lisp);
+    if (!m_startupLoading) {
+        m_startupLoading = std::make_unique<StartupLoading>(*this);
+        m_services.GetDocumentManager()->AddReactor(m_startupLoading.get());
+    }
+}
+
+void CHmApplication::UninitializeDrawingLibrary()
+{
+    if (m_startupLoading && m_services.GetInitializationCount() == 1) {
+        m_services.GetDocumentManager()->RemoveReactor(m_startupLoading.get());
+        m_startupLoading.reset();
+    }
+    m_services.UninitializeDrawingLibrary();
+    if (m_services.GetInitializationCount() == 0)
+        SetTranslators({});
+}
+
+void CHmApplication::MainFrameCreated(CHmMainFrame* mainFrame)
+{
+    m_services.InitializeUI();
+    CHmEditorPtr editor = HmEditor();
+    if (editor.isNull())
+        throw OdError_NotThatKindOfClass(odedEditor().isNull() ? nullptr : odedEditor()->isA(), CHmEditor::desc());
+    editor->FireMainFrameCreated(mainFrame ? mainFrame->GetWidget() : nullptr);
+    if (QAbstractEventDispatcher* dispatcher = eventDispatcher()) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &CHmApplication::OnAboutToBlock,
+                Qt::UniqueConnection);
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, &CHmApplication::OnAwake,
+                Qt::UniqueConnection);
+    }
+    // Requests queued before there was a window to wake get their wake-up now.
+    if (!m_pendingRequests.IsEmpty() && mainFrame && mainFrame->GetWidget())
+        postEvent(mainFrame->GetWidget(), new QEvent(QEvent::Type(kHmEventRunPendingRequest)));
+}
+
+void CHmApplication::MainFrameDestroyed(CHmMainFrame* mainFrame)
+{
+    CHmEditorPtr editor = HmEditor();
+    if (editor.isNull())
+        throw OdError_NotThatKindOfClass(odedEditor().isNull() ? nullptr : odedEditor()->isA(), CHmEditor::desc());
+    editor->FireMainFrameDestroyed(mainFrame ? mainFrame->GetWidget() : nullptr);
+    m_services.BeginShutdown();
+}
+
+void CHmApplication::LoadStartupApplications()
+{
+    m_services.LoadStartupApplications();
+}
+
+void CHmApplication::UnloadApplications()
+{
+    m_services.UnloadApplications();
+}
+
+void CHmApplication::OnIdle()
+{
+    m_services.OnIdle();
+    if (CHmCrashManager::Instance().IsInstalled() && m_snapshotAge.elapsed() >= kSnapshotInterval) {
+        RefreshCrashSnapshot();
+        m_snapshotAge.restart();
+    }
+}
+
+void CHmApplication::OnAboutToBlock()
+{
+    OnIdle();
+}
+
+void CHmApplication::OnAwake()
+{
+}
+
+bool CHmApplication::notify(QObject* receiver, QEvent* event)
+{
+    CHmDocumentManager* manager = m_services.GetDocumentManager();
+    CHmDocumentPtr active(manager ? manager->GetCurrentDocument() : nullptr);
+    try {
+        return CHmSingleApplication::notify(receiver, event);
+    } catch (const OdError& error) {
+        std::fprintf(stderr, "Orlix: unhandled error: %s\n", error.description().qString().toUtf8().constData());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Orlix: unhandled error: %s\n", error.what());
+    }
+    return false;
+}
+
+void CHmApplication::SetTranslators(std::vector<std::unique_ptr<QTranslator>> translators)
+{
+    for (const std::unique_ptr<QTranslator>& translator : m_translators)
+        removeTranslator(translator.get());
+    m_translators = std::move(translators);
+    for (const std::unique_ptr<QTranslator>& translator : m_translators)
+        installTranslator(translator.get());
+}
+
+// ---- crash files ----------------------------------------------------------------------------
+
+int CHmApplication::CrashCallback()
+{
+    CHmCrashSnapshot::Instance().WriteFiles(&CHmCrashManager::Instance());
+    return 1;
+}
+
+void CHmApplication::RefreshCrashSnapshot()
+{
+    std::vector<CHmCrashSnapshot::File> files;
+    CHmProfile* profile = m_services.GetActiveProfile();
+    CHmSystemFiles* systemFiles = profile ? profile->GetSystemFiles() : nullptr;
+    const QString toolFolder = systemFiles ? FirstFolder(systemFiles->GetToolPalettePath()) : QString();
+    const QString logFolder = systemFiles ? QString(systemFiles->GetPlotLogFilePath()) : QString();
+    CHmDocumentManager* manager = m_services.GetDocumentManager();
+    CHmDocument* active = manager->GetCurrentDocument();
+
+    if (!logFolder.isEmpty()) {
+        for (uint16_t i = 0; i < manager->GetDocumentCount(); ++i) {
+            CHmDocument* document = manager->GetDocumentAt(i);
+            if (!document || !document->GetHmDatabase())
+                continue;
+            const QFileInfo file(document->GetFileName());
+            const QString baseName = file.fileName().isEmpty()
+                ? QStringLiteral("Drawing%1").arg(document->GetHmNumber())
+                : file.completeBaseName();
+            QString text;
+            text += QStringLiteral("File Name : %1\n").arg(baseName);
+            text += QStringLiteral("File Path : %1\n").arg(file.absoluteFilePath());
+            text += QStringLiteral("File Extension : %1\n").arg(file.suffix());
+            text += QStringLiteral("File Version: %1\n").arg(QString());
+            text += QStringLiteral("File SavedByVersion: %1\n").arg(QString());
+            text += QStringLiteral("File Size : %1 MB\n").arg(double(file.size()) / 1048576.0);
+            text += QStringLiteral("Was Active : %1\n").arg(document == active ? QStringLiteral("true")
+                                                                               : QStringLiteral("false"));
+            text += QStringLiteral("History : \n");
+            CHmCrashSnapshot::File entry;
+            entry.path = Local8(QDir(logFolder).filePath(baseName + QStringLiteral(".txt")));
+            entry.content = text.toStdString();
+            entry.description = tr("%1's command history").arg(baseName).toStdString();
+            files.push_back(std::move(entry));
+        }
+    }
+
+    if (!toolFolder.isEmpty()) {
+        CHmAppVariables* variables = m_services.GetAppVariables();
+        const auto value = [variables](const char* name) { return variables ? variables->GetInt(name) : 0; };
+        QByteArray text = "System locale: " + QLocale::system().name().toLocal8Bit() + "\n";
+        for (const char* name : {"LANGUAGE", "DEBUGMODE", "DISPLAYOPTIONS", "DEVOPTIONS"})
+            text += QByteArray(name) + " = " + QByteArray::number(value(name)) + "\n";
+        CHmCrashSnapshot::File entry;
+        entry.path = Local8(QDir(toolFolder).filePath(QStringLiteral("variables.txt")));
+        entry.content = text.toStdString();
+        entry.description = tr("Application's variables").toStdString();
+        files.push_back(std::move(entry));
+    }
+
+    const QString reportFolder = QDir::tempPath() + QStringLiteral("/OrlixATF");
+    if (QFileInfo(reportFolder).isDir()) {
+        CHmCrashSnapshot::File entry;
+        entry.path = Local8(reportFolder + QStringLiteral("/crash.xml"));
+        entry.content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<crash_report written_by=\"CHmApplication::CrashCallback()\">\n<time>";
+        entry.withTime = true;
+        QString suffix = QStringLiteral("</time>\n");
+        CHmCommandContext* context = active ? active->GetHmCommandContext() : nullptr;
+        if (context)
+            suffix += QStringLiteral("<active_command>%1</active_command>\n")
+                          .arg(context->GetCurrentCommandName().qstring().toHtmlEscaped());
+        suffix += QStringLiteral("</crash_report>\n");
+        entry.suffix = suffix.toStdString();
+        files.push_back(std::move(entry));
+    }
+    CHmCrashSnapshot::Instance().Publish(std::move(files));
+}
+
+// ---- termination requests -------------------------------------------------------------------
+
+void CHmApplication::InstallTerminationHandler()
+{
+    if (m_terminationNotifier || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_terminationPipe) != 0)
+        return;
+    m_terminationNotifier = std::make_unique<QSocketNotifier>(g_terminationPipe[1], QSocketNotifier::Read);
+    connect(m_terminationNotifier.get(), &QSocketNotifier::activated, this,
+            &CHmApplication::OnTerminationRequested);
+    struct sigaction action {};
+    action.sa_handler = &OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signalNumber, &action, nullptr);
+}
+
+void CHmApplication::OnTerminationRequested()
+{
+    char byte = 0;
+    (void)!::read(g_terminationPipe[1], &byte, 1);
+    if (QWidget* window = GetMainWindow()) {
+        window->close();
+        return;
+    }
+    quit();
+}

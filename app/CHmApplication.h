@@ -1,0 +1,103 @@
+#pragma once
+
+// The one application object of the process. It owns the system services and
+// the parsed start-up switches, keeps the installed translators and the list
+// of pending command requests, knows the main window, delivers every event
+// while keeping the active document alive, runs the idle step when the event
+// loop is about to wait, and forwards the start-up and shutdown steps that
+// main triggers to the system services.
+
+#include "app/CHmPendingRequests.h"
+#include "app/CHmSingleApplication.h"
+#include "app/CHmStartupSwitches.h"
+#include "app/CHmSystemServicesImpl.h"
+#include "kernel/CHmApplicationBase.h"
+
+#include <QElapsedTimer>
+
+#include <memory>
+#include <vector>
+
+class CHmMainFrame;
+class CHmModuleHolder;
+class QSocketNotifier;
+class QTranslator;
+
+class CHmApplication : public CHmSingleApplication, public CHmApplicationBase
+{
+    Q_OBJECT
+
+public:
+    // The instance id that names the single-instance channel.
+    static QString InstanceId() { return QStringLiteral("CAD Application"); }
+
+    CHmApplication(int& argc, char** argv);
+    ~CHmApplication() override;
+
+    // ---- accessors ----
+    CHmMainFrame* GetMainFrame() override { return m_mainWindow; }
+    QWidget* GetMainWindow() const;
+    CHmSystemServicesImpl& GetSystemServices() { return m_services; }
+    CHmStartupSwitches& GetStartupSwitches() { return m_switches; }
+    bool IsEmbedding() const override { return m_switches.IsEmbedding(); }
+
+    // ---- CHmApplicationBase ----
+    void SetMainWindow(CHmMainFrame* mainFrame) override { m_mainWindow = mainFrame; }
+    bool AppendPendingCommand(OdResBuf* request) override;
+    OdResBufPtr TakePendingCommand() override;
+    void SetCurrentPendingCommand(OdResBuf* request) override { m_currentPendingCommand = request; }
+    void OpenStartupDrawing(const CHmString& fileName) override;
+    CHmString GetStartupDrawingFile() override { return m_switches.GetDrawingFile(); }
+    CHmString ResolveHandedOverDrawing(const QStringList& arguments) override;
+
+    // ---- steps that main triggers ----
+    virtual void InitializeDrawingLibrary(CHmModuleHolder* extendedApi, CHmModuleHolder* mfcUserInterface,
+                                          CHmModuleHolder* lisp);
+    virtual void UninitializeDrawingLibrary();
+    virtual void MainFrameCreated(CHmMainFrame* mainFrame);
+    virtual void MainFrameDestroyed(CHmMainFrame* mainFrame);
+    virtual void LoadStartupApplications();
+    virtual void UnloadApplications();
+    virtual void OnIdle();
+
+    // Delivers the event with the active document held alive. An exception
+    // that reaches this far is reported and the event counts as not handled.
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Replaces the installed translators (removed and deleted) by these.
+    void SetTranslators(std::vector<std::unique_ptr<QTranslator>> translators);
+
+    // The crash manager's callback: writes the files prepared by
+    // RefreshCrashSnapshot. Safe inside a signal handler. Returns 1.
+    static int CrashCallback();
+    // Prepares the crash files from the current state; the idle step does
+    // it every few seconds.
+    void RefreshCrashSnapshot();
+
+    // A termination request (SIGTERM, SIGINT, SIGHUP) closes the main window
+    // the way its close box does; without a main window the event loop ends.
+    void InstallTerminationHandler();
+
+private slots:
+    void OnAboutToBlock();
+    void OnAwake();
+
+private:
+    class StartupLoading;
+    void OnTerminationRequested();
+
+    CHmMainFrame* m_mainWindow = nullptr;
+    CHmSystemServicesImpl m_services;
+    std::vector<std::unique_ptr<QTranslator>> m_translators;
+    CHmStartupSwitches m_switches;
+    OdResBufPtr m_currentPendingCommand;
+    CHmPendingRequests m_pendingRequests;
+    QElapsedTimer m_snapshotAge;
+    std::unique_ptr<QSocketNotifier> m_terminationNotifier;
+    std::unique_ptr<StartupLoading> m_startupLoading;
+};
+
+// The application object, from the resource registration of start-up to the
+// end of main; null outside that time.
+CHmApplication* GetApplicationInstance();
+void SetApplicationInstance(CHmApplication* application);

@@ -1,0 +1,234 @@
+#include "app/CHmBasicCommandExecutor.h"
+
+#include "app/CHmBasicDocuments.h"
+#include "drawing/OdEdCommandContext.h"
+#include "drawing/OdEdCommandStack.h"
+#include "drawing/OdEdQueuedUserIO.h"
+#include "drawing/OdError.h"
+#include "kernel/CHmApplicationBase.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
+#include "kernel/CHmScriptEngine.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+
+namespace {
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CHmBasicCommandExecutor", text);
+}
+
+void AppendTextTokens(const OdString& text, std::deque<CHmBasicCommandExecutor::Token>& tokens)
+{
+    using Token = CHmBasicCommandExecutor::Token;
+    QString piece;
+    for (const QChar ch : text.qString()) {
+        if (ch == QLatin1Char(' ') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
+            Token token;
+            token.kind = piece.isEmpty() ? Token::kEnter : Token::kText;
+            token.text = piece;
+            tokens.push_back(token);
+            piece.clear();
+            continue;
+        }
+        piece += ch;
+    }
+    if (!piece.isEmpty()) {
+        Token token;
+        token.text = piece;
+        tokens.push_back(token);
+    }
+}
+
+// Keeps a document alive and its script flag set while its script runs.
+class ScriptRun
+{
+public:
+    explicit ScriptRun(CHmScriptEngine* engine) : m_engine(engine)
+    {
+        if (m_engine)
+            m_engine->SetRunning(true);
+    }
+    ~ScriptRun()
+    {
+        if (m_engine)
+            m_engine->SetRunning(false);
+    }
+    ScriptRun(const ScriptRun&) = delete;
+    ScriptRun& operator=(const ScriptRun&) = delete;
+
+private:
+    CHmScriptEngine* m_engine;
+};
+
+} // namespace
+
+CHmBasicCommandExecutor::CHmBasicCommandExecutor(CHmSystemServices& services, CHmApplicationBase& application)
+    : m_services(services), m_application(application)
+{
+}
+
+std::deque<CHmBasicCommandExecutor::Token> CHmBasicCommandExecutor::Tokenize(const OdResBuf* request)
+{
+    std::deque<Token> tokens;
+    for (const OdResBuf* item = request; item; item = item->next().get()) {
+        Token token;
+        switch (item->restype()) {
+        case OdResBuf::kRtText:
+            AppendTextTokens(item->getString(), tokens);
+            continue;
+        case OdResBuf::kRtString:
+            token.text = item->getString();
+            token.kind = token.text.isEmpty() ? Token::kEnter : Token::kText;
+            break;
+        case OdResBuf::kRtInt16:
+        case OdResBuf::kRtInt32:
+            token.kind = Token::kInt;
+            token.intValue = item->getInt32();
+            break;
+        case OdResBuf::kRtDouble:
+        case OdResBuf::kRtAngle:
+            token.kind = Token::kReal;
+            token.realValue = item->getDouble();
+            break;
+        case OdResBuf::kRtPoint2d:
+        case OdResBuf::kRtPoint3d:
+            token.kind = Token::kPoint;
+            token.point = item->getPoint3d();
+            break;
+        case OdResBuf::kRtCancel:
+            token.kind = Token::kCancel;
+            break;
+        case OdResBuf::kRtNone:
+            return tokens;
+        default:
+            continue;
+        }
+        tokens.push_back(token);
+    }
+    return tokens;
+}
+
+OdResBufPtr CHmBasicCommandExecutor::ExecuteResBufList(bool, CHmDocument* document,
+                                                       const CHmSystemServices::CHmExpressionParserData* options,
+                                                       OdResBuf* request)
+{
+    OdResBufPtr held(request);
+    CHmDocumentPtr keptAlive(document);
+    auto* context = document ? dynamic_cast<CHmBasicCommandContext*>(document->GetHmCommandContext()) : nullptr;
+    const bool suppress = options && options->suppressCommandOutput;
+    const bool previous = context ? context->SetCommandOutputSuppressed(suppress) : false;
+
+    ++m_depth;
+    bool ok = false;
+    try {
+        ok = Run(document, Tokenize(request));
+    } catch (...) {
+        --m_depth;
+        if (context)
+            context->SetCommandOutputSuppressed(previous);
+        throw;
+    }
+    --m_depth;
+    if (context)
+        context->SetCommandOutputSuppressed(previous);
+    if (m_depth == 0)
+        RunPendingRequests();
+    return ok ? OdResBuf::newRb(OdResBuf::kRtNone) : HmErrorResult();
+}
+
+bool CHmBasicCommandExecutor::Run(CHmDocument* document, std::deque<Token> tokens)
+{
+    OdEdCommandStackPtr stack = odedRegCmds();
+    bool ok = true;
+    while (!tokens.empty()) {
+        const Token token = tokens.front();
+        tokens.pop_front();
+        // Between commands there is nothing to cancel or to confirm.
+        if (token.kind != Token::kText)
+            continue;
+        OdEdCommandPtr command = stack.isNull() ? OdEdCommandPtr() : stack->lookupCmd(token.text);
+        if (command.isNull() && !stack.isNull())
+            command = stack->fireUnknownCommand(token.text, nullptr);
+        if (command.isNull()) {
+            m_services.PrintLine(Tr("Unknown command \"%1\".").arg(token.text.qString()), document);
+            ok = false;
+            continue;
+        }
+        if (!document && !(command->flags() & OdEdCommand::kNoDocument)) {
+            m_services.PrintLine(Tr("%1 needs an open drawing.").arg(token.text.qString()), document);
+            ok = false;
+            continue;
+        }
+
+        OdEdQueuedUserIOPtr io = OdEdQueuedUserIO::createObject();
+        for (const Token& answer : tokens) {
+            switch (answer.kind) {
+            case Token::kText: io->addText(answer.text); break;
+            case Token::kEnter: io->addEnter(); break;
+            case Token::kInt: io->addInt(answer.intValue); break;
+            case Token::kReal: io->addReal(answer.realValue); break;
+            case Token::kPoint: io->addPoint(answer.point); break;
+            case Token::kCancel: io->addCancel(); break;
+            }
+        }
+        const size_t offered = tokens.size();
+        OdDbCommandContextPtr commandContext =
+            OdDbCommandContext::createWith(io.get(), nullptr, document ? document->GetHmDatabase() : nullptr);
+        auto* context = document ? dynamic_cast<CHmBasicCommandContext*>(document->GetHmCommandContext()) : nullptr;
+        if (context)
+            context->BeginCommand(CHmString(command->globalName()));
+        try {
+            stack->executeCommand(command.get(), commandContext.get());
+        } catch (const OdEdCancel&) {
+        } catch (const OdError& error) {
+            m_services.PrintLine(CHmString(error.description()), document);
+            ok = false;
+        } catch (const std::exception& error) {
+            m_services.PrintLine(CHmString(error.what()), document);
+            ok = false;
+        }
+        if (context)
+            context->EndCommand();
+        for (size_t consumed = offered - io->pendingCount(); consumed > 0 && !tokens.empty(); --consumed)
+            tokens.pop_front();
+        if (!RunFollowUp(document))
+            ok = false;
+    }
+    return ok;
+}
+
+bool CHmBasicCommandExecutor::RunFollowUp(CHmDocument* document)
+{
+    auto* context = document ? dynamic_cast<CHmBasicCommandContext*>(document->GetHmCommandContext()) : nullptr;
+    if (!context)
+        return true;
+    OdResBufPtr chain = OdResBuf::cast(context->TakeArbitraryObject().get());
+    if (chain.isNull())
+        return true;
+    ScriptRun running(document->GetHmScriptEngine());
+    return Run(document, Tokenize(chain.get()));
+}
+
+void CHmBasicCommandExecutor::RunPendingRequests()
+{
+    ++m_depth;
+    try {
+        while (OdResBufPtr next = m_application.TakePendingCommand()) {
+            m_application.SetCurrentPendingCommand(next.get());
+            CHmDocumentManager* manager = m_services.GetDocumentManager();
+            CHmDocument* document = manager ? manager->GetCurrentDocument() : nullptr;
+            CHmDocumentPtr keptAlive(document);
+            Run(document, Tokenize(next.get()));
+            m_application.SetCurrentPendingCommand(nullptr);
+        }
+    } catch (...) {
+        --m_depth;
+        m_application.SetCurrentPendingCommand(nullptr);
+        throw;
+    }
+    --m_depth;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+// Crash reporting. Once installed, a fatal signal (segmentation fault, bus
+// error, arithmetic fault, illegal instruction, abort) or std::terminate runs
+// the crash callback, writes a report listing the files the callback attached,
+// and lets the process die as it would have.
+//
+// Everything that runs at that moment is async-signal-safe: texts are
+// prepared beforehand on the main thread (CHmCrashSnapshot), files are opened
+// by paths computed beforehand and written with write(2), and nothing
+// allocates memory.
+
+#include <QString>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+class CHmCrashManager
+{
+public:
+    using Callback = int (*)();
+
+    // The process's crash manager.
+    static CHmCrashManager& Instance();
+
+    // Installs the handlers. programName and version head the report; the
+    // callback runs first when the process crashes. The other values are
+    // kept for the report's settings. The report goes to reportFolder
+    // (created when missing); an empty folder keeps the default, the
+    // "crash-reports" folder of the per-user data.
+    bool Install(const QString& programName, const QString& version, Callback callback,
+                 const QString& reportAddress, const QString& reportTitle, const QString& scriptAddress,
+                 const int (&options)[4], int flags, const QString& reserved, const QString& messagesFolder,
+                 const QString& plotLogFolder, const QString& proxyConfigFile,
+                 const QString& reportFolder = QString());
+    void Uninstall();
+    bool IsInstalled() const { return m_installed.load(); }
+    // The report file written at a crash.
+    QString GetReportFile() const;
+
+    // Attaches a file to the report being made; safe inside the callback.
+    // Longer paths and descriptions are cut, and at most 32 files are kept.
+    void AddFile(const char* path, const char* description);
+
+    // Makes a report for the code (for instance an out-of-memory failure),
+    // running the callback, and ends the process with exitCode.
+    [[noreturn]] void GenerateReport(unsigned code, int exitCode);
+
+    // Runs the callback and writes the report; at most once per process.
+    // Used by the handlers; async-signal-safe.
+    void WriteReport(const char* cause, long value);
+
+private:
+    CHmCrashManager() = default;
+
+    std::atomic<bool> m_installed{false};
+    std::atomic<bool> m_reported{false};
+    Callback m_callback = nullptr;
+    // Prepared at installation, read at a crash.
+    std::string m_reportPath;
+    std::string m_header;
+};
+
+// Files that the crash callback writes, prepared while the program runs.
+// Refresh builds the next set while the published one stays readable; a
+// crash writes the set published last.
+class CHmCrashSnapshot
+{
+public:
+    struct File
+    {
+        std::string path;
+        std::string content;
+        // Attached to the report with this description; empty: not attached.
+        std::string description;
+        // Put the crash time, "yyyy-MM-dd hh:mm:ss.zzz" in local time, between
+        // content and suffix.
+        bool withTime = false;
+        std::string suffix;
+    };
+
+    static CHmCrashSnapshot& Instance();
+
+    // Publishes a new set of files.
+    void Publish(std::vector<File> files);
+    // Writes the published files; async-signal-safe. Returns how many were written.
+    int WriteFiles(CHmCrashManager* manager) const;
+
+private:
+    CHmCrashSnapshot() = default;
+
+    std::vector<File> m_sets[2];
+    std::atomic<int> m_current{-1};
+    // Seconds east of UTC at the last publication.
+    std::atomic<long> m_utcOffset{0};
+};
+
+// Numbers and times as text without the C library's formatting (which may
+// allocate or lock); for the crash path.
+namespace HmCrashText {
+// Decimal digits of value into buffer (no terminator); returns the length.
+int FormatInteger(long long value, char* buffer);
+// "yyyy-MM-dd hh:mm:ss.zzz" of seconds and milliseconds since 1970 UTC,
+// shifted by offsetSeconds; writes 23 characters.
+void FormatTime(long long seconds, int milliseconds, long offsetSeconds, char* buffer);
+} // namespace HmCrashText

@@ -1,0 +1,32 @@
+#pragma once
+
+// Holder of an optional add-on module of the program (the extended
+// programming interface, the MFC user interface, the LISP engine): a shared
+// object loaded by absolute path from the program's folder when it is
+// installed there, never by bare name.
+
+#include <QLibrary>
+#include <QString>
+
+class CHmModuleHolder
+{
+public:
+    // fileName: the module's file name without folder ("libhmarx.so").
+    explicit CHmModuleHolder(QString fileName);
+    ~CHmModuleHolder();
+
+    CHmModuleHolder(const CHmModuleHolder&) = delete;
+    CHmModuleHolder& operator=(const CHmModuleHolder&) = delete;
+
+    // True when the module is loaded (now or before); false when its file
+    // is not installed or does not load.
+    bool Load();
+    void Unload();
+    bool IsLoaded() const { return m_library.isLoaded(); }
+    // The module's path in the program folder.
+    QString GetFilePath() const;
+
+private:
+    QString m_fileName;
+    QLibrary m_library;
+};

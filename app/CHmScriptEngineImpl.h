@@ -1,0 +1,41 @@
+#pragma once
+
+// A document's script engine. A script file is command-line input, one entry
+// per line: lines that begin with ";" are comments, trailing blanks and line
+// ends are dropped, and an empty line is an Enter. The lines become one
+// request list of raw text lines that the engine leaves in the document's
+// command context; the command processing runs it from there.
+
+#include "drawing/OdResBuf.h"
+#include "kernel/CHmScriptEngine.h"
+
+class CHmDocument;
+
+// Reads a script into a request list: one 1000 item per line (its text and a
+// newline), then a 5000 item; a file without lines gives no list at all.
+// Lines are read whole, whatever their length. A file that is valid UTF-8 is
+// read as UTF-8, any other in the locale's 8-bit encoding (Latin-1 where the
+// locale's encoding is UTF-8). False when the file cannot be read.
+bool ReadScriptFile(const CHmString& fileName, OdResBufPtr& chain);
+
+class CHmScriptEngineImpl : public CHmScriptEngine
+{
+public:
+    // The document owns the engine and outlives it.
+    explicit CHmScriptEngineImpl(CHmDocument& document);
+    ~CHmScriptEngineImpl() override;
+
+    bool RunScript(const CHmString& fileName) override;
+    void ReservedOperation1() override {}
+    void ReservedOperation2() override {}
+    bool RerunScript() override;
+    bool IsRunning() const override { return m_running; }
+    void SetRunning(bool running) override { m_running = running; }
+
+    const CHmString& GetScriptFile() const { return m_scriptFile; }
+
+private:
+    CHmString m_scriptFile;
+    CHmDocument& m_document;
+    bool m_running = false;
+};

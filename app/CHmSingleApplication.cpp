@@ -1,0 +1,193 @@
+#include "app/CHmSingleApplication.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWidget>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kHeaderBytes = 8;
+constexpr int kLockTimeoutMilliseconds = 5000;
+// A peer that does not finish its message in this time is dropped.
+constexpr int kReceiveTimeoutMilliseconds = 5000;
+
+// Serialises looking for a running instance, starting to listen and stopping
+// between processes. A lock that cannot be had in time is done without.
+class InstanceLock
+{
+public:
+    explicit InstanceLock(const QString& serverName) : m_lock(serverName + QStringLiteral(".lock"))
+    {
+        m_lock.setStaleLockTime(30000);
+        m_lock.tryLock(kLockTimeoutMilliseconds);
+    }
+
+private:
+    QLockFile m_lock;
+};
+
+QByteArray Encode(const QString& message)
+{
+    QByteArray data(reinterpret_cast<const char*>(message.utf16()), message.size() * 2);
+    data.append(2, '\0');
+    QByteArray frame;
+    QDataStream stream(&frame, QIODevice::WriteOnly);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    stream << CHmSingleApplication::kMarker << quint32(data.size());
+    frame.append(data);
+    return frame;
+}
+
+int Remaining(const QElapsedTimer& timer, int timeout)
+{
+    return int(std::max<qint64>(0, timeout - timer.elapsed()));
+}
+
+} // namespace
+
+CHmSingleApplication::CHmSingleApplication(const QString& id, int& argc, char** argv)
+    : QApplication(argc, argv), m_id(id)
+{
+}
+
+CHmSingleApplication::~CHmSingleApplication()
+{
+    if (m_server) {
+        InstanceLock lock(GetServerName());
+        m_server->close();
+        m_server.reset();
+    }
+}
+
+QString CHmSingleApplication::GetServerName() const
+{
+    if (!m_serverName.isEmpty())
+        return m_serverName;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    QString id = m_id;
+    for (QChar& ch : id)
+        if (!ch.isLetterOrNumber())
+            ch = QLatin1Char('_');
+    m_serverName = QStringLiteral("%1/orlix-%2-%3").arg(folder).arg(::getuid()).arg(id);
+    return m_serverName;
+}
+
+bool CHmSingleApplication::IsListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+QString CHmSingleApplication::BuildMessage(const QStringList& arguments)
+{
+    QString message;
+    for (const QString& argument : arguments)
+        message += QLatin1Char('"') + argument + QStringLiteral("\" ");
+    return message;
+}
+
+void CHmSingleApplication::Initialize(bool connectActivation)
+{
+    if (m_initialized)
+        return;
+    m_initialized = true;
+    const QString name = GetServerName();
+    {
+        InstanceLock lock(name);
+        m_server = std::make_unique<QLocalServer>();
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        if (!m_server->listen(name) && m_server->serverError() == QAbstractSocket::AddressInUseError) {
+            // A socket that nobody answers on is left over from a run that
+            // ended without closing it.
+            QLocalSocket probe;
+            probe.connectToServer(name);
+            if (!probe.waitForConnected(500)) {
+                QLocalServer::removeServer(name);
+                m_server->listen(name);
+            }
+        }
+        if (m_server->isListening())
+            connect(m_server.get(), &QLocalServer::newConnection, this, &CHmSingleApplication::OnNewConnection);
+    }
+    if (connectActivation)
+        connect(this, &CHmSingleApplication::messageReceived, this, &CHmSingleApplication::activateWindow);
+}
+
+bool CHmSingleApplication::sendMessage(const QString& message, int timeoutMilliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString name = GetServerName();
+    QLocalSocket socket;
+    {
+        InstanceLock lock(name);
+        socket.connectToServer(name);
+        if (!socket.waitForConnected(Remaining(timer, timeoutMilliseconds)))
+            return false;
+    }
+    socket.write(Encode(message));
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(Remaining(timer, timeoutMilliseconds)))
+            return false;
+    // The one-byte answer says the message arrived; what it says is not asked.
+    while (socket.bytesAvailable() < 1)
+        if (!socket.waitForReadyRead(Remaining(timer, timeoutMilliseconds)))
+            return false;
+    return true;
+}
+
+void CHmSingleApplication::OnNewConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        QTimer::singleShot(kReceiveTimeoutMilliseconds, socket, [socket] { socket->abort(); });
+    }
+}
+
+void CHmSingleApplication::OnReadyRead(QLocalSocket* socket)
+{
+    if (socket->bytesAvailable() < kHeaderBytes)
+        return;
+    QByteArray header = socket->peek(kHeaderBytes);
+    QDataStream stream(header);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    quint32 marker = 0;
+    quint32 size = 0;
+    stream >> marker >> size;
+    if (marker != kMarker || size < 2 || size % 2 != 0 || size > kMaximumMessageBytes) {
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < kHeaderBytes + qint64(size))
+        return;
+    socket->read(kHeaderBytes);
+    const QByteArray data = socket->read(size);
+    // The message ends with its terminating zero.
+    const QString message =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData()), data.size() / 2 - 1);
+    bool handled = false;
+    emit messageReceived(message, handled);
+    socket->write(handled ? "1" : "0", 1);
+    socket->flush();
+    socket->disconnectFromServer();
+}
+
+void CHmSingleApplication::activateWindow()
+{
+    QWidget* window = m_activationWindow;
+    if (!window)
+        return;
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->activateWindow();
+    window->raise();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// The toolkit application with the single-instance hand-over: a start with a
+// drawing gives the drawing to an instance that runs already and ends.
+//
+// Each running instance listens on a local socket of its own user (the name
+// is made from the user id and the instance id, in the user's runtime folder;
+// only the user may connect). A second start connects, sends its re-quoted
+// command line, and counts the hand-over as done when the running instance
+// confirms that it received it. Nothing received this way runs as a command:
+// the running instance only takes the drawing that the arguments name.
+
+#include <QApplication>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+class CHmSingleApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    // The marker that opens every hand-over message.
+    static constexpr quint32 kMarker = 0xBAD0BAD0u;
+    // Longer messages are refused.
+    static constexpr quint32 kMaximumMessageBytes = 1u << 20;
+
+    CHmSingleApplication(const QString& id, int& argc, char** argv);
+    ~CHmSingleApplication() override;
+
+    // Starts listening for hand-overs, once; with connectActivation a
+    // received message also brings the activation window to the front.
+    void Initialize(bool connectActivation);
+    // True when a running instance received the message within the time-out.
+    bool sendMessage(const QString& message, int timeoutMilliseconds);
+    // The socket of the instances of this user and id.
+    QString GetServerName() const;
+    bool IsListening() const;
+
+    void setActivationWindow(QWidget* window) { m_activationWindow = window; }
+    QWidget* activationWindow() const { return m_activationWindow; }
+
+    // The message a second start sends: each argument in double quotes,
+    // followed by a blank.
+    static QString BuildMessage(const QStringList& arguments);
+
+public slots:
+    void activateWindow();
+
+signals:
+    // handled starts false; a receiver that takes the message sets it.
+    void messageReceived(const QString& message, bool& handled);
+
+private:
+    void OnNewConnection();
+    void OnReadyRead(QLocalSocket* socket);
+
+    QString m_id;
+    mutable QString m_serverName;
+    std::unique_ptr<QLocalServer> m_server;
+    QPointer<QWidget> m_activationWindow;
+    bool m_initialized = false;
+};

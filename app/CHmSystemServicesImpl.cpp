@@ -1,0 +1,274 @@
+#include "app/CHmSystemServicesImpl.h"
+
+#include "app/CHmAppProfiles.h"
+#include "app/CHmBasicCommandExecutor.h"
+#include "app/CHmBasicDocuments.h"
+#include "app/CODASystemServices.h"
+#include "drawing/OdRxObjectImpl.h"
+#include "kernel/CHmAppVariables.h"
+#include "kernel/CHmApplicationBase.h"
+#include "kernel/CHmCommandContext.h"
+#include "kernel/CHmEditor.h"
+#include "kernel/CHmMainFrame.h"
+#include "kernel/CHmProfile.h"
+#include "kernel/CHmSettings.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QToolBar>
+#include <QWidget>
+
+CHmSystemServicesImpl::CHmSystemServicesImpl(CHmApplicationBase& application)
+    : m_application(application),
+      m_odaServices(OdRxObjectImpl<CODASystemServices>::createObject()),
+      m_documentManager(std::make_unique<CHmBasicDocumentManager>(*this)),
+      m_profiles(std::make_unique<CHmBasicProfiles>(CHmString())),
+      m_codePage(CP_UTF_8),
+      m_messageBoxPresenter(&HmShowMessageBox)
+{
+}
+
+CHmSystemServicesImpl::~CHmSystemServicesImpl()
+{
+    if (GetHmSystemServices() == this)
+        SetHmSystemServices(nullptr);
+    if (GetHmCommandExecutor() == m_executor.get())
+        SetHmCommandExecutor(nullptr);
+    // The downloaded copies live in the private folder, which goes with them.
+    m_downloadedFiles.clear();
+    m_downloadFolder.reset();
+    m_tempLockFile.reset();
+    m_documentManager.reset();
+}
+
+QString CHmSystemServicesImpl::Translate(const char* text)
+{
+    return QCoreApplication::translate("CHmSystemServicesImpl", text);
+}
+
+QWidget* HmMainWindowWidget(CHmSystemServices* services)
+{
+    CHmMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+    return frame ? frame->GetWidget() : nullptr;
+}
+
+// ---- output ---------------------------------------------------------------------------------
+
+CHmDocument* CHmSystemServicesImpl::ChooseOutputDocument(CHmDocument* document)
+{
+    if (document)
+        return document;
+    CHmMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return nullptr;
+    if (CHmCommandWindow* window = frame->GetCommandWindow())
+        if (CHmDocument* shown = window->GetDocument())
+            return shown;
+    return m_documentManager->GetCurrentDocument();
+}
+
+bool CHmSystemServicesImpl::IsOutputSuppressed(CHmDocument* document) const
+{
+    CHmCommandContext* context = document ? document->GetHmCommandContext() : nullptr;
+    return context && context->IsCommandOutputSuppressed();
+}
+
+void CHmSystemServicesImpl::Print(const CHmString& text, CHmDocument* document)
+{
+    CHmDocument* chosen = ChooseOutputDocument(document);
+    if (chosen && IsOutputSuppressed(chosen))
+        return;
+    WriteCommandWindowText(text, chosen);
+}
+
+void CHmSystemServicesImpl::PrintLine(const CHmString& text, CHmDocument* document)
+{
+    CHmDocument* chosen = ChooseOutputDocument(document);
+    if (chosen && IsOutputSuppressed(chosen))
+        return;
+    WriteCommandWindowLine(text, chosen);
+}
+
+void CHmSystemServicesImpl::WriteCommandWindowText(const CHmString& text, CHmDocument* document)
+{
+    CHmMainFrame* frame = GetMainFrame();
+    if (CHmCommandWindow* window = frame ? frame->GetCommandWindow() : nullptr)
+        window->WriteOutput(text, document);
+}
+
+void CHmSystemServicesImpl::WriteCommandWindowLine(const CHmString& text, CHmDocument* document)
+{
+    WriteCommandWindowText(CHmString("\n") + text, document);
+}
+
+void CHmSystemServicesImpl::SetMessageBoxPresenter(CHmMessageBoxPresenter presenter)
+{
+    m_messageBoxPresenter = presenter ? std::move(presenter) : CHmMessageBoxPresenter(&HmShowMessageBox);
+}
+
+int CHmSystemServicesImpl::MessageBox(const CHmString& text, const CHmString& caption, int type)
+{
+    CHmMessageBoxRequest request;
+    request.text = text;
+    request.caption = caption.isEmpty() ? CHmString(Translate("Alert")) : caption;
+    request.type = type;
+    CHmDocument* active = m_documentManager->GetCurrentDocument();
+    request.parent = active ? active->GetDocumentWindowWidget() : nullptr;
+    if (!request.parent)
+        request.parent = HmMainWindowWidget(this);
+
+    // The drawing's own cursor would hide that the box waits for a click.
+    QWidget* drawing = active ? active->GetWidget() : nullptr;
+    const bool hadCursor = drawing && drawing->testAttribute(Qt::WA_SetCursor);
+    const QCursor savedCursor = drawing ? drawing->cursor() : QCursor();
+    if (drawing)
+        drawing->setCursor(Qt::ArrowCursor);
+    const int result = m_messageBoxPresenter(request);
+    // The box may have closed the drawing's window.
+    if (m_documentManager->IsOpen(active) && drawing == active->GetWidget() && drawing) {
+        if (hadCursor)
+            drawing->setCursor(savedCursor);
+        else
+            drawing->unsetCursor();
+    }
+    return result;
+}
+
+// ---- objects --------------------------------------------------------------------------------
+
+CHmMainFrame* CHmSystemServicesImpl::GetMainFrame()
+{
+    return m_application.GetMainFrame();
+}
+
+CHmDocumentManager* CHmSystemServicesImpl::GetDocumentManager()
+{
+    return m_documentManager.get();
+}
+
+CHmAppVariables* CHmSystemServicesImpl::GetAppVariables()
+{
+    return m_variables.get();
+}
+
+OdRxSystemServices* CHmSystemServicesImpl::GetOdaSystemServices()
+{
+    return m_odaServices.get();
+}
+
+void CHmSystemServicesImpl::SetProfiles(std::unique_ptr<CHmAppProfiles> profiles)
+{
+    if (profiles)
+        m_profiles = std::move(profiles);
+}
+
+CHmProfile* CHmSystemServicesImpl::GetActiveProfile()
+{
+    return m_profiles ? m_profiles->GetActiveProfile() : nullptr;
+}
+
+CHmSettings* CHmSystemServicesImpl::GetCurrentProfileSettings()
+{
+    CHmProfile* profile = GetActiveProfile();
+    return profile ? profile->GetSettings() : nullptr;
+}
+
+OdSmartPtr<CHmEditor> CHmSystemServicesImpl::GetEditor() const
+{
+    return m_editor;
+}
+
+// ---- flags ----------------------------------------------------------------------------------
+
+void CHmSystemServicesImpl::Exit(int code)
+{
+    QCoreApplication::exit(code);
+    m_exitRequested = true;
+}
+
+bool CHmSystemServicesImpl::UserBreak()
+{
+    // Escape reaches the command line as input; until the input subsystem
+    // scans for it, only an explicit request counts.
+    return std::exchange(m_userBreak, false);
+}
+
+void CHmSystemServicesImpl::EnableUserInterface(bool disable, bool commandWindow)
+{
+    // An enable without a matching disable must not leave the count below
+    // zero, or the next disable would not grey anything.
+    if (!disable && m_disableCount > 0)
+        --m_disableCount;
+    if (m_disableCount == 0)
+        ApplyUserInterfaceState(disable, commandWindow);
+    if (disable)
+        ++m_disableCount;
+}
+
+void CHmSystemServicesImpl::ApplyUserInterfaceState(bool disable, bool commandWindow)
+{
+    CHmMainFrame* frame = GetMainFrame();
+    QWidget* widget = frame ? frame->GetWidget() : nullptr;
+    if (!widget)
+        return;
+    const bool enable = !disable;
+    QWidget* commandInput = nullptr;
+    if (CHmCommandWindow* window = frame->GetCommandWindow())
+        commandInput = window->GetInputWidget();
+    for (QDockWidget* dock : widget->findChildren<QDockWidget*>()) {
+        if (!commandWindow && dock->objectName() == QLatin1String("CommandWindow"))
+            continue;
+        if (QWidget* content = dock->widget()) {
+            content->setEnabled(enable);
+            if (commandInput && content->isAncestorOf(commandInput))
+                commandInput->setEnabled(enable);
+        }
+    }
+    for (QToolBar* toolBar : widget->findChildren<QToolBar*>())
+        if (!toolBar->isHidden())
+            toolBar->setEnabled(enable);
+    if (auto* mainWindow = qobject_cast<QMainWindow*>(widget))
+        if (QWidget* menu = mainWindow->menuWidget())
+            menu->setEnabled(enable);
+    if (CHmDocument* active = m_documentManager->GetCurrentDocument())
+        if (QWidget* window = active->GetDocumentWindowWidget())
+            window->setEnabled(enable);
+}
+
+void CHmSystemServicesImpl::CreateTempLockFile(const CHmString& folder)
+{
+    const QString pattern = QDir::cleanPath(QDir::toNativeSeparators(folder) + QDir::separator()
+                                            + QStringLiteral("XXXXXX.tmp"));
+    m_tempLockFile.reset();
+    auto file = std::make_unique<QTemporaryFile>(pattern);
+    file->setAutoRemove(true);
+    if (file->open())
+        m_tempLockFile = std::move(file);
+}
+
+// ---- life cycle -----------------------------------------------------------------------------
+
+void CHmSystemServicesImpl::OnIdle()
+{
+    m_documentManager->OnIdle();
+}
+
+void CHmSystemServicesImpl::BeginShutdown()
+{
+    m_documentManager->CloseAllDocuments();
+}
+
+void CHmSystemServicesImpl::LoadStartupApplications()
+{
+    // The add-on application registry loads the registered applications
+    // here once it is part of the program.
+}
+
+void CHmSystemServicesImpl::UnloadApplications()
+{
+}

@@ -1,0 +1,210 @@
+#pragma once
+
+// The application's system services (kernel/CHmSystemServices.h): the one
+// object through which every module reaches the application's services. It
+// lives inside the application object; InitializeDrawingLibrary registers it
+// with the kernel, starts the drawing library and loads the modules, and
+// UninitializeDrawingLibrary takes everything down again in reverse order.
+//
+// The parts of the services live in separate sources: start-up and shutdown
+// (CHmSystemServicesStartup.cpp), the support-file search
+// (CHmSystemServicesFindFile.cpp), command requests
+// (CHmSystemServicesRequests.cpp) and the dialog folders
+// (CHmSystemServicesDialogs.cpp).
+
+#include "app/CHmMessageBox.h"
+#include "kernel/CHmSystemServices.h"
+
+#include "drawing/OdRxModule.h"
+#include "drawing/OdSmartPtr.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+class CHmAppProfiles;
+class CHmAppSettingsHost;
+class CHmApplicationBase;
+class CHmBasicCommandExecutor;
+class CHmEditor;
+class CHmModuleHolder;
+class CHmProfile;
+class CODASystemServices;
+class OdEditorImpl;
+class QTemporaryDir;
+class QTemporaryFile;
+
+class CHmSystemServicesImpl : public CHmSystemServices
+{
+public:
+    // One entry of the find-file cache.
+    struct FindFileEntry
+    {
+        CHmString name;
+        CHmString fullPath;
+        bool found = false;
+        bool reported = false;
+        // Found, and the file is still there.
+        bool IsValid() const;
+    };
+
+    // The drawing library's own search, asked before the folder lists: the
+    // full path or empty text.
+    using LibraryFileSearch = std::function<CHmString(const CHmString& name, OdRxObject* database, int hint)>;
+    // A synchronous download of the URL to the local file; true on success.
+    using FileDownloader = std::function<bool(const QUrl& url, const QString& localPath)>;
+
+    // The application object supplies the main window and the pending list.
+    explicit CHmSystemServicesImpl(CHmApplicationBase& application);
+    ~CHmSystemServicesImpl() override;
+
+    CHmSystemServicesImpl(const CHmSystemServicesImpl&) = delete;
+    CHmSystemServicesImpl& operator=(const CHmSystemServicesImpl&) = delete;
+
+    // ---- CHmSystemServices ----
+    void Print(const CHmString& text, CHmDocument* document = nullptr) override;
+    void PrintLine(const CHmString& text, CHmDocument* document = nullptr) override;
+    int MessageBox(const CHmString& text, const CHmString& caption, int type) override;
+    CHmString FindFile(CHmString& fullPath, const CHmString& name, bool reportWhenMissing,
+                       OdRxObject* database, int hint) override;
+    bool CanAccessFile(const CHmString& name) override;
+    std::vector<CHmString>& GetShxFontFiles(std::vector<CHmString>& files, int kind) override;
+    CHmMainFrame* GetMainFrame() override;
+    CHmDocumentManager* GetDocumentManager() override;
+    CHmAppVariables* GetAppVariables() override;
+    OdRxSystemServices* GetOdaSystemServices() override;
+    CHmSettings* GetCurrentProfileSettings() override;
+    OdResBufPtr& ExecuteRequest(OdResBufPtr& result, CHmDocument* document,
+                                const CHmExpressionParserData* options, OdResBuf* request) override;
+    OdResBufPtr& ExecuteRequestInActiveDocument(OdResBufPtr& result, const CHmExpressionParserData* options,
+                                                OdResBuf* request) override;
+    OdResBufPtr& ExecuteRequestV(OdResBufPtr& result, const CHmExpressionParserData* options, int firstType,
+                                 va_list values) override;
+    OdResBufPtr& ExecuteString(OdResBufPtr& result, const CHmString& text,
+                               const CHmExpressionParserData* options) override;
+    void PostRequest(OdResBuf* request) override;
+    void PostRequestV(int firstType, va_list values) override;
+    void GetDialogFolder(int kind, CHmString& folder, CHmDialogFileRequest* request) override;
+    void SetDialogFolder(int kind, const CHmString& fileName) override;
+    void Exit(int code) override;
+    bool IsExitRequested() override { return m_exitRequested; }
+    bool UserBreak() override;
+    void SetUserBreak(bool pending) override { m_userBreak = pending; }
+    OdCodePageId GetCodePage() override { return m_codePage; }
+    void SetCodePage(OdCodePageId codePage) override { m_codePage = codePage; }
+    void EnableUserInterface(bool disable, bool commandWindow) override;
+    void SetServiceFlag(bool flag) override { m_serviceFlag = flag; }
+    bool GetServiceFlag() override { return m_serviceFlag; }
+    void OnIdle() override;
+    void Initialize() override;
+    void Shutdown() override;
+    void InitializeUI() override;
+    void BeginShutdown() override;
+    void LoadStartupApplications() override;
+    void UnloadApplications() override;
+
+    // ---- start-up and teardown ----
+    // Registers with the kernel, starts the drawing library and runs
+    // Initialize; calls nest. The holders are not owned and may be null.
+    void InitializeDrawingLibrary(CHmModuleHolder* extendedApi, CHmModuleHolder* mfcUserInterface,
+                                  CHmModuleHolder* lisp);
+    // Undoes one InitializeDrawingLibrary; the last one tears everything down.
+    void UninitializeDrawingLibrary();
+    int GetInitializationCount() const { return m_nesting; }
+    // The optional modules' holders given at start-up; null before.
+    CHmModuleHolder* GetExtendedApiModule() const { return m_extendedApi; }
+    CHmModuleHolder* GetMFCUIModule() const { return m_mfcUserInterface; }
+    CHmModuleHolder* GetLISPModule() const { return m_lisp; }
+
+    // ---- the support-file search ----
+    // 0 when the file exists or could be created, 5 otherwise; a file
+    // created to find out is removed again.
+    static int CheckFileAccess(const CHmString& name);
+    // 0 and the absolute path when found; -1 otherwise. kind 0 general,
+    // 1 menus, 2 fonts.
+    int SearchFile(const CHmString& name, CHmString& fullPath, int kind);
+    int SearchSupportFolders(const CHmString& name, CHmString& fullPath, int kind);
+    // The local copy of a document named by an http or https URL, downloaded
+    // on first use into a private folder; false for anything else.
+    bool DownloadIfUrl(const CHmString& name, CHmString& localPath);
+    // Names whose absence is never reported (optional support files).
+    static bool IsReportedWhenMissing(const CHmString& name);
+    void SetFindFileCacheEnabled(bool enabled) { m_findFileCacheEnabled = enabled; }
+    bool IsFindFileCacheEnabled() const { return m_findFileCacheEnabled; }
+    // The cache key of a name: cleaned, native separators, upper case.
+    static QString NormalizePath(const QString& path);
+    const std::map<QString, FindFileEntry>& GetFindFileCache() const { return m_findFileCache; }
+    const std::map<QString, QString>& GetDownloadedFiles() const { return m_downloadedFiles; }
+
+    // ---- seams the later subsystems fill ----
+    void SetLibraryFileSearch(LibraryFileSearch search) { m_librarySearch = std::move(search); }
+    void SetFileDownloader(FileDownloader downloader) { m_downloader = std::move(downloader); }
+    void SetMessageBoxPresenter(CHmMessageBoxPresenter presenter);
+    // The profiles; the services own them. Replacing them is for the profile
+    // manager and for tests, before Initialize.
+    void SetProfiles(std::unique_ptr<CHmAppProfiles> profiles);
+    CHmAppProfiles* GetProfiles() { return m_profiles.get(); }
+    CHmProfile* GetActiveProfile();
+
+    // ---- other operations of the services ----
+    // Writes to the main window's command window when there is one.
+    void WriteCommandWindowText(const CHmString& text, CHmDocument* document);
+    void WriteCommandWindowLine(const CHmString& text, CHmDocument* document);
+    // A fresh temporary file in the folder that lives until the next call or
+    // the end of the services.
+    void CreateTempLockFile(const CHmString& folder);
+    // The application's editor (null outside Initialize..Shutdown).
+    OdSmartPtr<CHmEditor> GetEditor() const;
+    // The count of nested EnableUserInterface(true) calls.
+    int GetUserInterfaceDisableCount() const { return m_disableCount; }
+    static QString Translate(const char* text);
+
+private:
+    // Runs one teardown step; a failing step is reported and the next runs.
+    template <class Step>
+    void RunShutdownStep(const char* name, Step step);
+    void LoadModules(const std::vector<std::pair<const char16_t*, bool>>& modules, bool& failed);
+    void CheckSystemLanguage();
+    void ApplyUserInterfaceState(bool disable, bool commandWindow);
+    CHmDocument* ChooseOutputDocument(CHmDocument* document);
+    bool IsOutputSuppressed(CHmDocument* document) const;
+    bool LookupDatabaseFile(OdRxObject* database, const CHmString& name, CHmString& path);
+    void StoreDatabaseFile(OdRxObject* database, const CHmString& name, const CHmString& path);
+    FindFileEntry* LookupCache(const QString& key);
+    void StoreCache(const QString& key, const CHmString& path, bool found, bool reported);
+
+    CHmApplicationBase& m_application;
+    std::map<QString, QString> m_downloadedFiles;
+    std::unique_ptr<QTemporaryDir> m_downloadFolder;
+    std::map<QString, FindFileEntry> m_findFileCache;
+    uint16_t m_nesting = 0;
+    OdSmartPtr<CODASystemServices> m_odaServices;
+    std::unique_ptr<CHmDocumentManager> m_documentManager;
+    std::unique_ptr<CHmAppProfiles> m_profiles;
+    std::unique_ptr<CHmAppSettingsHost> m_settingsHost;
+    OdSmartPtr<CHmEditor> m_editor;
+    OdSmartPtr<OdEditorImpl> m_libraryEditor;
+    std::unique_ptr<CHmAppVariables> m_variables;
+    CHmModuleHolder* m_extendedApi = nullptr;
+    CHmModuleHolder* m_mfcUserInterface = nullptr;
+    CHmModuleHolder* m_lisp = nullptr;
+    bool m_exitRequested = false;
+    bool m_findFileCacheEnabled = true;
+    bool m_serviceFlag = false;
+    bool m_userBreak = false;
+    OdCodePageId m_codePage;
+    std::unique_ptr<QTemporaryFile> m_tempLockFile;
+    std::unique_ptr<CHmBasicCommandExecutor> m_executor;
+    QString m_rememberedOpenFolder;
+    int m_disableCount = 0;
+    LibraryFileSearch m_librarySearch;
+    FileDownloader m_downloader;
+    CHmMessageBoxPresenter m_messageBoxPresenter;
+};
+
+// The services' main window widget (the main frame's), or null.
+QWidget* HmMainWindowWidget(CHmSystemServices* services);

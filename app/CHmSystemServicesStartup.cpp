@@ -1,0 +1,300 @@
+// Start-up and teardown of the system services: the drawing library, the
+// run-time classes, the application's editor, the modules loaded by name and
+// the profiles. Teardown runs the start-up backwards.
+
+#include "app/CHmSystemServicesImpl.h"
+
+#include "app/CHmAppProfiles.h"
+#include "app/CHmBasicAppVariables.h"
+#include "app/CHmBasicCommandExecutor.h"
+#include "app/CHmBasicDocuments.h"
+#include "app/CODASystemServices.h"
+#include "drawing/OdEdCommandStack.h"
+#include "drawing/OdError.h"
+#include "drawing/OdRxDictionary.h"
+#include "drawing/OdRxDynamicLinker.h"
+#include "kernel/CHmEditor.h"
+#include "kernel/CHmProfile.h"
+#include "kernel/CHmSystemFiles.h"
+#include "kernel/HmKernel.h"
+#include "settings/CHmPreferencesImpl.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+const char16_t* const kEditorKey = u"OdEditor";
+const char16_t* const kEventKey = u"OdRxEvent";
+
+// Modules loaded at start-up, in order; true marks those the program cannot
+// run without.
+const std::vector<std::pair<const char16_t*, bool>> kFeatureModules = {
+    {u"HMGripPoints", true}, {u"HMProperties", true},  {u"HMWin7Preview", false},
+    {u"HMCurves", true},     {u"TD_DynBlocks", true},  {u"HMEvalWatcher", true}};
+const std::vector<std::pair<const char16_t*, bool>> kCommandModules = {
+    {u"HMCommands", true},    {u"HMDimCommands", true}, {u"ExtCommands", false},
+    {u"Hm3DConnexion", false}, {u"PDFImport", false}};
+// Unloaded at teardown, in order; a module never loaded is simply not found.
+const char16_t* const kUnloadedModules[] = {
+    u"Hm3DConnexion", u"PDFImport",    u"HmConstraints", u"HMWin7Preview", u"HMGripPoints",
+    u"HMProperties",  u"HMCurves",     u"TD_DynBlocks",  u"HmEvalWatcher", u"HMCommands",
+    u"HMDimCommands", u"HMCommandsPro", u"ExtCommands",   u"PdfModuleVI",   u"TD_DgnUnderlay"};
+
+void ForwardAssertion(const char* expression, const char* fileName, int lineNumber)
+{
+    hmAssertFailed(expression, fileName, lineNumber);
+}
+
+OdRxModulePtr LoadSilently(const OdString& name)
+{
+    try {
+        return odrxDynamicLinker()->loadModule(name, true);
+    } catch (const OdError&) {
+        // A module that fails in its initialisation counts as missing.
+        return OdRxModulePtr();
+    }
+}
+
+CHmPreferencesSystemImpl* SystemPreferences(CHmProfile* profile)
+{
+    auto* preferences = profile ? dynamic_cast<CHmPreferencesImpl*>(profile->GetPreferences()) : nullptr;
+    return preferences ? preferences->GetSystem() : nullptr;
+}
+
+void FireVariableChange(OdEditorImpl* editor, const char16_t* name, bool willChange)
+{
+    if (willChange)
+        editor->FireSysVarWillChange(nullptr, OdString(name));
+    editor->FireSysVarChanged(nullptr, OdString(name));
+}
+
+} // namespace
+
+// ---- InitializeDrawingLibrary ---------------------------------------------------------------
+
+void CHmSystemServicesImpl::InitializeDrawingLibrary(CHmModuleHolder* extendedApi,
+                                                     CHmModuleHolder* mfcUserInterface, CHmModuleHolder* lisp)
+{
+    m_extendedApi = extendedApi;
+    m_mfcUserInterface = mfcUserInterface;
+    m_lisp = lisp;
+    if (m_nesting == 0) {
+        try {
+            SetHmSystemServices(this);
+            odInitialize(m_odaServices.get());
+            odedInitialize();
+            Initialize();
+            // The underlay modules are optional; their commands stay out of
+            // the command stack.
+            LoadSilently(OdString(u"PdfModuleVI"));
+            if (OdEdCommandStackPtr stack = odedRegCmds())
+                stack->removeGroup(OdString(u"PdfUnderlay"));
+            LoadSilently(OdString(u"TD_DgnUnderlay"));
+        } catch (const OdError& error) {
+            // A library that did not start leaves nothing to run the program
+            // with: say why and end the start-up.
+            MessageBox(Translate("The drawing library could not be initialized: %1")
+                           .arg(error.description().qString()),
+                       QCoreApplication::applicationName(), kMbOk | kMbIconCritical);
+            Exit(0);
+        }
+    }
+    ++m_nesting;
+}
+
+// ---- Initialize -----------------------------------------------------------------------------
+
+void CHmSystemServicesImpl::Initialize()
+{
+    odSetAssertFunc(&ForwardAssertion);
+
+    // The application variables stand in for the host services' variables.
+    m_variables = std::make_unique<CHmBasicAppVariables>();
+
+    CHmDocument::rxInit();
+    CHmEditorReactor::rxInit();
+    CHmEditor::rxInit();
+
+    // The application's editor takes the library editor's place and its
+    // listeners for the run; teardown puts the library editor back.
+    m_libraryEditor = OdEditorImpl::cast(odedEditor().get());
+    m_editor = CHmEditor::createObject();
+    m_editor->CopyFrom(m_libraryEditor.get());
+    OdRxDictionaryPtr registry = odrxSysRegistry();
+    registry->putAt(OdString(kEditorKey), m_editor.get());
+    registry->putAt(OdString(kEventKey), m_editor.get());
+
+    CHmBasicDocument::CreateDocumentClass();
+
+    bool failed = false;
+    LoadModules(kFeatureModules, failed);
+
+    m_settingsHost = std::make_unique<CHmAppSettingsHost>(*this, *m_profiles);
+    SetSettingsHost(m_settingsHost.get());
+    m_profiles->Initialize();
+
+    OdEditorImplPtr editor = OdEditorImpl::cast(odedEditor().get());
+    if (editor.isNull())
+        throw OdError_NotThatKindOfClass(odedEditor().isNull() ? nullptr : odedEditor()->isA(),
+                                         OdEditorImpl::desc());
+    CheckSystemLanguage();
+    // Whether or not it changed, the language is announced: listeners set
+    // themselves up from it.
+    FireVariableChange(editor.get(), u"LANGUAGE", true);
+
+    LoadSilently(OdString(u"HmConstraints"));
+    const QString professional = QStringLiteral("%1/HMCommandsPro%2.tx")
+                                     .arg(QCoreApplication::applicationDirPath(),
+                                          QStringLiteral(ODRX_MODULE_VERSION_SUFFIX));
+    if (QFileInfo::exists(professional))
+        LoadSilently(OdString(u"HMCommandsPro"));
+    LoadModules(kCommandModules, failed);
+
+    if (failed) {
+        MessageBox(Translate("Failed to load modules. The application will close.") + QStringLiteral("\n")
+                       + Translate("Please reinstall the application."),
+                   QCoreApplication::applicationName(), kMbOk | kMbIconCritical);
+        Exit(0);
+    }
+
+    try {
+        odrxDynamicLinker()->loadApp(OdString(u"TD_Mgd.dll"), true);
+    } catch (const OdError&) {
+        // Optional, like every module loaded silently.
+    }
+
+    // Created last, so that nothing runs a command before the rest is ready.
+    m_executor = std::make_unique<CHmBasicCommandExecutor>(*this, m_application);
+    SetHmCommandExecutor(m_executor.get());
+}
+
+void CHmSystemServicesImpl::LoadModules(const std::vector<std::pair<const char16_t*, bool>>& modules,
+                                        bool& failed)
+{
+    for (const auto& [name, essential] : modules)
+        if (LoadSilently(OdString(name)).isNull() && essential) {
+            std::fprintf(stderr, "Orlix: module %s could not be loaded\n",
+                         QString::fromUtf16(name).toUtf8().constData());
+            failed = true;
+        }
+}
+
+void CHmSystemServicesImpl::CheckSystemLanguage()
+{
+    CHmProfile* profile = GetActiveProfile();
+    CHmPreferencesSystemImpl* system = SystemPreferences(profile);
+    if (!system || QLocale::system().language() == system->GetSavedSystemLanguage())
+        return;
+    // The language defaults of the menu and help files apply again.
+    if (CHmSystemFiles* files = profile->GetSystemFiles()) {
+        files->SetMenuFile(CHmString());
+        files->SetHelpFile(CHmString());
+    }
+}
+
+// ---- InitializeUI ---------------------------------------------------------------------------
+
+void CHmSystemServicesImpl::InitializeUI()
+{
+    OdEditorImplPtr editor = OdEditorImpl::cast(odedEditor().get());
+    if (editor.isNull())
+        throw OdError_NotThatKindOfClass(odedEditor().isNull() ? nullptr : odedEditor()->isA(),
+                                         OdEditorImpl::desc());
+    FireVariableChange(editor.get(), u"DYNASNAP", true);
+    FireVariableChange(editor.get(), u"OSMODE", true);
+    FireVariableChange(editor.get(), u"DYNMODE", true);
+    FireVariableChange(editor.get(), u"LOCKUI", false);
+}
+
+// ---- UninitializeDrawingLibrary and Shutdown ------------------------------------------------
+
+void CHmSystemServicesImpl::UninitializeDrawingLibrary()
+{
+    --m_nesting;
+    if (m_nesting != 0)
+        return;
+    Shutdown();
+    RunShutdownStep("editor library", [] { odedUninitialize(); });
+    RunShutdownStep("drawing library", [] { odUninitialize(); });
+    m_editor = OdSmartPtr<CHmEditor>();
+}
+
+template <class Step>
+void CHmSystemServicesImpl::RunShutdownStep(const char* name, Step step)
+{
+    // Every step runs, so that a failure early on cannot keep the profiles
+    // and settings from being saved.
+    try {
+        step();
+    } catch (const OdError& error) {
+        std::fprintf(stderr, "Orlix: shutdown step \"%s\" failed: %s\n", name,
+                     error.description().qString().toUtf8().constData());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Orlix: shutdown step \"%s\" failed: %s\n", name, error.what());
+    }
+}
+
+void CHmSystemServicesImpl::Shutdown()
+{
+    // Normally closed with the main window; a start-up that ended early may
+    // leave some open.
+    RunShutdownStep("documents", [this] { m_documentManager->CloseAllDocuments(); });
+    RunShutdownStep("command execution", [this] {
+        if (GetHmCommandExecutor() == m_executor.get())
+            SetHmCommandExecutor(nullptr);
+        m_executor.reset();
+    });
+    RunShutdownStep("system language", [this] {
+        if (CHmPreferencesSystemImpl* system = SystemPreferences(GetActiveProfile()))
+            system->SetSavedSystemLanguage(QLocale::system().language());
+    });
+    RunShutdownStep("profiles", [this] { m_profiles->Uninitialize(); });
+    RunShutdownStep("settings host", [this] {
+        SetSettingsHost(nullptr);
+        m_settingsHost.reset();
+    });
+    RunShutdownStep("editor", [this] {
+        if (m_editor && m_libraryEditor) {
+            m_editor->CopyTo(m_libraryEditor.get());
+            m_editor->Clear();
+        }
+        OdRxDictionaryPtr registry = odrxSysRegistry();
+        if (m_libraryEditor) {
+            registry->putAt(OdString(kEditorKey), m_libraryEditor.get());
+            registry->putAt(OdString(kEventKey), m_libraryEditor.get());
+        }
+        m_editor = OdSmartPtr<CHmEditor>();
+        m_libraryEditor = OdSmartPtr<OdEditorImpl>();
+    });
+    for (const char16_t* name : kUnloadedModules)
+        RunShutdownStep("modules", [name] {
+            if (odrxDynamicLinker())
+                odrxDynamicLinker()->unloadModule(OdString(name));
+        });
+    // A start that failed half-way registered only some of the classes.
+    RunShutdownStep("document class", [] {
+        if (CHmBasicDocument::desc())
+            CHmBasicDocument::DeleteDocumentClass();
+    });
+    RunShutdownStep("editor class", [] {
+        if (CHmEditor::desc())
+            CHmEditor::rxUninit();
+    });
+    RunShutdownStep("editor reactor class", [] {
+        if (CHmEditorReactor::desc())
+            CHmEditorReactor::rxUninit();
+    });
+    RunShutdownStep("document base class", [] {
+        if (CHmDocument::desc())
+            CHmDocument::rxUninit();
+    });
+    RunShutdownStep("application variables", [this] { m_variables.reset(); });
+    SetHmSystemServices(nullptr);
+    odSetAssertFunc(nullptr);
+}

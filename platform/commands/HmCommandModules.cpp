@@ -1,0 +1,59 @@
+#include "commands/HmCommandModules.h"
+
+#include "drawing/OdEdCommandStack.h"
+#include "drawing/OdRxModule.h"
+#include "drawing/OdRxObjectImpl.h"
+
+void RegisterHmCoreCommands(OdEdCommandStack* stack);
+
+namespace {
+
+// A module with nothing to register yet.
+class CHmEmptyModule : public OdRxModule
+{
+public:
+    void initApp() override {}
+    void uninitApp() override {}
+};
+
+class CHmCommandsModule : public OdRxModule
+{
+public:
+    void initApp() override
+    {
+        if (OdEdCommandStackPtr stack = odedRegCmds())
+            RegisterHmCoreCommands(stack.get());
+    }
+    void uninitApp() override
+    {
+        if (OdEdCommandStackPtr stack = odedRegCmds())
+            stack->removeGroup(OdString(HM_COMMANDS_GROUP));
+    }
+};
+
+template <class Module>
+OdRxModulePtr MakeModule()
+{
+    return OdRxModulePtr(OdRxObjectImpl<Module>::createObject());
+}
+
+} // namespace
+
+const std::vector<OdString>& HmCommandModuleNames()
+{
+    static const std::vector<OdString> names = {
+        OdString(u"HMGripPoints"), OdString(u"HMProperties"),  OdString(u"HMCurves"),
+        OdString(u"TD_DynBlocks"), OdString(u"HMEvalWatcher"), OdString(u"HMCommands"),
+        OdString(u"HMDimCommands")};
+    return names;
+}
+
+void RegisterHmCommandModules()
+{
+    for (const OdString& name : HmCommandModuleNames()) {
+        if (name == OdString(u"HMCommands"))
+            odrxRegisterModule(name, &MakeModule<CHmCommandsModule>);
+        else
+            odrxRegisterModule(name, &MakeModule<CHmEmptyModule>);
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// The command and feature modules that start-up loads by name, registered
+// in-process with the drawing library's module registry.
+//
+// "HMCommands" brings the commands the application cannot run without:
+// _EXIT (ends the run) and _LOADSCRIPT (runs a script file in the active
+// document). The other modules have nothing to register yet; they exist so
+// that start-up finds every module it needs.
+
+#include "drawing/OdString.h"
+
+#include <vector>
+
+// Registers every module below; calling it again changes nothing.
+void RegisterHmCommandModules();
+
+// The names registered, in the order start-up loads them.
+const std::vector<OdString>& HmCommandModuleNames();
+
+// The group of the commands that "HMCommands" adds to the command stack.
+#define HM_COMMANDS_GROUP u"HMCommands"

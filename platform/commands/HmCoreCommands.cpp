@@ -1,0 +1,58 @@
+// The commands of "HMCommands" that the application needs to run at all.
+
+#include "commands/HmCommandModules.h"
+
+#include "drawing/OdEdCommandContext.h"
+#include "drawing/OdEdCommandStack.h"
+#include "drawing/OdEdUserIO.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmScriptEngine.h"
+#include "kernel/CHmSystemServices.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("HmCoreCommands", text);
+}
+
+// Ends the run: the event loop stops and start-up's teardown follows.
+void Exit(OdEdCommandContext*)
+{
+    if (CHmSystemServices* services = GetHmSystemServices())
+        services->Exit(0);
+}
+
+// Hands a script file to the active document's script engine; the command
+// processing runs its lines once this command has ended.
+void LoadScript(OdEdCommandContext* context)
+{
+    OdEdUserIO* io = context->userIO();
+    if (!io)
+        return;
+    const OdString fileName = io->getString(OdString(Tr("Script file: ")), OdEd::kInpArbitraryText);
+    CHmDocument* document = HmActiveDocument();
+    CHmScriptEngine* engine = document ? document->GetHmScriptEngine() : nullptr;
+    if (!engine)
+        return;
+    if (!engine->RunScript(CHmString(fileName)))
+        if (CHmSystemServices* services = GetHmSystemServices())
+            services->PrintLine(Tr("Cannot open script %1.").arg(fileName.qString()), document);
+}
+
+} // namespace
+
+void RegisterHmCoreCommands(OdEdCommandStack* stack)
+{
+    const OdString group(HM_COMMANDS_GROUP);
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_EXIT"), OdString(u"EXIT"),
+                                                        OdEdCommand::kNoDocument | OdEdCommand::kNoHistory,
+                                                        &Exit)
+                          .get());
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_LOADSCRIPT"),
+                                                        OdString(u"LOADSCRIPT"), OdEdCommand::kNoHistory,
+                                                        &LoadScript)
+                          .get());
+}

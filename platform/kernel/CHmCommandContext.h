@@ -1,0 +1,24 @@
+#pragma once
+
+// The command state of one document as other modules see it: the command that
+// runs, the switches of the current run, and one object that a module leaves
+// for the command processing (a script's request list).
+
+#include "drawing/OdRxObject.h"
+#include "kernel/CHmString.h"
+
+class CHmCommandContext
+{
+public:
+    virtual ~CHmCommandContext();
+
+    // Releases the object held before and keeps a reference to the new one;
+    // null only drops the old one.
+    virtual void SetArbitraryObject(OdRxObject* object) = 0;
+    virtual OdRxObjectPtr GetArbitraryObject() const = 0;
+    // The innermost active command's global name; empty when idle.
+    virtual CHmString GetCurrentCommandName() const = 0;
+    virtual bool IsIdle() const = 0;
+    // True while the running request asked for command output to be suppressed.
+    virtual bool IsCommandOutputSuppressed() const = 0;
+};

@@ -1,0 +1,4 @@
+#include "kernel/CHmDocumentManager.h"
+
+CHmDocumentManagerReactor::~CHmDocumentManagerReactor() = default;
+CHmDocumentManager::~CHmDocumentManager() = default;

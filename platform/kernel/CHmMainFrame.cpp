@@ -1,0 +1,4 @@
+#include "kernel/CHmMainFrame.h"
+
+CHmCommandWindow::~CHmCommandWindow() = default;
+CHmMainFrame::~CHmMainFrame() = default;

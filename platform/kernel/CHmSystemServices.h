@@ -1,0 +1,207 @@
+#pragma once
+
+// The application's service locator as every module sees it: printing to the
+// command line, modal questions, the support-file search, running and queuing
+// command requests, the document manager, the application variables, the
+// dialog folders and a few process-wide flags. The application implements it
+// (CHmSystemServicesImpl) and registers the one object with
+// SetHmSystemServices for the time the drawing library is initialised.
+//
+// Pointers handed out are borrowed; result chains are reference-counted and
+// belong to the caller.
+
+#include "drawing/OdCodePage.h"
+#include "drawing/OdResBuf.h"
+#include "kernel/CHmString.h"
+
+#include <cstdarg>
+#include <vector>
+
+class CHmAppVariables;
+class CHmDocument;
+class CHmDocumentManager;
+class CHmMainFrame;
+class CHmSettings;
+class OdRxSystemServices;
+
+// What a save dialog tells GetDialogFolder about the file being saved.
+class CHmDialogFileRequest
+{
+public:
+    virtual ~CHmDialogFileRequest() = default;
+    // True: open in the folder last used for opening (or the first drawings
+    // folder); false: open in the folder of the file's own name.
+    virtual bool UseLastFolder() const = 0;
+    virtual CHmString GetFullFileName() const = 0;
+};
+
+class CHmSystemServices
+{
+public:
+    // Switches of a command run, one byte each, in this order.
+    struct CHmExpressionParserData
+    {
+        bool suppressSystemOutput = false;
+        bool suppressCommandOutput = false;
+        bool suppressCommandNames = false;
+        bool ignoreLisp = false;
+        // Kept for the order of the record; nothing reads it.
+        bool reserved = false;
+        bool disableHistory = false;
+        bool prohibitSelectionSetModifications = false;
+        bool ignoreDoubleQuotes = false;
+        bool userInput = false;
+        bool ucs = false;
+        bool lispResultWanted = false;
+        bool ignoreWhiteSpace = false;
+        bool continuousCommand = false;
+    };
+
+    // Kinds of file that FindFile is asked for; larger values count as kDefault.
+    enum FindFileHint
+    {
+        kDefault = 0,
+        kFontFile = 1,
+        kCompiledShapeFile = 2,
+        kTrueTypeFontFile = 3,
+        kEmbeddedImageFile = 4,
+        kXRefDrawing = 5,
+        kPatternFile = 6,
+        kArxApplication = 7,
+        kFontMapFile = 8
+    };
+
+    // MessageBox type bits: the buttons in the low four bits, the icon in bits 4-7.
+    enum MessageBoxType
+    {
+        kMbOk = 0x00,
+        kMbOkCancel = 0x01,
+        kMbAbortRetryIgnore = 0x02,
+        kMbYesNoCancel = 0x03,
+        kMbYesNo = 0x04,
+        kMbSaveDiscardCancel = 0x09,
+        kMbIconCritical = 0x10,
+        kMbIconQuestion = 0x20,
+        kMbIconWarning = 0x30,
+        kMbIconInformation = 0x40
+    };
+    // MessageBox results.
+    enum MessageBoxResult
+    {
+        kIdOk = 1,
+        kIdCancel = 2,
+        kIdAbort = 3,
+        kIdRetry = 4,
+        kIdIgnore = 5,
+        kIdYes = 6, // also Save
+        kIdNo = 7   // also Discard
+    };
+
+    // Dialog kinds of GetDialogFolder and SetDialogFolder.
+    enum DialogKind
+    {
+        kDialogOpen = 0,
+        kDialogAttach = 1,
+        kDialogInsert = 2,
+        kDialogShape = 3,
+        kDialogScript = 4,
+        kDialogLisp = 5,
+        kDialogSave = 6
+    };
+
+    virtual ~CHmSystemServices();
+
+    // ---- output and questions ----
+    // Writes to the command window unless the document's command run
+    // suppresses command output. With no document, the document the command
+    // window shows, else the active one.
+    virtual void Print(const CHmString& text, CHmDocument* document = nullptr) = 0;
+    // A line break, then the text.
+    virtual void PrintLine(const CHmString& text, CHmDocument* document = nullptr) = 0;
+    // A modal message box; returns one of MessageBoxResult. An empty caption
+    // shows "Alert".
+    virtual int MessageBox(const CHmString& text, const CHmString& caption, int type) = 0;
+
+    // ---- support files ----
+    // The full path of a support file with native separators, or empty text.
+    // database may be null; hint is one of FindFileHint.
+    virtual CHmString FindFile(CHmString& fullPath, const CHmString& name, bool reportWhenMissing,
+                               OdRxObject* database, int hint) = 0;
+    // True when the file exists or could be created.
+    virtual bool CanAccessFile(const CHmString& name) = 0;
+    // kind 0: shape fonts and TrueType families, 1: shape fonts, 2: TrueType families.
+    virtual std::vector<CHmString>& GetShxFontFiles(std::vector<CHmString>& files, int kind) = 0;
+
+    // ---- objects ----
+    // Null before the main window exists.
+    virtual CHmMainFrame* GetMainFrame() = 0;
+    virtual CHmDocumentManager* GetDocumentManager() = 0;
+    // Null before Initialize and after Shutdown.
+    virtual CHmAppVariables* GetAppVariables() = 0;
+    virtual OdRxSystemServices* GetOdaSystemServices() = 0;
+    // The current profile's settings store; null while there is no profile.
+    virtual CHmSettings* GetCurrentProfileSettings() = 0;
+
+    // ---- command requests ----
+    // Runs the request now in the document with the command parser. Null
+    // options stand for the default switches with the reserved one set.
+    virtual OdResBufPtr& ExecuteRequest(OdResBufPtr& result, CHmDocument* document,
+                                        const CHmExpressionParserData* options,
+                                        OdResBuf* request) = 0;
+    virtual OdResBufPtr& ExecuteRequestInActiveDocument(OdResBufPtr& result,
+                                                        const CHmExpressionParserData* options,
+                                                        OdResBuf* request) = 0;
+    // The request built from (type code, value) pairs (BuildResBufList,
+    // HmCommandExecution.h), run in the active document.
+    virtual OdResBufPtr& ExecuteRequestV(OdResBufPtr& result, const CHmExpressionParserData* options,
+                                         int firstType, va_list values) = 0;
+    OdResBufPtr& ExecuteRequestList(OdResBufPtr& result, const CHmExpressionParserData* options,
+                                    int firstType, ...);
+    // One raw text line in the active document: typed input with options,
+    // a menu macro without.
+    virtual OdResBufPtr& ExecuteString(OdResBufPtr& result, const CHmString& text,
+                                       const CHmExpressionParserData* options) = 0;
+    // Queues the request for the main window, which runs it once the event
+    // loop is free; requests run in the order they were queued.
+    virtual void PostRequest(OdResBuf* request) = 0;
+    virtual void PostRequestV(int firstType, va_list values) = 0;
+    void PostRequestList(int firstType, ...);
+
+    // ---- dialog folders ----
+    // Writes the folder in which a file dialog of the kind opens; kinds
+    // outside DialogKind, and kDialogSave without a request, leave it alone.
+    virtual void GetDialogFolder(int kind, CHmString& folder, CHmDialogFileRequest* request) = 0;
+    // Remembers the folder of the file the user chose.
+    virtual void SetDialogFolder(int kind, const CHmString& fileName) = 0;
+
+    // ---- flags ----
+    // Ends the event loop with the code and remembers that an exit was asked for.
+    virtual void Exit(int code) = 0;
+    virtual bool IsExitRequested() = 0;
+    // True once after SetUserBreak(true); otherwise whether Escape is pending.
+    virtual bool UserBreak() = 0;
+    virtual void SetUserBreak(bool pending) = 0;
+    virtual OdCodePageId GetCodePage() = 0;
+    virtual void SetCodePage(OdCodePageId codePage) = 0;
+    // Nests: the first disable greys the interface, the enable that matches
+    // it restores it. With commandWindow false the command window stays usable.
+    virtual void EnableUserInterface(bool disable, bool commandWindow) = 0;
+    virtual void SetServiceFlag(bool flag) = 0;
+    virtual bool GetServiceFlag() = 0;
+
+    // ---- life cycle ----
+    virtual void OnIdle() = 0;
+    virtual void Initialize() = 0;
+    virtual void Shutdown() = 0;
+    virtual void InitializeUI() = 0;
+    virtual void BeginShutdown() = 0;
+    virtual void LoadStartupApplications() = 0;
+    virtual void UnloadApplications() = 0;
+};
+
+// The registered services, or null outside the drawing library's lifetime.
+CHmSystemServices* GetHmSystemServices();
+void SetHmSystemServices(CHmSystemServices* services);
+
+// The active document of the registered services, or null.
+CHmDocument* HmActiveDocument();

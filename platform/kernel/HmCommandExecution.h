@@ -1,0 +1,59 @@
+#pragma once
+
+// The door through which every command request enters the command processing.
+//
+// A request is a chain of result buffers: raw text lines (1000) typed as if at
+// the command line, strings (5005), numbers, points, object names, selection
+// sets, and cancels (-5002). The command processing installs the executor that
+// runs them; until one is installed, a request runs nothing and gives an error.
+//
+// Value arguments of the (type code, value) lists, by type code:
+//   1000, 5005        const OdChar*   (null is the empty text)
+//   5003, 5010        int
+//   5001, 5004        double
+//   5002, 5009        const OdGePoint3d*
+//   5006              const OdDbObjectId*
+//   5007              const OdRxObject*
+//   any other code    no value (-5002 cancel, 5016 and 5017 list marks, ...)
+// A list ends with 5000 or 0, which does not become an item.
+
+#include "drawing/OdResBuf.h"
+#include "kernel/CHmSystemServices.h"
+
+#include <cstdarg>
+
+class CHmDocument;
+
+class CHmCommandExecutor
+{
+public:
+    virtual ~CHmCommandExecutor();
+    // Runs the request in the document with a command parser (commandParser
+    // true) or a menu-macro parser; options may be null for the defaults.
+    // Returns the result chain (an error item, -5001, when nothing could run).
+    virtual OdResBufPtr ExecuteResBufList(bool commandParser, CHmDocument* document,
+                                          const CHmSystemServices::CHmExpressionParserData* options,
+                                          OdResBuf* request) = 0;
+};
+
+// Not owned; null removes it.
+void SetHmCommandExecutor(CHmCommandExecutor* executor);
+CHmCommandExecutor* GetHmCommandExecutor();
+
+// The chain of the (type code, value) pairs; null for an empty list.
+OdResBufPtr BuildResBufList(int firstType, ...);
+OdResBufPtr BuildResBufListV(int firstType, va_list values);
+
+// Runs the chain through the installed executor; fills and returns result.
+OdResBufPtr& ExecuteResBufList(OdResBufPtr& result, bool commandParser, CHmDocument* document,
+                               const CHmSystemServices::CHmExpressionParserData* options,
+                               OdResBuf* request);
+// BuildResBufList, then ExecuteResBufList.
+OdResBufPtr& ExecuteCommandList(OdResBufPtr& result, bool commandParser, CHmDocument* document,
+                                const CHmSystemServices::CHmExpressionParserData* options,
+                                int firstType, ...);
+
+// The result chain of a request that could not run.
+OdResBufPtr HmErrorResult();
+// True when a result chain reports that the request could not run.
+bool HmIsErrorResult(const OdResBuf* result);

@@ -1,0 +1,185 @@
+#pragma once
+
+// What the application tests build the system services with: an application
+// object with a real pending list, a main frame that counts the events it
+// receives, a command window that keeps what is printed, a recorder of
+// message boxes, and a fixture with the drawing library started.
+
+#include "app/CHmAppProfiles.h"
+#include "app/CHmMessageBox.h"
+#include "app/CHmPendingRequests.h"
+#include "app/CHmSystemServicesImpl.h"
+#include "commands/HmCommandModules.h"
+#include "drawing/OdEdCommandContext.h"
+#include "drawing/OdEdCommandStack.h"
+#include "drawing/OdEdUserIO.h"
+#include "kernel/CHmApplicationBase.h"
+#include "kernel/CHmMainFrame.h"
+#include "kernel/CHmProfile.h"
+#include "settings/CHmSystemFilesImpl.h"
+
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace AppTest {
+
+class FakeApplication : public CHmApplicationBase
+{
+public:
+    FakeApplication() { SetHmApplication(this); }
+    ~FakeApplication() override
+    {
+        if (GetHmApplication() == this)
+            SetHmApplication(nullptr);
+    }
+
+    CHmMainFrame* GetMainFrame() override { return frame; }
+    void SetMainWindow(CHmMainFrame* mainFrame) override { frame = mainFrame; }
+    bool AppendPendingCommand(OdResBuf* request) override { return pending.Append(request); }
+    OdResBufPtr TakePendingCommand() override { return pending.Take(); }
+    void SetCurrentPendingCommand(OdResBuf* request) override { current = request; }
+    void OpenStartupDrawing(const CHmString& fileName) override { startupDrawings.push_back(fileName); }
+    CHmString GetStartupDrawingFile() override { return CHmString(); }
+    CHmString ResolveHandedOverDrawing(const QStringList&) override { return CHmString(); }
+    bool IsEmbedding() const override { return false; }
+
+    CHmMainFrame* frame = nullptr;
+    CHmPendingRequests pending;
+    OdResBufPtr current;
+    std::vector<CHmString> startupDrawings;
+};
+
+class FakeCommandWindow : public CHmCommandWindow
+{
+public:
+    void WriteOutput(const CHmString& text, CHmDocument*) override { output += text.qstring(); }
+    CHmDocument* GetDocument() override { return nullptr; }
+    QWidget* GetInputWidget() override { return nullptr; }
+
+    QString output;
+};
+
+// A main window that counts the events of each type it receives and lets a
+// test decide what a type does.
+class FakeMainFrame : public QMainWindow, public CHmMainFrame
+{
+public:
+    FakeMainFrame()
+    {
+        area = new QMdiArea(this);
+        setCentralWidget(area);
+    }
+
+    QWidget* GetWidget() override { return this; }
+    QMdiArea* GetWorkspace() override { return area; }
+    CHmCommandWindow* GetCommandWindow() override { return &commandWindow; }
+    void SetTitle(const CHmString&) override {}
+    void SetWindowShown(bool) override {}
+    bool IsWindowShown() const override { return true; }
+
+    int Count(int type) const
+    {
+        auto found = counts.find(type);
+        return found == counts.end() ? 0 : found->second;
+    }
+
+    QMdiArea* area = nullptr;
+    FakeCommandWindow commandWindow;
+    std::map<int, int> counts;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        ++counts[int(event->type())];
+        return QMainWindow::event(event);
+    }
+};
+
+// A profile that has only support files, set by the test.
+class FakeProfile : public CHmProfile
+{
+public:
+    void GetName(CHmString& name) override { name = "Test"; }
+    void GetDescription(CHmString& description) override { description.Empty(); }
+    CHmSettings* GetSettings() override { return nullptr; }
+    CHmProfileStorage* GetStorage(bool) override { return nullptr; }
+    CHmSystemFiles* GetSystemFiles() override { return &files; }
+    CHmRecentFiles* GetRecentFiles() override { return nullptr; }
+    void FindCommandAlias(CHmString& command, const CHmString& text) override { command = text; }
+    void ReloadCommandAliases() override {}
+    CHmPreferences* GetPreferences() override { return nullptr; }
+
+    CHmSystemFilesImpl files;
+};
+
+class FakeProfiles : public CHmAppProfiles
+{
+public:
+    void Initialize() override {}
+    void Uninitialize() override {}
+    CHmProfile* GetActiveProfile() override { return &profile; }
+    CHmProfile* GetFixedProfile() override { return nullptr; }
+
+    FakeProfile profile;
+};
+
+// Keeps every message box asked for and answers with a fixed result.
+struct MessageRecorder
+{
+    CHmMessageBoxPresenter Presenter()
+    {
+        return [this](const CHmMessageBoxRequest& request) {
+            requests.push_back(request);
+            return answer;
+        };
+    }
+
+    std::vector<CHmMessageBoxRequest> requests;
+    int answer = 1;
+};
+
+// The system services with the drawing library started, as start-up leaves
+// them before the main window is built.
+class StartedServices : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterHmCommandModules();
+        services = std::make_unique<CHmSystemServicesImpl>(application);
+        services->SetMessageBoxPresenter(messages.Presenter());
+        services->InitializeDrawingLibrary(nullptr, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        if (services && services->GetInitializationCount() > 0)
+            services->UninitializeDrawingLibrary();
+        services.reset();
+    }
+
+    // A command that answers one text prompt and keeps the answer.
+    void AddProbeCommand()
+    {
+        odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(
+                                      OdString(u"APPTESTS"), OdString(u"_PROBE"), OdString(u"PROBE"), 0,
+                                      [this](OdEdCommandContext* context) {
+                                          probes.push_back(context->userIO()->getString(
+                                              OdString(u"Value: "), OdEd::kInpArbitraryText));
+                                      })
+                                      .get());
+    }
+
+    FakeApplication application;
+    MessageRecorder messages;
+    std::unique_ptr<CHmSystemServicesImpl> services;
+    std::vector<OdString> probes;
+};
+
+} // namespace AppTest

@@ -1,0 +1,133 @@
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kSample = QStringLiteral(ORLIX_SOURCE_DIR "/samples/sample.dxf");
+
+// An instance of the program with a runtime folder of the test's own.
+class Instance
+{
+public:
+    Instance(const QString& runtime, bool quitAfterStart)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.remove(QStringLiteral("ORLIX_QUIT_AFTER_START"));
+        if (quitAfterStart)
+            environment.insert(QStringLiteral("ORLIX_QUIT_AFTER_START"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setReadChannel(QProcess::StandardError);
+    }
+    ~Instance()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+
+    void Start(const QStringList& arguments) { m_process.start(QStringLiteral(ORLIX_EXECUTABLE), arguments); }
+    // True once the process wrote the text to standard error.
+    bool WaitFor(const QString& text, int milliseconds = 60000)
+    {
+        QDeadlineTimer deadline(milliseconds);
+        while (!Errors().contains(text)) {
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+                return Errors().contains(text);
+            m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        }
+        return true;
+    }
+    QString Errors()
+    {
+        m_errors += QString::fromLocal8Bit(m_process.readAllStandardError());
+        return m_errors;
+    }
+    QProcess& Process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QString m_errors;
+};
+
+QString RuntimeFolder(const char* name)
+{
+    const QString folder = OrlixTest::MakeFolder(QString::fromLatin1(name));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return folder;
+}
+
+QString SocketPath(const QString& runtime)
+{
+    return QStringLiteral("%1/orlix-%2-CAD_Application").arg(runtime).arg(::getuid());
+}
+
+TEST(HandOver, ASecondStartWithADrawingHandsItToTheRunningInstance)
+{
+    const QString runtime = RuntimeFolder("runtime-handover");
+    // Left over from a run that ended without cleaning up.
+    QFile leftOver(SocketPath(runtime));
+    ASSERT_TRUE(leftOver.open(QIODevice::WriteOnly));
+    leftOver.close();
+
+    Instance first(runtime, false);
+    first.Start({});
+    ASSERT_TRUE(first.WaitFor(QStringLiteral("Orlix: new drawing"))) << first.Errors().toStdString();
+
+    Instance second(runtime, false);
+    second.Start({kSample});
+    ASSERT_TRUE(second.Process().waitForFinished(30000));
+    EXPECT_EQ(second.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.Process().exitCode(), 0);
+    EXPECT_TRUE(second.Errors().contains(QStringLiteral("handed %1 over").arg(kSample))) << second.Errors().toStdString();
+    EXPECT_FALSE(second.Errors().contains(QStringLiteral("Orlix: opened")));
+
+    EXPECT_TRUE(first.WaitFor(QStringLiteral("Orlix: opened ") + kSample)) << first.Errors().toStdString();
+    // A termination request ends the first instance as its close box would.
+    first.Process().terminate();
+    ASSERT_TRUE(first.Process().waitForFinished(30000));
+    EXPECT_EQ(first.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.Process().exitCode(), 0) << first.Errors().toStdString();
+    EXPECT_FALSE(QFile::exists(SocketPath(runtime)));
+}
+
+TEST(HandOver, AStartWithoutADrawingRunsAsItsOwnInstance)
+{
+    const QString runtime = RuntimeFolder("runtime-own");
+    Instance first(runtime, false);
+    first.Start({});
+    ASSERT_TRUE(first.WaitFor(QStringLiteral("Orlix: new drawing"))) << first.Errors().toStdString();
+
+    Instance second(runtime, true);
+    second.Start({});
+    ASSERT_TRUE(second.Process().waitForFinished(60000));
+    EXPECT_EQ(second.Process().exitCode(), 0);
+    EXPECT_TRUE(second.Errors().contains(QStringLiteral("Orlix: new drawing"))) << second.Errors().toStdString();
+
+    first.Process().terminate();
+    ASSERT_TRUE(first.Process().waitForFinished(30000));
+    EXPECT_EQ(first.Process().exitCode(), 0);
+    EXPECT_EQ(first.Errors().count(QStringLiteral("Orlix: new drawing")), 1);
+}
+
+TEST(HandOver, WithNoRunningInstanceTheDrawingOpensHere)
+{
+    const QString runtime = RuntimeFolder("runtime-alone");
+    Instance alone(runtime, true);
+    alone.Start({kSample});
+    ASSERT_TRUE(alone.Process().waitForFinished(60000));
+    EXPECT_EQ(alone.Process().exitCode(), 0);
+    EXPECT_TRUE(alone.Errors().contains(QStringLiteral("Orlix: opened ") + kSample)) << alone.Errors().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "AppTestSupport.h"
+#include "TestEnvironment.h"
+
+#include "app/CHmScriptEngineImpl.h"
+#include "kernel/CHmCommandContext.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
+#include "kernel/CHmScriptEngine.h"
+#include "kernel/HmCommandExecution.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+using AppTest::StartedServices;
+
+QString WriteScript(const char* name, const QByteArray& content)
+{
+    const QString folder = OrlixTest::HomeFolder() + QStringLiteral("/scripts");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return path;
+}
+
+// The texts of a request list's raw lines; "<end>" for its end item.
+std::vector<QString> Lines(const OdResBuf* chain)
+{
+    std::vector<QString> lines;
+    for (const OdResBuf* item = chain; item; item = item->next().get())
+        lines.push_back(item->restype() == OdResBuf::kRtText ? item->getString().qString()
+                                                             : QStringLiteral("<end>"));
+    return lines;
+}
+
+struct ScriptCase
+{
+    const char* name;
+    QByteArray content;
+    std::vector<QString> lines;
+};
+
+TEST(ReadScriptFile, TurnsLinesIntoRawTextItems)
+{
+    const QString longLine(10000, QLatin1Char('x'));
+    const ScriptCase cases[] = {
+        // A blank line is an Enter; a line that begins with ";" is a comment.
+        {"basic.scr", "LINE\n\n;comment\n", {"LINE\n", "\n", "<end>"}},
+        // Leading blanks stay, trailing blanks and line ends go.
+        {"blanks.scr", "  ZOOM E  \n", {"  ZOOM E\n", "<end>"}},
+        {"windows.scr", "CIRCLE\r\n0,0\r\n", {"CIRCLE\n", "0,0\n", "<end>"}},
+        {"noend.scr", "LAST", {"LAST\n", "<end>"}},
+        // Lines are read whole, however long.
+        {"long.scr", longLine.toLatin1() + "\nNEXT\n", {longLine + QLatin1Char('\n'), "NEXT\n", "<end>"}},
+        {"utf8.scr", "TEXT Straße ÆØÅ\n", {QStringLiteral("TEXT Straße ÆØÅ\n"), "<end>"}},
+        // Not UTF-8: read as 8-bit text.
+        {"latin1.scr", "TEXT Caf\xe9 \xc6\n", {QStringLiteral("TEXT Café Æ\n"), "<end>"}},
+        // Only comments: no list at all.
+        {"comments.scr", ";one\n;two\n", {}},
+        {"empty.scr", "", {}},
+    };
+    for (const ScriptCase& c : cases) {
+        OdResBufPtr chain;
+        ASSERT_TRUE(ReadScriptFile(WriteScript(c.name, c.content), chain)) << c.name;
+        EXPECT_EQ(Lines(chain.get()), c.lines) << c.name;
+    }
+    OdResBufPtr chain = OdResBuf::newRb(OdResBuf::kRtText, OdString(u"stale"));
+    EXPECT_FALSE(ReadScriptFile(OrlixTest::HomeFolder() + QStringLiteral("/no/such.scr"), chain));
+    EXPECT_TRUE(chain.isNull());
+}
+
+class ScriptEngine : public StartedServices
+{
+protected:
+    void SetUp() override
+    {
+        StartedServices::SetUp();
+        AddProbeCommand();
+        CHmString name;
+        CHmString error;
+        document = services->GetDocumentManager()->CreateNewDocument(CHmString(), 0, name, error);
+        ASSERT_NE(document, nullptr);
+    }
+    void TearDown() override
+    {
+        services->GetDocumentManager()->CloseAllDocuments();
+        StartedServices::TearDown();
+    }
+
+    CHmDocument* document = nullptr;
+};
+
+TEST_F(ScriptEngine, LeavesTheScriptInTheCommandContextAndRemembersIt)
+{
+    CHmScriptEngine* engine = document->GetHmScriptEngine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_TRUE(engine->RerunScript());
+    EXPECT_TRUE(document->GetHmCommandContext()->GetArbitraryObject().isNull());
+
+    const QString path = WriteScript("probe.scr", "PROBE first\n");
+    ASSERT_TRUE(engine->RunScript(path));
+    OdResBufPtr held = OdResBuf::cast(document->GetHmCommandContext()->GetArbitraryObject().get());
+    EXPECT_EQ(Lines(held.get()), (std::vector<QString>{"PROBE first\n", "<end>"}));
+    EXPECT_TRUE(probes.empty());
+
+    // A readable file without lines only drops what the context held.
+    ASSERT_TRUE(engine->RunScript(WriteScript("quiet.scr", ";nothing\n")));
+    EXPECT_TRUE(document->GetHmCommandContext()->GetArbitraryObject().isNull());
+
+    // A file that cannot be read leaves the context alone and is remembered.
+    ASSERT_TRUE(engine->RunScript(path));
+    QFile::remove(path);
+    EXPECT_FALSE(engine->RunScript(path));
+    EXPECT_FALSE(document->GetHmCommandContext()->GetArbitraryObject().isNull());
+    EXPECT_FALSE(engine->RerunScript());
+    EXPECT_EQ(static_cast<CHmScriptEngineImpl*>(engine)->GetScriptFile().qstring(), path);
+}
+
+TEST_F(ScriptEngine, RunsTheLinesAsCommandLineInputOfTheDocument)
+{
+    const QString longValue(10000, QLatin1Char('v'));
+    bool runningSeen = false;
+    odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(OdString(u"APPTESTS"), OdString(u"_CHECK"),
+                                                                OdString(u"CHECK"), 0,
+                                                                [&](OdEdCommandContext*) {
+                                                                    runningSeen = document->GetHmScriptEngine()
+                                                                                      ->IsRunning();
+                                                                })
+                                  .get());
+    const QString path = WriteScript("run.scr", "; a script\nPROBE\nalpha\nCHECK\nPROBE " + longValue.toLatin1()
+                                                    + "\nPROBE Caf\xe9\n");
+    OdResBufPtr result;
+    ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtString, u"_LOADSCRIPT",
+                       OdResBuf::kRtString, reinterpret_cast<const OdChar*>(path.utf16()), OdResBuf::kRtNone);
+    EXPECT_FALSE(HmIsErrorResult(result.get()));
+    ASSERT_EQ(probes.size(), 3u);
+    EXPECT_EQ(probes[0], OdString(u"alpha"));
+    EXPECT_EQ(probes[1].qString(), longValue);
+    EXPECT_EQ(probes[2].qString(), QStringLiteral("Café"));
+    EXPECT_TRUE(runningSeen);
+    EXPECT_FALSE(document->GetHmScriptEngine()->IsRunning());
+    EXPECT_TRUE(document->GetHmCommandContext()->GetArbitraryObject().isNull());
+}
+
+} // namespace
