@@ -3,7 +3,7 @@
 #include "app/CHmAppProfiles.h"
 #include "app/CHmBasicCommandExecutor.h"
 #include "app/CHmBasicDocuments.h"
-#include "app/CODASystemServices.h"
+#include "host/CODASystemServices.h"
 #include "drawing/OdRxObjectImpl.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmApplicationBase.h"

@@ -8,7 +8,7 @@
 #include "app/CHmBasicAppVariables.h"
 #include "app/CHmBasicCommandExecutor.h"
 #include "app/CHmBasicDocuments.h"
-#include "app/CODASystemServices.h"
+#include "host/CODASystemServices.h"
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxDictionary.h"
