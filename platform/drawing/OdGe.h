@@ -5,6 +5,10 @@
 
 #include <cmath>
 
+class OdGeMatrix2d;
+class OdGeMatrix3d;
+class OdGePlane;
+
 class OdGeTol
 {
 public:
@@ -35,7 +39,7 @@ public:
     double y = 0.0;
 
     OdGeVector2d() = default;
-    OdGeVector2d(double xx, double yy) : x(xx), y(yy) {}
+    constexpr OdGeVector2d(double xx, double yy) : x(xx), y(yy) {}
 
     double length() const { return std::hypot(x, y); }
     double lengthSqrd() const { return x * x + y * y; }
@@ -69,6 +73,27 @@ public:
         return std::hypot(x - v.x, y - v.y) <= tol.equalVector();
     }
 
+    // The angle from this vector to v, counter-clockwise, 0 to 2 pi.
+    double angleTo(const OdGeVector2d& v) const
+    {
+        const double a = std::atan2(crossProduct(v), dotProduct(v));
+        return a < 0.0 ? a + 2.0 * M_PI : a;
+    }
+    OdGeVector2d perpVector() const { return {-y, x}; }
+    OdGeVector2d& rotateBy(double angle)
+    {
+        const double c = std::cos(angle), s = std::sin(angle);
+        const double xx = x * c - y * s;
+        y = x * s + y * c;
+        x = xx;
+        return *this;
+    }
+    OdGeVector2d& transformBy(const OdGeMatrix2d& m);
+    bool isParallelTo(const OdGeVector2d& v, const OdGeTol& tol = OdGeContext::gTol) const
+    {
+        return std::fabs(normal(tol).crossProduct(v.normal(tol))) <= tol.equalVector();
+    }
+
     OdGeVector2d operator-() const { return {-x, -y}; }
     OdGeVector2d operator+(const OdGeVector2d& v) const { return {x + v.x, y + v.y}; }
     OdGeVector2d operator-(const OdGeVector2d& v) const { return {x - v.x, y - v.y}; }
@@ -92,7 +117,7 @@ public:
     double y = 0.0;
 
     OdGePoint2d() = default;
-    OdGePoint2d(double xx, double yy) : x(xx), y(yy) {}
+    constexpr OdGePoint2d(double xx, double yy) : x(xx), y(yy) {}
 
     OdGePoint2d& set(double xx, double yy) { x = xx; y = yy; return *this; }
     double distanceTo(const OdGePoint2d& p) const { return std::hypot(x - p.x, y - p.y); }
@@ -100,6 +125,13 @@ public:
     bool isEqualTo(const OdGePoint2d& p, const OdGeTol& tol = OdGeContext::gTol) const
     {
         return distanceTo(p) <= tol.equalPoint();
+    }
+
+    OdGePoint2d& transformBy(const OdGeMatrix2d& m);
+    OdGePoint2d& rotateBy(double angle, const OdGePoint2d& center = kOrigin)
+    {
+        *this = center + (*this - center).rotateBy(angle);
+        return *this;
     }
 
     OdGePoint2d operator+(const OdGeVector2d& v) const { return {x + v.x, y + v.y}; }
@@ -121,7 +153,7 @@ public:
     double z = 0.0;
 
     OdGeVector3d() = default;
-    OdGeVector3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
+    constexpr OdGeVector3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
 
     OdGeVector3d& set(double xx, double yy, double zz) { x = xx; y = yy; z = zz; return *this; }
     double length() const { return std::sqrt(x * x + y * y + z * z); }
@@ -183,6 +215,24 @@ public:
         return axis.crossProduct(*this).normal();
     }
 
+    bool isCodirectionalTo(const OdGeVector3d& v, const OdGeTol& tol = OdGeContext::gTol) const
+    {
+        return normal(tol).isEqualTo(v.normal(tol), tol);
+    }
+    OdGeVector3d& transformBy(const OdGeMatrix3d& m);
+    // Rotation about an axis through the origin, counter-clockwise when
+    // looking down the axis.
+    OdGeVector3d& rotateBy(double angle, const OdGeVector3d& axis);
+    // Reflection in the plane through the origin with the given normal.
+    OdGeVector3d& mirror(const OdGeVector3d& planeNormal);
+    // The part of this vector that lies in the plane with the given normal.
+    OdGeVector3d orthoProject(const OdGeVector3d& planeNormal) const
+    {
+        const OdGeVector3d n = planeNormal.normal();
+        return *this - n * dotProduct(n);
+    }
+    OdGeVector2d convert2d() const { return {x, y}; }
+
     OdGeVector3d operator-() const { return {-x, -y, -z}; }
     OdGeVector3d operator+(const OdGeVector3d& v) const { return {x + v.x, y + v.y, z + v.z}; }
     OdGeVector3d operator-(const OdGeVector3d& v) const { return {x - v.x, y - v.y, z - v.z}; }
@@ -211,7 +261,7 @@ public:
     double z = 0.0;
 
     OdGePoint3d() = default;
-    OdGePoint3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
+    constexpr OdGePoint3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
 
     OdGePoint3d& set(double xx, double yy, double zz) { x = xx; y = yy; z = zz; return *this; }
     double distanceTo(const OdGePoint3d& p) const { return (*this - p).length(); }
@@ -221,6 +271,15 @@ public:
     {
         return distanceTo(p) <= tol.equalPoint();
     }
+
+    OdGePoint3d& transformBy(const OdGeMatrix3d& m);
+    OdGePoint3d& rotateBy(double angle, const OdGeVector3d& axis, const OdGePoint3d& center = kOrigin);
+    OdGePoint3d& mirror(const OdGePlane& plane);
+    // The foot of the perpendicular from this point on the plane.
+    OdGePoint3d orthoProject(const OdGePlane& plane) const;
+    // This point moved along dir until it meets the plane; itself when dir
+    // lies in the plane.
+    OdGePoint3d project(const OdGePlane& plane, const OdGeVector3d& dir) const;
 
     OdGePoint3d operator+(const OdGeVector3d& v) const { return {x + v.x, y + v.y, z + v.z}; }
     OdGePoint3d operator-(const OdGeVector3d& v) const { return {x - v.x, y - v.y, z - v.z}; }
