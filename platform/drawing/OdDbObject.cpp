@@ -560,7 +560,10 @@ void OdDbObjectAccess::setUndoing(OdDbObject* object, bool undoing)
 
 void OdDbObjectAccess::markNotNew(OdDbObject* object)
 {
-    object->m_flags &= OdUInt16(~OdDbObject::kNewObject);
+    object->m_flags &= OdUInt16(~(OdDbObject::kNewObject | OdDbObject::kModifyNotified | OdDbObject::kModified
+                                  | OdDbObject::kModifiedGraphics));
+    if (object->m_pStub)
+        object->setOpenBits(0);
 }
 
 void OdDbObjectAccess::markAppended(OdDbObject* object)

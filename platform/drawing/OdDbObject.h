@@ -164,6 +164,9 @@ public:
     const OdDxfGroupList& groups() const;
     // Replaces all groups (reading, undo). The caller vouches for the layout.
     void setGroups(OdDxfGroupList groups);
+    // Direct access to the list (classes with repeated groups, the file and
+    // undo code); call assertWriteEnabled before changing it.
+    OdDxfGroupList& groupsForWrite();
     // The object as a DXF-coded chain: -1 (its id), 0 (type name), then its
     // groups with handle references as object ids; extended data follow a -3
     // buffer when withXData is set.
@@ -239,9 +242,6 @@ protected:
     void putGroup(const char* subclass, OdDxfGroup group);
     // Removes the first group of that code in the section; false when none.
     bool removeGroup(const char* subclass, int code);
-    // Direct access to the list for classes with repeated groups; call
-    // assertWriteEnabled before changing it.
-    OdDxfGroupList& groupsForWrite();
     // [begin, end) of a subclass section in the list; false when the list has
     // markers but not this one.
     bool sectionRange(const char* subclass, size_t& begin, size_t& end) const;
@@ -293,7 +293,7 @@ private:
 struct OdDbObjectAccess
 {
     static void setUndoing(OdDbObject* object, bool undoing);
-    // A read object starts closed and not new.
+    // A read object starts closed, unmodified and not new.
     static void markNotNew(OdDbObject* object);
     // A newly appended object is new and open for write.
     static void markAppended(OdDbObject* object);
