@@ -98,10 +98,11 @@ public:
     // The validator of plot settings (the same object every time).
     virtual OdDbPlotSettingsValidator* plotSettingsValidator();
 
-    // The registry variables: getATTREQ()/setATTREQ(v) and so on. The
-    // defaults store the value in the member (m_ATTREQ) without judging it;
-    // a host that keeps the variables itself overrides the pair and keeps
-    // the member equal, because the library reads the members directly.
+    // The registry variables: getATTREQ()/setATTREQ(v) and so on; the
+    // library reaches them only through these. The defaults keep the value
+    // in the member (m_ATTREQ) without judging it. A host that keeps the
+    // variables itself overrides the pairs; the members are protected so
+    // that it can keep them equal to its own values.
 #define ODDB_REGISTRY_ACCESSORS(Name, Type, Default)                                               \
     virtual Type get##Name() const;                                                                \
     virtual void set##Name(Type value);
