@@ -31,6 +31,26 @@ void OdDbAuditInfo::printInfo(const OdString& info)
 
 namespace {
 
+// The owner handle an object's groups give (0 when none), whether or not an
+// object has it.
+OdUInt64 ownerHandleOf(const OdDbObject* object)
+{
+    const OdDxfGroupList& groups = object->groups();
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const OdDxfGroup& g = groups[i];
+        if (g.code() == 100 || g.code() == 1001)
+            break;
+        if (g.code() == 102 && g.toString().startsWith(QLatin1Char('{'))) {
+            while (i < groups.size() && !(groups[i].code() == 102 && groups[i].toString() == QLatin1String("}")))
+                ++i;
+            continue;
+        }
+        if (g.code() == 330)
+            return g.toHandle();
+    }
+    return 0;
+}
+
 OdDbSymbolTable* tableAt(OdDbDatabaseImpl* impl, OdDbDatabaseImpl::Table slot)
 {
     OdDbStub* stub = impl->m_tables[slot];
@@ -197,11 +217,14 @@ void owners(OdDbDatabase* db, const Problem& problem)
         // Entities find their block by their place in the file.
         if (!object || stub.isErased() || object->isKindOf(OdDbEntity::desc()))
             continue;
-        const OdDbObjectId owner = object->ownerId();
-        if (owner.isNull() || (owner.stub()->m_pObject && !owner.isErased()))
+        const OdUInt64 ownerHandle = ownerHandleOf(object);
+        if (ownerHandle == 0)
+            continue;
+        const OdDbStub* owner = impl->findStub(ownerHandle);
+        if (owner && owner->m_pObject && !owner->isErased())
             continue;
         if (!problem(QStringLiteral("the owner %1 of %2 %3 is missing")
-                         .arg(owner.getHandle().ascii().qString(), object->dxfName().qString(),
+                         .arg(OdDbHandle(ownerHandle).ascii().qString(), object->dxfName().qString(),
                               OdDbHandle(stub.m_handle).ascii().qString()),
                      QStringLiteral("it goes to the named-objects dictionary")))
             continue;

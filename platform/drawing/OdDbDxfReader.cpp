@@ -521,6 +521,10 @@ void DxfIn::closeComplex(int64_t line)
         return;
     problem(line, QStringLiteral("SEQEND expected after the %1 of line %2").arg(m_complex.memberType).arg(m_complex.line),
             QStringLiteral("the sequence is closed"));
+    OdDbSequenceEndPtr end = OdDbSequenceEnd::createObject();
+    const OdDbObjectId endId = m_db->addOdDbObject(end, m_complex.parent->objectId());
+    OdDbObjectAccess::markNotNew(end);
+    OdDbObjectAccess::extra(m_complex.parent, true)->sequenceEnd = endId.stub();
     m_complex = Complex();
 }
 
@@ -689,6 +693,17 @@ void DxfIn::finish(int64_t eofLine)
         m_impl->m_byHandle.erase(stub.m_handle);
         stub.m_handle = next++;
         m_impl->m_byHandle.emplace(stub.m_handle, &stub);
+        // An object that gave a handle another one had keeps the new one.
+        if (stub.m_pObject) {
+            for (OdDxfGroup& g : stub.m_pObject->groupsForWrite()) {
+                if (g.code() == 100)
+                    break;
+                if (g.code() == 5 || g.code() == 105) {
+                    g = OdDxfGroup::fromHandle(g.code(), stub.m_handle);
+                    break;
+                }
+            }
+        }
     }
     m_impl->m_nextHandle = next;
 
@@ -720,6 +735,8 @@ void DxfIn::finish(int64_t eofLine)
 
 void readDxf(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDbAuditInfo* info)
 {
+    // Whatever the database held goes, whether the file reads or not.
+    OdDbDatabaseImpl::get(db)->clear();
     const OdDxfSniffResult kind = odDxfSniff(QByteArrayView(data, qsizetype(std::min<size_t>(size, 8192))));
     switch (kind.kind) {
     case OdDxfContentKind::Dwg:

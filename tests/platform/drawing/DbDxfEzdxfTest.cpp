@@ -114,7 +114,7 @@ TEST_F(DbDxfEzdxfTest, AnotherProgramsDrawingReadsAndWritesBackWithNothingLost)
     // The fixture script builds lines, circles, text, a block with attributes,
     // a second paper layout and extended data.
     const QString folder = OrlixTest::MakeFolder(QStringLiteral("ezdxf-made"));
-    const Python made = runPython({OrlixTest::DataPath(QStringLiteral("dxf/make_fixtures.py")), folder});
+    const Python made = runPython({dataPath(QStringLiteral("dxf/make_fixtures.py")), folder});
     ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
     for (const char* name : {"rich_2013.dxf", "rich_2000.dxf", "unknown_classes.dxf"}) {
         const QByteArray original = readAll(folder + QStringLiteral("/") + QLatin1String(name));
@@ -131,7 +131,7 @@ TEST_F(DbDxfEzdxfTest, AnotherProgramsDrawingReadsAndWritesBackWithNothingLost)
 
 TEST_F(DbDxfEzdxfTest, EditedDrawingAuditsClean)
 {
-    OdDbDatabasePtr db = readDxf(readAll(OrlixTest::DataPath(QStringLiteral("dxf/rich_2013.dxf"))));
+    OdDbDatabasePtr db = readDxf(readAll(dataPath(QStringLiteral("dxf/rich_2013.dxf"))));
     // Erase the layer-less circle, add a layer and a layout, move to paper space.
     OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject();
     for (OdDbObjectIteratorPtr it = ms->newIterator(); !it->done(); it->step()) {

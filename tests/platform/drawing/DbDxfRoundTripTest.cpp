@@ -19,7 +19,7 @@ namespace {
 
 QString fixture(const char* name)
 {
-    return OrlixTest::DataPath(QStringLiteral("dxf/") + QLatin1String(name));
+    return dataPath(QStringLiteral("dxf/") + QLatin1String(name));
 }
 
 } // namespace

@@ -7,14 +7,28 @@
 #include "drawing/OdDxfTokenReader.h"
 #include "drawing/OdError.h"
 
+#include "TestEnvironment.h"
+
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <string>
 #include <vector>
 
 namespace DbTest {
+
+// A fixture under tests/data. The test environment names the folder; where
+// it does not reach the test (a ctest property lost on the way), the folder
+// is found beside this source.
+inline QString dataPath(const QString& relative)
+{
+    const QString named = OrlixTest::DataPath(relative);
+    if (QFileInfo::exists(named))
+        return named;
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../data/") + relative;
+}
 
 inline std::vector<OdDxfGroup> groupsOf(const QByteArray& dxf)
 {
