@@ -42,6 +42,7 @@ void OdDbDatabaseImpl::clear()
     m_nextHandle = 1;
     for (OdDbStub*& table : m_tables)
         table = nullptr;
+    m_tableOrder.clear();
     m_namedObjects = nullptr;
     m_header.clear();
     m_headerIndex.assign(OdDbHv::kCount, -1);
@@ -56,6 +57,7 @@ OdDbStub* OdDbDatabaseImpl::newStub(OdUInt64 handle)
     OdDbStub& stub = m_stubs.emplace_back();
     stub.m_pDb = m_db;
     stub.m_handle = handle;
+    stub.m_serial = OdUInt32(m_stubs.size() - 1);
     m_byHandle.emplace(handle, &stub);
     if (handle >= m_nextHandle)
         m_nextHandle = handle + 1;

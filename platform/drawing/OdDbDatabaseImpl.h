@@ -51,6 +51,8 @@ public:
         kTableCount
     };
     OdDbStub* m_tables[kTableCount] = {};
+    // The tables in the order the file gave them (the order they are written).
+    std::vector<OdDbStub*> m_tableOrder;
     OdDbStub* m_namedObjects = nullptr;
     OdDbObjectId tableId(Table table) const { return OdDbObjectId(m_tables[table]); }
     // A record of a table by name (null when none).

@@ -765,6 +765,11 @@ void setVariable(OdDbDatabase* db, int id, OdDxfGroupList groups)
 
 } // namespace
 
+bool OdDbHv::isValidValue(int id, const std::vector<OdDxfGroup>& groups)
+{
+    return isValid(id, groups);
+}
+
 // ---- generated accessors ----
 
 #define ODDB_HV_GET(Name, Kind)                                                                    \

@@ -59,6 +59,8 @@ const VarDesc& desc(int id);
 int idForName(const QString& name);
 // By the exact name of the file ("$TEXTSIZE"); -1 when unknown.
 int idForDxfName(const QString& dxfName);
+// Whether the groups are a value the variable accepts.
+bool isValidValue(int id, const std::vector<OdDxfGroup>& groups);
 // The groups of the default value (empty for a variable without default).
 const std::vector<OdDxfGroup>& defaultGroups(int id, OdDb::MeasurementValue measurement);
 

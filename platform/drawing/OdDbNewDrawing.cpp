@@ -101,8 +101,10 @@ void OdDbDatabase::initialize(OdDb::MeasurementValue measurement)
         {OdDbDatabaseImpl::kDimStyleTable, make<OdDbDimStyleTable>()},
         {OdDbDatabaseImpl::kBlockTable, make<OdDbBlockTable>()},
     };
-    for (TableSlot& t : tables)
+    for (TableSlot& t : tables) {
         impl->m_tables[t.slot] = append(this, t.table, OdDbObjectId()).stub();
+        impl->m_tableOrder.push_back(impl->m_tables[t.slot]);
+    }
 
     OdDbDictionaryPtr nod = OdDbDictionary::createObject();
     impl->m_namedObjects = append(this, nod, OdDbObjectId()).stub();

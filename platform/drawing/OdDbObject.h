@@ -176,6 +176,14 @@ public:
     // value does not suit its code, eInvalidGroupCode for an impossible code.
     void dxfInFromResBuf(const OdResBuf* chain);
 
+    // The groups in the layout of the object's class: for an object read from
+    // a file without subclass markers (old versions), each group fills the
+    // first free group of its code in the class's canonical groups; others
+    // follow. Objects with markers, and classes without, give their groups.
+    OdDxfGroupList groupsInClassLayout() const;
+    // Whether the list has subclass markers.
+    bool hasSubclassMarkers() const;
+
     // A copy that is in no database: same class, same groups.
     OdRxObjectPtr clone() const override;
     void copyFrom(const OdRxObject* source) override;
@@ -247,6 +255,9 @@ protected:
     bool sectionRange(const char* subclass, size_t& begin, size_t& end) const;
     // Index of the first extended-data group (the list's size when none).
     size_t xdataStart() const;
+
+    // Lays groups over a class layout (see groupsInClassLayout).
+    static OdDxfGroupList layOver(OdDxfGroupList layout, OdDxfGroupList incoming);
 
     // The value of a handle group as an id of this object's database.
     OdDbObjectId idFromHandle(OdUInt64 handle) const;

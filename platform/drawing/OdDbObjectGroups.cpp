@@ -528,6 +528,67 @@ void OdDbObject::setXData(const OdResBuf* xdata)
     }
 }
 
+// ---- class layout ----
+
+namespace {
+
+} // namespace
+
+OdDxfGroupList OdDbObject::layOver(OdDxfGroupList layout, OdDxfGroupList incoming)
+{
+    // Each group fills the first free group of its code in the layout; the
+    // handle, owner and markers of the layout stay.
+    std::vector<bool> filled(layout.size(), false);
+    OdDxfGroupList extra;
+    for (OdDxfGroup& g : incoming) {
+        bool placed = false;
+        for (size_t k = 0; k < layout.size(); ++k) {
+            const int c = layout[k].code();
+            if (!filled[k] && c == g.code() && c != 100) {
+                layout[k] = std::move(g);
+                filled[k] = true;
+                placed = true;
+                break;
+            }
+        }
+        if (!placed)
+            extra.push_back(std::move(g));
+    }
+    // The rest goes at the end of the last section, before extended data.
+    size_t at = layout.size();
+    for (OdDxfGroup& g : extra) {
+        if (g.code() >= 1000)
+            layout.push_back(std::move(g));
+        else
+            layout.insert(layout.begin() + std::ptrdiff_t(at++), std::move(g));
+    }
+    return layout;
+}
+
+bool OdDbObject::hasSubclassMarkers() const
+{
+    ensureGroups();
+    for (const OdDxfGroup& g : m_groups)
+        if (g.code() == 100)
+            return true;
+    return false;
+}
+
+OdDxfGroupList OdDbObject::groupsInClassLayout() const
+{
+    ensureGroups();
+    if (hasSubclassMarkers())
+        return m_groups;
+    OdDxfGroupList layout;
+    composeDefaultGroups(layout);
+    bool layoutHasMarkers = false;
+    for (const OdDxfGroup& g : layout)
+        layoutHasMarkers = layoutHasMarkers || g.code() == 100;
+    if (!layoutHasMarkers)
+        return m_groups;
+    return layOver(std::move(layout), m_groups);
+}
+
 // ---- result-buffer form ----
 
 OdResBufPtr OdDbObject::dxfOutToResBuf(bool withXData) const
@@ -601,35 +662,15 @@ void OdDbObject::dxfInFromResBuf(const OdResBuf* chain)
         }
     }
     if (!sawMarker) {
-        // A list without subclass markers (the old form) is laid over the
-        // class's layout: each group fills the first free group of its code.
+        // The old form, without subclass markers: laid over the class's layout.
         OdDxfGroupList layout;
         composeDefaultGroups(layout);
-        std::vector<bool> filled(layout.size(), false);
-        OdDxfGroupList extra;
-        for (OdDxfGroup& g : incoming) {
-            bool placed = false;
-            for (size_t k = 0; k < layout.size(); ++k) {
-                const int c = layout[k].code();
-                if (!filled[k] && c == g.code() && c != 100 && c != 5 && c != 330) {
-                    layout[k] = std::move(g);
-                    filled[k] = true;
-                    placed = true;
-                    break;
-                }
-            }
-            if (!placed)
-                extra.push_back(std::move(g));
-        }
-        incoming.clear();
-        bool pastHead = false;
-        for (OdDxfGroup& g : layout) {
-            pastHead = pastHead || g.code() == 100;
-            if (pastHead)
-                incoming.push_back(std::move(g));
-        }
-        for (OdDxfGroup& g : extra)
-            incoming.push_back(std::move(g));
+        incoming = layOver(std::move(layout), std::move(incoming));
+        // The head (handle, owner) is the object's own.
+        size_t firstMarker = 0;
+        while (firstMarker < incoming.size() && incoming[firstMarker].code() != 100)
+            ++firstMarker;
+        incoming.erase(incoming.begin(), incoming.begin() + std::ptrdiff_t(firstMarker));
     }
     for (OdDxfGroup& g : incoming)
         result.push_back(std::move(g));

@@ -14,7 +14,10 @@ struct OdDbStub
     enum Flag : OdUInt32 {
         kErased = 1,
         // The object must not be written (a transient helper record).
-        kNotSaved = 2
+        kNotSaved = 2,
+        // Made to complete an old (Release 12) file that lacks it: written
+        // to the later versions that need it, not back to that version.
+        kImplied = 4
     };
 
     OdDbDatabase* m_pDb = nullptr;
@@ -23,6 +26,8 @@ struct OdDbStub
     // but has no object (yet, while reading).
     OdDbObject* m_pObject = nullptr;
     OdUInt32 m_flags = 0;
+    // The order records were made in: the order a file listed its objects.
+    OdUInt32 m_serial = 0;
 
     bool isErased() const { return (m_flags & kErased) != 0; }
 };
