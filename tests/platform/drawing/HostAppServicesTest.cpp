@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "drawing/OdDbAuditInfo.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbHostAppProgressMeter.h"
 #include "drawing/OdDbHostAppServices.h"
@@ -35,18 +36,6 @@ public:
 QString fixture()
 {
     return OrlixTest::DataPath("dxf/rich_2013.dxf");
-}
-
-// Reading DXF is the database's; while its reader is not there, the tests
-// that need a read skip instead of failing.
-bool databaseReadsFiles()
-{
-    try {
-        oddbCreateDatabase(nullptr, false)->readFile(OdString(fixture()));
-        return true;
-    } catch (const OdError& error) {
-        return error.code() != eNotImplementedYet;
-    }
 }
 
 // Restores the current folder when a test changed it.
@@ -162,10 +151,8 @@ TEST(HostAppServicesTest, DatabasesAreMadeOfTheHostsClass)
         OdStaticRxObject<Services> services;
         OdDbDatabasePtr db = services.createDatabase();
         EXPECT_TRUE(db->isKindOf(TestDatabase::desc()));
-        if (databaseReadsFiles()) {
-            OdDbDatabasePtr read = services.readFile(OdString(fixture()));
-            EXPECT_TRUE(read->isKindOf(TestDatabase::desc()));
-        }
+        OdDbDatabasePtr read = services.readFile(OdString(fixture()));
+        EXPECT_TRUE(read->isKindOf(TestDatabase::desc()));
     }
     TestDatabase::rxUninit();
 }
@@ -204,8 +191,6 @@ public:
 
 TEST(HostAppServicesTest, ReadFileReportsProgress)
 {
-    if (!databaseReadsFiles())
-        GTEST_SKIP() << "the database does not read files yet";
     OdStaticRxObject<MeteredServices> services;
     OdDbDatabasePtr db = services.readFile(OdString(fixture()));
     ASSERT_FALSE(db.isNull());
@@ -244,6 +229,33 @@ TEST(HostAppServicesTest, ReadFileFailures)
     EXPECT_EQ(services.givenBack, 1);
     ASSERT_FALSE(services.meter.calls.empty());
     EXPECT_EQ(services.meter.calls.back(), "stop");
+}
+
+TEST(HostAppServicesTest, RecoverFileRepairsAndReports)
+{
+    QFile file(fixture());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray damaged = file.readAll();
+    const QByteArray standard("  2\nContinuous\n");
+    const int at = damaged.indexOf(standard);
+    ASSERT_GE(at, 0);
+    damaged.replace(at, standard.size(), QByteArray("  2\nSolid\n"));
+
+    OdStaticRxObject<MeteredServices> services;
+    OdDbAuditInfo info;
+    info.setFixErrors(true);
+    OdDbDatabasePtr db = services.recoverFile(OdMemoryStream::createNew(damaged), &info);
+    ASSERT_FALSE(db.isNull());
+    EXPECT_GE(info.numErrors(), 1);
+    EXPECT_TRUE(info.messages().join(QLatin1Char('\n')).contains(QLatin1String("Continuous")));
+    EXPECT_FALSE(db->getLinetypeContinuousId().isNull());
+    ASSERT_FALSE(services.meter.calls.empty());
+    EXPECT_EQ(services.meter.calls.back(), "stop");
+    EXPECT_EQ(services.givenBack, 1);
+
+    // Without audit information of the caller's, the repairs are made all the same.
+    OdDbDatabasePtr again = services.recoverFile(OdMemoryStream::createNew(damaged));
+    EXPECT_FALSE(again->getLinetypeContinuousId().isNull());
 }
 
 TEST(HostAppServicesTest, RegistryVariableDefaults)
