@@ -377,7 +377,7 @@ void DxfIn::bind(OdDbObject* object, OdUInt64 handle, int64_t line)
     stub.m_pDb = m_db;
     stub.m_handle = m_nextTemporary++;
     stub.m_serial = OdUInt32(m_impl->m_stubs.size() - 1);
-    m_impl->m_byHandle.emplace(stub.m_handle, &stub);
+    m_impl->indexStub(&stub);
     m_impl->bindObject(&stub, object);
 }
 
@@ -413,11 +413,18 @@ OdDbObject* DxfIn::makeObject(Where where, OdRxClass* expected)
         fail(line, QStringLiteral("%1 is not an entity").arg(type));
 
     const OdUInt64 handle = handleOf(m_scratch, line);
+    // The leading handle group is the record's: not kept twice.
+    size_t first = 1;
+    int leading = 0;
+    if (m_scratch.size() > 1 && (m_scratch[1].code() == 5 || m_scratch[1].code() == 105)) {
+        leading = m_scratch[1].code();
+        first = 2;
+    }
     OdDxfGroupList groups;
-    groups.reserve(m_scratch.size() - 1);
-    for (size_t i = 1; i < m_scratch.size(); ++i)
+    groups.reserve(m_scratch.size() - first);
+    for (size_t i = first; i < m_scratch.size(); ++i)
         groups.push_back(std::move(m_scratch[i]));
-    object->setGroups(std::move(groups));
+    object->setGroups(std::move(groups), leading);
     bind(object, handle, line);
     OdDbObjectAccess::markNotNew(object);
     return object.get(); // the record holds it now
@@ -690,9 +697,9 @@ void DxfIn::finish(int64_t eofLine)
     for (OdDbStub& stub : m_impl->m_stubs) {
         if (stub.m_handle < kTemporaryHandles)
             continue;
-        m_impl->m_byHandle.erase(stub.m_handle);
+        m_impl->unindexStub(stub.m_handle);
         stub.m_handle = next++;
-        m_impl->m_byHandle.emplace(stub.m_handle, &stub);
+        m_impl->indexStub(&stub);
         // An object that gave a handle another one had keeps the new one.
         if (stub.m_pObject) {
             for (OdDxfGroup& g : stub.m_pObject->groupsForWrite()) {
