@@ -23,6 +23,7 @@
 #include "drawing/OdGe.h"
 #include "drawing/OdGiDrawable.h"
 #include "drawing/OdResBuf.h"
+#include "drawing/OdRxClass.h"
 #include "drawing/OdString.h"
 
 #include <atomic>
