@@ -127,7 +127,7 @@ private:
     OdDbObject* makeObject(Where where, OdRxClass* expected = nullptr);
     OdRxClass* classFor(const QString& type, Where where, bool& generic);
     void bind(OdDbObject* object, OdUInt64 handle, int64_t line);
-    OdUInt64 handleOf(const OdDxfGroupList& groups, int64_t line) const;
+    OdUInt64 handleOf(const OdDxfGroupList& groups) const;
 
     // One entity of ENTITIES or of a block's body, with the sub-entities of
     // block references and polylines.
@@ -337,7 +337,7 @@ OdRxClass* DxfIn::classFor(const QString& type, Where where, bool& generic)
     return cls;
 }
 
-OdUInt64 DxfIn::handleOf(const OdDxfGroupList& groups, int64_t line) const
+OdUInt64 DxfIn::handleOf(const OdDxfGroupList& groups) const
 {
     const size_t n = groups.size();
     for (size_t i = 1; i < n; ++i) {
@@ -350,7 +350,6 @@ OdUInt64 DxfIn::handleOf(const OdDxfGroupList& groups, int64_t line) const
             return g.toHandle();
         }
     }
-    (void)line;
     return 0;
 }
 
@@ -412,7 +411,7 @@ OdDbObject* DxfIn::makeObject(Where where, OdRxClass* expected)
     if ((where == Where::Entities || where == Where::Blocks) && !object->isKindOf(OdDbEntity::desc()))
         fail(line, QStringLiteral("%1 is not an entity").arg(type));
 
-    const OdUInt64 handle = handleOf(m_scratch, line);
+    const OdUInt64 handle = handleOf(m_scratch);
     // The leading handle group is the record's: not kept twice.
     size_t first = 1;
     int leading = 0;
@@ -471,7 +470,7 @@ void DxfIn::readTables()
             fail(line, QStringLiteral("the %1 table comes twice").arg(name));
         OdRxClass* tableClass = kind->tableClass();
         OdDbObjectPtr table = OdDbObject::cast(tableClass->create());
-        const OdUInt64 tableHandle = handleOf(m_scratch, line);
+        const OdUInt64 tableHandle = handleOf(m_scratch);
         OdDxfGroupList groups;
         groups.reserve(m_scratch.size() - 1);
         for (size_t i = 1; i < m_scratch.size(); ++i)

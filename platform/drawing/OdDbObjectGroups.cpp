@@ -530,10 +530,6 @@ void OdDbObject::setXData(const OdResBuf* xdata)
 
 // ---- class layout ----
 
-namespace {
-
-} // namespace
-
 OdDxfGroupList OdDbObject::layOver(OdDxfGroupList layout, OdDxfGroupList incoming)
 {
     // Each group fills the first free group of its code in the layout; the
