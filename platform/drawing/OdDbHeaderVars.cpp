@@ -718,7 +718,8 @@ bool isValid(int id, const OdDxfGroupList& groups)
     case hv_MEASUREMENT:
         return inRange(v, 0, 1);
     case hv_INSUNITS:
-        return inRange(v, 0, OdDb::kUnitsMax);
+        // Later formats add a few units after the last this code names.
+        return inRange(v, 0, 24);
     case hv_CELWEIGHT:
     case hv_DIMLWD:
     case hv_DIMLWE:
