@@ -198,8 +198,6 @@ void CHmApplicationsImpl::UnloadApplicationsByReason(CHmDocument* document, int 
     if (!m_started)
         return;
     for (size_t i = m_apps.size(); i-- > 0;) {
-        if (i >= m_apps.size())
-            continue;
         CHmAppInfoImpl* app = m_apps[i].get();
         if (!Matches(*app, typeMask, reasonsMask))
             continue;

@@ -56,6 +56,9 @@ public:
     virtual int UnloadAddOn(CHmDocument* /*document*/, const CHmString& /*file*/) { return kAddOnError; }
     // Evaluates LISP source text in the document and frees the result.
     virtual int EvalLisp(CHmDocument* /*document*/, const CHmString& /*source*/) { return kAddOnError; }
+    // Sends an application message to the loaded add-on applications through
+    // the document's add-on interface; a null document (one already gone)
+    // leaves the choice of interface to the host.
     virtual void NotifyApps(CHmDocument* /*document*/, int /*code*/, const CHmString& /*text*/) {}
 
     // ---- services ----
@@ -65,8 +68,8 @@ public:
     // The script file of the start-up switches, cleared as it is taken so that
     // only one document runs it.
     virtual CHmString TakeStartupScript() { return CHmString(); }
-    // Runs one line of typed input in the document with system and command
-    // output suppressed.
+    // Runs one line of typed input for the document being initialised (the
+    // active one) with system and command output suppressed.
     virtual void ExecuteString(CHmDocument* /*document*/, const CHmString& /*text*/) {}
     // The customization files of the user-interface manager's groups, in the
     // order of its group iterator.
