@@ -13,4 +13,7 @@ if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
+# Let automoc look again at every target's headers: a header that gained
+# Q_OBJECT since the last build is otherwise missed by an existing build tree.
+find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build "$build" --parallel "$(nproc)"
