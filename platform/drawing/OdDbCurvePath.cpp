@@ -148,7 +148,7 @@ bool OdDbCurvePath::pointAt(double param, OdGePoint3d& point) const
 {
     const double from = startParam(), to = endParam();
     const double slack = paramSlack(from, to);
-    if (m_pieces.empty() || !(param >= from - slack && param <= to + slack))
+    if (m_pieces.empty() || !std::isfinite(param) || !(param >= from - slack && param <= to + slack))
         return false;
     double local = 0.0;
     const size_t i = pieceAt(param, local);
@@ -160,7 +160,7 @@ bool OdDbCurvePath::derivAt(double param, int order, OdGeVector3d& deriv) const
 {
     const double from = startParam(), to = endParam();
     const double slack = paramSlack(from, to);
-    if (m_pieces.empty() || !(param >= from - slack && param <= to + slack))
+    if (m_pieces.empty() || !std::isfinite(param) || !(param >= from - slack && param <= to + slack))
         return false;
     double local = 0.0;
     const size_t i = pieceAt(param, local);
@@ -202,7 +202,8 @@ bool OdDbCurvePath::distAt(double param, double& dist) const
 {
     const double from = startParam(), to = endParam();
     const double slack = paramSlack(from, to);
-    if (m_pieces.empty() || !std::isfinite(from) || !(param >= from - slack && param <= to + slack))
+    if (m_pieces.empty() || !std::isfinite(from) || !std::isfinite(param)
+        || !(param >= from - slack && param <= to + slack))
         return false;
     param = std::min(std::max(param, from), to);
     double local = 0.0;

@@ -436,18 +436,30 @@ OdResult OdDbPolyline::getGeomExtents(OdGeExtents3d& extents) const
         extents = path.extents();
     else
         extents.addPoint(toWorld(list.front().point));
-    // Wide segments widen the box within the plane.
-    double half = getDouble(kMarker, 43, 0.0) / 2.0;
-    for (const Vertex& v : list)
-        half = std::max(half, std::max(v.startWidth, v.endWidth) / 2.0);
-    if (half > 0.0) {
-        OdGeVector3d xAxis, yAxis;
-        OdGeMatrix3d::planeAxes(normal(), xAxis, yAxis);
-        const OdGeExtents3d core = extents;
-        for (const OdGeVector3d& d : {xAxis * half, -xAxis * half, yAxis * half, -yAxis * half}) {
-            OdGeExtents3d moved = core;
-            extents.addExt(moved.translate(d));
+    // Wide segments: the band's edges, half the width to either side.
+    const double constant = getDouble(kMarker, 43, 0.0);
+    const OdGeVector3d nrm = normal();
+    for (size_t i = 0; i < path.numPieces(); ++i) {
+        const Vertex& v = list[i];
+        const double startHalf = (constant != 0.0 ? constant : v.startWidth) / 2.0;
+        const double endHalf = (constant != 0.0 ? constant : v.endWidth) / 2.0;
+        if (startHalf == 0.0 && endHalf == 0.0)
+            continue;
+        const OdGeCurve3d& piece = path.piece(i);
+        if (piece.type() == OdGeCurve3d::kCircArc) {
+            const auto& arc = static_cast<const OdGeCircArc3d&>(piece);
+            const double half = std::max(startHalf, endHalf);
+            for (double r : {arc.radius() + half, std::max(arc.radius() - half, 0.0)}) {
+                OdGeCircArc3d band(arc);
+                band.setRadius(r);
+                extents.addExt(band.extents());
+            }
+            continue;
         }
+        const OdGePoint3d a = piece.startPoint(), b = piece.endPoint();
+        const OdGeVector3d across = nrm.crossProduct(b - a).normal();
+        extents.addPoint(a + across * startHalf).addPoint(a - across * startHalf);
+        extents.addPoint(b + across * endHalf).addPoint(b - across * endHalf);
     }
     const double t = thickness();
     if (t != 0.0)
