@@ -1,6 +1,7 @@
 #include "drawing/OdDbBlockReference.h"
 
 #include "drawing/OdDbAttribute.h"
+#include "drawing/OdDbAttributeDefinition.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbCurvePath.h"
@@ -38,7 +39,9 @@ bool movesWithBlock(OdDb::OsnapMode mode)
            || mode == OdDb::kOsModeNode || mode == OdDb::kOsModeQuad || mode == OdDb::kOsModeIns;
 }
 
-// The entities of the block, erased ones skipped, open for read.
+// The entities of the block that a reference shows, open for read: not the
+// erased ones, and not the attribute definitions, whose attributes stand in
+// for them (but constant ones, which have none).
 std::vector<OdDbEntityPtr> blockEntities(const OdDbObjectId& blockId)
 {
     std::vector<OdDbEntityPtr> result;
@@ -47,8 +50,12 @@ std::vector<OdDbEntityPtr> blockEntities(const OdDbObjectId& blockId)
         return result;
     for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
         OdDbEntityPtr entity = it->entity();
-        if (!entity.isNull())
-            result.push_back(entity);
+        if (entity.isNull())
+            continue;
+        const OdDbAttributeDefinition* def = dynamic_cast<const OdDbAttributeDefinition*>(entity.get());
+        if (def && !def->isConstant())
+            continue;
+        result.push_back(entity);
     }
     return result;
 }

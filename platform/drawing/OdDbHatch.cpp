@@ -284,18 +284,37 @@ void OdDbHatch::setPattern(HatchPatternType type, const OdString& name)
     putInt16(kMarker, 70, solid ? 1 : 0, kOrder);
     putInt16(kMarker, 76, type, kOrder);
     if (solid) {
-        for (int code : {52, 41, 77, 78})
-            removeGroup(kMarker, code);
+        // The pattern's groups stand after the loops, where loops have none.
+        size_t begin = 0, end = 0;
+        if (!sectionRange(kMarker, begin, end))
+            return;
+        const Layout layout = parse(groups(), begin, end);
+        if (!layout.ok)
+            return;
+        OdDxfGroupList& list = groupsForWrite();
+        for (size_t i = end; i-- > layout.loopsEnd;) {
+            const int code = list[i].code();
+            if (code == 52 || code == 41 || code == 77 || code == 78 || code == 53 || code == 43 || code == 44
+                || code == 45 || code == 46 || code == 79 || code == 49)
+                list.erase(list.begin() + std::ptrdiff_t(i));
+        }
         return;
     }
-    if (!findGroup(52, kMarker))
-        putDouble(kMarker, 52, 0.0, kOrder);
-    if (!findGroup(41, kMarker))
-        putDouble(kMarker, 41, 1.0, kOrder);
-    if (!findGroup(77, kMarker))
-        putInt16(kMarker, 77, 0, kOrder);
-    if (!findGroup(78, kMarker))
-        putInt16(kMarker, 78, 0, kOrder);
+    // The pattern's groups follow the pattern type, after the loops.
+    size_t begin = 0, end = 0;
+    if (findGroup(52, kMarker) || !sectionRange(kMarker, begin, end))
+        return;
+    const Layout layout = parse(groups(), begin, end);
+    if (!layout.ok)
+        return;
+    OdDxfGroupList& list = groupsForWrite();
+    size_t at = layout.loopsEnd;
+    while (at < end && (list[at].code() == 75 || list[at].code() == 76))
+        ++at;
+    const OdDxfGroup pattern[] = {OdDxfGroup::fromDouble(52, 0.0), OdDxfGroup::fromDouble(41, 1.0),
+                                  OdDxfGroup::fromInteger(77, OdDxfGroup::Kind::Int16, 0),
+                                  OdDxfGroup::fromInteger(78, OdDxfGroup::Kind::Int16, 0)};
+    list.insert(list.begin() + std::ptrdiff_t(at), std::begin(pattern), std::end(pattern));
 }
 
 double OdDbHatch::patternAngle() const

@@ -10,7 +10,16 @@ ODDB_DEFINE_MEMBERS(OdDbLeader)
 
 namespace {
 
-const int kOrder[] = {3, 71, 72, 73, 74, 75, 40, 41, 76, 10, 77, 340, 210, 211, 212, 213};
+const int kOrder[] = {3, 71, 72, 73, 74, 75, 40, 41, 76, 10, 77, 340, 210, 211, 221, 231, 212, 222, 232, 213, 223, 233};
+
+// The file keeps these vectors as three separate reals (x, y and z codes
+// ten apart), unlike points.
+void pushTriple(OdDxfGroupList& groups, int code, const OdGeVector3d& v)
+{
+    groups.push_back(OdDxfGroup::fromDouble(code, v.x));
+    groups.push_back(OdDxfGroup::fromDouble(code + 10, v.y));
+    groups.push_back(OdDxfGroup::fromDouble(code + 20, v.z));
+}
 
 } // namespace
 
@@ -28,9 +37,9 @@ void OdDbLeader::composeDefaultGroups(OdDxfGroupList& groups) const
     groups.push_back(OdDxfGroup::fromDouble(41, 0.0));
     groups.push_back(OdDxfGroup::fromInteger(76, OdDxfGroup::Kind::Int16, 0));
     groups.push_back(OdDxfGroup::fromPoint(210, 0.0, 0.0, 1.0));
-    groups.push_back(OdDxfGroup::fromPoint(211, 1.0, 0.0, 0.0));
-    groups.push_back(OdDxfGroup::fromPoint(212, 0.0, 0.0, 0.0));
-    groups.push_back(OdDxfGroup::fromPoint(213, 0.0, 0.0, 0.0));
+    pushTriple(groups, 211, OdGeVector3d::kXAxis);
+    pushTriple(groups, 212, OdGeVector3d());
+    pushTriple(groups, 213, OdGeVector3d());
 }
 
 std::vector<OdGePoint3d> OdDbLeader::vertices() const
@@ -205,10 +214,15 @@ OdResult OdDbLeader::transformBy(const OdGeMatrix3d& transform)
     assertWriteEnabled();
     putVector(kMarker, 210, n, kOrder);
     for (int code : {211, 212, 213}) {
-        if (const OdDxfGroup* g = findGroup(code, kMarker)) {
-            const OdGeVector3d v = transform * OdGeVector3d(g->x(), g->y(), g->z());
-            putVector(kMarker, code, code == 211 && !v.isZeroLength() ? v.normal() : v, kOrder);
-        }
+        if (!findGroup(code, kMarker))
+            continue;
+        OdGeVector3d v(getDouble(kMarker, code), getDouble(kMarker, code + 10), getDouble(kMarker, code + 20));
+        v = transform * v;
+        if (code == 211 && !v.isZeroLength())
+            v.normalize();
+        putDouble(kMarker, code, v.x, kOrder);
+        putDouble(kMarker, code + 10, v.y, kOrder);
+        putDouble(kMarker, code + 20, v.z, kOrder);
     }
     setVertices(points);
     return eOk;

@@ -2,6 +2,8 @@
 
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbCurvePath.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbDictionary.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeLinearEnt3d.h"
 #include "drawing/OdGePlane.h"
@@ -69,6 +71,38 @@ void OdDbMline::composeDefaultGroups(OdDxfGroupList& groups) const
 OdString OdDbMline::styleName() const
 {
     return getString(kMarker, 2, OdString("Standard"));
+}
+
+OdDbObjectId OdDbMline::style() const
+{
+    const OdDbObjectId id = getObjectId(kMarker, 340);
+    OdDbDatabase* db = database();
+    if (!id.isNull() || !db)
+        return id;
+    OdDbDictionaryPtr styles = OdDbDictionary::cast(db->getMLStyleDictionaryId().openObject());
+    return styles.isNull() ? OdDbObjectId() : styles->getAt(styleName());
+}
+
+void OdDbMline::setStyle(const OdDbObjectId& styleId)
+{
+    OdDbDatabase* db = styleId.database();
+    OdDbDictionaryPtr styles = db ? OdDbDictionary::cast(db->getMLStyleDictionaryId().openObject()) : OdDbDictionaryPtr();
+    const OdString name = styles.isNull() ? OdString() : styles->nameAt(styleId);
+    if (name.isEmpty())
+        throw OdError(eInvalidInput);
+    assertWriteEnabled();
+    putString(kMarker, 2, name, kOrder);
+    putOrdered(kMarker, OdDxfGroup::fromHandle(340, styleId.getHandle().value()), kOrder);
+}
+
+void OdDbMline::subSetDatabaseDefaults(OdDbDatabase* db)
+{
+    const OdDbObjectId current = db->getCMLSTYLE();
+    if (!current.isNull())
+        setStyle(current);
+    const double s = db->getCMLSCALE();
+    if (s != 0.0 && s != scale())
+        setScale(s);
 }
 
 double OdDbMline::scale() const

@@ -25,6 +25,11 @@ public:
     static constexpr const char* kMarker = "AcDbMline";
 
     OdString styleName() const;
+    // The multiline style object (ACAD_MLINESTYLE dictionary): the one the
+    // entity names, or the one of its style name; null outside a database.
+    OdDbObjectId style() const;
+    // eInvalidInput (OdError) for an id that is no entry of the dictionary.
+    void setStyle(const OdDbObjectId& styleId);
     double scale() const;
     void setScale(double scale);
     Mline::MlineJustification justification() const;
@@ -48,6 +53,10 @@ public:
     // The element lines.
     bool getCurvePath(OdDbCurvePath& path) const override;
     void composeDefaultGroups(OdDxfGroupList& groups) const override;
+
+protected:
+    // The drawing's current style and scale.
+    void subSetDatabaseDefaults(OdDbDatabase* db) override;
 
 private:
     std::vector<OdGePoint3d> vertices() const;
