@@ -107,6 +107,17 @@ void registerOne(OdRxClass*& desc, const char* name)
 
 } // namespace OdDbClasses
 
+namespace {
+
+// The database classes are in the class dictionary before main, so that they
+// can be made by name before any of them was used.
+const struct RegisterAtStart
+{
+    RegisterAtStart() { OdDbClasses::ensure(); }
+} g_registerAtStart;
+
+} // namespace
+
 // ---- versions ----
 
 namespace {

@@ -38,7 +38,9 @@ void OdDbDatabaseImpl::clear()
         }
     }
     m_stubs.clear();
-    m_byHandle.clear();
+    m_dense.clear();
+    m_dense.shrink_to_fit();
+    m_sparse.clear();
     m_nextHandle = 1;
     for (OdDbStub*& table : m_tables)
         table = nullptr;
@@ -58,7 +60,7 @@ OdDbStub* OdDbDatabaseImpl::newStub(OdUInt64 handle)
     stub.m_pDb = m_db;
     stub.m_handle = handle;
     stub.m_serial = OdUInt32(m_stubs.size() - 1);
-    m_byHandle.emplace(handle, &stub);
+    indexStub(&stub);
     if (handle >= m_nextHandle)
         m_nextHandle = handle + 1;
     return &stub;
@@ -66,8 +68,34 @@ OdDbStub* OdDbDatabaseImpl::newStub(OdUInt64 handle)
 
 OdDbStub* OdDbDatabaseImpl::findStub(OdUInt64 handle) const
 {
-    const auto it = m_byHandle.find(handle);
-    return it == m_byHandle.end() ? nullptr : it->second;
+    if (handle < m_dense.size() && m_dense[size_t(handle)])
+        return m_dense[size_t(handle)];
+    if (m_sparse.empty())
+        return nullptr;
+    const auto it = m_sparse.find(handle);
+    return it == m_sparse.end() ? nullptr : it->second;
+}
+
+void OdDbDatabaseImpl::indexStub(OdDbStub* stub)
+{
+    const OdUInt64 handle = stub->m_handle;
+    // Dense while the vector stays within a few times the records there are.
+    const OdUInt64 limit = std::max<OdUInt64>(OdUInt64(m_stubs.size()) * 4, OdUInt64(1) << 16);
+    if (handle < m_dense.size()) {
+        m_dense[size_t(handle)] = stub;
+    } else if (handle < limit) {
+        m_dense.resize(size_t(std::max<OdUInt64>(handle + 1, OdUInt64(m_dense.size()) * 3 / 2)), nullptr);
+        m_dense[size_t(handle)] = stub;
+    } else {
+        m_sparse[handle] = stub;
+    }
+}
+
+void OdDbDatabaseImpl::unindexStub(OdUInt64 handle)
+{
+    if (handle < m_dense.size())
+        m_dense[size_t(handle)] = nullptr;
+    m_sparse.erase(handle);
 }
 
 void OdDbDatabaseImpl::bindObject(OdDbStub* stub, OdDbObject* object)
@@ -79,7 +107,7 @@ void OdDbDatabaseImpl::bindObject(OdDbStub* stub, OdDbObject* object)
 
 void OdDbDatabaseImpl::reserve(size_t count)
 {
-    m_byHandle.reserve(m_byHandle.size() + count);
+    m_dense.reserve(m_dense.size() + count);
 }
 
 OdDbObjectId OdDbDatabaseImpl::recordId(Table table, const char* name) const

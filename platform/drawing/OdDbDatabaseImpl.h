@@ -34,7 +34,12 @@ public:
 
     OdDbDatabase* m_db;
     std::deque<OdDbStub> m_stubs;
-    std::unordered_map<OdUInt64, OdDbStub*> m_byHandle;
+    // Handles are mostly dense from 1 up: those index a vector, the few far
+    // beyond go to a map.
+    std::vector<OdDbStub*> m_dense;
+    std::unordered_map<OdUInt64, OdDbStub*> m_sparse;
+    void indexStub(OdDbStub* stub);
+    void unindexStub(OdUInt64 handle);
     OdUInt64 m_nextHandle = 1;
 
     // ---- well-known objects ----

@@ -127,7 +127,7 @@ private:
     OdDbObject* makeObject(Where where, OdRxClass* expected = nullptr);
     OdRxClass* classFor(const QString& type, Where where, bool& generic);
     void bind(OdDbObject* object, OdUInt64 handle, int64_t line);
-    OdUInt64 handleOf(const OdDxfGroupList& groups, int64_t line) const;
+    OdUInt64 handleOf(const OdDxfGroupList& groups) const;
 
     // One entity of ENTITIES or of a block's body, with the sub-entities of
     // block references and polylines.
@@ -337,7 +337,7 @@ OdRxClass* DxfIn::classFor(const QString& type, Where where, bool& generic)
     return cls;
 }
 
-OdUInt64 DxfIn::handleOf(const OdDxfGroupList& groups, int64_t line) const
+OdUInt64 DxfIn::handleOf(const OdDxfGroupList& groups) const
 {
     const size_t n = groups.size();
     for (size_t i = 1; i < n; ++i) {
@@ -350,7 +350,6 @@ OdUInt64 DxfIn::handleOf(const OdDxfGroupList& groups, int64_t line) const
             return g.toHandle();
         }
     }
-    (void)line;
     return 0;
 }
 
@@ -377,7 +376,7 @@ void DxfIn::bind(OdDbObject* object, OdUInt64 handle, int64_t line)
     stub.m_pDb = m_db;
     stub.m_handle = m_nextTemporary++;
     stub.m_serial = OdUInt32(m_impl->m_stubs.size() - 1);
-    m_impl->m_byHandle.emplace(stub.m_handle, &stub);
+    m_impl->indexStub(&stub);
     m_impl->bindObject(&stub, object);
 }
 
@@ -412,12 +411,19 @@ OdDbObject* DxfIn::makeObject(Where where, OdRxClass* expected)
     if ((where == Where::Entities || where == Where::Blocks) && !object->isKindOf(OdDbEntity::desc()))
         fail(line, QStringLiteral("%1 is not an entity").arg(type));
 
-    const OdUInt64 handle = handleOf(m_scratch, line);
+    const OdUInt64 handle = handleOf(m_scratch);
+    // The leading handle group is the record's: not kept twice.
+    size_t first = 1;
+    int leading = 0;
+    if (m_scratch.size() > 1 && (m_scratch[1].code() == 5 || m_scratch[1].code() == 105)) {
+        leading = m_scratch[1].code();
+        first = 2;
+    }
     OdDxfGroupList groups;
-    groups.reserve(m_scratch.size() - 1);
-    for (size_t i = 1; i < m_scratch.size(); ++i)
+    groups.reserve(m_scratch.size() - first);
+    for (size_t i = first; i < m_scratch.size(); ++i)
         groups.push_back(std::move(m_scratch[i]));
-    object->setGroups(std::move(groups));
+    object->setGroups(std::move(groups), leading);
     bind(object, handle, line);
     OdDbObjectAccess::markNotNew(object);
     return object.get(); // the record holds it now
@@ -464,7 +470,7 @@ void DxfIn::readTables()
             fail(line, QStringLiteral("the %1 table comes twice").arg(name));
         OdRxClass* tableClass = kind->tableClass();
         OdDbObjectPtr table = OdDbObject::cast(tableClass->create());
-        const OdUInt64 tableHandle = handleOf(m_scratch, line);
+        const OdUInt64 tableHandle = handleOf(m_scratch);
         OdDxfGroupList groups;
         groups.reserve(m_scratch.size() - 1);
         for (size_t i = 1; i < m_scratch.size(); ++i)
@@ -690,9 +696,9 @@ void DxfIn::finish(int64_t eofLine)
     for (OdDbStub& stub : m_impl->m_stubs) {
         if (stub.m_handle < kTemporaryHandles)
             continue;
-        m_impl->m_byHandle.erase(stub.m_handle);
+        m_impl->unindexStub(stub.m_handle);
         stub.m_handle = next++;
-        m_impl->m_byHandle.emplace(stub.m_handle, &stub);
+        m_impl->indexStub(&stub);
         // An object that gave a handle another one had keeps the new one.
         if (stub.m_pObject) {
             for (OdDxfGroup& g : stub.m_pObject->groupsForWrite()) {

@@ -287,14 +287,18 @@ void DxfOut::writeObject(const OdDbObject* object, OdUInt64 ownerHandle, const Q
 
     OdDxfGroupList laid;
     const OdDxfGroupList* groups = &object->groups();
+    const OdUInt64 handle = object->getDbHandle().value();
     if (!m_r12 && !object->hasSubclassMarkers()) {
-        // An old file's object in its class's layout, with handle and owner.
+        // An old file's object in its class's layout, with owner; the handle
+        // is written below.
         laid = object->groupsInClassLayout();
         for (size_t k = 0; k < laid.size() && laid[k].code() != 100; ++k) {
-            if (laid[k].code() == 5 || laid[k].code() == 105)
-                laid[k] = OdDxfGroup::fromHandle(laid[k].code(), object->getDbHandle().value());
-            else if (laid[k].code() == 330 && laid[k].toHandle() == 0)
+            if (laid[k].code() == 5 || laid[k].code() == 105) {
+                laid.erase(laid.begin() + std::ptrdiff_t(k));
+                --k;
+            } else if (laid[k].code() == 330 && laid[k].toHandle() == 0) {
                 laid[k] = OdDxfGroup::fromHandle(330, ownerHandle);
+            }
         }
         groups = &laid;
     }
@@ -313,15 +317,23 @@ void DxfOut::writeObject(const OdDbObject* object, OdUInt64 ownerHandle, const Q
             while (i < n && !(list[i].code() == 102 && list[i].toString() == QLatin1String("}")))
                 ++i;
     }
+    bool ownerPending = !hasOwner && !m_r12;
+    const int leading = object->leadingHandleCode();
+    if (leading || (!hasHandle && !m_r12 && !isTable)) {
+        m_w.writeHandle(leading ? leading : (object->isKindOf(OdDbDimStyleTableRecord::desc()) ? 105 : 5), handle);
+        hasHandle = true;
+        if (ownerPending) {
+            m_w.writeHandle(330, ownerHandle);
+            ownerPending = false;
+        }
+    }
     size_t i = 0;
     if (isTable && n > 0 && list[0].code() == 2) {
         m_w.write(list[0]);
         i = 1;
     }
-    const OdUInt64 handle = object->getDbHandle().value();
-    bool ownerPending = !hasOwner && !m_r12;
     if (!hasHandle && !m_r12) {
-        m_w.writeHandle(object->isKindOf(OdDbDimStyleTableRecord::desc()) ? 105 : 5, handle);
+        m_w.writeHandle(5, handle);
         if (ownerPending) {
             m_w.writeHandle(330, ownerHandle);
             ownerPending = false;

@@ -218,13 +218,12 @@ void OdDbDatabaseImpl::setDefaultHeader(OdDb::MeasurementValue measurement)
 
 namespace {
 
-OdDbObjectId recordByName(const OdDbDatabase* db, OdDbObjectId tableId, const OdString& name)
+OdDbObjectId recordByName(OdDbObjectId tableId, const OdString& name)
 {
     if (name.isEmpty())
         return OdDbObjectId();
     OdDbSymbolTablePtr table = OdDbSymbolTable::cast(tableId.openObject());
     return table.isNull() ? OdDbObjectId() : table->getAt(name);
-    (void)db;
 }
 
 OdDbObjectId kindTableId(const OdDbDatabase* db, Kind kind)
@@ -564,7 +563,7 @@ struct NamedIdTraits
                 OdDbDictionary::cast(const_cast<OdDbDatabase*>(db)->getMLStyleDictionaryId().openObject());
             return styles.isNull() ? OdDbObjectId() : styles->getAt(name);
         }
-        return recordByName(db, kindTableId(db, K), name);
+        return recordByName(kindTableId(db, K), name);
     }
     static OdDxfGroupList write(const OdDbDatabase* db, int code, const OdDbObjectId& v)
     {
@@ -584,7 +583,7 @@ struct NamedIdTraits
             out = rb->getObjectId();
         } else if (rb->valueKind() == OdResBuf::kString) {
             const OdString name = rb->getString();
-            out = K == kMLineStyleId ? OdDbObjectId() : recordByName(db, kindTableId(db, K), name);
+            out = K == kMLineStyleId ? OdDbObjectId() : recordByName(kindTableId(db, K), name);
             if (K == kMLineStyleId) {
                 OdDbDictionaryPtr styles = OdDbDictionary::cast(
                     const_cast<OdDbDatabase*>(db)->getMLStyleDictionaryId().openObject());
@@ -719,7 +718,8 @@ bool isValid(int id, const OdDxfGroupList& groups)
     case hv_MEASUREMENT:
         return inRange(v, 0, 1);
     case hv_INSUNITS:
-        return inRange(v, 0, OdDb::kUnitsMax);
+        // Later formats add a few units after the last this code names.
+        return inRange(v, 0, 24);
     case hv_CELWEIGHT:
     case hv_DIMLWD:
     case hv_DIMLWE:

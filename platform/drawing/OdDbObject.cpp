@@ -100,6 +100,17 @@ OdUInt32 OdDbObject::numRefs() const
     return m_refs.load(std::memory_order_acquire);
 }
 
+OdGsCache* OdDbObject::gsNode() const
+{
+    return m_pExtra ? m_pExtra->gsNode : nullptr;
+}
+
+void OdDbObject::setGsNode(OdGsCache* node)
+{
+    if (node || m_pExtra)
+        extra().gsNode = node;
+}
+
 OdDbObjectId OdDbObject::objectId() const
 {
     return OdDbObjectId(m_pStub);
@@ -504,7 +515,8 @@ void OdDbObject::copyFrom(const OdRxObject* source)
         copy.push_back(g);
     }
     m_groups = std::move(copy);
-    m_flags |= kGroupsReady;
+    m_flags = OdUInt16((m_flags & ~(kHandleGroup | kHandleGroup105))
+                       | (other->m_flags & (kHandleGroup | kHandleGroup105)) | kGroupsReady);
     groupsReplaced();
 }
 
@@ -525,8 +537,29 @@ void OdDbObject::ensureGroups() const
     if (m_flags & kGroupsReady)
         return;
     m_flags |= kGroupsReady;
-    if (m_groups.empty())
+    if (m_groups.empty()) {
         composeDefaultGroups(m_groups);
+        elideHandleGroup();
+    }
+}
+
+void OdDbObject::elideHandleGroup() const
+{
+    if (m_groups.empty() || (m_groups.front().code() != 5 && m_groups.front().code() != 105))
+        return;
+    m_flags &= OdUInt16(~(kHandleGroup | kHandleGroup105));
+    m_flags |= m_groups.front().code() == 5 ? kHandleGroup : kHandleGroup105;
+    m_groups.erase(m_groups.begin());
+}
+
+int OdDbObject::leadingHandleCode() const
+{
+    ensureGroups();
+    if (m_flags & kHandleGroup)
+        return 5;
+    if (m_flags & kHandleGroup105)
+        return 105;
+    return 0;
 }
 
 const OdDxfGroupList& OdDbObject::groups() const
@@ -539,6 +572,20 @@ void OdDbObject::setGroups(OdDxfGroupList groups)
 {
     m_groups = std::move(groups);
     m_flags |= kGroupsReady;
+    elideHandleGroup();
+    groupsReplaced();
+}
+
+void OdDbObject::setGroups(OdDxfGroupList groups, int leadingHandleCode)
+{
+    m_groups = std::move(groups);
+    m_flags &= OdUInt16(~(kHandleGroup | kHandleGroup105));
+    if (leadingHandleCode == 5)
+        m_flags |= kHandleGroup;
+    else if (leadingHandleCode == 105)
+        m_flags |= kHandleGroup105;
+    m_flags |= kGroupsReady;
+    elideHandleGroup();
     groupsReplaced();
 }
 

@@ -23,6 +23,7 @@
 #include "drawing/OdGe.h"
 #include "drawing/OdGiDrawable.h"
 #include "drawing/OdResBuf.h"
+#include "drawing/OdRxClass.h"
 #include "drawing/OdString.h"
 
 #include <atomic>
@@ -88,6 +89,8 @@ public:
     bool isDBRO() const { return m_pStub != nullptr; }
     bool isPersistent() const override { return isDBRO(); }
     OdDbStub* id() const override { return m_pStub; }
+    OdGsCache* gsNode() const override;
+    void setGsNode(OdGsCache* node) override;
     // The name this object has in a DXF file's "0" group ("LINE").
     virtual OdString dxfName() const;
 
@@ -164,6 +167,9 @@ public:
     const OdDxfGroupList& groups() const;
     // Replaces all groups (reading, undo). The caller vouches for the layout.
     void setGroups(OdDxfGroupList groups);
+    // The same for a list whose leading handle group (of that code, 5 or 105;
+    // 0 for none) the caller has left out.
+    void setGroups(OdDxfGroupList groups, int leadingHandleCode);
     // Direct access to the list (classes with repeated groups, the file and
     // undo code); call assertWriteEnabled before changing it.
     OdDxfGroupList& groupsForWrite();
@@ -183,6 +189,10 @@ public:
     OdDxfGroupList groupsInClassLayout() const;
     // Whether the list has subclass markers.
     bool hasSubclassMarkers() const;
+    // The code of the handle group that leads the object's data in a file (5,
+    // or 105 for dimension styles), 0 when the data has none there. The list
+    // does not repeat it: the handle is the record's.
+    int leadingHandleCode() const;
 
     // A copy that is in no database: same class, same groups.
     OdRxObjectPtr clone() const override;
@@ -280,8 +290,13 @@ private:
         kModifyNotified = 0x80,   // openedForModify has been sent in this session
         kNotifying = 0x100,
         kClosing = 0x200,
-        kUndoing = 0x400
+        kUndoing = 0x400,
+        // The list's leading handle group (5, or 105 for dimension styles) is
+        // not kept: the record has the handle. These say it stood there.
+        kHandleGroup = 0x800,
+        kHandleGroup105 = 0x1000
     };
+    void elideHandleGroup() const;
 
     Extra& extra();
 
@@ -293,10 +308,11 @@ private:
     void notifyErased(bool erasing);
     OdResult setErasedFlag(bool erasing);
 
+    // Counter and flags side by side: the common object stays at 56 bytes.
     mutable std::atomic<OdUInt32> m_refs{1};
+    mutable OdUInt16 m_flags = kNewObject;
     OdDbStub* m_pStub = nullptr;
     mutable OdDxfGroupList m_groups;
-    mutable OdUInt16 m_flags = kNewObject;
     std::unique_ptr<Extra> m_pExtra;
 };
 

@@ -15,6 +15,7 @@ struct OdDbObject::Extra
     // vertices of a polyline) in file order, and its closing SEQEND.
     std::vector<OdDbStub*> sequence;
     OdDbStub* sequenceEnd = nullptr;
+    OdGsCache* gsNode = nullptr;
 
     bool hasReactor(const OdDbObjectReactor* reactor) const
     {

@@ -530,10 +530,6 @@ void OdDbObject::setXData(const OdResBuf* xdata)
 
 // ---- class layout ----
 
-namespace {
-
-} // namespace
-
 OdDxfGroupList OdDbObject::layOver(OdDxfGroupList layout, OdDxfGroupList incoming)
 {
     // Each group fills the first free group of its code in the layout; the
@@ -597,6 +593,11 @@ OdResBufPtr OdDbObject::dxfOutToResBuf(bool withXData) const
     OdResBufPtr head = OdResBuf::newRb(-1, objectId());
     OdResBuf* tail = head.get();
     tail = tail->setNext(OdResBuf::newRb(0, dxfName()).get());
+    if (const int code = leadingHandleCode()) {
+        OdResBufPtr handle = OdResBuf::newRb(code);
+        handle->setHandle(getDbHandle());
+        tail = tail->setNext(handle.get());
+    }
     const size_t start = xdataStart();
     for (size_t i = 0; i < start; ++i)
         tail = tail->setNext(OdDbGroupConvert::toResBuf(m_groups[i], database()).get());

@@ -29,16 +29,14 @@ public:
     virtual bool isPersistent() const { return false; }
     virtual OdDbStub* id() const { return nullptr; }
 
-    virtual OdGsCache* gsNode() const { return m_gsNode; }
-    virtual void setGsNode(OdGsCache* node) { m_gsNode = node; }
+    // The base keeps no node; drawables that the display caches keep one.
+    virtual OdGsCache* gsNode() const { return nullptr; }
+    virtual void setGsNode(OdGsCache*) {}
 
     // Default drawing does nothing; entities and transient graphics override.
     virtual OdUInt32 setAttributes(OdGiDrawableTraits* traits) const;
     virtual bool worldDraw(OdGiWorldDraw* worldDraw) const;
     virtual void viewportDraw(OdGiViewportDraw* viewportDraw) const;
-
-private:
-    OdGsCache* m_gsNode = nullptr;
 };
 
 typedef OdSmartPtr<OdGiDrawable> OdGiDrawablePtr;

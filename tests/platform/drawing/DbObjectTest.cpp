@@ -428,3 +428,49 @@ TEST(DbObjectTest, EntityPropertiesAndDefaults)
     // The layer in use cannot be erased.
     EXPECT_EQ(wallsId.safeOpenObject(OdDb::kForWrite)->erase(), eObjectCantBeErased);
 }
+
+TEST(DbObjectTest, ClassesAreMadeByNameAndByDxfName)
+{
+    struct Class
+    {
+        const char* name;
+        const char* dxfName;
+        const char* parent;
+    };
+    const Class classes[] = {
+        {"OdDbLine", "LINE", "OdDbCurve"},
+        {"OdDbBlockBegin", "BLOCK", "OdDbEntity"},
+        {"OdDbBlockEnd", "ENDBLK", "OdDbEntity"},
+        {"OdDbSequenceEnd", "SEQEND", "OdDbEntity"},
+        {"OdDbLayerTableRecord", "LAYER", "OdDbSymbolTableRecord"},
+        {"OdDbViewportTableRecord", "VPORT", "OdDbAbstractViewTableRecord"},
+        {"OdDbBlockTableRecord", "BLOCK_RECORD", "OdDbSymbolTableRecord"},
+        {"OdDbDictionary", "DICTIONARY", "OdDbObject"},
+        {"OdDbDictionaryWithDefault", "ACDBDICTIONARYWDFLT", "OdDbDictionary"},
+        {"OdDbXrecord", "XRECORD", "OdDbObject"},
+        {"OdDbPlaceHolder", "ACDBPLACEHOLDER", "OdDbObject"},
+        {"OdDbLayout", "LAYOUT", "OdDbPlotSettings"},
+        {"OdDbPlotSettings", "PLOTSETTINGS", "OdDbObject"},
+    };
+    for (const Class& c : classes) {
+        OdRxClass* cls = odrxFindClass(OdString(c.name));
+        ASSERT_NE(cls, nullptr) << c.name;
+        EXPECT_EQ(cls->dxfName(), OdString(c.dxfName)) << c.name;
+        EXPECT_EQ(cls->myParent()->name(), OdString(c.parent)) << c.name;
+        OdDbObjectPtr object = OdDbObject::cast(odrxCreateObject(OdString(c.name)));
+        ASSERT_FALSE(object.isNull()) << c.name;
+        EXPECT_EQ(object->isA(), cls) << c.name;
+        EXPECT_EQ(object->dxfName(), OdString(c.dxfName)) << c.name;
+        // A new object's data is its class's layout: its marker is there.
+        bool marked = false;
+        for (const OdDxfGroup& g : object->groups())
+            marked = marked || g.code() == 100;
+        EXPECT_TRUE(marked || QLatin1String(c.name) == QLatin1String("OdDbPlaceHolder")) << c.name;
+    }
+    // Abstract classes have no pseudo-constructor.
+    EXPECT_TRUE(odrxCreateObject(OdString("OdDbEntity")).isNull());
+    // A database may be made of a class derived from OdDbDatabase only.
+    EXPECT_THROW(oddbCreateDatabase(OdDbLine::desc()), OdError_NotThatKindOfClass);
+    OdDbDatabasePtr db = oddbCreateDatabase(OdDbDatabase::desc(), false);
+    EXPECT_TRUE(db->getModelSpaceId().isNull());
+}
