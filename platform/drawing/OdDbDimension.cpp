@@ -77,10 +77,16 @@ OdGePoint3d OdDbDimension::worldPoint(const char* marker, int code) const
 
 void OdDbDimension::setWorldPoint(const char* marker, int code, const OdGePoint3d& point)
 {
-    // Each section's points keep their order.
-    if (marker == kMarker)
+    // Each section's points keep the order files give them.
+    const QLatin1String name(marker);
+    if (name == QLatin1String(kMarker))
         putPoint(marker, code, point, kOrder);
-    else if (code == 40 || code == 15)
+    else if (name == QLatin1String(OdDbAlignedDimension::kAlignedMarker))
+        putPoint(marker, code, point, kAlignedOrder);
+    else if (name == QLatin1String(OdDbOrdinateDimension::kOrdinateMarker))
+        putPoint(marker, code, point, kOrdinateOrder);
+    else if (name == QLatin1String(OdDbRadialDimension::kRadialMarker)
+             || name == QLatin1String(OdDbDiametricDimension::kDiametricMarker))
         putPoint(marker, code, point, kRadialOrder);
     else
         putPoint(marker, code, point, kAngularOrder);

@@ -243,6 +243,239 @@ void geometricAngles(double start, double end, bool ccw, double& from, double& t
     to = ccw ? end : -end;
 }
 
+// The hatch's plane: points of its groups are (x, y) there at the elevation.
+struct Plane
+{
+    OdGeVector3d normal;
+    double elevation;
+
+    OdGePoint3d world(const OdDxfGroup& g) const
+    {
+        return OdDbEntityUtil::ocsToWcs(OdGePoint3d(g.x(), g.y(), elevation), normal);
+    }
+};
+
+void appendPolylineLoop(const OdDxfGroupList& list, const std::vector<const Element*>& vertices, bool closed,
+                        const Plane& plane, OdDbCurvePath& path)
+{
+    const size_t count = vertices.size();
+    if (count < 2)
+        return;
+    const size_t segments = closed ? count : count - 1;
+    for (size_t i = 0; i < segments; ++i) {
+        const Element& a = *vertices[i];
+        const Element& b = *vertices[(i + 1) % count];
+        const OdGePoint3d pa = plane.world(list[a.groups[0]]), pb = plane.world(list[b.groups[0]]);
+        const double bulge = a.groups.size() > 1 ? list[a.groups[1]].toDouble() : 0.0;
+        auto arc = std::make_unique<OdGeCircArc3d>();
+        if (bulge != 0.0 && odgeArcFromBulge(pa, pb, bulge, plane.normal, *arc))
+            path.appendPiece(std::move(arc));
+        else
+            path.appendPiece(std::make_unique<OdGeLineSeg3d>(pa, pb));
+    }
+}
+
+// The counter-clockwise range of an arc or elliptical edge in radians.
+void edgeRange(const OdDxfGroup& start, const OdDxfGroup& end, const OdDxfGroup& ccw, double& from, double& to)
+{
+    geometricAngles(OdDbEntityUtil::toRadians(start.toDouble()), OdDbEntityUtil::toRadians(end.toDouble()),
+                    ccw.toInt() != 0, from, to);
+    if (ccw.toInt() == 0)
+        std::swap(from, to);
+    while (to <= from)
+        to += 2.0 * M_PI;
+    if (to - from > 2.0 * M_PI)
+        to -= 2.0 * M_PI;
+}
+
+std::unique_ptr<OdGeCurve3d> splineEdge(const OdDxfGroupList& list, const Element& e, const Plane& plane)
+{
+    int degree = 0;
+    bool rational = false;
+    std::vector<double> knots, weights;
+    std::vector<OdGePoint3d> points;
+    for (size_t k : e.groups) {
+        const OdDxfGroup& g = list[k];
+        switch (g.code()) {
+        case 94:
+            degree = int(g.toInt());
+            break;
+        case 73:
+            rational = g.toInt() != 0;
+            break;
+        case 40:
+            knots.push_back(g.toDouble());
+            break;
+        case 10:
+            points.push_back(plane.world(g));
+            break;
+        case 42:
+            weights.push_back(g.toDouble());
+            break;
+        default:
+            break;
+        }
+    }
+    if (!rational || weights.size() != points.size())
+        weights.clear();
+    auto curve = std::make_unique<OdGeNurbCurve3d>();
+    if (!curve->set(degree, knots, points, weights))
+        return nullptr;
+    return curve;
+}
+
+// One edge of a loop of edges in world coordinates; null when it makes no
+// curve.
+std::unique_ptr<OdGeCurve3d> edgeCurve(const OdDxfGroupList& list, const Element& e, const Plane& plane)
+{
+    const auto& g = e.groups;
+    const OdGeVector3d& n = plane.normal;
+    switch (e.kind) {
+    case kLineEdge:
+        return std::make_unique<OdGeLineSeg3d>(plane.world(list[g[0]]), plane.world(list[g[1]]));
+    case kArcEdge: {
+        double from = 0.0, to = 0.0;
+        edgeRange(list[g[2]], list[g[3]], list[g[4]], from, to);
+        return std::make_unique<OdGeCircArc3d>(plane.world(list[g[0]]), n, OdDbEntityUtil::ocsDirection(0.0, n),
+                                               list[g[1]].toDouble(), from, to);
+    }
+    case kEllipseEdge: {
+        const OdGeVector3d major = OdDbEntityUtil::ocsToWcs(vectorOf(list[g[1]]), n);
+        const double ratio = list[g[2]].toDouble();
+        if (major.isZeroLength() || !(ratio > 0.0))
+            return nullptr;
+        double from = 0.0, to = 0.0;
+        edgeRange(list[g[3]], list[g[4]], list[g[5]], from, to);
+        const double r = major.length();
+        return std::make_unique<OdGeEllipArc3d>(plane.world(list[g[0]]), major / r, n.crossProduct(major / r), r,
+                                                r * ratio, from, to);
+    }
+    case kSplineEdge:
+        return splineEdge(list, e, plane);
+    default:
+        return nullptr;
+    }
+}
+
+// Carries the groups of a hatch's elements through a transformation.
+struct Mover
+{
+    const OdGeMatrix3d& transform;
+    OdGeVector3d oldNormal;
+    OdGeVector3d newNormal;
+    double oldElevation;
+    bool mirrored;
+    double scale;
+
+    OdDxfGroup point(const OdDxfGroup& g) const
+    {
+        const OdGePoint3d p = OdDbEntityUtil::wcsToOcs(
+            transform * OdDbEntityUtil::ocsToWcs(OdGePoint3d(g.x(), g.y(), oldElevation), oldNormal), newNormal);
+        return OdDxfGroup::fromPoint2d(g.code(), p.x, p.y);
+    }
+    OdDxfGroup vector(const OdDxfGroup& g) const
+    {
+        const OdGeVector3d v =
+            OdDbEntityUtil::wcsToOcs(transform * OdDbEntityUtil::ocsToWcs(vectorOf(g), oldNormal), newNormal);
+        return OdDxfGroup::fromPoint2d(g.code(), v.x, v.y);
+    }
+    double angle(double radians) const
+    {
+        const OdGeVector3d v = transform * OdDbEntityUtil::ocsDirection(radians, oldNormal);
+        return OdDbEntityUtil::ocsAngle(v, newNormal);
+    }
+    void move(OdDxfGroupList& list, const Element& e) const;
+    void moveCurvedEdge(OdDxfGroupList& list, const Element& e) const;
+    void movePatternLine(OdDxfGroupList& list, const Element& e) const;
+};
+
+void Mover::move(OdDxfGroupList& list, const Element& e) const
+{
+    const auto& g = e.groups;
+    switch (e.kind) {
+    case kVertex:
+        list[g[0]] = point(list[g[0]]);
+        if (mirrored && g.size() > 1)
+            list[g[1]] = OdDxfGroup::fromDouble(42, -list[g[1]].toDouble());
+        break;
+    case kSeed:
+        list[g[0]] = point(list[g[0]]);
+        break;
+    case kLineEdge:
+        list[g[0]] = point(list[g[0]]);
+        list[g[1]] = point(list[g[1]]);
+        break;
+    case kArcEdge:
+    case kEllipseEdge:
+        moveCurvedEdge(list, e);
+        break;
+    case kSplineEdge:
+        for (size_t k : g) {
+            const int code = list[k].code();
+            if (code == 10 || code == 11)
+                list[k] = point(list[k]);
+            else if (code == 12 || code == 13)
+                list[k] = vector(list[k]);
+        }
+        break;
+    case kPatternLine:
+        movePatternLine(list, e);
+        break;
+    }
+}
+
+void Mover::moveCurvedEdge(OdDxfGroupList& list, const Element& e) const
+{
+    const auto& g = e.groups;
+    const bool ellipse = e.kind == kEllipseEdge;
+    const size_t angles = ellipse ? 3 : 2;
+    const bool ccw = list[g[angles + 2]].toInt() != 0;
+    double from = 0.0, to = 0.0;
+    geometricAngles(OdDbEntityUtil::toRadians(list[g[angles]].toDouble()),
+                    OdDbEntityUtil::toRadians(list[g[angles + 1]].toDouble()), ccw, from, to);
+    list[g[0]] = point(list[g[0]]);
+    if (ellipse) {
+        // Parameters keep their place on the turned axes; a mirror runs
+        // them backwards.
+        list[g[1]] = vector(list[g[1]]);
+        if (mirrored) {
+            from = -from;
+            to = -to;
+        }
+    } else {
+        list[g[1]] = OdDxfGroup::fromDouble(40, list[g[1]].toDouble() * scale);
+        from = angle(from);
+        to = angle(to);
+    }
+    // A mirror image runs the other way round; clockwise edges keep their
+    // angles mirrored.
+    const bool nowCcw = ccw != mirrored;
+    list[g[angles]] = OdDxfGroup::fromDouble(50, OdDbEntityUtil::toDegrees(nowCcw ? from : -from));
+    list[g[angles + 1]] = OdDxfGroup::fromDouble(51, OdDbEntityUtil::toDegrees(nowCcw ? to : -to));
+    list[g[angles + 2]] = OdDxfGroup::fromInteger(73, list[g[angles + 2]].kind(), nowCcw ? 1 : 0);
+}
+
+void Mover::movePatternLine(OdDxfGroupList& list, const Element& e) const
+{
+    const auto& g = e.groups;
+    for (size_t k = 0; k < g.size(); ++k) {
+        OdDxfGroup& grp = list[g[k]];
+        const int code = grp.code();
+        if (code == 53) {
+            grp = OdDxfGroup::fromDouble(53, OdDbEntityUtil::toDegrees(angle(OdDbEntityUtil::toRadians(grp.toDouble()))));
+        } else if ((code == 43 || code == 45) && k + 1 < g.size()) {
+            // x and y of the base point (43/44) or of the offset (45/46).
+            const OdDxfGroup xy = OdDxfGroup::fromPoint2d(code, grp.toDouble(), list[g[k + 1]].toDouble());
+            const OdDxfGroup moved = code == 43 ? point(xy) : vector(xy);
+            grp = OdDxfGroup::fromDouble(code, moved.x());
+            list[g[k + 1]] = OdDxfGroup::fromDouble(code + 1, moved.y());
+            ++k;
+        } else if (code == 49) {
+            grp = OdDxfGroup::fromDouble(49, grp.toDouble() * scale);
+        }
+    }
+}
+
 } // namespace
 
 void OdDbHatch::composeDefaultGroups(OdDxfGroupList& groups) const
@@ -505,111 +738,23 @@ bool OdDbHatch::getCurvePath(OdDbCurvePath& path) const
     const Layout layout = parse(list, begin, end);
     if (!layout.ok)
         return false;
-    const OdGeVector3d n = normal();
-    const double elev = elevation();
-    const OdGeVector3d xAxis = OdDbEntityUtil::ocsDirection(0.0, n);
-    auto world = [&](const OdDxfGroup& g) { return toWorld(g.x(), g.y()); };
+    const Plane plane{normal(), elevation()};
     for (size_t l = 0; l < layout.loops.size(); ++l) {
-        const LoopInfo& loop = layout.loops[l];
         std::vector<const Element*> elements;
         for (const Element& e : layout.elements)
             if (e.loop == int(l))
                 elements.push_back(&e);
-        if (loop.polyline) {
-            const size_t count = elements.size();
-            const size_t segments = loop.closed ? count : (count ? count - 1 : 0);
-            for (size_t i = 0; i < segments && count > 1; ++i) {
-                const Element& a = *elements[i];
-                const Element& b = *elements[(i + 1) % count];
-                const OdGePoint3d pa = world(list[a.groups[0]]), pb = world(list[b.groups[0]]);
-                const double bulge = a.groups.size() > 1 ? list[a.groups[1]].toDouble() : 0.0;
-                auto arc = std::make_unique<OdGeCircArc3d>();
-                if (bulge != 0.0 && odgeArcFromBulge(pa, pb, bulge, n, *arc))
-                    path.appendPiece(std::move(arc));
-                else
-                    path.appendPiece(std::make_unique<OdGeLineSeg3d>(pa, pb));
-            }
+        if (layout.loops[l].polyline) {
+            appendPolylineLoop(list, elements, layout.loops[l].closed, plane, path);
             continue;
         }
-        for (const Element* e : elements) {
-            const auto& g = e->groups;
-            switch (e->kind) {
-            case kLineEdge:
-                path.appendPiece(std::make_unique<OdGeLineSeg3d>(world(list[g[0]]), world(list[g[1]])));
-                break;
-            case kArcEdge: {
-                double from = 0.0, to = 0.0;
-                geometricAngles(OdDbEntityUtil::toRadians(list[g[2]].toDouble()),
-                                OdDbEntityUtil::toRadians(list[g[3]].toDouble()), list[g[4]].toInt() != 0, from, to);
-                if (list[g[4]].toInt() == 0)
-                    std::swap(from, to);
-                while (to <= from)
-                    to += 2.0 * M_PI;
-                if (to - from > 2.0 * M_PI)
-                    to -= 2.0 * M_PI;
-                path.appendPiece(std::make_unique<OdGeCircArc3d>(world(list[g[0]]), n, xAxis, list[g[1]].toDouble(),
-                                                                 from, to));
-                break;
-            }
-            case kEllipseEdge: {
-                const OdGeVector3d major = OdDbEntityUtil::ocsToWcs(vectorOf(list[g[1]]), n);
-                const double ratio = list[g[2]].toDouble();
-                if (major.isZeroLength() || !(ratio > 0.0))
-                    break;
-                double from = 0.0, to = 0.0;
-                geometricAngles(OdDbEntityUtil::toRadians(list[g[3]].toDouble()),
-                                OdDbEntityUtil::toRadians(list[g[4]].toDouble()), list[g[5]].toInt() != 0, from, to);
-                if (list[g[5]].toInt() == 0)
-                    std::swap(from, to);
-                while (to <= from)
-                    to += 2.0 * M_PI;
-                const double r = major.length();
-                path.appendPiece(std::make_unique<OdGeEllipArc3d>(world(list[g[0]]), major / r,
-                                                                  n.crossProduct(major / r), r, r * ratio, from, to));
-                break;
-            }
-            case kSplineEdge: {
-                int degree = 0;
-                bool rational = false;
-                std::vector<double> knots, weights;
-                std::vector<OdGePoint3d> points;
-                for (size_t k : g) {
-                    const OdDxfGroup& grp = list[k];
-                    switch (grp.code()) {
-                    case 94:
-                        degree = int(grp.toInt());
-                        break;
-                    case 73:
-                        rational = grp.toInt() != 0;
-                        break;
-                    case 40:
-                        knots.push_back(grp.toDouble());
-                        break;
-                    case 10:
-                        points.push_back(OdDbEntityUtil::ocsToWcs(OdGePoint3d(grp.x(), grp.y(), elev), n));
-                        break;
-                    case 42:
-                        weights.push_back(grp.toDouble());
-                        break;
-                    default:
-                        break;
-                    }
-                }
-                if (!rational || weights.size() != points.size())
-                    weights.clear();
-                auto curve = std::make_unique<OdGeNurbCurve3d>();
-                if (curve->set(degree, knots, points, weights))
-                    path.appendPiece(std::move(curve));
-                break;
-            }
-            default:
-                break;
-            }
-        }
+        for (const Element* e : elements)
+            if (std::unique_ptr<OdGeCurve3d> curve = edgeCurve(list, *e, plane))
+                path.appendPiece(std::move(curve));
     }
     if (path.isEmpty())
         return false;
-    path.setPlane(OdGePlane(toWorld(0.0, 0.0), n));
+    path.setPlane(OdGePlane(toWorld(0.0, 0.0), plane.normal));
     return true;
 }
 
@@ -631,14 +776,10 @@ OdResult OdDbHatch::transformBy(const OdGeMatrix3d& transform)
     const Layout layout = parse(groups(), begin, end);
     if (!layout.ok)
         return eInvalidInput;
-    const OdGeVector3d oldNormal = normal();
-    OdGeVector3d n;
-    bool mirrored = false;
-    if (!OdDbEntityUtil::transformNormal(transform, oldNormal, n, mirrored))
+    Mover mover{transform, normal(), OdGeVector3d(), elevation(), false, 1.0};
+    if (!OdDbEntityUtil::transformNormal(transform, mover.oldNormal, mover.newNormal, mover.mirrored))
         return eCannotTransformByNonOrthoMatrix;
-    double scale = 1.0;
-    const bool uniform = OdDbEntityUtil::uniformScale(transform, scale);
-    if (!uniform) {
+    if (!OdDbEntityUtil::uniformScale(transform, mover.scale)) {
         const OdDxfGroupList& list = groups();
         for (const Element& e : layout.elements) {
             const bool curved = e.kind == kArcEdge || e.kind == kEllipseEdge
@@ -647,111 +788,20 @@ OdResult OdDbHatch::transformBy(const OdGeMatrix3d& transform)
                 return eCannotTransformByNonUniformScalingMatrix;
         }
         OdGeVector3d xAxis, yAxis;
-        OdGeMatrix3d::planeAxes(oldNormal, xAxis, yAxis);
-        scale = std::sqrt((transform * xAxis).crossProduct(transform * yAxis).length());
+        OdGeMatrix3d::planeAxes(mover.oldNormal, xAxis, yAxis);
+        mover.scale = std::sqrt((transform * xAxis).crossProduct(transform * yAxis).length());
     }
-    const double oldElevation = elevation();
-    const double newElevation =
-        OdDbEntityUtil::wcsToOcs(transform * OdDbEntityUtil::ocsToWcs(OdGePoint3d(0, 0, oldElevation), oldNormal), n).z;
-    auto mapPoint = [&](const OdDxfGroup& g) {
-        const OdGePoint3d p = OdDbEntityUtil::wcsToOcs(
-            transform * OdDbEntityUtil::ocsToWcs(OdGePoint3d(g.x(), g.y(), oldElevation), oldNormal), n);
-        return OdDxfGroup::fromPoint2d(g.code(), p.x, p.y);
-    };
-    auto mapVector = [&](const OdDxfGroup& g) {
-        const OdGeVector3d v =
-            OdDbEntityUtil::wcsToOcs(transform * OdDbEntityUtil::ocsToWcs(vectorOf(g), oldNormal), n);
-        return OdDxfGroup::fromPoint2d(g.code(), v.x, v.y);
-    };
-    auto mapAngle = [&](double radians) {
-        const OdGeVector3d v = transform * OdDbEntityUtil::ocsDirection(radians, oldNormal);
-        return OdDbEntityUtil::ocsAngle(v, n);
-    };
+    const double newElevation = OdDbEntityUtil::wcsToOcs(
+        transform * OdDbEntityUtil::ocsToWcs(OdGePoint3d(0, 0, mover.oldElevation), mover.oldNormal), mover.newNormal).z;
     assertWriteEnabled();
     OdDxfGroupList& list = groupsForWrite();
-    for (const Element& e : layout.elements) {
-        const auto& g = e.groups;
-        switch (e.kind) {
-        case kVertex:
-            list[g[0]] = mapPoint(list[g[0]]);
-            if (mirrored && g.size() > 1)
-                list[g[1]] = OdDxfGroup::fromDouble(42, -list[g[1]].toDouble());
-            break;
-        case kSeed:
-            list[g[0]] = mapPoint(list[g[0]]);
-            break;
-        case kLineEdge:
-            list[g[0]] = mapPoint(list[g[0]]);
-            list[g[1]] = mapPoint(list[g[1]]);
-            break;
-        case kArcEdge:
-        case kEllipseEdge: {
-            const bool ellipse = e.kind == kEllipseEdge;
-            const size_t angles = ellipse ? 3 : 2;
-            const bool ccw = list[g[angles + 2]].toInt() != 0;
-            double from = 0.0, to = 0.0;
-            geometricAngles(OdDbEntityUtil::toRadians(list[g[angles]].toDouble()),
-                            OdDbEntityUtil::toRadians(list[g[angles + 1]].toDouble()), ccw, from, to);
-            list[g[0]] = mapPoint(list[g[0]]);
-            if (ellipse) {
-                // Parameters keep their place on the turned axes; a mirror
-                // runs them backwards.
-                list[g[1]] = mapVector(list[g[1]]);
-                if (mirrored) {
-                    from = -from;
-                    to = -to;
-                }
-            } else {
-                list[g[1]] = OdDxfGroup::fromDouble(40, list[g[1]].toDouble() * scale);
-                from = mapAngle(from);
-                to = mapAngle(to);
-            }
-            const bool nowCcw = ccw != mirrored;
-            list[g[angles]] = OdDxfGroup::fromDouble(50, OdDbEntityUtil::toDegrees(nowCcw ? from : -from));
-            list[g[angles + 1]] = OdDxfGroup::fromDouble(51, OdDbEntityUtil::toDegrees(nowCcw ? to : -to));
-            list[g[angles + 2]] = OdDxfGroup::fromInteger(73, list[g[angles + 2]].kind(), nowCcw ? 1 : 0);
-            break;
-        }
-        case kSplineEdge:
-            for (size_t k : g) {
-                const int code = list[k].code();
-                if (code == 10 || code == 11)
-                    list[k] = mapPoint(list[k]);
-                else if (code == 12 || code == 13)
-                    list[k] = mapVector(list[k]);
-            }
-            break;
-        case kPatternLine:
-            for (size_t k = 0; k < g.size(); ++k) {
-                OdDxfGroup& grp = list[g[k]];
-                if (grp.code() == 53) {
-                    grp = OdDxfGroup::fromDouble(53, OdDbEntityUtil::toDegrees(
-                                                         mapAngle(OdDbEntityUtil::toRadians(grp.toDouble()))));
-                } else if ((grp.code() == 43 || grp.code() == 45) && k + 1 < g.size()) {
-                    // x and y of a point (43/44) or an offset (45/46).
-                    const bool isPoint = grp.code() == 43;
-                    const OdGeVector3d v(grp.toDouble(), list[g[k + 1]].toDouble(), 0.0);
-                    OdGeVector3d m = OdDbEntityUtil::wcsToOcs(transform * OdDbEntityUtil::ocsToWcs(v, oldNormal), n);
-                    if (isPoint) {
-                        const OdGePoint3d p = OdDbEntityUtil::wcsToOcs(
-                            transform * OdDbEntityUtil::ocsToWcs(OdGePoint3d(v.x, v.y, oldElevation), oldNormal), n);
-                        m.set(p.x, p.y, 0.0);
-                    }
-                    grp = OdDxfGroup::fromDouble(grp.code(), m.x);
-                    list[g[k + 1]] = OdDxfGroup::fromDouble(grp.code() + 1, m.y);
-                    ++k;
-                } else if (grp.code() == 49) {
-                    grp = OdDxfGroup::fromDouble(49, grp.toDouble() * scale);
-                }
-            }
-            break;
-        }
-    }
-    putVector(kMarker, 210, n, kOrder);
+    for (const Element& e : layout.elements)
+        mover.move(list, e);
+    putVector(kMarker, 210, mover.newNormal, kOrder);
     putPoint(kMarker, 10, OdGePoint3d(0.0, 0.0, newElevation), kOrder);
     if (!isSolidFill()) {
-        setPatternAngle(mapAngle(patternAngle()));
-        putDouble(kMarker, 41, patternScale() * scale, kOrder);
+        setPatternAngle(mover.angle(patternAngle()));
+        putDouble(kMarker, 41, patternScale() * mover.scale, kOrder);
     }
     return eOk;
 }

@@ -111,6 +111,34 @@ void OdDbPolyline::setVertices(const std::vector<Vertex>& vertices)
     list.swap(rebuilt);
 }
 
+OdDbPolyline::Vertex OdDbPolyline::vertexAt(unsigned int index) const
+{
+    size_t begin = 0, end = 0;
+    if (!sectionRange(kMarker, begin, end))
+        throw OdError_InvalidIndex();
+    const OdDxfGroupList& list = groups();
+    unsigned int seen = 0;
+    for (size_t i = begin; i < end; ++i) {
+        if (list[i].code() != 10 || seen++ != index)
+            continue;
+        Vertex v;
+        v.point.set(list[i].x(), list[i].y());
+        for (size_t k = i + 1; k < end && list[k].code() != 10; ++k) {
+            const OdDxfGroup& g = list[k];
+            if (g.code() == 40)
+                v.startWidth = g.toDouble();
+            else if (g.code() == 41)
+                v.endWidth = g.toDouble();
+            else if (g.code() == 42)
+                v.bulge = g.toDouble();
+            else if (g.code() == 91)
+                v.identifier = OdInt32(g.toInt());
+        }
+        return v;
+    }
+    throw OdError_InvalidIndex();
+}
+
 unsigned int OdDbPolyline::numVerts() const
 {
     unsigned int count = 0;
@@ -122,13 +150,6 @@ unsigned int OdDbPolyline::numVerts() const
         if (list[i].code() == 10)
             ++count;
     return count;
-}
-
-unsigned int OdDbPolyline::checkedIndex(unsigned int index) const
-{
-    if (index >= numVerts())
-        throw OdError_InvalidIndex();
-    return index;
 }
 
 OdGePoint3d OdDbPolyline::toWorld(const OdGePoint2d& p) const
@@ -188,10 +209,7 @@ void OdDbPolyline::getPointAt(unsigned int index, OdGePoint3d& point) const
 
 void OdDbPolyline::getPointAt(unsigned int index, OdGePoint2d& point) const
 {
-    const std::vector<Vertex> list = vertices();
-    if (index >= list.size())
-        throw OdError_InvalidIndex();
-    point = list[index].point;
+    point = vertexAt(index).point;
 }
 
 void OdDbPolyline::setPointAt(unsigned int index, const OdGePoint2d& point)
@@ -205,10 +223,7 @@ void OdDbPolyline::setPointAt(unsigned int index, const OdGePoint2d& point)
 
 double OdDbPolyline::getBulgeAt(unsigned int index) const
 {
-    const std::vector<Vertex> list = vertices();
-    if (index >= list.size())
-        throw OdError_InvalidIndex();
-    return list[index].bulge;
+    return vertexAt(index).bulge;
 }
 
 void OdDbPolyline::setBulgeAt(unsigned int index, double bulge)
@@ -222,12 +237,10 @@ void OdDbPolyline::setBulgeAt(unsigned int index, double bulge)
 
 void OdDbPolyline::getWidthsAt(unsigned int index, double& startWidth, double& endWidth) const
 {
-    const std::vector<Vertex> list = vertices();
-    if (index >= list.size())
-        throw OdError_InvalidIndex();
+    const Vertex v = vertexAt(index);
     const OdDxfGroup* constant = findGroup(43, kMarker);
-    startWidth = constant ? constant->toDouble() : list[index].startWidth;
-    endWidth = constant ? constant->toDouble() : list[index].endWidth;
+    startWidth = constant ? constant->toDouble() : v.startWidth;
+    endWidth = constant ? constant->toDouble() : v.endWidth;
 }
 
 void OdDbPolyline::setWidthsAt(unsigned int index, double startWidth, double endWidth)
@@ -249,10 +262,7 @@ void OdDbPolyline::setWidthsAt(unsigned int index, double startWidth, double end
 
 OdInt32 OdDbPolyline::getVertexIdentifierAt(unsigned int index) const
 {
-    const std::vector<Vertex> list = vertices();
-    if (index >= list.size())
-        throw OdError_InvalidIndex();
-    return list[index].identifier;
+    return vertexAt(index).identifier;
 }
 
 void OdDbPolyline::setVertexIdentifierAt(unsigned int index, OdInt32 identifier)

@@ -92,7 +92,9 @@ public:
     void setVertices(const std::vector<Vertex>& vertices);
 
 private:
-    unsigned int checkedIndex(unsigned int index) const;
+    // One vertex without reading the others after it; OdError_InvalidIndex
+    // when there is none.
+    Vertex vertexAt(unsigned int index) const;
     OdGePoint3d toWorld(const OdGePoint2d& p) const;
 };
 typedef OdSmartPtr<OdDbPolyline> OdDbPolylinePtr;
