@@ -70,6 +70,13 @@ void OdDbDimension::composeDimension(OdDxfGroupList& groups, int type) const
     groups.push_back(OdDxfGroup::fromString(3, QStringLiteral("Standard")));
 }
 
+void OdDbDimension::subSetDatabaseDefaults(OdDbDatabase* db)
+{
+    const OdString style = OdDbEntityUtil::recordName(db->getDIMSTYLE());
+    if (!style.isEmpty())
+        putString(kMarker, 3, style, kOrder);
+}
+
 OdGePoint3d OdDbDimension::worldPoint(const char* marker, int code) const
 {
     return getPoint3d(marker, code);

@@ -66,6 +66,9 @@ public:
     bool getCurvePath(OdDbCurvePath& path) const override;
 
 protected:
+    // The drawing's current dimension style.
+    void subSetDatabaseDefaults(OdDbDatabase* db) override;
+
     struct PointGroup
     {
         const char* marker;
