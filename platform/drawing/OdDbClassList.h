@@ -8,6 +8,7 @@
 //
 // X(class, parent, Creatable or Abstract, "DXF name", "application name")
 
+#include "drawing/OdDbEntityClassList.h"
 #include "drawing/OdRxClass.h"
 
 #define ODDB_CLASS_LIST(X)                                                                         \
@@ -51,7 +52,8 @@
     X(OdDbXrecord, OdDbObject, Creatable, "XRECORD", "ObjectDBX Classes")                          \
     X(OdDbPlaceHolder, OdDbObject, Creatable, "ACDBPLACEHOLDER", "ObjectDBX Classes")              \
     X(OdDbPlotSettings, OdDbObject, Creatable, "PLOTSETTINGS", "ObjectDBX Classes")                \
-    X(OdDbLayout, OdDbPlotSettings, Creatable, "LAYOUT", "ObjectDBX Classes")
+    X(OdDbLayout, OdDbPlotSettings, Creatable, "LAYOUT", "ObjectDBX Classes")                      \
+    ODDB_ENTITY_CLASS_LIST(X)
 
 #define ODDB_CLASS_DESC(ClassName) g_oddbDesc_##ClassName
 #define ODDB_DECLARE_CLASS_DESC(ClassName, ParentName, Kind, DxfName, AppName)                      \

@@ -3,6 +3,7 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbEntities.h"
 #include "drawing/OdDbLayout.h"
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbProxy.h"

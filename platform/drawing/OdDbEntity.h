@@ -12,11 +12,14 @@
 //   void OdDbLine::setStartPoint(const OdGePoint3d& p) { setPoint3d(kMarker, 10, p); }
 
 #include "drawing/OdCmColor.h"
+#include "drawing/OdDbEntityGeometry.h"
 #include "drawing/OdDbObject.h"
 #include "drawing/OdGeExtents3d.h"
 #include "drawing/OdGeMatrix3d.h"
 
+class OdDbCurvePath;
 class OdDbEntity;
+class OdGePlane;
 typedef OdSmartPtr<OdDbEntity> OdDbEntityPtr;
 
 class OdDbEntity : public OdDbObject
@@ -76,6 +79,19 @@ public:
     // Geometry. The base has none: eInvalidExtents / eNotApplicable.
     virtual OdResult getGeomExtents(OdGeExtents3d& extents) const;
     virtual OdResult transformBy(const OdGeMatrix3d& transform);
+    virtual OdResult getOsnapPoints(OdDb::OsnapMode osnapMode, OdGsMarker gsSelectionMark, const OdGePoint3d& pickPoint,
+                                    const OdGePoint3d& lastPoint, const OdGeMatrix3d& viewXform,
+                                    OdGePoint3dArray& snapPoints) const;
+    virtual OdResult intersectWith(const OdDbEntity* entity, OdDb::Intersect intType, OdGePoint3dArray& points,
+                                   OdGsMarker thisGsMarker = 0, OdGsMarker otherGsMarker = 0) const;
+    virtual OdResult intersectWith(const OdDbEntity* entity, OdDb::Intersect intType, const OdGePlane& projPlane,
+                                   OdGePoint3dArray& points, OdGsMarker thisGsMarker = 0,
+                                   OdGsMarker otherGsMarker = 0) const;
+    virtual bool isPlanar() const;
+    virtual OdResult getPlane(OdGePlane& plane, OdDb::Planarity& planarity) const;
+    // The entity's geometry as world-space curves (OdDbCurvePath.h); false
+    // when it has none.
+    virtual bool getCurvePath(OdDbCurvePath& path) const;
 
     void composeDefaultGroups(OdDxfGroupList& groups) const override;
 
@@ -104,6 +120,25 @@ class OdDbCurve : public OdDbEntity
 public:
     virtual bool isClosed() const;
     virtual bool isPeriodic() const;
+    virtual OdResult getStartParam(double& startParam) const;
+    virtual OdResult getEndParam(double& endParam) const;
+    virtual OdResult getStartPoint(OdGePoint3d& startPoint) const;
+    virtual OdResult getEndPoint(OdGePoint3d& endPoint) const;
+    virtual OdResult getPointAtParam(double param, OdGePoint3d& pointOnCurve) const;
+    virtual OdResult getParamAtPoint(const OdGePoint3d& pointOnCurve, double& param) const;
+    virtual OdResult getDistAtParam(double param, double& dist) const;
+    virtual OdResult getParamAtDist(double dist, double& param) const;
+    virtual OdResult getDistAtPoint(const OdGePoint3d& pointOnCurve, double& dist) const;
+    virtual OdResult getPointAtDist(double dist, OdGePoint3d& pointOnCurve) const;
+    virtual OdResult getFirstDeriv(double param, OdGeVector3d& firstDeriv) const;
+    virtual OdResult getFirstDeriv(const OdGePoint3d& pointOnCurve, OdGeVector3d& firstDeriv) const;
+    virtual OdResult getSecondDeriv(double param, OdGeVector3d& secondDeriv) const;
+    virtual OdResult getSecondDeriv(const OdGePoint3d& pointOnCurve, OdGeVector3d& secondDeriv) const;
+    virtual OdResult getClosestPointTo(const OdGePoint3d& givenPoint, OdGePoint3d& pointOnCurve,
+                                       bool extend = false) const;
+    virtual OdResult getClosestPointTo(const OdGePoint3d& givenPoint, const OdGeVector3d& direction,
+                                       OdGePoint3d& pointOnCurve, bool extend = false) const;
+    virtual OdResult getArea(double& area) const;
 };
 typedef OdSmartPtr<OdDbCurve> OdDbCurvePtr;
 

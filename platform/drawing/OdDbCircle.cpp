@@ -1,0 +1,115 @@
+#include "drawing/OdDbCircle.h"
+
+#include "drawing/OdDbClassList.h"
+#include "drawing/OdDbCurvePath.h"
+#include "drawing/OdError.h"
+#include "drawing/OdGeCircArc3d.h"
+
+ODDB_DEFINE_MEMBERS(OdDbCircle)
+
+namespace {
+const int kOrder[] = {39, 10, 40, 210};
+} // namespace
+
+void OdDbCircle::composeDefaultGroups(OdDxfGroupList& groups) const
+{
+    OdDbCurve::composeDefaultGroups(groups);
+    groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(kMarker)));
+    groups.push_back(OdDxfGroup::fromPoint(10, 0.0, 0.0, 0.0));
+    groups.push_back(OdDxfGroup::fromDouble(40, 0.0));
+}
+
+OdGePoint3d OdDbCircle::center() const
+{
+    return getOcsPoint(kMarker, 10, normal());
+}
+
+void OdDbCircle::setCenter(const OdGePoint3d& center)
+{
+    putPoint(kMarker, 10, OdDbEntityUtil::wcsToOcs(center, normal()), kOrder);
+}
+
+double OdDbCircle::radius() const
+{
+    return getDouble(kMarker, 40);
+}
+
+void OdDbCircle::setRadius(double radius)
+{
+    if (radius < 0.0)
+        throw OdError(eNegativeValueNotAllowed);
+    putDouble(kMarker, 40, radius, kOrder);
+}
+
+double OdDbCircle::circumference() const
+{
+    return 2.0 * M_PI * radius();
+}
+
+double OdDbCircle::thickness() const
+{
+    return getDouble(kMarker, 39);
+}
+
+void OdDbCircle::setThickness(double thickness)
+{
+    putOptionalDouble(kMarker, 39, thickness, 0.0, kOrder);
+}
+
+OdGeVector3d OdDbCircle::normal() const
+{
+    return getNormal(kMarker);
+}
+
+void OdDbCircle::setNormal(const OdGeVector3d& normal)
+{
+    if (normal.isZeroLength())
+        throw OdError(eInvalidInput);
+    const OdGePoint3d c = center();
+    putNormal(kMarker, normal, kOrder);
+    setCenter(c);
+}
+
+bool OdDbCircle::getCurvePath(OdDbCurvePath& path) const
+{
+    const double r = radius();
+    if (!(r > 0.0))
+        return false;
+    const OdGeVector3d n = normal();
+    auto arc = std::make_unique<OdGeCircArc3d>(center(), n, OdDbEntityUtil::ocsDirection(0.0, n), r, 0.0, 2.0 * M_PI);
+    path.setPlane(arc->plane());
+    path.setCurve(std::move(arc));
+    return true;
+}
+
+OdResult OdDbCircle::getGeomExtents(OdGeExtents3d& extents) const
+{
+    OdDbCurvePath path;
+    extents = OdGeExtents3d();
+    if (getCurvePath(path))
+        extents = path.extents();
+    else
+        extents.addPoint(center());
+    const double t = thickness();
+    if (t != 0.0)
+        extents.expandBy(normal() * t);
+    return eOk;
+}
+
+OdResult OdDbCircle::transformBy(const OdGeMatrix3d& transform)
+{
+    double scale = 1.0;
+    OdGeVector3d n;
+    bool mirrored = false;
+    if (!OdDbEntityUtil::uniformScale(transform, scale))
+        return eCannotTransformByNonUniformScalingMatrix;
+    if (!OdDbEntityUtil::transformNormal(transform, normal(), n, mirrored))
+        return eCannotTransformByNonUniformScalingMatrix;
+    assertWriteEnabled();
+    const OdGePoint3d c = transform * center();
+    putNormal(kMarker, n, kOrder);
+    setCenter(c);
+    setRadius(radius() * scale);
+    setThickness(thickness() * scale);
+    return eOk;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// HATCH: an area bounded by loops and filled solid or with a pattern, in the
+// plane of its normal at an elevation. Loops are kept as the file has them;
+// polyline loops can be read and added here, and every kind of loop (lines,
+// arcs, ellipses, splines) counts for extents, intersections and
+// transformation. The pattern's own lines are kept as read.
+
+#include "drawing/OdDbEntity.h"
+#include "drawing/OdDbGroupView.h"
+
+class OdDbHatch : public OdDbGroupView<OdDbEntity>
+{
+    ODRX_DECLARE_MEMBERS(OdDbHatch);
+
+public:
+    static constexpr const char* kMarker = "AcDbHatch";
+
+    enum HatchPatternType { kUserDefined = 0, kPreDefined = 1, kCustomDefined = 2 };
+    enum HatchStyle { kNormal = 0, kOuter = 1, kIgnore = 2 };
+    enum HatchLoopType {
+        kDefault = 0,
+        kExternal = 1,
+        kPolyline = 2,
+        kDerived = 4,
+        kTextbox = 8,
+        kOutermost = 16
+    };
+
+    OdString patternName() const;
+    HatchPatternType patternType() const;
+    // "SOLID" fills; any other name hatches with that pattern.
+    void setPattern(HatchPatternType type, const OdString& name);
+    bool isSolidFill() const;
+    double patternAngle() const;
+    void setPatternAngle(double angle);
+    double patternScale() const;
+    void setPatternScale(double scale);
+    HatchStyle hatchStyle() const;
+    void setHatchStyle(HatchStyle style);
+    bool associative() const;
+    void setAssociative(bool associative);
+    double elevation() const;
+    void setElevation(double elevation);
+    OdGeVector3d normal() const;
+    void setNormal(const OdGeVector3d& normal);
+
+    int numLoops() const;
+    // OdError_InvalidIndex for a loop that is not there.
+    OdInt32 loopTypeAt(int loopIndex) const;
+    // The vertices (in the hatch's plane) and bulges of a polyline loop;
+    // eNotApplicable (OdError) for a loop of edges.
+    void getLoopAt(int loopIndex, OdInt32& loopType, OdGePoint2dArray& vertices, OdGeDoubleArray& bulges) const;
+    // Appends a closed polyline loop; bulges empty or one per vertex.
+    void appendLoop(OdInt32 loopType, const OdGePoint2dArray& vertices, const OdGeDoubleArray& bulges);
+    void removeLoopAt(int loopIndex);
+    int numSeedPoints() const;
+    OdGePoint2d getSeedPointAt(int index) const;
+
+    OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+    // Arcs, ellipses and bulges allow only uniform scaling
+    // (eCannotTransformByNonUniformScalingMatrix).
+    OdResult transformBy(const OdGeMatrix3d& transform) override;
+    OdResult getPlane(OdGePlane& plane, OdDb::Planarity& planarity) const override;
+    // The loops' edges.
+    bool getCurvePath(OdDbCurvePath& path) const override;
+    void composeDefaultGroups(OdDxfGroupList& groups) const override;
+
+private:
+    OdGePoint3d toWorld(double x, double y) const;
+};
+typedef OdSmartPtr<OdDbHatch> OdDbHatchPtr;

@@ -1,0 +1,368 @@
+#include "drawing/OdDbMText.h"
+
+#include "drawing/OdDbClassList.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdError.h"
+#include "drawing/OdGePlane.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+ODDB_DEFINE_MEMBERS(OdDbMText)
+
+namespace {
+
+const int kOrder[] = {10, 40, 41, 46, 71, 72, 3, 1, 7, 210, 11, 42, 43, 50, 73, 44};
+const double kCharWidth = 1.0;
+const double kLinePitch = 5.0 / 3.0;
+const int kChunk = 250;
+
+// The text without its formatting codes.
+QString plainText(const QString& contents)
+{
+    QString out;
+    out.reserve(contents.size());
+    for (int i = 0; i < contents.size(); ++i) {
+        const QChar c = contents[i];
+        if (c == QLatin1Char('{') || c == QLatin1Char('}'))
+            continue;
+        if (c != QLatin1Char('\\') || i + 1 >= contents.size()) {
+            out += c;
+            continue;
+        }
+        const QChar code = contents[++i];
+        switch (code.unicode()) {
+        case 'P':
+            out += QLatin1Char('\n');
+            break;
+        case '~':
+            out += QLatin1Char(' ');
+            break;
+        case '\\':
+        case '{':
+        case '}':
+            out += code;
+            break;
+        case 'S': {
+            // A stacked fraction "\Sa^b;" reads a/b.
+            const int end = contents.indexOf(QLatin1Char(';'), i + 1);
+            QString stack = contents.mid(i + 1, end < 0 ? -1 : end - i - 1);
+            stack.replace(QLatin1Char('^'), QLatin1Char('/')).replace(QLatin1Char('#'), QLatin1Char('/'));
+            out += stack;
+            i = end < 0 ? contents.size() : end;
+            break;
+        }
+        case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': case 'N':
+            break;
+        default: {
+            // Codes with a value up to ";": font, height, colour, width...
+            const int end = contents.indexOf(QLatin1Char(';'), i + 1);
+            i = end < 0 ? contents.size() : end;
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void OdDbMText::composeDefaultGroups(OdDxfGroupList& groups) const
+{
+    OdDbEntity::composeDefaultGroups(groups);
+    groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(kMarker)));
+    groups.push_back(OdDxfGroup::fromPoint(10, 0.0, 0.0, 0.0));
+    groups.push_back(OdDxfGroup::fromDouble(40, 0.2));
+    groups.push_back(OdDxfGroup::fromDouble(41, 0.0));
+    groups.push_back(OdDxfGroup::fromInteger(71, OdDxfGroup::Kind::Int16, kTopLeft));
+    groups.push_back(OdDxfGroup::fromInteger(72, OdDxfGroup::Kind::Int16, kLtoR));
+    groups.push_back(OdDxfGroup::fromString(1, QString()));
+    groups.push_back(OdDxfGroup::fromString(7, QStringLiteral("Standard")));
+}
+
+void OdDbMText::subSetDatabaseDefaults(OdDbDatabase* db)
+{
+    setTextHeight(db->getTEXTSIZE());
+    const OdString style = OdDbEntityUtil::recordName(db->getTEXTSTYLE());
+    if (!style.isEmpty())
+        putString(kMarker, 7, style, kOrder);
+}
+
+OdGePoint3d OdDbMText::location() const
+{
+    return getPoint3d(kMarker, 10);
+}
+
+void OdDbMText::setLocation(const OdGePoint3d& location)
+{
+    putPoint(kMarker, 10, location, kOrder);
+}
+
+OdGeVector3d OdDbMText::normal() const
+{
+    return getNormal(kMarker);
+}
+
+void OdDbMText::setNormal(const OdGeVector3d& normal)
+{
+    if (normal.isZeroLength())
+        throw OdError(eInvalidInput);
+    const OdGeVector3d dir = direction();
+    putNormal(kMarker, normal, kOrder);
+    OdGeVector3d inPlane = dir.orthoProject(normal);
+    if (inPlane.isZeroLength())
+        inPlane = OdDbEntityUtil::ocsDirection(0.0, normal.normal());
+    setDirection(inPlane);
+}
+
+OdGeVector3d OdDbMText::direction() const
+{
+    if (const OdDxfGroup* g = findGroup(11, kMarker)) {
+        const OdGeVector3d v(g->x(), g->y(), g->z());
+        if (!v.isZeroLength())
+            return v.normal();
+    }
+    return OdDbEntityUtil::ocsDirection(getDouble(kMarker, 50), normal());
+}
+
+void OdDbMText::setDirection(const OdGeVector3d& direction)
+{
+    const OdGeVector3d v = direction.orthoProject(normal());
+    if (v.isZeroLength())
+        throw OdError(eInvalidInput);
+    assertWriteEnabled();
+    removeGroup(kMarker, 50);
+    const OdGeVector3d u = v.normal();
+    putVector(kMarker, 11, u, kOrder);
+}
+
+double OdDbMText::rotation() const
+{
+    return OdDbEntityUtil::ocsAngle(direction(), normal());
+}
+
+void OdDbMText::setRotation(double angle)
+{
+    setDirection(OdDbEntityUtil::ocsDirection(angle, normal()));
+}
+
+double OdDbMText::width() const
+{
+    return getDouble(kMarker, 41);
+}
+
+void OdDbMText::setWidth(double width)
+{
+    putDouble(kMarker, 41, std::max(width, 0.0), kOrder);
+}
+
+double OdDbMText::textHeight() const
+{
+    return getDouble(kMarker, 40);
+}
+
+void OdDbMText::setTextHeight(double height)
+{
+    if (!(height > 0.0))
+        throw OdError(eInvalidInput);
+    putDouble(kMarker, 40, height, kOrder);
+}
+
+OdDbMText::AttachmentPoint OdDbMText::attachment() const
+{
+    const int a = getInt16(kMarker, 71, kTopLeft);
+    return a >= kTopLeft && a <= kBottomRight ? AttachmentPoint(a) : kTopLeft;
+}
+
+void OdDbMText::setAttachment(AttachmentPoint attachment)
+{
+    if (attachment < kTopLeft || attachment > kBottomRight)
+        throw OdError(eInvalidInput);
+    putInt16(kMarker, 71, attachment, kOrder);
+}
+
+OdDbMText::FlowDirection OdDbMText::flowDirection() const
+{
+    const int d = getInt16(kMarker, 72, kLtoR);
+    return d >= kLtoR && d <= kByStyle ? FlowDirection(d) : kLtoR;
+}
+
+void OdDbMText::setFlowDirection(FlowDirection direction)
+{
+    putInt16(kMarker, 72, direction, kOrder);
+}
+
+double OdDbMText::lineSpacingFactor() const
+{
+    return getDouble(kMarker, 44, 1.0);
+}
+
+void OdDbMText::setLineSpacingFactor(double factor)
+{
+    if (!(factor > 0.0))
+        throw OdError(eInvalidInput);
+    putDouble(kMarker, 44, factor, kOrder);
+}
+
+OdString OdDbMText::contents() const
+{
+    size_t begin = 0, end = 0;
+    if (!sectionRange(kMarker, begin, end))
+        return OdString();
+    const OdDxfGroupList& list = groups();
+    QString text, last;
+    for (size_t i = begin; i < end; ++i) {
+        if (list[i].code() == 3)
+            text += list[i].toString();
+        else if (list[i].code() == 1)
+            last = list[i].toString();
+    }
+    return OdString(text + last);
+}
+
+void OdDbMText::setContents(const OdString& contents)
+{
+    assertWriteEnabled();
+    const QString text = contents.qString();
+    OdDxfGroupList run;
+    int at = 0;
+    while (text.size() - at > kChunk) {
+        run.push_back(OdDxfGroup::fromString(3, text.mid(at, kChunk)));
+        at += kChunk;
+    }
+    run.push_back(OdDxfGroup::fromString(1, text.mid(at)));
+    size_t begin = 0, end = 0;
+    if (!sectionRange(kMarker, begin, end)) {
+        for (OdDxfGroup& g : run)
+            putGroup(kMarker, std::move(g));
+        return;
+    }
+    OdDxfGroupList& list = groupsForWrite();
+    size_t place = end;
+    for (size_t i = begin; i < end; ++i) {
+        if (list[i].code() == 1 || list[i].code() == 3) {
+            place = i;
+            break;
+        }
+        if (list[i].code() == 7 || list[i].code() == 210 || list[i].code() == 11) {
+            place = i;
+            break;
+        }
+    }
+    OdDxfGroupList rebuilt;
+    rebuilt.reserve(list.size() + run.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i == place)
+            rebuilt.insert(rebuilt.end(), run.begin(), run.end());
+        if (i >= begin && i < end && (list[i].code() == 1 || list[i].code() == 3))
+            continue;
+        rebuilt.push_back(std::move(list[i]));
+    }
+    if (place >= list.size())
+        rebuilt.insert(rebuilt.end(), run.begin(), run.end());
+    list.swap(rebuilt);
+}
+
+OdString OdDbMText::text() const
+{
+    return OdString(plainText(contents().qString()));
+}
+
+OdDbObjectId OdDbMText::textStyle() const
+{
+    OdDbDatabase* db = database();
+    return db ? OdDbEntityUtil::recordId(db->getTextStyleTableId(), getString(kMarker, 7, OdString("Standard")))
+              : OdDbObjectId();
+}
+
+void OdDbMText::setTextStyle(const OdDbObjectId& styleId)
+{
+    const OdString name = OdDbEntityUtil::recordName(styleId);
+    if (name.isEmpty())
+        throw OdError(eInvalidInput);
+    putString(kMarker, 7, name, kOrder);
+}
+
+double OdDbMText::actualWidth() const
+{
+    const double w = width();
+    if (w > 0.0)
+        return w;
+    int longest = 0;
+    for (const QString& line : plainText(contents().qString()).split(QLatin1Char('\n')))
+        longest = std::max(longest, int(line.size()));
+    return longest * textHeight() * kCharWidth;
+}
+
+double OdDbMText::actualHeight() const
+{
+    const int lines = int(plainText(contents().qString()).count(QLatin1Char('\n'))) + 1;
+    const double h = textHeight();
+    return h + (lines - 1) * h * kLinePitch * lineSpacingFactor();
+}
+
+void OdDbMText::getBoundingPoints(OdGePoint3dArray& points) const
+{
+    const double w = actualWidth(), h = actualHeight();
+    const int a = int(attachment()) - 1;
+    const double left = -w * (a % 3) / 2.0;
+    const double top = h * (a / 3) / 2.0;
+    const OdGeVector3d x = direction();
+    const OdGeVector3d y = normal().crossProduct(x);
+    const OdGePoint3d origin = location();
+    points.clear();
+    points.append(origin + x * left + y * top);
+    points.append(origin + x * (left + w) + y * top);
+    points.append(origin + x * left + y * (top - h));
+    points.append(origin + x * (left + w) + y * (top - h));
+}
+
+OdResult OdDbMText::getGeomExtents(OdGeExtents3d& extents) const
+{
+    OdGePoint3dArray corners;
+    getBoundingPoints(corners);
+    extents = OdGeExtents3d();
+    for (const OdGePoint3d& p : corners)
+        extents.addPoint(p);
+    return eOk;
+}
+
+OdResult OdDbMText::transformBy(const OdGeMatrix3d& transform)
+{
+    const OdGeVector3d oldNormal = normal();
+    OdGeVector3d n;
+    bool mirrored = false;
+    if (!OdDbEntityUtil::transformNormal(transform, oldNormal, n, mirrored))
+        return eCannotTransformByNonOrthoMatrix;
+    const OdGeVector3d x = direction();
+    const OdGeVector3d xNew = transform * x;
+    const OdGeVector3d yNew = transform * oldNormal.crossProduct(x);
+    if (xNew.isZeroLength())
+        return eCannotTransformByNonOrthoMatrix;
+    const OdGeVector3d xUnit = xNew.normal();
+    const double yScale = (yNew - xUnit * yNew.dotProduct(xUnit)).length();
+    assertWriteEnabled();
+    setLocation(transform * location());
+    putNormal(kMarker, n, kOrder);
+    setDirection(xNew);
+    if (yScale > 0.0)
+        setTextHeight(textHeight() * yScale);
+    setWidth(width() * xNew.length());
+    return eOk;
+}
+
+OdResult OdDbMText::getOsnapPoints(OdDb::OsnapMode osnapMode, OdGsMarker, const OdGePoint3d&, const OdGePoint3d&,
+                                   const OdGeMatrix3d&, OdGePoint3dArray& snapPoints) const
+{
+    if (osnapMode == OdDb::kOsModeIns)
+        snapPoints.append(location());
+    return eOk;
+}
+
+OdResult OdDbMText::getPlane(OdGePlane& plane, OdDb::Planarity& planarity) const
+{
+    plane.set(location(), normal());
+    planarity = OdDb::kPlanar;
+    return eOk;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+// MTEXT: formatted text in a column of a given width (0: no wrapping),
+// attached to its location at one of nine points, running along its
+// direction in the plane of its normal. Contents longer than 250 characters
+// are split over several groups in the file; contents() joins them.
+//
+// The box is estimated as for OdDbText: characters as wide as the text is
+// high, lines 5/3 of the height apart times the spacing factor.
+
+#include "drawing/OdDbEntity.h"
+#include "drawing/OdDbGroupView.h"
+
+class OdDbMText : public OdDbGroupView<OdDbEntity>
+{
+    ODRX_DECLARE_MEMBERS(OdDbMText);
+
+public:
+    static constexpr const char* kMarker = "AcDbMText";
+
+    enum AttachmentPoint {
+        kTopLeft = 1,
+        kTopCenter = 2,
+        kTopRight = 3,
+        kMiddleLeft = 4,
+        kMiddleCenter = 5,
+        kMiddleRight = 6,
+        kBottomLeft = 7,
+        kBottomCenter = 8,
+        kBottomRight = 9
+    };
+    enum FlowDirection { kLtoR = 1, kRtoL = 2, kTtoB = 3, kBtoT = 4, kByStyle = 5 };
+
+    OdGePoint3d location() const;
+    void setLocation(const OdGePoint3d& location);
+    OdGeVector3d normal() const;
+    // The location and direction stay where they are in the world (the
+    // direction projected into the new plane).
+    void setNormal(const OdGeVector3d& normal);
+    // Unit vector in the plane along the lines of text.
+    OdGeVector3d direction() const;
+    void setDirection(const OdGeVector3d& direction);
+    // The direction as an angle from the x axis of the plane.
+    double rotation() const;
+    void setRotation(double angle);
+    double width() const;
+    void setWidth(double width);
+    double textHeight() const;
+    // eInvalidInput (OdError) for a height that is not positive.
+    void setTextHeight(double height);
+    AttachmentPoint attachment() const;
+    void setAttachment(AttachmentPoint attachment);
+    FlowDirection flowDirection() const;
+    void setFlowDirection(FlowDirection direction);
+    double lineSpacingFactor() const;
+    void setLineSpacingFactor(double factor);
+    OdString contents() const;
+    void setContents(const OdString& contents);
+    // The contents without formatting codes; paragraphs end with "\n".
+    OdString text() const;
+    OdDbObjectId textStyle() const;
+    void setTextStyle(const OdDbObjectId& styleId);
+    // The estimated width and height of the text.
+    double actualWidth() const;
+    double actualHeight() const;
+    // The corners of the estimated box: top left, top right, bottom left,
+    // bottom right.
+    void getBoundingPoints(OdGePoint3dArray& points) const;
+
+    OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+    OdResult transformBy(const OdGeMatrix3d& transform) override;
+    // Insertion: the location.
+    OdResult getOsnapPoints(OdDb::OsnapMode osnapMode, OdGsMarker gsSelectionMark, const OdGePoint3d& pickPoint,
+                            const OdGePoint3d& lastPoint, const OdGeMatrix3d& viewXform,
+                            OdGePoint3dArray& snapPoints) const override;
+    OdResult getPlane(OdGePlane& plane, OdDb::Planarity& planarity) const override;
+    void composeDefaultGroups(OdDxfGroupList& groups) const override;
+
+protected:
+    void subSetDatabaseDefaults(OdDbDatabase* db) override;
+};
+typedef OdSmartPtr<OdDbMText> OdDbMTextPtr;

@@ -1,0 +1,100 @@
+#pragma once
+
+// LWPOLYLINE: a planar chain of vertices in the object coordinate system of
+// its normal, at an elevation, each with a bulge (0 for a straight segment)
+// and start and end widths. Vertex i has parameter i; the segment from
+// vertex i to the next runs over [i, i + 1] (an arc in proportion to its
+// angle). A closed polyline has a last segment back to vertex 0.
+//
+// Indices out of range raise OdError_InvalidIndex.
+
+#include "drawing/OdDbEntity.h"
+#include "drawing/OdDbGroupView.h"
+
+#include <vector>
+
+class OdGeCircArc3d;
+class OdGeLineSeg3d;
+
+class OdDbPolyline : public OdDbGroupView<OdDbCurve>
+{
+    ODRX_DECLARE_MEMBERS(OdDbPolyline);
+
+public:
+    static constexpr const char* kMarker = "AcDbPolyline";
+
+    enum SegType { kLine = 0, kArc = 1, kCoincident = 2, kPoint = 3, kEmpty = 4 };
+
+    unsigned int numVerts() const;
+    // Inserts before index (numVerts() appends). A width of -1 takes the
+    // constant width.
+    void addVertexAt(unsigned int index, const OdGePoint2d& point, double bulge = 0.0, double startWidth = -1.0,
+                     double endWidth = -1.0, OdInt32 vertexIdentifier = 0);
+    void removeVertexAt(unsigned int index);
+    // Keeps the first numVerts vertices when reuse is set, none otherwise.
+    void reset(bool reuse, unsigned int numVerts);
+
+    // The vertex in world coordinates.
+    void getPointAt(unsigned int index, OdGePoint3d& point) const;
+    // The vertex in the polyline's own plane.
+    void getPointAt(unsigned int index, OdGePoint2d& point) const;
+    void setPointAt(unsigned int index, const OdGePoint2d& point);
+    double getBulgeAt(unsigned int index) const;
+    void setBulgeAt(unsigned int index, double bulge);
+    void getWidthsAt(unsigned int index, double& startWidth, double& endWidth) const;
+    // Ends a constant width.
+    void setWidthsAt(unsigned int index, double startWidth, double endWidth);
+    OdInt32 getVertexIdentifierAt(unsigned int index) const;
+    void setVertexIdentifierAt(unsigned int index, OdInt32 identifier);
+
+    SegType segType(unsigned int index) const;
+    // eInvalidIndex-style OdError when the segment is not of that type.
+    void getLineSegAt(unsigned int index, OdGeLineSeg3d& line) const;
+    void getArcSegAt(unsigned int index, OdGeCircArc3d& arc) const;
+
+    bool isClosed() const override;
+    void setClosed(bool closed);
+    bool isPeriodic() const override { return false; }
+    bool hasPlinegen() const;
+    void setPlinegen(bool plinegen);
+    double elevation() const;
+    void setElevation(double elevation);
+    double thickness() const;
+    void setThickness(double thickness);
+    OdGeVector3d normal() const;
+    // The vertices keep their coordinates in the polyline's plane.
+    void setNormal(const OdGeVector3d& normal);
+    // eOk with the width when every segment has the same constant width,
+    // eNotApplicable otherwise.
+    OdResult getConstantWidth(double& width) const;
+    void setConstantWidth(double width);
+    bool hasBulges() const;
+    bool hasWidth() const;
+    bool isOnlyLines() const { return !hasBulges(); }
+
+    OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+    // Any transformation of the plane; arcs allow only uniform scaling
+    // (eCannotTransformByNonUniformScalingMatrix).
+    OdResult transformBy(const OdGeMatrix3d& transform) override;
+    bool getCurvePath(OdDbCurvePath& path) const override;
+    void composeDefaultGroups(OdDxfGroupList& groups) const override;
+
+    struct Vertex
+    {
+        OdGePoint2d point;
+        double startWidth = 0.0;
+        double endWidth = 0.0;
+        double bulge = 0.0;
+        OdInt32 identifier = 0;
+    };
+    // All vertices at once (one pass over the groups).
+    std::vector<Vertex> vertices() const;
+    void setVertices(const std::vector<Vertex>& vertices);
+
+private:
+    // One vertex without reading the others after it; OdError_InvalidIndex
+    // when there is none.
+    Vertex vertexAt(unsigned int index) const;
+    OdGePoint3d toWorld(const OdGePoint2d& p) const;
+};
+typedef OdSmartPtr<OdDbPolyline> OdDbPolylinePtr;

@@ -1,0 +1,295 @@
+#include "drawing/OdDbRasterImage.h"
+
+#include "drawing/OdDbClassList.h"
+#include "drawing/OdDbCurvePath.h"
+#include "drawing/OdError.h"
+#include "drawing/OdGeLinearEnt3d.h"
+#include "drawing/OdGePlane.h"
+
+ODDB_DEFINE_MEMBERS(OdDbRasterImage)
+
+namespace {
+
+const int kOrder[] = {90, 10, 11, 12, 13, 340, 70, 280, 281, 282, 283, 360, 71, 91, 14};
+
+} // namespace
+
+void OdDbRasterImage::composeDefaultGroups(OdDxfGroupList& groups) const
+{
+    OdDbEntity::composeDefaultGroups(groups);
+    groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(kMarker)));
+    groups.push_back(OdDxfGroup::fromInt32(90, 0));
+    groups.push_back(OdDxfGroup::fromPoint(10, 0.0, 0.0, 0.0));
+    groups.push_back(OdDxfGroup::fromPoint(11, 1.0, 0.0, 0.0));
+    groups.push_back(OdDxfGroup::fromPoint(12, 0.0, 1.0, 0.0));
+    groups.push_back(OdDxfGroup::fromPoint2d(13, 1.0, 1.0));
+    groups.push_back(OdDxfGroup::fromHandle(340, 0));
+    groups.push_back(OdDxfGroup::fromInteger(70, OdDxfGroup::Kind::Int16, kShow | kShowUnAligned));
+    groups.push_back(OdDxfGroup::fromInteger(280, OdDxfGroup::Kind::Int8, 0));
+    groups.push_back(OdDxfGroup::fromInteger(281, OdDxfGroup::Kind::Int8, 50));
+    groups.push_back(OdDxfGroup::fromInteger(282, OdDxfGroup::Kind::Int8, 50));
+    groups.push_back(OdDxfGroup::fromInteger(283, OdDxfGroup::Kind::Int8, 0));
+    groups.push_back(OdDxfGroup::fromHandle(360, 0));
+    groups.push_back(OdDxfGroup::fromInteger(71, OdDxfGroup::Kind::Int16, kRect));
+    groups.push_back(OdDxfGroup::fromInt32(91, 2));
+    groups.push_back(OdDxfGroup::fromPoint2d(14, -0.5, -0.5));
+    groups.push_back(OdDxfGroup::fromPoint2d(14, 0.5, 0.5));
+}
+
+OdDbObjectId OdDbRasterImage::imageDefId() const
+{
+    return getObjectId(kMarker, 340);
+}
+
+void OdDbRasterImage::setImageDefId(const OdDbObjectId& imageDefId)
+{
+    putOrdered(kMarker, OdDxfGroup::fromHandle(340, imageDefId.isNull() ? 0 : imageDefId.getHandle().value()),
+               kOrder);
+}
+
+OdGeVector2d OdDbRasterImage::imageSize() const
+{
+    const OdGePoint2d size = getPoint2d(kMarker, 13, OdGePoint2d(1.0, 1.0));
+    return OdGeVector2d(size.x, size.y);
+}
+
+void OdDbRasterImage::setImageSize(double width, double height)
+{
+    if (!(width > 0.0) || !(height > 0.0))
+        throw OdError(eInvalidInput);
+    // The pixel vectors keep the image's extent in the drawing.
+    OdGePoint3d origin;
+    OdGeVector3d u, v;
+    getOrientation(origin, u, v);
+    const bool unclipped = !isClipped() && clipBoundaryType() == kRect;
+    putPoint2d(kMarker, 13, OdGePoint2d(width, height), kOrder);
+    setOrientation(origin, u, v);
+    if (unclipped)
+        writeBoundary(kRect, {OdGePoint2d(-0.5, -0.5), OdGePoint2d(width - 0.5, height - 0.5)});
+}
+
+void OdDbRasterImage::getOrientation(OdGePoint3d& origin, OdGeVector3d& u, OdGeVector3d& v) const
+{
+    const OdGeVector2d size = imageSize();
+    origin = getPoint3d(kMarker, 10);
+    u = getVector3d(kMarker, 11, OdGeVector3d::kXAxis) * size.x;
+    v = getVector3d(kMarker, 12, OdGeVector3d::kYAxis) * size.y;
+}
+
+bool OdDbRasterImage::setOrientation(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v)
+{
+    if (u.isZeroLength() || v.isZeroLength() || u.isParallelTo(v))
+        return false;
+    const OdGeVector2d size = imageSize();
+    assertWriteEnabled();
+    putPoint(kMarker, 10, origin, kOrder);
+    putVector(kMarker, 11, u / size.x, kOrder);
+    putVector(kMarker, 12, v / size.y, kOrder);
+    return true;
+}
+
+OdGePoint3d OdDbRasterImage::position() const
+{
+    return getPoint3d(kMarker, 10);
+}
+
+bool OdDbRasterImage::isClipped() const
+{
+    return getInt16(kMarker, 280) != 0;
+}
+
+void OdDbRasterImage::setClipped(bool clipped)
+{
+    putOrdered(kMarker, OdDxfGroup::fromInteger(280, OdDxfGroup::Kind::Int8, clipped ? 1 : 0), kOrder);
+    setDisplayOpt(kClip, clipped);
+}
+
+OdDbRasterImage::ClipBoundaryType OdDbRasterImage::clipBoundaryType() const
+{
+    const int t = getInt16(kMarker, 71, kRect);
+    return t == kRect || t == kPoly ? ClipBoundaryType(t) : kInvalid;
+}
+
+OdGePoint2dArray OdDbRasterImage::clipBoundary() const
+{
+    OdGePoint2dArray points;
+    size_t begin = 0, end = 0;
+    if (!sectionRange(kMarker, begin, end))
+        return points;
+    const OdDxfGroupList& list = groups();
+    for (size_t i = begin; i < end; ++i)
+        if (list[i].code() == 14)
+            points.append(OdGePoint2d(list[i].x(), list[i].y()));
+    return points;
+}
+
+void OdDbRasterImage::writeBoundary(int type, const std::vector<OdGePoint2d>& points)
+{
+    assertWriteEnabled();
+    putInt16(kMarker, 71, type, kOrder);
+    putInt32(kMarker, 91, OdInt32(points.size()), kOrder);
+    size_t begin = 0, end = 0;
+    if (!sectionRange(kMarker, begin, end))
+        return;
+    OdDxfGroupList& list = groupsForWrite();
+    size_t at = end;
+    for (size_t i = begin; i < end; ++i) {
+        if (list[i].code() == 91) {
+            at = i + 1;
+            break;
+        }
+    }
+    OdDxfGroupList rebuilt;
+    rebuilt.reserve(list.size() + points.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i == at)
+            for (const OdGePoint2d& p : points)
+                rebuilt.push_back(OdDxfGroup::fromPoint2d(14, p.x, p.y));
+        if (i >= begin && i < end && list[i].code() == 14)
+            continue;
+        rebuilt.push_back(std::move(list[i]));
+    }
+    if (at >= list.size())
+        for (const OdGePoint2d& p : points)
+            rebuilt.push_back(OdDxfGroup::fromPoint2d(14, p.x, p.y));
+    list.swap(rebuilt);
+}
+
+OdResult OdDbRasterImage::setClipBoundary(ClipBoundaryType type, const OdGePoint2dArray& points)
+{
+    if ((type == kRect && points.size() != 2) || (type == kPoly && points.size() < 3) || type == kInvalid)
+        return eInvalidInput;
+    writeBoundary(type, std::vector<OdGePoint2d>(points.begin(), points.end()));
+    setClipped(true);
+    return eOk;
+}
+
+bool OdDbRasterImage::isSetDisplayOpt(ImageDisplayOpt option) const
+{
+    return (getInt16(kMarker, 70) & option) != 0;
+}
+
+void OdDbRasterImage::setDisplayOpt(ImageDisplayOpt option, bool on)
+{
+    const int flags = getInt16(kMarker, 70);
+    putInt16(kMarker, 70, on ? flags | option : flags & ~option, kOrder);
+}
+
+OdInt8 OdDbRasterImage::brightness() const
+{
+    return getInt8(kMarker, 281, 50);
+}
+
+void OdDbRasterImage::setBrightness(OdInt8 value)
+{
+    if (value < 0 || value > 100)
+        throw OdError(eInvalidInput);
+    putOrdered(kMarker, OdDxfGroup::fromInteger(281, OdDxfGroup::Kind::Int8, value), kOrder);
+}
+
+OdInt8 OdDbRasterImage::contrast() const
+{
+    return getInt8(kMarker, 282, 50);
+}
+
+void OdDbRasterImage::setContrast(OdInt8 value)
+{
+    if (value < 0 || value > 100)
+        throw OdError(eInvalidInput);
+    putOrdered(kMarker, OdDxfGroup::fromInteger(282, OdDxfGroup::Kind::Int8, value), kOrder);
+}
+
+OdInt8 OdDbRasterImage::fade() const
+{
+    return getInt8(kMarker, 283, 0);
+}
+
+void OdDbRasterImage::setFade(OdInt8 value)
+{
+    if (value < 0 || value > 100)
+        throw OdError(eInvalidInput);
+    putOrdered(kMarker, OdDxfGroup::fromInteger(283, OdDxfGroup::Kind::Int8, value), kOrder);
+}
+
+void OdDbRasterImage::getVertices(OdGePoint3dArray& vertices) const
+{
+    vertices.clear();
+    const OdGePoint3d origin = getPoint3d(kMarker, 10);
+    const OdGeVector3d uPixel = getVector3d(kMarker, 11, OdGeVector3d::kXAxis);
+    const OdGeVector3d vPixel = getVector3d(kMarker, 12, OdGeVector3d::kYAxis);
+    const OdGeVector2d size = imageSize();
+    std::vector<OdGePoint2d> outline;
+    const OdGePoint2dArray boundary = clipBoundary();
+    if (isClipped() && clipBoundaryType() == kRect && boundary.size() >= 2) {
+        const OdGePoint2d a = boundary[0], b = boundary[1];
+        outline = {a, OdGePoint2d(b.x, a.y), b, OdGePoint2d(a.x, b.y)};
+    } else if (isClipped() && clipBoundaryType() == kPoly && boundary.size() >= 3) {
+        outline.assign(boundary.begin(), boundary.end());
+        if (outline.front().isEqualTo(outline.back()))
+            outline.pop_back();
+    } else {
+        outline = {OdGePoint2d(-0.5, size.y - 0.5), OdGePoint2d(size.x - 0.5, size.y - 0.5),
+                   OdGePoint2d(size.x - 0.5, -0.5), OdGePoint2d(-0.5, -0.5)};
+    }
+    // Pixel rows count downwards from the top; pixel centres sit half a
+    // pixel inside the corner.
+    for (const OdGePoint2d& p : outline)
+        vertices.append(origin + uPixel * (p.x + 0.5) + vPixel * (size.y - (p.y + 0.5)));
+    const OdGePoint3d first = vertices.first();
+    vertices.append(first);
+}
+
+bool OdDbRasterImage::getCurvePath(OdDbCurvePath& path) const
+{
+    OdGePoint3dArray vertices;
+    getVertices(vertices);
+    for (unsigned i = 0; i + 1 < vertices.size(); ++i)
+        path.appendPiece(std::make_unique<OdGeLineSeg3d>(vertices[i], vertices[i + 1]));
+    path.setClosed(true);
+    return !path.isEmpty();
+}
+
+OdResult OdDbRasterImage::getGeomExtents(OdGeExtents3d& extents) const
+{
+    OdGePoint3dArray vertices;
+    getVertices(vertices);
+    extents = OdGeExtents3d();
+    for (const OdGePoint3d& p : vertices)
+        extents.addPoint(p);
+    return eOk;
+}
+
+OdResult OdDbRasterImage::transformBy(const OdGeMatrix3d& transform)
+{
+    const OdGeVector3d u = transform * getVector3d(kMarker, 11, OdGeVector3d::kXAxis);
+    const OdGeVector3d v = transform * getVector3d(kMarker, 12, OdGeVector3d::kYAxis);
+    if (u.isZeroLength() || v.isZeroLength() || u.isParallelTo(v))
+        return eCannotTransformByNonOrthoMatrix;
+    assertWriteEnabled();
+    putPoint(kMarker, 10, transform * getPoint3d(kMarker, 10), kOrder);
+    putVector(kMarker, 11, u, kOrder);
+    putVector(kMarker, 12, v, kOrder);
+    return eOk;
+}
+
+OdResult OdDbRasterImage::getOsnapPoints(OdDb::OsnapMode osnapMode, OdGsMarker gsSelectionMark,
+                                         const OdGePoint3d& pickPoint, const OdGePoint3d& lastPoint,
+                                         const OdGeMatrix3d& viewXform, OdGePoint3dArray& snapPoints) const
+{
+    if (osnapMode == OdDb::kOsModeIns) {
+        snapPoints.append(position());
+        return eOk;
+    }
+    return OdDbEntity::getOsnapPoints(osnapMode, gsSelectionMark, pickPoint, lastPoint, viewXform, snapPoints);
+}
+
+OdResult OdDbRasterImage::getPlane(OdGePlane& plane, OdDb::Planarity& planarity) const
+{
+    const OdGeVector3d n = getVector3d(kMarker, 11, OdGeVector3d::kXAxis)
+                               .crossProduct(getVector3d(kMarker, 12, OdGeVector3d::kYAxis));
+    if (n.isZeroLength())
+        return eDegenerateGeometry;
+    plane.set(position(), n.normal());
+    planarity = OdDb::kPlanar;
+    return eOk;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// VIEWPORT: a window of a paper-space layout onto model space: its centre,
+// width and height on the sheet, and the view it shows (view centre and
+// height in the view's own plane, target and direction).
+
+#include "drawing/OdDbEntity.h"
+#include "drawing/OdDbGroupView.h"
+
+class OdDbViewport : public OdDbGroupView<OdDbEntity>
+{
+    ODRX_DECLARE_MEMBERS(OdDbViewport);
+
+public:
+    static constexpr const char* kMarker = "AcDbViewport";
+
+    OdGePoint3d centerPoint() const;
+    void setCenterPoint(const OdGePoint3d& center);
+    double width() const;
+    // eInvalidInput (OdError) for a size that is not positive.
+    void setWidth(double width);
+    double height() const;
+    void setHeight(double height);
+    OdGePoint2d viewCenter() const;
+    void setViewCenter(const OdGePoint2d& center);
+    double viewHeight() const;
+    void setViewHeight(double height);
+    OdGePoint3d viewTarget() const;
+    void setViewTarget(const OdGePoint3d& target);
+    OdGeVector3d viewDirection() const;
+    void setViewDirection(const OdGeVector3d& direction);
+    double twistAngle() const;
+    void setTwistAngle(double angle);
+    double lensLength() const;
+    void setLensLength(double length);
+    // Sheet units per model unit: height / viewHeight.
+    double customScale() const;
+
+    // On: shown (a positive status); the status also orders viewports.
+    bool isOn() const;
+    void setOn();
+    void setOff();
+    // The viewport's number (1 for a layout's overall viewport); 0 when
+    // not yet numbered.
+    OdInt16 number() const;
+    OdInt16 status() const;
+    void setStatus(OdInt16 status);
+
+    OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+    // Moves and scales the viewport on the sheet (the view does not change).
+    OdResult transformBy(const OdGeMatrix3d& transform) override;
+    // The border.
+    bool getCurvePath(OdDbCurvePath& path) const override;
+    void composeDefaultGroups(OdDxfGroupList& groups) const override;
+};
+typedef OdSmartPtr<OdDbViewport> OdDbViewportPtr;
