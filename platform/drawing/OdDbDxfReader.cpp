@@ -386,6 +386,12 @@ OdDbObject* DxfIn::makeObject(Where where, OdRxClass* expected)
     const int64_t line = objectLine();
     bool generic = false;
     OdRxClass* cls = classFor(type, where, generic);
+    // One DXF name can stand for several classes (POLYLINE, VERTEX, INSERT,
+    // DIMENSION): the object's own groups decide.
+    if (cls && !generic) {
+        if (OdRxClass* refined = OdDbEntityClasses::classForGroups(type, m_scratch))
+            cls = refined;
+    }
     OdDbObjectPtr object;
     if (cls) {
         if (expected && !cls->isDerivedFrom(expected))
