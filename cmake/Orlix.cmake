@@ -45,5 +45,5 @@ function(orlix_add_test name)
   endforeach()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORLIX_TEST_DATA=${ORLIX_SOURCE_ROOT}/tests/data;ORLIX_PYTHON=${ORLIX_PYTHON}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

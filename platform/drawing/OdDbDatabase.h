@@ -11,7 +11,8 @@
 // does not know survive a read and a write. Each known variable has a typed
 // getter and setter generated from OdDbHeaderVars.def (getTEXTSIZE(),
 // setTEXTSIZE(v), odDbSetTDUCREATE(db, v)) and is reachable by name
-// (getSysVar/setSysVar). Setting one tells the database reactors before and
+// (getHeaderVar/setHeaderVar, and getSysVar/setSysVar through the variable
+// dictionary). Setting one tells the database reactors before and
 // after (generic and per-variable notifications).
 
 #include "drawing/OdDbDatabaseReactor.h"
@@ -143,14 +144,19 @@ public:
     OdInt16 dimfit() const;
     void setDimfit(OdInt16 value);
 
+    // Any system variable by name, through its entry in the variable
+    // dictionary (OdSysVarDictionary.h), where the header variables have
+    // entries that call getHeaderVar/setHeaderVar.
+    OdResBufPtr getSysVar(const OdString& name) const;
+    void setSysVar(const OdString& name, const OdResBuf* value);
     // A header variable by name (without "$", case ignored) as a result
     // buffer: integers and flags as 5003/5010, reals 5001, points 5002/5009,
     // texts, names and colours 5005. eKeyNotFound-style OdError (eInvalidInput)
     // for a name that is no header variable.
-    OdResBufPtr getSysVar(const OdString& name) const;
+    OdResBufPtr getHeaderVar(const OdString& name) const;
     // Sets a header variable by name; OdError_InvalidSysvarValue for a value
     // the variable refuses, eIsWriteProtected for a read-only one.
-    void setSysVar(const OdString& name, const OdResBuf* value);
+    void setHeaderVar(const OdString& name, const OdResBuf* value);
     // Whether the name is a header variable of this table.
     static bool isHeaderVariable(const OdString& name);
 

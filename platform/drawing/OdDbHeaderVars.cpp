@@ -880,7 +880,7 @@ bool OdDbDatabase::isHeaderVariable(const OdString& name)
     return idForName(name.qString()) >= 0 || name.qString().compare(QLatin1String("DIMFIT"), Qt::CaseInsensitive) == 0;
 }
 
-OdResBufPtr OdDbDatabase::getSysVar(const OdString& name) const
+OdResBufPtr OdDbDatabase::getHeaderVar(const OdString& name) const
 {
     if (name.qString().compare(QLatin1String("DIMFIT"), Qt::CaseInsensitive) == 0)
         return OdResBuf::newRb(OdResBuf::kRtInt16, dimfit());
@@ -893,7 +893,7 @@ OdResBufPtr OdDbDatabase::getSysVar(const OdString& name) const
     return OdResBufPtr();
 }
 
-void OdDbDatabase::setSysVar(const OdString& name, const OdResBuf* value)
+void OdDbDatabase::setHeaderVar(const OdString& name, const OdResBuf* value)
 {
     if (name.qString().compare(QLatin1String("DIMFIT"), Qt::CaseInsensitive) == 0) {
         if (!value || value->valueKind() != OdResBuf::kInt16)

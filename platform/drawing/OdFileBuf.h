@@ -15,6 +15,10 @@ enum FileAccessMode : OdUInt32 {
     kFileRead = 0x80000000u,
     kFileWrite = 0x40000000u
 };
+inline FileAccessMode operator|(FileAccessMode a, FileAccessMode b)
+{
+    return FileAccessMode(OdUInt32(a) | OdUInt32(b));
+}
 
 // Sharing is not enforced on this platform; the values are kept for callers.
 enum FileShareMode {

@@ -38,17 +38,16 @@ QString MakeFolder(const QString& name)
 
 QString DataPath(const QString& relative)
 {
-    const QByteArray root = qgetenv("ORLIX_TEST_DATA");
-    return QString::fromLocal8Bit(root) + QLatin1Char('/') + relative;
+    return QStringLiteral(ORLIX_TEST_DATA_DIR) + QLatin1Char('/') + relative;
 }
 
 QString PythonWithEzdxf()
 {
     static const QString found = [] {
         QStringList candidates;
-        const QByteArray configured = qgetenv("ORLIX_PYTHON");
+        const QString configured = QStringLiteral(ORLIX_PYTHON_PATH);
         if (!configured.isEmpty())
-            candidates << QString::fromLocal8Bit(configured);
+            candidates << configured;
         candidates << QStringLiteral("/usr/bin/python3") << QStringLiteral("python3");
         for (const QString& python : candidates) {
             QProcess probe;

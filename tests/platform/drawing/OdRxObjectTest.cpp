@@ -254,7 +254,8 @@ TEST_F(OdRxObjectTest, SmartPointerCountsReferences)
         OdSmartPtr<TestSquare> moved = std::move(b);
         EXPECT_TRUE(b.isNull());
         EXPECT_EQ(raw->numRefs(), 5u);
-        moved = moved; // self-assignment keeps the reference
+        const OdSmartPtr<TestSquare>& alias = moved;
+        moved = alias; // self-assignment keeps the reference
         EXPECT_EQ(raw->numRefs(), 5u);
         moved.release();
         EXPECT_TRUE(moved.isNull());

@@ -1,0 +1,74 @@
+#include "drawing/OdEdUserIO.h"
+
+#include "drawing/OdRxClass.h"
+
+#include <QStringList>
+
+ODRX_DEFINE_ABSTRACT_MEMBERS(OdEdInputTracker, OdRxObject)
+ODRX_DEFINE_ABSTRACT_MEMBERS(OdEdPointTracker, OdEdInputTracker)
+ODRX_DEFINE_ABSTRACT_MEMBERS(OdEdUserIO, OdRxObject)
+ODRX_DEFINE_ABSTRACT_MEMBERS(OdDbUserIO, OdEdUserIO)
+
+OdGePoint3d OdDbUserIO::lastPoint() const
+{
+    return OdGePoint3d();
+}
+
+void OdDbUserIO::setLastPoint(const OdGePoint3d&) {}
+
+void OdDbUserIO::setPickfirst(OdSelectionSet*) {}
+
+OdSelectionSetPtr OdDbUserIO::pickfirst()
+{
+    return OdSelectionSetPtr();
+}
+
+OdSelectionSetPtr OdDbUserIO::previousSelection()
+{
+    return OdSelectionSetPtr();
+}
+
+OdEdInputTrackerPtr OdDbUserIO::currentTracker()
+{
+    return OdEdInputTrackerPtr();
+}
+
+int OdDbUserIO::getColorIndex(const OdString&, int, int defaultValue, const OdString&, OdEdInputTracker*)
+{
+    return defaultValue;
+}
+
+std::vector<OdEdKeywordPair> odedParseKeywords(const OdString& keywords)
+{
+    const QString text = keywords.qString();
+    const auto words = [](const QString& part) { return part.split(QLatin1Char(' '), Qt::SkipEmptyParts); };
+    std::vector<OdEdKeywordPair> pairs;
+    const qsizetype divider = text.indexOf(QLatin1Char('_'));
+    if (divider < 0) {
+        for (const QString& word : words(text))
+            pairs.push_back(OdEdKeywordPair{QLatin1Char('_') + word, word});
+        return pairs;
+    }
+    const QStringList local = words(text.left(divider));
+    const QStringList global = words(text.mid(divider + 1));
+    if (local.size() != global.size())
+        return pairs;
+    for (qsizetype i = 0; i < local.size(); ++i)
+        pairs.push_back(OdEdKeywordPair{QLatin1Char('_') + global[i], local[i]});
+    return pairs;
+}
+
+int odedFindKeyword(const std::vector<OdEdKeywordPair>& keywords, const OdString& text)
+{
+    const QString wanted = text.qString().trimmed();
+    if (wanted.isEmpty())
+        return -1;
+    for (size_t i = 0; i < keywords.size(); ++i) {
+        const QString global = keywords[i].globalName.qString();
+        if (wanted.compare(global, Qt::CaseInsensitive) == 0
+            || wanted.compare(global.mid(1), Qt::CaseInsensitive) == 0
+            || wanted.compare(keywords[i].localName.qString(), Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+// The user-input interfaces through which commands ask for values. The
+// application implements them per document; OdEdQueuedUserIO answers from a
+// queue (tests, scripted stand-ins).
+//
+// Every request takes a keyword string: words separated by blanks; when the
+// string holds an underscore, the words before it are the local names and
+// those after it the global names, pairwise; otherwise each word is its own
+// local name and, with "_" in front, its global name. A keyword given instead
+// of a value raises OdEdKeyword (index in the list, keyword); a cancel raises
+// OdEdCancel; any other failure raises OdError with the request's text
+// ("error in getInt()" ...).
+
+#include "drawing/OdDbSelectionSet.h"
+#include "drawing/OdGe.h"
+#include "drawing/OdRxObject.h"
+#include "drawing/OdString.h"
+
+#include <memory>
+#include <vector>
+
+class OdCmColor;
+class OdGsView;
+
+namespace OdEd {
+
+// Option bits of the value requests; the values are those of the input flags
+// of the application's input contexts.
+enum InputOptions {
+    kInpDefault = 0,
+    kInpRefuseEmpty = 0x01,
+    kInpRefuseZero = 0x02,
+    kInpRefuseNegative = 0x04,
+    kInpNoLimitsCheck = 0x08,
+    kInpDashedRubberBand = 0x20,
+    kInpPlanarDistance = 0x40,
+    kInpArbitraryText = 0x80
+};
+
+// Option bits of getFilePath.
+enum FilePathOptions {
+    kFilePathForOpen = 0,
+    kFilePathForSave = 0x01
+};
+
+} // namespace OdEd
+
+// Shows what a command would do with the value being entered. The
+// application adds the tracker's drawables to a view while a request runs.
+class OdEdInputTracker : public OdRxObject
+{
+    ODRX_DECLARE_MEMBERS(OdEdInputTracker);
+
+public:
+    // Returns the number of drawables added.
+    virtual int addDrawables(OdGsView* view) = 0;
+    virtual void removeDrawables(OdGsView* view) = 0;
+};
+typedef OdSmartPtr<OdEdInputTracker> OdEdInputTrackerPtr;
+
+class OdEdPointTracker : public OdEdInputTracker
+{
+    ODRX_DECLARE_MEMBERS(OdEdPointTracker);
+
+public:
+    // Each new point while the cursor moves, and the point finally entered.
+    virtual void setValue(const OdGePoint3d& value) = 0;
+};
+typedef OdSmartPtr<OdEdPointTracker> OdEdPointTrackerPtr;
+
+class OdEdUserIO : public OdRxObject
+{
+    ODRX_DECLARE_MEMBERS(OdEdUserIO);
+
+public:
+    // The index of the keyword entered; the default index for an empty answer.
+    virtual int getKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex = -1,
+                           int options = OdEd::kInpDefault, OdEdInputTracker* tracker = nullptr) = 0;
+    virtual int getInt(const OdString& prompt, int options = OdEd::kInpDefault, int defaultValue = 0,
+                       const OdString& keywords = OdString(), OdEdInputTracker* tracker = nullptr) = 0;
+    virtual double getReal(const OdString& prompt, int options = OdEd::kInpDefault,
+                           double defaultValue = 0.0, const OdString& keywords = OdString(),
+                           OdEdInputTracker* tracker = nullptr) = 0;
+    virtual OdString getString(const OdString& prompt, int options = OdEd::kInpDefault,
+                               const OdString& defaultValue = OdString(),
+                               const OdString& keywords = OdString(),
+                               OdEdInputTracker* tracker = nullptr) = 0;
+    virtual void putString(const OdString& text) = 0;
+    // A new colour (shared with the caller).
+    virtual std::shared_ptr<OdCmColor> getCmColor(const OdString& prompt,
+                                                  int options = OdEd::kInpDefault,
+                                                  const OdCmColor* defaultValue = nullptr,
+                                                  const OdString& keywords = OdString(),
+                                                  OdEdInputTracker* tracker = nullptr) = 0;
+    // options: OdEd::FilePathOptions. filter: "description|pattern" pairs.
+    virtual OdString getFilePath(const OdString& prompt, int options = OdEd::kFilePathForOpen,
+                                 const OdString& dialogCaption = OdString(),
+                                 const OdString& defaultExtension = OdString(),
+                                 const OdString& fileName = OdString(),
+                                 const OdString& filter = OdString(),
+                                 const OdString& keywords = OdString(),
+                                 OdEdInputTracker* tracker = nullptr) = 0;
+};
+typedef OdSmartPtr<OdEdUserIO> OdEdUserIOPtr;
+
+// The user-input interface of a drawing: points, distances, angles and
+// selections besides the plain values. Points are in world coordinates.
+class OdDbUserIO : public OdEdUserIO
+{
+    ODRX_DECLARE_MEMBERS(OdDbUserIO);
+
+public:
+    // Slots with neutral answers that an implementation may refine.
+    virtual OdGePoint3d lastPoint() const;                    // the origin
+    virtual void setLastPoint(const OdGePoint3d& point);      // nothing
+    virtual void setPickfirst(OdSelectionSet* selection);     // nothing
+    virtual OdSelectionSetPtr pickfirst();                    // null
+    virtual OdSelectionSetPtr previousSelection();            // null
+    virtual OdEdInputTrackerPtr currentTracker();             // null
+
+    // The tracker is given each new point and the point entered.
+    virtual OdGePoint3d getPoint(const OdString& prompt, int options = OdEd::kInpDefault,
+                                 const OdGePoint3d* defaultValue = nullptr,
+                                 const OdString& keywords = OdString(),
+                                 OdEdPointTracker* tracker = nullptr) = 0;
+    // Radians.
+    virtual double getAngle(const OdString& prompt, int options = OdEd::kInpDefault,
+                            double defaultValue = 0.0, const OdString& keywords = OdString(),
+                            OdEdInputTracker* tracker = nullptr) = 0;
+    virtual double getDist(const OdString& prompt, int options = OdEd::kInpDefault,
+                           double defaultValue = 0.0, const OdString& keywords = OdString(),
+                           OdEdInputTracker* tracker = nullptr) = 0;
+    // A colour index (0 by block, 256 by layer); the default unless refined.
+    virtual int getColorIndex(const OdString& prompt, int options = OdEd::kInpDefault,
+                              int defaultValue = 256, const OdString& keywords = OdString(),
+                              OdEdInputTracker* tracker = nullptr);
+    // A new set of the drawing's objects; an empty set when nothing was selected.
+    virtual OdDbSelectionSetPtr select(const OdString& prompt, int options = OdEd::kInpDefault,
+                                       const OdDbSelectionSet* defaultValue = nullptr,
+                                       const OdString& keywords = OdString(),
+                                       OdEdInputTracker* tracker = nullptr) = 0;
+};
+typedef OdSmartPtr<OdDbUserIO> OdDbUserIOPtr;
+
+// One keyword of a keyword string.
+struct OdEdKeywordPair
+{
+    OdString globalName; // with the leading "_"
+    OdString localName;
+};
+
+// Splits a keyword string as described at the top of this file. Two halves
+// with different numbers of words give no keywords.
+std::vector<OdEdKeywordPair> odedParseKeywords(const OdString& keywords);
+
+// The index of the keyword that text names, or -1: the text equals (ignoring
+// letter case) a global name, a global name without its "_", or a local name.
+int odedFindKeyword(const std::vector<OdEdKeywordPair>& keywords, const OdString& text);

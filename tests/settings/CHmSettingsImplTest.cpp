@@ -1,0 +1,357 @@
+#include "settings/CHmSettingsImpl.h"
+
+#include "settings/CHmProfilePaths.h"
+#include "settings/CHmSettingsHost.h"
+#include "settings/CHmXmlSettingsFormat.h"
+
+#include "SettingsTestData.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <memory>
+
+namespace {
+
+class RecordingHost : public CHmSettingsHost
+{
+public:
+    void ReportSettingsFileProblem(const CHmString& message) override
+    {
+        reports.push_back(message.qstring());
+    }
+    std::vector<QString> reports;
+};
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+std::vector<QString> Names(const std::vector<CHmString>& names)
+{
+    return std::vector<QString>(names.begin(), names.end());
+}
+
+class SettingsStore : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetSettingsHost(&m_host);
+        m_folder = OrlixTest::MakeFolder(QStringLiteral("store"));
+    }
+    void TearDown() override { SetSettingsHost(nullptr); }
+
+    QString PathOf(const QString& name) const { return m_folder + QLatin1Char('/') + name; }
+
+    std::unique_ptr<CHmSettingsImpl> Open(const QString& name)
+    {
+        return std::make_unique<CHmSettingsImpl>(kUserDataLocation, PathOf(name), false);
+    }
+
+    // A copy of a written file under a new name, so the next store reads it
+    // from disk and not from what this process remembers of the original.
+    std::unique_ptr<CHmSettingsImpl> OpenFreshCopy(const QString& name)
+    {
+        const QString copy = QStringLiteral("copy%1-").arg(++m_copies) + name;
+        EXPECT_TRUE(QFile::copy(PathOf(name), PathOf(copy)));
+        return Open(copy);
+    }
+
+    RecordingHost m_host;
+    QString m_folder;
+    int m_copies = 0;
+};
+
+} // namespace
+
+TEST_F(SettingsStore, TypedValuesReadBackFromTheFile)
+{
+    {
+        auto store = Open(QStringLiteral("typed.xml"));
+        ASSERT_TRUE(store->IsOpen());
+        store->SetStringValue("g", "string", QStringLiteral("text with ; and \"quotes\""));
+        store->SetStringValueFromString("g", "kstring", CHmString("kernel text"));
+        store->SetIntValue("g", "int", -123456);
+        store->SetValueAsInt("g", "char", static_cast<signed char>(-5));
+        store->SetBoolValue("g", "bool", true);
+        store->SetShortValue("g", "short", -32000);
+        store->SetLongValue("g", "long", -7000000000L);
+        store->SetULongValue("g", "ulong", 4000000000UL);
+        store->SetULongLongValue("g", "ulonglong", 18446744073709551615ULL);
+        store->SetDoubleValue("g", "double", 0.1 + 0.2);
+        store->SetBinaryValue("g", "binary", QByteArray("\x00\xff\x10", 3));
+    }
+    auto store = OpenFreshCopy(QStringLiteral("typed.xml"));
+    EXPECT_EQ(store->GetStringValue("g", "string"), QStringLiteral("text with ; and \"quotes\""));
+    EXPECT_EQ(store->GetStringValue("g", "kstring"), QStringLiteral("kernel text"));
+    EXPECT_EQ(store->GetIntValue("g", "int"), -123456);
+    EXPECT_EQ(store->GetIntValue("g", "char"), -5);
+    EXPECT_TRUE(store->GetBoolValue("g", "bool"));
+    EXPECT_EQ(store->GetShortValue("g", "short"), -32000);
+    EXPECT_EQ(store->GetLongValue("g", "long"), -7000000000L);
+    EXPECT_EQ(store->GetLongValue("g", "ulong"), 4000000000L);
+    EXPECT_EQ(static_cast<unsigned long long>(store->GetLongLongValue("g", "ulonglong")),
+              18446744073709551615ULL);
+    EXPECT_EQ(store->GetDoubleValue("g", "double"), 0.1 + 0.2);
+    EXPECT_EQ(store->GetBinaryValue("g", "binary"), QByteArray("\x00\xff\x10", 3));
+
+    // Absent keys and values that do not convert give zero values.
+    EXPECT_EQ(store->GetIntValue("g", "absent"), 0);
+    EXPECT_EQ(store->GetIntValue("g", "string"), 0);
+    EXPECT_FALSE(store->GetBoolValue("absent", "absent"));
+    EXPECT_EQ(store->GetDoubleValue("g", "absent"), 0.0);
+    EXPECT_TRUE(store->GetStringValue("g", "absent").isEmpty());
+    EXPECT_TRUE(store->GetBinaryValue("g", "absent").isEmpty());
+}
+
+TEST_F(SettingsStore, ValueTypeFollowsTheStoredVariant)
+{
+    auto store = Open(QStringLiteral("kinds.xml"));
+    store->SetIntValue("k", "int", 1);
+    store->SetVariant("k", "longlong", QVariant::fromValue(qlonglong(1)));
+    store->SetULongLongValue("k", "ulonglong", 1);
+    store->SetDoubleValue("k", "double", 1.0);
+    store->SetStringValue("k", "string", QStringLiteral("1"));
+    store->SetBinaryValue("k", "bytes", QByteArray("1"));
+    store->SetBoolValue("k", "bool", true);
+    store->SetShortValue("k", "short", 1);
+    store->SetVariant("k", "uint", QVariant::fromValue(1u));
+    store->SetVariant("k", "list", QVariantList {1});
+
+    const std::pair<const char*, int> cases[] = {
+        {"int", CHmSettings::kInt32},    {"longlong", CHmSettings::kInt64},
+        {"ulonglong", CHmSettings::kInt64}, {"double", CHmSettings::kReal},
+        {"string", CHmSettings::kString}, {"bytes", CHmSettings::kBytes},
+        {"bool", CHmSettings::kNone},    {"short", CHmSettings::kNone},
+        {"uint", CHmSettings::kNone},    {"list", CHmSettings::kNone},
+        {"absent", CHmSettings::kNone},
+    };
+    for (const auto& [key, kind] : cases)
+        EXPECT_EQ(store->GetValueType("K", key), kind) << key;
+}
+
+TEST_F(SettingsStore, GroupsAndKeysIgnoreCase)
+{
+    {
+        auto store = Open(QStringLiteral("case.xml"));
+        store->SetIntValue("Files", "Temp_Path", 1);
+        store->SetIntValue("FILES", "temp_path", 2);
+        store->SetIntValue("files/Sub", "Other", 3);
+        EXPECT_EQ(store->GetIntValue("fIlEs", "TEMP_PATH"), 2);
+        EXPECT_TRUE(store->Contains("files", "temp_PATH"));
+        EXPECT_TRUE(store->GroupExists("FILES"));
+        EXPECT_TRUE(store->GroupExists("FILES/SUB"));
+        EXPECT_TRUE(store->HasChildGroup("files", "sub"));
+        EXPECT_FALSE(store->GroupExists("files/temp_path"));
+        EXPECT_EQ(Names(store->GetChildGroups("")), std::vector<QString> {QStringLiteral("Files")});
+        EXPECT_EQ(Names(store->GetChildKeys("files")),
+                  std::vector<QString> {QStringLiteral("Temp_Path")});
+        EXPECT_EQ(Names(store->GetChildGroups("FILES")),
+                  std::vector<QString> {QStringLiteral("Sub")});
+    }
+    const QByteArray written = ReadBytes(PathOf(QStringLiteral("case.xml")));
+    EXPECT_EQ(written.count("<group"), 2);
+    EXPECT_EQ(written.count("name=\"Temp_Path\""), 1);
+
+    auto store = OpenFreshCopy(QStringLiteral("case.xml"));
+    EXPECT_EQ(store->GetIntValue("FILES", "TEMP_PATH"), 2);
+    EXPECT_EQ(store->GetIntValue("files/sub", "other"), 3);
+}
+
+TEST_F(SettingsStore, KeyBesideALongerKeyKeepsBoth)
+{
+    {
+        auto store = Open(QStringLiteral("nested.xml"));
+        store->SetStringValue("", "A", QStringLiteral("outer"));
+        store->SetStringValue("A", "B", QStringLiteral("inner"));
+    }
+    auto store = OpenFreshCopy(QStringLiteral("nested.xml"));
+    EXPECT_EQ(store->GetStringValue("", "A"), QStringLiteral("outer"));
+    EXPECT_EQ(store->GetStringValue("A", "B"), QStringLiteral("inner"));
+}
+
+TEST_F(SettingsStore, RemovingKeysAndGroups)
+{
+    auto store = Open(QStringLiteral("remove.xml"));
+    auto fill = [&] {
+        store->SetIntValue("files", "a", 1);
+        store->SetIntValue("files/sub", "b", 2);
+        store->SetIntValue("", "top", 3);
+        store->SetIntValue("other", "c", 4);
+    };
+
+    fill();
+    store->RemoveKey("FILES", "");
+    EXPECT_FALSE(store->GroupExists("files"));
+    EXPECT_TRUE(store->Contains("", "top"));
+
+    fill();
+    store->RemoveGroup("Files");
+    EXPECT_FALSE(store->Contains("files", "a"));
+    EXPECT_FALSE(store->Contains("files/sub", "b"));
+    EXPECT_EQ(store->GetIntValue("other", "c"), 4);
+
+    fill();
+    store->RemoveKey("", "TOP");
+    EXPECT_FALSE(store->Contains("", "top"));
+    store->RemoveKey("files", "A");
+    EXPECT_FALSE(store->Contains("files", "a"));
+    EXPECT_TRUE(store->Contains("files/sub", "b"));
+    EXPECT_FALSE(store->IsEmpty());
+}
+
+TEST_F(SettingsStore, UnreadableFileIsReportedOnceAndNeverWrittenOver)
+{
+    const QString path = PathOf(QStringLiteral("broken.xml"));
+    const QByteArray original = ReadBytes(SettingsTestData(QStringLiteral("truncated.xml")));
+    ASSERT_FALSE(original.isEmpty());
+    WriteBytes(path, original);
+    {
+        auto store = Open(QStringLiteral("broken.xml"));
+        EXPECT_TRUE(store->IsEmpty());
+        store->SetStringValue("files", "temp_path", QStringLiteral("/new"));
+        // Changes stay in memory for the session.
+        EXPECT_EQ(store->GetStringValue("files", "temp_path"), QStringLiteral("/new"));
+        store->Reopen();
+        store->SetIntValue("more", "x", 1);
+    }
+    EXPECT_EQ(ReadBytes(path), original);
+    ASSERT_EQ(m_host.reports.size(), 1u);
+    EXPECT_TRUE(m_host.reports[0].contains(path)) << qPrintable(m_host.reports[0]);
+    EXPECT_TRUE(IsUnreadableSettingsFile(path));
+
+    // Once the user mends the file it is read again, and what the session
+    // changed meanwhile is written into it.
+    WriteBytes(path, "<settings><group name=\"files\"><setting name=\"support_paths\" "
+                     "type=\"QString\" value=\"/mended\"/></group></settings>");
+    {
+        auto store = Open(QStringLiteral("broken.xml"));
+        EXPECT_EQ(store->GetStringValue("files", "support_paths"), QStringLiteral("/mended"));
+        EXPECT_EQ(store->GetStringValue("files", "temp_path"), QStringLiteral("/new"));
+    }
+    EXPECT_FALSE(IsUnreadableSettingsFile(path));
+    auto reread = OpenFreshCopy(QStringLiteral("broken.xml"));
+    EXPECT_EQ(reread->GetStringValue("files", "support_paths"), QStringLiteral("/mended"));
+    EXPECT_EQ(reread->GetStringValue("files", "temp_path"), QStringLiteral("/new"));
+    EXPECT_EQ(reread->GetIntValue("more", "x"), 1);
+    EXPECT_EQ(m_host.reports.size(), 1u);
+}
+
+TEST_F(SettingsStore, EmptyFileIsAnEmptyStoreAndIsWritten)
+{
+    WriteBytes(PathOf(QStringLiteral("empty.xml")), QByteArray());
+    {
+        auto store = Open(QStringLiteral("empty.xml"));
+        EXPECT_TRUE(store->IsEmpty());
+        store->SetIntValue("g", "k", 5);
+    }
+    EXPECT_TRUE(m_host.reports.empty());
+    EXPECT_EQ(OpenFreshCopy(QStringLiteral("empty.xml"))->GetIntValue("g", "k"), 5);
+}
+
+TEST_F(SettingsStore, StoreWithoutAFileStaysClosed)
+{
+    // No version is known yet, so a profile name resolves to no file.
+    CHmSettingsImpl store(kProfilesLocation, "Some Profile", false);
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_TRUE(store.IsEmpty());
+    EXPECT_FALSE(store.GroupExists("files"));
+    store.SetIntValue("g", "k", 1);
+    EXPECT_EQ(store.GetIntValue("g", "k"), 0);
+}
+
+TEST_F(SettingsStore, ResultBuffersAreStoredByTheKindOfTheirCode)
+{
+    auto store = Open(QStringLiteral("buffers.xml"));
+    auto int64 = OdResBuf::newRb(160);
+    int64->setInt64(-5000000000LL);
+    auto bytes = OdResBuf::newRb(310);
+    bytes->setBinaryChunk("\x01\x00\xff", 3);
+    auto int8 = OdResBuf::newRb(280);
+    int8->setInt8(-3);
+    const struct
+    {
+        const char* key;
+        OdResBufPtr buffer;
+        QVariant stored; // invalid: nothing is stored
+    } cases[] = {
+        {"text", OdResBuf::newRb(1, "words"), QStringLiteral("words")},
+        {"string", OdResBuf::newRb(OdResBuf::kRtString, "s"), QStringLiteral("s")},
+        {"bool", OdResBuf::newRb(290, true), 1},
+        {"int8", int8, -3},
+        {"int16", OdResBuf::newRb(70, OdInt16(-2)), -2},
+        {"int32", OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(70000)), 70000},
+        {"real", OdResBuf::newRb(OdResBuf::kRtDouble, 2.5), 2.5},
+        {"angle", OdResBuf::newRb(50, 1.25), 1.25},
+        {"bytes", bytes, QByteArray("\x01\x00\xff", 3)},
+        {"int64", int64, QVariant::fromValue(qlonglong(-5000000000LL))},
+        {"point", OdResBuf::newRb(10, OdGePoint3d(1, 2, 3)), QVariant()},
+        {"name", OdResBuf::newRb(0, "LINE"), QVariant()},
+        {"null", OdResBufPtr(), QVariant()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        store->SetValue("rb", c.key, c.buffer);
+        const QVariant stored = store->GetVariant("rb", c.key);
+        EXPECT_EQ(stored.metaType(), c.stored.metaType());
+        EXPECT_EQ(stored, c.stored);
+    }
+
+    // Read back: the stored kind decides the code, whatever is expected.
+    EXPECT_EQ(store->GetValue("rb", "bool", CHmSettings::kString)->restype(), 5010);
+    EXPECT_EQ(store->GetValue("rb", "bool", CHmSettings::kString)->getInt32(), 1);
+    EXPECT_EQ(store->GetValue("rb", "int64", CHmSettings::kNone)->getInt64(), -5000000000LL);
+    EXPECT_EQ(store->GetValue("rb", "int64", CHmSettings::kNone)->restype(), 160);
+    EXPECT_EQ(store->GetValue("rb", "real", CHmSettings::kNone)->restype(), 5001);
+    EXPECT_EQ(store->GetValue("rb", "text", CHmSettings::kNone)->getString(), OdString("words"));
+    const OdBinaryData chunk = store->GetValue("rb", "bytes", CHmSettings::kNone)->getBinaryChunk();
+    EXPECT_EQ(chunk.size(), 3u);
+    EXPECT_EQ(store->GetValue("rb", "bytes", CHmSettings::kNone)->restype(), 310);
+
+    // A bool written by the typed setter is no kind of its own: the zero
+    // value of what the caller expects comes back.
+    store->SetBoolValue("rb", "typedBool", true);
+    const std::pair<int, int> expected[] = {
+        {CHmSettings::kInt32, 5010}, {CHmSettings::kInt64, 160}, {CHmSettings::kReal, 5001},
+        {CHmSettings::kString, 5005}, {CHmSettings::kBytes, 310}, {CHmSettings::kNone, 5000},
+        {42, 5000},
+    };
+    for (const auto& [kind, code] : expected) {
+        const OdResBufPtr value = store->GetValue("rb", "typedBool", kind);
+        EXPECT_EQ(value->restype(), code) << kind;
+        if (code == 5010) {
+            EXPECT_EQ(value->getInt32(), 0);
+        }
+        if (code == 5005) {
+            EXPECT_TRUE(value->getString().isEmpty());
+        }
+    }
+}
+
+TEST_F(SettingsStore, PointsAreReadFromText)
+{
+    auto store = Open(QStringLiteral("points.xml"));
+    const std::tuple<const char*, double, double> cases[] = {
+        {"1.5,-2", 1.5, -2.0}, {" 3 , 4 , 5", 3.0, 4.0}, {"7", 7.0, 0.0}, {"", 0.0, 0.0}, {"x,2", 0.0, 2.0},
+    };
+    for (const auto& [text, x, y] : cases) {
+        store->SetStringValue("p", "pt", QString::fromLatin1(text));
+        const OdGePoint2d point = store->GetPointValue("p", "pt");
+        EXPECT_EQ(point.x, x) << text;
+        EXPECT_EQ(point.y, y) << text;
+    }
+    store->SetStringValue("p", "od", QStringLiteral("od text"));
+    EXPECT_EQ(store->GetOdStringValue("p", "od"), OdString("od text"));
+}
