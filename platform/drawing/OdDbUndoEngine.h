@@ -26,8 +26,11 @@
 // the same the other way. Object states and header lists are put back
 // exactly; the database's reactors hear objectModified, objectErased,
 // objectUnAppended, objectReAppended and the header-variable notifications
-// for what actually changes. A new change recorded outside replay drops the
-// redo data.
+// for what actually changes. An application record goes to its object's
+// applyPartialUndo (the object open for write and isUndoing()), with a filer
+// over that record alone, just after its class address; the handler records
+// the opposite change itself through undoFiler(). A new change recorded
+// outside replay drops the redo data.
 
 #include "drawing/OdDbUndoController.h"
 #include "drawing/OdDbUndoFiler.h"
@@ -78,7 +81,6 @@ public:
     bool hasUndoMark() const;
     void undoBack();
     bool isUndoingBlock() const { return m_undoingBlock; }
-    bool isReplaying() const { return m_replaying; }
     void clearUndo();
 
 private:
