@@ -162,9 +162,9 @@ public:
     static bool isHeaderVariable(const OdString& name);
 
     // ---- undo ----
-    // Recording begins with the first startUndoRecord(); each
-    // call closes the undo group and opens the next. Undo and redo take one
-    // group back or forward and restore objects and header variables exactly
+    // Recording begins with the first startUndoRecord(); each call closes the
+    // undo group and opens the next. Undo and redo take one group back or
+    // forward and restore objects and header variables exactly
     // (OdDbUndoEngine.h says how).
     void startUndoRecord();
     // Where the application writes a partial-undo record into the open group,
