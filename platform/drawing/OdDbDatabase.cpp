@@ -7,6 +7,7 @@
 #include "drawing/OdDbLayout.h"
 #include "drawing/OdDbObjectExtra.h"
 #include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbUndoEngine.h"
 #include "drawing/OdDxfStringPool.h"
 #include "drawing/OdError.h"
 
@@ -562,11 +563,7 @@ void OdDbDatabase::removeReactor(OdDbDatabaseReactor* reactor)
     list.erase(std::remove(list.begin(), list.end(), reactor), list.end());
 }
 
-// ---- undo hooks ----
-
-void OdDbDatabase::recordObjectForUndo(OdDbObject*) {}
-
-void OdDbDatabase::recordHeaderVarForUndo(const OdString&, const OdDxfGroupList&) {}
+// The undo members are in OdDbUndoDatabase.cpp.
 
 // ---- files ----
 

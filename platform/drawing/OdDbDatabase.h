@@ -25,6 +25,7 @@
 class OdDbAuditInfo;
 class OdDbDatabaseImpl;
 class OdDbDatabase;
+class OdDbUndoEngine;
 typedef OdSmartPtr<OdDbDatabase> OdDbDatabasePtr;
 
 class OdDbDatabase : public OdDbObject
@@ -161,9 +162,42 @@ public:
     static bool isHeaderVariable(const OdString& name);
 
     // ---- undo ----
+    // Recording begins with the first startUndoRecord(); each call closes the
+    // undo group and opens the next. Undo and redo take one group back or
+    // forward and restore objects and header variables exactly
+    // (OdDbUndoEngine.h says how).
+    void startUndoRecord();
+    // Where the application writes a partial-undo record into the open group,
+    // after assertWriteEnabled(false, ...) on the object the record is for:
+    // the address of the class whose applyPartialUndo reads it, then its data.
+    // Null while nothing is recorded (before the first startUndoRecord, or
+    // with disableUndoRecording(true)).
+    OdDbDwgFiler* undoFiler();
+    // While blocked, startUndoRecord() does nothing: the changes up to the
+    // end of the block form one group.
+    void blockUndoRecording(bool block);
+    bool isUndoBlockStarted() const;
+    bool hasUndo() const;
+    bool hasRedo() const;
+    // eUndoOperationIsNotAvailable when there is nothing to undo or redo;
+    // eInvalidContextOfExecution from inside a replay. A record that fails
+    // does not stop the others of its group; the first failure is raised
+    // once the group is done.
+    void undo();
+    void redo();
+    // A mark before the next group; undoBack() undoes the groups back to the
+    // newest mark (all of them when there is none) as one block.
+    void setUndoMark();
+    bool hasUndoMark() const;
+    void undoBack();
+    // True while undoBack() replays its block of groups.
+    bool isUndoingBlock() const;
+    void clearUndo();
+    // Called by assertWriteEnabled(false, ...): the application's record that
+    // follows in undoFiler() belongs to this object.
+    void recordPartialUndoTarget(OdDbObject* object);
     // Called when an object is first opened for write in an open session, and
-    // when an object is appended (isNewObject() is then true). The undo
-    // engine overrides it; here it does nothing.
+    // when an object is appended (isNewObject() is then true).
     virtual void recordObjectForUndo(OdDbObject* object);
     // Called before a header variable changes, with its groups as they were.
     virtual void recordHeaderVarForUndo(const OdString& name, const OdDxfGroupList& oldGroups);
@@ -201,6 +235,9 @@ public:
 
 private:
     std::unique_ptr<OdDbDatabaseImpl> m_pImpl;
+    // Made on first use.
+    OdDbUndoEngine& undoEngine();
+    std::unique_ptr<OdDbUndoEngine> m_pUndo;
 };
 
 // The free setters of the header variables, read-only ones included.

@@ -20,7 +20,6 @@
 
 class OdDbDatabase;
 
-
 class OdDbFiler : public OdRxObject
 {
 public:

@@ -275,12 +275,19 @@ void OdDbObject::downgradeOpen()
 void OdDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
 {
     if (!m_pStub) {
+        // A database is in no database; its own partial-undo records follow.
+        if (!autoUndo)
+            if (OdDbDatabase* self = dynamic_cast<OdDbDatabase*>(this))
+                self->recordPartialUndoTarget(this);
         if (recordModified)
             m_flags |= kModified | kModifiedGraphics;
         return;
     }
     if (openBits() != 2)
         throw OdError(openBits() == 3 ? eWasNotifying : eNotOpenedForWrite);
+    // Without automatic undo the caller writes its own record next.
+    if (!autoUndo)
+        m_pStub->m_pDb->recordPartialUndoTarget(this);
     if (!(m_flags & kModifyNotified)) {
         m_flags |= kModifyNotified;
         if (!(m_flags & (kNewObject | kUndoing))) {
@@ -622,6 +629,11 @@ void OdDbObjectAccess::markAppended(OdDbObject* object)
 void OdDbObjectAccess::setErased(OdDbObject* object, bool erasing)
 {
     object->setErasedFlag(erasing);
+}
+
+void OdDbObjectAccess::notifyModified(OdDbObject* object)
+{
+    object->notifyModified();
 }
 
 OdDbObject::Extra* OdDbObjectAccess::extra(OdDbObject* object, bool create)

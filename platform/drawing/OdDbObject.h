@@ -327,6 +327,9 @@ struct OdDbObjectAccess
     // Sets or clears the erased flag and tells the reactors, without the
     // checks of erase().
     static void setErased(OdDbObject* object, bool erasing);
+    // Tells the reactors that the object was modified (undo puts states back
+    // without an open session).
+    static void notifyModified(OdDbObject* object);
     static OdDbObject::Extra* extra(OdDbObject* object, bool create);
 };
 

@@ -1,0 +1,141 @@
+#pragma once
+
+// Inside the database code only: the undo recording and replay of one
+// database (the public face is OdDbDatabase's undo section).
+//
+// Recording. Recording begins with the first startUndoRecord(); a database
+// made or read before that records nothing. Changes go into the open group:
+//  - an object's state (groups and erased flag) when it is first opened for
+//    write in the group, and the database's header list when a header
+//    variable first changes in it;
+//  - an append, when an object is added;
+//  - the application's partial-undo records, written through undoFiler()
+//    after assertWriteEnabled(false, ...) on an object.
+// startUndoRecord() closes the group and hands its bytes to the undo store
+// (the host's undo controller, or a store in memory); an empty group is not
+// kept. While blockUndoRecording(true) holds, startUndoRecord() does nothing,
+// so everything up to the end of the block forms one group.
+//
+// Records in a group's bytes: a kind byte, the length of the body (32 bits),
+// the body. The length lets a reader step over a body whatever its reader
+// consumed of it.
+//
+// Replay. undo() takes the newest group from the undo store and applies its
+// records newest first; whatever a record changes is recorded, as the
+// opposite change, into a group that then goes to the redo store. redo() does
+// the same the other way. Object states and header lists are put back
+// exactly; the database's reactors hear objectModified, objectErased,
+// objectUnAppended, objectReAppended and the header-variable notifications
+// for what actually changes. An application record goes to its object's
+// applyPartialUndo (the object open for write and isUndoing()), with a filer
+// over that record alone, just after its class address; the handler records
+// the opposite change itself through undoFiler(). A new change recorded
+// outside replay drops the redo data.
+
+#include "drawing/OdDbUndoController.h"
+#include "drawing/OdDbUndoFiler.h"
+#include "drawing/OdDbUndoState.h"
+
+#include <exception>
+#include <unordered_set>
+
+class OdDbDatabase;
+class OdDbObject;
+
+class OdDbUndoEngine
+{
+public:
+    // Flag bits of a group in the stores.
+    enum GroupFlags : OdUInt8 {
+        // The group begins right after an undo mark.
+        kGroupAfterMark = 0x01
+    };
+
+    explicit OdDbUndoEngine(OdDbDatabase* db);
+    ~OdDbUndoEngine();
+    OdDbUndoEngine(const OdDbUndoEngine&) = delete;
+    OdDbUndoEngine& operator=(const OdDbUndoEngine&) = delete;
+
+    OdDbDatabase* database() const { return m_db; }
+
+    // ---- recording ----
+    void startUndoRecord();
+    void blockUndoRecording(bool block);
+    bool isUndoBlockStarted() const { return m_blocked; }
+    // Null when nothing is recorded now.
+    OdDbDwgFiler* undoFiler();
+    void recordObject(OdDbObject* object);
+    void recordHeader();
+    // The application's record that follows belongs to this object.
+    void beginApplicationRecord(OdDbObject* object);
+    // Where the undo filer writes: the application record being written
+    // (opened by this call when none is), or a sink when nothing records.
+    OdStreamBuf* applicationRecordStream();
+
+    // ---- replay ----
+    bool hasUndo() const;
+    bool hasRedo() const;
+    void undo();
+    void redo();
+    void setUndoMark();
+    bool hasUndoMark() const;
+    void undoBack();
+    bool isUndoingBlock() const { return m_undoingBlock; }
+    void clearUndo();
+
+private:
+    struct Group
+    {
+        Group();
+        OdMemoryStreamPtr data;                // complete records
+        std::unordered_set<OdUInt64> recorded; // objects (by handle) whose state the group holds
+        bool recordOpen = false;               // an application record is being written
+        OdUInt64 recordOwner = 0;              // its object's handle, 0 for the database
+        OdMemoryStreamPtr recordData;
+        OdUInt64 nextRecordOwner = 0;          // the object the next application record is for
+        bool empty() const;
+    };
+
+    struct Record
+    {
+        OdUInt8 kind;
+        qsizetype body;  // offset of the body in the group's bytes
+        qsizetype size;
+    };
+
+    bool recording() const;
+    Group& target() { return m_replayTarget ? *m_replayTarget : m_current; }
+    OdDbUndoController* undoStore();
+    OdDbUndoController* redoStore();
+    void afterWrite();
+    void closeApplicationRecord(Group& group);
+    void appendRecord(Group& group, OdUInt8 kind, const QByteArray& body);
+    void pushCurrent();
+    static void push(OdDbUndoController* store, Group& group, OdUInt8 flags);
+    // Replays the newest group of `from`; its inverse goes to `to`. Returns
+    // the group's flags.
+    OdUInt8 replayNewest(OdDbUndoController* from, OdDbUndoController* to);
+    void apply(QByteArray& bytes);
+    void applyRecord(QByteArray& bytes, const Record& record);
+
+    OdDbObject* objectOf(OdUInt64 handle) const;
+    void recordStateForInverse(OdDbObject* object);
+    void restoreObject(OdDbObject* object, OdDbUndoState::ObjectState state);
+    void unappend(OdDbObject* object);
+    void reappend(OdDbObject* object, OdDbUndoState::ObjectState state);
+    void restoreHeader(OdDbUndoState::HeaderList header);
+    void replayApplicationRecord(OdDbObject* object, QByteArray& bytes, qsizetype begin, qsizetype size);
+
+    OdDbDatabase* m_db;
+    OdDbUndoControllerPtr m_undoStore;
+    OdDbUndoControllerPtr m_redoStore;
+    OdDbUndoFilerPtr m_filer;
+    OdMemoryStreamPtr m_sink;
+    Group m_current;
+    Group* m_replayTarget = nullptr;
+    bool m_started = false;
+    bool m_blocked = false;
+    bool m_markPending = false;
+    bool m_replaying = false;
+    bool m_undoingBlock = false;
+};

@@ -1,0 +1,376 @@
+// Undo and redo of a drawing database: objects and header variables put back
+// exactly, groups in order, redo data kept and dropped, recording switched
+// off, and what the database reactors hear.
+
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbLine.h"
+#include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbSymbolTableRecord.h"
+#include "drawing/OdError.h"
+#include "drawing/OdRxObjectImpl.h"
+
+#include "DbTestSupport.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+OdDbObjectId addLine(OdDbDatabase* db, const OdGePoint3d& a, const OdGePoint3d& b)
+{
+    OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setStartPoint(a);
+    line->setEndPoint(b);
+    return ms->appendOdDbEntity(line);
+}
+
+void setEnd(const OdDbObjectId& id, const OdGePoint3d& end)
+{
+    OdDbLinePtr line = id.safeOpenObject(OdDb::kForWrite);
+    line->setEndPoint(end);
+}
+
+OdGePoint3d endOf(const OdDbObjectId& id)
+{
+    OdDbLinePtr line = id.safeOpenObject(OdDb::kForRead, true);
+    return line->endPoint();
+}
+
+OdResult codeOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const OdError& e) {
+        return e.code();
+    }
+    return eOk;
+}
+
+// Everything a drawing holds: its DXF text, and every object record with
+// its groups and erased flag (erased objects are not in the DXF). The handle
+// seed is left out of the text: handles of objects an undo takes back stay
+// taken, so that a redo brings them back under the same handle.
+struct DrawingState
+{
+    QByteArray dxf;
+    std::map<OdUInt64, std::pair<bool, OdDxfGroupList>> objects;
+};
+
+DrawingState stateOf(OdDbDatabase* db)
+{
+    DrawingState state;
+    QString text = QString::fromLatin1(DbTest::writeDxf(db));
+    text.replace(QRegularExpression(QStringLiteral("(\\$HANDSEED\\r?\\n *5\\r?\\n)[0-9A-Fa-f]+")),
+                 QStringLiteral("\\g<1>0"));
+    state.dxf = text.toLatin1();
+    for (OdUInt64 h = 1; h < db->handseed().value(); ++h) {
+        const OdDbObjectId id = db->getOdDbObjectId(OdDbHandle(h));
+        OdDbObjectPtr object = id.openObject(OdDb::kForRead, true);
+        if (object.get())
+            state.objects[h] = {id.isErased(), object->groups()};
+    }
+    return state;
+}
+
+// The drawing is as it was: the same text, every object of then with the
+// same groups and erased flag, and objects made since erased.
+void expectSameDrawing(const DrawingState& expected, const DrawingState& actual)
+{
+    EXPECT_EQ(DbTest::compareDxf(expected.dxf, actual.dxf), std::string());
+    EXPECT_TRUE(expected.dxf == actual.dxf);
+    for (const auto& [handle, object] : expected.objects) {
+        const auto found = actual.objects.find(handle);
+        ASSERT_NE(found, actual.objects.end()) << "handle " << std::hex << handle;
+        EXPECT_EQ(found->second.first, object.first) << "erased flag of handle " << std::hex << handle;
+        EXPECT_TRUE(found->second.second == object.second) << "groups of handle " << std::hex << handle;
+    }
+    for (const auto& [handle, object] : actual.objects) {
+        if (!expected.objects.count(handle)) {
+            EXPECT_TRUE(object.first) << "handle " << std::hex << handle << " should be gone";
+        }
+    }
+}
+
+class UndoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db = oddbCreateDatabase();
+        lineA = addLine(db, OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+        lineB = addLine(db, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0));
+    }
+
+    OdDbDatabasePtr db;
+    OdDbObjectId lineA;
+    OdDbObjectId lineB;
+};
+
+} // namespace
+
+TEST_F(UndoTest, UndoAndRedoRestoreObjectsAndVariablesExactly)
+{
+    const DrawingState original = stateOf(db);
+
+    db->startUndoRecord();
+    setEnd(lineA, OdGePoint3d(5, 5, 0));
+    EXPECT_EQ(lineB.safeOpenObject(OdDb::kForWrite)->erase(), eOk);
+    // The third entity goes on a new layer, which becomes current.
+    OdDbSymbolTablePtr layers = db->getLayerTableId().safeOpenObject(OdDb::kForWrite);
+    OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
+    layer->setName(OdString("Undone"));
+    const OdDbObjectId layerId = layers->add(layer);
+    layer.release();
+    layers.release();
+    const OdDbObjectId lineC = addLine(db, OdGePoint3d(2, 2, 0), OdGePoint3d(3, 3, 0));
+    {
+        OdDbLinePtr c = lineC.safeOpenObject(OdDb::kForWrite);
+        c->setLayer(layerId);
+    }
+    db->setCLAYER(layerId);
+    db->setTEXTSIZE(7.25);
+    // Made and erased in the same group: a redo brings it back erased.
+    const OdDbObjectId lineD = addLine(db, OdGePoint3d(4, 4, 0), OdGePoint3d(5, 5, 0));
+    EXPECT_EQ(lineD.safeOpenObject(OdDb::kForWrite)->erase(), eOk);
+    const DrawingState changed = stateOf(db);
+    ASSERT_FALSE(changed.dxf == original.dxf);
+
+    auto layerNamed = [&](const char* name) {
+        OdDbSymbolTablePtr table = db->getLayerTableId().safeOpenObject();
+        return table->getAt(OdString(name));
+    };
+
+    // Twice round, so that what undo and redo record is itself exact.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(db->hasUndo());
+        db->undo();
+        expectSameDrawing(original, stateOf(db));
+        EXPECT_TRUE(lineC.isErased());
+        EXPECT_TRUE(layerNamed("Undone").isNull());
+        EXPECT_EQ(db->getCLAYER(), db->getLayerZeroId());
+        EXPECT_FALSE(db->hasUndo());
+
+        ASSERT_TRUE(db->hasRedo());
+        db->redo();
+        expectSameDrawing(changed, stateOf(db));
+        EXPECT_EQ(layerNamed("Undone"), layerId);
+        EXPECT_EQ(db->getCLAYER(), layerId);
+        EXPECT_DOUBLE_EQ(db->getTEXTSIZE(), 7.25);
+        EXPECT_FALSE(db->hasRedo());
+    }
+}
+
+TEST(UndoHeaderTest, AVariableTheDrawingLackedIsTakenAwayAgain)
+{
+    OdDbDatabasePtr db = DbTest::readDxf(DbTest::readAll(DbTest::dataPath(QStringLiteral("dxf/r12_no_handles.dxf"))));
+    ASSERT_TRUE(db->headerVarGroups(OdString("TEXTSIZE")).empty());
+    const DrawingState original = stateOf(db);
+
+    db->startUndoRecord();
+    db->setTEXTSIZE(3.0);
+    const DrawingState changed = stateOf(db);
+    ASSERT_FALSE(changed.dxf == original.dxf);
+
+    db->undo();
+    expectSameDrawing(original, stateOf(db));
+    EXPECT_TRUE(db->headerVarGroups(OdString("TEXTSIZE")).empty());
+    db->redo();
+    expectSameDrawing(changed, stateOf(db));
+}
+
+TEST_F(UndoTest, GroupsAreUndoneAndRedoneInOrder)
+{
+    std::vector<DrawingState> states{stateOf(db)};
+    for (int i = 1; i <= 3; ++i) {
+        db->startUndoRecord();
+        setEnd(lineA, OdGePoint3d(i, i, 0));
+        db->setTEXTSIZE(i * 10.0);
+        states.push_back(stateOf(db));
+    }
+    // An empty group is no step.
+    db->startUndoRecord();
+    db->startUndoRecord();
+
+    for (int i = 2; i >= 0; --i) {
+        db->undo();
+        expectSameDrawing(states[size_t(i)], stateOf(db));
+    }
+    EXPECT_FALSE(db->hasUndo());
+    EXPECT_EQ(codeOf([&] { db->undo(); }), eUndoOperationIsNotAvailable);
+
+    for (int i = 1; i <= 3; ++i) {
+        db->redo();
+        expectSameDrawing(states[size_t(i)], stateOf(db));
+    }
+    EXPECT_FALSE(db->hasRedo());
+    EXPECT_EQ(codeOf([&] { db->redo(); }), eUndoOperationIsNotAvailable);
+}
+
+TEST_F(UndoTest, RedoSurvivesEmptyGroupsButNotANewChange)
+{
+    db->startUndoRecord();
+    setEnd(lineA, OdGePoint3d(9, 9, 0));
+    db->undo();
+    db->startUndoRecord();
+    db->startUndoRecord();
+    EXPECT_TRUE(db->hasRedo());
+
+    db->setTEXTSIZE(3.5);
+    EXPECT_FALSE(db->hasRedo());
+    db->undo();
+    EXPECT_EQ(endOf(lineA), OdGePoint3d(1, 0, 0));
+    EXPECT_DOUBLE_EQ(db->getTEXTSIZE(), 0.2);
+    EXPECT_FALSE(db->hasUndo());
+}
+
+TEST_F(UndoTest, BlockedRecordingMakesOneGroup)
+{
+    const DrawingState original = stateOf(db);
+    db->startUndoRecord();
+    db->blockUndoRecording(true);
+    EXPECT_TRUE(db->isUndoBlockStarted());
+    setEnd(lineA, OdGePoint3d(2, 0, 0));
+    db->startUndoRecord();
+    db->setTEXTSIZE(4.0);
+    db->startUndoRecord();
+    setEnd(lineB, OdGePoint3d(0, 2, 0));
+    db->blockUndoRecording(false);
+    EXPECT_FALSE(db->isUndoBlockStarted());
+    db->startUndoRecord();
+
+    db->undo();
+    expectSameDrawing(original, stateOf(db));
+    EXPECT_FALSE(db->hasUndo());
+}
+
+TEST_F(UndoTest, NothingIsRecordedBeforeTheFirstGroupOrWhileRecordingIsOff)
+{
+    // A database as made or read has nothing to undo.
+    EXPECT_EQ(db->undoFiler(), nullptr);
+    setEnd(lineA, OdGePoint3d(3, 0, 0));
+    EXPECT_FALSE(db->hasUndo());
+
+    db->startUndoRecord();
+    EXPECT_NE(db->undoFiler(), nullptr);
+    db->disableUndoRecording(true);
+    EXPECT_EQ(db->undoFiler(), nullptr);
+    setEnd(lineA, OdGePoint3d(4, 0, 0));
+    db->setTEXTSIZE(1.5);
+    addLine(db, OdGePoint3d(), OdGePoint3d(1, 1, 1));
+    EXPECT_FALSE(db->hasUndo());
+    db->disableUndoRecording(false);
+    db->startUndoRecord();
+    EXPECT_FALSE(db->hasUndo());
+}
+
+TEST_F(UndoTest, UndoWithRecordingOffAppliesButWritesNoRedo)
+{
+    db->startUndoRecord();
+    db->setTEXTSIZE(6.0);
+    db->startUndoRecord();
+    db->disableUndoRecording(true);
+    // Not recorded, so the undo leaves it.
+    setEnd(lineA, OdGePoint3d(8, 0, 0));
+
+    db->undo();
+    EXPECT_DOUBLE_EQ(db->getTEXTSIZE(), 0.2);
+    EXPECT_EQ(endOf(lineA), OdGePoint3d(8, 0, 0));
+    EXPECT_FALSE(db->hasRedo());
+    EXPECT_FALSE(db->hasUndo());
+}
+
+namespace {
+
+class ReactorLog : public OdDbDatabaseReactor
+{
+public:
+    std::vector<std::string> events;
+
+    std::string name(const OdDbObject* object) const
+    {
+        return QString::number(object->getDbHandle().value(), 16).toStdString()
+            + (object->isUndoing() ? " undoing" : "");
+    }
+    void objectAppended(const OdDbDatabase*, const OdDbObject* o) override { events.push_back("appended " + name(o)); }
+    void objectUnAppended(const OdDbDatabase*, const OdDbObject* o) override
+    {
+        events.push_back("unappended " + name(o));
+    }
+    void objectReAppended(const OdDbDatabase*, const OdDbObject* o) override
+    {
+        events.push_back("reappended " + name(o));
+    }
+    void objectModified(const OdDbDatabase*, const OdDbObject* o) override { events.push_back("modified " + name(o)); }
+    void objectErased(const OdDbDatabase*, const OdDbObject* o, bool erased) override
+    {
+        events.push_back((erased ? "erased " : "unerased ") + name(o));
+    }
+    void headerSysVarWillChange(const OdDbDatabase*, const OdString& n) override
+    {
+        events.push_back("will change " + n.qString().toStdString());
+    }
+    void headerSysVarChanged(const OdDbDatabase*, const OdString& n) override
+    {
+        events.push_back("changed " + n.qString().toStdString());
+    }
+    void headerSysVar_TEXTSIZE_WillChange(const OdDbDatabase*) override { events.push_back("TEXTSIZE will change"); }
+    void headerSysVar_TEXTSIZE_Changed(const OdDbDatabase*) override { events.push_back("TEXTSIZE changed"); }
+};
+
+} // namespace
+
+TEST_F(UndoTest, ReactorsHearUnappendAndReappend)
+{
+    OdStaticRxObject<ReactorLog> log;
+    db->startUndoRecord();
+    const OdDbObjectId lineC = addLine(db, OdGePoint3d(), OdGePoint3d(1, 1, 0));
+    db->addReactor(&log);
+    const std::string c = QString::number(lineC.getHandle().value(), 16).toStdString();
+
+    db->undo();
+    EXPECT_EQ(log.events, std::vector<std::string>{"unappended " + c + " undoing"});
+    EXPECT_TRUE(lineC.isErased());
+
+    log.events.clear();
+    db->redo();
+    EXPECT_EQ(log.events, std::vector<std::string>{"reappended " + c + " undoing"});
+    EXPECT_FALSE(lineC.isErased());
+    db->removeReactor(&log);
+}
+
+TEST_F(UndoTest, ReactorsHearModifiedErasedAndVariablesInReplayOrder)
+{
+    OdStaticRxObject<ReactorLog> log;
+    db->startUndoRecord();
+    setEnd(lineA, OdGePoint3d(5, 0, 0));
+    EXPECT_EQ(lineB.safeOpenObject(OdDb::kForWrite)->erase(), eOk);
+    db->setTEXTSIZE(2.0);
+    db->addReactor(&log);
+    const std::string a = QString::number(lineA.getHandle().value(), 16).toStdString();
+    const std::string b = QString::number(lineB.getHandle().value(), 16).toStdString();
+    const std::vector<std::string> variable{"will change TEXTSIZE", "TEXTSIZE will change", "changed TEXTSIZE",
+                                            "TEXTSIZE changed"};
+
+    // Undo: newest change first.
+    db->undo();
+    std::vector<std::string> expected = variable;
+    expected.push_back("unerased " + b + " undoing");
+    expected.push_back("modified " + a + " undoing");
+    EXPECT_EQ(log.events, expected);
+
+    // Redo: in the order of the changes.
+    log.events.clear();
+    db->redo();
+    expected = {"modified " + a + " undoing", "erased " + b + " undoing"};
+    expected.insert(expected.end(), variable.begin(), variable.end());
+    EXPECT_EQ(log.events, expected);
+    db->removeReactor(&log);
+}
