@@ -1,0 +1,303 @@
+#include "host/CHmDrawingRepairs.h"
+
+#include "drawing/OdDbAuditInfo.h"
+#include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbLayout.h"
+#include "drawing/OdDbProxy.h"
+#include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdError.h"
+#include "drawing/OdStreamBuf.h"
+
+#include "TestEnvironment.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the undo records the database is asked for while recording is on,
+// as the editor's undo engine would keep them.
+class RecordingDatabase : public OdDbDatabase
+{
+public:
+    int records = 0;
+    void recordObjectForUndo(OdDbObject*) override { count(); }
+    void recordHeaderVarForUndo(const OdString&, const OdDxfGroupList&) override { count(); }
+
+private:
+    void count()
+    {
+        if (!isUndoRecordingDisabled())
+            ++records;
+    }
+};
+
+QByteArray fixture(const QString& name)
+{
+    QFile file(OrlixTest::DataPath(QStringLiteral("repairs/") + name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+OdDbDatabasePtr readInto(OdDbDatabasePtr db, const QByteArray& dxf)
+{
+    db->readFile(OdMemoryStream::createNew(dxf));
+    return db;
+}
+
+OdDbDatabasePtr read(const QString& name)
+{
+    return readInto(oddbCreateDatabase(nullptr, false), fixture(name));
+}
+
+OdDbObjectPtr objectAt(const OdDbDatabasePtr& db, OdUInt64 handle)
+{
+    return db->getOdDbObjectId(OdDbHandle(handle)).safeOpenObject();
+}
+
+// The first group of the code before the extended data; null when none.
+const OdDxfGroup* groupOf(const OdDbObjectPtr& object, int code)
+{
+    for (const OdDxfGroup& g : object->groups()) {
+        if (g.code() >= 1000)
+            break;
+        if (g.code() == code)
+            return &g;
+    }
+    return nullptr;
+}
+
+int intOf(const OdDbObjectPtr& object, int code)
+{
+    const OdDxfGroup* g = groupOf(object, code);
+    return g ? int(g->toInt()) : -1;
+}
+
+// The table-style class is the entity classes' to register; where it is not
+// registered yet, a stand-in that keeps its data as groups takes its place.
+class TableStyleClass
+{
+public:
+    TableStyleClass()
+    {
+        if (odrxFindClass(OdString("OdDbTableStyle")))
+            return;
+        m_standIn = newOdRxClass(OdString("OdDbTableStyle"), OdDbObject::desc(), [] {
+            OdDbProxyObjectPtr style = OdDbProxyObject::createObject();
+            style->setOriginalDxfName(QStringLiteral("TABLESTYLE"));
+            return OdRxObjectPtr(style.get());
+        });
+    }
+    ~TableStyleClass()
+    {
+        if (m_standIn)
+            deleteOdRxClass(m_standIn);
+    }
+    // Takes the class away for a test of the unregistered case; false when
+    // the real class is registered (it is not ours to take).
+    bool remove()
+    {
+        if (!m_standIn)
+            return false;
+        deleteOdRxClass(m_standIn);
+        m_standIn = nullptr;
+        return true;
+    }
+
+private:
+    OdRxClass* m_standIn = nullptr;
+};
+
+const OdUInt64 kHelloText = 0x91, kWidthDefinition = 0x97, kWidthAttribute = 0x9B, kAnonymousText = 0xF2;
+const OdUInt64 kActiveViewport = 0x23;
+
+} // namespace
+
+TEST(DrawingRepairsTest, TextAlignmentAgreesWithJustificationOutsideAnonymousBlocks)
+{
+    OdDbDatabasePtr db = read(QStringLiteral("repairs.dxf"));
+    EXPECT_EQ(CHmDrawingRepairs::RecomputeTextAlignment(db), 3);
+
+    // Centred without its point: justified at its position.
+    OdDbObjectPtr hello = objectAt(db, kHelloText);
+    EXPECT_EQ(intOf(hello, 72), 1);
+    const OdDxfGroup* point = groupOf(hello, 11);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->x(), 1.0);
+    EXPECT_EQ(point->y(), 1.0);
+    // Out of range: left.
+    EXPECT_EQ(intOf(objectAt(db, kWidthDefinition), 72), 0);
+    // Middle has no vertical mode; its own point stays.
+    OdDbObjectPtr attribute = objectAt(db, kWidthAttribute);
+    EXPECT_EQ(intOf(attribute, 72), 4);
+    EXPECT_EQ(intOf(attribute, 74), 0);
+    EXPECT_EQ(groupOf(attribute, 11)->x(), 20.0);
+    // Inside an anonymous block nothing is touched.
+    OdDbObjectPtr inside = objectAt(db, kAnonymousText);
+    EXPECT_EQ(intOf(inside, 72), 1);
+    EXPECT_EQ(groupOf(inside, 11), nullptr);
+
+    EXPECT_EQ(CHmDrawingRepairs::RecomputeTextAlignment(db), 0);
+}
+
+TEST(DrawingRepairsTest, LayoutNamesCompareExactly)
+{
+    struct Case
+    {
+        const char* file;
+        bool valid;
+    };
+    for (const Case& c : {Case{"repairs.dxf", true}, Case{"repairs_duplicate_layouts.dxf", false}}) {
+        OdDbDatabasePtr db = read(QString::fromLatin1(c.file));
+        EXPECT_EQ(CHmDrawingRepairs::CheckLayoutDictionary(db), c.valid) << c.file;
+    }
+
+    OdDbDatabasePtr db = oddbCreateDatabase(nullptr, true);
+    OdDbDictionaryPtr layouts = db->getLayoutDictionaryId().safeOpenObject(OdDb::kForWrite);
+    layouts->setAt(OdString("Stray"), OdDbXrecord::createObject().get());
+    layouts.release();
+    EXPECT_THROW(CHmDrawingRepairs::CheckLayoutDictionary(db), OdError_NotThatKindOfClass);
+}
+
+TEST(DrawingRepairsTest, StandardTableStyleMadeCurrentWithoutUndo)
+{
+    TableStyleClass tableStyle;
+    for (const bool hasEntry : {false, true}) {
+        OdSmartPtr<RecordingDatabase> db(new RecordingDatabase, kOdRxObjAttach);
+        readInto(OdDbDatabasePtr(db), fixture(QStringLiteral("repairs.dxf")));
+        OdDbObjectId existing;
+        if (hasEntry) {
+            OdDbDictionaryPtr styles = db->getTableStyleDictionaryId().safeOpenObject(OdDb::kForWrite);
+            existing = styles->setAt(OdString("Standard"), OdDbXrecord::createObject().get());
+        }
+        db->records = 0;
+        ASSERT_TRUE(db->getCTABLESTYLE().isNull());
+
+        bool created = false;
+        EXPECT_TRUE(CHmDrawingRepairs::EnsureStandardTableStyle(OdDbDatabasePtr(db), &created));
+        EXPECT_EQ(created, !hasEntry);
+        OdDbDictionaryPtr styles = db->getTableStyleDictionaryId().safeOpenObject();
+        const OdDbObjectId standard = styles->getAt(OdString("Standard"));
+        EXPECT_FALSE(standard.isNull());
+        EXPECT_EQ(db->getCTABLESTYLE(), standard);
+        if (hasEntry) {
+            EXPECT_EQ(standard, existing);
+        }
+        EXPECT_EQ(db->records, 0);
+
+        // Recording is on again: the next change is recorded.
+        EXPECT_FALSE(db->isUndoRecordingDisabled());
+        db->setLTSCALE(2.0);
+        EXPECT_EQ(db->records, 1);
+
+        // With a style current, nothing is done.
+        EXPECT_FALSE(CHmDrawingRepairs::EnsureStandardTableStyle(OdDbDatabasePtr(db), &created));
+        EXPECT_FALSE(created);
+    }
+}
+
+TEST(DrawingRepairsTest, UndoRecordingComesBackWhenTheTableStyleCannotBeMade)
+{
+    TableStyleClass tableStyle;
+    if (!tableStyle.remove())
+        GTEST_SKIP() << "the table-style class is registered for good";
+    OdDbDatabasePtr db = read(QStringLiteral("repairs.dxf"));
+    try {
+        CHmDrawingRepairs::EnsureStandardTableStyle(db);
+        ADD_FAILURE() << "no error without the table-style class";
+    } catch (const OdError& e) {
+        EXPECT_EQ(e.code(), eNotInitializedYet);
+    }
+    EXPECT_FALSE(db->isUndoRecordingDisabled());
+    EXPECT_TRUE(db->getCTABLESTYLE().isNull());
+
+    // Recording switched off by the caller stays off.
+    db->disableUndoRecording(true);
+    EXPECT_THROW(CHmDrawingRepairs::EnsureStandardTableStyle(db), OdError);
+    EXPECT_TRUE(db->isUndoRecordingDisabled());
+}
+
+TEST(DrawingRepairsTest, ModelTabViewportCoversTheWindow)
+{
+    OdDbDatabasePtr db = read(QStringLiteral("repairs.dxf"));
+    EXPECT_TRUE(CHmDrawingRepairs::ActivateLayoutAfterLoad(db));
+    OdDbViewportTableRecordPtr active = objectAt(db, kActiveViewport);
+    EXPECT_EQ(active->lowerLeftCorner(), OdGePoint2d(0.0, 0.0));
+    EXPECT_EQ(active->upperRightCorner(), OdGePoint2d(1.0, 1.0));
+    EXPECT_EQ(active->renderMode(), OdDbAbstractViewTableRecord::k2DOptimized);
+    active.release();
+    EXPECT_FALSE(CHmDrawingRepairs::ActivateLayoutAfterLoad(db));
+}
+
+TEST(DrawingRepairsTest, TiledModelViewportsAreKept)
+{
+    // A second "*Active" record: the model tab is split in two.
+    QByteArray dxf = fixture(QStringLiteral("repairs.dxf"));
+    const QByteArray first = "  0\nVPORT\n  5\n23\n330\n8\n100\nAcDbSymbolTableRecord\n100\nAcDbViewportTableRecord\n"
+                             "  2\n*Active\n 70\n0\n 10\n0.0\n 20\n0.0\n 11\n0.5\n 21\n1.0\n";
+    const QByteArray second = "  0\nVPORT\n  5\nF8\n330\n8\n100\nAcDbSymbolTableRecord\n100\nAcDbViewportTableRecord\n"
+                              "  2\n*Active\n 70\n0\n 10\n0.5\n 20\n0.0\n 11\n1.0\n 21\n1.0\n";
+    ASSERT_EQ(dxf.count(first), 1);
+    dxf.replace(first, second + first);
+    OdDbDatabasePtr db = readInto(oddbCreateDatabase(nullptr, false), dxf);
+
+    EXPECT_FALSE(CHmDrawingRepairs::ActivateLayoutAfterLoad(db));
+    OdDbViewportTableRecordPtr left = objectAt(db, kActiveViewport);
+    EXPECT_EQ(left->upperRightCorner(), OdGePoint2d(0.5, 1.0));
+    OdDbViewportTableRecordPtr right = objectAt(db, 0xF8);
+    EXPECT_EQ(right->lowerLeftCorner(), OdGePoint2d(0.5, 0.0));
+}
+
+TEST(DrawingRepairsTest, LayoutTabHandsTheLayoutToTheFix)
+{
+    OdDbDatabasePtr db = read(QStringLiteral("repairs.dxf"));
+    db->setCurrentLayout(OdString("Layout1"));
+    QStringList fixed;
+    const auto fix = [&](OdDbDatabase* fixedDb, const OdString& name) {
+        EXPECT_EQ(fixedDb, db.get());
+        fixed << name.qString();
+    };
+    EXPECT_TRUE(CHmDrawingRepairs::ActivateLayoutAfterLoad(db, fix));
+    EXPECT_EQ(fixed, QStringList{QStringLiteral("Layout1")});
+    // The model tab's viewport is not the layout tab's business.
+    EXPECT_EQ(OdDbViewportTableRecordPtr(objectAt(db, kActiveViewport))->upperRightCorner(), OdGePoint2d(0.5, 1.0));
+}
+
+TEST(DrawingRepairsTest, EveryReadIsRepairedRecoveredOrNot)
+{
+    TableStyleClass tableStyle;
+    struct Case
+    {
+        const char* file;
+        bool recover;
+    };
+    for (const Case& c : {Case{"repairs.dxf", false}, Case{"repairs_damaged.dxf", true}}) {
+        OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
+        OdDbAuditInfo info;
+        info.setFixErrors(true);
+        db->readFile(OdMemoryStream::createNew(fixture(QString::fromLatin1(c.file))), c.recover, &info);
+        EXPECT_EQ(info.numErrors() > 0, c.recover) << c.file;
+
+        const CHmDrawingRepairs::Outcome outcome = CHmDrawingRepairs::RepairAfterRead(db, true);
+        EXPECT_EQ(outcome.textsRealigned, 3) << c.file;
+        EXPECT_TRUE(outcome.layoutDictionaryValid) << c.file;
+        EXPECT_TRUE(outcome.tableStyleMadeCurrent) << c.file;
+        EXPECT_TRUE(outcome.tableStyleCreated) << c.file;
+        EXPECT_FALSE(db->getCTABLESTYLE().isNull()) << c.file;
+        EXPECT_TRUE(outcome.activeViewportReset) << c.file;
+        EXPECT_FALSE(outcome.paperLayoutFixed) << c.file;
+    }
+}
+
+TEST(DrawingRepairsTest, DamagedLayoutDictionaryStopsTheRepairs)
+{
+    TableStyleClass tableStyle;
+    OdDbDatabasePtr db = read(QStringLiteral("repairs_duplicate_layouts.dxf"));
+    const CHmDrawingRepairs::Outcome outcome = CHmDrawingRepairs::RepairAfterRead(db, true);
+    EXPECT_FALSE(outcome.layoutDictionaryValid);
+    EXPECT_EQ(outcome.textsRealigned, 3);
+    EXPECT_FALSE(outcome.tableStyleMadeCurrent);
+    EXPECT_TRUE(db->getCTABLESTYLE().isNull());
+    EXPECT_FALSE(outcome.activeViewportReset);
+}
