@@ -43,7 +43,7 @@ OdSmartPtr<OdDbFiler> OdDbFiler::cast(const OdRxObject* object)
 
 OdDb::DwgVersion OdDbFiler::dwgVersion() const
 {
-    return OdDb::kDwgCurrentVersion;
+    return OdDb::kDHL_CURRENT;
 }
 
 OdDbDatabase* OdDbFiler::database() const

@@ -12,30 +12,13 @@
 #include "drawing/OdDbDate.h"
 #include "drawing/OdDbHandle.h"
 #include "drawing/OdDbObjectId.h"
+#include "drawing/OdDbTypes.h"
 #include "drawing/OdGe.h"
 #include "drawing/OdRxObject.h"
 #include "drawing/OdStreamBuf.h"
 #include "drawing/OdString.h"
 
 class OdDbDatabase;
-
-namespace OdDb {
-// Drawing-format versions, by the library's numbering. Only the numbers
-// matter; the names are this library's.
-enum DwgVersion {
-    kDwgVersionUnknown = 0,
-    kDwgR9 = 11,
-    kDwgR10 = 13,
-    kDwgR12 = 16,
-    kDwgR13 = 19,
-    kDwgR14 = 21,
-    kDwg2000 = 23,
-    kDwg2004 = 25,
-    kDwg2007 = 27,
-    // The version this library reads and writes.
-    kDwgCurrentVersion = 31
-};
-} // namespace OdDb
 
 class OdDbFiler : public OdRxObject
 {
@@ -210,7 +193,7 @@ private:
 
     OdStreamBufPtr m_stream;
     FilerType m_filerType = kFileFiler;
-    OdDb::DwgVersion m_version = OdDb::kDwgCurrentVersion;
+    OdDb::DwgVersion m_version = OdDb::kDHL_CURRENT;
     OdDbDatabase* m_database = nullptr;
 };
 typedef OdSmartPtr<OdDbMemoryDwgFiler> OdDbMemoryDwgFilerPtr;

@@ -10,6 +10,9 @@
 // clipboard or anything another process reads: use the handle there.
 
 #include "drawing/OdDbHandle.h"
+#include "drawing/OdDbTypes.h"
+#include "drawing/OdResult.h"
+#include "drawing/OdSmartPtr.h"
 #include "drawing/OdTypes.h"
 
 #include <cstdint>
@@ -17,6 +20,7 @@
 
 struct OdDbStub;
 class OdDbDatabase;
+class OdDbObject;
 
 class OdDbObjectId
 {
@@ -47,6 +51,15 @@ public:
     bool isErased() const;
     OdDbHandle getHandle() const;
     OdDbDatabase* database() const;
+
+    // The object, open in the mode asked; null when the id is null, names no
+    // object, or names an erased one and openErased is false.
+    OdSmartPtr<OdDbObject> openObject(OdDb::OpenMode mode = OdDb::kForRead, bool openErased = false) const;
+    OdResult openObject(OdSmartPtr<OdDbObject>& object, OdDb::OpenMode mode = OdDb::kForRead,
+                        bool openErased = false) const;
+    // As openObject, but an OdError (eNullObjectId, eObjectWasErased,
+    // ePermanentlyErased-style) instead of null.
+    OdSmartPtr<OdDbObject> safeOpenObject(OdDb::OpenMode mode = OdDb::kForRead, bool openErased = false) const;
 
     bool operator==(const OdDbObjectId& other) const { return m_stub == other.m_stub; }
     bool operator!=(const OdDbObjectId& other) const { return m_stub != other.m_stub; }

@@ -196,12 +196,12 @@ TEST(OdDbMemoryDwgFiler, IsARunTimeClassOfTheFilerFamily)
 
     OdDbMemoryDwgFilerPtr filer = OdDbMemoryDwgFiler::cast(made);
     EXPECT_EQ(filer->filerType(), OdDbFiler::kFileFiler);
-    EXPECT_EQ(filer->dwgVersion(), OdDb::kDwgCurrentVersion);
+    EXPECT_EQ(filer->dwgVersion(), OdDb::kDHL_CURRENT);
     EXPECT_EQ(filer->database(), nullptr);
     filer->setFilerType(OdDbFiler::kUndoFiler);
-    filer->setDwgVersion(OdDb::kDwg2000);
+    filer->setDwgVersion(OdDb::vAC1015);
     EXPECT_EQ(dwg->filerType(), OdDbFiler::kUndoFiler);
-    EXPECT_EQ(dwg->dwgVersion(), OdDb::kDwg2000);
+    EXPECT_EQ(dwg->dwgVersion(), OdDb::vAC1015);
 }
 
 } // namespace

@@ -1,0 +1,286 @@
+// Checks of a drawing's structure, shared by reading (a file that lacks what
+// a drawing needs), recovering and auditing.
+
+#include "drawing/OdDbFileCheck.h"
+
+#include "drawing/OdDbAuditInfo.h"
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbDatabaseImpl.h"
+#include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbLayout.h"
+#include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdError.h"
+#include "drawing/OdRxClass.h"
+
+// ---- audit information ----
+
+void OdDbAuditInfo::printError(const OdString& name, const OdString& value, const OdString& validation,
+                               const OdString& defaultValue)
+{
+    QStringList parts;
+    for (const OdString& part : {name, value, validation, defaultValue})
+        if (!part.isEmpty())
+            parts << part.qString();
+    m_messages << parts.join(QStringLiteral(", "));
+}
+
+void OdDbAuditInfo::printInfo(const OdString& info)
+{
+    m_messages << info.qString();
+}
+
+namespace {
+
+// The owner handle an object's groups give (0 when none), whether or not an
+// object has it.
+OdUInt64 ownerHandleOf(const OdDbObject* object)
+{
+    const OdDxfGroupList& groups = object->groups();
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const OdDxfGroup& g = groups[i];
+        if (g.code() == 100 || g.code() == 1001)
+            break;
+        if (g.code() == 102 && g.toString().startsWith(QLatin1Char('{'))) {
+            while (i < groups.size() && !(groups[i].code() == 102 && groups[i].toString() == QLatin1String("}")))
+                ++i;
+            continue;
+        }
+        if (g.code() == 330)
+            return g.toHandle();
+    }
+    return 0;
+}
+
+OdDbSymbolTable* tableAt(OdDbDatabaseImpl* impl, OdDbDatabaseImpl::Table slot)
+{
+    OdDbStub* stub = impl->m_tables[slot];
+    return stub && stub->m_pObject ? static_cast<OdDbSymbolTable*>(stub->m_pObject) : nullptr;
+}
+
+struct TableKind
+{
+    OdDbDatabaseImpl::Table slot;
+    const char* name;
+    OdRxClass* (*tableClass)();
+};
+
+const TableKind kTables[] = {
+    {OdDbDatabaseImpl::kViewportTable, "VPORT", &OdDbViewportTable::desc},
+    {OdDbDatabaseImpl::kLinetypeTable, "LTYPE", &OdDbLinetypeTable::desc},
+    {OdDbDatabaseImpl::kLayerTable, "LAYER", &OdDbLayerTable::desc},
+    {OdDbDatabaseImpl::kTextStyleTable, "STYLE", &OdDbTextStyleTable::desc},
+    {OdDbDatabaseImpl::kViewTable, "VIEW", &OdDbViewTable::desc},
+    {OdDbDatabaseImpl::kUCSTable, "UCS", &OdDbUCSTable::desc},
+    {OdDbDatabaseImpl::kRegAppTable, "APPID", &OdDbRegAppTable::desc},
+    {OdDbDatabaseImpl::kDimStyleTable, "DIMSTYLE", &OdDbDimStyleTable::desc},
+    {OdDbDatabaseImpl::kBlockTable, "BLOCK_RECORD", &OdDbBlockTable::desc},
+};
+
+// Adds a record when the table lacks it.
+template <class Record>
+void ensureRecord(OdDbDatabaseImpl* impl, OdDbDatabaseImpl::Table slot, const char* tableName, const char* name,
+                  const OdDbFileCheck::Problem& problem, bool implied)
+{
+    OdDbSymbolTable* table = tableAt(impl, slot);
+    if (!table || table->has(OdString(name)))
+        return;
+    if (!problem(QStringLiteral("the %1 table has no record \"%2\"").arg(QLatin1String(tableName), QLatin1String(name)),
+                 QStringLiteral("the record is made")))
+        return;
+    OdSmartPtr<Record> record = Record::createObject();
+    record->setName(OdString(name));
+    OdDbObjectPtr open = table->objectId().openObject(OdDb::kForWrite);
+    const OdDxfGroupList before = table->groups();
+    table->add(record);
+    if (implied) {
+        record->stub()->m_flags |= OdDbStub::kImplied;
+        if (OdDbBlockTableRecord* block = dynamic_cast<OdDbBlockTableRecord*>(record.get())) {
+            block->blockBeginId().stub()->m_flags |= OdDbStub::kImplied;
+            block->blockEndId().stub()->m_flags |= OdDbStub::kImplied;
+        }
+        // The count the file gave stays.
+        table->setGroups(before);
+    }
+}
+
+// The layout of a layout block, made when it lacks one.
+void ensureLayout(OdDbDatabase* db, const OdDbObjectId& blockId, const char* preferredName, bool model,
+                  const OdDbFileCheck::Problem& problem)
+{
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(blockId.openObject(OdDb::kForWrite));
+    if (block.isNull())
+        return;
+    OdDbLayoutPtr layout = OdDbLayout::cast(block->getLayoutId().openObject());
+    if (layout.get() && layout->getBlockTableRecordId() == blockId)
+        return;
+    if (!problem(QStringLiteral("block %1 has no layout").arg(block->getName().qString()),
+                 QStringLiteral("a layout is made")))
+        return;
+    OdDbDictionaryPtr layouts = OdDbDictionary::cast(db->getLayoutDictionaryId(true).openObject(OdDb::kForWrite));
+    // A layout that names the block but is not named by it.
+    for (OdDbDictionaryIteratorPtr it = layouts->newIterator(); !it->done(); it->next()) {
+        OdDbLayoutPtr candidate = OdDbLayout::cast(it->getObject(OdDb::kForWrite));
+        if (candidate.get() && candidate->getBlockTableRecordId() == blockId) {
+            block->setLayoutId(candidate->objectId());
+            return;
+        }
+    }
+    OdString name(preferredName);
+    for (int n = 1; layouts->has(name); ++n)
+        name = OdString(QStringLiteral("%1%2").arg(QLatin1String(preferredName)).arg(n));
+    OdDbLayoutPtr made = OdDbLayout::createObject();
+    made->setLayoutName(name);
+    made->setTabOrder(model ? 0 : int(layouts->numEntries()));
+    if (model) {
+        made->setModelType(true);
+        made->setPlotType(OdDbPlotSettings::kExtents);
+    }
+    const OdDbObjectId madeId = layouts->setAt(name, made);
+    made->setBlockTableRecordId(blockId);
+    block->setLayoutId(madeId);
+}
+
+} // namespace
+
+namespace OdDbFileCheck {
+
+void standardContent(OdDbDatabase* db, bool withLayouts, const Problem& problem, bool implied)
+{
+    OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(db);
+    const bool undoWasDisabled = db->isUndoRecordingDisabled();
+    db->disableUndoRecording(true);
+
+    for (const TableKind& kind : kTables) {
+        if (impl->m_tables[kind.slot])
+            continue;
+        if (!problem(QStringLiteral("the %1 table is missing").arg(QLatin1String(kind.name)),
+                     QStringLiteral("an empty table is made")))
+            continue;
+        OdDbObjectPtr table = OdDbObject::cast(kind.tableClass()->create());
+        impl->m_tables[kind.slot] = db->addOdDbObject(table).stub();
+        impl->m_tableOrder.push_back(impl->m_tables[kind.slot]);
+        if (implied)
+            impl->m_tables[kind.slot]->m_flags |= OdDbStub::kImplied;
+    }
+    if (!impl->m_namedObjects
+        && problem(QStringLiteral("the named-objects dictionary is missing"), QStringLiteral("one is made"))) {
+        OdDbDictionaryPtr nod = OdDbDictionary::createObject();
+        impl->m_namedObjects = db->addOdDbObject(nod).stub();
+    }
+
+    ensureRecord<OdDbLayerTableRecord>(impl, OdDbDatabaseImpl::kLayerTable, "LAYER", "0", problem, implied);
+    for (const char* name : {"ByBlock", "ByLayer", "Continuous"})
+        ensureRecord<OdDbLinetypeTableRecord>(impl, OdDbDatabaseImpl::kLinetypeTable, "LTYPE", name, problem, implied);
+    ensureRecord<OdDbTextStyleTableRecord>(impl, OdDbDatabaseImpl::kTextStyleTable, "STYLE", "Standard", problem, implied);
+    ensureRecord<OdDbDimStyleTableRecord>(impl, OdDbDatabaseImpl::kDimStyleTable, "DIMSTYLE", "Standard", problem, implied);
+    ensureRecord<OdDbRegAppTableRecord>(impl, OdDbDatabaseImpl::kRegAppTable, "APPID", "ACAD", problem, implied);
+    ensureRecord<OdDbViewportTableRecord>(impl, OdDbDatabaseImpl::kViewportTable, "VPORT", "*Active", problem, implied);
+    ensureRecord<OdDbBlockTableRecord>(impl, OdDbDatabaseImpl::kBlockTable, "BLOCK_RECORD", "*Model_Space", problem, implied);
+    ensureRecord<OdDbBlockTableRecord>(impl, OdDbDatabaseImpl::kBlockTable, "BLOCK_RECORD", "*Paper_Space", problem, implied);
+
+    if (OdDbSymbolTable* blocks = tableAt(impl, OdDbDatabaseImpl::kBlockTable)) {
+        const std::vector<OdDbStub*> records = blocks->recordStubs();
+        for (OdDbStub* stub : records) {
+            if (!stub->m_pObject || stub->isErased())
+                continue;
+            OdDbBlockTableRecord* record = static_cast<OdDbBlockTableRecord*>(stub->m_pObject);
+            if (!record->blockBeginId().isNull() && !record->blockEndId().isNull())
+                continue;
+            if (!problem(QStringLiteral("block %1 lacks its BLOCK or ENDBLK").arg(record->getName().qString()),
+                         QStringLiteral("they are made")))
+                continue;
+            OdDbObjectPtr open = record->objectId().openObject(OdDb::kForWrite);
+            record->ensureBlockBeginEnd();
+            if (implied) {
+                record->blockBeginId().stub()->m_flags |= OdDbStub::kImplied;
+                record->blockEndId().stub()->m_flags |= OdDbStub::kImplied;
+            }
+        }
+    }
+
+    // Layouts: an error only in drawings of versions that have them.
+    const Problem layoutProblem = [&](const QString& what, const QString& fix) {
+        return withLayouts ? problem(what, fix) : true;
+    };
+    if (impl->m_namedObjects) {
+        ensureLayout(db, db->getModelSpaceId(), "Model", true, layoutProblem);
+        ensureLayout(db, db->getPaperSpaceId(), "Layout1", false, layoutProblem);
+    }
+    db->disableUndoRecording(undoWasDisabled);
+}
+
+void owners(OdDbDatabase* db, const Problem& problem)
+{
+    OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(db);
+    for (OdDbStub& stub : impl->m_stubs) {
+        OdDbObject* object = stub.m_pObject;
+        // Entities find their block by their place in the file.
+        if (!object || stub.isErased() || object->isKindOf(OdDbEntity::desc()))
+            continue;
+        const OdUInt64 ownerHandle = ownerHandleOf(object);
+        if (ownerHandle == 0)
+            continue;
+        const OdDbStub* owner = impl->findStub(ownerHandle);
+        if (owner && owner->m_pObject && !owner->isErased())
+            continue;
+        if (!problem(QStringLiteral("the owner %1 of %2 %3 is missing")
+                         .arg(OdDbHandle(ownerHandle).ascii().qString(), object->dxfName().qString(),
+                              OdDbHandle(stub.m_handle).ascii().qString()),
+                     QStringLiteral("it goes to the named-objects dictionary")))
+            continue;
+        OdDbObjectPtr open = object->objectId().openObject(OdDb::kForWrite, true);
+        object->setOwnerId(db->getNamedObjectsDictionaryId());
+    }
+}
+
+void headerReferences(OdDbDatabase* db, const Problem& problem)
+{
+    struct Reference
+    {
+        const char* name;
+        OdDbObjectId (OdDbDatabase::*current)() const;
+        OdDbObjectId (OdDbDatabase::*standard)() const;
+        void (OdDbDatabase::*set)(const OdDbObjectId&);
+    };
+    const Reference references[] = {
+        {"CLAYER", &OdDbDatabase::getCLAYER, &OdDbDatabase::getLayerZeroId, &OdDbDatabase::setCLAYER},
+        {"TEXTSTYLE", &OdDbDatabase::getTEXTSTYLE, &OdDbDatabase::getTextStyleStandardId, &OdDbDatabase::setTEXTSTYLE},
+        {"CELTYPE", &OdDbDatabase::getCELTYPE, &OdDbDatabase::getLinetypeByLayerId, &OdDbDatabase::setCELTYPE},
+        {"DIMSTYLE", &OdDbDatabase::getDIMSTYLE, &OdDbDatabase::getDimStyleStandardId, &OdDbDatabase::setDIMSTYLE},
+    };
+    for (const Reference& r : references) {
+        if (!(db->*r.current)().isNull())
+            continue;
+        const OdDbObjectId standard = (db->*r.standard)();
+        if (standard.isNull())
+            continue;
+        if (problem(QStringLiteral("%1 names no record").arg(QLatin1String(r.name)),
+                    QStringLiteral("it is set to the standard one")))
+            (db->*r.set)(standard);
+    }
+}
+
+} // namespace OdDbFileCheck
+
+void OdDbDatabase::auditDatabase(OdDbAuditInfo* auditInfo)
+{
+    OdDbAuditInfo silent;
+    OdDbAuditInfo* info = auditInfo ? auditInfo : &silent;
+    const OdDbFileCheck::Problem problem = [info](const QString& what, const QString& fix) {
+        info->errorsFound(1);
+        if (!info->fixErrors()) {
+            info->printError(OdString(what), OdString(), OdString(), OdString());
+            return false;
+        }
+        info->errorsFixed(1);
+        info->printError(OdString(what), OdString(), OdString(), OdString(fix));
+        return true;
+    };
+    const bool layouts = originalFileVersion() >= OdDb::vAC1015;
+    OdDbFileCheck::standardContent(this, layouts, problem);
+    OdDbFileCheck::owners(this, problem);
+    OdDbFileCheck::headerReferences(this, problem);
+    for (OdDbStub& stub : m_pImpl->m_stubs)
+        if (stub.m_pObject && !stub.isErased())
+            stub.m_pObject->audit(info);
+}

@@ -1,0 +1,580 @@
+#include "drawing/OdDbDatabase.h"
+
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbClassList.h"
+#include "drawing/OdDbDatabaseImpl.h"
+#include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbLayout.h"
+#include "drawing/OdDbObjectExtra.h"
+#include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDxfStringPool.h"
+#include "drawing/OdError.h"
+
+ODDB_DEFINE_MEMBERS(OdDbDatabase)
+
+void (*g_oddbDatabaseConstructedHook)(OdDbDatabase*) = nullptr;
+void (*g_oddbDatabaseToBeDestroyedHook)(OdDbDatabase*) = nullptr;
+
+// ---- OdDbDatabaseImpl ----
+
+OdDbDatabaseImpl::OdDbDatabaseImpl(OdDbDatabase* db)
+    : m_db(db), m_headerIndex(OdDbHv::kCount, -1), m_strings(std::make_shared<OdDxfStringPool>())
+{
+}
+
+OdDbDatabaseImpl::~OdDbDatabaseImpl()
+{
+    clear();
+}
+
+void OdDbDatabaseImpl::clear()
+{
+    // Objects someone still holds outlive the database: they forget it first.
+    for (OdDbStub& stub : m_stubs) {
+        if (OdDbObject* object = stub.m_pObject) {
+            object->setStub(nullptr);
+            stub.m_pObject = nullptr;
+            object->release();
+        }
+    }
+    m_stubs.clear();
+    m_byHandle.clear();
+    m_nextHandle = 1;
+    for (OdDbStub*& table : m_tables)
+        table = nullptr;
+    m_tableOrder.clear();
+    m_namedObjects = nullptr;
+    m_header.clear();
+    m_headerIndex.assign(OdDbHv::kCount, -1);
+    m_rawSections.clear();
+    m_sectionOrder.clear();
+}
+
+OdDbStub* OdDbDatabaseImpl::newStub(OdUInt64 handle)
+{
+    if (handle == 0)
+        handle = m_nextHandle;
+    OdDbStub& stub = m_stubs.emplace_back();
+    stub.m_pDb = m_db;
+    stub.m_handle = handle;
+    stub.m_serial = OdUInt32(m_stubs.size() - 1);
+    m_byHandle.emplace(handle, &stub);
+    if (handle >= m_nextHandle)
+        m_nextHandle = handle + 1;
+    return &stub;
+}
+
+OdDbStub* OdDbDatabaseImpl::findStub(OdUInt64 handle) const
+{
+    const auto it = m_byHandle.find(handle);
+    return it == m_byHandle.end() ? nullptr : it->second;
+}
+
+void OdDbDatabaseImpl::bindObject(OdDbStub* stub, OdDbObject* object)
+{
+    object->addRef();
+    stub->m_pObject = object;
+    object->setStub(stub);
+}
+
+void OdDbDatabaseImpl::reserve(size_t count)
+{
+    m_byHandle.reserve(m_byHandle.size() + count);
+}
+
+OdDbObjectId OdDbDatabaseImpl::recordId(Table table, const char* name) const
+{
+    OdDbStub* tableStub = m_tables[table];
+    if (!tableStub || !tableStub->m_pObject)
+        return OdDbObjectId();
+    return static_cast<OdDbSymbolTable*>(tableStub->m_pObject)->getAt(OdString(name));
+}
+
+const OdDbDatabaseImpl::RawSection* OdDbDatabaseImpl::rawSection(const QString& name) const
+{
+    for (const RawSection& section : m_rawSections)
+        if (section.name == name)
+            return &section;
+    return nullptr;
+}
+
+QString OdDbDatabaseImpl::classNameFor(const QString& dxfName) const
+{
+    const RawSection* classes = rawSection(QStringLiteral("CLASSES"));
+    if (!classes)
+        return QString();
+    const OdDxfGroupList& g = classes->groups;
+    for (size_t i = 0; i + 1 < g.size(); ++i)
+        if (g[i].code() == 1 && g[i].toString() == dxfName && g[i + 1].code() == 2)
+            return g[i + 1].toString();
+    return QString();
+}
+
+bool OdDbDatabaseImpl::hasReactor(const OdDbDatabaseReactor* reactor) const
+{
+    return std::find(m_reactors.begin(), m_reactors.end(), reactor) != m_reactors.end();
+}
+
+void OdDbDatabaseImpl::fireObjectAppended(const OdDbDatabase* db, const OdDbObject* object)
+{
+    fire([&](OdDbDatabaseReactor* r) { r->objectAppended(db, object); });
+}
+
+void OdDbDatabaseImpl::fireObjectUnAppended(const OdDbDatabase* db, const OdDbObject* object)
+{
+    fire([&](OdDbDatabaseReactor* r) { r->objectUnAppended(db, object); });
+}
+
+void OdDbDatabaseImpl::fireObjectReAppended(const OdDbDatabase* db, const OdDbObject* object)
+{
+    fire([&](OdDbDatabaseReactor* r) { r->objectReAppended(db, object); });
+}
+
+void OdDbDatabaseImpl::fireObjectOpenedForModify(const OdDbDatabase* db, const OdDbObject* object)
+{
+    fire([&](OdDbDatabaseReactor* r) { r->objectOpenedForModify(db, object); });
+}
+
+void OdDbDatabaseImpl::fireObjectModified(const OdDbDatabase* db, const OdDbObject* object)
+{
+    fire([&](OdDbDatabaseReactor* r) { r->objectModified(db, object); });
+}
+
+void OdDbDatabaseImpl::fireObjectErased(const OdDbDatabase* db, const OdDbObject* object, bool erased)
+{
+    fire([&](OdDbDatabaseReactor* r) { r->objectErased(db, object, erased); });
+}
+
+// ---- construction ----
+
+OdDbDatabase::OdDbDatabase() : m_pImpl(std::make_unique<OdDbDatabaseImpl>(this))
+{
+    OdDbObjectAccess::markNotNew(this);
+}
+
+OdDbDatabase::~OdDbDatabase()
+{
+    if (g_oddbDatabaseToBeDestroyedHook)
+        g_oddbDatabaseToBeDestroyedHook(this);
+    m_pImpl->fire([&](OdDbDatabaseReactor* r) { r->goodbye(this); });
+    m_pImpl->m_reactors.clear();
+    m_pImpl->clear();
+}
+
+OdDbDatabasePtr oddbCreateDatabase(OdRxClass* databaseClass, bool defaultContents,
+                                   OdDb::MeasurementValue measurement)
+{
+    OdRxClass* cls = databaseClass ? databaseClass : OdDbDatabase::desc();
+    if (!cls->isDerivedFrom(OdDbDatabase::desc()))
+        throw OdError_NotThatKindOfClass(cls, OdDbDatabase::desc());
+    OdRxObjectPtr made = cls->create();
+    if (made.isNull())
+        throw OdError(eNotApplicable);
+    OdDbDatabasePtr db = OdDbDatabase::cast(made);
+    if (defaultContents)
+        db->initialize(measurement);
+    if (g_oddbDatabaseConstructedHook)
+        g_oddbDatabaseConstructedHook(db.get());
+    return db;
+}
+
+// ---- tables and dictionaries ----
+
+OdDbObjectId OdDbDatabase::getBlockTableId() const
+{
+    return m_pImpl->tableId(OdDbDatabaseImpl::kBlockTable);
+}
+
+OdDbObjectId OdDbDatabase::getLayerTableId() const
+{
+    return m_pImpl->tableId(OdDbDatabaseImpl::kLayerTable);
+}
+
+OdDbObjectId OdDbDatabase::getLinetypeTableId() const
+{
+    return m_pImpl->tableId(OdDbDatabaseImpl::kLinetypeTable);
+}
+
+OdDbObjectId OdDbDatabase::getTextStyleTableId() const
+{
+    return m_pImpl->tableId(OdDbDatabaseImpl::kTextStyleTable);
+}
+
+OdDbObjectId OdDbDatabase::getDimStyleTableId() const
+{
+    return m_pImpl->tableId(OdDbDatabaseImpl::kDimStyleTable);
+}
+
+OdDbObjectId OdDbDatabase::getUCSTableId() const
+{
+    return m_pImpl->tableId(OdDbDatabaseImpl::kUCSTable);
+}
+
+OdDbObjectId OdDbDatabase::getViewTableId() const
+{
+    return m_pImpl->tableId(OdDbDatabaseImpl::kViewTable);
+}
+
+OdDbObjectId OdDbDatabase::getViewportTableId() const
+{
+    return m_pImpl->tableId(OdDbDatabaseImpl::kViewportTable);
+}
+
+OdDbObjectId OdDbDatabase::getRegAppTableId() const
+{
+    return m_pImpl->tableId(OdDbDatabaseImpl::kRegAppTable);
+}
+
+OdDbObjectId OdDbDatabase::getNamedObjectsDictionaryId() const
+{
+    return OdDbObjectId(m_pImpl->m_namedObjects);
+}
+
+namespace {
+
+// An entry of the named-objects dictionary, made of the class given when
+// missing and asked to.
+OdDbObjectId namedEntry(OdDbDatabase* db, const char* key, bool create, OdRxClass* cls = nullptr)
+{
+    OdDbDictionaryPtr nod = OdDbDictionary::cast(db->getNamedObjectsDictionaryId().openObject());
+    if (nod.isNull())
+        return OdDbObjectId();
+    const OdDbObjectId id = nod->getAt(OdString(key));
+    if (!id.isNull() || !create)
+        return id;
+    OdDbObjectPtr made = cls ? OdDbObject::cast(cls->create()) : OdDbObjectPtr(OdDbDictionary::createObject());
+    nod->upgradeOpen();
+    return nod->setAt(OdString(key), made);
+}
+
+} // namespace
+
+OdDbObjectId OdDbDatabase::getLayoutDictionaryId(bool createIfNotFound)
+{
+    return namedEntry(this, "ACAD_LAYOUT", createIfNotFound);
+}
+
+OdDbObjectId OdDbDatabase::getGroupDictionaryId(bool createIfNotFound)
+{
+    return namedEntry(this, "ACAD_GROUP", createIfNotFound);
+}
+
+OdDbObjectId OdDbDatabase::getPlotSettingsDictionaryId(bool createIfNotFound)
+{
+    return namedEntry(this, "ACAD_PLOTSETTINGS", createIfNotFound);
+}
+
+OdDbObjectId OdDbDatabase::getPlotStyleNameDictionaryId(bool createIfNotFound)
+{
+    return namedEntry(this, "ACAD_PLOTSTYLENAME", createIfNotFound, OdDbDictionaryWithDefault::desc());
+}
+
+OdDbObjectId OdDbDatabase::getMLStyleDictionaryId(bool createIfNotFound)
+{
+    return namedEntry(this, "ACAD_MLINESTYLE", createIfNotFound);
+}
+
+OdDbObjectId OdDbDatabase::getTableStyleDictionaryId(bool createIfNotFound)
+{
+    return namedEntry(this, "ACAD_TABLESTYLE", createIfNotFound);
+}
+
+OdDbObjectId OdDbDatabase::getMaterialDictionaryId(bool createIfNotFound)
+{
+    return namedEntry(this, "ACAD_MATERIAL", createIfNotFound);
+}
+
+OdDbObjectId OdDbDatabase::getColorDictionaryId(bool createIfNotFound)
+{
+    return namedEntry(this, "ACAD_COLOR", createIfNotFound);
+}
+
+OdDbObjectId OdDbDatabase::getModelSpaceId() const
+{
+    return m_pImpl->recordId(OdDbDatabaseImpl::kBlockTable, "*Model_Space");
+}
+
+OdDbObjectId OdDbDatabase::getPaperSpaceId() const
+{
+    return m_pImpl->recordId(OdDbDatabaseImpl::kBlockTable, "*Paper_Space");
+}
+
+OdDbObjectId OdDbDatabase::getLayerZeroId() const
+{
+    return m_pImpl->recordId(OdDbDatabaseImpl::kLayerTable, "0");
+}
+
+OdDbObjectId OdDbDatabase::getLayerDefpointsId(bool createIfNotFound)
+{
+    const OdDbObjectId id = m_pImpl->recordId(OdDbDatabaseImpl::kLayerTable, "Defpoints");
+    if (!id.isNull() || !createIfNotFound)
+        return id;
+    OdDbSymbolTablePtr layers = getLayerTableId().safeOpenObject(OdDb::kForWrite);
+    OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
+    layer->setName(OdString("Defpoints"));
+    layer->setIsPlottable(false);
+    return layers->add(layer);
+}
+
+OdDbObjectId OdDbDatabase::getLinetypeByBlockId() const
+{
+    return m_pImpl->recordId(OdDbDatabaseImpl::kLinetypeTable, "ByBlock");
+}
+
+OdDbObjectId OdDbDatabase::getLinetypeByLayerId() const
+{
+    return m_pImpl->recordId(OdDbDatabaseImpl::kLinetypeTable, "ByLayer");
+}
+
+OdDbObjectId OdDbDatabase::getLinetypeContinuousId() const
+{
+    return m_pImpl->recordId(OdDbDatabaseImpl::kLinetypeTable, "Continuous");
+}
+
+OdDbObjectId OdDbDatabase::getTextStyleStandardId() const
+{
+    return m_pImpl->recordId(OdDbDatabaseImpl::kTextStyleTable, "Standard");
+}
+
+OdDbObjectId OdDbDatabase::getDimStyleStandardId() const
+{
+    return m_pImpl->recordId(OdDbDatabaseImpl::kDimStyleTable, "Standard");
+}
+
+OdDbObjectId OdDbDatabase::getRegAppAcadId() const
+{
+    return m_pImpl->recordId(OdDbDatabaseImpl::kRegAppTable, "ACAD");
+}
+
+// ---- layouts ----
+
+OdDbObjectId OdDbDatabase::currentLayoutId() const
+{
+    const OdDbObjectId block = getTILEMODE() ? getModelSpaceId() : getPaperSpaceId();
+    OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::cast(block.openObject());
+    if (record.isNull())
+        return OdDbObjectId();
+    return record->getLayoutId();
+}
+
+OdDbObjectId OdDbDatabase::findLayoutNamed(const OdString& layoutName) const
+{
+    OdDbDictionaryPtr layouts =
+        OdDbDictionary::cast(const_cast<OdDbDatabase*>(this)->getLayoutDictionaryId().openObject());
+    if (layouts.isNull())
+        return OdDbObjectId();
+    return layouts->getAt(layoutName);
+}
+
+OdDbObjectId OdDbDatabase::findActiveLayout(bool okToThrow) const
+{
+    const OdDbObjectId id = currentLayoutId();
+    if (id.isNull() && okToThrow)
+        throw OdError(eKeyNotFound);
+    return id;
+}
+
+OdDbObjectId OdDbDatabase::getActiveLayoutBTRId() const
+{
+    return getTILEMODE() ? getModelSpaceId() : getPaperSpaceId();
+}
+
+OdDbObjectId OdDbDatabase::activeViewportId() const
+{
+    if (getTILEMODE()) {
+        OdDbViewportTablePtr vports = OdDbViewportTable::cast(getViewportTableId().openObject());
+        return vports.isNull() ? OdDbObjectId() : vports->getActiveViewportId();
+    }
+    OdDbLayoutPtr layout = OdDbLayout::cast(currentLayoutId().openObject());
+    return layout.isNull() ? OdDbObjectId() : layout->activeViewportId();
+}
+
+void OdDbDatabase::setCurrentLayout(const OdString& layoutName)
+{
+    const OdDbObjectId id = findLayoutNamed(layoutName);
+    if (id.isNull())
+        throw OdError(eKeyNotFound);
+    setCurrentLayout(id);
+}
+
+void OdDbDatabase::setCurrentLayout(const OdDbObjectId& layoutId)
+{
+    OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObject());
+    if (layout.isNull())
+        throw OdError(eKeyNotFound);
+    const OdDbObjectId blockId = layout->getBlockTableRecordId();
+    if (blockId == getModelSpaceId()) {
+        if (!getTILEMODE())
+            setTILEMODE(true);
+        return;
+    }
+    // The active paper layout's block is always "*Paper_Space": the block of
+    // the layout that becomes current trades names with it.
+    const OdDbObjectId activeId = getPaperSpaceId();
+    if (blockId != activeId && !activeId.isNull()) {
+        OdDbBlockTableRecordPtr wanted = OdDbBlockTableRecord::cast(blockId.openObject(OdDb::kForWrite));
+        OdDbBlockTableRecordPtr active = OdDbBlockTableRecord::cast(activeId.openObject(OdDb::kForWrite));
+        if (wanted.isNull() || active.isNull())
+            throw OdError(eInvalidInput);
+        const OdString oldName = wanted->getName();
+        const OdString temporary = OdString("*Paper_Space_Swap");
+        active->setName(temporary);
+        wanted->setName(OdDbBlockTableRecord::paperSpaceStr());
+        active->setName(oldName);
+    }
+    if (getTILEMODE())
+        setTILEMODE(false);
+}
+
+OdDbObjectId OdDbDatabase::createLayout(const OdString& layoutName, OdDbObjectId* blockTableRecordId)
+{
+    if (!findLayoutNamed(layoutName).isNull())
+        throw OdError(eDuplicateKey);
+    OdDbSymbolTablePtr blocks = getBlockTableId().safeOpenObject(OdDb::kForWrite);
+    // "*Paper_Space" when there is no paper layout yet, else the first free
+    // "*Paper_SpaceN".
+    OdString blockName = OdDbBlockTableRecord::paperSpaceStr();
+    for (int n = 0; blocks->has(blockName); ++n)
+        blockName = OdDbBlockTableRecord::paperSpaceStr() + OdString(QString::number(n));
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    block->setName(blockName);
+    const OdDbObjectId blockId = blocks->add(block);
+
+    OdDbDictionaryPtr layouts = getLayoutDictionaryId(true).safeOpenObject(OdDb::kForWrite);
+    OdDbLayoutPtr layout = OdDbLayout::createObject();
+    layout->setLayoutName(layoutName);
+    layout->setTabOrder(countLayouts());
+    const OdDbObjectId layoutId = layouts->setAt(layoutName, layout);
+    layout->setBlockTableRecordId(blockId);
+    block->setLayoutId(layoutId);
+    if (blockTableRecordId)
+        *blockTableRecordId = blockId;
+    return layoutId;
+}
+
+int OdDbDatabase::countLayouts() const
+{
+    OdDbDictionaryPtr layouts =
+        OdDbDictionary::cast(const_cast<OdDbDatabase*>(this)->getLayoutDictionaryId().openObject());
+    return layouts.isNull() ? 0 : int(layouts->numEntries());
+}
+
+// ---- objects ----
+
+OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* object, OdDbObjectId ownerId, const OdDbHandle& handle)
+{
+    if (!object)
+        throw OdError(eNullObjectPointer);
+    if (object->isDBRO())
+        throw OdError(eAlreadyInDatabase);
+    OdUInt64 value = handle.value();
+    if (value != 0) {
+        OdDbStub* existing = m_pImpl->findStub(value);
+        if (existing && existing->m_pObject)
+            throw OdError(eHandleInUse);
+        if (existing) {
+            m_pImpl->bindObject(existing, object);
+        } else {
+            m_pImpl->bindObject(m_pImpl->newStub(value), object);
+        }
+    } else {
+        m_pImpl->bindObject(m_pImpl->newStub(), object);
+    }
+    OdDbStub* stub = object->stub();
+    // The handle group of the object's layout gets the handle.
+    OdDxfGroupList& groups = object->groupsForWrite();
+    for (OdDxfGroup& g : groups) {
+        if (g.code() == 100)
+            break;
+        if (g.code() == 5 || g.code() == 105) {
+            g = OdDxfGroup::fromHandle(g.code(), stub->m_handle);
+            break;
+        }
+    }
+    if (!ownerId.isNull())
+        object->setOwnerId(ownerId);
+    OdDbObjectAccess::markAppended(object);
+    if (!object->isUndoRecordingDisabled())
+        recordObjectForUndo(object);
+    m_pImpl->fireObjectAppended(this, object);
+    return OdDbObjectId(stub);
+}
+
+OdDbObjectId OdDbDatabase::getOdDbObjectId(const OdDbHandle& handle, bool createIfNotFound, OdUInt32)
+{
+    if (handle.isNull())
+        return OdDbObjectId();
+    OdDbStub* stub = m_pImpl->findStub(handle.value());
+    if (!stub && createIfNotFound)
+        stub = m_pImpl->newStub(handle.value());
+    return OdDbObjectId(stub);
+}
+
+OdDbHandle OdDbDatabase::handseed() const
+{
+    return OdDbHandle(m_pImpl->m_nextHandle);
+}
+
+OdUInt64 OdDbDatabase::numObjects() const
+{
+    return m_pImpl->m_stubs.size();
+}
+
+// ---- reactors ----
+
+void OdDbDatabase::addReactor(OdDbDatabaseReactor* reactor)
+{
+    if (reactor && !m_pImpl->hasReactor(reactor))
+        m_pImpl->m_reactors.push_back(reactor);
+}
+
+void OdDbDatabase::removeReactor(OdDbDatabaseReactor* reactor)
+{
+    auto& list = m_pImpl->m_reactors;
+    list.erase(std::remove(list.begin(), list.end(), reactor), list.end());
+}
+
+// ---- undo hooks ----
+
+void OdDbDatabase::recordObjectForUndo(OdDbObject*) {}
+
+void OdDbDatabase::recordHeaderVarForUndo(const OdString&, const OdDxfGroupList&) {}
+
+// ---- files ----
+
+OdString OdDbDatabase::getFilename() const
+{
+    return m_pImpl->m_fileName;
+}
+
+OdDb::DwgVersion OdDbDatabase::originalFileVersion() const
+{
+    return m_pImpl->m_originalVersion;
+}
+
+void OdDbDatabase::closeInput()
+{
+    // The reader keeps nothing of the file once it has read it.
+}
+
+// ---- the database reactor's defaults ----
+
+ODDB_DEFINE_MEMBERS(OdDbDatabaseReactor)
+
+void OdDbDatabaseReactor::objectAppended(const OdDbDatabase*, const OdDbObject*) {}
+void OdDbDatabaseReactor::objectUnAppended(const OdDbDatabase*, const OdDbObject*) {}
+void OdDbDatabaseReactor::objectReAppended(const OdDbDatabase*, const OdDbObject*) {}
+void OdDbDatabaseReactor::objectOpenedForModify(const OdDbDatabase*, const OdDbObject*) {}
+void OdDbDatabaseReactor::objectModified(const OdDbDatabase*, const OdDbObject*) {}
+void OdDbDatabaseReactor::objectErased(const OdDbDatabase*, const OdDbObject*, bool) {}
+void OdDbDatabaseReactor::headerSysVarWillChange(const OdDbDatabase*, const OdString&) {}
+void OdDbDatabaseReactor::headerSysVarChanged(const OdDbDatabase*, const OdString&) {}
+void OdDbDatabaseReactor::goodbye(const OdDbDatabase*) {}
+
+#define ODDB_HVAR(Name, ...)                                                                       \
+    void OdDbDatabaseReactor::headerSysVar_##Name##_WillChange(const OdDbDatabase*) {}             \
+    void OdDbDatabaseReactor::headerSysVar_##Name##_Changed(const OdDbDatabase*) {}
+#define ODDB_HDIM(Name, ...) ODDB_HVAR(Name)
+#include "drawing/OdDbHeaderVars.def"
+#undef ODDB_HVAR
+#undef ODDB_HDIM

@@ -1,0 +1,121 @@
+#pragma once
+
+// Inside the database code only: what an OdDbDatabase holds.
+
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbStub.h"
+
+#include <QHash>
+#include <QString>
+
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class OdDxfStringPool;
+
+class OdDbDatabaseImpl
+{
+public:
+    explicit OdDbDatabaseImpl(OdDbDatabase* db);
+    ~OdDbDatabaseImpl();
+
+    static OdDbDatabaseImpl* get(const OdDbDatabase* db) { return db->impl(); }
+
+    // ---- object records ----
+    // A new record for the handle, which must be free; 0 means the next one.
+    OdDbStub* newStub(OdUInt64 handle = 0);
+    OdDbStub* findStub(OdUInt64 handle) const;
+    // Binds an object (in no database) to a record; the record keeps a reference.
+    void bindObject(OdDbStub* stub, OdDbObject* object);
+    // Room for that many more records.
+    void reserve(size_t count);
+
+    OdDbDatabase* m_db;
+    std::deque<OdDbStub> m_stubs;
+    std::unordered_map<OdUInt64, OdDbStub*> m_byHandle;
+    OdUInt64 m_nextHandle = 1;
+
+    // ---- well-known objects ----
+    enum Table {
+        kBlockTable,
+        kLayerTable,
+        kLinetypeTable,
+        kTextStyleTable,
+        kDimStyleTable,
+        kUCSTable,
+        kViewTable,
+        kViewportTable,
+        kRegAppTable,
+        kTableCount
+    };
+    OdDbStub* m_tables[kTableCount] = {};
+    // The tables in the order the file gave them (the order they are written).
+    std::vector<OdDbStub*> m_tableOrder;
+    OdDbStub* m_namedObjects = nullptr;
+    OdDbObjectId tableId(Table table) const { return OdDbObjectId(m_tables[table]); }
+    // A record of a table by name (null when none).
+    OdDbObjectId recordId(Table table, const char* name) const;
+
+    // ---- header ----
+    struct HeaderVar
+    {
+        QString name; // with '$'
+        OdDxfGroupList groups;
+        int id = -1;  // OdDbHv::Id, -1 for a variable this code does not know
+    };
+    std::vector<HeaderVar> m_header;
+    std::vector<int> m_headerIndex; // OdDbHv::Id -> m_header index, -1 when absent
+    OdDb::MeasurementValue m_defaultsFor = OdDb::kEnglish;
+    // The groups of a known variable, the default when it is not set.
+    const OdDxfGroupList& headerGroups(int id) const;
+    void setHeaderGroups(int id, OdDxfGroupList groups);
+    // Index of a variable by name with '$', -1 when absent.
+    int findHeaderVar(const QString& dxfName) const;
+    void rebuildHeaderIndex();
+    // Fills every known variable with its default in the table's order.
+    void setDefaultHeader(OdDb::MeasurementValue measurement);
+
+    // ---- file ----
+    OdDb::DwgVersion m_originalVersion = OdDb::vAC1027;
+    OdString m_fileName;
+    // Sections kept as read: CLASSES, THUMBNAILIMAGE, ACDSDATA and any other
+    // the reader does not interpret, by name, with their groups.
+    struct RawSection
+    {
+        QString name;
+        OdDxfGroupList groups;
+    };
+    std::vector<RawSection> m_rawSections;
+    // The order of the sections in the file read ("HEADER", "CLASSES", ...).
+    std::vector<QString> m_sectionOrder;
+    // The C++ class name the CLASSES section gives for a DXF name.
+    QString classNameFor(const QString& dxfName) const;
+    const RawSection* rawSection(const QString& name) const;
+    std::shared_ptr<OdDxfStringPool> m_strings;
+
+    // ---- reactors ----
+    std::vector<OdDbDatabaseReactor*> m_reactors;
+    bool hasReactor(const OdDbDatabaseReactor* reactor) const;
+    template <class F>
+    void fire(F&& call)
+    {
+        if (m_reactors.empty())
+            return;
+        const std::vector<OdDbDatabaseReactor*> snapshot = m_reactors;
+        for (OdDbDatabaseReactor* reactor : snapshot)
+            if (hasReactor(reactor))
+                call(reactor);
+    }
+    void fireObjectAppended(const OdDbDatabase* db, const OdDbObject* object);
+    void fireObjectUnAppended(const OdDbDatabase* db, const OdDbObject* object);
+    void fireObjectReAppended(const OdDbDatabase* db, const OdDbObject* object);
+    void fireObjectOpenedForModify(const OdDbDatabase* db, const OdDbObject* object);
+    void fireObjectModified(const OdDbDatabase* db, const OdDbObject* object);
+    void fireObjectErased(const OdDbDatabase* db, const OdDbObject* object, bool erased);
+
+    // ---- clearing ----
+    // Drops every object and record (before reading into the database).
+    void clear();
+};

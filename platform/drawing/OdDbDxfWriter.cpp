@@ -1,0 +1,539 @@
+// Writing a database as a DXF file. Objects are written from their groups,
+// so what was read comes out as it was; the writer adds what a version needs
+// and an object lacks (handles, owners, subclass layout of old files), drops
+// what an older version cannot hold, and leaves out erased objects.
+
+#include "drawing/OdDbDatabase.h"
+
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbDatabaseImpl.h"
+#include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbHeaderVars.h"
+#include "drawing/OdDbObjectExtra.h"
+#include "drawing/OdDbProxy.h"
+#include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDxfTokenWriter.h"
+#include "drawing/OdError.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int64_t kFlushBytes = 4 << 20;
+
+// Entity types a Release 12 file can hold.
+bool isR12Entity(const QString& type)
+{
+    static const char* const kTypes[] = {"LINE", "POINT", "CIRCLE", "ARC", "TRACE", "SOLID", "TEXT", "SHAPE",
+                                         "INSERT", "ATTDEF", "ATTRIB", "POLYLINE", "VERTEX", "SEQEND", "3DFACE",
+                                         "VIEWPORT", "DIMENSION", "BLOCK", "ENDBLK"};
+    for (const char* t : kTypes)
+        if (type == QLatin1String(t))
+            return true;
+    return false;
+}
+
+bool opensBlock(const OdDxfGroup& g)
+{
+    return g.code() == 102 && g.toString().startsWith(QLatin1Char('{'));
+}
+
+class DxfOut
+{
+public:
+    DxfOut(OdDbDatabase* db, OdStreamBuf* stream, OdDb::DwgVersion version, int precision)
+        : m_db(db), m_impl(OdDbDatabaseImpl::get(db)), m_stream(stream), m_version(version),
+          m_r12(version < OdDb::vAC1012)
+    {
+        m_w.setPrecision(precision);
+        m_w.setTextEncoding(QByteArray(oddbDxfVersionName(version)), codePage());
+    }
+
+    void run();
+
+private:
+    QByteArray codePage() const;
+    void flush(bool force = false);
+
+    void section(const char* name);
+    void endSection();
+    void writeHeader();
+    void writeClasses();
+    void writeTables();
+    void writeBlocks();
+    void writeEntities();
+    void writeObjects();
+    void writeRaw(const OdDbDatabaseImpl::RawSection& raw);
+
+    bool isSaved(const OdDbStub* stub) const
+    {
+        return stub && stub->m_pObject && !stub->isErased() && !(stub->m_flags & OdDbStub::kNotSaved)
+            && !(m_r12 && (stub->m_flags & OdDbStub::kImplied));
+    }
+    // One object with its type line. nameOverride replaces the values of the
+    // 2 and 3 groups (a BLOCK named as its record). ownerHandle: the owner to
+    // write when the object's groups give none.
+    void writeObject(const OdDbObject* object, OdUInt64 ownerHandle, const QString* nameOverride = nullptr);
+    void writeEntity(const OdDbStub* stub, OdUInt64 ownerHandle);
+    bool skipsEntry(const OdDxfGroupList& groups, size_t i) const;
+
+    OdDbDatabase* m_db;
+    OdDbDatabaseImpl* m_impl;
+    OdStreamBuf* m_stream;
+    OdDb::DwgVersion m_version;
+    bool m_r12;
+    OdDxfTokenWriter m_w;
+    int64_t m_flushed = 0;
+};
+
+QByteArray DxfOut::codePage() const
+{
+    const int at = m_impl->m_headerIndex[OdDbHv::hv_DWGCODEPAGE];
+    if (at >= 0 && !m_impl->m_header[at].groups.empty())
+        return m_impl->m_header[at].groups.front().toString().toLatin1();
+    return QByteArray("ANSI_1252");
+}
+
+void DxfOut::flush(bool force)
+{
+    if (!force && m_w.bytesWritten() - m_flushed < kFlushBytes)
+        return;
+    const QByteArray data = m_w.takeData();
+    m_flushed += data.size();
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const OdUInt32 chunk = OdUInt32(std::min<qsizetype>(data.size() - done, qsizetype(1) << 30));
+        m_stream->putBytes(data.constData() + done, chunk);
+        done += chunk;
+    }
+}
+
+void DxfOut::section(const char* name)
+{
+    m_w.writeString(0, u"SECTION");
+    m_w.writeString(2, QString::fromLatin1(name));
+}
+
+void DxfOut::endSection()
+{
+    m_w.writeString(0, u"ENDSEC");
+    flush();
+}
+
+void DxfOut::run()
+{
+    QStringList standard = {QStringLiteral("HEADER"), QStringLiteral("CLASSES"), QStringLiteral("TABLES"),
+                            QStringLiteral("BLOCKS"), QStringLiteral("ENTITIES"), QStringLiteral("OBJECTS")};
+    if (m_r12) {
+        standard.removeAll(QStringLiteral("CLASSES"));
+        standard.removeAll(QStringLiteral("OBJECTS"));
+    }
+    // The file's order when it has every section this version needs in the
+    // usual order; else the usual order, then the other sections.
+    std::vector<QString> order;
+    {
+        QStringList seen;
+        for (const QString& name : m_impl->m_sectionOrder)
+            if (standard.contains(name))
+                seen << name;
+        if (seen == standard) {
+            order = m_impl->m_sectionOrder;
+        } else {
+            for (const QString& name : standard)
+                order.push_back(name);
+            for (const QString& name : m_impl->m_sectionOrder)
+                if (!standard.contains(name) && name != QLatin1String("CLASSES") && name != QLatin1String("OBJECTS"))
+                    order.push_back(name);
+        }
+    }
+    for (const QString& name : order) {
+        if (m_r12 && (name == QLatin1String("CLASSES") || name == QLatin1String("OBJECTS")))
+            continue;
+        if (name == QLatin1String("HEADER"))
+            writeHeader();
+        else if (name == QLatin1String("CLASSES"))
+            writeClasses();
+        else if (name == QLatin1String("TABLES"))
+            writeTables();
+        else if (name == QLatin1String("BLOCKS"))
+            writeBlocks();
+        else if (name == QLatin1String("ENTITIES"))
+            writeEntities();
+        else if (name == QLatin1String("OBJECTS"))
+            writeObjects();
+        else if (!m_r12)
+            if (const OdDbDatabaseImpl::RawSection* raw = m_impl->rawSection(name))
+                writeRaw(*raw);
+    }
+    m_w.writeString(0, u"EOF");
+    flush(true);
+}
+
+// ---- header ----
+
+void DxfOut::writeHeader()
+{
+    section("HEADER");
+    const QString versionName = QString::fromLatin1(oddbDxfVersionName(m_version));
+    const bool sameVersion = m_version == m_impl->m_originalVersion;
+    bool wroteVersion = false;
+    bool wroteSeed = false;
+    auto writeVersion = [&] {
+        m_w.writeString(9, u"$ACADVER");
+        m_w.writeString(1, versionName);
+        wroteVersion = true;
+    };
+    auto writeSeed = [&] {
+        m_w.writeString(9, u"$HANDSEED");
+        m_w.writeHandle(5, m_db->handseed().value());
+        wroteSeed = true;
+    };
+    if (m_impl->findHeaderVar(QStringLiteral("$ACADVER")) < 0)
+        writeVersion();
+    for (const OdDbDatabaseImpl::HeaderVar& var : m_impl->m_header) {
+        if (var.id == OdDbHv::hv_ACADVER) {
+            if (sameVersion && !var.groups.empty()) {
+                m_w.writeString(9, var.name);
+                for (const OdDxfGroup& g : var.groups)
+                    m_w.write(g);
+                wroteVersion = true;
+            } else {
+                writeVersion();
+            }
+            continue;
+        }
+        if (var.id == OdDbHv::hv_HANDSEED) {
+            writeSeed();
+            continue;
+        }
+        if (var.id >= 0) {
+            const OdDbHv::VarDesc& d = OdDbHv::desc(var.id);
+            if ((d.access & OdDbHv::kRuntime) || (!sameVersion && d.minVersion > m_version))
+                continue;
+        }
+        m_w.writeString(9, var.name);
+        for (const OdDxfGroup& g : var.groups)
+            m_w.write(g);
+    }
+    // Old files without handles have no seed to write.
+    if (!wroteSeed && !m_r12)
+        writeSeed();
+    (void)wroteVersion;
+    endSection();
+}
+
+// ---- classes ----
+
+void DxfOut::writeClasses()
+{
+    section("CLASSES");
+    if (const OdDbDatabaseImpl::RawSection* raw = m_impl->rawSection(QStringLiteral("CLASSES"))) {
+        for (const OdDxfGroup& g : raw->groups) {
+            // Instance counts came with 2004.
+            if (g.code() == 91 && m_version < OdDb::vAC1018)
+                continue;
+            m_w.write(g);
+        }
+    } else {
+        // The classes of this library that files list.
+        struct Class
+        {
+            const char* dxfName;
+            const char* cppName;
+            bool entity;
+        };
+        static const Class kClasses[] = {
+            {"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault", false},
+            {"ACDBPLACEHOLDER", "AcDbPlaceHolder", false},
+            {"LAYOUT", "AcDbLayout", false},
+        };
+        for (const Class& c : kClasses) {
+            m_w.writeString(0, u"CLASS");
+            m_w.writeString(1, QString::fromLatin1(c.dxfName));
+            m_w.writeString(2, QString::fromLatin1(c.cppName));
+            m_w.writeString(3, u"ObjectDBX Classes");
+            m_w.writeInt(90, 0);
+            if (m_version >= OdDb::vAC1018)
+                m_w.writeInt(91, 0);
+            m_w.writeInt(280, 0);
+            m_w.writeInt(281, c.entity ? 1 : 0);
+        }
+    }
+    endSection();
+}
+
+// ---- objects ----
+
+bool DxfOut::skipsEntry(const OdDxfGroupList& groups, size_t i) const
+{
+    // A dictionary entry whose object is gone.
+    if (groups[i].code() != 3 || i + 1 >= groups.size())
+        return false;
+    const OdDxfGroup& id = groups[i + 1];
+    if (id.code() != 350 && id.code() != 360)
+        return false;
+    const OdDbStub* stub = m_impl->findStub(id.toHandle());
+    return !isSaved(stub);
+}
+
+void DxfOut::writeObject(const OdDbObject* object, OdUInt64 ownerHandle, const QString* nameOverride)
+{
+    const QString type = object->dxfName().qString();
+    m_w.writeString(0, type);
+    const bool isTable = object->isKindOf(OdDbSymbolTable::desc());
+    const bool isDictionary = object->isKindOf(OdDbDictionary::desc());
+
+    OdDxfGroupList laid;
+    const OdDxfGroupList* groups = &object->groups();
+    if (!m_r12 && !object->hasSubclassMarkers()) {
+        // An old file's object in its class's layout, with handle and owner.
+        laid = object->groupsInClassLayout();
+        for (size_t k = 0; k < laid.size() && laid[k].code() != 100; ++k) {
+            if (laid[k].code() == 5 || laid[k].code() == 105)
+                laid[k] = OdDxfGroup::fromHandle(laid[k].code(), object->getDbHandle().value());
+            else if (laid[k].code() == 330 && laid[k].toHandle() == 0)
+                laid[k] = OdDxfGroup::fromHandle(330, ownerHandle);
+        }
+        groups = &laid;
+    }
+    const OdDxfGroupList& list = *groups;
+    const size_t n = list.size();
+
+    // The head: handle and owner, added when the version needs them.
+    bool hasHandle = false;
+    bool hasOwner = false;
+    for (size_t i = 0; i < n && list[i].code() != 100; ++i) {
+        if (list[i].code() == 5 || list[i].code() == 105)
+            hasHandle = true;
+        else if (list[i].code() == 330)
+            hasOwner = true;
+        else if (opensBlock(list[i]))
+            while (i < n && !(list[i].code() == 102 && list[i].toString() == QLatin1String("}")))
+                ++i;
+    }
+    size_t i = 0;
+    if (isTable && n > 0 && list[0].code() == 2) {
+        m_w.write(list[0]);
+        i = 1;
+    }
+    const OdUInt64 handle = object->getDbHandle().value();
+    bool ownerPending = !hasOwner && !m_r12;
+    if (!hasHandle && !m_r12) {
+        m_w.writeHandle(object->isKindOf(OdDbDimStyleTableRecord::desc()) ? 105 : 5, handle);
+        if (ownerPending) {
+            m_w.writeHandle(330, ownerHandle);
+            ownerPending = false;
+        }
+    }
+    bool inBlock = false;
+    for (; i < n; ++i) {
+        const OdDxfGroup& g = list[i];
+        const int code = g.code();
+        if (m_r12) {
+            // Release 12 has no subclass markers, owners, brace blocks or
+            // references by handle beyond the object's own.
+            if (code == 102) {
+                inBlock = g.toString().startsWith(QLatin1Char('{'));
+                continue;
+            }
+            if (inBlock || code == 100 || (code >= 330 && code <= 369) || (code >= 390 && code <= 399)
+                || code == 410)
+                continue;
+        }
+        if (isDictionary && skipsEntry(list, i)) {
+            ++i;
+            continue;
+        }
+        if (nameOverride && (code == 2 || code == 3) && g.kind() == OdDxfGroup::Kind::String) {
+            m_w.writeString(code, *nameOverride);
+            continue;
+        }
+        m_w.write(g);
+        if (ownerPending && (code == 5 || code == 105)) {
+            m_w.writeHandle(330, ownerHandle);
+            ownerPending = false;
+        }
+    }
+    (void)ownerPending;
+    flush();
+}
+
+void DxfOut::writeEntity(const OdDbStub* stub, OdUInt64 ownerHandle)
+{
+    const OdDbObject* entity = stub->m_pObject;
+    const QString type = entity->dxfName().qString();
+    if (m_r12 && !isR12Entity(type))
+        return;
+    writeObject(entity, ownerHandle);
+    OdDbObject::Extra* extra = OdDbObjectAccess::extra(const_cast<OdDbObject*>(entity), false);
+    if (!extra)
+        return;
+    for (const OdDbStub* member : extra->sequence)
+        if (isSaved(member))
+            writeObject(member->m_pObject, stub->m_handle);
+    if (isSaved(extra->sequenceEnd))
+        writeObject(extra->sequenceEnd->m_pObject, stub->m_handle);
+}
+
+// ---- tables ----
+
+void DxfOut::writeTables()
+{
+    section("TABLES");
+    for (const OdDbStub* tableStub : m_impl->m_tableOrder) {
+        if (!isSaved(tableStub))
+            continue;
+        const OdDbSymbolTable* table = static_cast<const OdDbSymbolTable*>(tableStub->m_pObject);
+        if (m_r12 && table->isKindOf(OdDbBlockTable::desc()))
+            continue;
+        writeObject(table, 0);
+        for (const OdDbStub* record : table->recordStubs())
+            if (isSaved(record))
+                writeObject(record->m_pObject, tableStub->m_handle);
+        m_w.writeString(0, u"ENDTAB");
+    }
+    endSection();
+}
+
+// ---- blocks ----
+
+void DxfOut::writeBlocks()
+{
+    section("BLOCKS");
+    // Release 12 files have blocks but no block table: it may be implied.
+    const OdDbStub* blockTable = m_impl->m_tables[OdDbDatabaseImpl::kBlockTable];
+    if (blockTable && blockTable->m_pObject) {
+        const OdDbStub* model = m_db->getModelSpaceId().stub();
+        const OdDbStub* paper = m_db->getPaperSpaceId().stub();
+        for (const OdDbStub* stub : static_cast<const OdDbSymbolTable*>(blockTable->m_pObject)->recordStubs()) {
+            if (!isSaved(stub))
+                continue;
+            const OdDbBlockTableRecord* record = static_cast<const OdDbBlockTableRecord*>(stub->m_pObject);
+            const OdDbStub* begin = record->blockBeginId().stub();
+            const OdDbStub* end = record->blockEndId().stub();
+            if (!isSaved(begin) || !isSaved(end))
+                continue;
+            const QString name = record->getName().qString();
+            // Release 12 has one paper space: the blocks of other layouts go.
+            if (m_r12 && stub != paper && stub != model && record->isLayout())
+                continue;
+            writeObject(begin->m_pObject, stub->m_handle, m_r12 ? nullptr : &name);
+            if (stub != model && stub != paper)
+                for (const OdDbStub* entity : record->entityStubs())
+                    if (isSaved(entity))
+                        writeEntity(entity, stub->m_handle);
+            writeObject(end->m_pObject, stub->m_handle);
+        }
+    }
+    endSection();
+}
+
+// ---- entities ----
+
+void DxfOut::writeEntities()
+{
+    section("ENTITIES");
+    const OdDbStub* modelStub = m_db->getModelSpaceId().stub();
+    const OdDbStub* paperStub = m_db->getPaperSpaceId().stub();
+    static const std::vector<OdDbStub*> kNone;
+    const std::vector<OdDbStub*>& model =
+        isSaved(modelStub) ? static_cast<const OdDbBlockTableRecord*>(modelStub->m_pObject)->entityStubs() : kNone;
+    const std::vector<OdDbStub*>& paper =
+        isSaved(paperStub) ? static_cast<const OdDbBlockTableRecord*>(paperStub->m_pObject)->entityStubs() : kNone;
+    // Both spaces in the order the entities were made (the file's order).
+    size_t m = 0;
+    size_t p = 0;
+    while (m < model.size() || p < paper.size()) {
+        const bool takeModel = p >= paper.size() || (m < model.size() && model[m]->m_serial < paper[p]->m_serial);
+        const OdDbStub* stub = takeModel ? model[m++] : paper[p++];
+        if (isSaved(stub))
+            writeEntity(stub, takeModel ? modelStub->m_handle : paperStub->m_handle);
+    }
+    endSection();
+}
+
+// ---- objects ----
+
+void DxfOut::writeObjects()
+{
+    section("OBJECTS");
+    const OdDbStub* nod = m_impl->m_namedObjects;
+    if (isSaved(nod))
+        writeObject(nod->m_pObject, 0);
+    for (const OdDbStub& stub : m_impl->m_stubs) {
+        if (&stub == nod || !isSaved(&stub))
+            continue;
+        const OdDbObject* object = stub.m_pObject;
+        if (object->isKindOf(OdDbEntity::desc()) || object->isKindOf(OdDbSymbolTable::desc())
+            || object->isKindOf(OdDbSymbolTableRecord::desc()))
+            continue;
+        writeObject(object, m_impl->m_namedObjects ? m_impl->m_namedObjects->m_handle : 0);
+    }
+    endSection();
+}
+
+void DxfOut::writeRaw(const OdDbDatabaseImpl::RawSection& raw)
+{
+    section(raw.name.toLatin1().constData());
+    for (const OdDxfGroup& g : raw.groups)
+        m_w.write(g);
+    endSection();
+}
+
+OdDb::DwgVersion checkedVersion(const OdDbDatabase* db, OdDb::SaveType type, OdDb::DwgVersion version)
+{
+    if (type == OdDb::kDwg)
+        throw OdError(eNotImplementedYet,
+                      OdString("DWG files cannot be written by this build; save the drawing as DXF."));
+    if (type != OdDb::kDxf)
+        throw OdError(eNotImplementedYet,
+                      OdString("Binary DXF (DXB) files cannot be written by this build; save the drawing as DXF."));
+    if (version == OdDb::kDHL_Unknown)
+        version = db->originalFileVersion();
+    switch (version) {
+    case OdDb::vAC1009:
+    case OdDb::vAC1012:
+    case OdDb::vAC1014:
+    case OdDb::vAC1015:
+    case OdDb::vAC1018:
+    case OdDb::vAC1021:
+    case OdDb::vAC1024:
+    case OdDb::vAC1027:
+        return version;
+    default:
+        throw OdError(eInvalidDwgFileVersion,
+                      OdString(QStringLiteral("DXF version %1 cannot be written; the versions written are "
+                                              "Release 12 (AC1009) to 2013 (AC1027).")
+                                   .arg(int(version))));
+    }
+}
+
+} // namespace
+
+void OdDbDatabase::writeFile(OdStreamBuf* stream, OdDb::SaveType type, OdDb::DwgVersion version, bool,
+                             int dxfPrecision)
+{
+    if (!stream)
+        throw OdError(eNullObjectPointer);
+    const OdDb::DwgVersion target = checkedVersion(this, type, version);
+    if (!m_pImpl->m_tables[OdDbDatabaseImpl::kBlockTable])
+        throw OdError(eNoDatabase, OdString("The database is empty: it was neither created nor read."));
+    DxfOut out(this, stream, target, dxfPrecision);
+    out.run();
+}
+
+void OdDbDatabase::writeFile(const OdString& fileName, OdDb::SaveType type, OdDb::DwgVersion version,
+                             int dxfPrecision)
+{
+    const OdDb::DwgVersion target = checkedVersion(this, type, version);
+    OdMemoryStreamPtr memory = OdMemoryStream::createNew();
+    writeFile(memory, type, target, false, dxfPrecision);
+    QSaveFile file(fileName.qString());
+    if (!file.open(QIODevice::WriteOnly))
+        throw OdError_CantOpenFile(fileName);
+    const QByteArray& bytes = memory->bytes();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw OdError(eFileWriteError, OdString(file.errorString()));
+}

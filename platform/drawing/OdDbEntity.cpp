@@ -1,0 +1,521 @@
+#include "drawing/OdDbEntity.h"
+
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbClassList.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbDatabaseImpl.h"
+#include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbLine.h"
+#include "drawing/OdDbObjectExtra.h"
+#include "drawing/OdDbProxy.h"
+#include "drawing/OdDbStub.h"
+#include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdError.h"
+
+ODDB_DEFINE_MEMBERS(OdDbEntity)
+ODDB_DEFINE_MEMBERS(OdDbCurve)
+ODDB_DEFINE_MEMBERS(OdDbSequenceEnd)
+ODDB_DEFINE_MEMBERS(OdDbLine)
+ODDB_DEFINE_MEMBERS(OdDbProxyObject)
+ODDB_DEFINE_MEMBERS(OdDbProxyEntity)
+
+namespace {
+
+// The usual order of the AcDbEntity section; new groups go to their place.
+const int kEntityOrder[] = {67, 410, 8, 6, 347, 348, 62, 370, 48, 60, 92, 310, 420, 430, 440, 390, 284};
+
+int orderOf(int code)
+{
+    int i = 0;
+    for (int c : kEntityOrder) {
+        if (c == code)
+            return i;
+        ++i;
+    }
+    return i;
+}
+
+OdDbObjectId recordNamed(OdDbObjectId tableId, const OdString& name)
+{
+    OdDbSymbolTablePtr table = OdDbSymbolTable::cast(tableId.openObject());
+    return table.isNull() ? OdDbObjectId() : table->getAt(name);
+}
+
+OdString recordName(const OdDbObjectId& id)
+{
+    OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(id.openObject());
+    return record.isNull() ? OdString() : record->getName();
+}
+
+} // namespace
+
+// ---- OdDbEntity ----
+
+void OdDbEntity::composeDefaultGroups(OdDxfGroupList& groups) const
+{
+    OdDbObject::composeDefaultGroups(groups);
+    groups.push_back(OdDxfGroup::fromString(100, QStringLiteral("AcDbEntity")));
+    groups.push_back(OdDxfGroup::fromString(8, QStringLiteral("0")));
+}
+
+void OdDbEntity::putEntityGroup(OdDxfGroup group)
+{
+    size_t begin = 0;
+    size_t end = 0;
+    if (findGroup(group.code(), kMarker) || !sectionRange(kMarker, begin, end)) {
+        putGroup(kMarker, std::move(group));
+        return;
+    }
+    OdDxfGroupList& list = groupsForWrite();
+    const int order = orderOf(group.code());
+    size_t at = end;
+    for (size_t i = begin; i < end; ++i) {
+        if (orderOf(list[i].code()) > order) {
+            at = i;
+            break;
+        }
+    }
+    list.insert(list.begin() + std::ptrdiff_t(at), std::move(group));
+}
+
+OdDbObjectId OdDbEntity::blockId() const
+{
+    return ownerId();
+}
+
+OdCmColor OdDbEntity::color() const
+{
+    OdCmColor result;
+    const OdDxfGroup* trueColor = findGroup(420, kMarker);
+    if (trueColor) {
+        const OdUInt32 rgb = OdUInt32(trueColor->toInt());
+        result.setRGB(OdUInt8(rgb >> 16), OdUInt8(rgb >> 8), OdUInt8(rgb));
+    } else {
+        result.setColorIndex(getInt16(kMarker, 62, OdCmEntityColor::kACIbyLayer));
+    }
+    const OdDxfGroup* name = findGroup(430, kMarker);
+    if (name)
+        result.setColorName(OdString(name->toString()));
+    return result;
+}
+
+OdCmEntityColor OdDbEntity::entityColor() const
+{
+    return color().entityColor();
+}
+
+OdInt16 OdDbEntity::colorIndex() const
+{
+    return color().colorIndex();
+}
+
+void OdDbEntity::setColor(const OdCmColor& color, bool)
+{
+    assertWriteEnabled();
+    if (color.isByColor()) {
+        putEntityGroup(OdDxfGroup::fromInteger(62, OdDxfGroup::Kind::Int16,
+                                               OdCmEntityColor::lookUpACI(color.red(), color.green(), color.blue())));
+        putEntityGroup(OdDxfGroup::fromInt32(
+            420, OdInt32((OdUInt32(color.red()) << 16) | (OdUInt32(color.green()) << 8) | color.blue())));
+    } else {
+        removeGroup(kMarker, 420);
+        if (color.isByLayer())
+            removeGroup(kMarker, 62);
+        else
+            putEntityGroup(OdDxfGroup::fromInteger(62, OdDxfGroup::Kind::Int16, color.colorIndex()));
+    }
+    if (color.colorName().isEmpty())
+        removeGroup(kMarker, 430);
+    else
+        putEntityGroup(OdDxfGroup::fromString(430, color.colorName().qString()));
+}
+
+void OdDbEntity::setColorIndex(OdInt16 index, bool doSubents)
+{
+    if (index < 0 || index > 257)
+        throw OdError(eBadColorIndex);
+    OdCmColor color;
+    color.setColorIndex(index);
+    setColor(color, doSubents);
+}
+
+OdString OdDbEntity::layer() const
+{
+    return getString(kMarker, 8, OdString("0"));
+}
+
+OdDbObjectId OdDbEntity::layerId() const
+{
+    OdDbDatabase* db = database();
+    return db ? recordNamed(db->getLayerTableId(), layer()) : OdDbObjectId();
+}
+
+void OdDbEntity::setLayer(const OdString& layerName, bool)
+{
+    if (OdDbDatabase* db = database()) {
+        if (recordNamed(db->getLayerTableId(), layerName).isNull())
+            throw OdError(eInvalidLayer);
+    }
+    assertWriteEnabled();
+    putEntityGroup(OdDxfGroup::fromString(8, layerName.qString()));
+}
+
+void OdDbEntity::setLayer(const OdDbObjectId& layerId, bool doSubents)
+{
+    const OdString name = recordName(layerId);
+    if (name.isEmpty())
+        throw OdError(eInvalidLayer);
+    setLayer(name, doSubents);
+}
+
+OdString OdDbEntity::linetype() const
+{
+    return getString(kMarker, 6, OdString("ByLayer"));
+}
+
+OdDbObjectId OdDbEntity::linetypeId() const
+{
+    OdDbDatabase* db = database();
+    return db ? recordNamed(db->getLinetypeTableId(), linetype()) : OdDbObjectId();
+}
+
+void OdDbEntity::setLinetype(const OdString& linetypeName, bool)
+{
+    if (OdDbDatabase* db = database()) {
+        if (recordNamed(db->getLinetypeTableId(), linetypeName).isNull())
+            throw OdError(eUndefinedLineStyle);
+    }
+    assertWriteEnabled();
+    if (linetypeName.qString().compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
+        removeGroup(kMarker, 6);
+    else
+        putEntityGroup(OdDxfGroup::fromString(6, linetypeName.qString()));
+}
+
+void OdDbEntity::setLinetype(const OdDbObjectId& linetypeId, bool doSubents)
+{
+    const OdString name = recordName(linetypeId);
+    if (name.isEmpty())
+        throw OdError(eUndefinedLineStyle);
+    setLinetype(name, doSubents);
+}
+
+double OdDbEntity::linetypeScale() const
+{
+    return getDouble(kMarker, 48, 1.0);
+}
+
+void OdDbEntity::setLinetypeScale(double scale, bool)
+{
+    if (!(scale > 0.0))
+        throw OdError(eBadLinetypeScale);
+    assertWriteEnabled();
+    if (scale == 1.0)
+        removeGroup(kMarker, 48);
+    else
+        putEntityGroup(OdDxfGroup::fromDouble(48, scale));
+}
+
+OdDb::LineWeight OdDbEntity::lineWeight() const
+{
+    return OdDb::LineWeight(getInt16(kMarker, 370, OdDb::kLnWtByLayer));
+}
+
+void OdDbEntity::setLineWeight(OdDb::LineWeight weight, bool)
+{
+    assertWriteEnabled();
+    if (weight == OdDb::kLnWtByLayer && !findGroup(370, kMarker))
+        return;
+    putEntityGroup(OdDxfGroup::fromInteger(370, OdDxfGroup::Kind::Int16, weight));
+}
+
+OdDb::PlotStyleNameType OdDbEntity::getPlotStyleNameId(OdDbObjectId& id) const
+{
+    id = getObjectId(kMarker, 390);
+    if (!id.isNull())
+        return OdDb::kPlotStyleNameById;
+    const OdDxfGroup* type = findGroup(380, kMarker);
+    return type ? OdDb::PlotStyleNameType(type->toInt()) : OdDb::kPlotStyleNameByLayer;
+}
+
+OdString OdDbEntity::plotStyleName() const
+{
+    OdDbObjectId id;
+    switch (getPlotStyleNameId(id)) {
+    case OdDb::kPlotStyleNameByBlock:
+        return OdString("ByBlock");
+    case OdDb::kPlotStyleNameById: {
+        OdDbDatabase* db = database();
+        OdDbDictionaryPtr names =
+            db ? OdDbDictionary::cast(db->getPlotStyleNameDictionaryId().openObject()) : OdDbDictionaryPtr();
+        return names.isNull() ? OdString() : names->nameAt(id);
+    }
+    case OdDb::kPlotStyleNameIsDictDefault:
+        return OdString("Normal");
+    default:
+        return OdString("ByLayer");
+    }
+}
+
+void OdDbEntity::setPlotStyleName(const OdString& name, bool doSubents)
+{
+    const QString n = name.qString();
+    if (n.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0) {
+        setPlotStyleName(OdDb::kPlotStyleNameByLayer, OdDbObjectId(), doSubents);
+        return;
+    }
+    if (n.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0) {
+        setPlotStyleName(OdDb::kPlotStyleNameByBlock, OdDbObjectId(), doSubents);
+        return;
+    }
+    OdDbDatabase* db = database();
+    OdDbDictionaryPtr names =
+        db ? OdDbDictionary::cast(db->getPlotStyleNameDictionaryId().openObject()) : OdDbDictionaryPtr();
+    const OdDbObjectId id = names.isNull() ? OdDbObjectId() : names->getAt(name);
+    if (id.isNull())
+        throw OdError(eKeyNotFound, name);
+    setPlotStyleName(OdDb::kPlotStyleNameById, id, doSubents);
+}
+
+void OdDbEntity::setPlotStyleName(OdDb::PlotStyleNameType type, const OdDbObjectId& id, bool)
+{
+    assertWriteEnabled();
+    removeGroup(kMarker, 390);
+    if (type == OdDb::kPlotStyleNameByLayer) {
+        removeGroup(kMarker, 380);
+        return;
+    }
+    putEntityGroup(OdDxfGroup::fromInteger(380, OdDxfGroup::Kind::Int16, type));
+    if (type == OdDb::kPlotStyleNameById && !id.isNull())
+        putEntityGroup(OdDxfGroup::fromHandle(390, id.getHandle().value()));
+}
+
+OdDb::Visibility OdDbEntity::visibility() const
+{
+    return getInt16(kMarker, 60, 0) != 0 ? OdDb::kInvisible : OdDb::kVisible;
+}
+
+void OdDbEntity::setVisibility(OdDb::Visibility visibility, bool)
+{
+    assertWriteEnabled();
+    if (visibility == OdDb::kVisible)
+        removeGroup(kMarker, 60);
+    else
+        putEntityGroup(OdDxfGroup::fromInteger(60, OdDxfGroup::Kind::Int16, 1));
+}
+
+bool OdDbEntity::isInPaperSpace() const
+{
+    return getInt16(kMarker, 67, 0) != 0;
+}
+
+void OdDbEntity::setDatabaseDefaults()
+{
+    setDatabaseDefaults(database());
+}
+
+void OdDbEntity::setDatabaseDefaults(OdDbDatabase* db)
+{
+    if (!db)
+        throw OdError(eNoDatabase);
+    assertWriteEnabled();
+    const OdString layerName = recordName(db->getCLAYER());
+    putEntityGroup(OdDxfGroup::fromString(8, layerName.isEmpty() ? QStringLiteral("0") : layerName.qString()));
+    setColor(db->getCECOLOR());
+    const OdString linetypeName = recordName(db->getCELTYPE());
+    if (linetypeName.isEmpty()
+        || linetypeName.qString().compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
+        removeGroup(kMarker, 6);
+    else
+        putEntityGroup(OdDxfGroup::fromString(6, linetypeName.qString()));
+    const double scale = db->getCELTSCALE();
+    if (scale > 0.0 && scale != 1.0)
+        putEntityGroup(OdDxfGroup::fromDouble(48, scale));
+    else
+        removeGroup(kMarker, 48);
+    if (db->getCELWEIGHT() != OdDb::kLnWtByLayer)
+        setLineWeight(db->getCELWEIGHT());
+    subSetDatabaseDefaults(db);
+}
+
+void OdDbEntity::subSetDatabaseDefaults(OdDbDatabase*) {}
+
+OdResult OdDbEntity::getGeomExtents(OdGeExtents3d&) const
+{
+    return eInvalidExtents;
+}
+
+OdResult OdDbEntity::transformBy(const OdGeMatrix3d&)
+{
+    return eNotApplicable;
+}
+
+OdDbObjectIdArray OdDbEntity::subentityIds(bool skipErased) const
+{
+    OdDbObjectIdArray ids;
+    OdDbObject::Extra* e = OdDbObjectAccess::extra(const_cast<OdDbEntity*>(this), false);
+    if (!e)
+        return ids;
+    for (OdDbStub* stub : e->sequence)
+        if (!skipErased || !stub->isErased())
+            ids.append(OdDbObjectId(stub));
+    return ids;
+}
+
+OdDbObjectId OdDbEntity::sequenceEndId() const
+{
+    OdDbObject::Extra* e = OdDbObjectAccess::extra(const_cast<OdDbEntity*>(this), false);
+    return e ? OdDbObjectId(e->sequenceEnd) : OdDbObjectId();
+}
+
+OdDbObjectId OdDbEntity::appendSubentity(OdDbEntity* subentity)
+{
+    OdDbDatabase* db = database();
+    if (!db)
+        throw OdError(eNoDatabase);
+    assertWriteEnabled();
+    OdDbObject::Extra* e = OdDbObjectAccess::extra(this, true);
+    const OdDbObjectId id = db->addOdDbObject(subentity, objectId());
+    e->sequence.push_back(id.stub());
+    if (!e->sequenceEnd) {
+        OdDbSequenceEndPtr end = OdDbSequenceEnd::createObject();
+        end->setGroups([&] {
+            OdDxfGroupList groups;
+            end->composeDefaultGroups(groups);
+            return groups;
+        }());
+        const OdDbObjectId endId = db->addOdDbObject(end, objectId());
+        e->sequenceEnd = endId.stub();
+    }
+    return id;
+}
+
+// ---- OdDbCurve ----
+
+bool OdDbCurve::isClosed() const
+{
+    return false;
+}
+
+bool OdDbCurve::isPeriodic() const
+{
+    return false;
+}
+
+// ---- OdDbLine ----
+
+void OdDbLine::composeDefaultGroups(OdDxfGroupList& groups) const
+{
+    OdDbCurve::composeDefaultGroups(groups);
+    groups.push_back(OdDxfGroup::fromString(100, QStringLiteral("AcDbLine")));
+    groups.push_back(OdDxfGroup::fromPoint(10, 0.0, 0.0, 0.0));
+    groups.push_back(OdDxfGroup::fromPoint(11, 0.0, 0.0, 0.0));
+}
+
+OdGePoint3d OdDbLine::startPoint() const
+{
+    return getPoint3d(kMarker, 10);
+}
+
+void OdDbLine::setStartPoint(const OdGePoint3d& point)
+{
+    setPoint3d(kMarker, 10, point);
+}
+
+OdGePoint3d OdDbLine::endPoint() const
+{
+    return getPoint3d(kMarker, 11);
+}
+
+void OdDbLine::setEndPoint(const OdGePoint3d& point)
+{
+    setPoint3d(kMarker, 11, point);
+}
+
+double OdDbLine::thickness() const
+{
+    return getDouble(kMarker, 39, 0.0);
+}
+
+void OdDbLine::setThickness(double thickness)
+{
+    if (thickness == 0.0 && !findGroup(39, kMarker)) {
+        assertWriteEnabled();
+        return;
+    }
+    // Thickness stands before the points.
+    if (!findGroup(39, kMarker)) {
+        assertWriteEnabled();
+        size_t begin = 0;
+        size_t end = 0;
+        if (sectionRange(kMarker, begin, end)) {
+            OdDxfGroupList& list = groupsForWrite();
+            list.insert(list.begin() + std::ptrdiff_t(begin), OdDxfGroup::fromDouble(39, thickness));
+            return;
+        }
+    }
+    setDouble(kMarker, 39, thickness);
+}
+
+OdGeVector3d OdDbLine::normal() const
+{
+    return getVector3d(kMarker, 210, OdGeVector3d::kZAxis);
+}
+
+void OdDbLine::setNormal(const OdGeVector3d& normal)
+{
+    setVector3d(kMarker, 210, normal.normal());
+}
+
+OdResult OdDbLine::getGeomExtents(OdGeExtents3d& extents) const
+{
+    extents = OdGeExtents3d();
+    const OdGePoint3d start = startPoint();
+    const OdGePoint3d end = endPoint();
+    extents.addPoint(start);
+    extents.addPoint(end);
+    const double t = thickness();
+    if (t != 0.0) {
+        const OdGeVector3d offset = normal() * t;
+        extents.addPoint(start + offset);
+        extents.addPoint(end + offset);
+    }
+    return eOk;
+}
+
+OdResult OdDbLine::transformBy(const OdGeMatrix3d& transform)
+{
+    assertWriteEnabled();
+    setStartPoint(transform * startPoint());
+    setEndPoint(transform * endPoint());
+    if (findGroup(210, kMarker)) {
+        OdGeVector3d n = transform * normal();
+        if (!n.isZeroLength())
+            setNormal(n);
+    }
+    return eOk;
+}
+
+// ---- proxies ----
+
+OdString OdDbProxyObject::dxfName() const
+{
+    return OdString(m_dxfName);
+}
+
+OdString OdDbProxyObject::originalClassName() const
+{
+    OdDbDatabase* db = database();
+    return db ? OdString(OdDbDatabaseImpl::get(db)->classNameFor(m_dxfName)) : OdString();
+}
+
+OdString OdDbProxyEntity::dxfName() const
+{
+    return OdString(m_dxfName);
+}
+
+OdString OdDbProxyEntity::originalClassName() const
+{
+    OdDbDatabase* db = database();
+    return db ? OdString(OdDbDatabaseImpl::get(db)->classNameFor(m_dxfName)) : OdString();
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+// Entities: objects with graphics, owned by a block table record. The common
+// properties (layer, linetype, colour, line weight, plot style, visibility)
+// are in the AcDbEntity section; each entity class adds its own section.
+//
+// For entity classes: compose the default groups (parent first, then
+// "100 AcDbXxx" and the class's groups), and read and write values with the
+// OdDbObject group helpers, naming the class's subclass marker:
+//
+//   OdGePoint3d OdDbLine::startPoint() const { return getPoint3d(kMarker, 10); }
+//   void OdDbLine::setStartPoint(const OdGePoint3d& p) { setPoint3d(kMarker, 10, p); }
+
+#include "drawing/OdCmColor.h"
+#include "drawing/OdDbObject.h"
+#include "drawing/OdGeExtents3d.h"
+#include "drawing/OdGeMatrix3d.h"
+
+class OdDbEntity;
+typedef OdSmartPtr<OdDbEntity> OdDbEntityPtr;
+
+class OdDbEntity : public OdDbObject
+{
+    ODRX_DECLARE_MEMBERS(OdDbEntity);
+
+public:
+    static constexpr const char* kMarker = "AcDbEntity";
+
+    // The block table record that owns the entity.
+    OdDbObjectId blockId() const;
+
+    OdCmColor color() const;
+    void setColor(const OdCmColor& color, bool doSubents = true);
+    OdInt16 colorIndex() const;
+    void setColorIndex(OdInt16 index, bool doSubents = true);
+    OdCmEntityColor entityColor() const;
+
+    OdString layer() const;
+    OdDbObjectId layerId() const;
+    // eInvalidLayer-style OdError (eKeyNotFound) for a name the layer table lacks
+    // when the entity is in a database.
+    void setLayer(const OdString& layerName, bool doSubents = true);
+    void setLayer(const OdDbObjectId& layerId, bool doSubents = true);
+
+    OdString linetype() const;
+    OdDbObjectId linetypeId() const;
+    void setLinetype(const OdString& linetypeName, bool doSubents = true);
+    void setLinetype(const OdDbObjectId& linetypeId, bool doSubents = true);
+    double linetypeScale() const;
+    void setLinetypeScale(double scale, bool doSubents = true);
+
+    OdDb::LineWeight lineWeight() const;
+    void setLineWeight(OdDb::LineWeight weight, bool doSubents = true);
+
+    // "ByLayer", "ByBlock", or the name of the plot style the entity names.
+    OdString plotStyleName() const;
+    OdDb::PlotStyleNameType getPlotStyleNameId(OdDbObjectId& id) const;
+    // "ByLayer" and "ByBlock" set those kinds; another name must be an entry of
+    // the plot-style name dictionary (eKeyNotFound otherwise).
+    void setPlotStyleName(const OdString& name, bool doSubents = true);
+    void setPlotStyleName(OdDb::PlotStyleNameType type, const OdDbObjectId& id = OdDbObjectId(),
+                          bool doSubents = true);
+
+    OdDb::Visibility visibility() const;
+    void setVisibility(OdDb::Visibility visibility, bool doSubents = true);
+
+    // Whether the file marks the entity as in paper space (67).
+    bool isInPaperSpace() const;
+
+    // Current layer, colour, linetype, linetype scale, line weight and plot
+    // style of the database (its own, or the one given when the entity is in
+    // none).
+    void setDatabaseDefaults();
+    void setDatabaseDefaults(OdDbDatabase* db);
+
+    // Geometry. The base has none: eInvalidExtents / eNotApplicable.
+    virtual OdResult getGeomExtents(OdGeExtents3d& extents) const;
+    virtual OdResult transformBy(const OdGeMatrix3d& transform);
+
+    void composeDefaultGroups(OdDxfGroupList& groups) const override;
+
+    // ---- complex entities ----
+    // The sub-entities written after this entity (attributes of a block
+    // reference, vertices of a polyline), in order, and the closing
+    // sequence end; for the classes that have them.
+    OdDbObjectIdArray subentityIds(bool skipErased = true) const;
+    OdDbObjectId sequenceEndId() const;
+
+protected:
+    // Class-specific defaults after the common ones.
+    virtual void subSetDatabaseDefaults(OdDbDatabase* db);
+    // Appends a sub-entity that is in no database (made when missing: the
+    // sequence end); the entity must be in a database.
+    OdDbObjectId appendSubentity(OdDbEntity* subentity);
+
+    // Puts a value of the AcDbEntity section in its usual place.
+    void putEntityGroup(OdDxfGroup group);
+};
+
+class OdDbCurve : public OdDbEntity
+{
+    ODRX_DECLARE_MEMBERS(OdDbCurve);
+
+public:
+    virtual bool isClosed() const;
+    virtual bool isPeriodic() const;
+};
+typedef OdSmartPtr<OdDbCurve> OdDbCurvePtr;
+
+// SEQEND: closes the sub-entities of a block reference or polyline.
+class OdDbSequenceEnd : public OdDbEntity
+{
+    ODRX_DECLARE_MEMBERS(OdDbSequenceEnd);
+};
+typedef OdSmartPtr<OdDbSequenceEnd> OdDbSequenceEndPtr;

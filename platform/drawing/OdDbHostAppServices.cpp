@@ -1,0 +1,313 @@
+#include "drawing/OdDbHostAppServices.h"
+
+#include "drawing/OdDbAuditInfo.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbHostAppProgressMeter.h"
+#include "drawing/OdDbHostAppServicesRx.h"
+#include "drawing/OdRxSystemServices.h"
+#include "drawing/OdSysVarDictionary.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+ODDB_HB_DEFINE_MEMBERS(OdDbHostAppServices, OdDbBaseHostAppServices, &odrxPseudoConstructor<OdDbHostAppServices>)
+ODDB_HB_DEFINE_MEMBERS(OdDbHostAppServices2, OdDbHostAppServices, &odrxPseudoConstructor<OdDbHostAppServices2>)
+ODDB_HB_DEFINE_MEMBERS(OdDbUndoController, OdRxObject, nullptr)
+ODDB_HB_DEFINE_MEMBERS(OdDbUndoControllerRecord, OdRxObject, nullptr)
+
+// ---- the services that answer for the application ----
+
+namespace {
+
+struct LiveServices
+{
+    std::mutex mutex;
+    std::vector<OdDbHostAppServices*> stack; // oldest first
+};
+
+LiveServices& liveServices()
+{
+    static LiveServices* live = new LiveServices; // outlives every services object
+    return *live;
+}
+
+void forget(OdDbHostAppServices* services)
+{
+    LiveServices& live = liveServices();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    live.stack.erase(std::remove(live.stack.begin(), live.stack.end(), services), live.stack.end());
+}
+
+// Reports progress as the stream behind it is read: one step of the meter
+// (which may be null) per hundredth of the stream's length.
+class ProgressStream : public OdStreamBuf
+{
+public:
+    ProgressStream(OdStreamBuf* inner, OdDbHostAppProgressMeter* meter)
+        : m_inner(inner), m_meter(meter), m_length(inner->length())
+    {
+    }
+
+    OdString fileName() override { return m_inner->fileName(); }
+    OdUInt64 tell() override { return m_inner->tell(); }
+    OdUInt64 seek(OdInt64 offset, OdDb::FilerSeekType from) override { return m_inner->seek(offset, from); }
+    OdUInt64 length() override { return m_length; }
+    bool isEof() override { return m_inner->isEof(); }
+    OdUInt8 getByte() override
+    {
+        const OdUInt8 value = m_inner->getByte();
+        report();
+        return value;
+    }
+    void getBytes(void* buffer, OdUInt32 count) override
+    {
+        m_inner->getBytes(buffer, count);
+        report();
+    }
+    void putByte(OdUInt8 value) override { m_inner->putByte(value); }
+    void putBytes(const void* buffer, OdUInt32 count) override { m_inner->putBytes(buffer, count); }
+    void copyDataTo(OdStreamBuf* destination, OdUInt64 start, OdUInt64 end) override
+    {
+        m_inner->copyDataTo(destination, start, end);
+        report();
+    }
+    void truncate() override { m_inner->truncate(); }
+    void flush() override { m_inner->flush(); }
+
+private:
+    void report()
+    {
+        if (!m_meter || m_length == 0)
+            return;
+        const OdUInt64 reached = std::min<OdUInt64>(m_inner->tell(), m_length) * 100 / m_length;
+        for (; m_reported < reached; ++m_reported)
+            m_meter->meterProgress();
+    }
+
+    OdStreamBuf* m_inner;
+    OdDbHostAppProgressMeter* m_meter;
+    OdUInt64 m_length;
+    OdUInt64 m_reported = 0;
+};
+
+// Stops and gives back the meter of one operation, however it ends.
+class MeterScope
+{
+public:
+    MeterScope(OdDbHostAppServices* services, const OdString& caption)
+        : m_services(services), m_meter(services->newProgressMeter())
+    {
+        if (m_meter) {
+            m_meter->start(caption);
+            m_meter->setLimit(100);
+        }
+    }
+    ~MeterScope()
+    {
+        if (m_meter) {
+            m_meter->stop();
+            m_services->releaseProgressMeter(m_meter);
+        }
+    }
+    MeterScope(const MeterScope&) = delete;
+    MeterScope& operator=(const MeterScope&) = delete;
+
+    OdDbHostAppProgressMeter* meter() const { return m_meter; }
+
+private:
+    OdDbHostAppServices* m_services;
+    OdDbHostAppProgressMeter* m_meter;
+};
+
+OdString readCaption(OdStreamBuf* stream)
+{
+    const QString name = QFileInfo(stream->fileName().qString()).fileName();
+    return OdString(name.isEmpty() ? QStringLiteral("Reading drawing")
+                                   : QStringLiteral("Reading %1").arg(name));
+}
+
+} // namespace
+
+OdDbHostAppServices* oddbCurrentHostAppServices()
+{
+    {
+        LiveServices& live = liveServices();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        if (!live.stack.empty())
+            return live.stack.back();
+    }
+    // Made once, never destroyed, and not one of the live services.
+    static OdDbHostAppServices* fallback = [] {
+        OdDbHostAppServices* services = new OdStaticRxObject<OdDbHostAppServices2>;
+        forget(services);
+        return services;
+    }();
+    return fallback;
+}
+
+OdDbHostAppServices::OdDbHostAppServices()
+{
+    // The variable dictionary exists before the host registers variables of
+    // its own, which it does once its services are made.
+    oddbSysVarDictionary();
+    LiveServices& live = liveServices();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    live.stack.push_back(this);
+}
+
+OdDbHostAppServices::~OdDbHostAppServices()
+{
+    forget(this);
+}
+
+// ---- objects for the library ----
+
+OdDbUndoControllerPtr OdDbHostAppServices::newUndoController()
+{
+    return OdDbUndoControllerPtr();
+}
+
+OdDbPlotSettingsValidator* OdDbHostAppServices::plotSettingsValidator()
+{
+    if (m_plotSettingsValidator.isNull())
+        m_plotSettingsValidator = OdDbPlotSettingsValidator::createObject();
+    return m_plotSettingsValidator.get();
+}
+
+OdHatchPatternManager* OdDbHostAppServices::patternManager()
+{
+    if (m_patternManager.isNull()) {
+        m_patternManager = OdHatchPatternManager::createObject();
+        m_patternManager->setApplicationService(this);
+    }
+    return m_patternManager.get();
+}
+
+bool OdDbHostAppServices::getPassword(const OdString&, bool, OdPassword&)
+{
+    return false;
+}
+
+// ---- fonts ----
+
+bool OdDbHostAppServices::ttfFileNameByDescriptor(const OdTtfDescriptor& description, OdString& fileName)
+{
+    const OdString found = findFile(description.fileName(), nullptr, kTrueTypeFontFile);
+    if (found.isEmpty())
+        return false;
+    fileName = found;
+    return true;
+}
+
+OdString OdDbHostAppServices::getAlternateFontName() const
+{
+    return getFONTALT();
+}
+
+OdString OdDbHostAppServices::getFontMapFileName() const
+{
+    return OdString();
+}
+
+OdString OdDbHostAppServices::getPreferableFont(const OdString& fontName, OdFontType fontType)
+{
+    if (fontName.isEmpty() || fontType == kFontTypeUnknown)
+        return OdString();
+    return findFile(fontName, nullptr, fontType == kFontTypeTrueType ? kTrueTypeFontFile : kFontFile);
+}
+
+OdString OdDbHostAppServices::getSubstituteFont(const OdString&, OdFontType fontType)
+{
+    return fontType == kFontTypeUnknown ? OdString() : getAlternateFontName();
+}
+
+// ---- databases ----
+
+OdRxClass* OdDbHostAppServices::databaseClass() const
+{
+    return OdDbDatabase::desc();
+}
+
+OdDbDatabasePtr OdDbHostAppServices::createDatabase(bool createDefault, OdDb::MeasurementValue measurement) const
+{
+    return oddbCreateDatabase(databaseClass(), createDefault, measurement);
+}
+
+OdDbDatabasePtr OdDbHostAppServices::readFile(const OdString& fileName, bool allowCPConversion, bool partialLoad,
+                                              Oda::FileShareMode shareMode, const OdPassword& password)
+{
+    if (fileName.isEmpty())
+        throw OdError(eNoFilename);
+    OdStreamBufPtr stream;
+    if (OdRxSystemServices* services = odrxSystemServices()) {
+        stream = services->createFile(fileName, Oda::kFileRead, shareMode, Oda::kOpenExisting);
+    } else {
+        OdSmartPtr<OdRdFileBuf> file = OdRdFileBuf::createObject();
+        file->open(fileName, shareMode);
+        stream = file;
+    }
+    return readFile(stream.get(), allowCPConversion, partialLoad, password);
+}
+
+OdDbDatabasePtr OdDbHostAppServices::readFile(OdStreamBuf* stream, bool, bool, const OdPassword&)
+{
+    if (!stream)
+        throw OdError(eNoInputFiler);
+    OdDbDatabasePtr db = createDatabase(false);
+    MeterScope scope(this, readCaption(stream));
+    OdStaticRxObject<ProgressStream> progress(stream, scope.meter());
+    db->readFile(&progress);
+    return db;
+}
+
+OdDbDatabasePtr OdDbHostAppServices::recoverFile(OdStreamBuf* stream, OdDbAuditInfo* auditInfo, const OdPassword&)
+{
+    if (!stream)
+        throw OdError(eNoInputFiler);
+    OdDbDatabasePtr db = createDatabase(false);
+    MeterScope scope(this, readCaption(stream));
+    OdStaticRxObject<ProgressStream> progress(stream, scope.meter());
+    OdDbAuditInfo ownInfo;
+    if (!auditInfo) {
+        ownInfo.setFixErrors(true);
+        auditInfo = &ownInfo;
+    }
+    db->readFile(&progress, true, auditInfo);
+    return db;
+}
+
+// ---- warnings ----
+
+void OdDbHostAppServices::warning(const char* warnVisGroup, const OdError& error)
+{
+    warning(warnVisGroup, error.description());
+}
+
+void OdDbHostAppServices::warning(const OdError& error)
+{
+    warning(nullptr, error);
+}
+
+void OdDbHostAppServices::warning(const char* warnVisGroup, OdResult warningCode, const OdDbObjectId& objectId)
+{
+    OdString text = getErrorDescription(unsigned(warningCode));
+    if (!objectId.isNull())
+        text = OdString(QStringLiteral("%1 (object %2)").arg(text.qString(), objectId.getHandle().ascii().qString()));
+    warning(warnVisGroup, text);
+}
+
+void OdDbHostAppServices::warning(OdResult warningCode, const OdDbObjectId& objectId)
+{
+    warning(nullptr, warningCode, objectId);
+}
+
+// ---- registry variables ----
+
+#define ODDB_REGISTRY_DEFINE(Name, Type, Default)                                                  \
+    Type OdDbHostAppServices::get##Name() const { return m_##Name; }                               \
+    void OdDbHostAppServices::set##Name(Type value) { m_##Name = value; }
+ODDB_REGISTRY_VARS(ODDB_REGISTRY_DEFINE)
+#undef ODDB_REGISTRY_DEFINE

@@ -1,0 +1,585 @@
+#include "drawing/OdDbObject.h"
+
+#include "drawing/OdDbClassList.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbDatabaseImpl.h"
+#include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbObjectExtra.h"
+#include "drawing/OdDbStub.h"
+#include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdError.h"
+
+#include <algorithm>
+
+ODDB_DEFINE_MEMBERS(OdGiDrawable)
+ODDB_DEFINE_MEMBERS(OdDbObjectReactor)
+ODDB_DEFINE_MEMBERS(OdDbObject)
+
+// ---- OdGiDrawable ----
+
+OdUInt32 OdGiDrawable::setAttributes(OdGiDrawableTraits*) const
+{
+    return kDrawableNone;
+}
+
+bool OdGiDrawable::worldDraw(OdGiWorldDraw*) const
+{
+    return true;
+}
+
+void OdGiDrawable::viewportDraw(OdGiViewportDraw*) const {}
+
+// ---- OdDbObjectReactor ----
+
+void OdDbObjectReactor::cancelled(const OdDbObject*) {}
+void OdDbObjectReactor::copied(const OdDbObject*, const OdDbObject*) {}
+void OdDbObjectReactor::erased(const OdDbObject*, bool) {}
+void OdDbObjectReactor::goodbye(const OdDbObject*) {}
+void OdDbObjectReactor::openedForModify(const OdDbObject*) {}
+void OdDbObjectReactor::modified(const OdDbObject*) {}
+void OdDbObjectReactor::modifiedXData(const OdDbObject*) {}
+void OdDbObjectReactor::modifyUndone(const OdDbObject*) {}
+void OdDbObjectReactor::unappended(const OdDbObject*) {}
+void OdDbObjectReactor::reappended(const OdDbObject*) {}
+void OdDbObjectReactor::objectClosed(const OdDbObjectId&) {}
+
+OdDbObjectReactor* OdDbObjectReactor::findReactor(const OdDbObject* object, const OdRxClass* reactorClass)
+{
+    if (!object)
+        return nullptr;
+    const OdArray<OdDbObjectReactor*> reactors = object->getTransientReactors();
+    for (unsigned i = 0; i < reactors.size(); ++i) {
+        OdDbObjectReactor* reactor = reactors[i];
+        if (reactor && (!reactorClass || reactor->isKindOf(reactorClass)))
+            return reactor;
+    }
+    return nullptr;
+}
+
+// ---- OdDbObject: counting, identity ----
+
+OdDbObject::OdDbObject() = default;
+
+OdDbObject::~OdDbObject()
+{
+    if (m_pExtra) {
+        const std::vector<OdDbObjectReactor*> reactors = m_pExtra->reactors;
+        for (OdDbObjectReactor* reactor : reactors)
+            reactor->goodbye(this);
+    }
+}
+
+OdDbObject::Extra& OdDbObject::extra()
+{
+    if (!m_pExtra)
+        m_pExtra = std::make_unique<Extra>();
+    return *m_pExtra;
+}
+
+void OdDbObject::addRef()
+{
+    m_refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void OdDbObject::release()
+{
+    const OdUInt32 left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) {
+        delete this;
+        return;
+    }
+    // The database's own reference is the one left: nobody holds the object
+    // open any more.
+    if (left == 1 && m_pStub && m_pStub->m_pObject == this && openBits() != 0
+        && !(m_flags & kClosing))
+        close();
+}
+
+OdUInt32 OdDbObject::numRefs() const
+{
+    return m_refs.load(std::memory_order_acquire);
+}
+
+OdDbObjectId OdDbObject::objectId() const
+{
+    return OdDbObjectId(m_pStub);
+}
+
+OdDbDatabase* OdDbObject::database() const
+{
+    return m_pStub ? m_pStub->m_pDb : nullptr;
+}
+
+OdDbHandle OdDbObject::getDbHandle() const
+{
+    return m_pStub ? OdDbHandle(m_pStub->m_handle) : OdDbHandle();
+}
+
+OdString OdDbObject::dxfName() const
+{
+    return isA()->dxfName();
+}
+
+OdDbObjectId OdDbObject::ownerId() const
+{
+    ensureGroups();
+    // The owner is the first 330 outside the brace blocks, before the first
+    // subclass marker.
+    const size_t limit = xdataStart();
+    for (size_t i = 0; i < limit; ++i) {
+        const OdDxfGroup& g = m_groups[i];
+        if (g.code() == 100)
+            break;
+        if (g.code() == 102 && g.toString().startsWith(QLatin1Char('{'))) {
+            while (i < limit && !(m_groups[i].code() == 102 && m_groups[i].toString() == QLatin1String("}")))
+                ++i;
+            continue;
+        }
+        if (g.code() == 330)
+            return idFromHandle(g.toHandle());
+    }
+    return OdDbObjectId();
+}
+
+void OdDbObject::setOwnerId(OdDbObjectId ownerId)
+{
+    ensureGroups();
+    const OdUInt64 handle = ownerId.isNull() ? 0 : ownerId.getHandle().value();
+    const size_t limit = xdataStart();
+    size_t insertAt = 0;
+    for (size_t i = 0; i < limit; ++i) {
+        OdDxfGroup& g = m_groups[i];
+        if (g.code() == 100)
+            break;
+        if (g.code() == 102 && g.toString().startsWith(QLatin1Char('{'))) {
+            while (i < limit && !(m_groups[i].code() == 102 && m_groups[i].toString() == QLatin1String("}")))
+                ++i;
+            insertAt = i + 1;
+            continue;
+        }
+        if (g.code() == 330) {
+            g = OdDxfGroup::fromHandle(330, handle);
+            return;
+        }
+        if (g.code() == 5 || g.code() == 105)
+            insertAt = i + 1;
+    }
+    m_groups.insert(m_groups.begin() + std::ptrdiff_t(std::min(insertAt, m_groups.size())),
+                    OdDxfGroup::fromHandle(330, handle));
+}
+
+OdDbObjectId OdDbObject::idFromHandle(OdUInt64 handle) const
+{
+    OdDbDatabase* db = database();
+    if (!db || handle == 0)
+        return OdDbObjectId();
+    return db->getOdDbObjectId(OdDbHandle(handle));
+}
+
+// ---- open state ----
+
+void OdDbObject::setOpenBits(int bits)
+{
+    m_flags = OdUInt16((m_flags & ~kOpenMask) | (bits & kOpenMask));
+}
+
+OdDb::OpenMode OdDbObject::openMode() const
+{
+    if (!m_pStub)
+        return OdDb::kForWrite;
+    switch (openBits()) {
+    case 1:
+        return OdDb::kForRead;
+    case 2:
+        return OdDb::kForWrite;
+    case 3:
+        return OdDb::kForNotify;
+    default:
+        return OdDb::kNotOpen;
+    }
+}
+
+bool OdDbObject::isReadEnabled() const
+{
+    return !m_pStub || openBits() != 0;
+}
+
+bool OdDbObject::isWriteEnabled() const
+{
+    return !m_pStub || openBits() == 2;
+}
+
+bool OdDbObject::isNotifyEnabled() const
+{
+    return m_pStub && openBits() == 3;
+}
+
+void OdDbObject::assertReadEnabled() const
+{
+    if (!isReadEnabled())
+        throw OdError(eNotOpenedForRead);
+}
+
+void OdDbObject::assertNotifyEnabled() const
+{
+    if (!isNotifyEnabled() && !isWriteEnabled())
+        throw OdError(eWasNotifying);
+}
+
+void OdDbObject::openedInMode(OdDb::OpenMode mode)
+{
+    if (!m_pStub)
+        return;
+    const int wanted = mode == OdDb::kForWrite ? 2 : mode == OdDb::kForNotify ? 3 : 1;
+    if (openBits() == 0) {
+        m_flags &= OdUInt16(~(kModified | kModifiedGraphics | kModifyNotified));
+        setOpenBits(wanted);
+    } else if (wanted == 2 && openBits() != 2) {
+        setOpenBits(2);
+    }
+}
+
+void OdDbObject::upgradeOpen()
+{
+    if (!m_pStub)
+        return;
+    if (openBits() == 0)
+        throw OdError(eNotOpenedForRead);
+    setOpenBits(2);
+}
+
+void OdDbObject::downgradeOpen()
+{
+    if (!m_pStub || openBits() != 2)
+        return;
+    // The changes made so far are done: reactors hear of them now.
+    if ((m_flags & kModifyNotified) && !(m_flags & kNewObject)) {
+        subClose();
+        notifyModified();
+    }
+    m_flags &= OdUInt16(~kModifyNotified);
+    setOpenBits(1);
+}
+
+void OdDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
+{
+    if (!m_pStub) {
+        if (recordModified)
+            m_flags |= kModified | kModifiedGraphics;
+        return;
+    }
+    if (openBits() != 2)
+        throw OdError(openBits() == 3 ? eWasNotifying : eNotOpenedForWrite);
+    if (!(m_flags & kModifyNotified)) {
+        m_flags |= kModifyNotified;
+        if (!(m_flags & (kNewObject | kUndoing))) {
+            OdDbDatabase* db = m_pStub->m_pDb;
+            if (autoUndo && !isUndoRecordingDisabled())
+                db->recordObjectForUndo(this);
+            const OdDbObjectPtr self(this);
+            if (m_pExtra) {
+                const std::vector<OdDbObjectReactor*> reactors = m_pExtra->reactors;
+                for (OdDbObjectReactor* reactor : reactors)
+                    if (m_pExtra->hasReactor(reactor))
+                        reactor->openedForModify(this);
+            }
+            const OdDbObjectIdArray persistent = getPersistentReactors();
+            for (unsigned i = 0; i < persistent.size(); ++i) {
+                OdDbObjectPtr listener = persistent[i].openObject(OdDb::kForNotify);
+                if (listener.get() && listener.get() != this)
+                    listener->openedForModify(this);
+            }
+            OdDbDatabaseImpl::get(db)->fireObjectOpenedForModify(db, this);
+        }
+    }
+    if (recordModified)
+        m_flags |= kModified | kModifiedGraphics;
+}
+
+void OdDbObject::close()
+{
+    m_flags |= kClosing;
+    const bool changed = openBits() == 2 && (m_flags & kModifyNotified) && !(m_flags & kNewObject);
+    setOpenBits(0);
+    m_flags &= OdUInt16(~(kNewObject | kModifyNotified));
+    if (changed) {
+        try {
+            subClose();
+            notifyModified();
+        } catch (...) {
+            m_flags &= OdUInt16(~kClosing);
+            throw;
+        }
+    }
+    m_flags &= OdUInt16(~kClosing);
+}
+
+void OdDbObject::subClose() {}
+
+void OdDbObject::notifyModified()
+{
+    OdDbDatabase* db = database();
+    m_flags |= kNotifying;
+    const OdDbObjectPtr self(this);
+    if (m_pExtra) {
+        const std::vector<OdDbObjectReactor*> reactors = m_pExtra->reactors;
+        for (OdDbObjectReactor* reactor : reactors)
+            if (m_pExtra->hasReactor(reactor))
+                reactor->modified(this);
+    }
+    const OdDbObjectIdArray persistent = getPersistentReactors();
+    for (unsigned i = 0; i < persistent.size(); ++i) {
+        OdDbObjectPtr listener = persistent[i].openObject(OdDb::kForNotify);
+        if (listener.get() && listener.get() != this)
+            listener->modified(this);
+    }
+    m_flags &= OdUInt16(~kNotifying);
+    if (db)
+        OdDbDatabaseImpl::get(db)->fireObjectModified(db, this);
+}
+
+bool OdDbObject::isModified() const
+{
+    return (m_flags & kModified) != 0;
+}
+
+bool OdDbObject::isModifiedGraphics() const
+{
+    return (m_flags & kModifiedGraphics) != 0;
+}
+
+bool OdDbObject::isNewObject() const
+{
+    return (m_flags & kNewObject) != 0;
+}
+
+bool OdDbObject::isErased() const
+{
+    return m_pStub && m_pStub->isErased();
+}
+
+bool OdDbObject::isNotifying() const
+{
+    return (m_flags & kNotifying) != 0;
+}
+
+bool OdDbObject::isUndoing() const
+{
+    return (m_flags & kUndoing) != 0;
+}
+
+void OdDbObject::disableUndoRecording(bool disable)
+{
+    if (disable)
+        m_flags |= kUndoDisabled;
+    else
+        m_flags &= OdUInt16(~kUndoDisabled);
+}
+
+bool OdDbObject::isUndoRecordingDisabled() const
+{
+    if (m_flags & kUndoDisabled)
+        return true;
+    OdDbDatabase* db = database();
+    return db && db->isUndoRecordingDisabled();
+}
+
+void OdDbObject::applyPartialUndo(OdDbDwgFiler*, OdRxClass*)
+{
+    throw OdError(eNotApplicable);
+}
+
+// ---- erase ----
+
+OdResult OdDbObject::subErase(bool)
+{
+    return eOk;
+}
+
+OdResult OdDbObject::erase(bool erasing)
+{
+    if (!m_pStub)
+        return eObjectNotInDatabase;
+    if (m_pStub->isErased() == erasing)
+        return erasing ? eObjectWasErased : eOk;
+    const OdResult vetoed = subErase(erasing);
+    if (vetoed != eOk)
+        return vetoed;
+    assertWriteEnabled();
+    return setErasedFlag(erasing);
+}
+
+OdResult OdDbObject::setErasedFlag(bool erasing)
+{
+    if (erasing)
+        m_pStub->m_flags |= OdDbStub::kErased;
+    else
+        m_pStub->m_flags &= ~OdUInt32(OdDbStub::kErased);
+    notifyErased(erasing);
+    return eOk;
+}
+
+void OdDbObject::notifyErased(bool erasing)
+{
+    OdDbDatabase* db = database();
+    const OdDbObjectPtr self(this);
+    if (m_pExtra) {
+        const std::vector<OdDbObjectReactor*> reactors = m_pExtra->reactors;
+        for (OdDbObjectReactor* reactor : reactors)
+            if (m_pExtra->hasReactor(reactor))
+                reactor->erased(this, erasing);
+    }
+    const OdDbObjectIdArray persistent = getPersistentReactors();
+    for (unsigned i = 0; i < persistent.size(); ++i) {
+        OdDbObjectPtr listener = persistent[i].openObject(OdDb::kForNotify);
+        if (listener.get() && listener.get() != this)
+            listener->erased(this, erasing);
+    }
+    if (db)
+        OdDbDatabaseImpl::get(db)->fireObjectErased(db, this, erasing);
+}
+
+// ---- reactors ----
+
+void OdDbObject::addReactor(OdDbObjectReactor* reactor)
+{
+    if (!reactor)
+        return;
+    Extra& e = extra();
+    if (!e.hasReactor(reactor))
+        e.reactors.push_back(reactor);
+}
+
+void OdDbObject::removeReactor(OdDbObjectReactor* reactor)
+{
+    if (!m_pExtra)
+        return;
+    auto& list = m_pExtra->reactors;
+    list.erase(std::remove(list.begin(), list.end(), reactor), list.end());
+}
+
+OdArray<OdDbObjectReactor*> OdDbObject::getTransientReactors() const
+{
+    OdArray<OdDbObjectReactor*> result;
+    if (m_pExtra)
+        for (OdDbObjectReactor* reactor : m_pExtra->reactors)
+            result.append(reactor);
+    return result;
+}
+
+void OdDbObject::modified(const OdDbObject*) {}
+void OdDbObject::erased(const OdDbObject*, bool) {}
+void OdDbObject::openedForModify(const OdDbObject*) {}
+void OdDbObject::goodbye(const OdDbObject*) {}
+
+// ---- copying ----
+
+OdRxObjectPtr OdDbObject::clone() const
+{
+    OdRxObjectPtr copy = isA()->create();
+    if (copy.isNull())
+        throw OdError(eNotApplicable);
+    copy->copyFrom(this);
+    return copy;
+}
+
+void OdDbObject::copyFrom(const OdRxObject* source)
+{
+    const OdDbObject* other = dynamic_cast<const OdDbObject*>(source);
+    if (!other)
+        throw OdError_NotThatKindOfClass(source ? source->isA() : nullptr, isA());
+    assertWriteEnabled();
+    other->ensureGroups();
+    OdDxfGroupList copy;
+    copy.reserve(other->m_groups.size());
+    // The reactor and extension-dictionary blocks belong to the original.
+    for (size_t i = 0; i < other->m_groups.size(); ++i) {
+        const OdDxfGroup& g = other->m_groups[i];
+        if (g.code() == 102 && g.toString().startsWith(QLatin1Char('{'))) {
+            while (i < other->m_groups.size()
+                   && !(other->m_groups[i].code() == 102 && other->m_groups[i].toString() == QLatin1String("}")))
+                ++i;
+            continue;
+        }
+        copy.push_back(g);
+    }
+    m_groups = std::move(copy);
+    m_flags |= kGroupsReady;
+    groupsReplaced();
+}
+
+void OdDbObject::audit(OdDbAuditInfo*) {}
+
+// ---- services ----
+
+void OdDbObject::composeDefaultGroups(OdDxfGroupList& groups) const
+{
+    groups.push_back(OdDxfGroup::fromHandle(5, 0));
+    groups.push_back(OdDxfGroup::fromHandle(330, 0));
+}
+
+void OdDbObject::groupsReplaced() {}
+
+void OdDbObject::ensureGroups() const
+{
+    if (m_flags & kGroupsReady)
+        return;
+    m_flags |= kGroupsReady;
+    if (m_groups.empty())
+        composeDefaultGroups(m_groups);
+}
+
+const OdDxfGroupList& OdDbObject::groups() const
+{
+    ensureGroups();
+    return m_groups;
+}
+
+void OdDbObject::setGroups(OdDxfGroupList groups)
+{
+    m_groups = std::move(groups);
+    m_flags |= kGroupsReady;
+    groupsReplaced();
+}
+
+OdDxfGroupList& OdDbObject::groupsForWrite()
+{
+    ensureGroups();
+    return m_groups;
+}
+
+// ---- access for the file code ----
+
+void OdDbObjectAccess::setUndoing(OdDbObject* object, bool undoing)
+{
+    if (undoing)
+        object->m_flags |= OdDbObject::kUndoing;
+    else
+        object->m_flags &= OdUInt16(~OdDbObject::kUndoing);
+}
+
+void OdDbObjectAccess::markNotNew(OdDbObject* object)
+{
+    object->m_flags &= OdUInt16(~(OdDbObject::kNewObject | OdDbObject::kModifyNotified | OdDbObject::kModified
+                                  | OdDbObject::kModifiedGraphics));
+    if (object->m_pStub)
+        object->setOpenBits(0);
+}
+
+void OdDbObjectAccess::markAppended(OdDbObject* object)
+{
+    object->m_flags |= OdDbObject::kNewObject;
+    object->setOpenBits(2);
+}
+
+void OdDbObjectAccess::setErased(OdDbObject* object, bool erasing)
+{
+    object->setErasedFlag(erasing);
+}
+
+OdDbObject::Extra* OdDbObjectAccess::extra(OdDbObject* object, bool create)
+{
+    if (create)
+        return &object->extra();
+    return object->m_pExtra.get();
+}

@@ -1,0 +1,681 @@
+// OdDbObject: the typed views over the group list, extended data, the
+// extension dictionary, persistent reactors and the result-buffer form.
+
+#include "drawing/OdDbObject.h"
+
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbGroupConvert.h"
+#include "drawing/OdDbStub.h"
+#include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdError.h"
+
+namespace {
+
+const QLatin1String kOpenBrace("{");
+const QLatin1String kCloseBrace("}");
+const QLatin1String kReactorsBlock("{ACAD_REACTORS");
+const QLatin1String kXDictionaryBlock("{ACAD_XDICTIONARY");
+
+bool opensBlock(const OdDxfGroup& g)
+{
+    return g.code() == 102 && g.toString().startsWith(kOpenBrace);
+}
+
+bool closesBlock(const OdDxfGroup& g)
+{
+    return g.code() == 102 && g.toString() == kCloseBrace;
+}
+
+// The index of the closing group of the block that opens at i (or limit).
+size_t blockEnd(const OdDxfGroupList& groups, size_t i, size_t limit)
+{
+    for (++i; i < limit; ++i)
+        if (closesBlock(groups[i]))
+            return i;
+    return limit;
+}
+
+bool isMarker(const OdDxfGroup& g, const char* subclass)
+{
+    return g.code() == 100 && g.toString() == QLatin1String(subclass);
+}
+
+// [begin, end) of the brace block named, or false.
+bool findBlock(const OdDxfGroupList& groups, size_t limit, QLatin1String name, size_t& begin, size_t& end)
+{
+    for (size_t i = 0; i < limit; ++i) {
+        if (groups[i].code() == 100)
+            return false;
+        if (opensBlock(groups[i])) {
+            const size_t close = blockEnd(groups, i, limit);
+            if (groups[i].toString() == name) {
+                begin = i;
+                end = close;
+                return true;
+            }
+            i = close;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// ---- sections ----
+
+size_t OdDbObject::xdataStart() const
+{
+    ensureGroups();
+    const size_t n = m_groups.size();
+    for (size_t i = 0; i < n; ++i)
+        if (m_groups[i].code() == 1001)
+            return i;
+    return n;
+}
+
+bool OdDbObject::sectionRange(const char* subclass, size_t& begin, size_t& end) const
+{
+    ensureGroups();
+    const size_t limit = xdataStart();
+    size_t firstMarker = limit;
+    for (size_t i = 0; i < limit; ++i) {
+        if (m_groups[i].code() == 100) {
+            firstMarker = i;
+            break;
+        }
+    }
+    if (!subclass) {
+        begin = 0;
+        end = firstMarker;
+        return true;
+    }
+    if (firstMarker == limit) {
+        // No markers at all (an old file): one section.
+        begin = 0;
+        end = limit;
+        return true;
+    }
+    for (size_t i = firstMarker; i < limit; ++i) {
+        if (isMarker(m_groups[i], subclass)) {
+            begin = i + 1;
+            end = begin;
+            while (end < limit && m_groups[end].code() != 100)
+                ++end;
+            return true;
+        }
+    }
+    return false;
+}
+
+const OdDxfGroup* OdDbObject::findGroup(int code, const char* subclass, int occurrence) const
+{
+    size_t begin = 0;
+    size_t end = 0;
+    if (!sectionRange(subclass, begin, end))
+        return nullptr;
+    for (size_t i = begin; i < end; ++i) {
+        const OdDxfGroup& g = m_groups[i];
+        if (code != 102 && opensBlock(g)) {
+            i = blockEnd(m_groups, i, end);
+            continue;
+        }
+        if (g.code() == code && occurrence-- == 0)
+            return &g;
+    }
+    return nullptr;
+}
+
+void OdDbObject::putGroup(const char* subclass, OdDxfGroup group)
+{
+    ensureGroups();
+    size_t begin = 0;
+    size_t end = 0;
+    if (!sectionRange(subclass, begin, end)) {
+        // The file has markers but not this one: add the section before the
+        // extended data.
+        const size_t at = xdataStart();
+        m_groups.insert(m_groups.begin() + std::ptrdiff_t(at), std::move(group));
+        m_groups.insert(m_groups.begin() + std::ptrdiff_t(at),
+                        OdDxfGroup::fromString(100, QString::fromLatin1(subclass)));
+        return;
+    }
+    for (size_t i = begin; i < end; ++i) {
+        OdDxfGroup& g = m_groups[i];
+        if (group.code() != 102 && opensBlock(g)) {
+            i = blockEnd(m_groups, i, end);
+            continue;
+        }
+        if (g.code() == group.code()) {
+            group.setLine(g.line());
+            g = std::move(group);
+            return;
+        }
+    }
+    m_groups.insert(m_groups.begin() + std::ptrdiff_t(end), std::move(group));
+}
+
+bool OdDbObject::removeGroup(const char* subclass, int code)
+{
+    const OdDxfGroup* g = findGroup(code, subclass);
+    if (!g)
+        return false;
+    assertWriteEnabled();
+    m_groups.erase(m_groups.begin() + (g - m_groups.data()));
+    return true;
+}
+
+// ---- typed getters ----
+
+OdString OdDbObject::getString(const char* subclass, int code, const OdString& def) const
+{
+    const OdDxfGroup* g = findGroup(code, subclass);
+    if (!g)
+        return def;
+    if (g->kind() == OdDxfGroup::Kind::Handle)
+        return OdDbHandle(g->toHandle()).ascii();
+    return OdString(g->toString());
+}
+
+bool OdDbObject::getBool(const char* subclass, int code, bool def) const
+{
+    const OdDxfGroup* g = findGroup(code, subclass);
+    return g ? g->toBool() || (g->kind() == OdDxfGroup::Kind::Double && g->toDouble() != 0.0) : def;
+}
+
+OdInt8 OdDbObject::getInt8(const char* subclass, int code, OdInt8 def) const
+{
+    const OdDxfGroup* g = findGroup(code, subclass);
+    return g ? OdInt8(g->toInt()) : def;
+}
+
+OdInt16 OdDbObject::getInt16(const char* subclass, int code, OdInt16 def) const
+{
+    const OdDxfGroup* g = findGroup(code, subclass);
+    return g ? OdInt16(g->toInt()) : def;
+}
+
+OdInt32 OdDbObject::getInt32(const char* subclass, int code, OdInt32 def) const
+{
+    const OdDxfGroup* g = findGroup(code, subclass);
+    return g ? OdInt32(g->toInt()) : def;
+}
+
+OdInt64 OdDbObject::getInt64(const char* subclass, int code, OdInt64 def) const
+{
+    const OdDxfGroup* g = findGroup(code, subclass);
+    return g ? g->toInt() : def;
+}
+
+double OdDbObject::getDouble(const char* subclass, int code, double def) const
+{
+    const OdDxfGroup* g = findGroup(code, subclass);
+    return g ? g->toDouble() : def;
+}
+
+OdGePoint3d OdDbObject::getPoint3d(const char* subclass, int code, const OdGePoint3d& def) const
+{
+    const OdDxfGroup* g = findGroup(code, subclass);
+    if (!g || g->kind() != OdDxfGroup::Kind::Point)
+        return def;
+    return OdGePoint3d(g->x(), g->y(), g->z());
+}
+
+OdGePoint2d OdDbObject::getPoint2d(const char* subclass, int code, const OdGePoint2d& def) const
+{
+    const OdDxfGroup* g = findGroup(code, subclass);
+    if (!g || g->kind() != OdDxfGroup::Kind::Point)
+        return def;
+    return OdGePoint2d(g->x(), g->y());
+}
+
+OdGeVector3d OdDbObject::getVector3d(const char* subclass, int code, const OdGeVector3d& def) const
+{
+    const OdDxfGroup* g = findGroup(code, subclass);
+    if (!g || g->kind() != OdDxfGroup::Kind::Point)
+        return def;
+    return OdGeVector3d(g->x(), g->y(), g->z());
+}
+
+OdDbHandle OdDbObject::getHandleValue(const char* subclass, int code) const
+{
+    const OdDxfGroup* g = findGroup(code, subclass);
+    if (!g)
+        return OdDbHandle();
+    if (g->kind() == OdDxfGroup::Kind::String)
+        return OdDbHandle(OdString(g->toString()));
+    return OdDbHandle(g->toHandle());
+}
+
+OdDbObjectId OdDbObject::getObjectId(const char* subclass, int code, int occurrence) const
+{
+    const OdDxfGroup* g = findGroup(code, subclass, occurrence);
+    return g ? idFromHandle(g->toHandle()) : OdDbObjectId();
+}
+
+// ---- typed setters ----
+
+void OdDbObject::setString(const char* subclass, int code, const OdString& value)
+{
+    assertWriteEnabled();
+    putGroup(subclass, OdDxfGroup::fromString(code, value.qString()));
+}
+
+void OdDbObject::setBool(const char* subclass, int code, bool value)
+{
+    assertWriteEnabled();
+    // Flags stored as 16-bit integers (70) keep that kind.
+    putGroup(subclass, OdDxfGroup::fromInteger(code, OdDxfGroup::kindForCode(code), value ? 1 : 0));
+}
+
+void OdDbObject::setInt8(const char* subclass, int code, OdInt8 value)
+{
+    assertWriteEnabled();
+    putGroup(subclass, OdDxfGroup::fromInteger(code, OdDxfGroup::kindForCode(code), value));
+}
+
+void OdDbObject::setInt16(const char* subclass, int code, OdInt16 value)
+{
+    assertWriteEnabled();
+    putGroup(subclass, OdDxfGroup::fromInteger(code, OdDxfGroup::kindForCode(code), value));
+}
+
+void OdDbObject::setInt32(const char* subclass, int code, OdInt32 value)
+{
+    assertWriteEnabled();
+    putGroup(subclass, OdDxfGroup::fromInteger(code, OdDxfGroup::kindForCode(code), value));
+}
+
+void OdDbObject::setInt64(const char* subclass, int code, OdInt64 value)
+{
+    assertWriteEnabled();
+    putGroup(subclass, OdDxfGroup::fromInteger(code, OdDxfGroup::kindForCode(code), value));
+}
+
+void OdDbObject::setDouble(const char* subclass, int code, double value)
+{
+    assertWriteEnabled();
+    putGroup(subclass, OdDxfGroup::fromDouble(code, value));
+}
+
+void OdDbObject::setPoint3d(const char* subclass, int code, const OdGePoint3d& value)
+{
+    assertWriteEnabled();
+    putGroup(subclass, OdDxfGroup::fromPoint(code, value.x, value.y, value.z));
+}
+
+void OdDbObject::setPoint2d(const char* subclass, int code, const OdGePoint2d& value)
+{
+    assertWriteEnabled();
+    putGroup(subclass, OdDxfGroup::fromPoint2d(code, value.x, value.y));
+}
+
+void OdDbObject::setVector3d(const char* subclass, int code, const OdGeVector3d& value)
+{
+    assertWriteEnabled();
+    putGroup(subclass, OdDxfGroup::fromPoint(code, value.x, value.y, value.z));
+}
+
+void OdDbObject::setObjectId(const char* subclass, int code, const OdDbObjectId& value)
+{
+    setHandleValue(subclass, code, value.isNull() ? OdDbHandle() : value.getHandle());
+}
+
+void OdDbObject::setHandleValue(const char* subclass, int code, OdDbHandle value)
+{
+    assertWriteEnabled();
+    putGroup(subclass, OdDxfGroup::fromHandle(code, value.value()));
+}
+
+// ---- persistent reactors ----
+
+OdDbObjectIdArray OdDbObject::getPersistentReactors() const
+{
+    OdDbObjectIdArray result;
+    ensureGroups();
+    size_t begin = 0;
+    size_t end = 0;
+    if (!findBlock(m_groups, xdataStart(), kReactorsBlock, begin, end))
+        return result;
+    for (size_t i = begin + 1; i < end; ++i) {
+        const OdDbObjectId id = idFromHandle(m_groups[i].toHandle());
+        if (!id.isNull())
+            result.append(id);
+    }
+    return result;
+}
+
+bool OdDbObject::hasPersistentReactor(const OdDbObjectId& reactorId) const
+{
+    return getPersistentReactors().contains(reactorId);
+}
+
+void OdDbObject::addPersistentReactor(const OdDbObjectId& reactorId)
+{
+    if (reactorId.isNull() || hasPersistentReactor(reactorId))
+        return;
+    assertWriteEnabled();
+    const OdUInt64 handle = reactorId.getHandle().value();
+    size_t begin = 0;
+    size_t end = 0;
+    if (findBlock(m_groups, xdataStart(), kReactorsBlock, begin, end)) {
+        m_groups.insert(m_groups.begin() + std::ptrdiff_t(end), OdDxfGroup::fromHandle(330, handle));
+        return;
+    }
+    // A new block goes after the handle, before everything else.
+    size_t at = 0;
+    if (!m_groups.empty() && (m_groups[0].code() == 5 || m_groups[0].code() == 105))
+        at = 1;
+    const OdDxfGroup block[] = {OdDxfGroup::fromString(102, QStringLiteral("{ACAD_REACTORS")),
+                                OdDxfGroup::fromHandle(330, handle),
+                                OdDxfGroup::fromString(102, QStringLiteral("}"))};
+    m_groups.insert(m_groups.begin() + std::ptrdiff_t(at), std::begin(block), std::end(block));
+}
+
+void OdDbObject::removePersistentReactor(const OdDbObjectId& reactorId)
+{
+    if (!hasPersistentReactor(reactorId))
+        return;
+    assertWriteEnabled();
+    const OdUInt64 handle = reactorId.getHandle().value();
+    size_t begin = 0;
+    size_t end = 0;
+    if (!findBlock(m_groups, xdataStart(), kReactorsBlock, begin, end))
+        return;
+    for (size_t i = begin + 1; i < end; ++i) {
+        if (m_groups[i].toHandle() == handle) {
+            m_groups.erase(m_groups.begin() + std::ptrdiff_t(i));
+            --end;
+            break;
+        }
+    }
+    if (end == begin + 1)
+        m_groups.erase(m_groups.begin() + std::ptrdiff_t(begin), m_groups.begin() + std::ptrdiff_t(end + 1));
+}
+
+// ---- extension dictionary ----
+
+OdDbObjectId OdDbObject::extensionDictionary() const
+{
+    ensureGroups();
+    size_t begin = 0;
+    size_t end = 0;
+    if (!findBlock(m_groups, xdataStart(), kXDictionaryBlock, begin, end))
+        return OdDbObjectId();
+    for (size_t i = begin + 1; i < end; ++i)
+        if (m_groups[i].code() == 360)
+            return idFromHandle(m_groups[i].toHandle());
+    return OdDbObjectId();
+}
+
+void OdDbObject::createExtensionDictionary()
+{
+    if (!extensionDictionary().isNull())
+        return;
+    OdDbDatabase* db = database();
+    if (!db)
+        throw OdError(eNoDatabase);
+    assertWriteEnabled();
+    OdDbDictionaryPtr dict = OdDbDictionary::createObject();
+    dict->setHardOwnershipFlag(true);
+    const OdDbObjectId dictId = db->addOdDbObject(dict, objectId());
+    dict->addPersistentReactor(objectId());
+    // After a reactor block, else after the handle.
+    size_t at = (!m_groups.empty() && (m_groups[0].code() == 5 || m_groups[0].code() == 105)) ? 1 : 0;
+    size_t begin = 0;
+    size_t end = 0;
+    if (findBlock(m_groups, xdataStart(), kReactorsBlock, begin, end))
+        at = end + 1;
+    const OdDxfGroup block[] = {OdDxfGroup::fromString(102, QStringLiteral("{ACAD_XDICTIONARY")),
+                                OdDxfGroup::fromHandle(360, dictId.getHandle().value()),
+                                OdDxfGroup::fromString(102, QStringLiteral("}"))};
+    m_groups.insert(m_groups.begin() + std::ptrdiff_t(at), std::begin(block), std::end(block));
+}
+
+bool OdDbObject::releaseExtensionDictionary()
+{
+    const OdDbObjectId dictId = extensionDictionary();
+    if (dictId.isNull())
+        return true;
+    OdDbDictionaryPtr dict = OdDbDictionary::cast(dictId.openObject(OdDb::kForWrite));
+    if (dict.get() && dict->numEntries() != 0)
+        return false;
+    assertWriteEnabled();
+    if (dict.get())
+        dict->erase(true);
+    size_t begin = 0;
+    size_t end = 0;
+    if (findBlock(m_groups, xdataStart(), kXDictionaryBlock, begin, end))
+        m_groups.erase(m_groups.begin() + std::ptrdiff_t(begin), m_groups.begin() + std::ptrdiff_t(end + 1));
+    return true;
+}
+
+// ---- extended data ----
+
+OdResBufPtr OdDbObject::xData(const OdString& regappName) const
+{
+    ensureGroups();
+    const size_t start = xdataStart();
+    const size_t n = m_groups.size();
+    if (start == n)
+        return OdResBufPtr();
+    if (regappName.isEmpty())
+        return OdDbGroupConvert::toChain(m_groups.data() + start, m_groups.data() + n, database());
+    for (size_t i = start; i < n; ++i) {
+        if (m_groups[i].code() != 1001
+            || m_groups[i].toString().compare(regappName.qString(), Qt::CaseInsensitive) != 0)
+            continue;
+        size_t j = i + 1;
+        while (j < n && m_groups[j].code() != 1001)
+            ++j;
+        return OdDbGroupConvert::toChain(m_groups.data() + i, m_groups.data() + j, database());
+    }
+    return OdResBufPtr();
+}
+
+void OdDbObject::setXData(const OdResBuf* xdata)
+{
+    if (!xdata)
+        return;
+    // The chain may hold several applications, each starting with 1001.
+    std::vector<std::pair<QString, OdDxfGroupList>> apps;
+    for (const OdResBuf* rb = xdata; rb; rb = rb->next().get()) {
+        if (rb->restype() == 1001) {
+            apps.emplace_back(rb->getString().qString(), OdDxfGroupList());
+            continue;
+        }
+        if (apps.empty() || rb->restype() < 1000 || rb->restype() > 1071)
+            throw OdError(eInvalidResBuf);
+        apps.back().second.push_back(OdDbGroupConvert::fromResBuf(rb));
+    }
+    if (apps.empty())
+        throw OdError(eInvalidResBuf);
+    if (OdDbDatabase* db = database()) {
+        OdDbSymbolTablePtr regApps = db->getRegAppTableId().openObject();
+        for (const auto& app : apps)
+            if (regApps.isNull() || !regApps->has(OdString(app.first)))
+                throw OdError(eInvalidRegApp);
+    }
+    assertWriteEnabled();
+    for (auto& app : apps) {
+        const size_t start = xdataStart();
+        size_t at = m_groups.size();
+        for (size_t i = start; i < m_groups.size(); ++i) {
+            if (m_groups[i].code() != 1001
+                || m_groups[i].toString().compare(app.first, Qt::CaseInsensitive) != 0)
+                continue;
+            size_t j = i + 1;
+            while (j < m_groups.size() && m_groups[j].code() != 1001)
+                ++j;
+            m_groups.erase(m_groups.begin() + std::ptrdiff_t(i), m_groups.begin() + std::ptrdiff_t(j));
+            at = i;
+            break;
+        }
+        if (app.second.empty())
+            continue;
+        OdDxfGroupList block;
+        block.reserve(app.second.size() + 1);
+        block.push_back(OdDxfGroup::fromString(1001, app.first));
+        for (OdDxfGroup& g : app.second)
+            block.push_back(std::move(g));
+        m_groups.insert(m_groups.begin() + std::ptrdiff_t(at), std::make_move_iterator(block.begin()),
+                        std::make_move_iterator(block.end()));
+    }
+    if (m_pExtra) {
+        const auto reactors = getTransientReactors();
+        for (unsigned i = 0; i < reactors.size(); ++i)
+            reactors[i]->modifiedXData(this);
+    }
+}
+
+// ---- class layout ----
+
+namespace {
+
+} // namespace
+
+OdDxfGroupList OdDbObject::layOver(OdDxfGroupList layout, OdDxfGroupList incoming)
+{
+    // Each group fills the first free group of its code in the layout; the
+    // handle, owner and markers of the layout stay.
+    std::vector<bool> filled(layout.size(), false);
+    OdDxfGroupList extra;
+    for (OdDxfGroup& g : incoming) {
+        bool placed = false;
+        for (size_t k = 0; k < layout.size(); ++k) {
+            const int c = layout[k].code();
+            if (!filled[k] && c == g.code() && c != 100) {
+                layout[k] = std::move(g);
+                filled[k] = true;
+                placed = true;
+                break;
+            }
+        }
+        if (!placed)
+            extra.push_back(std::move(g));
+    }
+    // The rest goes at the end of the last section, before extended data.
+    size_t at = layout.size();
+    for (OdDxfGroup& g : extra) {
+        if (g.code() >= 1000)
+            layout.push_back(std::move(g));
+        else
+            layout.insert(layout.begin() + std::ptrdiff_t(at++), std::move(g));
+    }
+    return layout;
+}
+
+bool OdDbObject::hasSubclassMarkers() const
+{
+    ensureGroups();
+    for (const OdDxfGroup& g : m_groups)
+        if (g.code() == 100)
+            return true;
+    return false;
+}
+
+OdDxfGroupList OdDbObject::groupsInClassLayout() const
+{
+    ensureGroups();
+    if (hasSubclassMarkers())
+        return m_groups;
+    OdDxfGroupList layout;
+    composeDefaultGroups(layout);
+    bool layoutHasMarkers = false;
+    for (const OdDxfGroup& g : layout)
+        layoutHasMarkers = layoutHasMarkers || g.code() == 100;
+    if (!layoutHasMarkers)
+        return m_groups;
+    return layOver(std::move(layout), m_groups);
+}
+
+// ---- result-buffer form ----
+
+OdResBufPtr OdDbObject::dxfOutToResBuf(bool withXData) const
+{
+    ensureGroups();
+    OdResBufPtr head = OdResBuf::newRb(-1, objectId());
+    OdResBuf* tail = head.get();
+    tail = tail->setNext(OdResBuf::newRb(0, dxfName()).get());
+    const size_t start = xdataStart();
+    for (size_t i = 0; i < start; ++i)
+        tail = tail->setNext(OdDbGroupConvert::toResBuf(m_groups[i], database()).get());
+    if (withXData && start < m_groups.size()) {
+        tail = tail->setNext(OdResBuf::newRb(-3).get());
+        for (size_t i = start; i < m_groups.size(); ++i)
+            tail = tail->setNext(OdDbGroupConvert::toResBuf(m_groups[i], database()).get());
+    }
+    return head;
+}
+
+void OdDbObject::dxfInFromResBuf(const OdResBuf* chain)
+{
+    ensureGroups();
+    OdDxfGroupList incoming;
+    OdDxfGroupList xdata;
+    bool inXData = false;
+    bool inBlock = false;
+    bool sawMarker = false;
+    for (const OdResBuf* rb = chain; rb; rb = rb->next().get()) {
+        const int code = rb->restype();
+        if (code == -1 || code == 0 || code == 5 || code == 105)
+            continue;
+        if (code == -3) {
+            inXData = true;
+            continue;
+        }
+        if (inXData) {
+            xdata.push_back(OdDbGroupConvert::fromResBuf(rb));
+            continue;
+        }
+        // Reactor and dictionary blocks, and the owner before the first
+        // marker, belong to the object's place in the drawing: kept as they are.
+        if (code == 102) {
+            inBlock = rb->getString().qString().startsWith(kOpenBrace);
+            continue;
+        }
+        if (inBlock)
+            continue;
+        if (code == 330 && !sawMarker)
+            continue;
+        if (code == 100)
+            sawMarker = true;
+        incoming.push_back(OdDbGroupConvert::fromResBuf(rb));
+    }
+    if (!xdata.empty() && xdata.front().code() != 1001)
+        throw OdError(eInvalidResBuf);
+    assertWriteEnabled();
+
+    // The structural head of the present list: handle, blocks, owner.
+    OdDxfGroupList result;
+    size_t i = 0;
+    const size_t limit = xdataStart();
+    for (; i < limit && m_groups[i].code() != 100; ++i) {
+        const OdDxfGroup& g = m_groups[i];
+        if (g.code() == 5 || g.code() == 105 || g.code() == 330) {
+            result.push_back(g);
+        } else if (opensBlock(g)) {
+            const size_t close = blockEnd(m_groups, i, limit);
+            for (size_t j = i; j <= close && j < limit; ++j)
+                result.push_back(m_groups[j]);
+            i = close;
+        }
+    }
+    if (!sawMarker) {
+        // The old form, without subclass markers: laid over the class's layout.
+        OdDxfGroupList layout;
+        composeDefaultGroups(layout);
+        incoming = layOver(std::move(layout), std::move(incoming));
+        // The head (handle, owner) is the object's own.
+        size_t firstMarker = 0;
+        while (firstMarker < incoming.size() && incoming[firstMarker].code() != 100)
+            ++firstMarker;
+        incoming.erase(incoming.begin(), incoming.begin() + std::ptrdiff_t(firstMarker));
+    }
+    for (OdDxfGroup& g : incoming)
+        result.push_back(std::move(g));
+    for (OdDxfGroup& g : xdata)
+        result.push_back(std::move(g));
+    m_groups = std::move(result);
+    groupsReplaced();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// Objects and entities of classes this library does not know. They keep
+// their DXF type name and groups and are written back unchanged.
+
+#include "drawing/OdDbEntity.h"
+
+class OdDbProxyObject : public OdDbObject
+{
+    ODRX_DECLARE_MEMBERS(OdDbProxyObject);
+
+public:
+    // The type name of the "0" group ("ACME_WIDGET").
+    OdString originalDxfName() const { return OdString(m_dxfName); }
+    void setOriginalDxfName(const QString& name) { m_dxfName = name; }
+    // The C++ class name the file's CLASSES section gives, when it does.
+    OdString originalClassName() const;
+    OdString dxfName() const override;
+
+private:
+    QString m_dxfName;
+};
+typedef OdSmartPtr<OdDbProxyObject> OdDbProxyObjectPtr;
+
+class OdDbProxyEntity : public OdDbEntity
+{
+    ODRX_DECLARE_MEMBERS(OdDbProxyEntity);
+
+public:
+    OdString originalDxfName() const { return OdString(m_dxfName); }
+    void setOriginalDxfName(const QString& name) { m_dxfName = name; }
+    OdString originalClassName() const;
+    OdString dxfName() const override;
+
+private:
+    QString m_dxfName;
+};
+typedef OdSmartPtr<OdDbProxyEntity> OdDbProxyEntityPtr;

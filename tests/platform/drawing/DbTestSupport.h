@@ -1,0 +1,107 @@
+#pragma once
+
+// Helpers of the drawing database tests: DXF text compared group by group,
+// databases read from and written to memory.
+
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDxfTokenReader.h"
+#include "drawing/OdError.h"
+
+#include "TestEnvironment.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace DbTest {
+
+// A fixture under tests/data. The test environment names the folder; where
+// it does not reach the test (a ctest property lost on the way), the folder
+// is found beside this source.
+inline QString dataPath(const QString& relative)
+{
+    const QString named = OrlixTest::DataPath(relative);
+    if (QFileInfo::exists(named))
+        return named;
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../data/") + relative;
+}
+
+inline std::vector<OdDxfGroup> groupsOf(const QByteArray& dxf)
+{
+    std::vector<OdDxfGroup> groups;
+    OdDxfTokenReader reader(dxf);
+    OdDxfGroup g;
+    while (reader.next(g)) {
+        // The version decides the encoding of what follows.
+        if (!groups.empty() && groups.back().code() == 9 && groups.back().toString() == QLatin1String("$ACADVER"))
+            reader.setTextEncoding(g.toString().toLatin1(), QByteArray());
+        groups.push_back(g);
+    }
+    return groups;
+}
+
+inline QString describe(const OdDxfGroup& g)
+{
+    QString value;
+    switch (g.kind()) {
+    case OdDxfGroup::Kind::Point:
+        value = QStringLiteral("(%1, %2, %3)").arg(g.x()).arg(g.y()).arg(g.z());
+        break;
+    case OdDxfGroup::Kind::Double:
+        value = QString::number(g.toDouble(), 'g', 17);
+        break;
+    case OdDxfGroup::Kind::Handle:
+        value = QString::number(g.toHandle(), 16);
+        break;
+    case OdDxfGroup::Kind::String:
+        value = g.toString();
+        break;
+    default:
+        value = QString::number(g.toInt());
+        break;
+    }
+    return QStringLiteral("%1 %2 (line %3)").arg(g.code()).arg(value).arg(g.line());
+}
+
+// Empty when the two files hold the same groups; else the first difference.
+inline std::string compareDxf(const QByteArray& expected, const QByteArray& actual)
+{
+    const std::vector<OdDxfGroup> a = groupsOf(expected);
+    const std::vector<OdDxfGroup> b = groupsOf(actual);
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return QStringLiteral("group %1 differs: expected %2, written %3").arg(i).arg(describe(a[i]), describe(b[i])).toStdString();
+    }
+    if (a.size() != b.size())
+        return QStringLiteral("%1 groups expected, %2 written").arg(a.size()).arg(b.size()).toStdString();
+    return std::string();
+}
+
+inline QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+inline OdDbDatabasePtr readDxf(const QByteArray& dxf, bool recover = false, OdDbAuditInfo* info = nullptr)
+{
+    OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
+    db->readFile(OdMemoryStream::createNew(dxf), recover, info);
+    return db;
+}
+
+inline QByteArray writeDxf(OdDbDatabase* db, OdDb::DwgVersion version = OdDb::kDHL_Unknown, int precision = 16)
+{
+    OdMemoryStreamPtr out = OdMemoryStream::createNew();
+    db->writeFile(out, OdDb::kDxf, version, false, precision);
+    return out->bytes();
+}
+
+} // namespace DbTest
