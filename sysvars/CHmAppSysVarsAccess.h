@@ -17,3 +17,11 @@ bool HmReadAppSysVar(const CHmAppSysVars& vars, HmSysVarId id, CHmSysVarValue& v
 // Writes the value into the application variable's object; false, nothing
 // written, for another identifier or a value of another type.
 bool HmStoreAppSysVar(CHmAppSysVars& vars, HmSysVarId id, const CHmSysVarValue& value);
+
+// The variable object of an identifier, for reading through a const holder.
+template <HmSysVarId ID>
+const OdStaticRxObject<CHmSysVariableOf<ID>>& HmAppSysVar(const CHmAppSysVars& vars)
+{
+    // Get only picks the member; it changes nothing.
+    return const_cast<CHmAppSysVars&>(vars).Get<ID>();
+}
