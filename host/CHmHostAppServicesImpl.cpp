@@ -9,6 +9,7 @@
 #include "drawing/OdDbHostAppProgressMeter.h"
 #include "kernel/CHmSystemFiles.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -555,4 +556,22 @@ void CHmHostAppServicesImpl::SaveAppSysVars(CHmSettingsImpl& settings)
 CHmString CHmHostAppServicesImpl::MapCommandVariableName(const CHmString& name) const
 {
     return name;
+}
+
+std::unique_ptr<QByteArray> CHmHostAppServicesImpl::ReadWholeFile(const CHmString& path)
+{
+    QFile file(path.qstring());
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return nullptr;
+    auto content = std::make_unique<QByteArray>();
+    // Read in pieces until the end or an error; what was read before an
+    // error is kept.
+    char buffer[1024];
+    for (;;) {
+        const qint64 read = file.read(buffer, sizeof buffer);
+        if (read <= 0)
+            break;
+        content->append(buffer, qsizetype(read));
+    }
+    return content;
 }

@@ -37,6 +37,8 @@
 
 #include "drawing/OdDbHostAppServices.h"
 
+#include <QByteArray>
+
 #include <memory>
 #include <vector>
 
@@ -112,6 +114,11 @@ public:
     void SaveAppSysVars(CHmSettingsImpl& settings);
     // The settings key of a variable: its name.
     CHmString MapCommandVariableName(const CHmString& name) const override;
+
+    // A file's whole content (the reader of the command-variable name map);
+    // null when the file does not exist or does not open, an empty array for
+    // an empty file.
+    static std::unique_ptr<QByteArray> ReadWholeFile(const CHmString& path);
 
 private:
     CHmAppSysVars& GetAppSysVars() override { return m_vars; }

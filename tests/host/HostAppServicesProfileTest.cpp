@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <memory>
@@ -120,6 +121,13 @@ TEST_F(HostAppServicesProfile, SetValuesComeBackAfterARestart)
     EXPECT_EQ(QStringLiteral("my.cus"), m_services->getDCTCUST().qString());
     EXPECT_EQ(QStringLiteral("vi"), m_services->getMTEXTED().qString());
     EXPECT_EQ(profile, m_services->getCPROFILE().qString());
+    // The folders of the profile's files, as they are now.
+    const QString temp = m_services->getTEMPPREFIX().qString();
+    EXPECT_TRUE(temp.endsWith(QLatin1Char('/')) && QDir(temp).exists()) << temp.toStdString();
+    const QString acadPrefix = m_services->getACADPREFIX().qString();
+    EXPECT_FALSE(acadPrefix.isEmpty());
+    for (const QString& prefix : acadPrefix.split(QLatin1Char(';')))
+        EXPECT_TRUE(QDir(prefix).exists()) << prefix.toStdString();
 }
 
 TEST_F(HostAppServicesProfile, DamagedEntriesLoadTheirDefaultsWithAWarningEach)

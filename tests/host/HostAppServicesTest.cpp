@@ -412,3 +412,23 @@ TEST(HostAppComputed, FolderPrefixes)
               HmAcadPrefix({CHmString(a), CHmString(missing)}, {CHmString(), CHmString(b)}).qString());
     EXPECT_EQ(QString(), HmAcadPrefix({CHmString(missing)}, {}).qString());
 }
+
+TEST(HostAppFiles, ReadWholeFile)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("whole"));
+    EXPECT_EQ(nullptr, CHmHostAppServicesImpl::ReadWholeFile(CHmString(folder + QStringLiteral("/missing"))));
+    EXPECT_EQ(nullptr, CHmHostAppServicesImpl::ReadWholeFile(CHmString(folder)));
+    for (int size : {0, 1, 1023, 1024, 1025, 5000}) {
+        QByteArray bytes(size, '\0');
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(i * 7);
+        const QString path = folder + QStringLiteral("/file%1").arg(size);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const std::unique_ptr<QByteArray> read = CHmHostAppServicesImpl::ReadWholeFile(CHmString(path));
+        ASSERT_NE(nullptr, read) << size;
+        EXPECT_EQ(bytes, *read) << size;
+    }
+}
