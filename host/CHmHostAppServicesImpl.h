@@ -48,14 +48,15 @@ class CHmHostAppServicesImpl : public OdDbHostAppServices2, public CHmSavedSysVa
 {
 public:
     // site: borrowed, null for the default one that knows no document or
-    // window.
+    // window. The progress meter of the whole run is asked of it here.
     explicit CHmHostAppServicesImpl(CHmHostAppServicesSite* site = nullptr);
     ~CHmHostAppServicesImpl() override;
 
     CHmHostAppServicesImpl(const CHmHostAppServicesImpl&) = delete;
     CHmHostAppServicesImpl& operator=(const CHmHostAppServicesImpl&) = delete;
 
-    // The program's side (borrowed; null restores the default).
+    // The program's side (borrowed; null restores the default). The
+    // progress meter stays the one the constructor got.
     void SetSite(CHmHostAppServicesSite* site);
     CHmHostAppServicesSite& GetSite() const;
 

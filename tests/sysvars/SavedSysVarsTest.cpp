@@ -179,31 +179,37 @@ TEST_F(SavedSysVars, SaveWritesNeitherLoadOnlyNorResetVariablesAndKeepsUnknownKe
 // read it, the variable's type has no such value or its rule refuses it.
 TEST_F(SavedSysVars, DamagedEntriesFallBackToTheirDefaultsAndTheRestLoad)
 {
+    enum Outcome
+    {
+        kLoads,
+        kMalformed, // the default, reported as no value of the type
+        kRefused    // the default, reported as refused by the rule
+    };
     struct Entry
     {
         const char* name;
         const char* type;
         const char* text;
-        const char* loaded; // empty: the default, with a problem of that kind
-        CHmSavedSysVarProblem::Kind kind;
+        Outcome outcome;
+        const char* loaded; // for kLoads
     };
     const Entry entries[] = {
-        {"APERTURE", "short", "abc", "", CHmSavedSysVarProblem::kMalformed},
-        {"CURSORSIZE", "QString", "ten", "", CHmSavedSysVarProblem::kMalformed},
-        {"ZOOMFACTOR", "short", "500", "", CHmSavedSysVarProblem::kRefused},
-        {"ACISOUTVER", "short", "16", "", CHmSavedSysVarProblem::kRefused},
-        {"APBOX", "QString", "maybe", "", CHmSavedSysVarProblem::kMalformed},
-        {"POLARANG", "QString", "inf", "", CHmSavedSysVarProblem::kRefused},
-        {"OSMODE", "short", "-1", "", CHmSavedSysVarProblem::kRefused},
-        {"PICKBOX", "QString", "big", "", CHmSavedSysVarProblem::kMalformed},
-        {"LWDISPSCALE", "QString", "nan", "", CHmSavedSysVarProblem::kRefused},
-        {"LWDEFAULT", "int", "17", "", CHmSavedSysVarProblem::kRefused},
-        {"DXFPREC", "short", "8", "8", CHmSavedSysVarProblem::kMalformed},
-        {"POLARDIST", "double", "2.5", "2.5", CHmSavedSysVarProblem::kMalformed},
-        {"AUTONEWNAME", "QString", "Plan_", "\"Plan_\"", CHmSavedSysVarProblem::kMalformed},
-        {"GRIPSIZE", "QString", "7", "7", CHmSavedSysVarProblem::kMalformed},
-        {"PICKFIRST", "QString", "off", "0", CHmSavedSysVarProblem::kMalformed},
-        {"FONTALT", "QString", "txt.shx", "\"txt.shx\"", CHmSavedSysVarProblem::kMalformed},
+        {"APERTURE", "short", "abc", kMalformed, nullptr},
+        {"CURSORSIZE", "QString", "ten", kMalformed, nullptr},
+        {"ZOOMFACTOR", "short", "500", kRefused, nullptr},
+        {"ACISOUTVER", "short", "16", kRefused, nullptr},
+        {"APBOX", "QString", "maybe", kMalformed, nullptr},
+        {"POLARANG", "QString", "inf", kRefused, nullptr},
+        {"OSMODE", "short", "-1", kRefused, nullptr},
+        {"PICKBOX", "QString", "big", kMalformed, nullptr},
+        {"LWDISPSCALE", "QString", "nan", kRefused, nullptr},
+        {"LWDEFAULT", "int", "17", kRefused, nullptr},
+        {"DXFPREC", "short", "8", kLoads, "8"},
+        {"POLARDIST", "double", "2.5", kLoads, "2.5"},
+        {"AUTONEWNAME", "QString", "Plan_", kLoads, "\"Plan_\""},
+        {"GRIPSIZE", "QString", "7", kLoads, "7"},
+        {"PICKFIRST", "QString", "off", kLoads, "0"},
+        {"FONTALT", "QString", "txt.shx", kLoads, "\"txt.shx\""},
     };
     QString elements;
     for (const Entry& entry : entries)
@@ -214,21 +220,23 @@ TEST_F(SavedSysVars, DamagedEntriesFallBackToTheirDefaultsAndTheRestLoad)
     TableOwner owner;
     const std::vector<CHmSavedSysVarProblem> problems = Load(owner);
 
+    auto problemText = [](const std::string& name, bool refused) {
+        return name + (refused ? " refused" : " malformed");
+    };
     std::vector<std::string> expectedProblems, actualProblems;
     for (const Entry& entry : entries) {
         const CHmSysVarInfo& info = *HmFindSysVarByName(OdString(entry.name));
-        const bool damaged = *entry.loaded == '\0';
-        EXPECT_EQ(damaged ? Default(info) : std::string(entry.loaded), owner.Held(entry.name)) << entry.name;
-        if (damaged)
-            expectedProblems.push_back(std::string(entry.name) + (entry.kind == CHmSavedSysVarProblem::kRefused ? " refused" : " malformed"));
+        EXPECT_EQ(entry.outcome == kLoads ? std::string(entry.loaded) : Default(info), owner.Held(entry.name))
+            << entry.name;
+        if (entry.outcome != kLoads)
+            expectedProblems.push_back(problemText(entry.name, entry.outcome == kRefused));
     }
-    // The problems come in load order: plain variables, then registry ones.
-    std::sort(expectedProblems.begin(), expectedProblems.end());
     for (const CHmSavedSysVarProblem& problem : problems) {
-        actualProblems.push_back(problem.name.qString().toStdString()
-                                 + (problem.kind == CHmSavedSysVarProblem::kRefused ? " refused" : " malformed"));
+        actualProblems.push_back(problemText(problem.name.qString().toStdString(),
+                                             problem.kind == CHmSavedSysVarProblem::kRefused));
         EXPECT_TRUE(CHmSavedSysVars::Describe(problem).contains(problem.name.qString()));
     }
+    std::sort(expectedProblems.begin(), expectedProblems.end());
     std::sort(actualProblems.begin(), actualProblems.end());
     EXPECT_EQ(expectedProblems, actualProblems);
     // Every other variable loads normally.
