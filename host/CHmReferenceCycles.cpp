@@ -74,7 +74,9 @@ bool IsOrContainsBlock(const OdDbObjectId& blockId, const OdString& blockName)
             const OdDbObjectId referenced = ReferencedBlock(entity.get());
             if (referenced.isNull())
                 continue;
-            if (referenced == id)
+            // A block that leads back to itself, or to the block asked
+            // about, holds itself.
+            if (referenced == id || referenced == blockId)
                 return true;
             pending.push_back(referenced);
         }

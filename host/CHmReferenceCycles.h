@@ -20,8 +20,10 @@ class OdDbBlockTableRecord;
 namespace CHmReferenceCycles
 {
 
-// True when the block is named blockName (without regard to case), refers
-// to itself, or holds a block reference that reaches a block so named.
+// True when the block is named blockName (without regard to case), holds a
+// reference that leads back to itself (directly or through other blocks), or
+// holds a reference, at any depth, to a block so named or to a block that
+// refers to itself.
 // Throws OdError(eNotThatKindOfClass) when the id names another kind of object.
 bool IsOrContainsBlock(const OdDbObjectId& blockId, const OdString& blockName);
 
