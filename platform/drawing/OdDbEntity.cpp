@@ -1,4 +1,5 @@
 #include "drawing/OdDbEntity.h"
+#include "drawing/CHmHookInterfaces.h"
 
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbClassList.h"
@@ -340,8 +341,14 @@ void OdDbEntity::setDatabaseDefaults(OdDbDatabase* db)
 
 void OdDbEntity::subSetDatabaseDefaults(OdDbDatabase*) {}
 
-OdResult OdDbEntity::getGeomExtents(OdGeExtents3d&) const
+OdResult OdDbEntity::getGeomExtents(OdGeExtents3d& extents) const
 {
+    // A class without geometry of its own is measured by the host when it can.
+    if (CHmDbExtension* hook = GetHmDbExtension()) {
+        const OdResult result = hook->GetEntityExtents(this, extents, false, true);
+        if (result != eNotImplementedYet)
+            return result;
+    }
     return eInvalidExtents;
 }
 

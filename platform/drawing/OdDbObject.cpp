@@ -1,4 +1,5 @@
 #include "drawing/OdDbObject.h"
+#include "drawing/CHmHookInterfaces.h"
 
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbDatabase.h"
@@ -62,6 +63,7 @@ OdDbObject::OdDbObject() = default;
 
 OdDbObject::~OdDbObject()
 {
+    odDbNotifyObjectChanged(this);
     if (m_pExtra) {
         const std::vector<OdDbObjectReactor*> reactors = m_pExtra->reactors;
         for (OdDbObjectReactor* reactor : reactors)
@@ -274,6 +276,8 @@ void OdDbObject::downgradeOpen()
 
 void OdDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
 {
+    if (recordModified && !(m_flags & kModified))
+        odDbNotifyObjectChanged(this);
     if (!m_pStub) {
         // A database is in no database; its own partial-undo records follow.
         if (!autoUndo)
@@ -581,6 +585,7 @@ void OdDbObject::setGroups(OdDxfGroupList groups)
     m_flags |= kGroupsReady;
     elideHandleGroup();
     groupsReplaced();
+    odDbNotifyObjectChanged(this);
 }
 
 void OdDbObject::setGroups(OdDxfGroupList groups, int leadingHandleCode)
@@ -594,6 +599,7 @@ void OdDbObject::setGroups(OdDxfGroupList groups, int leadingHandleCode)
     m_flags |= kGroupsReady;
     elideHandleGroup();
     groupsReplaced();
+    odDbNotifyObjectChanged(this);
 }
 
 OdDxfGroupList& OdDbObject::groupsForWrite()

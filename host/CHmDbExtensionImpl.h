@@ -1,0 +1,59 @@
+#pragma once
+
+// The application's answers to the drawing library's database hook: file
+// names, purge exclusions, the fonts folder, entity extents computed per kind
+// of geometry and cached per object, and reference-cycle checks.
+
+#include "drawing/CHmHookInterfaces.h"
+#include "host/CHmEntityExtents.h"
+
+#include <functional>
+#include <set>
+
+class CHmDbExtensionImpl : public CHmDbExtension
+{
+public:
+    CHmDbExtensionImpl() = default;
+    ~CHmDbExtensionImpl() override = default;
+
+    bool GetDatabaseFileName(OdDbDatabase* db, OdString& fileName) override;
+    bool ExcludeKeptObjectIds(OdDbDatabase* db, OdArray<OdDbObjectId>& ids) override;
+    void OnObjectGraphicsChanged(void* unused, OdDbObject* object) override;
+    void OnObjectChanged(void* unused, OdDbObject* object) override;
+
+    OdResult GetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& extents, bool exact, bool useCache) override;
+    OdResult GetBlockReferenceExtents(const OdDbEntity* entity, OdGeExtents3d& extents, bool exact,
+                                      bool useCache) override;
+    OdResult GetSplineExtents(const OdDbEntity* entity, OdGeExtents3d& extents, bool exact, bool useCache) override;
+    OdResult Get3dPolylineExtents(const OdDbEntity* entity, OdGeExtents3d& extents, bool useCache) override;
+    OdResult Get2dPolylineExtents(const OdDbEntity* entity, OdGeExtents3d& extents, bool useCache) override;
+    OdResult GetLightweightPolylineExtents(const OdDbEntity* entity, OdGeExtents3d& extents, bool useCache) override;
+    OdResult GetEllipseExtents(const OdDbEntity* entity, OdGeExtents3d& extents, bool exact, bool useCache) override;
+    OdResult GetCircleExtents(const OdDbEntity* entity, OdGeExtents3d& extents, bool useCache) override;
+    OdResult GetArcExtents(const OdDbEntity* entity, OdGeExtents3d& extents, bool exact, bool useCache) override;
+    OdResult GetRayExtents(const OdDbEntity* entity, OdGeExtents3d& extents, bool exact) override;
+    OdResult GetXlineExtents(const OdDbEntity* entity, OdGeExtents3d& extents, bool exact) override;
+    OdResult GetLineExtents(const OdDbEntity* entity, OdGeExtents3d& extents) override;
+    // The display keeps no extents of its own yet: eNotApplicable.
+    OdResult GetCachedGraphicsExtents(const OdDbEntity* entity, OdGeExtents3d& extents) override;
+
+    bool CheckXrefCycle(OdDbDatabase* db, OdDbBlockTableRecord* xrefBlock) override;
+    bool IsOrContainsBlock(const OdDbObjectId& blockId, const OdString& blockName) override;
+
+    // Folder "Fonts" beside the program's folder.
+    OdString GetFontsFolder() override;
+    void ShowGroupName(void* unused) override;
+
+    const CHmExtentsCache& ExtentsCache() const { return m_cache; }
+
+private:
+    using Compute = OdResult (*)(const OdDbEntity*, OdGeExtents3d&);
+    // Reads the cache, else computes and fills it. The cache is used only
+    // for an entity that is not being changed, whoever asks.
+    OdResult Cached(const OdDbEntity* entity, OdGeExtents3d& extents, bool exact, bool useCache,
+                    const std::function<OdResult(OdGeExtents3d&)>& compute);
+
+    CHmExtentsCache m_cache;
+    // Block references being measured, so a block that holds itself ends.
+    std::set<const OdDbObject*> m_measuring;
+};
