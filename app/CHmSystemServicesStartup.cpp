@@ -175,6 +175,9 @@ void CHmSystemServicesImpl::Initialize()
     m_network = std::make_unique<CHmNetworkAccessManagerImpl>();
     if (auto* settings = dynamic_cast<CHmSettingsImpl*>(GetCurrentProfileSettings()))
         m_network->SetCredentialKey(CHmNetworkProxyConfig::CredentialKeyFromSettings(*settings));
+    // The file lives in the current profile's folder; shutdown writes it
+    // after the profiles are gone, so the path is kept from now.
+    m_network->SetProxyConfigPath(m_network->GetProxyConfigPath());
     m_network->ReadProxyConfig();
     SetFileDownloader([this](const QUrl& url, const QString& localPath) {
         if (!m_network)

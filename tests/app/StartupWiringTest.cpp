@@ -53,12 +53,17 @@ TEST(StartupWiring, TheRunHoldsItsServicesAndShutdownSavesAndReleasesThem)
         const QString scaleList = services.GetScaleListPath();
         ASSERT_FALSE(scaleList.isEmpty());
         EXPECT_TRUE(QFile::exists(scaleList)) << scaleList.toStdString();
+        const QString proxyConfig = services.GetNetworkAccessManager()->GetProxyConfigPath();
+        ASSERT_FALSE(proxyConfig.isEmpty());
+        QFile::remove(proxyConfig);
 
         services.UninitializeDrawingLibrary();
         EXPECT_FALSE(CryptServiceRegistered());
         EXPECT_EQ(services.GetActiveProfile(), nullptr);
         EXPECT_EQ(services.GetApplications(), nullptr);
         EXPECT_EQ(services.GetNetworkAccessManager(), nullptr);
+        // The proxy settings were written back.
+        EXPECT_TRUE(QFile::exists(proxyConfig)) << proxyConfig.toStdString();
     }
     // The profiles were saved in the per-user folder.
     EXPECT_FALSE(AppTest::UserFiles(QStringLiteral("/Profiles/profile_fixed.xml")).isEmpty());
