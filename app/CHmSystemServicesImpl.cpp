@@ -42,6 +42,12 @@ CHmSystemServicesImpl::~CHmSystemServicesImpl()
         SetHmSystemServices(nullptr);
     if (GetHmCommandExecutor() == m_executor.get())
         SetHmCommandExecutor(nullptr);
+    // A start that was never taken down must not leave these pointing here.
+    m_odaServices->SetHost(nullptr);
+    if (m_applications)
+        SetApplicationRegistryLocator(nullptr);
+    if (m_settingsHost && &GetSettingsHost() == m_settingsHost.get())
+        SetSettingsHost(nullptr);
     // The downloaded copies live in the private folder, which goes with them.
     m_downloadedFiles.clear();
     m_downloadFolder.reset();
