@@ -1,6 +1,5 @@
 #include "app/CHmApplication.h"
 
-#include "app/CHmAppProfiles.h"
 #include "app/CHmCrashManager.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmAppVariables.h"
@@ -94,7 +93,7 @@ CHmApplication::CHmApplication(int& argc, char** argv)
       m_services(*this),
       m_switches(arguments(), &m_services)
 {
-    m_services.SetProfiles(std::make_unique<CHmBasicProfiles>(m_switches.GetProfileName()));
+    m_services.SetStartupSwitches(&m_switches);
     SetHmApplication(this);
     // Numbers in files and on the command line use the point, whatever the
     // user's locale says.

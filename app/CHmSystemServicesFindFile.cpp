@@ -6,7 +6,6 @@
 
 #include "app/CHmSystemServicesImpl.h"
 
-#include "app/CHmAppProfiles.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmFindFileDatabaseData.h"

@@ -1,6 +1,9 @@
 #include "app/CHmSystemServicesImpl.h"
 
-#include "app/CHmAppProfiles.h"
+#include "app/CHmAppServiceHosts.h"
+#include "app/CHmAppSettingsHost.h"
+#include "app/CHmApplicationRegistry.h"
+#include "app/CHmNetworkAccessManagerImpl.h"
 #include "app/CHmBasicCommandExecutor.h"
 #include "app/CHmBasicDocuments.h"
 #include "host/CODASystemServices.h"
@@ -27,7 +30,7 @@ CHmSystemServicesImpl::CHmSystemServicesImpl(CHmApplicationBase& application)
     : m_application(application),
       m_odaServices(OdRxObjectImpl<CODASystemServices>::createObject()),
       m_documentManager(std::make_unique<CHmBasicDocumentManager>(*this)),
-      m_profiles(std::make_unique<CHmBasicProfiles>(CHmString())),
+      m_profiles(std::make_unique<CHmProfileManagerImpl>()),
       m_codePage(CP_UTF_8),
       m_messageBoxPresenter(&HmShowMessageBox)
 {
@@ -39,6 +42,12 @@ CHmSystemServicesImpl::~CHmSystemServicesImpl()
         SetHmSystemServices(nullptr);
     if (GetHmCommandExecutor() == m_executor.get())
         SetHmCommandExecutor(nullptr);
+    // A start that was never taken down must not leave these pointing here.
+    m_odaServices->SetHost(nullptr);
+    if (m_applications)
+        SetApplicationRegistryLocator(nullptr);
+    if (m_settingsHost && &GetSettingsHost() == m_settingsHost.get())
+        SetSettingsHost(nullptr);
     // The downloaded copies live in the private folder, which goes with them.
     m_downloadedFiles.clear();
     m_downloadFolder.reset();
@@ -161,10 +170,10 @@ OdRxSystemServices* CHmSystemServicesImpl::GetOdaSystemServices()
     return m_odaServices.get();
 }
 
-void CHmSystemServicesImpl::SetProfiles(std::unique_ptr<CHmAppProfiles> profiles)
+void CHmSystemServicesImpl::SetProfileManager(std::unique_ptr<CHmProfileManager> manager)
 {
-    if (profiles)
-        m_profiles = std::move(profiles);
+    if (manager)
+        m_profiles = std::move(manager);
 }
 
 CHmProfile* CHmSystemServicesImpl::GetActiveProfile()
@@ -265,10 +274,12 @@ void CHmSystemServicesImpl::BeginShutdown()
 
 void CHmSystemServicesImpl::LoadStartupApplications()
 {
-    // The add-on application registry loads the registered applications
-    // here once it is part of the program.
+    if (m_applications)
+        m_applications->LoadRegisteredApplications();
 }
 
 void CHmSystemServicesImpl::UnloadApplications()
 {
+    if (m_applications)
+        m_applications->UnloadAllApplications();
 }

@@ -26,9 +26,15 @@
 #include <map>
 #include <memory>
 
-class CHmAppProfiles;
+class CHmAppODAServicesHost;
+class CHmAppProfileHooks;
+class CHmAppRegistryHost;
 class CHmAppSettingsHost;
 class CHmApplicationBase;
+class CHmApplicationsImpl;
+class CHmNetworkAccessManagerImpl;
+class CHmProfileManager;
+class CHmStartupSwitches;
 class CHmBasicCommandExecutor;
 class CHmEditor;
 class CHmModuleHolder;
@@ -144,11 +150,21 @@ public:
     void SetLibraryFileSearch(LibraryFileSearch search) { m_librarySearch = std::move(search); }
     void SetFileDownloader(FileDownloader downloader) { m_downloader = std::move(downloader); }
     void SetMessageBoxPresenter(CHmMessageBoxPresenter presenter);
-    // The profiles; the services own them. Replacing them is for the profile
-    // manager and for tests, before Initialize.
-    void SetProfiles(std::unique_ptr<CHmAppProfiles> profiles);
-    CHmAppProfiles* GetProfiles() { return m_profiles.get(); }
+    // The profile manager; the services own it. Replacing it is for tests,
+    // before Initialize: the settings host is installed only for the
+    // program's own manager.
+    void SetProfileManager(std::unique_ptr<CHmProfileManager> manager);
+    CHmProfileManager* GetProfileManager() { return m_profiles.get(); }
     CHmProfile* GetActiveProfile();
+    // The switches that name the start-up profile and script; not owned.
+    // Set before InitializeDrawingLibrary.
+    void SetStartupSwitches(CHmStartupSwitches* switches) { m_switches = switches; }
+    // Null outside Initialize..Shutdown.
+    CHmNetworkAccessManagerImpl* GetNetworkAccessManager() { return m_network.get(); }
+    CHmApplicationsImpl* GetApplications() { return m_applications.get(); }
+    // The per-user "Support" folder's "scalelist.xml" of this version; empty
+    // before the profile manager knows its version.
+    QString GetScaleListPath();
 
     // ---- other operations of the services ----
     // Writes to the main window's command window when there is one.
@@ -184,8 +200,16 @@ private:
     uint16_t m_nesting = 0;
     OdSmartPtr<CODASystemServices> m_odaServices;
     std::unique_ptr<CHmDocumentManager> m_documentManager;
-    std::unique_ptr<CHmAppProfiles> m_profiles;
+    std::unique_ptr<CHmProfileManager> m_profiles;
+    std::unique_ptr<CHmAppProfileHooks> m_profileHooks;
     std::unique_ptr<CHmAppSettingsHost> m_settingsHost;
+    std::unique_ptr<CHmAppODAServicesHost> m_odaHost;
+    std::unique_ptr<CHmAppRegistryHost> m_registryHost;
+    std::unique_ptr<CHmApplicationsImpl> m_applications;
+    std::unique_ptr<CHmNetworkAccessManagerImpl> m_network;
+    CHmStartupSwitches* m_switches = nullptr;
+    bool m_cryptRegistered = false;
+    bool m_pdfKeyRegistered = false;
     OdSmartPtr<CHmEditor> m_editor;
     OdSmartPtr<OdEditorImpl> m_libraryEditor;
     std::unique_ptr<CHmAppVariables> m_variables;

@@ -4,28 +4,41 @@
 
 #include "app/CHmSystemServicesImpl.h"
 
-#include "app/CHmAppProfiles.h"
+#include "app/CHmAppServiceHosts.h"
+#include "app/CHmAppSettingsHost.h"
+#include "app/CHmApplicationRegistry.h"
 #include "app/CHmBasicAppVariables.h"
 #include "app/CHmBasicCommandExecutor.h"
 #include "app/CHmBasicDocuments.h"
+#include "app/CHmCryptService.h"
+#include "app/CHmHttpDownload.h"
+#include "app/CHmNetworkAccessManagerImpl.h"
+#include "app/CHmNetworkProxyConfig.h"
+#include "host/CHmPDFKey.h"
 #include "host/CODASystemServices.h"
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxDictionary.h"
 #include "drawing/OdRxDynamicLinker.h"
+#include "drawing/OdSysVarDictionary.h"
 #include "kernel/CHmEditor.h"
+#include "kernel/CHmDrawingIO.h"
 #include "kernel/CHmProfile.h"
 #include "kernel/CHmSystemFiles.h"
 #include "kernel/HmKernel.h"
 #include "settings/CHmPreferencesImpl.h"
+#include "settings/CHmSettingsImpl.h"
+#include "settings/CHmUserFolders.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -87,9 +100,16 @@ void CHmSystemServicesImpl::InitializeDrawingLibrary(CHmModuleHolder* extendedAp
     if (m_nesting == 0) {
         try {
             SetHmSystemServices(this);
+            m_odaHost = std::make_unique<CHmAppODAServicesHost>(*this);
+            m_odaServices->SetHost(m_odaHost.get());
             odInitialize(m_odaServices.get());
+            // The library's variables are in place before any of ours.
+            oddbSysVarDictionary();
             odedInitialize();
             Initialize();
+            CHmPDFKey::rxInitClasses();
+            CHmPDFKey::rxInit();
+            m_pdfKeyRegistered = true;
             // The underlay modules are optional; their commands stay out of
             // the command stack.
             LoadSilently(OdString(u"PdfModuleVI"));
@@ -131,13 +151,44 @@ void CHmSystemServicesImpl::Initialize()
     registry->putAt(OdString(kEventKey), m_editor.get());
 
     CHmBasicDocument::CreateDocumentClass();
+    // Documents hold drawings of the database from now on.
+    SetHmDrawingIO(HmDatabaseDrawingIO(m_variables->GetInt("MEASUREINIT")));
 
     bool failed = false;
     LoadModules(kFeatureModules, failed);
 
-    m_settingsHost = std::make_unique<CHmAppSettingsHost>(*this, *m_profiles);
-    SetSettingsHost(m_settingsHost.get());
+    // The registry hears the profile load that follows, which brings the
+    // profile's registered applications.
+    m_registryHost = std::make_unique<CHmAppRegistryHost>(*this, m_switches);
+    m_applications = std::make_unique<CHmApplicationsImpl>(m_registryHost.get());
+    m_registryHost->SetRegistry(m_applications.get());
+    SetApplicationRegistryLocator([this] { return m_applications.get(); });
+    m_profiles->AddReactor(m_applications.get());
+    if (auto* manager = dynamic_cast<CHmProfileManagerImpl*>(m_profiles.get())) {
+        m_profileHooks = std::make_unique<CHmAppProfileHooks>(m_switches);
+        manager->SetHooks(m_profileHooks.get());
+        m_settingsHost = std::make_unique<CHmAppSettingsHost>(*this, *manager);
+        SetSettingsHost(m_settingsHost.get());
+    }
     m_profiles->Initialize();
+
+    m_network = std::make_unique<CHmNetworkAccessManagerImpl>();
+    if (auto* settings = dynamic_cast<CHmSettingsImpl*>(GetCurrentProfileSettings()))
+        m_network->SetCredentialKey(CHmNetworkProxyConfig::CredentialKeyFromSettings(*settings));
+    // The file lives in the current profile's folder; shutdown writes it
+    // after the profiles are gone, so the path is kept from now.
+    m_network->SetProxyConfigPath(m_network->GetProxyConfigPath());
+    m_network->ReadProxyConfig();
+    SetFileDownloader([this](const QUrl& url, const QString& localPath) {
+        if (!m_network)
+            return false;
+        HTTPServices http(*m_network);
+        return http.Download(url.toString(), localPath) == 0;
+    });
+
+    const QString scaleList = GetScaleListPath();
+    if (!scaleList.isEmpty() && !QFileInfo::exists(scaleList))
+        CHmScaleList::Default().SaveScaleList(scaleList);
 
     OdEditorImplPtr editor = OdEditorImpl::cast(odedEditor().get());
     if (editor.isNull())
@@ -155,6 +206,10 @@ void CHmSystemServicesImpl::Initialize()
     if (QFileInfo::exists(professional))
         LoadSilently(OdString(u"HMCommandsPro"));
     LoadModules(kCommandModules, failed);
+
+    m_documentManager->AddReactor(m_registryHost.get());
+    RegisterWinNTCryptService();
+    m_cryptRegistered = true;
 
     if (failed) {
         MessageBox(Translate("Failed to load modules. The application will close.") + QStringLiteral("\n")
@@ -183,6 +238,17 @@ void CHmSystemServicesImpl::LoadModules(const std::vector<std::pair<const char16
                          QString::fromUtf16(name).toUtf8().constData());
             failed = true;
         }
+}
+
+QString CHmSystemServicesImpl::GetScaleListPath()
+{
+    const CHmString version = GetSettingsHost().GetVersion();
+    const QString base = GetUserDataFolder(false, false, false).qstring();
+    if (version.isEmpty() || base.isEmpty())
+        return QString();
+    return QDir::cleanPath(QDir::toNativeSeparators(base + QDir::separator() + version.qstring() + QDir::separator()
+                                                    + QStringLiteral("Support") + QDir::separator()
+                                                    + QStringLiteral("scalelist.xml")));
 }
 
 void CHmSystemServicesImpl::CheckSystemLanguage()
@@ -219,9 +285,17 @@ void CHmSystemServicesImpl::UninitializeDrawingLibrary()
     --m_nesting;
     if (m_nesting != 0)
         return;
+    RunShutdownStep("PDF key", [this] {
+        if (!std::exchange(m_pdfKeyRegistered, false))
+            return;
+        CHmPDFKey::rxUninit();
+        CHmPDFKey::rxUninitClasses();
+    });
     Shutdown();
     RunShutdownStep("editor library", [] { odedUninitialize(); });
     RunShutdownStep("drawing library", [] { odUninitialize(); });
+    m_odaServices->SetHost(nullptr);
+    m_odaHost.reset();
     m_editor = OdSmartPtr<CHmEditor>();
 }
 
@@ -255,9 +329,22 @@ void CHmSystemServicesImpl::Shutdown()
             system->SetSavedSystemLanguage(QLocale::system().language());
     });
     RunShutdownStep("profiles", [this] { m_profiles->Uninitialize(); });
+    RunShutdownStep("application registry", [this] {
+        if (m_applications)
+            m_profiles->RemoveReactor(m_applications.get());
+        if (m_registryHost)
+            m_documentManager->RemoveReactor(m_registryHost.get());
+        SetApplicationRegistryLocator(nullptr);
+        m_applications.reset();
+        m_registryHost.reset();
+    });
     RunShutdownStep("settings host", [this] {
-        SetSettingsHost(nullptr);
+        if (&GetSettingsHost() == m_settingsHost.get())
+            SetSettingsHost(nullptr);
         m_settingsHost.reset();
+        if (auto* manager = dynamic_cast<CHmProfileManagerImpl*>(m_profiles.get()))
+            manager->SetHooks(nullptr);
+        m_profileHooks.reset();
     });
     RunShutdownStep("editor", [this] {
         if (m_editor && m_libraryEditor) {
@@ -272,12 +359,19 @@ void CHmSystemServicesImpl::Shutdown()
         m_editor = OdSmartPtr<CHmEditor>();
         m_libraryEditor = OdSmartPtr<OdEditorImpl>();
     });
+    RunShutdownStep("network", [this] {
+        SetFileDownloader(nullptr);
+        if (m_network)
+            m_network->WriteProxyConfig();
+        m_network.reset();
+    });
     for (const char16_t* name : kUnloadedModules)
         RunShutdownStep("modules", [name] {
             if (odrxDynamicLinker())
                 odrxDynamicLinker()->unloadModule(OdString(name));
         });
     // A start that failed half-way registered only some of the classes.
+    RunShutdownStep("drawing store", [] { ResetHmDrawingIO(); });
     RunShutdownStep("document class", [] {
         if (CHmBasicDocument::desc())
             CHmBasicDocument::DeleteDocumentClass();
@@ -293,6 +387,10 @@ void CHmSystemServicesImpl::Shutdown()
     RunShutdownStep("document base class", [] {
         if (CHmDocument::desc())
             CHmDocument::rxUninit();
+    });
+    RunShutdownStep("crypt service", [this] {
+        if (std::exchange(m_cryptRegistered, false))
+            UnregisterWinNTCryptService();
     });
     RunShutdownStep("application variables", [this] { m_variables.reset(); });
     SetHmSystemServices(nullptr);

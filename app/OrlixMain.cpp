@@ -1,11 +1,13 @@
 #include "app/OrlixMain.h"
 
-#include "app/CHmAppProfiles.h"
 #include "app/CHmApplication.h"
 #include "app/CHmCrashManager.h"
 #include "app/CHmMessageBox.h"
 #include "app/CHmModuleHolder.h"
+#include "app/CHmNetworkAccessManagerImpl.h"
 #include "app/CHmResources.h"
+#include "app/CHmSplash.h"
+#include "app/CHmSplashProgress.h"
 #include "app/HmOutOfMemory.h"
 #include "commands/HmCommandModules.h"
 #include "drawing/OdError.h"
@@ -25,6 +27,7 @@
 #include <QIcon>
 #include <QLocale>
 #include <QResource>
+#include <QSplashScreen>
 #include <QTranslator>
 
 #include <cstdio>
@@ -120,9 +123,11 @@ void ConfigureCrashReporting(CHmApplication& application, const CHmResources& re
     CHmSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr;
     const QString plotLog = files ? QDir::toNativeSeparators(files->GetPlotLogFilePath()) : QString();
     const int options[4] = {1, 2, 3, 0};
+    CHmNetworkAccessManagerImpl* network = services.GetNetworkAccessManager();
+    const QString proxyConfig = network ? network->GetProxyConfigPath() : QString();
     manager.Install(resources.getProgramNamePretty(), QStringLiteral(ORLIX_VERSION), &CHmApplication::CrashCallback,
                     resources.getCrashReportEmail(), resources.getCrashReportTitle(), resources.getCrashScriptUrl(),
-                    options, 0, QString(), messages, plotLog, QString());
+                    options, 0, QString(), messages, plotLog, proxyConfig);
     application.RefreshCrashSnapshot();
 }
 
@@ -166,7 +171,20 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
             QResource::registerResource(bundle);
     }
     LoadTranslators(application);
+    QSplashScreen splash{QPixmap()};
+    const bool embedding = switches.IsEmbedding();
+    if (!switches.IsNoLogo() && !embedding) {
+        StepTimer timer("main: doSplash", true, true, false);
+        ShowTranslucentSplash(&splash);
+    }
     application.setWindowIcon(QIcon(QStringLiteral(":/icon/program.ico")));
+    if (!embedding) {
+        {
+            StepTimer timer("main: splash.showMessage", true, true, false);
+            splash.showMessage(QString(), Qt::AlignLeft | Qt::AlignBottom, Qt::black);
+        }
+        CHmAppDataManager::GetInstance()->SetSplashScreen(&splash);
+    }
     {
         StepTimer timer("main: InitializeDWGDirect", true, true, false);
         application.InitializeDrawingLibrary(&extendedApi, &mfcUserInterface, &lisp);
@@ -201,6 +219,8 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         {
             StepTimer timer("main: pMainWindow->show", true, true, false);
             ShowMainWindow(application, *mainWindow);
+            if (!embedding)
+                splash.finish(mainWindow.get());
         }
         if (!CHmIncrementalTimerManager::Instance().IsEnabled())
             if (CHmPreferencesSystemImpl* system = SystemPreferences(application);

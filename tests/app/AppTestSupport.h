@@ -5,7 +5,6 @@
 // receives, a command window that keeps what is printed, a recorder of
 // message boxes, and a fixture with the drawing library started.
 
-#include "app/CHmAppProfiles.h"
 #include "app/CHmMessageBox.h"
 #include "app/CHmPendingRequests.h"
 #include "app/CHmSystemServicesImpl.h"
@@ -16,11 +15,16 @@
 #include "kernel/CHmApplicationBase.h"
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmProfile.h"
+#include "kernel/CHmProfileManager.h"
 #include "settings/CHmSystemFilesImpl.h"
 
 #include <gtest/gtest.h>
 
+#include "TestEnvironment.h"
+
+#include <QDirIterator>
 #include <QEvent>
+#include <QStringList>
 #include <QMainWindow>
 #include <QMdiArea>
 
@@ -119,16 +123,54 @@ public:
     CHmSystemFilesImpl files;
 };
 
-class FakeProfiles : public CHmAppProfiles
+// A profile manager with the one fake profile, current all the time.
+class FakeProfiles : public CHmProfileManager
 {
 public:
-    void Initialize() override {}
-    void Uninitialize() override {}
+    int GetAllProfileNames(std::vector<CHmString>& names) override
+    {
+        names = {CHmString("Test")};
+        return 1;
+    }
+    OdResult ExportProfile(const CHmString&, const CHmString&) override { return eNotApplicable; }
+    OdResult ImportProfile(const CHmString&, const CHmString&, const CHmString&, bool) override
+    {
+        return eNotApplicable;
+    }
+    OdResult DeleteProfile(const CHmString&) override { return eNotApplicable; }
+    OdResult ResetProfile(const CHmString&) override { return eNotApplicable; }
+    OdResult SetActiveProfile(const CHmString&) override { return eNotApplicable; }
     CHmProfile* GetActiveProfile() override { return &profile; }
     CHmProfile* GetFixedProfile() override { return nullptr; }
+    CHmProfile* FindProfile(const CHmString&) override { return nullptr; }
+    OdResult CopyProfile(const CHmString&, const CHmString&, const CHmString&) override { return eNotApplicable; }
+    OdResult RenameProfile(const CHmString&, const CHmString&, const CHmString&) override
+    {
+        return eNotApplicable;
+    }
+    OdResult SaveProfile(const CHmString&) override { return eNotApplicable; }
+    void AddReactor(CHmProfileManagerReactor*) override {}
+    void RemoveReactor(CHmProfileManagerReactor*) override {}
+    OdResult ActivateProfile(CHmProfile*) override { return eNotApplicable; }
+    void Initialize() override {}
+    void Uninitialize() override {}
 
     FakeProfile profile;
 };
+
+// The files below the per-user data folder whose paths end in the text.
+inline QStringList UserFiles(const QString& ending)
+{
+    QStringList found;
+    QDirIterator it(OrlixTest::HomeFolder() + QStringLiteral("/.local/share"), QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(ending))
+            found << path;
+    }
+    return found;
+}
 
 // Keeps every message box asked for and answers with a fixed result.
 struct MessageRecorder

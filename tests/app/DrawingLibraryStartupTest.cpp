@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
 
+#include "drawing/OdCrypt.h"
+#include "drawing/OdDbPdfUnderlay.h"
 #include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxClass.h"
@@ -18,12 +20,26 @@ namespace {
 using AppTest::FakeApplication;
 using AppTest::MessageRecorder;
 
-std::set<QString> ClassNames()
+// Plain strings, so that a failure names the classes.
+std::set<std::string> ClassNames()
 {
-    std::set<QString> names;
+    std::set<std::string> names;
     for (OdRxDictionaryIteratorPtr it = odrxClassDictionary()->newIterator(); !it->done(); it->next())
-        names.insert(it->getKey().qString());
+        names.insert(it->getKey().qString().toStdString());
     return names;
+}
+
+// The names in one set and not in the other, for failure messages.
+std::string Difference(const std::set<std::string>& now, const std::set<std::string>& then)
+{
+    std::string text;
+    for (const std::string& name : now)
+        if (!then.count(name))
+            text += " +" + name;
+    for (const std::string& name : then)
+        if (!now.count(name))
+            text += " -" + name;
+    return text;
 }
 
 class DrawingLibraryStartup : public ::testing::Test
@@ -35,6 +51,9 @@ protected:
         // The library registers its own classes once and keeps them; what
         // start-up adds must be gone again after the teardown.
         odInitialize(OdRxObjectImpl<OdBasicSystemServices>::createObject().get());
+        // Library classes made on first use, which start-up uses.
+        OdCrypt::desc();
+        OdDbPdfDefinition::desc();
         odUninitialize();
         before = ClassNames();
     }
@@ -42,7 +61,7 @@ protected:
 
     FakeApplication application;
     MessageRecorder messages;
-    std::set<QString> before;
+    std::set<std::string> before;
 };
 
 TEST_F(DrawingLibraryStartup, ShutdownRemovesWhatStartupAdded)
@@ -69,7 +88,7 @@ TEST_F(DrawingLibraryStartup, ShutdownRemovesWhatStartupAdded)
         EXPECT_EQ(GetHmCommandExecutor(), nullptr);
         EXPECT_EQ(services.GetAppVariables(), nullptr);
     }
-    EXPECT_EQ(ClassNames(), before);
+    EXPECT_EQ(Difference(ClassNames(), before), "");
     EXPECT_EQ(odrxDynamicLinker()->getModuleCount(), 0u);
     EXPECT_TRUE(odedEditor().isNull());
 }
@@ -115,7 +134,7 @@ TEST_F(DrawingLibraryStartup, AMissingEssentialModuleEndsTheStartOnce)
         EXPECT_FALSE(odedRegCmds()->lookupCmd(OdString(u"_EXIT")).isNull());
         services.UninitializeDrawingLibrary();
     }
-    EXPECT_EQ(ClassNames(), before);
+    EXPECT_EQ(Difference(ClassNames(), before), "");
     EXPECT_EQ(odrxDynamicLinker()->getModuleCount(), 0u);
 }
 
@@ -135,7 +154,7 @@ TEST_F(DrawingLibraryStartup, AnUnmatchedTeardownTearsNothingDown)
 {
     CHmSystemServicesImpl services(application);
     services.UninitializeDrawingLibrary();
-    EXPECT_EQ(ClassNames(), before);
+    EXPECT_EQ(Difference(ClassNames(), before), "");
     EXPECT_EQ(GetHmSystemServices(), nullptr);
 }
 
@@ -159,7 +178,7 @@ TEST_F(DrawingLibraryStartup, AnErrorDuringInitializationIsReportedAndEndsTheSta
     }
     deleteOdRxClass(clash);
     odUninitialize();
-    EXPECT_EQ(ClassNames(), before);
+    EXPECT_EQ(Difference(ClassNames(), before), "");
 }
 
 // A module whose unloading fails.
@@ -184,7 +203,7 @@ TEST_F(DrawingLibraryStartup, AFailingTeardownStepDoesNotStopTheOthers)
         EXPECT_EQ(services.GetAppVariables(), nullptr);
     }
     odrxUnregisterModule(OdString(u"ExtCommands"));
-    EXPECT_EQ(ClassNames(), before);
+    EXPECT_EQ(Difference(ClassNames(), before), "");
     EXPECT_EQ(odrxDynamicLinker()->getModuleCount(), 0u);
 }
 

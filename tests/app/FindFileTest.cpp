@@ -51,7 +51,7 @@ protected:
         profiles->profile.files.SetSupportPaths({CHmString(support)});
         profiles->profile.files.SetFontsPaths({CHmString(fonts)});
         services = std::make_unique<CHmSystemServicesImpl>(application);
-        services->SetProfiles(std::move(fakeProfiles));
+        services->SetProfileManager(std::move(fakeProfiles));
     }
 
     CHmString Find(const QString& name, int hint, bool report = true, OdRxObject* database = nullptr)

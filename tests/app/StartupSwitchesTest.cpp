@@ -1,7 +1,6 @@
 #include "AppTestSupport.h"
 #include "TestEnvironment.h"
 
-#include "app/CHmAppProfiles.h"
 #include "app/CHmStartupSwitches.h"
 
 #include <gtest/gtest.h>
@@ -185,9 +184,10 @@ TEST(StartupSwitches, OrlixArgsReplacesTheCommandLine)
     EXPECT_EQ(orlix.exitCode(), 0) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("Orlix: opened ") + drawing)) << errors.toStdString();
     EXPECT_FALSE(errors.contains(QStringLiteral("missing.dxf"))) << errors.toStdString();
-    const QString profiles = OrlixTest::HomeFolder() + QStringLiteral("/.local/share/Orlix/")
-        + HmUserDataVersion().qstring() + QStringLiteral("/Profiles/Work Place");
-    EXPECT_TRUE(QFile::exists(profiles + QStringLiteral("/profile.xml"))) << profiles.toStdString();
+    // A profile that the switch p names but that does not exist is not made:
+    // the run used, and saved, the current one.
+    EXPECT_TRUE(AppTest::UserFiles(QStringLiteral("/Profiles/Work Place/profile.xml")).isEmpty());
+    EXPECT_FALSE(AppTest::UserFiles(QStringLiteral("/profile.xml")).isEmpty());
 }
 
 TEST(StartupSwitches, AScriptNamedAtStartRunsInTheFirstDrawing)
