@@ -1,0 +1,131 @@
+#include "document/CHmUndoControllerImpl.h"
+
+#include "drawing/OdError.h"
+#include "drawing/OdRxClass.h"
+#include "drawing/OdRxObjectImpl.h"
+#include "kernel/CHmSystemServices.h"
+
+#include <QCoreApplication>
+
+ODRX_DEFINE_MEMBERS_EX(CHmUndoControllerImpl, OdDbUndoController, &CHmUndoControllerImpl::pseudoConstructor,
+                       0, 0, 0, "", "")
+
+namespace {
+
+class CHmUndoControllerRecord : public OdDbUndoControllerRecord
+{
+public:
+    explicit CHmUndoControllerRecord(OdUInt32 flags) : m_flags(flags) {}
+    OdUInt32 flags() const override { return m_flags; }
+
+private:
+    OdUInt32 m_flags;
+};
+
+} // namespace
+
+// Walks from the newest block to the oldest. It keeps the controller alive but
+// not the blocks' positions: it must not be used across changes to the store.
+class CHmUndoControllerIterator : public OdRxIterator
+{
+public:
+    void init(CHmUndoControllerImpl* controller)
+    {
+        m_controller = controller;
+        m_left = controller->m_blocks.size();
+    }
+    bool done() const override { return m_left == 0; }
+    bool next() override
+    {
+        if (m_left == 0)
+            return false;
+        --m_left;
+        return m_left != 0;
+    }
+    OdRxObjectPtr object() const override
+    {
+        if (m_left == 0 || m_left > m_controller->m_blocks.size())
+            throw OdError(eIteratorDone);
+        const QByteArray& block = m_controller->m_blocks[m_left - 1];
+        return OdRxObjectPtr(
+            OdRxObjectImpl<CHmUndoControllerRecord>::createObject(OdUInt8(block.at(0))).get());
+    }
+
+private:
+    CHmUndoControllerImplPtr m_controller;
+    size_t m_left = 0; // blocks still to visit; the current one is m_left - 1
+};
+
+OdRxObjectPtr CHmUndoControllerImpl::pseudoConstructor()
+{
+    return OdRxObjectPtr(OdRxObjectImpl<CHmUndoControllerImpl>::createObject().get());
+}
+
+void CHmUndoControllerImpl::pushData(OdStreamBuf* stream, OdUInt32 size, OdUInt8 flags)
+{
+    const OdUInt64 length = OdUInt64(size) + 1;
+    QByteArray block;
+    if (!ReserveSpace(length, block))
+        return;
+    block.resize(qsizetype(length));
+    OdFlatMemStreamPtr target = OdFlatMemStream::createNew(block.data(), length);
+    target->putByte(flags);
+    const OdUInt64 from = stream->tell();
+    stream->copyDataTo(target.get(), from, from + size);
+    m_blocks.push_back(std::move(block));
+    m_used += length + kBlockOverhead;
+}
+
+bool CHmUndoControllerImpl::hasData() const
+{
+    return !m_blocks.empty();
+}
+
+OdUInt8 CHmUndoControllerImpl::popData(OdStreamBuf* stream)
+{
+    if (m_blocks.empty())
+        throw OdError(eUnexpectedEndOfFile);
+    QByteArray& block = m_blocks.back();
+    OdFlatMemStreamPtr source = OdFlatMemStream::createNew(block.data(), OdUInt64(block.size()));
+    const OdUInt8 flags = source->getByte();
+    source->copyDataTo(stream, source->tell(), OdUInt64(block.size()));
+    m_used -= OdUInt64(block.size()) + kBlockOverhead;
+    m_blocks.pop_back();
+    return flags;
+}
+
+OdRxIteratorPtr CHmUndoControllerImpl::newIterator()
+{
+    OdSmartPtr<CHmUndoControllerIterator> it = OdRxObjectImpl<CHmUndoControllerIterator>::createObject();
+    it->init(this);
+    return OdRxIteratorPtr(it.get());
+}
+
+void CHmUndoControllerImpl::clearData()
+{
+    m_blocks.clear();
+    m_used = kStoreOverhead;
+}
+
+bool CHmUndoControllerImpl::ReserveSpace(OdUInt64 length, QByteArray& reusable)
+{
+    const OdUInt64 cost = length + kBlockOverhead;
+    // Decide before dropping anything: a block that cannot fit into an empty
+    // store must not cost the user the history it would have replaced.
+    if (kStoreOverhead + cost > m_limit)
+        return false;
+    while (m_used + cost > m_limit)
+        TruncateOldest(reusable);
+    return true;
+}
+
+void CHmUndoControllerImpl::TruncateOldest(QByteArray& reusable)
+{
+    QByteArray& oldest = m_blocks.front();
+    m_used -= OdUInt64(oldest.size()) + kBlockOverhead;
+    // The last dropped block's storage serves the new one.
+    reusable = std::move(oldest);
+    m_blocks.pop_front();
+    if (CHmSystemServices* services = GetHmSystemServices())
+        services->PrintLine(QCoreApplication::translate("CHmDatabase", "Undo truncated"));
+}

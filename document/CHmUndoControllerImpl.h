@@ -1,0 +1,56 @@
+#pragma once
+
+// The application's store of a drawing's undo data: the library's blocks are
+// kept in memory, newest last, under a byte budget. When a new block does not
+// fit, blocks go from the oldest end only, one "Undo truncated" line each; a
+// block that could not fit even into an empty store is refused before anything
+// is dropped. One controller per database; the host services make them.
+
+#include "drawing/OdDbUndoController.h"
+
+#include <QByteArray>
+
+#include <deque>
+
+class CHmUndoControllerImpl : public OdDbUndoController
+{
+    ODRX_DECLARE_MEMBERS(CHmUndoControllerImpl);
+
+public:
+    // One byte under 96 MiB.
+    static constexpr OdUInt32 kDefaultByteLimit = 0x5FFFFFF;
+    // What the store counts for itself and for each block besides its bytes.
+    static constexpr OdUInt32 kStoreOverhead = 132;
+    static constexpr OdUInt32 kBlockOverhead = 28;
+
+    CHmUndoControllerImpl() = default;
+    // A smaller budget, for callers that must keep memory tight.
+    explicit CHmUndoControllerImpl(OdUInt32 byteLimit) : m_limit(byteLimit) {}
+
+    static OdRxObjectPtr pseudoConstructor();
+
+    void pushData(OdStreamBuf* stream, OdUInt32 size, OdUInt8 flags) override;
+    bool hasData() const override;
+    OdUInt8 popData(OdStreamBuf* stream) override;
+    OdRxIteratorPtr newIterator() override;
+    void clearData() override;
+
+    // The accounted size: the store's own overhead plus every block's length
+    // (its flag byte included) and overhead.
+    OdUInt64 GetUsedBytes() const { return m_used; }
+    OdUInt32 GetByteLimit() const { return m_limit; }
+    size_t GetBlockCount() const { return m_blocks.size(); }
+
+private:
+    friend class CHmUndoControllerIterator;
+
+    // Drops oldest blocks until a block of the given length fits; false, with
+    // the store untouched, when it could never fit.
+    bool ReserveSpace(OdUInt64 length, QByteArray& reusable);
+    void TruncateOldest(QByteArray& reusable);
+
+    std::deque<QByteArray> m_blocks; // byte 0 the flag, then the data; oldest first
+    OdUInt64 m_used = kStoreOverhead;
+    OdUInt32 m_limit = kDefaultByteLimit;
+};
+typedef OdSmartPtr<CHmUndoControllerImpl> CHmUndoControllerImplPtr;

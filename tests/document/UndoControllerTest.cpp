@@ -1,0 +1,224 @@
+// The application's undo store: pop order, the byte budget with its dropping
+// from the oldest end, refused blocks, the walk over held blocks, and a real
+// drawing undoing and redoing through it.
+
+#include "document/CHmUndoControllerImpl.h"
+
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbHostAppServices.h"
+#include "drawing/OdDbLine.h"
+#include "drawing/OdError.h"
+#include "drawing/OdRxObjectImpl.h"
+
+#include "PrintingServices.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const QString kTruncated = QStringLiteral("Undo truncated");
+constexpr OdUInt32 kOverhead = CHmUndoControllerImpl::kStoreOverhead;
+constexpr OdUInt32 kPerBlock = CHmUndoControllerImpl::kBlockOverhead;
+
+OdResult codeOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const OdError& e) {
+        return e.code();
+    }
+    return eOk;
+}
+
+// Pushes size bytes of the given fill, read from the middle of a stream so
+// that the controller must start at the stream's position.
+void push(CHmUndoControllerImpl& store, OdUInt32 size, char fill, OdUInt8 flags)
+{
+    QByteArray bytes = QByteArray("xyz") + QByteArray(qsizetype(size), fill) + QByteArray("tail");
+    OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::createNew(bytes);
+    stream->seek(3, OdDb::kSeekFromStart);
+    store.pushData(stream.get(), size, flags);
+}
+
+std::pair<OdUInt8, QByteArray> pop(CHmUndoControllerImpl& store)
+{
+    OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::createNew();
+    const OdUInt8 flags = store.popData(stream.get());
+    return {flags, stream->bytes()};
+}
+
+std::vector<OdUInt32> walk(CHmUndoControllerImpl& store)
+{
+    std::vector<OdUInt32> flags;
+    for (OdRxIteratorPtr it = store.newIterator(); !it->done(); it->next())
+        flags.push_back(OdDbUndoControllerRecordPtr(OdDbUndoControllerRecord::cast(it->object().get()))->flags());
+    return flags;
+}
+
+// Room for exactly three blocks of 99 data bytes (100 with the flag).
+constexpr OdUInt32 kThreeBlocks = kOverhead + 3 * (100 + kPerBlock);
+
+} // namespace
+
+TEST(UndoController, PopsNewestFirstAndWalksTheSameWay)
+{
+    OdStaticRxObject<CHmUndoControllerImpl> store;
+    EXPECT_FALSE(store.hasData());
+    EXPECT_TRUE(store.newIterator()->done());
+    EXPECT_EQ(codeOf([&] { store.newIterator()->object(); }), eIteratorDone);
+    EXPECT_EQ(codeOf([&] { pop(store); }), eUnexpectedEndOfFile);
+
+    push(store, 3, 'a', 0);
+    push(store, 0, 'b', 1);
+    push(store, 5, 'c', 200);
+    EXPECT_EQ(store.GetUsedBytes(), kOverhead + (4 + 1 + 6) + 3 * kPerBlock);
+    EXPECT_EQ(walk(store), (std::vector<OdUInt32>{200, 1, 0}));
+
+    OdRxIteratorPtr it = store.newIterator();
+    EXPECT_TRUE(it->next());
+    EXPECT_TRUE(it->next());
+    EXPECT_FALSE(it->next());
+    EXPECT_TRUE(it->done());
+    EXPECT_FALSE(it->next());
+    it.release();
+
+    EXPECT_EQ(pop(store), std::make_pair(OdUInt8(200), QByteArray("ccccc")));
+    EXPECT_EQ(pop(store), std::make_pair(OdUInt8(1), QByteArray()));
+    EXPECT_EQ(pop(store), std::make_pair(OdUInt8(0), QByteArray("aaa")));
+    EXPECT_FALSE(store.hasData());
+    EXPECT_EQ(store.GetUsedBytes(), kOverhead);
+    EXPECT_EQ(codeOf([&] { pop(store); }), eUnexpectedEndOfFile);
+}
+
+TEST(UndoController, BlocksBeyondTheBudgetDropFromTheOldestEndOneMessageEach)
+{
+    PrintingServices services;
+    OdStaticRxObject<CHmUndoControllerImpl> store(kThreeBlocks);
+    push(store, 99, '1', 1);
+    push(store, 99, '2', 2);
+    push(store, 99, '3', 3);
+    EXPECT_TRUE(services.lines.isEmpty());
+    EXPECT_EQ(store.GetUsedBytes(), kThreeBlocks);
+
+    // One block more: the oldest goes.
+    push(store, 99, '4', 4);
+    EXPECT_EQ(services.lines, QStringList{kTruncated});
+    EXPECT_EQ(walk(store), (std::vector<OdUInt32>{4, 3, 2}));
+
+    // A block the size of two: the two oldest go, one line each.
+    services.lines.clear();
+    push(store, 100 + kPerBlock + 99, '5', 5);
+    EXPECT_EQ(services.lines, (QStringList{kTruncated, kTruncated}));
+    EXPECT_EQ(walk(store), (std::vector<OdUInt32>{5, 4}));
+    EXPECT_LE(store.GetUsedBytes(), kThreeBlocks);
+
+    EXPECT_EQ(pop(store).second, QByteArray(qsizetype(100 + kPerBlock + 99), '5'));
+    EXPECT_EQ(pop(store).second, QByteArray(99, '4'));
+    EXPECT_FALSE(store.hasData());
+}
+
+TEST(UndoController, ABlockThatCouldNeverFitIsRefusedWithoutTouchingTheStore)
+{
+    PrintingServices services;
+    OdStaticRxObject<CHmUndoControllerImpl> store(kThreeBlocks);
+    push(store, 99, '1', 1);
+    push(store, 99, '2', 2);
+
+    // Largest block an empty store takes, one byte more, and far beyond.
+    const OdUInt32 largest = kThreeBlocks - kOverhead - kPerBlock - 1;
+    for (OdUInt32 size : {largest + 1, kThreeBlocks, 4 * kThreeBlocks}) {
+        SCOPED_TRACE(size);
+        push(store, size, 'x', 9);
+        EXPECT_TRUE(services.lines.isEmpty());
+        EXPECT_EQ(walk(store), (std::vector<OdUInt32>{2, 1}));
+        EXPECT_EQ(store.GetUsedBytes(), kOverhead + 2 * (100 + kPerBlock));
+    }
+
+    // The largest block that fits takes the whole budget.
+    push(store, largest, 'x', 9);
+    EXPECT_EQ(services.lines, (QStringList{kTruncated, kTruncated}));
+    EXPECT_EQ(walk(store), std::vector<OdUInt32>{9});
+    EXPECT_EQ(store.GetUsedBytes(), kThreeBlocks);
+
+    store.clearData();
+    EXPECT_FALSE(store.hasData());
+    EXPECT_EQ(store.GetUsedBytes(), kOverhead);
+    EXPECT_TRUE(store.newIterator()->done());
+}
+
+TEST(UndoController, WithoutSystemServicesDroppingPrintsNothingAndStillWorks)
+{
+    ASSERT_EQ(GetHmSystemServices(), nullptr);
+    OdStaticRxObject<CHmUndoControllerImpl> store(kThreeBlocks);
+    for (char c = '1'; c <= '5'; ++c)
+        push(store, 99, c, OdUInt8(c));
+    EXPECT_EQ(walk(store), (std::vector<OdUInt32>{'5', '4', '3'}));
+}
+
+TEST(UndoController, TheRunTimeClassMakesControllersAndRegistersOnce)
+{
+    CHmUndoControllerImpl::rxInit();
+    OdRxObjectPtr made = odrxCreateObject(OdString(u"CHmUndoControllerImpl"));
+    EXPECT_TRUE(CHmUndoControllerImpl::cast(made.get()).get());
+    EXPECT_EQ(codeOf([] { CHmUndoControllerImpl::rxInit(); }), eExtendedError);
+    CHmUndoControllerImpl::rxUninit();
+}
+
+namespace {
+
+class Services : public OdDbHostAppServices
+{
+public:
+    std::vector<CHmUndoControllerImplPtr> made;
+    OdDbUndoControllerPtr newUndoController() override
+    {
+        CHmUndoControllerImplPtr controller = OdRxObjectImpl<CHmUndoControllerImpl>::createObject();
+        made.push_back(controller);
+        return OdDbUndoControllerPtr(controller.get());
+    }
+};
+
+} // namespace
+
+TEST(UndoController, ADrawingUndoesAndRedoesThroughIt)
+{
+    OdStaticRxObject<Services> services;
+    OdDbDatabasePtr db = oddbCreateDatabase();
+    OdDbObjectId lineId;
+    {
+        OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        OdDbLinePtr line = OdDbLine::createObject();
+        line->setEndPoint(OdGePoint3d(1, 0, 0));
+        lineId = ms->appendOdDbEntity(line);
+    }
+    auto setEnd = [&](double x) {
+        OdDbLinePtr line = lineId.safeOpenObject(OdDb::kForWrite);
+        line->setEndPoint(OdGePoint3d(x, 0, 0));
+    };
+    auto endX = [&] { return OdDbLinePtr(lineId.safeOpenObject())->endPoint().x; };
+
+    db->startUndoRecord();
+    setEnd(2);
+    db->startUndoRecord();
+    setEnd(3);
+    db->startUndoRecord();
+    ASSERT_EQ(services.made.size(), 1u);
+    CHmUndoControllerImpl& store = *services.made.front();
+    EXPECT_EQ(walk(store).size(), 2u);
+
+    db->undo();
+    EXPECT_DOUBLE_EQ(endX(), 2.0);
+    db->undo();
+    EXPECT_DOUBLE_EQ(endX(), 1.0);
+    EXPECT_FALSE(store.hasData());
+    db->redo();
+    EXPECT_DOUBLE_EQ(endX(), 2.0);
+    db->redo();
+    EXPECT_DOUBLE_EQ(endX(), 3.0);
+    EXPECT_TRUE(store.hasData());
+}
