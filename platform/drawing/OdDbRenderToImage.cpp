@@ -8,6 +8,7 @@
 #include "drawing/OdDbMText.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbText.h"
+#include "drawing/OdDbViewport.h"
 #include "drawing/OdGeCurve3d.h"
 
 #include <QtGui/QFont>
@@ -232,6 +233,11 @@ void drawEntity(QPainter& painter, const OdDbEntity& entity, const ViewMapping& 
         drawMText(painter, *mtext, view);
         return;
     }
+    // A layout's overall viewport stands for the sheet itself and has no
+    // border of its own to show.
+    if (const OdDbViewport* viewport = dynamic_cast<const OdDbViewport*>(&entity))
+        if (viewport->number() == 1)
+            return;
     OdDbCurvePath path;
     if (!entity.getCurvePath(path))
         return;
