@@ -5,6 +5,7 @@
 #include "drawing/OdDbDatabaseImpl.h"
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbLayout.h"
+#include "drawing/OdDbLayoutManager.h"
 #include "drawing/OdDbObjectExtra.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbUndoEngine.h"
@@ -431,6 +432,23 @@ void OdDbDatabase::setCurrentLayout(const OdDbObjectId& layoutId)
     OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObject());
     if (layout.isNull())
         throw OdError(eKeyNotFound);
+    // ---- layout manager: the switch is told before and after ----
+    if (layoutId == currentLayoutId())
+        return;
+    const OdString layoutName = layout->getLayoutName();
+    layout.release();
+    odDbLayoutManager()->notify(
+        [&](OdDbLayoutManagerReactor* r) { r->layoutToBeSwitched(layoutName, layoutId); });
+    switchLayout(layoutId);
+    odDbLayoutManager()->notify([&](OdDbLayoutManagerReactor* r) { r->layoutSwitched(layoutName, layoutId); });
+}
+
+void OdDbDatabase::switchLayout(const OdDbObjectId& layoutId)
+{
+    OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObject());
+    if (layout.isNull())
+        throw OdError(eKeyNotFound);
+    // ---- end layout manager ----
     const OdDbObjectId blockId = layout->getBlockTableRecordId();
     if (blockId == getModelSpaceId()) {
         if (!getTILEMODE())
@@ -478,6 +496,13 @@ OdDbObjectId OdDbDatabase::createLayout(const OdString& layoutName, OdDbObjectId
     block->setLayoutId(layoutId);
     if (blockTableRecordId)
         *blockTableRecordId = blockId;
+    // ---- layout manager: told once both are closed ----
+    layout.release();
+    block.release();
+    layouts.release();
+    blocks.release();
+    odDbLayoutManager()->notify([&](OdDbLayoutManagerReactor* r) { r->layoutCreated(layoutName, layoutId); });
+    // ---- end layout manager ----
     return layoutId;
 }
 

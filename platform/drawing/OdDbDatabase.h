@@ -79,7 +79,9 @@ public:
     // ---- layouts ----
     OdDbObjectId currentLayoutId() const;
     // Makes the layout current; TILEMODE follows (on for the model layout).
-    // eKeyNotFound-style OdError (eInvalidInput) for an unknown name.
+    // eKeyNotFound-style OdError (eInvalidInput) for an unknown name. The
+    // layout manager's reactors hear of it (layoutToBeSwitched,
+    // layoutSwitched) unless the layout is current already.
     void setCurrentLayout(const OdString& layoutName);
     void setCurrentLayout(const OdDbObjectId& layoutId);
     // The layout of that name (case ignored), null when none.
@@ -93,7 +95,8 @@ public:
     // model space, the layout's active viewport entity in paper space.
     OdDbObjectId activeViewportId() const;
     // A new paper layout with its own block record ("*Paper_SpaceN"); returns
-    // the layout id and, through blockTableRecordId, the block record.
+    // the layout id and, through blockTableRecordId, the block record. The
+    // layout manager's reactors hear of it (layoutCreated).
     OdDbObjectId createLayout(const OdString& layoutName, OdDbObjectId* blockTableRecordId = nullptr);
     // The number of layouts, model included.
     int countLayouts() const;
@@ -235,6 +238,10 @@ public:
 
 private:
     std::unique_ptr<OdDbDatabaseImpl> m_pImpl;
+    // ---- layout manager ----
+    // setCurrentLayout without telling the layout manager's reactors.
+    void switchLayout(const OdDbObjectId& layoutId);
+    // ---- end layout manager ----
     // Made on first use.
     OdDbUndoEngine& undoEngine();
     std::unique_ptr<OdDbUndoEngine> m_pUndo;

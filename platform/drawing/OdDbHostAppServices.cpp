@@ -4,6 +4,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbHostAppProgressMeter.h"
 #include "drawing/OdDbHostAppServicesRx.h"
+#include "drawing/OdDbLayoutManager.h"
 #include "drawing/OdRxSystemServices.h"
 #include "drawing/OdSysVarDictionary.h"
 
@@ -189,6 +190,11 @@ OdHatchPatternManager* OdDbHostAppServices::patternManager()
 bool OdDbHostAppServices::getPassword(const OdString&, bool, OdPassword&)
 {
     return false;
+}
+
+OdDbLayoutManager* OdDbHostAppServices::layoutManager()
+{
+    return odDbLayoutManager();
 }
 
 // ---- fonts ----

@@ -18,7 +18,7 @@
 // createDatabase, readFile (name), readFile (stream), recoverFile, the four
 // warning overloads (group and error, error, group code and object, code and
 // object), plotSettingsValidator, the registry accessor pairs (getter first),
-// patternManager, getPassword.
+// patternManager, getPassword, layoutManager.
 
 #include "drawing/OdDbBaseHostAppServices.h"
 #include "drawing/OdDbHostAppServicesRegistry.h"
@@ -29,6 +29,7 @@
 #include "drawing/OdFileBuf.h"
 
 class OdDbAuditInfo;
+class OdDbLayoutManager;
 class OdDbDatabase;
 typedef OdSmartPtr<OdDbDatabase> OdDbDatabasePtr;
 
@@ -115,6 +116,8 @@ public:
     // Asks for the password of an encrypted drawing; false when none can be
     // given (the library's default: it cannot ask).
     virtual bool getPassword(const OdString& dwgName, bool isXref, OdPassword& password);
+    // The layout manager; the library's one (odDbLayoutManager()) by default.
+    virtual OdDbLayoutManager* layoutManager();
 
 protected:
 #define ODDB_REGISTRY_MEMBER(Name, Type, Default) Type m_##Name = Default;
