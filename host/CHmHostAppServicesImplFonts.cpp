@@ -116,17 +116,10 @@ OdString CHmHostAppServicesImpl::getPreferableFont(const OdString& fontName, OdF
     const QString suffix = requested.suffix();
     const OdString filePart(requested.fileName());
 
+    // The quiet search ends with the drawing library's own, so what the
+    // library would answer by default has been looked for already.
     OdString found = FindFileQuietly(filePart, kFontFile);
-    if (found.isEmpty()) {
-        found = OdDbHostAppServices2::getPreferableFont(filePart, fontType);
-        if (fontType == kFontTypeShx || fontType == kFontTypeBig) {
-            if (!found.isEmpty())
-                found = FindFileQuietly(found, kFontFile);
-            if (!found.isEmpty()
-                && ValidateFontType(fontType, found.qString(), GetSite().GetInstalledFontFamilies()) != 0)
-                found = OdString();
-        }
-    } else if (fontType == kFontTypeShx && IsTrueTypeSuffix(suffix)) {
+    if (!found.isEmpty() && fontType == kFontTypeShx && IsTrueTypeSuffix(suffix)) {
         // A TrueType file never serves as a shape font.
         found = OdString();
     }
@@ -212,8 +205,10 @@ bool CHmHostAppServicesImpl::getSubstituteFontCached(const CHmString& fontName, 
     }
     if (!search)
         return false;
-    for (OdFontType type : {kFontTypeTrueType, kFontTypeShx, kFontTypeBig}) {
-        const OdString found = OdDbHostAppServices2::getPreferableFont(fontName.toOdString(), type);
+    // The library's default answers for a TrueType font, a shape font and a
+    // big font, searched without a report.
+    for (FindFileHint hint : {kTrueTypeFontFile, kFontFile, kFontFile}) {
+        const OdString found = FindFileQuietly(fontName.toOdString(), hint);
         if (!found.isEmpty()) {
             substitute = CHmString(found);
             return true;
