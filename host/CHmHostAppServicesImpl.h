@@ -39,9 +39,11 @@
 
 #include <QByteArray>
 
+#include <map>
 #include <memory>
 #include <vector>
 
+class CHmFileData;
 class CHmSettingsImpl;
 
 class CHmHostAppServicesImpl : public OdDbHostAppServices2, public CHmSavedSysVarsOwner
@@ -73,7 +75,46 @@ public:
 
     // OdDbHostAppServices.
     OdDbUndoControllerPtr newUndoController() override;
+
+    // Fonts (CHmHostAppServicesImplFonts.cpp). Font searches here never
+    // report a missing file. A font that cannot be found gets the alternate
+    // of its kind (FONTALT, SHAPEALT, BIGFONTALT), else the user's choice;
+    // what was settled for a name (in any letter case) is remembered until
+    // shutdown, a refusal too. Substitutions are told on the command line.
+    bool ttfFileNameByDescriptor(const OdTtfDescriptor& description, OdString& fileName) override;
+    OdString getAlternateFontName() const override;
+    // FONTMAP found as a font map file; empty when unset or nowhere.
+    OdString getFontMapFileName() const override;
+    OdString getPreferableFont(const OdString& fontName, OdFontType fontType) override;
+    OdString getSubstituteFont(const OdString& fontName, OdFontType fontType) override;
+    // The remembered substitute of a font name; with search, a miss asks the
+    // library's own font search (TrueType, shape font, big font) without
+    // remembering.
+    virtual bool getSubstituteFontCached(const CHmString& fontName, CHmString& substitute, bool search);
+    // Remembers the substitute (empty: none) and tells a non-empty one.
+    OdString RecordFontSubstitution(const CHmString& fontName, const CHmString& substitute);
+
     OdRxClass* databaseClass() const override;
+
+    // Drawing files (CHmHostAppServicesImplFiles.cpp). The reader is chosen
+    // by the file's suffix: DWG, DWT and DXF by the drawing library, the
+    // maker's format, DWF and SHP by the format modules. Every read, a
+    // recovered one too, is repaired (host/CHmDrawingRepairs.h) and leaves
+    // its file facts with the database (host/CHmFileData.h). readFile tells
+    // the user what went wrong and offers recovery; recoverFile is silent.
+    // With defaults, the "Standard" table style is current.
+    OdDbDatabasePtr createDatabase(bool createDefault = true,
+                                   OdDb::MeasurementValue measurement = OdDb::kEnglish) const override;
+    OdDbDatabasePtr readFile(const OdString& fileName, bool allowCPConversion = false, bool partialLoad = false,
+                             Oda::FileShareMode shareMode = Oda::kShareDenyNo,
+                             const OdPassword& password = OdPassword()) override;
+    // Null after a failure that was reported; exceptions other than OdError
+    // pass out after a line on the command line.
+    OdDbDatabasePtr readFile(OdStreamBuf* stream, bool allowCPConversion = false, bool partialLoad = false,
+                             const OdPassword& password = OdPassword()) override;
+    // Null for an unhandled suffix or a drawing-library error.
+    OdDbDatabasePtr recoverFile(OdStreamBuf* stream, OdDbAuditInfo* auditInfo = nullptr,
+                                const OdPassword& password = OdPassword()) override;
     using OdDbHostAppServices::warning;
     // The error's description as a text warning of the group.
     void warning(const char* warnVisGroup, const OdError& error) override;
@@ -121,8 +162,28 @@ public:
     // an empty file.
     static std::unique_ptr<QByteArray> ReadWholeFile(const CHmString& path);
 
+protected:
+    // The drawing library's own reading and recovery, with what the caller
+    // asked for.
+    virtual OdDbDatabasePtr ReadWithLibrary(OdStreamBuf* stream, bool allowCPConversion, bool partialLoad,
+                                            const OdPassword& password);
+    virtual OdDbDatabasePtr RecoverWithLibrary(OdStreamBuf* stream, OdDbAuditInfo* auditInfo,
+                                               const OdPassword& password);
+
 private:
     CHmAppSysVars& GetAppSysVars() override { return m_vars; }
+
+    // Files.
+    int FileTypeOfSuffix(const QString& suffix, bool recovering) const;
+    OdDbDatabasePtr ReadWithFormatModule(int fileType, CHmFileData& facts);
+    // The repairs after a read; OdError(eInvalidDrawing) for a damaged
+    // layout dictionary.
+    void RunRepairs(const OdDbDatabasePtr& db, bool readFromDxf);
+    void KeepFileFacts(const OdDbDatabasePtr& db, CHmFileData& facts, bool keepInput);
+    OdDbDatabasePtr RecoverOffered(OdStreamBuf* stream, CHmFileData& facts, const OdPassword& password,
+                                   bool keepInput);
+    // Fonts: the site's search without a report, else the library's.
+    OdString FindFileQuietly(const OdString& fileName, FindFileHint hint);
 
     template <HmSysVarId ID>
     HmSysVarType_t<ID> Read() const;
@@ -141,6 +202,8 @@ private:
     CHmHostAppServicesSite* m_site;
     CHmAppSysVars m_vars;
     std::unique_ptr<OdDbHostAppProgressMeter> m_progressMeter;
+    // Upper-case font name -> substitute (empty: shown without one).
+    std::map<CHmString, CHmString> m_fontSubstitutions;
 };
 
 typedef OdSmartPtr<CHmHostAppServicesImpl> CHmHostAppServicesImplPtr;

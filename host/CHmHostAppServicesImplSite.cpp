@@ -4,6 +4,7 @@
 #include "settings/CHmSettingsHost.h"
 #include "settings/CHmUserFolders.h"
 
+#include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbHostAppProgressMeter.h"
 
 CHmHostAppServicesSite::~CHmHostAppServicesSite() = default;
@@ -123,4 +124,62 @@ OdRxClass* CHmHostAppServicesSite::GetDatabaseClass()
 OdDbUndoControllerPtr CHmHostAppServicesSite::CreateUndoController()
 {
     return OdDbUndoControllerPtr();
+}
+
+int CHmHostAppServicesSite::MessageBox(const OdString&, const OdString&, unsigned int)
+{
+    return 0;
+}
+
+bool CHmHostAppServicesSite::GetTryRecovery(bool&)
+{
+    return false;
+}
+
+OdString CHmHostAppServicesSite::GetLegacyFormatExtension()
+{
+    return OdString(u".qdx");
+}
+
+bool CHmHostAppServicesSite::DisplayLegacyFormat()
+{
+    return false;
+}
+
+bool CHmHostAppServicesSite::HasFormatReader(int)
+{
+    return false;
+}
+
+OdDbDatabasePtr CHmHostAppServicesSite::ReadWithFormatModule(int, const OdString&, int&)
+{
+    return OdDbDatabasePtr();
+}
+
+void CHmHostAppServicesSite::SetDatabaseFileData(OdDbDatabase*, const CHmFileData&) {}
+
+bool CHmHostAppServicesSite::FindFileQuietly(OdString& found, const OdString& fileName, OdRxObject* database,
+                                             int hint)
+{
+    return FindFile(found, fileName, database, hint);
+}
+
+QStringList CHmHostAppServicesSite::GetInstalledFontFamilies()
+{
+    return QStringList();
+}
+
+bool CHmHostAppServicesSite::IsStartHidden()
+{
+    return false;
+}
+
+bool CHmHostAppServicesSite::HasMainWindow()
+{
+    return false;
+}
+
+bool CHmHostAppServicesSite::ChooseFontFile(int, const OdString&, OdString&)
+{
+    return false;
 }

@@ -17,12 +17,16 @@
 #include "drawing/OdRxObject.h"
 #include "drawing/OdString.h"
 
+#include <QStringList>
+
 #include <memory>
 
+class CHmFileData;
 class CHmSystemFiles;
 class OdDbDatabase;
 class OdDbHostAppProgressMeter;
 class OdRxClass;
+typedef OdSmartPtr<OdDbDatabase> OdDbDatabasePtr;
 
 class CHmHostAppServicesSite
 {
@@ -87,4 +91,40 @@ public:
     virtual OdRxClass* GetDatabaseClass();
     // A new undo controller for a database; null leaves the library's default.
     virtual OdDbUndoControllerPtr CreateUndoController();
+
+    // Drawing files.
+    // A modal message box with the type bits of the system's message boxes;
+    // the answer's button number. The default shows nothing and answers 0,
+    // which no question takes for Yes.
+    virtual int MessageBox(const OdString& text, const OdString& caption, unsigned int type);
+    // The current profile's "try recovery" open-and-save preference; false
+    // when there is no profile or no such page.
+    virtual bool GetTryRecovery(bool& tryRecovery);
+    // The maker's legacy format: its extension with the leading dot, and
+    // whether it is offered at all (not by default).
+    virtual OdString GetLegacyFormatExtension();
+    virtual bool DisplayLegacyFormat();
+    // Whether the format modules can read drawings of that file type
+    // (CHmFileData::Type: QDX, DWF, SHP); none can by default.
+    virtual bool HasFormatReader(int fileType);
+    // Reads a drawing with the format module of the file type; qdxVersion
+    // comes in as the version asked for and goes out as the one read.
+    // Null when nothing was read.
+    virtual OdDbDatabasePtr ReadWithFormatModule(int fileType, const OdString& fileName, int& qdxVersion);
+    // Copies a read's file facts into the database's own.
+    virtual void SetDatabaseFileData(OdDbDatabase* database, const CHmFileData& data);
+
+    // Fonts.
+    // The support-file search without the "File not found" report; the
+    // default is FindFile.
+    virtual bool FindFileQuietly(OdString& found, const OdString& fileName, OdRxObject* database, int hint);
+    // The families of the fonts installed in the system; none by default.
+    virtual QStringList GetInstalledFontFamilies();
+    // Whether the program runs hidden (no questions asked), and whether its
+    // main window exists yet.
+    virtual bool IsStartHidden();
+    virtual bool HasMainWindow();
+    // The font-style dialog over the main window: the user picks a file for a
+    // missing font of the type. False when cancelled or not shown.
+    virtual bool ChooseFontFile(int fontType, const OdString& fontName, OdString& selectedFile);
 };

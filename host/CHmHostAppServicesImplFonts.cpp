@@ -1,0 +1,231 @@
+// Support files and fonts for the drawing library: the font to use for a
+// name, the substitute for a font that is nowhere (the alternate-font
+// variables, then the user), and the substitutions remembered until shutdown
+// so that each font name is settled once.
+
+#include "host/CHmHostAppServicesImpl.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+// Face names longer than this do not take part in the installed-face test.
+const int kFaceNameLength = 31;
+
+bool IsTrueTypeSuffix(const QString& suffix)
+{
+    return suffix.compare(QLatin1String("ttf"), Qt::CaseInsensitive) == 0
+        || suffix.compare(QLatin1String("ttc"), Qt::CaseInsensitive) == 0;
+}
+
+bool IsInstalledFace(const QStringList& families, const QString& name)
+{
+    const QString face = name.left(kFaceNameLength);
+    if (face.isEmpty())
+        return !families.isEmpty();
+    for (const QString& family : families) {
+        if (family.compare(face, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The installed family a font name stands for ("Arial", "arial.ttf" ->
+// "Arial"); false when none.
+bool ResolveFontName(const QStringList& families, const QString& name, QString& resolved)
+{
+    const QString baseName = QFileInfo(name).completeBaseName();
+    for (const QString& family : families) {
+        if (family.compare(name, Qt::CaseInsensitive) == 0 || family.compare(baseName, Qt::CaseInsensitive) == 0) {
+            resolved = family;
+            return true;
+        }
+    }
+    return false;
+}
+
+// 0 when the path is acceptable as a font of the type: a shape-font file for
+// shape fonts, shape files and big fonts; a TrueType file or an installed
+// family for TrueType. Nonzero otherwise.
+int ValidateFontType(int fontType, const QString& path, const QStringList& families)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    switch (fontType) {
+    case kFontTypeTrueType:
+        if (info.isFile())
+            return IsTrueTypeSuffix(suffix) || suffix.compare(QLatin1String("otf"), Qt::CaseInsensitive) == 0 ? 0 : 2;
+        return IsInstalledFace(families, path) && !path.isEmpty() ? 0 : 1;
+    case kFontTypeShx:
+    case kFontTypeShape:
+    case kFontTypeBig:
+        if (!info.isFile())
+            return 1;
+        return suffix.compare(QLatin1String("shx"), Qt::CaseInsensitive) == 0 ? 0 : 2;
+    default:
+        return info.isFile() ? 0 : 1;
+    }
+}
+
+} // namespace
+
+OdString CHmHostAppServicesImpl::FindFileQuietly(const OdString& fileName, FindFileHint hint)
+{
+    OdString found;
+    if (GetSite().FindFileQuietly(found, fileName, nullptr, int(hint)))
+        return found;
+    return OdDbHostAppServices2::findFile(fileName, nullptr, hint);
+}
+
+bool CHmHostAppServicesImpl::ttfFileNameByDescriptor(const OdTtfDescriptor& description, OdString& fileName)
+{
+    if (description.fileName().isEmpty())
+        return false;
+    const OdString found = FindFileQuietly(description.fileName(), kTrueTypeFontFile);
+    if (found.isEmpty())
+        return false;
+    fileName = OdString(QFileInfo(found.qString()).fileName());
+    return true;
+}
+
+OdString CHmHostAppServicesImpl::getAlternateFontName() const
+{
+    return getFONTALT();
+}
+
+OdString CHmHostAppServicesImpl::getFontMapFileName() const
+{
+    const OdString map = getFONTMAP();
+    if (map.isEmpty())
+        return OdString();
+    return const_cast<CHmHostAppServicesImpl*>(this)->findFile(map, nullptr, kFontMapFile);
+}
+
+OdString CHmHostAppServicesImpl::getPreferableFont(const OdString& fontName, OdFontType fontType)
+{
+    if (fontName.isEmpty())
+        return getSubstituteFont(fontName, fontType);
+    CHmString cached;
+    if (getSubstituteFontCached(CHmString(fontName), cached, false))
+        return cached.toOdString();
+    if (fontType == kFontTypeTrueType)
+        return OdString();
+
+    const QFileInfo requested(fontName.qString());
+    const QString suffix = requested.suffix();
+    const OdString filePart(requested.fileName());
+
+    // The quiet search ends with the drawing library's own, so what the
+    // library would answer by default has been looked for already.
+    OdString found = FindFileQuietly(filePart, kFontFile);
+    if (!found.isEmpty() && fontType == kFontTypeShx && IsTrueTypeSuffix(suffix)) {
+        // A TrueType file never serves as a shape font.
+        found = OdString();
+    }
+
+    if (found.isEmpty())
+        return IsTrueTypeSuffix(suffix) ? OdString() : getSubstituteFont(fontName, fontType);
+    return OdString(QFileInfo(found.qString()).fileName());
+}
+
+OdString CHmHostAppServicesImpl::getSubstituteFont(const OdString& fontName, OdFontType fontType)
+{
+    CHmString cached;
+    if (getSubstituteFontCached(CHmString(fontName), cached, false))
+        return cached.toOdString();
+
+    CHmHostAppServicesSite& site = GetSite();
+    const QStringList families = site.GetInstalledFontFamilies();
+    // An installed face is shown as it is; nothing is remembered, so the
+    // test is made again the next time.
+    if (IsInstalledFace(families, fontName.qString()))
+        return OdString();
+
+    const QString name = fontName.qString();
+    if (fontType == kFontTypeShx
+        && (name.compare(QLatin1String("gdt"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("gdt.shx"), Qt::CaseInsensitive) == 0))
+        return OdString();
+
+    OdString alternate;
+    switch (fontType) {
+    case kFontTypeShx:
+    case kFontTypeTrueType:
+        alternate = getFONTALT();
+        break;
+    case kFontTypeShape:
+        alternate = getSHAPEALT();
+        break;
+    case kFontTypeBig:
+        alternate = getBIGFONTALT();
+        break;
+    default:
+        break;
+    }
+    if (!alternate.isEmpty()) {
+        QString path = FindFileQuietly(alternate, kFontFile).qString();
+        if (path.isEmpty() && (fontType == kFontTypeShx || fontType == kFontTypeTrueType)) {
+            QString resolved;
+            if (ResolveFontName(families, alternate.qString(), resolved)) {
+                alternate = OdString(resolved);
+                path = resolved;
+            }
+        }
+        if (!path.isEmpty() && ValidateFontType(fontType, path, families) == 0)
+            return RecordFontSubstitution(CHmString(fontName), CHmString(alternate));
+    }
+
+    if (fontType == kFontTypeUnknown)
+        return OdString();
+
+    if (!site.IsStartHidden()) {
+        // Before the main window exists there is nothing to ask over: the
+        // answer is no substitute, and the question comes again later.
+        if (!site.HasMainWindow())
+            return OdString();
+        OdString selected;
+        if (site.ChooseFontFile(int(fontType), fontName, selected) && !selected.isEmpty())
+            return RecordFontSubstitution(CHmString(fontName), CHmString(selected));
+    }
+    // Refused or not asked: remembered, so the name is not asked about again.
+    return RecordFontSubstitution(CHmString(fontName), CHmString());
+}
+
+bool CHmHostAppServicesImpl::getSubstituteFontCached(const CHmString& fontName, CHmString& substitute, bool search)
+{
+    if (fontName.isEmpty())
+        return false;
+    CHmString key(fontName);
+    key.makeUpper();
+    const auto entry = m_fontSubstitutions.find(key);
+    if (entry != m_fontSubstitutions.end()) {
+        substitute = entry->second;
+        return true;
+    }
+    if (!search)
+        return false;
+    // The library's default answers for a TrueType font, a shape font and a
+    // big font, searched without a report.
+    for (FindFileHint hint : {kTrueTypeFontFile, kFontFile, kFontFile}) {
+        const OdString found = FindFileQuietly(fontName.toOdString(), hint);
+        if (!found.isEmpty()) {
+            substitute = CHmString(found);
+            return true;
+        }
+    }
+    return false;
+}
+
+OdString CHmHostAppServicesImpl::RecordFontSubstitution(const CHmString& fontName, const CHmString& substitute)
+{
+    CHmString key(fontName);
+    key.makeUpper();
+    m_fontSubstitutions[key] = substitute;
+    if (!substitute.isEmpty()) {
+        const QString text = QCoreApplication::translate("CHmHostAppServices", "Substituting [%1] for [%2]")
+                                 .arg(QString(substitute).toHtmlEscaped(), QString(fontName).toHtmlEscaped());
+        GetSite().PrintLine(OdString(text));
+    }
+    return substitute.toOdString();
+}
