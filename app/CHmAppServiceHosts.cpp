@@ -5,6 +5,7 @@
 #include "app/CHmStartupSwitches.h"
 #include "app/CHmSystemServicesImpl.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbHostAppServices.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmDocument.h"
 
@@ -206,10 +207,13 @@ CHmDrawingIO HmDatabaseDrawingIO(int measurement)
     CHmDrawingIO io;
     io.createDrawing = [units](const CHmString& templateName, CHmString& error) -> OdRxObjectPtr {
         try {
+            // The application's host services make every database, so that
+            // they answer for it (its class, undo, fonts, progress).
+            OdDbHostAppServices* host = oddbCurrentHostAppServices();
             if (templateName.isEmpty())
-                return OdRxObjectPtr(oddbCreateDatabase(nullptr, true, units).get());
+                return OdRxObjectPtr(host->createDatabase(true, units).get());
             // A template is a drawing read as the start of a new one.
-            OdDbDatabasePtr database = oddbCreateDatabase(nullptr, false, units);
+            OdDbDatabasePtr database = host->createDatabase(false, units);
             database->readFile(templateName.toOdString());
             database->closeInput();
             return OdRxObjectPtr(database.get());
@@ -224,8 +228,7 @@ CHmDrawingIO HmDatabaseDrawingIO(int measurement)
             return OdRxObjectPtr();
         }
         try {
-            OdDbDatabasePtr database = oddbCreateDatabase(nullptr, false);
-            database->readFile(fileName.toOdString());
+            OdDbDatabasePtr database = oddbCurrentHostAppServices()->readFile(fileName.toOdString());
             database->closeInput();
             return OdRxObjectPtr(database.get());
         } catch (const OdError& failure) {

@@ -2,17 +2,11 @@
 
 #include "app/CHmStartupSwitches.h"
 #include "app/CHmSystemServicesImpl.h"
-#include "kernel/CHmAppVariables.h"
 
-CHmAppSettingsHost::CHmAppSettingsHost(CHmSystemServices& services, CHmProfileManagerImpl& manager)
-    : CHmProfileManagerSettingsHost(manager), m_services(services)
+CHmAppSettingsHost::CHmAppSettingsHost(CHmSystemServices& services, CHmProfileManagerImpl& manager,
+                                       CHmHostAppServicesImpl& hostServices)
+    : CHmHostAppServicesSettingsHost(manager, hostServices), m_services(services)
 {
-}
-
-int CHmAppSettingsHost::GetLanguage()
-{
-    CHmAppVariables* variables = m_services.GetAppVariables();
-    return variables ? variables->GetInt("LANGUAGE") : 0;
 }
 
 CHmString CHmAppSettingsHost::FindFile(const CHmString& name, int hint)

@@ -1,22 +1,24 @@
 #pragma once
 
 // What the settings subsystem and the profile manager ask of the program:
-// the profiles come from the manager, the application variables and the
+// the profiles come from the manager, the application variables (and their
+// load and save with each profile) from the host-application services, the
 // support-file search from the system services, and the profile to start
 // with from the start-up switches.
 
+#include "host/CHmHostAppServicesImplSettingsHost.h"
 #include "settings/CHmProfileManagerImpl.h"
-#include "settings/CHmProfileManagerSettingsHost.h"
 
 class CHmStartupSwitches;
 class CHmSystemServices;
 
-class CHmAppSettingsHost : public CHmProfileManagerSettingsHost
+class CHmAppSettingsHost : public CHmHostAppServicesSettingsHost
 {
 public:
-    CHmAppSettingsHost(CHmSystemServices& services, CHmProfileManagerImpl& manager);
+    // All borrowed; they must outlive the host.
+    CHmAppSettingsHost(CHmSystemServices& services, CHmProfileManagerImpl& manager,
+                       CHmHostAppServicesImpl& hostServices);
 
-    int GetLanguage() override;
     CHmString FindFile(const CHmString& name, int hint) override;
     void CreateTempLockFile(const CHmString& folder) override;
 

@@ -1,11 +1,14 @@
 #include "app/CHmSystemServicesImpl.h"
 
+#include "app/CHmAppHostServicesSite.h"
 #include "app/CHmAppServiceHosts.h"
 #include "app/CHmAppSettingsHost.h"
 #include "app/CHmApplicationRegistry.h"
 #include "app/CHmNetworkAccessManagerImpl.h"
 #include "app/CHmBasicCommandExecutor.h"
 #include "app/CHmBasicDocuments.h"
+#include "host/CHmDbExtensionImplHooks.h"
+#include "host/CHmHostAppServicesImpl.h"
 #include "host/CODASystemServices.h"
 #include "drawing/OdRxObjectImpl.h"
 #include "kernel/CHmAppVariables.h"
@@ -48,6 +51,10 @@ CHmSystemServicesImpl::~CHmSystemServicesImpl()
         SetApplicationRegistryLocator(nullptr);
     if (m_settingsHost && &GetSettingsHost() == m_settingsHost.get())
         SetSettingsHost(nullptr);
+    if (m_hooksInstalled) {
+        SetHmDebugModeReader({});
+        RemoveHmHooks();
+    }
     // The downloaded copies live in the private folder, which goes with them.
     m_downloadedFiles.clear();
     m_downloadFolder.reset();

@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 
+class CHmAppHostServicesSite;
 class CHmAppODAServicesHost;
 class CHmAppProfileHooks;
 class CHmAppRegistryHost;
@@ -37,6 +38,7 @@ class CHmProfileManager;
 class CHmStartupSwitches;
 class CHmBasicCommandExecutor;
 class CHmEditor;
+class CHmHostAppServicesImpl;
 class CHmModuleHolder;
 class CHmProfile;
 class CODASystemServices;
@@ -162,6 +164,13 @@ public:
     // Null outside Initialize..Shutdown.
     CHmNetworkAccessManagerImpl* GetNetworkAccessManager() { return m_network.get(); }
     CHmApplicationsImpl* GetApplications() { return m_applications.get(); }
+    // The host-application services of the run, through which every
+    // database is made and read and the application variables are kept;
+    // null outside Initialize..Shutdown.
+    CHmHostAppServicesImpl* GetHostAppServices() const { return m_hostServices.get(); }
+    // The drawing library's system-services host (status bar, code page);
+    // null outside InitializeDrawingLibrary..UninitializeDrawingLibrary.
+    CHmAppODAServicesHost* GetODAServicesHost() const { return m_odaHost.get(); }
     // The per-user "Support" folder's "scalelist.xml" of this version; empty
     // before the profile manager knows its version.
     QString GetScaleListPath();
@@ -210,9 +219,12 @@ private:
     CHmStartupSwitches* m_switches = nullptr;
     bool m_cryptRegistered = false;
     bool m_pdfKeyRegistered = false;
+    bool m_hooksInstalled = false;
     OdSmartPtr<CHmEditor> m_editor;
     OdSmartPtr<OdEditorImpl> m_libraryEditor;
     std::unique_ptr<CHmAppVariables> m_variables;
+    std::unique_ptr<CHmAppHostServicesSite> m_hostServicesSite;
+    OdSmartPtr<CHmHostAppServicesImpl> m_hostServices;
     CHmModuleHolder* m_extendedApi = nullptr;
     CHmModuleHolder* m_mfcUserInterface = nullptr;
     CHmModuleHolder* m_lisp = nullptr;

@@ -14,12 +14,16 @@
 #include "app/CHmHttpDownload.h"
 #include "app/CHmNetworkAccessManagerImpl.h"
 #include "app/CHmNetworkProxyConfig.h"
+#include "app/CHmAppHostServicesSite.h"
+#include "host/CHmDbExtensionImplHooks.h"
+#include "host/CHmHostAppServicesImpl.h"
 #include "host/CHmPDFKey.h"
 #include "host/CODASystemServices.h"
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxDictionary.h"
 #include "drawing/OdRxDynamicLinker.h"
+#include "drawing/OdRxObjectImpl.h"
 #include "drawing/OdSysVarDictionary.h"
 #include "kernel/CHmEditor.h"
 #include "kernel/CHmDrawingIO.h"
@@ -132,7 +136,17 @@ void CHmSystemServicesImpl::InitializeDrawingLibrary(CHmModuleHolder* extendedAp
 
 void CHmSystemServicesImpl::Initialize()
 {
+    // The library's hooks come first: everything after may make databases.
+    InstallHmHooks();
+    m_hooksInstalled = true;
     odSetAssertFunc(&ForwardAssertion);
+
+    // The host services exist before any variable is registered or read;
+    // being the newest, they are the library's current ones and the host of
+    // every database made from now on.
+    m_hostServicesSite = std::make_unique<CHmAppHostServicesSite>(*this);
+    m_hostServices = OdRxObjectImpl<CHmHostAppServicesImpl>::createObject(m_hostServicesSite.get());
+    SetHmDebugModeReader([this]() -> int32_t { return m_hostServices ? m_hostServices->getDEBUGMODE() : 0; });
 
     // The application variables stand in for the host services' variables.
     m_variables = std::make_unique<CHmBasicAppVariables>();
@@ -167,7 +181,7 @@ void CHmSystemServicesImpl::Initialize()
     if (auto* manager = dynamic_cast<CHmProfileManagerImpl*>(m_profiles.get())) {
         m_profileHooks = std::make_unique<CHmAppProfileHooks>(m_switches);
         manager->SetHooks(m_profileHooks.get());
-        m_settingsHost = std::make_unique<CHmAppSettingsHost>(*this, *manager);
+        m_settingsHost = std::make_unique<CHmAppSettingsHost>(*this, *manager, *m_hostServices);
         SetSettingsHost(m_settingsHost.get());
     }
     m_profiles->Initialize();
@@ -393,6 +407,15 @@ void CHmSystemServicesImpl::Shutdown()
             UnregisterWinNTCryptService();
     });
     RunShutdownStep("application variables", [this] { m_variables.reset(); });
+    RunShutdownStep("host services", [this] {
+        SetHmDebugModeReader({});
+        m_hostServices = OdSmartPtr<CHmHostAppServicesImpl>();
+        m_hostServicesSite.reset();
+    });
     SetHmSystemServices(nullptr);
     odSetAssertFunc(nullptr);
+    RunShutdownStep("drawing-library hooks", [this] {
+        if (std::exchange(m_hooksInstalled, false))
+            RemoveHmHooks();
+    });
 }

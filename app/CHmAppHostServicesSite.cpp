@@ -1,0 +1,87 @@
+#include "app/CHmAppHostServicesSite.h"
+
+#include "app/CHmAppServiceHosts.h"
+#include "app/CHmSystemServicesImpl.h"
+#include "host/CHmProgressor.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbHostAppProgressMeter.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
+#include "kernel/CHmMainFrame.h"
+
+namespace {
+
+// The library's meter interface over the status-bar progressor; the status
+// bar is looked up through the services' host at every step, so the meter
+// works before and after the main window exists.
+class StatusBarProgressMeter : public OdDbHostAppProgressMeter
+{
+public:
+    explicit StatusBarProgressMeter(CODASystemServicesHost* host) : m_progressor(host) {}
+
+    void start(const OdString& displayString) override { m_progressor.start(displayString); }
+    void stop() override { m_progressor.stop(); }
+    void meterProgress() override { m_progressor.meterProgress(); }
+    void setLimit(int max) override { m_progressor.setLimit(max); }
+
+private:
+    CHmProgressor m_progressor;
+};
+
+} // namespace
+
+OdDbDatabase* CHmAppHostServicesSite::GetActiveDatabase()
+{
+    CHmDocumentManager* documents = m_services.GetDocumentManager();
+    CHmDocument* document = documents ? documents->GetCurrentDocument() : nullptr;
+    return document ? OdDbDatabase::cast(document->GetHmDatabase()).get() : nullptr;
+}
+
+OdInt16 CHmAppHostServicesSite::GetCurrentDocumentNumber()
+{
+    CHmDocumentManager* documents = m_services.GetDocumentManager();
+    CHmDocument* document = documents ? documents->GetCurrentDocument() : nullptr;
+    return document ? OdInt16(document->GetHmNumber()) : OdInt16(-1);
+}
+
+bool CHmAppHostServicesSite::HasDocument(OdInt16 number)
+{
+    CHmDocumentManager* documents = m_services.GetDocumentManager();
+    return documents && documents->FindDocumentByNumber(number);
+}
+
+bool CHmAppHostServicesSite::ActivateDocument(OdInt16 number)
+{
+    CHmDocumentManager* documents = m_services.GetDocumentManager();
+    CHmDocument* document = documents ? documents->FindDocumentByNumber(number) : nullptr;
+    if (!document)
+        return false;
+    documents->ActivateDocument(document);
+    return true;
+}
+
+bool CHmAppHostServicesSite::IsCommandLineShown()
+{
+    CHmMainFrame* frame = m_services.GetMainFrame();
+    return frame && frame->GetCommandWindow();
+}
+
+bool CHmAppHostServicesSite::FindFile(OdString& found, const OdString& fileName, OdRxObject* database, int hint)
+{
+    CHmString path;
+    m_services.FindFile(path, CHmString(fileName.qString()), false, database, hint);
+    if (path.isEmpty())
+        return false;
+    found = path.toOdString();
+    return true;
+}
+
+void CHmAppHostServicesSite::PrintLine(const OdString& text)
+{
+    m_services.WriteCommandWindowLine(CHmString(text.qString()), nullptr);
+}
+
+std::unique_ptr<OdDbHostAppProgressMeter> CHmAppHostServicesSite::CreateProgressMeter()
+{
+    return std::make_unique<StatusBarProgressMeter>(m_services.GetODAServicesHost());
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// The program's side of the host-application services: the documents, the
+// command window, the support-file search and the status-bar progress of the
+// running application. What it does not know (windows, palettes, devices)
+// keeps the site's defaults.
+
+#include "host/CHmHostAppServicesImplSite.h"
+
+class CHmSystemServicesImpl;
+
+class CHmAppHostServicesSite : public CHmHostAppServicesSite
+{
+public:
+    explicit CHmAppHostServicesSite(CHmSystemServicesImpl& services) : m_services(services) {}
+
+    OdDbDatabase* GetActiveDatabase() override;
+    OdInt16 GetCurrentDocumentNumber() override;
+    bool HasDocument(OdInt16 number) override;
+    bool ActivateDocument(OdInt16 number) override;
+    bool IsCommandLineShown() override;
+    bool FindFile(OdString& found, const OdString& fileName, OdRxObject* database, int hint) override;
+    void PrintLine(const OdString& text) override;
+    // A meter that shows its progress in the main window's status bar.
+    std::unique_ptr<OdDbHostAppProgressMeter> CreateProgressMeter() override;
+
+private:
+    CHmSystemServicesImpl& m_services;
+};
