@@ -2,6 +2,8 @@
 
 #include "app/CHmAppServiceHosts.h"
 #include "app/CHmSystemServicesImpl.h"
+
+#include <QFontDatabase>
 #include "host/CHmProgressor.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbHostAppProgressMeter.h"
@@ -79,6 +81,21 @@ bool CHmAppHostServicesSite::FindFile(OdString& found, const OdString& fileName,
 void CHmAppHostServicesSite::PrintLine(const OdString& text)
 {
     m_services.WriteCommandWindowLine(CHmString(text.qString()), nullptr);
+}
+
+int CHmAppHostServicesSite::MessageBox(const OdString& text, const OdString& caption, unsigned int type)
+{
+    return m_services.MessageBox(CHmString(text.qString()), CHmString(caption.qString()), static_cast<int>(type));
+}
+
+QStringList CHmAppHostServicesSite::GetInstalledFontFamilies()
+{
+    return QFontDatabase::families();
+}
+
+bool CHmAppHostServicesSite::HasMainWindow()
+{
+    return m_services.GetMainFrame() != nullptr;
 }
 
 std::unique_ptr<OdDbHostAppProgressMeter> CHmAppHostServicesSite::CreateProgressMeter()

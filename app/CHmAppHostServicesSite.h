@@ -21,6 +21,9 @@ public:
     bool IsCommandLineShown() override;
     bool FindFile(OdString& found, const OdString& fileName, OdRxObject* database, int hint) override;
     void PrintLine(const OdString& text) override;
+    int MessageBox(const OdString& text, const OdString& caption, unsigned int type) override;
+    QStringList GetInstalledFontFamilies() override;
+    bool HasMainWindow() override;
     // A meter that shows its progress in the main window's status bar.
     std::unique_ptr<OdDbHostAppProgressMeter> CreateProgressMeter() override;
 

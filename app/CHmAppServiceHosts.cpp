@@ -228,7 +228,10 @@ CHmDrawingIO HmDatabaseDrawingIO(int measurement)
             return OdRxObjectPtr();
         }
         try {
+            // The host services tell the user why a file cannot be read.
             OdDbDatabasePtr database = oddbCurrentHostAppServices()->readFile(fileName.toOdString());
+            if (database.isNull())
+                return OdRxObjectPtr();
             database->closeInput();
             return OdRxObjectPtr(database.get());
         } catch (const OdError& failure) {

@@ -147,10 +147,12 @@ CHmDocument* CHmBasicDocumentManager::OpenDocumentFile(const CHmString& fileName
     const CHmString path = QFileInfo(fileName).absoluteFilePath();
     OdRxObjectPtr drawing = GetHmDrawingIO().readDrawing(path, password, error);
     if (drawing.isNull()) {
-        if (error.isEmpty())
+        const bool reported = error.isEmpty();
+        if (reported)
             error = Tr("Cannot open %1.").arg(path.qstring());
-        m_services.MessageBox(error, QCoreApplication::applicationName(),
-                              CHmSystemServices::kMbOk | CHmSystemServices::kMbIconCritical);
+        else
+            m_services.MessageBox(error, QCoreApplication::applicationName(),
+                                  CHmSystemServices::kMbOk | CHmSystemServices::kMbIconCritical);
         return nullptr;
     }
     CHmBasicDocument* document = Add(path, drawing);

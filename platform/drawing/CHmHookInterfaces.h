@@ -10,6 +10,7 @@
 // the moment of the call, so a removed hook is never used.
 
 #include "drawing/OdArray.h"
+#include "drawing/OdDbHostAppServicesSupport.h"
 #include "drawing/OdDbObjectId.h"
 #include "drawing/OdGe.h"
 #include "drawing/OdGiRasterImage.h"
@@ -49,13 +50,6 @@ void SetHmRootExtension(CHmRootExtension* extension);
 CHmRootExtension* GetHmRootExtension();
 
 // ---- the drawing-root module's hook: TrueType faces and text output ----
-struct OdTtfDescriptor
-{
-    enum : uint32_t { kBold = 1u << 25, kItalic = 1u << 24, kPitchAndFamilyMask = 0xFFu };
-    uint32_t flags = 0;
-    OdString typeface;
-    OdString fileName;
-};
 
 class CHmDbRootExtension
 {

@@ -16,7 +16,8 @@ struct CHmDrawingIO
     // the reason in error when none can be made.
     std::function<OdRxObjectPtr(const CHmString& templateName, CHmString& error)> createDrawing;
     // The drawing in the file; null with the reason in error when it cannot
-    // be read.
+    // be read, or null with error empty when the reader has already told the
+    // user why.
     std::function<OdRxObjectPtr(const CHmString& fileName, const CHmString& password, CHmString& error)>
         readDrawing;
 };

@@ -13,16 +13,12 @@
 #include "kernel/CHmProfileManager.h"
 #include "settings/CHmSettingsHost.h"
 #include "settings/CHmSettingsImpl.h"
+#include "drawing/CHmHookInterfaces.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
-// The library's database hook as it sees it. Declared here because the
-// header that declares it cannot share a file with the host services' one:
-// both define OdTtfDescriptor.
-class CHmDbExtension;
-CHmDbExtension* GetHmDbExtension();
 
 namespace {
 

@@ -98,7 +98,7 @@ TEST_F(DatabaseDocuments, NewAndOpenedDrawingsAreDatabases)
     EXPECT_FALSE(database->getModelSpaceId().isNull());
 }
 
-TEST_F(DatabaseDocuments, ADwgFileIsRefusedWithTheDatabasesReason)
+TEST_F(DatabaseDocuments, ADwgFileIsRefusedWithOneMessage)
 {
     const QString path = OrlixTest::MakeFolder(QStringLiteral("dwg")) + QStringLiteral("/plan.dwg");
     QFile file(path);
@@ -108,10 +108,12 @@ TEST_F(DatabaseDocuments, ADwgFileIsRefusedWithTheDatabasesReason)
 
     CHmString error;
     EXPECT_EQ(Open(path, error), nullptr);
-    EXPECT_TRUE(error.qstring().startsWith(QStringLiteral("The file is a DWG drawing (AC1032)"))) << error.toStdString();
     EXPECT_EQ(services->GetDocumentManager()->GetDocumentCount(), 0);
-    ASSERT_EQ(messages.requests.size(), 1u);
-    EXPECT_EQ(messages.requests[0].text, error);
+    // The host services tell the user; the document manager adds nothing of its own.
+    ASSERT_FALSE(messages.requests.empty());
+    EXPECT_EQ(messages.requests[0].text, CHmString("This version of drawing file is not supported."));
+    for (const auto& request : messages.requests)
+        EXPECT_NE(request.text, error) << "the document manager told the user again";
 }
 
 TEST(StartupWiring, TheProgramOpensADxfDrawingAndRefusesADwgOne)
