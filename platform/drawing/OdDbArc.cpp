@@ -133,15 +133,7 @@ bool OdDbArc::getCurvePath(OdDbCurvePath& path) const
 
 OdResult OdDbArc::getGeomExtents(OdGeExtents3d& extents) const
 {
-    OdDbCurvePath path;
-    extents = OdGeExtents3d();
-    if (getCurvePath(path))
-        extents = path.extents();
-    else
-        extents.addPoint(center());
-    const double t = thickness();
-    if (t != 0.0)
-        extents.expandBy(normal() * t);
+    OdDbEntityUtil::roundCurveExtents(*this, center(), normal(), thickness(), extents);
     return eOk;
 }
 
@@ -150,9 +142,7 @@ OdResult OdDbArc::transformBy(const OdGeMatrix3d& transform)
     double scale = 1.0;
     OdGeVector3d n;
     bool mirrored = false;
-    if (!OdDbEntityUtil::uniformScale(transform, scale))
-        return eCannotTransformByNonUniformScalingMatrix;
-    if (!OdDbEntityUtil::transformNormal(transform, normal(), n, mirrored))
+    if (!OdDbEntityUtil::uniformPlanarTransform(transform, normal(), scale, n, mirrored))
         return eCannotTransformByNonUniformScalingMatrix;
     OdGeCircArc3d arc;
     const bool hasArc = getGeArc(arc);

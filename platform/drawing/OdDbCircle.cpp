@@ -84,15 +84,7 @@ bool OdDbCircle::getCurvePath(OdDbCurvePath& path) const
 
 OdResult OdDbCircle::getGeomExtents(OdGeExtents3d& extents) const
 {
-    OdDbCurvePath path;
-    extents = OdGeExtents3d();
-    if (getCurvePath(path))
-        extents = path.extents();
-    else
-        extents.addPoint(center());
-    const double t = thickness();
-    if (t != 0.0)
-        extents.expandBy(normal() * t);
+    OdDbEntityUtil::roundCurveExtents(*this, center(), normal(), thickness(), extents);
     return eOk;
 }
 
@@ -101,9 +93,7 @@ OdResult OdDbCircle::transformBy(const OdGeMatrix3d& transform)
     double scale = 1.0;
     OdGeVector3d n;
     bool mirrored = false;
-    if (!OdDbEntityUtil::uniformScale(transform, scale))
-        return eCannotTransformByNonUniformScalingMatrix;
-    if (!OdDbEntityUtil::transformNormal(transform, normal(), n, mirrored))
+    if (!OdDbEntityUtil::uniformPlanarTransform(transform, normal(), scale, n, mirrored))
         return eCannotTransformByNonUniformScalingMatrix;
     assertWriteEnabled();
     const OdGePoint3d c = transform * center();

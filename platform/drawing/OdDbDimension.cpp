@@ -360,31 +360,48 @@ bool OdDbDimension::getCurvePath(OdDbCurvePath& path) const
     return !path.isEmpty();
 }
 
-// ---- OdDbRotatedDimension ----
+// ---- OdDbLinearDimensionPoints ----
 
-void OdDbRotatedDimension::composeDefaultGroups(OdDxfGroupList& groups) const
+void OdDbLinearDimensionPoints::composeLinear(OdDxfGroupList& groups, int type) const
 {
-    composeDimension(groups, kRotated);
+    composeDimension(groups, type);
     groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(kAlignedMarker)));
     groups.push_back(OdDxfGroup::fromPoint(13, 0.0, 0.0, 0.0));
     groups.push_back(OdDxfGroup::fromPoint(14, 0.0, 0.0, 0.0));
-    groups.push_back(OdDxfGroup::fromDouble(50, 0.0));
-    groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(kRotatedMarker)));
 }
 
-void OdDbRotatedDimension::definitionPoints(std::vector<PointGroup>& points) const
+void OdDbLinearDimensionPoints::definitionPoints(std::vector<PointGroup>& points) const
 {
     OdDbDimension::definitionPoints(points);
     points.push_back({kAlignedMarker, 13, false});
     points.push_back({kAlignedMarker, 14, false});
 }
 
-OdGePoint3d OdDbRotatedDimension::xLine1Point() const { return worldPoint(kAlignedMarker, 13); }
-void OdDbRotatedDimension::setXLine1Point(const OdGePoint3d& point) { setWorldPoint(kAlignedMarker, 13, point); }
-OdGePoint3d OdDbRotatedDimension::xLine2Point() const { return worldPoint(kAlignedMarker, 14); }
-void OdDbRotatedDimension::setXLine2Point(const OdGePoint3d& point) { setWorldPoint(kAlignedMarker, 14, point); }
-OdGePoint3d OdDbRotatedDimension::dimLinePoint() const { return worldPoint(kMarker, 10); }
-void OdDbRotatedDimension::setDimLinePoint(const OdGePoint3d& point) { setWorldPoint(kMarker, 10, point); }
+OdGePoint3d OdDbLinearDimensionPoints::xLine1Point() const { return worldPoint(kAlignedMarker, 13); }
+void OdDbLinearDimensionPoints::setXLine1Point(const OdGePoint3d& point) { setWorldPoint(kAlignedMarker, 13, point); }
+OdGePoint3d OdDbLinearDimensionPoints::xLine2Point() const { return worldPoint(kAlignedMarker, 14); }
+void OdDbLinearDimensionPoints::setXLine2Point(const OdGePoint3d& point) { setWorldPoint(kAlignedMarker, 14, point); }
+OdGePoint3d OdDbLinearDimensionPoints::dimLinePoint() const { return worldPoint(kMarker, 10); }
+void OdDbLinearDimensionPoints::setDimLinePoint(const OdGePoint3d& point) { setWorldPoint(kMarker, 10, point); }
+
+double OdDbLinearDimensionPoints::oblique() const
+{
+    return getAngle(kAlignedMarker, 52);
+}
+
+void OdDbLinearDimensionPoints::setOblique(double angle)
+{
+    putOptionalAngle(kAlignedMarker, 52, angle, kAlignedOrder);
+}
+
+// ---- OdDbRotatedDimension ----
+
+void OdDbRotatedDimension::composeDefaultGroups(OdDxfGroupList& groups) const
+{
+    composeLinear(groups, kRotated);
+    groups.push_back(OdDxfGroup::fromDouble(50, 0.0));
+    groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(kRotatedMarker)));
+}
 
 double OdDbRotatedDimension::rotation() const
 {
@@ -395,16 +412,6 @@ void OdDbRotatedDimension::setRotation(double angle)
 {
     putDouble(kAlignedMarker, 50, OdDbEntityUtil::toDegrees(OdDbEntityUtil::normalizeAngle(angle)), kAlignedOrder);
     updateMeasurement();
-}
-
-double OdDbRotatedDimension::oblique() const
-{
-    return getAngle(kAlignedMarker, 52);
-}
-
-void OdDbRotatedDimension::setOblique(double angle)
-{
-    putOptionalAngle(kAlignedMarker, 52, angle, kAlignedOrder);
 }
 
 bool OdDbRotatedDimension::computeMeasurement(double& value) const
@@ -426,34 +433,7 @@ void OdDbRotatedDimension::transformAngles(const OdGeMatrix3d& transform, const 
 
 void OdDbAlignedDimension::composeDefaultGroups(OdDxfGroupList& groups) const
 {
-    composeDimension(groups, kAligned);
-    groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(kAlignedMarker)));
-    groups.push_back(OdDxfGroup::fromPoint(13, 0.0, 0.0, 0.0));
-    groups.push_back(OdDxfGroup::fromPoint(14, 0.0, 0.0, 0.0));
-}
-
-void OdDbAlignedDimension::definitionPoints(std::vector<PointGroup>& points) const
-{
-    OdDbDimension::definitionPoints(points);
-    points.push_back({kAlignedMarker, 13, false});
-    points.push_back({kAlignedMarker, 14, false});
-}
-
-OdGePoint3d OdDbAlignedDimension::xLine1Point() const { return worldPoint(kAlignedMarker, 13); }
-void OdDbAlignedDimension::setXLine1Point(const OdGePoint3d& point) { setWorldPoint(kAlignedMarker, 13, point); }
-OdGePoint3d OdDbAlignedDimension::xLine2Point() const { return worldPoint(kAlignedMarker, 14); }
-void OdDbAlignedDimension::setXLine2Point(const OdGePoint3d& point) { setWorldPoint(kAlignedMarker, 14, point); }
-OdGePoint3d OdDbAlignedDimension::dimLinePoint() const { return worldPoint(kMarker, 10); }
-void OdDbAlignedDimension::setDimLinePoint(const OdGePoint3d& point) { setWorldPoint(kMarker, 10, point); }
-
-double OdDbAlignedDimension::oblique() const
-{
-    return getAngle(kAlignedMarker, 52);
-}
-
-void OdDbAlignedDimension::setOblique(double angle)
-{
-    putOptionalAngle(kAlignedMarker, 52, angle, kAlignedOrder);
+    composeLinear(groups, kAligned);
 }
 
 bool OdDbAlignedDimension::computeMeasurement(double& value) const

@@ -93,14 +93,13 @@ protected:
 };
 typedef OdSmartPtr<OdDbDimension> OdDbDimensionPtr;
 
-// A linear dimension whose dimension line runs at a given angle.
-class OdDbRotatedDimension : public OdDbDimension
+// What the two linear kinds share: the measured points and the oblique
+// angle in the aligned section, the dimension line point in the base's.
+// Not a run-time class of its own.
+class OdDbLinearDimensionPoints : public OdDbDimension
 {
-    ODRX_DECLARE_MEMBERS(OdDbRotatedDimension);
-
 public:
     static constexpr const char* kAlignedMarker = "AcDbAlignedDimension";
-    static constexpr const char* kRotatedMarker = "AcDbRotatedDimension";
 
     OdGePoint3d xLine1Point() const;
     void setXLine1Point(const OdGePoint3d& point);
@@ -108,14 +107,28 @@ public:
     void setXLine2Point(const OdGePoint3d& point);
     OdGePoint3d dimLinePoint() const;
     void setDimLinePoint(const OdGePoint3d& point);
-    double rotation() const;
-    void setRotation(double angle);
     double oblique() const;
     void setOblique(double angle);
-    void composeDefaultGroups(OdDxfGroupList& groups) const override;
 
 protected:
     void definitionPoints(std::vector<PointGroup>& points) const override;
+    // The common section and the aligned one with its two points.
+    void composeLinear(OdDxfGroupList& groups, int type) const;
+};
+
+// A linear dimension whose dimension line runs at a given angle.
+class OdDbRotatedDimension : public OdDbLinearDimensionPoints
+{
+    ODRX_DECLARE_MEMBERS(OdDbRotatedDimension);
+
+public:
+    static constexpr const char* kRotatedMarker = "AcDbRotatedDimension";
+
+    double rotation() const;
+    void setRotation(double angle);
+    void composeDefaultGroups(OdDxfGroupList& groups) const override;
+
+protected:
     bool computeMeasurement(double& value) const override;
     void transformAngles(const OdGeMatrix3d& transform, const OdGeVector3d& oldNormal, const OdGeVector3d& newNormal,
                          double scale) override;
@@ -123,25 +136,14 @@ protected:
 typedef OdSmartPtr<OdDbRotatedDimension> OdDbRotatedDimensionPtr;
 
 // A linear dimension parallel to the measured points.
-class OdDbAlignedDimension : public OdDbDimension
+class OdDbAlignedDimension : public OdDbLinearDimensionPoints
 {
     ODRX_DECLARE_MEMBERS(OdDbAlignedDimension);
 
 public:
-    static constexpr const char* kAlignedMarker = "AcDbAlignedDimension";
-
-    OdGePoint3d xLine1Point() const;
-    void setXLine1Point(const OdGePoint3d& point);
-    OdGePoint3d xLine2Point() const;
-    void setXLine2Point(const OdGePoint3d& point);
-    OdGePoint3d dimLinePoint() const;
-    void setDimLinePoint(const OdGePoint3d& point);
-    double oblique() const;
-    void setOblique(double angle);
     void composeDefaultGroups(OdDxfGroupList& groups) const override;
 
 protected:
-    void definitionPoints(std::vector<PointGroup>& points) const override;
     bool computeMeasurement(double& value) const override;
 };
 typedef OdSmartPtr<OdDbAlignedDimension> OdDbAlignedDimensionPtr;

@@ -1,6 +1,8 @@
 #include "drawing/OdDbEntityUtil.h"
 
 #include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbCurvePath.h"
+#include "drawing/OdDbEntity.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
@@ -80,6 +82,25 @@ bool uniformScale(const OdGeMatrix3d& m, double& scale)
         return false;
     scale = (m * OdGeVector3d::kXAxis).length();
     return scale > 0.0;
+}
+
+bool uniformPlanarTransform(const OdGeMatrix3d& m, const OdGeVector3d& normal, double& scale, OdGeVector3d& result,
+                            bool& mirrored)
+{
+    return uniformScale(m, scale) && transformNormal(m, normal, result, mirrored);
+}
+
+void roundCurveExtents(const OdDbCurve& curve, const OdGePoint3d& center, const OdGeVector3d& normal,
+                       double thickness, OdGeExtents3d& extents)
+{
+    OdDbCurvePath path;
+    extents = OdGeExtents3d();
+    if (curve.getCurvePath(path))
+        extents = path.extents();
+    else
+        extents.addPoint(center);
+    if (thickness != 0.0)
+        extents.expandBy(normal * thickness);
 }
 
 std::vector<size_t> indicesOf(const std::vector<OdDxfGroup>& groups, size_t begin, size_t end, int code)

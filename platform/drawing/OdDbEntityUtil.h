@@ -11,6 +11,8 @@
 
 #include <vector>
 
+class OdDbCurve;
+class OdGeExtents3d;
 class OdDbEntity;
 class OdDbObjectId;
 class OdDbObjectIterator;
@@ -42,6 +44,15 @@ bool transformNormal(const OdGeMatrix3d& m, const OdGeVector3d& normal, OdGeVect
 // The factor of a transformation that scales all directions alike (with
 // rotation and mirroring); false otherwise.
 bool uniformScale(const OdGeMatrix3d& m, double& scale);
+// Both of the above for a planar entity that can only be scaled alike in
+// all directions (circles and arcs): false when m cannot carry it.
+bool uniformPlanarTransform(const OdGeMatrix3d& m, const OdGeVector3d& normal, double& scale, OdGeVector3d& result,
+                            bool& mirrored);
+
+// The extents of a round curve: its curve path (its center alone when it
+// has none), stretched along the normal by the thickness.
+void roundCurveExtents(const OdDbCurve& curve, const OdGePoint3d& center, const OdGeVector3d& normal,
+                       double thickness, OdGeExtents3d& extents);
 
 // Points (code 10...) in a section of a group list: each group of the code,
 // in order.

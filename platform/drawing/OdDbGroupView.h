@@ -127,6 +127,45 @@ protected:
         return OdDbEntityUtil::ocsToWcs(this->getPoint3d(marker, code), normal);
     }
 
+    // Rebuilds the group list with the groups in [begin, end) that drop
+    // picks taken out and run put before the group at index at (at the end
+    // when at is past the list).
+    template <class Drop>
+    void spliceRun(size_t begin, size_t end, size_t at, Drop drop, const OdDxfGroupList& run)
+    {
+        OdDxfGroupList& list = this->groupsForWrite();
+        OdDxfGroupList rebuilt;
+        rebuilt.reserve(list.size() + run.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i == at)
+                rebuilt.insert(rebuilt.end(), run.begin(), run.end());
+            if (i >= begin && i < end && drop(list[i]))
+                continue;
+            rebuilt.push_back(std::move(list[i]));
+        }
+        if (at >= list.size())
+            rebuilt.insert(rebuilt.end(), run.begin(), run.end());
+        list.swap(rebuilt);
+    }
+    // The groups of the code in the marker's section replaced by run, right
+    // after the first group of afterCode there (the count that leads them),
+    // or at the section's end when there is none.
+    void replaceRun(const char* marker, int afterCode, int code, const OdDxfGroupList& run)
+    {
+        size_t begin = 0, end = 0;
+        if (!this->sectionRange(marker, begin, end))
+            return;
+        const OdDxfGroupList& list = this->groups();
+        size_t at = end;
+        for (size_t i = begin; i < end; ++i) {
+            if (list[i].code() == afterCode) {
+                at = i + 1;
+                break;
+            }
+        }
+        spliceRun(begin, end, at, [code](const OdDxfGroup& g) { return g.code() == code; }, run);
+    }
+
     // The range of the occurrence-th section under that marker (0 first).
     bool nthSectionRange(const char* marker, int occurrence, size_t& begin, size_t& end) const
     {

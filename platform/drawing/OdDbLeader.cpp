@@ -59,31 +59,10 @@ void OdDbLeader::setVertices(const std::vector<OdGePoint3d>& points)
 {
     assertWriteEnabled();
     putInt16(kMarker, 76, int(points.size()), kOrder);
-    size_t begin = 0, end = 0;
-    if (!sectionRange(kMarker, begin, end))
-        return;
-    OdDxfGroupList& list = groupsForWrite();
-    size_t at = end;
-    for (size_t i = begin; i < end; ++i) {
-        if (list[i].code() == 76) {
-            at = i + 1;
-            break;
-        }
-    }
-    OdDxfGroupList rebuilt;
-    rebuilt.reserve(list.size() + points.size());
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (i == at)
-            for (const OdGePoint3d& p : points)
-                rebuilt.push_back(OdDxfGroup::fromPoint(10, p.x, p.y, p.z));
-        if (i >= begin && i < end && list[i].code() == 10)
-            continue;
-        rebuilt.push_back(std::move(list[i]));
-    }
-    if (at >= list.size())
-        for (const OdGePoint3d& p : points)
-            rebuilt.push_back(OdDxfGroup::fromPoint(10, p.x, p.y, p.z));
-    list.swap(rebuilt);
+    OdDxfGroupList run;
+    for (const OdGePoint3d& p : points)
+        run.push_back(OdDxfGroup::fromPoint(10, p.x, p.y, p.z));
+    replaceRun(kMarker, 76, 10, run);
 }
 
 int OdDbLeader::numVertices() const

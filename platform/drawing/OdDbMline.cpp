@@ -213,19 +213,7 @@ void OdDbMline::setVertices(const std::vector<OdGePoint3d>& points)
     size_t begin = 0, end = 0;
     if (!sectionRange(kMarker, begin, end))
         return;
-    OdDxfGroupList& list = groupsForWrite();
-    OdDxfGroupList rebuilt;
-    rebuilt.reserve(list.size() + run.size());
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (i >= begin && i < end && isVertexCode(list[i].code()))
-            continue;
-        if (i == end)
-            rebuilt.insert(rebuilt.end(), run.begin(), run.end());
-        rebuilt.push_back(std::move(list[i]));
-    }
-    if (end >= list.size())
-        rebuilt.insert(rebuilt.end(), run.begin(), run.end());
-    list.swap(rebuilt);
+    spliceRun(begin, end, end, [](const OdDxfGroup& g) { return isVertexCode(g.code()); }, run);
 }
 
 int OdDbMline::numVertices() const

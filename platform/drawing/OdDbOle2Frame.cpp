@@ -53,32 +53,10 @@ void OdDbOle2Frame::setCompoundDocument(OdUInt32 size, OdStreamBuf& stream)
         stream.getBytes(data.data(), size);
     assertWriteEnabled();
     putInt32(kMarker, 90, OdInt32(size), kOrder);
-    size_t begin = 0, end = 0;
-    if (!sectionRange(kMarker, begin, end))
-        return;
-    OdDxfGroupList& list = groupsForWrite();
-    size_t at = end;
-    for (size_t i = begin; i < end; ++i) {
-        if (list[i].code() == 90) {
-            at = i + 1;
-            break;
-        }
-    }
     OdDxfGroupList chunks;
     for (int offset = 0; offset < data.size(); offset += kChunk)
         chunks.push_back(OdDxfGroup::fromBinary(310, data.mid(offset, kChunk)));
-    OdDxfGroupList rebuilt;
-    rebuilt.reserve(list.size() + chunks.size());
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (i == at)
-            rebuilt.insert(rebuilt.end(), chunks.begin(), chunks.end());
-        if (i >= begin && i < end && list[i].code() == 310)
-            continue;
-        rebuilt.push_back(std::move(list[i]));
-    }
-    if (at >= list.size())
-        rebuilt.insert(rebuilt.end(), chunks.begin(), chunks.end());
-    list.swap(rebuilt);
+    replaceRun(kMarker, 90, 310, chunks);
 }
 
 QByteArray OdDbOle2Frame::compoundDocument() const

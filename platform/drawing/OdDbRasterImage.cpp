@@ -128,31 +128,10 @@ void OdDbRasterImage::writeBoundary(int type, const std::vector<OdGePoint2d>& po
     assertWriteEnabled();
     putInt16(kMarker, 71, type, kOrder);
     putInt32(kMarker, 91, OdInt32(points.size()), kOrder);
-    size_t begin = 0, end = 0;
-    if (!sectionRange(kMarker, begin, end))
-        return;
-    OdDxfGroupList& list = groupsForWrite();
-    size_t at = end;
-    for (size_t i = begin; i < end; ++i) {
-        if (list[i].code() == 91) {
-            at = i + 1;
-            break;
-        }
-    }
-    OdDxfGroupList rebuilt;
-    rebuilt.reserve(list.size() + points.size());
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (i == at)
-            for (const OdGePoint2d& p : points)
-                rebuilt.push_back(OdDxfGroup::fromPoint2d(14, p.x, p.y));
-        if (i >= begin && i < end && list[i].code() == 14)
-            continue;
-        rebuilt.push_back(std::move(list[i]));
-    }
-    if (at >= list.size())
-        for (const OdGePoint2d& p : points)
-            rebuilt.push_back(OdDxfGroup::fromPoint2d(14, p.x, p.y));
-    list.swap(rebuilt);
+    OdDxfGroupList run;
+    for (const OdGePoint2d& p : points)
+        run.push_back(OdDxfGroup::fromPoint2d(14, p.x, p.y));
+    replaceRun(kMarker, 91, 14, run);
 }
 
 OdResult OdDbRasterImage::setClipBoundary(ClipBoundaryType type, const OdGePoint2dArray& points)
