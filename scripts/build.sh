@@ -10,8 +10,15 @@ export CCACHE_NOHASHDIR=true
 
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
+# Optimised without debug information by default: the whole tree and its tests
+# build in well under half the time that debug information costs. Set
+# ORLIX_BUILD_TYPE=RelWithDebInfo (or Debug) for a build to debug.
+build_type="${ORLIX_BUILD_TYPE:-Release}"
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE="$build_type" \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+elif ! grep -q "^CMAKE_BUILD_TYPE:STRING=$build_type\$" "$build/CMakeCache.txt"; then
+  cmake "$build" -DCMAKE_BUILD_TYPE="$build_type" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
 fi
 # Let automoc look again at every target's headers: a header that gained
 # Q_OBJECT since the last build is otherwise missed by an existing build tree.
