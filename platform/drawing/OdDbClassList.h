@@ -15,44 +15,44 @@
     X(OdGiDrawable, OdRxObject, Abstract, "", "")                                                  \
     X(OdDbObjectReactor, OdRxObject, Abstract, "", "")                                             \
     X(OdDbDatabaseReactor, OdRxObject, Abstract, "", "")                                           \
-    X(OdDbObject, OdGiDrawable, Abstract, "", "ObjectDBX Classes")                                 \
-    X(OdDbDatabase, OdDbObject, Creatable, "", "ObjectDBX Classes")                                \
-    X(OdDbEntity, OdDbObject, Abstract, "", "ObjectDBX Classes")                                   \
-    X(OdDbCurve, OdDbEntity, Abstract, "", "ObjectDBX Classes")                                    \
-    X(OdDbLine, OdDbCurve, Creatable, "LINE", "ObjectDBX Classes")                                 \
-    X(OdDbBlockBegin, OdDbEntity, Creatable, "BLOCK", "ObjectDBX Classes")                         \
-    X(OdDbBlockEnd, OdDbEntity, Creatable, "ENDBLK", "ObjectDBX Classes")                          \
-    X(OdDbSequenceEnd, OdDbEntity, Creatable, "SEQEND", "ObjectDBX Classes")                       \
-    X(OdDbProxyObject, OdDbObject, Creatable, "ACAD_PROXY_OBJECT", "ObjectDBX Classes")            \
-    X(OdDbProxyEntity, OdDbEntity, Creatable, "ACAD_PROXY_ENTITY", "ObjectDBX Classes")            \
-    X(OdDbSymbolTable, OdDbObject, Abstract, "", "ObjectDBX Classes")                              \
-    X(OdDbSymbolTableRecord, OdDbObject, Abstract, "", "ObjectDBX Classes")                        \
-    X(OdDbBlockTable, OdDbSymbolTable, Creatable, "BLOCK_RECORD", "ObjectDBX Classes")             \
-    X(OdDbBlockTableRecord, OdDbSymbolTableRecord, Creatable, "BLOCK_RECORD", "ObjectDBX Classes") \
-    X(OdDbLayerTable, OdDbSymbolTable, Creatable, "LAYER", "ObjectDBX Classes")                    \
-    X(OdDbLayerTableRecord, OdDbSymbolTableRecord, Creatable, "LAYER", "ObjectDBX Classes")        \
-    X(OdDbLinetypeTable, OdDbSymbolTable, Creatable, "LTYPE", "ObjectDBX Classes")                 \
-    X(OdDbLinetypeTableRecord, OdDbSymbolTableRecord, Creatable, "LTYPE", "ObjectDBX Classes")     \
-    X(OdDbTextStyleTable, OdDbSymbolTable, Creatable, "STYLE", "ObjectDBX Classes")                \
-    X(OdDbTextStyleTableRecord, OdDbSymbolTableRecord, Creatable, "STYLE", "ObjectDBX Classes")    \
-    X(OdDbDimStyleTable, OdDbSymbolTable, Creatable, "DIMSTYLE", "ObjectDBX Classes")              \
-    X(OdDbDimStyleTableRecord, OdDbSymbolTableRecord, Creatable, "DIMSTYLE", "ObjectDBX Classes")  \
-    X(OdDbUCSTable, OdDbSymbolTable, Creatable, "UCS", "ObjectDBX Classes")                        \
-    X(OdDbUCSTableRecord, OdDbSymbolTableRecord, Creatable, "UCS", "ObjectDBX Classes")            \
-    X(OdDbAbstractViewTable, OdDbSymbolTable, Abstract, "", "ObjectDBX Classes")                   \
-    X(OdDbAbstractViewTableRecord, OdDbSymbolTableRecord, Abstract, "", "ObjectDBX Classes")       \
-    X(OdDbViewTable, OdDbAbstractViewTable, Creatable, "VIEW", "ObjectDBX Classes")                \
-    X(OdDbViewTableRecord, OdDbAbstractViewTableRecord, Creatable, "VIEW", "ObjectDBX Classes")    \
-    X(OdDbViewportTable, OdDbAbstractViewTable, Creatable, "VPORT", "ObjectDBX Classes")           \
-    X(OdDbViewportTableRecord, OdDbAbstractViewTableRecord, Creatable, "VPORT", "ObjectDBX Classes") \
-    X(OdDbRegAppTable, OdDbSymbolTable, Creatable, "APPID", "ObjectDBX Classes")                   \
-    X(OdDbRegAppTableRecord, OdDbSymbolTableRecord, Creatable, "APPID", "ObjectDBX Classes")       \
-    X(OdDbDictionary, OdDbObject, Creatable, "DICTIONARY", "ObjectDBX Classes")                    \
-    X(OdDbDictionaryWithDefault, OdDbDictionary, Creatable, "ACDBDICTIONARYWDFLT", "ObjectDBX Classes") \
-    X(OdDbXrecord, OdDbObject, Creatable, "XRECORD", "ObjectDBX Classes")                          \
-    X(OdDbPlaceHolder, OdDbObject, Creatable, "ACDBPLACEHOLDER", "ObjectDBX Classes")              \
-    X(OdDbPlotSettings, OdDbObject, Creatable, "PLOTSETTINGS", "ObjectDBX Classes")                \
-    X(OdDbLayout, OdDbPlotSettings, Creatable, "LAYOUT", "ObjectDBX Classes")                      \
+    X(OdDbObject, OdGiDrawable, Abstract, "", "Drawing Library Classes")                                 \
+    X(OdDbDatabase, OdDbObject, Creatable, "", "Drawing Library Classes")                                \
+    X(OdDbEntity, OdDbObject, Abstract, "", "Drawing Library Classes")                                   \
+    X(OdDbCurve, OdDbEntity, Abstract, "", "Drawing Library Classes")                                    \
+    X(OdDbLine, OdDbCurve, Creatable, "LINE", "Drawing Library Classes")                                 \
+    X(OdDbBlockBegin, OdDbEntity, Creatable, "BLOCK", "Drawing Library Classes")                         \
+    X(OdDbBlockEnd, OdDbEntity, Creatable, "ENDBLK", "Drawing Library Classes")                          \
+    X(OdDbSequenceEnd, OdDbEntity, Creatable, "SEQEND", "Drawing Library Classes")                       \
+    X(OdDbProxyObject, OdDbObject, Creatable, "ACAD_PROXY_OBJECT", "Drawing Library Classes")            \
+    X(OdDbProxyEntity, OdDbEntity, Creatable, "ACAD_PROXY_ENTITY", "Drawing Library Classes")            \
+    X(OdDbSymbolTable, OdDbObject, Abstract, "", "Drawing Library Classes")                              \
+    X(OdDbSymbolTableRecord, OdDbObject, Abstract, "", "Drawing Library Classes")                        \
+    X(OdDbBlockTable, OdDbSymbolTable, Creatable, "BLOCK_RECORD", "Drawing Library Classes")             \
+    X(OdDbBlockTableRecord, OdDbSymbolTableRecord, Creatable, "BLOCK_RECORD", "Drawing Library Classes") \
+    X(OdDbLayerTable, OdDbSymbolTable, Creatable, "LAYER", "Drawing Library Classes")                    \
+    X(OdDbLayerTableRecord, OdDbSymbolTableRecord, Creatable, "LAYER", "Drawing Library Classes")        \
+    X(OdDbLinetypeTable, OdDbSymbolTable, Creatable, "LTYPE", "Drawing Library Classes")                 \
+    X(OdDbLinetypeTableRecord, OdDbSymbolTableRecord, Creatable, "LTYPE", "Drawing Library Classes")     \
+    X(OdDbTextStyleTable, OdDbSymbolTable, Creatable, "STYLE", "Drawing Library Classes")                \
+    X(OdDbTextStyleTableRecord, OdDbSymbolTableRecord, Creatable, "STYLE", "Drawing Library Classes")    \
+    X(OdDbDimStyleTable, OdDbSymbolTable, Creatable, "DIMSTYLE", "Drawing Library Classes")              \
+    X(OdDbDimStyleTableRecord, OdDbSymbolTableRecord, Creatable, "DIMSTYLE", "Drawing Library Classes")  \
+    X(OdDbUCSTable, OdDbSymbolTable, Creatable, "UCS", "Drawing Library Classes")                        \
+    X(OdDbUCSTableRecord, OdDbSymbolTableRecord, Creatable, "UCS", "Drawing Library Classes")            \
+    X(OdDbAbstractViewTable, OdDbSymbolTable, Abstract, "", "Drawing Library Classes")                   \
+    X(OdDbAbstractViewTableRecord, OdDbSymbolTableRecord, Abstract, "", "Drawing Library Classes")       \
+    X(OdDbViewTable, OdDbAbstractViewTable, Creatable, "VIEW", "Drawing Library Classes")                \
+    X(OdDbViewTableRecord, OdDbAbstractViewTableRecord, Creatable, "VIEW", "Drawing Library Classes")    \
+    X(OdDbViewportTable, OdDbAbstractViewTable, Creatable, "VPORT", "Drawing Library Classes")           \
+    X(OdDbViewportTableRecord, OdDbAbstractViewTableRecord, Creatable, "VPORT", "Drawing Library Classes") \
+    X(OdDbRegAppTable, OdDbSymbolTable, Creatable, "APPID", "Drawing Library Classes")                   \
+    X(OdDbRegAppTableRecord, OdDbSymbolTableRecord, Creatable, "APPID", "Drawing Library Classes")       \
+    X(OdDbDictionary, OdDbObject, Creatable, "DICTIONARY", "Drawing Library Classes")                    \
+    X(OdDbDictionaryWithDefault, OdDbDictionary, Creatable, "ACDBDICTIONARYWDFLT", "Drawing Library Classes") \
+    X(OdDbXrecord, OdDbObject, Creatable, "XRECORD", "Drawing Library Classes")                          \
+    X(OdDbPlaceHolder, OdDbObject, Creatable, "ACDBPLACEHOLDER", "Drawing Library Classes")              \
+    X(OdDbPlotSettings, OdDbObject, Creatable, "PLOTSETTINGS", "Drawing Library Classes")                \
+    X(OdDbLayout, OdDbPlotSettings, Creatable, "LAYOUT", "Drawing Library Classes")                      \
     ODDB_ENTITY_CLASS_LIST(X)
 
 #define ODDB_CLASS_DESC(ClassName) g_oddbDesc_##ClassName

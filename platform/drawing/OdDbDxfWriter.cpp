@@ -253,7 +253,7 @@ void DxfOut::writeClasses()
             m_w.writeString(0, u"CLASS");
             m_w.writeString(1, QString::fromLatin1(c.dxfName));
             m_w.writeString(2, QString::fromLatin1(c.cppName));
-            m_w.writeString(3, u"ObjectDBX Classes");
+            m_w.writeString(3, u"Drawing Library Classes");
             m_w.writeInt(90, 0);
             if (m_version >= OdDb::vAC1018)
                 m_w.writeInt(91, 0);

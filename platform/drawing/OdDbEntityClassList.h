@@ -18,51 +18,51 @@ class OdDxfGroup;
 class OdRxClass;
 
 #define ODDB_ENTITY_CLASS_LIST(X)                                                                   \
-    X(OdDbXline, OdDbCurve, Creatable, "XLINE", "ObjectDBX Classes")                               \
-    X(OdDbRay, OdDbCurve, Creatable, "RAY", "ObjectDBX Classes")                                   \
-    X(OdDbCircle, OdDbCurve, Creatable, "CIRCLE", "ObjectDBX Classes")                             \
-    X(OdDbArc, OdDbCurve, Creatable, "ARC", "ObjectDBX Classes")                                   \
-    X(OdDbEllipse, OdDbCurve, Creatable, "ELLIPSE", "ObjectDBX Classes")                           \
-    X(OdDbPoint, OdDbEntity, Creatable, "POINT", "ObjectDBX Classes")                              \
-    X(OdDbPolyline, OdDbCurve, Creatable, "LWPOLYLINE", "ObjectDBX Classes")                       \
-    X(OdDbVertex, OdDbEntity, Abstract, "", "ObjectDBX Classes")                                   \
-    X(OdDb3dPolylineVertex, OdDbVertex, Creatable, "VERTEX", "ObjectDBX Classes")                  \
-    X(OdDbPolyFaceMeshVertex, OdDbVertex, Creatable, "VERTEX", "ObjectDBX Classes")                \
-    X(OdDbPolygonMeshVertex, OdDbVertex, Creatable, "VERTEX", "ObjectDBX Classes")                 \
-    X(OdDbFaceRecord, OdDbVertex, Creatable, "VERTEX", "ObjectDBX Classes")                        \
-    X(OdDb2dVertex, OdDbVertex, Creatable, "VERTEX", "ObjectDBX Classes")                          \
-    X(OdDb3dPolyline, OdDbCurve, Creatable, "POLYLINE", "ObjectDBX Classes")                       \
-    X(OdDbPolyFaceMesh, OdDbEntity, Creatable, "POLYLINE", "ObjectDBX Classes")                    \
-    X(OdDbPolygonMesh, OdDbEntity, Creatable, "POLYLINE", "ObjectDBX Classes")                     \
-    X(OdDb2dPolyline, OdDbCurve, Creatable, "POLYLINE", "ObjectDBX Classes")                       \
-    X(OdDbSpline, OdDbCurve, Creatable, "SPLINE", "ObjectDBX Classes")                             \
-    X(OdDbText, OdDbEntity, Creatable, "TEXT", "ObjectDBX Classes")                                \
-    X(OdDbAttributeDefinition, OdDbText, Creatable, "ATTDEF", "ObjectDBX Classes")                 \
-    X(OdDbAttribute, OdDbText, Creatable, "ATTRIB", "ObjectDBX Classes")                           \
-    X(OdDbMText, OdDbEntity, Creatable, "MTEXT", "ObjectDBX Classes")                              \
-    X(OdDbBlockReference, OdDbEntity, Creatable, "INSERT", "ObjectDBX Classes")                    \
-    X(OdDbMInsertBlock, OdDbBlockReference, Creatable, "", "ObjectDBX Classes")                    \
-    X(OdDbTable, OdDbBlockReference, Creatable, "ACAD_TABLE", "ObjectDBX Classes")                 \
-    X(OdDbDimension, OdDbEntity, Abstract, "", "ObjectDBX Classes")                                \
-    X(OdDbAlignedDimension, OdDbDimension, Creatable, "DIMENSION", "ObjectDBX Classes")            \
-    X(OdDb2LineAngularDimension, OdDbDimension, Creatable, "DIMENSION", "ObjectDBX Classes")       \
-    X(OdDb3PointAngularDimension, OdDbDimension, Creatable, "DIMENSION", "ObjectDBX Classes")      \
-    X(OdDbRadialDimension, OdDbDimension, Creatable, "DIMENSION", "ObjectDBX Classes")             \
-    X(OdDbDiametricDimension, OdDbDimension, Creatable, "DIMENSION", "ObjectDBX Classes")          \
-    X(OdDbOrdinateDimension, OdDbDimension, Creatable, "DIMENSION", "ObjectDBX Classes")           \
-    X(OdDbRotatedDimension, OdDbDimension, Creatable, "DIMENSION", "ObjectDBX Classes")            \
-    X(OdDbHatch, OdDbEntity, Creatable, "HATCH", "ObjectDBX Classes")                              \
-    X(OdDbTrace, OdDbEntity, Creatable, "TRACE", "ObjectDBX Classes")                              \
-    X(OdDbSolid, OdDbEntity, Creatable, "SOLID", "ObjectDBX Classes")                              \
-    X(OdDbFace, OdDbEntity, Creatable, "3DFACE", "ObjectDBX Classes")                              \
-    X(OdDbViewport, OdDbEntity, Creatable, "VIEWPORT", "ObjectDBX Classes")                        \
+    X(OdDbXline, OdDbCurve, Creatable, "XLINE", "Drawing Library Classes")                               \
+    X(OdDbRay, OdDbCurve, Creatable, "RAY", "Drawing Library Classes")                                   \
+    X(OdDbCircle, OdDbCurve, Creatable, "CIRCLE", "Drawing Library Classes")                             \
+    X(OdDbArc, OdDbCurve, Creatable, "ARC", "Drawing Library Classes")                                   \
+    X(OdDbEllipse, OdDbCurve, Creatable, "ELLIPSE", "Drawing Library Classes")                           \
+    X(OdDbPoint, OdDbEntity, Creatable, "POINT", "Drawing Library Classes")                              \
+    X(OdDbPolyline, OdDbCurve, Creatable, "LWPOLYLINE", "Drawing Library Classes")                       \
+    X(OdDbVertex, OdDbEntity, Abstract, "", "Drawing Library Classes")                                   \
+    X(OdDb3dPolylineVertex, OdDbVertex, Creatable, "VERTEX", "Drawing Library Classes")                  \
+    X(OdDbPolyFaceMeshVertex, OdDbVertex, Creatable, "VERTEX", "Drawing Library Classes")                \
+    X(OdDbPolygonMeshVertex, OdDbVertex, Creatable, "VERTEX", "Drawing Library Classes")                 \
+    X(OdDbFaceRecord, OdDbVertex, Creatable, "VERTEX", "Drawing Library Classes")                        \
+    X(OdDb2dVertex, OdDbVertex, Creatable, "VERTEX", "Drawing Library Classes")                          \
+    X(OdDb3dPolyline, OdDbCurve, Creatable, "POLYLINE", "Drawing Library Classes")                       \
+    X(OdDbPolyFaceMesh, OdDbEntity, Creatable, "POLYLINE", "Drawing Library Classes")                    \
+    X(OdDbPolygonMesh, OdDbEntity, Creatable, "POLYLINE", "Drawing Library Classes")                     \
+    X(OdDb2dPolyline, OdDbCurve, Creatable, "POLYLINE", "Drawing Library Classes")                       \
+    X(OdDbSpline, OdDbCurve, Creatable, "SPLINE", "Drawing Library Classes")                             \
+    X(OdDbText, OdDbEntity, Creatable, "TEXT", "Drawing Library Classes")                                \
+    X(OdDbAttributeDefinition, OdDbText, Creatable, "ATTDEF", "Drawing Library Classes")                 \
+    X(OdDbAttribute, OdDbText, Creatable, "ATTRIB", "Drawing Library Classes")                           \
+    X(OdDbMText, OdDbEntity, Creatable, "MTEXT", "Drawing Library Classes")                              \
+    X(OdDbBlockReference, OdDbEntity, Creatable, "INSERT", "Drawing Library Classes")                    \
+    X(OdDbMInsertBlock, OdDbBlockReference, Creatable, "", "Drawing Library Classes")                    \
+    X(OdDbTable, OdDbBlockReference, Creatable, "ACAD_TABLE", "Drawing Library Classes")                 \
+    X(OdDbDimension, OdDbEntity, Abstract, "", "Drawing Library Classes")                                \
+    X(OdDbAlignedDimension, OdDbDimension, Creatable, "DIMENSION", "Drawing Library Classes")            \
+    X(OdDb2LineAngularDimension, OdDbDimension, Creatable, "DIMENSION", "Drawing Library Classes")       \
+    X(OdDb3PointAngularDimension, OdDbDimension, Creatable, "DIMENSION", "Drawing Library Classes")      \
+    X(OdDbRadialDimension, OdDbDimension, Creatable, "DIMENSION", "Drawing Library Classes")             \
+    X(OdDbDiametricDimension, OdDbDimension, Creatable, "DIMENSION", "Drawing Library Classes")          \
+    X(OdDbOrdinateDimension, OdDbDimension, Creatable, "DIMENSION", "Drawing Library Classes")           \
+    X(OdDbRotatedDimension, OdDbDimension, Creatable, "DIMENSION", "Drawing Library Classes")            \
+    X(OdDbHatch, OdDbEntity, Creatable, "HATCH", "Drawing Library Classes")                              \
+    X(OdDbTrace, OdDbEntity, Creatable, "TRACE", "Drawing Library Classes")                              \
+    X(OdDbSolid, OdDbEntity, Creatable, "SOLID", "Drawing Library Classes")                              \
+    X(OdDbFace, OdDbEntity, Creatable, "3DFACE", "Drawing Library Classes")                              \
+    X(OdDbViewport, OdDbEntity, Creatable, "VIEWPORT", "Drawing Library Classes")                        \
     X(OdDbRasterImage, OdDbEntity, Creatable, "IMAGE", "ISM")                                      \
-    X(OdDbOle2Frame, OdDbEntity, Creatable, "OLE2FRAME", "ObjectDBX Classes")                      \
-    X(OdDbMline, OdDbEntity, Creatable, "MLINE", "ObjectDBX Classes")                              \
-    X(OdDbLeader, OdDbCurve, Creatable, "LEADER", "ObjectDBX Classes")                             \
-    X(OdDbRegion, OdDbEntity, Creatable, "REGION", "ObjectDBX Classes")                            \
-    X(OdDb3dSolid, OdDbEntity, Creatable, "3DSOLID", "ObjectDBX Classes")                          \
-    X(OdDbBody, OdDbEntity, Creatable, "BODY", "ObjectDBX Classes")
+    X(OdDbOle2Frame, OdDbEntity, Creatable, "OLE2FRAME", "Drawing Library Classes")                      \
+    X(OdDbMline, OdDbEntity, Creatable, "MLINE", "Drawing Library Classes")                              \
+    X(OdDbLeader, OdDbCurve, Creatable, "LEADER", "Drawing Library Classes")                             \
+    X(OdDbRegion, OdDbEntity, Creatable, "REGION", "Drawing Library Classes")                            \
+    X(OdDb3dSolid, OdDbEntity, Creatable, "3DSOLID", "Drawing Library Classes")                          \
+    X(OdDbBody, OdDbEntity, Creatable, "BODY", "Drawing Library Classes")
 
 namespace OdDbEntityClasses {
 

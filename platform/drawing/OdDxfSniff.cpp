@@ -79,7 +79,8 @@ bool isAsciiDxf(QByteArrayView head)
 OdDxfSniffResult odDxfSniff(QByteArrayView head)
 {
     OdDxfSniffResult result;
-    if (head.startsWith(kBinaryDxfSentinel)) {
+    const qsizetype marker = head.first(std::min<qsizetype>(head.size(), 40)).indexOf(kBinaryDxfMarker);
+    if (marker >= 0 && marker <= 24) {
         result.kind = OdDxfContentKind::DxfBinary;
         return result;
     }

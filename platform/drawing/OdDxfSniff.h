@@ -7,8 +7,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-// The text a binary DXF file starts with; CR, LF, SUB and NUL follow it.
-inline constexpr char kBinaryDxfSentinel[] = "AutoCAD Binary DXF";
+// How the first line of a binary DXF file ends: a short program name comes
+// before it, NUL after it.
+inline constexpr char kBinaryDxfMarker[] = "Binary DXF\r\n\x1a";
 
 enum class OdDxfContentKind { Unknown, DxfAscii, DxfBinary, Dwg };
 

@@ -92,7 +92,7 @@ const Broken kBroken[] = {
     {"DWG drawing", [] { return QByteArray("AC1015") + QByteArray(200, '\0'); }, "DWG drawing", false,
      eInvalidDwgFileVersion},
     {"binary DXF",
-     [] { return QByteArray(kBinaryDxfSentinel) + QByteArray("\r\n\x1a\0", 4) + QByteArray(64, '\x01'); },
+     [] { return QByteArray("Drafter ") + QByteArray(kBinaryDxfMarker) + QByteArray(1, '\0') + QByteArray(64, '\x01'); },
      "binary DXF", false, eUnknownFileType},
     {"empty", [] { return QByteArray(); }, "not a DXF", false, eUnknownFileType},
     {"text that is no drawing", [] { return QByteArray("Dear reader,\nthis is a letter.\n"); }, "not a DXF", false,

@@ -29,7 +29,7 @@ TEST(DxfTokenSniff, ContentTellsWhatAFileIs)
         {"DWG 2000", QByteArray("AC1015\0\0\0\0\0\x0F\x01\x02\x03", 15), K::Dwg, "AC1015"},
         {"DWG 2018", QByteArray("AC1032\0\0\0\0\0\x01\x1f\x80", 14), K::Dwg, "AC1032"},
         {"DWG 2.10", QByteArray("AC2.10\x01\x00\x00", 9), K::Dwg, "AC2.10"},
-        {"binary DXF", QByteArray("AutoCAD Binary DXF\r\n\x1a\0", 22), K::DxfBinary, ""},
+        {"binary DXF", QByteArray("Drafter Binary DXF\r\n\x1a\0", 22), K::DxfBinary, ""},
     };
     for (const Case& c : cases) {
         const OdDxfSniffResult result = odDxfSniff(c.head);
