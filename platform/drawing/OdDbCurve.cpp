@@ -13,111 +13,98 @@ OdResult pathOf(const OdDbCurve* curve, OdDbCurvePath& path)
     return curve->getCurvePath(path) && !path.isEmpty() ? eOk : eNotApplicable;
 }
 
+// The query's answer on the curve's path, or why the curve has none.
+template <typename Query>
+OdResult onPath(const OdDbCurve* curve, Query query)
+{
+    OdDbCurvePath path;
+    const OdResult res = pathOf(curve, path);
+    return res == eOk ? query(path) : res;
+}
+
 } // namespace
 
 OdResult OdDbCurve::getStartParam(double& startParam) const
 {
-    OdDbCurvePath path;
-    const OdResult res = pathOf(this, path);
-    if (res == eOk)
+    return onPath(this, [&](OdDbCurvePath& path) {
         startParam = path.startParam();
-    return res;
+        return eOk;
+    });
 }
 
 OdResult OdDbCurve::getEndParam(double& endParam) const
 {
-    OdDbCurvePath path;
-    const OdResult res = pathOf(this, path);
-    if (res == eOk)
+    return onPath(this, [&](OdDbCurvePath& path) {
         endParam = path.endParam();
-    return res;
+        return eOk;
+    });
 }
 
 OdResult OdDbCurve::getStartPoint(OdGePoint3d& startPoint) const
 {
-    OdDbCurvePath path;
-    OdResult res = pathOf(this, path);
-    if (res != eOk)
-        return res;
-    return path.pointAt(path.startParam(), startPoint) ? eOk : eNotApplicable;
+    return onPath(this, [&](OdDbCurvePath& path) {
+        return path.pointAt(path.startParam(), startPoint) ? eOk : eNotApplicable;
+    });
 }
 
 OdResult OdDbCurve::getEndPoint(OdGePoint3d& endPoint) const
 {
-    OdDbCurvePath path;
-    OdResult res = pathOf(this, path);
-    if (res != eOk)
-        return res;
-    return path.pointAt(path.endParam(), endPoint) ? eOk : eNotApplicable;
+    return onPath(this, [&](OdDbCurvePath& path) {
+        return path.pointAt(path.endParam(), endPoint) ? eOk : eNotApplicable;
+    });
 }
 
 OdResult OdDbCurve::getPointAtParam(double param, OdGePoint3d& pointOnCurve) const
 {
-    OdDbCurvePath path;
-    OdResult res = pathOf(this, path);
-    if (res != eOk)
-        return res;
-    return path.pointAt(param, pointOnCurve) ? eOk : eInvalidInput;
+    return onPath(this, [&](OdDbCurvePath& path) {
+        return path.pointAt(param, pointOnCurve) ? eOk : eInvalidInput;
+    });
 }
 
 OdResult OdDbCurve::getParamAtPoint(const OdGePoint3d& pointOnCurve, double& param) const
 {
-    OdDbCurvePath path;
-    OdResult res = pathOf(this, path);
-    if (res != eOk)
-        return res;
-    return path.paramAt(pointOnCurve, param) ? eOk : ePointNotOnEntity;
+    return onPath(this, [&](OdDbCurvePath& path) {
+        return path.paramAt(pointOnCurve, param) ? eOk : ePointNotOnEntity;
+    });
 }
 
 OdResult OdDbCurve::getDistAtParam(double param, double& dist) const
 {
-    OdDbCurvePath path;
-    OdResult res = pathOf(this, path);
-    if (res != eOk)
-        return res;
-    return path.distAt(param, dist) ? eOk : eInvalidInput;
+    return onPath(this, [&](OdDbCurvePath& path) { return path.distAt(param, dist) ? eOk : eInvalidInput; });
 }
 
 OdResult OdDbCurve::getParamAtDist(double dist, double& param) const
 {
-    OdDbCurvePath path;
-    OdResult res = pathOf(this, path);
-    if (res != eOk)
-        return res;
-    return path.paramAtDist(dist, param) ? eOk : eInvalidInput;
+    return onPath(this, [&](OdDbCurvePath& path) {
+        return path.paramAtDist(dist, param) ? eOk : eInvalidInput;
+    });
 }
 
 OdResult OdDbCurve::getDistAtPoint(const OdGePoint3d& pointOnCurve, double& dist) const
 {
-    OdDbCurvePath path;
-    OdResult res = pathOf(this, path);
-    if (res != eOk)
-        return res;
-    double param = 0.0;
-    if (!path.paramAt(pointOnCurve, param))
-        return ePointNotOnEntity;
-    return path.distAt(param, dist) ? eOk : eInvalidInput;
+    return onPath(this, [&](OdDbCurvePath& path) {
+        double param = 0.0;
+        if (!path.paramAt(pointOnCurve, param))
+            return ePointNotOnEntity;
+        return path.distAt(param, dist) ? eOk : eInvalidInput;
+    });
 }
 
 OdResult OdDbCurve::getPointAtDist(double dist, OdGePoint3d& pointOnCurve) const
 {
-    OdDbCurvePath path;
-    OdResult res = pathOf(this, path);
-    if (res != eOk)
-        return res;
-    double param = 0.0;
-    if (!path.paramAtDist(dist, param))
-        return eInvalidInput;
-    return path.pointAt(param, pointOnCurve) ? eOk : eInvalidInput;
+    return onPath(this, [&](OdDbCurvePath& path) {
+        double param = 0.0;
+        if (!path.paramAtDist(dist, param))
+            return eInvalidInput;
+        return path.pointAt(param, pointOnCurve) ? eOk : eInvalidInput;
+    });
 }
 
 OdResult OdDbCurve::getFirstDeriv(double param, OdGeVector3d& firstDeriv) const
 {
-    OdDbCurvePath path;
-    OdResult res = pathOf(this, path);
-    if (res != eOk)
-        return res;
-    return path.derivAt(param, 1, firstDeriv) ? eOk : eInvalidInput;
+    return onPath(this, [&](OdDbCurvePath& path) {
+        return path.derivAt(param, 1, firstDeriv) ? eOk : eInvalidInput;
+    });
 }
 
 OdResult OdDbCurve::getFirstDeriv(const OdGePoint3d& pointOnCurve, OdGeVector3d& firstDeriv) const
@@ -129,11 +116,9 @@ OdResult OdDbCurve::getFirstDeriv(const OdGePoint3d& pointOnCurve, OdGeVector3d&
 
 OdResult OdDbCurve::getSecondDeriv(double param, OdGeVector3d& secondDeriv) const
 {
-    OdDbCurvePath path;
-    OdResult res = pathOf(this, path);
-    if (res != eOk)
-        return res;
-    return path.derivAt(param, 2, secondDeriv) ? eOk : eInvalidInput;
+    return onPath(this, [&](OdDbCurvePath& path) {
+        return path.derivAt(param, 2, secondDeriv) ? eOk : eInvalidInput;
+    });
 }
 
 OdResult OdDbCurve::getSecondDeriv(const OdGePoint3d& pointOnCurve, OdGeVector3d& secondDeriv) const
@@ -145,12 +130,10 @@ OdResult OdDbCurve::getSecondDeriv(const OdGePoint3d& pointOnCurve, OdGeVector3d
 
 OdResult OdDbCurve::getClosestPointTo(const OdGePoint3d& givenPoint, OdGePoint3d& pointOnCurve, bool extend) const
 {
-    OdDbCurvePath path;
-    OdResult res = pathOf(this, path);
-    if (res != eOk)
-        return res;
-    pointOnCurve = path.closestPoint(givenPoint, extend);
-    return eOk;
+    return onPath(this, [&](OdDbCurvePath& path) {
+        pointOnCurve = path.closestPoint(givenPoint, extend);
+        return eOk;
+    });
 }
 
 OdResult OdDbCurve::getClosestPointTo(const OdGePoint3d& givenPoint, const OdGeVector3d& direction,
@@ -158,23 +141,19 @@ OdResult OdDbCurve::getClosestPointTo(const OdGePoint3d& givenPoint, const OdGeV
 {
     if (direction.isZeroLength())
         return eInvalidInput;
-    OdDbCurvePath path;
-    OdResult res = pathOf(this, path);
-    if (res != eOk)
-        return res;
-    pointOnCurve = path.closestPoint(givenPoint, direction, extend);
-    return eOk;
+    return onPath(this, [&](OdDbCurvePath& path) {
+        pointOnCurve = path.closestPoint(givenPoint, direction, extend);
+        return eOk;
+    });
 }
 
 OdResult OdDbCurve::getArea(double& area) const
 {
-    OdDbCurvePath path;
-    OdResult res = pathOf(this, path);
-    if (res != eOk)
-        return res;
-    double value = 0.0;
-    if (!path.area(value))
-        return eNotApplicable;
-    area = value;
-    return eOk;
+    return onPath(this, [&](OdDbCurvePath& path) {
+        double value = 0.0;
+        if (!path.area(value))
+            return eNotApplicable;
+        area = value;
+        return eOk;
+    });
 }

@@ -6,6 +6,7 @@
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
+#include "drawing/OdError.h"
 #include "drawing/OdRxObjectImpl.h"
 
 #include <cmath>
@@ -101,6 +102,13 @@ void roundCurveExtents(const OdDbCurve& curve, const OdGePoint3d& center, const 
         extents.addPoint(center);
     if (thickness != 0.0)
         extents.expandBy(normal * thickness);
+}
+
+OdGePoint3d pointAt(const std::vector<OdGePoint3d>& points, int index)
+{
+    if (index < 0 || index >= int(points.size()))
+        throw OdError_InvalidIndex();
+    return points[size_t(index)];
 }
 
 std::vector<size_t> indicesOf(const std::vector<OdDxfGroup>& groups, size_t begin, size_t end, int code)

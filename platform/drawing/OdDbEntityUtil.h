@@ -56,6 +56,9 @@ void roundCurveExtents(const OdDbCurve& curve, const OdGePoint3d& center, const 
 
 // Points (code 10...) in a section of a group list: each group of the code,
 // in order.
+// points[index]; OdError_InvalidIndex when index is outside them.
+OdGePoint3d pointAt(const std::vector<OdGePoint3d>& points, int index);
+
 std::vector<size_t> indicesOf(const std::vector<OdDxfGroup>& groups, size_t begin, size_t end, int code);
 
 // The record of that name in a symbol table (null when none), and the name

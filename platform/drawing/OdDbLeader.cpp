@@ -72,10 +72,7 @@ int OdDbLeader::numVertices() const
 
 OdGePoint3d OdDbLeader::vertexAt(int index) const
 {
-    const std::vector<OdGePoint3d> points = vertices();
-    if (index < 0 || index >= int(points.size()))
-        throw OdError_InvalidIndex();
-    return points[size_t(index)];
+    return OdDbEntityUtil::pointAt(vertices(), index);
 }
 
 bool OdDbLeader::setVertexAt(int index, const OdGePoint3d& point)

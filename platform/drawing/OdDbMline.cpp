@@ -223,10 +223,7 @@ int OdDbMline::numVertices() const
 
 OdGePoint3d OdDbMline::vertexAt(int index) const
 {
-    const std::vector<OdGePoint3d> points = vertices();
-    if (index < 0 || index >= int(points.size()))
-        throw OdError_InvalidIndex();
-    return points[size_t(index)];
+    return OdDbEntityUtil::pointAt(vertices(), index);
 }
 
 void OdDbMline::moveVertexAt(int index, const OdGePoint3d& point)

@@ -191,83 +191,68 @@ OdResult OdDb2dVertex::transformBy(const OdGeMatrix3d&)
     return eNotApplicable;
 }
 
-// ---- OdDb3dPolylineVertex ----
+// ---- OdDb3dPolylineVertex and OdDbPolygonMeshVertex ----
 
-void OdDb3dPolylineVertex::composeDefaultGroups(OdDxfGroupList& groups) const
+namespace {
+
+int kindFlags(const OdDb3dPolylineVertex*)
+{
+    return k3dPolylineVertex;
+}
+
+int kindFlags(const OdDbPolygonMeshVertex*)
+{
+    return kMeshVertex;
+}
+
+} // namespace
+
+template <typename Derived>
+void OdDbWorldVertex<Derived>::composeDefaultGroups(OdDxfGroupList& groups) const
 {
     OdDbEntity::composeDefaultGroups(groups);
-    composeVertex(groups, kMarker, k3dPolylineVertex);
+    composeVertex(groups, Derived::kMarker, kindFlags(static_cast<const Derived*>(this)));
 }
 
-OdGePoint3d OdDb3dPolylineVertex::position() const
+template <typename Derived>
+OdGePoint3d OdDbWorldVertex<Derived>::position() const
 {
-    return getPoint3d(kMarker, 10);
+    return getPoint3d(Derived::kMarker, 10);
 }
 
-void OdDb3dPolylineVertex::setPosition(const OdGePoint3d& position)
+template <typename Derived>
+void OdDbWorldVertex<Derived>::setPosition(const OdGePoint3d& position)
 {
-    putPoint(kMarker, 10, position, kOrder);
+    putPoint(Derived::kMarker, 10, position, kOrder);
 }
 
-OdDb::Vertex3dType OdDb3dPolylineVertex::vertexType() const
+template <typename Derived>
+OdDb::Vertex3dType OdDbWorldVertex<Derived>::vertexType() const
 {
-    return type3dOf(vertexFlags(kMarker));
+    return type3dOf(vertexFlags(Derived::kMarker));
 }
 
-void OdDb3dPolylineVertex::setVertexType(OdDb::Vertex3dType type)
+template <typename Derived>
+void OdDbWorldVertex<Derived>::setVertexType(OdDb::Vertex3dType type)
 {
-    setVertexFlags(kMarker, flagsFor3dType(vertexFlags(kMarker), type));
+    setVertexFlags(Derived::kMarker, flagsFor3dType(vertexFlags(Derived::kMarker), type));
 }
 
-OdResult OdDb3dPolylineVertex::getGeomExtents(OdGeExtents3d& extents) const
+template <typename Derived>
+OdResult OdDbWorldVertex<Derived>::getGeomExtents(OdGeExtents3d& extents) const
 {
     return pointExtents(position(), extents);
 }
 
-OdResult OdDb3dPolylineVertex::transformBy(const OdGeMatrix3d& transform)
+template <typename Derived>
+OdResult OdDbWorldVertex<Derived>::transformBy(const OdGeMatrix3d& transform)
 {
     setPosition(transform * position());
     return eOk;
 }
 
-// ---- OdDbPolygonMeshVertex ----
-
-void OdDbPolygonMeshVertex::composeDefaultGroups(OdDxfGroupList& groups) const
-{
-    OdDbEntity::composeDefaultGroups(groups);
-    composeVertex(groups, kMarker, kMeshVertex);
-}
-
-OdGePoint3d OdDbPolygonMeshVertex::position() const
-{
-    return getPoint3d(kMarker, 10);
-}
-
-void OdDbPolygonMeshVertex::setPosition(const OdGePoint3d& position)
-{
-    putPoint(kMarker, 10, position, kOrder);
-}
-
-OdDb::Vertex3dType OdDbPolygonMeshVertex::vertexType() const
-{
-    return type3dOf(vertexFlags(kMarker));
-}
-
-void OdDbPolygonMeshVertex::setVertexType(OdDb::Vertex3dType type)
-{
-    setVertexFlags(kMarker, flagsFor3dType(vertexFlags(kMarker), type));
-}
-
-OdResult OdDbPolygonMeshVertex::getGeomExtents(OdGeExtents3d& extents) const
-{
-    return pointExtents(position(), extents);
-}
-
-OdResult OdDbPolygonMeshVertex::transformBy(const OdGeMatrix3d& transform)
-{
-    setPosition(transform * position());
-    return eOk;
-}
+template class OdDbWorldVertex<OdDb3dPolylineVertex>;
+template class OdDbWorldVertex<OdDbPolygonMeshVertex>;
 
 // ---- OdDbPolyFaceMeshVertex ----
 

@@ -76,14 +76,12 @@ public:
 };
 typedef OdSmartPtr<OdDb2dVertex> OdDb2dVertexPtr;
 
-// A vertex of a 3-D polyline, in world coordinates.
-class OdDb3dPolylineVertex : public OdDbVertex
+// The vertices of 3-D polylines and of polygon meshes, in world coordinates:
+// the same groups, each under the marker of the class that derives from this.
+template <typename Derived>
+class OdDbWorldVertex : public OdDbVertex
 {
-    ODRX_DECLARE_MEMBERS(OdDb3dPolylineVertex);
-
 public:
-    static constexpr const char* kMarker = "AcDb3dPolylineVertex";
-
     OdGePoint3d position() const;
     void setPosition(const OdGePoint3d& position);
     OdDb::Vertex3dType vertexType() const;
@@ -93,24 +91,24 @@ public:
     OdResult transformBy(const OdGeMatrix3d& transform) override;
     void composeDefaultGroups(OdDxfGroupList& groups) const override;
 };
+
+// A vertex of a 3-D polyline.
+class OdDb3dPolylineVertex : public OdDbWorldVertex<OdDb3dPolylineVertex>
+{
+    ODRX_DECLARE_MEMBERS(OdDb3dPolylineVertex);
+
+public:
+    static constexpr const char* kMarker = "AcDb3dPolylineVertex";
+};
 typedef OdSmartPtr<OdDb3dPolylineVertex> OdDb3dPolylineVertexPtr;
 
-// A vertex of a polygon mesh, in world coordinates.
-class OdDbPolygonMeshVertex : public OdDbVertex
+// A vertex of a polygon mesh.
+class OdDbPolygonMeshVertex : public OdDbWorldVertex<OdDbPolygonMeshVertex>
 {
     ODRX_DECLARE_MEMBERS(OdDbPolygonMeshVertex);
 
 public:
     static constexpr const char* kMarker = "AcDbPolygonMeshVertex";
-
-    OdGePoint3d position() const;
-    void setPosition(const OdGePoint3d& position);
-    OdDb::Vertex3dType vertexType() const;
-    void setVertexType(OdDb::Vertex3dType type);
-
-    OdResult getGeomExtents(OdGeExtents3d& extents) const override;
-    OdResult transformBy(const OdGeMatrix3d& transform) override;
-    void composeDefaultGroups(OdDxfGroupList& groups) const override;
 };
 typedef OdSmartPtr<OdDbPolygonMeshVertex> OdDbPolygonMeshVertexPtr;
 
