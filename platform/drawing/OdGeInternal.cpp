@@ -1,12 +1,12 @@
 #include "drawing/OdGeInternal.h"
 
-#include <stdexcept>
+#include "drawing/OdError.h"
 
 namespace OdGeInternal {
 
 void raiseInvalidInput(const char* what)
 {
-    throw std::invalid_argument(what);
+    throw OdError(eInvalidInput, OdString(what));
 }
 
 namespace {
