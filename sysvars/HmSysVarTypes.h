@@ -16,18 +16,7 @@
 #include <type_traits>
 #include <variant>
 
-#if __has_include("drawing/OdDbTypes.h")
 #include "drawing/OdDbTypes.h"
-#else
-// Until the database's enumerations land: the two the variables use, as
-// opaque 32-bit enumerations (the values are hundredths of a millimetre with
-// -1, -2, -3 for by layer, by block and the default; and 0, 1, 2 for the proxy
-// display modes).
-namespace OdDb {
-enum LineWeight : int;
-enum ProxyImage : int;
-} // namespace OdDb
-#endif
 
 enum class HmSysVarType : OdUInt8 {
     Bool,
