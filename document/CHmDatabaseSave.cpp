@@ -194,6 +194,8 @@ private:
     // Backup and rename; false with the result filled on failure.
     bool PutInPlace();
 
+    // The version a begin-save veto hears of.
+    int AnnouncedVersion() const;
     void Fail(CHmSaveStatus status, const QString& message, unsigned int boxType = kBoxWarning);
     void RestoreAfterFailure();
     void ClaimOwnFile();
@@ -241,6 +243,19 @@ void Save::RestoreAfterFailure()
     // save that did not happen leaves the drawing as it was.
     if (m_clearedReadOnly)
         m_own.SetReadOnly(true);
+}
+
+int Save::AnnouncedVersion() const
+{
+    switch (m_target.GetFileType()) {
+    case CHmFileData::kQdx:
+        return m_target.GetQdxVersion();
+    case CHmFileData::kDwf:
+    case CHmFileData::kShp:
+        return 0;
+    default:
+        return int(m_target.GetFileVersion());
+    }
 }
 
 bool Save::Admit()
@@ -431,6 +446,16 @@ CHmSaveResult Save::Run()
     OdRxEventImpl* editor = Editor();
     if (editor)
         editor->FireBeginSave(&m_db, OdString(m_targetName));
+    if (m_options.vetoSave && m_options.vetoSave(OdString(m_targetName), m_target.GetFileType(), AnnouncedVersion())) {
+        SetClaim(m_targetName, false);
+        m_result.status = CHmSaveStatus::kVetoed;
+        m_result.temporaryFile = CHmString();
+        if (editor)
+            editor->FireAbortSave(&m_db);
+        RestoreAfterFailure();
+        ClaimOwnFile();
+        return m_result;
+    }
 
     bool done = false;
     try {

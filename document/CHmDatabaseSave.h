@@ -53,6 +53,12 @@ struct CHmSaveOptions
     // The format modules for QDX, DWF and SHP files; null: those formats
     // cannot be written.
     CHmIO* formatModules = nullptr;
+    // Asked after the reactors heard beginSave, with the target's name, its
+    // file type and the version it is written in (the QDX version for QDX,
+    // 0 for DWF and SHP, else the file version); true vetoes the save, which
+    // then ends with abortSave and writes nothing. The database class hands
+    // this on to the editor's vetoable begin-save notification.
+    std::function<bool(const OdString& fileName, int fileType, int version)> vetoSave;
     // Called right before the drawing library writes: the database class
     // freezes the total editing time into the header here.
     std::function<void()> freezeEditingTime;
@@ -77,6 +83,8 @@ enum class CHmSaveStatus
     kFormatRefused,
     // Nothing written: another instance or user has the target open.
     kInUseElsewhere,
+    // Nothing written: vetoed when the save began.
+    kVetoed,
     // The writer failed; the temporary file is removed.
     kWriteFailed,
     // The complete new drawing is in the temporary file, but the backup copy

@@ -162,6 +162,21 @@ bool CHmIOImpl::WriteShpFile(OdDbDatabasePtr database, const CHmString& path)
     return false;
 }
 
+OdDbDatabasePtr CHmIOImpl::ReadFile(int fileType, const CHmString& path, int& qdxVersion)
+{
+    switch (fileType) {
+    case kQdxFileType:
+        return ReadQdxFile(path, qdxVersion);
+    case kDwfFileType:
+        return ReadDwfFile(path);
+    case kShpFileType:
+        return ReadShpFile(path);
+    default:
+        m_lastError = CHmString(Tr("Files of this kind are not read by a format module."));
+        return OdDbDatabasePtr();
+    }
+}
+
 void CHmIOImpl::FreeModules()
 {
     for (int module = kQdxModule; module <= kShpModule; ++module) {

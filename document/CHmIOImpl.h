@@ -33,6 +33,11 @@ public:
     OdDbDatabasePtr ReadShpFile(const CHmString& path) override;
     bool WriteShpFile(OdDbDatabasePtr database, const CHmString& path) override;
 
+    // The read of a file type's module (3 QDX with qdxVersion in and out,
+    // 4 DWF, 6 SHP): what the host services' format-module reader calls.
+    // Null for other file types, with the reason in GetLastError.
+    OdDbDatabasePtr ReadFile(int fileType, const CHmString& path, int& qdxVersion);
+
     // Gives every loaded module back to the linker and forgets its handle.
     void FreeModules();
 

@@ -255,6 +255,53 @@ TEST_F(FormatModules, TheQdxVersionGoesInAndComesBack)
     EXPECT_EQ(version, 17);
 }
 
+TEST_F(FormatModules, ReadingByFileTypeReachesTheModuleOfThatType)
+{
+    struct Case
+    {
+        int fileType;
+        const char* module;
+    };
+    const Case cases[] = {{3, "HMQDXIO.DLL"}, {4, "HMDWFIO.DLL"}, {6, "HMSHPIO.DLL"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        int version = 14;
+        EXPECT_TRUE(io.ReadFile(c.fileType, CHmString(path("a")), version).isNull());
+        EXPECT_TRUE(io.GetLastError().qstring().contains(QString::fromLatin1(c.module)));
+        Register(c.module);
+        const int calls = Fake().calls;
+        EXPECT_FALSE(io.ReadFile(c.fileType, CHmString(path("a")), version).isNull());
+        EXPECT_EQ(Fake().calls, calls + 1);
+        EXPECT_EQ(version, c.fileType == 3 ? 17 : 14);
+    }
+    int version = 14;
+    EXPECT_TRUE(io.ReadFile(1, CHmString(path("a.dxf")), version).isNull());
+    EXPECT_FALSE(io.GetLastError().isEmpty());
+}
+
+TEST_F(FormatModules, ASaveVetoHearsTheVersionOfItsFormat)
+{
+    Register("HMQDXIO.DLL");
+    Register("HMSHPIO.DLL");
+    const QString own = path("own.dxf");
+    CHmFileData facts = MakeOwnDxf(own, 1);
+    OdDbDatabasePtr db = ReadDrawing(own);
+    std::vector<QString> asked;
+    options.vetoSave = [&](const OdString&, int fileType, int version) {
+        asked.push_back(QStringLiteral("%1 %2").arg(fileType).arg(version));
+        return true;
+    };
+    CHmFileData qdx = facts;
+    qdx.SetFileName(OdString(path("a.qdx")));
+    qdx.SetFileType(CHmFileData::kQdx);
+    qdx.SetQdxVersion(17);
+    EXPECT_EQ(SaveDatabaseWithBackup(*db, facts, &qdx, options).status, CHmSaveStatus::kVetoed);
+    EXPECT_EQ(SaveDatabaseAs(*db, facts, CHmString(path("a.shp")), options).status, CHmSaveStatus::kVetoed);
+    EXPECT_EQ(asked, (std::vector<QString>{"3 17", "6 0"}));
+    EXPECT_EQ(Fake().calls, 0);
+    EXPECT_EQ(entries(), QStringList{"own.dxf"});
+}
+
 TEST_F(FormatModules, ASaveInAModuleFormatWritesTheTemporaryFileThroughTheModule)
 {
     Register("HMSHPIO.DLL");

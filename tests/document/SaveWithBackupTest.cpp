@@ -384,6 +384,36 @@ TEST_F(SaveWithBackup, AFileOpenElsewhereIsNotReplaced)
     EXPECT_EQ(facts.GetFileName().qString(), plan);
 }
 
+TEST_F(SaveWithBackup, AVetoAtTheBeginningWritesNothing)
+{
+    const QString plan = path("plan.dxf");
+    CHmFileData facts = MakeOwnDxf(plan, 1);
+    const QByteArray original = FileBytes(plan);
+    OdDbDatabasePtr db = ReadDrawing(plan);
+    WriteBytes(plan + QStringLiteral(".tmp"), "left from before");
+    claims.held.insert(plan);
+    std::vector<QString> asked;
+    options.vetoSave = [&](const OdString& name, int fileType, int version) {
+        asked.push_back(QStringLiteral("%1 %2 %3").arg(name.qString()).arg(fileType).arg(version));
+        return true;
+    };
+
+    const CHmSaveResult result = SaveDatabaseWithBackup(*db, facts, nullptr, options);
+
+    EXPECT_EQ(result.status, CHmSaveStatus::kVetoed);
+    EXPECT_EQ(asked, std::vector<QString>{plan + QStringLiteral(" 1 31")});
+    EXPECT_EQ(recorder->events, (std::vector<QString>{"begin " + plan, "abort"}));
+    EXPECT_EQ(FileBytes(plan), original);
+    EXPECT_EQ(entries(), QStringList{"plan.dxf"});
+    EXPECT_EQ(claims.held, std::set<QString>{plan});
+    EXPECT_EQ(titled, 0);
+    EXPECT_TRUE(services.boxes.empty());
+
+    // Not vetoed, the same save goes through.
+    options.vetoSave = [](const OdString&, int, int) { return false; };
+    EXPECT_TRUE(SaveDatabaseWithBackup(*db, facts, nullptr, options).Saved());
+}
+
 TEST_F(SaveWithBackup, OldVersionsAreWrittenAs2013AndRelease12StaysRelease12)
 {
     struct Case
