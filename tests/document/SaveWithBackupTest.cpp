@@ -4,6 +4,8 @@
 
 #include "SaveTestSupport.h"
 
+#include "host/CHmHostAppServicesImpl.h"
+
 #include "drawing/OdDbDatabase.h"
 
 #include <QDir>
@@ -437,6 +439,37 @@ TEST_F(SaveWithBackup, OldVersionsAreWrittenAs2013AndRelease12StaysRelease12)
         EXPECT_TRUE(FileBytes(plan).contains(QByteArray("$ACADVER\n  1\n") + c.written))
             << FileBytes(plan).left(200).toStdString();
     }
+}
+
+TEST_F(SaveWithBackup, RealsAreWrittenWithTheDxfPrecisionOfTheApplication)
+{
+    OdStaticRxObject<CHmHostAppServicesImpl> host;
+    host.setDXFPREC(4);
+    const QString plan = path("plan.dxf");
+    CHmFileData facts = MakeOwnDxf(plan, 0);
+    OdDbDatabasePtr db = ReadDrawing(plan);
+    AddCircle(db.get(), 1.23456789);
+
+    ASSERT_TRUE(SaveDatabaseWithBackup(*db, facts, nullptr, options).Saved());
+    const QByteArray written = FileBytes(plan);
+    EXPECT_TRUE(written.contains("\n1.235\n")) << "radius with four significant digits";
+    EXPECT_FALSE(written.contains("1.2345"));
+}
+
+TEST_F(SaveWithBackup, AFolderThatDoesNotExistIsAWriteFailure)
+{
+    const QString own = path("own.dxf");
+    CHmFileData facts = MakeOwnDxf(own, 1);
+    OdDbDatabasePtr db = ReadDrawing(own);
+    const QString target = path("missing/plan.dxf");
+
+    const CHmSaveResult result = SaveDatabaseAs(*db, facts, CHmString(target), options);
+
+    EXPECT_EQ(result.status, CHmSaveStatus::kWriteFailed);
+    EXPECT_TRUE(result.message.qstring().contains(target + QStringLiteral(".tmp")));
+    EXPECT_EQ(entries(), QStringList{"own.dxf"});
+    EXPECT_EQ(recorder->events, (std::vector<QString>{"begin " + target, "abort"}));
+    EXPECT_EQ(facts.GetFileName().qString(), own);
 }
 
 TEST_F(SaveWithBackup, TheNewFileKeepsTheOldOnesPermissions)
