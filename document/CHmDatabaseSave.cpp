@@ -199,6 +199,9 @@ private:
     void Fail(CHmSaveStatus status, const QString& message, unsigned int boxType = kBoxWarning);
     void RestoreAfterFailure();
     void ClaimOwnFile();
+    // A save that began and will not end well: the reactors hear abortSave,
+    // the drawing's mark and claim are as before.
+    void Abandon();
     void SetClaim(const QString& fileName, bool inUse);
 
     OdDbDatabase& m_db;
@@ -211,6 +214,7 @@ private:
     QString m_destination;
     QString m_temporary;
     CHmSaveResult m_result;
+    OdRxEventImpl* m_editor = nullptr;
     bool m_clearedReadOnly = false;
     bool m_releasedOwnClaim = false;
 };
@@ -427,6 +431,14 @@ bool Save::PutInPlace()
     return true;
 }
 
+void Save::Abandon()
+{
+    if (m_editor)
+        m_editor->FireAbortSave(&m_db);
+    RestoreAfterFailure();
+    ClaimOwnFile();
+}
+
 CHmSaveResult Save::Run()
 {
     CHmIncrementalTimerHelper timer("Save file", true, true, false);
@@ -443,31 +455,23 @@ CHmSaveResult Save::Run()
     // Left from an interrupted save.
     QFile::remove(m_temporary);
 
-    OdRxEventImpl* editor = Editor();
-    if (editor)
-        editor->FireBeginSave(&m_db, OdString(m_targetName));
-    if (m_options.vetoSave && m_options.vetoSave(OdString(m_targetName), m_target.GetFileType(), AnnouncedVersion())) {
-        SetClaim(m_targetName, false);
-        m_result.status = CHmSaveStatus::kVetoed;
-        m_result.temporaryFile = CHmString();
-        if (editor)
-            editor->FireAbortSave(&m_db);
-        RestoreAfterFailure();
-        ClaimOwnFile();
-        return m_result;
-    }
-
+    m_editor = Editor();
     bool done = false;
     try {
-        done = WriteTemporary();
+        if (m_editor)
+            m_editor->FireBeginSave(&m_db, OdString(m_targetName));
+        if (m_options.vetoSave
+            && m_options.vetoSave(OdString(m_targetName), m_target.GetFileType(), AnnouncedVersion())) {
+            m_result.status = CHmSaveStatus::kVetoed;
+            m_result.temporaryFile = CHmString();
+        } else {
+            done = WriteTemporary();
+        }
     } catch (...) {
         SetClaim(m_targetName, false);
         QFile::remove(m_temporary);
         m_result.temporaryFileKept = false;
-        if (editor)
-            editor->FireAbortSave(&m_db);
-        RestoreAfterFailure();
-        ClaimOwnFile();
+        Abandon();
         throw;
     }
     SetClaim(m_targetName, false);
@@ -477,23 +481,22 @@ CHmSaveResult Save::Run()
     if (!done) {
         if (!m_result.temporaryFileKept)
             QFile::remove(m_temporary);
-        if (editor)
-            editor->FireAbortSave(&m_db);
-        RestoreAfterFailure();
-        ClaimOwnFile();
+        Abandon();
         return m_result;
     }
 
-    if (m_options.markTitled)
-        m_options.markTitled();
+    // The file is in place: the drawing takes its facts before anyone hears
+    // of it, so a reactor sees the drawing as saved.
     m_result.status = CHmSaveStatus::kSaved;
-    if (editor)
-        editor->FireSaveComplete(&m_db, OdString(m_targetName));
     if (m_givenTarget) {
         m_own.CopyFrom(m_target);
         m_own.SetReadOnly(!MayBeWritten(m_own.GetFileName()));
     }
     ClaimOwnFile();
+    if (m_options.markTitled)
+        m_options.markTitled();
+    if (m_editor)
+        m_editor->FireSaveComplete(&m_db, OdString(m_targetName));
     return m_result;
 }
 

@@ -416,6 +416,58 @@ TEST_F(SaveWithBackup, AVetoAtTheBeginningWritesNothing)
     EXPECT_TRUE(SaveDatabaseWithBackup(*db, facts, nullptr, options).Saved());
 }
 
+TEST_F(SaveWithBackup, ReactorsHearOfTheSaveWhenTheDrawingCarriesItsNewName)
+{
+    const QString own = path("own.dxf");
+    CHmFileData facts = MakeOwnDxf(own, 1);
+    OdDbDatabasePtr db = ReadDrawing(own);
+    class Reader : public OdEditorReactor
+    {
+    public:
+        const CHmFileData* facts = nullptr;
+        QString nameAtBegin;
+        QString nameAtComplete;
+        void beginSave(OdDbDatabase*, const OdString&) override { nameAtBegin = facts->GetFileName().qString(); }
+        void saveComplete(OdDbDatabase*, const OdString&) override
+        {
+            nameAtComplete = facts->GetFileName().qString();
+        }
+    };
+    OdSmartPtr<Reader> reader = OdRxObjectImpl<Reader>::createObject();
+    reader->facts = &facts;
+    odedEditor()->addReactor(reader.get());
+    const bool saved = SaveDatabaseAs(*db, facts, CHmString(path("new.dxf")), options).Saved();
+    odedEditor()->removeReactor(reader.get());
+
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(reader->nameAtBegin, own);
+    EXPECT_EQ(reader->nameAtComplete, path("new.dxf"));
+}
+
+TEST_F(SaveWithBackup, AReactorThrowingAtTheBeginningAbandonsTheSave)
+{
+    const QString plan = path("plan.dxf");
+    CHmFileData facts = MakeOwnDxf(plan, 1);
+    const QByteArray original = FileBytes(plan);
+    OdDbDatabasePtr db = ReadDrawing(plan);
+    claims.held.insert(plan);
+    class Thrower : public OdEditorReactor
+    {
+    public:
+        void beginSave(OdDbDatabase*, const OdString&) override { throw OdError(eInvalidInput); }
+    };
+    OdSmartPtr<Thrower> thrower = OdRxObjectImpl<Thrower>::createObject();
+    odedEditor()->addReactor(thrower.get());
+    EXPECT_THROW(SaveDatabaseWithBackup(*db, facts, nullptr, options), OdError);
+    odedEditor()->removeReactor(thrower.get());
+
+    EXPECT_EQ(recorder->events, (std::vector<QString>{"begin " + plan, "abort"}));
+    EXPECT_EQ(FileBytes(plan), original);
+    EXPECT_EQ(entries(), QStringList{"plan.dxf"});
+    EXPECT_EQ(claims.held, std::set<QString>{plan});
+    EXPECT_EQ(titled, 0);
+}
+
 TEST_F(SaveWithBackup, OldVersionsAreWrittenAs2013AndRelease12StaysRelease12)
 {
     struct Case
