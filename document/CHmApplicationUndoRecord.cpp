@@ -45,21 +45,21 @@ std::optional<HmSysVarType> HeaderValueType(OdInt16 id)
 {
     switch (id) {
     case HmSysVarUndo_UCSORG:
-    case 4574: // PUCSORG
+    case ApplicationUndoRecord::kPUCSORGId:
         return HmSysVarType::Point3d;
     case HmSysVarUndo_UCSXDIR:
     case HmSysVarUndo_UCSYDIR:
-    case 4575: // PUCSXDIR
-    case 4576: // PUCSYDIR
+    case ApplicationUndoRecord::kPUCSXDIRId:
+    case ApplicationUndoRecord::kPUCSYDIRId:
         return HmSysVarType::Vector3d;
-    case 4568: // DWGCODEPAGE
+    case ApplicationUndoRecord::kDWGCODEPAGEId:
         return HmSysVarType::CodePage;
-    case 4569: // TDUCREATE
-    case 4570: // TDUUPDATE
-    case 4571: // TDINDWG
-    case 4572: // TDUSRTIMER
+    case ApplicationUndoRecord::kTDUCREATEId:
+    case ApplicationUndoRecord::kTDUUPDATEId:
+    case ApplicationUndoRecord::kTDINDWGId:
+    case ApplicationUndoRecord::kTDUSRTIMERId:
         return HmSysVarType::Date;
-    case 4573: // PSTYLEMODE
+    case ApplicationUndoRecord::kPSTYLEMODEId:
         return HmSysVarType::Bool;
     default:
         return std::nullopt;
@@ -257,8 +257,14 @@ OdDbObjectIdArray ApplicationUndoRecord::ReadIds(OdDbDwgFiler* filer)
 
 ApplicationUndoRecord::Record ApplicationUndoRecord::Read(OdDbDwgFiler* filer, bool& readable)
 {
+    const OdInt16 id = filer->rdInt16();
+    return ReadPayload(filer, id, readable);
+}
+
+ApplicationUndoRecord::Record ApplicationUndoRecord::ReadPayload(OdDbDwgFiler* filer, OdInt16 id, bool& readable)
+{
     Record record;
-    record.id = filer->rdInt16();
+    record.id = id;
     record.kind = KindOf(record.id);
     readable = true;
     switch (record.kind) {

@@ -74,6 +74,17 @@ public:
     static constexpr OdInt16 kRefEditWorkingSetId = 4578;
     static constexpr OdInt16 kRefEditBaseTranslationId = 4579;
     static constexpr OdInt16 kLastId = kRefEditBaseTranslationId;
+    // The header variables the database class sets with a record (the UCS
+    // setters use HmSysVarUndo_UCSORG and its two siblings).
+    static constexpr OdInt16 kDWGCODEPAGEId = 4568;
+    static constexpr OdInt16 kTDUCREATEId = 4569;
+    static constexpr OdInt16 kTDUUPDATEId = 4570;
+    static constexpr OdInt16 kTDINDWGId = 4571;
+    static constexpr OdInt16 kTDUSRTIMERId = 4572;
+    static constexpr OdInt16 kPSTYLEMODEId = 4573;
+    static constexpr OdInt16 kPUCSORGId = 4574;
+    static constexpr OdInt16 kPUCSXDIRId = 4575;
+    static constexpr OdInt16 kPUCSYDIRId = 4576;
 
     enum class Kind {
         Unknown,          // nothing is known of its payload
@@ -144,6 +155,8 @@ public:
     // identifier, a damaged value): what follows in the filer is then not
     // where a next record would start.
     static Record Read(OdDbDwgFiler* filer, bool& readable);
+    // The same when the identifier has been read already.
+    static Record ReadPayload(OdDbDwgFiler* filer, OdInt16 id, bool& readable);
 
 private:
     static void WriteIds(OdDbDwgFiler* filer, const OdDbObjectIdArray& ids);

@@ -99,37 +99,44 @@ bool CHmApplicationUndoReplay::Apply(OdDbDwgFiler* filer, OdRxClass* objectClass
     m_target.ClearLastCommandName();
     const OdUInt64 start = filer->tell();
     const OdInt16 id = filer->rdInt16();
-    filer->seek(OdInt64(start), OdDb::kSeekFromStart);
-    if (id < kHmFirstApplicationUndoId || objectClass != OdDbDatabase::desc())
+    if (id < kHmFirstApplicationUndoId || objectClass != OdDbDatabase::desc()) {
+        filer->seek(OdInt64(start), OdDb::kSeekFromStart);
         return false;
+    }
+    Replay(id, filer);
+    return true;
+}
 
+void CHmApplicationUndoReplay::ApplyFromIdentifier(OdInt16 id, OdDbDwgFiler* filer)
+{
+    m_target.ClearLastCommandName();
+    Replay(id, filer);
+}
+
+void CHmApplicationUndoReplay::Replay(OdInt16 id, OdDbDwgFiler* filer)
+{
+    const OdUInt64 here = filer->tell();
     filer->seek(0, OdDb::kSeekFromEnd);
     const OdUInt64 end = filer->tell();
-    filer->seek(OdInt64(start), OdDb::kSeekFromStart);
+    filer->seek(OdInt64(here), OdDb::kSeekFromStart);
 
     for (;;) {
         bool readable = false;
-        const ApplicationUndoRecord::Record record = ApplicationUndoRecord::Read(filer, readable);
-        if (readable)
-            ApplyRecord(record);
+        const ApplicationUndoRecord::Record record = ApplicationUndoRecord::ReadPayload(filer, id, readable);
         if (!readable)
-            return true;
+            return;
+        ApplyRecord(record);
 
         // Another record of ours may follow when its writer did not open a
         // record of its own; anything else is left where it is.
         const OdUInt64 next = filer->tell();
         if (next >= end)
-            return true;
-        const void* address = filer->rdAddress();
-        bool ours = address == OdDbDatabase::desc() && filer->tell() < end;
-        if (ours) {
-            const OdUInt64 atId = filer->tell();
-            ours = filer->rdInt16() >= kHmFirstApplicationUndoId;
-            filer->seek(OdInt64(atId), OdDb::kSeekFromStart);
-        }
-        if (!ours) {
+            return;
+        const bool ourClass = filer->rdAddress() == OdDbDatabase::desc() && filer->tell() < end;
+        id = ourClass ? filer->rdInt16() : OdInt16(0);
+        if (id < kHmFirstApplicationUndoId) {
             filer->seek(OdInt64(next), OdDb::kSeekFromStart);
-            return true;
+            return;
         }
     }
 }

@@ -145,7 +145,13 @@ public:
     // Errors of setters, of the filer or of the drawing library pass through.
     bool Apply(OdDbDwgFiler* filer, OdRxClass* objectClass);
 
+    // The same for a caller that has read the identifier of a record of the
+    // database class already and found it to be the application's (4096 or
+    // more); the filer stands after the identifier.
+    void ApplyFromIdentifier(OdInt16 id, OdDbDwgFiler* filer);
+
 private:
+    void Replay(OdInt16 id, OdDbDwgFiler* filer);
     void ApplyRecord(const ApplicationUndoRecord::Record& record);
     void ApplyCommandMarker(const CHmCommandUndoMarker& marker);
     void ApplyVariable(const ApplicationUndoRecord::Record& record);
