@@ -12,6 +12,7 @@
 
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbLine.h"
+#include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdError.h"
 
 #include <gtest/gtest.h>
@@ -373,4 +374,33 @@ TEST_F(ApplicationUndoReplayTest, WorkingSetAndBaseTranslationRecordsAlternate)
     db->startUndoRecord();
     db->undo();
     EXPECT_EQ(TopOf("REFEDIT").GetWorkingSet(), OdDbObjectIdArray{b});
+}
+
+TEST_F(ApplicationUndoReplayTest, AnExternalReferenceWhoseDrawingIsNotThereRedrawsNoBlock)
+{
+    Document document;
+    site.document = &document;
+    OdDbObjectId referenceBlock;
+    {
+        OdDbSymbolTablePtr blocks = db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+        OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::createObject();
+        record->setName(OdString(u"XREF1"));
+        referenceBlock = blocks->add(record);
+    }
+    CHmRefEditSettings entry;
+    entry.blockId = db->getModelSpaceId();
+    entry.xrefBlockId = referenceBlock;
+    Stack("REFEDIT").Push(entry);
+
+    db->startUndoRecord();
+    ApplicationUndoRecord::WriteRefEditState(db.get(), CHmRefEditUndoState{true, true, OdString(u"DOOR"), {}});
+    db->startUndoRecord();
+    db->undo();
+    EXPECT_EQ(document.calls.value(2), QStringLiteral("redraw null 0 8"));
+    EXPECT_EQ(TopOf("REFEDIT").blockId, db->getModelSpaceId());
+    // The edit of the reference's own block needs no look-up.
+    TopOf("REFEDIT").blockId = referenceBlock;
+    document.calls.clear();
+    db->redo();
+    EXPECT_EQ(document.calls.value(2), QStringLiteral("redraw block 8 0"));
 }
