@@ -10,6 +10,7 @@
 #include "drawing/OdDbFiler.h"
 #include "drawing/OdDbHostAppServices.h"
 #include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdError.h"
 #include "kernel/CHmDatabaseHistory.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
@@ -130,15 +131,24 @@ void CHmApplicationUndoReplay::Replay(OdInt16 id, OdDbDwgFiler* filer)
         // Another record of ours may follow when its writer did not open a
         // record of its own; anything else is left where it is.
         const OdUInt64 next = filer->tell();
-        if (next >= end)
-            return;
-        const bool ourClass = filer->rdAddress() == OdDbDatabase::desc() && filer->tell() < end;
-        id = ourClass ? filer->rdInt16() : OdInt16(0);
-        if (id < kHmFirstApplicationUndoId) {
+        if (next >= end || !NextRecordIsOurs(filer, id)) {
             filer->seek(OdInt64(next), OdDb::kSeekFromStart);
             return;
         }
     }
+}
+
+bool CHmApplicationUndoReplay::NextRecordIsOurs(OdDbDwgFiler* filer, OdInt16& id)
+{
+    // Only a look ahead: bytes too few for a head end the reading quietly.
+    try {
+        if (filer->rdAddress() != OdDbDatabase::desc())
+            return false;
+        id = filer->rdInt16();
+    } catch (const OdError&) {
+        return false;
+    }
+    return id >= kHmFirstApplicationUndoId;
 }
 
 void CHmApplicationUndoReplay::ApplyRecord(const ApplicationUndoRecord::Record& record)

@@ -152,6 +152,9 @@ public:
 
 private:
     void Replay(OdInt16 id, OdDbDwgFiler* filer);
+    // Reads the head of a record that follows in the same filer; true, with
+    // its identifier, when it is the application's.
+    static bool NextRecordIsOurs(OdDbDwgFiler* filer, OdInt16& id);
     void ApplyRecord(const ApplicationUndoRecord::Record& record);
     void ApplyCommandMarker(const CHmCommandUndoMarker& marker);
     void ApplyVariable(const ApplicationUndoRecord::Record& record);

@@ -221,6 +221,16 @@ TEST_F(ApplicationUndoReplayTest, AnIgnoredRecordDoesNotMisalignTheRecordAfterIt
     // The setter recorded what it replaced, so redo goes back.
     db->redo();
     EXPECT_DOUBLE_EQ(db->circleRad, 5.0);
+
+    // Bytes too few for another record after the last one are left alone.
+    db->startUndoRecord();
+    OdDbDwgFiler* filer = ApplicationUndoRecord::Begin(db.get(), HmSysVar_CIRCLERAD);
+    CHmResBufVariant(6.0).Write(filer);
+    filer->wrInt8(1);
+    filer->wrInt8(2);
+    db->startUndoRecord();
+    EXPECT_EQ(CodeOf([&] { db->undo(); }), eOk);
+    EXPECT_DOUBLE_EQ(db->circleRad, 6.0);
 }
 
 TEST_F(ApplicationUndoReplayTest, AfterAnUnknownIdentifierNothingMoreIsReadButTheNextRecordApplies)
