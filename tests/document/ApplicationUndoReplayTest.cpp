@@ -127,6 +127,18 @@ TEST_F(ApplicationUndoReplayTest, ACommandGoesBackAndForthWithItsLine)
                                          QStringLiteral("\nUndo LINE"), QStringLiteral("\nRedo LINE")}));
 }
 
+TEST_F(ApplicationUndoReplayTest, AnApplicationVariableSetWithoutADrawingLeavesNothingToUndo)
+{
+    environment.drawing = nullptr;
+    Marker("APERTURE");
+    host.setAPERTURE(30);
+    db->startUndoRecord();
+    db->undo();
+    EXPECT_EQ(host.getAPERTURE(), 30);
+    EXPECT_EQ(site.printed, QStringList{QStringLiteral("\nUndo APERTURE")});
+    EXPECT_TRUE(site.appSets.empty());
+}
+
 TEST_F(ApplicationUndoReplayTest, UndoingBackToAMarkPrintsNothingButStillLeavesTheRedoMarker)
 {
     Marker("LINE");

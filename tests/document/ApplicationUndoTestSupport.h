@@ -6,11 +6,10 @@
 // what the replay asks of the rest of the program; a document that notes
 // what a reference edit changes.
 
+#include "document/CHmApplicationUndoEnvironment.h"
 #include "document/CHmApplicationUndoRecord.h"
 #include "document/CHmApplicationUndoReplay.h"
 #include "document/CHmDatabaseHistoryImpl.h"
-
-#include "sysvars/CHmSysVarEnvironment.h"
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbFiler.h"
@@ -163,19 +162,17 @@ public:
     CHmRefEditUndoDocument* FindDocument(OdDbDatabase*) override { return document; }
 };
 
-// The application set path's undo record goes into one drawing, as the
-// active document's would.
-class Environment : public CHmSysVarEnvironment
+// The application set path's records go into this drawing, as into the
+// current document's.
+class Environment : public CHmApplicationUndoEnvironment
 {
 public:
     OdDbDatabase* drawing = nullptr;
     void FireSysVarWillChange(const OdString&) override {}
     void FireSysVarChanged(const OdString&) override {}
-    void WriteUndoRecord(HmSysVarId id, const CHmResBufVariant& oldValue) override
-    {
-        if (drawing)
-            ApplicationUndoRecord::WriteVariable(drawing, OdInt16(id), oldValue);
-    }
+
+protected:
+    OdDbDatabase* ActiveDrawing() override { return drawing; }
 };
 
 } // namespace ApplicationUndoTest
