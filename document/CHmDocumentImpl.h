@@ -26,6 +26,7 @@
 #include <QTextDocument>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CHmDocumentImpl;
@@ -52,6 +53,17 @@ public:
     static CHmDocumentImplPtr Create();
     // The document behind any of its faces; null for another object.
     static CHmDocumentImpl* From(CHmDocument* document);
+
+    // Tells the document manager that a listed document's drawing was
+    // attached (true) or is being detached (false), for its reactors'
+    // DatabaseAttached and DatabaseDetached. The manager installs it; none by
+    // default.
+    typedef std::function<void(CHmDocument* document, bool attached)> DatabaseBindingNotifier;
+    static void SetDatabaseBindingNotifier(DatabaseBindingNotifier notifier);
+
+    // Unique for the run: tells documents apart even when one is made at the
+    // address of one destroyed before.
+    uint64_t GetSerial() const { return m_serial; }
 
     // The run-time class "CHmDocumentImpl"; made and removed by the system
     // services at start-up and shutdown.
@@ -143,7 +155,6 @@ public:
     void objectErased(const OdDbDatabase* db, const OdDbObject* object, bool erased = true) override;
     void headerSysVarChanged(const OdDbDatabase* db, const OdString& name) override;
     void headerSysVar_TILEMODE_Changed(const OdDbDatabase* db) override;
-    void goodbye(const OdDbDatabase* db) override;
 
     // ---- layout-manager reactions ------------------------------------------------------------
     void layoutRenamed(const OdString& oldName, const OdString& newName, const OdDbObjectId& layoutId) override;
@@ -167,6 +178,7 @@ private:
     void RefreshStatusBar();
     QSize GetDrawingSize() const;
 
+    const uint64_t m_serial;
     uint16_t m_number = 0;
     OdDbDatabasePtr m_database;
     std::unique_ptr<CHmDocumentCommandContext> m_commandContext;
