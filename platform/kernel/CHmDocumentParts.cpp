@@ -49,3 +49,29 @@ std::vector<CHmDocumentPartsFactory*> HmDocumentPartsFactories()
     const std::vector<CHmDocumentPartsFactory*>& factories = Factories();
     return std::vector<CHmDocumentPartsFactory*>(factories.rbegin(), factories.rend());
 }
+
+// ---- sheet plot settings --------------------------------------------------------------------
+
+#include "kernel/CHmSheetPlotSettings.h"
+
+CHmSheetPlotSettings::~CHmSheetPlotSettings() = default;
+
+namespace {
+
+CHmSheetPlotSettings*& SheetPlotSettings()
+{
+    static CHmSheetPlotSettings* table = nullptr;
+    return table;
+}
+
+} // namespace
+
+void SetHmSheetPlotSettings(CHmSheetPlotSettings* table)
+{
+    SheetPlotSettings() = table;
+}
+
+CHmSheetPlotSettings* GetHmSheetPlotSettings()
+{
+    return SheetPlotSettings();
+}
