@@ -4,7 +4,9 @@
 
 #include "DocumentTestSupport.h"
 
+#include "document/CHmDatabaseHistoryImpl.h"
 #include "document/CHmDocumentIteratorImpl.h"
+#include "document/CHmHistoryStacks.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbHostAppServices.h"
@@ -195,6 +197,45 @@ TEST_F(DocumentFixture, AttachSizesAndShowsTheCurrentLayout)
     // The LISP engine comes first, with the first drawing.
     EXPECT_EQ(factory.log.calls.mid(1), expected);
     EXPECT_EQ(factory.log.calls.value(0), QStringLiteral("lisp:AttachEngine"));
+}
+
+TEST_F(DocumentFixture, TheManagerHearsOfDrawingsOfItsListedDocumentsOnly)
+{
+    QStringList heard;
+    CHmDocumentImpl::SetDatabaseBindingNotifier([&](CHmDocument* document, bool attached) {
+        heard << QStringLiteral("%1:%2").arg(document->GetHmNumber()).arg(attached ? "attached" : "detached");
+    });
+    OdDbDatabasePtr db = oddbCreateDatabase();
+    CHmDocumentImplPtr listed = Open(db.get());
+    CHmDocumentImplPtr unlisted = CHmDocumentImpl::Create();
+    unlisted->SetHmNumber(7);
+    unlisted->AttachDatabase(oddbCreateDatabase().get());
+    unlisted->DetachDatabase();
+    listed->AttachDatabase(oddbCreateDatabase().get());
+    Close(listed.get());
+    CHmDocumentImpl::SetDatabaseBindingNotifier(nullptr);
+    EXPECT_EQ(heard, QStringList({QStringLiteral("0:attached"), QStringLiteral("0:detached"),
+                                  QStringLiteral("0:attached"), QStringLiteral("0:detached")}));
+}
+
+TEST_F(DocumentFixture, ReferenceEditingIsReadFromTheDrawingsHistory)
+{
+    OdDbDatabasePtr db = oddbCreateDatabase();
+    CHmDatabaseHistoryImpl history(db.get());
+    CHmDocumentDatabaseAccess access;
+    access.getHistory = [&](const OdDbDatabase& database) -> CHmDatabaseHistory* {
+        return &database == db.get() ? &history : nullptr;
+    };
+    SetHmDocumentDatabaseAccess(access);
+    CHmDocumentImplPtr document = Open(db.get());
+    EXPECT_FALSE(document->IsInRefEdit());
+    auto* refEdit = dynamic_cast<CHmRefEditHistory*>(history.GetHistory(CHmString(u"REFEDIT")));
+    ASSERT_NE(refEdit, nullptr);
+    refEdit->SetString(OdString(u"DOOR"));
+    EXPECT_TRUE(document->IsInRefEdit());
+    document->DetachDatabase();
+    EXPECT_FALSE(document->IsInRefEdit());
+    SetHmDocumentDatabaseAccess(CHmDocumentDatabaseAccess());
 }
 
 // ---- numbering, class, command line --------------------------------------------------------
