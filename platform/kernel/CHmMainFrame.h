@@ -7,6 +7,7 @@
 #include "kernel/CHmString.h"
 
 class CHmDocument;
+class CHmStatusBar;
 class QMdiArea;
 class QWidget;
 
@@ -33,6 +34,8 @@ public:
     virtual QMdiArea* GetWorkspace() = 0;
     // Null while the main window has no command window.
     virtual CHmCommandWindow* GetCommandWindow() = 0;
+    // Null while the main window has no status bar.
+    virtual CHmStatusBar* GetStatusBar() { return nullptr; }
     // Window title: the program's name followed by the text.
     virtual void SetTitle(const CHmString& text) = 0;
     // Set once start-up has shown the window; layouts are saved only after.

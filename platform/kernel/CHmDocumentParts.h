@@ -1,0 +1,220 @@
+#pragma once
+
+// The per-document objects that a document owns but that higher layers
+// implement: the command context and history (command processing), the
+// user-input object (input), the LISP bridge, the script engine, the action
+// recorder, the add-on wrapper, the document window (main window) and the
+// display device (views). The document asks the registered factories
+// (CHmDocumentPartsFactory.h) for each of them once; where no factory makes
+// one, the document keeps a least object of its own.
+
+#include "drawing/OdDbObjectId.h"
+#include "kernel/CHmCommandContext.h"
+#include "kernel/CHmString.h"
+
+#include <QSize>
+
+#include <memory>
+#include <vector>
+
+class CHmDocument;
+class QWidget;
+
+// ---- command processing ------------------------------------------------------------------
+
+// The document's command context with what the document itself needs of it.
+class CHmDocumentCommandContext : public CHmCommandContext
+{
+public:
+    // At least one command runs.
+    virtual bool IsCommandActive() const { return !IsIdle(); }
+    // Set by the command parser while a repeated command runs; the document
+    // clears it when it closes.
+    virtual bool GetRepeatFlag() const = 0;
+    virtual void SetRepeatFlag(bool repeat) = 0;
+};
+
+// Hears the input requests of a document's user-input object.
+class CHmInputContextReactor
+{
+public:
+    virtual ~CHmInputContextReactor();
+    // The document waits for a command again.
+    virtual void BeginQuiescentState() {}
+    virtual void EndQuiescentState() {}
+};
+
+// The commands entered in one document.
+class CHmCommandsHistory
+{
+public:
+    virtual ~CHmCommandsHistory();
+    virtual void AddCommand(const CHmString& command) = 0;
+    // Oldest first.
+    virtual std::vector<CHmString> GetCommands() const = 0;
+    // Empty when none was entered.
+    virtual CHmString GetLastCommand() const = 0;
+    virtual void Clear() = 0;
+    // Writes the history into the file, replacing it; false when it cannot.
+    virtual bool SaveHistory(const CHmString& path) const = 0;
+    // The history's own listener to the user-input object; may be null.
+    virtual CHmInputContextReactor* GetInputContextReactor() { return nullptr; }
+};
+
+class CHmAddOnWrapper;
+
+// The document's bridge to a LISP engine.
+class CHmLispBridge
+{
+public:
+    virtual ~CHmLispBridge();
+    // Asks for an engine and keeps the wrapper; without an engine the
+    // document has no LISP.
+    virtual void AttachEngine(CHmAddOnWrapper* wrapper) = 0;
+    // Lets the engine go; called before the document dies.
+    virtual void DetachEngine() = 0;
+    virtual bool HasEngine() const = 0;
+    // The command group of the LISP commands defined in the document; empty
+    // when there is none to remove at close.
+    virtual CHmString GetLispGroupName() const = 0;
+};
+
+// Records the user's actions in a document.
+class CHmActionRecorder
+{
+public:
+    virtual ~CHmActionRecorder();
+    virtual void SetDocument(CHmDocument* document) = 0;
+    virtual CHmDocument* GetDocument() const = 0;
+};
+
+// ---- add-on interface ----------------------------------------------------------------------
+
+// The add-on interface object of one document.
+class CHmAddOnWrapper
+{
+public:
+    // Object events of the database hook.
+    enum ObjectEvent
+    {
+        kObjectModified = 1,
+        kObjectErased = 2,
+        kEntityAppended = 4
+    };
+    // Application message sent after every object modification.
+    enum
+    {
+        kMessageObjectsModified = 9
+    };
+
+    virtual ~CHmAddOnWrapper();
+    // Binds the wrapper to the document's drawing; null unbinds it.
+    virtual void BindDocument(CHmDocument* document) = 0;
+    // Called first by every operation of the add-on interface.
+    virtual void ResetCallState() = 0;
+    // Tells the hook callbacks of an object event; their result.
+    virtual int FireObjectEvent(int event, const OdDbObjectId& id) = 0;
+    // The object from which the add-on entity walk continues.
+    virtual OdDbObjectId GetWatchedObjectId() const = 0;
+    virtual void SetWatchedObjectId(const OdDbObjectId& id) = 0;
+    // Sends an application message to the loaded add-on applications; text may be null.
+    virtual void NotifyApps(int message, const CHmString* text) = 0;
+};
+
+// ---- input ---------------------------------------------------------------------------------
+
+class CHmDeviceReactor;
+
+// The document's user-input object: its input contexts, trackers and the
+// listeners to its requests.
+class CHmUserIO
+{
+public:
+    virtual ~CHmUserIO();
+    // Listeners are not owned; one added twice is told once.
+    virtual void AddInputContextReactor(CHmInputContextReactor* reactor) = 0;
+    virtual void RemoveInputContextReactor(CHmInputContextReactor* reactor) = 0;
+    // Tell the listeners, in the order they were added, over a copy of the list.
+    virtual void FireBeginQuiescentState() = 0;
+    virtual void FireEndQuiescentState() = 0;
+    // Forget what the input contexts derived from the coordinate system and
+    // snap settings: every context, or the current one only.
+    virtual void ResetInputContexts() = 0;
+    virtual void ResetCurrentInputContext() = 0;
+    // Of the current request: 1 an entity selection of any kind, 2 a single
+    // pick, 3 the points of a selection polygon or crossline are collected.
+    virtual bool GetInputRequestFlag(int flag) const = 0;
+    // The document's main tracker as default tracker, or none.
+    virtual void SetMainTrackerActive(bool active) = 0;
+    // Lets go of the input-point manager when the drawing is detached.
+    virtual void ReleaseInputPointManager() = 0;
+    virtual void OnIdle() = 0;
+    // The part that hears the display device; may be null.
+    virtual CHmDeviceReactor* GetDeviceReactor() { return nullptr; }
+};
+
+// ---- main window ---------------------------------------------------------------------------
+
+// The window of one document.
+class CHmDocumentWindow
+{
+public:
+    virtual ~CHmDocumentWindow();
+    // The window as a widget; may be null.
+    virtual QWidget* GetWidget() = 0;
+    // The drawing widget inside; may be null.
+    virtual QWidget* GetDrawingWidget() = 0;
+    // The size a display device draws at: the drawing widget's when it is
+    // visible, else the window's.
+    virtual QSize GetDrawingSize() const = 0;
+    // Title from the document's file name, reference editing and read-only mark.
+    virtual void UpdateTitle() = 0;
+    virtual void LayoutTabBar() = 0;
+    // Hands the window to Qt's deferred deletion; the object is not used again.
+    virtual void DeleteLater() = 0;
+};
+
+struct CHmDocumentWindowDisposer
+{
+    void operator()(CHmDocumentWindow* window) const
+    {
+        if (window)
+            window->DeleteLater();
+    }
+};
+typedef std::unique_ptr<CHmDocumentWindow, CHmDocumentWindowDisposer> CHmDocumentWindowPtr;
+
+// ---- display -------------------------------------------------------------------------------
+
+// Hears the display device's updates.
+class CHmDeviceReactor
+{
+public:
+    virtual ~CHmDeviceReactor();
+    virtual void UpdateStarted() {}
+    virtual void UpdateFinished() {}
+};
+
+// The display device of a document while a drawing is attached.
+class CHmDisplayDevice
+{
+public:
+    virtual ~CHmDisplayDevice();
+    virtual void AddDeviceReactor(CHmDeviceReactor* reactor) = 0;
+    virtual void RemoveDeviceReactor(CHmDeviceReactor* reactor) = 0;
+    virtual void OnSize(const QSize& size) = 0;
+    virtual void InitializeLayout(const OdDbObjectId& layoutId) = 0;
+    virtual void DestroyLayout() = 0;
+    virtual void SetRegeneration(bool regenerate) = 0;
+    virtual void Update(const QSize& size, bool full) = 0;
+    // The active view.
+    virtual void Invalidate() = 0;
+    virtual void InvalidateAllViewports() = 0;
+    virtual void Regen() = 0;
+    virtual void Redraw() = 0;
+    virtual void ShrinkMemory() = 0;
+    // A drawing without valid extents: the active view finds a first view of its own.
+    virtual void PrepareEmptyExtents() = 0;
+    // Regenerates when the view's cache of PDF underlays holds anything.
+    virtual void RegenPdfUnderlays() = 0;
+};
