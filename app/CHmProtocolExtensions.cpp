@@ -57,6 +57,8 @@ void RegisterHmProtocolExtensions()
 {
     if (g_registered)
         return;
+    // Set first: a start-up that fails half-way is taken back as far as it got.
+    g_registered = true;
     OdDbLayout::desc()->addX(OdDbLayoutPaperPE::desc(), &g_layoutPaper);
 
     CHmGsViewGate::rxInit();
@@ -69,7 +71,6 @@ void RegisterHmProtocolExtensions()
     RemoveViewExtensions();
     for (const Attachment& a : kViewAttachments)
         a.subject()->addX(a.protocol(), a.extension);
-    g_registered = true;
 }
 
 void UnregisterHmProtocolExtensions()
