@@ -17,7 +17,8 @@ ODRX_DEFINE_MEMBERS(CHmAbstractViewTableRecordPE, OdDbAbstractViewportData)
 namespace {
 
 // The object the extension was attached for; anything else is a caller's
-// mistake that must not be read as the wrong class.
+// mistake that must not be read as the wrong class. Answers that do not
+// read the object still check it.
 template <class T>
 T* As(const OdRxObject* object)
 {
@@ -294,7 +295,8 @@ bool CHmAbstractViewTableRecordBasePE::viewExtents(const OdRxObject* record, OdG
     if (!db)
         return false;
     OdDbViewTableRecordPtr view = OdDbViewTableRecord::cast(r);
-    const OdDbObjectId blockId = (!view.isNull() && view->isPaperspaceView()) ? db->getPaperSpaceId() : db->getModelSpaceId();
+    const bool paper = !view.isNull() && view->isPaperspaceView();
+    const OdDbObjectId blockId = paper ? db->getPaperSpaceId() : db->getModelSpaceId();
     return BlockExtentsInEye(db, blockId, worldToEye(record), extents);
 }
 
