@@ -14,6 +14,7 @@
 #include "app/CHmHttpDownload.h"
 #include "app/CHmNetworkAccessManagerImpl.h"
 #include "app/CHmNetworkProxyConfig.h"
+#include "app/CHmProtocolExtensions.h"
 #include "app/CHmAppHostServicesSite.h"
 #include "host/CHmDbExtensionImplHooks.h"
 #include "host/CHmHostAppServicesImpl.h"
@@ -163,6 +164,8 @@ void CHmSystemServicesImpl::Initialize()
     OdRxDictionaryPtr registry = odrxSysRegistry();
     registry->putAt(OdString(kEditorKey), m_editor.get());
     registry->putAt(OdString(kEventKey), m_editor.get());
+
+    RegisterHmProtocolExtensions();
 
     CHmBasicDocument::CreateDocumentClass();
     // Documents hold drawings of the database from now on.
@@ -390,6 +393,7 @@ void CHmSystemServicesImpl::Shutdown()
         if (CHmBasicDocument::desc())
             CHmBasicDocument::DeleteDocumentClass();
     });
+    RunShutdownStep("protocol extensions", [] { UnregisterHmProtocolExtensions(); });
     RunShutdownStep("editor class", [] {
         if (CHmEditor::desc())
             CHmEditor::rxUninit();

@@ -3,6 +3,7 @@
 #include "host/CHmDbExtensionImpl.h"
 #include "host/CHmDbRootExtensionImpl.h"
 #include "host/CHmGeExtensionImpl.h"
+#include "host/CHmRasterImageExplodeOverrule.h"
 #include "host/CHmRootExtensionImpl.h"
 
 #include <memory>
@@ -27,10 +28,12 @@ void InstallHmHooks(std::function<int32_t()> debugMode)
     SetHmDbRootExtension(g_dbRoot.get());
     g_root = std::make_unique<CHmRootExtensionImpl>(std::move(debugMode));
     SetHmRootExtension(g_root.get());
+    InstallHmRasterImageExplodeOverrule();
 }
 
 void RemoveHmHooks()
 {
+    RemoveHmRasterImageExplodeOverrule();
     SetHmDbExtension(nullptr);
     g_db.reset();
     SetHmGeExtension(nullptr);

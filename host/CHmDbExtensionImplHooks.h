@@ -5,6 +5,7 @@
 // InstallHmHooks before anything else of the drawing library and
 // RemoveHmHooks as the last step of shutdown. Each removal installs null
 // before the object goes, so the library never holds a deleted hook.
+// The raster-image explode overrule comes and goes with the hooks.
 
 #include <cstdint>
 #include <functional>

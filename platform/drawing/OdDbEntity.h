@@ -21,6 +21,7 @@ class OdDbCurvePath;
 class OdDbEntity;
 class OdGePlane;
 typedef OdSmartPtr<OdDbEntity> OdDbEntityPtr;
+typedef OdArray<OdRxObjectPtr> OdRxObjectPtrArray;
 
 class OdDbEntity : public OdDbObject
 {
@@ -92,6 +93,9 @@ public:
     // The entity's geometry as world-space curves (OdDbCurvePath.h); false
     // when it has none.
     virtual bool getCurvePath(OdDbCurvePath& path) const;
+    // Appends the simpler entities that stand for this one, made new and in no
+    // database; explode overrules (OdDbTransformOverrule.h) are asked first.
+    OdResult explode(OdRxObjectPtrArray& entitySet) const;
 
     void composeDefaultGroups(OdDxfGroupList& groups) const override;
 
@@ -103,6 +107,9 @@ public:
     OdDbObjectId sequenceEndId() const;
 
 protected:
+    friend class OdDbTransformOverrule;
+    // The entity's own explode; the base has none: eNotApplicable.
+    virtual OdResult subExplode(OdRxObjectPtrArray& entitySet) const;
     // Class-specific defaults after the common ones.
     virtual void subSetDatabaseDefaults(OdDbDatabase* db);
     // Appends a sub-entity that is in no database (made when missing: the
