@@ -21,10 +21,12 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CHmAppHostServicesSite;
 class CHmAppODAServicesHost;
@@ -188,6 +190,12 @@ public:
     int GetUserInterfaceDisableCount() const { return m_disableCount; }
     static QString Translate(const char* text);
 
+    // After a fatal error: writes a recovery copy of every changed drawing
+    // beside its file (CHmCrashRecovery.h), asking the user first when the
+    // main window is visible. Runs once per services object and only on the
+    // main thread; later calls do nothing. Returns the files written.
+    std::vector<QString> CrashRecoverySave();
+
 private:
     // Runs one teardown step; a failing step is reported and the next runs.
     template <class Step>
@@ -237,6 +245,7 @@ private:
     std::unique_ptr<CHmBasicCommandExecutor> m_executor;
     QString m_rememberedOpenFolder;
     int m_disableCount = 0;
+    std::atomic<bool> m_crashRecoveryDone{false};
     LibraryFileSearch m_librarySearch;
     FileDownloader m_downloader;
     CHmMessageBoxPresenter m_messageBoxPresenter;
