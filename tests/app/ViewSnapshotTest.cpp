@@ -72,7 +72,8 @@ protected:
 
     OdDbObjectId Append(OdDbEntity* entity, OdDbObjectId blockId = OdDbObjectId())
     {
-        OdDbBlockTableRecordPtr block = (blockId.isNull() ? db->getModelSpaceId() : blockId).safeOpenObject(OdDb::kForWrite);
+        const OdDbObjectId target = blockId.isNull() ? db->getModelSpaceId() : blockId;
+        OdDbBlockTableRecordPtr block = target.safeOpenObject(OdDb::kForWrite);
         return block->appendOdDbEntity(entity);
     }
 
