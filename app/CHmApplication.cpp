@@ -268,9 +268,9 @@ int CHmApplication::CrashCallback()
     CHmCrashSnapshot::Instance().WriteFiles(&manager);
     // Saving drawings is not safe inside a signal handler: it comes after
     // everything that is, and not at all when memory ran out.
-    CHmApplication* application = GetApplicationInstance();
-    if (application && !HmIsOutOfMemory())
-        for (const QString& file : application->m_services.CrashRecoverySave())
+    auto* services = dynamic_cast<CHmSystemServicesImpl*>(GetHmSystemServices());
+    if (services && !HmIsOutOfMemory())
+        for (const QString& file : services->CrashRecoverySave())
             manager.AddFile(QFile::encodeName(file).constData(), "Recovered drawing");
     return 1;
 }

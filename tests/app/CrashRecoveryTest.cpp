@@ -3,6 +3,8 @@
 
 #include "AppTestSupport.h"
 
+#include "app/CHmApplication.h"
+#include "app/CHmCrashManager.h"
 #include "app/CHmCrashRecovery.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
@@ -17,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+
+#include <csignal>
 
 namespace {
 
@@ -298,6 +302,34 @@ TEST_F(CrashRecovery, AnsweringNoSavesNothingAndConfirmsNothing)
     EXPECT_TRUE(services->CrashRecoverySave().empty());
     EXPECT_EQ(messages.requests.size(), 1u);
     EXPECT_TRUE(Recovered().isEmpty());
+}
+
+// The whole path: a fatal signal in a program with a changed drawing, the
+// crash manager's handler on its own small stack, the application's crash
+// callback, the copy, and the report that lists it.
+using CrashRecoveryDeathTest = CrashRecovery;
+
+TEST_F(CrashRecoveryDeathTest, AFatalSignalLeavesTheCopyAndTheReportNamesIt)
+{
+    CHmDocument* document = Open(QStringLiteral("crashed.dxf"));
+    ASSERT_NE(document, nullptr);
+    Change(document);
+    const QString reports = OrlixTest::MakeFolder(QStringLiteral("recovery-report"));
+    const auto crash = [&] {
+        const int options[4] = {1, 2, 3, 0};
+        CHmCrashManager::Instance().Install("Orlix", "9.9", &CHmApplication::CrashCallback, QString(), QString(),
+                                            QString(), options, 0, QString(), QString(), QString(), QString(),
+                                            reports);
+        std::raise(SIGSEGV);
+    };
+    EXPECT_EXIT(crash(), ::testing::KilledBySignal(SIGSEGV), "");
+
+    const QString copy = folder + QStringLiteral("/crashed_recover_") + Today() + QStringLiteral(".dxf");
+    EXPECT_TRUE(QFileInfo(copy).isFile());
+    QFile report(reports + QStringLiteral("/crash-report.txt"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(report.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("file: %1 (Recovered drawing)\n").arg(copy))) << text.toStdString();
 }
 
 } // namespace
