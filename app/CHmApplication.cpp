@@ -1,6 +1,7 @@
 #include "app/CHmApplication.h"
 
 #include "app/CHmCrashManager.h"
+#include "app/HmOutOfMemory.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmCommandContext.h"
@@ -263,7 +264,14 @@ void CHmApplication::SetTranslators(std::vector<std::unique_ptr<QTranslator>> tr
 
 int CHmApplication::CrashCallback()
 {
-    CHmCrashSnapshot::Instance().WriteFiles(&CHmCrashManager::Instance());
+    CHmCrashManager& manager = CHmCrashManager::Instance();
+    CHmCrashSnapshot::Instance().WriteFiles(&manager);
+    // Saving drawings is not safe inside a signal handler: it comes after
+    // everything that is, and not at all when memory ran out.
+    auto* services = dynamic_cast<CHmSystemServicesImpl*>(GetHmSystemServices());
+    if (services && !HmIsOutOfMemory())
+        for (const QString& file : services->CrashRecoverySave())
+            manager.AddFile(QFile::encodeName(file).constData(), "Recovered drawing");
     return 1;
 }
 

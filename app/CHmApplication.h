@@ -68,7 +68,9 @@ public:
     void SetTranslators(std::vector<std::unique_ptr<QTranslator>> translators);
 
     // The crash manager's callback: writes the files prepared by
-    // RefreshCrashSnapshot. Safe inside a signal handler. Returns 1.
+    // RefreshCrashSnapshot (safe inside a signal handler), then, unless
+    // memory ran out, the recovery copies of the changed drawings, which
+    // the report lists. Returns 1.
     static int CrashCallback();
     // Prepares the crash files from the current state; the idle step does
     // it every few seconds.

@@ -1,93 +1,117 @@
 #include "app/CHmBasicAppVariables.h"
 
+#include "host/CHmHostAppServicesImpl.h"
+#include "kernel/CHmResBufVariant.h"
+#include "sysvars/HmSysVarTable.h"
+
 #include "drawing/OdError.h"
-#include "drawing/OdEditor.h"
+
+#include <cstdint>
+#include <limits>
 
 namespace {
 
-void FireWillChange(const OdString& name)
+const CHmSysVarInfo* FindApplicationVariable(const OdString& name)
 {
-    if (OdEditorImplPtr editor = OdEditorImpl::cast(odedEditor().get()))
-        editor->FireSysVarWillChange(nullptr, name);
+    const CHmSysVarInfo* info = HmFindSysVarByName(name);
+    return info && info->IsApplicationVariable() ? info : nullptr;
 }
 
-void FireChanged(const OdString& name)
+// The integer in the buffer when it lies within [low, high].
+bool IntegerWithin(const CHmResBufVariant& value, OdInt64 low, OdInt64 high, OdInt64& number)
 {
-    if (OdEditorImplPtr editor = OdEditorImpl::cast(odedEditor().get()))
-        editor->FireSysVarChanged(nullptr, name);
+    number = value.GetInt64();
+    return number >= low && number <= high;
+}
+
+template <class T>
+bool IntegerOf(const CHmResBufVariant& value, T& result)
+{
+    OdInt64 number = 0;
+    if (!IntegerWithin(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), number))
+        return false;
+    result = T(number);
+    return true;
+}
+
+// The value in the variable's own type; false when the buffer holds a value
+// of another kind or one the type cannot hold.
+bool ToVariableValue(const CHmSysVarInfo& info, const OdResBuf& buffer, CHmSysVarValue& result)
+{
+    const bool text = buffer.valueKind() == OdResBuf::kString;
+    if (buffer.valueKind() == OdResBuf::kNoValue || text != (info.type == HmSysVarType::String))
+        return false;
+    const CHmResBufVariant value(&buffer);
+    OdInt64 number = 0;
+    switch (info.type) {
+    case HmSysVarType::Bool:
+        if (!IntegerWithin(value, 0, 1, number))
+            return false;
+        result = number != 0;
+        return true;
+    case HmSysVarType::Int8: {
+        OdInt8 typed = 0;
+        return IntegerOf(value, typed) && (result = typed, true);
+    }
+    case HmSysVarType::Int16: {
+        OdInt16 typed = 0;
+        return IntegerOf(value, typed) && (result = typed, true);
+    }
+    case HmSysVarType::Int32: {
+        OdInt32 typed = 0;
+        return IntegerOf(value, typed) && (result = typed, true);
+    }
+    case HmSysVarType::UInt32:
+        // Negative 32-bit values are taken bit for bit, as colours come.
+        if (!IntegerWithin(value, std::numeric_limits<OdInt32>::min(), std::numeric_limits<OdUInt32>::max(), number))
+            return false;
+        result = OdUInt32(number);
+        return true;
+    case HmSysVarType::Double: result = value.GetDouble(); return true;
+    case HmSysVarType::String: result = value.GetString(); return true;
+    case HmSysVarType::Point2d: result = value.GetPoint2d(); return true;
+    case HmSysVarType::LineWeight:
+        if (!IntegerWithin(value, std::numeric_limits<OdInt16>::min(), std::numeric_limits<OdInt16>::max(), number))
+            return false;
+        result = OdDb::LineWeight(number);
+        return true;
+    case HmSysVarType::ProxyImage:
+        if (!IntegerWithin(value, std::numeric_limits<OdInt16>::min(), std::numeric_limits<OdInt16>::max(), number))
+            return false;
+        result = OdDb::ProxyImage(number);
+        return true;
+    default:
+        // Points, vectors, ids, dates and code pages belong to drawings.
+        return false;
+    }
 }
 
 } // namespace
 
-CHmBasicAppVariables::CHmBasicAppVariables()
-{
-    const auto number = [this](const char* name, Kind kind, OdInt32 value, OdInt32 minimum = INT32_MIN,
-                               OdInt32 maximum = INT32_MAX) {
-        Variable variable;
-        variable.kind = kind;
-        variable.number = value;
-        variable.minimum = minimum;
-        variable.maximum = maximum;
-        m_variables[QString::fromLatin1(name)] = variable;
-    };
-    const auto text = [this](const char* name) { Variable variable;
-        variable.kind = kText;
-        m_variables[QString::fromLatin1(name)] = variable;
-    };
-    number("AUTONEW", kShort, 1, 0, 1);
-    number("DEBUGMODE", kLong, 0);
-    number("DEVOPTIONS", kLong, 0);
-    number("DISPLAYOPTIONS", kLong, 0);
-    number("LANGUAGE", kLong, 0, 0, 20);
-    number("RASTERPREVIEW", kShort, 1, 0, 1);
-    number("TABMODE", kShort, 0, 0, 1);
-    text("LASTATTACHFOLDER");
-    text("LASTINSERTFOLDER");
-    text("LASTLISPFOLDER");
-    text("LASTOPENFOLDER");
-    text("LASTSCRIPTFOLDER");
-    text("LASTSHAPEFOLDER");
-    text("SAVENAME");
-}
+CHmBasicAppVariables::CHmBasicAppVariables(CHmHostAppServicesImpl& host) : m_host(host) {}
 
 OdResBufPtr CHmBasicAppVariables::GetValue(const OdString& name) const
 {
-    auto found = m_variables.find(name.qString().toUpper());
-    if (found == m_variables.end())
+    const CHmSysVarInfo* info = FindApplicationVariable(name);
+    if (!info)
         return OdResBufPtr();
-    const Variable& variable = found->second;
-    switch (variable.kind) {
-    case kShort: return OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(variable.number));
-    case kLong: return OdResBuf::newRb(OdResBuf::kRtInt32, variable.number);
-    case kText: return OdResBuf::newRb(OdResBuf::kRtString, variable.text);
-    }
-    return OdResBufPtr();
+    return std::visit([](const auto& typed) { return CHmResBufVariant(typed); }, m_host.GetSysVar(info->id))
+        .GetResBuf();
 }
 
 void CHmBasicAppVariables::SetValue(const OdString& name, const OdResBuf* value)
 {
-    auto found = m_variables.find(name.qString().toUpper());
-    if (found == m_variables.end() || !value)
+    const CHmSysVarInfo* info = FindApplicationVariable(name);
+    if (!info || !value)
         throw OdError_InvalidSysvarValue(name);
-    Variable& variable = found->second;
-    const bool isText = value->valueKind() == OdResBuf::kString;
-    if ((variable.kind == kText) != isText)
-        throw OdError_InvalidSysvarValue(name);
-    if (variable.kind == kText) {
-        const OdString text = value->getString();
-        if (text == variable.text)
-            return;
-        FireWillChange(name);
-        variable.text = text;
-        FireChanged(name);
-        return;
+    CHmSysVarValue typed;
+    bool converted = false;
+    try {
+        converted = ToVariableValue(*info, *value, typed);
+    } catch (const OdError&) {
+        // A buffer whose value converts to nothing the variable holds.
     }
-    const OdInt64 number = value->getInt64();
-    if (number < variable.minimum || number > variable.maximum)
+    if (!converted)
         throw OdError_InvalidSysvarValue(name);
-    if (number == variable.number)
-        return;
-    FireWillChange(name);
-    variable.number = OdInt32(number);
-    FireChanged(name);
+    m_host.SetSysVar(info->id, typed);
 }

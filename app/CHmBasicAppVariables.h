@@ -1,34 +1,31 @@
 #pragma once
 
-// The application variables that start-up, shutdown and the dialog folders
-// use, kept until the variable subsystem's host services take their place.
-// Setting a value takes a short set path: its kind is enforced, a value out
-// of range is refused, an equal value changes nothing, and the editor's
-// reactors hear the change before and after.
+// The application variables by name (kernel/CHmAppVariables.h), answered by
+// the host services' variable store: one store for the whole program, so a
+// value set here is what the host services' typed getters read, and a value
+// set through them is what is read here.
+//
+// Names are those of the variable table (any letter case) whose variables
+// the host services keep: the application variables and the drawing
+// library's registry settings. A value is converted to the variable's type
+// and takes the host services' set path (rule, notifications, undo record);
+// a value of the wrong kind (text for a number or the reverse), out of the
+// type's range, or refused by the variable's rule raises
+// OdError_InvalidSysvarValue with the name, as does an unknown name.
 
 #include "kernel/CHmAppVariables.h"
 
-#include <map>
+class CHmHostAppServicesImpl;
 
 class CHmBasicAppVariables : public CHmAppVariables
 {
 public:
-    CHmBasicAppVariables();
+    // host: borrowed; it must outlive this object.
+    explicit CHmBasicAppVariables(CHmHostAppServicesImpl& host);
 
     OdResBufPtr GetValue(const OdString& name) const override;
     void SetValue(const OdString& name, const OdResBuf* value) override;
 
 private:
-    enum Kind { kShort, kLong, kText };
-    struct Variable
-    {
-        Kind kind = kShort;
-        OdInt32 number = 0;
-        OdString text;
-        OdInt32 minimum = INT32_MIN;
-        OdInt32 maximum = INT32_MAX;
-    };
-
-    // Upper-case name to variable.
-    std::map<QString, Variable> m_variables;
+    CHmHostAppServicesImpl& m_host;
 };

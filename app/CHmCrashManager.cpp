@@ -34,8 +34,11 @@ AttachedFiles g_attached;
 
 struct sigaction g_previous[sizeof(kFatalSignals) / sizeof(kFatalSignals[0])];
 std::terminate_handler g_previousTerminate = nullptr;
-// Room to run the handler after a stack overflow.
-alignas(16) char g_alternateStack[64 * 1024];
+// Room to run the handler after a stack overflow. The callback's
+// drawing-recovery step saves files and may show message boxes, which
+// takes far more than the signal-safe writing: address space is cheap, a
+// second overflow inside the handler loses the report.
+alignas(16) char g_alternateStack[1024 * 1024];
 
 void CopyCut(char* target, size_t capacity, const char* source)
 {

@@ -8,7 +8,9 @@
 // Everything that runs at that moment is async-signal-safe: texts are
 // prepared beforehand on the main thread (CHmCrashSnapshot), files are opened
 // by paths computed beforehand and written with write(2), and nothing
-// allocates memory.
+// allocates memory. The one exception is the application callback's last
+// step, the recovery copies of changed drawings (CHmCrashRecovery.h), which
+// runs after everything else of the callback is written.
 
 #include <QString>
 

@@ -15,16 +15,20 @@
 #include "app/CHmMessageBox.h"
 #include "kernel/CHmSystemServices.h"
 
+#include "drawing/OdDbObject.h"
 #include "drawing/OdRxModule.h"
 #include "drawing/OdSmartPtr.h"
 
+#include <QImage>
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CHmAppHostServicesSite;
 class CHmAppODAServicesHost;
@@ -42,7 +46,9 @@ class CHmHostAppServicesImpl;
 class CHmModuleHolder;
 class CHmProfile;
 class CODASystemServices;
+class OdDbDatabase;
 class OdEditorImpl;
+struct CHmViewDrawInfo;
 class QTemporaryDir;
 class QTemporaryFile;
 
@@ -188,6 +194,23 @@ public:
     int GetUserInterfaceDisableCount() const { return m_disableCount; }
     static QString Translate(const char* text);
 
+    // After a fatal error: writes a recovery copy of every changed drawing
+    // beside its file (CHmCrashRecovery.h), asking the user first when the
+    // main window is visible. Runs once per services object and only on the
+    // main thread; later calls do nothing. Returns the files written.
+    std::vector<QString> CrashRecoverySave();
+
+    // Snapshots of a drawing's view (CHmViewSnapshot.h), width x height
+    // pixels; a null picture for a size below 1. The objects in the view
+    // given, or, without one, in a view fitted round them on the active
+    // profile's display background; a null picture without a database.
+    QImage CreateViewSnapshot(int32_t width, int32_t height, OdDbDatabase* database,
+                              const OdDbObjectIdArray& objects, const CHmViewDrawInfo* info);
+    // The active document's current view; when the drawing has no view to
+    // show, everything in its active layout, fitted. A null picture without
+    // an active drawing.
+    QImage CreateViewSnapshot(int32_t width, int32_t height);
+
 private:
     // Runs one teardown step; a failing step is reported and the next runs.
     template <class Step>
@@ -237,6 +260,7 @@ private:
     std::unique_ptr<CHmBasicCommandExecutor> m_executor;
     QString m_rememberedOpenFolder;
     int m_disableCount = 0;
+    std::atomic<bool> m_crashRecoveryDone{false};
     LibraryFileSearch m_librarySearch;
     FileDownloader m_downloader;
     CHmMessageBoxPresenter m_messageBoxPresenter;

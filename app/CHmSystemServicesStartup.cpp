@@ -149,8 +149,8 @@ void CHmSystemServicesImpl::Initialize()
     m_hostServices = OdRxObjectImpl<CHmHostAppServicesImpl>::createObject(m_hostServicesSite.get());
     SetHmDebugModeReader([this]() -> int32_t { return m_hostServices ? m_hostServices->getDEBUGMODE() : 0; });
 
-    // The application variables stand in for the host services' variables.
-    m_variables = std::make_unique<CHmBasicAppVariables>();
+    // The application variables by name are the host services' own.
+    m_variables = std::make_unique<CHmBasicAppVariables>(*m_hostServices);
 
     CHmDocument::rxInit();
     CHmEditorReactor::rxInit();
