@@ -22,6 +22,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -145,3 +146,23 @@ private:
     // entries.
     QString m_lastMessage;
 };
+
+template <class Method, class... Args>
+inline void CHmDocumentManagerImpl::FireReactors(Method method, Args&&... args)
+{
+    if (m_firingDepth == 0)
+        m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), nullptr), m_reactors.end());
+    ++m_firingDepth;
+    // Entries are read afresh by index: a reactor added meanwhile may have
+    // moved the list, and lies beyond the count taken here.
+    const size_t count = m_reactors.size();
+    try {
+        for (size_t i = 0; i < count; ++i)
+            if (CHmDocumentManagerReactor* reactor = m_reactors[i])
+                (reactor->*method)(args...);
+    } catch (...) {
+        --m_firingDepth;
+        throw;
+    }
+    --m_firingDepth;
+}
