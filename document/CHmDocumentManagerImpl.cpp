@@ -7,6 +7,7 @@
 #include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -17,6 +18,21 @@ namespace {
 bool IsNewDrawing(const CHmFileData& facts)
 {
     return facts.GetFileType() == CHmFileData::kUnknown || facts.GetFileName().isEmpty();
+}
+
+// File systems here tell letter case apart: paths are compared as the files
+// they name. The name of a drawing never saved is no path and compares
+// without regard to case.
+bool SameFileName(const QString& held, const QString& asked)
+{
+    const QFileInfo heldInfo(held);
+    if (heldInfo.isRelative() && !held.contains(QLatin1Char('/')))
+        return held.compare(asked, Qt::CaseInsensitive) == 0;
+    const auto key = [](const QFileInfo& info) {
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    };
+    return key(heldInfo) == key(QFileInfo(asked));
 }
 
 } // namespace
@@ -62,7 +78,7 @@ CHmDocument* CHmDocumentManagerImpl::FindDocumentByFileName(const CHmString& fil
     for (const CHmDocumentPtr& document : m_documents) {
         OdRxObject* database = document->GetHmDatabase();
         const CHmFileData* facts = database ? m_site->GetFileData(database) : nullptr;
-        if (facts && facts->GetFileName().qString().compare(fileName.qstring(), Qt::CaseInsensitive) == 0)
+        if (facts && SameFileName(facts->GetFileName().qString(), fileName.qstring()))
             return document.get();
     }
     return nullptr;

@@ -3,6 +3,7 @@
 #include "host/CHmHostAppServicesImpl.h"
 
 #include "drawing/OdDbHostAppServices.h"
+#include "drawing/OdError.h"
 #include "kernel/CHmDrawingIO.h"
 
 #include <QCoreApplication>
@@ -18,8 +19,13 @@ OdDbDatabasePtr CHmDocumentManagerImplSite::LoadFile(const OdString& fileName, c
                                                      const OdString& password, CHmString& error)
 {
     error.Empty();
-    const OdRxObjectPtr drawing =
-        GetHmDrawingIO().readDrawing(CHmString(fileName.qString()), CHmString(password.qString()), error);
+    OdRxObjectPtr drawing;
+    try {
+        drawing = GetHmDrawingIO().readDrawing(CHmString(fileName.qString()), CHmString(password.qString()), error);
+    } catch (const OdError& failure) {
+        error = CHmString(failure.description().qString());
+        return OdDbDatabasePtr();
+    }
     const OdDbDatabasePtr database = OdDbDatabase::cast(drawing.get());
     if (database.isNull() && !drawing.isNull() && error.isEmpty())
         error = QCoreApplication::translate("CHmDocumentManagerImpl", "%1 cannot be opened for editing here.")

@@ -13,6 +13,7 @@
 #include "drawing/OdDbHostAppServices.h"
 #include "drawing/OdDxfSniff.h"
 #include "drawing/OdError.h"
+#include "drawing/OdFileBuf.h"
 #include "drawing/OdRxSystemServices.h"
 #include "drawing/OdStreamBuf.h"
 #include "kernel/CHmSystemServices.h"
@@ -232,7 +233,14 @@ CHmDocument* CHmDocumentManagerImpl::RunPhaseOne(bool opening, const CHmString& 
     options.disableHistory = true;
     const OdResBufPtr request = buildRequest(previousNumber);
     OdResBufPtr result;
-    ExecuteResBufList(result, true, document.get(), &options, request.get());
+    try {
+        ExecuteResBufList(result, true, document.get(), &options, request.get());
+    } catch (...) {
+        // No half-made document outlives a command processing that fails.
+        if (IsOpen(document.get()))
+            CancelDocumentCreation(document.get());
+        throw;
+    }
 
     const int resultType = result.isNull() ? int(OdResBuf::kRtError) : result->restype();
     if (resultType == kResultSuccess || resultType == OdResBuf::kRtNone) {
@@ -387,10 +395,15 @@ OdDbDatabasePtr CHmDocumentManagerImpl::RecoverByType(const CHmString& fileName,
                 system = services->GetOdaSystemServices();
             if (!system)
                 system = odrxSystemServices();
-            if (!system)
-                throw OdError(eNotInitializedYet);
-            const OdStreamBufPtr stream = system->createFile(fileName.toOdString(), Oda::kFileRead,
-                                                             Oda::kShareDenyNo, Oda::kOpenExisting);
+            OdStreamBufPtr stream;
+            if (system) {
+                stream = system->createFile(fileName.toOdString(), Oda::kFileRead, Oda::kShareDenyNo,
+                                            Oda::kOpenExisting);
+            } else {
+                OdSmartPtr<OdRdFileBuf> file = OdRdFileBuf::createObject();
+                file->open(fileName.toOdString(), Oda::kShareDenyNo);
+                stream = file;
+            }
             CHmAuditInfoOnlyToFile info;
             info.setFixErrors(true);
             CHmAuditReportFile report(path, m_site->GetAuditCtl(), [document](const QString& report, const QString& why) {

@@ -15,6 +15,7 @@
 
 #include "tests/sysvars/SysVarTestSupport.h"
 
+#include "drawing/OdError.h"
 #include "drawing/OdRxObjectImpl.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmDrawingIO.h"
@@ -257,6 +258,13 @@ private:
             const OdCodePageId page = OdCodePageId(r.Int(4));
             made = manager->OpenDocumentFile(CHmString(r.Text(8)), r.Int(4) < 0 ? nullptr : &page, options,
                                              OdString(r.Text(6)));
+        } else if (r.Int(1) >= kHmOpenShort && r.Int(1) <= kHmOpenShort36) {
+            CHmOpenDocumentOptions options;
+            options.requestCode = kHmDocInitReadFile;
+            options.document = r.document;
+            options.value = r.Int(3);
+            if (r.Type(4) == OdResBuf::kRtString)
+                made = manager->OpenDocumentFile(CHmString(r.Text(4)), nullptr, options, OdString());
         } else if (r.Int(1) == kHmDocInitNew) {
             CHmNewDocumentOptions options;
             options.requestCode = kHmDocInitMakeNew;
@@ -286,8 +294,13 @@ protected:
         SetHmCommandExecutor(&processing);
         // The program's drawing reader: the host services read the file.
         CHmDrawingIO io;
-        io.readDrawing = [this](const CHmString& fileName, const CHmString&, CHmString&) -> OdRxObjectPtr {
-            return OdRxObjectPtr(host.readFile(fileName.toOdString()).get());
+        io.readDrawing = [this](const CHmString& fileName, const CHmString&, CHmString& error) -> OdRxObjectPtr {
+            try {
+                return OdRxObjectPtr(host.readFile(fileName.toOdString()).get());
+            } catch (const OdError& failure) {
+                error = CHmString(failure.description().qString());
+                return OdRxObjectPtr();
+            }
         };
         SetHmDrawingIO(io);
         manager->AddReactor(&reactor);
