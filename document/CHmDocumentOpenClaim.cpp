@@ -58,6 +58,14 @@ void CHmFileInUseClaims::Release(const QString& fileName)
         m_claims.erase(found);
 }
 
+void CHmFileInUseClaims::SetInUse(const QString& fileName, bool inUse)
+{
+    if (inUse)
+        Claim(fileName);
+    else
+        Release(fileName);
+}
+
 bool CHmFileInUseClaims::IsClaimed(const QString& fileName) const
 {
     return m_claims.count(Key(fileName)) != 0;

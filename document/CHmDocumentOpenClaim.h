@@ -37,6 +37,10 @@ public:
     // not claimed.
     void Release(const QString& fileName);
     bool IsClaimed(const QString& fileName) const;
+    // The save's view of the claims: whether this instance holds the file,
+    // and taking (true) or giving up (false) one claim on it.
+    bool IsInUse(const QString& fileName) const { return IsClaimed(fileName); }
+    void SetInUse(const QString& fileName, bool inUse);
     // Whether another running process holds the file; a stale lock and this
     // instance's own claim do not count.
     bool IsInUseElsewhere(const QString& fileName) const;
