@@ -30,6 +30,7 @@
 #include <vector>
 
 class CHmFileData;
+class OdDbHostAppServices;
 
 class CHmDocumentManagerImpl : public CHmDocumentManager
 {
@@ -98,6 +99,9 @@ public:
     // Tells the reactors that a creation was cancelled, then closes the
     // half-made document.
     void CancelDocumentCreation(CHmDocument* document);
+    // Drops the named plot styles of a drawing: every layout's plot-style
+    // table and every entity's plot style, then PSTYLEMODE 1.
+    static void ConvertToColorDependentPlotStyles(OdDbDatabase& database, OdDbHostAppServices* host);
     // The smallest number no open document carries.
     uint16_t NextDocumentNumber() const;
 

@@ -51,3 +51,8 @@ int CHmDocumentManagerImplSite::GetPStylePolicy()
     auto* host = dynamic_cast<CHmHostAppServicesImpl*>(GetHostServices());
     return host ? int(host->getPSTYLEPOLICY()) : 0;
 }
+
+bool CHmDocumentManagerImplSite::GetForceOpenWithCtbPrintMode()
+{
+    return false;
+}

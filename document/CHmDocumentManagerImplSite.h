@@ -63,6 +63,9 @@ public:
     // of this program.
     virtual int GetAuditCtl();
     virtual int GetPStylePolicy();
+    // The current profile's open-and-save preference to open drawings that
+    // use named plot styles with colour-dependent ones; off by default.
+    virtual bool GetForceOpenWithCtbPrintMode();
 
 private:
     int m_autoNames = 0;

@@ -9,7 +9,12 @@
 #include "host/CHmAuditInfoOnlyToFile.h"
 #include "host/CHmFileData.h"
 
+#include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDate.h"
+#include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbEntity.h"
+#include "drawing/OdDbHostAppServicesSupport.h"
+#include "drawing/OdDbLayout.h"
 #include "drawing/OdDbHostAppServices.h"
 #include "drawing/OdDxfSniff.h"
 #include "drawing/OdError.h"
@@ -23,6 +28,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <map>
 
 namespace {
 
@@ -347,6 +354,9 @@ CHmDocument* CHmDocumentManagerImpl::ReadIntoDocument(const CHmString& fileName,
     const CHmFileData* facts = m_site->GetFileData(database);
     if (claimed && facts && facts->IsReadOnly())
         m_claims.Release(path);
+    OdDbDatabase* drawing = OdDbDatabase::cast(database).get();
+    if (drawing && m_site->GetForceOpenWithCtbPrintMode() && !drawing->getPSTYLEMODE())
+        ConvertToColorDependentPlotStyles(*drawing, m_site->GetHostServices());
     Announce(*document, 3, facts ? CHmString(facts->GetFileName().qString()) : fileName);
     return IsOpen(document) ? document : nullptr;
 }
@@ -444,6 +454,41 @@ void CHmDocumentManagerImpl::Announce(CHmDocument& document, int appMessage, con
     FireReactors(&CHmDocumentManagerReactor::DocumentCreated, &document);
     m_site->NotifyApps(appMessage, fileName);
     SetCurrentDocument(&document);
+}
+
+void CHmDocumentManagerImpl::ConvertToColorDependentPlotStyles(OdDbDatabase& database, OdDbHostAppServices* host)
+{
+    // The layouts' tables by object id, read first: the dictionary is not
+    // walked while its layouts change.
+    std::map<OdDbObjectId, OdString> styleSheets;
+    const OdDbDictionaryPtr layouts = database.getLayoutDictionaryId().safeOpenObject();
+    for (OdDbDictionaryIteratorPtr it = layouts->newIterator(); !it->done(); it->next()) {
+        const OdDbLayoutPtr layout = OdDbLayout::cast(it->getObject().get());
+        if (layout.isNull())
+            throw OdError(eNotThatKindOfClass);
+        styleSheets[it->objectId()] = layout->getCurrentStyleSheet();
+    }
+    OdDbPlotSettingsValidator* validator = host ? host->plotSettingsValidator() : nullptr;
+    for (const auto& [id, styleSheet] : styleSheets) {
+        if (styleSheet.isEmpty() || !validator)
+            continue;
+        const OdDbLayoutPtr layout = OdDbLayout::cast(id.safeOpenObject(OdDb::kForWrite).get());
+        validator->setCurrentStyleSheet(layout.get(), OdString());
+    }
+    for (const OdDbObjectId& spaceId : {database.getModelSpaceId(), database.getPaperSpaceId()}) {
+        const OdDbBlockTableRecordPtr space = OdDbBlockTableRecord::cast(spaceId.openObject().get());
+        if (space.isNull())
+            continue;
+        for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+            const OdDbEntityPtr entity = it->entity();
+            if (entity.isNull() || entity->plotStyleName().isEmpty())
+                continue;
+            entity->upgradeOpen();
+            entity->setPlotStyleName(OdDb::kPlotStyleNameById, OdDbObjectId::kNull, true);
+            entity->downgradeOpen();
+        }
+    }
+    odDbSetPSTYLEMODE(&database, true);
 }
 
 // ---- phase two: a new drawing ---------------------------------------------------------------

@@ -136,6 +136,7 @@ public:
     CHmFileData* GetFileData(OdRxObject* database) override { return database ? &facts[database] : nullptr; }
     void SetTitled(OdDbDatabase& database, bool value) override { titled[&database] = value; }
     OdDbHostAppServices* GetHostServices() override { return m_host; }
+    bool GetForceOpenWithCtbPrintMode() override { return forceCtb; }
     void NotifyApps(int message, const CHmString& text) override
     {
         appMessages << QStringLiteral("%1 %2").arg(message).arg(QFileInfo(text.qstring()).fileName());
@@ -149,6 +150,7 @@ public:
     std::map<OdDbDatabase*, bool> titled;
     QStringList quiescent;
     QStringList appMessages;
+    bool forceCtb = false;
 
 private:
     OdDbHostAppServices* m_host;
