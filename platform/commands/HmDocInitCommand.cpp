@@ -25,22 +25,29 @@ QString Tr(const char* text)
 }
 
 // The document the command runs in: the command context itself where the
-// document is its own command context, else the newest document whose
-// command context is running this command.
+// document is its own command context, else the newest document without a
+// drawing whose command context is running this command, else the one
+// document without a drawing when there is exactly one.
 CHmDocument* OwnDocument(OdEdCommandContext* context, CHmDocumentManager& manager)
 {
     if (auto* document = dynamic_cast<CHmDocument*>(context))
         return document;
+    CHmDocument* onlyEmpty = nullptr;
+    int empty = 0;
     for (int i = int(manager.GetDocumentCount()) - 1; i >= 0; --i) {
         CHmDocument* document = manager.GetDocumentAt(uint16_t(i));
-        CHmCommandContext* commands = document ? document->GetHmCommandContext() : nullptr;
-        if (commands && !document->GetHmDatabase()
+        if (!document || document->GetHmDatabase())
+            continue;
+        CHmCommandContext* commands = document->GetHmCommandContext();
+        if (commands
             && commands->GetCurrentCommandName().qstring().compare(QString::fromUtf16(kGlobalName),
                                                                    Qt::CaseInsensitive)
                    == 0)
             return document;
+        onlyEmpty = document;
+        ++empty;
     }
-    return nullptr;
+    return empty == 1 ? onlyEmpty : nullptr;
 }
 
 // A request item that the manager may leave out (the file name of a short
