@@ -176,6 +176,18 @@ TEST_F(DocumentManager, SettingTheCurrentDocument)
                                       "BecameCurrent(D1)"}));
 }
 
+TEST_F(DocumentManager, ClosingADocumentNotHeldOnlyNotifies)
+{
+    MakeThree();
+    OdSmartPtr<FakeDocument> stranger = OdRxObjectImpl<FakeDocument>::createObject();
+    stranger->name = QStringLiteral("S");
+    manager->CloseDocument(stranger.get());
+    EXPECT_FALSE(stranger->closed);
+    EXPECT_EQ(manager->GetDocumentCount(), 3);
+    EXPECT_EQ(manager->GetCurrentDocument(), Doc(2));
+    EXPECT_EQ(TakeLog(), QStringList({"ToBeDestroyed(S)", "Destroyed(S)"}));
+}
+
 TEST_F(DocumentManager, CloseAllClosesLastFirst)
 {
     MakeThree();
