@@ -1,5 +1,7 @@
 #include "commands/HmCommandModules.h"
 
+#include "commands/HmDocInitCommand.h"
+
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdRxModule.h"
 #include "drawing/OdRxObjectImpl.h"
@@ -21,13 +23,17 @@ class CHmCommandsModule : public OdRxModule
 public:
     void initApp() override
     {
-        if (OdEdCommandStackPtr stack = odedRegCmds())
+        if (OdEdCommandStackPtr stack = odedRegCmds()) {
             RegisterHmCoreCommands(stack.get());
+            RegisterHmDocInitCommand(stack.get());
+        }
     }
     void uninitApp() override
     {
-        if (OdEdCommandStackPtr stack = odedRegCmds())
+        if (OdEdCommandStackPtr stack = odedRegCmds()) {
+            UnregisterHmDocInitCommand(stack.get());
             stack->removeGroup(OdString(HM_COMMANDS_GROUP));
+        }
     }
 };
 
