@@ -10,10 +10,12 @@
 #include "app/CHmBasicAppVariables.h"
 #include "app/CHmBasicCommandExecutor.h"
 #include "app/CHmBasicDocuments.h"
+#include "app/CHmBigFonts.h"
 #include "app/CHmCryptService.h"
 #include "app/CHmHttpDownload.h"
 #include "app/CHmNetworkAccessManagerImpl.h"
 #include "app/CHmNetworkProxyConfig.h"
+#include "app/CHmStartupDeviceChecks.h"
 #include "app/CHmAppHostServicesSite.h"
 #include "host/CHmDbExtensionImplHooks.h"
 #include "host/CHmHostAppServicesImpl.h"
@@ -231,6 +233,7 @@ void CHmSystemServicesImpl::Initialize()
                    QCoreApplication::applicationName(), kMbOk | kMbIconCritical);
         Exit(0);
     }
+    RegisterBigFontCodePages();
 
     try {
         odrxDynamicLinker()->loadApp(OdString(u"TD_Mgd.dll"), true);
@@ -290,6 +293,7 @@ void CHmSystemServicesImpl::InitializeUI()
     FireVariableChange(editor.get(), u"OSMODE", true);
     FireVariableChange(editor.get(), u"DYNMODE", true);
     FireVariableChange(editor.get(), u"LOCKUI", false);
+    RunStartupDeviceChecks(*this);
 }
 
 // ---- UninitializeDrawingLibrary and Shutdown ------------------------------------------------
