@@ -16,6 +16,7 @@
 #include "app/CHmNetworkAccessManagerImpl.h"
 #include "app/CHmNetworkProxyConfig.h"
 #include "app/CHmStartupDeviceChecks.h"
+#include "app/CHmViewPictures.h"
 #include "app/CHmAppHostServicesSite.h"
 #include "host/CHmDbExtensionImplHooks.h"
 #include "host/CHmHostAppServicesImpl.h"
@@ -141,6 +142,7 @@ void CHmSystemServicesImpl::Initialize()
     // The library's hooks come first: everything after may make databases.
     InstallHmHooks();
     m_hooksInstalled = true;
+    InstallScreenPictureSource(*this);
     odSetAssertFunc(&ForwardAssertion);
 
     // The host services exist before any variable is registered or read;

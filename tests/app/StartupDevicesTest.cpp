@@ -6,7 +6,14 @@
 #include "app/CHmTabletSupport.h"
 #include "app/CHmUpdateCheck.h"
 
+#include "AppTestSupport.h"
 #include "TestEnvironment.h"
+#include "host/CHmDbExtensionImpl.h"
+#include "host/CHmDbExtensionImplHooks.h"
+
+#include "drawing/OdDbDatabase.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,6 +201,32 @@ TEST(TabletSupport, TrackingFollowsDebugModeBit21)
     EXPECT_FALSE(ApplyTabletSupport(&window, bit21 >> 1));
     EXPECT_FALSE(window.testAttribute(Qt::WA_TabletTracking));
     EXPECT_FALSE(ApplyTabletSupport(nullptr, bit21));
+}
+
+} // namespace
+
+namespace {
+
+class ViewPictures : public AppTest::StartedServices
+{
+};
+
+// Start-up gives the hook its screen pictures; a document that no window
+// shows (no main window in this run) has none, so its view is drawn at the
+// size asked.
+TEST_F(ViewPictures, DocumentWithoutAShownWindowIsDrawn)
+{
+    CHmString fileName;
+    CHmString error;
+    CHmDocument* document = services->GetDocumentManager()->CreateNewDocument(CHmString(), 0, fileName, error);
+    ASSERT_NE(document, nullptr) << error.toStdString();
+    OdDbDatabasePtr db = OdDbDatabase::cast(document->GetHmDatabase());
+    ASSERT_FALSE(db.isNull());
+    CHmDbExtensionImpl* hook = GetHmDbExtensionImpl();
+    ASSERT_NE(hook, nullptr);
+    const OdGiRasterImagePtr drawn = hook->RenderViewWithGDIContext(db.get(), 40, 30);
+    EXPECT_EQ(drawn->pixelWidth(), 40u);
+    EXPECT_EQ(drawn->pixelHeight(), 30u);
 }
 
 } // namespace
