@@ -206,12 +206,18 @@ bool CHmTTFStyle::isFromFile(const QString& fileName) const
 
 bool CHmTTFStyle::supportsCharacter(char32_t character) const
 {
+    return supportsCharacters({character});
+}
+
+bool CHmTTFStyle::supportsCharacters(const std::vector<char32_t>& characters) const
+{
     QRawFont raw;
     if (!fontFilePath.isEmpty() && faceIndex == 0) {
         raw.loadFromFile(fontFilePath, 12.0, QFont::PreferDefaultHinting);
     } else {
         // A face of a collection past the first, or one without a file, is
-        // reached through Qt's font matching by family and style.
+        // reached through Qt's font matching by family and style; a face Qt
+        // matches to another family is not this one.
         QFont font(family);
         font.setBold(bold);
         font.setItalic(italic);
@@ -220,7 +226,12 @@ bool CHmTTFStyle::supportsCharacter(char32_t character) const
         if (raw.isValid() && !SameName(raw.familyName(), family))
             return false;
     }
-    return raw.isValid() && raw.supportsCharacter(uint(character));
+    if (!raw.isValid())
+        return false;
+    for (char32_t c : characters)
+        if (!raw.supportsCharacter(uint(c)))
+            return false;
+    return true;
 }
 
 // ---- CHmTTFDatabase ----

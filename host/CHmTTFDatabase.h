@@ -37,8 +37,10 @@ public:
     // without regard to case; a name without extension matches the file's
     // base name ("simsun" and "simsun.ttc").
     bool isFromFile(const QString& fileName) const;
-    // Whether the face has a glyph for the character.
+    // Whether the face has a glyph for the character, or for each of them
+    // (the face is loaded once for all).
     bool supportsCharacter(char32_t character) const;
+    bool supportsCharacters(const std::vector<char32_t>& characters) const;
 };
 
 class CHmTTFDatabase

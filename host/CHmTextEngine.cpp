@@ -26,14 +26,6 @@ std::vector<char32_t> Characters(const OdChar* text, int32_t length)
     return characters;
 }
 
-bool HasAll(const CHmTTFStyle& face, const std::vector<char32_t>& characters)
-{
-    for (char32_t c : characters)
-        if (!face.supportsCharacter(c))
-            return false;
-    return true;
-}
-
 } // namespace
 
 CHmTextEngine& CHmTextEngine::Instance()
@@ -67,7 +59,7 @@ bool CHmTextEngine::getFallbackFont(const OdTtfDescriptor& font, const OdChar* t
             const bool sameStyle = face.bold == font.isBold() && face.italic == font.isItalic();
             if ((pass == 0) != sameStyle)
                 continue;
-            if (HasAll(face, missing)) {
+            if (face.supportsCharacters(missing)) {
                 found = &face;
                 break;
             }

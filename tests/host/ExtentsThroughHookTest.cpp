@@ -240,6 +240,28 @@ TEST_F(ExtentsThroughHook, ApplicationHookMeasuresTypedEntities)
     EXPECT_TRUE(SameBox(viaHook, own));
 }
 
+// For bounded geometry the application's hook and the classes' own
+// computations agree.
+TEST_F(ExtentsThroughHook, ApplicationHookAgreesWithTheClassesForBoundedGeometry)
+{
+    InstallHmHooks();
+    for (const auto& [name, id] : OneOfEach()) {
+        const std::string kind = name;
+        if (kind == "xline" || kind == "ray")
+            continue;
+        SCOPED_TRACE(kind);
+        OdDbEntityPtr entity = id.safeOpenObject();
+        OdGeExtents3d viaHook;
+        OdGeExtents3d own;
+        ASSERT_EQ(entity->getGeomExtents(viaHook), eOk);
+        ASSERT_EQ(odDbOwnGeomExtents(entity.get(), own), eOk);
+        EXPECT_TRUE(SameBox(viaHook, own)) << viaHook.minPoint().x << "," << viaHook.minPoint().y << " "
+                                           << viaHook.maxPoint().x << "," << viaHook.maxPoint().y << " vs "
+                                           << own.minPoint().x << "," << own.minPoint().y << " "
+                                           << own.maxPoint().x << "," << own.maxPoint().y;
+    }
+}
+
 TEST_F(ExtentsThroughHook, TypedCircleIsCachedUntilItChanges)
 {
     InstallHmHooks();
