@@ -23,7 +23,7 @@ namespace {
 const uint32_t kItalic = 1u << 24;
 const uint32_t kBold = 1u << 25;
 
-struct FaceSpec
+struct FakeFace
 {
     const char* family;
     const char* style;
@@ -51,7 +51,7 @@ void Set16(QByteArray& b, int at, uint16_t v)
     b[at + 1] = char(v & 0xFF);
 }
 
-std::vector<std::pair<const char*, QByteArray>> Tables(const FaceSpec& face)
+std::vector<std::pair<const char*, QByteArray>> Tables(const FakeFace& face)
 {
     QByteArray name;
     const QString strings[] = {QString::fromLatin1(face.family), QString::fromLatin1(face.style)};
@@ -79,7 +79,7 @@ std::vector<std::pair<const char*, QByteArray>> Tables(const FaceSpec& face)
 }
 
 // A font file of the faces: a collection when there are several.
-QByteArray FontFile(const std::vector<FaceSpec>& faces)
+QByteArray FontFile(const std::vector<FakeFace>& faces)
 {
     const bool collection = faces.size() > 1;
     const int headerSize = collection ? 12 + 4 * int(faces.size()) : 0;
@@ -95,7 +95,7 @@ QByteArray FontFile(const std::vector<FaceSpec>& faces)
     }
     QByteArray directories;
     QByteArray tables;
-    for (const FaceSpec& face : faces) {
+    for (const FakeFace& face : faces) {
         const auto own = Tables(face);
         Put32(directories, 0x00010000);
         Put16(directories, uint16_t(own.size()));
@@ -128,7 +128,7 @@ protected:
     }
     void TearDown() override { CHmTTFDatabase::setInstance(nullptr); }
 
-    void Write(const QString& name, const std::vector<FaceSpec>& faces)
+    void Write(const QString& name, const std::vector<FakeFace>& faces)
     {
         const QString path = QDir(folder).filePath(name);
         QDir().mkpath(QFileInfo(path).path());
