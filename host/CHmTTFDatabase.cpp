@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QRawFont>
 #include <QSet>
 #include <QStandardPaths>
@@ -184,6 +185,12 @@ bool SameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Qt's font database and font matching exist only in a GUI application.
+bool HasFontSystem()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
 } // namespace
 
 // ---- CHmTTFStyle ----
@@ -211,6 +218,8 @@ bool CHmTTFStyle::supportsCharacter(char32_t character) const
 
 bool CHmTTFStyle::supportsCharacters(const std::vector<char32_t>& characters) const
 {
+    if (!HasFontSystem())
+        return false;
     QRawFont raw;
     if (!fontFilePath.isEmpty() && faceIndex == 0) {
         raw.loadFromFile(fontFilePath, 12.0, QFont::PreferDefaultHinting);
@@ -307,7 +316,7 @@ void CHmTTFDatabase::load()
             }
         }
     }
-    if (!m_withInstalledFamilies)
+    if (!m_withInstalledFamilies || !HasFontSystem())
         return;
     for (const QString& family : QFontDatabase::families()) {
         if (familiesWithFiles.contains(family.toLower()) || QFontDatabase::isPrivateFamily(family))
