@@ -10,11 +10,14 @@
 #include "app/CHmBasicAppVariables.h"
 #include "app/CHmBasicCommandExecutor.h"
 #include "app/CHmBasicDocuments.h"
+#include "app/CHmBigFonts.h"
 #include "app/CHmCryptService.h"
 #include "app/CHmHttpDownload.h"
 #include "app/CHmNetworkAccessManagerImpl.h"
 #include "app/CHmNetworkProxyConfig.h"
 #include "app/CHmProtocolExtensions.h"
+#include "app/CHmStartupDeviceChecks.h"
+#include "app/CHmViewPictures.h"
 #include "app/CHmAppHostServicesSite.h"
 #include "host/CHmDbExtensionImplHooks.h"
 #include "host/CHmHostAppServicesImpl.h"
@@ -140,6 +143,7 @@ void CHmSystemServicesImpl::Initialize()
     // The library's hooks come first: everything after may make databases.
     InstallHmHooks();
     m_hooksInstalled = true;
+    InstallScreenPictureSource(*this);
     odSetAssertFunc(&ForwardAssertion);
 
     // The host services exist before any variable is registered or read;
@@ -234,6 +238,7 @@ void CHmSystemServicesImpl::Initialize()
                    QCoreApplication::applicationName(), kMbOk | kMbIconCritical);
         Exit(0);
     }
+    RegisterBigFontCodePages();
 
     try {
         odrxDynamicLinker()->loadApp(OdString(u"TD_Mgd.dll"), true);
@@ -293,6 +298,7 @@ void CHmSystemServicesImpl::InitializeUI()
     FireVariableChange(editor.get(), u"OSMODE", true);
     FireVariableChange(editor.get(), u"DYNMODE", true);
     FireVariableChange(editor.get(), u"LOCKUI", false);
+    RunStartupDeviceChecks(*this);
 }
 
 // ---- UninitializeDrawingLibrary and Shutdown ------------------------------------------------

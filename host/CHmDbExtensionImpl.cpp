@@ -5,6 +5,7 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbExtentsHook.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeMatrix3d.h"
@@ -30,6 +31,13 @@ void RemoveEvery(OdArray<OdDbObjectId>& ids, const OdDbObjectId& id)
 bool IsBeingChanged(const OdDbEntity* entity)
 {
     return entity->isModified() || entity->isModifiedGraphics();
+}
+
+// The entity measured as it draws itself: its own computation, which the
+// library answers without asking this hook again.
+bool CalcFastExtents(const OdDbEntity* entity, OdGeExtents3d& extents)
+{
+    return odDbOwnGeomExtents(entity, extents) == eOk && extents.isValidExtents();
 }
 
 // The group of a block reference, first occurrence.
@@ -180,7 +188,11 @@ OdResult CHmDbExtensionImpl::GetEntityExtents(const OdDbEntity* entity, OdGeExte
     case kBlockReference:
         return GetBlockReferenceExtents(entity, extents, exact, useCache);
     case kText:
-        return Cached(entity, extents, false, useCache, [entity](OdGeExtents3d& e) { return Text(entity, e); });
+        // A text class measures its glyph box itself; a text kept generically
+        // has only the estimate.
+        return Cached(entity, extents, false, useCache, [entity](OdGeExtents3d& e) {
+            return CalcFastExtents(entity, e) ? eOk : Text(entity, e);
+        });
     case kOther:
         break;
     }
@@ -189,13 +201,19 @@ OdResult CHmDbExtensionImpl::GetEntityExtents(const OdDbEntity* entity, OdGeExte
         if (r != eNotApplicable)
             return r;
     }
-    return eInvalidExtents;
+    return CalcFastExtents(entity, extents) ? eOk : eInvalidExtents;
 }
 
 OdResult CHmDbExtensionImpl::GetBlockReferenceExtents(const OdDbEntity* entity, OdGeExtents3d& extents, bool exact,
                                                       bool useCache)
 {
     return Cached(entity, extents, exact, useCache, [this, entity, exact](OdGeExtents3d& result) {
+        // Exact extents are the reference's own (attributes, arrays of a
+        // multiple insert included) when it has a computation of its own;
+        // one kept generically is measured from its block below.
+        if (exact && CalcFastExtents(entity, result))
+            return eOk;
+        result = OdGeExtents3d();
         const OdDxfGroup* nameGroup = Find(entity, 2);
         OdDbDatabase* db = entity->database();
         if (!nameGroup || !db)

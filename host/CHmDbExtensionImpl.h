@@ -7,6 +7,8 @@
 #include "drawing/CHmHookInterfaces.h"
 #include "host/CHmEntityExtents.h"
 
+#include <QtGui/QImage>
+
 #include <functional>
 #include <set>
 
@@ -44,6 +46,19 @@ public:
     OdString GetFontsFolder() override;
     void ShowGroupName(void* unused) override;
 
+    // Pictures of a database's current view (CHmDbExtensionImplViews.cpp),
+    // as CHmRasterImage objects. The plain picture is the screen picture of
+    // the document showing the database when the screen-picture source gives
+    // one, else the active view drawn at width x height; the palette image is
+    // made from the plain one. A database without an active view gives an
+    // empty image.
+    OdGiRasterImagePtr RenderViewToImage(OdDbDatabase* db, int32_t width, int32_t height) override;
+    OdGiRasterImagePtr RenderViewWithGDIContext(OdDbDatabase* db, int32_t width, int32_t height) override;
+    // Set by the display side: the current picture of the document window
+    // that shows the database, or a null picture when none does.
+    using ScreenPictureSource = std::function<QImage(OdDbDatabase*)>;
+    void SetScreenPictureSource(ScreenPictureSource source) { m_screenPicture = std::move(source); }
+
     const CHmExtentsCache& ExtentsCache() const { return m_cache; }
 
 private:
@@ -54,6 +69,7 @@ private:
                     const std::function<OdResult(OdGeExtents3d&)>& compute);
 
     CHmExtentsCache m_cache;
+    ScreenPictureSource m_screenPicture;
     // Block references being measured, so a block that holds itself ends.
     std::set<const OdDbObject*> m_measuring;
 };

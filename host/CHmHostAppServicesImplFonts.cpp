@@ -4,6 +4,7 @@
 // so that each font name is settled once.
 
 #include "host/CHmHostAppServicesImpl.h"
+#include "host/CHmTTFDatabase.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -80,6 +81,15 @@ OdString CHmHostAppServicesImpl::FindFileQuietly(const OdString& fileName, FindF
 
 bool CHmHostAppServicesImpl::ttfFileNameByDescriptor(const OdTtfDescriptor& description, OdString& fileName)
 {
+    // A face whose file is known answers first; one Qt knows only by family
+    // has no file to give.
+    if (CHmTTFDatabase* faces = CHmTTFDatabase::instance()) {
+        const CHmTTFStyle* style = faces->findByDescriptor(description, false);
+        if (style && !style->fontFilePath.isEmpty()) {
+            fileName = OdString(style->fileNameForDescriptor());
+            return true;
+        }
+    }
     if (description.fileName().isEmpty())
         return false;
     const OdString found = FindFileQuietly(description.fileName(), kTrueTypeFontFile);

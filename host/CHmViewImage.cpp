@@ -104,8 +104,13 @@ QImage RenderViewWithGDIContext(OdDbDatabase* db, int32_t width, int32_t height)
 
 QImage RenderViewToImage(OdDbDatabase* db, int32_t width, int32_t height, CHmPreferencesDisplay* display)
 {
-    const QImage source = RenderViewWithGDIContext(db, width, height);
-    if (source.isNull())
+    return PaletteImageOf(RenderViewWithGDIContext(db, width, height), db, width, height, display);
+}
+
+QImage PaletteImageOf(const QImage& source, OdDbDatabase* db, int32_t width, int32_t height,
+                      CHmPreferencesDisplay* display)
+{
+    if (source.isNull() || !validSize(width, height))
         return QImage();
 
     int32_t background = 0;

@@ -49,6 +49,13 @@ QImage RenderViewWithGDIContext(OdDbDatabase* db, int32_t width, int32_t height)
 // backgrounds then.
 QImage RenderViewToImage(OdDbDatabase* db, int32_t width, int32_t height, CHmPreferencesDisplay* display);
 
+// The palette step of RenderViewToImage for a plain picture that came from
+// elsewhere (a document's display): drawn four times on the background of
+// the database's active view, scaled to fit and reduced to 8-bit palette
+// format. A null source gives a null picture.
+QImage PaletteImageOf(const QImage& source, OdDbDatabase* db, int32_t width, int32_t height,
+                      CHmPreferencesDisplay* display);
+
 // The whole drawing as a zoom to extents shows it: model space's extents
 // with a small margin, on the background given. An empty drawing gives a
 // picture of only the background.

@@ -61,6 +61,11 @@ bool CHmDbRootExtension::FindTrueTypeFileByName(const OdTtfDescriptor&, OdTtfDes
     return false;
 }
 
+bool CHmDbRootExtension::GetFallbackFont(const OdTtfDescriptor&, const OdChar*, int32_t, OdTtfDescriptor&)
+{
+    return false;
+}
+
 void SetHmDbRootExtension(CHmDbRootExtension* extension)
 {
     g_dbRoot = extension;

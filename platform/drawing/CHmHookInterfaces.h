@@ -62,6 +62,11 @@ public:
     // The face of a collection file; 0 for a single-face file.
     virtual int32_t GetTrueTypeFaceIndex(const OdString& fileName, const OdTtfDescriptor& descriptor);
     virtual bool FindTrueTypeFileByName(const OdTtfDescriptor& in, OdTtfDescriptor& out, OdString& path);
+    // A face that has the characters of the text that the font lacks, for
+    // drawing them; false (fallback unchanged) when the font has them all or
+    // the host knows no such face. length < 0: the text ends at its first 0.
+    virtual bool GetFallbackFont(const OdTtfDescriptor& font, const OdChar* text, int32_t length,
+                                 OdTtfDescriptor& fallback);
 };
 
 void SetHmDbRootExtension(CHmDbRootExtension* extension);

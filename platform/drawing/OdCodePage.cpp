@@ -96,6 +96,11 @@ OdCodePageId fromDescription(const QString& description)
     return CP_UNDEFINED;
 }
 
+QByteArray converterName(OdCodePageId id)
+{
+    return isUtf8(id) ? QByteArrayLiteral("UTF-8") : QByteArray(entry(id)->encoding);
+}
+
 bool isSupported(OdCodePageId id)
 {
     if (isUtf8(id))

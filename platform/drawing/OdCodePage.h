@@ -77,4 +77,8 @@ QByteArray encode(const QString& text, OdCodePageId id);
 // Whether text in this code page can be converted on this system.
 bool isSupported(OdCodePageId id);
 
+// The name under which the string converters know the code page ("UTF-8"
+// for CP_UNDEFINED and identifiers outside the table).
+QByteArray converterName(OdCodePageId id);
+
 } // namespace OdCodePage

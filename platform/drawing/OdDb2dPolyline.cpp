@@ -3,6 +3,7 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbCurvePath.h"
+#include "drawing/OdDbExtentsHook.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeBulge.h"
 #include "drawing/OdGeCircArc3d.h"
@@ -211,6 +212,9 @@ bool OdDb2dPolyline::getCurvePath(OdDbCurvePath& path) const
 
 OdResult OdDb2dPolyline::getGeomExtents(OdGeExtents3d& extents) const
 {
+    OdResult hooked = eOk;
+    if (odDbExtentsFromHook(this, extents, hooked))
+        return hooked;
     extents = OdGeExtents3d();
     OdDbCurvePath path;
     if (getCurvePath(path)) {

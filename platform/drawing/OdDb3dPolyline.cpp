@@ -3,6 +3,7 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbCurvePath.h"
+#include "drawing/OdDbExtentsHook.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeLinearEnt3d.h"
 
@@ -100,6 +101,9 @@ bool OdDb3dPolyline::getCurvePath(OdDbCurvePath& path) const
 
 OdResult OdDb3dPolyline::getGeomExtents(OdGeExtents3d& extents) const
 {
+    OdResult hooked = eOk;
+    if (odDbExtentsFromHook(this, extents, hooked))
+        return hooked;
     extents = OdGeExtents3d();
     const std::vector<OdGePoint3d> points = curvePoints(this);
     if (points.empty())

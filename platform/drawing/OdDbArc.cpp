@@ -2,6 +2,7 @@
 
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbCurvePath.h"
+#include "drawing/OdDbExtentsHook.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeCircArc3d.h"
 
@@ -133,6 +134,9 @@ bool OdDbArc::getCurvePath(OdDbCurvePath& path) const
 
 OdResult OdDbArc::getGeomExtents(OdGeExtents3d& extents) const
 {
+    OdResult hooked = eOk;
+    if (odDbExtentsFromHook(this, extents, hooked))
+        return hooked;
     OdDbEntityUtil::roundCurveExtents(*this, center(), normal(), thickness(), extents);
     return eOk;
 }

@@ -6,6 +6,7 @@
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbCurvePath.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbExtentsHook.h"
 #include "drawing/OdDbMInsertBlock.h"
 #include "drawing/OdDbMText.h"
 #include "drawing/OdError.h"
@@ -270,6 +271,9 @@ OdResult OdDbBlockReference::contentExtents(OdGeExtents3d& extents, int depth) c
 
 OdResult OdDbBlockReference::getGeomExtents(OdGeExtents3d& extents) const
 {
+    OdResult hooked = eOk;
+    if (odDbExtentsFromHook(this, extents, hooked))
+        return hooked;
     return contentExtents(extents, 0);
 }
 

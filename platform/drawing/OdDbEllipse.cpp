@@ -2,6 +2,7 @@
 
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbCurvePath.h"
+#include "drawing/OdDbExtentsHook.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeEllipArc3d.h"
 
@@ -166,6 +167,9 @@ bool OdDbEllipse::getCurvePath(OdDbCurvePath& path) const
 
 OdResult OdDbEllipse::getGeomExtents(OdGeExtents3d& extents) const
 {
+    OdResult hooked = eOk;
+    if (odDbExtentsFromHook(this, extents, hooked))
+        return hooked;
     OdGeEllipArc3d ellipse;
     extents = OdGeExtents3d();
     if (getGeEllipse(ellipse))

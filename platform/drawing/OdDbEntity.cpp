@@ -6,6 +6,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDatabaseImpl.h"
 #include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbExtentsHook.h"
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbObjectExtra.h"
 #include "drawing/OdDbProxy.h"
@@ -344,11 +345,9 @@ void OdDbEntity::subSetDatabaseDefaults(OdDbDatabase*) {}
 OdResult OdDbEntity::getGeomExtents(OdGeExtents3d& extents) const
 {
     // A class without geometry of its own is measured by the host when it can.
-    if (CHmDbExtension* hook = GetHmDbExtension()) {
-        const OdResult result = hook->GetEntityExtents(this, extents, false, true);
-        if (result != eNotImplementedYet)
-            return result;
-    }
+    OdResult hooked = eOk;
+    if (odDbExtentsFromHook(this, extents, hooked))
+        return hooked;
     return eInvalidExtents;
 }
 
@@ -476,6 +475,9 @@ void OdDbLine::setNormal(const OdGeVector3d& normal)
 
 OdResult OdDbLine::getGeomExtents(OdGeExtents3d& extents) const
 {
+    OdResult hooked = eOk;
+    if (odDbExtentsFromHook(this, extents, hooked))
+        return hooked;
     extents = OdGeExtents3d();
     const OdGePoint3d start = startPoint();
     const OdGePoint3d end = endPoint();

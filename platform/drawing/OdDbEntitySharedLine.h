@@ -8,6 +8,7 @@
 
 #include "drawing/OdDbCurvePath.h"
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbExtentsHook.h"
 #include "drawing/OdDbGroupView.h"
 #include "drawing/OdError.h"
 
@@ -33,8 +34,14 @@ public:
 
     bool isClosed() const override { return false; }
     bool isPeriodic() const override { return false; }
-    // Unbounded: eInvalidExtents.
-    OdResult getGeomExtents(OdGeExtents3d&) const override { return eInvalidExtents; }
+    // Unbounded: eInvalidExtents, unless the database hook measures it.
+    OdResult getGeomExtents(OdGeExtents3d& extents) const override
+    {
+        OdResult hooked = eOk;
+        if (odDbExtentsFromHook(this, extents, hooked))
+            return hooked;
+        return eInvalidExtents;
+    }
     OdResult transformBy(const OdGeMatrix3d& transform) override
     {
         const OdGeVector3d dir = transform * unitDir();

@@ -2,6 +2,7 @@
 
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbCurvePath.h"
+#include "drawing/OdDbExtentsHook.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeBulge.h"
 #include "drawing/OdGeCircArc3d.h"
@@ -437,6 +438,9 @@ bool OdDbPolyline::getCurvePath(OdDbCurvePath& path) const
 
 OdResult OdDbPolyline::getGeomExtents(OdGeExtents3d& extents) const
 {
+    OdResult hooked = eOk;
+    if (odDbExtentsFromHook(this, extents, hooked))
+        return hooked;
     extents = OdGeExtents3d();
     const std::vector<Vertex> list = vertices();
     if (list.empty())

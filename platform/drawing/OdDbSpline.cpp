@@ -2,6 +2,7 @@
 
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbCurvePath.h"
+#include "drawing/OdDbExtentsHook.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeNurbCurve3d.h"
 #include "drawing/OdGePlane.h"
@@ -531,6 +532,9 @@ bool OdDbSpline::getCurvePath(OdDbCurvePath& path) const
 
 OdResult OdDbSpline::getGeomExtents(OdGeExtents3d& extents) const
 {
+    OdResult hooked = eOk;
+    if (odDbExtentsFromHook(this, extents, hooked))
+        return hooked;
     OdGeNurbCurve3d curve;
     extents = OdGeExtents3d();
     if (getGeNurbs(curve)) {
