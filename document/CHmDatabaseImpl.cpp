@@ -249,35 +249,35 @@ void CHmDatabaseImpl::WriteCommandUndoMarker(const CHmString& commandName)
 
 bool CHmDatabaseImpl::setDWGCODEPAGE(OdCodePageId value)
 {
-    WriteHeaderVarUndoRecord(*this, kHmUndoDWGCODEPAGE, CHmResBufVariant(getDWGCODEPAGE()));
+    WriteSysVarUndoRecord(*this, kHmUndoDWGCODEPAGE, CHmResBufVariant(getDWGCODEPAGE()));
     odDbSetDWGCODEPAGE(this, value);
     return true;
 }
 
 bool CHmDatabaseImpl::setTDUCREATE(const OdDbDate& value)
 {
-    WriteHeaderVarUndoRecord(*this, kHmUndoTDUCREATE, CHmResBufVariant(getTDUCREATE()));
+    WriteSysVarUndoRecord(*this, kHmUndoTDUCREATE, CHmResBufVariant(getTDUCREATE()));
     odDbSetTDUCREATE(this, value);
     return true;
 }
 
 bool CHmDatabaseImpl::setTDUUPDATE(const OdDbDate& value)
 {
-    WriteHeaderVarUndoRecord(*this, kHmUndoTDUUPDATE, CHmResBufVariant(getTDUUPDATE()));
+    WriteSysVarUndoRecord(*this, kHmUndoTDUUPDATE, CHmResBufVariant(getTDUUPDATE()));
     odDbSetTDUUPDATE(this, value);
     return true;
 }
 
 bool CHmDatabaseImpl::setTDINDWG(const OdDbDate& value)
 {
-    WriteHeaderVarUndoRecord(*this, kHmUndoTDINDWG, CHmResBufVariant(getTDINDWG()));
+    WriteSysVarUndoRecord(*this, kHmUndoTDINDWG, CHmResBufVariant(getTDINDWG()));
     odDbSetTDINDWG(this, value);
     return true;
 }
 
 bool CHmDatabaseImpl::setTDUSRTIMER(const OdDbDate& value)
 {
-    WriteHeaderVarUndoRecord(*this, kHmUndoTDUSRTIMER, CHmResBufVariant(getTDUSRTIMER()));
+    WriteSysVarUndoRecord(*this, kHmUndoTDUSRTIMER, CHmResBufVariant(getTDUSRTIMER()));
     odDbSetTDUSRTIMER(this, value);
     m_userTimerStart = value;
     m_userTimerElapsed.setToZero();
@@ -286,49 +286,49 @@ bool CHmDatabaseImpl::setTDUSRTIMER(const OdDbDate& value)
 
 bool CHmDatabaseImpl::setPSTYLEMODE(bool value)
 {
-    WriteHeaderVarUndoRecord(*this, kHmUndoPSTYLEMODE, CHmResBufVariant(getPSTYLEMODE()));
+    WriteSysVarUndoRecord(*this, kHmUndoPSTYLEMODE, CHmResBufVariant(getPSTYLEMODE()));
     odDbSetPSTYLEMODE(this, value);
     return true;
 }
 
 bool CHmDatabaseImpl::setPUCSORG(const OdGePoint3d& value)
 {
-    WriteHeaderVarUndoRecord(*this, kHmUndoPUCSORG, CHmResBufVariant(getPUCSORG()));
+    WriteSysVarUndoRecord(*this, kHmUndoPUCSORG, CHmResBufVariant(getPUCSORG()));
     odDbSetPUCSORG(this, value);
     return true;
 }
 
 bool CHmDatabaseImpl::setPUCSXDIR(const OdGeVector3d& value)
 {
-    WriteHeaderVarUndoRecord(*this, kHmUndoPUCSXDIR, CHmResBufVariant(getPUCSXDIR()));
+    WriteSysVarUndoRecord(*this, kHmUndoPUCSXDIR, CHmResBufVariant(getPUCSXDIR()));
     odDbSetPUCSXDIR(this, value);
     return true;
 }
 
 bool CHmDatabaseImpl::setPUCSYDIR(const OdGeVector3d& value)
 {
-    WriteHeaderVarUndoRecord(*this, kHmUndoPUCSYDIR, CHmResBufVariant(getPUCSYDIR()));
+    WriteSysVarUndoRecord(*this, kHmUndoPUCSYDIR, CHmResBufVariant(getPUCSYDIR()));
     odDbSetPUCSYDIR(this, value);
     return true;
 }
 
 bool CHmDatabaseImpl::setUCSORG(const OdGePoint3d& value)
 {
-    WriteHeaderVarUndoRecord(*this, OdInt16(HmSysVarUndo_UCSORG), CHmResBufVariant(getUCSORG()));
+    WriteSysVarUndoRecord(*this, OdInt16(HmSysVarUndo_UCSORG), CHmResBufVariant(getUCSORG()));
     odDbSetUCSORG(this, value);
     return true;
 }
 
 bool CHmDatabaseImpl::setUCSXDIR(const OdGeVector3d& value)
 {
-    WriteHeaderVarUndoRecord(*this, OdInt16(HmSysVarUndo_UCSXDIR), CHmResBufVariant(getUCSXDIR()));
+    WriteSysVarUndoRecord(*this, OdInt16(HmSysVarUndo_UCSXDIR), CHmResBufVariant(getUCSXDIR()));
     odDbSetUCSXDIR(this, value);
     return true;
 }
 
 bool CHmDatabaseImpl::setUCSYDIR(const OdGeVector3d& value)
 {
-    WriteHeaderVarUndoRecord(*this, OdInt16(HmSysVarUndo_UCSYDIR), CHmResBufVariant(getUCSYDIR()));
+    WriteSysVarUndoRecord(*this, OdInt16(HmSysVarUndo_UCSYDIR), CHmResBufVariant(getUCSYDIR()));
     odDbSetUCSYDIR(this, value);
     return true;
 }

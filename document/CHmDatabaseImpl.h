@@ -131,6 +131,14 @@ public:
 #define HM_SYSVAR_SHADOW HM_SYSVAR_DB
 #include "kernel/HmSysVarTable.def"
 
+    // Sets the variable or header variable that an undo record's identifier
+    // names through its typed setter (which records the value it replaces),
+    // the value converted to the setter's type: the per-drawing variables,
+    // the UCS setters (4491-4493) and the other header setters (4568-4576).
+    // False when the identifier names none of them; whether the setter took
+    // the value is not reported.
+    bool SetSysVarById(OdInt16 id, const CHmResBufVariant& value);
+
     bool SetLastPointDirect(const OdGePoint3d& point) override;
     void SetCurrentLayer(const OdDbObjectId& layerId) override;
 

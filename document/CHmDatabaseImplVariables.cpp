@@ -302,6 +302,31 @@ HmSysVarType_t<ID> CHmDatabaseImpl::ReadVariable(const Variable& variable) const
 #define HM_SYSVAR_SHADOW HM_SYSVAR_DB
 #include "kernel/HmSysVarTable.def"
 
+bool CHmDatabaseImpl::SetSysVarById(OdInt16 id, const CHmResBufVariant& value)
+{
+    switch (id) {
+#define HM_SYSVAR_DB(NAME, ID, TYPE, ...)                                                          \
+    case ID:                                                                                       \
+        set##NAME(HmDatabaseValueFromVariant<TYPE>(value));                                        \
+        return true;
+#define HM_SYSVAR_SHADOW HM_SYSVAR_DB
+#include "kernel/HmSysVarTable.def"
+    case HmSysVarUndo_UCSORG: setUCSORG(value.GetPoint3d()); return true;
+    case HmSysVarUndo_UCSXDIR: setUCSXDIR(value.GetVector3d()); return true;
+    case HmSysVarUndo_UCSYDIR: setUCSYDIR(value.GetVector3d()); return true;
+    case kHmUndoDWGCODEPAGE: setDWGCODEPAGE(value.GetCodePage()); return true;
+    case kHmUndoTDUCREATE: setTDUCREATE(value.GetDate()); return true;
+    case kHmUndoTDUUPDATE: setTDUUPDATE(value.GetDate()); return true;
+    case kHmUndoTDINDWG: setTDINDWG(value.GetDate()); return true;
+    case kHmUndoTDUSRTIMER: setTDUSRTIMER(value.GetDate()); return true;
+    case kHmUndoPSTYLEMODE: setPSTYLEMODE(value.GetBool()); return true;
+    case kHmUndoPUCSORG: setPUCSORG(value.GetPoint3d()); return true;
+    case kHmUndoPUCSXDIR: setPUCSXDIR(value.GetVector3d()); return true;
+    case kHmUndoPUCSYDIR: setPUCSYDIR(value.GetVector3d()); return true;
+    default: return false;
+    }
+}
+
 bool CHmDatabaseImpl::SetLastPointDirect(const OdGePoint3d& point)
 {
     m_vars.m_LASTPOINT.value = point;

@@ -37,14 +37,9 @@ enum HmHeaderVarUndoId : OdInt16 {
     kHmUndoPUCSYDIR = 0x11E0
 };
 
-// The record of a variable's old value. True when a record was written.
+// The record of a variable's old value (a per-drawing variable, or a header
+// variable the database sets with a record). True when a record was written.
 bool WriteSysVarUndoRecord(OdDbDatabase& database, OdInt16 id, const CHmResBufVariant& oldValue);
-
-// The record of a header variable's old value (the same layout).
-inline bool WriteHeaderVarUndoRecord(OdDbDatabase& database, OdInt16 id, const CHmResBufVariant& oldValue)
-{
-    return WriteSysVarUndoRecord(database, id, oldValue);
-}
 
 // The command marker record with the name and direction flag.
 bool WriteCommandMarkerRecord(OdDbDatabase& database, const OdString& commandName, bool beforeCommand);

@@ -5,6 +5,7 @@
 #include "DatabaseTestFixture.h"
 #include "TestEnvironment.h"
 
+#include "document/CHmDatabaseStartup.h"
 #include "host/CHmFileData.h"
 #include "kernel/CHmDatabaseHistory.h"
 #include "kernel/CHmRecentlyErased.h"
@@ -13,6 +14,7 @@
 #include "drawing/OdDbLayout.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxClass.h"
+#include "drawing/OdSysVarDictionary.h"
 
 #include <QDir>
 #include <QFile>
@@ -314,4 +316,21 @@ TEST_F(DatabaseClass, PaperLimitsBoundThePaperAndKeepTheLibrarysWithoutIt)
     EXPECT_EQ(db->getPLIMMIN(), OdGePoint2d(-2.0, -1.0));
     EXPECT_EQ(db->getPLIMMAX(), OdGePoint2d(5.0, 7.0));
     CHmDatabaseImpl::SetPaperPointsProvider(previous);
+}
+
+TEST(DatabaseStartup, StartUpRegistersTheClassAndTheVariablesAndShutdownRemovesThem)
+{
+    ASSERT_EQ(CHmDatabaseImpl::desc(), nullptr);
+    HmInitializeDatabaseClass();
+    EXPECT_NE(CHmDatabaseImpl::desc(), nullptr);
+    EXPECT_NE(CHmDatabase::desc(), nullptr);
+    EXPECT_FALSE(oddbSysVarInfo(OdString(u"HPNAME")).isNull());
+    {
+        OdDbDatabasePtr made = oddbCreateDatabase(CHmDatabaseImpl::desc());
+        EXPECT_EQ(Text(made->getSysVar(OdString(u"HPNAME"))->getString()), "ANSI31");
+    }
+    HmUninitializeDatabaseClass();
+    EXPECT_EQ(CHmDatabaseImpl::desc(), nullptr);
+    EXPECT_EQ(CHmDatabase::desc(), nullptr);
+    EXPECT_TRUE(oddbSysVarInfo(OdString(u"HPNAME")).isNull());
 }

@@ -396,3 +396,58 @@ TEST_F(DatabaseSysVarDictionary, UnregisteringGivesTheLibrarysEntriesBack)
     HmRegisterDatabaseSysVars();
     EXPECT_FALSE(oddbSysVarInfo(OdString(u"CIRCLERAD")).isNull());
 }
+
+// ---- undo and redo through the setters ----
+
+namespace {
+
+// What the program's replay does with a variable record: the old value goes
+// back through the setter, which records the value it replaces.
+void ReplayThroughSetters(CHmDatabaseImpl& database, OdInt16 id, OdDbDwgFiler* filer)
+{
+    if (id == kHmCommandUndoMarkerId)
+        return;
+    CHmResBufVariant value;
+    if (ReadSysVarUndoValue(filer, value))
+        database.SetSysVarById(id, value);
+}
+
+} // namespace
+
+TEST_F(DatabaseVariables, UndoAndRedoAlternateThroughTheSetters)
+{
+    const auto logging = CHmDatabaseImpl::SetApplicationUndoReplay(&ReplayThroughSetters);
+    const OdGePoint3d origin = db->getUCSORG();
+    const OdGePoint3d moved(5.0, 6.0, 7.0);
+    EXPECT_TRUE(db->setCIRCLERAD(2.5));
+    EXPECT_TRUE(db->setHPNAME(OdString(u"DOTS")));
+    EXPECT_TRUE(db->setUCSORG(moved));
+    db->startUndoRecord();
+
+    db->undo();
+    EXPECT_EQ(db->getCIRCLERAD(), 0.0);
+    EXPECT_EQ(Text(db->getHPNAME()), "ANSI31");
+    EXPECT_EQ(db->getUCSORG(), origin);
+    ASSERT_TRUE(db->hasRedo());
+
+    db->redo();
+    EXPECT_EQ(db->getCIRCLERAD(), 2.5);
+    EXPECT_EQ(Text(db->getHPNAME()), "DOTS");
+    EXPECT_EQ(db->getUCSORG(), moved);
+
+    db->undo();
+    EXPECT_EQ(db->getCIRCLERAD(), 0.0);
+    CHmDatabaseImpl::SetApplicationUndoReplay(logging);
+}
+
+TEST_F(DatabaseVariables, AnIdentifierOfNoVariableIsNotSet)
+{
+    EXPECT_FALSE(db->SetSysVarById(4096, CHmResBufVariant(OdInt16(1))));
+    EXPECT_FALSE(db->SetSysVarById(4468, CHmResBufVariant(OdInt16(1))));
+    EXPECT_FALSE(db->SetSysVarById(4200, CHmResBufVariant(OdInt16(1))));
+    EXPECT_TRUE(db->SetSysVarById(HmSysVar_HPDRAWORDER, CHmResBufVariant(OdInt16(2))));
+    EXPECT_EQ(db->getHPDRAWORDER(), 2);
+    // A refused value is the setter's business.
+    EXPECT_TRUE(db->SetSysVarById(HmSysVar_HPDRAWORDER, CHmResBufVariant(OdInt16(9))));
+    EXPECT_EQ(db->getHPDRAWORDER(), 2);
+}
