@@ -14,6 +14,9 @@
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdError.h"
 
+#include <QGuiApplication>
+#include <QWindow>
+
 namespace {
 
 class FakeCommandContext : public CHmCommandContext
@@ -133,6 +136,23 @@ TEST_F(DatabaseDocument, TheCommandVariablesComeFromTheDocument)
     EXPECT_EQ(db->getOPENFORMATVERSION(), 7);
     db->GetHmFileData()->SetFileType(CHmFileData::kDwg);
     EXPECT_EQ(db->getOPENFORMATVERSION(), OdInt16(OdDb::vAC1024));
+}
+
+TEST_F(DatabaseDocument, AModalWindowCountsAsACommandInProgress)
+{
+    EXPECT_EQ(db->getCMDACTIVE(), 0);
+    QWindow dialog;
+    dialog.setModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_EQ(QGuiApplication::modalWindow(), &dialog);
+    EXPECT_EQ(db->getCMDACTIVE(), 8);
+    dialog.hide();
+    EXPECT_EQ(db->getCMDACTIVE(), 0);
+    // A drawing of no document has no command state at all.
+    services.manager.documents.clear();
+    dialog.show();
+    EXPECT_EQ(db->getCMDACTIVE(), 0);
+    dialog.hide();
 }
 
 TEST_F(DatabaseDocument, TheActiveDrawingCountsTheCurrentStretchOfEditing)

@@ -377,6 +377,9 @@ TEST_F(DatabaseSysVarDictionary, AShadowForwardsToTheLibrarysOwnAccessors)
     EXPECT_TRUE(UndoGroup().empty());
 
     EXPECT_EQ(db->getGRIDMODE(), db->getSysVar(OdString(u"GRIDMODE"))->getInt16() != 0);
+    // CTAB reads the library's current layout and keeps its name mapping.
+    EXPECT_EQ(db->getCTAB(), db->currentLayoutId());
+    EXPECT_NE(oddbSysVarInfo(OdString(u"CTAB"))->m_mapFunc, nullptr);
 }
 
 TEST_F(DatabaseSysVarDictionary, AnotherClassOfDrawingKeepsTheLibrarysShadows)
