@@ -14,6 +14,7 @@
 #include "drawing/OdRxClass.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
