@@ -10,7 +10,6 @@
 #include "drawing/OdDbCircle.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLine.h"
-#include "drawing/OdDbSymbolTableRecord.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmPreferences.h"

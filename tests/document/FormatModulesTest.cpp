@@ -98,6 +98,7 @@ bool WriteShp(OdDbDatabase* database, const char16_t* path)
     return WriteOwnFormat(database, path, "SHP");
 }
 
+// An entry point as a module hands it out.
 template <class Entry>
 CHmFormatEntry::Any AsAny(Entry entry)
 {
