@@ -61,9 +61,7 @@ bool SameFile(const QString& a, const QString& b)
 
 bool IsDwgName(const QString& name)
 {
-    const QString suffix = QFileInfo(name).suffix();
-    return suffix.compare(QLatin1String("dwg"), Qt::CaseInsensitive) == 0
-        || suffix.compare(QLatin1String("dwt"), Qt::CaseInsensitive) == 0;
+    return SaveFileTypeOfName(CHmString(name), -1) == CHmFileData::kDwg;
 }
 
 // Why a file of that type under that name is not written here; empty when
@@ -197,6 +195,9 @@ private:
     // The version a begin-save veto hears of.
     int AnnouncedVersion() const;
     void Fail(CHmSaveStatus status, const QString& message, unsigned int boxType = kBoxWarning);
+    // Fails before the reactors heard of the save, leaving the drawing's
+    // mark as it was; false.
+    bool Refuse(CHmSaveStatus status, const QString& message, unsigned int boxType = kBoxWarning);
     void RestoreAfterFailure();
     void ClaimOwnFile();
     // A save that began and will not end well: the reactors hear abortSave,
@@ -227,6 +228,13 @@ void Save::Fail(CHmSaveStatus status, const QString& message, unsigned int boxTy
         if (CHmSystemServices* services = GetHmSystemServices())
             services->MessageBox(m_result.message, CHmString(ProgramName()), int(boxType));
     }
+}
+
+bool Save::Refuse(CHmSaveStatus status, const QString& message, unsigned int boxType)
+{
+    RestoreAfterFailure();
+    Fail(status, message, boxType);
+    return false;
 }
 
 void Save::SetClaim(const QString& fileName, bool inUse)
@@ -275,17 +283,11 @@ bool Save::Admit()
 
     m_target.CopyFrom(m_givenTarget ? *m_givenTarget : m_own);
     m_targetName = m_target.GetFileName().qString();
-    if (m_targetName.isEmpty()) {
-        RestoreAfterFailure();
-        Fail(CHmSaveStatus::kFormatRefused, Tr("The drawing was not saved: it has no file name."));
-        return false;
-    }
+    if (m_targetName.isEmpty())
+        return Refuse(CHmSaveStatus::kFormatRefused, Tr("The drawing was not saved: it has no file name."));
     const QString refusal = FormatRefusal(m_target.GetFileType(), m_targetName);
-    if (!refusal.isEmpty()) {
-        RestoreAfterFailure();
-        Fail(CHmSaveStatus::kFormatRefused, refusal);
-        return false;
-    }
+    if (!refusal.isEmpty())
+        return Refuse(CHmSaveStatus::kFormatRefused, refusal);
 
     const QString ownName = m_own.GetFileName().qString();
     if (m_options.claims && !ownName.isEmpty() && m_options.claims->IsInUse(CHmString(ownName))) {
@@ -295,12 +297,11 @@ bool Save::Admit()
     if (m_options.claims && m_options.claims->IsInUseElsewhere(CHmString(m_targetName))) {
         if (m_releasedOwnClaim)
             SetClaim(ownName, true);
-        RestoreAfterFailure();
-        Fail(CHmSaveStatus::kInUseElsewhere,
-             Tr("%1 exists and is open\nfor editing in another session or by another user\nand cannot be replaced.")
-                 .arg(m_targetName),
-             kBoxInformation);
-        return false;
+        return Refuse(
+            CHmSaveStatus::kInUseElsewhere,
+            Tr("%1 exists and is open\nfor editing in another session or by another user\nand cannot be replaced.")
+                .arg(m_targetName),
+            kBoxInformation);
     }
     return true;
 }

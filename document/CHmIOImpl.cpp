@@ -6,19 +6,26 @@
 
 #include <QCoreApplication>
 
+#include <iterator>
+
 namespace {
 
-const char kReadQdx[] = "QDXIO_READQDXFILE";
-const char kWriteQdx[] = "QDXIO_WRITEQDXFILE";
-const char kReadDwf[] = "DWFIO_READDWFFILE";
-const char kWriteDwf[] = "DWFIO_WRITEDWFFILE";
-const char kReadShp[] = "SHPIO_READSHPFILE";
-const char kWriteShp[] = "SHPIO_WRITESHPFILE";
+// What is known of each module, in the order of CHmIOImpl::Module.
+struct ModuleFacts
+{
+    const char* format;   // for messages
+    const char* fileName; // as registered with the linker
+    int fileType;         // of the file facts (CHmFileData)
+    const char* reader;   // entry points
+    const char* writer;
+};
 
-// File types of the file facts that have a module.
-const int kQdxFileType = 3;
-const int kDwfFileType = 4;
-const int kShpFileType = 6;
+const ModuleFacts kModules[] = {
+    {"QDX", "HMQDXIO.DLL", 3, "QDXIO_READQDXFILE", "QDXIO_WRITEQDXFILE"},
+    {"DWF", "HMDWFIO.DLL", 4, "DWFIO_READDWFFILE", "DWFIO_WRITEDWFFILE"},
+    {"SHP", "HMSHPIO.DLL", 6, "SHPIO_READSHPFILE", "SHPIO_WRITESHPFILE"},
+};
+static_assert(std::size(kModules) == CHmIOImpl::kShpModule + 1, "one row a module");
 
 QString Tr(const char* text)
 {
@@ -27,15 +34,7 @@ QString Tr(const char* text)
 
 const char* FormatName(CHmIOImpl::Module module)
 {
-    switch (module) {
-    case CHmIOImpl::kQdxModule:
-        return "QDX";
-    case CHmIOImpl::kDwfModule:
-        return "DWF";
-    case CHmIOImpl::kShpModule:
-        return "SHP";
-    }
-    return "";
+    return kModules[module].format;
 }
 
 const char16_t* Utf16(const CHmString& path)
@@ -45,34 +44,20 @@ const char16_t* Utf16(const CHmString& path)
 
 bool ModuleOfFileType(int fileType, CHmIOImpl::Module& module)
 {
-    switch (fileType) {
-    case kQdxFileType:
-        module = CHmIOImpl::kQdxModule;
-        return true;
-    case kDwfFileType:
-        module = CHmIOImpl::kDwfModule;
-        return true;
-    case kShpFileType:
-        module = CHmIOImpl::kShpModule;
-        return true;
-    default:
-        return false;
+    for (int m = CHmIOImpl::kQdxModule; m <= CHmIOImpl::kShpModule; ++m) {
+        if (kModules[m].fileType == fileType) {
+            module = CHmIOImpl::Module(m);
+            return true;
+        }
     }
+    return false;
 }
 
 } // namespace
 
 const char* CHmIOImpl::ModuleFileName(Module module)
 {
-    switch (module) {
-    case kQdxModule:
-        return "HMQDXIO.DLL";
-    case kDwfModule:
-        return "HMDWFIO.DLL";
-    case kShpModule:
-        return "HMSHPIO.DLL";
-    }
-    return "";
+    return kModules[module].fileName;
 }
 
 CHmFormatModule* CHmIOImpl::Load(Module module)
@@ -122,59 +107,62 @@ Entry CHmIOImpl::FindEntry(Module module, const char* name)
 
 OdDbDatabasePtr CHmIOImpl::ReadQdxFile(const CHmString& path, int& version)
 {
-    if (auto entry = FindEntry<CHmFormatEntry::ReadQdxFile>(kQdxModule, kReadQdx))
+    if (auto entry = FindEntry<CHmFormatEntry::ReadQdxFile>(kQdxModule, kModules[kQdxModule].reader))
         return entry(Utf16(path), version);
     return OdDbDatabasePtr();
 }
 
 bool CHmIOImpl::WriteQdxFile(OdDbDatabasePtr database, const CHmString& path, int version)
 {
-    if (auto entry = FindEntry<CHmFormatEntry::WriteQdxFile>(kQdxModule, kWriteQdx))
+    if (auto entry = FindEntry<CHmFormatEntry::WriteQdxFile>(kQdxModule, kModules[kQdxModule].writer))
         return entry(database, Utf16(path), version);
     return false;
 }
 
 OdDbDatabasePtr CHmIOImpl::ReadDwfFile(const CHmString& path)
 {
-    if (auto entry = FindEntry<CHmFormatEntry::ReadDwfFile>(kDwfModule, kReadDwf))
+    if (auto entry = FindEntry<CHmFormatEntry::ReadDwfFile>(kDwfModule, kModules[kDwfModule].reader))
         return entry(Utf16(path));
     return OdDbDatabasePtr();
 }
 
 bool CHmIOImpl::WriteDwfFile(OdDbDatabasePtr database, const CHmString& path)
 {
-    if (auto entry = FindEntry<CHmFormatEntry::WriteDwfFile>(kDwfModule, kWriteDwf))
+    if (auto entry = FindEntry<CHmFormatEntry::WriteDwfFile>(kDwfModule, kModules[kDwfModule].writer))
         return entry(database.get(), Utf16(path));
     return false;
 }
 
 OdDbDatabasePtr CHmIOImpl::ReadShpFile(const CHmString& path)
 {
-    if (auto entry = FindEntry<CHmFormatEntry::ReadShpFile>(kShpModule, kReadShp))
+    if (auto entry = FindEntry<CHmFormatEntry::ReadShpFile>(kShpModule, kModules[kShpModule].reader))
         return entry(Utf16(path));
     return OdDbDatabasePtr();
 }
 
 bool CHmIOImpl::WriteShpFile(OdDbDatabasePtr database, const CHmString& path)
 {
-    if (auto entry = FindEntry<CHmFormatEntry::WriteShpFile>(kShpModule, kWriteShp))
+    if (auto entry = FindEntry<CHmFormatEntry::WriteShpFile>(kShpModule, kModules[kShpModule].writer))
         return entry(database.get(), Utf16(path));
     return false;
 }
 
 OdDbDatabasePtr CHmIOImpl::ReadFile(int fileType, const CHmString& path, int& qdxVersion)
 {
-    switch (fileType) {
-    case kQdxFileType:
-        return ReadQdxFile(path, qdxVersion);
-    case kDwfFileType:
-        return ReadDwfFile(path);
-    case kShpFileType:
-        return ReadShpFile(path);
-    default:
+    Module module;
+    if (!ModuleOfFileType(fileType, module)) {
         m_lastError = CHmString(Tr("Files of this kind are not read by a format module."));
         return OdDbDatabasePtr();
     }
+    switch (module) {
+    case kQdxModule:
+        return ReadQdxFile(path, qdxVersion);
+    case kDwfModule:
+        return ReadDwfFile(path);
+    case kShpModule:
+        return ReadShpFile(path);
+    }
+    return OdDbDatabasePtr();
 }
 
 void CHmIOImpl::FreeModules()
@@ -193,17 +181,11 @@ void CHmIOImpl::FreeModules()
 bool CHmIOImpl::CanRead(int fileType)
 {
     Module module;
-    if (!ModuleOfFileType(fileType, module))
-        return false;
-    static const char* const kReaders[] = {kReadQdx, kReadDwf, kReadShp};
-    return FindAny(module, kReaders[module]) != nullptr;
+    return ModuleOfFileType(fileType, module) && FindAny(module, kModules[module].reader) != nullptr;
 }
 
 bool CHmIOImpl::CanWrite(int fileType)
 {
     Module module;
-    if (!ModuleOfFileType(fileType, module))
-        return false;
-    static const char* const kWriters[] = {kWriteQdx, kWriteDwf, kWriteShp};
-    return FindAny(module, kWriters[module]) != nullptr;
+    return ModuleOfFileType(fileType, module) && FindAny(module, kModules[module].writer) != nullptr;
 }

@@ -27,6 +27,13 @@ T* As(const OdRxObject* object)
     return static_cast<T*>(const_cast<OdRxObject*>(object));
 }
 
+// Lets the window of a graphics view that wants to know redraw.
+void TellGate(OdGsView* view)
+{
+    if (CHmGsViewGatePtr gate = CHmGsViewGate::cast(view))
+        gate->OnViewChanged(view);
+}
+
 // The extents of a block's entities in eye coordinates.
 bool BlockExtentsInEye(OdDbDatabase* db, const OdDbObjectId& blockId, const OdGeMatrix3d& worldToEye,
                        OdGeExtents3d& extents)
@@ -111,8 +118,7 @@ void CHmAbstractViewPE::setRenderMode(OdRxObject* view, RenderMode mode) const
 {
     OdGsView* v = As<OdGsView>(view);
     v->setMode(OdGsView::RenderMode(mode));
-    if (CHmGsViewGatePtr gate = CHmGsViewGate::cast(v))
-        gate->OnViewChanged(v);
+    TellGate(v);
 }
 
 void CHmAbstractViewPE::setView(OdRxObject* view, const OdGePoint3d& target, const OdGeVector3d& direction,
@@ -132,8 +138,7 @@ void CHmAbstractViewPE::setView(OdRxObject* view, const OdGePoint3d& target, con
     const OdGeVector3d toCamera = direction.isZeroLength() ? zAxis : direction;
     v->setView(target + shift + toCamera, target + shift, yAxis, fieldWidth, fieldHeight,
                isPerspective ? OdGsView::kPerspective : OdGsView::kParallel);
-    if (CHmGsViewGatePtr gate = CHmGsViewGate::cast(v))
-        gate->OnViewChanged(v);
+    TellGate(v);
 }
 
 bool CHmAbstractViewPE::viewExtents(const OdRxObject* view, OdGeExtents3d& extents) const
@@ -183,8 +188,7 @@ double CHmAbstractViewportPE::lensLength(const OdRxObject* viewport) const
 
 OdGeVector2d CHmAbstractViewportPE::viewOffset(const OdRxObject* viewport) const
 {
-    const OdGePoint2d centre = As<OdDbViewport>(viewport)->viewCenter();
-    return OdGeVector2d(centre.x, centre.y);
+    return As<OdDbViewport>(viewport)->viewCenter().asVector();
 }
 
 OdAbstractViewPE::RenderMode CHmAbstractViewportPE::renderMode(const OdRxObject* viewport) const
@@ -259,8 +263,7 @@ double CHmAbstractViewTableRecordBasePE::lensLength(const OdRxObject* record) co
 
 OdGeVector2d CHmAbstractViewTableRecordBasePE::viewOffset(const OdRxObject* record) const
 {
-    const OdGePoint2d centre = As<OdDbAbstractViewTableRecord>(record)->centerPoint();
-    return OdGeVector2d(centre.x, centre.y);
+    return As<OdDbAbstractViewTableRecord>(record)->centerPoint().asVector();
 }
 
 OdAbstractViewPE::RenderMode CHmAbstractViewTableRecordBasePE::renderMode(const OdRxObject* record) const
@@ -314,8 +317,7 @@ void CHmAbstractViewportTableRecordPE::setGridOn(OdRxObject* record, bool on) co
 
 OdGeVector2d CHmAbstractViewportTableRecordPE::gridIncrement(const OdRxObject* record) const
 {
-    const OdGePoint2d p = As<OdDbViewportTableRecord>(record)->gridIncrements();
-    return OdGeVector2d(p.x, p.y);
+    return As<OdDbViewportTableRecord>(record)->gridIncrements().asVector();
 }
 
 void CHmAbstractViewportTableRecordPE::setGridIncrement(OdRxObject* record, const OdGeVector2d& increment) const
@@ -335,8 +337,7 @@ void CHmAbstractViewportTableRecordPE::setSnapOn(OdRxObject* record, bool on) co
 
 OdGeVector2d CHmAbstractViewportTableRecordPE::snapIncrement(const OdRxObject* record) const
 {
-    const OdGePoint2d p = As<OdDbViewportTableRecord>(record)->snapIncrements();
-    return OdGeVector2d(p.x, p.y);
+    return As<OdDbViewportTableRecord>(record)->snapIncrements().asVector();
 }
 
 void CHmAbstractViewportTableRecordPE::setSnapIncrement(OdRxObject* record, const OdGeVector2d& increment) const

@@ -1,13 +1,9 @@
-#include "AppTestSupport.h"
+#include "LibraryStartupTestSupport.h"
 
-#include "drawing/OdCrypt.h"
-#include "drawing/OdDbPdfUnderlay.h"
 #include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxClass.h"
-#include "drawing/OdRxDictionary.h"
 #include "drawing/OdRxDynamicLinker.h"
-#include "drawing/OdRxSystemServices.h"
 #include "kernel/CHmEditor.h"
 #include "kernel/HmCommandExecution.h"
 
@@ -17,17 +13,7 @@
 
 namespace {
 
-using AppTest::FakeApplication;
-using AppTest::MessageRecorder;
-
-// Plain strings, so that a failure names the classes.
-std::set<std::string> ClassNames()
-{
-    std::set<std::string> names;
-    for (OdRxDictionaryIteratorPtr it = odrxClassDictionary()->newIterator(); !it->done(); it->next())
-        names.insert(it->getKey().qString().toStdString());
-    return names;
-}
+using AppTest::ClassNames;
 
 // The names in one set and not in the other, for failure messages.
 std::string Difference(const std::set<std::string>& now, const std::set<std::string>& then)
@@ -42,27 +28,7 @@ std::string Difference(const std::set<std::string>& now, const std::set<std::str
     return text;
 }
 
-class DrawingLibraryStartup : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        RegisterHmCommandModules();
-        // The library registers its own classes once and keeps them; what
-        // start-up adds must be gone again after the teardown.
-        odInitialize(OdRxObjectImpl<OdBasicSystemServices>::createObject().get());
-        // Library classes made on first use, which start-up uses.
-        OdCrypt::desc();
-        OdDbPdfDefinition::desc();
-        odUninitialize();
-        before = ClassNames();
-    }
-    void TearDown() override { RegisterHmCommandModules(); }
-
-    FakeApplication application;
-    MessageRecorder messages;
-    std::set<std::string> before;
-};
+using DrawingLibraryStartup = AppTest::LibraryStartupTest;
 
 TEST_F(DrawingLibraryStartup, ShutdownRemovesWhatStartupAdded)
 {
@@ -77,7 +43,7 @@ TEST_F(DrawingLibraryStartup, ShutdownRemovesWhatStartupAdded)
         ASSERT_FALSE(HmEditor().isNull());
         EXPECT_FALSE(odrxDynamicLinker()->getModule(OdString(u"HMCommands")).isNull());
         EXPECT_FALSE(odedRegCmds()->lookupCmd(OdString(u"_EXIT")).isNull());
-        EXPECT_NE(ClassNames(), before);
+        EXPECT_NE(ClassNames(), classesBefore);
 
         // Calls nest: only the last teardown takes everything down.
         services.InitializeDrawingLibrary(nullptr, nullptr, nullptr);
@@ -88,7 +54,7 @@ TEST_F(DrawingLibraryStartup, ShutdownRemovesWhatStartupAdded)
         EXPECT_EQ(GetHmCommandExecutor(), nullptr);
         EXPECT_EQ(services.GetAppVariables(), nullptr);
     }
-    EXPECT_EQ(Difference(ClassNames(), before), "");
+    EXPECT_EQ(Difference(ClassNames(), classesBefore), "");
     EXPECT_EQ(odrxDynamicLinker()->getModuleCount(), 0u);
     EXPECT_TRUE(odedEditor().isNull());
 }
@@ -134,7 +100,7 @@ TEST_F(DrawingLibraryStartup, AMissingEssentialModuleEndsTheStartOnce)
         EXPECT_FALSE(odedRegCmds()->lookupCmd(OdString(u"_EXIT")).isNull());
         services.UninitializeDrawingLibrary();
     }
-    EXPECT_EQ(Difference(ClassNames(), before), "");
+    EXPECT_EQ(Difference(ClassNames(), classesBefore), "");
     EXPECT_EQ(odrxDynamicLinker()->getModuleCount(), 0u);
 }
 
@@ -154,7 +120,7 @@ TEST_F(DrawingLibraryStartup, AnUnmatchedTeardownTearsNothingDown)
 {
     CHmSystemServicesImpl services(application);
     services.UninitializeDrawingLibrary();
-    EXPECT_EQ(Difference(ClassNames(), before), "");
+    EXPECT_EQ(Difference(ClassNames(), classesBefore), "");
     EXPECT_EQ(GetHmSystemServices(), nullptr);
 }
 
@@ -178,7 +144,7 @@ TEST_F(DrawingLibraryStartup, AnErrorDuringInitializationIsReportedAndEndsTheSta
     }
     deleteOdRxClass(clash);
     odUninitialize();
-    EXPECT_EQ(Difference(ClassNames(), before), "");
+    EXPECT_EQ(Difference(ClassNames(), classesBefore), "");
 }
 
 // A module whose unloading fails.
@@ -203,7 +169,7 @@ TEST_F(DrawingLibraryStartup, AFailingTeardownStepDoesNotStopTheOthers)
         EXPECT_EQ(services.GetAppVariables(), nullptr);
     }
     odrxUnregisterModule(OdString(u"ExtCommands"));
-    EXPECT_EQ(Difference(ClassNames(), before), "");
+    EXPECT_EQ(Difference(ClassNames(), classesBefore), "");
     EXPECT_EQ(odrxDynamicLinker()->getModuleCount(), 0u);
 }
 

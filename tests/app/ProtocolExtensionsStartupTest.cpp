@@ -2,7 +2,7 @@
 // in place for the run, in place of what the library's classes carried
 // before, and all gone again after shutdown.
 
-#include "AppTestSupport.h"
+#include "LibraryStartupTestSupport.h"
 
 #include "app/CHmProtocolExtensions.h"
 #include "document/CHmLayoutPaper.h"
@@ -10,18 +10,14 @@
 #include "host/CHmRasterImageExplodeOverrule.h"
 
 #include "drawing/OdAbstractViewPE.h"
-#include "drawing/OdCrypt.h"
 #include "drawing/OdDbLayout.h"
 #include "drawing/OdDbLayoutPaperPE.h"
-#include "drawing/OdDbPdfUnderlay.h"
 #include "drawing/OdDbRasterImage.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbTransformOverrule.h"
 #include "drawing/OdDbViewport.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGsView.h"
-#include "drawing/OdRxDictionary.h"
-#include "drawing/OdRxSystemServices.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +27,8 @@
 #include <vector>
 
 namespace {
+
+using AppTest::ClassNames;
 
 struct Slot
 {
@@ -64,14 +62,6 @@ std::vector<std::string> AttachedExtensions()
     return attached;
 }
 
-std::set<std::string> ClassNames()
-{
-    std::set<std::string> names;
-    for (OdRxDictionaryIteratorPtr it = odrxClassDictionary()->newIterator(); !it->done(); it->next())
-        names.insert(it->getKey().qString().toStdString());
-    return names;
-}
-
 // A view extension of the library's that start-up must replace.
 class LibraryViewportData : public OdDbAbstractViewportData
 {
@@ -93,29 +83,20 @@ public:
     bool viewExtents(const OdRxObject*, OdGeExtents3d&) const override { return false; }
 };
 
-class ProtocolExtensionsStartup : public ::testing::Test
+class ProtocolExtensionsStartup : public AppTest::LibraryStartupTest
 {
 protected:
     void SetUp() override
     {
-        RegisterHmCommandModules();
-        // Library classes made on first use, which start-up uses.
-        odInitialize(OdRxObjectImpl<OdBasicSystemServices>::createObject().get());
-        OdCrypt::desc();
-        OdDbPdfDefinition::desc();
-        odUninitialize();
-        classesBefore = ClassNames();
+        LibraryStartupTest::SetUp();
         wasOverruling = OdRxOverrule::isOverruling();
     }
     void TearDown() override
     {
-        RegisterHmCommandModules();
+        LibraryStartupTest::TearDown();
         OdRxOverrule::setIsOverruling(wasOverruling);
     }
 
-    AppTest::FakeApplication application;
-    AppTest::MessageRecorder messages;
-    std::set<std::string> classesBefore;
     bool wasOverruling = false;
 };
 

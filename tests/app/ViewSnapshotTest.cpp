@@ -3,13 +3,13 @@
 // backgrounds of the display options.
 
 #include "AppTestSupport.h"
+#include "tests/host/ViewImageTestSupport.h"
 
 #include "app/CHmViewSnapshot.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbCircle.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLine.h"
-#include "drawing/OdDbSymbolTableRecord.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmPreferences.h"
@@ -19,21 +19,12 @@
 namespace {
 
 using AppTest::StartedServices;
+using ViewImageTest::DrawnBounds;
+using ViewImageTest::SetActiveView;
 
 const QRgb kRed = qRgb(255, 0, 0);
 const int32_t kModelBackground = HmPreferenceRgb(10, 20, 30);
 const int32_t kLayoutBackground = HmPreferenceRgb(200, 210, 220);
-
-// The smallest rectangle holding every pixel that differs from the background.
-QRect DrawnBounds(const QImage& image, QRgb background)
-{
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != background)
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
 
 // The rows of the column that have the colour.
 std::vector<int> RowsOf(const QImage& image, int x, QRgb colour)
@@ -96,14 +87,6 @@ protected:
         return Append(line.get());
     }
 
-    void SetActiveView(const OdGePoint2d& centre, double width, double height)
-    {
-        OdDbViewportTableRecordPtr active = db->activeViewportId().safeOpenObject(OdDb::kForWrite);
-        active->setCenterPoint(centre);
-        active->setWidth(width);
-        active->setHeight(height);
-    }
-
     CHmPreferencesDisplay* display = nullptr;
     CHmDocument* document = nullptr;
     OdDbDatabase* db = nullptr;
@@ -161,7 +144,7 @@ TEST_F(ViewSnapshot, TheActiveDocumentsCurrentViewIsFollowed)
     };
     // A 100 x 100 view on a 100 x 100 picture: one unit a pixel, y up.
     for (const Case& view : {Case{0, 10}, Case{40, 50}, Case{20, 30}}) {
-        SetActiveView(OdGePoint2d(0, view.centreY), 100, 100);
+        SetActiveView(db, OdGePoint2d(0, view.centreY), 100, 100);
         const QImage image = services->CreateViewSnapshot(100, 100);
         ASSERT_EQ(image.size(), QSize(100, 100));
         EXPECT_EQ(image.pixel(99, 99), qRgb(10, 20, 30));

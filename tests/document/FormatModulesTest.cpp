@@ -5,7 +5,7 @@
 
 #include "document/CHmIOImpl.h"
 
-#include "SaveTestSupport.h"
+#include "SaveFixture.h"
 
 #include "drawing/OdRxDynamicLinker.h"
 
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -97,6 +98,27 @@ bool WriteShp(OdDbDatabase* database, const char16_t* path)
     return WriteOwnFormat(database, path, "SHP");
 }
 
+// An entry point as a module hands it out.
+template <class Entry>
+CHmFormatEntry::Any AsAny(Entry entry)
+{
+    return reinterpret_cast<CHmFormatEntry::Any>(entry);
+}
+
+// Every entry point of the fake modules, by name.
+const std::map<std::string, CHmFormatEntry::Any>& EntryPoints()
+{
+    static const std::map<std::string, CHmFormatEntry::Any> entries = {
+        {"QDXIO_READQDXFILE", AsAny<CHmFormatEntry::ReadQdxFile>(&ReadQdx)},
+        {"QDXIO_WRITEQDXFILE", AsAny<CHmFormatEntry::WriteQdxFile>(&WriteQdx)},
+        {"DWFIO_READDWFFILE", AsAny<CHmFormatEntry::ReadDwfFile>(&ReadDwf)},
+        {"DWFIO_WRITEDWFFILE", AsAny<CHmFormatEntry::WriteDwfFile>(&WriteDwf)},
+        {"SHPIO_READSHPFILE", AsAny<CHmFormatEntry::ReadShpFile>(&ReadShp)},
+        {"SHPIO_WRITESHPFILE", AsAny<CHmFormatEntry::WriteShpFile>(&WriteShp)},
+    };
+    return entries;
+}
+
 class FakeFormatModule : public CHmFormatModule
 {
 public:
@@ -106,20 +128,8 @@ public:
     {
         if (!Fake().entries.count(name))
             return nullptr;
-        const std::string entry(name);
-        if (entry == "QDXIO_READQDXFILE")
-            return reinterpret_cast<CHmFormatEntry::Any>(CHmFormatEntry::ReadQdxFile(&ReadQdx));
-        if (entry == "QDXIO_WRITEQDXFILE")
-            return reinterpret_cast<CHmFormatEntry::Any>(CHmFormatEntry::WriteQdxFile(&WriteQdx));
-        if (entry == "DWFIO_READDWFFILE")
-            return reinterpret_cast<CHmFormatEntry::Any>(CHmFormatEntry::ReadDwfFile(&ReadDwf));
-        if (entry == "DWFIO_WRITEDWFFILE")
-            return reinterpret_cast<CHmFormatEntry::Any>(CHmFormatEntry::WriteDwfFile(&WriteDwf));
-        if (entry == "SHPIO_READSHPFILE")
-            return reinterpret_cast<CHmFormatEntry::Any>(CHmFormatEntry::ReadShpFile(&ReadShp));
-        if (entry == "SHPIO_WRITESHPFILE")
-            return reinterpret_cast<CHmFormatEntry::Any>(CHmFormatEntry::WriteShpFile(&WriteShp));
-        return nullptr;
+        const auto found = EntryPoints().find(name);
+        return found == EntryPoints().end() ? nullptr : found->second;
     }
 };
 
@@ -131,41 +141,31 @@ OdRxModulePtr MakeFakeModule()
 
 const char* const kModules[] = {"HMQDXIO.DLL", "HMDWFIO.DLL", "HMSHPIO.DLL"};
 
-class FormatModules : public ::testing::Test
+class FormatModules : public SaveFixture
 {
 protected:
+    FormatModules() : SaveFixture("modules-") {}
+
     void SetUp() override
     {
         Fake() = FakeState();
-        Fake().entries = {"QDXIO_READQDXFILE", "QDXIO_WRITEQDXFILE", "DWFIO_READDWFFILE",
-                          "DWFIO_WRITEDWFFILE", "SHPIO_READSHPFILE",  "SHPIO_WRITESHPFILE"};
-        odedInitialize();
-        recorder = OdRxObjectImpl<EventRecorder>::createObject();
-        odedEditor()->addReactor(recorder.get());
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = OrlixTest::MakeFolder(QStringLiteral("modules-") + QString::fromLatin1(test->name()));
+        for (const auto& entry : EntryPoints())
+            Fake().entries.insert(entry.first);
+        SaveFixture::SetUp();
         options.formatModules = &io;
-        options.claims = &claims;
     }
     void TearDown() override
     {
         io.FreeModules();
         for (const char* name : kModules)
             odrxUnregisterModule(OdString(name));
-        odedEditor()->removeReactor(recorder.get());
-        odedUninitialize();
+        SaveFixture::TearDown();
     }
 
     void Register(const char* name) { odrxRegisterModule(OdString(name), &MakeFakeModule); }
-    QString path(const QString& name) const { return folder + QLatin1Char('/') + name; }
     QStringList entries() const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 
-    BoxServices services;
-    OdSmartPtr<EventRecorder> recorder;
-    MemoryClaims claims;
     CHmIOImpl io;
-    CHmSaveOptions options;
-    QString folder;
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 // on disk afterwards, what the reactors and the user are told, the claims and
 // the read-only mark, and every way the old file must survive a failure.
 
-#include "SaveTestSupport.h"
+#include "SaveFixture.h"
 
 #include "host/CHmHostAppServicesImpl.h"
 
@@ -17,17 +17,14 @@ using namespace SaveTest;
 
 namespace {
 
-class SaveWithBackup : public ::testing::Test
+class SaveWithBackup : public SaveFixture
 {
 protected:
+    SaveWithBackup() : SaveFixture("save-") {}
+
     void SetUp() override
     {
-        odedInitialize();
-        recorder = OdRxObjectImpl<EventRecorder>::createObject();
-        odedEditor()->addReactor(recorder.get());
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = OrlixTest::MakeFolder(QStringLiteral("save-") + QString::fromLatin1(test->name()));
-        options.claims = &claims;
+        SaveFixture::SetUp();
         options.markTitled = [this] {
             ++titled;
             // Titled comes after the file is in place and before the reactors hear of it.
@@ -35,20 +32,21 @@ protected:
             eventsWhenTitled = recorder->events.size();
         };
     }
-    void TearDown() override
-    {
-        odedEditor()->removeReactor(recorder.get());
-        odedUninitialize();
-    }
 
-    QString path(const QString& name) const { return folder + QLatin1Char('/') + name; }
     QStringList entries() const { return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name); }
 
-    BoxServices services;
-    OdSmartPtr<EventRecorder> recorder;
-    MemoryClaims claims;
-    CHmSaveOptions options;
-    QString folder;
+    // Makes the save write its temporary file through a writer that runs out
+    // of room halfway.
+    OdSmartPtr<FailingFileBuf> FailWritingHalfway()
+    {
+        OdSmartPtr<FailingFileBuf> failing = OdRxObjectImpl<FailingFileBuf>::createObject();
+        options.openTemporaryFile = [failing](const OdString& name) {
+            failing->open(name, Oda::kShareDenyNo, Oda::kFileWrite, Oda::kCreateAlways);
+            return OdStreamBufPtr(failing.get());
+        };
+        return failing;
+    }
+
     int titled = 0;
     bool titledWithTemporaryGone = false;
     size_t eventsWhenTitled = 0;
@@ -171,11 +169,7 @@ TEST_F(SaveWithBackup, AWriterFailingHalfwayLeavesTheOriginalAndSaysWhichTempora
     OdDbDatabasePtr db = ReadDrawing(plan);
     AddCircle(db.get(), 9);
     claims.held.insert(plan);
-    OdSmartPtr<FailingFileBuf> failing = OdRxObjectImpl<FailingFileBuf>::createObject();
-    options.openTemporaryFile = [&](const OdString& name) {
-        failing->open(name, Oda::kShareDenyNo, Oda::kFileWrite, Oda::kCreateAlways);
-        return OdStreamBufPtr(failing.get());
-    };
+    OdSmartPtr<FailingFileBuf> failing = FailWritingHalfway();
 
     const CHmSaveResult result = SaveDatabaseWithBackup(*db, facts, nullptr, options);
 
@@ -337,11 +331,7 @@ TEST_F(SaveWithBackup, AFailedSaveAsOfAReadOnlyDrawingPutsTheMarkBack)
     EXPECT_EQ(SaveDatabaseAs(*db, facts, CHmString(path("b.dxf")), options).status, CHmSaveStatus::kInUseElsewhere);
     EXPECT_TRUE(facts.IsReadOnly());
 
-    OdSmartPtr<FailingFileBuf> failing = OdRxObjectImpl<FailingFileBuf>::createObject();
-    options.openTemporaryFile = [&](const OdString& name) {
-        failing->open(name, Oda::kShareDenyNo, Oda::kFileWrite, Oda::kCreateAlways);
-        return OdStreamBufPtr(failing.get());
-    };
+    FailWritingHalfway();
     EXPECT_EQ(SaveDatabaseAs(*db, facts, CHmString(path("c.dxf")), options).status, CHmSaveStatus::kWriteFailed);
     EXPECT_TRUE(facts.IsReadOnly());
     EXPECT_EQ(facts.GetFileName().qString(), plan);

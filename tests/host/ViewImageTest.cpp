@@ -4,6 +4,8 @@
 
 #include "host/CHmViewImage.h"
 
+#include "ViewImageTestSupport.h"
+
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbCircle.h"
 #include "drawing/OdDbDatabase.h"
@@ -18,6 +20,9 @@
 #include <functional>
 
 namespace {
+
+using ViewImageTest::DrawnBounds;
+using ViewImageTest::SetActiveView;
 
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kGreen = qRgb(0, 255, 0);
@@ -68,25 +73,6 @@ bool colourNear(const QImage& image, int x, int y, QRgb colour)
     return false;
 }
 
-// The smallest rectangle holding every pixel that differs from the background.
-QRect drawnBounds(const QImage& image, QRgb background)
-{
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != background)
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
-
-void setActiveView(OdDbDatabase* db, const OdGePoint2d& center, double width, double height)
-{
-    OdDbViewportTableRecordPtr active = db->activeViewportId().safeOpenObject(OdDb::kForWrite);
-    active->setCenterPoint(center);
-    active->setHeight(height);
-    active->setWidth(width);
-}
-
 TEST(ViewImage, EntitiesAreDrawnInTheirColoursWithYUp)
 {
     Drawing drawing;
@@ -117,7 +103,7 @@ TEST(ViewImage, TextIsDrawnAtItsPositionAboveItsBaseline)
 
     const QImage image = drawing.render();
     // Left of the circle and below the line there is only the text.
-    const QRect bounds = drawnBounds(image.copy(0, 30, 18, 70), kBlack.rgb()).translated(0, 30);
+    const QRect bounds = DrawnBounds(image.copy(0, 30, 18, 70), kBlack.rgb()).translated(0, 30);
     // Baseline at row 90, capitals reaching about 8 pixels above it, starting
     // at column 2.
     ASSERT_FALSE(bounds.isNull());
@@ -141,7 +127,7 @@ TEST(ViewImage, ByLayerEntitiesTakeTheLayerColourAndLayersOffAreLeftOut)
     zero->setIsOff(true);
     zero.release();
     const QImage image = drawing.render();
-    EXPECT_EQ(drawnBounds(image, kBlack.rgb()), QRect());
+    EXPECT_EQ(DrawnBounds(image, kBlack.rgb()), QRect());
 }
 
 TEST(ViewImage, SizesBelowOneGiveNullPictures)
@@ -194,7 +180,7 @@ TEST(ViewImage, DrawingsWithoutAnActiveViewportGiveTheDefaultAnswer)
 TEST(ViewImage, TheActiveViewIsWidenedToThePictureAndCentred)
 {
     Drawing drawing;
-    setActiveView(drawing.db.get(), OdGePoint2d(0, 15), 100, 50);
+    SetActiveView(drawing.db.get(), OdGePoint2d(0, 15), 100, 50);
     const QImage image = CHmViewImage::RenderViewWithGDIContext(drawing.db.get(), 200, 200);
     ASSERT_EQ(image.size(), QSize(200, 200));
     EXPECT_EQ(image.format(), QImage::Format_ARGB32);
@@ -212,7 +198,7 @@ TEST(ViewImage, TheActiveViewIsWidenedToThePictureAndCentred)
 TEST(ViewImage, ThePaletteImageLiesOnTheModelBackgroundWithThickerLines)
 {
     Drawing drawing;
-    setActiveView(drawing.db.get(), OdGePoint2d(0, 0), 100, 100);
+    SetActiveView(drawing.db.get(), OdGePoint2d(0, 0), 100, 100);
     const QImage image = CHmViewImage::RenderViewToImage(drawing.db.get(), 100, 100, nullptr);
     ASSERT_EQ(image.size(), QSize(100, 100));
     EXPECT_EQ(image.format(), QImage::Format_Indexed8);
@@ -240,7 +226,7 @@ TEST(ViewImage, TheExtentsPictureHoldsTheWholeDrawing)
 
     const QImage image = CHmViewImage::RenderExtentsToImage(drawing.db.get(), 100, 100, kBlack);
     ASSERT_EQ(image.size(), QSize(100, 100));
-    const QRect bounds = drawnBounds(image, kBlack.rgb());
+    const QRect bounds = DrawnBounds(image, kBlack.rgb());
     // Inside the picture with the margin kept, and filling it along its
     // longer side (2330 high against 1445 wide).
     EXPECT_GE(bounds.top(), 2);
@@ -257,7 +243,7 @@ TEST(ViewImage, AnEmptyDrawingGivesOnlyTheBackground)
     OdDbDatabasePtr db = oddbCreateDatabase(nullptr, true);
     const QImage image = CHmViewImage::RenderExtentsToImage(db.get(), 40, 30, kBlack);
     ASSERT_EQ(image.size(), QSize(40, 30));
-    EXPECT_EQ(drawnBounds(image, kBlack.rgb()), QRect());
+    EXPECT_EQ(DrawnBounds(image, kBlack.rgb()), QRect());
 }
 
 } // namespace
