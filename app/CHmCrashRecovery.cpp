@@ -5,6 +5,7 @@
 #include "drawing/OdError.h"
 #include "host/CHmHostAppServicesImpl.h"
 #include "kernel/CHmDocument.h"
+#include "document/CHmDocumentManagerImpl.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmProfile.h"

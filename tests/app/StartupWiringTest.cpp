@@ -109,11 +109,14 @@ TEST_F(DatabaseDocuments, ADwgFileIsRefusedWithOneMessage)
     CHmString error;
     EXPECT_EQ(Open(path, error), nullptr);
     EXPECT_EQ(services->GetDocumentManager()->GetDocumentCount(), 0);
-    // The host services tell the user; the document manager adds nothing of its own.
-    ASSERT_FALSE(messages.requests.empty());
-    EXPECT_EQ(messages.requests[0].text, CHmString("This version of drawing file is not supported."));
-    for (const auto& request : messages.requests)
-        EXPECT_NE(request.text, error) << "the document manager told the user again";
+    EXPECT_EQ(services->GetDocumentManager()->GetCurrentDocument(), nullptr);
+    // The document manager refuses it by its content before anything reads
+    // it, and tells the user once; the error is what the user was told.
+    ASSERT_EQ(messages.requests.size(), 1u);
+    EXPECT_EQ(messages.requests[0].text, CHmString(path + QStringLiteral(" is a DWG drawing. This program reads and "
+                                                                         "writes DXF drawings only; save the drawing "
+                                                                         "as DXF first.")));
+    EXPECT_EQ(error, messages.requests[0].text);
 }
 
 TEST(StartupWiring, TheProgramOpensADxfDrawingAndRefusesADwgOne)
