@@ -26,6 +26,11 @@ public:
     bool HasMainWindow() override;
     // A meter that shows its progress in the main window's status bar.
     std::unique_ptr<OdDbHostAppProgressMeter> CreateProgressMeter() override;
+    // Every drawing is a CHmDatabaseImpl once its class is registered.
+    OdRxClass* GetDatabaseClass() override;
+    // Each drawing keeps its undo data in the application's in-memory store.
+    OdDbUndoControllerPtr CreateUndoController() override;
+    void SetDatabaseFileData(OdDbDatabase* database, const CHmFileData& data) override;
 
 private:
     CHmSystemServicesImpl& m_services;

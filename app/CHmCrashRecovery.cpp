@@ -68,6 +68,10 @@ bool IsDrawingModified(OdRxObject* database)
     OdDbDatabase* db = OdDbDatabase::cast(database).get();
     if (!db)
         return false;
+    // Either record counts: DBMOD follows what the document saw change, the
+    // database's own flag every write to the drawing.
+    if (db->isModified())
+        return true;
     try {
         OdResBufPtr value = db->getSysVar(OdString(u"DBMOD"));
         if (!value.isNull() && value->valueKind() != OdResBuf::kNoValue && value->valueKind() != OdResBuf::kString)
@@ -75,7 +79,7 @@ bool IsDrawingModified(OdRxObject* database)
     } catch (const OdError&) {
         // A drawing without the variable keeps only the database's flag.
     }
-    return db->isModified();
+    return false;
 }
 
 bool WriteRecoveryCopy(OdRxObject* database, const QString& target, QString& error)
