@@ -5,6 +5,9 @@
 #include "document/CHmIOImpl.h"
 
 #include <QFontDatabase>
+#include "document/CHmDatabaseImpl.h"
+#include "document/CHmUndoControllerImpl.h"
+#include "host/CHmFileData.h"
 #include "host/CHmProgressor.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbHostAppProgressMeter.h"
@@ -32,6 +35,23 @@ private:
 };
 
 } // namespace
+
+OdRxClass* CHmAppHostServicesSite::GetDatabaseClass()
+{
+    // Null until start-up has registered the class: the library's own then.
+    return CHmDatabaseImpl::desc();
+}
+
+OdDbUndoControllerPtr CHmAppHostServicesSite::CreateUndoController()
+{
+    return OdDbUndoControllerPtr(OdRxObjectImpl<CHmUndoControllerImpl>::createObject().get());
+}
+
+void CHmAppHostServicesSite::SetDatabaseFileData(OdDbDatabase* database, const CHmFileData& data)
+{
+    if (CHmDatabase* own = HmDatabaseOf(database))
+        own->GetHmFileData()->CopyFrom(data);
+}
 
 OdDbDatabase* CHmAppHostServicesSite::GetActiveDatabase()
 {

@@ -29,6 +29,11 @@ public:
     // QDX, DWF and SHP drawings are read by the services' format modules.
     bool HasFormatReader(int fileType) override;
     OdDbDatabasePtr ReadWithFormatModule(int fileType, const OdString& fileName, int& qdxVersion) override;
+    // Every drawing is a CHmDatabaseImpl once its class is registered.
+    OdRxClass* GetDatabaseClass() override;
+    // Each drawing keeps its undo data in the application's in-memory store.
+    OdDbUndoControllerPtr CreateUndoController() override;
+    void SetDatabaseFileData(OdDbDatabase* database, const CHmFileData& data) override;
 
 private:
     CHmSystemServicesImpl& m_services;

@@ -6,6 +6,7 @@
 #include "host/CHmHostAppServicesImpl.h"
 #include "kernel/CHmDocument.h"
 #include "document/CHmDocumentManagerImpl.h"
+#include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmProfile.h"
@@ -69,6 +70,10 @@ bool IsDrawingModified(OdRxObject* database)
     OdDbDatabase* db = OdDbDatabase::cast(database).get();
     if (!db)
         return false;
+    // Either record counts: DBMOD follows what the document saw change, the
+    // database's own flag every write to the drawing.
+    if (db->isModified())
+        return true;
     try {
         OdResBufPtr value = db->getSysVar(OdString(u"DBMOD"));
         if (!value.isNull() && value->valueKind() != OdResBuf::kNoValue && value->valueKind() != OdResBuf::kString)
@@ -76,7 +81,7 @@ bool IsDrawingModified(OdRxObject* database)
     } catch (const OdError&) {
         // A drawing without the variable keeps only the database's flag.
     }
-    return db->isModified();
+    return false;
 }
 
 bool WriteRecoveryCopy(OdRxObject* database, const QString& target, QString& error)
@@ -148,8 +153,12 @@ std::vector<QString> CHmSystemServicesImpl::CrashRecoverySave()
             OdRxObject* database = document ? document->GetHmDatabase() : nullptr;
             if (!database || !CHmCrashRecovery::IsDrawingModified(database))
                 continue;
+            // A drawing never saved has only the name it was given when made,
+            // without a folder: it is recovered like one without a name.
+            const CHmDatabase* own = HmDatabaseOf(database);
+            const QString fileName = own && !own->IsTitled() ? QString() : document->GetFileName().qstring();
             const QString target = CHmCrashRecovery::RecoveryFileName(
-                document->GetFileName().qstring(), QStringLiteral("Drawing%1.dxf").arg(document->GetHmNumber()),
+                fileName, QStringLiteral("Drawing%1.dxf").arg(document->GetHmNumber()),
                 fallbackFolder, QDate::currentDate());
             if (ask
                 && MessageBox(Translate("The program must close. Before the program closes, you can try to save "

@@ -28,8 +28,8 @@ namespace CHmCrashRecovery {
 QString RecoveryFileName(const QString& fileName, const QString& defaultName, const QString& fallbackFolder,
                          const QDate& date);
 
-// Whether the drawing has changes that a save would keep: its DBMOD variable
-// when the drawing answers for it, else the database's modified flag. False
+// Whether the drawing has changes that a save would keep: the database's
+// modified flag, or its DBMOD variable when the drawing answers for it. False
 // for anything that is not a drawing database.
 bool IsDrawingModified(OdRxObject* database);
 

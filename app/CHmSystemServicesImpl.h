@@ -261,6 +261,7 @@ private:
     CHmStartupSwitches* m_switches = nullptr;
     bool m_cryptRegistered = false;
     bool m_pdfKeyRegistered = false;
+    bool m_databaseClassRegistered = false;
     bool m_hooksInstalled = false;
     OdSmartPtr<CHmEditor> m_editor;
     OdSmartPtr<OdEditorImpl> m_libraryEditor;

@@ -20,6 +20,7 @@
 #include "app/CHmStartupDeviceChecks.h"
 #include "app/CHmViewPictures.h"
 #include "app/CHmAppHostServicesSite.h"
+#include "document/CHmDatabaseStartup.h"
 #include "document/CHmDocumentImpl.h"
 #include "document/CHmDocumentManagerImpl.h"
 #include "document/CHmDocumentManagerReactorImpl.h"
@@ -157,6 +158,10 @@ void CHmSystemServicesImpl::Initialize()
     m_hostServicesSite = std::make_unique<CHmAppHostServicesSite>(*this);
     m_hostServices = OdRxObjectImpl<CHmHostAppServicesImpl>::createObject(m_hostServicesSite.get());
     SetHmDebugModeReader([this]() -> int32_t { return m_hostServices ? m_hostServices->getDEBUGMODE() : 0; });
+
+    // Every drawing made from now on is of the application's database class.
+    HmInitializeDatabaseClass();
+    m_databaseClassRegistered = true;
 
     // The application variables by name are the host services' own.
     m_variables = std::make_unique<CHmBasicAppVariables>(*m_hostServices);
@@ -420,6 +425,10 @@ void CHmSystemServicesImpl::Shutdown()
         });
     // A start that failed half-way registered only some of the classes.
     RunShutdownStep("drawing store", [] { ResetHmDrawingIO(); });
+    RunShutdownStep("database class", [this] {
+        if (std::exchange(m_databaseClassRegistered, false))
+            HmUninitializeDatabaseClass();
+    });
     RunShutdownStep("document class", [] { CHmDocumentImpl::DestroyDocumentClass(); });
     RunShutdownStep("format modules", [this] { m_io->FreeModules(); });
     RunShutdownStep("protocol extensions", [] { UnregisterHmProtocolExtensions(); });

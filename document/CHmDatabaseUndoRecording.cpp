@@ -1,45 +1,28 @@
 #include "document/CHmDatabaseUndoRecording.h"
 
-#include "drawing/OdDbDatabase.h"
-#include "drawing/OdDbFiler.h"
+#include "document/CHmApplicationUndoRecord.h"
 
-namespace {
-
-// The head every record shares; null when nothing is recorded now.
-OdDbDwgFiler* BeginRecord(OdDbDatabase& database, OdInt16 id)
-{
-    database.assertWriteEnabled(false, true);
-    OdDbDwgFiler* filer = database.undoFiler();
-    if (!filer)
-        return nullptr;
-    filer->wrAddress(OdDbDatabase::desc());
-    filer->wrInt16(id);
-    return filer;
-}
-
-} // namespace
+// The database writes through the one record format of the application's
+// undo records, so its replay and the application's read the same bytes.
 
 bool WriteSysVarUndoRecord(OdDbDatabase& database, OdInt16 id, const CHmResBufVariant& oldValue)
 {
-    OdDbDwgFiler* filer = BeginRecord(database, id);
-    if (!filer)
-        return false;
-    oldValue.Write(filer);
-    return true;
+    return ApplicationUndoRecord::WriteVariable(&database, id, oldValue);
 }
 
 bool WriteCommandMarkerRecord(OdDbDatabase& database, const OdString& commandName, bool beforeCommand)
 {
-    OdDbDwgFiler* filer = BeginRecord(database, kHmCommandUndoMarkerId);
-    if (!filer)
-        return false;
-    filer->wrString(commandName);
-    filer->wrBool(beforeCommand);
-    return true;
+    CHmCommandUndoMarker marker;
+    marker.name = commandName;
+    marker.undo = beforeCommand;
+    return ApplicationUndoRecord::WriteCommandMarker(&database, marker);
 }
 
 bool ReadSysVarUndoValue(OdDbDwgFiler* filer, CHmResBufVariant& value)
 {
-    value = CHmResBufVariant(OdInt16(0));
-    return value.Read(filer);
+    std::optional<CHmResBufVariant> read = ApplicationUndoRecord::ReadVariable(filer);
+    if (!read)
+        return false;
+    value = *read;
+    return true;
 }

@@ -20,7 +20,7 @@
 class CHmDatabaseImpl;
 class OdDbDatabase;
 
-// The identifier of the command marker.
+// The identifier of the command marker (ApplicationUndoRecord::kCommandMarkerId).
 constexpr OdInt16 kHmCommandUndoMarkerId = 0x1001;
 
 // The undo identifiers of the header variables the database sets with a

@@ -1,5 +1,7 @@
 #include "document/CHmDocumentDatabaseAccess.h"
 
+#include "kernel/CHmDatabase.h"
+
 #include <utility>
 
 namespace {
@@ -20,7 +22,10 @@ void SetHmDocumentDatabaseAccess(CHmDocumentDatabaseAccess access)
 OdInt16 HmGetDbmod(const OdDbDatabase& database)
 {
     const CHmDocumentDatabaseAccess& access = Access();
-    return access.getDbmod ? access.getDbmod(database) : OdInt16(0);
+    if (access.getDbmod)
+        return access.getDbmod(database);
+    const CHmDatabase* own = HmDatabaseOf(&database);
+    return own ? own->getDBMOD() : OdInt16(0);
 }
 
 void HmSetDbmod(OdDbDatabase& database, OdInt16 value)
@@ -28,10 +33,15 @@ void HmSetDbmod(OdDbDatabase& database, OdInt16 value)
     const CHmDocumentDatabaseAccess& access = Access();
     if (access.setDbmod)
         access.setDbmod(database, value);
+    else if (CHmDatabase* own = HmDatabaseOf(&database))
+        own->setDBMOD(value);
 }
 
 CHmDatabaseHistory* HmGetDatabaseHistory(const OdDbDatabase& database)
 {
     const CHmDocumentDatabaseAccess& access = Access();
-    return access.getHistory ? access.getHistory(database) : nullptr;
+    if (access.getHistory)
+        return access.getHistory(database);
+    const CHmDatabase* own = HmDatabaseOf(&database);
+    return own ? own->GetHmDatabaseHistory() : nullptr;
 }

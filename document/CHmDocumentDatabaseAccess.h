@@ -1,9 +1,10 @@
 #pragma once
 
 // What the document needs of its drawing beyond the drawing library's
-// database: the DBMOD flags and the drawing's named history stacks. The
-// database class keeps both and installs its accessors here; without them
-// DBMOD reads 0, writes are dropped and a drawing has no history stacks.
+// database: the DBMOD flags and the drawing's named history stacks. By default
+// both come from the drawing's own database class; a drawing of another class
+// reads DBMOD 0, drops writes and has no history stacks. Tests may install
+// accessors of their own.
 
 #include "drawing/OdTypes.h"
 

@@ -6,12 +6,15 @@
 //
 // In the class body:     ODRX_DECLARE_MEMBERS(MyClass);
 // In its source file:    ODRX_DEFINE_LAZY_MEMBERS(MyClass, ParentClass)
+//                   or:  ODRX_DEFINE_LAZY_MEMBERS_EX(MyClass, ParentClass, pseudoConstructor)
 //
 // rxUninit removes the class; the next desc() enters it again.
 
 #include "drawing/OdRxClass.h"
 
-#define ODRX_DEFINE_LAZY_MEMBERS(ClassName, ParentName)                                            \
+#define ODRX_DEFINE_LAZY_MEMBERS(ClassName, ParentName) ODRX_DEFINE_LAZY_MEMBERS_EX(ClassName, ParentName, nullptr)
+
+#define ODRX_DEFINE_LAZY_MEMBERS_EX(ClassName, ParentName, PseudoConstructor)                      \
     static OdRxClass* g_odrxLazyDesc_##ClassName = nullptr;                                        \
     OdRxClass* ClassName::desc()                                                                   \
     {                                                                                              \
@@ -30,7 +33,8 @@
     }                                                                                              \
     void ClassName::rxInit()                                                                       \
     {                                                                                              \
-        g_odrxLazyDesc_##ClassName = ::newOdRxClass(OdString(#ClassName), ParentName::desc());     \
+        g_odrxLazyDesc_##ClassName =                                                               \
+            ::newOdRxClass(OdString(#ClassName), ParentName::desc(), PseudoConstructor);           \
     }                                                                                              \
     void ClassName::rxUninit()                                                                     \
     {                                                                                              \
