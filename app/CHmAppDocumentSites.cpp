@@ -260,6 +260,9 @@ void CHmAppDocumentWindowsSite::ActivateFrame(CHmDocument& document)
     QMdiArea* area = frame ? frame->mdiArea() : nullptr;
     if (!area || area->activeSubWindow() == frame)
         return;
+    // The area refuses to activate a disabled window; the frame of the
+    // active document is enabled right after in any case.
+    frame->setEnabled(true);
     const QSignalBlocker blocked(area);
     area->setActiveSubWindow(frame);
 }

@@ -91,7 +91,7 @@ TEST_F(DatabaseDocuments, NewAndOpenedDrawingsAreDatabases)
     ASSERT_NE(created, nullptr) << error.toStdString();
     EXPECT_FALSE(OdDbDatabase::cast(created->GetHmDatabase()).isNull());
 
-    CHmDocument* opened = Open(QStringLiteral(ORLIX_SOURCE_DIR "/samples/sample.dxf"), error);
+    CHmDocument* opened = Open(AppTest::PrivateSample(QStringLiteral("opened")), error);
     ASSERT_NE(opened, nullptr) << error.toStdString();
     OdDbDatabasePtr database = OdDbDatabase::cast(opened->GetHmDatabase());
     ASSERT_FALSE(database.isNull());
@@ -132,7 +132,7 @@ TEST(StartupWiring, TheProgramOpensADxfDrawingAndRefusesADwgOne)
         QString drawing;
         bool opens;
     };
-    for (const Case& c : {Case{QStringLiteral(ORLIX_SOURCE_DIR "/samples/sample.dxf"), true}, Case{dwg, false}}) {
+    for (const Case& c : {Case{AppTest::PrivateSample(QStringLiteral("dxfrun")), true}, Case{dwg, false}}) {
         QProcess orlix;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
