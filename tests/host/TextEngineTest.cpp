@@ -1,12 +1,19 @@
 // Texts drawn by the text engine as character outlines into a geometry sink:
-// where they land, how big, which way; control codes; and the drawing-root
-// hook that forwards to the engine.
+// where they land, how big, which way; control codes; the drawing-root hook
+// that forwards to the engine, and pictures of drawings that draw their
+// texts through it.
 
 #include "host/CHmDbExtensionImplHooks.h"
 #include "host/CHmDbRootExtensionImpl.h"
 #include "host/CHmTextEngine.h"
 
+#include "ViewImageTestSupport.h"
+
 #include "drawing/CHmHookInterfaces.h"
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbRenderToImage.h"
+#include "drawing/OdDbText.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGiCommonDraw.h"
 #include "drawing/OdGiConveyorGeometry.h"
@@ -385,6 +392,68 @@ TEST(TextWithoutHook, TheLibraryIsLeftToDrawItself)
     EXPECT_EQ(plain.GetTextEngine(), nullptr);
     EXPECT_TRUE(sink.primitives.empty());
     EXPECT_TRUE(position.isEqualTo(OdGePoint3d(1, 1, 1)));
+}
+
+// A picture, 100 pixels over 100 drawing units, of a cyan text "HH" 8 high
+// whose baseline starts at (-48, -40): pixel column 2, row 90.
+QImage TextPicture()
+{
+    OdDbDatabasePtr db = oddbCreateDatabase(nullptr, true);
+    OdDbTextPtr text = OdDbText::createObject();
+    text->setPosition(OdGePoint3d(-48, -40, 0));
+    text->setHeight(8);
+    text->setTextString(OdString("HH"));
+    text->setColorIndex(4);
+    OdDbBlockTableRecordPtr modelSpace = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    modelSpace->appendOdDbEntity(text.get());
+    modelSpace.release();
+    const OdGeExtents3d area(OdGePoint3d(-50, -50, 0), OdGePoint3d(50, 50, 0));
+    return odDbRenderToImage(db.get(), area, QSize(100, 100), Qt::black);
+}
+
+// Answers every text with a filled square as high as the text, on its
+// baseline.
+class SquareHook : public CHmDbRootExtension
+{
+public:
+    bool DrawText(OdGiConveyorGeometry* geometry, const OdGePoint3d& position, const OdGeVector3d& direction,
+                  const OdGeVector3d& upVector, const OdChar*, int32_t, bool, const OdGiTextStyle* style,
+                  const OdGeVector3d*) override
+    {
+        ++calls;
+        const double size = style->textSize();
+        const OdGePoint3d corners[4] = {position, position + direction * size,
+                                        position + direction * size + upVector * size, position + upVector * size};
+        geometry->polygonProc(4, corners, nullptr, nullptr);
+        return true;
+    }
+    int calls = 0;
+};
+
+TEST_F(TextThroughHook, PicturesDrawTextsThroughTheHook)
+{
+    const QImage image = TextPicture();
+    const QRect bounds = ViewImageTest::DrawnBounds(image, QColor(Qt::black).rgb());
+    ASSERT_FALSE(bounds.isNull());
+    EXPECT_GE(bounds.left(), 1);
+    EXPECT_LE(bounds.left(), 4);
+    EXPECT_GE(bounds.top(), 80) << "capitals 8 pixels high";
+    EXPECT_LE(bounds.top(), 83);
+    EXPECT_LE(bounds.bottom(), 90) << "standing on the baseline";
+    EXPECT_GE(bounds.bottom(), 88);
+
+}
+
+TEST(TextWithoutHook, PicturesShowWhatAHookSends)
+{
+    ASSERT_EQ(GetHmDbRootExtension(), nullptr);
+    SquareHook square;
+    SetHmDbRootExtension(&square);
+    const QImage squared = TextPicture();
+    SetHmDbRootExtension(nullptr);
+    EXPECT_EQ(square.calls, 1);
+    EXPECT_EQ(squared.pixel(6, 86), qRgb(0, 255, 255));
+    EXPECT_EQ(ViewImageTest::DrawnBounds(squared, QColor(Qt::black).rgb()), QRect(2, 82, 8, 8));
 }
 
 } // namespace
