@@ -21,22 +21,6 @@ namespace {
 
 const uint32_t kStyleBits = (1u << 24) | (1u << 25) | 0xFFu;
 
-std::vector<char32_t> Characters(const OdChar* text, int32_t length)
-{
-    std::vector<char32_t> characters;
-    if (!text)
-        return characters;
-    if (length < 0) {
-        length = 0;
-        while (text[length])
-            ++length;
-    }
-    const QString string = QString::fromUtf16(text, length);
-    for (uint c : string.toUcs4())
-        characters.push_back(char32_t(c));
-    return characters;
-}
-
 // Outlines are taken at this many pixels to the em: large enough that Qt's
 // curve flattening stays finer than any text is looked at.
 const int kDesignPixelSize = 1024;
@@ -55,6 +39,15 @@ int32_t TextLength(const OdChar* text, int32_t length)
             ++length;
     }
     return length;
+}
+
+std::vector<char32_t> Characters(const OdChar* text, int32_t length)
+{
+    std::vector<char32_t> characters;
+    const QString string = QString::fromUtf16(text, TextLength(text, length));
+    for (uint c : string.toUcs4())
+        characters.push_back(char32_t(c));
+    return characters;
 }
 
 // The family Qt knows a face by. A face read from a file Qt does not know
@@ -210,7 +203,8 @@ QString CHmTextEngine::textToDraw(const OdChar* text, int32_t length, bool raw)
             qsizetype end = i + 2;
             while (end < written.size() && end < i + 5 && written[end].isDigit())
                 ++end;
-            drawn += QChar(char16_t(written.mid(i + 2, end - i - 2).toUShort()));
+            if (const ushort character = written.mid(i + 2, end - i - 2).toUShort())
+                drawn += QChar(character);
             i = end - 1;
             continue;
         }

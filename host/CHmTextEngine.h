@@ -29,15 +29,19 @@ public:
     // polylines, or for a filled style filled areas (even-odd rule, holes
     // joined to their outline). The baseline starts at position and runs
     // along direction; the characters stand along upVector. The style's
-    // text size is the height of the capital letters; its x-scale
-    // stretches along the baseline and its obliquing angle slants the
-    // characters. extrusion, when not null, goes with every primitive, and
-    // so does the normal of the text's plane.
+    // text size is the height of the capital letters (the face's capital
+    // height, or seven tenths of its em when it tells none); its x-scale
+    // stretches along the baseline (one not positive counts as 1) and its
+    // obliquing angle slants the characters. A face the style names that
+    // the face database does not know is asked of Qt by its typeface;
+    // without one, Qt's default face. Characters the face lacks come from
+    // Qt's fallback faces. extrusion, when not null, goes with every
+    // primitive, and so does the normal of the text's plane.
     //
     // Unless raw, the control codes %%d (degree), %%p (plus or minus), %%c
     // (diameter), %%% (a percent sign) and %%nnn (the character of that
-    // decimal code) are replaced; %%u and %%o (underline and overline on and
-    // off) are dropped, the lines are not drawn.
+    // decimal code, 0 for none) are replaced; %%u and %%o (underline and
+    // overline on and off) are dropped, the lines are not drawn.
     //
     // Without a sink: false, nothing drawn. Without a style the default
     // face at size 1. An empty text (length 0, or a null text) or a size

@@ -286,10 +286,12 @@ TEST(TextEngine, LengthLimitsTheText)
     ASSERT_TRUE(Draw(two, u"AB", style));
     ASSERT_TRUE(CHmTextEngine::drawText(&one, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, text.c_str(), 1, false, &style,
                                         nullptr));
-    const OdGePoint3d origin(0, 0, 0);
+    const auto right = [](const RecordingConveyor& sink) {
+        return Measure(sink, OdGePoint3d(0, 0, 0), {1, 0, 0}, {0, 1, 0}).uMax;
+    };
     EXPECT_EQ(toZero.primitives.size(), two.primitives.size());
-    EXPECT_DOUBLE_EQ(Measure(toZero, origin, {1, 0, 0}, {0, 1, 0}).uMax, Measure(two, origin, {1, 0, 0}, {0, 1, 0}).uMax);
-    EXPECT_LT(Measure(one, origin, {1, 0, 0}, {0, 1, 0}).uMax, Measure(two, origin, {1, 0, 0}, {0, 1, 0}).uMax);
+    EXPECT_DOUBLE_EQ(right(toZero), right(two)) << "up to the first 0";
+    EXPECT_LT(right(one), right(two));
 
     EXPECT_FALSE(CHmTextEngine::drawText(static_cast<OdGiConveyorGeometry*>(nullptr), {0, 0, 0}, {1, 0, 0},
                                          {0, 1, 0}, u"A", 1, false, &style, nullptr));
