@@ -139,7 +139,8 @@ std::vector<OdGePoint3d> Mapped(const QPolygonF& polygon, const Placement& place
     return points;
 }
 
-// Draws the characters; the advance of the whole text in Qt's pixels.
+// Draws the characters; advance, when asked, gets how far the baseline
+// moves past them in the drawing.
 bool DrawCharacters(OdGiConveyorGeometry& geometry, const OdGePoint3d& position, const OdGeVector3d& direction,
                     const OdGeVector3d& upVector, const QString& characters, const OdGiTextStyle& style,
                     const OdGeVector3d* extrusion, OdGeVector3d* advance)
