@@ -74,13 +74,27 @@ bool CHmDbRootExtensionImpl::FindTrueTypeFileByName(const OdTtfDescriptor& in, O
     return true;
 }
 
+bool CHmDbRootExtensionImpl::DrawText(OdGiConveyorGeometry* geometry, const OdGePoint3d& position,
+                                      const OdGeVector3d& direction, const OdGeVector3d& upVector,
+                                      const OdChar* text, int32_t length, bool raw, const OdGiTextStyle* style,
+                                      const OdGeVector3d* extrusion)
+{
+    return CHmTextEngine::drawText(geometry, position, direction, upVector, text, length, raw, style, extrusion);
+}
+
+bool CHmDbRootExtensionImpl::DrawTextCommon(OdGiCommonDraw* draw, OdGePoint3d& position, const OdChar* text,
+                                            int32_t length, const OdGiTextStyle* style, uint32_t flags)
+{
+    return CHmTextEngine::drawText(draw, position, text, length, style, flags);
+}
+
+CHmTextEngine* CHmDbRootExtensionImpl::GetTextEngine()
+{
+    return &CHmTextEngine::Instance();
+}
+
 bool CHmDbRootExtensionImpl::GetFallbackFont(const OdTtfDescriptor& font, const OdChar* text, int32_t length,
                                              OdTtfDescriptor& fallback)
 {
     return CHmTextEngine::getFallbackFont(font, text, length, fallback);
-}
-
-CHmTextEngine& CHmDbRootExtensionImpl::GetTextEngine()
-{
-    return CHmTextEngine::Instance();
 }

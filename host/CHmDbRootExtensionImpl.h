@@ -1,7 +1,8 @@
 #pragma once
 
 // The drawing-root hook: TrueType faces answered from the face database
-// (CHmTTFDatabase) and the text engine's fallback faces.
+// (CHmTTFDatabase); texts drawn and fallback faces chosen by the text engine
+// (CHmTextEngine), whose exceptions pass through.
 
 #include "drawing/CHmHookInterfaces.h"
 
@@ -21,8 +22,12 @@ public:
     // named no file, its bold, italic and pitch and family. path is empty for
     // a face that exists but whose file is unknown.
     bool FindTrueTypeFileByName(const OdTtfDescriptor& in, OdTtfDescriptor& out, OdString& path) override;
+    bool DrawText(OdGiConveyorGeometry* geometry, const OdGePoint3d& position, const OdGeVector3d& direction,
+                  const OdGeVector3d& upVector, const OdChar* text, int32_t length, bool raw,
+                  const OdGiTextStyle* style, const OdGeVector3d* extrusion) override;
+    bool DrawTextCommon(OdGiCommonDraw* draw, OdGePoint3d& position, const OdChar* text, int32_t length,
+                        const OdGiTextStyle* style, uint32_t flags) override;
+    CHmTextEngine* GetTextEngine() override;
     bool GetFallbackFont(const OdTtfDescriptor& font, const OdChar* text, int32_t length,
                          OdTtfDescriptor& fallback) override;
-
-    CHmTextEngine& GetTextEngine();
 };

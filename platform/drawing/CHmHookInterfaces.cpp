@@ -61,6 +61,24 @@ bool CHmDbRootExtension::FindTrueTypeFileByName(const OdTtfDescriptor&, OdTtfDes
     return false;
 }
 
+bool CHmDbRootExtension::DrawText(OdGiConveyorGeometry*, const OdGePoint3d&, const OdGeVector3d&,
+                                  const OdGeVector3d&, const OdChar*, int32_t, bool, const OdGiTextStyle*,
+                                  const OdGeVector3d*)
+{
+    return false;
+}
+
+bool CHmDbRootExtension::DrawTextCommon(OdGiCommonDraw*, OdGePoint3d&, const OdChar*, int32_t,
+                                        const OdGiTextStyle*, uint32_t)
+{
+    return false;
+}
+
+CHmTextEngine* CHmDbRootExtension::GetTextEngine()
+{
+    return nullptr;
+}
+
 bool CHmDbRootExtension::GetFallbackFont(const OdTtfDescriptor&, const OdChar*, int32_t, OdTtfDescriptor&)
 {
     return false;
@@ -333,4 +351,12 @@ void odDbNotifyObjectChanged(OdDbObject* object)
 {
     if (CHmDbExtension* hook = GetHmDbExtension())
         hook->OnObjectChanged(nullptr, object);
+}
+
+bool odDbDrawTextThroughHook(OdGiConveyorGeometry* geometry, const OdGePoint3d& position,
+                             const OdGeVector3d& direction, const OdGeVector3d& upVector, const OdChar* text,
+                             int32_t length, bool raw, const OdGiTextStyle* style, const OdGeVector3d* extrusion)
+{
+    CHmDbRootExtension* hook = GetHmDbRootExtension();
+    return hook && hook->DrawText(geometry, position, direction, upVector, text, length, raw, style, extrusion);
 }

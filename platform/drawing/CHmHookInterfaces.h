@@ -27,7 +27,11 @@ class OdDbObject;
 class OdDbPlotSettings;
 class OdError;
 class OdGeExtents3d;
+class OdGiCommonDraw;
+class OdGiConveyorGeometry;
+class OdGiTextStyle;
 class OdRxObject;
+class CHmTextEngine;
 
 // ---- the root module's hook: exception log and the editor veto window ----
 class CHmRootExtension
@@ -62,6 +66,21 @@ public:
     // The face of a collection file; 0 for a single-face file.
     virtual int32_t GetTrueTypeFaceIndex(const OdString& fileName, const OdTtfDescriptor& descriptor);
     virtual bool FindTrueTypeFileByName(const OdTtfDescriptor& in, OdTtfDescriptor& out, OdString& path);
+    // Draws a text into the sink, its baseline starting at position and
+    // running along direction, its up along upVector; extrusion (may be
+    // null) gives its thickness. raw: the text is drawn as written, with
+    // no control codes. length < 0: the text ends at its first 0. The base
+    // draws nothing and answers false: the library then draws the text
+    // itself.
+    virtual bool DrawText(OdGiConveyorGeometry* geometry, const OdGePoint3d& position, const OdGeVector3d& direction,
+                          const OdGeVector3d& upVector, const OdChar* text, int32_t length, bool raw,
+                          const OdGiTextStyle* style, const OdGeVector3d* extrusion);
+    // The same into a drawing context; position may be moved on past the
+    // text. The base answers false.
+    virtual bool DrawTextCommon(OdGiCommonDraw* draw, OdGePoint3d& position, const OdChar* text, int32_t length,
+                                const OdGiTextStyle* style, uint32_t flags);
+    // The host's text engine; null in the base.
+    virtual CHmTextEngine* GetTextEngine();
     // A face that has the characters of the text that the font lacks, for
     // drawing them; false (fallback unchanged) when the font has them all or
     // the host knows no such face. length < 0: the text ends at its first 0.
@@ -196,3 +215,10 @@ OdResult odDbGetEntityExtents(const OdDbEntity* entity, OdGeExtents3d& extents, 
 
 // Tells the database hook, when one is installed, that the object changed.
 void odDbNotifyObjectChanged(OdDbObject* object);
+
+// Draws a text through the drawing-root hook (its DrawText); false when no
+// hook is installed or the hook left the text to the library.
+bool odDbDrawTextThroughHook(OdGiConveyorGeometry* geometry, const OdGePoint3d& position,
+                             const OdGeVector3d& direction, const OdGeVector3d& upVector, const OdChar* text,
+                             int32_t length, bool raw, const OdGiTextStyle* style,
+                             const OdGeVector3d* extrusion = nullptr);

@@ -1,5 +1,6 @@
 #include "drawing/OdDbRenderToImage.h"
 
+#include "drawing/CHmHookInterfaces.h"
 #include "drawing/OdCmColor.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbCurvePath.h"
@@ -10,6 +11,8 @@
 #include "drawing/OdDbText.h"
 #include "drawing/OdDbViewport.h"
 #include "drawing/OdGeCurve3d.h"
+#include "drawing/OdGiConveyorGeometry.h"
+#include "drawing/OdGiTextStyle.h"
 
 #include <QtGui/QFont>
 #include <QtGui/QPainter>
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -161,14 +165,60 @@ void drawCurve(QPainter& painter, const OdGeCurve3d& curve, const ViewMapping& v
         painter.drawPolyline(polygon);
 }
 
+// Paints what a text drawn through the host arrives as: outlines in the
+// pen, areas filled with the pen's colour.
+class PainterGeometry : public OdGiConveyorGeometry
+{
+public:
+    PainterGeometry(QPainter& painter, const ViewMapping& view) : m_painter(painter), m_view(view) {}
+
+    void polylineProc(int32_t numPoints, const OdGePoint3d* vertexList, const OdGeVector3d*, const OdGeVector3d*,
+                      OdGsMarker) override
+    {
+        m_painter.drawPolyline(toDevice(numPoints, vertexList));
+    }
+    void polygonProc(int32_t numPoints, const OdGePoint3d* vertexList, const OdGeVector3d*,
+                     const OdGeVector3d*) override
+    {
+        m_painter.save();
+        m_painter.setBrush(m_painter.pen().color());
+        m_painter.setPen(Qt::NoPen);
+        m_painter.drawPolygon(toDevice(numPoints, vertexList), Qt::OddEvenFill);
+        m_painter.restore();
+    }
+
+private:
+    QPolygonF toDevice(int32_t numPoints, const OdGePoint3d* vertexList) const
+    {
+        QPolygonF polygon;
+        polygon.reserve(numPoints);
+        for (int32_t i = 0; i < numPoints; ++i)
+            polygon << m_view.toDevice(vertexList[i]);
+        return polygon;
+    }
+
+    QPainter& m_painter;
+    const ViewMapping& m_view;
+};
+
 // One line of text with its baseline starting at origin and running along
-// direction (a unit vector in the drawing).
+// direction (a unit vector in the drawing). The host draws it when it can
+// (its characters' outlines, control codes replaced); else painter text.
 void drawTextLine(QPainter& painter, const QString& text, const OdGePoint3d& origin, const OdGeVector3d& direction,
                   double height, const ViewMapping& view)
 {
     // Text far below a pixel is unreadable; far above the picture, pointless.
     const double pixelHeight = height * view.scale();
     if (text.isEmpty() || pixelHeight < 1.0 || pixelHeight > 1e5)
+        return;
+    OdGiTextStyle style;
+    style.setTextSize(height);
+    style.setFilled(true);
+    PainterGeometry geometry(painter, view);
+    const std::u16string characters = text.toStdU16String();
+    const OdGeVector3d up(-direction.y, direction.x, 0.0);
+    if (odDbDrawTextThroughHook(&geometry, origin, direction, up, characters.c_str(), int32_t(characters.size()),
+                                false, &style))
         return;
     const QPointF start = view.toDevice(origin);
     const QPointF along = view.toDevice(origin + direction) - start;

@@ -2,7 +2,8 @@
 
 // A plain 2-D picture of a drawing: the curves of a block's entities (model
 // space unless told otherwise) seen from above, drawn one pixel wide in their
-// colours, and texts as painter text at their place and height. It is meant
+// colours, and texts at their place and height: their characters' outlines
+// filled when the drawing-root hook draws texts, else painter text. It is meant
 // for previews and thumbnails, not for faithful display: no line types, line
 // weights, fills or hidden lines, and a view direction other than the plan
 // view is drawn as the plan view.
