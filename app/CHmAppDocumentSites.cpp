@@ -250,8 +250,12 @@ void CHmAppDocumentWindowsSite::ShowFrame(CHmDocument& document, Show show)
 
 void CHmAppDocumentWindowsSite::EnableFrame(CHmDocument& document, bool enable)
 {
-    if (QMdiSubWindow* frame = FrameOf(&document))
-        frame->setEnabled(enable);
+    // The window inside the frame, not the frame: the area would refuse to
+    // activate a disabled frame, and the user could no longer pick another
+    // document by its window.
+    QMdiSubWindow* frame = FrameOf(&document);
+    if (QWidget* window = frame ? frame->widget() : nullptr)
+        window->setEnabled(enable);
 }
 
 void CHmAppDocumentWindowsSite::ActivateFrame(CHmDocument& document)
@@ -260,9 +264,6 @@ void CHmAppDocumentWindowsSite::ActivateFrame(CHmDocument& document)
     QMdiArea* area = frame ? frame->mdiArea() : nullptr;
     if (!area || area->activeSubWindow() == frame)
         return;
-    // The area refuses to activate a disabled window; the frame of the
-    // active document is enabled right after in any case.
-    frame->setEnabled(true);
     const QSignalBlocker blocked(area);
     area->setActiveSubWindow(frame);
 }

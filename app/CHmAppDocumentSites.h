@@ -61,6 +61,7 @@ public:
     bool HasFrame(CHmDocument& document) override;
     bool IsFrameVisible(CHmDocument& document) override;
     void ShowFrame(CHmDocument& document, Show show) override;
+    // Enables or disables the document's window inside its frame.
     void EnableFrame(CHmDocument& document, bool enable) override;
     void ActivateFrame(CHmDocument& document) override;
     void PrepareDrawingWidget(CHmDocument& document, bool focus) override;

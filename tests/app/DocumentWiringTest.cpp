@@ -17,6 +17,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLine.h"
 #include "host/CHmFileData.h"
+#include "kernel/CHmCustomEvent.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
@@ -141,7 +142,7 @@ TEST_F(DocumentWiring, ANewDrawingIsADocumentOfTheProgramWithItsWindowAndCurrent
     EXPECT_TRUE(shown->isMaximized()) << "the only document's window fills the area";
     ASSERT_NE(document->GetWidget(), nullptr);
     EXPECT_TRUE(shown->isAncestorOf(document->GetWidget()));
-    EXPECT_TRUE(shown->isEnabled());
+    EXPECT_TRUE(document->GetDocumentWindowWidget()->isEnabled());
 }
 
 TEST_F(DocumentWiring, ADxfFileOpensThroughDocInitAndADwgOneLeavesNothing)
@@ -245,9 +246,36 @@ TEST_F(DocumentWiring, ClosingTheMiddleOfThreeKeepsTheCurrentOneAndItsWindow)
     // the current document's window takes input.
     manager->SetCurrentDocument(first);
     EXPECT_EQ(frame->area->activeSubWindow(), FrameOf(first));
-    EXPECT_TRUE(FrameOf(first)->isEnabled());
-    EXPECT_FALSE(FrameOf(again)->isEnabled());
-    EXPECT_FALSE(lastFrame->isEnabled());
+    EXPECT_TRUE(first->GetDocumentWindowWidget()->isEnabled());
+    EXPECT_FALSE(again->GetDocumentWindowWidget()->isEnabled());
+    EXPECT_FALSE(last->GetDocumentWindowWidget()->isEnabled());
+
+    // The user picking a window makes its document current.
+    frame->area->setActiveSubWindow(lastFrame);
+    EXPECT_EQ(manager->GetCurrentDocument(), last);
+    EXPECT_TRUE(last->GetDocumentWindowWidget()->isEnabled());
+    EXPECT_FALSE(first->GetDocumentWindowWidget()->isEnabled());
+}
+
+TEST_F(DocumentWiring, TheCloseBoxOfAWindowAsksTheMainWindowToCloseItsDocument)
+{
+    CHmDocument* document = NewDrawing();
+    ASSERT_NE(document, nullptr);
+    QMdiSubWindow* shown = FrameOf(document);
+    ASSERT_NE(shown, nullptr);
+
+    EXPECT_FALSE(shown->close());
+    QCoreApplication::sendPostedEvents(frame.get(), kHmEventCloseDocument);
+    // The document manager decides; until then document and window stay.
+    EXPECT_EQ(frame->Count(kHmEventCloseDocument), 1);
+    EXPECT_TRUE(manager->IsOpen(document));
+    EXPECT_EQ(FrameOf(document), shown);
+    EXPECT_FALSE(shown->isHidden());
+
+    // Closing the document takes its window out of the area.
+    manager->CloseDocument(document);
+    DeleteLaterNow();
+    EXPECT_TRUE(frame->area->subWindowList().isEmpty());
 }
 
 TEST(DocumentWiringRun, TheProgramStartsWithANewDrawingAndEndsCleanly)
