@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <map>
+#include <memory>
 
 class CHmDocumentManager;
 class CHmSystemServicesImpl;
