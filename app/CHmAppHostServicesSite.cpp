@@ -2,6 +2,7 @@
 
 #include "app/CHmAppServiceHosts.h"
 #include "app/CHmSystemServicesImpl.h"
+#include "document/CHmIOImpl.h"
 
 #include <QFontDatabase>
 #include "document/CHmDatabaseImpl.h"
@@ -121,4 +122,15 @@ bool CHmAppHostServicesSite::HasMainWindow()
 std::unique_ptr<OdDbHostAppProgressMeter> CHmAppHostServicesSite::CreateProgressMeter()
 {
     return std::make_unique<StatusBarProgressMeter>(m_services.GetODAServicesHost());
+}
+
+bool CHmAppHostServicesSite::HasFormatReader(int fileType)
+{
+    return m_services.GetIOImpl().CanRead(fileType);
+}
+
+OdDbDatabasePtr CHmAppHostServicesSite::ReadWithFormatModule(int fileType, const OdString& fileName,
+                                                             int& qdxVersion)
+{
+    return m_services.GetIOImpl().ReadFile(fileType, CHmString(fileName.qString()), qdxVersion);
 }

@@ -26,6 +26,9 @@ public:
     bool HasMainWindow() override;
     // A meter that shows its progress in the main window's status bar.
     std::unique_ptr<OdDbHostAppProgressMeter> CreateProgressMeter() override;
+    // QDX, DWF and SHP drawings are read by the services' format modules.
+    bool HasFormatReader(int fileType) override;
+    OdDbDatabasePtr ReadWithFormatModule(int fileType, const OdString& fileName, int& qdxVersion) override;
     // Every drawing is a CHmDatabaseImpl once its class is registered.
     OdRxClass* GetDatabaseClass() override;
     // Each drawing keeps its undo data in the application's in-memory store.

@@ -1,7 +1,6 @@
 #include "app/CHmAppServiceHosts.h"
 
 #include "app/CHmApplicationRegistry.h"
-#include "app/CHmBasicDocuments.h"
 #include "app/CHmStartupSwitches.h"
 #include "app/CHmSystemServicesImpl.h"
 #include "drawing/OdDbDatabase.h"

@@ -1,6 +1,6 @@
 #include "app/CHmBasicCommandExecutor.h"
 
-#include "app/CHmBasicDocuments.h"
+#include "app/CHmAppDocumentParts.h"
 #include "drawing/OdEdCommandContext.h"
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdEdQueuedUserIO.h"
@@ -118,7 +118,10 @@ OdResBufPtr CHmBasicCommandExecutor::ExecuteResBufList(bool, CHmDocument* docume
 {
     OdResBufPtr held(request);
     CHmDocumentPtr keptAlive(document);
-    auto* context = document ? dynamic_cast<CHmBasicCommandContext*>(document->GetHmCommandContext()) : nullptr;
+    // The output switch and the running commands are kept where the
+    // application's own context is the document's; any other context still
+    // hands over the requests left in it.
+    CHmAppCommandContext* context = CHmAppCommandContext::Of(document);
     const bool suppress = options && options->suppressCommandOutput;
     const bool previous = context ? context->SetCommandOutputSuppressed(suppress) : false;
 
@@ -178,7 +181,7 @@ bool CHmBasicCommandExecutor::Run(CHmDocument* document, std::deque<Token> token
         const size_t offered = tokens.size();
         OdDbCommandContextPtr commandContext =
             OdDbCommandContext::createWith(io.get(), nullptr, document ? document->GetHmDatabase() : nullptr);
-        auto* context = document ? dynamic_cast<CHmBasicCommandContext*>(document->GetHmCommandContext()) : nullptr;
+        CHmAppCommandContext* context = CHmAppCommandContext::Of(document);
         if (context)
             context->BeginCommand(CHmString(command->globalName()));
         try {
@@ -203,12 +206,14 @@ bool CHmBasicCommandExecutor::Run(CHmDocument* document, std::deque<Token> token
 
 bool CHmBasicCommandExecutor::RunFollowUp(CHmDocument* document)
 {
-    auto* context = document ? dynamic_cast<CHmBasicCommandContext*>(document->GetHmCommandContext()) : nullptr;
+    CHmCommandContext* context = document ? document->GetHmCommandContext() : nullptr;
     if (!context)
         return true;
-    OdResBufPtr chain = OdResBuf::cast(context->TakeArbitraryObject().get());
+    OdResBufPtr chain = OdResBuf::cast(context->GetArbitraryObject().get());
     if (chain.isNull())
         return true;
+    // Taken: the list runs once.
+    context->SetArbitraryObject(nullptr);
     ScriptRun running(document->GetHmScriptEngine());
     return Run(document, Tokenize(chain.get()));
 }

@@ -5,6 +5,8 @@
 #include "drawing/OdError.h"
 #include "host/CHmHostAppServicesImpl.h"
 #include "kernel/CHmDocument.h"
+#include "document/CHmDocumentManagerImpl.h"
+#include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmProfile.h"
@@ -151,8 +153,12 @@ std::vector<QString> CHmSystemServicesImpl::CrashRecoverySave()
             OdRxObject* database = document ? document->GetHmDatabase() : nullptr;
             if (!database || !CHmCrashRecovery::IsDrawingModified(database))
                 continue;
+            // A drawing never saved has only the name it was given when made,
+            // without a folder: it is recovered like one without a name.
+            const CHmDatabase* own = HmDatabaseOf(database);
+            const QString fileName = own && !own->IsTitled() ? QString() : document->GetFileName().qstring();
             const QString target = CHmCrashRecovery::RecoveryFileName(
-                document->GetFileName().qstring(), QStringLiteral("Drawing%1.dxf").arg(document->GetHmNumber()),
+                fileName, QStringLiteral("Drawing%1.dxf").arg(document->GetHmNumber()),
                 fallbackFolder, QDate::currentDate());
             if (ask
                 && MessageBox(Translate("The program must close. Before the program closes, you can try to save "

@@ -7,6 +7,7 @@
 #include "app/CHmSystemServicesImpl.h"
 
 #include "kernel/CHmDocument.h"
+#include "document/CHmDocumentManagerImpl.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmFindFileDatabaseData.h"
 #include "kernel/CHmProfile.h"

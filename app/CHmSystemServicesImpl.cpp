@@ -6,7 +6,12 @@
 #include "app/CHmApplicationRegistry.h"
 #include "app/CHmNetworkAccessManagerImpl.h"
 #include "app/CHmBasicCommandExecutor.h"
-#include "app/CHmBasicDocuments.h"
+#include "app/CHmAppDocumentParts.h"
+#include "app/CHmAppDocumentSites.h"
+#include "document/CHmDocumentImpl.h"
+#include "document/CHmDocumentManagerImpl.h"
+#include "document/CHmDocumentManagerReactorImpl.h"
+#include "document/CHmIOImpl.h"
 #include "host/CHmDbExtensionImplHooks.h"
 #include "host/CHmHostAppServicesImpl.h"
 #include "host/CODASystemServices.h"
@@ -32,7 +37,11 @@
 CHmSystemServicesImpl::CHmSystemServicesImpl(CHmApplicationBase& application)
     : m_application(application),
       m_odaServices(OdRxObjectImpl<CODASystemServices>::createObject()),
-      m_documentManager(std::make_unique<CHmBasicDocumentManager>(*this)),
+      m_io(std::make_unique<CHmIOImpl>()),
+      m_documentManager(std::make_unique<CHmDocumentManagerImpl>(std::make_unique<CHmAppDocumentManagerSite>(*this))),
+      m_documentParts(std::make_unique<CHmAppDocumentPartsFactory>()),
+      m_documentWindowsSite(std::make_unique<CHmAppDocumentWindowsSite>(*this, *m_documentManager)),
+      m_documentWindows(std::make_unique<CHmDocumentManagerReactorImpl>(*m_documentWindowsSite)),
       m_profiles(std::make_unique<CHmProfileManagerImpl>()),
       m_codePage(CP_UTF_8),
       m_messageBoxPresenter(&HmShowMessageBox)
@@ -59,6 +68,12 @@ CHmSystemServicesImpl::~CHmSystemServicesImpl()
     m_downloadedFiles.clear();
     m_downloadFolder.reset();
     m_tempLockFile.reset();
+    // A start that was never taken down leaves the document wiring in place.
+    if (std::exchange(m_documentPartsRegistered, false)) {
+        CHmDocumentImpl::SetDatabaseBindingNotifier(nullptr);
+        RemoveHmDocumentPartsFactory(m_documentParts.get());
+    }
+    m_documentManager->RemoveReactor(m_documentWindows.get());
     m_documentManager.reset();
 }
 
@@ -165,6 +180,11 @@ CHmMainFrame* CHmSystemServicesImpl::GetMainFrame()
 CHmDocumentManager* CHmSystemServicesImpl::GetDocumentManager()
 {
     return m_documentManager.get();
+}
+
+CHmIO* CHmSystemServicesImpl::GetIO()
+{
+    return m_io.get();
 }
 
 CHmAppVariables* CHmSystemServicesImpl::GetAppVariables()

@@ -30,6 +30,9 @@
 #include <memory>
 #include <vector>
 
+class CHmAppDocumentManagerSite;
+class CHmAppDocumentPartsFactory;
+class CHmAppDocumentWindowsSite;
 class CHmAppHostServicesSite;
 class CHmAppODAServicesHost;
 class CHmAppProfileHooks;
@@ -41,6 +44,9 @@ class CHmNetworkAccessManagerImpl;
 class CHmProfileManager;
 class CHmStartupSwitches;
 class CHmBasicCommandExecutor;
+class CHmDocumentManagerImpl;
+class CHmDocumentManagerReactorImpl;
+class CHmIOImpl;
 class CHmEditor;
 class CHmHostAppServicesImpl;
 class CHmModuleHolder;
@@ -89,6 +95,7 @@ public:
     std::vector<CHmString>& GetShxFontFiles(std::vector<CHmString>& files, int kind) override;
     CHmMainFrame* GetMainFrame() override;
     CHmDocumentManager* GetDocumentManager() override;
+    CHmIO* GetIO() override;
     CHmAppVariables* GetAppVariables() override;
     OdRxSystemServices* GetOdaSystemServices() override;
     CHmSettings* GetCurrentProfileSettings() override;
@@ -120,6 +127,11 @@ public:
     void BeginShutdown() override;
     void LoadStartupApplications() override;
     void UnloadApplications() override;
+
+    // The document manager, of the services' whole life.
+    CHmDocumentManagerImpl& GetDocumentManagerImpl() { return *m_documentManager; }
+    // The loader of the optional format modules, of the services' whole life.
+    CHmIOImpl& GetIOImpl() { return *m_io; }
 
     // ---- start-up and teardown ----
     // Registers with the kernel, starts the drawing library and runs
@@ -231,7 +243,14 @@ private:
     std::map<QString, FindFileEntry> m_findFileCache;
     uint16_t m_nesting = 0;
     OdSmartPtr<CODASystemServices> m_odaServices;
-    std::unique_ptr<CHmDocumentManager> m_documentManager;
+    std::unique_ptr<CHmIOImpl> m_io;
+    std::unique_ptr<CHmDocumentManagerImpl> m_documentManager;
+    // What the application makes of every document, registered in Initialize.
+    std::unique_ptr<CHmAppDocumentPartsFactory> m_documentParts;
+    bool m_documentPartsRegistered = false;
+    // The reactor that keeps the main window's document windows in step.
+    std::unique_ptr<CHmAppDocumentWindowsSite> m_documentWindowsSite;
+    std::unique_ptr<CHmDocumentManagerReactorImpl> m_documentWindows;
     std::unique_ptr<CHmProfileManager> m_profiles;
     std::unique_ptr<CHmAppProfileHooks> m_profileHooks;
     std::unique_ptr<CHmAppSettingsHost> m_settingsHost;

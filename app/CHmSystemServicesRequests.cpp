@@ -6,6 +6,7 @@
 
 #include "kernel/CHmApplicationBase.h"
 #include "kernel/CHmCustomEvent.h"
+#include "document/CHmDocumentManagerImpl.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/HmCommandExecution.h"
 

@@ -9,7 +9,8 @@
 #include "app/CHmApplicationRegistry.h"
 #include "app/CHmBasicAppVariables.h"
 #include "app/CHmBasicCommandExecutor.h"
-#include "app/CHmBasicDocuments.h"
+#include "app/CHmAppDocumentParts.h"
+#include "app/CHmAppDocumentSites.h"
 #include "app/CHmBigFonts.h"
 #include "app/CHmCryptService.h"
 #include "app/CHmHttpDownload.h"
@@ -20,6 +21,10 @@
 #include "app/CHmViewPictures.h"
 #include "app/CHmAppHostServicesSite.h"
 #include "document/CHmDatabaseStartup.h"
+#include "document/CHmDocumentImpl.h"
+#include "document/CHmDocumentManagerImpl.h"
+#include "document/CHmDocumentManagerReactorImpl.h"
+#include "document/CHmIOImpl.h"
 #include "host/CHmDbExtensionImplHooks.h"
 #include "host/CHmHostAppServicesImpl.h"
 #include "host/CHmPDFKey.h"
@@ -176,7 +181,20 @@ void CHmSystemServicesImpl::Initialize()
 
     RegisterHmProtocolExtensions();
 
-    CHmBasicDocument::CreateDocumentClass();
+    // Documents are of the document class, with the parts the application
+    // makes; the manager hears when their drawings come and go, and its
+    // window reactor keeps the main window's document windows in step.
+    CHmDocumentImpl::CreateDocumentClass();
+    AddHmDocumentPartsFactory(m_documentParts.get());
+    m_documentPartsRegistered = true;
+    CHmDocumentManagerImpl* manager = m_documentManager.get();
+    CHmDocumentImpl::SetDatabaseBindingNotifier([manager](CHmDocument* document, bool attached) {
+        if (attached)
+            manager->FireDatabaseAttached(document);
+        else
+            manager->FireDatabaseDetached(document);
+    });
+    m_documentManager->AddReactor(m_documentWindows.get());
     // Documents hold drawings of the database from now on.
     SetHmDrawingIO(HmDatabaseDrawingIO(m_variables->GetInt("MEASUREINIT")));
 
@@ -347,6 +365,13 @@ void CHmSystemServicesImpl::Shutdown()
     // Normally closed with the main window; a start-up that ended early may
     // leave some open.
     RunShutdownStep("documents", [this] { m_documentManager->CloseAllDocuments(); });
+    RunShutdownStep("document wiring", [this] {
+        m_documentManager->RemoveReactor(m_documentWindows.get());
+        if (std::exchange(m_documentPartsRegistered, false)) {
+            CHmDocumentImpl::SetDatabaseBindingNotifier(nullptr);
+            RemoveHmDocumentPartsFactory(m_documentParts.get());
+        }
+    });
     RunShutdownStep("command execution", [this] {
         if (GetHmCommandExecutor() == m_executor.get())
             SetHmCommandExecutor(nullptr);
@@ -404,10 +429,8 @@ void CHmSystemServicesImpl::Shutdown()
         if (std::exchange(m_databaseClassRegistered, false))
             HmUninitializeDatabaseClass();
     });
-    RunShutdownStep("document class", [] {
-        if (CHmBasicDocument::desc())
-            CHmBasicDocument::DeleteDocumentClass();
-    });
+    RunShutdownStep("document class", [] { CHmDocumentImpl::DestroyDocumentClass(); });
+    RunShutdownStep("format modules", [this] { m_io->FreeModules(); });
     RunShutdownStep("protocol extensions", [] { UnregisterHmProtocolExtensions(); });
     RunShutdownStep("editor class", [] {
         if (CHmEditor::desc())

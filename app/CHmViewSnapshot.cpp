@@ -8,6 +8,7 @@
 #include "drawing/OdDbRenderToImage.h"
 #include "host/CHmViewImage.h"
 #include "kernel/CHmDocument.h"
+#include "document/CHmDocumentManagerImpl.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmPreferences.h"
 #include "kernel/CHmProfile.h"

@@ -88,6 +88,9 @@ public:
     void ForwardToFileData(bool inUse) override;
     bool IsTitled() const override { return m_bTitled; }
     void SetTitled(bool titled) override { m_bTitled = titled; }
+    // Through SaveDatabaseWithBackup (CHmDatabaseSave.h), with the document
+    // manager's file claims and the system services' format modules.
+    bool SaveWithBackup(CHmFileData* target, bool skipBackup) override;
 
     void WriteCommandUndoMarker(const CHmString& commandName) override;
     CHmString GetLastCommandName() const override { return m_lastCommandName; }

@@ -74,6 +74,13 @@ public:
     virtual bool IsTitled() const = 0;
     virtual void SetTitled(bool titled) = 0;
 
+    // ---- saving ----
+    // Writes the drawing to the target's file, or to its own when target is
+    // null, keeping the replaced file as the backup copy unless skipBackup;
+    // the program's file claims and format modules take part. Refusals and
+    // failures are told to the user. True when the file was written.
+    virtual bool SaveWithBackup(CHmFileData* target, bool skipBackup) = 0;
+
     // ---- undo ----
     // Opens the command's undo group and writes the command marker; zooms and
     // pans share one group while bit 16 of UNDOCTL is set.

@@ -20,6 +20,7 @@
 class CHmAppVariables;
 class CHmDocument;
 class CHmDocumentManager;
+class CHmIO;
 class CHmMainFrame;
 class CHmSettings;
 class OdRxSystemServices;
@@ -136,6 +137,9 @@ public:
     // Null before the main window exists.
     virtual CHmMainFrame* GetMainFrame() = 0;
     virtual CHmDocumentManager* GetDocumentManager() = 0;
+    // The loader of the optional format modules (CHmIO.h); null where the
+    // services have none.
+    virtual CHmIO* GetIO() { return nullptr; }
     // Null before Initialize and after Shutdown.
     virtual CHmAppVariables* GetAppVariables() = 0;
     virtual OdRxSystemServices* GetOdaSystemServices() = 0;

@@ -23,6 +23,7 @@
 #include "TestEnvironment.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QEvent>
 #include <QStringList>
 #include <QMainWindow>
@@ -157,6 +158,18 @@ public:
 
     FakeProfile profile;
 };
+
+// A private copy of the sample drawing in a fresh folder of the name. Open
+// drawings are claimed for editing, so tests that run at the same time must
+// not open the one shared sample.
+inline QString PrivateSample(const QString& folderName)
+{
+    const QString path = OrlixTest::MakeFolder(folderName) + QStringLiteral("/sample.dxf");
+    QFile::remove(path);
+    QFile::copy(QStringLiteral(ORLIX_SOURCE_DIR "/samples/sample.dxf"), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
 
 // The files below the per-user data folder whose paths end in the text.
 inline QStringList UserFiles(const QString& ending)

@@ -18,6 +18,7 @@ namespace {
 using AppTest::FakeApplication;
 using AppTest::FakeMainFrame;
 using AppTest::FakeProfiles;
+using AppTest::MessageRecorder;
 
 void Touch(const QString& path, const QByteArray& content = QByteArray("x"))
 {
@@ -141,6 +142,17 @@ TEST_F(FindFile, SearchesTheCurrentDrawingsFolderFirst)
     Touch(drawings + QStringLiteral("plan.dxf"), "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n");
     Touch(drawings + QStringLiteral("local.pat"));
     Touch(support + QStringLiteral("local.pat"));
+    // Drawings are opened through the command processing and read into the
+    // drawing database: both need the drawing library started.
+    RegisterHmCommandModules();
+    MessageRecorder messages;
+    services->SetMessageBoxPresenter(messages.Presenter());
+    services->InitializeDrawingLibrary(nullptr, nullptr, nullptr);
+    struct Stop
+    {
+        CHmSystemServicesImpl& services;
+        ~Stop() { services.UninitializeDrawingLibrary(); }
+    } stop{*services};
     CHmString error;
     ASSERT_NE(services->GetDocumentManager()->OpenDocumentFile(drawings + QStringLiteral("plan.dxf"), CHmString(),
                                                                CHmOpenDocumentOptions(), error),

@@ -1,3 +1,4 @@
+#include "AppTestSupport.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 
 namespace {
 
-const QString kSample = QStringLiteral(ORLIX_SOURCE_DIR "/samples/sample.dxf");
 
 // An instance of the program with a runtime folder of the test's own.
 class Instance
@@ -84,6 +84,7 @@ TEST(HandOver, ASecondStartWithADrawingHandsItToTheRunningInstance)
     first.Start({});
     ASSERT_TRUE(first.WaitFor(QStringLiteral("Orlix: new drawing"))) << first.Errors().toStdString();
 
+    const QString kSample = AppTest::PrivateSample(QStringLiteral("handover-sample"));
     Instance second(runtime, false);
     second.Start({kSample});
     ASSERT_TRUE(second.Process().waitForFinished(30000));
@@ -123,6 +124,7 @@ TEST(HandOver, AStartWithoutADrawingRunsAsItsOwnInstance)
 TEST(HandOver, WithNoRunningInstanceTheDrawingOpensHere)
 {
     const QString runtime = RuntimeFolder("runtime-alone");
+    const QString kSample = AppTest::PrivateSample(QStringLiteral("alone-sample"));
     Instance alone(runtime, true);
     alone.Start({kSample});
     ASSERT_TRUE(alone.Process().waitForFinished(60000));

@@ -170,7 +170,7 @@ TEST(StartupSwitches, ResolvesTheDrawingOnceAndReportsAMissingOneOnce)
 
 TEST(StartupSwitches, OrlixArgsReplacesTheCommandLine)
 {
-    const QString drawing = QStringLiteral(ORLIX_SOURCE_DIR "/samples/sample.dxf");
+    const QString drawing = AppTest::PrivateSample(QStringLiteral("orlixargs"));
     QProcess orlix;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -91,7 +91,7 @@ TEST_F(DatabaseDocuments, NewAndOpenedDrawingsAreDatabases)
     ASSERT_NE(created, nullptr) << error.toStdString();
     EXPECT_FALSE(OdDbDatabase::cast(created->GetHmDatabase()).isNull());
 
-    CHmDocument* opened = Open(QStringLiteral(ORLIX_SOURCE_DIR "/samples/sample.dxf"), error);
+    CHmDocument* opened = Open(AppTest::PrivateSample(QStringLiteral("opened")), error);
     ASSERT_NE(opened, nullptr) << error.toStdString();
     OdDbDatabasePtr database = OdDbDatabase::cast(opened->GetHmDatabase());
     ASSERT_FALSE(database.isNull());
@@ -109,11 +109,14 @@ TEST_F(DatabaseDocuments, ADwgFileIsRefusedWithOneMessage)
     CHmString error;
     EXPECT_EQ(Open(path, error), nullptr);
     EXPECT_EQ(services->GetDocumentManager()->GetDocumentCount(), 0);
-    // The host services tell the user; the document manager adds nothing of its own.
-    ASSERT_FALSE(messages.requests.empty());
-    EXPECT_EQ(messages.requests[0].text, CHmString("This version of drawing file is not supported."));
-    for (const auto& request : messages.requests)
-        EXPECT_NE(request.text, error) << "the document manager told the user again";
+    EXPECT_EQ(services->GetDocumentManager()->GetCurrentDocument(), nullptr);
+    // The document manager refuses it by its content before anything reads
+    // it, and tells the user once; the error is what the user was told.
+    ASSERT_EQ(messages.requests.size(), 1u);
+    EXPECT_EQ(messages.requests[0].text, CHmString(path + QStringLiteral(" is a DWG drawing. This program reads and "
+                                                                         "writes DXF drawings only; save the drawing "
+                                                                         "as DXF first.")));
+    EXPECT_EQ(error, messages.requests[0].text);
 }
 
 TEST(StartupWiring, TheProgramOpensADxfDrawingAndRefusesADwgOne)
@@ -129,7 +132,7 @@ TEST(StartupWiring, TheProgramOpensADxfDrawingAndRefusesADwgOne)
         QString drawing;
         bool opens;
     };
-    for (const Case& c : {Case{QStringLiteral(ORLIX_SOURCE_DIR "/samples/sample.dxf"), true}, Case{dwg, false}}) {
+    for (const Case& c : {Case{AppTest::PrivateSample(QStringLiteral("dxfrun")), true}, Case{dwg, false}}) {
         QProcess orlix;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

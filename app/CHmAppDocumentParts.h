@@ -1,0 +1,79 @@
+#pragma once
+
+// The per-document parts the application makes for every document until the
+// command, input and view subsystems bring their own: the command context the
+// basic command processing works with, the script engine, and the document
+// window that the main window shows in its multiple-document area. The other
+// parts stay the document's own least ones.
+
+#include "kernel/CHmDocumentParts.h"
+#include "kernel/CHmDocumentPartsFactory.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+// The commands that run in a document, the object a module leaves for the
+// command processing (a script's request list) and the output switch of the
+// running request.
+class CHmAppCommandContext : public CHmDocumentCommandContext
+{
+public:
+    void SetArbitraryObject(OdRxObject* object) override { m_object = object; }
+    OdRxObjectPtr GetArbitraryObject() const override { return m_object; }
+    CHmString GetCurrentCommandName() const override;
+    bool IsIdle() const override { return m_commands.empty(); }
+    bool IsCommandOutputSuppressed() const override { return m_suppressCommandOutput; }
+    bool GetRepeatFlag() const override { return m_repeat; }
+    void SetRepeatFlag(bool repeat) override { m_repeat = repeat; }
+
+    // Around each command that runs in the document.
+    void BeginCommand(const CHmString& globalName) { m_commands.push_back(globalName); }
+    void EndCommand();
+    // Returns the setting it replaces.
+    bool SetCommandOutputSuppressed(bool suppressed);
+
+    // The document's context when it is one of these; null otherwise.
+    static CHmAppCommandContext* Of(CHmDocument* document);
+
+private:
+    OdRxObjectPtr m_object;
+    std::vector<CHmString> m_commands;
+    bool m_suppressCommandOutput = false;
+    bool m_repeat = false;
+};
+
+// A document's window: a widget holding the drawing view (for now a label
+// with the drawing's name). It is made without a parent; the main window's
+// reactor puts it into a frame of the multiple-document area.
+class CHmAppDocumentWindow : public CHmDocumentWindow
+{
+public:
+    explicit CHmAppDocumentWindow(CHmDocument& document);
+    ~CHmAppDocumentWindow() override;
+
+    QWidget* GetWidget() override { return m_window.data(); }
+    QWidget* GetDrawingWidget() override;
+    QSize GetDrawingSize() const override;
+    // The file's name, or the document's "Drawing<n>" while it has none.
+    void UpdateTitle() override;
+    void LayoutTabBar() override {}
+    void DeleteLater() override;
+
+    QString GetDisplayName() const;
+
+private:
+    CHmDocument& m_document;
+    QPointer<QWidget> m_window;
+    QPointer<QLabel> m_view;
+};
+
+class CHmAppDocumentPartsFactory : public CHmDocumentPartsFactory
+{
+public:
+    std::unique_ptr<CHmDocumentCommandContext> CreateCommandContext(CHmDocument& document) override;
+    std::unique_ptr<CHmScriptEngine> CreateScriptEngine(CHmDocument& document) override;
+    CHmDocumentWindowPtr CreateDocumentWindow(CHmDocument& document) override;
+};

@@ -1,0 +1,337 @@
+#include "app/CHmAppDocumentSites.h"
+
+#include "app/CHmSystemServicesImpl.h"
+#include "document/CHmDocumentDatabaseAccess.h"
+#include "document/CHmDocumentImpl.h"
+#include "kernel/CHmCustomEvent.h"
+#include "kernel/CHmDatabase.h"
+#include "kernel/CHmDocumentManager.h"
+#include "kernel/CHmMainFrame.h"
+#include "kernel/CHmPreferences.h"
+#include "kernel/CHmProfile.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSignalBlocker>
+
+#include <cstdio>
+
+namespace {
+
+CHmDocumentImpl& Impl(CHmDocument& document)
+{
+    CHmDocumentImpl* impl = CHmDocumentImpl::From(&document);
+    // The site makes every document the manager holds.
+    Q_ASSERT(impl);
+    return *impl;
+}
+
+} // namespace
+
+// ---- the document manager's site ------------------------------------------------------------
+
+CHmDocumentPtr CHmAppDocumentManagerSite::CreateDocument()
+{
+    CHmDocumentImplPtr document = CHmDocumentImpl::Create();
+    return CHmDocumentPtr(static_cast<CHmDocument*>(document.get()));
+}
+
+void CHmAppDocumentManagerSite::SetNumber(CHmDocument& document, uint16_t number)
+{
+    Impl(document).SetHmNumber(number);
+}
+
+void CHmAppDocumentManagerSite::Activate(CHmDocument& document)
+{
+    Impl(document).Activate();
+}
+
+void CHmAppDocumentManagerSite::AttachDatabase(CHmDocument& document, const OdDbDatabasePtr& database)
+{
+    Impl(document).AttachDatabase(database.get());
+}
+
+void CHmAppDocumentManagerSite::Close(CHmDocument& document)
+{
+    Impl(document).Close();
+}
+
+void CHmAppDocumentManagerSite::OnIdle(CHmDocument& document)
+{
+    Impl(document).OnIdle();
+}
+
+QWidget* CHmAppDocumentManagerSite::GetDocumentWindow(CHmDocument& document)
+{
+    return Impl(document).GetDocumentWindowWidget();
+}
+
+void CHmAppDocumentManagerSite::FireBeginQuiescentState(CHmDocument& document)
+{
+    if (CHmUserIO* input = Impl(document).GetHmUserIO())
+        input->FireBeginQuiescentState();
+}
+
+CHmFileData* CHmAppDocumentManagerSite::GetFileData(OdRxObject* database)
+{
+    CHmDatabase* drawing = HmDatabaseOf(database);
+    return drawing ? drawing->GetHmFileData() : nullptr;
+}
+
+void CHmAppDocumentManagerSite::SetTitled(OdDbDatabase& database, bool titled)
+{
+    if (CHmDatabase* drawing = HmDatabaseOf(&database))
+        drawing->SetTitled(titled);
+}
+
+bool CHmAppDocumentManagerSite::GetForceOpenWithCtbPrintMode()
+{
+    CHmProfile* profile = m_services.GetActiveProfile();
+    CHmPreferences* preferences = profile ? profile->GetPreferences() : nullptr;
+    CHmPreferencesOpenSave* openSave = preferences ? preferences->GetOpenSave() : nullptr;
+    return openSave && openSave->GetForceOpenWithCtbPrintMode();
+}
+
+void CHmAppDocumentManagerSite::NotifyApps(int message, const CHmString& text)
+{
+    if (message == 3)
+        std::fprintf(stderr, "Orlix: opened %s\n", QFileInfo(text.qstring()).absoluteFilePath().toUtf8().constData());
+    else if (message == 1)
+        std::fprintf(stderr, "Orlix: new drawing %s\n", text.toUtf8().constData());
+}
+
+// ---- the window reactor's site --------------------------------------------------------------
+
+// Turns the close box of a frame into a request to close its document, so
+// that the document manager decides and the frame goes with the document.
+class CHmAppDocumentWindowsSite::FrameWatcher : public QObject
+{
+public:
+    explicit FrameWatcher(CHmAppDocumentWindowsSite& site) : m_site(site) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(watched)) {
+                event->ignore();
+                m_site.OnFrameCloseAsked(frame);
+                return true;
+            }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CHmAppDocumentWindowsSite& m_site;
+};
+
+CHmAppDocumentWindowsSite::CHmAppDocumentWindowsSite(CHmSystemServicesImpl& services, CHmDocumentManager& manager)
+    : m_services(services), m_manager(manager), m_watcher(std::make_unique<FrameWatcher>(*this))
+{
+}
+
+CHmAppDocumentWindowsSite::~CHmAppDocumentWindowsSite()
+{
+    if (m_watchedArea)
+        QObject::disconnect(m_watchedArea, nullptr, m_watcher.get(), nullptr);
+    for (auto& [document, frame] : m_frames)
+        if (frame)
+            frame->removeEventFilter(m_watcher.get());
+}
+
+QMdiArea* CHmAppDocumentWindowsSite::GetArea()
+{
+    CHmMainFrame* frame = m_services.GetMainFrame();
+    return frame ? frame->GetWorkspace() : nullptr;
+}
+
+bool CHmAppDocumentWindowsSite::HasWindowManager()
+{
+    return GetArea() != nullptr;
+}
+
+QMdiSubWindow* CHmAppDocumentWindowsSite::FrameOf(const CHmDocument* document) const
+{
+    auto found = m_frames.find(document);
+    return found == m_frames.end() ? nullptr : found->second.data();
+}
+
+void CHmAppDocumentWindowsSite::MakeFrame(CHmDocument& document)
+{
+    QMdiArea* area = GetArea();
+    QWidget* window = document.GetDocumentWindowWidget();
+    if (!area || !window || FrameOf(&document))
+        return;
+    if (m_watchedArea != area) {
+        if (m_watchedArea)
+            QObject::disconnect(m_watchedArea, nullptr, m_watcher.get(), nullptr);
+        m_watchedArea = area;
+        QObject::connect(area, &QMdiArea::subWindowActivated, m_watcher.get(),
+                         [this](QMdiSubWindow* frame) { OnFrameActivated(frame); });
+    }
+    QMdiSubWindow* frame = nullptr;
+    {
+        const QSignalBlocker blocked(area);
+        frame = area->addSubWindow(window);
+        frame->hide();
+    }
+    frame->setObjectName(QStringLiteral("DocumentFrame"));
+    frame->setWindowIcon(QApplication::windowIcon());
+    frame->installEventFilter(m_watcher.get());
+    m_frames[&document] = frame;
+    if (CHmDocumentImpl* impl = CHmDocumentImpl::From(&document))
+        if (CHmDocumentWindow* documentWindow = impl->GetHmDocumentWindow()) {
+            documentWindow->UpdateTitle();
+            documentWindow->LayoutTabBar();
+        }
+}
+
+void CHmAppDocumentWindowsSite::RemoveFrame(const CHmDocument& document)
+{
+    auto found = m_frames.find(&document);
+    if (found == m_frames.end())
+        return;
+    QPointer<QMdiSubWindow> frame = found->second;
+    m_frames.erase(found);
+    if (!frame)
+        return;
+    frame->removeEventFilter(m_watcher.get());
+    // The manager has chosen the next current document already: the area
+    // must not pick one of its own while the frame leaves.
+    if (QMdiArea* area = frame->mdiArea()) {
+        const QSignalBlocker blocked(area);
+        area->removeSubWindow(frame);
+    }
+    frame->hide();
+    frame->deleteLater();
+}
+
+bool CHmAppDocumentWindowsSite::HasActiveFrame()
+{
+    QMdiArea* area = GetArea();
+    return area && area->activeSubWindow();
+}
+
+bool CHmAppDocumentWindowsSite::IsActiveFrameMaximized()
+{
+    QMdiArea* area = GetArea();
+    QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr;
+    return active && active->isMaximized();
+}
+
+bool CHmAppDocumentWindowsSite::HasFrame(CHmDocument& document)
+{
+    return FrameOf(&document) != nullptr;
+}
+
+bool CHmAppDocumentWindowsSite::IsFrameVisible(CHmDocument& document)
+{
+    // Shown, whether or not the main window itself is on screen yet.
+    QMdiSubWindow* frame = FrameOf(&document);
+    return frame && !frame->isHidden();
+}
+
+void CHmAppDocumentWindowsSite::ShowFrame(CHmDocument& document, Show show)
+{
+    QMdiSubWindow* frame = FrameOf(&document);
+    if (!frame)
+        return;
+    QMdiArea* area = frame->mdiArea();
+    const QSignalBlocker blocked(area);
+    switch (show) {
+    case Show::kMaximized: frame->showMaximized(); break;
+    case Show::kNormal: frame->showNormal(); break;
+    case Show::kPlain: frame->show(); break;
+    }
+}
+
+void CHmAppDocumentWindowsSite::EnableFrame(CHmDocument& document, bool enable)
+{
+    // The window inside the frame, not the frame: the area would refuse to
+    // activate a disabled frame, and the user could no longer pick another
+    // document by its window.
+    QMdiSubWindow* frame = FrameOf(&document);
+    if (QWidget* window = frame ? frame->widget() : nullptr)
+        window->setEnabled(enable);
+}
+
+void CHmAppDocumentWindowsSite::ActivateFrame(CHmDocument& document)
+{
+    QMdiSubWindow* frame = FrameOf(&document);
+    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+    if (!area || area->activeSubWindow() == frame)
+        return;
+    const QSignalBlocker blocked(area);
+    area->setActiveSubWindow(frame);
+}
+
+void CHmAppDocumentWindowsSite::PrepareDrawingWidget(CHmDocument& document, bool focus)
+{
+    QWidget* drawing = document.GetWidget();
+    if (!drawing)
+        return;
+    drawing->setEnabled(true);
+    // The drawing shows its own cross-hairs.
+    drawing->setCursor(Qt::BlankCursor);
+    if (focus)
+        drawing->setFocus();
+}
+
+void CHmAppDocumentWindowsSite::RepaintDrawingWidget(CHmDocument& document)
+{
+    if (QWidget* drawing = document.GetWidget())
+        drawing->update();
+}
+
+void CHmAppDocumentWindowsSite::ShrinkMemory(CHmDocument& document)
+{
+    if (CHmDocumentImpl* impl = CHmDocumentImpl::From(&document))
+        impl->ShrinkMemory();
+}
+
+void CHmAppDocumentWindowsSite::RestartUserTimer(OdRxObject* database)
+{
+    CHmDatabase* drawing = HmDatabaseOf(database);
+    if (!drawing)
+        return;
+    // The restart stores the time in a header variable, which the document
+    // takes for a change of the drawing; it is the session's bookkeeping, not
+    // an edit, so the drawing's change record stays as it was.
+    const OdInt16 changes = HmGetDbmod(*drawing);
+    drawing->RestartUserTimer();
+    HmSetDbmod(*drawing, changes);
+}
+
+CHmDocument* CHmAppDocumentWindowsSite::GetActiveDocument()
+{
+    return m_manager.GetCurrentDocument();
+}
+
+int CHmAppDocumentWindowsSite::GetDocumentCount()
+{
+    return m_manager.GetDocumentCount();
+}
+
+void CHmAppDocumentWindowsSite::OnFrameActivated(QMdiSubWindow* frame)
+{
+    if (frame && frame->widget())
+        m_manager.SetCurrentDocumentByWindow(frame->widget());
+}
+
+void CHmAppDocumentWindowsSite::OnFrameCloseAsked(QMdiSubWindow* frame)
+{
+    for (const auto& [document, held] : m_frames)
+        if (held == frame) {
+            // The close runs from the event loop, outside the frame's own
+            // event handling; the main window closes the document.
+            CHmDocument* closed = m_manager.IsOpen(document) ? const_cast<CHmDocument*>(document) : nullptr;
+            CHmMainFrame* mainFrame = m_services.GetMainFrame();
+            if (closed && mainFrame && mainFrame->GetWidget())
+                QCoreApplication::postEvent(mainFrame->GetWidget(),
+                                            new CHmCustomEvent(closed, kHmEventCloseDocument));
+            return;
+        }
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+// The application's sides of the document manager: the site through which the
+// manager makes and drives documents of the document class and reads the file
+// facts of the program's drawings, and the site through which the manager's
+// window reactor keeps the document windows of the main window's
+// multiple-document area in step with the documents.
+
+#include "document/CHmDocumentManagerImplSite.h"
+#include "document/CHmDocumentManagerReactorImpl.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+
+class CHmDocumentManager;
+class CHmSystemServicesImpl;
+class QMdiArea;
+class QMdiSubWindow;
+
+class CHmAppDocumentManagerSite : public CHmDocumentManagerImplSite
+{
+public:
+    // The services give the active profile; they outlive the manager.
+    explicit CHmAppDocumentManagerSite(CHmSystemServicesImpl& services) : m_services(services) {}
+
+    CHmDocumentPtr CreateDocument() override;
+    void SetNumber(CHmDocument& document, uint16_t number) override;
+    void Activate(CHmDocument& document) override;
+    void AttachDatabase(CHmDocument& document, const OdDbDatabasePtr& database) override;
+    void Close(CHmDocument& document) override;
+    void OnIdle(CHmDocument& document) override;
+    QWidget* GetDocumentWindow(CHmDocument& document) override;
+    void FireBeginQuiescentState(CHmDocument& document) override;
+    CHmFileData* GetFileData(OdRxObject* database) override;
+    void SetTitled(OdDbDatabase& database, bool titled) override;
+    bool GetForceOpenWithCtbPrintMode() override;
+    // Until add-on applications are loaded, the log of the run hears of new
+    // (1) and opened (3) drawings.
+    void NotifyApps(int message, const CHmString& text) override;
+
+private:
+    CHmSystemServicesImpl& m_services;
+};
+
+class CHmAppDocumentWindowsSite : public CHmDocumentManagerReactorImplSite
+{
+public:
+    // The services give the main window; the manager is the services' own.
+    // Both outlive the site.
+    CHmAppDocumentWindowsSite(CHmSystemServicesImpl& services, CHmDocumentManager& manager);
+    ~CHmAppDocumentWindowsSite() override;
+
+    bool HasWindowManager() override;
+    void MakeFrame(CHmDocument& document) override;
+    void RemoveFrame(const CHmDocument& document) override;
+    bool IsTopLevelMode() override { return false; }
+    bool HasActiveFrame() override;
+    bool IsActiveFrameMaximized() override;
+    bool HasFrame(CHmDocument& document) override;
+    bool IsFrameVisible(CHmDocument& document) override;
+    void ShowFrame(CHmDocument& document, Show show) override;
+    // Enables or disables the document's window inside its frame.
+    void EnableFrame(CHmDocument& document, bool enable) override;
+    void ActivateFrame(CHmDocument& document) override;
+    void PrepareDrawingWidget(CHmDocument& document, bool focus) override;
+    void RepaintDrawingWidget(CHmDocument& document) override;
+    // The status bar has no layout buttons yet.
+    void RefreshLayoutButtons(CHmDocument&) override {}
+    void ShrinkMemory(CHmDocument& document) override;
+    void RestartUserTimer(OdRxObject* database) override;
+    // No loaded module listens for database events yet.
+    void FireModuleEvent(int, OdRxObject*) override {}
+    // There are no performance counters yet.
+    void ClearPerformanceData() override {}
+    CHmDocument* GetActiveDocument() override;
+    int GetDocumentCount() override;
+
+    // The frame of a document; null when it has none.
+    QMdiSubWindow* FrameOf(const CHmDocument* document) const;
+
+private:
+    QMdiArea* GetArea();
+    // The user activated a frame, or asked to close one.
+    void OnFrameActivated(QMdiSubWindow* frame);
+    void OnFrameCloseAsked(QMdiSubWindow* frame);
+
+    class FrameWatcher;
+
+    CHmSystemServicesImpl& m_services;
+    CHmDocumentManager& m_manager;
+    // Compared by address only: a document may be gone by the time its frame
+    // is removed.
+    std::map<const CHmDocument*, QPointer<QMdiSubWindow>> m_frames;
+    QPointer<QMdiArea> m_watchedArea;
+    std::unique_ptr<FrameWatcher> m_watcher;
+};
