@@ -28,8 +28,6 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -276,22 +274,6 @@ TEST_F(DocumentWiring, TheCloseBoxOfAWindowAsksTheMainWindowToCloseItsDocument)
     manager->CloseDocument(document);
     DeleteLaterNow();
     EXPECT_TRUE(frame->area->subWindowList().isEmpty());
-}
-
-TEST(DocumentWiringRun, TheProgramStartsWithANewDrawingAndEndsCleanly)
-{
-    QProcess orlix;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("ORLIX_QUIT_AFTER_START"), QStringLiteral("1"));
-    orlix.setProcessEnvironment(environment);
-    orlix.start(QStringLiteral(ORLIX_EXECUTABLE), {});
-    ASSERT_TRUE(orlix.waitForFinished(60000));
-    const QString errors = QString::fromLocal8Bit(orlix.readAllStandardError());
-    EXPECT_EQ(orlix.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(orlix.exitCode(), 0) << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QStringLiteral("Orlix: new drawing Drawing1.dxf"))) << errors.toStdString();
-    EXPECT_FALSE(errors.contains(QStringLiteral("shutdown step"))) << errors.toStdString();
 }
 
 } // namespace

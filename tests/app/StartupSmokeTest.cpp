@@ -19,4 +19,8 @@ TEST(StartupSmoke, StartsOffscreenAndExitsCleanlyWhenTheWindowCloses)
     EXPECT_EQ(orlix.exitCode(), 0);
     const QString errors = QString::fromLocal8Bit(orlix.readAllStandardError());
     EXPECT_TRUE(errors.contains(QStringLiteral("offscreen"))) << errors.toStdString();
+    // Without a file the program starts with a new drawing, and every
+    // shutdown step succeeds.
+    EXPECT_TRUE(errors.contains(QStringLiteral("Orlix: new drawing Drawing1.dxf"))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("shutdown step"))) << errors.toStdString();
 }
