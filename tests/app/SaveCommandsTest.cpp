@@ -171,6 +171,35 @@ TEST_F(SaveCommands, QuickSaveOfANeverSavedDrawingTakesAGivenNameInTheCurrentFol
     EXPECT_TRUE(messages.requests.empty());
 }
 
+TEST_F(SaveCommands, QuickSaveLeavesAReadOnlyDrawingAloneAndSaveAsTakesItElsewhere)
+{
+    const QString path = folder + QStringLiteral("/kept.dxf");
+    ASSERT_TRUE(Run(u"_SAVEAS", path));
+    QFile::setPermissions(path, QFile::ReadOwner);
+    database->GetHmFileData()->SetReadOnly(true);
+    const QByteArray before = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    AddLine();
+    frame->commandWindow.output.clear();
+
+    ASSERT_TRUE(Run(u"_QSAVE"));
+    EXPECT_TRUE(Output().contains(QStringLiteral("read-only"))) << Output().toStdString();
+    EXPECT_EQ(FilesIn(folder), QStringList({QStringLiteral("kept.dxf")}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+
+    // Under another name the drawing is written and may be written again.
+    const QString copy = folder + QStringLiteral("/copy.dxf");
+    ASSERT_TRUE(Run(u"_SAVEAS", copy));
+    EXPECT_EQ(QDir::cleanPath(document->GetFileName().qstring()), QDir::cleanPath(copy));
+    EXPECT_FALSE(database->GetHmFileData()->IsReadOnly());
+    EXPECT_TRUE(messages.requests.empty());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 TEST_F(SaveCommands, RefusedSavesWriteNothingAndSaySo)
 {
     struct Case
