@@ -1,6 +1,7 @@
 #include "commands/HmCommandModules.h"
 
 #include "commands/HmDocInitCommand.h"
+#include "commands/HmSaveCommands.h"
 
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdRxModule.h"
@@ -26,6 +27,7 @@ public:
         if (OdEdCommandStackPtr stack = odedRegCmds()) {
             RegisterHmCoreCommands(stack.get());
             RegisterHmDocInitCommand(stack.get());
+            RegisterHmSaveCommands(stack.get());
         }
     }
     void uninitApp() override

@@ -1,0 +1,195 @@
+#include "commands/HmSaveCommands.h"
+
+#include "commands/HmCommandModules.h"
+
+#include "drawing/OdEdCommand.h"
+#include "drawing/OdEdCommandContext.h"
+#include "drawing/OdEdCommandStack.h"
+#include "drawing/OdEdUserIO.h"
+#include "drawing/OdError.h"
+#include "host/CHmFileData.h"
+#include "kernel/CHmDatabase.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
+#include "kernel/CHmSystemServices.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("HmSaveCommands", text);
+}
+
+// The command window renders markup; file names may hold any character.
+QString Shown(const QString& fileName)
+{
+    return QDir::toNativeSeparators(fileName).toHtmlEscaped();
+}
+
+// The document whose drawing the command works on, for the output; the
+// active one when the context holds no drawing of a document.
+CHmDocument* DocumentOf(OdRxObject* database)
+{
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmDocumentManager* manager = services ? services->GetDocumentManager() : nullptr;
+    if (manager && database)
+        for (uint16_t i = 0; i < manager->GetDocumentCount(); ++i) {
+            CHmDocument* document = manager->GetDocumentAt(i);
+            if (document && document->GetHmDatabase() == database)
+                return document;
+        }
+    return HmActiveDocument();
+}
+
+struct SaveSite
+{
+    CHmDatabase* database = nullptr;
+    CHmDocument* document = nullptr;
+
+    void Tell(const QString& text) const
+    {
+        if (CHmSystemServices* services = GetHmSystemServices())
+            services->PrintLine(CHmString(text), document);
+    }
+};
+
+// The drawing of the command's context, else the active document's.
+SaveSite SiteOf(OdEdCommandContext* context)
+{
+    SaveSite site;
+    OdRxObject* base = context ? context->baseDatabase() : nullptr;
+    if (!base)
+        if (CHmDocument* active = HmActiveDocument())
+            base = active->GetHmDatabase();
+    site.database = HmDatabaseOf(base);
+    site.document = DocumentOf(base);
+    return site;
+}
+
+// A text answer that the request may leave out: empty when none is given.
+QString OptionalName(OdEdUserIO& io, const QString& prompt)
+{
+    try {
+        return io.getString(OdString(prompt), OdEd::kInpArbitraryText).qString().trimmed();
+    } catch (const OdEdCancel&) {
+        return QString();
+    }
+}
+
+// The full name a given file name stands for: quotes dropped, taken in the
+// current folder when relative, ".dxf" added when it has no suffix.
+QString ResolvedName(QString given)
+{
+    if (given.size() >= 2 && given.startsWith(QLatin1Char('"')) && given.endsWith(QLatin1Char('"')))
+        given = given.mid(1, given.size() - 2).trimmed();
+    if (given.isEmpty())
+        return QString();
+    QFileInfo info(QDir::current(), QDir::fromNativeSeparators(given));
+    QString name = QDir::cleanPath(info.absoluteFilePath());
+    if (info.suffix().isEmpty())
+        name += QStringLiteral(".dxf");
+    return name;
+}
+
+// The file type a name is written in; the save refuses every type but DXF.
+int FileTypeOfName(const QString& name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix == QLatin1String("dxf"))
+        return CHmFileData::kDxf;
+    if (suffix == QLatin1String("dwg") || suffix == QLatin1String("dwt"))
+        return CHmFileData::kDwg;
+    return CHmFileData::kUnknown;
+}
+
+bool SameFile(const QString& one, const QString& other)
+{
+    const QFileInfo a(one);
+    const QFileInfo b(other);
+    if (a.exists() && b.exists())
+        return a.canonicalFilePath() == b.canonicalFilePath();
+    return QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath());
+}
+
+// Writes the drawing under the name, which it carries from then on. The save
+// tells the user of refusals and failures itself.
+void SaveUnder(const SaveSite& site, const QString& given)
+{
+    const QString name = ResolvedName(given);
+    if (name.isEmpty()) {
+        site.Tell(Tr("No file name was given: the drawing was not saved."));
+        return;
+    }
+    CHmFileData* own = site.database->GetHmFileData();
+    if (!own)
+        throw OdError(eNotInitializedYet);
+    // A read-only drawing is refused without a word under its own name.
+    if (own->IsReadOnly() && SameFile(own->GetFileName().qString(), name)) {
+        site.Tell(Tr("%1 is read-only: use SAVEAS with another file name.").arg(Shown(name)));
+        return;
+    }
+    CHmFileData target;
+    target.CopyFrom(*own);
+    target.SetFileName(OdString(name));
+    target.SetFileType(FileTypeOfName(name));
+    if (site.database->SaveWithBackup(&target, false))
+        site.Tell(Tr("The drawing was saved as %1.").arg(Shown(name)));
+}
+
+void QuickSave(OdEdCommandContext* context)
+{
+    const SaveSite site = SiteOf(context);
+    if (!site.database)
+        throw OdError(eNoDatabase);
+    if (!site.database->IsTitled()) {
+        // No file dialog here: only a name that comes with the request saves
+        // a drawing never saved.
+        OdEdUserIO* io = context ? context->userIO() : nullptr;
+        const QString given = io ? OptionalName(*io, Tr("Save drawing as: ")) : QString();
+        if (given.isEmpty()) {
+            site.Tell(Tr("Drawing has not been saved yet: use SAVEAS with a file name."));
+            return;
+        }
+        SaveUnder(site, given);
+        return;
+    }
+    CHmFileData* own = site.database->GetHmFileData();
+    if (!own)
+        throw OdError(eNotInitializedYet);
+    const QString name = own->GetFileName().qString();
+    if (own->IsReadOnly()) {
+        site.Tell(Tr("%1 is read-only: use SAVEAS with another file name.").arg(Shown(name)));
+        return;
+    }
+    if (site.database->SaveWithBackup(nullptr, false))
+        site.Tell(Tr("The drawing was saved as %1.").arg(Shown(name)));
+}
+
+void SaveAs(OdEdCommandContext* context)
+{
+    const SaveSite site = SiteOf(context);
+    if (!site.database)
+        throw OdError(eNoDatabase);
+    OdEdUserIO* io = context ? context->userIO() : nullptr;
+    if (!io)
+        throw OdError(eNotInitializedYet);
+    const QString given = io->getString(OdString(Tr("Save drawing as: ")), OdEd::kInpArbitraryText).qString();
+    SaveUnder(site, given.trimmed());
+}
+
+} // namespace
+
+void RegisterHmSaveCommands(OdEdCommandStack* stack)
+{
+    const OdString group(HM_COMMANDS_GROUP);
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_QSAVE"), OdString(u"QSAVE"),
+                                                        OdEdCommand::kNoUndoMarker, &QuickSave)
+                          .get());
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_SAVEAS"), OdString(u"SAVEAS"),
+                                                        OdEdCommand::kNoUndoMarker, &SaveAs)
+                          .get());
+}

@@ -1,0 +1,241 @@
+// The save commands: _SAVEAS gives a drawing its file and name, _QSAVE writes
+// it again with a backup of the file it replaces; refusals write nothing.
+
+#include "AppTestSupport.h"
+#include "TestEnvironment.h"
+
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbLine.h"
+#include "host/CHmFileData.h"
+#include "kernel/CHmDatabase.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
+#include "kernel/HmCommandExecution.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The number of lines in the model space of a DXF file as another reader
+// sees it, or -1 with the reader's output when it cannot read the file.
+int LinesReadByEzdxf(const QString& python, const QString& path, QString& output)
+{
+    static const char kScript[] = "import sys, ezdxf\n"
+                                  "doc = ezdxf.readfile(sys.argv[1])\n"
+                                  "print(len(doc.modelspace().query('LINE')))\n";
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(python, {QStringLiteral("-c"), QString::fromLatin1(kScript), path});
+    if (!process.waitForFinished(120000))
+        return -1;
+    output = QString::fromUtf8(process.readAll());
+    bool ok = false;
+    const int count = output.trimmed().toInt(&ok);
+    return process.exitCode() == 0 && ok ? count : -1;
+}
+
+// The files in the folder but the program's claims on the drawings it has
+// open ("<name>.lock").
+QStringList FilesIn(const QString& folder)
+{
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    files.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".lock")); });
+    return files;
+}
+
+class SaveCommands : public AppTest::StartedServices
+{
+protected:
+    void SetUp() override
+    {
+        StartedServices::SetUp();
+        frame = std::make_unique<AppTest::FakeMainFrame>();
+        application.frame = frame.get();
+        manager = services->GetDocumentManager();
+        folder = OrlixTest::MakeFolder(QStringLiteral("save-commands"));
+        // A change to the drawing that a script can make.
+        odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(OdString(u"SAVETESTS"), OdString(u"_ADDLINE"),
+                                                                    OdString(u"ADDLINE"), 0,
+                                                                    [this](OdEdCommandContext*) { AddLine(); })
+                                      .get());
+        CHmString name;
+        CHmString error;
+        document = manager->CreateNewDocument(CHmString(), 0, name, error);
+        ASSERT_NE(document, nullptr) << error.toStdString();
+        database = HmDatabaseOf(document->GetHmDatabase());
+        ASSERT_NE(database, nullptr);
+    }
+    void TearDown() override
+    {
+        odedRegCmds()->removeGroup(OdString(u"SAVETESTS"));
+        manager->CloseAllDocuments();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        application.frame = nullptr;
+        StartedServices::TearDown();
+        frame.reset();
+    }
+
+    void AddLine()
+    {
+        OdDbDatabase* db = OdDbDatabase::cast(document->GetHmDatabase()).get();
+        ASSERT_NE(db, nullptr);
+        OdDbBlockTableRecordPtr modelSpace =
+            OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get());
+        OdDbLinePtr line = OdDbLine::createObject();
+        line->setStartPoint(OdGePoint3d(0, 0, 0));
+        line->setEndPoint(OdGePoint3d(10, 20, 0));
+        modelSpace->appendOdDbEntity(line);
+    }
+
+    // Runs the command with the answers; false when the run reported an error.
+    bool Run(const char16_t* command, const QString& answer = QString())
+    {
+        OdResBufPtr result;
+        if (answer.isNull())
+            ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtString, command, OdResBuf::kRtNone);
+        else
+            ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtString, command, OdResBuf::kRtString,
+                               reinterpret_cast<const OdChar*>(answer.utf16()), OdResBuf::kRtNone);
+        return !HmIsErrorResult(result.get());
+    }
+
+    QString Output() const { return frame->commandWindow.output; }
+
+    std::unique_ptr<AppTest::FakeMainFrame> frame;
+    CHmDocumentManager* manager = nullptr;
+    CHmDocument* document = nullptr;
+    CHmDatabase* database = nullptr;
+    QString folder;
+};
+
+TEST_F(SaveCommands, ScriptSavesAsThenQuickSavesWithTheOldDrawingAsBackup)
+{
+    EXPECT_FALSE(database->IsTitled());
+    // The name holds a character that the command window would take as markup.
+    const QString path = folder + QStringLiteral("/plan&co.dxf");
+    const QString backup = folder + QStringLiteral("/plan&co.bak");
+    const QString script = folder + QStringLiteral("/save.scr");
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("_SAVEAS " + path + "\n_ADDLINE\n_QSAVE\n").toUtf8());
+    }
+    ASSERT_TRUE(Run(u"_LOADSCRIPT", script));
+
+    EXPECT_TRUE(messages.requests.empty());
+    EXPECT_EQ(FilesIn(folder), QStringList({QStringLiteral("plan&co.bak"), QStringLiteral("plan&co.dxf"),
+                                            QStringLiteral("save.scr")}));
+    // The document carries the new name.
+    EXPECT_TRUE(database->IsTitled());
+    EXPECT_EQ(QDir::cleanPath(document->GetFileName().qstring()), QDir::cleanPath(path));
+    CHmFileData* facts = database->GetHmFileData();
+    ASSERT_NE(facts, nullptr);
+    EXPECT_EQ(facts->GetFileType(), int(CHmFileData::kDxf));
+    EXPECT_FALSE(facts->IsReadOnly());
+    EXPECT_TRUE(Output().contains(QStringLiteral("plan&amp;co.dxf"))) << Output().toStdString();
+    EXPECT_FALSE(Output().contains(QStringLiteral("plan&co"))) << Output().toStdString();
+
+    const QString python = OrlixTest::PythonWithEzdxf();
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    QString output;
+    EXPECT_EQ(LinesReadByEzdxf(python, path, output), 1) << output.toStdString();
+    // The backup is the file as SAVEAS wrote it, before the line.
+    EXPECT_EQ(LinesReadByEzdxf(python, backup, output), 0) << output.toStdString();
+}
+
+TEST_F(SaveCommands, QuickSaveOfANeverSavedDrawingTakesAGivenNameInTheCurrentFolder)
+{
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    const bool ran = Run(u"_QSAVE", QStringLiteral("first"));
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(messages.requests.empty());
+    EXPECT_EQ(FilesIn(folder), QStringList({QStringLiteral("first.dxf")}));
+    EXPECT_TRUE(database->IsTitled());
+    EXPECT_EQ(QFileInfo(document->GetFileName().qstring()).canonicalFilePath(),
+              QFileInfo(folder + QStringLiteral("/first.dxf")).canonicalFilePath());
+
+    // Titled now: the next QSAVE takes no name and keeps a backup.
+    AddLine();
+    ASSERT_TRUE(Run(u"_QSAVE"));
+    EXPECT_EQ(FilesIn(folder), QStringList({QStringLiteral("first.bak"), QStringLiteral("first.dxf")}));
+    EXPECT_TRUE(messages.requests.empty());
+}
+
+TEST_F(SaveCommands, QuickSaveLeavesAReadOnlyDrawingAloneAndSaveAsTakesItElsewhere)
+{
+    const QString path = folder + QStringLiteral("/kept.dxf");
+    ASSERT_TRUE(Run(u"_SAVEAS", path));
+    QFile::setPermissions(path, QFile::ReadOwner);
+    database->GetHmFileData()->SetReadOnly(true);
+    const QByteArray before = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    AddLine();
+    frame->commandWindow.output.clear();
+
+    ASSERT_TRUE(Run(u"_QSAVE"));
+    EXPECT_TRUE(Output().contains(QStringLiteral("read-only"))) << Output().toStdString();
+    EXPECT_EQ(FilesIn(folder), QStringList({QStringLiteral("kept.dxf")}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+
+    // Under another name the drawing is written and may be written again.
+    const QString copy = folder + QStringLiteral("/copy.dxf");
+    ASSERT_TRUE(Run(u"_SAVEAS", copy));
+    EXPECT_EQ(QDir::cleanPath(document->GetFileName().qstring()), QDir::cleanPath(copy));
+    EXPECT_FALSE(database->GetHmFileData()->IsReadOnly());
+    EXPECT_TRUE(messages.requests.empty());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(SaveCommands, RefusedSavesWriteNothingAndSaySo)
+{
+    struct Case
+    {
+        const char* name;
+        const char16_t* command;
+        QString answer;
+        // Told in a message box by the save, else in the command window.
+        bool box;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"dwg name", u"_SAVEAS", QStringLiteral("/plan.dwg"), true, "DXF only"},
+        {"dwg name in capitals", u"_SAVEAS", QStringLiteral("/PLAN.DWG"), true, "DXF only"},
+        {"template name", u"_SAVEAS", QStringLiteral("/plan.dwt"), true, "DXF only"},
+        {"never saved, no name", u"_QSAVE", QString(), false, "Drawing has not been saved yet"},
+        {"never saved, dwg name", u"_QSAVE", QStringLiteral("/plan.dwg"), true, "DXF only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.requests.clear();
+        frame->commandWindow.output.clear();
+        Run(c.command, c.answer.isNull() ? QString() : folder + c.answer);
+
+        EXPECT_TRUE(FilesIn(folder).isEmpty()) << FilesIn(folder).join(u' ').toStdString();
+        EXPECT_FALSE(database->IsTitled());
+        EXPECT_FALSE(document->GetFileName().qstring().startsWith(folder));
+        if (c.box) {
+            ASSERT_EQ(messages.requests.size(), 1u);
+            EXPECT_TRUE(messages.requests.front().text.qstring().contains(QLatin1String(c.told)))
+                << messages.requests.front().text.toStdString();
+        } else {
+            EXPECT_TRUE(messages.requests.empty());
+            EXPECT_TRUE(Output().contains(QLatin1String(c.told))) << Output().toStdString();
+        }
+    }
+}
+
+} // namespace
