@@ -7,7 +7,7 @@
 #include <QFontDatabase>
 #include "document/CHmDatabaseImpl.h"
 #include "document/CHmUndoControllerImpl.h"
-#include "host/CHmFileData.h"
+#include "kernel/CHmFileData.h"
 #include "host/CHmProgressor.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbHostAppProgressMeter.h"

@@ -1,6 +1,7 @@
 #include "app/CHmBasicCommandExecutor.h"
 
 #include "app/CHmAppDocumentParts.h"
+#include "document/CHmDocumentImpl.h"
 #include "drawing/OdEdCommandContext.h"
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdEdQueuedUserIO.h"
@@ -194,8 +195,14 @@ bool CHmBasicCommandExecutor::Run(CHmDocument* document, std::deque<Token> token
             m_services.PrintLine(CHmString(error.what()), document);
             ok = false;
         }
-        if (context)
+        if (context) {
             context->EndCommand();
+            // With its outermost command ended the document goes quiet: its
+            // window takes up a new name, its listeners what changed.
+            CHmDocumentImpl* own = context->IsIdle() ? CHmDocumentImpl::From(document) : nullptr;
+            if (CHmUserIO* userIO = own ? own->GetHmUserIO() : nullptr)
+                userIO->FireBeginQuiescentState();
+        }
         for (size_t consumed = offered - io->pendingCount(); consumed > 0 && !tokens.empty(); --consumed)
             tokens.pop_front();
         if (!RunFollowUp(document))

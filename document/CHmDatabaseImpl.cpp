@@ -3,7 +3,7 @@
 #include "document/CHmDatabaseHistoryImpl.h"
 #include "document/CHmDatabaseUndoRecording.h"
 #include "document/CHmRecentlyErasedImpl.h"
-#include "host/CHmFileData.h"
+#include "kernel/CHmFileData.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmSystemServices.h"
 

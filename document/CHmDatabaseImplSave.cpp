@@ -2,7 +2,7 @@
 
 #include "document/CHmDatabaseSave.h"
 #include "document/CHmDocumentManagerImpl.h"
-#include "host/CHmFileData.h"
+#include "kernel/CHmFileData.h"
 #include "kernel/CHmSystemServices.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "document/CHmDatabaseUndoRecording.h"
 #include "document/CHmDatabaseVariantConversion.h"
-#include "host/CHmFileData.h"
+#include "kernel/CHmFileData.h"
 #include "host/CHmHostAppServicesImpl.h"
 #include "host/CHmHostAppServicesImplSite.h"
 #include "kernel/CHmCommandContext.h"

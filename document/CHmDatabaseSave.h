@@ -16,7 +16,7 @@
 //
 // GUI thread only.
 
-#include "host/CHmFileData.h"
+#include "kernel/CHmFileData.h"
 
 #include "drawing/OdStreamBuf.h"
 #include "kernel/CHmString.h"

@@ -2,7 +2,7 @@
 
 #include "document/CHmDocumentManagerImpl.h"
 
-#include "host/CHmFileData.h"
+#include "kernel/CHmFileData.h"
 
 #include "drawing/OdEditor.h"
 #include "drawing/OdError.h"

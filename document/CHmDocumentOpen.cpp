@@ -7,7 +7,7 @@
 #include "document/CHmDocumentManagerImpl.h"
 
 #include "host/CHmAuditInfoOnlyToFile.h"
-#include "host/CHmFileData.h"
+#include "kernel/CHmFileData.h"
 
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDate.h"

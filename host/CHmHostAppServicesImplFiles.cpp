@@ -7,7 +7,7 @@
 
 #include "host/CHmAuditInfoOnlyToFile.h"
 #include "host/CHmDrawingRepairs.h"
-#include "host/CHmFileData.h"
+#include "kernel/CHmFileData.h"
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbHostAppProgressMeter.h"

@@ -7,7 +7,7 @@
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdError.h"
-#include "host/CHmFileData.h"
+#include "kernel/CHmFileData.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"

@@ -16,7 +16,7 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLine.h"
-#include "host/CHmFileData.h"
+#include "kernel/CHmFileData.h"
 #include "kernel/CHmCustomEvent.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"

@@ -7,7 +7,7 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLine.h"
-#include "host/CHmFileData.h"
+#include "kernel/CHmFileData.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
@@ -20,6 +20,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <QWidget>
 
 namespace {
 
@@ -138,6 +140,10 @@ TEST_F(SaveCommands, ScriptSavesAsThenQuickSavesWithTheOldDrawingAsBackup)
     CHmFileData* facts = database->GetHmFileData();
     ASSERT_NE(facts, nullptr);
     EXPECT_EQ(facts->GetFileType(), int(CHmFileData::kDxf));
+    // Its window shows the new name once the command has ended.
+    QWidget* window = document->GetDocumentWindowWidget();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("plan&co"))) << window->windowTitle().toStdString();
     EXPECT_FALSE(facts->IsReadOnly());
     EXPECT_TRUE(Output().contains(QStringLiteral("plan&amp;co.dxf"))) << Output().toStdString();
     EXPECT_FALSE(Output().contains(QStringLiteral("plan&co"))) << Output().toStdString();

@@ -6,7 +6,7 @@
 #include "TestEnvironment.h"
 
 #include "document/CHmDatabaseStartup.h"
-#include "host/CHmFileData.h"
+#include "kernel/CHmFileData.h"
 #include "kernel/CHmDatabaseHistory.h"
 #include "kernel/CHmRecentlyErased.h"
 

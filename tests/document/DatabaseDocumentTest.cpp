@@ -5,7 +5,7 @@
 #include "DatabaseTestFixture.h"
 #include "PrintingServices.h"
 
-#include "host/CHmFileData.h"
+#include "kernel/CHmFileData.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"

@@ -10,7 +10,7 @@
 #include "PrintingServices.h"
 
 #include "document/CHmDocumentManagerImpl.h"
-#include "host/CHmFileData.h"
+#include "kernel/CHmFileData.h"
 #include "host/CHmHostAppServicesImpl.h"
 
 #include "tests/sysvars/SysVarTestSupport.h"

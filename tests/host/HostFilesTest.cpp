@@ -2,7 +2,7 @@
 // by suffix, the repairs after every read, the messages, the recovery offer
 // with its audit report, and what the caller asked for reaching the reader.
 
-#include "host/CHmFileData.h"
+#include "kernel/CHmFileData.h"
 #include "host/CHmHostAppServicesImpl.h"
 
 #include "tests/sysvars/SysVarTestSupport.h"
