@@ -12,6 +12,7 @@
 // undo (the record that follows is the database's own) and writes nothing
 // when the database gives no undo filer (recording off or not started).
 
+#include "document/CHmApplicationUndoRecord.h"
 #include "kernel/CHmResBufVariant.h"
 #include "kernel/HmSysVarId.h"
 
@@ -20,21 +21,21 @@
 class CHmDatabaseImpl;
 class OdDbDatabase;
 
-// The identifier of the command marker (ApplicationUndoRecord::kCommandMarkerId).
-constexpr OdInt16 kHmCommandUndoMarkerId = 0x1001;
+// The identifier of the command marker.
+constexpr OdInt16 kHmCommandUndoMarkerId = ApplicationUndoRecord::kCommandMarkerId;
 
 // The undo identifiers of the header variables the database sets with a
 // record (beside UCSORG, UCSXDIR and UCSYDIR, HmSysVarUndo_* of HmSysVarId.h).
 enum HmHeaderVarUndoId : OdInt16 {
-    kHmUndoDWGCODEPAGE = 0x11D8,
-    kHmUndoTDUCREATE = 0x11D9,
-    kHmUndoTDUUPDATE = 0x11DA,
-    kHmUndoTDINDWG = 0x11DB,
-    kHmUndoTDUSRTIMER = 0x11DC,
-    kHmUndoPSTYLEMODE = 0x11DD,
-    kHmUndoPUCSORG = 0x11DE,
-    kHmUndoPUCSXDIR = 0x11DF,
-    kHmUndoPUCSYDIR = 0x11E0
+    kHmUndoDWGCODEPAGE = ApplicationUndoRecord::kDWGCODEPAGEId,
+    kHmUndoTDUCREATE = ApplicationUndoRecord::kTDUCREATEId,
+    kHmUndoTDUUPDATE = ApplicationUndoRecord::kTDUUPDATEId,
+    kHmUndoTDINDWG = ApplicationUndoRecord::kTDINDWGId,
+    kHmUndoTDUSRTIMER = ApplicationUndoRecord::kTDUSRTIMERId,
+    kHmUndoPSTYLEMODE = ApplicationUndoRecord::kPSTYLEMODEId,
+    kHmUndoPUCSORG = ApplicationUndoRecord::kPUCSORGId,
+    kHmUndoPUCSXDIR = ApplicationUndoRecord::kPUCSXDIRId,
+    kHmUndoPUCSYDIR = ApplicationUndoRecord::kPUCSYDIRId
 };
 
 // The record of a variable's old value (a per-drawing variable, or a header
