@@ -79,11 +79,7 @@ OdRxClass* classForDxfName(const QString& dxfName);
         OdDbClasses::ensure();                                                                     \
         return ODDB_CLASS_DESC(ClassName);                                                         \
     }                                                                                              \
-    OdRxClass* ClassName::isA() const { return desc(); }                                           \
-    OdSmartPtr<ClassName> ClassName::cast(const OdRxObject* object)                                \
-    {                                                                                              \
-        return odrxCastTo<ClassName>(object);                                                      \
-    }                                                                                              \
+    ODRX_DEFINE_ISA_CAST(ClassName)                                                                \
     OdSmartPtr<ClassName> ClassName::createObject()                                                \
     {                                                                                              \
         return odrxCreateInstance<ClassName>(desc());                                              \

@@ -28,11 +28,7 @@ OdRxClass* libraryClass(const char* name, OdRxClass* parent, OdPseudoConstructor
         static OdRxClass* const rxClass = libraryClass(#ClassName, ParentDesc, Constructor);      \
         return rxClass;                                                                            \
     }                                                                                              \
-    OdRxClass* ClassName::isA() const { return desc(); }                                           \
-    OdSmartPtr<ClassName> ClassName::cast(const OdRxObject* object)                                \
-    {                                                                                              \
-        return odrxCastTo<ClassName>(object);                                                      \
-    }
+    ODRX_DEFINE_ISA_CAST(ClassName)
 
 PDF_UNDERLAY_LIBRARY_CLASS(OdDbPdfDefinition, OdRxObject::desc(),
                            &odrxPseudoConstructor<OdDbPdfDefinition>)

@@ -121,15 +121,19 @@ OdSmartPtr<T> odrxCreateInstance(const OdRxClass* rxClass)
     return OdSmartPtr<T>(object.get());
 }
 
+// isA and cast of a class whose desc() is defined beside them.
+#define ODRX_DEFINE_ISA_CAST(ClassName)                                                            \
+    OdRxClass* ClassName::isA() const { return ClassName::desc(); }                                \
+    OdSmartPtr<ClassName> ClassName::cast(const OdRxObject* object)                                \
+    {                                                                                              \
+        return odrxCastTo<ClassName>(object);                                                      \
+    }
+
 #define ODRX_DEFINE_MEMBERS_EX(ClassName, ParentName, PseudoConstructor, DwgVersion, MaintVersion, \
                                ProxyFlags, DxfName, AppName)                                        \
     static OdRxClass* g_odrxDesc_##ClassName = nullptr;                                             \
     OdRxClass* ClassName::desc() { return g_odrxDesc_##ClassName; }                                 \
-    OdRxClass* ClassName::isA() const { return g_odrxDesc_##ClassName; }                            \
-    OdSmartPtr<ClassName> ClassName::cast(const OdRxObject* object)                                 \
-    {                                                                                               \
-        return odrxCastTo<ClassName>(object);                                                       \
-    }                                                                                               \
+    ODRX_DEFINE_ISA_CAST(ClassName)                                                                 \
     OdSmartPtr<ClassName> ClassName::createObject()                                                 \
     {                                                                                               \
         return odrxCreateInstance<ClassName>(g_odrxDesc_##ClassName);                               \

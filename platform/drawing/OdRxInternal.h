@@ -43,8 +43,4 @@ void ensure();
         OdRxCore::ensure();                                                                        \
         return ODRX_CORE_DESC(ClassName);                                                          \
     }                                                                                              \
-    OdRxClass* ClassName::isA() const { return desc(); }                                           \
-    OdSmartPtr<ClassName> ClassName::cast(const OdRxObject* object)                                \
-    {                                                                                              \
-        return odrxCastTo<ClassName>(object);                                                      \
-    }
+    ODRX_DEFINE_ISA_CAST(ClassName)

@@ -22,11 +22,7 @@
             ClassName::rxInit();                                                                   \
         return g_odrxLazyDesc_##ClassName;                                                         \
     }                                                                                              \
-    OdRxClass* ClassName::isA() const { return desc(); }                                           \
-    OdSmartPtr<ClassName> ClassName::cast(const OdRxObject* object)                                \
-    {                                                                                              \
-        return odrxCastTo<ClassName>(object);                                                      \
-    }                                                                                              \
+    ODRX_DEFINE_ISA_CAST(ClassName)                                                                \
     OdSmartPtr<ClassName> ClassName::createObject()                                                \
     {                                                                                              \
         return odrxCreateInstance<ClassName>(desc());                                              \
