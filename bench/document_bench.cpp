@@ -1,0 +1,240 @@
+// Times the program's document work in-process, on the system services as
+// start-up brings them up (offscreen, with a main window to show documents
+// in): opening a large DXF drawing through the document manager, saving it
+// with its backup copy, closing it, and how many commands a second a script
+// runs through the command processing.
+//
+//   document_bench [entities] [commands]
+//
+// The drawing is written first, through the drawing library, into a temporary
+// folder that also serves as home; the commands are a bench command that does
+// nothing.
+
+#include "app/CHmMessageBox.h"
+#include "app/CHmPendingRequests.h"
+#include "app/CHmSystemServicesImpl.h"
+#include "commands/HmCommandModules.h"
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbLine.h"
+#include "drawing/OdEdCommand.h"
+#include "drawing/OdEdCommandStack.h"
+#include "drawing/OdError.h"
+#include "kernel/CHmApplicationBase.h"
+#include "kernel/CHmDatabase.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
+#include "kernel/CHmMainFrame.h"
+#include "kernel/HmCommandExecution.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+class BenchApplication : public CHmApplicationBase
+{
+public:
+    BenchApplication() { SetHmApplication(this); }
+    ~BenchApplication() override { SetHmApplication(nullptr); }
+
+    CHmMainFrame* GetMainFrame() override { return frame; }
+    void SetMainWindow(CHmMainFrame* mainFrame) override { frame = mainFrame; }
+    bool AppendPendingCommand(OdResBuf* request) override { return pending.Append(request); }
+    OdResBufPtr TakePendingCommand() override { return pending.Take(); }
+    void SetCurrentPendingCommand(OdResBuf*) override {}
+    void OpenStartupDrawing(const CHmString&) override {}
+    CHmString GetStartupDrawingFile() override { return CHmString(); }
+    CHmString ResolveHandedOverDrawing(const QStringList&) override { return CHmString(); }
+    bool IsEmbedding() const override { return false; }
+
+    CHmMainFrame* frame = nullptr;
+    CHmPendingRequests pending;
+};
+
+// Drops what commands print: the figures are the bench's output.
+class QuietCommandWindow : public CHmCommandWindow
+{
+public:
+    void WriteOutput(const CHmString&, CHmDocument*) override {}
+    CHmDocument* GetDocument() override { return nullptr; }
+    QWidget* GetInputWidget() override { return nullptr; }
+};
+
+class BenchMainFrame : public QMainWindow, public CHmMainFrame
+{
+public:
+    BenchMainFrame() : m_area(new QMdiArea(this)) { setCentralWidget(m_area); }
+
+    QWidget* GetWidget() override { return this; }
+    QMdiArea* GetWorkspace() override { return m_area; }
+    CHmCommandWindow* GetCommandWindow() override { return &m_commandWindow; }
+    void SetTitle(const CHmString&) override {}
+    void SetWindowShown(bool) override {}
+    bool IsWindowShown() const override { return true; }
+
+private:
+    QMdiArea* m_area;
+    QuietCommandWindow m_commandWindow;
+};
+
+// Points home and the XDG folders at the folder, before Qt caches any of them.
+void useHome(const QString& home)
+{
+    const auto redirect = [](const char* variable, const QString& path) {
+        QDir().mkpath(path);
+        ::chmod(QFile::encodeName(path).constData(), 0700);
+        qputenv(variable, QFile::encodeName(path));
+    };
+    redirect("HOME", home);
+    redirect("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
+    redirect("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
+    redirect("XDG_STATE_HOME", home + QStringLiteral("/.local/state"));
+    redirect("XDG_CACHE_HOME", home + QStringLiteral("/.cache"));
+    redirect("XDG_RUNTIME_DIR", home + QStringLiteral("/.run"));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(home + QStringLiteral("/etc-xdg")));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(home + QStringLiteral("/usr-share")));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void writeDrawing(const QString& path, int count)
+{
+    OdDbDatabasePtr db = oddbCreateDatabase();
+    {
+        OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        for (int i = 0; i < count; ++i) {
+            OdDbLinePtr line = OdDbLine::createObject();
+            line->setStartPoint(OdGePoint3d(i % 1000 * 10.0, i / 1000 * 10.0, 0.0));
+            line->setEndPoint(OdGePoint3d(i % 1000 * 10.0 + 7.0, i / 1000 * 10.0 + 3.0, 0.0));
+            ms->appendOdDbEntity(line);
+        }
+    }
+    db->writeFile(OdString(path), OdDb::kDxf, OdDb::vAC1027);
+}
+
+double secondsSince(const QElapsedTimer& timer)
+{
+    return timer.nsecsElapsed() / 1e9;
+}
+
+bool timeDocument(CHmDocumentManager& manager, const QString& path, int entities)
+{
+    const double megabytes = QFileInfo(path).size() / 1e6;
+    QElapsedTimer timer;
+    timer.start();
+    CHmString error;
+    CHmDocument* document =
+        manager.OpenDocumentFile(CHmString(path), CHmString(), CHmOpenDocumentOptions(), error);
+    if (!document) {
+        std::fprintf(stderr, "open failed: %s\n", error.toStdString().c_str());
+        return false;
+    }
+    double seconds = secondsSince(timer);
+    std::printf("open   %d entities, %.1f MB: %.3f s, %.1f MB/s\n", entities, megabytes, seconds,
+                megabytes / seconds);
+
+    CHmDatabase* database = HmDatabaseOf(document->GetHmDatabase());
+    timer.restart();
+    if (!database || !database->SaveWithBackup(nullptr, false)) {
+        std::fprintf(stderr, "save failed\n");
+        return false;
+    }
+    seconds = secondsSince(timer);
+    std::printf("save   with backup: %.3f s, %.1f MB/s\n", seconds, QFileInfo(path).size() / 1e6 / seconds);
+
+    timer.restart();
+    manager.CloseDocument(document);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::printf("close  %.3f s\n", secondsSince(timer));
+    return true;
+}
+
+bool timeCommands(CHmDocumentManager& manager, const QString& folder, int commands)
+{
+    long long runs = 0;
+    odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(OdString(u"BENCH"), OdString(u"_BENCHNOP"),
+                                                                OdString(u"BENCHNOP"), 0,
+                                                                [&runs](OdEdCommandContext*) { ++runs; })
+                                  .get());
+    const QString script = folder + QStringLiteral("/nop.scr");
+    {
+        QFile file(script);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        for (int i = 0; i < commands; ++i)
+            file.write("_BENCHNOP\n");
+    }
+    CHmString name;
+    CHmString error;
+    CHmDocument* document = manager.CreateNewDocument(CHmString(), 0, name, error);
+    if (!document) {
+        std::fprintf(stderr, "new drawing failed: %s\n", error.toStdString().c_str());
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    OdResBufPtr result;
+    ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtString, u"_LOADSCRIPT", OdResBuf::kRtString,
+                       reinterpret_cast<const OdChar*>(script.utf16()), OdResBuf::kRtNone);
+    const double seconds = secondsSince(timer);
+    manager.CloseDocument(document);
+    odedRegCmds()->removeGroup(OdString(u"BENCH"));
+    if (HmIsErrorResult(result.get()) || runs != commands) {
+        std::fprintf(stderr, "the script ran %lld of %d commands\n", runs, commands);
+        return false;
+    }
+    std::printf("script %d commands: %.3f s, %.0f commands/s\n", commands, seconds, commands / seconds);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int entities = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int commands = argc > 2 ? std::atoi(argv[2]) : 10000;
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+    useHome(folder.path());
+    QApplication qtApplication(argc, argv);
+
+    BenchApplication application;
+    bool ok = false;
+    try {
+        RegisterHmCommandModules();
+        auto services = std::make_unique<CHmSystemServicesImpl>(application);
+        services->SetMessageBoxPresenter([](const CHmMessageBoxRequest& request) {
+            std::fprintf(stderr, "message: %s\n", request.text.toStdString().c_str());
+            return 1;
+        });
+        services->InitializeDrawingLibrary(nullptr, nullptr, nullptr);
+        {
+            BenchMainFrame frame;
+            application.frame = &frame;
+            const QString drawing = folder.path() + QStringLiteral("/document_bench.dxf");
+            writeDrawing(drawing, entities);
+            CHmDocumentManager& manager = *services->GetDocumentManager();
+            ok = timeDocument(manager, drawing, entities) && timeCommands(manager, folder.path(), commands);
+            manager.CloseAllDocuments();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            application.frame = nullptr;
+        }
+        services->UninitializeDrawingLibrary();
+    } catch (const OdError& e) {
+        std::fprintf(stderr, "%s\n", e.description().toStdString().c_str());
+        return 1;
+    }
+    return ok ? 0 : 1;
+}
