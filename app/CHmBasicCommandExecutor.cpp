@@ -146,40 +146,42 @@ OdResBufPtr CHmBasicCommandExecutor::ExecuteResBufList(bool, CHmDocument* docume
 
 bool CHmBasicCommandExecutor::Run(CHmDocument* document, std::deque<Token> tokens)
 {
+    // One queue serves the whole list: the command names and the answers
+    // each command takes from what follows it, so a long script is read once.
+    OdEdQueuedUserIOPtr io = OdEdQueuedUserIO::createObject();
+    for (const Token& answer : tokens) {
+        switch (answer.kind) {
+        case Token::kText: io->addText(answer.text); break;
+        case Token::kEnter: io->addEnter(); break;
+        case Token::kInt: io->addInt(answer.intValue); break;
+        case Token::kReal: io->addReal(answer.realValue); break;
+        case Token::kPoint: io->addPoint(answer.point); break;
+        case Token::kCancel: io->addCancel(); break;
+        }
+    }
+    tokens.clear();
+
     OdEdCommandStackPtr stack = odedRegCmds();
     bool ok = true;
-    while (!tokens.empty()) {
-        const Token token = tokens.front();
-        tokens.pop_front();
+    while (io->pendingCount() > 0) {
+        OdString name;
         // Between commands there is nothing to cancel or to confirm.
-        if (token.kind != Token::kText)
+        if (!io->takeText(name))
             continue;
-        OdEdCommandPtr command = stack.isNull() ? OdEdCommandPtr() : stack->lookupCmd(token.text);
+        OdEdCommandPtr command = stack.isNull() ? OdEdCommandPtr() : stack->lookupCmd(name);
         if (command.isNull() && !stack.isNull())
-            command = stack->fireUnknownCommand(token.text, nullptr);
+            command = stack->fireUnknownCommand(name, nullptr);
         if (command.isNull()) {
-            m_services.PrintLine(Tr("Unknown command \"%1\".").arg(token.text.qString()), document);
+            m_services.PrintLine(Tr("Unknown command \"%1\".").arg(name.qString()), document);
             ok = false;
             continue;
         }
         if (!document && !(command->flags() & OdEdCommand::kNoDocument)) {
-            m_services.PrintLine(Tr("%1 needs an open drawing.").arg(token.text.qString()), document);
+            m_services.PrintLine(Tr("%1 needs an open drawing.").arg(name.qString()), document);
             ok = false;
             continue;
         }
 
-        OdEdQueuedUserIOPtr io = OdEdQueuedUserIO::createObject();
-        for (const Token& answer : tokens) {
-            switch (answer.kind) {
-            case Token::kText: io->addText(answer.text); break;
-            case Token::kEnter: io->addEnter(); break;
-            case Token::kInt: io->addInt(answer.intValue); break;
-            case Token::kReal: io->addReal(answer.realValue); break;
-            case Token::kPoint: io->addPoint(answer.point); break;
-            case Token::kCancel: io->addCancel(); break;
-            }
-        }
-        const size_t offered = tokens.size();
         OdDbCommandContextPtr commandContext =
             OdDbCommandContext::createWith(io.get(), nullptr, document ? document->GetHmDatabase() : nullptr);
         CHmAppCommandContext* context = CHmAppCommandContext::Of(document);
@@ -203,8 +205,6 @@ bool CHmBasicCommandExecutor::Run(CHmDocument* document, std::deque<Token> token
             if (CHmUserIO* userIO = own ? own->GetHmUserIO() : nullptr)
                 userIO->FireBeginQuiescentState();
         }
-        for (size_t consumed = offered - io->pendingCount(); consumed > 0 && !tokens.empty(); --consumed)
-            tokens.pop_front();
         if (!RunFollowUp(document))
             ok = false;
     }

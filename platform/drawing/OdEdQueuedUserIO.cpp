@@ -77,6 +77,17 @@ OdEdQueuedUserIO& OdEdQueuedUserIO::addCancel()
     return enqueue(Answer(Answer::kCancel));
 }
 
+bool OdEdQueuedUserIO::takeText(OdString& text)
+{
+    if (m_answers.empty())
+        return false;
+    const bool isText = m_answers.front().kind == Answer::kText;
+    if (isText)
+        text = m_answers.front().text;
+    m_answers.pop_front();
+    return isText;
+}
+
 OdEdQueuedUserIO::Answer OdEdQueuedUserIO::next(const OdString& prompt, const OdString& keywords)
 {
     m_prompts.push_back(prompt);

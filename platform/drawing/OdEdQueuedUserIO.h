@@ -37,6 +37,11 @@ public:
     OdEdQueuedUserIO& addCancel();
 
     size_t pendingCount() const { return m_answers.size(); }
+    // Between requests, for a caller that reads command names from the same
+    // queue: takes the next answer and gives its text when it is a text
+    // (true); any other answer is dropped (false), as is nothing on an empty
+    // queue.
+    bool takeText(OdString& text);
     // Every prompt asked, in order.
     const std::vector<OdString>& prompts() const { return m_prompts; }
     // Every text given to putString, in order.

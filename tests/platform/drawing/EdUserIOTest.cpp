@@ -121,6 +121,25 @@ TEST_F(EdQueuedUserIOTest, KeywordsCancelAndMismatchesRaiseWhatTheRequestsRaise)
     EXPECT_EQ("Option", RecordingReactor::str(io->prompts().front()));
 }
 
+TEST_F(EdQueuedUserIOTest, CommandNamesAndAnswersShareOneQueue)
+{
+    // A list of commands read from one queue: each name is taken between
+    // requests, each command's answers follow it, anything else between
+    // commands is dropped.
+    io->addText("LINE").addInt(4).addEnter().addText("CIRCLE").addText("r");
+    OdString name;
+    ASSERT_TRUE(io->takeText(name));
+    EXPECT_EQ("LINE", RecordingReactor::str(name));
+    EXPECT_EQ("4", outcome([&] { return std::to_string(ui()->getInt("Count")); }));
+    EXPECT_FALSE(io->takeText(name)); // the Enter is dropped
+    ASSERT_TRUE(io->takeText(name));
+    EXPECT_EQ("CIRCLE", RecordingReactor::str(name));
+    EXPECT_EQ("r", outcome([&] { return RecordingReactor::str(ui()->getString("Name")); }));
+    EXPECT_EQ(0u, io->pendingCount());
+    EXPECT_FALSE(io->takeText(name));
+    EXPECT_EQ("CIRCLE", RecordingReactor::str(name)); // untouched on an empty queue
+}
+
 TEST_F(EdQueuedUserIOTest, EnterGivesEachRequestsDefault)
 {
     for (int i = 0; i < 7; ++i)
