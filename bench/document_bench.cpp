@@ -14,9 +14,8 @@
 #include "app/CHmPendingRequests.h"
 #include "app/CHmSystemServicesImpl.h"
 #include "commands/HmCommandModules.h"
-#include "drawing/OdDbBlockTableRecord.h"
+#include "BenchDrawing.h"
 #include "drawing/OdDbDatabase.h"
-#include "drawing/OdDbLine.h"
 #include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdError.h"
@@ -106,21 +105,6 @@ void useHome(const QString& home)
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(home + QStringLiteral("/etc-xdg")));
     qputenv("XDG_DATA_DIRS", QFile::encodeName(home + QStringLiteral("/usr-share")));
     qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
-void writeDrawing(const QString& path, int count)
-{
-    OdDbDatabasePtr db = oddbCreateDatabase();
-    {
-        OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
-        for (int i = 0; i < count; ++i) {
-            OdDbLinePtr line = OdDbLine::createObject();
-            line->setStartPoint(OdGePoint3d(i % 1000 * 10.0, i / 1000 * 10.0, 0.0));
-            line->setEndPoint(OdGePoint3d(i % 1000 * 10.0 + 7.0, i / 1000 * 10.0 + 3.0, 0.0));
-            ms->appendOdDbEntity(line);
-        }
-    }
-    db->writeFile(OdString(path), OdDb::kDxf, OdDb::vAC1027);
 }
 
 double secondsSince(const QElapsedTimer& timer)
@@ -224,7 +208,7 @@ int main(int argc, char** argv)
             BenchMainFrame frame;
             application.frame = &frame;
             const QString drawing = folder.path() + QStringLiteral("/document_bench.dxf");
-            writeDrawing(drawing, entities);
+            WriteBenchDrawing(drawing, entities, 1000);
             CHmDocumentManager& manager = *services->GetDocumentManager();
             ok = timeDocument(manager, drawing, entities) && timeCommands(manager, folder.path(), commands);
             manager.CloseAllDocuments();

@@ -8,9 +8,8 @@
 // temporary folder through the drawing library. A last run with the perfmon
 // start-up switch prints the start-up timers the program reports.
 
-#include "drawing/OdDbBlockTableRecord.h"
+#include "BenchDrawing.h"
 #include "drawing/OdDbDatabase.h"
-#include "drawing/OdDbLine.h"
 #include "drawing/OdError.h"
 
 #include <QCoreApplication>
@@ -30,21 +29,6 @@
 namespace {
 
 constexpr int kEntities = 10000;
-
-void writeDrawing(const QString& path)
-{
-    OdDbDatabasePtr db = oddbCreateDatabase();
-    {
-        OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
-        for (int i = 0; i < kEntities; ++i) {
-            OdDbLinePtr line = OdDbLine::createObject();
-            line->setStartPoint(OdGePoint3d(i % 100 * 10.0, i / 100 * 10.0, 0.0));
-            line->setEndPoint(OdGePoint3d(i % 100 * 10.0 + 7.0, i / 100 * 10.0 + 3.0, 0.0));
-            ms->appendOdDbEntity(line);
-        }
-    }
-    db->writeFile(OdString(path), OdDb::kDxf, OdDb::vAC1027);
-}
 
 // The environment of a first start: home and the XDG folders in a new,
 // private folder below the bench's one.
@@ -123,7 +107,7 @@ int main(int argc, char** argv)
     } else {
         drawing = folder.path() + QStringLiteral("/startup_bench.dxf");
         try {
-            writeDrawing(drawing);
+            WriteBenchDrawing(drawing, kEntities, 100);
         } catch (const OdError& e) {
             std::fprintf(stderr, "%s\n", e.description().toStdString().c_str());
             return 1;

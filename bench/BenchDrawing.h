@@ -1,0 +1,27 @@
+#pragma once
+
+// A generated drawing for the benchmarks: `count` short lines in rows of
+// `perRow`, written as a DXF of the newest version the library writes.
+
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbLine.h"
+
+#include <QString>
+
+inline void WriteBenchDrawing(const QString& path, int count, int perRow)
+{
+    OdDbDatabasePtr db = oddbCreateDatabase();
+    {
+        OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        for (int i = 0; i < count; ++i) {
+            const double x = i % perRow * 10.0;
+            const double y = i / perRow * 10.0;
+            OdDbLinePtr line = OdDbLine::createObject();
+            line->setStartPoint(OdGePoint3d(x, y, 0.0));
+            line->setEndPoint(OdGePoint3d(x + 7.0, y + 3.0, 0.0));
+            ms->appendOdDbEntity(line);
+        }
+    }
+    db->writeFile(OdString(path), OdDb::kDxf, OdDb::vAC1027);
+}
