@@ -118,6 +118,16 @@ QImage Render(OdDbDatabase* db, int32_t width, int32_t height, const CHmViewDraw
     return odDbRenderToImage(db, info.area, QSize(width, height), info.background, info.blockId);
 }
 
+QImage Render(OdDbDatabase* db, int32_t width, int32_t height, const CHmViewDrawInfo& info,
+              const OdDbObjectIdArray& objects)
+{
+    if (objects.isEmpty())
+        return Render(db, width, height, info);
+    if (!db || width < 1 || height < 1)
+        return QImage();
+    return odDbRenderObjectsToImage(db, info.area, QSize(width, height), info.background, objects, info.blockId);
+}
+
 } // namespace CHmViewSnapshot
 
 // ---- the services' snapshots ----------------------------------------------------------------
@@ -129,7 +139,7 @@ QImage CHmSystemServicesImpl::CreateViewSnapshot(int32_t width, int32_t height, 
         return QImage();
     const CHmViewDrawInfo view =
         info ? *info : CHmViewSnapshot::FitView(database, objects, DisplayOf(GetActiveProfile()));
-    return CHmViewSnapshot::Render(database, width, height, view);
+    return CHmViewSnapshot::Render(database, width, height, view, objects);
 }
 
 QImage CHmSystemServicesImpl::CreateViewSnapshot(int32_t width, int32_t height)

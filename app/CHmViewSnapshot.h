@@ -57,8 +57,12 @@ CHmViewDrawInfo FitView(OdDbDatabase* db, const OdDbObjectIdArray& objects, CHmP
 // The picture, width x height in 32-bit ARGB, filled with the background
 // first. A null picture for a width or height below 1 or no database.
 //
-// Every entity of the view's block is drawn, not only objects that a view
-// was fitted round: the renderer draws whole blocks.
+// Every entity of the view's block is drawn.
 QImage Render(OdDbDatabase* db, int32_t width, int32_t height, const CHmViewDrawInfo& info);
+
+// The same drawing only the objects among the view block's entities; an
+// empty list draws the whole block, as above.
+QImage Render(OdDbDatabase* db, int32_t width, int32_t height, const CHmViewDrawInfo& info,
+              const OdDbObjectIdArray& objects);
 
 } // namespace CHmViewSnapshot

@@ -139,11 +139,91 @@ std::vector<OdGePoint3d> Mapped(const QPolygonF& polygon, const Placement& place
     return points;
 }
 
-// Draws the characters; advance, when asked, gets how far the baseline
-// moves past them in the drawing.
+// A stretch of drawn characters, [start, end) in UTF-16 units, under- or
+// overlined.
+struct LineRun
+{
+    bool over = false;
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+
+// Underlines lie this far below the baseline and overlines this far above
+// the capitals, in text sizes: clear of the characters without drifting off.
+const double kLineGap = 0.2;
+
+// The written text with its control codes replaced; lines, when asked, gets
+// the under- and overlined stretches. A toggle left open runs to the end.
+QString Decode(const QString& written, std::vector<LineRun>* lines)
+{
+    QString drawn;
+    drawn.reserve(written.size());
+    qsizetype openUnder = -1;
+    qsizetype openOver = -1;
+    const auto toggle = [&drawn, lines](bool over, qsizetype& open) {
+        if (open < 0) {
+            open = drawn.size();
+            return;
+        }
+        if (lines && drawn.size() > open)
+            lines->push_back({over, open, drawn.size()});
+        open = -1;
+    };
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const QChar c = written[i];
+        if (c != QLatin1Char('%') || i + 2 >= written.size() || written[i + 1] != QLatin1Char('%')) {
+            drawn += c;
+            continue;
+        }
+        const QChar code = written[i + 2].toLower();
+        if (code.isDigit()) {
+            // Up to three digits give the character's code.
+            qsizetype end = i + 2;
+            while (end < written.size() && end < i + 5 && written[end].isDigit())
+                ++end;
+            if (const ushort character = written.mid(i + 2, end - i - 2).toUShort())
+                drawn += QChar(character);
+            i = end - 1;
+            continue;
+        }
+        switch (code.unicode()) {
+        case u'd':
+            drawn += QChar(kDegree);
+            break;
+        case u'p':
+            drawn += QChar(kPlusMinus);
+            break;
+        case u'c':
+            drawn += QChar(kDiameter);
+            break;
+        case u'%':
+            drawn += QLatin1Char('%');
+            break;
+        case u'u':
+            toggle(false, openUnder);
+            break;
+        case u'o':
+            toggle(true, openOver);
+            break;
+        default:
+            // Not a code: drawn as written.
+            drawn += written.mid(i, 3);
+            break;
+        }
+        i += 2;
+    }
+    if (openUnder >= 0)
+        toggle(false, openUnder);
+    if (openOver >= 0)
+        toggle(true, openOver);
+    return drawn;
+}
+
+// Draws the characters, and the lines over the runs given; advance, when
+// asked, gets how far the baseline moves past them in the drawing.
 bool DrawCharacters(OdGiConveyorGeometry& geometry, const OdGePoint3d& position, const OdGeVector3d& direction,
-                    const OdGeVector3d& upVector, const QString& characters, const OdGiTextStyle& style,
-                    const OdGeVector3d* extrusion, OdGeVector3d* advance)
+                    const OdGeVector3d& upVector, const QString& characters, const std::vector<LineRun>& lines,
+                    const OdGiTextStyle& style, const OdGeVector3d* extrusion, OdGeVector3d* advance)
 {
     if (characters.isEmpty() || !(style.textSize() > 0.0) || !std::isfinite(style.textSize()))
         return true;
@@ -177,6 +257,14 @@ bool DrawCharacters(OdGiConveyorGeometry& geometry, const OdGePoint3d& position,
             geometry.polylineProc(int32_t(points.size()), points.data(), &normal, extrusion);
         }
     }
+    for (const LineRun& run : lines) {
+        // Qt's y points down: below the baseline is positive.
+        const double y = run.over ? -(1.0 + kLineGap) * capHeight : kLineGap * capHeight;
+        const OdGePoint3d ends[2] = {
+            placement.map(QPointF(metrics.horizontalAdvance(characters.left(run.start)), y)),
+            placement.map(QPointF(metrics.horizontalAdvance(characters.left(run.end)), y))};
+        geometry.polylineProc(2, ends, &normal, extrusion);
+    }
     if (advance)
         *advance = placement.advance(metrics.horizontalAdvance(characters));
     return true;
@@ -186,53 +274,8 @@ bool DrawCharacters(OdGiConveyorGeometry& geometry, const OdGePoint3d& position,
 
 QString CHmTextEngine::textToDraw(const OdChar* text, int32_t length, bool raw)
 {
-    const int32_t size = TextLength(text, length);
-    const QString written = QString::fromUtf16(text, size);
-    if (raw)
-        return written;
-    QString drawn;
-    drawn.reserve(written.size());
-    for (qsizetype i = 0; i < written.size(); ++i) {
-        const QChar c = written[i];
-        if (c != QLatin1Char('%') || i + 2 >= written.size() || written[i + 1] != QLatin1Char('%')) {
-            drawn += c;
-            continue;
-        }
-        const QChar code = written[i + 2].toLower();
-        if (code.isDigit()) {
-            // Up to three digits give the character's code.
-            qsizetype end = i + 2;
-            while (end < written.size() && end < i + 5 && written[end].isDigit())
-                ++end;
-            if (const ushort character = written.mid(i + 2, end - i - 2).toUShort())
-                drawn += QChar(character);
-            i = end - 1;
-            continue;
-        }
-        switch (code.unicode()) {
-        case u'd':
-            drawn += QChar(kDegree);
-            break;
-        case u'p':
-            drawn += QChar(kPlusMinus);
-            break;
-        case u'c':
-            drawn += QChar(kDiameter);
-            break;
-        case u'%':
-            drawn += QLatin1Char('%');
-            break;
-        case u'u':
-        case u'o':
-            break;
-        default:
-            // Not a code: drawn as written.
-            drawn += written.mid(i, 3);
-            break;
-        }
-        i += 2;
-    }
-    return drawn;
+    const QString written = QString::fromUtf16(text, TextLength(text, length));
+    return raw ? written : Decode(written, nullptr);
 }
 
 bool CHmTextEngine::drawText(OdGiConveyorGeometry* geometry, const OdGePoint3d& position,
@@ -242,8 +285,11 @@ bool CHmTextEngine::drawText(OdGiConveyorGeometry* geometry, const OdGePoint3d& 
     if (!geometry)
         return false;
     const OdGiTextStyle plain;
-    return DrawCharacters(*geometry, position, direction, upVector, textToDraw(text, length, raw),
-                          style ? *style : plain, extrusion, nullptr);
+    const QString written = QString::fromUtf16(text, TextLength(text, length));
+    std::vector<LineRun> lines;
+    const QString characters = raw ? written : Decode(written, &lines);
+    return DrawCharacters(*geometry, position, direction, upVector, characters, lines, style ? *style : plain,
+                          extrusion, nullptr);
 }
 
 bool CHmTextEngine::drawText(OdGiCommonDraw* draw, OdGePoint3d& position, const OdChar* text, int32_t length,
@@ -254,9 +300,11 @@ bool CHmTextEngine::drawText(OdGiCommonDraw* draw, OdGePoint3d& position, const 
         return false;
     const OdGiTextStyle plain;
     OdGeVector3d advance;
-    const bool drawn = DrawCharacters(*geometry, position, draw->textDirection(), draw->textUpVector(),
-                                      textToDraw(text, length, (flags & kRawText) != 0), style ? *style : plain,
-                                      nullptr, &advance);
+    const QString written = QString::fromUtf16(text, TextLength(text, length));
+    std::vector<LineRun> lines;
+    const QString characters = (flags & kRawText) != 0 ? written : Decode(written, &lines);
+    const bool drawn = DrawCharacters(*geometry, position, draw->textDirection(), draw->textUpVector(), characters,
+                                      lines, style ? *style : plain, nullptr, &advance);
     position += advance;
     return drawn;
 }

@@ -41,7 +41,10 @@ public:
     // Unless raw, the control codes %%d (degree), %%p (plus or minus), %%c
     // (diameter), %%% (a percent sign) and %%nnn (the character of that
     // decimal code, 0 for none) are replaced; %%u and %%o (underline and
-    // overline on and off) are dropped, the lines are not drawn.
+    // overline on and off) are dropped and their lines drawn as polylines
+    // over the characters between a pair of toggles (an unpaired one runs
+    // to the end): underlines two tenths of the size below the baseline,
+    // overlines two tenths above the capitals.
     //
     // Without a sink: false, nothing drawn. Without a style the default
     // face at size 1. An empty text (length 0, or a null text) or a size

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -297,8 +298,12 @@ void drawEntity(QPainter& painter, const OdDbEntity& entity, const ViewMapping& 
 
 } // namespace
 
-void odDbRenderToPainter(OdDbDatabase* db, const OdGeExtents3d& viewArea, QPainter& painter,
-                         const QColor& background, const OdDbObjectId& blockId)
+namespace {
+
+// Draws the block's entities, or when only is given just those of them it
+// names.
+void renderBlock(OdDbDatabase* db, const OdGeExtents3d& viewArea, QPainter& painter, const QColor& background,
+                 const OdDbObjectId& blockId, const std::unordered_set<OdDbObjectId>* only)
 {
     if (!db || !viewArea.isValidExtents() || !painter.device())
         return;
@@ -316,11 +321,38 @@ void odDbRenderToPainter(OdDbDatabase* db, const OdGeExtents3d& viewArea, QPaint
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+        if (only && only->count(it->objectId()) == 0)
+            continue;
         OdDbEntityPtr entity = it->entity();
         if (!entity.isNull())
             drawEntity(painter, *entity, view, background);
     }
     painter.restore();
+}
+
+} // namespace
+
+void odDbRenderToPainter(OdDbDatabase* db, const OdGeExtents3d& viewArea, QPainter& painter,
+                         const QColor& background, const OdDbObjectId& blockId)
+{
+    renderBlock(db, viewArea, painter, background, blockId, nullptr);
+}
+
+QImage odDbRenderObjectsToImage(OdDbDatabase* db, const OdGeExtents3d& viewArea, const QSize& size,
+                                const QColor& background, const OdDbObjectIdArray& objects,
+                                const OdDbObjectId& blockId)
+{
+    if (size.width() < 1 || size.height() < 1)
+        return QImage();
+    QImage image(size, QImage::Format_ARGB32);
+    if (image.isNull()) // too large to allocate
+        return image;
+    image.fill(background);
+    const std::unordered_set<OdDbObjectId> only(objects.begin(), objects.end());
+    QPainter painter(&image);
+    renderBlock(db, viewArea, painter, background, blockId, &only);
+    painter.end();
+    return image;
 }
 
 QImage odDbRenderToImage(OdDbDatabase* db, const OdGeExtents3d& viewArea, const QSize& size,

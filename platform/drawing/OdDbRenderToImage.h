@@ -22,6 +22,7 @@
 // The picture is in 32-bit ARGB format; a width or height below 1 gives a null
 // picture.
 
+#include "drawing/OdArray.h"
 #include "drawing/OdDbObjectId.h"
 #include "drawing/OdGe.h"
 #include "drawing/OdGeExtents3d.h"
@@ -38,6 +39,12 @@ class QPainter;
 // picture of only the background.
 QImage odDbRenderToImage(OdDbDatabase* db, const OdGeExtents3d& viewArea, const QSize& size,
                          const QColor& background, const OdDbObjectId& blockId = OdDbObjectId());
+
+// The same drawing only the block's entities that objects names, in the
+// block's order; ids that are not in the block, or erased, are skipped.
+QImage odDbRenderObjectsToImage(OdDbDatabase* db, const OdGeExtents3d& viewArea, const QSize& size,
+                                const QColor& background, const OdDbObjectIdArray& objects,
+                                const OdDbObjectId& blockId = OdDbObjectId());
 
 // The same for a view given by its centre and height; the width follows the
 // picture's proportions.

@@ -134,6 +134,56 @@ TEST_F(ViewSnapshot, AGivenViewIsDrawnAsGiven)
     EXPECT_TRUE(DrawnBounds(beside, qRgb(0, 0, 255)).isEmpty());
 }
 
+TEST_F(ViewSnapshot, OnlyTheObjectsListedAreDrawn)
+{
+    // Two circles far apart in a view that holds both, one unit a pixel:
+    // the left one covers columns 10..30, the right one 70..90.
+    const OdDbObjectId left = Circle(OdGePoint3d(0, 0, 0), 10);
+    const OdDbObjectId right = Circle(OdGePoint3d(60, 0, 0), 10);
+    const OdDbObjectId erased = Circle(OdGePoint3d(30, 30, 0), 5);
+    ASSERT_EQ(erased.safeOpenObject(OdDb::kForWrite)->erase(), eOk);
+    OdDbCirclePtr sheetCircle = OdDbCircle::createObject();
+    sheetCircle->setRadius(5);
+    sheetCircle->setColorIndex(1);
+    const OdDbObjectId elsewhere = Append(sheetCircle.get(), db->getPaperSpaceId());
+    CHmViewDrawInfo info;
+    info.area = OdGeExtents3d(OdGePoint3d(-20, -50, 0), OdGePoint3d(80, 50, 0));
+    info.background = QColor(0, 0, 0);
+    const QRgb background = qRgb(0, 0, 0);
+
+    struct Case
+    {
+        const char* name;
+        OdDbObjectIdArray objects;
+        bool leftDrawn;
+        bool rightDrawn;
+    };
+    const Case cases[] = {
+        {"the left one", {left}, true, false},
+        {"the right one", {right}, false, true},
+        {"both", {left, right}, true, true},
+        {"an erased one and one of another block are skipped", {right, erased, elsewhere}, false, true},
+        {"no list: the whole block", {}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = services->CreateViewSnapshot(100, 100, db, c.objects, &info);
+        ASSERT_EQ(image.size(), QSize(100, 100));
+        const QRect leftHalf = DrawnBounds(image.copy(0, 0, 50, 100), background);
+        const QRect rightHalf = DrawnBounds(image.copy(50, 0, 50, 100), background);
+        EXPECT_EQ(!leftHalf.isEmpty(), c.leftDrawn);
+        EXPECT_EQ(!rightHalf.isEmpty(), c.rightDrawn);
+        if (c.leftDrawn) {
+            EXPECT_NEAR(leftHalf.width(), 20, 2);
+        }
+        if (c.rightDrawn) {
+            EXPECT_NEAR(rightHalf.width(), 20, 2);
+        }
+        // Nothing where the erased circle was.
+        EXPECT_TRUE(DrawnBounds(image.copy(42, 12, 16, 16), background).isEmpty());
+    }
+}
+
 TEST_F(ViewSnapshot, TheActiveDocumentsCurrentViewIsFollowed)
 {
     Line(40);

@@ -265,6 +265,68 @@ TEST(TextEngine, ControlCodesUnlessRaw)
     EXPECT_GT(degreeBox.vMin, 0.3) << "a degree sign floats above the baseline";
 }
 
+// How far the baseline moves past the characters, drawn raw.
+double AdvanceOf(const std::u16string& characters, const OdGiTextStyle& style)
+{
+    RecordingConveyor sink;
+    Context context(&sink);
+    OdGePoint3d position(0, 0, 0);
+    EXPECT_TRUE(CHmTextEngine::drawText(&context, position, characters.c_str(), int32_t(characters.size()), &style,
+                                        CHmTextEngine::kRawText));
+    return position.x;
+}
+
+TEST(TextEngine, UnderAndOverlinesSpanTheirCharacters)
+{
+    const double size = 10.0;
+    const OdGiTextStyle style = Style(size);
+    const double under = -0.2 * size;
+    const double over = 1.2 * size;
+    struct Line
+    {
+        double height;
+        std::u16string before; // the characters drawn before the line starts
+        std::u16string spanned;
+    };
+    struct Case
+    {
+        std::u16string written;
+        bool raw;
+        std::vector<Line> lines;
+    };
+    const Case cases[] = {
+        {u"%%uab%%u", false, {{under, u"", u"ab"}}},
+        {u"a%%ob", false, {{over, u"a", u"b"}}},
+        {u"%%uab%%u", true, {}},
+        {u"x%%Uab%%Ucd", false, {{under, u"x", u"ab"}}},
+        {u"%%ua%%ob%%uc%%o", false, {{under, u"", u"ab"}, {over, u"a", u"bc"}}},
+        {u"%%u%%uab", false, {}},
+        {u"ab%%o", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.written).toStdString() + (c.raw ? " raw" : ""));
+        RecordingConveyor sink;
+        ASSERT_TRUE(Draw(sink, c.written, style, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, c.raw));
+        // Character outlines are closed; the lines are the open segments.
+        std::vector<const Primitive*> segments;
+        for (const Primitive& primitive : sink.primitives)
+            if (primitive.points.size() == 2)
+                segments.push_back(&primitive);
+        ASSERT_EQ(segments.size(), c.lines.size());
+        for (const Line& line : c.lines) {
+            const double start = AdvanceOf(line.before, style);
+            const double end = AdvanceOf(line.before + line.spanned, style);
+            const auto found = std::find_if(segments.begin(), segments.end(), [&](const Primitive* segment) {
+                const OdGePoint3d& a = segment->points[0];
+                const OdGePoint3d& b = segment->points[1];
+                return std::fabs(a.y - line.height) < 1e-9 && std::fabs(b.y - line.height) < 1e-9 &&
+                       std::fabs(a.x - start) < 1e-9 && std::fabs(b.x - end) < 1e-9;
+            });
+            EXPECT_NE(found, segments.end()) << "a line at " << line.height << " from " << start << " to " << end;
+        }
+    }
+}
+
 TEST(TextEngine, LengthLimitsTheText)
 {
     const std::u16string text(u"AB\0CD", 5);
