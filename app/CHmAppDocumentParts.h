@@ -26,11 +26,14 @@ public:
     CHmString GetCurrentCommandName() const override;
     bool IsIdle() const override { return m_commands.empty(); }
     bool IsCommandOutputSuppressed() const override { return m_suppressCommandOutput; }
+    // Neither transparent nor LISP commands run here: the plain local names.
+    CHmString GetActiveCommandNames() const override;
     bool GetRepeatFlag() const override { return m_repeat; }
     void SetRepeatFlag(bool repeat) override { m_repeat = repeat; }
 
-    // Around each command that runs in the document.
-    void BeginCommand(const CHmString& globalName) { m_commands.push_back(globalName); }
+    // Around each command that runs in the document. Without a local name the
+    // global one stands for it.
+    void BeginCommand(const CHmString& globalName, const CHmString& localName = CHmString());
     void EndCommand();
     // Returns the setting it replaces.
     bool SetCommandOutputSuppressed(bool suppressed);
@@ -39,10 +42,41 @@ public:
     static CHmAppCommandContext* Of(CHmDocument* document);
 
 private:
+    struct ActiveCommand
+    {
+        CHmString globalName;
+        CHmString localName;
+    };
+
     OdRxObjectPtr m_object;
-    std::vector<CHmString> m_commands;
+    std::vector<ActiveCommand> m_commands;
     bool m_suppressCommandOutput = false;
     bool m_repeat = false;
+};
+
+// The commands ended in a document, oldest first, with the position from
+// which they are recalled one by one. An entry equal to the newest is not
+// stored again.
+class CHmAppCommandsHistory : public CHmCommandsHistory
+{
+public:
+    void AddCommand(const CHmString& command) override;
+    std::vector<CHmString> GetCommands() const override { return m_commands; }
+    // Also puts the recall position back at the end.
+    CHmString GetLastCommand() const override;
+    void Clear() override;
+    // One command a line, oldest first, in UTF-8.
+    bool SaveHistory(const CHmString& path) const override;
+
+    // The command before the recall position, which moves onto it; empty
+    // when the oldest was recalled already.
+    CHmString RecallPrevious();
+
+private:
+    std::vector<CHmString> m_commands;
+    // An index from 0 to the count; reading the last command is a const
+    // question that still ends a recall.
+    mutable size_t m_recall = 0;
 };
 
 // A document's window: a widget holding the drawing view (for now a label
@@ -74,6 +108,7 @@ class CHmAppDocumentPartsFactory : public CHmDocumentPartsFactory
 {
 public:
     std::unique_ptr<CHmDocumentCommandContext> CreateCommandContext(CHmDocument& document) override;
+    std::unique_ptr<CHmCommandsHistory> CreateCommandsHistory(CHmDocument& document) override;
     std::unique_ptr<CHmScriptEngine> CreateScriptEngine(CHmDocument& document) override;
     CHmDocumentWindowPtr CreateDocumentWindow(CHmDocument& document) override;
 };

@@ -186,7 +186,7 @@ bool CHmBasicCommandExecutor::Run(CHmDocument* document, std::deque<Token> token
             OdDbCommandContext::createWith(io.get(), nullptr, document ? document->GetHmDatabase() : nullptr);
         CHmAppCommandContext* context = CHmAppCommandContext::Of(document);
         if (context)
-            context->BeginCommand(CHmString(command->globalName()));
+            context->BeginCommand(CHmString(command->globalName()), CHmString(command->localName()));
         try {
             stack->executeCommand(command.get(), commandContext.get());
         } catch (const OdEdCancel&) {
@@ -202,6 +202,11 @@ bool CHmBasicCommandExecutor::Run(CHmDocument* document, std::deque<Token> token
             // With its outermost command ended the document goes quiet: its
             // window takes up a new name, its listeners what changed.
             CHmDocumentImpl* own = context->IsIdle() ? CHmDocumentImpl::From(document) : nullptr;
+            // Only a command entered at the command prompt is one the user
+            // can recall or repeat, and not one that asks to stay out.
+            CHmCommandsHistory* history = own ? own->GetCommandsHistory() : nullptr;
+            if (history && !(command->flags() & OdEdCommand::kNoHistory))
+                history->AddCommand(CHmString(command->localName()));
             if (CHmUserIO* userIO = own ? own->GetHmUserIO() : nullptr)
                 userIO->FireBeginQuiescentState();
         }

@@ -6,6 +6,7 @@
 
 #include "document/CHmDatabaseUndoRecording.h"
 #include "document/CHmDatabaseVariantConversion.h"
+#include "document/CHmDocumentImpl.h"
 #include "kernel/CHmFileData.h"
 #include "host/CHmHostAppServicesImpl.h"
 #include "host/CHmHostAppServicesImplSite.h"
@@ -158,7 +159,17 @@ bool CHmDatabaseImpl::WriteVariable(Variable& variable, const HmSysVarType_t<ID>
             // turning it on writes one.
             disableUndoRecording((value & 1) == 0);
         }
-        return SetDatabaseValue(variable, value, name, valid, willChange, changed);
+        const bool stored = SetDatabaseValue(variable, value, name, valid, willChange, changed);
+        if constexpr (ID == HmSysVar_DIASTAT) {
+            // A dialog dismissed by cancel ends the repeat of the command
+            // that showed it, whether or not the value changed.
+            if (value == 0) {
+                CHmDocument* document = OwnDocument();
+                if (CHmCommandContext* context = document ? document->GetHmCommandContext() : nullptr)
+                    context->SetRepeatFlag(false);
+            }
+        }
+        return stored;
     }
 }
 
@@ -199,14 +210,14 @@ OdString CHmDatabaseImpl::ComputeCMDNAMES() const
 {
     CHmDocument* document = OwnDocument();
     CHmCommandContext* context = document ? document->GetHmCommandContext() : nullptr;
-    return context ? context->GetCurrentCommandName().toOdString() : OdString();
+    return context ? context->GetActiveCommandNames().toOdString() : OdString();
 }
 
 OdString CHmDatabaseImpl::ComputePREVCMD() const
 {
-    // The command history is not reachable from here yet: the no-document
-    // answer.
-    return OdString();
+    CHmDocumentImpl* document = CHmDocumentImpl::From(OwnDocument());
+    CHmCommandsHistory* history = document ? document->GetCommandsHistory() : nullptr;
+    return history ? history->GetLastCommand().toOdString() : OdString();
 }
 
 OdInt16 CHmDatabaseImpl::ComputeOPENFORMATVERSION() const

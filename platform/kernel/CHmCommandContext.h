@@ -21,4 +21,14 @@ public:
     virtual bool IsIdle() const = 0;
     // True while the running request asked for command output to be suppressed.
     virtual bool IsCommandOutputSuppressed() const = 0;
+    // The local names of the active commands, outermost first, joined without
+    // separator; "'" before each one entered transparently; a LISP-registered
+    // command adds no name. A context that knows only the innermost command
+    // answers its name.
+    virtual CHmString GetActiveCommandNames() const { return GetCurrentCommandName(); }
+    // Set while a repeated command runs; cleared on cancel, when the document
+    // closes and when the dialog status is reset to 0. A context without
+    // repeat keeps none.
+    virtual bool GetRepeatFlag() const { return false; }
+    virtual void SetRepeatFlag(bool) {}
 };

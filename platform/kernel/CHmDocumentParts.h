@@ -28,10 +28,9 @@ class CHmDocumentCommandContext : public CHmCommandContext
 public:
     // At least one command runs.
     virtual bool IsCommandActive() const { return !IsIdle(); }
-    // Set by the command parser while a repeated command runs; the document
-    // clears it when it closes.
-    virtual bool GetRepeatFlag() const = 0;
-    virtual void SetRepeatFlag(bool repeat) = 0;
+    // The document's context keeps the repeat flag (CHmCommandContext).
+    bool GetRepeatFlag() const override = 0;
+    void SetRepeatFlag(bool repeat) override = 0;
 };
 
 // Hears the input requests of a document's user-input object.
@@ -52,7 +51,8 @@ public:
     virtual void AddCommand(const CHmString& command) = 0;
     // Oldest first.
     virtual std::vector<CHmString> GetCommands() const = 0;
-    // Empty when none was entered.
+    // Empty when none was entered. A history that recalls its commands one
+    // by one starts recalling from the newest again.
     virtual CHmString GetLastCommand() const = 0;
     virtual void Clear() = 0;
     // Writes the history into the file, replacing it; false when it cannot.

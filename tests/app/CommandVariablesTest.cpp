@@ -1,0 +1,172 @@
+// The drawing variables that answer from the document's command state: the
+// names of the running commands, the last command of the history and the
+// repeat flag that a reset dialog status ends.
+
+#include "AppTestSupport.h"
+#include "TestEnvironment.h"
+
+#include "app/CHmAppDocumentParts.h"
+#include "document/CHmDocumentImpl.h"
+#include "kernel/CHmCommandContext.h"
+#include "kernel/CHmDatabase.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
+#include "kernel/HmCommandExecution.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class CommandVariables : public AppTest::StartedServices
+{
+protected:
+    void SetUp() override
+    {
+        StartedServices::SetUp();
+        frame = std::make_unique<AppTest::FakeMainFrame>();
+        application.frame = frame.get();
+        manager = services->GetDocumentManager();
+        // Local names differ from the global ones, so that the variables show
+        // which of the two they give.
+        AddCommand(u"_FIRSTCMD", u"ERSTER", [this] { Observe(); });
+        AddCommand(u"_SECONDCMD", u"ZWEITER", [this] { Observe(); });
+        AddCommand(u"_OUTERCMD", u"AUSSEN", [this] { Run({u"_INNERCMD"}); });
+        AddCommand(u"_INNERCMD", u"INNEN", [this] { Observe(); });
+        CHmString name;
+        CHmString error;
+        document = manager->CreateNewDocument(CHmString(), 0, name, error);
+        ASSERT_NE(document, nullptr) << error.toStdString();
+        database = HmDatabaseOf(document->GetHmDatabase());
+        ASSERT_NE(database, nullptr);
+    }
+    void TearDown() override
+    {
+        odedRegCmds()->removeGroup(OdString(u"CMDVARTESTS"));
+        manager->CloseAllDocuments();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        application.frame = nullptr;
+        StartedServices::TearDown();
+        frame.reset();
+    }
+
+    void AddCommand(const char16_t* globalName, const char16_t* localName, std::function<void()> body)
+    {
+        odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(
+                                      OdString(u"CMDVARTESTS"), OdString(globalName), OdString(localName), 0,
+                                      [body](OdEdCommandContext*) { body(); })
+                                      .get());
+    }
+
+    // What a running command sees of the variables.
+    void Observe()
+    {
+        seenNames.push_back(database->getCMDNAMES().qString());
+        seenPrevious.push_back(database->getPREVCMD().qString());
+    }
+
+    // Runs the commands as one request list; false when the run reported an error.
+    bool Run(std::initializer_list<const char16_t*> commands)
+    {
+        OdResBufPtr request = OdResBuf::newRb(OdResBuf::kRtString, OdString(*commands.begin()));
+        OdResBuf* last = request.get();
+        for (auto it = commands.begin() + 1; it != commands.end(); ++it) {
+            last->setNext(OdResBuf::newRb(OdResBuf::kRtString, OdString(*it)));
+            last = last->next().get();
+        }
+        OdResBufPtr result;
+        ExecuteResBufList(result, true, document, nullptr, request.get());
+        return !HmIsErrorResult(result.get());
+    }
+
+    CHmAppCommandsHistory* History() const
+    {
+        CHmDocumentImpl* own = CHmDocumentImpl::From(document);
+        return own ? dynamic_cast<CHmAppCommandsHistory*>(own->GetCommandsHistory()) : nullptr;
+    }
+
+    std::unique_ptr<AppTest::FakeMainFrame> frame;
+    CHmDocumentManager* manager = nullptr;
+    CHmDocument* document = nullptr;
+    CHmDatabase* database = nullptr;
+    QStringList seenNames;
+    QStringList seenPrevious;
+};
+
+TEST_F(CommandVariables, ScriptOfTwoCommandsSeesEachRunningCommandAndTheOneBefore)
+{
+    const QString script = OrlixTest::MakeFolder(QStringLiteral("command-variables")) + QStringLiteral("/two.scr");
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("_FIRSTCMD\n_SECONDCMD\n");
+    }
+    OdResBufPtr result;
+    ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtString, u"_LOADSCRIPT", OdResBuf::kRtString,
+                       reinterpret_cast<const OdChar*>(script.utf16()), OdResBuf::kRtNone);
+    ASSERT_FALSE(HmIsErrorResult(result.get())) << frame->commandWindow.output.toStdString();
+
+    // The script loader stays out of the history; each command is in it
+    // under its local name once it has ended.
+    EXPECT_EQ(seenNames, QStringList({QStringLiteral("ERSTER"), QStringLiteral("ZWEITER")}));
+    EXPECT_EQ(seenPrevious, QStringList({QString(), QStringLiteral("ERSTER")}));
+    EXPECT_EQ(database->getPREVCMD().qString(), QStringLiteral("ZWEITER"));
+    EXPECT_TRUE(database->getCMDNAMES().isEmpty());
+}
+
+TEST_F(CommandVariables, NestedCommandsAreNamedOutermostFirstAndOnlyTheOuterIsRecorded)
+{
+    ASSERT_TRUE(Run({u"_FIRSTCMD", u"_OUTERCMD"}));
+
+    EXPECT_EQ(seenNames, QStringList({QStringLiteral("ERSTER"), QStringLiteral("AUSSENINNEN")}));
+    EXPECT_EQ(seenPrevious, QStringList({QString(), QStringLiteral("ERSTER")}));
+    EXPECT_EQ(database->getPREVCMD().qString(), QStringLiteral("AUSSEN"));
+}
+
+TEST_F(CommandVariables, ReadingTheLastCommandEndsARecall)
+{
+    ASSERT_TRUE(Run({u"_FIRSTCMD", u"_SECONDCMD", u"_SECONDCMD"}));
+    CHmAppCommandsHistory* history = History();
+    ASSERT_NE(history, nullptr);
+    // A command repeated at once is kept once.
+    ASSERT_EQ(history->GetCommands().size(), 2u);
+
+    EXPECT_EQ(history->RecallPrevious().qstring(), QStringLiteral("ZWEITER"));
+    EXPECT_EQ(history->RecallPrevious().qstring(), QStringLiteral("ERSTER"));
+    EXPECT_TRUE(history->RecallPrevious().isEmpty());
+
+    EXPECT_EQ(database->getPREVCMD().qString(), QStringLiteral("ZWEITER"));
+    EXPECT_EQ(history->RecallPrevious().qstring(), QStringLiteral("ZWEITER"));
+}
+
+TEST_F(CommandVariables, ResettingTheDialogStatusEndsARepeat)
+{
+    struct Case
+    {
+        const char* what;
+        OdInt16 before;
+        OdInt16 value;
+        bool repeatAfter;
+    };
+    const Case cases[] = {
+        {"reset from 1", 1, 0, false},
+        {"0 again, an unchanged value", 0, 0, false},
+        {"set to 1", 0, 1, true},
+    };
+    CHmCommandContext* context = document->GetHmCommandContext();
+    ASSERT_NE(context, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(database->setDIASTAT(c.before));
+        context->SetRepeatFlag(true);
+        EXPECT_TRUE(database->setDIASTAT(c.value));
+        EXPECT_EQ(database->getDIASTAT(), c.value);
+        EXPECT_EQ(context->GetRepeatFlag(), c.repeatAfter);
+    }
+}
+
+} // namespace
