@@ -43,5 +43,6 @@ bool CHmDatabaseImpl::SaveWithBackup(CHmFileData* target, bool skipBackup)
     options.formatModules = services ? services->GetIO() : nullptr;
     options.freezeEditingTime = [this] { setTDINDWG(getTDINDWG()); };
     options.markTitled = [this] { SetTitled(true); };
+    ConnectEditorVeto(options, this);
     return SaveDatabaseWithBackup(*this, *own, target, options).Saved();
 }

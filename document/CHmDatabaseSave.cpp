@@ -2,11 +2,13 @@
 
 #include "host/CHmHostAppServicesImpl.h"
 
+#include "drawing/CHmHookInterfaces.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
 #include "drawing/OdFileBuf.h"
 #include "drawing/OdRxSystemServices.h"
+#include "kernel/CHmEditor.h"
 #include "kernel/CHmIO.h"
 #include "kernel/CHmIncrementalTimer.h"
 #include "kernel/CHmSystemServices.h"
@@ -170,6 +172,37 @@ bool MakeBackup(const QString& target, const QString& backup, QString& error)
     return true;
 }
 
+// While the drawing library writes, the database hook tells it that a save
+// is running and the name written; the earlier values come back however the
+// write ends.
+class SavingMarks
+{
+public:
+    explicit SavingMarks(const OdString& fileName) : m_hook(GetHmDbExtension())
+    {
+        if (!m_hook)
+            return;
+        m_flag = m_hook->GetSavingFlag();
+        m_fileName = m_hook->GetSavingFileName();
+        m_hook->GetSavingFileName() = fileName;
+        m_hook->GetSavingFlag() = true;
+    }
+    ~SavingMarks()
+    {
+        if (!m_hook)
+            return;
+        m_hook->GetSavingFlag() = m_flag;
+        m_hook->GetSavingFileName() = m_fileName;
+    }
+    SavingMarks(const SavingMarks&) = delete;
+    SavingMarks& operator=(const SavingMarks&) = delete;
+
+private:
+    CHmDbExtension* m_hook;
+    bool m_flag = false;
+    OdString m_fileName;
+};
+
 class Save
 {
 public:
@@ -324,6 +357,7 @@ bool Save::WriteWithLibrary(int fileType)
     if (stream.isNull())
         throw OdError(eCantOpenFile, OdString(Tr("The temporary file could not be opened.")));
 
+    const SavingMarks marks{OdString(m_targetName)};
     odDbSetLASTSAVEDBY(&m_db, OdString(CHmUtilsBase::getUserName()));
     if (m_options.freezeEditingTime)
         m_options.freezeEditingTime();
@@ -459,6 +493,8 @@ CHmSaveResult Save::Run()
     m_editor = Editor();
     bool done = false;
     try {
+        if (m_options.allowVeto)
+            m_options.allowVeto();
         if (m_editor)
             m_editor->FireBeginSave(&m_db, OdString(m_targetName));
         if (m_options.vetoSave
@@ -507,6 +543,18 @@ CHmSaveResult SaveDatabaseWithBackup(OdDbDatabase& database, CHmFileData& ownFac
                                      const CHmSaveOptions& options)
 {
     return Save(database, ownFacts, target, options).Run();
+}
+
+void ConnectEditorVeto(CHmSaveOptions& options, OdDbDatabase* database)
+{
+    CHmEditorPtr editor = HmEditor();
+    if (editor.isNull())
+        return;
+    options.allowVeto = [editor] { editor->AllowVeto(); };
+    options.vetoSave = [editor, database](const OdString& fileName, int fileType, int version) {
+        editor->fire_beginSaveEx(database, fileName, fileType, version);
+        return editor->IsVeto();
+    };
 }
 
 CHmSaveResult SaveDatabaseAs(OdDbDatabase& database, CHmFileData& ownFacts, const CHmString& fileName,

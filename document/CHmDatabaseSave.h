@@ -53,6 +53,9 @@ struct CHmSaveOptions
     // The format modules for QDX, DWF and SHP files; null: those formats
     // cannot be written.
     CHmIO* formatModules = nullptr;
+    // Called right before the reactors hear beginSave: from here until
+    // vetoSave has run, a veto counts.
+    std::function<void()> allowVeto;
     // Asked after the reactors heard beginSave, with the target's name, its
     // file type and the version it is written in (the QDX version for QDX,
     // 0 for DWF and SHP, else the file version); true vetoes the save, which
@@ -123,6 +126,12 @@ struct CHmSaveResult
 // were put back.
 CHmSaveResult SaveDatabaseWithBackup(OdDbDatabase& database, CHmFileData& ownFacts, const CHmFileData* target,
                                      const CHmSaveOptions& options = CHmSaveOptions());
+
+// Lets the reactors of the application's editor (HmEditor) veto: fills
+// allowVeto and vetoSave of the options with the editor's AllowVeto and its
+// fire_beginSaveEx for the database, then IsVeto. Without the application's editor in place
+// nothing can veto and the options stay as they are.
+void ConnectEditorVeto(CHmSaveOptions& options, OdDbDatabase* database);
 
 // Saves under another file name: the target facts are the own facts with
 // that name and the file type of its suffix (SaveFileTypeOfName).

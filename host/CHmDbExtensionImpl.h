@@ -61,6 +61,13 @@ public:
 
     const CHmExtentsCache& ExtentsCache() const { return m_cache; }
 
+    // Set by the database save for the duration of the drawing library's
+    // write: whether a save runs, and the full name of the file written.
+    // The library reads the same values through GetSavingFlag and
+    // GetSavingFileName.
+    bool& SavingFlag() { return GetSavingFlag(); }
+    OdString& SavingFileName() { return GetSavingFileName(); }
+
 private:
     using Compute = OdResult (*)(const OdDbEntity*, OdGeExtents3d&);
     // Reads the cache, else computes and fills it. The cache is used only

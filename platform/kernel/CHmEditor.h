@@ -7,6 +7,9 @@
 
 #include "drawing/OdEditor.h"
 
+#include <cstdint>
+
+class OdDbDatabase;
 class QWidget;
 
 class CHmEditorReactor : public OdEditorReactor
@@ -16,6 +19,28 @@ class CHmEditorReactor : public OdEditorReactor
 public:
     virtual void MainFrameCreated(QWidget* mainWindow);
     virtual void MainFrameDestroyed(QWidget* mainWindow);
+
+    // A drawing is about to be written: the name it goes under, its file
+    // kind and the version written. A reactor that must stop the save calls
+    // veto() from here.
+    virtual void beginSaveEx(OdDbDatabase* database, const OdString& fileName, int fileType, int version);
+
+    // Asks the editor to stop the save being announced. Counts only while
+    // the editor allows a veto; at any other time it is ignored.
+    void veto();
+
+    // The veto state: kVetoAllowed while the editor takes a veto, kVetoed
+    // once this reactor gave one. The editor opens and closes the window.
+    enum VetoBits : uint8_t
+    {
+        kVetoed = 1,
+        kVetoAllowed = 2
+    };
+    uint8_t VetoState() const { return m_vetoState; }
+    void SetVetoState(uint8_t state) { m_vetoState = state; }
+
+private:
+    uint8_t m_vetoState = 0;
 };
 typedef OdSmartPtr<CHmEditorReactor> CHmEditorReactorPtr;
 
@@ -33,6 +58,20 @@ public:
 
     void FireMainFrameCreated(QWidget* mainWindow);
     void FireMainFrameDestroyed(QWidget* mainWindow);
+
+    // Lets the editor reactors veto the save about to begin; forgets an
+    // earlier veto. The window stays open until fire_beginSaveEx has run.
+    void AllowVeto();
+    // Tells every editor reactor of this editor that the save begins and
+    // closes the veto window (also when a reactor throws). Without AllowVeto
+    // before it, no veto counts.
+    void fire_beginSaveEx(OdDbDatabase* database, const OdString& fileName, int fileType, int version);
+    // Whether a reactor vetoed during the last fire_beginSaveEx.
+    bool IsVeto() const { return m_veto; }
+
+private:
+    bool m_vetoAllowed = false;
+    bool m_veto = false;
 };
 typedef OdSmartPtr<CHmEditor> CHmEditorPtr;
 
