@@ -13,6 +13,9 @@
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdEdUserIO.h"
 #include "kernel/CHmApplicationBase.h"
+#include "kernel/CHmDatabase.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmProfile.h"
 #include "kernel/CHmProfileManager.h"
@@ -23,12 +26,14 @@
 #include "TestEnvironment.h"
 
 #include <QDirIterator>
+#include <QCoreApplication>
 #include <QFile>
 #include <QEvent>
 #include <QStringList>
 #include <QMainWindow>
 #include <QMdiArea>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -235,6 +240,58 @@ protected:
     MessageRecorder messages;
     std::unique_ptr<CHmSystemServicesImpl> services;
     std::vector<OdString> probes;
+};
+
+// Started services with a main window and one new drawing open in it, for
+// tests that run commands in a document. Commands a test adds go into the
+// group named at construction, removed again at teardown.
+class ServicesWithDocument : public StartedServices
+{
+protected:
+    explicit ServicesWithDocument(const char16_t* commandGroup) : m_commandGroup(commandGroup) {}
+
+    void SetUp() override
+    {
+        StartedServices::SetUp();
+        frame = std::make_unique<FakeMainFrame>();
+        application.frame = frame.get();
+        manager = services->GetDocumentManager();
+    }
+    // Called by the test's SetUp once its commands are added.
+    void OpenNewDrawing()
+    {
+        CHmString name;
+        CHmString error;
+        document = manager->CreateNewDocument(CHmString(), 0, name, error);
+        ASSERT_NE(document, nullptr) << error.toStdString();
+        database = HmDatabaseOf(document->GetHmDatabase());
+        ASSERT_NE(database, nullptr);
+    }
+    void TearDown() override
+    {
+        odedRegCmds()->removeGroup(OdString(m_commandGroup));
+        manager->CloseAllDocuments();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        application.frame = nullptr;
+        StartedServices::TearDown();
+        frame.reset();
+    }
+
+    void AddCommand(const char16_t* globalName, const char16_t* localName, std::function<void()> body)
+    {
+        odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(
+                                      OdString(m_commandGroup), OdString(globalName), OdString(localName), 0,
+                                      [body](OdEdCommandContext*) { body(); })
+                                      .get());
+    }
+
+    std::unique_ptr<FakeMainFrame> frame;
+    CHmDocumentManager* manager = nullptr;
+    CHmDocument* document = nullptr;
+    CHmDatabase* database = nullptr;
+
+private:
+    const char16_t* m_commandGroup;
 };
 
 } // namespace AppTest

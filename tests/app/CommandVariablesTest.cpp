@@ -22,44 +22,21 @@
 
 namespace {
 
-class CommandVariables : public AppTest::StartedServices
+class CommandVariables : public AppTest::ServicesWithDocument
 {
 protected:
+    CommandVariables() : ServicesWithDocument(u"CMDVARTESTS") {}
+
     void SetUp() override
     {
-        StartedServices::SetUp();
-        frame = std::make_unique<AppTest::FakeMainFrame>();
-        application.frame = frame.get();
-        manager = services->GetDocumentManager();
+        ServicesWithDocument::SetUp();
         // Local names differ from the global ones, so that the variables show
         // which of the two they give.
         AddCommand(u"_FIRSTCMD", u"ERSTER", [this] { Observe(); });
         AddCommand(u"_SECONDCMD", u"ZWEITER", [this] { Observe(); });
         AddCommand(u"_OUTERCMD", u"AUSSEN", [this] { Run({u"_INNERCMD"}); });
         AddCommand(u"_INNERCMD", u"INNEN", [this] { Observe(); });
-        CHmString name;
-        CHmString error;
-        document = manager->CreateNewDocument(CHmString(), 0, name, error);
-        ASSERT_NE(document, nullptr) << error.toStdString();
-        database = HmDatabaseOf(document->GetHmDatabase());
-        ASSERT_NE(database, nullptr);
-    }
-    void TearDown() override
-    {
-        odedRegCmds()->removeGroup(OdString(u"CMDVARTESTS"));
-        manager->CloseAllDocuments();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        application.frame = nullptr;
-        StartedServices::TearDown();
-        frame.reset();
-    }
-
-    void AddCommand(const char16_t* globalName, const char16_t* localName, std::function<void()> body)
-    {
-        odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(
-                                      OdString(u"CMDVARTESTS"), OdString(globalName), OdString(localName), 0,
-                                      [body](OdEdCommandContext*) { body(); })
-                                      .get());
+        OpenNewDrawing();
     }
 
     // What a running command sees of the variables.
@@ -89,10 +66,6 @@ protected:
         return own ? dynamic_cast<CHmAppCommandsHistory*>(own->GetCommandsHistory()) : nullptr;
     }
 
-    std::unique_ptr<AppTest::FakeMainFrame> frame;
-    CHmDocumentManager* manager = nullptr;
-    CHmDocument* document = nullptr;
-    CHmDatabase* database = nullptr;
     QStringList seenNames;
     QStringList seenPrevious;
 };

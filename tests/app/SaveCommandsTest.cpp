@@ -52,36 +52,18 @@ QStringList FilesIn(const QString& folder)
     return files;
 }
 
-class SaveCommands : public AppTest::StartedServices
+class SaveCommands : public AppTest::ServicesWithDocument
 {
 protected:
+    SaveCommands() : ServicesWithDocument(u"SAVETESTS") {}
+
     void SetUp() override
     {
-        StartedServices::SetUp();
-        frame = std::make_unique<AppTest::FakeMainFrame>();
-        application.frame = frame.get();
-        manager = services->GetDocumentManager();
+        ServicesWithDocument::SetUp();
         folder = OrlixTest::MakeFolder(QStringLiteral("save-commands"));
         // A change to the drawing that a script can make.
-        odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(OdString(u"SAVETESTS"), OdString(u"_ADDLINE"),
-                                                                    OdString(u"ADDLINE"), 0,
-                                                                    [this](OdEdCommandContext*) { AddLine(); })
-                                      .get());
-        CHmString name;
-        CHmString error;
-        document = manager->CreateNewDocument(CHmString(), 0, name, error);
-        ASSERT_NE(document, nullptr) << error.toStdString();
-        database = HmDatabaseOf(document->GetHmDatabase());
-        ASSERT_NE(database, nullptr);
-    }
-    void TearDown() override
-    {
-        odedRegCmds()->removeGroup(OdString(u"SAVETESTS"));
-        manager->CloseAllDocuments();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        application.frame = nullptr;
-        StartedServices::TearDown();
-        frame.reset();
+        AddCommand(u"_ADDLINE", u"ADDLINE", [this] { AddLine(); });
+        OpenNewDrawing();
     }
 
     void AddLine()
@@ -110,10 +92,6 @@ protected:
 
     QString Output() const { return frame->commandWindow.output; }
 
-    std::unique_ptr<AppTest::FakeMainFrame> frame;
-    CHmDocumentManager* manager = nullptr;
-    CHmDocument* document = nullptr;
-    CHmDatabase* database = nullptr;
     QString folder;
 };
 
