@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QSaveFile>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -70,14 +69,7 @@ void CHmAppCommandsHistory::Clear()
 
 bool CHmAppCommandsHistory::SaveHistory(const CHmString& path) const
 {
-    QSaveFile file(path.qstring());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    for (const CHmString& command : m_commands) {
-        file.write(command.qstring().toUtf8());
-        file.write("\n");
-    }
-    return file.commit();
+    return WriteHistoryFile(m_commands, path);
 }
 
 CHmString CHmAppCommandsHistory::RecallPrevious()

@@ -1,6 +1,5 @@
 #include "document/CHmDocumentDefaultParts.h"
 
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -22,14 +21,7 @@ CHmString CHmDefaultCommandsHistory::GetLastCommand() const
 
 bool CHmDefaultCommandsHistory::SaveHistory(const CHmString& path) const
 {
-    QSaveFile file(path.qstring());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    for (const CHmString& command : m_commands) {
-        file.write(command.qstring().toUtf8());
-        file.write("\n");
-    }
-    return file.commit();
+    return WriteHistoryFile(m_commands, path);
 }
 
 void CHmDefaultUserIO::AddInputContextReactor(CHmInputContextReactor* reactor)

@@ -5,6 +5,8 @@
 #include "kernel/CHmDocumentPartsFactory.h"
 #include "kernel/CHmStatusBar.h"
 
+#include <QSaveFile>
+
 #include <algorithm>
 
 ODRX_DEFINE_ABSTRACT_MEMBERS(CHmDocumentIterator, OdRxObject)
@@ -74,4 +76,16 @@ void SetHmSheetPlotSettings(CHmSheetPlotSettings* table)
 CHmSheetPlotSettings* GetHmSheetPlotSettings()
 {
     return SheetPlotSettings();
+}
+
+bool CHmCommandsHistory::WriteHistoryFile(const std::vector<CHmString>& commands, const CHmString& path)
+{
+    QSaveFile file(path.qstring());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    for (const CHmString& command : commands) {
+        file.write(command.qstring().toUtf8());
+        file.write("\n");
+    }
+    return file.commit();
 }

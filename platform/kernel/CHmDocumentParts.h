@@ -59,6 +59,11 @@ public:
     virtual bool SaveHistory(const CHmString& path) const = 0;
     // The history's own listener to the user-input object; may be null.
     virtual CHmInputContextReactor* GetInputContextReactor() { return nullptr; }
+
+protected:
+    // The history file every history writes: one command a line, oldest
+    // first, in UTF-8, replacing the file only once it is complete.
+    static bool WriteHistoryFile(const std::vector<CHmString>& commands, const CHmString& path);
 };
 
 class CHmAddOnWrapper;
