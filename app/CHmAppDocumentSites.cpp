@@ -1,7 +1,6 @@
 #include "app/CHmAppDocumentSites.h"
 
 #include "app/CHmSystemServicesImpl.h"
-#include "document/CHmDocumentDatabaseAccess.h"
 #include "document/CHmDocumentImpl.h"
 #include "kernel/CHmCustomEvent.h"
 #include "kernel/CHmDatabase.h"
@@ -294,15 +293,8 @@ void CHmAppDocumentWindowsSite::ShrinkMemory(CHmDocument& document)
 
 void CHmAppDocumentWindowsSite::RestartUserTimer(OdRxObject* database)
 {
-    CHmDatabase* drawing = HmDatabaseOf(database);
-    if (!drawing)
-        return;
-    // The restart stores the time in a header variable, which the document
-    // takes for a change of the drawing; it is the session's bookkeeping, not
-    // an edit, so the drawing's change record stays as it was.
-    const OdInt16 changes = HmGetDbmod(*drawing);
-    drawing->RestartUserTimer();
-    HmSetDbmod(*drawing, changes);
+    if (CHmDatabase* drawing = HmDatabaseOf(database))
+        drawing->RestartUserTimer();
 }
 
 CHmDocument* CHmAppDocumentWindowsSite::GetActiveDocument()

@@ -363,7 +363,12 @@ void CHmDatabaseImpl::RestartUserTimer()
     if (!IsActiveDocumentDatabase())
         return;
     const OdDbDate now = Now();
+    // The restart stores the time in a header variable, which the document
+    // takes for a change of the drawing; it is the session's bookkeeping, not
+    // an edit, so the drawing's change record stays as it was.
+    const OdInt16 changes = getDBMOD();
     odDbSetTDUSRTIMER(this, now);
+    setDBMOD(changes);
     m_userTimerStart = now;
     m_userTimerElapsed.setToZero();
 }

@@ -61,14 +61,21 @@ QString QtFamily(const OdGiTextStyle& style)
     const CHmTTFStyle* face = database ? database->findByDescriptor(descriptor, false) : nullptr;
     if (!face)
         return descriptor.typeface().qString();
-    if (face->fontFilePath.isEmpty() || QFontDatabase::families().contains(face->family, Qt::CaseInsensitive))
+    if (face->fontFilePath.isEmpty())
         return face->family;
-    static QHash<QString, QString> registered;
-    auto known = registered.constFind(face->fontFilePath);
-    if (known == registered.constEnd()) {
-        const QStringList families =
-            QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(face->fontFilePath));
-        known = registered.insert(face->fontFilePath, families.isEmpty() ? face->family : families.first());
+    // Resolved once per font file: asking Qt for its families is far too
+    // slow for every text drawn.
+    static QHash<QString, QString> resolved;
+    auto known = resolved.constFind(face->fontFilePath);
+    if (known == resolved.constEnd()) {
+        QString family = face->family;
+        if (!QFontDatabase::families().contains(face->family, Qt::CaseInsensitive)) {
+            const QStringList families =
+                QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(face->fontFilePath));
+            if (!families.isEmpty())
+                family = families.first();
+        }
+        known = resolved.insert(face->fontFilePath, family);
     }
     return known.value();
 }
