@@ -360,7 +360,7 @@ bool CHmSystemServicesImpl::DownloadIfUrl(const CHmString& name, CHmString& loca
 
 bool CHmSystemServicesImpl::IsReportedWhenMissing(const CHmString& name)
 {
-    static const char* const kOptional[] = {"ACAD.RX", "STARTUP.RX", "ACAD.PAT", "ACADISO.PAT", "TXT.SHX"};
+    static const char* const kOptional[] = {"CAD.RX", "STARTUP.RX", "CAD.PAT", "CADISO.PAT", "TXT.SHX"};
     const QString fileName = QFileInfo(name).fileName().toUpper();
     for (const char* optional : kOptional)
         if (fileName == QLatin1String(optional))

@@ -61,7 +61,7 @@ void StoreProfileFile(CHmHostAppServicesSite& site, void (CHmSystemFiles::*set)(
     (files->*set)(CHmString(value));
 }
 
-const char kAecBaseWarning[] =
+const char kArchBaseWarning[] =
     "This drawing contains earlier version objects of one of the following products:\n\n"
     "Autodesk Architectural Desktop:\nAutodesk Building System:\nAutodesk Land Development:\n"
     "Autodesk Civil 3D:\nAutodesk Map 3D:\n\n"
@@ -150,9 +150,9 @@ void CHmHostAppServicesImpl::warning(const OdError& error)
         // any other.
         const OdErrorContextPtr context = OdErrorContext::cast(error.context());
         if (!context.isNull()
-            && context->appName().qString().compare(QLatin1String("AecBase"), Qt::CaseInsensitive) == 0) {
+            && context->appName().qString().compare(QLatin1String("ArchBase"), Qt::CaseInsensitive) == 0) {
             if (context->number() == 1)
-                OdDbBaseHostAppServices::warning(OdString(kAecBaseWarning));
+                OdDbBaseHostAppServices::warning(OdString(kArchBaseWarning));
             return;
         }
     }
@@ -211,10 +211,10 @@ OdString CHmHostAppServicesImpl::Compute<HmSysVar_TEMPPREFIX>() const
 }
 
 template <>
-OdString CHmHostAppServicesImpl::Compute<HmSysVar_ACADPREFIX>() const
+OdString CHmHostAppServicesImpl::Compute<HmSysVar_CADPREFIX>() const
 {
     CHmSystemFiles* files = GetSite().GetCurrentProfileFiles();
-    return files ? HmAcadPrefix(files->GetSupportPaths(), files->GetDriversPath()) : OdString();
+    return files ? HmCadPrefix(files->GetSupportPaths(), files->GetDriversPath()) : OdString();
 }
 
 template <>

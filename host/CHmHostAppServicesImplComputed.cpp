@@ -38,7 +38,7 @@ OdString HmTempPrefix(const CHmString& tempPath)
     return OdString(path + QDir::separator());
 }
 
-OdString HmAcadPrefix(const std::vector<CHmString>& supportPaths,
+OdString HmCadPrefix(const std::vector<CHmString>& supportPaths,
                       const std::vector<CHmString>& driversPaths)
 {
     QString joined;

@@ -23,9 +23,9 @@ OdString HmPlatformText(const QString& kernelType, const QString& kernelVersion,
 // one native separator; empty stays empty.
 OdString HmTempPrefix(const CHmString& tempPath);
 
-// ACADPREFIX: every folder of the support search list and then of the
+// CADPREFIX: every folder of the support search list and then of the
 // drivers list that exists now, each followed by ";", the last ";" dropped.
-OdString HmAcadPrefix(const std::vector<CHmString>& supportPaths,
+OdString HmCadPrefix(const std::vector<CHmString>& supportPaths,
                       const std::vector<CHmString>& driversPaths);
 
 // ROAMABLEROOTPREFIX: the per-user data folder with one trailing separator,

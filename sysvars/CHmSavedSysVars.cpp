@@ -74,6 +74,16 @@ CHmString Group()
     return CHmString(CHmSavedSysVars::kGroup);
 }
 
+// Variables whose names earlier releases wrote with a leading "A": a value
+// saved under that name is read under the current one.
+CHmString FormerName(const CHmString& name)
+{
+    for (const char* renamed : {"CADLSPASDOC", "CADPREFIX", "CADVER"})
+        if (name.qstring().compare(QLatin1String(renamed), Qt::CaseInsensitive) == 0)
+            return CHmString(QLatin1Char('A') + name.qstring());
+    return CHmString();
+}
+
 } // namespace
 
 std::optional<CHmSysVarValue> HmParseSavedSysVar(HmSysVarType type, const QString& text)
@@ -107,6 +117,9 @@ std::optional<QVariant> CHmSavedSysVars::Lookup(CHmSettingsImpl& settings,
         return settings.GetVariant(Group(), mapped);
     if (settings.Contains(Group(), name))
         return settings.GetVariant(Group(), name);
+    const CHmString former = FormerName(name);
+    if (!former.IsEmpty() && settings.Contains(Group(), former))
+        return settings.GetVariant(Group(), former);
     return std::nullopt;
 }
 

@@ -87,7 +87,7 @@ QString bigFontKey(const OdString& fileName)
 
 } // namespace
 
-OdCodePageId OdCharMapper::ansiCpToAcadCp(uint32_t ansiCodePage)
+OdCodePageId OdCharMapper::ansiCpToDrawingCp(uint32_t ansiCodePage)
 {
     // The ANSI identifiers come after the DOS and national ones that share
     // a number, so the last match is the one wanted.

@@ -37,7 +37,7 @@ public:
     // ---- Windows code-page numbers ----
     // The identifier of a Windows code page (1252, 932, 65001), the ANSI
     // kind for the double-byte ones; CP_UNDEFINED for a number without one.
-    static OdCodePageId ansiCpToAcadCp(uint32_t ansiCodePage);
+    static OdCodePageId ansiCpToDrawingCp(uint32_t ansiCodePage);
     // The Windows number of an identifier; eInvalidInput (number unchanged)
     // for CP_UNDEFINED and identifiers outside the table.
     static OdResult codepageIdToWindowsCodepage(OdCodePageId id, uint32_t& windowsCodePage);

@@ -45,7 +45,7 @@ const OdUInt32 kPalette[256] = {
 
 } // namespace
 
-const OdUInt32* odcmAcadPalette()
+const OdUInt32* odcmStandardPalette()
 {
     return kPalette;
 }

@@ -114,6 +114,6 @@ private:
 };
 
 // The 256 palette colours as 0x00RRGGBB.
-const OdUInt32* odcmAcadPalette();
+const OdUInt32* odcmStandardPalette();
 // The RGB of a palette index, as OdCmEntityColor::lookUpRGB.
 OdUInt32 odcmLookupRGB(OdUInt8 index);

@@ -145,15 +145,15 @@ const char* oddbDxfVersionName(OdDb::DwgVersion version)
     return "";
 }
 
-OdDb::DwgVersion oddbDxfVersionFromName(const char* acadVer)
+OdDb::DwgVersion oddbDxfVersionFromName(const char* versionName)
 {
-    if (!acadVer)
+    if (!versionName)
         return OdDb::kDHL_Unknown;
     for (const VersionName& v : kVersionNames)
-        if (std::strcmp(v.name, acadVer) == 0)
+        if (std::strcmp(v.name, versionName) == 0)
             return v.version;
     // R12's sub-releases and later versions than these read as the nearest.
-    if (std::strcmp(acadVer, "AC1032") == 0)
+    if (std::strcmp(versionName, "AC1032") == 0)
         return OdDb::vAC1027;
     return OdDb::kDHL_Unknown;
 }

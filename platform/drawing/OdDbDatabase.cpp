@@ -371,7 +371,7 @@ OdDbObjectId OdDbDatabase::getDimStyleStandardId() const
     return m_pImpl->recordId(OdDbDatabaseImpl::kDimStyleTable, "Standard");
 }
 
-OdDbObjectId OdDbDatabase::getRegAppAcadId() const
+OdDbObjectId OdDbDatabase::getRegAppStandardId() const
 {
     return m_pImpl->recordId(OdDbDatabaseImpl::kRegAppTable, "ACAD");
 }

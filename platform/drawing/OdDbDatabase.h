@@ -74,7 +74,7 @@ public:
     OdDbObjectId getLinetypeContinuousId() const;
     OdDbObjectId getTextStyleStandardId() const;
     OdDbObjectId getDimStyleStandardId() const;
-    OdDbObjectId getRegAppAcadId() const;
+    OdDbObjectId getRegAppStandardId() const;
 
     // ---- layouts ----
     OdDbObjectId currentLayoutId() const;

@@ -146,7 +146,7 @@ private:
     OdDxfGroupList m_scratch;
     bool m_hasHeader = false;
     OdDb::DwgVersion m_version = OdDb::vAC1009;
-    QByteArray m_acadVer;
+    QByteArray m_dxfVersionName;
     QByteArray m_codePage;
     QHash<QString, OdRxClass*> m_classCache;
     QHash<QString, bool> m_classIsEntity;
@@ -232,17 +232,17 @@ void DxfIn::readHeader()
         current->groups.push_back(g);
         // Strings after these two are read in the encoding they name.
         if (current->name == QLatin1String("$ACADVER") && g.code() == 1) {
-            m_acadVer = g.toString().toLatin1();
-            m_version = oddbDxfVersionFromName(m_acadVer.constData());
+            m_dxfVersionName = g.toString().toLatin1();
+            m_version = oddbDxfVersionFromName(m_dxfVersionName.constData());
             if (m_version == OdDb::kDHL_Unknown) {
-                if (!m_acadVer.startsWith("AC1") || m_acadVer.size() != 6)
+                if (!m_dxfVersionName.startsWith("AC1") || m_dxfVersionName.size() != 6)
                     fail(m_tokens.line(), QStringLiteral("unknown drawing version %1").arg(g.toString()));
-                m_version = m_acadVer > QByteArray("AC1027") ? OdDb::vAC1027 : OdDb::vAC1009;
+                m_version = m_dxfVersionName > QByteArray("AC1027") ? OdDb::vAC1027 : OdDb::vAC1009;
             }
-            m_tokens.setTextEncoding(m_acadVer, m_codePage);
+            m_tokens.setTextEncoding(m_dxfVersionName, m_codePage);
         } else if (current->name == QLatin1String("$DWGCODEPAGE") && g.code() == 3) {
             m_codePage = g.toString().toLatin1();
-            m_tokens.setTextEncoding(m_acadVer, m_codePage);
+            m_tokens.setTextEncoding(m_dxfVersionName, m_codePage);
         }
     }
     m_impl->rebuildHeaderIndex();

@@ -193,7 +193,7 @@ void DxfOut::writeHeader()
     if (m_impl->findHeaderVar(QStringLiteral("$ACADVER")) < 0)
         writeVersion();
     for (const OdDbDatabaseImpl::HeaderVar& var : m_impl->m_header) {
-        if (var.id == OdDbHv::hv_ACADVER) {
+        if (var.id == OdDbHv::hv_CADVER) {
             if (sameVersion && !var.groups.empty()) {
                 m_w.writeString(9, var.name);
                 for (const OdDxfGroup& g : var.groups)

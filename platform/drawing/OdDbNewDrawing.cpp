@@ -158,9 +158,9 @@ void OdDbDatabase::initialize(OdDb::MeasurementValue measurement)
     standard->setPriorSize(measurement == OdDb::kMetric ? 2.5 : 0.2);
     tables[3].table->add(standard);
 
-    OdDbRegAppTableRecordPtr acad = OdDbRegAppTableRecord::createObject();
-    acad->setName(OdString("ACAD"));
-    tables[6].table->add(acad);
+    OdDbRegAppTableRecordPtr standardApp = OdDbRegAppTableRecord::createObject();
+    standardApp->setName(OdString("ACAD"));
+    tables[6].table->add(standardApp);
 
     OdDbDimStyleTableRecordPtr dimStandard = OdDbDimStyleTableRecord::createObject();
     {

@@ -127,4 +127,4 @@ enum UnitsValue {
 // The $ACADVER text of a version ("AC1027"), empty for a version without one.
 const char* oddbDxfVersionName(OdDb::DwgVersion version);
 // The version of an $ACADVER text; kDHL_Unknown when the text is none of them.
-OdDb::DwgVersion oddbDxfVersionFromName(const char* acadVer);
+OdDb::DwgVersion oddbDxfVersionFromName(const char* versionName);

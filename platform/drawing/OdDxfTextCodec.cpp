@@ -148,9 +148,9 @@ OdDxfTextCodec OdDxfTextCodec::forCodePage(QByteArrayView dwgCodePage)
     return OdDxfTextCodec(std::make_shared<CodePage>(converter));
 }
 
-bool OdDxfTextCodec::versionUsesUtf8(QByteArrayView acadVersion)
+bool OdDxfTextCodec::versionUsesUtf8(QByteArrayView dxfVersionName)
 {
-    const QByteArrayView v = acadVersion.trimmed();
+    const QByteArrayView v = dxfVersionName.trimmed();
     if (v.size() != 6 || !startsWithIgnoringCase(v, "AC"))
         return true;
     int number = 0;
@@ -162,9 +162,9 @@ bool OdDxfTextCodec::versionUsesUtf8(QByteArrayView acadVersion)
     return number >= 1021;
 }
 
-OdDxfTextCodec OdDxfTextCodec::forFile(QByteArrayView acadVersion, QByteArrayView dwgCodePage)
+OdDxfTextCodec OdDxfTextCodec::forFile(QByteArrayView dxfVersionName, QByteArrayView dwgCodePage)
 {
-    if (versionUsesUtf8(acadVersion))
+    if (versionUsesUtf8(dxfVersionName))
         return OdDxfTextCodec();
     return forCodePage(dwgCodePage);
 }

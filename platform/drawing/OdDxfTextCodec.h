@@ -27,9 +27,9 @@ public:
     // A name this build cannot convert falls back to windows-1252.
     static OdDxfTextCodec forCodePage(QByteArrayView dwgCodePage);
     // The encoding a file of that $ACADVER and $DWGCODEPAGE uses.
-    static OdDxfTextCodec forFile(QByteArrayView acadVersion, QByteArrayView dwgCodePage);
+    static OdDxfTextCodec forFile(QByteArrayView dxfVersionName, QByteArrayView dwgCodePage);
     // True for AC1021 and later, and for a version that cannot be read.
-    static bool versionUsesUtf8(QByteArrayView acadVersion);
+    static bool versionUsesUtf8(QByteArrayView dxfVersionName);
     // The converter name for a $DWGCODEPAGE value, empty when there is none.
     static QByteArray converterName(QByteArrayView dwgCodePage);
 

@@ -195,9 +195,9 @@ void OdDxfTokenReader::init()
         m_cursor.pos += 3;
 }
 
-void OdDxfTokenReader::setTextEncoding(QByteArrayView acadVersion, QByteArrayView dwgCodePage)
+void OdDxfTokenReader::setTextEncoding(QByteArrayView dxfVersionName, QByteArrayView dwgCodePage)
 {
-    m_codec = OdDxfTextCodec::forFile(acadVersion, dwgCodePage);
+    m_codec = OdDxfTextCodec::forFile(dxfVersionName, dwgCodePage);
 }
 
 void OdDxfTokenReader::setStringPool(std::shared_ptr<OdDxfStringPool> pool)

@@ -50,7 +50,7 @@ public:
     // Strings are read as UTF-8 until the header reader knows better.
     void setTextCodec(const OdDxfTextCodec& codec) { m_codec = codec; }
     // Shorthand for the codec of a file with that $ACADVER and $DWGCODEPAGE.
-    void setTextEncoding(QByteArrayView acadVersion, QByteArrayView dwgCodePage);
+    void setTextEncoding(QByteArrayView dxfVersionName, QByteArrayView dwgCodePage);
     const OdDxfTextCodec& textCodec() const { return m_codec; }
 
     // When set, string values keep \U+XXXX escapes as written.

@@ -31,9 +31,9 @@ OdDxfTokenWriter::~OdDxfTokenWriter()
         flush();
 }
 
-void OdDxfTokenWriter::setTextEncoding(QByteArrayView acadVersion, QByteArrayView dwgCodePage)
+void OdDxfTokenWriter::setTextEncoding(QByteArrayView dxfVersionName, QByteArrayView dwgCodePage)
 {
-    m_codec = OdDxfTextCodec::forFile(acadVersion, dwgCodePage);
+    m_codec = OdDxfTextCodec::forFile(dxfVersionName, dwgCodePage);
 }
 
 void OdDxfTokenWriter::setLineEnding(LineEnding ending)

@@ -36,7 +36,7 @@ public:
     // UTF-8 unless told otherwise.
     void setTextCodec(const OdDxfTextCodec& codec) { m_codec = codec; }
     // Shorthand for the codec of a file with that $ACADVER and $DWGCODEPAGE.
-    void setTextEncoding(QByteArrayView acadVersion, QByteArrayView dwgCodePage);
+    void setTextEncoding(QByteArrayView dxfVersionName, QByteArrayView dwgCodePage);
     const OdDxfTextCodec& textCodec() const { return m_codec; }
 
     // When set, strings are taken to hold their \U+XXXX escapes already, as a

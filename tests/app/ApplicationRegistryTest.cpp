@@ -215,7 +215,7 @@ TEST(ApplicationRegistryText, DrawingAutoloadNamesAreEscapedIntoOneStringLiteral
         const char* expression;
     };
     const Case cases[] = {
-        {"acad.lsp", R"((load "acad.lsp"))"},
+        {"base.lsp", R"((load "base.lsp"))"},
         {R"(C:\lisp\start.lsp)", R"((load "C:\\lisp\\start.lsp"))"},
         {R"(x") (command "_erase" "_all" "") (princ ")", R"((load "x\") (command \"_erase\" \"_all\" \"\") (princ \""))"},
         {R"(trail\)", R"((load "trail\\"))"},

@@ -108,7 +108,7 @@ TEST_F(FindFile, ReportsAMissingFileOnceWhileTheCacheIsOn)
     EXPECT_EQ(Reports(QStringLiteral("missing")), 1);
 
     // Optional files are never reported.
-    for (const char* optional : {"ACADISO.PAT", "acad.pat", "startup.rx", "ACAD.RX", "txt.shx"})
+    for (const char* optional : {"CADISO.PAT", "cad.pat", "startup.rx", "CAD.RX", "txt.shx"})
         Find(QString::fromLatin1(optional), CHmSystemServices::kDefault);
     EXPECT_EQ(frame.commandWindow.output.count(QStringLiteral("File not found")), 1);
 

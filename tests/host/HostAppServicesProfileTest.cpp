@@ -124,9 +124,9 @@ TEST_F(HostAppServicesProfile, SetValuesComeBackAfterARestart)
     // The folders of the profile's files, as they are now.
     const QString temp = m_services->getTEMPPREFIX().qString();
     EXPECT_TRUE(temp.endsWith(QLatin1Char('/')) && QDir(temp).exists()) << temp.toStdString();
-    const QString acadPrefix = m_services->getACADPREFIX().qString();
-    EXPECT_FALSE(acadPrefix.isEmpty());
-    for (const QString& prefix : acadPrefix.split(QLatin1Char(';')))
+    const QString cadPrefix = m_services->getCADPREFIX().qString();
+    EXPECT_FALSE(cadPrefix.isEmpty());
+    for (const QString& prefix : cadPrefix.split(QLatin1Char(';')))
         EXPECT_TRUE(QDir(prefix).exists()) << prefix.toStdString();
 }
 

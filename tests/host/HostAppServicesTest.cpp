@@ -151,7 +151,7 @@ TEST_F(HostAppServices, FreshServicesReadTheDefaultsAndComputedValuesWithoutADoc
 {
     const std::map<std::string, std::string> computed = {
         {"DCTCUST", "\"\""}, {"DCTMAIN", "\"\""}, {"FONTMAP", "\"\""}, {"MTEXTED", "\"\""},
-        {"TEMPPREFIX", "\"\""}, {"ACADPREFIX", "\"\""}, {"CPROFILE", "\"\""}, {"REFEDITNAME", "\"\""},
+        {"TEMPPREFIX", "\"\""}, {"CADPREFIX", "\"\""}, {"CPROFILE", "\"\""}, {"REFEDITNAME", "\"\""},
         {"DIMFIT", "3"}, {"TEXTED", "2"}, {"SELECTBOX", "3"}, {"OSNAPHATCH", "0"}, {"UOSNAP", "1"},
         {"ACTDB", "-1"}, {"CLEANSCREENSTATE", "0"}, {"OPMSTATE", "0"}, {"VPMAXIMIZEDSTATE", "0"},
         {"CLISTATE", "0"}, {"ACTRECORDERSTATE", "0"}, {"SCREENSIZE", ToText(OdGePoint2d(0.0, 0.0))},
@@ -347,9 +347,9 @@ TEST_F(HostAppServices, ErrorWarnings)
         const char* warning;     // null: none; else the start of the text
     };
     const Case cases[] = {
-        {"AecBase", 1, eTxApplicationError, "This drawing contains earlier version objects"},
-        {"aECbASE", 1, eTxApplicationError, "This drawing contains earlier version objects"},
-        {"AecBase", 2, eTxApplicationError, nullptr},
+        {"ArchBase", 1, eTxApplicationError, "This drawing contains earlier version objects"},
+        {"aRCHbASE", 1, eTxApplicationError, "This drawing contains earlier version objects"},
+        {"ArchBase", 2, eTxApplicationError, nullptr},
         {"Other", 1, eTxApplicationError, "Tx application error"},
         {nullptr, 0, eTxApplicationError, "Tx application error"},
         {nullptr, 0, eNotApplicable, "Not Applicable"},
@@ -409,8 +409,8 @@ TEST(HostAppComputed, FolderPrefixes)
     const QString b = OrlixTest::MakeFolder(QStringLiteral("prefix-b"));
     const QString missing = a + QStringLiteral("/missing");
     EXPECT_EQ(a + QLatin1Char(';') + b,
-              HmAcadPrefix({CHmString(a), CHmString(missing)}, {CHmString(), CHmString(b)}).qString());
-    EXPECT_EQ(QString(), HmAcadPrefix({CHmString(missing)}, {}).qString());
+              HmCadPrefix({CHmString(a), CHmString(missing)}, {CHmString(), CHmString(b)}).qString());
+    EXPECT_EQ(QString(), HmCadPrefix({CHmString(missing)}, {}).qString());
 }
 
 TEST(HostAppFiles, ReadWholeFile)

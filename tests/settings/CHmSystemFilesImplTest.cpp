@@ -152,7 +152,7 @@ TEST_F(SystemFiles, UserDataFolderNeedsAVersion)
 
 TEST_F(SystemFiles, DefaultsSeedUserFoldersWithoutReplacingTheUsersFiles)
 {
-    WriteTextFile(m_install->Shipped("Support/acad.pat"), "shipped");
+    WriteTextFile(m_install->Shipped("Support/cad.pat"), "shipped");
     WriteTextFile(m_install->Shipped("Support/v1.2/inner.txt"), "inner");
     WriteTextFile(m_install->Shipped("UI/english/orlix.xml"), "shipped ui");
     WriteTextFile(m_install->Shipped("UI/english/extra.xml"), "extra");
@@ -169,7 +169,7 @@ TEST_F(SystemFiles, DefaultsSeedUserFoldersWithoutReplacingTheUsersFiles)
 
     EXPECT_EQ(ReadTextFile(User("UI/english/orlix.xml")), QByteArray("mine"));
     EXPECT_EQ(ReadTextFile(User("UI/english/extra.xml")), QByteArray("extra"));
-    EXPECT_EQ(ReadTextFile(User("Support/acad.pat")), QByteArray("shipped"));
+    EXPECT_EQ(ReadTextFile(User("Support/cad.pat")), QByteArray("shipped"));
     EXPECT_EQ(ReadTextFile(User("Support/v1.2/inner.txt")), QByteArray("inner"));
 
     EXPECT_EQ(Texts(files.GetSupportPaths()),

@@ -364,3 +364,22 @@ TEST_F(SavedSysVars, KeysFollowTheNameMap)
     EXPECT_EQ(9, store->GetShortValue("variables", "PICKBOX"));
     EXPECT_FALSE(store->Contains("variables", "noop"));
 }
+
+// Profiles of earlier releases saved a few variables under their former names
+// (a leading "A"); those values load under today's names, and today's name wins
+// when a profile holds both.
+TEST_F(SavedSysVars, ValuesSavedUnderFormerNamesLoadUnderTheirNames)
+{
+    const QString former = QStringLiteral("A") + QStringLiteral("CADLSPASDOC");
+    WriteVariables(QStringLiteral("<setting name=\"%1\" type=\"QString\" value=\"false\"/>\n").arg(former));
+    TableOwner owner;
+    EXPECT_TRUE(Load(owner).empty());
+    EXPECT_EQ("0", owner.Held("CADLSPASDOC"));
+
+    WriteVariables(QStringLiteral("<setting name=\"%1\" type=\"QString\" value=\"false\"/>\n"
+                                  "<setting name=\"CADLSPASDOC\" type=\"QString\" value=\"true\"/>\n")
+                       .arg(former));
+    TableOwner both;
+    EXPECT_TRUE(Load(both).empty());
+    EXPECT_EQ("1", both.Held("CADLSPASDOC"));
+}

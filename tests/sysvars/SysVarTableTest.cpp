@@ -37,13 +37,13 @@ const Expected kAppDefaults[] = {
     {"AUTONEWNAME", 0, "NONAME_"},
     {"INIFILENAME", 0, "APPLICATION.INI"},
     {"VSMONOCOLOR", 0, "RGB:255,255,255"},
-    {"ACADVER", 0, "17.0"},
+    {"CADVER", 0, "17.0"},
     {"CPROFILE", 0, "<<Unnamed Profile>>"},
     {"ACTDB", -1, nullptr},
     {"SCREENMODE", 3, nullptr},
     {"SCREENSIZE", 0, nullptr},
     {"RTDISPLAY", 0, nullptr},
-    {"ACADLSPASDOC", 1, nullptr},
+    {"CADLSPASDOC", 1, nullptr},
     {"EXPERT", 0, nullptr},
 };
 
@@ -223,7 +223,7 @@ TEST(SysVarTable, SavedListWalksPlainVariablesByTypeThenRegistrySettings)
     // Saved 16-bit, flags, 32-bit, reals, texts; then EXPERT; then the reset ones; then the registry.
     EXPECT_EQ(0, indexOf("3DMSENSITIVITY"));
     EXPECT_EQ(185, indexOf("APILEVEL"));
-    EXPECT_EQ(186, indexOf("ACADLSPASDOC"));
+    EXPECT_EQ(186, indexOf("CADLSPASDOC"));
     EXPECT_EQ(202, indexOf("CDEFAULTCOLOR"));
     EXPECT_EQ(226, indexOf("GFCLRLUM"));
     EXPECT_EQ(234, indexOf("AUTONEWNAME"));

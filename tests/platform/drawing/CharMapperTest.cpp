@@ -21,7 +21,7 @@ TEST(CharMapper, WindowsNumbersMapToIdentifiers)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.windows);
-        EXPECT_EQ(OdCharMapper::ansiCpToAcadCp(c.windows), c.id);
+        EXPECT_EQ(OdCharMapper::ansiCpToDrawingCp(c.windows), c.id);
         uint32_t back = 7;
         if (c.id == CP_UNDEFINED) {
             EXPECT_EQ(OdCharMapper::codepageIdToWindowsCodepage(c.id, back), eInvalidInput);

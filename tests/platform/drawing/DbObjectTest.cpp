@@ -56,7 +56,7 @@ TEST(DbObjectTest, NewDrawingHasTheStandardContent)
         EXPECT_FALSE(db->getLinetypeContinuousId().isNull());
         EXPECT_FALSE(db->getTextStyleStandardId().isNull());
         EXPECT_FALSE(db->getDimStyleStandardId().isNull());
-        EXPECT_FALSE(db->getRegAppAcadId().isNull());
+        EXPECT_FALSE(db->getRegAppStandardId().isNull());
         OdDbViewportTablePtr vports = db->getViewportTableId().safeOpenObject();
         EXPECT_FALSE(vports->getActiveViewportId().isNull());
 
@@ -345,12 +345,12 @@ TEST(DbObjectTest, ExtendedDataAndExtensionDictionary)
     data->setNext(OdResBuf::newRb(1000, OdString("x")));
     EXPECT_EQ(codeOf([&] { line->setXData(data); }), eInvalidRegApp);
 
-    OdResBufPtr acad = OdResBuf::newRb(1001, OdString("ACAD"));
-    acad->setNext(OdResBuf::newRb(1070, OdInt16(7)))->setNext(OdResBuf::newRb(1040, 2.5));
-    line->setXData(acad);
-    OdResBufPtr back = line->xData(OdString("acad"));
+    OdResBufPtr standardApp = OdResBuf::newRb(1001, OdString("ACAD"));
+    standardApp->setNext(OdResBuf::newRb(1070, OdInt16(7)))->setNext(OdResBuf::newRb(1040, 2.5));
+    line->setXData(standardApp);
+    OdResBufPtr back = line->xData(OdString("ACAD"));
     ASSERT_FALSE(back.isNull());
-    EXPECT_TRUE(OdResBuf::isEqualChain(back, acad));
+    EXPECT_TRUE(OdResBuf::isEqualChain(back, standardApp));
     EXPECT_TRUE(line->xData(OdString("OTHER")).isNull());
 
     line->createExtensionDictionary();

@@ -41,9 +41,9 @@ protected:
 
 TEST_F(EdCommandStackTest, LookupByGlobalOrLocalNameIgnoresCaseAndHonoursFlagsAndGroup)
 {
-    stack->addCommand(makeCommand("ACAD", "_LINE", "LINE"));
-    stack->addCommand(makeCommand("ACAD", "_CIRCLE", "KREIS"));
-    stack->addCommand(makeCommand("ACAD", "_SAME", "SAME_OLD"));
+    stack->addCommand(makeCommand("CORE", "_LINE", "LINE"));
+    stack->addCommand(makeCommand("CORE", "_CIRCLE", "KREIS"));
+    stack->addCommand(makeCommand("CORE", "_SAME", "SAME_OLD"));
     // A later group: its global name KREIS is another command's local name.
     stack->addCommand(makeCommand("EXTRA", "KREIS", "K2"));
     stack->addCommand(makeCommand("EXTRA", "_SAME", "SAME_NEW"));
@@ -63,7 +63,7 @@ TEST_F(EdCommandStackTest, LookupByGlobalOrLocalNameIgnoresCaseAndHonoursFlagsAn
         {"k2", 0, "", "KREIS"}, // 0 means both kinds of name
         {"kreis", OdEdCommandStack::kGlobalOrLocal, "", "KREIS"}, // global names first
         {"kreis", OdEdCommandStack::kLocalName, "", "_CIRCLE"},
-        {"kreis", OdEdCommandStack::kGlobalOrLocal, "acad", "_CIRCLE"},
+        {"kreis", OdEdCommandStack::kGlobalOrLocal, "core", "_CIRCLE"},
         {"_line", OdEdCommandStack::kGlobalOrLocal, "EXTRA", "(none)"},
         {"_line", OdEdCommandStack::kGlobalOrLocal, "NOSUCHGROUP", "(none)"},
         {"_same", OdEdCommandStack::kGlobalName, "", "_SAME"},
@@ -81,11 +81,11 @@ TEST_F(EdCommandStackTest, AGlobalNameClashWithinAGroupRaisesAndLeavesTheStackAs
 {
     RecordingReactorPtr r = makeReactor("r", &log);
     stack->addReactor(r);
-    OdEdCommandPtr first = makeCommand("ACAD", "_LINE", "LINE");
+    OdEdCommandPtr first = makeCommand("CORE", "_LINE", "LINE");
     stack->addCommand(first);
 
     try {
-        stack->addCommand(makeCommand("ACAD", "_line", "STRICH"));
+        stack->addCommand(makeCommand("CORE", "_line", "STRICH"));
         FAIL() << "no error for a clash";
     } catch (const OdError& e) {
         EXPECT_EQ(eDuplicateKey, e.code());
@@ -98,7 +98,7 @@ TEST_F(EdCommandStackTest, AGlobalNameClashWithinAGroupRaisesAndLeavesTheStackAs
     EXPECT_EQ((Log{"r added:_LINE", "r added:_LINE"}), log);
 
     try {
-        stack->addCommand(makeCommand("ACAD", "", "NONAME"));
+        stack->addCommand(makeCommand("CORE", "", "NONAME"));
         FAIL() << "no error for an empty name";
     } catch (const OdError& e) {
         EXPECT_EQ(eInvalidInput, e.code());
@@ -109,15 +109,15 @@ TEST_F(EdCommandStackTest, RemovingAGroupOrACommandAnnouncesEachCommandAndLeaves
 {
     stack->addCommand(makeCommand("PdfUnderlay", "_PDFATTACH", "PDFATTACH"));
     stack->addCommand(makeCommand("PdfUnderlay", "_PDFCLIP", "PDFCLIP"));
-    stack->addCommand(makeCommand("ACAD", "_LINE", "LINE"));
-    stack->addCommand(makeCommand("ACAD", "_MOVE", "MOVE"));
+    stack->addCommand(makeCommand("CORE", "_LINE", "LINE"));
+    stack->addCommand(makeCommand("CORE", "_MOVE", "MOVE"));
     RecordingReactorPtr r = makeReactor("r", &log);
     stack->addReactor(r);
 
     stack->removeGroup("PDFUNDERLAY");
-    stack->removeCmd("acad", "_move");
+    stack->removeCmd("core", "_move");
     stack->removeGroup("NoSuchGroup");
-    stack->removeCmd("ACAD", "_NOSUCH");
+    stack->removeCmd("CORE", "_NOSUCH");
 
     EXPECT_EQ((Log{"r removed:_PDFATTACH", "r removed:_PDFCLIP", "r removed:_MOVE"}), log);
     EXPECT_TRUE(stack->lookupCmd("PDFCLIP").isNull());
@@ -131,7 +131,7 @@ TEST_F(EdCommandStackTest, RemovingAGroupOrACommandAnnouncesEachCommandAndLeaves
         EXPECT_EQ(1u, commands->numEntries());
         EXPECT_TRUE(commands->has("_line"));
     }
-    EXPECT_EQ(std::vector<std::string>{"ACAD"}, groups);
+    EXPECT_EQ(std::vector<std::string>{"CORE"}, groups);
 }
 
 TEST_F(EdCommandStackTest, TheIteratorWalksEveryCommandGroupByGroupOverASnapshot)
@@ -162,9 +162,9 @@ TEST_F(EdCommandStackTest, ExecutionNotifiesStackAndEditorReactorsAroundTheComma
     editor()->addReactor(viaEditor);
     editor()->addReactor(both); // registered twice, hears each event once
 
-    OdEdCommandPtr command = makeCommand("ACAD", "_LINE", "LINE", [&](OdEdCommandContext* context) {
+    OdEdCommandPtr command = makeCommand("CORE", "_LINE", "LINE", [&](OdEdCommandContext* context) {
         log.push_back(context ? "run with context" : "run");
-        stack->removeCmd("ACAD", "_LINE"); // the stack keeps it alive for the run
+        stack->removeCmd("CORE", "_LINE"); // the stack keeps it alive for the run
     });
     stack->addCommand(command);
     log.clear();
@@ -204,7 +204,7 @@ TEST_F(EdCommandStackTest, ACancelAndOtherErrorsAreAnnouncedApartAndRethrown)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         log.clear();
-        OdEdCommandPtr command = makeCommand("ACAD", "_CMD", "CMD", [&](OdEdCommandContext*) { c.raise(); });
+        OdEdCommandPtr command = makeCommand("CORE", "_CMD", "CMD", [&](OdEdCommandContext*) { c.raise(); });
         bool rethrown = false;
         try {
             odedRegCmds()->executeCommand(command, nullptr);

@@ -137,11 +137,11 @@ TEST_F(OdErrorTest, CancelAndKeywordAreCaughtAsErrorsButApart)
 
 TEST_F(OdErrorTest, ContextOfAnApplicationError)
 {
-    const OdError error(eTxApplicationError, OdErrorContext::createContext(1, "AecBase"));
+    const OdError error(eTxApplicationError, OdErrorContext::createContext(1, "ArchBase"));
     ASSERT_NE(error.context(), nullptr);
     OdErrorContextPtr context = error.context(); // raises when it is another class
     EXPECT_EQ(context->number(), 1);
-    EXPECT_EQ(context->appName(), OdString("AecBase"));
+    EXPECT_EQ(context->appName(), OdString("ArchBase"));
 
     // The context stays alive with copies of the error.
     const OdError copy = error;

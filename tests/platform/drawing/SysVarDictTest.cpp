@@ -115,7 +115,7 @@ TEST_F(SysVarDictTest, ReadOnlyAndHookedEntries)
         bool hooked;
     };
     const Case cases[] = {
-        {"TEXTSIZE", false, false}, {"ACADVER", true, false},   {"TDCREATE", true, false},
+        {"TEXTSIZE", false, false}, {"CADVER", true, false},   {"TDCREATE", true, false},
         {"HANDSEED", true, false},  {"MENUNAME", false, false}, {"DIMFIT", false, false},
         {"GRIDMODE", false, false}, {"SNAPMODE", false, false}, {"CTAB", false, true},
         {"DWGNAME", true, false},   {"VIEWSIZE", true, false},  {"DATE", true, false},
@@ -268,7 +268,7 @@ TEST_F(SysVarDictTest, RefusedValuesLeaveTheVariableAsItWas)
 
 TEST_F(SysVarDictTest, ReadOnlyVariablesRefuseToBeSetByName)
 {
-    for (const char* name : {"DWGNAME", "ACADVER", "VIEWSIZE", "DATE", "TDCREATE"}) {
+    for (const char* name : {"DWGNAME", "CADVER", "VIEWSIZE", "DATE", "TDCREATE"}) {
         SCOPED_TRACE(name);
         const OdResBufPtr before = db->getSysVar(OdString(name));
         try {
@@ -279,7 +279,7 @@ TEST_F(SysVarDictTest, ReadOnlyVariablesRefuseToBeSetByName)
             EXPECT_EQ(error.description(), OdString(name));
         }
     }
-    EXPECT_EQ(db->getACADVER(), OdString("AC1027"));
+    EXPECT_EQ(db->getCADVER(), OdString("AC1027"));
 }
 
 TEST_F(SysVarDictTest, UnknownNamesRaiseKeyNotFound)
