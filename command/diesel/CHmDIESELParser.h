@@ -113,12 +113,13 @@ private:
     int GetVar(int count, const Arguments& args, QString& out);
 
     // Shared forms of the handlers.
-    template <class Fold>
-    int FoldReals(int count, const Arguments& args, QString& out, double none, Fold fold);
+    // The arguments read one by one and combined from the first; none when
+    // there are no arguments.
+    template <class T, class Fold>
+    int FoldArguments(int count, const Arguments& args, QString& out, T none,
+                      bool (CHmDIESELParser::*read)(const QString&, T&), Fold fold);
     template <class Compare>
     int CompareReals(int count, const Arguments& args, QString& out, Compare compare);
-    template <class Fold>
-    int FoldIntegers(int count, const Arguments& args, QString& out, int none, Fold fold);
 
     // The drawing GETVAR reads: the document's, else a default one made on
     // first use and kept for this evaluation.

@@ -6,6 +6,7 @@
 #include "command/diesel/HmDieselNumbers.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -37,17 +38,21 @@ bool CHmDIESELParser::RealArgument(const QString& arg, double& value)
     return EvaluateArgument(arg, text) && HmDieselReadReal(text, value);
 }
 
-template <class Fold>
-int CHmDIESELParser::FoldReals(int count, const Arguments& args, QString& out, double none, Fold fold)
+template <class T, class Fold>
+int CHmDIESELParser::FoldArguments(int count, const Arguments& args, QString& out, T none,
+                                   bool (CHmDIESELParser::*read)(const QString&, T&), Fold fold)
 {
-    double value = none;
+    T value = none;
     for (int i = 0; i < count; ++i) {
-        double next = 0.0;
-        if (!RealArgument(args[size_t(i)], next))
+        T next{};
+        if (!(this->*read)(args[size_t(i)], next))
             return kFailed;
         value = i == 0 ? next : fold(value, next);
     }
-    out = HmDieselRealText(value);
+    if constexpr (std::is_same_v<T, double>)
+        out = HmDieselRealText(value);
+    else
+        out = QString::number(value);
     return kDone;
 }
 
@@ -62,39 +67,29 @@ int CHmDIESELParser::CompareReals(int count, const Arguments& args, QString& out
     return kDone;
 }
 
-template <class Fold>
-int CHmDIESELParser::FoldIntegers(int count, const Arguments& args, QString& out, int none, Fold fold)
-{
-    int value = none;
-    for (int i = 0; i < count; ++i) {
-        int next = 0;
-        if (!IntegerArgument(args[size_t(i)], next))
-            return kFailed;
-        value = i == 0 ? next : fold(value, next);
-    }
-    out = QString::number(value);
-    return kDone;
-}
-
 int CHmDIESELParser::Add(int count, const Arguments& args, QString& out)
 {
-    return FoldReals(count, args, out, 0.0, [](double a, double b) { return a + b; });
+    return FoldArguments(count, args, out, 0.0, &CHmDIESELParser::RealArgument,
+                         [](double a, double b) { return a + b; });
 }
 
 int CHmDIESELParser::Subtract(int count, const Arguments& args, QString& out)
 {
-    return FoldReals(count, args, out, 0.0, [](double a, double b) { return a - b; });
+    return FoldArguments(count, args, out, 0.0, &CHmDIESELParser::RealArgument,
+                         [](double a, double b) { return a - b; });
 }
 
 int CHmDIESELParser::Multiply(int count, const Arguments& args, QString& out)
 {
-    return FoldReals(count, args, out, 1.0, [](double a, double b) { return a * b; });
+    return FoldArguments(count, args, out, 1.0, &CHmDIESELParser::RealArgument,
+                         [](double a, double b) { return a * b; });
 }
 
 int CHmDIESELParser::Divide(int count, const Arguments& args, QString& out)
 {
     // A zero divisor gives an infinite or not-a-number real like any other.
-    return FoldReals(count, args, out, 1.0, [](double a, double b) { return a / b; });
+    return FoldArguments(count, args, out, 1.0, &CHmDIESELParser::RealArgument,
+                         [](double a, double b) { return a / b; });
 }
 
 int CHmDIESELParser::Equal(int count, const Arguments& args, QString& out)
@@ -129,17 +124,20 @@ int CHmDIESELParser::GreaterOrEqual(int count, const Arguments& args, QString& o
 
 int CHmDIESELParser::And(int count, const Arguments& args, QString& out)
 {
-    return FoldIntegers(count, args, out, 1, [](int a, int b) { return a & b; });
+    return FoldArguments(count, args, out, 1, &CHmDIESELParser::IntegerArgument,
+                         [](int a, int b) { return a & b; });
 }
 
 int CHmDIESELParser::Or(int count, const Arguments& args, QString& out)
 {
-    return FoldIntegers(count, args, out, 0, [](int a, int b) { return a | b; });
+    return FoldArguments(count, args, out, 0, &CHmDIESELParser::IntegerArgument,
+                         [](int a, int b) { return a | b; });
 }
 
 int CHmDIESELParser::Xor(int count, const Arguments& args, QString& out)
 {
-    return FoldIntegers(count, args, out, 0, [](int a, int b) { return a ^ b; });
+    return FoldArguments(count, args, out, 0, &CHmDIESELParser::IntegerArgument,
+                         [](int a, int b) { return a ^ b; });
 }
 
 int CHmDIESELParser::Eq(int count, const Arguments& args, QString& out)
