@@ -14,6 +14,7 @@
 #include "drawing/OdError.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmUtils.h"
 
 #include <gtest/gtest.h>
@@ -163,11 +164,38 @@ public:
     }
 };
 
+// The one open document, which is the active one.
+class OneDocumentManager : public CHmDocumentManager
+{
+public:
+    CHmDocument* current = nullptr;
+    CHmDocument* GetCurrentDocument() override { return current; }
+    uint16_t GetDocumentCount() override { return current ? 1 : 0; }
+    CHmDocument* GetDocumentAt(uint16_t index) override { return index == 0 ? current : nullptr; }
+    CHmDocument* FindDocumentByDatabase(const OdRxObject*) override { return nullptr; }
+    CHmDocument* FindDocumentByNumber(int) override { return nullptr; }
+    bool IsOpen(const CHmDocument* document) override { return document && document == current; }
+    void ActivateDocument(CHmDocument* document) override { current = document; }
+    CHmDocument* OpenDocumentFile(const CHmString&, const CHmString&, const CHmOpenDocumentOptions&,
+                                  CHmString&) override
+    {
+        return nullptr;
+    }
+    CHmDocument* CreateNewDocument(const CHmString&, int, CHmString&, CHmString&) override { return nullptr; }
+    void CloseDocument(CHmDocument*) override {}
+    void CloseAllDocuments() override {}
+    void OnIdle() override {}
+    void AddReactor(CHmDocumentManagerReactor*) override {}
+    void RemoveReactor(CHmDocumentManagerReactor*) override {}
+};
+
 class VariableServices : public PrintingServices
 {
 public:
     StoreVariables variables;
+    OneDocumentManager manager;
     CHmAppVariables* GetAppVariables() override { return &variables; }
+    CHmDocumentManager* GetDocumentManager() override { return &manager; }
 };
 
 class DieselGetvar : public ::testing::Test
@@ -241,4 +269,34 @@ TEST_F(DieselGetvar, FallsBackToTheApplicationVariables)
     EXPECT_EQ(Evaluate(&document, "$(getvar,modemacro)"), "$(getvar,hpname)");
     EXPECT_EQ(Evaluate(&document, "$(eval,$(getvar,modemacro))"), "ANSI31");
     EXPECT_EQ(Evaluate(&document, "$(getvar,notanappvariable)"), Fail("GETVAR"));
+}
+
+TEST_F(DieselGetvar, MenuEchoShowsInputAndResultOfLoudEvaluationsOnly)
+{
+    VariableServices services;
+    services.manager.current = &document;
+    const auto menuEcho = [&](OdInt16 value) {
+        services.variables.values[QStringLiteral("MENUECHO")] = OdResBuf::newRb(OdResBuf::kRtInt16, value);
+    };
+    const auto evaluate = [&](bool quiet) {
+        CHmDIESELParser parser(&document, quiet);
+        return parser.EvaluateDiesel(CHmString("$(upper,abc)")).toStdString();
+    };
+
+    menuEcho(8);
+    EXPECT_EQ(evaluate(true), "ABC");
+    EXPECT_TRUE(services.lines.isEmpty());
+    EXPECT_EQ(evaluate(false), "ABC");
+    EXPECT_EQ(services.lines, (QStringList{QStringLiteral("$M= input:"), QStringLiteral("$(upper,abc)"),
+                                           QStringLiteral("$M= output:ABC")}));
+
+    services.lines.clear();
+    menuEcho(7);
+    EXPECT_EQ(evaluate(false), "ABC");
+    EXPECT_TRUE(services.lines.isEmpty());
+
+    menuEcho(8);
+    services.manager.current = nullptr;
+    EXPECT_EQ(evaluate(false), "ABC");
+    EXPECT_TRUE(services.lines.isEmpty()) << "nothing to print to without an active document";
 }
