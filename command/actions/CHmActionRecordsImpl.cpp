@@ -84,6 +84,25 @@ bool IsSelectionModeKeyword(const CHmString& text)
     return false;
 }
 
+CHmActionRecordArray HmCopyActionRecords(const CHmActionRecordArray& records)
+{
+    CHmActionRecordArray copies;
+    for (CHmActionRecordArray::size_type i = 0; i < records.size(); ++i) {
+        const CHmActionRecordPtr& record = records[i];
+        if (!dynamic_cast<const CHmActionSaver*>(record.get()))
+            continue;
+        const OdRxObjectPtr clone = record->clone();
+        auto* copy = dynamic_cast<CHmActionRecord*>(clone.get());
+        if (!copy)
+            throw OdError_NotThatKindOfClass(clone.isNull() ? nullptr : clone->isA(), CHmActionRecord::desc());
+        if (auto* command = dynamic_cast<CHmUserCommandImpl*>(copy))
+            if (const auto* source = dynamic_cast<const CHmUserCommand*>(record.get()))
+                command->GetChildren() = HmCopyActionRecords(source->GetChildren());
+        copies.append(CHmActionRecordPtr(copy));
+    }
+    return copies;
+}
+
 // ---- command ------------------------------------------------------------------------------
 
 CHmUserCommandImpl::CHmUserCommandImpl(const CHmString& globalName, const CHmString& localName, bool actionMacro)

@@ -16,6 +16,11 @@ class OdRxObject;
 void HmRegisterActionRecordClasses();
 void HmUnregisterActionRecordClasses();
 
+// A deep copy of the saveable part of a record tree: command, input,
+// selection and property-change records, cloned, a command's children copied
+// the same way at every depth; records of other kinds are left out.
+CHmActionRecordArray HmCopyActionRecords(const CHmActionRecordArray& records);
+
 // True when the text, in upper case, is one of the selection-mode keywords
 // "_BOX" to "_REMOVE".
 bool IsSelectionModeKeyword(const CHmString& text);

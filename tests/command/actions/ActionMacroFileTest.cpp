@@ -169,6 +169,52 @@ TEST_F(ActionRecords, EachKindReplaysAsTheInputThatRepeatsIt)
     EXPECT_EQ(Describe(copy->GetGlobalName()), "5005:'_LINE'");
 }
 
+namespace {
+
+// A record of a kind that is neither saved nor copied (an object change).
+class UnsavedRecord : public CHmActionRecord
+{
+public:
+    bool IsInteractive() const override { return false; }
+    OdResBufPtr BuildReplayInput() const override { return OdResBufPtr(); }
+};
+
+CHmActionRecordPtr Unsaved()
+{
+    return CHmActionRecordPtr(new OdRxObjectImpl<UnsavedRecord>(), kOdRxObjAttach);
+}
+
+} // namespace
+
+TEST_F(ActionRecords, ACopyOfATreeHoldsItsSaveablePartAtEveryDepth)
+{
+    auto inner = Command("_MOVE");
+    inner->GetChildren().append(Unsaved());
+    inner->GetChildren().append(Input(CHmUserInteraction::kPoint, 5100, Point(1, 1)));
+    auto outer = Command("_LINE");
+    outer->GetChildren().append(Input(CHmUserInteraction::kPoint, 5100, Point(0, 0)));
+    outer->GetChildren().append(Unsaved());
+    outer->GetChildren().append(inner);
+    CHmActionRecordArray records;
+    records.append(Unsaved());
+    records.append(outer);
+
+    const CHmActionRecordArray copy = HmCopyActionRecords(records);
+    ASSERT_EQ(copy.size(), 1u);
+    ASSERT_NE(copy[0].get(), outer.get());
+    const CHmUserCommandPtr copiedOuter = CHmUserCommand::cast(copy[0]);
+    ASSERT_EQ(copiedOuter->GetChildren().size(), 2u);
+    const CHmUserCommandPtr copiedInner = CHmUserCommand::cast(copiedOuter->GetChildren()[1]);
+    ASSERT_FALSE(copiedInner.isNull());
+    ASSERT_NE(copiedInner.get(), inner.get());
+    EXPECT_EQ(copiedInner->GetChildren().size(), 1u);
+    EXPECT_EQ(Describe(copy[0]->BuildReplayInput()), Describe(outer->BuildReplayInput()));
+
+    // The copy is the copy's own: changing the source leaves it alone.
+    inner->GetChildren().append(Input(CHmUserInteraction::kPoint, -5002));
+    EXPECT_EQ(copiedInner->GetChildren().size(), 1u);
+}
+
 TEST_F(ActionRecords, AMacroFileReadsBackAsTheSameTree)
 {
     const QString folder = OrlixTest::MakeFolder(QStringLiteral("macros"));
@@ -186,10 +232,12 @@ TEST_F(ActionRecords, AMacroFileReadsBackAsTheSameTree)
     auto erase = Command("_ERASE");
     erase->GetChildren().append(selection);
     auto nested = Command("MYMACRO", true);
+    nested->GetChildren().append(Unsaved());
     nested->GetChildren().append(erase);
 
     CHmActionRecordArray records;
     records.append(line);
+    records.append(Unsaved());
     records.append(nested);
     records.append(CHmActionRecordPtr(
         new CHmPropertyChangedImpl(nullptr, CHmString("General"), CHmString("Color"), CHmVariant(3), CHmVariant()),
