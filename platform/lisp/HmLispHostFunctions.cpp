@@ -238,6 +238,20 @@ Value Xload(Interpreter& lisp, const Args& args)
     Fail(Tr("xload failed: %1").arg(Prin1(args[0])));
 }
 
+// (setfunhelp "C:NAME" [file [topic]]) gives a command defined by a C:
+// function its help; the name of the function, or nil when it is none.
+Value Setfunhelp(Interpreter& lisp, const Args& args)
+{
+    const QString name = StringArg(args[0]).toUpper();
+    if (!name.startsWith(QLatin1String("C:")) || lisp.CommandId(name.mid(2)) < 0 || !lisp.Kernel())
+        return Value();
+    const QString file = args.size() > 1 ? StringArg(args[1]) : QString();
+    const QString topic = args.size() > 2 ? StringArg(args[2]) : QString();
+    // The bridge answers -1 even when it changed the help: nothing to learn from it.
+    lisp.Kernel()->SetCommandHelp(OdString(name.mid(2)).c_str(), OdString(file).c_str(), OdString(topic).c_str());
+    return args[0];
+}
+
 const Builtin kHost[] = {
     {"getvar", &Getvar, nullptr, 1, 1},
     {"setvar", &Setvar, nullptr, 2, 2},
@@ -246,6 +260,7 @@ const Builtin kHost[] = {
     {"findfile", &Findfile, nullptr, 1, 1},
     {"menucmd", &Menucmd, nullptr, 1, 1},
     {"xload", &Xload, nullptr, 1, 2},
+    {"setfunhelp", &Setfunhelp, nullptr, 1, 4},
 };
 
 } // namespace

@@ -138,6 +138,13 @@ TEST_F(LispEngineTest, CommandFunctionDefinesACommandAndRunsWhenCalled)
     EXPECT_EQ(kernel.calls, (QStringList{QStringLiteral("define HELLO 1"), QStringLiteral("define HELLO 1"),
                                          QStringLiteral("define OTHER 2")}));
 
+    // Help goes to the bridge for a command the engine defined only.
+    kernel.calls.clear();
+    EXPECT_EQ(Evaluate(QStringLiteral("(setfunhelp \"c:hello\" \"cmds.chm\" \"hello\")")),
+              QStringLiteral("5005 \"c:hello\""));
+    EXPECT_EQ(Evaluate(QStringLiteral("(setfunhelp \"C:NONE\" \"cmds.chm\")")), QStringLiteral("5019"));
+    EXPECT_EQ(kernel.calls, QStringList{QStringLiteral("help HELLO cmds.chm hello")});
+
     // Closing the document takes the engine's commands away.
     kernel.calls.clear();
     engine->BeforeDocumentDestroyed();

@@ -113,7 +113,12 @@ public:
         calls << QStringLiteral("remove %1").arg(QString::fromUtf16(name));
         return 0;
     }
-    int SetCommandHelp(const OdChar*, const OdChar*, const OdChar*) override { return -1; }
+    int SetCommandHelp(const OdChar* name, const OdChar* file, const OdChar* topic) override
+    {
+        calls << QStringLiteral("help %1 %2 %3")
+                     .arg(QString::fromUtf16(name), QString::fromUtf16(file), QString::fromUtf16(topic));
+        return -1;
+    }
     void* LoadModule(const OdChar* file) override
     {
         calls << QStringLiteral("module %1").arg(QString::fromUtf16(file));
