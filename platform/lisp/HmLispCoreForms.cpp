@@ -3,6 +3,7 @@
 // printing.
 
 #include "lisp/HmLispInterpreter.h"
+#include "lisp/HmLispReader.h"
 
 #include "kernel/CVaVUVOKernel.h"
 
@@ -306,6 +307,14 @@ Value EqualFn(Interpreter& lisp, const Args& args)
     return lisp.Bool(Equal(args[0], args[1], args.size() > 2 ? NumberArg(args[2]) : 0.0));
 }
 
+// The first expression of the text, unevaluated; nil for a text without one.
+Value Read(Interpreter& lisp, const Args& args)
+{
+    Reader reader(lisp, StringArg(args[0]));
+    Value form;
+    return reader.Next(form) ? form : Value();
+}
+
 Value Exit(Interpreter&, const Args&)
 {
     Fail(Tr("quit / exit abort"));
@@ -373,6 +382,7 @@ const Builtin kCore[] = {
     {"listp", &Listp, nullptr, 1, 1},
     {"eq", &EqFn, nullptr, 2, 2},
     {"equal", &EqualFn, nullptr, 2, 3},
+    {"read", &Read, nullptr, 1, 1},
     {"exit", &Exit, nullptr, 0, 0},
     {"quit", &Exit, nullptr, 0, 0},
     {"princ", &Princ, nullptr, 0, 2},

@@ -252,6 +252,13 @@ Value Setfunhelp(Interpreter& lisp, const Args& args)
     return args[0];
 }
 
+Value Alert(Interpreter&, const Args& args)
+{
+    if (CHmSystemServices* services = GetHmSystemServices())
+        services->MessageBox(CHmString(StringArg(args[0])), CHmString(), CHmSystemServices::kMbOk);
+    return Value();
+}
+
 const Builtin kHost[] = {
     {"getvar", &Getvar, nullptr, 1, 1},
     {"setvar", &Setvar, nullptr, 2, 2},
@@ -261,6 +268,7 @@ const Builtin kHost[] = {
     {"menucmd", &Menucmd, nullptr, 1, 1},
     {"xload", &Xload, nullptr, 1, 2},
     {"setfunhelp", &Setfunhelp, nullptr, 1, 4},
+    {"alert", &Alert, nullptr, 1, 1},
 };
 
 } // namespace

@@ -25,96 +25,63 @@ int32_t Wrap(int64_t v)
     return int32_t(uint32_t(uint64_t(v)));
 }
 
+// The arguments combined from the left: in 32-bit integers while every one
+// is an integer, in reals otherwise. No argument gives 0, one gives itself.
+template <class IntOp, class RealOp>
+Value Fold(const Args& args, IntOp intOp, RealOp realOp)
+{
+    if (args.empty())
+        return MakeInt(0);
+    if (AllInts(args)) {
+        int64_t r = args[0]->integer;
+        for (size_t i = 1; i < args.size(); ++i)
+            r = Wrap(intOp(r, int64_t(args[i]->integer)));
+        return MakeInt(int32_t(r));
+    }
+    double r = NumberOf(args[0]);
+    for (size_t i = 1; i < args.size(); ++i)
+        r = realOp(r, NumberOf(args[i]));
+    return MakeReal(r);
+}
+
+template <class T>
+T NonZero(T divisor)
+{
+    if (divisor == T(0))
+        Fail(Tr("divide by zero"));
+    return divisor;
+}
+
 Value Plus(Interpreter&, const Args& args)
 {
-    if (AllInts(args)) {
-        int64_t sum = 0;
-        for (const Value& a : args)
-            sum = Wrap(sum + a->integer);
-        return MakeInt(int32_t(sum));
-    }
-    double sum = 0;
-    for (const Value& a : args)
-        sum += NumberOf(a);
-    return MakeReal(sum);
+    return Fold(args, [](int64_t a, int64_t b) { return a + b; }, [](double a, double b) { return a + b; });
 }
 
 Value Minus(Interpreter&, const Args& args)
 {
-    if (args.empty())
-        return MakeInt(0);
-    if (AllInts(args)) {
-        int64_t r = args[0]->integer;
-        if (args.size() == 1)
-            return MakeInt(Wrap(-r));
-        for (size_t i = 1; i < args.size(); ++i)
-            r = Wrap(r - args[i]->integer);
-        return MakeInt(int32_t(r));
+    if (args.size() == 1) {
+        NumberArg(args[0]);
+        return args[0]->kind == Kind::Int ? MakeInt(Wrap(-int64_t(args[0]->integer))) : MakeReal(-args[0]->real);
     }
-    double r = NumberOf(args[0]);
-    if (args.size() == 1)
-        return MakeReal(-r);
-    for (size_t i = 1; i < args.size(); ++i)
-        r -= NumberOf(args[i]);
-    return MakeReal(r);
+    return Fold(args, [](int64_t a, int64_t b) { return a - b; }, [](double a, double b) { return a - b; });
 }
 
 Value Times(Interpreter&, const Args& args)
 {
-    if (AllInts(args)) {
-        int64_t r = 1;
-        for (const Value& a : args)
-            r = Wrap(r * a->integer);
-        return MakeInt(int32_t(r));
-    }
-    double r = 1;
-    for (const Value& a : args)
-        r *= NumberOf(a);
-    return MakeReal(r);
+    return Fold(args, [](int64_t a, int64_t b) { return a * b; }, [](double a, double b) { return a * b; });
 }
 
 Value Divide(Interpreter&, const Args& args)
 {
-    if (args.empty())
-        return MakeInt(0);
-    if (AllInts(args)) {
-        int64_t r = args[0]->integer;
-        for (size_t i = 1; i < args.size(); ++i) {
-            if (args[i]->integer == 0)
-                Fail(Tr("divide by zero"));
-            r = Wrap(r / args[i]->integer);
-        }
-        return MakeInt(int32_t(r));
-    }
-    double r = NumberOf(args[0]);
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (NumberOf(args[i]) == 0.0)
-            Fail(Tr("divide by zero"));
-        r /= NumberOf(args[i]);
-    }
-    return MakeReal(r);
+    return Fold(
+        args, [](int64_t a, int64_t b) { return a / NonZero(b); }, [](double a, double b) { return a / NonZero(b); });
 }
 
 Value Rem(Interpreter&, const Args& args)
 {
-    if (args.empty())
-        return MakeInt(0);
-    if (AllInts(args)) {
-        int64_t r = args[0]->integer;
-        for (size_t i = 1; i < args.size(); ++i) {
-            if (args[i]->integer == 0)
-                Fail(Tr("divide by zero"));
-            r = r % args[i]->integer;
-        }
-        return MakeInt(int32_t(r));
-    }
-    double r = NumberOf(args[0]);
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (NumberOf(args[i]) == 0.0)
-            Fail(Tr("divide by zero"));
-        r = std::fmod(r, NumberOf(args[i]));
-    }
-    return MakeReal(r);
+    return Fold(
+        args, [](int64_t a, int64_t b) { return a % NonZero(b); },
+        [](double a, double b) { return std::fmod(a, NonZero(b)); });
 }
 
 Value OnePlus(Interpreter&, const Args& args)

@@ -208,6 +208,9 @@ TEST_F(LispEvaluatorTest, FormsAndFunctions)
         {"(apply (lambda (x) (list x x)) '(q))", "(Q Q)"},
         {"(apply 'and '(1 nil))", "nil"},
         {"(eval '(+ 1 2))", "3"},
+        {"(read \"(+ 1 2) ignored\")", "(+ 1 2)"},
+        {"(eval (read \"(* 2 3)\"))", "6"},
+        {"(read \"  \")", "nil"},
         {"(set 'z 5) z", "5"},
         {"(boundp 'never-set)", "nil"},
         {"(setq q 1) (boundp 'q)", "T"},
@@ -268,6 +271,7 @@ TEST_F(LispEvaluatorTest, Errors)
         {"(exit)", "error: quit / exit abort"},
         {"(sqrt -1)", "error: function undefined for argument: -1"},
         {"(itoa 1.5)", "error: bad argument type: fixnump: 1.5"},
+        {"(read \"(1 2\")", "error: malformed list on input"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Show(lisp, c.expression), QString::fromUtf8(c.printed)) << c.expression;

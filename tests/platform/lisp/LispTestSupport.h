@@ -4,16 +4,16 @@
 // answer the support-file search from a table and report Escape on request; a
 // document over a drawing; a bridge that records what the engine asks of it.
 
-#include "kernel/CHmDocument.h"
-#include "kernel/CHmSystemServices.h"
 #include "drawing/OdRxObjectImpl.h"
+#include "kernel/CHmDocument.h"
 #include "kernel/CVaVUVOKernel.h"
+#include "tests/document/PrintingServices.h"
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
-class LispTestServices : public CHmSystemServices
+class LispTestServices : public PrintingServices
 {
 public:
     QString printed;
@@ -21,60 +21,14 @@ public:
     int breakAfter = -1;          // UserBreak answers true on this call (counting from 0)
     int breakCalls = 0;
 
-    LispTestServices() { SetHmSystemServices(this); }
-    ~LispTestServices() override { SetHmSystemServices(nullptr); }
-
     void Print(const CHmString& text, CHmDocument*) override { printed += text.qstring(); }
     void PrintLine(const CHmString& text, CHmDocument*) override { printed += QLatin1Char('\n') + text.qstring(); }
-    int MessageBox(const CHmString&, const CHmString&, int) override { return kIdOk; }
     CHmString FindFile(CHmString& fullPath, const CHmString& name, bool, OdRxObject*, int) override
     {
         fullPath = CHmString(files.value(name.qstring()));
         return fullPath;
     }
-    bool CanAccessFile(const CHmString&) override { return false; }
-    std::vector<CHmString>& GetShxFontFiles(std::vector<CHmString>& list, int) override { return list; }
-    CHmMainFrame* GetMainFrame() override { return nullptr; }
-    CHmDocumentManager* GetDocumentManager() override { return nullptr; }
-    CHmAppVariables* GetAppVariables() override { return nullptr; }
-    OdRxSystemServices* GetOdaSystemServices() override { return nullptr; }
-    CHmSettings* GetCurrentProfileSettings() override { return nullptr; }
-    OdResBufPtr& ExecuteRequest(OdResBufPtr& result, CHmDocument*, const CHmExpressionParserData*, OdResBuf*) override
-    {
-        return result;
-    }
-    OdResBufPtr& ExecuteRequestInActiveDocument(OdResBufPtr& result, const CHmExpressionParserData*, OdResBuf*) override
-    {
-        return result;
-    }
-    OdResBufPtr& ExecuteRequestV(OdResBufPtr& result, const CHmExpressionParserData*, int, va_list) override
-    {
-        return result;
-    }
-    OdResBufPtr& ExecuteString(OdResBufPtr& result, const CHmString&, const CHmExpressionParserData*) override
-    {
-        return result;
-    }
-    void PostRequest(OdResBuf*) override {}
-    void PostRequestV(int, va_list) override {}
-    void GetDialogFolder(int, CHmString&, CHmDialogFileRequest*) override {}
-    void SetDialogFolder(int, const CHmString&) override {}
-    void Exit(int) override {}
-    bool IsExitRequested() override { return false; }
     bool UserBreak() override { return breakAfter >= 0 && breakCalls++ == breakAfter; }
-    void SetUserBreak(bool) override {}
-    OdCodePageId GetCodePage() override { return CP_UTF_8; }
-    void SetCodePage(OdCodePageId) override {}
-    void EnableUserInterface(bool, bool) override {}
-    void SetServiceFlag(bool) override {}
-    bool GetServiceFlag() override { return false; }
-    void OnIdle() override {}
-    void Initialize() override {}
-    void Shutdown() override {}
-    void InitializeUI() override {}
-    void BeginShutdown() override {}
-    void LoadStartupApplications() override {}
-    void UnloadApplications() override {}
 };
 
 class LispTestDocument : public CHmDocument
