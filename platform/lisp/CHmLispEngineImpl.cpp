@@ -27,7 +27,7 @@ void CHmLispEngineImpl::Evaluate(const OdString& expression, OdResBufPtr& result
     try {
         result = ToResBuf(value);
     } catch (const Error& error) {
-        m_lisp.Output(QStringLiteral("\n; ") + Tr("error: ") + error.message + QLatin1Char('\n'));
+        m_lisp.Output(ErrorReport(error.message));
         result = OdResBuf::newRb(OdResBuf::kRtError);
     }
 }

@@ -32,6 +32,11 @@ QString Tr(const char* text)
     return QCoreApplication::translate("CHmLispEngineImpl", text);
 }
 
+QString ErrorReport(const QString& message)
+{
+    return QStringLiteral("\n; ") + Tr("error: ") + message + QLatin1Char('\n');
+}
+
 namespace {
 
 // How much of the thread's stack evaluation may take: a quarter of it, at
@@ -317,11 +322,11 @@ QString Interpreter::Report(const Error& error)
             Apply(handler->value, {MakeString(error.message)});
             return error.message;
         } catch (const Error& inner) {
-            Output(QStringLiteral("\n; ") + Tr("error: ") + inner.message + QLatin1Char('\n'));
+            Output(ErrorReport(inner.message));
             return inner.message;
         }
     }
-    Output(QStringLiteral("\n; ") + Tr("error: ") + error.message + QLatin1Char('\n'));
+    Output(ErrorReport(error.message));
     return error.message;
 }
 

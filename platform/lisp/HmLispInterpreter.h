@@ -33,6 +33,8 @@ struct Error
 [[noreturn]] void Cancel();
 // The engine's own texts, translated in its context.
 QString Tr(const char* text);
+// An error as the command line shows it: "; error: " and the message on a line of its own.
+QString ErrorReport(const QString& message);
 
 class Interpreter
 {
