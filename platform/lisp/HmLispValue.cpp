@@ -4,6 +4,14 @@
 
 namespace HmLisp {
 
+namespace {
+
+// Lists nested deeper than this print as "..." (deeper ones can only be
+// built by a program, and printing them by recursion would exhaust the stack).
+constexpr int kMaxPrintDepth = 4000;
+
+} // namespace
+
 Object::~Object()
 {
     // A long or deeply nested list would otherwise be freed by one nested
@@ -173,10 +181,6 @@ QString Quoted(const QString& text)
     return out;
 }
 
-// Lists nested deeper than this print as "..." (deeper ones can only be
-// built by a program, and printing them would exhaust the stack).
-constexpr int kMaxPrintDepth = 4000;
-
 QString Print(const Value& v, bool escape, int depth = 0)
 {
     if (depth > kMaxPrintDepth)
@@ -245,27 +249,44 @@ bool Eq(const Value& a, const Value& b)
 
 bool Equal(const Value& a, const Value& b, double fuzz)
 {
-    Value x = a, y = b;
-    // Walks along the lists' tails without recursion, into their heads with it.
-    for (;;) {
-        if (IsNumber(x) && IsNumber(y)) {
-            if (x->kind == Kind::Int && y->kind == Kind::Int)
-                return std::abs(double(x->integer) - double(y->integer)) <= fuzz;
-            return std::abs(NumberOf(x) - NumberOf(y)) <= fuzz;
+    // Walks along each list's tail in a loop and keeps the heads still to
+    // compare, so that no nesting is deep enough to exhaust the stack.
+    std::vector<std::pair<Value, Value>> heads{{a, b}};
+    while (!heads.empty()) {
+        Value x = std::move(heads.back().first), y = std::move(heads.back().second);
+        heads.pop_back();
+        for (;;) {
+            if (IsNumber(x) && IsNumber(y)) {
+                if (std::abs(NumberOf(x) - NumberOf(y)) > fuzz)
+                    return false;
+                break;
+            }
+            if (!x || !y) {
+                if (x || y)
+                    return false;
+                break;
+            }
+            if (x->kind != y->kind)
+                return false;
+            if (x->kind == Kind::String) {
+                if (x->text != y->text)
+                    return false;
+                break;
+            }
+            if (x->kind != Kind::Cons) {
+                if (!Eq(x, y))
+                    return false;
+                break;
+            }
+            if (x != y)
+                heads.emplace_back(x->car, y->car);
+            else
+                break; // the same list
+            x = x->cdr;
+            y = y->cdr;
         }
-        if (!x || !y)
-            return !x && !y;
-        if (x->kind != y->kind)
-            return false;
-        if (x->kind == Kind::String)
-            return x->text == y->text;
-        if (x->kind != Kind::Cons)
-            return Eq(x, y);
-        if (!Equal(x->car, y->car, fuzz))
-            return false;
-        x = x->cdr;
-        y = y->cdr;
     }
+    return true;
 }
 
 } // namespace HmLisp

@@ -289,6 +289,9 @@ TEST_F(LispEvaluatorTest, RunawayRecursionStopsWithItsMessage)
     // So is a list nested deeper than any printing or freeing by recursion could go.
     EXPECT_EQ(Show(lisp, "(setq l nil) (repeat 300000 (setq l (list l))) 1"), QStringLiteral("1"));
     EXPECT_TRUE(Show(lisp, "l").contains(QLatin1String("(((...)))")));
+    EXPECT_EQ(Show(lisp, "(setq m nil) (repeat 300000 (setq m (list m))) (equal l m)"), QStringLiteral("T"));
+    EXPECT_EQ(Show(lisp, "(equal l (list m))"), QStringLiteral("nil"));
+    EXPECT_EQ(Show(lisp, "(setq m nil) 3"), QStringLiteral("3"));
     EXPECT_EQ(Show(lisp, "(setq l nil) 2"), QStringLiteral("2"));
 }
 
