@@ -28,6 +28,13 @@ protected:
     {
         lisp.SetOutput([this](const QString& text) { output += text; });
     }
+    template <size_t N>
+    void CheckAll(const Case (&cases)[N])
+    {
+        for (const Case& c : cases)
+            EXPECT_EQ(Show(lisp, c.expression), QString::fromUtf8(c.printed)) << c.expression;
+    }
+
     Interpreter lisp;
     QString output;
 };
@@ -61,8 +68,7 @@ TEST_F(LispEvaluatorTest, ReaderForms)
         {"NIL", "nil"},
         {"t", "T"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Show(lisp, c.expression), QString::fromUtf8(c.printed)) << c.expression;
+    CheckAll(cases);
 }
 
 TEST_F(LispEvaluatorTest, ArithmeticAndComparison)
@@ -119,8 +125,7 @@ TEST_F(LispEvaluatorTest, ArithmeticAndComparison)
         {"(zerop 0.0)", "T"},
         {"(minusp -1)", "T"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Show(lisp, c.expression), QString::fromUtf8(c.printed)) << c.expression;
+    CheckAll(cases);
 }
 
 TEST_F(LispEvaluatorTest, StringsAndLists)
@@ -176,8 +181,7 @@ TEST_F(LispEvaluatorTest, StringsAndLists)
         {"(polar '(1 1 0) 0 2)", "(3.0 1.0 0.0)"},
         {"(angle '(0 0) '(0 1))", "1.5708"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Show(lisp, c.expression), QString::fromUtf8(c.printed)) << c.expression;
+    CheckAll(cases);
 }
 
 TEST_F(LispEvaluatorTest, FormsAndFunctions)
@@ -217,8 +221,7 @@ TEST_F(LispEvaluatorTest, FormsAndFunctions)
         {"unbound-symbol", "nil"},
         {"(type sq)", "USUBR"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Show(lisp, c.expression), QString::fromUtf8(c.printed)) << c.expression;
+    CheckAll(cases);
 }
 
 // Parameters and locals after "/" are bound for the call only, and every
@@ -273,8 +276,7 @@ TEST_F(LispEvaluatorTest, Errors)
         {"(itoa 1.5)", "error: bad argument type: fixnump: 1.5"},
         {"(read \"(1 2\")", "error: malformed list on input"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Show(lisp, c.expression), QString::fromUtf8(c.printed)) << c.expression;
+    CheckAll(cases);
 }
 
 TEST_F(LispEvaluatorTest, RunawayRecursionStopsWithItsMessage)
