@@ -18,6 +18,7 @@
 #include "kernel/CHmSystemFiles.h"
 #include "kernel/CHmUtils.h"
 #include "kernel/HmKernel.h"
+#include "lisp/HmLispModule.h"
 #include "settings/CHmPreferencesImpl.h"
 #include "settings/CHmSettingsHost.h"
 #include "ui/CHmMainWindow.h"
@@ -257,6 +258,7 @@ int OrlixMain(int argc, char* argv[])
     InstallOutOfMemoryHandler();
     // The modules that start-up loads by name are in the program itself.
     RegisterHmCommandModules();
+    RegisterHmLispModule();
     hmInit();
     int result = 0;
     // A start that handed its drawing over never started the kernel's work.

@@ -13,6 +13,7 @@
 // kernel's ExecuteResBufList, printing through the system services).
 
 #include "drawing/OdResBuf.h"
+#include "drawing/OdRxModule.h"
 #include "kernel/CHmString.h"
 
 class CHmDocument;
@@ -66,3 +67,16 @@ extern "C" {
 typedef CHmLispEngine* (*CHmCreateLispEngineFn)();
 typedef void (*CHmDeleteLispEngineFn)(CHmLispEngine* engine);
 }
+
+// The module object of "VAVUVO.DLL" answers its entry points by name, the way
+// a symbol is looked up in a shared library: load the module through the
+// dynamic linker, cast it to CHmLispEntryPoints (dynamic_cast) and convert
+// what FindEntryPoint returns to CHmCreateLispEngineFn or
+// CHmDeleteLispEngineFn.
+class CHmLispEntryPoints : public OdRxModule
+{
+public:
+    typedef void (*Any)();
+    // The entry point of that name (case matters), or null.
+    virtual Any FindEntryPoint(const char* name) const = 0;
+};

@@ -1,0 +1,49 @@
+#include "lisp/CHmLispEngineImpl.h"
+
+#include "lisp/HmLispResBuf.h"
+
+using namespace HmLisp;
+
+CHmLispEngineImpl::~CHmLispEngineImpl() = default;
+
+void CHmLispEngineImpl::Attach(CVaVUVOKernel* kernel)
+{
+    m_lisp.SetKernel(kernel);
+}
+
+void CHmLispEngineImpl::Evaluate(const OdString& expression, OdResBufPtr& result, bool resultWanted)
+{
+    Value value;
+    switch (m_lisp.EvaluateText(expression.qString(), value)) {
+    case Interpreter::Status::Error: result = OdResBuf::newRb(OdResBuf::kRtError); return;
+    case Interpreter::Status::Cancelled: result = OdResBuf::newRb(OdResBuf::kRtCancel); return;
+    case Interpreter::Status::Ok: break;
+    }
+    if (!resultWanted) {
+        if (value != m_lisp.Quiet())
+            m_lisp.Output(Prin1(value));
+        return;
+    }
+    try {
+        result = ToResBuf(value);
+    } catch (const Error& error) {
+        m_lisp.Output(ErrorReport(error.message));
+        result = OdResBuf::newRb(OdResBuf::kRtError);
+    }
+}
+
+void CHmLispEngineImpl::BeforeStartupLoad()
+{
+    // Each document has an engine of its own from the moment its drawing is
+    // attached, so there is no namespace left from another drawing to clear
+    // before its start-up files are loaded.
+}
+
+void CHmLispEngineImpl::BeforeDocumentDestroyed()
+{
+    if (CVaVUVOKernel* kernel = m_lisp.Kernel()) {
+        for (const QString& name : m_lisp.DefinedCommands())
+            kernel->RemoveCommand(OdString(name).c_str());
+    }
+    m_lisp.SetKernel(nullptr);
+}
