@@ -9,6 +9,7 @@
 #include "app/CHmSplash.h"
 #include "app/CHmSplashProgress.h"
 #include "app/HmOutOfMemory.h"
+#include "command/diesel/HmDiesel.h"
 #include "commands/HmCommandModules.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmAppVariables.h"
@@ -259,6 +260,7 @@ int OrlixMain(int argc, char* argv[])
     // The modules that start-up loads by name are in the program itself.
     RegisterHmCommandModules();
     RegisterHmLispModule();
+    RegisterHmDieselEvaluator();
     hmInit();
     int result = 0;
     // A start that handed its drawing over never started the kernel's work.

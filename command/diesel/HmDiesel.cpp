@@ -2,9 +2,19 @@
 
 #include "command/diesel/CHmDIESELParser.h"
 
-bool HmEvaluateDiesel(CHmDocument* document, const CHmString& in, CHmString& out, bool quiet)
+#include "kernel/HmDieselHook.h"
+
+bool EvaluateDieselText(CHmDocument* document, const CHmString& in, CHmString& out, bool quiet)
 {
     CHmDIESELParser parser(document, quiet);
     out = parser.EvaluateDiesel(in);
     return parser.Succeeded();
+}
+
+void RegisterHmDieselEvaluator()
+{
+    SetHmDieselEvaluator([](CHmDocument* document, const CHmString& text, CHmString& result) {
+        EvaluateDieselText(document, text, result, true);
+        return true;
+    });
 }

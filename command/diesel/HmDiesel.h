@@ -13,4 +13,8 @@ class CHmDocument;
 // whether the evaluation ended without a failure marker. quiet false echoes
 // input and result on the command line when MENUECHO has bit 8 (the
 // menu-macro parser's form).
-bool HmEvaluateDiesel(CHmDocument* document, const CHmString& in, CHmString& out, bool quiet);
+bool EvaluateDieselText(CHmDocument* document, const CHmString& in, CHmString& out, bool quiet);
+
+// Installs the evaluator as the kernel's DIESEL hook (quiet; a result with a
+// failure marker is still an answer). Start-up calls it once.
+void RegisterHmDieselEvaluator();

@@ -8,6 +8,7 @@
 
 #include "drawing/OdRxDictionary.h"
 #include "drawing/OdSysVarDictionary.h"
+#include "kernel/HmDieselHook.h"
 
 #include <gtest/gtest.h>
 
@@ -226,10 +227,26 @@ TEST(DieselEvaluator, NothingPassesTheLengthLimit)
 TEST(DieselEvaluator, HookFunctionReportsSuccess)
 {
     CHmString out;
-    EXPECT_TRUE(HmEvaluateDiesel(nullptr, CHmString("$(+,2,2) items"), out, true));
+    EXPECT_TRUE(EvaluateDieselText(nullptr, CHmString("$(+,2,2) items"), out, true));
     EXPECT_EQ(out, "4 items");
-    EXPECT_FALSE(HmEvaluateDiesel(nullptr, CHmString("$(+,2,2) $(nope)"), out, true));
+    EXPECT_FALSE(EvaluateDieselText(nullptr, CHmString("$(+,2,2) $(nope)"), out, true));
     EXPECT_EQ(out, "4  $(NOPE)?? ");
+}
+
+// The kernel's hook is how LISP's menucmd and other lower layers reach DIESEL;
+// a failure marker is still an answer there.
+TEST(DieselEvaluator, KernelHookAnswersOnceRegistered)
+{
+    SetHmDieselEvaluator(nullptr);
+    CHmString out("untouched");
+    EXPECT_FALSE(::HmEvaluateDiesel(nullptr, CHmString("$(+,1,2)"), out));
+    EXPECT_EQ(out, "untouched");
+    RegisterHmDieselEvaluator();
+    EXPECT_TRUE(::HmEvaluateDiesel(nullptr, CHmString("$(+,1,2)"), out));
+    EXPECT_EQ(out, "3");
+    EXPECT_TRUE(::HmEvaluateDiesel(nullptr, CHmString("$(nope)"), out));
+    EXPECT_EQ(out, " $(NOPE)?? ");
+    SetHmDieselEvaluator(nullptr);
 }
 
 namespace {
