@@ -1,5 +1,7 @@
 #include "render/CHmObjectSnap.h"
 
+#include "render/CHmPrimitiveTests.h"
+
 #include "drawing/OdDbCurvePath.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdError.h"
@@ -16,7 +18,16 @@ struct Candidate
 {
     OdDbObjectId id;
     OdDbEntityPtr entity;
+    bool touched = false; // the pick lies within the aperture of what is drawn
 };
+
+// Modes whose point may lie away from the pick: the pick names the object
+// (a circle's rim for its centre, a line for the foot of a perpendicular).
+bool snapsFromAfar(int mode)
+{
+    return mode == CHmObjectSnap::kCenter || mode == CHmObjectSnap::kInsertion
+        || mode == CHmObjectSnap::kPerpendicular || mode == CHmObjectSnap::kTangent;
+}
 
 double planeDistance(const OdGePoint3d& a, const OdGePoint3d& b)
 {
@@ -31,9 +42,13 @@ struct Best
     double aperture = 0.0;
     OdGePoint3d pick;
 
-    void Offer(const OdGePoint3d& point, int mode, const OdDbObjectId& id, const OdDbObjectId& other = {})
+    void Offer(const OdGePoint3d& point, int mode, const OdDbObjectId& id, const OdDbObjectId& other = {},
+               bool fromAfar = false)
     {
-        const double d = planeDistance(point, pick);
+        double d = planeDistance(point, pick);
+        // A point away from the pick ranks behind every point near it.
+        if (fromAfar)
+            d = std::min(d, aperture);
         if (!(d <= aperture) || d >= distance)
             return;
         distance = d;
@@ -103,6 +118,11 @@ CHmObjectSnap::Result CHmObjectSnap::Find(const CHmDrawingCache& cache, int osmo
         Candidate candidate;
         candidate.id = cache.ItemAt(index).id;
         candidate.entity = OdDbEntity::cast(candidate.id.openObject().get());
+        const CHmDrawingCache::Item& item = cache.ItemAt(index);
+        for (uint32_t p = 0; p < item.primitiveCount && !candidate.touched; ++p)
+            candidate.touched
+                = CHmPrimitiveTests::Distance(cache, cache.PrimitiveAt(item.firstPrimitive + p), OdGePoint2d(pick.x, pick.y))
+                <= aperture;
         if (!candidate.entity.isNull())
             candidates.push_back(candidate);
     }
@@ -121,8 +141,11 @@ CHmObjectSnap::Result CHmObjectSnap::Find(const CHmDrawingCache& cache, int osmo
             } catch (const OdError&) {
                 continue;
             }
+            const bool fromAfar = snapsFromAfar(mode);
+            if (fromAfar && !candidate.touched)
+                continue;
             for (const OdGePoint3d& p : points)
-                best.Offer(p, mode, candidate.id);
+                best.Offer(p, mode, candidate.id, OdDbObjectId(), fromAfar);
         }
         if (osmode & ModeBit(kExtension)) {
             OdDbCurvePath path;
