@@ -283,11 +283,14 @@ bool CHmSelectionSetImplPrivate::SelectByCrossingPolygon(const OdArray<OdGePoint
         cache->Query(box, candidates);
         for (uint32_t index : candidates) {
             const CHmDrawingCache::Item& item = cache->ItemAt(index);
-            const bool hit = anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive&,
+            const bool hit = anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive& primitive,
                                                                  const std::vector<OdGePoint2d>& outline) {
                 for (const OdGePoint2d& v : outline)
                     if (InsidePolygon(v, polygon))
                         return true;
+                // A text counts as its whole box: an area inside it touches it.
+                if (primitive.kind == CHmDrawingCache::kText && InsidePolygon(polygon.front(), outline))
+                    return true;
                 return Crosses(outline, polygon, true);
             });
             if (hit)
