@@ -21,6 +21,9 @@ struct Candidate
     bool touched = false; // the pick lies within the aperture of what is drawn
 };
 
+// How many apertures away an object's extension is still looked for.
+constexpr double kExtensionReach = 40.0;
+
 // Modes whose point may lie away from the pick: the pick names the object
 // (a circle's rim for its centre, a line for the foot of a perpendicular).
 bool snapsFromAfar(int mode)
@@ -147,15 +150,25 @@ CHmObjectSnap::Result CHmObjectSnap::Find(const CHmDrawingCache& cache, int osmo
             for (const OdGePoint3d& p : points)
                 best.Offer(p, mode, candidate.id, OdDbObjectId(), fromAfar);
         }
-        if (osmode & ModeBit(kExtension)) {
+    }
+    if (osmode & ModeBit(kExtension)) {
+        // Extensions reach from objects further off than the aperture.
+        const double reach = aperture * kExtensionReach;
+        const CHmBox wide = CHmBox::Around(OdGePoint2d(pick.x - reach, pick.y - reach),
+                                           OdGePoint2d(pick.x + reach, pick.y + reach));
+        std::vector<uint32_t> near;
+        cache.Query(wide, near);
+        for (uint32_t index : near) {
+            const OdDbObjectId id = cache.ItemAt(index).id;
+            OdDbEntityPtr entity = OdDbEntity::cast(id.openObject().get());
             OdDbCurvePath path;
-            if (candidate.entity->getCurvePath(path) && !path.isEmpty()) {
-                const OdGePoint3d on = path.closestPoint(pick, true);
-                const OdGePoint3d within = path.closestPoint(pick, false);
-                // Only beyond the ends: on the object itself it is "nearest".
-                if (planeDistance(on, within) > aperture * 1e-3)
-                    best.Offer(on, kExtension, candidate.id);
-            }
+            if (entity.isNull() || !entity->getCurvePath(path) || path.isEmpty() || path.isChain())
+                continue;
+            const OdGePoint3d on = path.closestPoint(pick, true);
+            const OdGePoint3d within = path.closestPoint(pick, false);
+            // Only beyond the ends: on the object itself it is "nearest".
+            if (planeDistance(on, within) > aperture)
+                best.Offer(on, kExtension, id);
         }
     }
     const bool intersection = osmode & ModeBit(kIntersection);

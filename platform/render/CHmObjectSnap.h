@@ -10,7 +10,8 @@
 // intersections (apparent ones as seen from above). Of all points within
 // the aperture the nearest wins; "nearest" counts only when no other mode
 // found a point. Extension gives the point on a line's or arc's extension
-// nearest the pick, when the pick lies beyond the object's end.
+// nearest the pick, when the pick lies beyond the object's end (of objects
+// up to forty apertures away).
 
 #include "render/CHmDrawingCache.h"
 
