@@ -16,8 +16,6 @@ CHmSelectionSetImplPrivate* CHmInputContext::SelectEntities()
 
 void CHmInputContext::FinalRelease() {}
 
-CHmInputContextReactor::~CHmInputContextReactor() = default;
-
 CHmInputPointManager::~CHmInputPointManager() = default;
 
 CHmInputPointManagerImpl::CHmInputPointManagerImpl(CHmDocument* document, QObject* parent)

@@ -18,6 +18,7 @@
 #include "render/CHmSelectionSet.h"
 
 #include "drawing/OdGe.h"
+#include "kernel/CHmDocumentParts.h"
 #include "drawing/OdGeMatrix3d.h"
 
 #include <QtCore/QObject>
@@ -40,14 +41,6 @@ public:
     virtual CHmSelectionSetImplPrivate* SelectEntities();
     // The request is over; the context lets go of what it holds.
     virtual void FinalRelease();
-};
-
-// Hears input requests begin and end; the input machinery defines the
-// events it sends (begin and end of each kind of request).
-class CHmInputContextReactor
-{
-public:
-    virtual ~CHmInputContextReactor();
 };
 
 class CHmInputPointManager

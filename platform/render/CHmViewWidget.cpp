@@ -23,6 +23,22 @@ void CHmViewWidget::paintEvent(QPaintEvent*)
     QPainter painter(this);
     m_view.SetDeviceSize(size());
     m_view.Paint(painter); // catches its own errors
+    if (!m_cursorInside)
+        return;
+    // Cross-hairs across the view and a pick box at the cursor.
+    const QColor colour = QColor::fromRgb(m_view.Foreground());
+    painter.setPen(QPen(colour, 0));
+    const QPointF at(std::floor(m_cursor.x()) + 0.5, std::floor(m_cursor.y()) + 0.5);
+    painter.drawLine(QPointF(0, at.y()), QPointF(width(), at.y()));
+    painter.drawLine(QPointF(at.x(), 0), QPointF(at.x(), height()));
+    painter.drawRect(QRectF(at.x() - 4, at.y() - 4, 8, 8));
+}
+
+void CHmViewWidget::leaveEvent(QEvent* event)
+{
+    m_cursorInside = false;
+    update();
+    QWidget::leaveEvent(event);
 }
 
 void CHmViewWidget::resizeEvent(QResizeEvent* event)
@@ -59,6 +75,9 @@ void CHmViewWidget::mousePressEvent(QMouseEvent* event)
 
 void CHmViewWidget::mouseMoveEvent(QMouseEvent* event)
 {
+    m_cursorInside = true;
+    m_cursor = event->position();
+    update();
     if (m_panning) {
         // Whole pixels, so the view moves its picture instead of redrawing.
         const QPointF delta = event->position() - m_panFrom;

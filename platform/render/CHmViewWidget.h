@@ -1,8 +1,9 @@
 #pragma once
 
-// A widget that shows a CHmView: it paints the view at the widget's size,
-// zooms with the wheel about the cursor, pans with the middle button held,
-// and zooms to the extents on a middle-button double click. A document
+// A widget that shows a CHmView: it paints the view at the widget's size
+// with cross-hairs at the cursor, zooms with the wheel about the cursor,
+// pans with the middle button held, and zooms to the extents on a
+// middle-button double click. A document
 // window embeds it as its drawing area and hands its view to the input
 // machinery (hit testing, picking) through View().
 
@@ -35,9 +36,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     CHmView m_view;
     bool m_panning = false;
     QPointF m_panFrom;
+    bool m_cursorInside = false;
+    QPointF m_cursor;
 };
