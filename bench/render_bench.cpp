@@ -19,20 +19,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <unistd.h>
 
 namespace {
-
-long long residentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long long pages = 0;
-    long long resident = 0;
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
 
 double megabytes(long long bytes)
 {
@@ -72,7 +61,7 @@ int main(int argc, char** argv)
     db->readFile(OdString(path));
     std::printf("read %d entities: %.2f s\n", count, timer.nsecsElapsed() / 1e9);
 
-    const long long before = residentBytes();
+    const long long before = BenchResidentBytes();
     timer.restart();
     auto cache = std::make_shared<CHmDrawingCache>(db.get());
     std::printf("display cache and index: %.2f s\n", timer.nsecsElapsed() / 1e9);
@@ -82,7 +71,7 @@ int main(int argc, char** argv)
     view.ZoomExtents();
     view.Image();
     std::printf("first frame (extents): %.1f ms\n", timer.nsecsElapsed() / 1e6);
-    const long long after = residentBytes();
+    const long long after = BenchResidentBytes();
     std::printf("memory added by cache and view: %.1f MB (cache %.1f MB, picture %.1f MB)\n",
                 megabytes(after - before), megabytes(static_cast<long long>(cache->MemoryBytes())),
                 megabytes(static_cast<long long>(view.MemoryBytes())));

@@ -71,6 +71,23 @@ CHmBox boxOf(const std::vector<OdGePoint2d>& points)
     return CHmBox::FromExtents(extents);
 }
 
+// The items near the outline's points that the test takes, in the view's
+// block; nothing for fewer points than needed.
+template <class Accept>
+std::vector<uint32_t> itemsAlong(const CHmDrawingCache* cache, const std::vector<OdGePoint2d>& points, size_t needed,
+                                 Accept accept)
+{
+    std::vector<uint32_t> chosen;
+    if (!cache || points.size() < needed)
+        return chosen;
+    std::vector<uint32_t> candidates;
+    cache->Query(boxOf(points), candidates);
+    for (uint32_t index : candidates)
+        if (accept(cache->ItemAt(index)))
+            chosen.push_back(index);
+    return chosen;
+}
+
 std::mutex& previousLock()
 {
     static std::mutex lock;
@@ -247,27 +264,18 @@ bool CHmSelectionSetImplPrivate::SelectByPolygon(const OdArray<OdGePoint3d>& poi
                                                  const OdResBuf* filter)
 {
     const CHmDrawingCache* cache = CacheOf(view);
-    std::vector<uint32_t> chosen;
     const std::vector<OdGePoint2d> polygon = flatten(points);
-    if (cache && polygon.size() >= 3) {
-        std::vector<uint32_t> candidates;
-        cache->Query(boxOf(polygon), candidates);
-        for (uint32_t index : candidates) {
-            const CHmDrawingCache::Item& item = cache->ItemAt(index);
-            if (!isShown(*cache, item))
-                continue;
-            // Inside: no shown part with a vertex outside or an edge across.
-            const bool outside = anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive&,
-                                                                     const std::vector<OdGePoint2d>& outline) {
-                for (const OdGePoint2d& v : outline)
-                    if (!InsidePolygon(v, polygon))
-                        return true;
-                return Crosses(outline, polygon, true);
-            });
-            if (!outside)
-                chosen.push_back(index);
-        }
-    }
+    const std::vector<uint32_t> chosen = itemsAlong(cache, polygon, 3, [&](const CHmDrawingCache::Item& item) {
+        // Inside: shown, and no shown part with a vertex outside or an edge across.
+        return isShown(*cache, item)
+            && !anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive&,
+                                                    const std::vector<OdGePoint2d>& outline) {
+                   for (const OdGePoint2d& v : outline)
+                       if (!InsidePolygon(v, polygon))
+                           return true;
+                   return Crosses(outline, polygon, true);
+               });
+    });
     return Step(cache, chosen, filter);
 }
 
@@ -275,28 +283,19 @@ bool CHmSelectionSetImplPrivate::SelectByCrossingPolygon(const OdArray<OdGePoint
                                                          const OdResBuf* filter)
 {
     const CHmDrawingCache* cache = CacheOf(view);
-    std::vector<uint32_t> chosen;
     const std::vector<OdGePoint2d> polygon = flatten(points);
-    if (cache && polygon.size() >= 3) {
-        std::vector<uint32_t> candidates;
-        const CHmBox box = boxOf(polygon);
-        cache->Query(box, candidates);
-        for (uint32_t index : candidates) {
-            const CHmDrawingCache::Item& item = cache->ItemAt(index);
-            const bool hit = anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive& primitive,
-                                                                 const std::vector<OdGePoint2d>& outline) {
-                for (const OdGePoint2d& v : outline)
-                    if (InsidePolygon(v, polygon))
-                        return true;
-                // A text counts as its whole box: an area inside it touches it.
-                if (primitive.kind == CHmDrawingCache::kText && InsidePolygon(polygon.front(), outline))
+    const std::vector<uint32_t> chosen = itemsAlong(cache, polygon, 3, [&](const CHmDrawingCache::Item& item) {
+        return anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive& primitive,
+                                                   const std::vector<OdGePoint2d>& outline) {
+            for (const OdGePoint2d& v : outline)
+                if (InsidePolygon(v, polygon))
                     return true;
-                return Crosses(outline, polygon, true);
-            });
-            if (hit)
-                chosen.push_back(index);
-        }
-    }
+            // A text counts as its whole box: an area inside it touches it.
+            if (primitive.kind == CHmDrawingCache::kText && InsidePolygon(polygon.front(), outline))
+                return true;
+            return Crosses(outline, polygon, true);
+        });
+    });
     return Step(cache, chosen, filter);
 }
 
@@ -304,21 +303,13 @@ bool CHmSelectionSetImplPrivate::SelectByFence(const OdArray<OdGePoint3d>& point
                                                const OdResBuf* filter)
 {
     const CHmDrawingCache* cache = CacheOf(view);
-    std::vector<uint32_t> chosen;
     const std::vector<OdGePoint2d> fence = flatten(points);
-    if (cache && fence.size() >= 2) {
-        std::vector<uint32_t> candidates;
-        cache->Query(boxOf(fence), candidates);
-        for (uint32_t index : candidates) {
-            const CHmDrawingCache::Item& item = cache->ItemAt(index);
-            const bool hit = anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive&,
-                                                                 const std::vector<OdGePoint2d>& outline) {
-                return Crosses(outline, fence, false);
-            });
-            if (hit)
-                chosen.push_back(index);
-        }
-    }
+    const std::vector<uint32_t> chosen = itemsAlong(cache, fence, 2, [&](const CHmDrawingCache::Item& item) {
+        return anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive&,
+                                                   const std::vector<OdGePoint2d>& outline) {
+            return Crosses(outline, fence, false);
+        });
+    });
     return Step(cache, chosen, filter);
 }
 

@@ -176,6 +176,49 @@ TEST_F(ViewTest, PanningMovesTheDrawingByWholePixels)
         EXPECT_NEAR(countIn(moved, moved.rect(), colour), countIn(drawn, drawn.rect(), colour), 4);
 }
 
+TEST_F(ViewTest, DashedLineTypesLeaveGapsAlongTheLine)
+{
+    OdDbObjectId dashedId;
+    {
+        OdDbSymbolTablePtr linetypes = d.db->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
+        OdDbLinetypeTableRecordPtr dashed = OdDbLinetypeTableRecord::createObject();
+        dashed->setName(OdString("DASHED4"));
+        OdArray<double> dashes;
+        dashes.push_back(4.0);
+        dashes.push_back(-4.0);
+        dashed->setDashes(dashes);
+        dashedId = linetypes->add(dashed);
+    }
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setStartPoint(OdGePoint3d(-40, -40, 0));
+    line->setEndPoint(OdGePoint3d(40, -40, 0));
+    line->setColorIndex(1);
+    line->setLinetype(dashedId);
+    d.Append(line.get());
+    // Eight pixels of dash, eight of gap: both along the line, neither alone.
+    const QImage image = view->Image();
+    const int red = countIn(image, QRect(device(-35, -40), device(35, -40)), kRed);
+    EXPECT_GT(red, 40);
+    EXPECT_LT(red, 100);
+}
+
+TEST_F(ViewTest, ASheetViewShowsThePaperSpaceAlone)
+{
+    {
+        OdDbBlockTableRecordPtr paper = d.db->getPaperSpaceId().safeOpenObject(OdDb::kForWrite);
+        paper->appendOdDbEntity(RenderTest::NewLine(OdGePoint3d(-40, 45, 0), OdGePoint3d(40, 45, 0), 2));
+    }
+    CHmView sheet(std::make_shared<CHmDrawingCache>(d.db.get(), d.db->getPaperSpaceId()), true);
+    EXPECT_TRUE(sheet.IsSheetView());
+    sheet.SetBackground(Qt::black);
+    sheet.SetDeviceSize(QSize(200, 200));
+    ASSERT_TRUE(sheet.SetView(OdGePoint2d(0, 0), 100.0));
+    const QImage paper = sheet.Image();
+    EXPECT_EQ(paper.pixel(device(0, 45)) & 0xFFFFFF, kYellow & 0xFFFFFF);
+    EXPECT_EQ(paper.pixel(device(0, -30)) & 0xFFFFFF, kBackground & 0xFFFFFF);
+    EXPECT_EQ(view->Image().pixel(device(0, 45)) & 0xFFFFFF, kBackground & 0xFFFFFF);
+}
+
 TEST_F(ViewTest, DeviceAndWorldPointsConvertBothWays)
 {
     const OdGePoint3d world = view->DeviceToWorld(QPointF(150, 30));
