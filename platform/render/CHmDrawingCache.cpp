@@ -167,8 +167,19 @@ void CHmDrawingCache::Detach()
     m_db = nullptr;
 }
 
+void CHmDrawingCache::ReadSpecialIds()
+{
+    if (!m_db)
+        return;
+    // Looked up by name in the tables: once, not for every entity.
+    m_layerZeroId = m_db->getLayerZeroId();
+    m_byLayerId = m_db->getLinetypeByLayerId();
+    m_byBlockId = m_db->getLinetypeByBlockId();
+}
+
 void CHmDrawingCache::Rebuild()
 {
+    ReadSpecialIds();
     m_items.clear();
     m_primitives.clear();
     m_points.clear();
@@ -223,14 +234,16 @@ void CHmDrawingCache::AddEntity(const OdDbEntity& entity, const BuildContext& co
         return;
     OdCmEntityColor colour = entity.entityColor();
     OdUInt32 colourValue = colour.isByBlock() ? context.blockColour : colour.color();
-    uint16_t layer = LayerIndex(entity.layerId());
-    if (context.inBlock && entity.layerId() == m_db->getLayerZeroId())
+    const OdDbObjectId layerId = entity.layerId();
+    uint16_t layer = LayerIndex(layerId);
+    if (context.inBlock && layerId == m_layerZeroId)
         layer = context.blockLayer;
     uint16_t linetype = 0;
-    if (entity.linetypeId() != m_db->getLinetypeByLayerId() && entity.linetypeId() != m_db->getLinetypeByBlockId())
-        linetype = LinetypeIndex(entity.linetypeId());
-    else if (entity.linetypeId() == m_db->getLinetypeByLayerId())
+    const OdDbObjectId linetypeId = entity.linetypeId();
+    if (linetypeId == m_byLayerId)
         linetype = m_layers[layer].linetype;
+    else if (linetypeId != m_byBlockId)
+        linetype = LinetypeIndex(linetypeId);
 
     if (const OdDbAttributeDefinition* definition = dynamic_cast<const OdDbAttributeDefinition*>(&entity)) {
         // Definitions show only where the block itself is drawn as a space.
@@ -541,6 +554,7 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
 
 void CHmDrawingCache::UpdateEntity(const OdDbObjectId& id)
 {
+    ReadSpecialIds();
     auto found = m_itemOf.find(id.stub());
     OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForRead, true).get());
     const bool present = !entity.isNull() && !entity->isErased() && entity->ownerId() == m_blockId;

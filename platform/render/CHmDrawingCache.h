@@ -187,10 +187,14 @@ private:
     uint16_t LinetypeIndex(const OdDbObjectId& linetypeId);
     void ReadLayer(Layer& layer);
     void Compact();
+    void ReadSpecialIds();
     void Changed() { ++m_generation; }
 
     OdDbDatabase* m_db = nullptr;
     OdDbObjectId m_blockId;
+    OdDbObjectId m_layerZeroId;
+    OdDbObjectId m_byLayerId;
+    OdDbObjectId m_byBlockId;
     std::unique_ptr<OdStaticRxObject<Listener>> m_listener;
 
     // mutable: the deferred re-flattening of references runs on first use.
