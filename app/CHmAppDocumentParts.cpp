@@ -1,7 +1,10 @@
 #include "app/CHmAppDocumentParts.h"
 
 #include "app/CHmScriptEngineImpl.h"
+#include "document/CHmDocumentImpl.h"
+#include "drawing/OdDbDatabase.h"
 #include "kernel/CHmDocument.h"
+#include "render/CHmViewDisplayDevice.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -85,12 +88,28 @@ CHmAppDocumentWindow::CHmAppDocumentWindow(CHmDocument& document) : m_document(d
 {
     m_window = new QWidget();
     m_window->setObjectName(QStringLiteral("DocumentWindow"));
-    m_view = new QLabel(m_window);
-    m_view->setObjectName(QStringLiteral("DrawingView"));
-    m_view->setAlignment(Qt::AlignCenter);
+    m_label = new QLabel(m_window);
+    m_label->setObjectName(QStringLiteral("DrawingName"));
+    m_label->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    layout->addWidget(m_label);
+}
+
+void CHmAppDocumentWindow::SetDrawingView(QWidget* view)
+{
+    if (!m_window)
+        return;
+    if (m_drawing && m_drawing != view)
+        m_window->layout()->removeWidget(m_drawing);
+    m_drawing = view;
+    if (view) {
+        view->setParent(m_window);
+        m_window->layout()->addWidget(view);
+        view->show();
+    }
+    if (m_label)
+        m_label->setVisible(!view);
 }
 
 CHmAppDocumentWindow::~CHmAppDocumentWindow()
@@ -101,13 +120,16 @@ CHmAppDocumentWindow::~CHmAppDocumentWindow()
 
 QWidget* CHmAppDocumentWindow::GetDrawingWidget()
 {
-    return m_view.data();
+    if (m_drawing)
+        return m_drawing.data();
+    return m_label.data();
 }
 
 QSize CHmAppDocumentWindow::GetDrawingSize() const
 {
-    if (m_view && m_view->isVisible())
-        return m_view->size();
+    QWidget* drawing = m_drawing ? m_drawing.data() : static_cast<QWidget*>(m_label.data());
+    if (drawing && drawing->isVisible())
+        return drawing->size();
     return m_window ? m_window->size() : QSize();
 }
 
@@ -124,8 +146,8 @@ void CHmAppDocumentWindow::UpdateTitle()
     const QString name = GetDisplayName();
     if (m_window)
         m_window->setWindowTitle(name);
-    if (m_view)
-        m_view->setText(name);
+    if (m_label)
+        m_label->setText(name);
 }
 
 void CHmAppDocumentWindow::DeleteLater()
@@ -158,4 +180,17 @@ std::unique_ptr<CHmScriptEngine> CHmAppDocumentPartsFactory::CreateScriptEngine(
 CHmDocumentWindowPtr CHmAppDocumentPartsFactory::CreateDocumentWindow(CHmDocument& document)
 {
     return CHmDocumentWindowPtr(new CHmAppDocumentWindow(document));
+}
+
+std::unique_ptr<CHmDisplayDevice> CHmAppDocumentPartsFactory::CreateDisplayDevice(CHmDocument& document)
+{
+    OdDbDatabase* db = dynamic_cast<OdDbDatabase*>(document.GetHmDatabase());
+    CHmDocumentImpl* impl = CHmDocumentImpl::From(&document);
+    if (!db || !impl)
+        return nullptr;
+    // The window may go before the device: ask for it by the document each time.
+    return std::make_unique<CHmViewDisplayDevice>(db, [impl](CHmViewWidget* view) {
+        if (auto* window = dynamic_cast<CHmAppDocumentWindow*>(impl->GetHmDocumentWindow()))
+            window->SetDrawingView(view);
+    });
 }

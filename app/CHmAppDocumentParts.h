@@ -79,9 +79,10 @@ private:
     mutable size_t m_recall = 0;
 };
 
-// A document's window: a widget holding the drawing view (for now a label
-// with the drawing's name). It is made without a parent; the main window's
-// reactor puts it into a frame of the multiple-document area.
+// A document's window: a widget holding the drawing view, and a label with
+// the drawing's name while no drawing is shown. It is made without a
+// parent; the main window's reactor puts it into a frame of the
+// multiple-document area.
 class CHmAppDocumentWindow : public CHmDocumentWindow
 {
 public:
@@ -97,11 +98,15 @@ public:
     void DeleteLater() override;
 
     QString GetDisplayName() const;
+    // Shows the view of the attached drawing in place of the label; null
+    // shows the label again. The window does not own the view.
+    void SetDrawingView(QWidget* view);
 
 private:
     CHmDocument& m_document;
     QPointer<QWidget> m_window;
-    QPointer<QLabel> m_view;
+    QPointer<QLabel> m_label;
+    QPointer<QWidget> m_drawing;
 };
 
 class CHmAppDocumentPartsFactory : public CHmDocumentPartsFactory
@@ -111,4 +116,6 @@ public:
     std::unique_ptr<CHmCommandsHistory> CreateCommandsHistory(CHmDocument& document) override;
     std::unique_ptr<CHmScriptEngine> CreateScriptEngine(CHmDocument& document) override;
     CHmDocumentWindowPtr CreateDocumentWindow(CHmDocument& document) override;
+    // The drawing's view, shown in the document's window.
+    std::unique_ptr<CHmDisplayDevice> CreateDisplayDevice(CHmDocument& document) override;
 };

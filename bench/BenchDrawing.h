@@ -9,6 +9,9 @@
 
 #include <QString>
 
+#include <fstream>
+#include <unistd.h>
+
 inline void WriteBenchDrawing(const QString& path, int count, int perRow)
 {
     OdDbDatabasePtr db = oddbCreateDatabase();
@@ -24,4 +27,14 @@ inline void WriteBenchDrawing(const QString& path, int count, int perRow)
         }
     }
     db->writeFile(OdString(path), OdDb::kDxf, OdDb::vAC1027);
+}
+
+// The bytes of the process's memory that are resident now.
+inline long long BenchResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0;
+    long long resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
 }

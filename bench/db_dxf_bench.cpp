@@ -7,6 +7,8 @@
 // The read runs in a new process (this program again, with --read) so that
 // the memory it reports is the drawing's and not the writer's left-overs.
 
+#include "BenchDrawing.h"
+
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLine.h"
@@ -20,20 +22,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
-#include <unistd.h>
 
 namespace {
-
-long long residentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long long pages = 0;
-    long long resident = 0;
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
 
 // An entity of a kind the database keeps by its groups.
 OdDbEntityPtr genericEntity(const char* type, OdDxfGroupList data)
@@ -105,13 +96,13 @@ int write(int count, const QString& path)
 int read(const QString& path)
 {
     const double megabytes = QFileInfo(path).size() / 1e6;
-    const long long before = residentBytes();
+    const long long before = BenchResidentBytes();
     QElapsedTimer timer;
     timer.start();
     OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
     db->readFile(OdString(path));
     const double seconds = timer.elapsed() / 1000.0;
-    const long long held = residentBytes() - before;
+    const long long held = BenchResidentBytes() - before;
     std::printf("read %.1f MB in %.2f s: %.1f MB/s, %llu objects\n", megabytes, seconds, megabytes / seconds,
                 static_cast<unsigned long long>(db->numObjects()));
     std::printf("the loaded drawing holds %.1f MB: %.2f times the file\n", held / 1e6, held / 1e6 / megabytes);

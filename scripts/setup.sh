@@ -10,6 +10,7 @@ packages=(
   libqt6svg6-dev libqt6opengl6-dev libgl-dev
   libgtest-dev googletest
   libpoppler-qt6-dev
+  libboost-dev
   python3 python3-ezdxf
 )
 

@@ -71,12 +71,13 @@ public:
     static OdResult transformedExtents(const OdDbEntity* entity, const OdGeMatrix3d& transform,
                                        OdGeExtents3d& extents, int depth = 0);
 
+    // The placements of the block (one; a grid for multiple inserts).
+    virtual std::vector<OdGeMatrix3d> placements() const;
+
 protected:
     // The section of the reference's data: AcDbBlockReference, or
     // AcDbMInsertBlock for multiple inserts.
     virtual const char* referenceMarker() const { return kMarker; }
-    // The placements of the block (one; a grid for multiple inserts).
-    virtual std::vector<OdGeMatrix3d> placements() const;
     // The extents of the block's content under each placement.
     OdResult contentExtents(OdGeExtents3d& extents, int depth) const;
     // setBlockTransform with the normal on the side of nearNormal.

@@ -19,6 +19,7 @@
 #include <QtGui/QPolygonF>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <string>
 #include <unordered_set>
@@ -171,7 +172,10 @@ void drawCurve(QPainter& painter, const OdGeCurve3d& curve, const ViewMapping& v
 class PainterGeometry : public OdGiConveyorGeometry
 {
 public:
-    PainterGeometry(QPainter& painter, const ViewMapping& view) : m_painter(painter), m_view(view) {}
+    PainterGeometry(QPainter& painter, const std::function<QPointF(const OdGePoint3d&)>& toDevice)
+        : m_painter(painter), m_toDevice(toDevice)
+    {
+    }
 
     void polylineProc(int32_t numPoints, const OdGePoint3d* vertexList, const OdGeVector3d*, const OdGeVector3d*,
                       OdGsMarker) override
@@ -194,44 +198,21 @@ private:
         QPolygonF polygon;
         polygon.reserve(numPoints);
         for (int32_t i = 0; i < numPoints; ++i)
-            polygon << m_view.toDevice(vertexList[i]);
+            polygon << m_toDevice(vertexList[i]);
         return polygon;
     }
 
     QPainter& m_painter;
-    const ViewMapping& m_view;
+    const std::function<QPointF(const OdGePoint3d&)>& m_toDevice;
 };
 
-// One line of text with its baseline starting at origin and running along
-// direction (a unit vector in the drawing). The host draws it when it can
-// (its characters' outlines, control codes replaced); else painter text.
 void drawTextLine(QPainter& painter, const QString& text, const OdGePoint3d& origin, const OdGeVector3d& direction,
                   double height, const ViewMapping& view)
 {
-    // Text far below a pixel is unreadable; far above the picture, pointless.
-    const double pixelHeight = height * view.scale();
-    if (text.isEmpty() || pixelHeight < 1.0 || pixelHeight > 1e5)
-        return;
-    OdGiTextStyle style;
-    style.setTextSize(height);
-    style.setFilled(true);
-    PainterGeometry geometry(painter, view);
-    const std::u16string characters = text.toStdU16String();
-    const OdGeVector3d up(-direction.y, direction.x, 0.0);
-    if (odDbDrawTextThroughHook(&geometry, origin, direction, up, characters.c_str(), int32_t(characters.size()),
-                                false, &style))
-        return;
-    const QPointF start = view.toDevice(origin);
-    const QPointF along = view.toDevice(origin + direction) - start;
-    QFont font = painter.font();
-    // Capital letters are about 0.7 of the font's em.
-    font.setPixelSize(std::max(1, int(std::lround(pixelHeight / 0.7))));
-    painter.save();
-    painter.setFont(font);
-    painter.translate(start);
-    painter.rotate(std::atan2(along.y(), along.x()) * 180.0 / M_PI);
-    painter.drawText(QPointF(0.0, 0.0), text);
-    painter.restore();
+    const std::function<QPointF(const OdGePoint3d&)> toDevice = [&view](const OdGePoint3d& p) {
+        return view.toDevice(p);
+    };
+    odDbDrawTextLine(painter, text, origin, direction, height, view.scale(), toDevice);
 }
 
 void drawText(QPainter& painter, const OdDbText& text, const ViewMapping& view)
@@ -297,6 +278,36 @@ void drawEntity(QPainter& painter, const OdDbEntity& entity, const ViewMapping& 
 }
 
 } // namespace
+
+void odDbDrawTextLine(QPainter& painter, const QString& text, const OdGePoint3d& origin,
+                      const OdGeVector3d& direction, double height, double scale,
+                      const std::function<QPointF(const OdGePoint3d&)>& toDevice)
+{
+    // Text far below a pixel is unreadable; far above the picture, pointless.
+    const double pixelHeight = height * scale;
+    if (text.isEmpty() || !(pixelHeight >= 1.0) || pixelHeight > 1e5)
+        return;
+    OdGiTextStyle style;
+    style.setTextSize(height);
+    style.setFilled(true);
+    PainterGeometry geometry(painter, toDevice);
+    const std::u16string characters = text.toStdU16String();
+    const OdGeVector3d up(-direction.y, direction.x, 0.0);
+    if (odDbDrawTextThroughHook(&geometry, origin, direction, up, characters.c_str(), int32_t(characters.size()),
+                                false, &style))
+        return;
+    const QPointF start = toDevice(origin);
+    const QPointF along = toDevice(origin + direction) - start;
+    QFont font = painter.font();
+    // Capital letters are about 0.7 of the font's em.
+    font.setPixelSize(std::max(1, int(std::lround(pixelHeight / 0.7))));
+    painter.save();
+    painter.setFont(font);
+    painter.translate(start);
+    painter.rotate(std::atan2(along.y(), along.x()) * 180.0 / M_PI);
+    painter.drawText(QPointF(0.0, 0.0), text);
+    painter.restore();
+}
 
 namespace {
 

@@ -27,8 +27,11 @@
 #include "drawing/OdGe.h"
 #include "drawing/OdGeExtents3d.h"
 
+#include <QtCore/QPointF>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
+
+#include <functional>
 
 class OdDbDatabase;
 class QPainter;
@@ -57,3 +60,13 @@ QImage odDbRenderToImage(OdDbDatabase* db, const OdGePoint2d& viewCenter, double
 // the drawing lies on, for the contrast of colour 7.
 void odDbRenderToPainter(OdDbDatabase* db, const OdGeExtents3d& viewArea, QPainter& painter,
                          const QColor& background, const OdDbObjectId& blockId = OdDbObjectId());
+
+// Draws one line of text whose baseline starts at origin and runs along
+// direction (a unit vector in the drawing), height drawing units high, where
+// scale is device pixels per drawing unit and toDevice maps drawing points
+// onto the painter's device. The drawing-root hook draws it when it can (the
+// characters' outlines, control codes replaced); else painter text. Texts
+// under a pixel high are left out.
+void odDbDrawTextLine(QPainter& painter, const QString& text, const OdGePoint3d& origin,
+                      const OdGeVector3d& direction, double height, double scale,
+                      const std::function<QPointF(const OdGePoint3d&)>& toDevice);

@@ -21,6 +21,7 @@
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
+#include "render/CHmViewWidget.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -141,6 +142,27 @@ TEST_F(DocumentWiring, ANewDrawingIsADocumentOfTheProgramWithItsWindowAndCurrent
     ASSERT_NE(document->GetWidget(), nullptr);
     EXPECT_TRUE(shown->isAncestorOf(document->GetWidget()));
     EXPECT_TRUE(document->GetDocumentWindowWidget()->isEnabled());
+}
+
+TEST_F(DocumentWiring, TheDrawingIsDrawnInItsWindowAndFollowsChanges)
+{
+    CHmDocument* document = NewDrawing();
+    ASSERT_NE(document, nullptr);
+    auto* view = qobject_cast<CHmViewWidget*>(document->GetWidget());
+    ASSERT_NE(view, nullptr) << "the document window shows the drawing's view";
+    EXPECT_TRUE(FrameOf(document)->isAncestorOf(view));
+
+    DrawLine(document);
+    ASSERT_TRUE(view->View().ZoomExtents());
+    view->View().SetDeviceSize(QSize(120, 120));
+    const QImage image = view->View().Image();
+    int drawn = 0;
+    const QRgb background = view->View().Background().rgb();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += image.pixel(x, y) != background;
+    // The line from (0, 0) to (10, 20) fills the height of the view.
+    EXPECT_GT(drawn, 100);
 }
 
 TEST_F(DocumentWiring, ADxfFileOpensThroughDocInitAndADwgOneLeavesNothing)

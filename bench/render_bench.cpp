@@ -1,0 +1,118 @@
+// Opens a generated drawing of a million lines into an offscreen view and
+// times a fixed path of zooms and pans through it.
+//
+//   render_bench [entities] [width] [height]
+//
+// Prints the time to read the drawing and to build its display cache, the
+// memory the cache and the view add, and frames per second for the zoom
+// frames, the pan frames and the whole path.
+
+#include "BenchDrawing.h"
+
+#include "render/CHmDrawingCache.h"
+#include "render/CHmView.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+double megabytes(long long bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+struct Timing
+{
+    int frames = 0;
+    qint64 nanoseconds = 0;
+
+    double Fps() const { return nanoseconds > 0 ? frames * 1e9 / double(nanoseconds) : 0.0; }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int width = argc > 2 ? std::atoi(argv[2]) : 1280;
+    const int height = argc > 3 ? std::atoi(argv[3]) : 800;
+    if (count < 1 || width < 1 || height < 1) {
+        std::fprintf(stderr, "usage: render_bench [entities] [width] [height]\n");
+        return 2;
+    }
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bench.dxf"));
+    WriteBenchDrawing(path, count, 1000);
+
+    QElapsedTimer timer;
+    timer.start();
+    OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
+    db->readFile(OdString(path));
+    std::printf("read %d entities: %.2f s\n", count, timer.nsecsElapsed() / 1e9);
+
+    const long long before = BenchResidentBytes();
+    timer.restart();
+    auto cache = std::make_shared<CHmDrawingCache>(db.get());
+    std::printf("display cache and index: %.2f s\n", timer.nsecsElapsed() / 1e9);
+    CHmView view(cache);
+    view.SetDeviceSize(QSize(width, height));
+    timer.restart();
+    view.ZoomExtents();
+    view.Image();
+    std::printf("first frame (extents): %.1f ms\n", timer.nsecsElapsed() / 1e6);
+    const long long after = BenchResidentBytes();
+    std::printf("memory added by cache and view: %.1f MB (cache %.1f MB, picture %.1f MB)\n",
+                megabytes(after - before), megabytes(static_cast<long long>(cache->MemoryBytes())),
+                megabytes(static_cast<long long>(view.MemoryBytes())));
+
+    // The path: zoom in by steps about points of the drawing, pan around at
+    // each depth, zoom back out.
+    OdGeExtents2d extents;
+    view.Extents(extents);
+    const OdGePoint2d middle((extents.minPoint().x + extents.maxPoint().x) / 2.0,
+                             (extents.minPoint().y + extents.maxPoint().y) / 2.0);
+    Timing zooms;
+    Timing pans;
+    auto frame = [&](Timing& timing) {
+        QElapsedTimer clock;
+        clock.start();
+        view.Image();
+        timing.nanoseconds += clock.nsecsElapsed();
+        ++timing.frames;
+    };
+    for (int round = 0; round < 3; ++round) {
+        view.ZoomExtents();
+        frame(zooms);
+        for (int step = 0; step < 8; ++step) {
+            const OdGePoint2d about(middle.x + (extents.maxPoint().x - middle.x) * 0.3 * (step % 3 - 1),
+                                    middle.y + (extents.maxPoint().y - middle.y) * 0.2 * (step % 2));
+            view.Zoom(1.6, about);
+            frame(zooms);
+            for (int pan = 0; pan < 10; ++pan) {
+                view.PanPixels(pan < 5 ? 23 : -17, pan % 2 ? 11 : -9);
+                frame(pans);
+            }
+        }
+        for (int step = 0; step < 8; ++step) {
+            view.Zoom(1.0 / 1.6);
+            frame(zooms);
+        }
+    }
+    Timing all;
+    all.frames = zooms.frames + pans.frames;
+    all.nanoseconds = zooms.nanoseconds + pans.nanoseconds;
+    std::printf("view %dx%d: zoom frames %d at %.1f fps, pan frames %d at %.1f fps, all %.1f fps\n", width, height,
+                zooms.frames, zooms.Fps(), pans.frames, pans.Fps(), all.Fps());
+    return 0;
+}

@@ -1,0 +1,216 @@
+#pragma once
+
+// The display geometry of one block of a drawing (model space, a layout's
+// paper space), cached per entity, with a spatial index over it. Views paint
+// from it; picking, selection and object snap take their candidates from it.
+//
+// Each top-level entity becomes an item: its bounds and a run of primitives
+// (polylines, points, text lines) in world coordinates of the block, with
+// the colour, layer and line type each primitive is drawn in. Block
+// references and dimensions are flattened into their blocks' primitives
+// under the reference's transform (nested up to a fixed depth); "by block"
+// colours and layer "0" inherit from the reference. Curves are sampled into
+// polylines once; hatches, images, solids, traces and faces are outlines.
+// Unbounded lines (rays, construction lines) are not cached.
+//
+// The cache listens to the database and keeps itself current: appended,
+// modified, erased and unerased entities, appends undone and redone, layer
+// changes, and changes inside block definitions (which re-flatten every
+// reference). Generation() grows with every change a view must redraw for.
+
+#include "drawing/OdCmColor.h"
+#include "drawing/OdDbDatabaseReactor.h"
+#include "drawing/OdDbEntityGeometry.h"
+#include "drawing/OdDbObjectId.h"
+#include "drawing/OdGe.h"
+#include "drawing/OdGeExtents2d.h"
+#include "drawing/OdRxObjectImpl.h"
+
+#include <QString>
+#include <QtGui/QRgb>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class OdDbEntity;
+class OdDbObject;
+class OdGeMatrix3d;
+class CHmSpatialIndex;
+
+// An axis-parallel box in world units; floats rounded outwards.
+struct CHmBox
+{
+    float minX = 0.0f;
+    float minY = 0.0f;
+    float maxX = -1.0f;
+    float maxY = -1.0f;
+
+    bool IsValid() const { return minX <= maxX && minY <= maxY; }
+    bool Intersects(const CHmBox& other) const
+    {
+        return minX <= other.maxX && other.minX <= maxX && minY <= other.maxY && other.minY <= maxY;
+    }
+    bool Contains(const CHmBox& other) const
+    {
+        return minX <= other.minX && other.maxX <= maxX && minY <= other.minY && other.maxY <= maxY;
+    }
+    static CHmBox FromExtents(const OdGeExtents2d& extents);
+    static CHmBox Around(const OdGePoint2d& a, const OdGePoint2d& b);
+};
+
+class CHmDrawingCache
+{
+public:
+    enum PrimitiveKind : uint8_t { kPolyline, kClosedPolyline, kPoint, kText };
+
+    // first and count index the point pool (a point: one; a polyline: its
+    // vertices); a text line indexes the text pool with first.
+    struct Primitive
+    {
+        uint32_t first = 0;
+        uint32_t count = 0;
+        OdUInt32 colour = 0;    // OdCmEntityColor value, "by block" already inherited
+        uint16_t layer = 0;     // index into the layer table of the cache
+        uint16_t linetype = 0;  // index into the line-type table; 0 is continuous
+        PrimitiveKind kind = kPolyline;
+    };
+
+    struct TextLine
+    {
+        QString text;
+        OdGePoint2d origin;       // start of the baseline
+        OdGeVector2d direction;   // unit vector along the baseline
+        double height = 0.0;
+        // The corners of the text's box (of the whole paragraph for a
+        // multi-line text), for picking and selection.
+        OdGePoint2d quad[4];
+    };
+
+    struct Item
+    {
+        OdDbObjectId id;
+        CHmBox bounds;
+        uint32_t firstPrimitive = 0;
+        uint32_t primitiveCount = 0;
+        uint16_t layer = 0;     // the entity's own layer
+        bool alive = false;     // in the block, not erased, and has geometry
+        bool compound = false;  // drawn from a block (references, dimensions)
+    };
+
+    struct Layer
+    {
+        OdDbObjectId id;
+        bool off = false;
+        bool frozen = false;
+        OdCmEntityColor colour;
+        uint16_t linetype = 0;
+    };
+
+    // Dash lengths of a line type (positive: dash, negative: gap, 0: dot);
+    // empty for continuous lines.
+    struct Linetype
+    {
+        OdDbObjectId id;
+        std::vector<double> dashes;
+    };
+
+    // blockId null: model space.
+    CHmDrawingCache(OdDbDatabase* db, const OdDbObjectId& blockId = OdDbObjectId());
+    ~CHmDrawingCache();
+    CHmDrawingCache(const CHmDrawingCache&) = delete;
+    CHmDrawingCache& operator=(const CHmDrawingCache&) = delete;
+
+    OdDbDatabase* Database() const { return m_db; }
+    OdDbObjectId BlockId() const { return m_blockId; }
+    uint64_t Generation() const { return m_generation; }
+
+    // Bounds of everything alive; false when nothing is.
+    bool Extents(OdGeExtents2d& extents) const;
+    // Indices of the live items whose bounds meet the box, in no order.
+    void Query(const CHmBox& box, std::vector<uint32_t>& items) const;
+    // Every live item, in the order the entities were added.
+    void AllItems(std::vector<uint32_t>& items) const;
+
+    size_t ItemCount() const { return m_items.size(); }
+    const Item& ItemAt(uint32_t index) const { return m_items[index]; }
+    // -1 when the entity has no item.
+    int64_t IndexOf(const OdDbObjectId& id) const;
+    const Primitive& PrimitiveAt(uint32_t index) const { return m_primitives[index]; }
+    const OdGePoint2d* Points(const Primitive& primitive) const { return m_points.data() + primitive.first; }
+    const TextLine& Text(const Primitive& primitive) const { return m_texts[primitive.first]; }
+    const Layer& LayerAt(uint16_t index) const { return m_layers[index]; }
+    size_t LayerCount() const { return m_layers.size(); }
+    const Linetype& LinetypeAt(uint16_t index) const { return m_linetypes[index]; }
+
+    // The colour a primitive is drawn in on the background (colour 7 and
+    // "by block" at the top level are the foreground: black on light
+    // backgrounds, white on dark ones); false when its layer is off or
+    // frozen.
+    bool Look(const Primitive& primitive, QRgb foreground, QRgb& colour, uint16_t& linetype) const;
+
+    // The bytes the cache holds (pools, items, index), for the benchmarks.
+    size_t MemoryBytes() const;
+
+    // The item of the last live entity added (for "Last"); -1 when none.
+    int64_t LastItem() const;
+
+    // Reads the whole block again (also what the constructor does).
+    void Rebuild();
+    // Brings deferred work up to date (references whose blocks changed).
+    // The queries do it themselves; call it before sharing the cache
+    // between threads, which may then query it at once.
+    void Refresh() const;
+
+private:
+    class Listener;
+    friend class Listener;
+    struct BuildContext;
+
+    void Attach();
+    void Detach();
+    void ObjectChanged(const OdDbObject& object);
+    void UpdateEntity(const OdDbObjectId& id);
+    void Kill(uint32_t index);
+    void BuildItem(Item& item, const OdDbEntity& entity);
+    void AddEntity(const OdDbEntity& entity, const BuildContext& context, Item& item, OdGeExtents2d& bounds);
+    void AddCurves(const OdDbEntity& entity, const BuildContext& context, uint32_t colour, uint16_t layer,
+                   uint16_t linetype, OdGeExtents2d& bounds);
+    void AddText(const QString& text, const OdGePoint3d& origin, const OdGeVector3d& direction, double height,
+                 const OdGePoint3dArray& corners, const BuildContext& context, uint32_t colour, uint16_t layer,
+                 OdGeExtents2d& bounds);
+    void AddBlock(const OdDbObjectId& blockId, const BuildContext& context, Item& item, OdGeExtents2d& bounds);
+    uint32_t BeginPolyline();
+    void EndPolyline(uint32_t first, bool closed, uint32_t colour, uint16_t layer, uint16_t linetype);
+    uint16_t LayerIndex(const OdDbObjectId& layerId);
+    uint16_t LinetypeIndex(const OdDbObjectId& linetypeId);
+    void ReadLayer(Layer& layer);
+    void Compact();
+    void ReadSpecialIds();
+    void Changed() { ++m_generation; }
+
+    OdDbDatabase* m_db = nullptr;
+    OdDbObjectId m_blockId;
+    OdDbObjectId m_layerZeroId;
+    OdDbObjectId m_byLayerId;
+    OdDbObjectId m_byBlockId;
+    std::unique_ptr<OdStaticRxObject<Listener>> m_listener;
+
+    // mutable: the deferred re-flattening of references runs on first use.
+    mutable std::vector<Item> m_items;
+    mutable std::vector<Primitive> m_primitives;
+    mutable std::vector<OdGePoint2d> m_points;
+    mutable std::vector<TextLine> m_texts;
+    std::unordered_map<OdDbStub*, uint32_t> m_itemOf;
+    std::vector<Layer> m_layers;
+    std::unordered_map<OdDbStub*, uint16_t> m_layerOf;
+    std::vector<Linetype> m_linetypes;
+    std::unordered_map<OdDbStub*, uint16_t> m_linetypeOf;
+    std::unique_ptr<CHmSpatialIndex> m_index;
+    mutable bool m_compoundsStale = false;
+    mutable OdGeExtents2d m_extents;
+    mutable uint64_t m_extentsGeneration = 0;
+    size_t m_deadPrimitives = 0;
+    uint64_t m_generation = 1;
+};

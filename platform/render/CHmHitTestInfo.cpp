@@ -1,0 +1,60 @@
+#include "render/CHmHitTestInfo.h"
+
+#include "render/CHmView.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+
+CHmHitTestInfo::~CHmHitTestInfo() = default;
+
+void CHmHitTestInfoImpl::Initialize(CHmView* view, QEvent* event)
+{
+    m_view = view;
+    if (!event)
+        return;
+    m_type = event->type();
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        const QMouseEvent* mouse = static_cast<const QMouseEvent*>(event);
+        m_device = mouse->position();
+        m_buttons = mouse->buttons();
+        m_button = mouse->button();
+        m_modifiers = mouse->modifiers();
+        if (event->type() == QEvent::MouseMove)
+            ++m_moves;
+        break;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const QKeyEvent* key = static_cast<const QKeyEvent*>(event);
+        m_keyText = key->text();
+        m_key = key->key();
+        m_modifiers = key->modifiers();
+        break;
+    }
+    default:
+        break;
+    }
+    if (m_view) {
+        m_inView = m_view->ContainsDevicePoint(m_device);
+        m_world = m_view->DeviceToWorld(m_device);
+    } else {
+        m_inView = false;
+    }
+}
+
+void CHmHitTestInfoImpl::Uninit()
+{
+    m_view = nullptr;
+    m_inView = false;
+    m_buttons = Qt::NoButton;
+    m_button = Qt::NoButton;
+    m_modifiers = Qt::NoModifier;
+    m_keyText.clear();
+    m_key = 0;
+    m_type = QEvent::None;
+    m_cursorDisableCount = 0;
+}

@@ -1,0 +1,230 @@
+#include "render/CHmInputPointManager.h"
+
+#include "render/CHmView.h"
+
+#include "kernel/CHmTracker.h"
+
+#include <algorithm>
+#include <cmath>
+
+CHmInputContext::~CHmInputContext() = default;
+
+CHmSelectionSetImplPrivate* CHmInputContext::SelectEntities()
+{
+    return nullptr;
+}
+
+void CHmInputContext::FinalRelease() {}
+
+CHmInputPointManager::~CHmInputPointManager() = default;
+
+CHmInputPointManagerImpl::CHmInputPointManagerImpl(CHmDocument* document, QObject* parent)
+    : QObject(parent), m_document(document)
+{
+    m_hitTest.SetDocument(document);
+}
+
+CHmInputPointManagerImpl::~CHmInputPointManagerImpl() = default;
+
+void CHmInputPointManagerImpl::SetActiveView(CHmView* view)
+{
+    m_view = view;
+    if (!view) {
+        m_hitTest.Uninit();
+        m_selection.SetSpace(nullptr);
+        return;
+    }
+    m_selection.SetSpace(view->Cache());
+}
+
+void CHmInputPointManagerImpl::SetApertureSize(int pixels)
+{
+    m_aperture = std::clamp(pixels, 1, 50);
+}
+
+std::vector<CHmTracker*> CHmInputPointManagerImpl::Trackers() const
+{
+    std::vector<CHmTracker*> trackers;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Entry& entry : m_trackers)
+            if (entry.eager == (pass == 0))
+                trackers.push_back(entry.tracker);
+    return trackers;
+}
+
+void CHmInputPointManagerImpl::AddTracker(CHmTracker* tracker, bool eager)
+{
+    if (!tracker)
+        return;
+    for (const Entry& entry : m_trackers)
+        if (entry.tracker == tracker)
+            return;
+    m_trackers.push_back(Entry{tracker, eager || tracker->IsEager()});
+}
+
+void CHmInputPointManagerImpl::RemoveTracker(CHmTracker* tracker)
+{
+    m_trackers.erase(std::remove_if(m_trackers.begin(), m_trackers.end(),
+                                    [tracker](const Entry& entry) { return entry.tracker == tracker; }),
+                     m_trackers.end());
+}
+
+void CHmInputPointManagerImpl::UpdateTrackers(QEvent* event)
+{
+    InitializeHitTestInfo(m_view, event);
+    // A snapshot: a tracker may remove itself (or another) while told.
+    for (CHmTracker* tracker : Trackers()) {
+        const bool present = std::any_of(m_trackers.begin(), m_trackers.end(),
+                                         [tracker](const Entry& entry) { return entry.tracker == tracker; });
+        if (present)
+            tracker->Update(m_hitTest);
+    }
+}
+
+void CHmInputPointManagerImpl::InitializeHitTestInfo(CHmView* view, QEvent* event)
+{
+    if (view)
+        m_view = view;
+    m_hitTest.Initialize(view ? view : m_view, event);
+    if (m_hitTest.View() && event
+        && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonRelease))
+        SetPrimaryPoint(m_hitTest.WorldPoint(), false);
+}
+
+void CHmInputPointManagerImpl::SetPrimaryPoint(const OdGePoint3d& point, bool computeSnap)
+{
+    m_primary = point;
+    m_snap = CHmObjectSnap::Result();
+    if (computeSnap)
+        GetOsnapPoint(true);
+}
+
+bool CHmInputPointManagerImpl::GetBasePoint(OdGePoint3d& point) const
+{
+    if (m_hasBase)
+        point = m_base;
+    return m_hasBase;
+}
+
+void CHmInputPointManagerImpl::SetBasePoint(const OdGePoint3d* point)
+{
+    m_hasBase = point != nullptr;
+    if (point)
+        m_base = *point;
+}
+
+OdGePoint3d CHmInputPointManagerImpl::GetRubberLinePoint() const
+{
+    return const_cast<CHmInputPointManagerImpl*>(this)->GetFinalPoint();
+}
+
+CHmObjectSnap::Result CHmInputPointManagerImpl::GetOsnapPoint(bool compute)
+{
+    if (compute) {
+        m_snap = CHmObjectSnap::Result();
+        if (m_osnapEnabled && m_osmode > 0 && m_view && m_view->Cache()) {
+            const double aperture = m_view->DeviceToWorldLength(m_aperture);
+            m_snap = CHmObjectSnap::Find(*m_view->Cache(), m_osmode, m_primary, aperture,
+                                         m_hasBase ? &m_base : nullptr);
+        }
+    }
+    return m_snap;
+}
+
+bool CHmInputPointManagerImpl::GetOtrackPoint(OdGePoint3d& point) const
+{
+    if (!m_otrackEnabled || m_otrackBases.empty() || !m_view)
+        return false;
+    // Tracking lines run horizontally and vertically through the acquired
+    // points; the cursor near one of them lands on it.
+    const double aperture = m_view->DeviceToWorldLength(m_aperture);
+    for (auto it = m_otrackBases.rbegin(); it != m_otrackBases.rend(); ++it) {
+        if (std::abs(m_primary.y - it->y) <= aperture) {
+            point = OdGePoint3d(m_primary.x, it->y, m_primary.z);
+            return true;
+        }
+        if (std::abs(m_primary.x - it->x) <= aperture) {
+            point = OdGePoint3d(it->x, m_primary.y, m_primary.z);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CHmInputPointManagerImpl::AddOtrackBasePoint(const OdGePoint3d& point)
+{
+    // A few acquired points are enough to track from; the oldest goes.
+    if (m_otrackBases.size() >= 7)
+        m_otrackBases.erase(m_otrackBases.begin());
+    m_otrackBases.push_back(point);
+}
+
+bool CHmInputPointManagerImpl::SetWorkingPlane(const OdGePoint3d& origin, const OdGeVector3d& xAxis,
+                                               const OdGeVector3d& yAxis)
+{
+    const OdGeVector3d z = xAxis.crossProduct(yAxis);
+    if (!(xAxis.length() > 0.0) || !(z.length() > 1e-12))
+        return false;
+    m_planeOrigin = origin;
+    m_planeX = xAxis.normal();
+    m_planeY = z.normal().crossProduct(m_planeX);
+    return true;
+}
+
+void CHmInputPointManagerImpl::GetWorkingPlaneSystem(OdGePoint3d& origin, OdGeVector3d& xAxis,
+                                                     OdGeVector3d& yAxis, OdGeVector3d& zAxis) const
+{
+    origin = m_planeOrigin;
+    xAxis = m_planeX;
+    yAxis = m_planeY;
+    zAxis = m_planeX.crossProduct(m_planeY);
+}
+
+OdGeMatrix3d CHmInputPointManagerImpl::WorldToWorkingPlaneMatrix() const
+{
+    // Rows are the plane's axes: a world point becomes plane coordinates.
+    const OdGeVector3d z = m_planeX.crossProduct(m_planeY);
+    const OdGeVector3d axes[3] = {m_planeX, m_planeY, z};
+    OdGeMatrix3d m;
+    for (int row = 0; row < 3; ++row) {
+        m.entry[row][0] = axes[row].x;
+        m.entry[row][1] = axes[row].y;
+        m.entry[row][2] = axes[row].z;
+        m.entry[row][3] = -(axes[row].x * m_planeOrigin.x + axes[row].y * m_planeOrigin.y
+                            + axes[row].z * m_planeOrigin.z);
+    }
+    return m;
+}
+
+void CHmInputPointManagerImpl::AddInputContextReactor(CHmInputContextReactor* reactor)
+{
+    if (reactor && std::find(m_reactors.begin(), m_reactors.end(), reactor) == m_reactors.end())
+        m_reactors.push_back(reactor);
+}
+
+void CHmInputPointManagerImpl::RemoveInputContextReactor(CHmInputContextReactor* reactor)
+{
+    m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), reactor), m_reactors.end());
+}
+
+OdGePoint3d CHmInputPointManagerImpl::GetFinalPoint()
+{
+    if (m_osnapEnabled && m_osmode > 0) {
+        if (!m_snap.found)
+            GetOsnapPoint(true);
+        if (m_snap.found)
+            return m_snap.point;
+    }
+    OdGePoint3d tracked;
+    if (GetOtrackPoint(tracked))
+        return tracked;
+    if (m_orthoEnabled && m_hasBase) {
+        // Held along the working plane's axes from the base point.
+        const OdGeVector3d offset = m_primary - m_base;
+        const double alongX = offset.dotProduct(m_planeX);
+        const double alongY = offset.dotProduct(m_planeY);
+        return std::abs(alongX) >= std::abs(alongY) ? m_base + m_planeX * alongX : m_base + m_planeY * alongY;
+    }
+    return m_primary;
+}

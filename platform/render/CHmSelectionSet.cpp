@@ -1,0 +1,483 @@
+#include "render/CHmSelectionSet.h"
+
+#include "render/CHmPrimitiveTests.h"
+#include "render/CHmView.h"
+
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbEntity.h"
+#include "drawing/OdDbSymbolTableRecord.h"
+#include "drawing/OdError.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <mutex>
+
+using namespace CHmPrimitiveTests;
+
+namespace {
+
+OdGePoint2d flat(const OdGePoint3d& p)
+{
+    return OdGePoint2d(p.x, p.y);
+}
+
+std::vector<OdGePoint2d> flatten(const OdArray<OdGePoint3d>& points)
+{
+    std::vector<OdGePoint2d> result;
+    result.reserve(points.size());
+    for (const OdGePoint3d& p : points)
+        result.push_back(flat(p));
+    return result;
+}
+
+// Whether the item shows at all: some primitive on a layer that is on.
+bool isShown(const CHmDrawingCache& cache, const CHmDrawingCache::Item& item)
+{
+    QRgb colour = 0;
+    uint16_t linetype = 0;
+    for (uint32_t i = 0; i < item.primitiveCount; ++i)
+        if (cache.Look(cache.PrimitiveAt(item.firstPrimitive + i), 0, colour, linetype))
+            return true;
+    return false;
+}
+
+// Calls visit with the outline of each shown primitive of the item until it
+// returns true; true when one did.
+template <class Visit>
+bool anyShownPrimitive(const CHmDrawingCache& cache, const CHmDrawingCache::Item& item, Visit visit)
+{
+    std::vector<OdGePoint2d> outline;
+    QRgb colour = 0;
+    uint16_t linetype = 0;
+    for (uint32_t i = 0; i < item.primitiveCount; ++i) {
+        const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(item.firstPrimitive + i);
+        if (!cache.Look(primitive, 0, colour, linetype))
+            continue;
+        Outline(cache, primitive, outline);
+        if (visit(primitive, outline))
+            return true;
+    }
+    return false;
+}
+
+CHmBox boxOf(const std::vector<OdGePoint2d>& points)
+{
+    OdGeExtents2d extents;
+    for (const OdGePoint2d& p : points)
+        extents.addPoint(p);
+    return CHmBox::FromExtents(extents);
+}
+
+// The items near the outline's points that the test takes, in the view's
+// block; nothing for fewer points than needed.
+template <class Accept>
+std::vector<uint32_t> itemsAlong(const CHmDrawingCache* cache, const std::vector<OdGePoint2d>& points, size_t needed,
+                                 Accept accept)
+{
+    std::vector<uint32_t> chosen;
+    if (!cache || points.size() < needed)
+        return chosen;
+    std::vector<uint32_t> candidates;
+    cache->Query(boxOf(points), candidates);
+    for (uint32_t index : candidates)
+        if (accept(cache->ItemAt(index)))
+            chosen.push_back(index);
+    return chosen;
+}
+
+std::mutex& previousLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<const OdDbDatabase*, OdDbObjectIdArray>& previousSets()
+{
+    static std::map<const OdDbDatabase*, OdDbObjectIdArray> sets;
+    return sets;
+}
+
+} // namespace
+
+CHmSelectionSetImplPrivate::CHmSelectionSetImplPrivate(std::shared_ptr<CHmDrawingCache> space)
+    : m_space(std::move(space))
+{
+}
+
+const CHmDrawingCache* CHmSelectionSetImplPrivate::CacheOf(const CHmView* view) const
+{
+    if (view && view->Cache())
+        return view->Cache().get();
+    return m_space.get();
+}
+
+bool CHmSelectionSetImplPrivate::Passes(const OdDbObjectId& id, const OdResBuf* filter) const
+{
+    if (!filter && m_objectFilters.empty())
+        return true;
+    OdDbEntityPtr entity = OdDbEntity::cast(id.openObject().get());
+    if (entity.isNull())
+        return false;
+    if (filter && !CHmSelectionFilter(filter).Matches(*entity))
+        return false;
+    for (const OdResBufPtr& extra : m_objectFilters)
+        if (!CHmSelectionFilter(extra.get()).Matches(*entity))
+            return false;
+    return true;
+}
+
+void CHmSelectionSetImplPrivate::Take(const OdDbObjectId& id)
+{
+    ++m_found;
+    const bool member = IsMember(id);
+    const bool remove = m_removeMode || (m_toggleMode && member);
+    if (remove) {
+        if (!member)
+            return;
+        m_members.erase(id.stub());
+        m_ids.erase(std::find(m_ids.begin(), m_ids.end(), id));
+        ++m_changed;
+        return;
+    }
+    if (member) {
+        ++m_duplicates;
+        return;
+    }
+    m_members.insert(id.stub());
+    m_ids.push_back(id);
+    ++m_changed;
+}
+
+// Takes the items in order, through the filter; true when any was found.
+bool CHmSelectionSetImplPrivate::Step(const CHmDrawingCache* cache, const std::vector<uint32_t>& items,
+                                      const OdResBuf* filter)
+{
+    m_found = 0;
+    m_changed = 0;
+    m_duplicates = 0;
+    if (!cache)
+        return false;
+    // A filter is parsed once per step rather than per object.
+    std::unique_ptr<CHmSelectionFilter> parsed;
+    if (filter)
+        parsed = std::make_unique<CHmSelectionFilter>(filter);
+    std::vector<uint32_t> sorted(items);
+    std::sort(sorted.begin(), sorted.end());
+    for (uint32_t index : sorted) {
+        const OdDbObjectId id = cache->ItemAt(index).id;
+        if (parsed || !m_objectFilters.empty()) {
+            OdDbEntityPtr entity = OdDbEntity::cast(id.openObject().get());
+            if (entity.isNull() || (parsed && !parsed->Matches(*entity)))
+                continue;
+            bool passes = true;
+            for (const OdResBufPtr& extra : m_objectFilters)
+                passes = passes && CHmSelectionFilter(extra.get()).Matches(*entity);
+            if (!passes)
+                continue;
+        }
+        Take(id);
+    }
+    return m_found > 0;
+}
+
+bool CHmSelectionSetImplPrivate::SelectByPoint(const OdGePoint3d& point, double aperture, const CHmView* view,
+                                               const OdResBuf* filter, bool nearestOnly)
+{
+    const CHmDrawingCache* cache = CacheOf(view);
+    if (!cache || !std::isfinite(aperture) || aperture < 0.0)
+        return Step(nullptr, {}, nullptr);
+    const OdGePoint2d p = flat(point);
+    const CHmBox box = CHmBox::Around(OdGePoint2d(p.x - aperture, p.y - aperture),
+                                      OdGePoint2d(p.x + aperture, p.y + aperture));
+    std::vector<uint32_t> candidates;
+    cache->Query(box, candidates);
+    // Nearest first; among equals the one drawn last (on top).
+    std::vector<std::pair<double, uint32_t>> hits;
+    for (uint32_t index : candidates) {
+        const CHmDrawingCache::Item& item = cache->ItemAt(index);
+        double best = std::numeric_limits<double>::infinity();
+        anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive& primitive,
+                                            const std::vector<OdGePoint2d>&) {
+            best = std::min(best, Distance(*cache, primitive, p));
+            return false;
+        });
+        if (best <= aperture)
+            hits.emplace_back(best, index);
+    }
+    std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
+        return a.first < b.first || (a.first == b.first && a.second > b.second);
+    });
+    std::vector<uint32_t> chosen;
+    for (const auto& hit : hits) {
+        if (nearestOnly && !Passes(cache->ItemAt(hit.second).id, filter))
+            continue;
+        chosen.push_back(hit.second);
+        if (nearestOnly)
+            break;
+    }
+    return Step(cache, chosen, nearestOnly ? nullptr : filter);
+}
+
+bool CHmSelectionSetImplPrivate::SelectByBox(const OdGePoint3d& first, const OdGePoint3d& second,
+                                             const CHmView* view, const OdResBuf* filter)
+{
+    if (first.x <= second.x)
+        return SelectByWindow(first, second, view, filter);
+    return SelectByCrossingWindow(first, second, view, filter);
+}
+
+bool CHmSelectionSetImplPrivate::SelectByWindow(const OdGePoint3d& first, const OdGePoint3d& second,
+                                                const CHmView* view, const OdResBuf* filter)
+{
+    const CHmDrawingCache* cache = CacheOf(view);
+    std::vector<uint32_t> chosen;
+    if (cache) {
+        const CHmBox box = CHmBox::Around(flat(first), flat(second));
+        std::vector<uint32_t> candidates;
+        cache->Query(box, candidates);
+        for (uint32_t index : candidates) {
+            const CHmDrawingCache::Item& item = cache->ItemAt(index);
+            if (box.Contains(item.bounds) && isShown(*cache, item))
+                chosen.push_back(index);
+        }
+    }
+    return Step(cache, chosen, filter);
+}
+
+bool CHmSelectionSetImplPrivate::SelectByCrossingWindow(const OdGePoint3d& first, const OdGePoint3d& second,
+                                                        const CHmView* view, const OdResBuf* filter)
+{
+    const OdGePoint2d a = flat(first);
+    const OdGePoint2d b = flat(second);
+    OdArray<OdGePoint3d> corners;
+    corners.push_back(OdGePoint3d(a.x, a.y, 0.0));
+    corners.push_back(OdGePoint3d(b.x, a.y, 0.0));
+    corners.push_back(OdGePoint3d(b.x, b.y, 0.0));
+    corners.push_back(OdGePoint3d(a.x, b.y, 0.0));
+    return SelectByCrossingPolygon(corners, view, filter);
+}
+
+bool CHmSelectionSetImplPrivate::SelectByPolygon(const OdArray<OdGePoint3d>& points, const CHmView* view,
+                                                 const OdResBuf* filter)
+{
+    const CHmDrawingCache* cache = CacheOf(view);
+    const std::vector<OdGePoint2d> polygon = flatten(points);
+    const std::vector<uint32_t> chosen = itemsAlong(cache, polygon, 3, [&](const CHmDrawingCache::Item& item) {
+        // Inside: shown, and no shown part with a vertex outside or an edge across.
+        return isShown(*cache, item)
+            && !anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive&,
+                                                    const std::vector<OdGePoint2d>& outline) {
+                   for (const OdGePoint2d& v : outline)
+                       if (!InsidePolygon(v, polygon))
+                           return true;
+                   return Crosses(outline, polygon, true);
+               });
+    });
+    return Step(cache, chosen, filter);
+}
+
+bool CHmSelectionSetImplPrivate::SelectByCrossingPolygon(const OdArray<OdGePoint3d>& points, const CHmView* view,
+                                                         const OdResBuf* filter)
+{
+    const CHmDrawingCache* cache = CacheOf(view);
+    const std::vector<OdGePoint2d> polygon = flatten(points);
+    const std::vector<uint32_t> chosen = itemsAlong(cache, polygon, 3, [&](const CHmDrawingCache::Item& item) {
+        return anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive& primitive,
+                                                   const std::vector<OdGePoint2d>& outline) {
+            for (const OdGePoint2d& v : outline)
+                if (InsidePolygon(v, polygon))
+                    return true;
+            // A text counts as its whole box: an area inside it touches it.
+            if (primitive.kind == CHmDrawingCache::kText && InsidePolygon(polygon.front(), outline))
+                return true;
+            return Crosses(outline, polygon, true);
+        });
+    });
+    return Step(cache, chosen, filter);
+}
+
+bool CHmSelectionSetImplPrivate::SelectByFence(const OdArray<OdGePoint3d>& points, const CHmView* view,
+                                               const OdResBuf* filter)
+{
+    const CHmDrawingCache* cache = CacheOf(view);
+    const std::vector<OdGePoint2d> fence = flatten(points);
+    const std::vector<uint32_t> chosen = itemsAlong(cache, fence, 2, [&](const CHmDrawingCache::Item& item) {
+        return anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive&,
+                                                   const std::vector<OdGePoint2d>& outline) {
+            return Crosses(outline, fence, false);
+        });
+    });
+    return Step(cache, chosen, filter);
+}
+
+bool CHmSelectionSetImplPrivate::SelectLast()
+{
+    const CHmDrawingCache* cache = m_space.get();
+    std::vector<uint32_t> chosen;
+    if (cache) {
+        std::vector<uint32_t> all;
+        cache->AllItems(all);
+        for (size_t i = all.size(); i-- > 0;)
+            if (isShown(*cache, cache->ItemAt(all[i]))) {
+                chosen.push_back(all[i]);
+                break;
+            }
+    }
+    return Step(cache, chosen, nullptr);
+}
+
+bool CHmSelectionSetImplPrivate::SelectPrevious(const OdResBuf* filter)
+{
+    const CHmDrawingCache* cache = m_space.get();
+    std::vector<uint32_t> chosen;
+    if (cache)
+        for (const OdDbObjectId& id : Previous(cache->Database())) {
+            const int64_t index = cache->IndexOf(id);
+            if (index >= 0 && cache->ItemAt(uint32_t(index)).alive)
+                chosen.push_back(uint32_t(index));
+        }
+    return Step(cache, chosen, filter);
+}
+
+bool CHmSelectionSetImplPrivate::SelectAll(const OdResBuf* filter)
+{
+    const CHmDrawingCache* cache = m_space.get();
+    std::vector<uint32_t> chosen;
+    if (cache) {
+        std::vector<uint32_t> all;
+        cache->AllItems(all);
+        for (uint32_t index : all) {
+            const CHmDrawingCache::Item& item = cache->ItemAt(index);
+            const CHmDrawingCache::Layer& layer = cache->LayerAt(item.layer);
+            if (layer.frozen)
+                continue;
+            if (layer.off && !(m_removeFlags & kRemoveIncludeOff) && !isShown(*cache, item))
+                continue;
+            chosen.push_back(index);
+        }
+    }
+    return Step(cache, chosen, filter);
+}
+
+bool CHmSelectionSetImplPrivate::SelectGroup(const OdDbObjectId& groupId, const OdResBuf* filter)
+{
+    const CHmDrawingCache* cache = m_space.get();
+    std::vector<uint32_t> chosen;
+    OdDbObjectPtr group = groupId.openObject();
+    if (cache && !group.isNull() && cache->Database()) {
+        // A group lists its members by handle (340) in its stored data.
+        for (const OdDxfGroup& g : group->groups()) {
+            if (g.code() != 340)
+                continue;
+            const OdDbObjectId id = cache->Database()->getOdDbObjectId(OdDbHandle(g.toHandle()));
+            const int64_t index = cache->IndexOf(id);
+            if (index >= 0 && cache->ItemAt(uint32_t(index)).alive)
+                chosen.push_back(uint32_t(index));
+        }
+    }
+    return Step(cache, chosen, filter);
+}
+
+void CHmSelectionSetImplPrivate::SetPrevious(const OdDbDatabase* db, const OdDbObjectIdArray& ids)
+{
+    std::lock_guard<std::mutex> guard(previousLock());
+    previousSets()[db] = ids;
+}
+
+OdDbObjectIdArray CHmSelectionSetImplPrivate::Previous(const OdDbDatabase* db)
+{
+    std::lock_guard<std::mutex> guard(previousLock());
+    auto found = previousSets().find(db);
+    return found == previousSets().end() ? OdDbObjectIdArray() : found->second;
+}
+
+void CHmSelectionSetImplPrivate::ForgetPrevious(const OdDbDatabase* db)
+{
+    std::lock_guard<std::mutex> guard(previousLock());
+    previousSets().erase(db);
+}
+
+OdDbObjectIdArray CHmSelectionSetImplPrivate::GetIdArray() const
+{
+    OdDbObjectIdArray ids;
+    for (const OdDbObjectId& id : m_ids)
+        ids.push_back(id);
+    return ids;
+}
+
+void CHmSelectionSetImplPrivate::SetIdArray(const OdDbObjectIdArray& ids, bool add, bool countStep)
+{
+    if (!add) {
+        m_ids.clear();
+        m_members.clear();
+    }
+    const uint32_t found = m_found;
+    const uint32_t changed = m_changed;
+    const uint32_t duplicates = m_duplicates;
+    m_found = m_changed = m_duplicates = 0;
+    const bool removeMode = m_removeMode;
+    const bool toggleMode = m_toggleMode;
+    m_removeMode = m_toggleMode = false;
+    for (const OdDbObjectId& id : ids)
+        if (!id.isNull())
+            Take(id);
+    m_removeMode = removeMode;
+    m_toggleMode = toggleMode;
+    if (!countStep) {
+        m_found = found;
+        m_changed = changed;
+        m_duplicates = duplicates;
+    }
+}
+
+void CHmSelectionSetImplPrivate::Clear()
+{
+    m_ids.clear();
+    m_members.clear();
+    m_found = m_changed = m_duplicates = 0;
+}
+
+void CHmSelectionSetImplPrivate::Remove(uint32_t flags)
+{
+    if (!(flags & kRemoveLocked))
+        return;
+    std::vector<OdDbObjectId> kept;
+    for (const OdDbObjectId& id : m_ids) {
+        OdDbEntityPtr entity = OdDbEntity::cast(id.openObject().get());
+        OdSmartPtr<OdDbLayerTableRecord> layer;
+        if (!entity.isNull())
+            layer = OdDbLayerTableRecord::cast(entity->layerId().openObject().get());
+        if (!layer.isNull() && layer->isLocked())
+            m_members.erase(id.stub());
+        else
+            kept.push_back(id);
+    }
+    m_ids.swap(kept);
+}
+
+void CHmSelectionSetImplPrivate::AddObjectFilter(const OdResBuf* filter)
+{
+    if (filter)
+        m_objectFilters.push_back(filter->copyChain());
+}
+
+QString CHmSelectionSetImplPrivate::ResultsText() const
+{
+    QString text = QCoreApplication::translate("CHmSelectionSetImplPrivate", "%1 found").arg(m_found);
+    if (m_duplicates > 0)
+        text += QCoreApplication::translate("CHmSelectionSetImplPrivate", " (%1 duplicate)").arg(m_duplicates);
+    if (m_removeMode)
+        text += QCoreApplication::translate("CHmSelectionSetImplPrivate", ", %1 removed").arg(m_changed);
+    if (uint32_t(m_ids.size()) != m_changed || m_removeMode)
+        text += QCoreApplication::translate("CHmSelectionSetImplPrivate", ", %1 total").arg(m_ids.size());
+    return text;
+}
+
+void CHmSelectionSetImplPrivate::PrintResults(const std::function<void(const QString&)>& write) const
+{
+    if (write)
+        write(QLatin1Char('\n') + ResultsText());
+}

@@ -1,0 +1,569 @@
+#include "render/CHmView.h"
+
+#include "drawing/OdDbRenderToImage.h"
+#include "drawing/OdError.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPen>
+#include <QtGui/QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Fields beyond these are not worth showing and make float boxes useless.
+constexpr double kMinField = 1e-6;
+constexpr double kMaxField = 1e15;
+
+// The drawing threads: the picture is cut into this many bands at most.
+int bandCount()
+{
+    static const int count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    return count;
+}
+
+// Writes pixels straight into a 32-bit picture, clipped to a rectangle.
+class Raster
+{
+public:
+    Raster(QImage& image, const QRect& clip)
+        : m_bits(reinterpret_cast<uint32_t*>(image.bits())), m_stride(int(image.bytesPerLine() / 4)),
+          m_left(clip.left()), m_top(clip.top()), m_right(clip.right()), m_bottom(clip.bottom())
+    {
+    }
+
+    void Plot(double x, double y, QRgb colour)
+    {
+        const int ix = int(std::floor(x));
+        const int iy = int(std::floor(y));
+        if (ix >= m_left && ix <= m_right && iy >= m_top && iy <= m_bottom)
+            m_bits[size_t(iy) * m_stride + ix] = colour;
+    }
+
+    void Line(double x0, double y0, double x1, double y1, QRgb colour)
+    {
+        if (!Clip(x0, y0, x1, y1))
+            return;
+        int ix0 = int(std::floor(x0));
+        int iy0 = int(std::floor(y0));
+        const int ix1 = int(std::floor(x1));
+        const int iy1 = int(std::floor(y1));
+        const int dx = std::abs(ix1 - ix0);
+        const int dy = -std::abs(iy1 - iy0);
+        const int sx = ix0 < ix1 ? 1 : -1;
+        const int sy = iy0 < iy1 ? 1 : -1;
+        int error = dx + dy;
+        for (;;) {
+            if (ix0 >= m_left && ix0 <= m_right && iy0 >= m_top && iy0 <= m_bottom)
+                m_bits[size_t(iy0) * m_stride + ix0] = colour;
+            if (ix0 == ix1 && iy0 == iy1)
+                break;
+            const int twice = 2 * error;
+            if (twice >= dy) {
+                error += dy;
+                ix0 += sx;
+            }
+            if (twice <= dx) {
+                error += dx;
+                iy0 += sy;
+            }
+        }
+    }
+
+private:
+    // Liang-Barsky against the clip rectangle's pixel area.
+    bool Clip(double& x0, double& y0, double& x1, double& y1) const
+    {
+        const double left = m_left;
+        const double top = m_top;
+        const double right = m_right + 0.999;
+        const double bottom = m_bottom + 0.999;
+        double t0 = 0.0;
+        double t1 = 1.0;
+        const double dx = x1 - x0;
+        const double dy = y1 - y0;
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0.0) {
+                if (q[i] < 0.0)
+                    return false;
+                continue;
+            }
+            const double t = q[i] / p[i];
+            if (p[i] < 0.0) {
+                if (t > t1)
+                    return false;
+                t0 = std::max(t0, t);
+            } else {
+                if (t < t0)
+                    return false;
+                t1 = std::min(t1, t);
+            }
+        }
+        const double sx = x0;
+        const double sy = y0;
+        x0 = sx + t0 * dx;
+        y0 = sy + t0 * dy;
+        x1 = sx + t1 * dx;
+        y1 = sy + t1 * dy;
+        return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+    }
+
+    uint32_t* m_bits;
+    int m_stride;
+    int m_left;
+    int m_top;
+    int m_right;
+    int m_bottom;
+};
+
+// The world-to-device mapping of one draw, cheap to copy into threads.
+struct Mapping
+{
+    double cx = 0.0;
+    double cy = 0.0;
+    double scale = 1.0;
+    double halfWidth = 0.0;
+    double halfHeight = 0.0;
+
+    double X(double x) const { return (x - cx) * scale + halfWidth; }
+    double Y(double y) const { return halfHeight - (y - cy) * scale; }
+    QPointF Device(const OdGePoint2d& p) const { return QPointF(X(p.x), Y(p.y)); }
+};
+
+// What a band leaves to QPainter: texts, line types, highlighted objects.
+struct Deferred
+{
+    uint32_t primitive;
+    QRgb colour;
+    bool highlighted;
+};
+
+// A dash pattern for QPainter, in pixels, from a line type's dash lengths;
+// empty when the pattern would be under a few pixels (drawn solid then).
+QVector<qreal> dashPattern(const std::vector<double>& dashes, double scale)
+{
+    QVector<qreal> pattern;
+    double total = 0.0;
+    for (double d : dashes)
+        total += std::abs(d);
+    if (total * scale < 4.0)
+        return pattern;
+    bool wantDash = true;
+    for (double d : dashes) {
+        const double pixels = std::max(1.0, std::abs(d) * scale);
+        const bool dash = d >= 0.0;
+        if (dash != wantDash) {
+            if (!pattern.isEmpty()) {
+                pattern.back() += pixels;
+                continue;
+            }
+            pattern << 0.0; // a pattern that opens with a gap
+        }
+        pattern << pixels;
+        wantDash = !wantDash;
+    }
+    if (pattern.size() % 2 == 1)
+        pattern << 1.0;
+    return pattern;
+}
+
+} // namespace
+
+CHmView::CHmView(std::shared_ptr<CHmDrawingCache> cache, bool sheet) : m_cache(std::move(cache)), m_sheet(sheet)
+{
+    if (!ZoomExtents())
+        SetView(OdGePoint2d(0.0, 0.0), 100.0);
+}
+
+CHmView::~CHmView() = default;
+
+bool CHmView::SetDeviceSize(const QSize& size)
+{
+    if (size.width() < 1 || size.height() < 1)
+        return false;
+    if (size == m_size)
+        return true;
+    m_size = size;
+    m_imageScale = 0.0;
+    return true;
+}
+
+void CHmView::SetBackground(const QColor& background)
+{
+    if (background == m_background)
+        return;
+    m_background = background;
+    m_imageScale = 0.0;
+}
+
+QRgb CHmView::Foreground() const
+{
+    return m_background.lightness() > 127 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+}
+
+bool CHmView::Accept(const OdGePoint2d& center, double fieldHeight)
+{
+    if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(fieldHeight))
+        return false;
+    if (fieldHeight < kMinField || fieldHeight > kMaxField)
+        return false;
+    if (std::abs(center.x) > kMaxField || std::abs(center.y) > kMaxField)
+        return false;
+    return true;
+}
+
+bool CHmView::SetView(const OdGePoint2d& center, double fieldHeight)
+{
+    if (!Accept(center, fieldHeight))
+        return false;
+    m_center = center;
+    m_fieldHeight = fieldHeight;
+    return true;
+}
+
+OdGeExtents2d CHmView::VisibleArea() const
+{
+    const double halfWidth = FieldWidth() / 2.0;
+    const double halfHeight = m_fieldHeight / 2.0;
+    return OdGeExtents2d(OdGePoint2d(m_center.x - halfWidth, m_center.y - halfHeight),
+                         OdGePoint2d(m_center.x + halfWidth, m_center.y + halfHeight));
+}
+
+OdGePoint3d CHmView::DeviceToWorld(const QPointF& device) const
+{
+    const double scale = Scale();
+    return OdGePoint3d(m_center.x + (device.x() - m_size.width() / 2.0) / scale,
+                       m_center.y - (device.y() - m_size.height() / 2.0) / scale, 0.0);
+}
+
+QPointF CHmView::WorldToDevice(const OdGePoint3d& world) const
+{
+    const double scale = Scale();
+    return QPointF((world.x - m_center.x) * scale + m_size.width() / 2.0,
+                   m_size.height() / 2.0 - (world.y - m_center.y) * scale);
+}
+
+OdGeMatrix3d CHmView::DeviceMatrix() const
+{
+    const double scale = Scale();
+    OdGeMatrix3d m;
+    m.entry[0][0] = scale;
+    m.entry[0][3] = m_size.width() / 2.0 - m_center.x * scale;
+    m.entry[1][1] = -scale;
+    m.entry[1][3] = m_size.height() / 2.0 + m_center.y * scale;
+    return m;
+}
+
+OdGeMatrix3d CHmView::InverseDeviceMatrix() const
+{
+    return DeviceMatrix().inverse();
+}
+
+bool CHmView::ContainsDevicePoint(const QPointF& device) const
+{
+    return device.x() >= 0.0 && device.y() >= 0.0 && device.x() < m_size.width() && device.y() < m_size.height();
+}
+
+bool CHmView::Zoom(double factor, const OdGePoint2d& about)
+{
+    if (!std::isfinite(factor) || factor <= 0.0 || !std::isfinite(about.x) || !std::isfinite(about.y))
+        return false;
+    const OdGePoint2d center(about.x + (m_center.x - about.x) / factor, about.y + (m_center.y - about.y) / factor);
+    return SetView(center, m_fieldHeight / factor);
+}
+
+bool CHmView::Zoom(double factor)
+{
+    return Zoom(factor, m_center);
+}
+
+bool CHmView::ZoomWindow(const OdGePoint2d& first, const OdGePoint2d& second)
+{
+    const double width = std::abs(second.x - first.x);
+    const double height = std::abs(second.y - first.y);
+    if (!(width > 0.0) && !(height > 0.0))
+        return false;
+    const double aspect = double(m_size.width()) / m_size.height();
+    const OdGePoint2d center((first.x + second.x) / 2.0, (first.y + second.y) / 2.0);
+    return SetView(center, std::max(height, width / aspect));
+}
+
+bool CHmView::Extents(OdGeExtents2d& extents) const
+{
+    return m_cache && m_cache->Extents(extents);
+}
+
+bool CHmView::ZoomExtents()
+{
+    OdGeExtents2d extents;
+    if (!Extents(extents))
+        return false;
+    const double aspect = double(m_size.width()) / m_size.height();
+    double height = std::max(extents.maxPoint().y - extents.minPoint().y,
+                             (extents.maxPoint().x - extents.minPoint().x) / aspect);
+    // A single point, or everything on one spot: show a unit around it.
+    if (!(height > kMinField))
+        height = 1.0;
+    const OdGePoint2d center((extents.minPoint().x + extents.maxPoint().x) / 2.0,
+                             (extents.minPoint().y + extents.maxPoint().y) / 2.0);
+    return SetView(center, height * 1.05);
+}
+
+bool CHmView::Pan(const OdGeVector2d& offset)
+{
+    return SetView(OdGePoint2d(m_center.x - offset.x, m_center.y - offset.y), m_fieldHeight);
+}
+
+bool CHmView::PanPixels(double dx, double dy)
+{
+    if (!std::isfinite(dx) || !std::isfinite(dy))
+        return false;
+    return Pan(OdGeVector2d(dx / Scale(), -dy / Scale()));
+}
+
+void CHmView::SetHighlighted(const OdDbObjectIdArray& ids)
+{
+    m_highlighted.clear();
+    for (const OdDbObjectId& id : ids)
+        m_highlighted.insert(id.stub());
+    m_imageScale = 0.0;
+}
+
+void CHmView::ClearHighlighted()
+{
+    if (m_highlighted.empty())
+        return;
+    m_highlighted.clear();
+    m_imageScale = 0.0;
+}
+
+const QImage& CHmView::Image()
+{
+    Update();
+    return m_image;
+}
+
+void CHmView::Paint(QPainter& painter)
+{
+    try {
+        Update();
+        painter.drawImage(QPointF(0.0, 0.0), m_image);
+    } catch (const std::exception&) {
+        // A drawing that cannot be drawn leaves the background; the next
+        // change draws again.
+        painter.fillRect(QRect(QPoint(0, 0), m_size), m_background);
+    }
+}
+
+size_t CHmView::MemoryBytes() const
+{
+    return size_t(m_image.sizeInBytes());
+}
+
+void CHmView::Update()
+{
+    const double scale = Scale();
+    const uint64_t generation = m_cache ? m_cache->Generation() : 0;
+    const bool sameFrame = m_image.size() == m_size && m_imageScale == scale && m_imageGeneration == generation;
+    if (sameFrame) {
+        const double shiftX = (m_imageCenter.x - m_center.x) * scale;
+        const double shiftY = (m_center.y - m_imageCenter.y) * scale;
+        const double roundX = std::round(shiftX);
+        const double roundY = std::round(shiftY);
+        if (shiftX == 0.0 && shiftY == 0.0)
+            return;
+        if (std::abs(shiftX - roundX) < 1e-3 && std::abs(shiftY - roundY) < 1e-3
+            && std::abs(roundX) < m_size.width() && std::abs(roundY) < m_size.height()) {
+            // Move what was drawn and draw the uncovered strips.
+            const int dx = int(roundX);
+            const int dy = int(roundY);
+            QImage moved(m_size, QImage::Format_ARGB32_Premultiplied);
+            moved.fill(m_background);
+            {
+                QPainter painter(&moved);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.drawImage(QPoint(dx, dy), m_image);
+            }
+            m_image.swap(moved);
+            // The picture's own centre, so that rounding never drifts.
+            m_imageCenter = OdGePoint2d(m_imageCenter.x - dx / scale, m_imageCenter.y + dy / scale);
+            m_lastDrawn = 0;
+            if (dx > 0)
+                Draw(QRect(0, 0, dx, m_size.height()));
+            else if (dx < 0)
+                Draw(QRect(m_size.width() + dx, 0, -dx, m_size.height()));
+            const int left = dx > 0 ? dx : 0;
+            const int width = m_size.width() - std::abs(dx);
+            if (dy > 0)
+                Draw(QRect(left, 0, width, dy));
+            else if (dy < 0)
+                Draw(QRect(left, m_size.height() + dy, width, -dy));
+            return;
+        }
+    }
+    m_image = QImage(m_size, QImage::Format_ARGB32_Premultiplied);
+    m_image.fill(m_background);
+    m_imageCenter = m_center;
+    m_imageScale = scale;
+    m_imageGeneration = generation;
+    m_lastDrawn = 0;
+    Draw(QRect(QPoint(0, 0), m_size));
+}
+
+// Draws the part of the picture in region from the cache: bands of the
+// region in parallel straight into the picture, then what needs QPainter.
+void CHmView::Draw(const QRect& region)
+{
+    if (!m_cache || region.isEmpty() || m_image.isNull())
+        return;
+    const CHmDrawingCache& cache = *m_cache;
+    cache.Refresh(); // before the threads share it
+    Mapping mapping;
+    mapping.scale = m_imageScale;
+    mapping.cx = m_imageCenter.x;
+    mapping.cy = m_imageCenter.y;
+    mapping.halfWidth = m_size.width() / 2.0;
+    mapping.halfHeight = m_size.height() / 2.0;
+    const QRgb foreground = Foreground();
+    const QRgb highlight = m_background.lightness() > 127 ? qRgb(0, 0, 255) : qRgb(255, 255, 0);
+    OdGeExtents2d extents;
+    const bool anything = cache.Extents(extents);
+    if (!anything)
+        return;
+
+    const int bands = std::min(bandCount(), std::max(1, region.height() / 64));
+    std::vector<std::vector<Deferred>> deferred(bands);
+    std::vector<size_t> visited(bands, 0);
+    auto drawBand = [&](int band) {
+        const int top = region.top() + region.height() * band / bands;
+        const int bottom = region.top() + region.height() * (band + 1) / bands;
+        const QRect clip(region.left(), top, region.width(), bottom - top);
+        // The band's world box, one pixel wider for lines that touch it.
+        const OdGePoint2d low((clip.left() - 1 - mapping.halfWidth) / mapping.scale + mapping.cx,
+                              mapping.cy - (clip.bottom() + 2 - mapping.halfHeight) / mapping.scale);
+        const OdGePoint2d high((clip.right() + 2 - mapping.halfWidth) / mapping.scale + mapping.cx,
+                               mapping.cy - (clip.top() - 1 - mapping.halfHeight) / mapping.scale);
+        const CHmBox box = CHmBox::Around(low, high);
+        std::vector<uint32_t> items;
+        // A band that shows everything walks the items rather than the tree.
+        if (box.Contains(CHmBox::FromExtents(extents)))
+            cache.AllItems(items);
+        else
+            cache.Query(box, items);
+        visited[band] = items.size();
+        Raster raster(m_image, clip);
+        const double pixel = 1.0 / mapping.scale;
+        for (uint32_t index : items) {
+            const CHmDrawingCache::Item& item = cache.ItemAt(index);
+            const bool highlighted = !m_highlighted.empty() && m_highlighted.count(item.id.stub()) != 0;
+            const bool tiny = double(item.bounds.maxX) - item.bounds.minX < pixel
+                && double(item.bounds.maxY) - item.bounds.minY < pixel;
+            for (uint32_t p = 0; p < item.primitiveCount; ++p) {
+                const uint32_t primitiveIndex = item.firstPrimitive + p;
+                const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(primitiveIndex);
+                QRgb colour = 0;
+                uint16_t linetype = 0;
+                if (!cache.Look(primitive, foreground, colour, linetype))
+                    continue;
+                if (highlighted)
+                    colour = highlight;
+                if (tiny) {
+                    // Under a pixel: one dot for the whole entity.
+                    raster.Plot(mapping.X((double(item.bounds.minX) + item.bounds.maxX) / 2.0),
+                                mapping.Y((double(item.bounds.minY) + item.bounds.maxY) / 2.0), colour);
+                    break;
+                }
+                if (primitive.kind == CHmDrawingCache::kText || highlighted || linetype != 0) {
+                    deferred[band].push_back(Deferred{primitiveIndex, colour, highlighted});
+                    continue;
+                }
+                const OdGePoint2d* points = cache.Points(primitive);
+                if (primitive.kind == CHmDrawingCache::kPoint) {
+                    raster.Plot(mapping.X(points[0].x), mapping.Y(points[0].y), colour);
+                    continue;
+                }
+                double x0 = mapping.X(points[0].x);
+                double y0 = mapping.Y(points[0].y);
+                if (primitive.count == 1)
+                    raster.Plot(x0, y0, colour);
+                for (uint32_t i = 1; i < primitive.count; ++i) {
+                    const double x1 = mapping.X(points[i].x);
+                    const double y1 = mapping.Y(points[i].y);
+                    raster.Line(x0, y0, x1, y1, colour);
+                    x0 = x1;
+                    y0 = y1;
+                }
+                if (primitive.kind == CHmDrawingCache::kClosedPolyline && primitive.count > 2)
+                    raster.Line(x0, y0, mapping.X(points[0].x), mapping.Y(points[0].y), colour);
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int band = 1; band < bands; ++band)
+        threads.emplace_back(drawBand, band);
+    std::exception_ptr failure;
+    try {
+        drawBand(0);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    for (size_t count : visited)
+        m_lastDrawn += count;
+
+    bool anyDeferred = false;
+    for (const auto& list : deferred)
+        anyDeferred = anyDeferred || !list.empty();
+    if (!anyDeferred)
+        return;
+    QPainter painter(&m_image);
+    painter.setClipRect(region);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const std::function<QPointF(const OdGePoint3d&)> toDevice = [&mapping](const OdGePoint3d& p) {
+        return QPointF(mapping.X(p.x), mapping.Y(p.y));
+    };
+    for (const auto& list : deferred) {
+        for (const Deferred& entry : list) {
+            const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(entry.primitive);
+            QPen pen(QColor::fromRgb(entry.colour), 0);
+            if (primitive.kind == CHmDrawingCache::kText) {
+                painter.setPen(pen);
+                const CHmDrawingCache::TextLine& text = cache.Text(primitive);
+                odDbDrawTextLine(painter, text.text, OdGePoint3d(text.origin.x, text.origin.y, 0.0),
+                                 OdGeVector3d(text.direction.x, text.direction.y, 0.0), text.height, mapping.scale,
+                                 toDevice);
+                continue;
+            }
+            if (entry.highlighted) {
+                pen.setStyle(Qt::DashLine);
+            } else {
+                const QVector<qreal> pattern
+                    = dashPattern(cache.LinetypeAt(primitive.linetype).dashes, mapping.scale);
+                if (!pattern.isEmpty())
+                    pen.setDashPattern(pattern);
+            }
+            painter.setPen(pen);
+            const OdGePoint2d* points = cache.Points(primitive);
+            QPolygonF polygon;
+            polygon.reserve(int(primitive.count) + 1);
+            for (uint32_t i = 0; i < primitive.count; ++i)
+                polygon << mapping.Device(points[i]);
+            if (primitive.kind == CHmDrawingCache::kClosedPolyline)
+                polygon << mapping.Device(points[0]);
+            if (polygon.size() == 1)
+                painter.drawPoint(polygon[0]);
+            else
+                painter.drawPolyline(polygon);
+        }
+    }
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+// A 2-D view of one block of a drawing (model space, or a layout's sheet):
+// the part of the drawing's x-y plane shown on a device of a given size,
+// with the transforms between device pixels and world points, zoom, pan and
+// extents, and the painting of the drawing from its display cache.
+//
+// The view is a plain class: it paints into any QPainter (a widget, an
+// image, a printer) and keeps the last picture it drew. A pan by whole
+// pixels moves that picture and draws only the strips it uncovers; any other
+// change draws the visible part again from the spatial index. Entities
+// smaller than a pixel become one pixel; lines and curves are drawn straight
+// into the picture's memory; texts and line types go through QPainter.
+//
+// Device coordinates: pixels, origin at the top left, y down. World: the
+// drawing's x-y plane, y up; the view's centre is at the device's centre.
+// Changes that would make the view degenerate (a zero, negative or
+// non-finite size, factor or point, or a field beyond the range floats can
+// index) are refused: the operation returns false and the view is unchanged.
+
+#include "render/CHmDrawingCache.h"
+
+#include "drawing/OdGeExtents2d.h"
+#include "drawing/OdGeMatrix3d.h"
+
+#include <QtCore/QPointF>
+#include <QtCore/QSize>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+
+#include <memory>
+#include <unordered_set>
+
+class QPainter;
+
+class CHmView
+{
+public:
+    // A sheet view shows a layout's paper space; a model view model space.
+    explicit CHmView(std::shared_ptr<CHmDrawingCache> cache, bool sheet = false);
+    ~CHmView();
+
+    const std::shared_ptr<CHmDrawingCache>& Cache() const { return m_cache; }
+    OdDbDatabase* Database() const { return m_cache ? m_cache->Database() : nullptr; }
+    bool IsSheetView() const { return m_sheet; }
+
+    // A size below one pixel either way is refused.
+    bool SetDeviceSize(const QSize& size);
+    QSize DeviceSize() const { return m_size; }
+    void SetBackground(const QColor& background);
+    QColor Background() const { return m_background; }
+    // The colour of colour 7: black on light backgrounds, white on dark ones.
+    QRgb Foreground() const;
+
+    // The view by its centre and the height of its field in world units.
+    bool SetView(const OdGePoint2d& center, double fieldHeight);
+    OdGePoint2d Center() const { return m_center; }
+    double FieldHeight() const { return m_fieldHeight; }
+    double FieldWidth() const { return m_fieldHeight * m_size.width() / m_size.height(); }
+    // Device pixels per world unit.
+    double Scale() const { return m_size.height() / m_fieldHeight; }
+    // The world box that the device shows.
+    OdGeExtents2d VisibleArea() const;
+
+    OdGePoint3d DeviceToWorld(const QPointF& device) const;
+    QPointF WorldToDevice(const OdGePoint3d& world) const;
+    // World to device and back as matrices (z unchanged).
+    OdGeMatrix3d DeviceMatrix() const;
+    OdGeMatrix3d InverseDeviceMatrix() const;
+    // The world length of a device length (a pick box, an aperture).
+    double DeviceToWorldLength(double pixels) const { return pixels / Scale(); }
+    // Whether a device position lies in the drawing area.
+    bool ContainsDevicePoint(const QPointF& device) const;
+
+    // Magnifies by factor (above 1 zooms in) keeping the world point about
+    // where it is on the device.
+    bool Zoom(double factor, const OdGePoint2d& about);
+    bool Zoom(double factor);
+    // Shows the box given by two opposite corners, widened to the device's
+    // proportions.
+    bool ZoomWindow(const OdGePoint2d& first, const OdGePoint2d& second);
+    // Shows everything drawn, with a small margin; false (and no change)
+    // when nothing is drawn.
+    bool ZoomExtents();
+    // Moves what is shown by a world vector (the drawing moves with it).
+    bool Pan(const OdGeVector2d& offset);
+    // Moves the drawing on the device by pixels (right and down positive).
+    bool PanPixels(double dx, double dy);
+    // The bounds of everything in the view's block; false when empty.
+    bool Extents(OdGeExtents2d& extents) const;
+
+    // Objects drawn highlighted (dashed), for the selection being made.
+    void SetHighlighted(const OdDbObjectIdArray& ids);
+    void ClearHighlighted();
+
+    // Draws the view onto the painter's device at (0, 0), at the view's
+    // device size. Never throws.
+    void Paint(QPainter& painter);
+    // The picture of the view as it stands, drawn when out of date.
+    const QImage& Image();
+    // The bytes the view holds beyond its cache (the picture).
+    size_t MemoryBytes() const;
+    // How many entities the last full or partial draw visited; for tests and
+    // benchmarks.
+    size_t LastDrawnCount() const { return m_lastDrawn; }
+
+private:
+    bool Accept(const OdGePoint2d& center, double fieldHeight);
+    void Update();
+    void Draw(const QRect& region);
+
+    std::shared_ptr<CHmDrawingCache> m_cache;
+    bool m_sheet = false;
+    QSize m_size = QSize(640, 480);
+    QColor m_background = QColor(33, 40, 48);
+    OdGePoint2d m_center = OdGePoint2d(0.0, 0.0);
+    double m_fieldHeight = 100.0;
+    std::unordered_set<OdDbStub*> m_highlighted;
+
+    // The picture and what it shows.
+    QImage m_image;
+    OdGePoint2d m_imageCenter;
+    double m_imageScale = 0.0;
+    uint64_t m_imageGeneration = 0;
+    size_t m_lastDrawn = 0;
+};

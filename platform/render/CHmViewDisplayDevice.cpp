@@ -1,0 +1,101 @@
+#include "render/CHmViewDisplayDevice.h"
+
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbLayout.h"
+#include "drawing/OdError.h"
+
+#include <algorithm>
+
+CHmViewDisplayDevice::CHmViewDisplayDevice(OdDbDatabase* db, std::function<void(CHmViewWidget*)> show)
+    : m_db(db), m_show(std::move(show))
+{
+}
+
+CHmViewDisplayDevice::~CHmViewDisplayDevice()
+{
+    DestroyLayout();
+}
+
+void CHmViewDisplayDevice::AddDeviceReactor(CHmDeviceReactor* reactor)
+{
+    if (reactor && std::find(m_reactors.begin(), m_reactors.end(), reactor) == m_reactors.end())
+        m_reactors.push_back(reactor);
+}
+
+void CHmViewDisplayDevice::RemoveDeviceReactor(CHmDeviceReactor* reactor)
+{
+    m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), reactor), m_reactors.end());
+}
+
+void CHmViewDisplayDevice::OnSize(const QSize& size)
+{
+    if (m_widget)
+        m_widget->View().SetDeviceSize(size);
+}
+
+void CHmViewDisplayDevice::InitializeLayout(const OdDbObjectId& layoutId)
+{
+    DestroyLayout();
+    if (!m_db)
+        return;
+    // The layout's own block; model space when the layout is unknown.
+    OdDbObjectId blockId = m_db->getModelSpaceId();
+    bool sheet = false;
+    try {
+        OdSmartPtr<OdDbLayout> layout = OdDbLayout::cast(layoutId.openObject().get());
+        if (!layout.isNull() && !layout->getBlockTableRecordId().isNull()) {
+            blockId = layout->getBlockTableRecordId();
+            sheet = blockId != m_db->getModelSpaceId();
+        }
+    } catch (const OdError&) {
+    }
+    auto cache = std::make_shared<CHmDrawingCache>(m_db, blockId);
+    m_widget = new CHmViewWidget(std::move(cache), sheet);
+    m_widget->setObjectName(QStringLiteral("DrawingView"));
+    if (m_show)
+        m_show(m_widget);
+}
+
+void CHmViewDisplayDevice::DestroyLayout()
+{
+    if (!m_widget)
+        return;
+    if (m_show)
+        m_show(nullptr);
+    delete m_widget.data();
+}
+
+void CHmViewDisplayDevice::Update(const QSize& size, bool full)
+{
+    for (CHmDeviceReactor* reactor : std::vector<CHmDeviceReactor*>(m_reactors))
+        reactor->UpdateStarted();
+    if (m_widget) {
+        OnSize(size);
+        if (full && m_regenerate)
+            m_widget->View().Cache()->Refresh();
+        m_widget->update();
+    }
+    for (CHmDeviceReactor* reactor : std::vector<CHmDeviceReactor*>(m_reactors))
+        reactor->UpdateFinished();
+}
+
+void CHmViewDisplayDevice::Invalidate()
+{
+    if (m_widget)
+        m_widget->update();
+}
+
+void CHmViewDisplayDevice::Regen()
+{
+    if (!m_widget)
+        return;
+    m_widget->View().Cache()->Rebuild();
+    m_widget->update();
+}
+
+void CHmViewDisplayDevice::PrepareEmptyExtents()
+{
+    // Nothing drawn yet: a first view round the origin.
+    if (m_widget && !m_widget->View().ZoomExtents())
+        m_widget->View().SetView(OdGePoint2d(0.0, 0.0), 10.0);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// The display device of a document with a drawing attached: the display
+// cache of the current layout's block and the view widget that shows it.
+// The document makes one at every attach (through the parts factory of the
+// application) and drops it at detach; the widget is handed to whoever the
+// device was made for (the document window puts it in its drawing area)
+// and is deleted with the device.
+
+#include "render/CHmViewWidget.h"
+
+#include "kernel/CHmDocumentParts.h"
+
+#include <QtCore/QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class OdDbDatabase;
+
+class CHmViewDisplayDevice : public CHmDisplayDevice
+{
+public:
+    // show receives each new view widget (null when the layout goes).
+    CHmViewDisplayDevice(OdDbDatabase* db, std::function<void(CHmViewWidget*)> show);
+    ~CHmViewDisplayDevice() override;
+
+    CHmViewWidget* GetViewWidget() const { return m_widget.data(); }
+    CHmView* GetView() const { return m_widget ? &m_widget->View() : nullptr; }
+
+    void AddDeviceReactor(CHmDeviceReactor* reactor) override;
+    void RemoveDeviceReactor(CHmDeviceReactor* reactor) override;
+    void OnSize(const QSize& size) override;
+    void InitializeLayout(const OdDbObjectId& layoutId) override;
+    void DestroyLayout() override;
+    void SetRegeneration(bool regenerate) override { m_regenerate = regenerate; }
+    void Update(const QSize& size, bool full) override;
+    void Invalidate() override;
+    void InvalidateAllViewports() override { Invalidate(); }
+    void Regen() override;
+    void Redraw() override { Invalidate(); }
+    void ShrinkMemory() override {}
+    void PrepareEmptyExtents() override;
+    void RegenPdfUnderlays() override {}
+
+private:
+    OdDbDatabase* m_db;
+    std::function<void(CHmViewWidget*)> m_show;
+    QPointer<CHmViewWidget> m_widget;
+    std::vector<CHmDeviceReactor*> m_reactors;
+    bool m_regenerate = true;
+};

@@ -1,0 +1,121 @@
+#include "render/CHmViewWidget.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
+
+#include <cmath>
+#include <exception>
+
+CHmViewWidget::CHmViewWidget(std::shared_ptr<CHmDrawingCache> cache, bool sheet, QWidget* parent)
+    : QWidget(parent), m_view(std::move(cache), sheet)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    m_view.SetDeviceSize(size());
+}
+
+CHmViewWidget::~CHmViewWidget() = default;
+
+void CHmViewWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    m_view.SetDeviceSize(size());
+    m_view.Paint(painter); // catches its own errors
+    if (!m_cursorInside)
+        return;
+    // Cross-hairs across the view and a pick box at the cursor.
+    const QColor colour = QColor::fromRgb(m_view.Foreground());
+    painter.setPen(QPen(colour, 0));
+    const QPointF at(std::floor(m_cursor.x()) + 0.5, std::floor(m_cursor.y()) + 0.5);
+    painter.drawLine(QPointF(0, at.y()), QPointF(width(), at.y()));
+    painter.drawLine(QPointF(at.x(), 0), QPointF(at.x(), height()));
+    painter.drawRect(QRectF(at.x() - 4, at.y() - 4, 8, 8));
+}
+
+void CHmViewWidget::leaveEvent(QEvent* event)
+{
+    m_cursorInside = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void CHmViewWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_view.SetDeviceSize(size());
+}
+
+void CHmViewWidget::wheelEvent(QWheelEvent* event)
+{
+    try {
+        // One notch (120) zooms by a quarter.
+        const double factor = std::pow(1.25, event->angleDelta().y() / 120.0);
+        const OdGePoint3d about = m_view.DeviceToWorld(event->position());
+        if (m_view.Zoom(factor, OdGePoint2d(about.x, about.y))) {
+            update();
+            emit viewChanged();
+        }
+    } catch (const std::exception&) {
+    }
+    event->accept();
+}
+
+void CHmViewWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton) {
+        m_panning = true;
+        m_panFrom = event->position();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CHmViewWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    m_cursorInside = true;
+    m_cursor = event->position();
+    update();
+    if (m_panning) {
+        // Whole pixels, so the view moves its picture instead of redrawing.
+        const QPointF delta = event->position() - m_panFrom;
+        const double dx = std::round(delta.x());
+        const double dy = std::round(delta.y());
+        if ((dx != 0.0 || dy != 0.0) && m_view.PanPixels(dx, dy)) {
+            m_panFrom += QPointF(dx, dy);
+            update();
+            emit viewChanged();
+        }
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void CHmViewWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton) {
+        m_panning = false;
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CHmViewWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton) {
+        try {
+            if (m_view.ZoomExtents()) {
+                update();
+                emit viewChanged();
+            }
+        } catch (const std::exception&) {
+        }
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}

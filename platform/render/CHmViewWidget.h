@@ -1,0 +1,47 @@
+#pragma once
+
+// A widget that shows a CHmView: it paints the view at the widget's size
+// with cross-hairs at the cursor, zooms with the wheel about the cursor,
+// pans with the middle button held, and zooms to the extents on a
+// middle-button double click. A document
+// window embeds it as its drawing area and hands its view to the input
+// machinery (hit testing, picking) through View().
+
+#include "render/CHmView.h"
+
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+class CHmViewWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CHmViewWidget(std::shared_ptr<CHmDrawingCache> cache, bool sheet = false, QWidget* parent = nullptr);
+    ~CHmViewWidget() override;
+
+    CHmView& View() { return m_view; }
+    const CHmView& View() const { return m_view; }
+
+signals:
+    // The view's centre or scale changed through the widget.
+    void viewChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    CHmView m_view;
+    bool m_panning = false;
+    QPointF m_panFrom;
+    bool m_cursorInside = false;
+    QPointF m_cursor;
+};

@@ -1,0 +1,144 @@
+// The input-point manager: trackers told in order (eager first) and free to
+// leave while told, hit-test information from events, and the final point
+// a pick becomes (snapped, tracked, held orthogonal, or as picked).
+
+#include "RenderTestDrawing.h"
+
+#include "render/CHmInputPointManager.h"
+#include "render/CHmView.h"
+
+#include "kernel/CHmTracker.h"
+
+#include <QtGui/QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using RenderTest::Drawing;
+
+namespace {
+
+struct RecordingTracker : CHmTracker
+{
+    RecordingTracker(std::vector<QString>& log, QString name, bool eager = false)
+        : log(log), name(std::move(name)), eager(eager)
+    {
+    }
+    void Update(CHmHitTestInfo& info) override
+    {
+        log.push_back(name);
+        seen = info.WorldPoint();
+        if (leaveFrom)
+            leaveFrom->RemoveTracker(this);
+    }
+    bool IsEager() const override { return eager; }
+
+    std::vector<QString>& log;
+    QString name;
+    bool eager;
+    OdGePoint3d seen;
+    CHmInputPointManager* leaveFrom = nullptr;
+};
+
+class InputPointManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        d.Line(OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0));
+        view = std::make_unique<CHmView>(std::make_shared<CHmDrawingCache>(d.db.get()));
+        view->SetDeviceSize(QSize(200, 200));
+        view->SetView(OdGePoint2d(0, 0), 100.0); // 2 pixels a unit
+        manager.SetActiveView(view.get());
+    }
+
+    void MoveTo(const QPointF& device)
+    {
+        QMouseEvent move(QEvent::MouseMove, device, device, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        manager.UpdateTrackers(&move);
+    }
+
+    Drawing d;
+    std::unique_ptr<CHmView> view;
+    CHmInputPointManagerImpl manager;
+};
+
+} // namespace
+
+TEST_F(InputPointManagerTest, TrackersAreToldEagerFirstAndMayLeaveWhileTold)
+{
+    std::vector<QString> log;
+    RecordingTracker plain(log, "plain");
+    RecordingTracker eager(log, "eager", true);
+    RecordingTracker leaving(log, "leaving");
+    leaving.leaveFrom = &manager;
+    manager.AddTracker(&plain, false);
+    manager.AddTracker(&leaving, false);
+    manager.AddTracker(&eager, false);
+    manager.AddTracker(&plain, false); // once only
+
+    MoveTo(QPointF(150, 30));
+    EXPECT_EQ(log, (std::vector<QString>{"eager", "plain", "leaving"}));
+    EXPECT_DOUBLE_EQ(plain.seen.x, 25.0);
+    EXPECT_DOUBLE_EQ(plain.seen.y, 35.0);
+    EXPECT_TRUE(manager.GetHitTestInfo().IsInView());
+    EXPECT_EQ(manager.GetHitTestInfo().MoveCount(), 1);
+    EXPECT_DOUBLE_EQ(manager.GetPrimaryPoint().x, 25.0);
+
+    log.clear();
+    MoveTo(QPointF(10, 10));
+    EXPECT_EQ(log, (std::vector<QString>{"eager", "plain"}));
+    manager.RemoveTracker(&plain);
+    manager.RemoveTracker(&eager);
+    EXPECT_TRUE(manager.Trackers().empty());
+}
+
+TEST_F(InputPointManagerTest, TheFinalPointIsSnappedTrackedOrthogonalOrAsPicked)
+{
+    // Near the line's end, a pixel off.
+    MoveTo(QPointF(119, 101));
+    const OdGePoint3d picked = manager.GetPrimaryPoint();
+    EXPECT_DOUBLE_EQ(manager.GetFinalPoint().x, picked.x);
+
+    manager.SetCurrentOSMODE(CHmObjectSnap::ModeBit(CHmObjectSnap::kEnd));
+    OdGePoint3d final = manager.GetFinalPoint();
+    EXPECT_DOUBLE_EQ(final.x, 10.0);
+    EXPECT_DOUBLE_EQ(final.y, 0.0);
+    EXPECT_EQ(manager.GetOsnapPoint(false).mode, CHmObjectSnap::kEnd);
+
+    // Snapping switched off for the request: the picked point, or ortho.
+    manager.EnableOsnapCalculation(false);
+    EXPECT_DOUBLE_EQ(manager.GetFinalPoint().y, picked.y);
+    const OdGePoint3d base(-20, -30, 0);
+    manager.SetBasePoint(&base);
+    manager.EnableOrthoCalculation(true);
+    final = manager.GetFinalPoint();
+    EXPECT_DOUBLE_EQ(final.y, base.y); // further along x than along y
+    EXPECT_DOUBLE_EQ(final.x, picked.x);
+    manager.SetBasePoint(nullptr);
+    OdGePoint3d none;
+    EXPECT_FALSE(manager.GetBasePoint(none));
+
+    // Tracking from an acquired point holds the cursor on its line.
+    manager.EnableOrthoCalculation(false);
+    manager.EnableOtrackCalculation(true);
+    manager.AddOtrackBasePoint(OdGePoint3d(30, picked.y + 1.0, 0));
+    final = manager.GetFinalPoint();
+    EXPECT_DOUBLE_EQ(final.y, picked.y + 1.0);
+}
+
+TEST_F(InputPointManagerTest, TheWorkingPlaneMapsWorldPointsIntoItself)
+{
+    EXPECT_FALSE(manager.SetWorkingPlane(OdGePoint3d(0, 0, 0), OdGeVector3d(1, 0, 0), OdGeVector3d(2, 0, 0)));
+    ASSERT_TRUE(manager.SetWorkingPlane(OdGePoint3d(10, 0, 0), OdGeVector3d(0, 2, 0), OdGeVector3d(-1, 0.5, 0)));
+    OdGePoint3d origin;
+    OdGeVector3d x, y, z;
+    manager.GetWorkingPlaneSystem(origin, x, y, z);
+    EXPECT_NEAR(y.x, -1.0, 1e-12); // square to x and unit length
+    EXPECT_NEAR(z.z, 1.0, 1e-12);
+    const OdGePoint3d local = manager.WorldToWorkingPlaneMatrix() * OdGePoint3d(10, 3, 0);
+    EXPECT_NEAR(local.x, 3.0, 1e-12);
+    EXPECT_NEAR(local.y, 0.0, 1e-12);
+}

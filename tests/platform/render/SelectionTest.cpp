@@ -1,0 +1,244 @@
+// The selection engine on a small drawing: window, crossing, box, polygons,
+// fence, point, last, previous and all select exactly the expected objects;
+// filters by type, layer and colour; remove and toggle modes; the index
+// following appended and erased objects.
+
+#include "RenderTestDrawing.h"
+
+#include "render/CHmDrawingCache.h"
+#include "render/CHmSelectionSet.h"
+#include "render/CHmView.h"
+
+#include "drawing/OdDbHandle.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+using RenderTest::Drawing;
+
+namespace {
+
+OdGePoint3d P(double x, double y)
+{
+    return OdGePoint3d(x, y, 0.0);
+}
+
+OdArray<OdGePoint3d> points(std::initializer_list<OdGePoint3d> list)
+{
+    OdArray<OdGePoint3d> result;
+    for (const OdGePoint3d& p : list)
+        result.push_back(p);
+    return result;
+}
+
+OdResBufPtr filter(std::initializer_list<std::pair<int, const char*>> texts)
+{
+    OdResBufPtr head;
+    OdResBuf* last = nullptr;
+    for (const auto& item : texts) {
+        OdResBufPtr rb = OdResBuf::newRb(item.first, item.second);
+        if (!last) {
+            head = rb;
+            last = rb.get();
+        } else {
+            last = last->setNext(rb.get());
+        }
+    }
+    return head;
+}
+
+class SelectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        l1 = d.Line(P(0, 0), P(10, 0), 1);
+        l2 = d.Line(P(20, 0), P(30, 10), 3);
+        c1 = d.Circle(P(50, 50), 5, 1);
+        const OdDbObjectId off = d.Layer("OFF", 2, true);
+        l3 = d.Line(P(0, 20), P(10, 20), -1, off);
+        t1 = d.Text(P(0, 40), 2, "AB");
+        cache = std::make_shared<CHmDrawingCache>(d.db.get());
+        view = std::make_unique<CHmView>(cache);
+        engine = std::make_unique<CHmSelectionSetImplPrivate>(cache);
+    }
+
+    // The handles of the selected objects, as names of this fixture.
+    std::set<std::string> selected() const
+    {
+        const std::pair<OdDbObjectId, const char*> names[] = {
+            {l1, "L1"}, {l2, "L2"}, {c1, "C1"}, {l3, "L3"}, {t1, "T1"}, {added, "NEW"}};
+        std::set<std::string> result;
+        for (uint32_t i = 0; i < engine->GetLength(); ++i) {
+            std::string name = "?";
+            for (const auto& n : names)
+                if (n.first == engine->GetId(i))
+                    name = n.second;
+            result.insert(name);
+        }
+        return result;
+    }
+
+    Drawing d;
+    OdDbObjectId l1, l2, c1, l3, t1, added;
+    std::shared_ptr<CHmDrawingCache> cache;
+    std::unique_ptr<CHmView> view;
+    std::unique_ptr<CHmSelectionSetImplPrivate> engine;
+};
+
+typedef std::set<std::string> Names;
+
+} // namespace
+
+TEST_F(SelectionTest, EachAreaModeSelectsExactlyTheExpectedObjects)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool(CHmSelectionSetImplPrivate&, const CHmView*)> select;
+        Names expected;
+    };
+    const Case cases[] = {
+        {"window round L1", [](auto& e, auto v) { return e.SelectByWindow(P(-1, -1), P(11, 1), v); }, {"L1"}},
+        {"window over L1 and L2", [](auto& e, auto v) { return e.SelectByWindow(P(-1, -1), P(31, 11), v); },
+         {"L1", "L2"}},
+        {"window cutting L2 takes only L1",
+         [](auto& e, auto v) { return e.SelectByWindow(P(-1, -1), P(25, 11), v); }, {"L1"}},
+        {"crossing over parts of L1 and L2",
+         [](auto& e, auto v) { return e.SelectByCrossingWindow(P(5, -1), P(25, 5), v); }, {"L1", "L2"}},
+        {"crossing inside the circle touches nothing",
+         [](auto& e, auto v) { return e.SelectByCrossingWindow(P(49, 49), P(51, 51), v); }, {}},
+        {"crossing over the rim of the circle",
+         [](auto& e, auto v) { return e.SelectByCrossingWindow(P(54, 49), P(56, 51), v); }, {"C1"}},
+        {"crossing over a layer that is off", [](auto& e, auto v) {
+             return e.SelectByCrossingWindow(P(-1, 19), P(11, 21), v); }, {}},
+        {"box left to right is a window", [](auto& e, auto v) { return e.SelectByBox(P(-1, -1), P(25, 11), v); },
+         {"L1"}},
+        {"box right to left is a crossing", [](auto& e, auto v) { return e.SelectByBox(P(25, 11), P(-1, -1), v); },
+         {"L1", "L2"}},
+        {"crossing over the text's box", [](auto& e, auto v) {
+             return e.SelectByCrossingWindow(P(0.5, 40.5), P(1, 41), v); }, {"T1"}},
+        {"window polygon round L2", [](auto& e, auto v) {
+             return e.SelectByPolygon(points({P(15, -2), P(35, -2), P(35, 15), P(15, 15)}), v); }, {"L2"}},
+        {"concave window polygon whose notch cuts L1", [](auto& e, auto v) {
+             return e.SelectByPolygon(points({P(-2, -2), P(12, -2), P(12, 2), P(6, 2), P(5, -1), P(4, 2),
+                                              P(-2, 2)}), v); }, {}},
+        {"crossing polygon through L1", [](auto& e, auto v) {
+             return e.SelectByCrossingPolygon(points({P(5, -3), P(8, 3), P(2, 3)}), v); }, {"L1"}},
+        {"fence across L1 and L2", [](auto& e, auto v) {
+             return e.SelectByFence(points({P(5, -5), P(5, 5), P(25, 5), P(25, -5)}), v); }, {"L1", "L2"}},
+        {"fence that misses", [](auto& e, auto v) {
+             return e.SelectByFence(points({P(12, -5), P(12, 5)}), v); }, {}},
+        {"point near L1", [](auto& e, auto v) { return e.SelectByPoint(P(5, 0.3), 0.5, v, nullptr); }, {"L1"}},
+        {"point near nothing", [](auto& e, auto v) { return e.SelectByPoint(P(15, 5), 0.5, v, nullptr); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine->Clear();
+        EXPECT_EQ(c.select(*engine, view.get()), !c.expected.empty());
+        EXPECT_EQ(selected(), c.expected);
+        EXPECT_EQ(engine->GetFound(), c.expected.size());
+    }
+}
+
+TEST_F(SelectionTest, AllLastAndPreviousTakeTheBlockAsAWhole)
+{
+    EXPECT_TRUE(engine->SelectAll());
+    EXPECT_EQ(selected(), (Names{"L1", "L2", "C1", "T1"}));
+    // As the interactive "ALL" asks: layers that are off count too.
+    engine->Clear();
+    engine->SetRemoveFlags(CHmSelectionSetImplPrivate::kRemoveIncludeOff);
+    EXPECT_TRUE(engine->SelectAll());
+    EXPECT_EQ(selected(), (Names{"L1", "L2", "C1", "L3", "T1"}));
+
+    engine->Clear();
+    EXPECT_TRUE(engine->SelectLast());
+    EXPECT_EQ(selected(), Names{"T1"});
+
+    engine->Clear();
+    EXPECT_FALSE(engine->SelectPrevious());
+    OdDbObjectIdArray previous;
+    previous.push_back(l2);
+    previous.push_back(c1);
+    CHmSelectionSetImplPrivate::SetPrevious(d.db.get(), previous);
+    EXPECT_TRUE(engine->SelectPrevious());
+    EXPECT_EQ(selected(), (Names{"L2", "C1"}));
+    CHmSelectionSetImplPrivate::ForgetPrevious(d.db.get());
+}
+
+TEST_F(SelectionTest, FiltersNarrowEveryStep)
+{
+    struct Case
+    {
+        const char* what;
+        OdResBufPtr filter;
+        Names expected;
+    };
+    OdResBufPtr red = OdResBuf::newRb(62, OdInt16(1));
+    OdResBufPtr redLines = filter({{0, "LINE"}});
+    redLines->setNext(OdResBuf::newRb(62, OdInt16(1)).get());
+    OdResBufPtr either = filter({{-4, "<OR"}, {0, "CIRCLE"}, {0, "TEXT"}, {-4, "OR>"}});
+    const Case cases[] = {
+        {"type", filter({{0, "LINE"}}), {"L1", "L2", "L3"}},
+        {"types by wildcard list", filter({{0, "CIR*,TEXT"}}), {"C1", "T1"}},
+        {"layer", filter({{8, "off"}}), {"L3"}},
+        {"not layer 0", filter({{8, "~0"}}), {"L3"}},
+        {"colour", red, {"L1", "C1"}},
+        {"type and colour", redLines, {"L1"}},
+        {"or group", either, {"C1", "T1"}},
+        {"unclosed group matches nothing", filter({{-4, "<OR"}, {0, "LINE"}}), {}},
+    };
+    engine->SetRemoveFlags(CHmSelectionSetImplPrivate::kRemoveIncludeOff);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine->Clear();
+        engine->SelectAll(c.filter.get());
+        EXPECT_EQ(selected(), c.expected);
+    }
+    // A window with a filter.
+    engine->Clear();
+    engine->SelectByWindow(P(-1, -1), P(31, 11), view.get(), filter({{0, "LINE"}, {8, "0"}}).get());
+    EXPECT_EQ(selected(), (Names{"L1", "L2"}));
+}
+
+TEST_F(SelectionTest, RemoveAndToggleModesTakeObjectsAway)
+{
+    engine->SelectByWindow(P(-1, -1), P(31, 11), view.get());
+    EXPECT_EQ(engine->ResultsText(), QStringLiteral("2 found"));
+    engine->SetRemoveMode(true);
+    engine->SelectByPoint(P(5, 0), 0.5, view.get(), nullptr);
+    EXPECT_EQ(selected(), Names{"L2"});
+    EXPECT_EQ(engine->ResultsText(), QStringLiteral("1 found, 1 removed, 1 total"));
+    engine->SetRemoveMode(false);
+    engine->SelectByWindow(P(-1, -1), P(31, 11), view.get());
+    EXPECT_EQ(engine->ResultsText(), QStringLiteral("2 found (1 duplicate), 2 total"));
+    engine->SetToggleMode(true);
+    engine->SelectByPoint(P(25, 5), 0.5, view.get(), nullptr);
+    EXPECT_EQ(selected(), Names{"L1"});
+    engine->SelectByPoint(P(25, 5), 0.5, view.get(), nullptr);
+    EXPECT_EQ(selected(), (Names{"L1", "L2"}));
+}
+
+TEST_F(SelectionTest, TheIndexFollowsTheDrawing)
+{
+    added = d.Line(P(100, 100), P(110, 100));
+    EXPECT_TRUE(engine->SelectByWindow(P(99, 99), P(111, 101), view.get()));
+    EXPECT_EQ(selected(), Names{"NEW"});
+    engine->Clear();
+    EXPECT_TRUE(engine->SelectLast());
+    EXPECT_EQ(selected(), Names{"NEW"});
+
+    EXPECT_EQ(added.safeOpenObject(OdDb::kForWrite)->erase(), eOk);
+    engine->Clear();
+    EXPECT_FALSE(engine->SelectByWindow(P(99, 99), P(111, 101), view.get()));
+    {
+        OdDbLinePtr line = l1.safeOpenObject(OdDb::kForWrite);
+        line->setStartPoint(P(100, 100));
+        line->setEndPoint(P(105, 100));
+    }
+    EXPECT_TRUE(engine->SelectByWindow(P(99, 99), P(111, 101), view.get()));
+    EXPECT_EQ(selected(), Names{"L1"});
+}

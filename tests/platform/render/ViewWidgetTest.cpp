@@ -1,0 +1,49 @@
+// The view widget: it paints the drawing at its own size, zooms with the
+// wheel about the cursor and pans with the middle button.
+
+#include "RenderTestDrawing.h"
+
+#include "render/CHmViewWidget.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+TEST(ViewWidgetTest, PaintsZoomsAboutTheCursorAndPans)
+{
+    RenderTest::Drawing d;
+    d.Line(OdGePoint3d(-40, 0, 0), OdGePoint3d(40, 0, 0), 1);
+    CHmViewWidget widget(std::make_shared<CHmDrawingCache>(d.db.get()));
+    widget.resize(200, 100);
+    ASSERT_TRUE(widget.View().SetView(OdGePoint2d(0, 0), 50.0)); // 2 pixels a unit
+
+    const QImage shown = widget.grab().toImage();
+    EXPECT_EQ(shown.size(), QSize(200, 100));
+    EXPECT_EQ(shown.pixel(100, 50) & 0xFFFFFF, 0xFF0000u);
+
+    // One notch up over the point (10, 0) zooms in by a quarter about it.
+    const QPointF at = widget.View().WorldToDevice(OdGePoint3d(10, 0, 0));
+    QWheelEvent wheel(at, widget.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&widget, &wheel);
+    EXPECT_DOUBLE_EQ(widget.View().FieldHeight(), 40.0);
+    EXPECT_NEAR(widget.View().WorldToDevice(OdGePoint3d(10, 0, 0)).x(), at.x(), 1e-9);
+
+    // Dragging with the middle button moves the drawing with the cursor.
+    const OdGePoint2d before = widget.View().Center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 50), widget.mapToGlobal(QPointF(50, 50)),
+                      Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(60, 50), widget.mapToGlobal(QPointF(60, 50)), Qt::NoButton,
+                     Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(60, 50), widget.mapToGlobal(QPointF(60, 50)),
+                        Qt::MiddleButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &release);
+    EXPECT_NEAR(widget.View().Center().x, before.x - 10 / widget.View().Scale(), 1e-9);
+    EXPECT_DOUBLE_EQ(widget.View().Center().y, before.y);
+}
