@@ -352,6 +352,31 @@ TEST(SysVarsOverARun, StartupThenShutdownLeavesTheDictionaryAsTheLibraryMadeIt)
     EXPECT_EQ(HmLibrarySysVarSlots(HmSysVar_SNAPANG).getter, nullptr);
 }
 
+TEST(SysVarsOverARun, AVariableThatCannotBeEnteredEndsTheStartWithItsName)
+{
+    RegisterHmCommandModules();
+    // Something that is no variable entry under a registry variable's name.
+    OdRxDictionaryPtr dictionary = oddbSysVarDictionary();
+    const OdRxObjectPtr osmode = dictionary->putAt(OdString(u"OSMODE"), OdRxDictionary::createObject().get());
+    const std::map<QString, EntryState> before = DictionaryState();
+
+    AppTest::FakeApplication application;
+    AppTest::MessageRecorder messages;
+    {
+        CHmSystemServicesImpl services(application);
+        services.SetMessageBoxPresenter(messages.Presenter());
+        services.InitializeDrawingLibrary(nullptr, nullptr, nullptr);
+        ASSERT_EQ(messages.requests.size(), 1u);
+        EXPECT_TRUE(messages.requests[0].text.qstring().contains(QStringLiteral("OSMODE")))
+            << messages.requests[0].text.toStdString();
+        EXPECT_FALSE(SystemVariablesRegistered());
+        // Nothing half registered.
+        EXPECT_EQ(DictionaryState(), before);
+        services.UninitializeDrawingLibrary();
+    }
+    dictionary->putAt(OdString(u"OSMODE"), osmode.get());
+}
+
 // ---- a script through the program ----
 
 TEST(SysVarsOverARun, AScriptSetsAHeaderVariableByNameAndTheSavedDrawingHoldsIt)
