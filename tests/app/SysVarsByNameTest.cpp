@@ -4,6 +4,7 @@
 // variable by name and saves.
 
 #include "AppTestSupport.h"
+#include "SysVarDictionaryState.h"
 #include "TestEnvironment.h"
 
 #include "sysvars/HmSysVarRegistration.h"
@@ -313,27 +314,14 @@ TEST_F(SysVarsByName, MenuNameKeepsTheLibrarysSetter)
 
 // ---- the dictionary over a whole run ----
 
-using EntryState = std::tuple<const OdRxObject*, OdSysVarInfo::GetFunc, OdSysVarInfo::SetFunc,
-                              OdSysVarInfo::MapFunc>;
-
-std::map<QString, EntryState> DictionaryState()
-{
-    std::map<QString, EntryState> state;
-    for (OdRxDictionaryIteratorPtr it = oddbSysVarDictionary()->newIterator(); !it->done(); it->next()) {
-        const OdRxObjectPtr object = it->object();
-        const OdSysVarInfoPtr info = OdSysVarInfo::cast(object.get());
-        state[it->getKey().qString()] = info.isNull()
-            ? EntryState(object.get(), nullptr, nullptr, nullptr)
-            : EntryState(object.get(), info->m_getFunc, info->m_setFunc, info->m_mapFunc);
-    }
-    return state;
-}
+using OrlixTest::SysVarDictionaryState;
+using EntryState = OrlixTest::SysVarEntryState;
 
 TEST(SysVarsOverARun, StartupThenShutdownLeavesTheDictionaryAsTheLibraryMadeIt)
 {
     RegisterHmCommandModules();
     odrxSysRegistry()->remove(OdString(ODDB_SYSVAR_DICTIONARY));
-    const std::map<QString, EntryState> library = DictionaryState();
+    const std::map<QString, EntryState> library = SysVarDictionaryState();
     ASSERT_FALSE(library.empty());
 
     AppTest::FakeApplication application;
@@ -343,12 +331,12 @@ TEST(SysVarsOverARun, StartupThenShutdownLeavesTheDictionaryAsTheLibraryMadeIt)
         services.SetMessageBoxPresenter(messages.Presenter());
         services.InitializeDrawingLibrary(nullptr, nullptr, nullptr);
         ASSERT_TRUE(SystemVariablesRegistered());
-        EXPECT_NE(DictionaryState(), library);
+        EXPECT_NE(SysVarDictionaryState(), library);
         EXPECT_FALSE(oddbSysVarInfo(OdString(u"PLATFORM")).isNull());
         services.UninitializeDrawingLibrary();
     }
     EXPECT_FALSE(SystemVariablesRegistered());
-    EXPECT_EQ(DictionaryState(), library);
+    EXPECT_EQ(SysVarDictionaryState(), library);
     EXPECT_EQ(HmLibrarySysVarSlots(HmSysVar_SNAPANG).getter, nullptr);
 }
 
@@ -358,7 +346,7 @@ TEST(SysVarsOverARun, AVariableThatCannotBeEnteredEndsTheStartWithItsName)
     // Something that is no variable entry under a registry variable's name.
     OdRxDictionaryPtr dictionary = oddbSysVarDictionary();
     const OdRxObjectPtr osmode = dictionary->putAt(OdString(u"OSMODE"), OdRxDictionary::createObject().get());
-    const std::map<QString, EntryState> before = DictionaryState();
+    const std::map<QString, EntryState> before = SysVarDictionaryState();
 
     AppTest::FakeApplication application;
     AppTest::MessageRecorder messages;
@@ -371,7 +359,7 @@ TEST(SysVarsOverARun, AVariableThatCannotBeEnteredEndsTheStartWithItsName)
             << messages.requests[0].text.toStdString();
         EXPECT_FALSE(SystemVariablesRegistered());
         // Nothing half registered.
-        EXPECT_EQ(DictionaryState(), before);
+        EXPECT_EQ(SysVarDictionaryState(), before);
         services.UninitializeDrawingLibrary();
     }
     dictionary->putAt(OdString(u"OSMODE"), osmode.get());
@@ -393,19 +381,10 @@ TEST(SysVarsOverARun, AScriptSetsAHeaderVariableByNameAndTheSavedDrawingHoldsIt)
                        .toUtf8());
     }
 
-    QProcess orlix;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.remove(QStringLiteral("ORLIX_QUIT_AFTER_START"));
-    orlix.setProcessEnvironment(environment);
-    orlix.start(QStringLiteral(ORLIX_EXECUTABLE), {QStringLiteral("-b"), script});
-    const bool finished = orlix.waitForFinished(120000);
-    if (!finished)
-        orlix.kill();
-    ASSERT_TRUE(finished) << "the script did not end the run";
-    const QString errors = QString::fromLocal8Bit(orlix.readAllStandardError());
-    EXPECT_EQ(orlix.exitCode(), 0) << errors.toStdString();
-    ASSERT_TRUE(QFile::exists(drawing)) << errors.toStdString();
+    const AppTest::ScriptRun run = AppTest::RunScriptThroughProgram(script);
+    ASSERT_TRUE(run.finished) << "the script did not end the run";
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_TRUE(QFile::exists(drawing)) << run.errors.toStdString();
 
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())

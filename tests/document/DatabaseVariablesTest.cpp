@@ -3,6 +3,7 @@
 // their entries in the variable dictionary.
 
 #include "DatabaseTestFixture.h"
+#include "SysVarDictionaryState.h"
 
 #include "document/CHmDatabaseSysVarRegistration.h"
 #include "sysvars/CHmSavedSysVars.h"
@@ -464,21 +465,8 @@ void LibrarySetGridMode(OdDbDatabase*, const OdResBuf* value)
     Library().gridMode = value->getInt16() != 0;
 }
 
-// The dictionary's keys with their objects and functions.
-using EntryState = std::tuple<const OdRxObject*, OdSysVarInfo::GetFunc, OdSysVarInfo::SetFunc, OdSysVarInfo::MapFunc>;
-
-std::map<QString, EntryState> DictionaryState()
-{
-    std::map<QString, EntryState> state;
-    for (OdRxDictionaryIteratorPtr it = oddbSysVarDictionary()->newIterator(); !it->done(); it->next()) {
-        const OdRxObjectPtr object = it->object();
-        const OdSysVarInfoPtr info = OdSysVarInfo::cast(object.get());
-        state[it->getKey().qString()] = info.isNull()
-            ? EntryState(object.get(), nullptr, nullptr, nullptr)
-            : EntryState(object.get(), info->m_getFunc, info->m_setFunc, info->m_mapFunc);
-    }
-    return state;
-}
+using OrlixTest::SysVarDictionaryState;
+using EntryState = OrlixTest::SysVarEntryState;
 
 // Registration over a library whose SNAPANG and GRIDMODE entries record
 // their calls and which has no entry for UCSVP and SNAPMODE.
@@ -496,7 +484,7 @@ protected:
         previous.push_back({OdString(u"GRIDMODE"), dictionary->putAt(OdString(u"GRIDMODE"), gridMode.get())});
         previous.push_back({OdString(u"UCSVP"), dictionary->remove(OdString(u"UCSVP"))});
         previous.push_back({OdString(u"SNAPMODE"), dictionary->remove(OdString(u"SNAPMODE"))});
-        library = DictionaryState();
+        library = SysVarDictionaryState();
         RegisterSystemVariables(application, &HmDatabaseSysVarCallbacks);
     }
     void TearDown() override
@@ -571,9 +559,9 @@ TEST_F(ReplacedLibraryEntries, ASecondRunSavesNothingOfItsOwn)
 
 TEST_F(ReplacedLibraryEntries, UnregisteringLeavesTheDictionaryAsTheLibraryHadIt)
 {
-    EXPECT_NE(DictionaryState(), library);
+    EXPECT_NE(SysVarDictionaryState(), library);
     UnregisterSystemVariables();
-    EXPECT_EQ(DictionaryState(), library);
+    EXPECT_EQ(SysVarDictionaryState(), library);
     EXPECT_EQ(oddbSysVarInfo(OdString(u"SNAPANG")).get(), snapAngle.get());
     EXPECT_EQ(HmLibrarySysVarSlots(HmSysVar_SNAPANG).getter, nullptr);
 }
@@ -584,7 +572,7 @@ TEST_F(ReplacedLibraryEntries, AFailureNamesTheVariableAndLeavesNothingRegistere
     // Something that is no variable entry under a registry variable's name.
     OdRxDictionaryPtr dictionary = oddbSysVarDictionary();
     OdRxObjectPtr osmode = dictionary->putAt(OdString(u"OSMODE"), OdRxDictionary::createObject().get());
-    const std::map<QString, EntryState> before = DictionaryState();
+    const std::map<QString, EntryState> before = SysVarDictionaryState();
     try {
         RegisterSystemVariables(application, &HmDatabaseSysVarCallbacks);
         ADD_FAILURE() << "registered over a foreign object";
@@ -593,7 +581,7 @@ TEST_F(ReplacedLibraryEntries, AFailureNamesTheVariableAndLeavesNothingRegistere
             << error.description().qString().toStdString();
     }
     EXPECT_FALSE(SystemVariablesRegistered());
-    EXPECT_EQ(DictionaryState(), before);
+    EXPECT_EQ(SysVarDictionaryState(), before);
     EXPECT_EQ(HmLibrarySysVarSlots(HmSysVar_SNAPANG).getter, nullptr);
     dictionary->putAt(OdString(u"OSMODE"), osmode.get());
 }
