@@ -21,6 +21,7 @@
 #include "app/CHmViewPictures.h"
 #include "app/CHmAppHostServicesSite.h"
 #include "document/CHmDatabaseStartup.h"
+#include "document/CHmDatabaseSysVarRegistration.h"
 #include "document/CHmDocumentImpl.h"
 #include "document/CHmDocumentManagerImpl.h"
 #include "document/CHmDocumentManagerReactorImpl.h"
@@ -162,6 +163,10 @@ void CHmSystemServicesImpl::Initialize()
     // Every drawing made from now on is of the application's database class.
     HmInitializeDatabaseClass();
     m_databaseClassRegistered = true;
+
+    // Every variable by name, before the first drawing exists; a variable
+    // that cannot be entered ends the start-up with its name.
+    RegisterSystemVariables(*m_hostServices, &HmDatabaseSysVarCallbacks);
 
     // The application variables by name are the host services' own.
     m_variables = std::make_unique<CHmBasicAppVariables>(*m_hostServices);
@@ -425,6 +430,9 @@ void CHmSystemServicesImpl::Shutdown()
         });
     // A start that failed half-way registered only some of the classes.
     RunShutdownStep("drawing store", [] { ResetHmDrawingIO(); });
+    // The library's own variable entries back before the classes and the
+    // host services the program's entries call go.
+    RunShutdownStep("system variables", [] { UnregisterSystemVariables(); });
     RunShutdownStep("database class", [this] {
         if (std::exchange(m_databaseClassRegistered, false))
             HmUninitializeDatabaseClass();

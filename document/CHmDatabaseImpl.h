@@ -180,7 +180,9 @@ private:
     OdInt16 ComputeOPENFORMATVERSION() const;
     OdString ComputeDWGNAME() const;
     OdString ComputeDWGPREFIX() const;
-    bool ComputeLibraryFlag(HmSysVarId id) const;
+    // GRIDMODE and SNAPMODE: the library's own value; the stored one when the
+    // library had no getter to save.
+    bool ComputeLibraryFlag(HmSysVarId id, bool stored) const;
 
     void FireDatabaseSysVarWillChange(CHmDatabaseReactorNotification willChange, const OdString& name);
     void FireDatabaseSysVarChanged(CHmDatabaseReactorNotification changed, const OdString& name);

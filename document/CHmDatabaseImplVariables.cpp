@@ -155,8 +155,11 @@ bool CHmDatabaseImpl::WriteVariable(Variable& variable, const HmSysVarType_t<ID>
     } else {
         const bool valid = IsValidValue<ID>(value);
         if constexpr (ID == HmSysVar_UNDOCTL) {
-            // Switched first: turning undo off writes no record of the change,
-            // turning it on writes one.
+            // A refused value switches nothing. Otherwise switched first:
+            // turning undo off writes no record of the change, turning it
+            // on writes one.
+            if (!valid && !HmSysVarUnchanged(variable.value, value))
+                return false;
             disableUndoRecording((value & 1) == 0);
         }
         const bool stored = SetDatabaseValue(variable, value, name, valid, willChange, changed);
@@ -217,7 +220,12 @@ OdString CHmDatabaseImpl::ComputePREVCMD() const
 {
     CHmDocumentImpl* document = CHmDocumentImpl::From(OwnDocument());
     CHmCommandsHistory* history = document ? document->GetCommandsHistory() : nullptr;
-    return history ? history->GetLastCommand().toOdString() : OdString();
+    if (!history)
+        return OdString();
+    // Read from the list: asking for the last command would also move the
+    // history's recall back to the newest entry.
+    const std::vector<CHmString> commands = history->GetCommands();
+    return commands.empty() ? OdString() : commands.back().toOdString();
 }
 
 OdInt16 CHmDatabaseImpl::ComputeOPENFORMATVERSION() const
@@ -253,11 +261,11 @@ OdString CHmDatabaseImpl::ComputeDWGPREFIX() const
     return OdString(folder);
 }
 
-bool CHmDatabaseImpl::ComputeLibraryFlag(HmSysVarId id) const
+bool CHmDatabaseImpl::ComputeLibraryFlag(HmSysVarId id, bool stored) const
 {
     const OdSysVarInfo::GetFunc getter = HmLibrarySysVarSlots(id).getter;
     if (!getter)
-        return false;
+        return stored;
     try {
         const OdResBufPtr buffer = getter(this);
         return CHmResBufVariant(buffer.get(), const_cast<CHmDatabaseImpl*>(this)).GetBool();
@@ -287,7 +295,7 @@ HmSysVarType_t<ID> CHmDatabaseImpl::ReadVariable(const Variable& variable) const
     else if constexpr (ID == HmSysVar_DWGTITLED)
         return m_bTitled;
     else if constexpr (ID == HmSysVar_GRIDMODE || ID == HmSysVar_SNAPMODE)
-        return ComputeLibraryFlag(ID);
+        return ComputeLibraryFlag(ID, variable.value);
     else if constexpr (HmSysVarTraits<ID>::Storage == HmSysVarStorage::Shadow) {
         // The library's accessor when it has one; the stand-by value otherwise.
         const OdSysVarInfo::GetFunc getter = HmLibrarySysVarSlots(ID).getter;

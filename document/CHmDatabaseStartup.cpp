@@ -3,7 +3,6 @@
 #include "document/CHmApplicationUndoEnvironment.h"
 #include "document/CHmApplicationUndoTargetFor.h"
 #include "document/CHmDatabaseImpl.h"
-#include "document/CHmDatabaseSysVarRegistration.h"
 #include "document/CHmUndoControllerImpl.h"
 
 namespace {
@@ -29,7 +28,6 @@ void HmInitializeDatabaseClass()
     CHmDatabaseImpl::rxInit();
     if (!CHmUndoControllerImpl::desc())
         CHmUndoControllerImpl::rxInit();
-    HmRegisterDatabaseSysVars();
     CHmDatabaseImpl::SetApplicationUndoReplay(&HmReplayApplicationUndo<CHmDatabaseImpl>);
     PreviousEnvironment() = HmSetSysVarEnvironment(&UndoEnvironment());
 }
@@ -39,7 +37,6 @@ void HmUninitializeDatabaseClass()
     HmSetSysVarEnvironment(PreviousEnvironment());
     PreviousEnvironment() = nullptr;
     CHmDatabaseImpl::SetApplicationUndoReplay(nullptr);
-    HmUnregisterDatabaseSysVars();
     if (CHmUndoControllerImpl::desc())
         CHmUndoControllerImpl::rxUninit();
     CHmDatabaseImpl::rxUninit();

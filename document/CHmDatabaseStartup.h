@@ -5,8 +5,7 @@
 //
 // Start-up, after the drawing library and the host services exist and before
 // any drawing is made: registers the run-time class "CHmDatabaseImpl" (and
-// the kernel classes it derives from) and the per-drawing variables' entries
-// in the variable dictionary. The host services' site then answers
+// the kernel classes it derives from). The host services' site then answers
 // CHmDatabaseImpl::desc() as the database class, so that the library makes
 // every drawing of this class.
 //

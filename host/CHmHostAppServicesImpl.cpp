@@ -220,8 +220,10 @@ OdString CHmHostAppServicesImpl::Compute<HmSysVar_CADPREFIX>() const
 template <>
 OdInt16 CHmHostAppServicesImpl::Compute<HmSysVar_DIMFIT>() const
 {
+    // No drawing, no header to read: 0, as the other values that need a
+    // drawing answer without one.
     OdDbDatabase* database = GetSite().GetActiveDatabase();
-    return database ? database->dimfit() : DefaultOf<HmSysVar_DIMFIT>();
+    return database ? database->dimfit() : OdInt16(0);
 }
 
 template <>

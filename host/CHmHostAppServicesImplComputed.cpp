@@ -54,6 +54,9 @@ OdString HmCadPrefix(const std::vector<CHmString>& supportPaths,
 OdString HmRoamableRootPrefix(const CHmString& userDataFolder)
 {
     QString folder = QDir::toNativeSeparators(userDataFolder.qstring());
+    // No data folder is no prefix: a lone separator would name the root.
+    if (folder.isEmpty())
+        return OdString();
     if (!folder.endsWith(QDir::separator()))
         folder += QDir::separator();
     return OdString(folder);

@@ -29,7 +29,7 @@ OdString HmCadPrefix(const std::vector<CHmString>& supportPaths,
                       const std::vector<CHmString>& driversPaths);
 
 // ROAMABLEROOTPREFIX: the per-user data folder with one trailing separator,
-// native separators.
+// native separators; empty when there is no such folder.
 OdString HmRoamableRootPrefix(const CHmString& userDataFolder);
 
 // MEMORYSIZE: the memory the process holds now (its resident size), in

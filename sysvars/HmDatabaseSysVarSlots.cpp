@@ -30,13 +30,3 @@ void HmClearLibrarySysVarSlots()
 {
     Slots().fill(CHmLibrarySysVarSlots());
 }
-
-bool HmDatabaseSysVarSettableByName(HmSysVarId id)
-{
-    const CHmSysVarInfo* info = HmFindSysVarById(id);
-    if (!info)
-        return false;
-    if (info->storage != HmSysVarStorage::Db && info->storage != HmSysVarStorage::Shadow)
-        return false;
-    return !info->IsReadOnly();
-}

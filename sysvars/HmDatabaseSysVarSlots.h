@@ -22,8 +22,3 @@ CHmLibrarySysVarSlots& HmLibrarySysVarSlots(HmSysVarId id);
 
 // Empties every slot (when the library's entries are given back).
 void HmClearLibrarySysVarSlots();
-
-// Whether the per-drawing variable may be set by name: false for the
-// variables whose dictionary entry has no setter (the table's read-only
-// flag), and for identifiers of no per-drawing variable.
-bool HmDatabaseSysVarSettableByName(HmSysVarId id);

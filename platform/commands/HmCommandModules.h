@@ -5,7 +5,8 @@
 //
 // "HMCommands" brings the commands the application cannot run without:
 // _EXIT (ends the run), _LOADSCRIPT (runs a script file in the active
-// document), _DOCINIT (loads the drawing of a document being made,
+// document), _SETVAR (sets a system variable of the active drawing by name),
+// _DOCINIT (loads the drawing of a document being made,
 // HmDocInitCommand.h), and _QSAVE and _SAVEAS (HmSaveCommands.h). The other modules have nothing to register yet; they exist so
 // that start-up finds every module it needs.
 

@@ -26,6 +26,7 @@
 #include "TestEnvironment.h"
 
 #include <QDirIterator>
+#include <QProcess>
 #include <QCoreApplication>
 #include <QFile>
 #include <QEvent>
@@ -188,6 +189,32 @@ inline QStringList UserFiles(const QString& ending)
             found << path;
     }
     return found;
+}
+
+// A run of the program with "-b script" on the offscreen platform, which the
+// script ends itself; a run still going after the time-out is killed.
+struct ScriptRun
+{
+    bool finished = false;
+    int exitCode = -1;
+    QString errors; // what it wrote to the error channel
+};
+
+inline ScriptRun RunScriptThroughProgram(const QString& script, int timeoutMs = 120000)
+{
+    QProcess orlix;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("ORLIX_QUIT_AFTER_START"));
+    orlix.setProcessEnvironment(environment);
+    orlix.start(QStringLiteral(ORLIX_EXECUTABLE), {QStringLiteral("-b"), script});
+    ScriptRun run;
+    run.finished = orlix.waitForFinished(timeoutMs);
+    if (!run.finished)
+        orlix.kill();
+    run.exitCode = orlix.exitCode();
+    run.errors = QString::fromLocal8Bit(orlix.readAllStandardError());
+    return run;
 }
 
 // Keeps every message box asked for and answers with a fixed result.

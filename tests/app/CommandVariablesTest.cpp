@@ -13,6 +13,8 @@
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/HmCommandExecution.h"
 
+#include "drawing/OdDbDatabase.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -100,7 +102,7 @@ TEST_F(CommandVariables, NestedCommandsAreNamedOutermostFirstAndOnlyTheOuterIsRe
     EXPECT_EQ(database->getPREVCMD().qString(), QStringLiteral("AUSSEN"));
 }
 
-TEST_F(CommandVariables, ReadingTheLastCommandEndsARecall)
+TEST_F(CommandVariables, ReadingTheLastCommandLeavesARecallWhereItIs)
 {
     ASSERT_TRUE(Run({u"_FIRSTCMD", u"_SECONDCMD", u"_SECONDCMD"}));
     CHmAppCommandsHistory* history = History();
@@ -109,11 +111,12 @@ TEST_F(CommandVariables, ReadingTheLastCommandEndsARecall)
     ASSERT_EQ(history->GetCommands().size(), 2u);
 
     EXPECT_EQ(history->RecallPrevious().qstring(), QStringLiteral("ZWEITER"));
+    // A read by name in the middle of a recall (a LISP expression, the
+    // status bar) does not send the user's recall back to the newest.
+    EXPECT_EQ(database->getPREVCMD().qString(), QStringLiteral("ZWEITER"));
+    EXPECT_EQ(database->getSysVar(OdString(u"PREVCMD"))->getString().qString(), QStringLiteral("ZWEITER"));
     EXPECT_EQ(history->RecallPrevious().qstring(), QStringLiteral("ERSTER"));
     EXPECT_TRUE(history->RecallPrevious().isEmpty());
-
-    EXPECT_EQ(database->getPREVCMD().qString(), QStringLiteral("ZWEITER"));
-    EXPECT_EQ(history->RecallPrevious().qstring(), QStringLiteral("ZWEITER"));
 }
 
 TEST_F(CommandVariables, ResettingTheDialogStatusEndsARepeat)

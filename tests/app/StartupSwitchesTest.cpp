@@ -199,19 +199,10 @@ TEST(StartupSwitches, AScriptNamedAtStartRunsInTheFirstDrawing)
     file.write("; ends the run\n_EXIT\n");
     file.close();
 
-    QProcess orlix;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.remove(QStringLiteral("ORLIX_QUIT_AFTER_START"));
-    orlix.setProcessEnvironment(environment);
-    orlix.start(QStringLiteral(ORLIX_EXECUTABLE), {QStringLiteral("-b"), script});
-    const bool finished = orlix.waitForFinished(60000);
-    if (!finished)
-        orlix.kill();
-    ASSERT_TRUE(finished) << "the script did not end the run";
-    const QString errors = QString::fromLocal8Bit(orlix.readAllStandardError());
-    EXPECT_EQ(orlix.exitCode(), 0) << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QStringLiteral("Orlix: new drawing"))) << errors.toStdString();
+    const AppTest::ScriptRun run = AppTest::RunScriptThroughProgram(script, 60000);
+    ASSERT_TRUE(run.finished) << "the script did not end the run";
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("Orlix: new drawing"))) << run.errors.toStdString();
 }
 
 TEST(StartupSwitches, PerfmonPrintsTheStartupTimers)

@@ -3,16 +3,22 @@
 // their entries in the variable dictionary.
 
 #include "DatabaseTestFixture.h"
+#include "SysVarDictionaryState.h"
 
 #include "document/CHmDatabaseSysVarRegistration.h"
+#include "sysvars/CHmSavedSysVars.h"
 #include "sysvars/HmDatabaseSysVarSlots.h"
+#include "sysvars/HmSysVarTable.h"
 
 #include "drawing/OdError.h"
+#include "drawing/OdRxObjectImpl.h"
 #include "drawing/OdSysVarDictionary.h"
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -301,19 +307,35 @@ TEST_F(DatabaseVariables, AnIdThatDoesNotOpenIsNoCurrentLayout)
 
 namespace {
 
+// The application variables at their defaults; these tests look at drawings.
+class DefaultApplicationVariables : public CHmSavedSysVarsOwner
+{
+public:
+    CHmAppSysVars& GetAppSysVars() override { return m_vars; }
+    void SetSysVar(HmSysVarId, const CHmSysVarValue&) override {}
+    CHmSysVarValue GetSysVar(HmSysVarId id) const override { return HmFindSysVarById(id)->Default(); }
+    CHmString MapCommandVariableName(const CHmString& name) const override { return name; }
+
+private:
+    CHmAppSysVars m_vars;
+};
+
 class DatabaseSysVarDictionary : public DatabaseVariables
 {
 protected:
     void SetUp() override
     {
         DatabaseVariables::SetUp();
-        HmRegisterDatabaseSysVars();
+        Register();
     }
     void TearDown() override
     {
-        HmUnregisterDatabaseSysVars();
+        UnregisterSystemVariables();
         DatabaseVariables::TearDown();
     }
+    void Register() { RegisterSystemVariables(application, &HmDatabaseSysVarCallbacks); }
+
+    DefaultApplicationVariables application;
 };
 
 OdResBufPtr RealBuffer(double value)
@@ -392,12 +414,176 @@ TEST_F(DatabaseSysVarDictionary, AnotherClassOfDrawingKeepsTheLibrarysShadows)
 
 TEST_F(DatabaseSysVarDictionary, UnregisteringGivesTheLibrarysEntriesBack)
 {
-    HmUnregisterDatabaseSysVars();
+    UnregisterSystemVariables();
     EXPECT_TRUE(oddbSysVarInfo(OdString(u"CIRCLERAD")).isNull());
     EXPECT_FALSE(oddbSysVarInfo(OdString(u"SNAPANG")).isNull());
     EXPECT_EQ(HmLibrarySysVarSlots(HmSysVar_SNAPANG).getter, nullptr);
-    HmRegisterDatabaseSysVars();
+    Register();
     EXPECT_FALSE(oddbSysVarInfo(OdString(u"CIRCLERAD")).isNull());
+}
+
+// ---- the library's own accessors behind the replaced entries ----
+
+namespace {
+
+// The library's accessors of two replaced variables, standing in for the
+// real ones: they record every call and keep their values themselves.
+struct LibraryCalls
+{
+    std::vector<std::string> calls;
+    double snapAngle = 0.5;
+    bool gridMode = true;
+};
+
+LibraryCalls& Library()
+{
+    static LibraryCalls library;
+    return library;
+}
+
+OdResBufPtr LibraryGetSnapAngle(const OdDbDatabase*)
+{
+    Library().calls.push_back("get SNAPANG");
+    return OdResBuf::newRb(OdResBuf::kRtDouble, Library().snapAngle);
+}
+
+void LibrarySetSnapAngle(OdDbDatabase*, const OdResBuf* value)
+{
+    Library().calls.push_back("set SNAPANG");
+    Library().snapAngle = value->getDouble();
+}
+
+OdResBufPtr LibraryGetGridMode(const OdDbDatabase*)
+{
+    Library().calls.push_back("get GRIDMODE");
+    return OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(Library().gridMode ? 1 : 0));
+}
+
+void LibrarySetGridMode(OdDbDatabase*, const OdResBuf* value)
+{
+    Library().calls.push_back("set GRIDMODE");
+    Library().gridMode = value->getInt16() != 0;
+}
+
+using OrlixTest::SysVarDictionaryState;
+using EntryState = OrlixTest::SysVarEntryState;
+
+// Registration over a library whose SNAPANG and GRIDMODE entries record
+// their calls and which has no entry for UCSVP and SNAPMODE.
+class ReplacedLibraryEntries : public DatabaseVariables
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseVariables::SetUp();
+        Library() = LibraryCalls();
+        OdRxDictionaryPtr dictionary = oddbSysVarDictionary();
+        snapAngle = OdRxObjectImpl<OdSysVarInfo>::createObject(&LibraryGetSnapAngle, &LibrarySetSnapAngle);
+        gridMode = OdRxObjectImpl<OdSysVarInfo>::createObject(&LibraryGetGridMode, &LibrarySetGridMode);
+        previous.push_back({OdString(u"SNAPANG"), dictionary->putAt(OdString(u"SNAPANG"), snapAngle.get())});
+        previous.push_back({OdString(u"GRIDMODE"), dictionary->putAt(OdString(u"GRIDMODE"), gridMode.get())});
+        previous.push_back({OdString(u"UCSVP"), dictionary->remove(OdString(u"UCSVP"))});
+        previous.push_back({OdString(u"SNAPMODE"), dictionary->remove(OdString(u"SNAPMODE"))});
+        library = SysVarDictionaryState();
+        RegisterSystemVariables(application, &HmDatabaseSysVarCallbacks);
+    }
+    void TearDown() override
+    {
+        UnregisterSystemVariables();
+        OdRxDictionaryPtr dictionary = oddbSysVarDictionary();
+        for (const auto& [key, object] : previous)
+            dictionary->putAt(key, object.get());
+        DatabaseVariables::TearDown();
+    }
+
+    DefaultApplicationVariables application;
+    OdSysVarInfoPtr snapAngle;
+    OdSysVarInfoPtr gridMode;
+    std::vector<std::pair<OdString, OdRxObjectPtr>> previous;
+    std::map<QString, EntryState> library;
+};
+
+} // namespace
+
+TEST_F(ReplacedLibraryEntries, TheShadowsForwardToTheLibrarysOwnAccessors)
+{
+    // The library's entry left; a new one of the program's took its key.
+    const OdSysVarInfoPtr entry = oddbSysVarInfo(OdString(u"SNAPANG"));
+    ASSERT_FALSE(entry.isNull());
+    EXPECT_NE(entry.get(), snapAngle.get());
+    EXPECT_NE(entry->m_getFunc, &LibraryGetSnapAngle);
+    EXPECT_EQ(HmLibrarySysVarSlots(HmSysVar_SNAPANG).getter, &LibraryGetSnapAngle);
+    EXPECT_EQ(HmLibrarySysVarSlots(HmSysVar_SNAPANG).setter, &LibrarySetSnapAngle);
+
+    EXPECT_DOUBLE_EQ(db->getSysVar(OdString(u"SNAPANG"))->getDouble(), 0.5);
+    db->setSysVar(OdString(u"SNAPANG"), OdResBuf::newRb(OdResBuf::kRtDouble, 0.25).get());
+    EXPECT_DOUBLE_EQ(Library().snapAngle, 0.25);
+    EXPECT_DOUBLE_EQ(db->getSNAPANG(), 0.25);
+    // GRIDMODE reads through the library's getter, and sets through its setter.
+    EXPECT_TRUE(db->getGRIDMODE());
+    db->setSysVar(OdString(u"GRIDMODE"), OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(0)).get());
+    EXPECT_FALSE(Library().gridMode);
+    EXPECT_FALSE(db->getSysVar(OdString(u"GRIDMODE"))->getInt16() != 0);
+    EXPECT_EQ(Library().calls, (std::vector<std::string>{"get SNAPANG", "set SNAPANG", "get SNAPANG", "get GRIDMODE",
+                                                         "set GRIDMODE", "get GRIDMODE"}));
+    // The program itself records and announces nothing of the library's changes.
+    EXPECT_TRUE(UndoGroup().empty());
+}
+
+TEST_F(ReplacedLibraryEntries, WithoutALibraryEntryTheShadowKeepsItsOwnValue)
+{
+    EXPECT_EQ(HmLibrarySysVarSlots(HmSysVar_UCSVP).getter, nullptr);
+    EXPECT_EQ(HmLibrarySysVarSlots(HmSysVar_SNAPMODE).getter, nullptr);
+    db->setSysVar(OdString(u"UCSVP"), OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(1)).get());
+    EXPECT_TRUE(db->getUCSVP());
+    EXPECT_EQ(db->SysVars().m_UCSVP.value, true);
+    // SNAPMODE has no library getter to ask: it reads what it holds.
+    EXPECT_FALSE(db->getSNAPMODE());
+    db->setSysVar(OdString(u"SNAPMODE"), OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(1)).get());
+    EXPECT_TRUE(db->getSNAPMODE());
+    EXPECT_EQ(db->getSysVar(OdString(u"SNAPMODE"))->getInt16(), 1);
+}
+
+TEST_F(ReplacedLibraryEntries, ASecondRunSavesNothingOfItsOwn)
+{
+    RegisterSystemVariables(application, &HmDatabaseSysVarCallbacks);
+    EXPECT_EQ(HmLibrarySysVarSlots(HmSysVar_SNAPANG).getter, &LibraryGetSnapAngle);
+    // The replacement run by itself over the program's own entry keeps the
+    // library's accessors in the slots.
+    OdRxObjectPtr holder;
+    ReplaceSysVar(false, oddbSysVarDictionary(), holder, CHmString("SNAPANG"), HmDatabaseSysVarCallbacks(HmSysVar_SNAPANG),
+                  HmLibrarySysVarSlots(HmSysVar_SNAPANG));
+    EXPECT_EQ(HmLibrarySysVarSlots(HmSysVar_SNAPANG).getter, &LibraryGetSnapAngle);
+    EXPECT_DOUBLE_EQ(db->getSNAPANG(), 0.5);
+}
+
+TEST_F(ReplacedLibraryEntries, UnregisteringLeavesTheDictionaryAsTheLibraryHadIt)
+{
+    EXPECT_NE(SysVarDictionaryState(), library);
+    UnregisterSystemVariables();
+    EXPECT_EQ(SysVarDictionaryState(), library);
+    EXPECT_EQ(oddbSysVarInfo(OdString(u"SNAPANG")).get(), snapAngle.get());
+    EXPECT_EQ(HmLibrarySysVarSlots(HmSysVar_SNAPANG).getter, nullptr);
+}
+
+TEST_F(ReplacedLibraryEntries, AFailureNamesTheVariableAndLeavesNothingRegistered)
+{
+    UnregisterSystemVariables();
+    // Something that is no variable entry under a registry variable's name.
+    OdRxDictionaryPtr dictionary = oddbSysVarDictionary();
+    OdRxObjectPtr osmode = dictionary->putAt(OdString(u"OSMODE"), OdRxDictionary::createObject().get());
+    const std::map<QString, EntryState> before = SysVarDictionaryState();
+    try {
+        RegisterSystemVariables(application, &HmDatabaseSysVarCallbacks);
+        ADD_FAILURE() << "registered over a foreign object";
+    } catch (const OdError& error) {
+        EXPECT_TRUE(error.description().qString().contains(QStringLiteral("OSMODE")))
+            << error.description().qString().toStdString();
+    }
+    EXPECT_FALSE(SystemVariablesRegistered());
+    EXPECT_EQ(SysVarDictionaryState(), before);
+    EXPECT_EQ(HmLibrarySysVarSlots(HmSysVar_SNAPANG).getter, nullptr);
+    dictionary->putAt(OdString(u"OSMODE"), osmode.get());
 }
 
 // ---- undo and redo through the setters ----

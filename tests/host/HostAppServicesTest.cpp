@@ -152,7 +152,7 @@ TEST_F(HostAppServices, FreshServicesReadTheDefaultsAndComputedValuesWithoutADoc
     const std::map<std::string, std::string> computed = {
         {"DCTCUST", "\"\""}, {"DCTMAIN", "\"\""}, {"FONTMAP", "\"\""}, {"MTEXTED", "\"\""},
         {"TEMPPREFIX", "\"\""}, {"CADPREFIX", "\"\""}, {"CPROFILE", "\"\""}, {"REFEDITNAME", "\"\""},
-        {"DIMFIT", "3"}, {"TEXTED", "2"}, {"SELECTBOX", "3"}, {"OSNAPHATCH", "0"}, {"UOSNAP", "1"},
+        {"DIMFIT", "0"}, {"TEXTED", "2"}, {"SELECTBOX", "3"}, {"OSNAPHATCH", "0"}, {"UOSNAP", "1"},
         {"ACTDB", "-1"}, {"CLEANSCREENSTATE", "0"}, {"OPMSTATE", "0"}, {"VPMAXIMIZEDSTATE", "0"},
         {"CLISTATE", "0"}, {"ACTRECORDERSTATE", "0"}, {"SCREENSIZE", ToText(OdGePoint2d(0.0, 0.0))},
         {"LOCALE", Quoted(QLocale::system().name())},
@@ -176,7 +176,11 @@ TEST_F(HostAppServices, FreshServicesReadTheDefaultsAndComputedValuesWithoutADoc
     }
     EXPECT_EQ(27, computedSeen);
     EXPECT_EQ(0, Read("PLATFORM").rfind("\"Linux Version ", 0)) << Read("PLATFORM");
-    EXPECT_EQ('/', QString(services.getROAMABLEROOTPREFIX()).back());
+    // The data folder with its separator, or nothing at all without one:
+    // never a lone separator naming the root.
+    const QString roamable = services.getROAMABLEROOTPREFIX().qString();
+    EXPECT_NE(QStringLiteral("/"), roamable);
+    EXPECT_TRUE(roamable.isEmpty() || roamable.endsWith(QLatin1Char('/'))) << roamable.toStdString();
     EXPECT_GT(services.getMEMORYSIZE(), 0);
 }
 
@@ -255,7 +259,7 @@ TEST_F(HostAppServices, SettersWithRoutinesApplyTheValueOrRaiseTheError)
         {"PICKBOX", Short(9), "", {{"SELECTBOX", "9"}}},
         {"SELECTBOX", Long(51), "PICKBOX", {{"PICKBOX", "9"}}},
         {"SELECTBOX", Long(65543), "PICKBOX", {{"PICKBOX", "9"}}},
-        {"DIMFIT", Short(2), "DIMFIT", {{"DIMFIT", "3"}}},
+        {"DIMFIT", Short(2), "DIMFIT", {{"DIMFIT", "0"}}},
         {"ACTDB", Short(1), "ACTDB", {{"ACTDB", "-1"}}},
         {"REFEDITNAME", Text("X"), "REFEDITNAME", {{"REFEDITNAME", "\"\""}}},
         {"DCTCUST", Text("my.cus"), "DCTCUST", {{"DCTCUST", "\"\""}}},
@@ -404,6 +408,8 @@ TEST(HostAppComputed, FolderPrefixes)
     EXPECT_EQ(QString(), HmTempPrefix(CHmString("/")).qString());
     EXPECT_EQ(QString(), HmTempPrefix(CHmString()).qString());
     EXPECT_EQ(QStringLiteral("/data/"), HmRoamableRootPrefix(CHmString("/data")).qString());
+    // Without a data folder there is no prefix, not the root.
+    EXPECT_EQ(QString(), HmRoamableRootPrefix(CHmString()).qString());
 
     const QString a = OrlixTest::MakeFolder(QStringLiteral("prefix-a"));
     const QString b = OrlixTest::MakeFolder(QStringLiteral("prefix-b"));
