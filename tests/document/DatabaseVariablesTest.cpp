@@ -3,6 +3,7 @@
 // their entries in the variable dictionary.
 
 #include "DatabaseTestFixture.h"
+#include "DefaultApplicationVariables.h"
 #include "SysVarDictionaryState.h"
 
 #include "document/CHmDatabaseSysVarRegistration.h"
@@ -306,19 +307,6 @@ TEST_F(DatabaseVariables, AnIdThatDoesNotOpenIsNoCurrentLayout)
 // ---- the variable dictionary ----
 
 namespace {
-
-// The application variables at their defaults; these tests look at drawings.
-class DefaultApplicationVariables : public CHmSavedSysVarsOwner
-{
-public:
-    CHmAppSysVars& GetAppSysVars() override { return m_vars; }
-    void SetSysVar(HmSysVarId, const CHmSysVarValue&) override {}
-    CHmSysVarValue GetSysVar(HmSysVarId id) const override { return HmFindSysVarById(id)->Default(); }
-    CHmString MapCommandVariableName(const CHmString& name) const override { return name; }
-
-private:
-    CHmAppSysVars m_vars;
-};
 
 class DatabaseSysVarDictionary : public DatabaseVariables
 {

@@ -3,11 +3,13 @@
 // drawing, the application variables and a new default drawing.
 
 #include "../../document/PrintingServices.h"
+#include "DefaultApplicationVariables.h"
 
 #include "command/diesel/CHmDIESELParser.h"
 #include "command/diesel/HmDieselEnvironment.h"
 #include "document/CHmDatabaseImpl.h"
 #include "document/CHmDatabaseSysVarRegistration.h"
+#include "sysvars/HmSysVarRegistration.h"
 
 #include "drawing/OdDbDate.h"
 #include "drawing/OdEditor.h"
@@ -205,7 +207,7 @@ protected:
     {
         odedInitialize();
         CHmDatabaseImpl::rxInit();
-        HmRegisterDatabaseSysVars();
+        RegisterSystemVariables(application, &HmDatabaseSysVarCallbacks);
         database = CHmDatabaseImpl::cast(oddbCreateDatabase(CHmDatabaseImpl::desc()));
         document.database = database.get();
     }
@@ -213,11 +215,12 @@ protected:
     {
         document.database = nullptr;
         database.release();
-        HmUnregisterDatabaseSysVars();
+        UnregisterSystemVariables();
         CHmDatabaseImpl::rxUninit();
         odedUninitialize();
     }
 
+    DefaultApplicationVariables application;
     CHmDatabaseImplPtr database;
     OdStaticRxObject<DrawingDocument> document;
 };
