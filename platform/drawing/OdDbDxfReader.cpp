@@ -224,6 +224,7 @@ private:
     QHash<QString, OdRxClass*> m_classCache;
     QHash<QString, bool> m_classIsEntity;
     Complex m_complex;
+    int m_unnamed = 0;
     bool m_sawObjects = false;
 };
 
@@ -633,6 +634,22 @@ void DxfIn::readTables()
                 fail(objectLine(), QStringLiteral("ENDTAB expected, found ENDSEC"));
             if (objectType() == QLatin1String("ENDTAB"))
                 break;
+            // A record must have a name to be named by anything, and to be
+            // written.
+            for (size_t i = 1; i < m_scratch.size(); ++i) {
+                OdDxfGroup& g = m_scratch[i];
+                if (g.code() != 2)
+                    continue;
+                if (g.kind() == OdDxfGroup::Kind::String && g.toString().isEmpty()) {
+                    const QString given = QStringLiteral("Unnamed%1").arg(++m_unnamed);
+                    repair(int64_t(g.line()), QStringLiteral("a %1 record has no name").arg(objectType()),
+                           QStringLiteral("it is named %1").arg(given));
+                    const uint32_t line = g.line();
+                    g = OdDxfGroup::fromString(2, given);
+                    g.setLine(line);
+                }
+                break;
+            }
             OdDbObject* record = makeObject(Where::Tables, recordClass);
             symbols->appendRecordStub(record->stub());
         }

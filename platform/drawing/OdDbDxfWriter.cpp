@@ -572,7 +572,8 @@ void DxfOut::writeBlocks()
             // Release 12 has one paper space: the blocks of other layouts go.
             if (m_r12 && stub != paper && stub != model && record->isLayout())
                 continue;
-            writeObject(begin->m_pObject, stub->m_handle, m_r12 ? nullptr : &name);
+            // A record whose name its groups do not give keeps the BLOCK's own.
+            writeObject(begin->m_pObject, stub->m_handle, m_r12 || name.isEmpty() ? nullptr : &name);
             if (stub != model && stub != paper)
                 for (const OdDbStub* entity : record->entityStubs())
                     if (isSaved(entity))
