@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -204,6 +205,7 @@ private:
     void report(int64_t line, const QString& what, const QString& fix);
     void renumberTemporaryHandles(int64_t eofLine);
     void startUserTimer();
+    void restoreSubclassMarkers(OdDbSymbolTableRecord* record, const QString& rawName, int64_t line);
     OdDb::DwgVersion versionOfContent() const;
 
     OdDbDatabase* m_db;
@@ -636,10 +638,12 @@ void DxfIn::readTables()
                 break;
             // A record must have a name to be named by anything, and to be
             // written.
+            QString rawName;
             for (size_t i = 1; i < m_scratch.size(); ++i) {
                 OdDxfGroup& g = m_scratch[i];
                 if (g.code() != 2)
                     continue;
+                rawName = g.toString();
                 if (g.kind() == OdDxfGroup::Kind::String && g.toString().isEmpty()) {
                     const QString given = QStringLiteral("Unnamed%1").arg(++m_unnamed);
                     repair(int64_t(g.line()), QStringLiteral("a %1 record has no name").arg(objectType()),
@@ -647,13 +651,44 @@ void DxfIn::readTables()
                     const uint32_t line = g.line();
                     g = OdDxfGroup::fromString(2, given);
                     g.setLine(line);
+                    rawName = given;
                 }
                 break;
             }
+            const int64_t recordLine = objectLine();
             OdDbObject* record = makeObject(Where::Tables, recordClass);
+            restoreSubclassMarkers(static_cast<OdDbSymbolTableRecord*>(record), rawName, recordLine);
             symbols->appendRecordStub(record->stub());
         }
     }
+}
+
+void DxfIn::restoreSubclassMarkers(OdDbSymbolTableRecord* record, const QString& rawName, int64_t line)
+{
+    // A record finds its name by its subclass markers: where they are
+    // damaged, its name is lost to everything that looks it up.
+    if (rawName.isEmpty() || record->getName().qString() == rawName)
+        return;
+    const OdDxfGroupList& present = record->groups();
+    if (std::none_of(present.begin(), present.end(), [](const OdDxfGroup& g) { return g.code() == 100; }))
+        return; // an old file's record, laid out without markers
+    OdDxfGroupList defaults;
+    record->composeDefaultGroups(defaults);
+    std::vector<QString> markers;
+    for (const OdDxfGroup& g : defaults)
+        if (g.code() == 100)
+            markers.push_back(g.toString());
+    size_t k = 0;
+    OdDxfGroupList& groups = record->groupsForWrite();
+    for (OdDxfGroup& g : groups) {
+        if (g.code() != 100 || k >= markers.size())
+            continue;
+        const uint32_t at = g.line();
+        g = OdDxfGroup::fromString(100, markers[k++]);
+        g.setLine(at);
+    }
+    repair(line, QStringLiteral("the subclass markers of %1 record %2 are damaged").arg(record->dxfName().qString(), rawName),
+           QStringLiteral("they are restored"));
 }
 
 // ---- blocks and entities ----

@@ -137,6 +137,9 @@ TEST(DbDxfBrokenTest, APlainReadRepairsWhatItCanFollowAndReportsEachRepair)
         {"handle used twice", replaced(rich(), "\nLINE\n  5\nA1\n", "\nLINE\n  5\n96\n"), "used twice"},
         {"sequence end missing", cut(rich(), "  0\nSEQEND\n  5\n9A\n", "  0\n"), "SEQEND expected"},
         {"record without a name", replaced(rich(), "  2\nWALLS\n", "  2\n\n"), "a LAYER record has no name"},
+        {"damaged subclass marker",
+         replaced(rich(), "AcDbLayerTableRecord\n  2\nWALLS\n", "AcDbLayerTableRecorX\n  2\nWALLS\n"),
+         "the subclass markers of LAYER record WALLS are damaged"},
     };
     for (const RepairCase& c : cases) {
         SCOPED_TRACE(c.name);
