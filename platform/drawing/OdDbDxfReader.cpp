@@ -856,6 +856,20 @@ void DxfIn::readBlocks()
             OdDbObjectAccess::markNotNew(made);
             record = made.get();
         }
+        // The record names the block; a BLOCK that says otherwise follows it,
+        // so no version written can name two blocks alike.
+        const QString named = record->getName().qString();
+        if (!named.isEmpty() && named.compare(recordName, Qt::CaseInsensitive) != 0) {
+            repair(line, QStringLiteral("block %1 is named %2 by its record").arg(name, named),
+                   QStringLiteral("the block takes its record's name"));
+            for (OdDxfGroup& g : begin->groupsForWrite()) {
+                if ((g.code() == 2 || g.code() == 3) && g.kind() == OdDxfGroup::Kind::String) {
+                    const uint32_t at = g.line();
+                    g = OdDxfGroup::fromString(g.code(), named);
+                    g.setLine(at);
+                }
+            }
+        }
         const bool again = !record->blockBeginId().isNull();
         if (again) {
             // The second copy's entities join the first; its BLOCK and ENDBLK go.
