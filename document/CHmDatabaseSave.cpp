@@ -342,7 +342,9 @@ bool Save::Admit()
 bool Save::WriteWithLibrary(int fileType)
 {
     OdDb::DwgVersion version = m_target.GetFileVersion();
-    if (int(version) < int(OdDb::vAC1009))
+    // A drawing of no known version is saved as 2013; the versions before R12
+    // the library writes as R12, the nearest it writes.
+    if (int(version) < int(OdDb::vAC1004))
         version = OdDb::vAC1027;
     const int precision = DxfPrecision();
 

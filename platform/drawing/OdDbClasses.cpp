@@ -1,4 +1,5 @@
 #include "drawing/OdDbClassList.h"
+#include "drawing/OdDbDxfFiles.h"
 
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
@@ -152,8 +153,26 @@ OdDb::DwgVersion oddbDxfVersionFromName(const char* versionName)
     for (const VersionName& v : kVersionNames)
         if (std::strcmp(v.name, versionName) == 0)
             return v.version;
-    // R12's sub-releases and later versions than these read as the nearest.
+    // Later versions than these read as the nearest; the writer keeps the
+    // file's own text when it saves in the version read.
     if (std::strcmp(versionName, "AC1032") == 0)
         return OdDb::vAC1027;
     return OdDb::kDHL_Unknown;
+}
+
+OdString oddbVersionUserName(OdDb::DwgVersion version)
+{
+    switch (version) {
+    case OdDb::vAC1004: return OdString("R9");
+    case OdDb::vAC1006: return OdString("R10");
+    case OdDb::vAC1009: return OdString("R12");
+    case OdDb::vAC1012: return OdString("R13");
+    case OdDb::vAC1014: return OdString("R14");
+    case OdDb::vAC1015: return OdString("2000");
+    case OdDb::vAC1018: return OdString("2004");
+    case OdDb::vAC1021: return OdString("2007");
+    case OdDb::vAC1024: return OdString("2010");
+    case OdDb::vAC1027: return OdString("2013");
+    default: return OdString("an unknown version");
+    }
 }

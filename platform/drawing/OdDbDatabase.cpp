@@ -3,6 +3,7 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbDatabaseImpl.h"
+#include "drawing/OdDbDxfFiles.h"
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbLayout.h"
 #include "drawing/OdDbLayoutManager.h"
@@ -44,6 +45,8 @@ void OdDbDatabaseImpl::clear()
     m_dense.shrink_to_fit();
     m_sparse.clear();
     m_nextHandle = 1;
+    m_readRepairs.clear();
+    m_userTimer = UserTimerRead();
     for (OdDbStub*& table : m_tables)
         table = nullptr;
     m_tableOrder.clear();
@@ -57,14 +60,16 @@ void OdDbDatabaseImpl::clear()
 OdDbStub* OdDbDatabaseImpl::newStub(OdUInt64 handle)
 {
     if (handle == 0)
-        handle = m_nextHandle;
+        handle = m_nextHandle++;
+    else if (handle >= m_nextHandle && handle < kOdDbHandleLimit)
+        m_nextHandle = handle + 1;
+    // A handle named beyond the limit (a damaged file) never moves the next
+    // one there, so new handles cannot wrap.
     OdDbStub& stub = m_stubs.emplace_back();
     stub.m_pDb = m_db;
     stub.m_handle = handle;
     stub.m_serial = OdUInt32(m_stubs.size() - 1);
     indexStub(&stub);
-    if (handle >= m_nextHandle)
-        m_nextHandle = handle + 1;
     return &stub;
 }
 
@@ -595,6 +600,11 @@ void OdDbDatabase::removeReactor(OdDbDatabaseReactor* reactor)
 OdString OdDbDatabase::getFilename() const
 {
     return m_pImpl->m_fileName;
+}
+
+const QStringList& oddbReadRepairs(const OdDbDatabase* db)
+{
+    return OdDbDatabaseImpl::get(const_cast<OdDbDatabase*>(db))->m_readRepairs;
 }
 
 OdDb::DwgVersion OdDbDatabase::originalFileVersion() const

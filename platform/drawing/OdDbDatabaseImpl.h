@@ -4,9 +4,11 @@
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbStub.h"
+#include "drawing/OdTypes.h"
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <memory>
@@ -14,6 +16,15 @@
 #include <vector>
 
 class OdDxfStringPool;
+
+// Handles a drawing holds: a file's handles below this are kept, new ones
+// are made below it, and reading uses the handles above it for the moment.
+constexpr OdUInt64 kOdDbHandleLimit = OdUInt64(1) << 62;
+// A file's handle seed at or beyond this is not followed: new handles would
+// soon reach the limit.
+constexpr OdUInt64 kOdDbHandleSeedLimit = OdUInt64(1) << 60;
+// $TDUSRTIMER values from here up are dates (Julian), below it elapsed days.
+constexpr double kOdDbUserTimerDateFloor = 100000.0;
 
 class OdDbDatabaseImpl
 {
@@ -84,6 +95,19 @@ public:
 
     // ---- file ----
     OdDb::DwgVersion m_originalVersion = OdDb::vAC1027;
+    // What reading the file repaired, one line each.
+    QStringList m_readRepairs;
+    // $TDUSRTIMER: a file holds the user timer's elapsed days, the database
+    // the date the timer counts from. What the file said is kept, so a
+    // drawing saved with its timer untouched writes it back unchanged.
+    struct UserTimerRead
+    {
+        bool read = false;
+        double at = 0.0;      // when the file was read (Julian date)
+        double elapsed = 0.0; // the file's value (days)
+        double start = 0.0;   // the date it became (Julian date)
+    };
+    UserTimerRead m_userTimer;
     OdString m_fileName;
     // Sections kept as read: CLASSES, THUMBNAILIMAGE, ACDSDATA and any other
     // the reader does not interpret, by name, with their groups.

@@ -1,7 +1,10 @@
 // Reading a DXF file into a database: sections, objects by DXF name,
 // containers built from the file's structure and owners, handles for objects
-// the file gives none. Any fault is an OdError that names the line; the
-// database is then left empty, never half read.
+// the file gives none. What real writers get wrong (values out of range,
+// empty or repeated handles, missing records, tables and owners) is repaired
+// and each repair reported; a file whose structure cannot be followed is an
+// OdError that names the line, and the database is then left empty, never
+// half read.
 
 #include "drawing/OdDbDatabase.h"
 
@@ -9,6 +12,8 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbDatabaseImpl.h"
+#include "drawing/OdDbDate.h"
+#include "drawing/OdDbDxfFiles.h"
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbFileCheck.h"
 #include "drawing/OdDbHeaderVars.h"
@@ -23,15 +28,17 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 namespace {
 
-// Objects the file gives no handle get one from here until they are
-// renumbered after the whole file is read, so they cannot collide with a
-// handle that comes later in the file.
-constexpr OdUInt64 kTemporaryHandles = OdUInt64(1) << 62;
+// While a file is read, objects it gives no handle, and records the reader
+// makes, get handles from here; they are renumbered after the largest handle
+// of the file once it is all read, so they never take a handle the file uses
+// later.
+constexpr OdUInt64 kTemporaryHandles = kOdDbHandleLimit;
 
 QString lineText(int64_t line)
 {
@@ -43,49 +50,105 @@ QString lineText(int64_t line)
     throw OdError(code, OdString(lineText(line) + message));
 }
 
+const int kLineWeights[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+
 bool isValidLineWeight(int64_t v)
 {
-    switch (v) {
-    case 0: case 5: case 9: case 13: case 15: case 18: case 20: case 25: case 30: case 35: case 40:
-    case 50: case 53: case 60: case 70: case 80: case 90: case 100: case 106: case 120: case 140:
-    case 158: case 200: case 211: case -1: case -2: case -3:
+    if (v == -1 || v == -2 || v == -3)
         return true;
-    default:
-        return false;
-    }
+    for (int w : kLineWeights)
+        if (w == v)
+            return true;
+    return false;
 }
 
-// A value that no drawing can hold; empty when the value is fine.
-QString badValue(const OdDxfGroup& g)
+// The standard line weight nearest to v.
+int nearestLineWeight(int64_t v)
+{
+    int best = 0;
+    for (int w : kLineWeights)
+        if (std::llabs(v - w) < std::llabs(v - best))
+            best = w;
+    return best;
+}
+
+// A value that no drawing can hold, with the value that replaces it; what is
+// empty when the value is fine. entity: the group belongs to an entity (group
+// 60 of an entity is its visibility, of a VPORT record a set of flags).
+struct BadValue
+{
+    QString what;
+    QString fix;
+    OdDxfGroup replacement;
+};
+
+BadValue badValue(const OdDxfGroup& g, bool entity)
 {
     switch (g.kind()) {
     case OdDxfGroup::Kind::Double:
         if (!std::isfinite(g.toDouble()))
-            return QStringLiteral("group code %1 holds a real that is not a number").arg(g.code());
-        return QString();
+            return {QStringLiteral("group code %1 holds a real that is not a number").arg(g.code()),
+                    QStringLiteral("it is set to 0"), OdDxfGroup::fromDouble(g.code(), 0.0)};
+        return {};
     case OdDxfGroup::Kind::Point:
         if (!std::isfinite(g.x()) || !std::isfinite(g.y()) || !std::isfinite(g.z()))
-            return QStringLiteral("group code %1 holds a point that is not a number").arg(g.code());
-        return QString();
+            return {QStringLiteral("group code %1 holds a point that is not a number").arg(g.code()),
+                    QStringLiteral("it is set to the origin"), OdDxfGroup::fromPoint(g.code(), 0.0, 0.0, 0.0)};
+        return {};
+    case OdDxfGroup::Kind::String:
+    case OdDxfGroup::Kind::Binary:
+    case OdDxfGroup::Kind::Handle:
+    case OdDxfGroup::Kind::None:
+        return {};
     default:
         break;
     }
     switch (g.code()) {
     case 62:
         if (g.toInt() < -257 || g.toInt() > 257)
-            return QStringLiteral("colour %1 is out of range").arg(g.toInt());
-        return QString();
+            return {QStringLiteral("colour %1 is out of range").arg(g.toInt()), QStringLiteral("it is set to ByLayer"),
+                    OdDxfGroup::fromInteger(62, g.kind(), 256)};
+        return {};
     case 370:
-        if (!isValidLineWeight(g.toInt()))
-            return QStringLiteral("line weight %1 is out of range").arg(g.toInt());
-        return QString();
+        if (!isValidLineWeight(g.toInt())) {
+            const int weight = nearestLineWeight(g.toInt());
+            return {QStringLiteral("line weight %1 is out of range").arg(g.toInt()),
+                    QStringLiteral("it is set to %1").arg(weight), OdDxfGroup::fromInteger(370, g.kind(), weight)};
+        }
+        return {};
     case 60:
-        if (g.toInt() < 0 || g.toInt() > 1)
-            return QStringLiteral("visibility %1 is out of range").arg(g.toInt());
-        return QString();
+        if (entity && (g.toInt() < 0 || g.toInt() > 1))
+            return {QStringLiteral("visibility %1 is out of range").arg(g.toInt()),
+                    QStringLiteral("the entity is invisible"), OdDxfGroup::fromInteger(60, g.kind(), 1)};
+        return {};
     default:
-        return QString();
+        return {};
     }
+}
+
+// The quick test of every value read: true for the few that need a look.
+inline bool mayBeBad(const OdDxfGroup& g, bool entity)
+{
+    switch (g.kind()) {
+    case OdDxfGroup::Kind::Double:
+        return !std::isfinite(g.toDouble());
+    case OdDxfGroup::Kind::Point:
+        return !std::isfinite(g.x()) || !std::isfinite(g.y()) || !std::isfinite(g.z());
+    case OdDxfGroup::Kind::Int8:
+    case OdDxfGroup::Kind::Int16:
+    case OdDxfGroup::Kind::Int32:
+    case OdDxfGroup::Kind::Int64:
+    case OdDxfGroup::Kind::Bool:
+        return g.code() == 62 || g.code() == 370 || (g.code() == 60 && entity);
+    default:
+        return false;
+    }
+}
+
+bool isStructuralName(const QString& type)
+{
+    return type == QLatin1String("TABLE") || type == QLatin1String("ENDTAB") || type == QLatin1String("BLOCK")
+        || type == QLatin1String("ENDBLK") || type == QLatin1String("SECTION");
 }
 
 class DxfIn
@@ -96,6 +159,7 @@ public:
     {
         m_tokens.setStringPool(m_impl->m_strings);
         m_impl->reserve(size / 180);
+        m_impl->m_nextHandle = kTemporaryHandles;
     }
 
     void run();
@@ -127,7 +191,6 @@ private:
     OdDbObject* makeObject(Where where, OdRxClass* expected = nullptr);
     OdRxClass* classFor(const QString& type, Where where, bool& generic);
     void bind(OdDbObject* object, OdUInt64 handle, int64_t line);
-    OdUInt64 handleOf(const OdDxfGroupList& groups) const;
 
     // One entity of ENTITIES or of a block's body, with the sub-entities of
     // block references and polylines.
@@ -135,7 +198,15 @@ private:
     OdDbBlockTableRecord* ownerBlock(OdDbObject* entity, int64_t line);
     void closeComplex(int64_t line);
 
+    // A fault only a recovering read fixes: else the file is refused.
     void problem(int64_t line, const QString& what, const QString& fix);
+    // A fault every read fixes, and reports.
+    void repair(int64_t line, const QString& what, const QString& fix);
+    void report(int64_t line, const QString& what, const QString& fix);
+    void renumberTemporaryHandles(int64_t eofLine);
+    void startUserTimer();
+    void restoreSubclassMarkers(OdDbSymbolTableRecord* record, const QString& rawName, int64_t line);
+    OdDb::DwgVersion versionOfContent() const;
 
     OdDbDatabase* m_db;
     OdDbDatabaseImpl* m_impl;
@@ -144,15 +215,18 @@ private:
     OdDbAuditInfo* m_info;
 
     OdDxfGroupList m_scratch;
+    Where m_where = Where::Tables;
     bool m_hasHeader = false;
+    bool m_versionGiven = false;
+    bool m_sawSubclass = false;
+    bool m_sawHandles = false;
     OdDb::DwgVersion m_version = OdDb::vAC1009;
     QByteArray m_dxfVersionName;
     QByteArray m_codePage;
     QHash<QString, OdRxClass*> m_classCache;
     QHash<QString, bool> m_classIsEntity;
-    OdUInt64 m_nextTemporary = kTemporaryHandles;
-    OdUInt64 m_maxHandle = 0;
     Complex m_complex;
+    int m_unnamed = 0;
     bool m_sawObjects = false;
 };
 
@@ -160,6 +234,17 @@ void DxfIn::problem(int64_t line, const QString& what, const QString& fix)
 {
     if (!m_recover)
         fail(line, what);
+    report(line, what, fix);
+}
+
+void DxfIn::repair(int64_t line, const QString& what, const QString& fix)
+{
+    report(line, what, fix);
+}
+
+void DxfIn::report(int64_t line, const QString& what, const QString& fix)
+{
+    m_impl->m_readRepairs << lineText(line) + what + QStringLiteral(": ") + fix;
     if (m_info) {
         m_info->errorsFound(1);
         m_info->errorsFixed(1);
@@ -226,18 +311,28 @@ void DxfIn::readHeader()
         }
         if (!current)
             fail(m_tokens.line(), QStringLiteral("group code %1 stands outside a header variable").arg(g.code()));
-        const QString bad = badValue(g);
-        if (!bad.isEmpty())
-            fail(m_tokens.line(), bad);
+        const BadValue bad = badValue(g, false);
+        if (!bad.what.isEmpty()) {
+            repair(m_tokens.line(), QStringLiteral("%1: %2").arg(current->name, bad.what), bad.fix);
+            g = bad.replacement;
+        }
         current->groups.push_back(g);
         // Strings after these two are read in the encoding they name.
         if (current->name == QLatin1String("$ACADVER") && g.code() == 1) {
             m_dxfVersionName = g.toString().toLatin1();
             m_version = oddbDxfVersionFromName(m_dxfVersionName.constData());
+            m_versionGiven = true;
             if (m_version == OdDb::kDHL_Unknown) {
-                if (!m_dxfVersionName.startsWith("AC1") || m_dxfVersionName.size() != 6)
-                    fail(m_tokens.line(), QStringLiteral("unknown drawing version %1").arg(g.toString()));
-                m_version = m_dxfVersionName > QByteArray("AC1027") ? OdDb::vAC1027 : OdDb::vAC1009;
+                if (m_dxfVersionName.startsWith("AC1") && m_dxfVersionName.size() == 6) {
+                    // Sub-releases and versions after the last one known
+                    // read as the nearest.
+                    m_version = m_dxfVersionName > QByteArray("AC1027") ? OdDb::vAC1027 : OdDb::vAC1009;
+                } else {
+                    repair(m_tokens.line(), QStringLiteral("unknown drawing version %1").arg(g.toString()),
+                           QStringLiteral("the version follows the content"));
+                    m_versionGiven = false;
+                    m_version = OdDb::vAC1009;
+                }
             }
             m_tokens.setTextEncoding(m_dxfVersionName, m_codePage);
         } else if (current->name == QLatin1String("$DWGCODEPAGE") && g.code() == 3) {
@@ -246,23 +341,43 @@ void DxfIn::readHeader()
         }
     }
     m_impl->rebuildHeaderIndex();
-    // Known variables must have the kind of value their table gives.
-    for (const OdDbDatabaseImpl::HeaderVar& var : m_impl->m_header) {
-        if (var.id < 0)
+    // Known variables must have the kind of value their table gives; one that
+    // has not takes its default.
+    bool dropped = false;
+    for (auto it = m_impl->m_header.begin(); it != m_impl->m_header.end();) {
+        const OdDbDatabaseImpl::HeaderVar& var = *it;
+        if (var.id < 0) {
+            ++it;
             continue;
+        }
         const OdDbHv::VarDesc& d = OdDbHv::desc(var.id);
         const int64_t line = var.groups.empty() ? m_tokens.line() : int64_t(var.groups.front().line());
-        if (var.groups.empty())
-            fail(line, QStringLiteral("%1 has no value").arg(var.name));
-        const OdDxfGroup& v = var.groups.front();
-        const bool wantsPoint = d.kind == OdDbHv::kPoint2d || d.kind == OdDbHv::kPoint3d || d.kind == OdDbHv::kVector3d;
-        const bool isPoint = v.kind() == OdDxfGroup::Kind::Point;
-        if (wantsPoint != isPoint && var.name != QLatin1String("$HANDSEED"))
-            fail(line, QStringLiteral("%1 needs %2").arg(var.name, wantsPoint ? QStringLiteral("a point")
-                                                                                : QStringLiteral("a single value")));
-        if (!OdDbHv::isValidValue(var.id, var.groups))
-            fail(line, QStringLiteral("the value of %1 is out of range").arg(var.name), eOutOfRange);
+        QString fault;
+        if (var.groups.empty()) {
+            fault = QStringLiteral("%1 has no value").arg(var.name);
+        } else {
+            const OdDxfGroup& v = var.groups.front();
+            const bool wantsPoint =
+                d.kind == OdDbHv::kPoint2d || d.kind == OdDbHv::kPoint3d || d.kind == OdDbHv::kVector3d;
+            const bool isPoint = v.kind() == OdDxfGroup::Kind::Point;
+            if (var.id == OdDbHv::hv_HANDSEED)
+                fault = QString();
+            else if (wantsPoint != isPoint)
+                fault = QStringLiteral("%1 needs %2").arg(var.name, wantsPoint ? QStringLiteral("a point")
+                                                                               : QStringLiteral("a single value"));
+            else if (!OdDbHv::isValidValue(var.id, var.groups))
+                fault = QStringLiteral("the value of %1 is out of range").arg(var.name);
+        }
+        if (fault.isEmpty()) {
+            ++it;
+            continue;
+        }
+        repair(line, fault, QStringLiteral("it takes its default value"));
+        it = m_impl->m_header.erase(it);
+        dropped = true;
     }
+    if (dropped)
+        m_impl->rebuildHeaderIndex();
     const int measurement = m_impl->m_headerIndex[OdDbHv::hv_MEASUREMENT];
     m_impl->m_defaultsFor = measurement >= 0 && !m_impl->m_header[measurement].groups.empty()
             && m_impl->m_header[measurement].groups.front().toInt() == 1
@@ -312,10 +427,18 @@ bool DxfIn::nextObject()
         return false;
     if (type == QLatin1String("EOF") || type == QLatin1String("SECTION"))
         fail(int64_t(first.line()), QStringLiteral("ENDSEC expected, found %1").arg(type), eUnexpectedEndOfFile);
+    const bool entity = (m_where == Where::Entities || m_where == Where::Blocks)
+        && type != QLatin1String("BLOCK") && type != QLatin1String("ENDBLK");
     for (size_t i = 1; i < m_scratch.size(); ++i) {
-        const QString bad = badValue(m_scratch[i]);
-        if (!bad.isEmpty())
-            fail(int64_t(m_scratch[i].line()), bad, eOutOfRange);
+        if (!mayBeBad(m_scratch[i], entity))
+            continue;
+        const BadValue bad = badValue(m_scratch[i], entity);
+        if (!bad.what.isEmpty()) {
+            repair(int64_t(m_scratch[i].line()), QStringLiteral("%1 of %2").arg(bad.what, type), bad.fix);
+            const uint32_t line = m_scratch[i].line();
+            m_scratch[i] = bad.replacement;
+            m_scratch[i].setLine(line);
+        }
     }
     return true;
 }
@@ -337,47 +460,29 @@ OdRxClass* DxfIn::classFor(const QString& type, Where where, bool& generic)
     return cls;
 }
 
-OdUInt64 DxfIn::handleOf(const OdDxfGroupList& groups) const
-{
-    const size_t n = groups.size();
-    for (size_t i = 1; i < n; ++i) {
-        const OdDxfGroup& g = groups[i];
-        if (g.code() == 100)
-            break;
-        if (g.code() == 5 || g.code() == 105) {
-            if (g.kind() != OdDxfGroup::Kind::Handle || g.toHandle() == 0)
-                fail(int64_t(g.line()), QStringLiteral("the handle is not valid"));
-            return g.toHandle();
-        }
-    }
-    return 0;
-}
-
 void DxfIn::bind(OdDbObject* object, OdUInt64 handle, int64_t line)
 {
     if (handle != 0) {
         OdDbStub* existing = m_impl->findStub(handle);
         if (existing && existing->m_pObject) {
-            problem(line, QStringLiteral("handle %1 is used twice").arg(OdDbHandle(handle).ascii().qString()),
-                    QStringLiteral("the later object gets a new handle"));
-            handle = 0;
+            repair(line,
+                   QStringLiteral("handle %1 of %2 is used twice")
+                       .arg(OdDbHandle(handle).ascii().qString(), object->dxfName().qString()),
+                   QStringLiteral("the later object gets a new handle"));
+        } else if (handle >= kTemporaryHandles && !existing) {
+            repair(line,
+                   QStringLiteral("handle %1 of %2 is beyond the handles a drawing holds")
+                       .arg(OdDbHandle(handle).ascii().qString(), object->dxfName().qString()),
+                   QStringLiteral("the object gets a new handle"));
         } else {
-            if (handle >= kTemporaryHandles)
-                fail(line, QStringLiteral("handle %1 is too large").arg(OdDbHandle(handle).ascii().qString()),
-                     eOutOfRange);
+            // A handle this large, named before, is renumbered with the
+            // temporary ones.
             m_impl->bindObject(existing ? existing : m_impl->newStub(handle), object);
-            if (handle > m_maxHandle)
-                m_maxHandle = handle;
             return;
         }
     }
     // No handle (old files): a temporary one, renumbered at the end.
-    OdDbStub& stub = m_impl->m_stubs.emplace_back();
-    stub.m_pDb = m_db;
-    stub.m_handle = m_nextTemporary++;
-    stub.m_serial = OdUInt32(m_impl->m_stubs.size() - 1);
-    m_impl->indexStub(&stub);
-    m_impl->bindObject(&stub, object);
+    m_impl->bindObject(m_impl->newStub(), object);
 }
 
 OdDbObject* DxfIn::makeObject(Where where, OdRxClass* expected)
@@ -417,18 +522,49 @@ OdDbObject* DxfIn::makeObject(Where where, OdRxClass* expected)
     if ((where == Where::Entities || where == Where::Blocks) && !object->isKindOf(OdDbEntity::desc()))
         fail(line, QStringLiteral("%1 is not an entity").arg(type));
 
-    const OdUInt64 handle = handleOf(m_scratch);
-    // The leading handle group is the record's: not kept twice.
+    // The object's own handle: group 5, or 105 in dimension styles, whose
+    // group 5 is a block's name in files before 2000. The leading handle
+    // group is the record's: not kept twice; one that holds no handle goes.
+    const bool dimStyle = type == QLatin1String("DIMSTYLE");
+    const size_t n = m_scratch.size();
+    OdUInt64 handle = 0;
     size_t first = 1;
+    size_t dropAt = 0;
     int leading = 0;
-    if (m_scratch.size() > 1 && (m_scratch[1].code() == 5 || m_scratch[1].code() == 105)) {
-        leading = m_scratch[1].code();
-        first = 2;
+    for (size_t i = 1; i < n; ++i) {
+        const OdDxfGroup& g = m_scratch[i];
+        const int code = g.code();
+        if (code == 100) {
+            m_sawSubclass = true;
+            break;
+        }
+        if (code == 105 || (code == 5 && !dimStyle)) {
+            if (g.kind() == OdDxfGroup::Kind::Handle && g.toHandle() != 0) {
+                handle = g.toHandle();
+                m_sawHandles = true;
+            } else {
+                repair(int64_t(g.line()),
+                       QStringLiteral("%1 has no valid handle (\"%2\")")
+                           .arg(type, g.kind() == OdDxfGroup::Kind::String ? g.toString() : QStringLiteral("0")),
+                       QStringLiteral("it gets a new handle"));
+                dropAt = i;
+            }
+            if (i == 1) {
+                leading = code;
+                first = 2;
+                dropAt = 0;
+            }
+            break;
+        }
     }
+    if (!m_sawSubclass)
+        for (size_t i = 1; i < n && !m_sawSubclass; ++i)
+            m_sawSubclass = m_scratch[i].code() == 100;
     OdDxfGroupList groups;
-    groups.reserve(m_scratch.size() - first);
-    for (size_t i = first; i < m_scratch.size(); ++i)
-        groups.push_back(std::move(m_scratch[i]));
+    groups.reserve(n - first);
+    for (size_t i = first; i < n; ++i)
+        if (i != dropAt || dropAt == 0)
+            groups.push_back(std::move(m_scratch[i]));
     object->setGroups(std::move(groups), leading);
     bind(object, handle, line);
     OdDbObjectAccess::markNotNew(object);
@@ -456,6 +592,7 @@ void DxfIn::readTables()
         {"DIMSTYLE", OdDbDatabaseImpl::kDimStyleTable, &OdDbDimStyleTable::desc},
         {"BLOCK_RECORD", OdDbDatabaseImpl::kBlockTable, &OdDbBlockTable::desc},
     };
+    m_where = Where::Tables;
     while (nextObject()) {
         const int64_t line = objectLine();
         if (objectType() != QLatin1String("TABLE"))
@@ -476,7 +613,12 @@ void DxfIn::readTables()
             fail(line, QStringLiteral("the %1 table comes twice").arg(name));
         OdRxClass* tableClass = kind->tableClass();
         OdDbObjectPtr table = OdDbObject::cast(tableClass->create());
-        const OdUInt64 tableHandle = handleOf(m_scratch);
+        OdUInt64 tableHandle = 0;
+        for (size_t i = 1; i < m_scratch.size() && m_scratch[i].code() != 100; ++i)
+            if (m_scratch[i].code() == 5 || m_scratch[i].code() == 105) {
+                tableHandle = m_scratch[i].toHandle();
+                break;
+            }
         OdDxfGroupList groups;
         groups.reserve(m_scratch.size() - 1);
         for (size_t i = 1; i < m_scratch.size(); ++i)
@@ -494,10 +636,59 @@ void DxfIn::readTables()
                 fail(objectLine(), QStringLiteral("ENDTAB expected, found ENDSEC"));
             if (objectType() == QLatin1String("ENDTAB"))
                 break;
+            // A record must have a name to be named by anything, and to be
+            // written.
+            QString rawName;
+            for (size_t i = 1; i < m_scratch.size(); ++i) {
+                OdDxfGroup& g = m_scratch[i];
+                if (g.code() != 2)
+                    continue;
+                rawName = g.toString();
+                if (g.kind() == OdDxfGroup::Kind::String && g.toString().isEmpty()) {
+                    const QString given = QStringLiteral("Unnamed%1").arg(++m_unnamed);
+                    repair(int64_t(g.line()), QStringLiteral("a %1 record has no name").arg(objectType()),
+                           QStringLiteral("it is named %1").arg(given));
+                    const uint32_t line = g.line();
+                    g = OdDxfGroup::fromString(2, given);
+                    g.setLine(line);
+                    rawName = given;
+                }
+                break;
+            }
+            const int64_t recordLine = objectLine();
             OdDbObject* record = makeObject(Where::Tables, recordClass);
+            restoreSubclassMarkers(static_cast<OdDbSymbolTableRecord*>(record), rawName, recordLine);
             symbols->appendRecordStub(record->stub());
         }
     }
+}
+
+void DxfIn::restoreSubclassMarkers(OdDbSymbolTableRecord* record, const QString& rawName, int64_t line)
+{
+    // A record finds its name by its subclass markers: where they are
+    // damaged, its name is lost to everything that looks it up.
+    if (rawName.isEmpty() || record->getName().qString() == rawName)
+        return;
+    const OdDxfGroupList& present = record->groups();
+    if (std::none_of(present.begin(), present.end(), [](const OdDxfGroup& g) { return g.code() == 100; }))
+        return; // an old file's record, laid out without markers
+    OdDxfGroupList defaults;
+    record->composeDefaultGroups(defaults);
+    std::vector<QString> markers;
+    for (const OdDxfGroup& g : defaults)
+        if (g.code() == 100)
+            markers.push_back(g.toString());
+    size_t k = 0;
+    OdDxfGroupList& groups = record->groupsForWrite();
+    for (OdDxfGroup& g : groups) {
+        if (g.code() != 100 || k >= markers.size())
+            continue;
+        const uint32_t at = g.line();
+        g = OdDxfGroup::fromString(100, markers[k++]);
+        g.setLine(at);
+    }
+    repair(line, QStringLiteral("the subclass markers of %1 record %2 are damaged").arg(record->dxfName().qString(), rawName),
+           QStringLiteral("they are restored"));
 }
 
 // ---- blocks and entities ----
@@ -509,10 +700,10 @@ OdDbBlockTableRecord* DxfIn::ownerBlock(OdDbObject* entity, int64_t line)
         OdDbStub* stub = ownerId.stub();
         if (stub->m_pObject && stub->m_pObject->isKindOf(OdDbBlockTableRecord::desc()))
             return static_cast<OdDbBlockTableRecord*>(stub->m_pObject);
-        problem(line,
-                QStringLiteral("the owner %1 of %2 is no block").arg(ownerId.getHandle().ascii().qString(),
-                                                                     entity->dxfName().qString()),
-                QStringLiteral("the entity goes to its space"));
+        repair(line,
+               QStringLiteral("the owner %1 of %2 is no block").arg(ownerId.getHandle().ascii().qString(),
+                                                                    entity->dxfName().qString()),
+               QStringLiteral("the entity goes to its space"));
     }
     // Old files: the paper-space flag says where.
     const bool paper = static_cast<OdDbEntity*>(entity)->isInPaperSpace();
@@ -531,7 +722,7 @@ void DxfIn::closeComplex(int64_t line)
 {
     if (!m_complex.parent)
         return;
-    problem(line, QStringLiteral("SEQEND expected after the %1 of line %2").arg(m_complex.memberType).arg(m_complex.line),
+    repair(line, QStringLiteral("SEQEND expected after the %1 of line %2").arg(m_complex.memberType).arg(m_complex.line),
             QStringLiteral("the sequence is closed"));
     OdDbSequenceEndPtr end = OdDbSequenceEnd::createObject();
     const OdDbObjectId endId = m_db->addOdDbObject(end, m_complex.parent->objectId());
@@ -562,6 +753,10 @@ void DxfIn::readEntity(Where where, OdDbBlockTableRecord* block)
                 QStringLiteral("it is dropped"));
         return;
     }
+    if (isStructuralName(type)) {
+        problem(line, QStringLiteral("%1 cannot stand among entities").arg(type), QStringLiteral("it is dropped"));
+        return;
+    }
     OdDbObject* entity = makeObject(where, OdDbEntity::desc());
     OdDbBlockTableRecord* owner = block ? block : ownerBlock(entity, line);
     owner->appendEntityStub(entity->stub());
@@ -583,6 +778,7 @@ void DxfIn::readEntity(Where where, OdDbBlockTableRecord* block)
 
 void DxfIn::readBlocks()
 {
+    m_where = Where::Blocks;
     while (nextObject()) {
         const int64_t line = objectLine();
         if (objectType() != QLatin1String("BLOCK"))
@@ -594,8 +790,21 @@ void DxfIn::readBlocks()
                 name = g.toString();
                 break;
             }
-        if (name.isEmpty())
-            fail(line, QStringLiteral("the block has no name"));
+        if (name.isEmpty()) {
+            // A nameless block cannot be named by anything: its record and
+            // content are dropped.
+            problem(line, QStringLiteral("the block has no name"), QStringLiteral("it is dropped"));
+            begin->stub()->m_flags |= OdDbStub::kNotSaved;
+            for (;;) {
+                if (!nextObject())
+                    fail(objectLine(), QStringLiteral("ENDBLK expected, found ENDSEC"));
+                if (objectType() == QLatin1String("ENDBLK"))
+                    break;
+                if (objectType() == QLatin1String("BLOCK"))
+                    fail(objectLine(), QStringLiteral("ENDBLK expected, found BLOCK"));
+            }
+            continue;
+        }
 
         // The record: by owner, else by name, else made (old files have no
         // block records).
@@ -618,12 +827,17 @@ void DxfIn::readBlocks()
         }
         if (!record) {
             if (m_version >= OdDb::vAC1012 && m_impl->m_tables[OdDbDatabaseImpl::kBlockTable])
-                problem(line, QStringLiteral("block %1 has no block record").arg(name),
+                repair(line, QStringLiteral("block %1 has no block record").arg(name),
                         QStringLiteral("a record is made"));
             if (!m_impl->m_tables[OdDbDatabaseImpl::kBlockTable]) {
+                // Release 12 has no block records; later versions must.
+                const bool implied = m_version < OdDb::vAC1012;
+                if (!implied)
+                    repair(line, QStringLiteral("the BLOCK_RECORD table is missing"), QStringLiteral("it is made"));
                 OdDbBlockTablePtr table = OdDbBlockTable::createObject();
                 OdDbStub* stub = m_db->addOdDbObject(table).stub();
-                stub->m_flags |= OdDbStub::kImplied;
+                if (implied)
+                    stub->m_flags |= OdDbStub::kImplied;
                 m_impl->m_tables[OdDbDatabaseImpl::kBlockTable] = stub;
                 m_impl->m_tableOrder.push_back(stub);
                 OdDbObjectAccess::markNotNew(table);
@@ -642,9 +856,29 @@ void DxfIn::readBlocks()
             OdDbObjectAccess::markNotNew(made);
             record = made.get();
         }
-        if (!record->blockBeginId().isNull())
-            fail(line, QStringLiteral("block %1 comes twice").arg(name));
-        record->setBlockBeginStub(begin->stub());
+        // The record names the block; a BLOCK that says otherwise follows it,
+        // so no version written can name two blocks alike.
+        const QString named = record->getName().qString();
+        if (!named.isEmpty() && named.compare(recordName, Qt::CaseInsensitive) != 0) {
+            repair(line, QStringLiteral("block %1 is named %2 by its record").arg(name, named),
+                   QStringLiteral("the block takes its record's name"));
+            for (OdDxfGroup& g : begin->groupsForWrite()) {
+                if ((g.code() == 2 || g.code() == 3) && g.kind() == OdDxfGroup::Kind::String) {
+                    const uint32_t at = g.line();
+                    g = OdDxfGroup::fromString(g.code(), named);
+                    g.setLine(at);
+                }
+            }
+        }
+        const bool again = !record->blockBeginId().isNull();
+        if (again) {
+            // The second copy's entities join the first; its BLOCK and ENDBLK go.
+            problem(line, QStringLiteral("block %1 comes twice").arg(name),
+                    QStringLiteral("its entities join the first one"));
+            begin->stub()->m_flags |= OdDbStub::kNotSaved;
+        } else {
+            record->setBlockBeginStub(begin->stub());
+        }
 
         for (;;) {
             if (!nextObject())
@@ -652,7 +886,10 @@ void DxfIn::readBlocks()
             if (objectType() == QLatin1String("ENDBLK")) {
                 closeComplex(objectLine());
                 OdDbObject* end = makeObject(Where::Blocks, OdDbBlockEnd::desc());
-                record->setBlockEndStub(end->stub());
+                if (again)
+                    end->stub()->m_flags |= OdDbStub::kNotSaved;
+                else
+                    record->setBlockEndStub(end->stub());
                 break;
             }
             if (objectType() == QLatin1String("BLOCK"))
@@ -664,6 +901,7 @@ void DxfIn::readBlocks()
 
 void DxfIn::readEntities()
 {
+    m_where = Where::Entities;
     while (nextObject())
         readEntity(Where::Entities, nullptr);
     closeComplex(objectLine());
@@ -672,8 +910,13 @@ void DxfIn::readEntities()
 void DxfIn::readObjects()
 {
     m_sawObjects = true;
+    m_where = Where::Objects;
     while (nextObject()) {
         const int64_t line = objectLine();
+        if (isStructuralName(objectType())) {
+            problem(line, QStringLiteral("%1 cannot stand among objects").arg(objectType()), QStringLiteral("it is dropped"));
+            continue;
+        }
         OdDbObject* object = makeObject(Where::Objects, OdDbObject::desc());
         if (object->isKindOf(OdDbEntity::desc()))
             fail(line, QStringLiteral("%1 is an entity").arg(object->dxfName().qString()));
@@ -685,57 +928,115 @@ void DxfIn::readObjects()
 
 // ---- after the file ----
 
-void DxfIn::finish(int64_t eofLine)
+OdDb::DwgVersion DxfIn::versionOfContent() const
 {
-    // Handles for the objects that had none, after the highest in the file and
-    // the seed the file gives.
-    // Records made while reading already have handles of their own.
-    OdUInt64 next = std::max(m_maxHandle + 1, m_impl->m_nextHandle);
+    // Subclass markers and an OBJECTS section came with Release 13; 2000 is
+    // the oldest version written that holds all they can carry.
+    if (m_sawSubclass || m_sawObjects)
+        return OdDb::vAC1015;
+    return OdDb::vAC1009;
+}
+
+void DxfIn::renumberTemporaryHandles(int64_t eofLine)
+{
+    // New handles follow the largest handle the file uses (named or given),
+    // or the file's seed when that is larger and leaves room.
+    OdUInt64 largest = 0;
+    bool temporary = false;
+    for (const OdDbStub& stub : m_impl->m_stubs) {
+        if (stub.m_handle < kTemporaryHandles)
+            largest = std::max(largest, stub.m_handle);
+        else
+            temporary = true;
+    }
+    OdUInt64 next = largest + 1;
     const int seedAt = m_impl->m_headerIndex[OdDbHv::hv_HANDSEED];
     if (seedAt >= 0 && !m_impl->m_header[seedAt].groups.empty()) {
         const OdDxfGroup& seed = m_impl->m_header[seedAt].groups.front();
         const OdUInt64 value = seed.kind() == OdDxfGroup::Kind::Handle ? seed.toHandle()
                                                                       : OdDbHandle(OdString(seed.toString())).value();
-        if (value > next)
+        if (value >= kOdDbHandleSeedLimit)
+            repair(int64_t(seed.line()),
+                   QStringLiteral("$HANDSEED %1 is beyond the handles a drawing holds").arg(OdDbHandle(value).ascii().qString()),
+                   QStringLiteral("new handles follow the largest handle in use"));
+        else if (value > next)
             next = value;
     }
-    for (OdDbStub& stub : m_impl->m_stubs) {
-        if (stub.m_handle < kTemporaryHandles)
-            continue;
-        m_impl->unindexStub(stub.m_handle);
-        stub.m_handle = next++;
-        m_impl->indexStub(&stub);
-        // An object that gave a handle another one had keeps the new one.
-        if (stub.m_pObject) {
+    if (temporary) {
+        QHash<OdUInt64, OdUInt64> renumbered;
+        for (OdDbStub& stub : m_impl->m_stubs) {
+            if (stub.m_handle < kTemporaryHandles)
+                continue;
+            m_impl->unindexStub(stub.m_handle);
+            renumbered.insert(stub.m_handle, next);
+            stub.m_handle = next++;
+            m_impl->indexStub(&stub);
+        }
+        // References to them (owners, the objects' own handles) follow.
+        for (OdDbStub& stub : m_impl->m_stubs) {
+            if (!stub.m_pObject)
+                continue;
             for (OdDxfGroup& g : stub.m_pObject->groupsForWrite()) {
-                if (g.code() == 100)
-                    break;
-                if (g.code() == 5 || g.code() == 105) {
-                    g = OdDxfGroup::fromHandle(g.code(), stub.m_handle);
-                    break;
-                }
+                if (g.kind() != OdDxfGroup::Kind::Handle || g.toHandle() < kTemporaryHandles)
+                    continue;
+                const auto it = renumbered.constFind(g.toHandle());
+                const uint32_t line = g.line();
+                g = OdDxfGroup::fromHandle(g.code(), it == renumbered.constEnd() ? 0 : it.value());
+                g.setLine(line);
             }
         }
     }
+    (void)eofLine;
     m_impl->m_nextHandle = next;
+}
 
-    const bool structured = m_hasHeader && m_version >= OdDb::vAC1012;
-    const bool layouts = m_hasHeader && m_version >= OdDb::vAC1015;
+void DxfIn::startUserTimer()
+{
+    const int at = m_impl->m_headerIndex[OdDbHv::hv_TDUSRTIMER];
+    if (at < 0 || m_impl->m_header[at].groups.empty())
+        return;
+    OdDxfGroup& g = m_impl->m_header[at].groups.front();
+    const double elapsed = g.toDouble();
+    // A value that is a date already is kept as it is.
+    if (g.kind() != OdDxfGroup::Kind::Double || !(elapsed >= 0.0) || elapsed >= kOdDbUserTimerDateFloor)
+        return;
+    const double now = OdDbDate(OdDbDate::kInitUniversalTime).julianFraction();
+    m_impl->m_userTimer = {true, now, elapsed, now - elapsed};
+    const uint32_t line = g.line();
+    g = OdDxfGroup::fromDouble(g.code(), now - elapsed);
+    g.setLine(line);
+}
+
+void DxfIn::finish(int64_t eofLine)
+{
+    renumberTemporaryHandles(eofLine);
+    startUserTimer();
+    if (!m_versionGiven) {
+        m_version = versionOfContent();
+        const QString note = QStringLiteral("The file names no version; it is read as %1 from its content.")
+                                 .arg(oddbVersionUserName(m_version).qString());
+        m_impl->m_readRepairs << note;
+        if (m_info)
+            m_info->printInfo(OdString(note));
+    }
+
+    const bool structured = m_versionGiven && m_version >= OdDb::vAC1012;
+    const bool layouts = m_versionGiven && m_version >= OdDb::vAC1015;
     if (structured && !m_sawObjects)
-        problem(eofLine, QStringLiteral("the OBJECTS section is missing"), QStringLiteral("its content is made"));
+        repair(eofLine, QStringLiteral("the OBJECTS section is missing"), QStringLiteral("its content is made"));
     OdDbFileCheck::Problem onProblem = [&](const QString& what, const QString& fix) {
         if (structured)
-            problem(eofLine, what, fix);
+            repair(eofLine, what, fix);
         return true;
     };
     OdDbFileCheck::standardContent(m_db, layouts, onProblem, !structured);
     if (structured)
         OdDbFileCheck::owners(m_db, [&](const QString& what, const QString& fix) {
-            problem(eofLine, what, fix);
+            repair(eofLine, what, fix);
             return true;
         });
 
-    m_impl->m_originalVersion = m_hasHeader ? m_version : OdDb::vAC1009;
+    m_impl->m_originalVersion = m_version;
     if (!m_hasHeader)
         m_impl->m_defaultsFor = OdDb::kEnglish;
     for (OdDbStub& stub : m_impl->m_stubs)

@@ -7,6 +7,7 @@
 
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabaseImpl.h"
+#include "drawing/OdDbDate.h"
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbHeaderVars.h"
 #include "drawing/OdDbObjectExtra.h"
@@ -18,6 +19,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -49,6 +51,8 @@ public:
     {
         m_w.setPrecision(precision);
         m_w.setTextEncoding(QByteArray(oddbDxfVersionName(version)), codePage());
+        if (isSaved(m_impl->m_namedObjects))
+            m_namedObjects = m_impl->m_namedObjects->m_handle;
     }
 
     void run();
@@ -60,6 +64,8 @@ private:
     void section(const char* name);
     void endSection();
     void writeHeader();
+    // The elapsed days of the user timer that counts from start.
+    double userTimerElapsed(double start) const;
     void writeClasses();
     void writeTables();
     void writeBlocks();
@@ -69,14 +75,24 @@ private:
 
     bool isSaved(const OdDbStub* stub) const
     {
-        return stub && stub->m_pObject && !stub->isErased() && !(stub->m_flags & OdDbStub::kNotSaved)
-            && !(m_r12 && (stub->m_flags & OdDbStub::kImplied));
+        return isKept(stub) && !(m_r12 && (stub->m_flags & OdDbStub::kImplied));
     }
+    // Saved, or an implied record whose content is written (model and paper
+    // space of a Release 12 file have no record of their own, but entities).
+    static bool isKept(const OdDbStub* stub)
+    {
+        return stub && stub->m_pObject && !stub->isErased() && !(stub->m_flags & OdDbStub::kNotSaved);
+    }
+    // The owner to write for a reference to owner: itself when it is
+    // written, else the fallback.
+    OdUInt64 writtenOwner(OdUInt64 owner, OdUInt64 fallback) const;
     // One object with its type line. nameOverride replaces the values of the
     // 2 and 3 groups (a BLOCK named as its record). ownerHandle: the owner to
     // write when the object's groups give none.
     void writeObject(const OdDbObject* object, OdUInt64 ownerHandle, const QString* nameOverride = nullptr);
     void writeEntity(const OdDbStub* stub, OdUInt64 ownerHandle);
+    // Release 12 keeps a viewport's view in its extended data.
+    void writeR12ViewportData(const OdDbObject* viewport);
     bool skipsEntry(const OdDxfGroupList& groups, size_t i) const;
 
     OdDbDatabase* m_db;
@@ -84,9 +100,17 @@ private:
     OdStreamBuf* m_stream;
     OdDb::DwgVersion m_version;
     bool m_r12;
+    OdUInt64 m_namedObjects = 0;
     OdDxfTokenWriter m_w;
     int64_t m_flushed = 0;
 };
+
+OdUInt64 DxfOut::writtenOwner(OdUInt64 owner, OdUInt64 fallback) const
+{
+    if (owner == 0 || isSaved(m_impl->findStub(owner)))
+        return owner;
+    return fallback;
+}
 
 QByteArray DxfOut::codePage() const
 {
@@ -194,7 +218,10 @@ void DxfOut::writeHeader()
         writeVersion();
     for (const OdDbDatabaseImpl::HeaderVar& var : m_impl->m_header) {
         if (var.id == OdDbHv::hv_CADVER) {
-            if (sameVersion && !var.groups.empty()) {
+            // The file's own text when it named a version (a sub-release
+            // stays); else the version's name.
+            const QString text = var.groups.empty() ? QString() : var.groups.front().toString();
+            if (sameVersion && text.startsWith(QLatin1String("AC1")) && text.size() == 6) {
                 m_w.writeString(9, var.name);
                 for (const OdDxfGroup& g : var.groups)
                     m_w.write(g);
@@ -206,6 +233,11 @@ void DxfOut::writeHeader()
         }
         if (var.id == OdDbHv::hv_HANDSEED) {
             writeSeed();
+            continue;
+        }
+        if (var.id == OdDbHv::hv_TDUSRTIMER && !var.groups.empty()) {
+            m_w.writeString(9, var.name);
+            m_w.writeDouble(var.groups.front().code(), userTimerElapsed(var.groups.front().toDouble()));
             continue;
         }
         if (var.id >= 0) {
@@ -222,6 +254,22 @@ void DxfOut::writeHeader()
         writeSeed();
     (void)wroteVersion;
     endSection();
+}
+
+double DxfOut::userTimerElapsed(double start) const
+{
+    if (start < kOdDbUserTimerDateFloor)
+        return start; // elapsed days already
+    // Whole seconds: a drawing saved at once writes back what it read.
+    auto wholeSeconds = [](double days) { return std::floor(std::max(days, 0.0) * 86400.0) / 86400.0; };
+    const double now = OdDbDate(OdDbDate::kInitUniversalTime).julianFraction();
+    const OdDbDatabaseImpl::UserTimerRead& read = m_impl->m_userTimer;
+    if (read.read && start == read.start) {
+        const int at = m_impl->m_headerIndex[OdDbHv::hv_USRTIMER];
+        const bool running = at < 0 || m_impl->m_header[at].groups.empty() || m_impl->m_header[at].groups.front().toInt() != 0;
+        return read.elapsed + (running ? wholeSeconds(now - read.at) : 0.0);
+    }
+    return wholeSeconds(now - start);
 }
 
 // ---- classes ----
@@ -308,8 +356,10 @@ void DxfOut::writeObject(const OdDbObject* object, OdUInt64 ownerHandle, const Q
     // The head: handle and owner, added when the version needs them.
     bool hasHandle = false;
     bool hasOwner = false;
+    const bool dimStyle = object->isKindOf(OdDbDimStyleTableRecord::desc());
     for (size_t i = 0; i < n && list[i].code() != 100; ++i) {
-        if (list[i].code() == 5 || list[i].code() == 105)
+        if ((list[i].code() == 105 || (list[i].code() == 5 && !dimStyle))
+            && list[i].kind() == OdDxfGroup::Kind::Handle)
             hasHandle = true;
         else if (list[i].code() == 330)
             hasOwner = true;
@@ -319,8 +369,11 @@ void DxfOut::writeObject(const OdDbObject* object, OdUInt64 ownerHandle, const Q
     }
     bool ownerPending = !hasOwner && !m_r12;
     const int leading = object->leadingHandleCode();
+    // Where the owner is not written, the object goes under the one it is
+    // written with (its block, the named-objects dictionary).
+    const OdUInt64 fallbackOwner = ownerHandle ? ownerHandle : m_namedObjects;
     if (leading || (!hasHandle && !m_r12 && !isTable)) {
-        m_w.writeHandle(leading ? leading : (object->isKindOf(OdDbDimStyleTableRecord::desc()) ? 105 : 5), handle);
+        m_w.writeHandle(leading ? leading : (dimStyle ? 105 : 5), handle);
         hasHandle = true;
         if (ownerPending) {
             m_w.writeHandle(330, ownerHandle);
@@ -340,9 +393,30 @@ void DxfOut::writeObject(const OdDbObject* object, OdUInt64 ownerHandle, const Q
         }
     }
     bool inBlock = false;
+    bool inHead = true;
     for (; i < n; ++i) {
         const OdDxfGroup& g = list[i];
         const int code = g.code();
+        if (code == 100 || code == 1001)
+            inHead = false;
+        if (!m_r12 && inHead) {
+            if (code == 102)
+                inBlock = g.toString().startsWith(QLatin1Char('{'));
+            if (g.kind() == OdDxfGroup::Kind::Handle && g.toHandle() != 0 && code >= 330 && code <= 369) {
+                if (inBlock) {
+                    // Reactors and extension dictionaries that are not written.
+                    if (!isSaved(m_impl->findStub(g.toHandle())))
+                        continue;
+                } else if (code == 330) {
+                    m_w.writeHandle(330, writtenOwner(g.toHandle(), fallbackOwner));
+                    continue;
+                }
+            }
+            // A DIMSTYLE's block name of an old file has a handle of its
+            // own from 2000 on.
+            if (dimStyle && code == 5 && g.kind() != OdDxfGroup::Kind::Handle)
+                continue;
+        }
         if (m_r12) {
             // Release 12 has no subclass markers, owners, brace blocks or
             // references by handle beyond the object's own.
@@ -379,6 +453,8 @@ void DxfOut::writeEntity(const OdDbStub* stub, OdUInt64 ownerHandle)
     if (m_r12 && !isR12Entity(type))
         return;
     writeObject(entity, ownerHandle);
+    if (m_r12 && type == QLatin1String("VIEWPORT"))
+        writeR12ViewportData(entity);
     OdDbObject::Extra* extra = OdDbObjectAccess::extra(const_cast<OdDbObject*>(entity), false);
     if (!extra)
         return;
@@ -387,6 +463,71 @@ void DxfOut::writeEntity(const OdDbStub* stub, OdUInt64 ownerHandle)
             writeObject(member->m_pObject, stub->m_handle);
     if (isSaved(extra->sequenceEnd))
         writeObject(extra->sequenceEnd->m_pObject, stub->m_handle);
+}
+
+void DxfOut::writeR12ViewportData(const OdDbObject* viewport)
+{
+    const OdDxfGroupList& groups = viewport->groups();
+    for (const OdDxfGroup& g : groups)
+        if (g.code() == 1001 && g.toString() == QLatin1String("ACAD"))
+            return; // a Release 12 file's viewport has its data already
+    auto value = [&](int code, double fallback) {
+        for (const OdDxfGroup& g : groups) {
+            if (g.code() == 1001)
+                break;
+            if (g.code() == code)
+                return g.kind() == OdDxfGroup::Kind::Point ? g.x() : g.isInteger() ? double(g.toInt()) : g.toDouble();
+        }
+        return fallback;
+    };
+    auto point = [&](int code, double x, double y, double z) {
+        for (const OdDxfGroup& g : groups) {
+            if (g.code() == 1001)
+                break;
+            if (g.code() == code && g.kind() == OdDxfGroup::Kind::Point)
+                return OdDxfGroup::fromPoint(code, g.x(), g.y(), g.z());
+        }
+        return OdDxfGroup::fromPoint(code, x, y, z);
+    };
+    const OdDxfGroup target = point(17, 0, 0, 0);
+    const OdDxfGroup direction = point(16, 0, 0, 1);
+    const OdDxfGroup center = point(12, 0, 0, 0);
+    const OdDxfGroup snapBase = point(13, 0, 0, 0);
+    const OdDxfGroup snapSpacing = point(14, 1, 1, 0);
+    const OdDxfGroup gridSpacing = point(15, 1, 1, 0);
+    const int status = int(value(90, 0));
+    m_w.writeString(1001, u"ACAD");
+    m_w.writeString(1000, u"MVIEW");
+    m_w.writeString(1002, u"{");
+    m_w.writeInt(1070, 16);
+    m_w.writePoint(1010, target.x(), target.y(), target.z());
+    m_w.writePoint(1010, direction.x(), direction.y(), direction.z());
+    m_w.writeDouble(1040, value(51, 0.0));
+    m_w.writeDouble(1040, value(45, 1.0));
+    m_w.writeDouble(1040, center.x());
+    m_w.writeDouble(1040, center.y());
+    m_w.writeDouble(1040, value(42, 50.0));
+    m_w.writeDouble(1040, value(43, 0.0));
+    m_w.writeDouble(1040, value(44, 0.0));
+    m_w.writeInt(1070, status & 0x1F);
+    m_w.writeInt(1070, int(value(72, 100)));
+    m_w.writeInt(1070, 1);
+    m_w.writeInt(1070, (status >> 5) & 3);
+    m_w.writeInt(1070, (status & 0x8000) ? 1 : 0);
+    m_w.writeInt(1070, (status & 0x80000) ? 1 : 0);
+    m_w.writeInt(1070, (status & 0x10000) ? 1 : 0);
+    m_w.writeInt(1070, 0);
+    m_w.writeDouble(1040, value(50, 0.0));
+    m_w.writeDouble(1040, snapBase.x());
+    m_w.writeDouble(1040, snapBase.y());
+    m_w.writeDouble(1040, snapSpacing.x());
+    m_w.writeDouble(1040, snapSpacing.y());
+    m_w.writeDouble(1040, gridSpacing.x());
+    m_w.writeDouble(1040, gridSpacing.y());
+    m_w.writeInt(1070, 0);
+    m_w.writeString(1002, u"{");
+    m_w.writeString(1002, u"}");
+    m_w.writeString(1002, u"}");
 }
 
 // ---- tables ----
@@ -431,7 +572,8 @@ void DxfOut::writeBlocks()
             // Release 12 has one paper space: the blocks of other layouts go.
             if (m_r12 && stub != paper && stub != model && record->isLayout())
                 continue;
-            writeObject(begin->m_pObject, stub->m_handle, m_r12 ? nullptr : &name);
+            // A record whose name its groups do not give keeps the BLOCK's own.
+            writeObject(begin->m_pObject, stub->m_handle, m_r12 || name.isEmpty() ? nullptr : &name);
             if (stub != model && stub != paper)
                 for (const OdDbStub* entity : record->entityStubs())
                     if (isSaved(entity))
@@ -450,10 +592,12 @@ void DxfOut::writeEntities()
     const OdDbStub* modelStub = m_db->getModelSpaceId().stub();
     const OdDbStub* paperStub = m_db->getPaperSpaceId().stub();
     static const std::vector<OdDbStub*> kNone;
+    // The spaces of a Release 12 file or of a file of entities only are
+    // implied records: their entities are written all the same.
     const std::vector<OdDbStub*>& model =
-        isSaved(modelStub) ? static_cast<const OdDbBlockTableRecord*>(modelStub->m_pObject)->entityStubs() : kNone;
+        isKept(modelStub) ? static_cast<const OdDbBlockTableRecord*>(modelStub->m_pObject)->entityStubs() : kNone;
     const std::vector<OdDbStub*>& paper =
-        isSaved(paperStub) ? static_cast<const OdDbBlockTableRecord*>(paperStub->m_pObject)->entityStubs() : kNone;
+        isKept(paperStub) ? static_cast<const OdDbBlockTableRecord*>(paperStub->m_pObject)->entityStubs() : kNone;
     // Both spaces in the order the entities were made (the file's order).
     size_t m = 0;
     size_t p = 0;
@@ -504,22 +648,15 @@ OdDb::DwgVersion checkedVersion(const OdDbDatabase* db, OdDb::SaveType type, OdD
                       OdString("Binary DXF (DXB) files cannot be written by this build; save the drawing as DXF."));
     if (version == OdDb::kDHL_Unknown)
         version = db->originalFileVersion();
-    switch (version) {
-    case OdDb::vAC1009:
-    case OdDb::vAC1012:
-    case OdDb::vAC1014:
-    case OdDb::vAC1015:
-    case OdDb::vAC1018:
-    case OdDb::vAC1021:
-    case OdDb::vAC1024:
-    case OdDb::vAC1027:
-        return version;
-    default:
-        throw OdError(eInvalidDwgFileVersion,
-                      OdString(QStringLiteral("DXF version %1 cannot be written; the versions written are "
-                                              "Release 12 (AC1009) to 2013 (AC1027).")
-                                   .arg(int(version))));
-    }
+    // Every version read is written, in itself or the nearest one written:
+    // older than R12 as R12 (2018 reads as 2013 and keeps its own name).
+    static const OdDb::DwgVersion kWritten[] = {OdDb::vAC1009, OdDb::vAC1012, OdDb::vAC1014, OdDb::vAC1015,
+                                                OdDb::vAC1018, OdDb::vAC1021, OdDb::vAC1024, OdDb::vAC1027};
+    OdDb::DwgVersion nearest = kWritten[0];
+    for (OdDb::DwgVersion written : kWritten)
+        if (written <= version)
+            nearest = written;
+    return nearest;
 }
 
 } // namespace

@@ -394,10 +394,15 @@ void OdDxfTokenReader::makeGroup(const RawPair& pair, OdDxfGroup& group)
         break;
     }
     case OdDxfGroup::Kind::Handle: {
+        // What a handle code holds depends on the object and the version
+        // (group 5 of an old DIMSTYLE is a block name, 340 may hold a name,
+        // an empty value is no handle): text that is no handle stays text for
+        // the reader above to judge.
         uint64_t handle;
-        if (!parseHandle(pair.value, handle))
-            failValue(pair, "a hexadecimal handle");
-        group = OdDxfGroup::fromHandle(pair.code, handle);
+        if (parseHandle(pair.value, handle))
+            group = OdDxfGroup::fromHandle(pair.code, handle);
+        else
+            group = OdDxfGroup::fromString(pair.code, makeString(pair.code, pair.value));
         break;
     }
     case OdDxfGroup::Kind::Binary: {

@@ -458,8 +458,9 @@ TEST_F(SaveWithBackup, AReactorThrowingAtTheBeginningAbandonsTheSave)
     EXPECT_EQ(titled, 0);
 }
 
-TEST_F(SaveWithBackup, OldVersionsAreWrittenAs2013AndRelease12StaysRelease12)
+TEST_F(SaveWithBackup, VersionsBeforeRelease12AreWrittenAsRelease12AndTheOthersStay)
 {
+    // A drawing of no known version is written as 2013.
     struct Case
     {
         OdDb::DwgVersion version;
@@ -467,7 +468,8 @@ TEST_F(SaveWithBackup, OldVersionsAreWrittenAs2013AndRelease12StaysRelease12)
     };
     const Case cases[] = {
         {OdDb::kDHL_Unknown, "AC1027"},
-        {OdDb::vAC1004, "AC1027"},
+        {OdDb::vAC1004, "AC1009"},
+        {OdDb::vAC1006, "AC1009"},
         {OdDb::vAC1009, "AC1009"},
         {OdDb::vAC1015, "AC1015"},
     };

@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 
 #include "drawing/OdDbAuditInfo.h"
+#include "drawing/OdDbDxfFiles.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDxfSniff.h"
@@ -64,22 +65,6 @@ const Broken kBroken[] = {
     {"real not a number",
      [] { return replaced(rich(), "$INSBASE\n 10\n1.5\n", "$INSBASE\n 10\none and a half\n"); }, "", true,
      eBadDxfSequence},
-    {"colour out of range", [] { return replaced(rich(), " 62\n1\n", " 62\n999\n"); }, "out of range", true,
-     eOutOfRange},
-    {"header variable of the wrong kind",
-     [] { return replaced(rich(), "$INSBASE\n 10\n1.5\n 20\n2.5\n 30\n0.0\n", "$INSBASE\n 40\n1.5\n"); },
-     "$INSBASE", true, eBadDxfSequence},
-    {"header value out of range", [] { return replaced(rich(), "$LUNITS\n 70\n2\n", "$LUNITS\n 70\n77\n"); },
-     "$LUNITS", true, eOutOfRange},
-    {"unknown version", [] { return replaced(rich(), "AC1027", "ZZ9999"); }, "version", true, eBadDxfSequence},
-    {"missing OBJECTS section", [] { return cut(rich(), "  0\nSECTION\n  2\nOBJECTS\n", "  0\nEOF\n"); },
-     "OBJECTS section is missing", true, eBadDxfSequence},
-    {"owner missing", [] { return replaced(rich(), "XRECORD\n  5\n8F\n330\n8E\n", "XRECORD\n  5\n8F\n330\nFFFFF\n"); },
-     "owner FFFFF", true, eBadDxfSequence},
-    {"handle used twice", [] { return replaced(rich(), "\nLINE\n  5\nA1\n", "\nLINE\n  5\n96\n"); }, "used twice",
-     true, eBadDxfSequence},
-    {"sequence end missing", [] { return cut(rich(), "  0\nSEQEND\n  5\n9A\n", "  0\n"); }, "SEQEND expected",
-     true, eBadDxfSequence},
     {"unknown table", [] { return replaced(rich(), "TABLE\n  2\nLAYER\n", "TABLE\n  2\nLAYERS\n"); },
      "unknown table", true, eBadDxfSequence},
     {"block without end", [] { return replaced(rich(), "  0\nENDBLK\n", "  0\nBLOCK\n"); }, "ENDBLK expected",
@@ -97,6 +82,14 @@ const Broken kBroken[] = {
     {"empty", [] { return QByteArray(); }, "not a DXF", false, eUnknownFileType},
     {"text that is no drawing", [] { return QByteArray("Dear reader,\nthis is a letter.\n"); }, "not a DXF", false,
      eUnknownFileType},
+};
+
+// A file that reads with a repair, and what the report of it names.
+struct RepairCase
+{
+    const char* name;
+    QByteArray data;
+    const char* reported;
 };
 
 } // namespace
@@ -129,6 +122,52 @@ TEST(DbDxfBrokenTest, EachBrokenFileGivesAnErrorThatSaysWhere)
     }
 }
 
+TEST(DbDxfBrokenTest, APlainReadRepairsWhatItCanFollowAndReportsEachRepair)
+{
+    const RepairCase cases[] = {
+        {"colour out of range", replaced(rich(), " 62\n1\n", " 62\n999\n"), "colour 999 is out of range"},
+        {"header variable of the wrong kind",
+         replaced(rich(), "$INSBASE\n 10\n1.5\n 20\n2.5\n 30\n0.0\n", "$INSBASE\n 40\n1.5\n"), "$INSBASE"},
+        {"header value out of range", replaced(rich(), "$LUNITS\n 70\n2\n", "$LUNITS\n 70\n77\n"), "$LUNITS"},
+        {"unknown version", replaced(rich(), "AC1027", "ZZ9999"), "unknown drawing version ZZ9999"},
+        {"missing OBJECTS section", cut(rich(), "  0\nSECTION\n  2\nOBJECTS\n", "  0\nEOF\n"),
+         "OBJECTS section is missing"},
+        {"owner missing", replaced(rich(), "XRECORD\n  5\n8F\n330\n8E\n", "XRECORD\n  5\n8F\n330\nFFFFF\n"),
+         "owner FFFFF"},
+        {"handle used twice", replaced(rich(), "\nLINE\n  5\nA1\n", "\nLINE\n  5\n96\n"), "used twice"},
+        {"sequence end missing", cut(rich(), "  0\nSEQEND\n  5\n9A\n", "  0\n"), "SEQEND expected"},
+        {"record without a name", replaced(rich(), "  2\nWALLS\n", "  2\n\n"), "a LAYER record has no name"},
+        {"block record and BLOCK named apart",
+         replaced(rich(), "AcDbBlockTableRecord\n  2\nDOOR\n", "AcDbBlockTableRecord\n  2\nDOORS\n"),
+         "block DOOR is named DOORS by its record"},
+        {"damaged subclass marker",
+         replaced(rich(), "AcDbLayerTableRecord\n  2\nWALLS\n", "AcDbLayerTableRecorX\n  2\nWALLS\n"),
+         "the subclass markers of LAYER record WALLS are damaged"},
+    };
+    for (const RepairCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.data.isEmpty());
+        OdDbAuditInfo info;
+        OdDbDatabasePtr db;
+        try {
+            db = readDxf(c.data, false, &info);
+        } catch (const OdError& e) {
+            ADD_FAILURE() << e.description().toStdString();
+            continue;
+        }
+        const QString reported = oddbReadRepairs(db).join(QLatin1Char('\n'));
+        EXPECT_TRUE(reported.contains(QLatin1String(c.reported))) << reported.toStdString();
+        EXPECT_TRUE(reported.contains(QRegularExpression(QStringLiteral("^line [1-9][0-9]*: "),
+                                                         QRegularExpression::MultilineOption)))
+            << reported.toStdString();
+        EXPECT_GE(info.numErrors(), 1);
+        EXPECT_EQ(info.numFixes(), info.numErrors());
+        // What was repaired saves, and reads back without a repair.
+        OdDbDatabasePtr back = readDxf(writeDxf(db));
+        EXPECT_TRUE(oddbReadRepairs(back).isEmpty()) << oddbReadRepairs(back).join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 TEST(DbDxfBrokenTest, EveryPrefixOfAFileFailsCleanly)
 {
     // A mutation loop over where a file can end: no crash, an error or a
@@ -147,20 +186,14 @@ TEST(DbDxfBrokenTest, EveryPrefixOfAFileFailsCleanly)
 
 TEST(DbDxfBrokenTest, RecoverFixesWhatItCanAndReports)
 {
-    struct Case
-    {
-        const char* name;
-        QByteArray data;
-        const char* reported;
-    };
-    const Case cases[] = {
+    const RepairCase cases[] = {
         {"owner missing", replaced(rich(), "XRECORD\n  5\n8F\n330\n8E\n", "XRECORD\n  5\n8F\n330\nFFFFF\n"),
          "owner FFFFF"},
         {"handle used twice", replaced(rich(), "\nLINE\n  5\nA1\n", "\nLINE\n  5\n96\n"), "used twice"},
         {"standard record missing", replaced(rich(), "  2\nContinuous\n", "  2\nSolid\n"), "Continuous"},
         {"sequence end missing", cut(rich(), "  0\nSEQEND\n  5\n9A\n", "  0\n"), "SEQEND expected"},
     };
-    for (const Case& c : cases) {
+    for (const RepairCase& c : cases) {
         ASSERT_FALSE(c.data.isEmpty()) << c.name;
         OdDbAuditInfo info;
         info.setFixErrors(true);

@@ -3,7 +3,9 @@
 // Helpers of the drawing database tests: DXF text compared group by group,
 // databases read from and written to memory.
 
+#include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDxfTokenReader.h"
 #include "drawing/OdError.h"
 
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -102,6 +105,41 @@ inline QByteArray writeDxf(OdDbDatabase* db, OdDb::DwgVersion version = OdDb::kD
     OdMemoryStreamPtr out = OdMemoryStream::createNew();
     db->writeFile(out, OdDb::kDxf, version, false, precision);
     return out->bytes();
+}
+
+// Entities by type in model space and the paper spaces; r12: only what a
+// Release 12 file holds (model space and the current paper space, of the
+// kinds that version has).
+inline std::map<QString, int> entityCounts(OdDbDatabase* db, bool r12 = false)
+{
+    static const QStringList kR12Types = {
+        QStringLiteral("LINE"),   QStringLiteral("POINT"),    QStringLiteral("CIRCLE"),   QStringLiteral("ARC"),
+        QStringLiteral("TRACE"),  QStringLiteral("SOLID"),    QStringLiteral("TEXT"),     QStringLiteral("SHAPE"),
+        QStringLiteral("INSERT"), QStringLiteral("ATTDEF"),   QStringLiteral("POLYLINE"), QStringLiteral("3DFACE"),
+        QStringLiteral("VIEWPORT"), QStringLiteral("DIMENSION")};
+    std::map<QString, int> counts;
+    OdDbSymbolTablePtr blocks = db->getBlockTableId().safeOpenObject();
+    for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+        OdDbBlockTableRecordPtr block = it->getRecord();
+        if (!block->isLayout())
+            continue;
+        if (r12 && block->objectId() != db->getModelSpaceId() && block->objectId() != db->getPaperSpaceId())
+            continue;
+        for (OdDbObjectIteratorPtr e = block->newIterator(); !e->done(); e->step()) {
+            const QString type = e->entity()->dxfName().qString();
+            if (!r12 || kR12Types.contains(type))
+                ++counts[type];
+        }
+    }
+    return counts;
+}
+
+inline std::string describe(const std::map<QString, int>& counts)
+{
+    QStringList parts;
+    for (const auto& c : counts)
+        parts << QStringLiteral("%1 %2").arg(c.first).arg(c.second);
+    return parts.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace DbTest

@@ -56,8 +56,6 @@ TEST(DxfTokenErrors, EachBrokenFileNamesItsLine)
         {"64-bit value too big", start + "160\n9223372036854775808\n  0\nEOF\n", 6, "group code 160 needs an integer"},
         {"real for an integer", start + " 70\n1.0\n  0\nEOF\n", 6, "integer"},
         {"word for a flag", start + "290\nyes\n  0\nEOF\n", 6, "integer"},
-        {"handle with a non-hex letter", start + "  5\n12G\n  0\nEOF\n", 6, "hexadecimal handle"},
-        {"handle longer than 64 bits", start + "330\n10000000000000000\n  0\nEOF\n", 6, "hexadecimal handle"},
         {"odd binary chunk", start + "310\nABC\n  0\nEOF\n", 6, "hexadecimal binary"},
         {"bad Y of a point", start + " 10\n1.0\n 20\ny\n  0\nEOF\n", 8, "group code 20 needs a real"},
         {"bad Z of a point", start + " 10\n1.0\n 20\n2.0\n 30\nz\n  0\nEOF\n", 10, "group code 30"},
@@ -78,6 +76,40 @@ TEST(DxfTokenErrors, EachBrokenFileNamesItsLine)
         EXPECT_TRUE(error.message().contains(QLatin1String(c.says))) << error.what();
         EXPECT_EQ(std::string(error.what()).rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << error.what();
     }
+}
+
+TEST(DxfTokenErrors, HandleCodesHoldingTextStayText)
+{
+    // Whether such a value is a fault depends on the object: the reader above
+    // judges (a DIMSTYLE's group 5 of old files is a block name).
+    struct Case
+    {
+        const char* text;
+        int code;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"  5\n12G\n", 5, "12G"},
+        {"  5\n\n", 5, ""},
+        {"330\n10000000000000000\n", 330, "10000000000000000"},
+        {"340\nStandard\n", 340, "Standard"},
+    };
+    for (const Case& c : cases) {
+        OdDxfTokenReader reader(QByteArray(kStart) + c.text + "  0\nEOF\n");
+        OdDxfGroup g;
+        ASSERT_TRUE(reader.next(g));
+        ASSERT_TRUE(reader.next(g));
+        ASSERT_TRUE(reader.next(g));
+        EXPECT_EQ(g.code(), c.code);
+        EXPECT_EQ(g.kind(), OdDxfGroup::Kind::String) << c.text;
+        EXPECT_EQ(g.toString(), QLatin1String(c.value));
+    }
+    OdDxfTokenReader reader(QByteArray(kStart) + "  5\n1F\n  0\nEOF\n");
+    OdDxfGroup g;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(reader.next(g));
+    EXPECT_EQ(g.kind(), OdDxfGroup::Kind::Handle);
+    EXPECT_EQ(g.toHandle(), 0x1Fu);
 }
 
 TEST(DxfTokenErrors, PeekAndRawReadingReportTheSameFaults)
