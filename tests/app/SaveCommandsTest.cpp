@@ -222,4 +222,43 @@ TEST_F(SaveCommands, RefusedSavesWriteNothingAndSaySo)
     }
 }
 
+TEST_F(SaveCommands, SaveAsBinaryWritesBinaryDxfAndQuickSaveKeepsTheForm)
+{
+    const QString path = folder + QStringLiteral("/binary.dxf");
+    const QString script = folder + QStringLiteral("/save.scr");
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("_SAVEAS Binary " + path + "\n_ADDLINE\n_QSAVE\n").toUtf8());
+    }
+    ASSERT_TRUE(Run(u"_LOADSCRIPT", script));
+    EXPECT_TRUE(messages.requests.empty());
+    EXPECT_EQ(database->GetHmFileData()->GetFileType(), int(CHmFileData::kDxb));
+    const QByteArray sentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
+    for (const QString& name : {path, folder + QStringLiteral("/binary.bak")}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_TRUE(file.read(22) == sentinel) << name.toStdString();
+    }
+
+    // Ascii chooses the text form again, under any DXF name.
+    const QString text = folder + QStringLiteral("/text.dxf");
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("_SAVEAS Ascii " + text + "\n").toUtf8());
+    }
+    ASSERT_TRUE(Run(u"_LOADSCRIPT", script));
+    EXPECT_EQ(database->GetHmFileData()->GetFileType(), int(CHmFileData::kDxf));
+    QFile written(text);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(4) == "  0\n");
+
+    const QString python = OrlixTest::PythonWithEzdxf();
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    QString output;
+    EXPECT_EQ(LinesReadByEzdxf(python, path, output), 1) << output.toStdString();
+}
+
 } // namespace

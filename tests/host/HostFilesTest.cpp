@@ -270,8 +270,11 @@ TEST_F(HostFiles, DwgContentIsRefusedClearly)
     EXPECT_EQ(site.boxes[0].text, QStringLiteral("This version of drawing file is not supported."));
     EXPECT_EQ(site.boxes[0].caption, QStringLiteral("Test Program"));
     EXPECT_EQ(site.boxes[0].type, 16u);
-    EXPECT_EQ(site.boxes[1].text, QStringLiteral("Unable to open file"));
-    // The command line says what the file is; no recovery is offered.
+    // The box names the file and what it is; so does the command line; no
+    // recovery is offered.
+    EXPECT_TRUE(site.boxes[1].text.startsWith(QStringLiteral("Unable to open file\n") + QDir::toNativeSeparators(path)))
+        << site.boxes[1].text.toStdString();
+    EXPECT_TRUE(site.boxes[1].text.contains(QLatin1String("DWG"))) << site.boxes[1].text.toStdString();
     ASSERT_EQ(site.lines.size(), 1);
     EXPECT_TRUE(site.lines[0].contains(QLatin1String("DWG"))) << site.lines[0].toStdString();
     EXPECT_EQ(host.recoveries, 0);
@@ -345,7 +348,8 @@ TEST_F(HostFiles, RecoveryOfferFollowsThePreferenceAndTheAnswer)
         site.tryRecovery = c.tryRecovery;
         EXPECT_TRUE(host.readFile(OdString(path)).isNull());
         EXPECT_EQ(site.Captions(), c.captions);
-        EXPECT_EQ(site.boxes.back().text, QStringLiteral("Unable to open file"));
+        EXPECT_EQ(site.boxes.back().text,
+                  QStringLiteral("Unable to open file\n%1\nInvalid Drawing").arg(QDir::toNativeSeparators(path)));
         EXPECT_EQ(site.lines, QStringList{QStringLiteral("Unable to open file. Error Invalid Drawing")});
     }
     EXPECT_EQ(host.recoveries, 0);
