@@ -232,6 +232,10 @@ OdDbDatabasePtr CHmHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
         case eDwgFileNotRecoverable:
             site.PrintLine(OdString(Tr("Drawing file is not valid. %1").arg(description.toHtmlEscaped())));
             break;
+        case eUnknownFileType:
+            // Not a drawing at all: recovery cannot help.
+            site.PrintLine(OdString(Tr("Unable to open file. Error %1").arg(description.toHtmlEscaped())));
+            break;
         default:
             site.PrintLine(OdString(Tr("Unable to open file. Error %1").arg(description.toHtmlEscaped())));
             recoveryPossible = true;

@@ -280,6 +280,39 @@ TEST_F(HostFiles, DwgContentIsRefusedClearly)
     EXPECT_EQ(host.recoveries, 0);
 }
 
+TEST_F(HostFiles, RefusedFilesTellWhyAndRecoveryIsOfferedOnlyWhereItCanHelp)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"letter", QByteArray("Dear reader,\nthis is a letter.\n"), "not a DXF drawing", false},
+        {"cut off", QByteArray("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n"), "line 8: ", true},
+        {"binary cut off", QByteArray("AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION", 31), "offset 22: ", true},
+    };
+    site.recoveryAnswer = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        site.boxes.clear();
+        site.lines.clear();
+        const QString path = PlaceBytes(c.bytes, QStringLiteral("plan.dxf"));
+        EXPECT_TRUE(host.readFile(OdString(path)).isNull());
+        ASSERT_FALSE(site.boxes.empty());
+        EXPECT_EQ(site.boxes.size(), c.offered ? 2u : 1u);
+        const QString last = site.boxes.back().text;
+        EXPECT_TRUE(last.startsWith(QStringLiteral("Unable to open file\n") + QDir::toNativeSeparators(path)))
+            << last.toStdString();
+        EXPECT_TRUE(last.contains(QLatin1String(c.reason))) << last.toStdString();
+        ASSERT_EQ(site.lines.size(), 1);
+        EXPECT_TRUE(site.lines[0].contains(QLatin1String(c.reason))) << site.lines[0].toStdString();
+    }
+    EXPECT_EQ(host.recoveries, 0);
+}
+
 TEST_F(HostFiles, CallersPartialLoadAndPasswordReachTheReader)
 {
     const QString path = Place(QStringLiteral("repairs/repairs.dxf"), QStringLiteral("plan.dxf"));
