@@ -1,6 +1,8 @@
 #include "app/CHmAppHostServicesSite.h"
 
 #include "app/CHmAppServiceHosts.h"
+#include "app/CHmMessageBox.h"
+#include "app/CHmStartupSwitches.h"
 #include "app/CHmSystemServicesImpl.h"
 #include "document/CHmIOImpl.h"
 
@@ -14,6 +16,8 @@
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmMainFrame.h"
+#include "kernel/CHmPreferences.h"
+#include "kernel/CHmProfile.h"
 
 namespace {
 
@@ -107,6 +111,25 @@ void CHmAppHostServicesSite::PrintLine(const OdString& text)
 int CHmAppHostServicesSite::MessageBox(const OdString& text, const OdString& caption, unsigned int type)
 {
     return m_services.MessageBox(CHmString(text.qString()), CHmString(caption.qString()), static_cast<int>(type));
+}
+
+bool CHmAppHostServicesSite::GetTryRecovery(bool& tryRecovery)
+{
+    bool known = false;
+    CHmProfile* profile = m_services.GetActiveProfile();
+    CHmPreferences* preferences = profile ? profile->GetPreferences() : nullptr;
+    if (CHmPreferencesOpenSave* openSave = preferences ? preferences->GetOpenSave() : nullptr) {
+        tryRecovery = openSave->GetTryRecovery();
+        known = true;
+    }
+    // Without a display the question would be answered with its default,
+    // and the script would then run on a drawing repaired on nobody's word.
+    CHmStartupSwitches* switches = m_services.GetStartupSwitches();
+    if (HmIsHeadless() && switches && !switches->GetScriptFile().isEmpty()) {
+        tryRecovery = false;
+        known = true;
+    }
+    return known;
 }
 
 QStringList CHmAppHostServicesSite::GetInstalledFontFamilies()

@@ -22,6 +22,9 @@ public:
     bool FindFile(OdString& found, const OdString& fileName, OdRxObject* database, int hint) override;
     void PrintLine(const OdString& text) override;
     int MessageBox(const OdString& text, const OdString& caption, unsigned int type) override;
+    // The profile's preference; never while a start-up script waits and no
+    // one can answer the recovery question (no display).
+    bool GetTryRecovery(bool& tryRecovery) override;
     QStringList GetInstalledFontFamilies() override;
     bool HasMainWindow() override;
     // A meter that shows its progress in the main window's status bar.

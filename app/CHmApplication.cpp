@@ -26,6 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,6 +45,11 @@ void OnTerminationSignal(int)
 
 // Seconds between two refreshes of the crash files.
 constexpr qint64 kSnapshotInterval = 2000;
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CHmApplication", text);
+}
 
 std::string Local8(const QString& text)
 {
@@ -139,9 +145,15 @@ void CHmApplication::OpenStartupDrawing(const CHmString& fileName)
     CHmDocumentManager* manager = m_services.GetDocumentManager();
     CHmDocument* opened = nullptr;
     CHmString error;
+    // The first call opens what the command line named; later ones (a
+    // drawing handed over that did not open) only want a drawing to work in.
+    const bool startup = !std::exchange(m_startupDrawingTried, true);
     if (!fileName.isEmpty())
         opened = manager->OpenDocumentFile(fileName, CHmString(), CHmOpenDocumentOptions(), error);
     if (opened)
+        return;
+    const CHmString named = fileName.isEmpty() ? m_switches.GetDrawingArgument() : fileName;
+    if (startup && !named.isEmpty() && StopBatchRun(named))
         return;
     // The last template used for a new drawing is known once the commands'
     // base library keeps it; until then a new drawing is the default one.
@@ -151,6 +163,22 @@ void CHmApplication::OpenStartupDrawing(const CHmString& fileName)
     const CHmString templateName = autoNew != 0 && !lastTemplate.isEmpty() ? lastTemplate : CHmString();
     CHmString newName;
     manager->CreateNewDocument(templateName, 0, newName, error);
+}
+
+bool CHmApplication::StopBatchRun(const CHmString& drawing)
+{
+    const CHmString script = m_switches.GetScriptFile();
+    if (script.isEmpty())
+        return false;
+    // The script was written for that drawing: run on another one, it could
+    // save over the drawing's name. The reader's reason was shown already.
+    m_switches.ClearScriptFile();
+    const QString text = Tr("%1 did not open: the script %2 was not run.")
+                             .arg(QDir::toNativeSeparators(drawing.qstring()), QDir::toNativeSeparators(script.qstring()));
+    m_services.PrintLine(CHmString(text));
+    std::fprintf(stderr, "Orlix: %s\n", text.toLocal8Bit().constData());
+    m_services.Exit(kExitDrawingNotOpened);
+    return true;
 }
 
 CHmString CHmApplication::ResolveHandedOverDrawing(const QStringList& arguments)

@@ -37,6 +37,10 @@ public:
     // ---- accessors ----
     CHmMainFrame* GetMainFrame() override { return m_mainWindow; }
     QWidget* GetMainWindow() const;
+    // The exit code of a run whose start-up drawing did not open while a
+    // script waited for it.
+    static constexpr int kExitDrawingNotOpened = 2;
+
     CHmSystemServicesImpl& GetSystemServices() { return m_services; }
     CHmStartupSwitches& GetStartupSwitches() { return m_switches; }
     bool IsEmbedding() const override { return m_switches.IsEmbedding(); }
@@ -87,6 +91,10 @@ private slots:
 private:
     class StartupLoading;
     void OnTerminationRequested();
+    // A start-up drawing that did not open ends a run with a script: the
+    // script is dropped and the program exits with kExitDrawingNotOpened.
+    // False when no script was given.
+    bool StopBatchRun(const CHmString& drawing);
 
     CHmMainFrame* m_mainWindow = nullptr;
     CHmSystemServicesImpl m_services;
@@ -97,6 +105,7 @@ private:
     QElapsedTimer m_snapshotAge;
     std::unique_ptr<QSocketNotifier> m_terminationNotifier;
     std::unique_ptr<StartupLoading> m_startupLoading;
+    bool m_startupDrawingTried = false;
 };
 
 // The application object, from the resource registration of start-up to the

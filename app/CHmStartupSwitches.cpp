@@ -124,6 +124,7 @@ bool CHmStartupSwitches::ApplySwitch(int& code, const QString& value)
     case kHidden: m_startHidden = true; break;
     case kDrawing: {
         m_drawingFile = value;
+        m_drawingArgument = value;
         m_drawingIndex = m_currentIndex;
         const QFileInfo file(value);
         if (!value.isEmpty() && file.exists())

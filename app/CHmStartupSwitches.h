@@ -64,7 +64,7 @@ public:
     const CHmString& GetScriptFile();
     const CHmString& GetDrawingFile();
     // The drawing as given, before any search.
-    const CHmString& GetDrawingArgument() const { return m_drawingFile; }
+    const CHmString& GetDrawingArgument() const { return m_drawingArgument; }
     // The index of the argument that named the drawing; -1 when none did.
     int GetDrawingArgumentIndex() const { return m_drawingIndex; }
     void ClearScriptFile() { m_scriptFile.Empty(); }
@@ -101,6 +101,7 @@ private:
     CHmString m_set;
     CHmString m_w;
     CHmString m_drawingFile;
+    CHmString m_drawingArgument;
     CHmString m_pl;
     std::vector<CHmString> m_errors;
     std::set<Member> m_resolved;

@@ -179,6 +179,7 @@ public:
     // The switches that name the start-up profile and script; not owned.
     // Set before InitializeDrawingLibrary.
     void SetStartupSwitches(CHmStartupSwitches* switches) { m_switches = switches; }
+    CHmStartupSwitches* GetStartupSwitches() const { return m_switches; }
     // Null outside Initialize..Shutdown.
     CHmNetworkAccessManagerImpl* GetNetworkAccessManager() { return m_network.get(); }
     CHmApplicationsImpl* GetApplications() { return m_applications.get(); }

@@ -31,7 +31,6 @@
 namespace {
 
 // File types of the file facts beyond those CHmFileData names.
-const int kDxbFileType = 2;
 const int kWrittenAsDwgFileType = 5;
 
 const unsigned int kBoxWarning = 0x30;
@@ -74,11 +73,11 @@ QString FormatRefusal(int fileType, const QString& name)
     switch (fileType) {
     case CHmFileData::kDwg:
     case kWrittenAsDwgFileType:
-    case kDxbFileType:
         return Tr("%1 was not saved: this program writes drawings as DXF only.\n"
                   "Save the drawing under a name ending in .dxf.")
             .arg(shown);
     case CHmFileData::kDxf:
+    case CHmFileData::kDxb:
     case CHmFileData::kQdx:
     case CHmFileData::kDwf:
     case CHmFileData::kShp:
@@ -565,7 +564,11 @@ CHmSaveResult SaveDatabaseAs(OdDbDatabase& database, CHmFileData& ownFacts, cons
     CHmFileData target;
     target.CopyFrom(ownFacts);
     target.SetFileName(fileName);
-    target.SetFileType(SaveFileTypeOfName(fileName, ownFacts.GetFileType()));
+    int type = SaveFileTypeOfName(fileName, ownFacts.GetFileType());
+    // A binary DXF drawing stays binary under another DXF name.
+    if (type == CHmFileData::kDxf && ownFacts.GetFileType() == CHmFileData::kDxb)
+        type = CHmFileData::kDxb;
+    target.SetFileType(type);
     return SaveDatabaseWithBackup(database, ownFacts, &target, options);
 }
 
@@ -577,7 +580,7 @@ int SaveFileTypeOfName(const CHmString& fileName, int fallback)
     if (suffix == QLatin1String("dxf"))
         return CHmFileData::kDxf;
     if (suffix == QLatin1String("dxb"))
-        return kDxbFileType;
+        return CHmFileData::kDxb;
     if (suffix == QLatin1String("dwf"))
         return CHmFileData::kDwf;
     if (suffix == QLatin1String("shp"))

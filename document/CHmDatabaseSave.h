@@ -134,12 +134,13 @@ CHmSaveResult SaveDatabaseWithBackup(OdDbDatabase& database, CHmFileData& ownFac
 void ConnectEditorVeto(CHmSaveOptions& options, OdDbDatabase* database);
 
 // Saves under another file name: the target facts are the own facts with
-// that name and the file type of its suffix (SaveFileTypeOfName).
+// that name and the file type of its suffix (SaveFileTypeOfName); a binary
+// DXF drawing stays binary under a ".dxf" name.
 CHmSaveResult SaveDatabaseAs(OdDbDatabase& database, CHmFileData& ownFacts, const CHmString& fileName,
                              const CHmSaveOptions& options = CHmSaveOptions());
 
 // The file type of a name by its suffix (any case): DWG and DWT 0, DXF 1,
-// DXB 2, DWF 4, SHP 6; fallback for any other suffix.
+// DXB 2 (binary DXF), DWF 4, SHP 6; fallback for any other suffix.
 int SaveFileTypeOfName(const CHmString& fileName, int fallback);
 
 // The temporary file of a save to fileName: the whole name with ".tmp".

@@ -11,10 +11,13 @@
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbHostAppProgressMeter.h"
+#include "drawing/OdDxfSniff.h"
 #include "drawing/OdRxSystemServices.h"
 #include "kernel/CHmIncrementalTimer.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -48,6 +51,12 @@ bool MayBeWritten(const OdString& fileName)
     if (OdRxSystemServices* services = odrxSystemServices())
         return services->accessFile(fileName, int(Oda::kFileWrite));
     return QFileInfo(fileName.qString()).isWritable();
+}
+
+bool IsBinaryDxf(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) && odDxfSniff(file.read(64)).kind == OdDxfContentKind::DxfBinary;
 }
 
 bool IsFormatModuleType(int type)
@@ -131,6 +140,9 @@ void CHmHostAppServicesImpl::RunRepairs(const OdDbDatabasePtr& db, bool readFrom
 
 void CHmHostAppServicesImpl::KeepFileFacts(const OdDbDatabasePtr& db, CHmFileData& facts, bool keepInput)
 {
+    // A binary DXF is saved as binary DXF again.
+    if (facts.GetFileType() == CHmFileData::kDxf && IsBinaryDxf(facts.GetFileName().qString()))
+        facts.SetFileType(CHmFileData::kDxb);
     facts.SetFileVersion(db->originalFileVersion());
     facts.SetReadOnly(!MayBeWritten(facts.GetFileName()));
     if (!keepInput)
@@ -192,6 +204,8 @@ OdDbDatabasePtr CHmHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
 
     OdDbDatabasePtr db;
     bool recoveryPossible = false;
+    // Why the file was refused, as the reader says it (where and what).
+    QString reason;
     try {
         if (IsFormatModuleType(type))
             db = ReadWithFormatModule(type, facts);
@@ -204,6 +218,7 @@ OdDbDatabasePtr CHmHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
     } catch (const OdError& error) {
         db.release();
         const QString description = error.description().qString();
+        reason = description;
         switch (error.code()) {
         case eInvalidDwgFileVersion:
             site.MessageBox(OdString(Tr("This version of drawing file is not supported.")), program(), kBoxError);
@@ -216,6 +231,10 @@ OdDbDatabasePtr CHmHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
             break;
         case eDwgFileNotRecoverable:
             site.PrintLine(OdString(Tr("Drawing file is not valid. %1").arg(description.toHtmlEscaped())));
+            break;
+        case eUnknownFileType:
+            // Not a drawing at all: recovery cannot help.
+            site.PrintLine(OdString(Tr("Unable to open file. Error %1").arg(description.toHtmlEscaped())));
             break;
         default:
             site.PrintLine(OdString(Tr("Unable to open file. Error %1").arg(description.toHtmlEscaped())));
@@ -243,9 +262,15 @@ OdDbDatabasePtr CHmHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
         db = RecoverOffered(stream, facts, password, partial);
     }
 
-    if (db.isNull())
-        site.MessageBox(OdString(recoveryAccepted ? Tr("Drawing file is not valid") : Tr("Unable to open file")),
-                        OdString(Tr("Open Drawing")), kBoxError);
+    if (db.isNull()) {
+        // The box names the file and the reader's reason, which the command
+        // line alone would not bring to the user.
+        QString text = recoveryAccepted ? Tr("Drawing file is not valid") : Tr("Unable to open file");
+        text += QLatin1String("\n") + QDir::toNativeSeparators(fileName.qString());
+        if (!reason.isEmpty())
+            text += QLatin1String("\n") + reason;
+        site.MessageBox(OdString(text), OdString(Tr("Open Drawing")), kBoxError);
+    }
     releaseProgressMeter(newProgressMeter());
     CHmIncrementalTimerPauseHelper pause(kTimerLabel, true);
     return db;

@@ -96,11 +96,16 @@ QString ResolvedName(QString given)
 }
 
 // The file type a name is written in; the save refuses every type but DXF.
-int FileTypeOfName(const QString& name)
+// A DXF name takes the form chosen (ASCII or binary DXF), or the drawing's
+// own when none was chosen (kUnknown).
+int FileTypeOfName(const QString& name, int chosenForm, const CHmFileData& own)
 {
     const QString suffix = QFileInfo(name).suffix().toLower();
-    if (suffix == QLatin1String("dxf"))
-        return CHmFileData::kDxf;
+    if (suffix == QLatin1String("dxf")) {
+        if (chosenForm != CHmFileData::kUnknown)
+            return chosenForm;
+        return own.GetFileType() == CHmFileData::kDxb ? CHmFileData::kDxb : CHmFileData::kDxf;
+    }
     if (suffix == QLatin1String("dwg") || suffix == QLatin1String("dwt"))
         return CHmFileData::kDwg;
     return CHmFileData::kUnknown;
@@ -117,7 +122,7 @@ bool SameFile(const QString& one, const QString& other)
 
 // Writes the drawing under the name, which it carries from then on. The save
 // tells the user of refusals and failures itself.
-void SaveUnder(const SaveSite& site, const QString& given)
+void SaveUnder(const SaveSite& site, const QString& given, int chosenForm = CHmFileData::kUnknown)
 {
     const QString name = ResolvedName(given);
     if (name.isEmpty()) {
@@ -135,7 +140,7 @@ void SaveUnder(const SaveSite& site, const QString& given)
     CHmFileData target;
     target.CopyFrom(*own);
     target.SetFileName(OdString(name));
-    target.SetFileType(FileTypeOfName(name));
+    target.SetFileType(FileTypeOfName(name, chosenForm, *own));
     if (site.database->SaveWithBackup(&target, false))
         site.Tell(Tr("The drawing was saved as %1.").arg(Shown(name)));
 }
@@ -177,8 +182,25 @@ void SaveAs(OdEdCommandContext* context)
     OdEdUserIO* io = context ? context->userIO() : nullptr;
     if (!io)
         throw OdError(eNotInitializedYet);
-    const QString given = io->getString(OdString(Tr("Save drawing as: ")), OdEd::kInpArbitraryText).qString();
-    SaveUnder(site, given.trimmed());
+    // The keywords choose the DXF form before the name; without one the
+    // drawing keeps the form it was read in.
+    CHmFileData* own = site.database->GetHmFileData();
+    int form = CHmFileData::kUnknown;
+    for (;;) {
+        const bool binary = form == CHmFileData::kDxb
+            || (form == CHmFileData::kUnknown && own && own->GetFileType() == CHmFileData::kDxb);
+        const QString prompt = Tr("Save drawing as (%1) [Binary/Ascii]: ")
+                                   .arg(binary ? Tr("binary DXF") : Tr("ASCII DXF"));
+        try {
+            const QString given =
+                io->getString(OdString(prompt), OdEd::kInpArbitraryText, OdString(), OdString(u"Binary Ascii"))
+                    .qString();
+            SaveUnder(site, given.trimmed(), form);
+            return;
+        } catch (const OdEdKeyword& keyword) {
+            form = keyword.keywordIndex() == 0 ? CHmFileData::kDxb : CHmFileData::kDxf;
+        }
+    }
 }
 
 } // namespace

@@ -210,14 +210,16 @@ public:
     void restoreHeaderVarGroups(const OdString& name, const OdDxfGroupList& groups);
 
     // ---- files ----
-    // Reads a DXF file (ASCII). DWG and binary DXF are refused by content with
-    // eInvalidDwgFileVersion-style OdErrors that say what the file is. A fault
-    // is an OdError whose description names the line. With recover set, the
+    // Reads a DXF file, ASCII or binary. DWG is refused by content with an
+    // eInvalidDwgFileVersion OdError that says what the file is. A fault is an
+    // OdError whose description names the line (the byte offset in a binary
+    // file). With recover set, the
     // database is audited and fixed after reading, into auditInfo.
     void readFile(const OdString& fileName, bool recover = false, OdDbAuditInfo* auditInfo = nullptr);
     void readFile(OdStreamBuf* stream, bool recover = false, OdDbAuditInfo* auditInfo = nullptr);
-    // Writes the drawing. Only DXF is written: kDwg and kDxb, and versions
-    // before R12 (vAC1009), raise OdError with a message that says so.
+    // Writes the drawing. Only DXF is written, ASCII (kDxf) or binary (kDxb):
+    // kDwg, and versions before R12 (vAC1009), raise OdError with a message
+    // that says so.
     // kDHL_Unknown means the version the drawing was read in (2013 for a new
     // one). dxfPrecision is the number of significant digits of reals (16:
     // exact).

@@ -40,9 +40,12 @@ namespace {
 // later.
 constexpr OdUInt64 kTemporaryHandles = kOdDbHandleLimit;
 
+// Faults in a binary file name byte offsets, not lines.
+thread_local bool t_binaryFile = false;
+
 QString lineText(int64_t line)
 {
-    return QStringLiteral("line %1: ").arg(line);
+    return OdDxfSyntaxError::positionText(line, t_binaryFile) + QStringLiteral(": ");
 }
 
 [[noreturn]] void fail(int64_t line, const QString& message, OdResult code = eBadDxfSequence)
@@ -1057,14 +1060,13 @@ void readDxf(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDb
                       OdString(QStringLiteral("The file is a DWG drawing (%1). This build reads and writes DXF "
                                               "drawings only; save it as DXF first.")
                                    .arg(QString::fromLatin1(kind.dwgVersion))));
-    case OdDxfContentKind::DxfBinary:
-        throw OdError(eUnknownFileType,
-                      OdString("The file is a binary DXF drawing. This build reads ASCII DXF drawings only."));
     case OdDxfContentKind::Unknown:
         throw OdError(eUnknownFileType, OdString("The file is not a DXF drawing."));
     case OdDxfContentKind::DxfAscii:
+    case OdDxfContentKind::DxfBinary:
         break;
     }
+    t_binaryFile = kind.kind == OdDxfContentKind::DxfBinary;
     OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(db);
     impl->clear();
     try {

@@ -45,10 +45,12 @@ bool opensBlock(const OdDxfGroup& g)
 class DxfOut
 {
 public:
-    DxfOut(OdDbDatabase* db, OdStreamBuf* stream, OdDb::DwgVersion version, int precision)
+    DxfOut(OdDbDatabase* db, OdStreamBuf* stream, OdDb::DwgVersion version, int precision, bool binary)
         : m_db(db), m_impl(OdDbDatabaseImpl::get(db)), m_stream(stream), m_version(version),
           m_r12(version < OdDb::vAC1012)
     {
+        if (binary)
+            m_w.setFormat(m_r12 ? OdDxfTokenWriter::Format::BinaryRelease12 : OdDxfTokenWriter::Format::Binary);
         m_w.setPrecision(precision);
         m_w.setTextEncoding(QByteArray(oddbDxfVersionName(version)), codePage());
         if (isSaved(m_impl->m_namedObjects))
@@ -643,9 +645,8 @@ OdDb::DwgVersion checkedVersion(const OdDbDatabase* db, OdDb::SaveType type, OdD
     if (type == OdDb::kDwg)
         throw OdError(eNotImplementedYet,
                       OdString("DWG files cannot be written by this build; save the drawing as DXF."));
-    if (type != OdDb::kDxf)
-        throw OdError(eNotImplementedYet,
-                      OdString("Binary DXF (DXB) files cannot be written by this build; save the drawing as DXF."));
+    if (type != OdDb::kDxf && type != OdDb::kDxb)
+        throw OdError(eNotImplementedYet, OdString("Files of this type cannot be written; save the drawing as DXF."));
     if (version == OdDb::kDHL_Unknown)
         version = db->originalFileVersion();
     // Every version read is written, in itself or the nearest one written:
@@ -669,7 +670,7 @@ void OdDbDatabase::writeFile(OdStreamBuf* stream, OdDb::SaveType type, OdDb::Dwg
     const OdDb::DwgVersion target = checkedVersion(this, type, version);
     if (!m_pImpl->m_tables[OdDbDatabaseImpl::kBlockTable])
         throw OdError(eNoDatabase, OdString("The database is empty: it was neither created nor read."));
-    DxfOut out(this, stream, target, dxfPrecision);
+    DxfOut out(this, stream, target, dxfPrecision, type == OdDb::kDxb);
     out.run();
 }
 

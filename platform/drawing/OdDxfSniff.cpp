@@ -74,13 +74,27 @@ bool isAsciiDxf(QByteArrayView head)
     return isSectionName(name);
 }
 
+qsizetype binaryMarkerAt(QByteArrayView head)
+{
+    const qsizetype marker = head.first(std::min<qsizetype>(head.size(), 40)).indexOf(kBinaryDxfMarker);
+    return marker >= 0 && marker <= 24 ? marker : -1;
+}
+
 } // namespace
+
+qsizetype odDxfBinaryDataStart(QByteArrayView head)
+{
+    const qsizetype marker = binaryMarkerAt(head);
+    if (marker < 0)
+        return -1;
+    const qsizetype nul = marker + qsizetype(sizeof(kBinaryDxfMarker)) - 1;
+    return nul < head.size() && head[nul] == '\0' ? nul + 1 : -1;
+}
 
 OdDxfSniffResult odDxfSniff(QByteArrayView head)
 {
     OdDxfSniffResult result;
-    const qsizetype marker = head.first(std::min<qsizetype>(head.size(), 40)).indexOf(kBinaryDxfMarker);
-    if (marker >= 0 && marker <= 24) {
+    if (binaryMarkerAt(head) >= 0) {
         result.kind = OdDxfContentKind::DxfBinary;
         return result;
     }

@@ -159,11 +159,17 @@ IntegerRange rangeOf(OdDxfGroup::Kind kind)
 
 } // namespace
 
-OdDxfSyntaxError::OdDxfSyntaxError(int64_t line, const QString& message)
-    : std::runtime_error(QStringLiteral("line %1: %2").arg(line).arg(message).toStdString())
+OdDxfSyntaxError::OdDxfSyntaxError(int64_t line, const QString& message, bool atOffset)
+    : std::runtime_error(QStringLiteral("%1: %2").arg(positionText(line, atOffset), message).toStdString())
     , m_line(line)
     , m_message(message)
+    , m_atOffset(atOffset)
 {
+}
+
+QString OdDxfSyntaxError::positionText(int64_t at, bool atOffset)
+{
+    return (atOffset ? QStringLiteral("offset %1") : QStringLiteral("line %1")).arg(at);
 }
 
 OdDxfTokenReader::OdDxfTokenReader(QByteArray data) : m_owned(std::move(data))
@@ -184,9 +190,16 @@ void OdDxfTokenReader::init()
 {
     m_pool = std::make_shared<OdDxfStringPool>();
     const std::size_t size = std::size_t(m_end - m_begin);
-    const OdDxfSniffResult sniffed = odDxfSniff(QByteArrayView(m_begin, qsizetype(std::min(size, kSniffBytes))));
-    if (sniffed.kind == OdDxfContentKind::DxfBinary)
-        fail(1, QStringLiteral("the file is a binary DXF file; only ASCII DXF can be read"));
+    const QByteArrayView head(m_begin, qsizetype(std::min(size, kSniffBytes)));
+    const OdDxfSniffResult sniffed = odDxfSniff(head);
+    if (sniffed.kind == OdDxfContentKind::DxfBinary) {
+        const qsizetype firstGroup = odDxfBinaryDataStart(head);
+        if (firstGroup < 0)
+            throw OdDxfSyntaxError(int64_t(head.indexOf(kBinaryDxfMarker)) + qsizetype(sizeof(kBinaryDxfMarker)) - 1,
+                                   QStringLiteral("the binary DXF sentinel does not end with a NUL byte"), true);
+        initBinary(std::size_t(firstGroup));
+        return;
+    }
     if (sniffed.kind == OdDxfContentKind::Dwg)
         fail(1, QStringLiteral("the file is a DWG drawing (%1), not a DXF file")
                     .arg(QString::fromLatin1(sniffed.dwgVersion)));
@@ -207,7 +220,18 @@ void OdDxfTokenReader::setStringPool(std::shared_ptr<OdDxfStringPool> pool)
 
 void OdDxfTokenReader::fail(int64_t line, const QString& message) const
 {
-    throw OdDxfSyntaxError(line, message);
+    throw OdDxfSyntaxError(line, message, isBinary());
+}
+
+void OdDxfTokenReader::checkRange(int code, OdDxfGroup::Kind kind, int64_t value, int64_t at) const
+{
+    const IntegerRange range = rangeOf(kind);
+    if (value < range.low || value > range.high) {
+        fail(at, QStringLiteral("value %1 is out of range for group code %2 (%3)")
+                     .arg(value)
+                     .arg(code)
+                     .arg(QLatin1String(range.name)));
+    }
 }
 
 void OdDxfTokenReader::failValue(const RawPair& pair, const char* kindName) const
@@ -281,7 +305,10 @@ bool OdDxfTokenReader::nextRaw(RawPair& pair)
         throw std::logic_error("OdDxfTokenReader::nextRaw with a group waiting");
     if (m_sawEof)
         return false;
-    readPair(pair, false);
+    if (isBinary())
+        readBinaryRaw(pair);
+    else
+        readPair(pair, false);
     if (pair.code == 0 && trimmed(pair.value) == "EOF")
         m_sawEof = true;
     m_lastLine = pair.line;
@@ -298,6 +325,10 @@ bool OdDxfTokenReader::next(OdDxfGroup& group)
     }
     if (m_sawEof)
         return false;
+    if (isBinary()) {
+        m_lastLine = readBinaryGroup(group);
+        return true;
+    }
     RawPair pair;
     readPair(pair, false);
     makeGroup(pair, group);
@@ -310,9 +341,13 @@ const OdDxfGroup* OdDxfTokenReader::peek()
     if (!m_hasPending) {
         if (m_sawEof)
             return nullptr;
-        RawPair pair;
-        readPair(pair, false);
-        makeGroup(pair, m_pending);
+        if (isBinary()) {
+            readBinaryGroup(m_pending);
+        } else {
+            RawPair pair;
+            readPair(pair, false);
+            makeGroup(pair, m_pending);
+        }
         m_hasPending = true;
     }
     return &m_pending;
@@ -333,18 +368,25 @@ bool OdDxfTokenReader::readObject(std::vector<OdDxfGroup>& groups)
     if (!next(first))
         return false;
     groups.push_back(std::move(first));
+    const bool binary = isBinary();
     RawPair pair;
     while (!m_sawEof) {
-        readPair(pair, false);
         OdDxfGroup& group = groups.emplace_back();
-        makeGroup(pair, group);
+        int64_t at;
+        if (binary) {
+            at = readBinaryGroup(group);
+        } else {
+            readPair(pair, false);
+            makeGroup(pair, group);
+            at = pair.line;
+        }
         if (group.code() == 0) {
             m_pending = std::move(group);
             m_hasPending = true;
             groups.pop_back();
             break;
         }
-        m_lastLine = pair.line;
+        m_lastLine = at;
     }
     return true;
 }
@@ -380,16 +422,10 @@ void OdDxfTokenReader::makeGroup(const RawPair& pair, OdDxfGroup& group)
     case OdDxfGroup::Kind::Int16:
     case OdDxfGroup::Kind::Int32:
     case OdDxfGroup::Kind::Int64: {
-        const IntegerRange range = rangeOf(kind);
         int64_t value;
         if (!parseInteger(pair.value, value))
             failValue(pair, "an integer");
-        if (value < range.low || value > range.high) {
-            fail(pair.line + 1, QStringLiteral("value %1 is out of range for group code %2 (%3)")
-                                    .arg(value)
-                                    .arg(pair.code)
-                                    .arg(QLatin1String(range.name)));
-        }
+        checkRange(pair.code, kind, value, pair.line + 1);
         group = OdDxfGroup::fromInteger(pair.code, kind, value);
         break;
     }

@@ -1,9 +1,14 @@
 #pragma once
 
-// Reads the group-code/value pairs of an ASCII DXF file held in memory and
-// turns them into typed groups. This is the layer under the database's DXF
+// Reads the group-code/value pairs of a DXF file held in memory and turns
+// them into typed groups. This is the layer under the database's DXF
 // reading: it knows the value kind of each code, the text encoding and the
 // line structure, and nothing about sections or objects.
+//
+// Binary DXF is read too, in both of its forms: group codes of one byte (255
+// and two more bytes for larger codes), as Release 12 and older write them,
+// and group codes of two bytes. There a group's "line" is the byte offset of
+// its group code in the file, and faults name that offset.
 
 #include "drawing/OdDxfGroup.h"
 #include "drawing/OdDxfTextCodec.h"
@@ -15,31 +20,40 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
 class OdDxfStringPool;
 
-// A fault in the file, at a line. what() reads "line N: message".
+// A fault in the file, at a line (ASCII) or a byte offset (binary). what()
+// reads "line N: message" or "offset N: message".
 class OdDxfSyntaxError : public std::runtime_error
 {
 public:
-    OdDxfSyntaxError(int64_t line, const QString& message);
+    OdDxfSyntaxError(int64_t line, const QString& message, bool atOffset = false);
 
+    // The line, or the byte offset when isOffset().
     int64_t line() const { return m_line; }
-    // The message without the line.
+    bool isOffset() const { return m_atOffset; }
+    // The message without the position.
     const QString& message() const { return m_message; }
+
+    // "line N" or "offset N".
+    static QString positionText(int64_t at, bool atOffset);
 
 private:
     int64_t m_line;
     QString m_message;
+    bool m_atOffset;
 };
 
 class OdDxfTokenReader
 {
 public:
-    // Reads data, which the reader shares. Binary DXF and DWG content is
-    // refused here with an OdDxfSyntaxError that says what the file is.
+    // Reads data, which the reader shares. DWG content is refused here with
+    // an OdDxfSyntaxError that says what the file is; so is a binary DXF
+    // whose sentinel is cut off.
     explicit OdDxfTokenReader(QByteArray data);
     // Reads memory the caller keeps alive and unchanged (a mapped file).
     OdDxfTokenReader(const char* data, std::size_t size);
@@ -76,13 +90,17 @@ public:
     // groups up to, not including, the next 0 group. False after EOF.
     bool readObject(std::vector<OdDxfGroup>& groups);
 
-    // The line of the code of the group last returned (1-based).
+    // The line of the code of the group last returned (1-based); in a binary
+    // file, the byte offset of its code.
     int64_t line() const { return m_lastLine; }
+    // True for a binary DXF file.
+    bool isBinary() const { return m_binaryCodes != BinaryCodes::None; }
     // True once the 0/EOF group has been read.
     bool atEof() const { return m_sawEof && !m_hasPending; }
 
     // A value line as bytes, for callers that look at text without the value
-    // kinds (the line has no line terminator).
+    // kinds (the line has no line terminator). In a binary file numbers and
+    // byte chunks are given as the text an ASCII file would hold.
     struct RawPair
     {
         int code = 0;
@@ -98,8 +116,20 @@ private:
         const char* pos;
         int64_t line;
     };
+    // How a binary file writes its group codes.
+    enum class BinaryCodes : uint8_t { None, OneByte, TwoBytes };
 
     void init();
+    void checkRange(int code, OdDxfGroup::Kind kind, int64_t value, int64_t at) const;
+
+    // Binary DXF (OdDxfTokenReaderBinary.cpp).
+    void initBinary(std::size_t firstGroup);
+    bool readBinaryCode(int& code, int64_t& at, bool lookingAhead);
+    // Reads one group and returns the offset of its code.
+    int64_t readBinaryGroup(OdDxfGroup& group);
+    void readBinaryRaw(RawPair& pair);
+    const char* takeBinary(std::size_t size, int code, int64_t at, const char* what);
+    std::string_view takeBinaryText(int code, int64_t at);
     bool takeLine(std::string_view& text);
     bool readPair(RawPair& pair, bool lookingAhead);
     void makeGroup(const RawPair& pair, OdDxfGroup& group);
@@ -117,6 +147,8 @@ private:
     OdDxfTextCodec m_codec;
     std::shared_ptr<OdDxfStringPool> m_pool;
     bool m_keepRaw = false;
+    BinaryCodes m_binaryCodes = BinaryCodes::None;
+    std::string m_rawText;  // a binary value as nextRaw gives it
 
     OdDxfGroup m_pending;
     bool m_hasPending = false;

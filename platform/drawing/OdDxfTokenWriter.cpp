@@ -129,16 +129,14 @@ void OdDxfTokenWriter::putDouble(double value)
     putEol();
 }
 
-void OdDxfTokenWriter::putHex(uint64_t value)
+std::size_t OdDxfTokenWriter::formatHex(uint64_t value, char* buffer)
 {
-    char text[16];
-    char* p = text + sizeof(text);
+    char* p = buffer + 16;
     do {
         *--p = kHexDigits[value & 0xF];
         value >>= 4;
     } while (value != 0);
-    m_buffer.append(p, qsizetype(text + sizeof(text) - p));
-    putEol();
+    return std::size_t(buffer + 16 - p);
 }
 
 void OdDxfTokenWriter::write(const OdDxfGroup& group)
@@ -178,6 +176,10 @@ void OdDxfTokenWriter::write(const OdDxfGroup& group)
 
 void OdDxfTokenWriter::writeString(int code, QStringView text)
 {
+    if (isBinary()) {
+        putBinaryText(code, text);
+        return;
+    }
     putCode(code);
     if (m_keepRaw)
         m_codec.encodeRaw(text, m_buffer);
@@ -194,6 +196,11 @@ void OdDxfTokenWriter::writeBool(int code, bool value)
 
 void OdDxfTokenWriter::writeInt(int code, int64_t value)
 {
+    if (isBinary()) {
+        putBinary(code, BinaryValue{BinaryValue::Kind::Integer, value, 0.0, QByteArrayView()});
+        maybeFlush();
+        return;
+    }
     putCode(code);
     putInteger(value);
     maybeFlush();
@@ -201,6 +208,11 @@ void OdDxfTokenWriter::writeInt(int code, int64_t value)
 
 void OdDxfTokenWriter::writeDouble(int code, double value)
 {
+    if (isBinary()) {
+        putBinary(code, BinaryValue{BinaryValue::Kind::Real, 0, value, QByteArrayView()});
+        maybeFlush();
+        return;
+    }
     putCode(code);
     putDouble(value);
     maybeFlush();
@@ -208,13 +220,26 @@ void OdDxfTokenWriter::writeDouble(int code, double value)
 
 void OdDxfTokenWriter::writeHandle(int code, uint64_t handle)
 {
-    putCode(code);
-    putHex(handle);
+    char text[16];
+    const std::size_t length = formatHex(handle, text);
+    const char* digits = text + sizeof(text) - length;
+    if (isBinary()) {
+        putBinary(code, BinaryValue{BinaryValue::Kind::Text, 0, 0.0, QByteArrayView(digits, qsizetype(length))});
+    } else {
+        putCode(code);
+        m_buffer.append(digits, qsizetype(length));
+        putEol();
+    }
     maybeFlush();
 }
 
 void OdDxfTokenWriter::writeBinary(int code, QByteArrayView bytes)
 {
+    if (isBinary()) {
+        putBinary(code, BinaryValue{BinaryValue::Kind::Bytes, 0, 0.0, bytes});
+        maybeFlush();
+        return;
+    }
     putCode(code);
     const qsizetype at = m_buffer.size();
     m_buffer.resize(at + 2 * bytes.size());
@@ -230,6 +255,12 @@ void OdDxfTokenWriter::writeBinary(int code, QByteArrayView bytes)
 
 void OdDxfTokenWriter::writePoint(int code, double x, double y, double z)
 {
+    if (isBinary()) {
+        writeDouble(code, x);
+        writeDouble(code + 10, y);
+        writeDouble(code + 20, z);
+        return;
+    }
     putCode(code);
     putDouble(x);
     putCode(code + 10);
@@ -241,6 +272,11 @@ void OdDxfTokenWriter::writePoint(int code, double x, double y, double z)
 
 void OdDxfTokenWriter::writePoint2d(int code, double x, double y)
 {
+    if (isBinary()) {
+        writeDouble(code, x);
+        writeDouble(code + 10, y);
+        return;
+    }
     putCode(code);
     putDouble(x);
     putCode(code + 10);
@@ -250,6 +286,12 @@ void OdDxfTokenWriter::writePoint2d(int code, double x, double y)
 
 void OdDxfTokenWriter::writeRaw(int code, std::string_view bytes)
 {
+    if (isBinary()) {
+        putBinary(code, BinaryValue{BinaryValue::Kind::Text, 0, 0.0,
+                                    QByteArrayView(bytes.data(), qsizetype(bytes.size()))});
+        maybeFlush();
+        return;
+    }
     putCode(code);
     m_buffer.append(bytes.data(), qsizetype(bytes.size()));
     putEol();

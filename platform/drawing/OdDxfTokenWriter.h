@@ -4,6 +4,10 @@
 // to three columns, values formatted by kind, text in the file's encoding.
 // Nothing here checks that a group's value suits its code: the writer writes
 // what the group holds, so that whatever was read comes out again.
+//
+// Told so, it writes binary DXF instead: the sentinel, then each value stored
+// by the kind of its code (OdDxfBinary::Stored), converted where a group
+// holds another kind. Binary DXF has no comments: 999 groups are left out.
 
 #include "drawing/OdDxfGroup.h"
 #include "drawing/OdDxfTextCodec.h"
@@ -23,6 +27,9 @@ class OdDxfTokenWriter
 {
 public:
     enum class LineEnding { Lf, CrLf };
+    // Binary forms: group codes of one byte (255 and two bytes for larger
+    // codes), as Release 12 and older files have them, or of two bytes.
+    enum class Format { Ascii, BinaryRelease12, Binary };
 
     // Keeps the text in memory; takeData() hands it over.
     OdDxfTokenWriter();
@@ -46,6 +53,13 @@ public:
 
     // LF unless told otherwise.
     void setLineEnding(LineEnding ending);
+
+    // ASCII unless told otherwise, before anything is written: a binary
+    // format writes its sentinel at once (std::logic_error when something
+    // was written already).
+    void setFormat(Format format);
+    Format format() const { return m_format; }
+    bool isBinary() const { return m_format != Format::Ascii; }
 
     // Significant digits of reals, 1..16 (values outside are clamped). At 16,
     // the default, a real is written as the shortest text that reads back as
@@ -85,8 +99,23 @@ private:
     void putEol() { m_buffer.append(m_eol, qsizetype(m_eolSize)); }
     void putInteger(int64_t value);
     void putDouble(double value);
-    void putHex(uint64_t value);
+    // The hexadecimal digits of value, at the end of buffer (16 bytes);
+    // returns their count.
+    static std::size_t formatHex(uint64_t value, char* buffer);
     void maybeFlush();
+
+    // Binary DXF (OdDxfTokenWriterBinary.cpp). A value as a group holds it;
+    // it is converted to what the code stores.
+    struct BinaryValue
+    {
+        enum class Kind { Integer, Real, Text, Bytes } kind;
+        int64_t integer = 0;
+        double real = 0.0;
+        QByteArrayView bytes;  // text already in the file's encoding, or a chunk
+    };
+    void putBinaryCode(int code);
+    void putBinary(int code, const BinaryValue& value);
+    void putBinaryText(int code, QStringView text);
 
     QIODevice* m_device = nullptr;
     QByteArray m_buffer;
@@ -97,6 +126,7 @@ private:
     OdDxfTextCodec m_codec;
     bool m_keepRaw = false;
     int m_precision = 16;
+    Format m_format = Format::Ascii;
     const char* m_eol = "\n";
     std::size_t m_eolSize = 1;
 };

@@ -15,6 +15,7 @@ public:
         kUnknown = -1,
         kDwg = 0, // DWG and DWT
         kDxf = 1,
+        kDxb = 2, // binary DXF
         kQdx = 3, // the maker's legacy format
         kDwf = 4,
         kShp = 6

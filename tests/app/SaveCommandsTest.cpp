@@ -92,6 +92,19 @@ protected:
 
     QString Output() const { return frame->commandWindow.output; }
 
+    // Runs the lines as a script file in the folder; false when the run
+    // reported an error.
+    bool RunScript(const QString& lines)
+    {
+        const QString script = folder + QStringLiteral("/save.scr");
+        QFile file(script);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(lines.toUtf8());
+        file.close();
+        return Run(u"_LOADSCRIPT", script);
+    }
+
     QString folder;
 };
 
@@ -101,13 +114,7 @@ TEST_F(SaveCommands, ScriptSavesAsThenQuickSavesWithTheOldDrawingAsBackup)
     // The name holds a character that the command window would take as markup.
     const QString path = folder + QStringLiteral("/plan&co.dxf");
     const QString backup = folder + QStringLiteral("/plan&co.bak");
-    const QString script = folder + QStringLiteral("/save.scr");
-    {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(("_SAVEAS " + path + "\n_ADDLINE\n_QSAVE\n").toUtf8());
-    }
-    ASSERT_TRUE(Run(u"_LOADSCRIPT", script));
+    ASSERT_TRUE(RunScript("_SAVEAS " + path + "\n_ADDLINE\n_QSAVE\n"));
 
     EXPECT_TRUE(messages.requests.empty());
     EXPECT_EQ(FilesIn(folder), QStringList({QStringLiteral("plan&co.bak"), QStringLiteral("plan&co.dxf"),
@@ -220,6 +227,34 @@ TEST_F(SaveCommands, RefusedSavesWriteNothingAndSaySo)
             EXPECT_TRUE(Output().contains(QLatin1String(c.told))) << Output().toStdString();
         }
     }
+}
+
+TEST_F(SaveCommands, SaveAsBinaryWritesBinaryDxfAndQuickSaveKeepsTheForm)
+{
+    const QString path = folder + QStringLiteral("/binary.dxf");
+    ASSERT_TRUE(RunScript("_SAVEAS Binary " + path + "\n_ADDLINE\n_QSAVE\n"));
+    EXPECT_TRUE(messages.requests.empty());
+    EXPECT_EQ(database->GetHmFileData()->GetFileType(), int(CHmFileData::kDxb));
+    const QByteArray sentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
+    for (const QString& name : {path, folder + QStringLiteral("/binary.bak")}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_TRUE(file.read(22) == sentinel) << name.toStdString();
+    }
+
+    // Ascii chooses the text form again, under any DXF name.
+    const QString text = folder + QStringLiteral("/text.dxf");
+    ASSERT_TRUE(RunScript("_SAVEAS Ascii " + text + "\n"));
+    EXPECT_EQ(database->GetHmFileData()->GetFileType(), int(CHmFileData::kDxf));
+    QFile written(text);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(4) == "  0\n");
+
+    const QString python = OrlixTest::PythonWithEzdxf();
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    QString output;
+    EXPECT_EQ(LinesReadByEzdxf(python, path, output), 1) << output.toStdString();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "drawing/OdDbDatabase.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -189,6 +190,31 @@ TEST_F(SaveWithBackup, AWriterFailingHalfwayLeavesTheOriginalAndSaysWhichTempora
     EXPECT_EQ(claims.held, std::set<QString>{plan});
 }
 
+TEST_F(SaveWithBackup, BinaryDxfIsWrittenAndStaysBinaryUnderAnotherDxfName)
+{
+    const QString own = path("own.dxf");
+    CHmFileData facts = MakeOwnDxf(own, 1);
+    OdDbDatabasePtr db = ReadDrawing(own);
+    const QByteArray sentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
+    const auto head = [&](const char* name) {
+        QFile file(path(QString::fromLatin1(name)));
+        return file.open(QIODevice::ReadOnly) ? file.read(22) : QByteArray();
+    };
+
+    CHmFileData target = facts;
+    target.SetFileName(OdString(path("binary.dxf")));
+    target.SetFileType(CHmFileData::kDxb);
+    ASSERT_TRUE(SaveDatabaseWithBackup(*db, facts, &target, options).Saved());
+    EXPECT_EQ(head("binary.dxf"), sentinel);
+    EXPECT_EQ(facts.GetFileType(), int(CHmFileData::kDxb));
+    // The drawing it holds reads back.
+    EXPECT_FALSE(ReadDrawing(path("binary.dxf")).isNull());
+
+    ASSERT_TRUE(SaveDatabaseAs(*db, facts, CHmString(path("copy.dxf")), options).Saved());
+    EXPECT_EQ(head("copy.dxf"), sentinel);
+    EXPECT_EQ(facts.GetFileType(), int(CHmFileData::kDxb));
+}
+
 TEST_F(SaveWithBackup, DrawingsAreNotWrittenAsDwgNorUnderADwgName)
 {
     struct Case
@@ -202,7 +228,6 @@ TEST_F(SaveWithBackup, DrawingsAreNotWrittenAsDwgNorUnderADwgName)
         {"plan.DWT", CHmFileData::kDxf},
         {"plan.dxf", CHmFileData::kDwg},
         {"plan.dxf", 5},  // written as DWG
-        {"plan.dxb", 2},  // binary DXF
         {"plan.xyz", 42}, // no such kind
     };
     const QString own = path("own.dxf");

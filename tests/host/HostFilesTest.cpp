@@ -270,10 +270,46 @@ TEST_F(HostFiles, DwgContentIsRefusedClearly)
     EXPECT_EQ(site.boxes[0].text, QStringLiteral("This version of drawing file is not supported."));
     EXPECT_EQ(site.boxes[0].caption, QStringLiteral("Test Program"));
     EXPECT_EQ(site.boxes[0].type, 16u);
-    EXPECT_EQ(site.boxes[1].text, QStringLiteral("Unable to open file"));
-    // The command line says what the file is; no recovery is offered.
+    // The box names the file and what it is; so does the command line; no
+    // recovery is offered.
+    EXPECT_TRUE(site.boxes[1].text.startsWith(QStringLiteral("Unable to open file\n") + QDir::toNativeSeparators(path)))
+        << site.boxes[1].text.toStdString();
+    EXPECT_TRUE(site.boxes[1].text.contains(QLatin1String("DWG"))) << site.boxes[1].text.toStdString();
     ASSERT_EQ(site.lines.size(), 1);
     EXPECT_TRUE(site.lines[0].contains(QLatin1String("DWG"))) << site.lines[0].toStdString();
+    EXPECT_EQ(host.recoveries, 0);
+}
+
+TEST_F(HostFiles, RefusedFilesTellWhyAndRecoveryIsOfferedOnlyWhereItCanHelp)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"letter", QByteArray("Dear reader,\nthis is a letter.\n"), "not a DXF drawing", false},
+        {"cut off", QByteArray("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n"), "line 8: ", true},
+        {"binary cut off", QByteArray("AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION", 31), "offset 22: ", true},
+    };
+    site.recoveryAnswer = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        site.boxes.clear();
+        site.lines.clear();
+        const QString path = PlaceBytes(c.bytes, QStringLiteral("plan.dxf"));
+        EXPECT_TRUE(host.readFile(OdString(path)).isNull());
+        ASSERT_FALSE(site.boxes.empty());
+        EXPECT_EQ(site.boxes.size(), c.offered ? 2u : 1u);
+        const QString last = site.boxes.back().text;
+        EXPECT_TRUE(last.startsWith(QStringLiteral("Unable to open file\n") + QDir::toNativeSeparators(path)))
+            << last.toStdString();
+        EXPECT_TRUE(last.contains(QLatin1String(c.reason))) << last.toStdString();
+        ASSERT_EQ(site.lines.size(), 1);
+        EXPECT_TRUE(site.lines[0].contains(QLatin1String(c.reason))) << site.lines[0].toStdString();
+    }
     EXPECT_EQ(host.recoveries, 0);
 }
 
@@ -345,7 +381,8 @@ TEST_F(HostFiles, RecoveryOfferFollowsThePreferenceAndTheAnswer)
         site.tryRecovery = c.tryRecovery;
         EXPECT_TRUE(host.readFile(OdString(path)).isNull());
         EXPECT_EQ(site.Captions(), c.captions);
-        EXPECT_EQ(site.boxes.back().text, QStringLiteral("Unable to open file"));
+        EXPECT_EQ(site.boxes.back().text,
+                  QStringLiteral("Unable to open file\n%1\nInvalid Drawing").arg(QDir::toNativeSeparators(path)));
         EXPECT_EQ(site.lines, QStringList{QStringLiteral("Unable to open file. Error Invalid Drawing")});
     }
     EXPECT_EQ(host.recoveries, 0);

@@ -154,3 +154,116 @@ TEST_F(DbDxfEzdxfTest, EditedDrawingAuditsClean)
     EXPECT_EQ(old.exitCode, 0) << old.output.toStdString();
     EXPECT_TRUE(old.output.contains(QStringLiteral("version AC1009"))) << old.output.toStdString();
 }
+
+namespace {
+
+// Writes one drawing as ASCII and as binary DXF.
+const char* const kMakeBinaryPair = R"(
+import sys, ezdxf
+version, ascii_path, binary_path = sys.argv[1:4]
+ezdxf.options.write_fixed_meta_data_for_testing = True
+doc = ezdxf.new(version)
+msp = doc.modelspace()
+msp.add_line((0, 0, 0), (10, 5, 1e-300))
+msp.add_circle((1.0000000000000002, -2), 3)
+msp.add_text("Gr\u00f6\u00dfe", dxfattribs={"height": 2.5})
+msp.add_polyline2d([(0, 0), (1, 1), (2, 0)])
+block = doc.blocks.new("TAG")
+block.add_attdef("NAME", (0, 0), dxfattribs={"height": 1.0})
+ref = msp.add_blockref("TAG", (5, 5))
+ref.add_attrib("NAME", "K\u00e4se", (5, 5))
+doc.saveas(ascii_path)
+doc.saveas(binary_path, fmt="bin")
+)";
+
+// Compares the entities of two files as ezdxf reads them and audits the
+// second; prints OK or what differs.
+const char* const kCompareEntities = R"(
+import sys, ezdxf
+def entity(e):
+    attributes = e.dxf.all_existing_dxf_attribs()
+    for name in ("handle", "owner"):
+        attributes.pop(name, None)
+    item = [e.dxftype(), sorted((k, repr(v)) for k, v in attributes.items())]
+    if e.dxftype() == "POLYLINE":
+        item.append([tuple(v.dxf.location) for v in e.vertices])
+    if e.dxftype() == "INSERT":
+        item.append([(a.dxf.tag, a.dxf.text) for a in e.attribs])
+    return repr(item)
+def summary(doc):
+    return [entity(e) for e in doc.modelspace()] + [entity(e) for b in doc.blocks for e in b]
+original, copy = ezdxf.readfile(sys.argv[1]), ezdxf.readfile(sys.argv[2])
+problems = ["audit: %s" % error.message for error in copy.audit().errors]
+a, b = summary(original), summary(copy)
+if len(a) != len(b):
+    problems.append("%d entities, then %d" % (len(a), len(b)))
+problems += ["was %s\nnow %s" % (x, y) for x, y in zip(a, b) if x != y][:5]
+print("\n".join(problems) if problems else "OK")
+)";
+
+} // namespace
+
+TEST_F(DbDxfEzdxfTest, BinaryDrawingsReadAndWriteBothWays)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("ezdxf-binary"));
+    // Release 12 files of that program are read once the reader takes
+    // their dimension styles as they are; the token layer reads both forms
+    // (DxfTokenEzdxf), and the database's own Release 12 binary files are
+    // checked below.
+    for (const char* version : {"R2000", "R2018"}) {
+        SCOPED_TRACE(version);
+        const QString base = folder + QLatin1Char('/') + QLatin1String(version);
+        const QString ascii = base + QStringLiteral(".dxf");
+        const QString binary = base + QStringLiteral("-binary.dxf");
+        const Python made = runPython({QStringLiteral("-c"), QString::fromLatin1(kMakeBinaryPair),
+                                       QLatin1String(version), ascii, binary});
+        ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
+
+        // What ezdxf writes in binary reads as its ASCII form does.
+        OdDbDatabasePtr fromAscii;
+        OdDbDatabasePtr fromBinary;
+        try {
+            fromAscii = readDxf(readAll(ascii));
+            fromBinary = readDxf(readAll(binary));
+        } catch (const OdError& error) {
+            FAIL() << error.description().qString().toStdString();
+        }
+        EXPECT_EQ(compareDxf(writeDxf(fromAscii), writeDxf(fromBinary)), std::string());
+
+        // What the database writes in binary, ezdxf reads with the same
+        // entities and audits clean; read back here, it is what was written.
+        OdMemoryStreamPtr out = OdMemoryStream::createNew();
+        fromBinary->writeFile(out, OdDb::kDxb, OdDb::kDHL_Unknown, false, 16);
+        const QByteArray written = out->bytes();
+        EXPECT_TRUE(written.startsWith(QByteArray("AutoCAD Binary DXF\r\n\x1a\0", 22)));
+        EXPECT_EQ(compareDxf(writeDxf(fromBinary), writeDxf(readDxf(written))), std::string());
+        const QString ours = base + QStringLiteral("-ours.dxf");
+        QFile file(ours);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(written);
+        file.close();
+        const Python compared = runPython({QStringLiteral("-c"), QString::fromLatin1(kCompareEntities), ascii, ours});
+        EXPECT_EQ(compared.output.trimmed().toStdString(), "OK");
+    }
+}
+
+TEST_F(DbDxfEzdxfTest, Release12BinaryDrawingsReadElsewhereAsTheirAsciiForm)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("ezdxf-binary12"));
+    OdDbDatabasePtr db = readDxf(readAll(dataPath(QStringLiteral("dxf/rich_2000.dxf"))));
+    const QString ascii = folder + QStringLiteral("/ascii.dxf");
+    const QString binary = folder + QStringLiteral("/binary.dxf");
+    for (const QString& path : {ascii, binary}) {
+        OdMemoryStreamPtr out = OdMemoryStream::createNew();
+        db->writeFile(out, path == binary ? OdDb::kDxb : OdDb::kDxf, OdDb::vAC1009, false, 16);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(out->bytes());
+    }
+    const QByteArray written = readAll(binary);
+    // Group codes of one byte: 0/SECTION follows the sentinel at once.
+    EXPECT_TRUE(written.mid(22, 9) == QByteArray("\0SECTION\0", 9));
+    EXPECT_EQ(compareDxf(readAll(ascii), written), std::string());
+    const Python compared = runPython({QStringLiteral("-c"), QString::fromLatin1(kCompareEntities), ascii, binary});
+    EXPECT_EQ(compared.output.trimmed().toStdString(), "OK");
+}

@@ -66,7 +66,6 @@ TEST(DxfTokenErrors, EachBrokenFileNamesItsLine)
         {"empty file", QByteArray(), 1, "ends without an EOF group"},
         {"binary junk", QByteArray::fromHex("00ff13fe0a0b0c0d0e"), 1, "group code"},
         {"DWG drawing", QByteArray("AC1015\0\0\0\0\0\x01\x02\x03", 14), 1, "DWG drawing (AC1015)"},
-        {"binary DXF", QByteArray("Drafter Binary DXF\r\n\x1a\0\0\0SECTION\0", 31), 1, "binary DXF"},
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.name);

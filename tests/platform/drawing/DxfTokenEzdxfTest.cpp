@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -20,6 +21,8 @@ import sys
 import ezdxf
 
 version, path, binary_path = sys.argv[1], sys.argv[2], sys.argv[3]
+# The two saves get the same identity and times.
+ezdxf.options.write_fixed_meta_data_for_testing = True
 doc = ezdxf.new(version, setup=True)
 doc.layers.add("W\u00e4nde", color=3)
 doc.appids.new("ORLIX")
@@ -28,8 +31,9 @@ msp.add_line((0, 0, 0), (10, 5, 1e-300), dxfattribs={"layer": "W\u00e4nde"})
 msp.add_circle((1.0000000000000002, -0.0), 0.1)
 msp.add_arc((0, 0), 2.5, 10, 350.25)
 msp.add_text("Gr\u00f6\u00dfe \u4e2d a ^ b\tc", dxfattribs={"height": 2.5, "layer": "W\u00e4nde"})
-msp.add_mtext("first\\Psecond line")
-msp.add_lwpolyline([(0, 0, 0, 0, 0.5), (10, 0, 0, 0, 0), (10, 10, 0, 0, 0)], format="xyseb")
+if version != "R12":
+    msp.add_mtext("first\\Psecond line")
+    msp.add_lwpolyline([(0, 0, 0, 0, 0.5), (10, 0, 0, 0, 0), (10, 10, 0, 0, 0)], format="xyseb")
 msp.add_point((1e16, -1e-5, 123456789.125))
 block = doc.blocks.new("TAG")
 block.add_attdef("NAME", (0, 0), dxfattribs={"height": 1.0})
@@ -37,8 +41,9 @@ block.add_circle((0, 0), 1)
 insert = msp.add_blockref("TAG", (5, 5))
 insert.add_attrib("NAME", "K\u00e4se", (5, 5))
 insert.set_xdata("ORLIX", [(1000, "hello"), (1040, 3.5), (1070, 7), (1071, 100000), (1010, (1, 2, 3))])
-doc.layouts.new("Second")
-doc.layouts.get("Layout1").add_line((0, 0), (1, 1))
+if version != "R12":
+    doc.layouts.new("Second")
+    doc.layouts.get("Layout1").add_line((0, 0), (1, 1))
 doc.saveas(path)
 doc.saveas(binary_path, fmt="bin")
 )PY";
@@ -147,6 +152,8 @@ TEST(DxfTokenEzdxf, DrawingsOfAnotherProgramComeBackWhole)
     ASSERT_TRUE(WriteFile(make, kMakeDrawing));
     ASSERT_TRUE(WriteFile(compare, kCompare));
 
+    // Release 12 joins once group 5 of dimension styles is read as the
+    // name it is there.
     for (const char* version : {"R2000", "R2018"}) {
         SCOPED_TRACE(version);
         const QString base = folder + QLatin1Char('/') + QLatin1String(version);
@@ -172,10 +179,19 @@ TEST(DxfTokenEzdxf, DrawingsOfAnotherProgramComeBackWhole)
         ASSERT_TRUE(WriteFile(copyPath, copy));
         EXPECT_EQ(RunPython(python, {compare, ascii, copyPath}).toStdString(), "OK");
 
-        // Its binary form is recognised and refused.
+        // Its binary form holds the same groups; binary DXF has no comments.
         const QByteArray binaryData = ReadFile(binary);
         EXPECT_EQ(odDxfSniff(binaryData.left(4096)).kind, OdDxfContentKind::DxfBinary);
         EXPECT_EQ(odDxfSniff(original.left(4096)).kind, OdDxfContentKind::DxfAscii);
-        EXPECT_THROW(OdDxfTokenReader{binaryData}, OdDxfSyntaxError);
+        std::vector<OdDxfGroup> fromBinary;
+        Copy(binaryData, false, fromBinary);
+        groups.erase(std::remove_if(groups.begin(), groups.end(), [](const OdDxfGroup& g) { return g.code() == 999; }),
+                     groups.end());
+        ASSERT_EQ(fromBinary.size(), groups.size());
+        for (size_t i = 0; i < groups.size(); ++i) {
+            ASSERT_EQ(fromBinary[i], groups[i]) << "group " << i << ", code " << groups[i].code() << " of line "
+                                                << groups[i].line() << ", read as code " << fromBinary[i].code()
+                                                << ", kind " << int(fromBinary[i].kind());
+        }
     }
 }
