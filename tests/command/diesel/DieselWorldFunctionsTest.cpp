@@ -267,10 +267,12 @@ TEST_F(DieselGetvar, WithoutADocumentReadsANewDefaultDrawing)
 TEST_F(DieselGetvar, FallsBackToTheApplicationVariables)
 {
     VariableServices services;
-    services.variables.values[QStringLiteral("MODEMACRO")] =
+    // A variable an add-on keeps in the application's store, not in the
+    // variable dictionary.
+    services.variables.values[QStringLiteral("ADDONMACRO")] =
         OdResBuf::newRb(OdResBuf::kRtString, OdString(u"$(getvar,hpname)"));
-    EXPECT_EQ(Evaluate(&document, "$(getvar,modemacro)"), "$(getvar,hpname)");
-    EXPECT_EQ(Evaluate(&document, "$(eval,$(getvar,modemacro))"), "ANSI31");
+    EXPECT_EQ(Evaluate(&document, "$(getvar,addonmacro)"), "$(getvar,hpname)");
+    EXPECT_EQ(Evaluate(&document, "$(eval,$(getvar,addonmacro))"), "ANSI31");
     EXPECT_EQ(Evaluate(&document, "$(getvar,notanappvariable)"), Fail("GETVAR"));
 }
 

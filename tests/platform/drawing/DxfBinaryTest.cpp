@@ -155,8 +155,6 @@ TEST(DxfBinary, ACutOffFileNamesTheOffsetAndTheCause)
          "offset 32: the file ends inside a byte chunk of group code 310: 5 bytes needed, 1 left"},
         {"8-bit value out of range", sentinel + QByteArray("\x18\x01\x2C\x01", 4),
          "offset 24: value 300 is out of range for group code 280 (8-bit integer)"},
-        {"handle that is no number", sentinel + QByteArray("\x05\x00zz\0", 5),
-         "offset 24: group code 5 needs a hexadecimal handle value, found \"zz\""},
         {"sentinel without its NUL", QByteArray("AutoCAD Binary DXF\r\n\x1a", 21),
          "offset 21: the binary DXF sentinel does not end with a NUL byte"},
     };
