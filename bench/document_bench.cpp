@@ -2,19 +2,21 @@
 // start-up brings them up (offscreen, with a main window to show documents
 // in): opening a large DXF drawing through the document manager, saving it
 // with its backup copy, closing it, and how many commands a second a script
-// runs through the command processing.
+// runs through the command processing: a bench command that does nothing,
+// then a script of drawing commands (lines, circles, arcs, polylines with
+// their points) whose entities are counted afterwards.
 //
 //   document_bench [entities] [commands]
 //
 // The drawing is written first, through the drawing library, into a temporary
-// folder that also serves as home; the commands are a bench command that does
-// nothing.
+// folder that also serves as home.
 
 #include "app/CHmMessageBox.h"
 #include "app/CHmPendingRequests.h"
 #include "app/CHmSystemServicesImpl.h"
 #include "commands/HmCommandModules.h"
 #include "BenchDrawing.h"
+#include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandStack.h"
@@ -182,6 +184,62 @@ bool timeCommands(CHmDocumentManager& manager, const QString& folder, int comman
     return true;
 }
 
+// The drawing commands of the script, one per line with its answers.
+QByteArray DrawingCommand(int i)
+{
+    const QByteArray x = QByteArray::number(i % 1000);
+    const QByteArray y = QByteArray::number(i / 1000);
+    switch (i % 4) {
+    case 0:
+        return "LINE " + x + "," + y + " @10,5\n\n";
+    case 1:
+        return "CIRCLE " + x + "," + y + " 3\n";
+    case 2:
+        return "ARC " + x + "," + y + " @5,5 @5,-5\n";
+    default:
+        return "PLINE " + x + "," + y + " @4,0 @0,4\n\n";
+    }
+}
+
+bool timeDrawingCommands(CHmDocumentManager& manager, const QString& folder, int commands)
+{
+    const QString script = folder + QStringLiteral("/draw.scr");
+    {
+        QFile file(script);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        for (int i = 0; i < commands; ++i)
+            file.write(DrawingCommand(i));
+    }
+    CHmString name;
+    CHmString error;
+    CHmDocument* document = manager.CreateNewDocument(CHmString(), 0, name, error);
+    if (!document) {
+        std::fprintf(stderr, "new drawing failed: %s\n", error.toStdString().c_str());
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    OdResBufPtr result;
+    ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtString, u"_LOADSCRIPT", OdResBuf::kRtString,
+                       reinterpret_cast<const OdChar*>(script.utf16()), OdResBuf::kRtNone);
+    const double seconds = secondsSince(timer);
+    CHmDatabase* database = HmDatabaseOf(document->GetHmDatabase());
+    int made = 0;
+    if (database) {
+        OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject();
+        for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+            ++made;
+    }
+    manager.CloseDocument(document);
+    if (made != commands) {
+        std::fprintf(stderr, "the script made %d of %d entities\n", made, commands);
+        return false;
+    }
+    std::printf("script %d drawing commands: %.3f s, %.0f commands/s\n", commands, seconds, commands / seconds);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -210,7 +268,8 @@ int main(int argc, char** argv)
             const QString drawing = folder.path() + QStringLiteral("/document_bench.dxf");
             WriteBenchDrawing(drawing, entities, 1000);
             CHmDocumentManager& manager = *services->GetDocumentManager();
-            ok = timeDocument(manager, drawing, entities) && timeCommands(manager, folder.path(), commands);
+            ok = timeDocument(manager, drawing, entities) && timeCommands(manager, folder.path(), commands)
+                 && timeDrawingCommands(manager, folder.path(), commands);
             manager.CloseAllDocuments();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             application.frame = nullptr;

@@ -450,10 +450,15 @@ void DxfOut::writeEntities()
     const OdDbStub* modelStub = m_db->getModelSpaceId().stub();
     const OdDbStub* paperStub = m_db->getPaperSpaceId().stub();
     static const std::vector<OdDbStub*> kNone;
+    // The spaces' own records are implied in an R12 file and not written, but
+    // their entities are.
+    const auto holdsEntities = [](const OdDbStub* space) {
+        return space && space->m_pObject && !space->isErased();
+    };
     const std::vector<OdDbStub*>& model =
-        isSaved(modelStub) ? static_cast<const OdDbBlockTableRecord*>(modelStub->m_pObject)->entityStubs() : kNone;
+        holdsEntities(modelStub) ? static_cast<const OdDbBlockTableRecord*>(modelStub->m_pObject)->entityStubs() : kNone;
     const std::vector<OdDbStub*>& paper =
-        isSaved(paperStub) ? static_cast<const OdDbBlockTableRecord*>(paperStub->m_pObject)->entityStubs() : kNone;
+        holdsEntities(paperStub) ? static_cast<const OdDbBlockTableRecord*>(paperStub->m_pObject)->entityStubs() : kNone;
     // Both spaces in the order the entities were made (the file's order).
     size_t m = 0;
     size_t p = 0;
