@@ -39,6 +39,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -146,27 +147,25 @@ bool timeDocument(CHmDocumentManager& manager, const QString& path, int entities
     return true;
 }
 
-bool timeCommands(CHmDocumentManager& manager, const QString& folder, int commands)
+// Writes the script (one line per command), runs it in a new drawing and
+// hands that drawing to `inspect` before closing it; the seconds the run
+// took, or a negative number when it could not run.
+double runScript(CHmDocumentManager& manager, const QString& script, int commands,
+                 const std::function<QByteArray(int)>& line, const std::function<void(CHmDocument*)>& inspect)
 {
-    long long runs = 0;
-    odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(OdString(u"BENCH"), OdString(u"_BENCHNOP"),
-                                                                OdString(u"BENCHNOP"), 0,
-                                                                [&runs](OdEdCommandContext*) { ++runs; })
-                                  .get());
-    const QString script = folder + QStringLiteral("/nop.scr");
     {
         QFile file(script);
         if (!file.open(QIODevice::WriteOnly))
-            return false;
+            return -1.0;
         for (int i = 0; i < commands; ++i)
-            file.write("_BENCHNOP\n");
+            file.write(line(i));
     }
     CHmString name;
     CHmString error;
     CHmDocument* document = manager.CreateNewDocument(CHmString(), 0, name, error);
     if (!document) {
         std::fprintf(stderr, "new drawing failed: %s\n", error.toStdString().c_str());
-        return false;
+        return -1.0;
     }
     QElapsedTimer timer;
     timer.start();
@@ -174,9 +173,23 @@ bool timeCommands(CHmDocumentManager& manager, const QString& folder, int comman
     ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtString, u"_LOADSCRIPT", OdResBuf::kRtString,
                        reinterpret_cast<const OdChar*>(script.utf16()), OdResBuf::kRtNone);
     const double seconds = secondsSince(timer);
+    inspect(document);
     manager.CloseDocument(document);
+    return HmIsErrorResult(result.get()) ? -1.0 : seconds;
+}
+
+bool timeCommands(CHmDocumentManager& manager, const QString& folder, int commands)
+{
+    long long runs = 0;
+    odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(OdString(u"BENCH"), OdString(u"_BENCHNOP"),
+                                                                OdString(u"BENCHNOP"), 0,
+                                                                [&runs](OdEdCommandContext*) { ++runs; })
+                                  .get());
+    const double seconds = runScript(
+        manager, folder + QStringLiteral("/nop.scr"), commands, [](int) { return QByteArray("_BENCHNOP\n"); },
+        [](CHmDocument*) {});
     odedRegCmds()->removeGroup(OdString(u"BENCH"));
-    if (HmIsErrorResult(result.get()) || runs != commands) {
+    if (seconds < 0 || runs != commands) {
         std::fprintf(stderr, "the script ran %lld of %d commands\n", runs, commands);
         return false;
     }
@@ -203,36 +216,17 @@ QByteArray DrawingCommand(int i)
 
 bool timeDrawingCommands(CHmDocumentManager& manager, const QString& folder, int commands)
 {
-    const QString script = folder + QStringLiteral("/draw.scr");
-    {
-        QFile file(script);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        for (int i = 0; i < commands; ++i)
-            file.write(DrawingCommand(i));
-    }
-    CHmString name;
-    CHmString error;
-    CHmDocument* document = manager.CreateNewDocument(CHmString(), 0, name, error);
-    if (!document) {
-        std::fprintf(stderr, "new drawing failed: %s\n", error.toStdString().c_str());
-        return false;
-    }
-    QElapsedTimer timer;
-    timer.start();
-    OdResBufPtr result;
-    ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtString, u"_LOADSCRIPT", OdResBuf::kRtString,
-                       reinterpret_cast<const OdChar*>(script.utf16()), OdResBuf::kRtNone);
-    const double seconds = secondsSince(timer);
-    CHmDatabase* database = HmDatabaseOf(document->GetHmDatabase());
     int made = 0;
-    if (database) {
-        OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject();
-        for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
-            ++made;
-    }
-    manager.CloseDocument(document);
-    if (made != commands) {
+    const double seconds =
+        runScript(manager, folder + QStringLiteral("/draw.scr"), commands, &DrawingCommand, [&made](CHmDocument* document) {
+            CHmDatabase* database = HmDatabaseOf(document->GetHmDatabase());
+            if (!database)
+                return;
+            OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject();
+            for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+                ++made;
+        });
+    if (seconds < 0 || made != commands) {
         std::fprintf(stderr, "the script made %d of %d entities\n", made, commands);
         return false;
     }

@@ -6,6 +6,7 @@
 #include "command/CHmExecutionContextImpl.h"
 #include "command/CHmMacroParser.h"
 #include "command/CVaVUVOKernelImpl.h"
+#include "drawing/OdError.h"
 #include "kernel/CHmCustomEvent.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmMainFrame.h"
@@ -86,7 +87,13 @@ OdResBufPtr CHmCommandExecutorImpl::ExecuteResBufList(bool commandParser, CHmDoc
         }
     }
     // Without fibers a continuous command runs in the active context too.
-    return active->RunParser(parser.release());
+    // Callers are often Qt's slots and event handlers: an error of the
+    // drawing library that the dispatch did not take ends here as a result.
+    try {
+        return active->RunParser(parser.release());
+    } catch (const OdError&) {
+        return OdResBuf::newRb(OdResBuf::kRtError);
+    }
 }
 
 std::unique_ptr<CHmDocumentCommandContext> CHmCommandPartsFactory::CreateCommandContext(CHmDocument& document)
