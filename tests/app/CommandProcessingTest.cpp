@@ -164,6 +164,27 @@ TEST_F(CommandProcessing, TransparentCommandAtAPromptResumesTheCommand)
     EXPECT_EQ(Entities<OdDbLine>().size(), 2u);
 }
 
+TEST_F(CommandProcessing, ActiveCommandVariablesShowATransparentCommand)
+{
+    QString names;
+    int active = 0;
+    odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(OdString(u"CMDPROCTESTS"), OdString(u"_PEEK"),
+                                                                OdString(u"PEEK"), OdEdCommand::kTransparent,
+                                                                [&](OdEdCommandContext*) {
+                                                                    names = database->getCMDNAMES().qString();
+                                                                    active = database->getCMDACTIVE();
+                                                                })
+                                  .get());
+    Type("LINE 0,0 'PEEK 1,1 \n");
+    EXPECT_EQ(names, QStringLiteral("LINE'PEEK"));
+    EXPECT_EQ(active & 3, 3);
+    Type("PEEK\n");
+    EXPECT_EQ(names, QStringLiteral("PEEK"));
+    EXPECT_EQ(active & 3, 1);
+    Type("(princ)\n");
+    EXPECT_TRUE(CHmCommandContextImpl::Of(document)->IsIdle());
+}
+
 TEST_F(CommandProcessing, TheTwelfthNestedCommandIsRefused)
 {
     OdResBufPtr result = Type("_NEST\n");
