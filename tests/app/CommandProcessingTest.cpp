@@ -4,6 +4,7 @@
 // menu macros and the LISP bridge.
 
 #include "AppTestSupport.h"
+#include "app/CHmAppServiceHosts.h"
 #include "TestEnvironment.h"
 
 #include "command/CHmCommandContextImpl.h"
@@ -365,6 +366,23 @@ TEST_F(LispBridge, CommandFunctionDrawsALineAndCancelEndsAsDone)
     ASSERT_TRUE(result);
     EXPECT_EQ(result->restype(), OdResBuf::kRtNone);
     EXPECT_TRUE(CHmCommandContextImpl::Of(document)->IsIdle());
+}
+
+TEST_F(LispBridge, AddOnRegistryEvaluatesThroughTheDocumentsEngine)
+{
+    CHmAppRegistryHost host(*services, nullptr);
+    EXPECT_EQ(host.EvalLisp(document, CHmString("(defun C:FROMAPP () 1)")), CHmApplicationRegistryHost::kAddOnOk);
+    EXPECT_FALSE(odedRegCmds()->lookupCmd(OdString(u"FROMAPP")).isNull());
+    EXPECT_EQ(host.EvalLisp(document, CHmString("(exit)")), CHmApplicationRegistryHost::kAddOnError);
+}
+
+TEST_F(CommandProcessing, WithoutAnEngineLispEvaluatesToNothing)
+{
+    CHmAppRegistryHost host(*services, nullptr);
+    EXPECT_EQ(host.EvalLisp(document, CHmString("(princ)")), CHmApplicationRegistryHost::kAddOnError);
+    OdResBufPtr result = Type("(princ \"x\")\n");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->restype(), OdResBuf::kRtNone);
 }
 
 TEST_F(LispBridge, ModulesLoadOnlyFromTheProgramFolder)
