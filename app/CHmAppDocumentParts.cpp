@@ -11,76 +11,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <utility>
-
-// ---- command context ----------------------------------------------------------------------
-
-CHmString CHmAppCommandContext::GetCurrentCommandName() const
-{
-    return m_commands.empty() ? CHmString() : m_commands.back().globalName;
-}
-
-CHmString CHmAppCommandContext::GetActiveCommandNames() const
-{
-    QString names;
-    for (const ActiveCommand& command : m_commands)
-        names += command.localName.qstring();
-    return CHmString(names);
-}
-
-void CHmAppCommandContext::BeginCommand(const CHmString& globalName, const CHmString& localName)
-{
-    m_commands.push_back({globalName, localName.qstring().isEmpty() ? globalName : localName});
-}
-
-void CHmAppCommandContext::EndCommand()
-{
-    if (!m_commands.empty())
-        m_commands.pop_back();
-}
-
-bool CHmAppCommandContext::SetCommandOutputSuppressed(bool suppressed)
-{
-    return std::exchange(m_suppressCommandOutput, suppressed);
-}
-
-CHmAppCommandContext* CHmAppCommandContext::Of(CHmDocument* document)
-{
-    return document ? dynamic_cast<CHmAppCommandContext*>(document->GetHmCommandContext()) : nullptr;
-}
-
-// ---- command history ------------------------------------------------------------------------
-
-void CHmAppCommandsHistory::AddCommand(const CHmString& command)
-{
-    if (m_commands.empty() || m_commands.back().qstring() != command.qstring())
-        m_commands.push_back(command);
-    m_recall = m_commands.size();
-}
-
-CHmString CHmAppCommandsHistory::GetLastCommand() const
-{
-    m_recall = m_commands.size();
-    return m_commands.empty() ? CHmString() : m_commands.back();
-}
-
-void CHmAppCommandsHistory::Clear()
-{
-    m_commands.clear();
-    m_recall = 0;
-}
-
-bool CHmAppCommandsHistory::SaveHistory(const CHmString& path) const
-{
-    return WriteHistoryFile(m_commands, path);
-}
-
-CHmString CHmAppCommandsHistory::RecallPrevious()
-{
-    if (m_recall == 0)
-        return CHmString();
-    return m_commands[--m_recall];
-}
 
 // ---- document window ------------------------------------------------------------------------
 
@@ -161,16 +91,6 @@ void CHmAppDocumentWindow::DeleteLater()
 }
 
 // ---- factory --------------------------------------------------------------------------------
-
-std::unique_ptr<CHmDocumentCommandContext> CHmAppDocumentPartsFactory::CreateCommandContext(CHmDocument&)
-{
-    return std::make_unique<CHmAppCommandContext>();
-}
-
-std::unique_ptr<CHmCommandsHistory> CHmAppDocumentPartsFactory::CreateCommandsHistory(CHmDocument&)
-{
-    return std::make_unique<CHmAppCommandsHistory>();
-}
 
 std::unique_ptr<CHmScriptEngine> CHmAppDocumentPartsFactory::CreateScriptEngine(CHmDocument& document)
 {

@@ -3,6 +3,9 @@
 #include "app/CHmApplicationRegistry.h"
 #include "app/CHmStartupSwitches.h"
 #include "app/CHmSystemServicesImpl.h"
+#include "command/CVaVUVOKernelImpl.h"
+#include "document/CHmDocumentImpl.h"
+#include "kernel/CHmDatabase.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbHostAppServices.h"
 #include "drawing/OdError.h"
@@ -184,6 +187,54 @@ void CHmAppRegistryHost::ExecuteString(CHmDocument*, const CHmString& text)
     options.userInput = true;
     OdResBufPtr result;
     m_services.ExecuteString(result, text, &options);
+}
+
+namespace {
+
+CVaVUVOKernelImpl* LispBridgeOf(CHmDocument* document)
+{
+    CHmDocumentImpl* own = CHmDocumentImpl::From(document);
+    return own ? dynamic_cast<CVaVUVOKernelImpl*>(own->GetLispBridge()) : nullptr;
+}
+
+} // namespace
+
+CHmString CHmAppRegistryHost::GetLspaload(CHmDocument* document)
+{
+    CHmDatabase* database = document ? HmDatabaseOf(document->GetHmDatabase()) : nullptr;
+    return database ? CHmString(database->getLSPALOAD()) : CHmString();
+}
+
+int CHmAppRegistryHost::GetErrno(CHmDocument* document)
+{
+    CHmDatabase* database = document ? HmDatabaseOf(document->GetHmDatabase()) : nullptr;
+    return database ? database->getERRNO() : 0;
+}
+
+void CHmAppRegistryHost::BeginLispDocumentLoading(CHmDocument* document)
+{
+    if (CVaVUVOKernelImpl* bridge = LispBridgeOf(document))
+        bridge->BeforeStartupLoad();
+}
+
+int CHmAppRegistryHost::LoadLisp(CHmDocument* document, const CHmString& file)
+{
+    return EvalLisp(document, CHmApplicationsImpl::MakeLispLoadExpression(file));
+}
+
+int CHmAppRegistryHost::EvalLisp(CHmDocument* document, const CHmString& source)
+{
+    CVaVUVOKernelImpl* bridge = LispBridgeOf(document);
+    if (!bridge || !bridge->HasEngine())
+        return kAddOnError;
+    OdResBufPtr result = OdResBuf::newRb(OdResBuf::kRtNone);
+    try {
+        bridge->Evaluate(source, result, true);
+    } catch (const OdError&) {
+        return kAddOnError;
+    }
+    const int type = result ? result->restype() : OdResBuf::kRtError;
+    return type == OdResBuf::kRtError || type == OdResBuf::kRtCancel ? kAddOnError : kAddOnOk;
 }
 
 void CHmAppRegistryHost::DocumentToBeDestroyed(CHmDocument* document)

@@ -54,6 +54,12 @@ public:
     CHmString FindFile(const CHmString& name, OdRxObject* database) override;
     CHmString TakeStartupScript() override;
     void ExecuteString(CHmDocument* document, const CHmString& text) override;
+    // Through the document's LISP bridge and its engine.
+    CHmString GetLspaload(CHmDocument* document) override;
+    int GetErrno(CHmDocument* document) override;
+    void BeginLispDocumentLoading(CHmDocument* document) override;
+    int LoadLisp(CHmDocument* document, const CHmString& file) override;
+    int EvalLisp(CHmDocument* document, const CHmString& source) override;
 
     // CHmDocumentManagerReactor
     void DocumentToBeDestroyed(CHmDocument* document) override;

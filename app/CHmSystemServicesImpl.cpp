@@ -5,7 +5,7 @@
 #include "app/CHmAppSettingsHost.h"
 #include "app/CHmApplicationRegistry.h"
 #include "app/CHmNetworkAccessManagerImpl.h"
-#include "app/CHmBasicCommandExecutor.h"
+#include "command/CHmCommandProcessing.h"
 #include "app/CHmAppDocumentParts.h"
 #include "app/CHmAppDocumentSites.h"
 #include "document/CHmDocumentImpl.h"
@@ -52,8 +52,7 @@ CHmSystemServicesImpl::~CHmSystemServicesImpl()
 {
     if (GetHmSystemServices() == this)
         SetHmSystemServices(nullptr);
-    if (GetHmCommandExecutor() == m_executor.get())
-        SetHmCommandExecutor(nullptr);
+    m_executor.reset();
     // A start that was never taken down must not leave these pointing here.
     m_odaServices->SetHost(nullptr);
     if (m_applications)

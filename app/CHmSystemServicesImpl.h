@@ -43,7 +43,7 @@ class CHmApplicationsImpl;
 class CHmNetworkAccessManagerImpl;
 class CHmProfileManager;
 class CHmStartupSwitches;
-class CHmBasicCommandExecutor;
+class CHmCommandProcessing;
 class CHmDocumentManagerImpl;
 class CHmDocumentManagerReactorImpl;
 class CHmIOImpl;
@@ -278,7 +278,7 @@ private:
     bool m_userBreak = false;
     OdCodePageId m_codePage;
     std::unique_ptr<QTemporaryFile> m_tempLockFile;
-    std::unique_ptr<CHmBasicCommandExecutor> m_executor;
+    std::unique_ptr<CHmCommandProcessing> m_executor;
     QString m_rememberedOpenFolder;
     int m_disableCount = 0;
     std::atomic<bool> m_crashRecoveryDone{false};

@@ -8,7 +8,7 @@
 #include "app/CHmAppSettingsHost.h"
 #include "app/CHmApplicationRegistry.h"
 #include "app/CHmBasicAppVariables.h"
-#include "app/CHmBasicCommandExecutor.h"
+#include "command/CHmCommandProcessing.h"
 #include "app/CHmAppDocumentParts.h"
 #include "app/CHmAppDocumentSites.h"
 #include "app/CHmBigFonts.h"
@@ -275,8 +275,7 @@ void CHmSystemServicesImpl::Initialize()
     }
 
     // Created last, so that nothing runs a command before the rest is ready.
-    m_executor = std::make_unique<CHmBasicCommandExecutor>(*this, m_application);
-    SetHmCommandExecutor(m_executor.get());
+    m_executor = std::make_unique<CHmCommandProcessing>();
 }
 
 void CHmSystemServicesImpl::LoadModules(const std::vector<std::pair<const char16_t*, bool>>& modules,
@@ -377,11 +376,7 @@ void CHmSystemServicesImpl::Shutdown()
             RemoveHmDocumentPartsFactory(m_documentParts.get());
         }
     });
-    RunShutdownStep("command execution", [this] {
-        if (GetHmCommandExecutor() == m_executor.get())
-            SetHmCommandExecutor(nullptr);
-        m_executor.reset();
-    });
+    RunShutdownStep("command execution", [this] { m_executor.reset(); });
     RunShutdownStep("system language", [this] {
         if (CHmPreferencesSystemImpl* system = SystemPreferences(GetActiveProfile()))
             system->SetSavedSystemLanguage(QLocale::system().language());

@@ -2,19 +2,21 @@
 // start-up brings them up (offscreen, with a main window to show documents
 // in): opening a large DXF drawing through the document manager, saving it
 // with its backup copy, closing it, and how many commands a second a script
-// runs through the command processing.
+// runs through the command processing: a bench command that does nothing,
+// then a script of drawing commands (lines, circles, arcs, polylines with
+// their points) whose entities are counted afterwards.
 //
 //   document_bench [entities] [commands]
 //
 // The drawing is written first, through the drawing library, into a temporary
-// folder that also serves as home; the commands are a bench command that does
-// nothing.
+// folder that also serves as home.
 
 #include "app/CHmMessageBox.h"
 #include "app/CHmPendingRequests.h"
 #include "app/CHmSystemServicesImpl.h"
 #include "commands/HmCommandModules.h"
 #include "BenchDrawing.h"
+#include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandStack.h"
@@ -37,6 +39,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -144,27 +147,25 @@ bool timeDocument(CHmDocumentManager& manager, const QString& path, int entities
     return true;
 }
 
-bool timeCommands(CHmDocumentManager& manager, const QString& folder, int commands)
+// Writes the script (one line per command), runs it in a new drawing and
+// hands that drawing to `inspect` before closing it; the seconds the run
+// took, or a negative number when it could not run.
+double runScript(CHmDocumentManager& manager, const QString& script, int commands,
+                 const std::function<QByteArray(int)>& line, const std::function<void(CHmDocument*)>& inspect)
 {
-    long long runs = 0;
-    odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(OdString(u"BENCH"), OdString(u"_BENCHNOP"),
-                                                                OdString(u"BENCHNOP"), 0,
-                                                                [&runs](OdEdCommandContext*) { ++runs; })
-                                  .get());
-    const QString script = folder + QStringLiteral("/nop.scr");
     {
         QFile file(script);
         if (!file.open(QIODevice::WriteOnly))
-            return false;
+            return -1.0;
         for (int i = 0; i < commands; ++i)
-            file.write("_BENCHNOP\n");
+            file.write(line(i));
     }
     CHmString name;
     CHmString error;
     CHmDocument* document = manager.CreateNewDocument(CHmString(), 0, name, error);
     if (!document) {
         std::fprintf(stderr, "new drawing failed: %s\n", error.toStdString().c_str());
-        return false;
+        return -1.0;
     }
     QElapsedTimer timer;
     timer.start();
@@ -172,13 +173,64 @@ bool timeCommands(CHmDocumentManager& manager, const QString& folder, int comman
     ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtString, u"_LOADSCRIPT", OdResBuf::kRtString,
                        reinterpret_cast<const OdChar*>(script.utf16()), OdResBuf::kRtNone);
     const double seconds = secondsSince(timer);
+    inspect(document);
     manager.CloseDocument(document);
+    return HmIsErrorResult(result.get()) ? -1.0 : seconds;
+}
+
+bool timeCommands(CHmDocumentManager& manager, const QString& folder, int commands)
+{
+    long long runs = 0;
+    odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(OdString(u"BENCH"), OdString(u"_BENCHNOP"),
+                                                                OdString(u"BENCHNOP"), 0,
+                                                                [&runs](OdEdCommandContext*) { ++runs; })
+                                  .get());
+    const double seconds = runScript(
+        manager, folder + QStringLiteral("/nop.scr"), commands, [](int) { return QByteArray("_BENCHNOP\n"); },
+        [](CHmDocument*) {});
     odedRegCmds()->removeGroup(OdString(u"BENCH"));
-    if (HmIsErrorResult(result.get()) || runs != commands) {
+    if (seconds < 0 || runs != commands) {
         std::fprintf(stderr, "the script ran %lld of %d commands\n", runs, commands);
         return false;
     }
     std::printf("script %d commands: %.3f s, %.0f commands/s\n", commands, seconds, commands / seconds);
+    return true;
+}
+
+// The drawing commands of the script, one per line with its answers.
+QByteArray DrawingCommand(int i)
+{
+    const QByteArray x = QByteArray::number(i % 1000);
+    const QByteArray y = QByteArray::number(i / 1000);
+    switch (i % 4) {
+    case 0:
+        return "LINE " + x + "," + y + " @10,5\n\n";
+    case 1:
+        return "CIRCLE " + x + "," + y + " 3\n";
+    case 2:
+        return "ARC " + x + "," + y + " @5,5 @5,-5\n";
+    default:
+        return "PLINE " + x + "," + y + " @4,0 @0,4\n\n";
+    }
+}
+
+bool timeDrawingCommands(CHmDocumentManager& manager, const QString& folder, int commands)
+{
+    int made = 0;
+    const double seconds =
+        runScript(manager, folder + QStringLiteral("/draw.scr"), commands, &DrawingCommand, [&made](CHmDocument* document) {
+            CHmDatabase* database = HmDatabaseOf(document->GetHmDatabase());
+            if (!database)
+                return;
+            OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject();
+            for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+                ++made;
+        });
+    if (seconds < 0 || made != commands) {
+        std::fprintf(stderr, "the script made %d of %d entities\n", made, commands);
+        return false;
+    }
+    std::printf("script %d drawing commands: %.3f s, %.0f commands/s\n", commands, seconds, commands / seconds);
     return true;
 }
 
@@ -210,7 +262,8 @@ int main(int argc, char** argv)
             const QString drawing = folder.path() + QStringLiteral("/document_bench.dxf");
             WriteBenchDrawing(drawing, entities, 1000);
             CHmDocumentManager& manager = *services->GetDocumentManager();
-            ok = timeDocument(manager, drawing, entities) && timeCommands(manager, folder.path(), commands);
+            ok = timeDocument(manager, drawing, entities) && timeCommands(manager, folder.path(), commands)
+                 && timeDrawingCommands(manager, folder.path(), commands);
             manager.CloseAllDocuments();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             application.frame = nullptr;

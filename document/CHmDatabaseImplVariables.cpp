@@ -202,10 +202,14 @@ OdInt16 CHmDatabaseImpl::ComputeCMDACTIVE() const
     CHmCommandContext* context = document->GetHmCommandContext();
     if (context && !context->IsIdle())
         value |= 1;
+    if (context && context->IsTransparentActive())
+        value |= 2;
     if (CHmScriptEngine* script = document->GetHmScriptEngine(); script && script->IsRunning())
         value |= 4;
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::modalWindow())
         value |= 8;
+    if (context && context->IsLISPActive())
+        value |= 32;
     return value;
 }
 

@@ -1,6 +1,8 @@
 #include "commands/HmCommandModules.h"
 
 #include "commands/HmDocInitCommand.h"
+#include "commands/HmDocumentCommands.h"
+#include "commands/HmDrawCommands.h"
 #include "commands/HmSaveCommands.h"
 
 #include "drawing/OdEdCommandStack.h"
@@ -28,6 +30,8 @@ public:
             RegisterHmCoreCommands(stack.get());
             RegisterHmDocInitCommand(stack.get());
             RegisterHmSaveCommands(stack.get());
+            RegisterHmDrawCommands(stack.get());
+            RegisterHmDocumentCommands(stack.get());
         }
     }
     void uninitApp() override

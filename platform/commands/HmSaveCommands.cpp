@@ -121,13 +121,13 @@ bool SameFile(const QString& one, const QString& other)
 }
 
 // Writes the drawing under the name, which it carries from then on. The save
-// tells the user of refusals and failures itself.
-void SaveUnder(const SaveSite& site, const QString& given, int chosenForm = CHmFileData::kUnknown)
+// tells the user of refusals and failures itself. True when it was written.
+bool SaveUnder(const SaveSite& site, const QString& given, int chosenForm = CHmFileData::kUnknown)
 {
     const QString name = ResolvedName(given);
     if (name.isEmpty()) {
         site.Tell(Tr("No file name was given: the drawing was not saved."));
-        return;
+        return false;
     }
     CHmFileData* own = site.database->GetHmFileData();
     if (!own)
@@ -135,17 +135,19 @@ void SaveUnder(const SaveSite& site, const QString& given, int chosenForm = CHmF
     // A read-only drawing is refused without a word under its own name.
     if (own->IsReadOnly() && SameFile(own->GetFileName().qString(), name)) {
         site.Tell(Tr("%1 is read-only: use SAVEAS with another file name.").arg(Shown(name)));
-        return;
+        return false;
     }
     CHmFileData target;
     target.CopyFrom(*own);
     target.SetFileName(OdString(name));
     target.SetFileType(FileTypeOfName(name, chosenForm, *own));
-    if (site.database->SaveWithBackup(&target, false))
-        site.Tell(Tr("The drawing was saved as %1.").arg(Shown(name)));
+    if (!site.database->SaveWithBackup(&target, false))
+        return false;
+    site.Tell(Tr("The drawing was saved as %1.").arg(Shown(name)));
+    return true;
 }
 
-void QuickSave(OdEdCommandContext* context)
+bool QuickSaveDrawing(OdEdCommandContext* context)
 {
     const SaveSite site = SiteOf(context);
     if (!site.database)
@@ -157,10 +159,9 @@ void QuickSave(OdEdCommandContext* context)
         const QString given = io ? OptionalName(*io, Tr("Save drawing as: ")) : QString();
         if (given.isEmpty()) {
             site.Tell(Tr("Drawing has not been saved yet: use SAVEAS with a file name."));
-            return;
+            return false;
         }
-        SaveUnder(site, given);
-        return;
+        return SaveUnder(site, given);
     }
     CHmFileData* own = site.database->GetHmFileData();
     if (!own)
@@ -168,10 +169,17 @@ void QuickSave(OdEdCommandContext* context)
     const QString name = own->GetFileName().qString();
     if (own->IsReadOnly()) {
         site.Tell(Tr("%1 is read-only: use SAVEAS with another file name.").arg(Shown(name)));
-        return;
+        return false;
     }
-    if (site.database->SaveWithBackup(nullptr, false))
-        site.Tell(Tr("The drawing was saved as %1.").arg(Shown(name)));
+    if (!site.database->SaveWithBackup(nullptr, false))
+        return false;
+    site.Tell(Tr("The drawing was saved as %1.").arg(Shown(name)));
+    return true;
+}
+
+void QuickSave(OdEdCommandContext* context)
+{
+    QuickSaveDrawing(context);
 }
 
 void SaveAs(OdEdCommandContext* context)
@@ -204,6 +212,11 @@ void SaveAs(OdEdCommandContext* context)
 }
 
 } // namespace
+
+bool HmQuickSave(OdEdCommandContext* context)
+{
+    return QuickSaveDrawing(context);
+}
 
 void RegisterHmSaveCommands(OdEdCommandStack* stack)
 {

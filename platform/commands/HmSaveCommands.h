@@ -13,6 +13,10 @@
 // drawing then carries that name. Names of other formats are refused by the
 // save with its own message, and nothing is written.
 
+class OdEdCommandContext;
 class OdEdCommandStack;
 
 void RegisterHmSaveCommands(OdEdCommandStack* stack);
+
+// What _QSAVE does; true when the drawing was written.
+bool HmQuickSave(OdEdCommandContext* context);

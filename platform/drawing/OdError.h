@@ -116,6 +116,14 @@ private:
     OdString m_keyword;
 };
 
+// An empty answer (Enter) to a request that has no default to give: the
+// command's "done". Raised by the application's user-input object.
+class OdEdEmptyInput : public OdError
+{
+public:
+    OdEdEmptyInput() : OdError(eExtendedError) {}
+};
+
 // The context an application attaches to an error (code eTxApplicationError):
 // a number of the application's own and the application's name.
 class OdErrorContext : public OdRxObject

@@ -31,4 +31,8 @@ public:
     // repeat keeps none.
     virtual bool GetRepeatFlag() const { return false; }
     virtual void SetRepeatFlag(bool) {}
+    // A command entered transparently runs inside another one.
+    virtual bool IsTransparentActive() const { return false; }
+    // A LISP expression is being evaluated in the document.
+    virtual bool IsLISPActive() const { return false; }
 };

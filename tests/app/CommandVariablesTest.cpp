@@ -6,6 +6,8 @@
 #include "TestEnvironment.h"
 
 #include "app/CHmAppDocumentParts.h"
+#include "command/CHmCommandContextImpl.h"
+#include "command/CHmCommandsHistoryImpl.h"
 #include "document/CHmDocumentImpl.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmDatabase.h"
@@ -62,10 +64,10 @@ protected:
         return !HmIsErrorResult(result.get());
     }
 
-    CHmAppCommandsHistory* History() const
+    CHmCommandsHistoryImpl* History() const
     {
         CHmDocumentImpl* own = CHmDocumentImpl::From(document);
-        return own ? dynamic_cast<CHmAppCommandsHistory*>(own->GetCommandsHistory()) : nullptr;
+        return own ? dynamic_cast<CHmCommandsHistoryImpl*>(own->GetCommandsHistory()) : nullptr;
     }
 
     QStringList seenNames;
@@ -85,11 +87,11 @@ TEST_F(CommandVariables, ScriptOfTwoCommandsSeesEachRunningCommandAndTheOneBefor
                        reinterpret_cast<const OdChar*>(script.utf16()), OdResBuf::kRtNone);
     ASSERT_FALSE(HmIsErrorResult(result.get())) << frame->commandWindow.output.toStdString();
 
-    // The script loader stays out of the history; each command is in it
-    // under its local name once it has ended.
+    // Neither the script loader nor the commands a script runs go into the
+    // history.
     EXPECT_EQ(seenNames, QStringList({QStringLiteral("ERSTER"), QStringLiteral("ZWEITER")}));
-    EXPECT_EQ(seenPrevious, QStringList({QString(), QStringLiteral("ERSTER")}));
-    EXPECT_EQ(database->getPREVCMD().qString(), QStringLiteral("ZWEITER"));
+    EXPECT_EQ(seenPrevious, QStringList({QString(), QString()}));
+    EXPECT_TRUE(database->getPREVCMD().isEmpty());
     EXPECT_TRUE(database->getCMDNAMES().isEmpty());
 }
 
@@ -97,15 +99,16 @@ TEST_F(CommandVariables, NestedCommandsAreNamedOutermostFirstAndOnlyTheOuterIsRe
 {
     ASSERT_TRUE(Run({u"_FIRSTCMD", u"_OUTERCMD"}));
 
+    // A command is in the history from its start on.
     EXPECT_EQ(seenNames, QStringList({QStringLiteral("ERSTER"), QStringLiteral("AUSSENINNEN")}));
-    EXPECT_EQ(seenPrevious, QStringList({QString(), QStringLiteral("ERSTER")}));
+    EXPECT_EQ(seenPrevious, QStringList({QStringLiteral("ERSTER"), QStringLiteral("AUSSEN")}));
     EXPECT_EQ(database->getPREVCMD().qString(), QStringLiteral("AUSSEN"));
 }
 
 TEST_F(CommandVariables, ReadingTheLastCommandLeavesARecallWhereItIs)
 {
     ASSERT_TRUE(Run({u"_FIRSTCMD", u"_SECONDCMD", u"_SECONDCMD"}));
-    CHmAppCommandsHistory* history = History();
+    CHmCommandsHistoryImpl* history = History();
     ASSERT_NE(history, nullptr);
     // A command repeated at once is kept once.
     ASSERT_EQ(history->GetCommands().size(), 2u);
@@ -116,7 +119,8 @@ TEST_F(CommandVariables, ReadingTheLastCommandLeavesARecallWhereItIs)
     EXPECT_EQ(database->getPREVCMD().qString(), QStringLiteral("ZWEITER"));
     EXPECT_EQ(database->getSysVar(OdString(u"PREVCMD"))->getString().qString(), QStringLiteral("ZWEITER"));
     EXPECT_EQ(history->RecallPrevious().qstring(), QStringLiteral("ERSTER"));
-    EXPECT_TRUE(history->RecallPrevious().isEmpty());
+    // Up at the oldest entry answers it again.
+    EXPECT_EQ(history->RecallPrevious().qstring(), QStringLiteral("ERSTER"));
 }
 
 TEST_F(CommandVariables, ResettingTheDialogStatusEndsARepeat)

@@ -8,6 +8,8 @@
 #include "TestEnvironment.h"
 
 #include "app/CHmAppDocumentParts.h"
+#include "command/CHmCommandContextImpl.h"
+#include "command/CHmCommandsHistoryImpl.h"
 #include "app/CHmAppDocumentSites.h"
 #include "app/CHmScriptEngineImpl.h"
 #include "document/CHmDatabaseImpl.h"
@@ -125,7 +127,7 @@ TEST_F(DocumentWiring, ANewDrawingIsADocumentOfTheProgramWithItsWindowAndCurrent
     EXPECT_EQ(manager->GetCurrentDocument(), document);
     EXPECT_EQ(manager->GetDocumentCount(), 1);
     // The parts are the program's own.
-    EXPECT_NE(dynamic_cast<CHmAppCommandContext*>(document->GetHmCommandContext()), nullptr);
+    EXPECT_NE(dynamic_cast<CHmCommandContextImpl*>(document->GetHmCommandContext()), nullptr);
     EXPECT_NE(dynamic_cast<CHmScriptEngineImpl*>(document->GetHmScriptEngine()), nullptr);
     EXPECT_NE(dynamic_cast<CHmAppDocumentWindow*>(impl->GetHmDocumentWindow()), nullptr);
     // Its drawing was made by "._DOCINIT".

@@ -107,8 +107,10 @@ TEST_F(RunningServices, RunsTextAndStringsAsTypedInput)
     EXPECT_EQ(probes, (std::vector<OdString>{OdString(u"typed"), OdString(u"with blanks")}));
     EXPECT_FALSE(HmIsErrorResult(result.get()));
 
+    // An unknown name is no failure: it is reported and the request ends.
     services->ExecuteString(result, QStringLiteral("NOSUCHCOMMAND\n"), nullptr);
-    EXPECT_TRUE(HmIsErrorResult(result.get()));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->restype(), OdResBuf::kRtNone);
 }
 
 // ---- output ---------------------------------------------------------------------------------
@@ -131,13 +133,15 @@ TEST_F(StartedServices, PrintIsSilentWhileTheRunSuppressesCommandOutput)
     CHmString error;
     CHmDocument* document = services->GetDocumentManager()->CreateNewDocument(CHmString(), 0, name, error);
     ASSERT_NE(document, nullptr);
+    const QString before = frame.commandWindow.output;
     OdResBufPtr result;
     CHmSystemServices::CHmExpressionParserData quiet;
     quiet.suppressCommandOutput = true;
     services->ExecuteRequest(result, document, &quiet, TextRequest("SAY\n").get());
-    EXPECT_EQ(frame.commandWindow.output, QStringLiteral("\nalone"));
+    EXPECT_EQ(frame.commandWindow.output, before);
     services->ExecuteRequest(result, document, nullptr, TextRequest("SAY\n").get());
-    EXPECT_EQ(frame.commandWindow.output, QStringLiteral("\nalonesaid"));
+    // The echo of the command's name, what it printed, the new line after it.
+    EXPECT_EQ(frame.commandWindow.output, before + QStringLiteral("SAYsaid\n"));
     services->GetDocumentManager()->CloseAllDocuments();
     application.frame = nullptr;
 }

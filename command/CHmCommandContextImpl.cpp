@@ -1,0 +1,101 @@
+#include "command/CHmCommandContextImpl.h"
+
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmExpressionParser.h"
+#include "kernel/CHmScriptEngine.h"
+
+CHmCommandContextImpl::CHmCommandContextImpl(CHmDocument* document)
+    : m_document(document), m_groupName(CHmCommand::GetBuiltInGroupName()),
+      m_userIO(CHmTokenUserIO::createObject(document))
+{
+    m_userIO->SetCancelHook([this] { m_repeat = false; });
+}
+
+CHmCommandContextImpl::~CHmCommandContextImpl()
+{
+    m_userIO->SetCancelHook(nullptr);
+}
+
+void CHmCommandContextImpl::SetArbitraryObject(OdRxObject* object)
+{
+    if (m_followUp.get() != object)
+        m_followUp = object;
+}
+
+CHmString CHmCommandContextImpl::GetCurrentCommandName() const
+{
+    return m_commands.empty() ? CHmString() : m_commands.back().GetCommandName();
+}
+
+bool CHmCommandContextImpl::IsCommandOutputSuppressed() const
+{
+    // The switch of the request being handled in this document.
+    const CHmExpressionParser* parser = CHmExpressionParser::GetStaticExpressionParser();
+    return parser && parser->GetHmDocument() == m_document && parser->IsCommandOutputSuppressed();
+}
+
+CHmString CHmCommandContextImpl::GetActiveCommandNames() const
+{
+    QString names;
+    for (const CHmCommandToken& token : m_commands) {
+        if (token.IsQuoted())
+            names += QLatin1Char('\'');
+        const OdEdCommand* command = token.GetCommand();
+        if (command && !token.IsLISPRegisteredCommand())
+            names += command->localName().qString();
+    }
+    return CHmString(names);
+}
+
+bool CHmCommandContextImpl::IsTransparentActive() const
+{
+    if (m_commands.size() < 2)
+        return false;
+    for (const CHmCommandToken& token : m_commands)
+        if (token.IsQuoted())
+            return true;
+    return false;
+}
+
+bool CHmCommandContextImpl::IsLISPActive() const
+{
+    for (const CHmCommandToken& token : m_commands)
+        if (token.IsLISP())
+            return true;
+    return false;
+}
+
+bool CHmCommandContextImpl::IsSetVarActive() const
+{
+    for (const CHmCommandToken& token : m_commands)
+        if (token.IsSetVarCommand())
+            return true;
+    return false;
+}
+
+bool CHmCommandContextImpl::IsScriptRunning() const
+{
+    CHmScriptEngine* engine = m_document ? m_document->GetHmScriptEngine() : nullptr;
+    return engine && engine->IsRunning();
+}
+
+const CHmCommandToken* CHmCommandContextImpl::GetCurrentCommand() const
+{
+    return m_commands.empty() ? nullptr : &m_commands.back();
+}
+
+const CHmCommandToken* CHmCommandContextImpl::GetCommandAt(int index) const
+{
+    return index >= 0 && index < int(m_commands.size()) ? &m_commands[size_t(index)] : nullptr;
+}
+
+void CHmCommandContextImpl::PopCommand()
+{
+    if (!m_commands.empty())
+        m_commands.pop_back();
+}
+
+CHmCommandContextImpl* CHmCommandContextImpl::Of(CHmDocument* document)
+{
+    return document ? dynamic_cast<CHmCommandContextImpl*>(document->GetHmCommandContext()) : nullptr;
+}

@@ -1,0 +1,130 @@
+#include "command/CHmCommandProcessing.h"
+
+#include "command/CHmCommandContextImpl.h"
+#include "command/CHmCommandParser.h"
+#include "command/CHmCommandsHistoryImpl.h"
+#include "command/CHmExecutionContextImpl.h"
+#include "command/CHmMacroParser.h"
+#include "command/CVaVUVOKernelImpl.h"
+#include "drawing/OdError.h"
+#include "kernel/CHmCustomEvent.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmMainFrame.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace {
+
+void ApplyOptions(CHmExpressionParser& parser, const CHmSystemServices::CHmExpressionParserData& options)
+{
+    if (options.suppressSystemOutput)
+        parser.SuppressSystemOutput(true);
+    if (options.suppressCommandOutput)
+        parser.SuppressCommandOutput(true);
+    if (options.suppressCommandNames)
+        parser.SuppressCommandNames(true);
+    if (options.ignoreWhiteSpace)
+        parser.SetIgnoreWhiteSpace(true);
+    if (options.ignoreLisp)
+        parser.SetIgnoreLISP(true);
+    if (options.ignoreDoubleQuotes)
+        parser.SetIgnoreDoubleQuotes(true);
+    if (options.userInput)
+        parser.SetUserInput(true);
+    if (options.prohibitSelectionSetModifications)
+        parser.ProhibitSelectionSetModifications(true);
+    if (options.disableHistory)
+        parser.DisableHistory(true);
+    if (options.ucs)
+        parser.SetUCS(true);
+    if (options.lispResultWanted)
+        parser.SetLispResultWanted(true);
+    if (options.continuousCommand)
+        parser.SetContinuousCommand(true);
+}
+
+} // namespace
+
+OdResBufPtr CHmCommandExecutorImpl::ExecuteResBufList(bool commandParser, CHmDocument* document,
+                                                      const CHmSystemServices::CHmExpressionParserData* options,
+                                                      OdResBuf* request)
+{
+    if (!request)
+        return OdResBuf::newRb(OdResBuf::kRtNone);
+    CHmDocumentPtr keptAlive(document);
+    std::unique_ptr<CHmCommandParser> parser(commandParser ? new CHmCommandParser(document, request)
+                                                           : new CHmMacroParser(document, request));
+    parser->SetIgnoreMacroSymbols(commandParser);
+    if (options)
+        ApplyOptions(*parser, *options);
+
+    auto* active = dynamic_cast<CHmExecutionContextImpl*>(CHmExecutionContext::GetActiveHmExecutionContext());
+    if (!active)
+        return OdResBuf::newRb(OdResBuf::kRtError);
+
+    CHmCommandContextImpl* context = CHmCommandContextImpl::Of(document);
+    if (context && context->IsInputPending()) {
+        // The request answers the prompt that waits.
+        CHmExecutionContext* suspended = nullptr;
+        for (CHmExecutionContext* each = active; each; each = each->GetNextExecutionContext())
+            if (each->IsSuspended())
+                suspended = each;
+        if (suspended && suspended->GetCurrentParser()) {
+            suspended->GetCurrentParser()->SetNextParser(parser.release());
+            suspended->Resume();
+            return OdResBuf::newRb(OdResBuf::kRtNone);
+        }
+        if (CHmExpressionParser* current = active->GetCurrentParser()) {
+            current->SetNextParser(parser.release());
+            CHmSystemServices* services = GetHmSystemServices();
+            CHmMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+            if (QWidget* widget = frame ? frame->GetWidget() : nullptr) {
+                CHmCustomEvent event(document, 1264, QVariant(0));
+                QCoreApplication::sendEvent(widget, &event);
+            }
+            return OdResBuf::newRb(OdResBuf::kRtNone);
+        }
+    }
+    // Without fibers a continuous command runs in the active context too.
+    // Callers are often Qt's slots and event handlers: an error of the
+    // drawing library that the dispatch did not take ends here as a result.
+    try {
+        return active->RunParser(parser.release());
+    } catch (const OdError&) {
+        return OdResBuf::newRb(OdResBuf::kRtError);
+    }
+}
+
+std::unique_ptr<CHmDocumentCommandContext> CHmCommandPartsFactory::CreateCommandContext(CHmDocument& document)
+{
+    return std::make_unique<CHmCommandContextImpl>(&document);
+}
+
+std::unique_ptr<CHmCommandsHistory> CHmCommandPartsFactory::CreateCommandsHistory(CHmDocument&)
+{
+    return std::make_unique<CHmCommandsHistoryImpl>();
+}
+
+std::unique_ptr<CHmLispBridge> CHmCommandPartsFactory::CreateLispBridge(CHmDocument& document)
+{
+    return std::make_unique<CVaVUVOKernelImpl>(document);
+}
+
+CHmCommandProcessing::CHmCommandProcessing()
+    : m_root(std::make_unique<CHmExecutionContextImpl>()), m_lisp(std::make_unique<CVaVUVOModule>())
+{
+    CVaVUVOModule::SetInstance(m_lisp.get());
+    m_lisp->Load();
+    AddHmDocumentPartsFactory(&m_parts);
+    SetHmCommandExecutor(&m_executor);
+}
+
+CHmCommandProcessing::~CHmCommandProcessing()
+{
+    if (GetHmCommandExecutor() == &m_executor)
+        SetHmCommandExecutor(nullptr);
+    RemoveHmDocumentPartsFactory(&m_parts);
+    m_lisp->Unload();
+    CVaVUVOModule::SetInstance(nullptr);
+}

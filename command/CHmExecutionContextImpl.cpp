@@ -1,0 +1,60 @@
+#include "command/CHmExecutionContextImpl.h"
+
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmScriptEngine.h"
+#include "kernel/CHmSystemServices.h"
+#include "kernel/HmCommandExecution.h"
+
+#include <memory>
+
+CHmExecutionContextImpl::CHmExecutionContextImpl() = default;
+
+CHmExecutionContextImpl::~CHmExecutionContextImpl() = default;
+
+CHmExpressionParser* CHmExecutionContextImpl::GetCurrentParser() const
+{
+    return m_parsers.empty() ? nullptr : m_parsers.back();
+}
+
+OdResBufPtr CHmExecutionContextImpl::RunParser(CHmExpressionParser* parser)
+{
+    std::unique_ptr<CHmExpressionParser> owned(parser);
+    parser->SetExecutionContext(this);
+    m_parsers.push_back(parser);
+    // Popped however the run ends.
+    struct Pop
+    {
+        std::deque<CHmExpressionParser*>& parsers;
+        CHmExpressionParser* parser;
+        ~Pop()
+        {
+            if (!parsers.empty() && parsers.back() == parser)
+                parsers.pop_back();
+        }
+    } pop{m_parsers, parser};
+
+    OdResBufPtr result = OdResBuf::newRb(OdResBuf::kRtNone);
+    CHmDocument* document = parser->GetHmDocument();
+    CHmDocumentPtr keptAlive(document);
+    CHmScriptEngine* engine = document ? document->GetHmScriptEngine() : nullptr;
+    const bool script = engine && engine->IsRunning();
+
+    OdResBufPtr token;
+    while (parser->GetToken(token)) {
+        parser->ProcessToken(token.get(), result);
+        if (result.isNull()) {
+            result = OdResBuf::newRb(OdResBuf::kRtError);
+            break;
+        }
+        // A command of the script switched documents: the rest of the script
+        // runs in the document that is active now.
+        if (script && !parser->IsEmpty() && document && document != HmActiveDocument()) {
+            OdResBufPtr rest = parser->GetBuffer();
+            parser->ClearBuffer();
+            ExecuteResBufList(result, true, HmActiveDocument(), nullptr, rest.get());
+        }
+    }
+    for (CHmExecutionContext* next = GetNextExecutionContext(); next; next = next->GetNextExecutionContext())
+        next->Resume();
+    return result;
+}

@@ -1,0 +1,195 @@
+#include "command/CHmMacroParser.h"
+
+#include "command/CHmCommandContextImpl.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdError.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmSystemServices.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+CHmMacroParser::DieselEvaluator g_diesel;
+std::vector<CHmString> g_unevaluated;
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CHmMacroParser", text);
+}
+
+OdDbDatabase* DatabaseOf(CHmDocument* document)
+{
+    return document ? dynamic_cast<OdDbDatabase*>(document->GetHmDatabase()) : nullptr;
+}
+
+int ReadInt(OdDbDatabase* database, const OdChar* name)
+{
+    try {
+        OdResBufPtr value = database->getSysVar(OdString(name));
+        return value ? value->getInt32() : 0;
+    } catch (const OdError&) {
+        return 0;
+    }
+}
+
+void WriteInt(OdDbDatabase* database, const OdChar* name, int value)
+{
+    try {
+        OdResBufPtr current = database->getSysVar(OdString(name));
+        const int type = current ? current->restype() : OdResBuf::kRtInt16;
+        OdResBufPtr item = type == OdResBuf::kRtInt32 ? OdResBuf::newRb(type, OdInt32(value))
+                                                       : OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(value));
+        database->setSysVar(OdString(name), item.get());
+    } catch (const OdError&) {
+        // A refused value changes nothing.
+    }
+}
+
+} // namespace
+
+CHmMacroParser::CHmMacroParser(CHmDocument* document, OdResBuf* request) : CHmCommandParser(document, request)
+{
+    if (OdDbDatabase* database = DatabaseOf(document))
+        m_menuEchoBit = ReadInt(database, u"MENUECHO") & 1;
+}
+
+CHmMacroParser::~CHmMacroParser()
+{
+    if (OdDbDatabase* database = DatabaseOf(GetHmDocument())) {
+        const int echo = ReadInt(database, u"MENUECHO");
+        if ((echo & 1) != m_menuEchoBit)
+            WriteInt(database, u"MENUECHO", (echo & ~1) | m_menuEchoBit);
+    }
+}
+
+void CHmMacroParser::SetDieselEvaluator(DieselEvaluator evaluator)
+{
+    g_diesel = std::move(evaluator);
+}
+
+const std::vector<CHmString>& CHmMacroParser::GetUnevaluatedDiesel()
+{
+    return g_unevaluated;
+}
+
+bool CHmMacroParser::PrepareStringToParse(CHmString& text)
+{
+    const QString& all = text.qstring();
+    if (!all.startsWith(QLatin1String("$M")))
+        return false;
+    const int start = int(all.indexOf(QLatin1Char('$'), 1));
+    if (start < 0)
+        return false;
+    const CHmString expression(all.mid(start));
+    CHmString output;
+    if (g_diesel && g_diesel(GetHmDocument(), expression, output)) {
+        text = output;
+        return true;
+    }
+    g_unevaluated.push_back(expression);
+    if (CHmSystemServices* services = GetHmSystemServices())
+        services->PrintLine(CHmString(Tr("The menu macro's DIESEL expression cannot be evaluated yet: %1")
+                                          .arg(expression.qstring().toHtmlEscaped())),
+                            GetHmDocument());
+    text = CHmString();
+    return true;
+}
+
+CHmString CHmMacroParser::ParseNextToken(CHmString& text, OdResBufPtr& token)
+{
+    CHmString cut;
+    if (text.qstring().contains(QLatin1String("$P"), Qt::CaseInsensitive)) {
+        cut = text;
+        text = CHmString();
+    } else {
+        cut = ExtractToken(text, IsWhiteSpaceIgnored(), IsMacroSymbolsIgnored(), IsDoubleQuotesIgnored(), true,
+                           IsLISPIgnored());
+    }
+    token = OdResBuf::newRb(OdResBuf::kRtString, cut.toOdString());
+    return cut;
+}
+
+void CHmMacroParser::Toggle(const OdChar* variable)
+{
+    if (OdDbDatabase* database = DatabaseOf(GetHmDocument()))
+        WriteInt(database, variable, ReadInt(database, variable) == 0 ? 1 : 0);
+}
+
+bool CHmMacroParser::ProcessControl(const QString& text, OdResBufPtr& result)
+{
+    auto done = [&result] { result = OdResBuf::newRb(OdResBuf::kRtNone); };
+    if (text == QLatin1String(";")) {
+        result = OdResBuf::newRb(OdResBuf::kRtString, OdString(u" "));
+    } else if (text == QLatin1String("\\") || text == QLatin1String("^M") || text == QLatin1String("^Q")
+               || text == QLatin1String("^Z") || text == QLatin1String("^V")) {
+        done();
+    } else if (text == QLatin1String("*")) {
+        if (CHmCommandContextImpl* context = CHmCommandContextImpl::Of(GetHmDocument()))
+            context->SetRepeatFlag(true);
+        done();
+    } else if (text == QLatin1String("^I")) {
+        result = OdResBuf::newRb(OdResBuf::kRtString, OdString(u"\t"));
+    } else if (text == QLatin1String("^H")) {
+        result = OdResBuf::newRb(OdResBuf::kRtString, OdString(u"\b"));
+    } else if (text == QLatin1String("^B")) {
+        Toggle(u"SNAPMODE");
+        done();
+    } else if (text == QLatin1String("^C") || text == QLatin1String("^^") || text == QString(QChar(27))) {
+        result = OdResBuf::newRb(OdResBuf::kRtCancel);
+    } else if (text == QLatin1String("^D")) {
+        Toggle(u"UCSDETECT");
+        done();
+    } else if (text == QLatin1String("^E")) {
+        Toggle(u"SNAPISOPAIR");
+        done();
+    } else if (text == QLatin1String("^G")) {
+        Toggle(u"GRIDMODE");
+        done();
+    } else if (text == QLatin1String("^O")) {
+        Toggle(u"ORTHOMODE");
+        done();
+    } else if (text == QLatin1String("^P")) {
+        if (OdDbDatabase* database = DatabaseOf(GetHmDocument())) {
+            const int echo = ReadInt(database, u"MENUECHO");
+            if (!(echo & 4))
+                WriteInt(database, u"MENUECHO", echo ^ 1);
+        }
+        done();
+    } else if (text == QLatin1String("^T")) {
+        Toggle(u"TABMODE");
+        done();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void CHmMacroParser::ProcessToken(OdResBuf* token, OdResBufPtr& result)
+{
+    if (CHmExpressionParser* next = GetNextParser()) {
+        next->ProcessToken(token, result);
+        return;
+    }
+    if (!token || token->restype() != OdResBuf::kRtString) {
+        CHmCommandParser::ProcessToken(token, result);
+        return;
+    }
+    const QString text = token->getString().qString();
+    if (ProcessControl(text, result))
+        return;
+    if (text.startsWith(QLatin1String("$M")))
+        return;
+    if (text.contains(QLatin1String("$P"), Qt::CaseInsensitive)) {
+        // Menu references pop up menus of the customization, which is not
+        // built yet: nothing to show.
+        result = OdResBuf::newRb(OdResBuf::kRtNone);
+        return;
+    }
+    if (OdDbDatabase* database = DatabaseOf(GetHmDocument()))
+        if (ReadInt(database, u"MENUECHO") & 1)
+            SuppressCommandNames(true);
+    CHmCommandParser::ProcessToken(token, result);
+    if (result && result->restype() == OdResBuf::kRtCancel)
+        ClearBuffer();
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+// The user-input object through which commands take their answers until the
+// interactive input takes its place: every request takes the next token of
+// the parsers running in the active execution context (the newest parser
+// first, a parser chained behind it next, then the older ones: what a script
+// or a request list queued), hands it to that parser (so that a transparent
+// command or a LISP expression entered at a prompt runs there) and turns what
+// comes back into the value asked for. Invalid input prints a message and
+// asks again; with nothing queued a request is cancelled.
+//
+// Typed values: numbers in the C locale; points "x,y", "x,y,z", relative
+// "@dx,dy[,dz]", polar "d<angle" and "@d<angle" (degrees, from the last
+// point); keywords by their local or global name; an empty token is Enter,
+// which gives the request's default, or OdEdEmptyInput when it has none.
+// Selections: "L"/"LAST", "ALL", "P"/"PREVIOUS", "W" or "C" with two corners,
+// entity names and selection sets, until Enter.
+
+#include "drawing/OdEdUserIO.h"
+#include "drawing/OdResBuf.h"
+
+#include <functional>
+
+class CHmDocument;
+class OdDbDatabase;
+
+class CHmTokenUserIO : public OdDbUserIO
+{
+public:
+    // document may be null: requests of commands that run without one.
+    static OdSmartPtr<CHmTokenUserIO> createObject(CHmDocument* document);
+    explicit CHmTokenUserIO(CHmDocument* document = nullptr);
+
+    bool IsInputPending() const { return m_pending > 0; }
+    // The answers taken since construction.
+    int GetAnswerCount() const { return m_answers; }
+    // Called when a prompt is cancelled (the document's repeat flag is cleared).
+    void SetCancelHook(std::function<void()> hook) { m_onCancel = std::move(hook); }
+
+    int getKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int options,
+                   OdEdInputTracker* tracker) override;
+    int getInt(const OdString& prompt, int options, int defaultValue, const OdString& keywords,
+               OdEdInputTracker* tracker) override;
+    double getReal(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
+                   OdEdInputTracker* tracker) override;
+    OdString getString(const OdString& prompt, int options, const OdString& defaultValue,
+                       const OdString& keywords, OdEdInputTracker* tracker) override;
+    void putString(const OdString& text) override;
+    std::shared_ptr<OdCmColor> getCmColor(const OdString& prompt, int options, const OdCmColor* defaultValue,
+                                          const OdString& keywords, OdEdInputTracker* tracker) override;
+    OdString getFilePath(const OdString& prompt, int options, const OdString& dialogCaption,
+                         const OdString& defaultExtension, const OdString& fileName, const OdString& filter,
+                         const OdString& keywords, OdEdInputTracker* tracker) override;
+    OdGePoint3d lastPoint() const override { return m_lastPoint; }
+    void setLastPoint(const OdGePoint3d& point) override { m_lastPoint = point; }
+    OdGePoint3d getPoint(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
+                         const OdString& keywords, OdEdPointTracker* tracker) override;
+    double getAngle(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
+                    OdEdInputTracker* tracker) override;
+    double getDist(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
+                   OdEdInputTracker* tracker) override;
+    OdDbSelectionSetPtr select(const OdString& prompt, int options, const OdDbSelectionSet* defaultValue,
+                               const OdString& keywords, OdEdInputTracker* tracker) override;
+    OdSelectionSetPtr previousSelection() override;
+
+    // Pure conversions, for tests: false when the text is no point.
+    static bool ParsePoint(const QString& text, const OdGePoint3d& lastPoint, OdGePoint3d& point);
+    static bool ParseReal(const QString& text, double& value);
+
+private:
+    // The next answer: a value item, or a string item (possibly empty).
+    // Raises OdEdCancel when nothing is queued or the answer cancels,
+    // OdError for a failed answer. lineText: the rest of a raw text line.
+    OdResBufPtr Next(const OdString& prompt, bool lineText = false);
+    // Raises OdEdKeyword when the text names one of the keywords.
+    void CheckKeyword(const OdString& keywords, const QString& text) const;
+    void Invalid(const QString& message);
+    OdDbDatabase* Database() const;
+
+    CHmDocument* m_document;
+    int m_pending = 0;
+    int m_answers = 0;
+    OdGePoint3d m_lastPoint;
+    OdDbSelectionSetPtr m_previous;
+    std::function<void()> m_onCancel;
+};
+typedef OdSmartPtr<CHmTokenUserIO> CHmTokenUserIOPtr;

@@ -1,0 +1,128 @@
+#include "commands/HmDocumentCommands.h"
+
+#include "commands/HmCommandModules.h"
+#include "commands/HmSaveCommands.h"
+
+#include "drawing/OdEdCommand.h"
+#include "drawing/OdEdCommandContext.h"
+#include "drawing/OdEdCommandStack.h"
+#include "drawing/OdEdUserIO.h"
+#include "drawing/OdError.h"
+#include "kernel/CHmDatabase.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
+#include "kernel/CHmSystemServices.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("HmDocumentCommands", text);
+}
+
+CHmDocumentManager* Manager()
+{
+    CHmSystemServices* services = GetHmSystemServices();
+    return services ? services->GetDocumentManager() : nullptr;
+}
+
+void Print(const QString& text)
+{
+    if (CHmSystemServices* services = GetHmSystemServices())
+        services->PrintLine(CHmString(text));
+}
+
+void Repeat(OdEdCommandContext*) {}
+
+void Help(OdEdCommandContext*)
+{
+    Print(Tr("No help is available."));
+}
+
+// Message-box bits and answers.
+enum { kYesNoCancel = 3, kIconQuestion = 0x20, kYes = 6, kNo = 7 };
+
+void Close(OdEdCommandContext* context)
+{
+    CHmDocumentManager* manager = Manager();
+    OdRxObject* base = context ? context->baseDatabase() : nullptr;
+    CHmDocument* document = manager && base ? manager->FindDocumentByDatabase(base) : HmActiveDocument();
+    if (!manager || !document)
+        throw OdError(eNoDatabase);
+    CHmDocumentPtr keptAlive(document);
+    CHmDatabase* database = HmDatabaseOf(document->GetHmDatabase());
+    if (database && database->getDBMOD() != 0) {
+        CHmSystemServices* services = GetHmSystemServices();
+        const QString shown = document->GetFileName().isEmpty()
+                                  ? QStringLiteral("Drawing%1").arg(document->GetHmNumber())
+                                  : QFileInfo(document->GetFileName().qstring()).fileName();
+        const int answer = services ? services->MessageBox(CHmString(Tr("Save changes to %1?").arg(shown)),
+                                                           CHmString(QCoreApplication::applicationName()),
+                                                           kYesNoCancel | kIconQuestion)
+                                    : kNo;
+        if (answer == kYes) {
+            if (!HmQuickSave(context))
+                throw OdEdCancel();
+        } else if (answer != kNo) {
+            throw OdEdCancel();
+        }
+    }
+    manager->CloseDocument(document);
+}
+
+void New(OdEdCommandContext*)
+{
+    CHmDocumentManager* manager = Manager();
+    if (!manager)
+        return;
+    CHmString name;
+    CHmString error;
+    if (!manager->CreateNewDocument(CHmString(), 0, name, error) && !error.isEmpty())
+        Print(error.qstring());
+}
+
+void SetActiveDocument(OdEdCommandContext* context)
+{
+    CHmDocumentManager* manager = Manager();
+    OdEdUserIO* io = context ? context->userIO() : nullptr;
+    if (!manager || !io)
+        return;
+    const int index = io->getKeyword(OdString(Tr("Enter an option [Number]: ")), OdString(u"NU"), 0);
+    if (index != 0)
+        return;
+    const int number = io->getInt(OdString(Tr("Enter the document number: ")), OdEd::kInpRefuseEmpty);
+    CHmDocument* document = manager->FindDocumentByNumber(number);
+    if (!document) {
+        Print(Tr("There is no document %1.").arg(number));
+        return;
+    }
+    manager->ActivateDocument(document);
+}
+
+} // namespace
+
+void RegisterHmDocumentCommands(OdEdCommandStack* stack)
+{
+    const OdString group(HM_COMMANDS_GROUP);
+    const OdUInt32 noMarker = OdEdCommand::kNoUndoMarker;
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_REPEAT"), OdString(u"REPEAT"),
+                                                        noMarker, &Repeat)
+                          .get());
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_HELP"), OdString(u"HELP"),
+                                                        noMarker | OdEdCommand::kTransparent | OdEdCommand::kNoDocument,
+                                                        &Help)
+                          .get());
+    stack->addCommand(
+        OdEdFunctionCommand::createObject(group, OdString(u"_CLOSE"), OdString(u"CLOSE"), noMarker, &Close).get());
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_NEW"), OdString(u"NEW"),
+                                                        noMarker | OdEdCommand::kNoDocument, &New)
+                          .get());
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_SETACTIVEDOCUMENT"),
+                                                        OdString(u"SETACTIVEDOCUMENT"),
+                                                        noMarker | OdEdCommand::kNoHistory | OdEdCommand::kNoDocument,
+                                                        &SetActiveDocument)
+                          .get());
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// The commands of "HMCommands" that the user interface and the command
+// processing issue by name:
+// _REPEAT    repeats the next command (the command processing does the work);
+// _HELP      what Enter on an empty line runs when nothing was entered yet;
+// _CLOSE     closes the drawing of the context, asking first whether to save
+//            a changed one (Yes saves, No discards, Cancel keeps it open);
+// _NEW       opens a new drawing;
+// _SETACTIVEDOCUMENT  "_NU" and a document number: makes that one active.
+
+class OdEdCommandStack;
+
+void RegisterHmDocumentCommands(OdEdCommandStack* stack);

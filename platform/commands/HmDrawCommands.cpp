@@ -1,0 +1,495 @@
+#include "commands/HmDrawCommands.h"
+
+#include "commands/HmCommandModules.h"
+
+#include "drawing/OdDbArc.h"
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbCircle.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbLine.h"
+#include "drawing/OdDbPolyline.h"
+#include "drawing/OdDbText.h"
+#include "drawing/OdEdCommand.h"
+#include "drawing/OdEdCommandContext.h"
+#include "drawing/OdEdCommandStack.h"
+#include "drawing/OdEdUserIO.h"
+#include "drawing/OdError.h"
+#include "drawing/OdGeCircArc3d.h"
+#include "drawing/OdGeExtents3d.h"
+#include "drawing/OdGeMatrix3d.h"
+#include "drawing/OdSysVarDictionary.h"
+#include "kernel/CHmSystemServices.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("HmDrawCommands", text);
+}
+
+OdString Prompt(const char* text)
+{
+    return OdString(Tr(text));
+}
+
+struct Site
+{
+    OdDbDatabase* database = nullptr;
+    OdDbUserIO* io = nullptr;
+};
+
+Site SiteOf(OdEdCommandContext* context)
+{
+    Site site;
+    site.database = context ? dynamic_cast<OdDbDatabase*>(context->baseDatabase()) : nullptr;
+    site.io = context ? dynamic_cast<OdDbUserIO*>(context->userIO()) : nullptr;
+    if (!site.database)
+        throw OdError(eNoDatabase);
+    if (!site.io)
+        throw OdError(eNotInitializedYet);
+    return site;
+}
+
+OdDbObjectId Append(OdDbDatabase* database, OdDbEntity* entity)
+{
+    OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    const OdDbObjectId id = space->appendOdDbEntity(entity);
+    // The current layer, colour and line type of the drawing.
+    entity->setDatabaseDefaults();
+    return id;
+}
+
+OdDbObjectId AddLine(OdDbDatabase* database, const OdGePoint3d& start, const OdGePoint3d& end)
+{
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setStartPoint(start);
+    line->setEndPoint(end);
+    return Append(database, line.get());
+}
+
+void Erase(const OdDbObjectId& id)
+{
+    OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
+    if (object)
+        object->erase();
+}
+
+void Line(OdEdCommandContext* context)
+{
+    const Site site = SiteOf(context);
+    const OdGePoint3d first = site.io->getPoint(Prompt("Specify first point: "));
+    OdGePoint3d from = first;
+    std::vector<std::pair<OdDbObjectId, OdGePoint3d>> made;
+    for (;;) {
+        OdGePoint3d to;
+        try {
+            to = site.io->getPoint(Prompt("Specify next point or [Undo/Close]: "), OdEd::kInpDefault, nullptr,
+                                   OdString(u"Undo Close"));
+        } catch (const OdEdEmptyInput&) {
+            return;
+        } catch (const OdEdKeyword& keyword) {
+            if (keyword.keywordIndex() == 0 && !made.empty()) {
+                Erase(made.back().first);
+                from = made.back().second;
+                made.pop_back();
+            } else if (keyword.keywordIndex() == 1 && made.size() >= 2) {
+                AddLine(site.database, from, first);
+                return;
+            }
+            continue;
+        }
+        made.emplace_back(AddLine(site.database, from, to), from);
+        from = to;
+    }
+}
+
+void Circle(OdEdCommandContext* context)
+{
+    const Site site = SiteOf(context);
+    const OdGePoint3d center = site.io->getPoint(Prompt("Specify center point for circle: "));
+    double radius = 0.0;
+    try {
+        radius = site.io->getDist(Prompt("Specify radius of circle or [Diameter]: "),
+                                  OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative | OdEd::kInpRefuseEmpty, 0.0,
+                                  OdString(u"Diameter"));
+    } catch (const OdEdKeyword&) {
+        radius = site.io->getDist(Prompt("Specify diameter of circle: "),
+                                  OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative | OdEd::kInpRefuseEmpty) / 2.0;
+    }
+    OdDbCirclePtr circle = OdDbCircle::createObject();
+    circle->setCenter(center);
+    circle->setRadius(radius);
+    Append(site.database, circle.get());
+}
+
+void Arc(OdEdCommandContext* context)
+{
+    const Site site = SiteOf(context);
+    const OdGePoint3d start = site.io->getPoint(Prompt("Specify start point of arc: "));
+    const OdGePoint3d second = site.io->getPoint(Prompt("Specify second point of arc: "));
+    const OdGePoint3d end = site.io->getPoint(Prompt("Specify end point of arc: "));
+    const OdGeVector3d a = second - start;
+    const OdGeVector3d b = end - start;
+    if (std::fabs(a.x * b.y - a.y * b.x) < 1e-12) {
+        site.io->putString(Prompt("The three points lie on one line: no arc."));
+        return;
+    }
+    OdDbArcPtr arc = OdDbArc::createObject();
+    arc->setFromGeArc(OdGeCircArc3d(start, second, end));
+    Append(site.database, arc.get());
+}
+
+void Polyline(OdEdCommandContext* context)
+{
+    const Site site = SiteOf(context);
+    const OdGePoint3d first = site.io->getPoint(Prompt("Specify start point: "));
+    std::vector<OdGePoint3d> points{first};
+    bool closed = false;
+    for (;;) {
+        try {
+            points.push_back(site.io->getPoint(Prompt("Specify next point or [Close/Undo]: "), OdEd::kInpDefault,
+                                               nullptr, OdString(u"Close Undo")));
+        } catch (const OdEdEmptyInput&) {
+            break;
+        } catch (const OdEdKeyword& keyword) {
+            if (keyword.keywordIndex() == 0 && points.size() >= 3) {
+                closed = true;
+                break;
+            }
+            if (keyword.keywordIndex() == 1 && points.size() > 1)
+                points.pop_back();
+        }
+    }
+    if (points.size() < 2)
+        return;
+    OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+    for (unsigned int i = 0; i < points.size(); ++i)
+        polyline->addVertexAt(i, OdGePoint2d(points[i].x, points[i].y));
+    polyline->setClosed(closed);
+    polyline->setElevation(first.z);
+    Append(site.database, polyline.get());
+}
+
+void Text(OdEdCommandContext* context)
+{
+    const Site site = SiteOf(context);
+    const OdGePoint3d position = site.io->getPoint(Prompt("Specify start point of text: "));
+    const double height = site.io->getDist(Prompt("Specify height <2.5>: "),
+                                           OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, 2.5);
+    const double rotation = site.io->getAngle(Prompt("Specify rotation angle of text <0>: "), OdEd::kInpDefault, 0.0);
+    const OdString contents = site.io->getString(Prompt("Enter text: "), OdEd::kInpArbitraryText);
+    OdDbTextPtr text = OdDbText::createObject();
+    text->setPosition(position);
+    text->setHeight(height);
+    text->setRotation(rotation);
+    text->setTextString(contents);
+    Append(site.database, text.get());
+}
+
+OdDbObjectIdArray Select(const Site& site)
+{
+    OdDbSelectionSetPtr selection = site.io->select(Prompt("Select objects: "));
+    return selection ? selection->objectIdArray() : OdDbObjectIdArray();
+}
+
+void EraseCommand(OdEdCommandContext* context)
+{
+    const Site site = SiteOf(context);
+    for (const OdDbObjectId& id : Select(site))
+        Erase(id);
+}
+
+void Transform(OdEdCommandContext* context, bool copy)
+{
+    const Site site = SiteOf(context);
+    const OdDbObjectIdArray ids = Select(site);
+    if (ids.empty())
+        return;
+    const OdGePoint3d base = site.io->getPoint(Prompt("Specify base point: "));
+    OdGePoint3d target;
+    try {
+        target = site.io->getPoint(Prompt("Specify second point: "));
+    } catch (const OdEdEmptyInput&) {
+        // Enter: the base point is the displacement.
+        target = base + (base - OdGePoint3d());
+    }
+    const OdGeMatrix3d move = OdGeMatrix3d::translation(target - base);
+    for (const OdDbObjectId& id : ids) {
+        OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(copy ? OdDb::kForRead : OdDb::kForWrite).get());
+        if (entity.isNull())
+            continue;
+        if (copy) {
+            OdDbEntityPtr duplicate = OdDbEntity::cast(entity->clone().get());
+            if (duplicate.isNull())
+                continue;
+            duplicate->transformBy(move);
+            OdDbBlockTableRecordPtr space = site.database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+            space->appendOdDbEntity(duplicate.get());
+        } else {
+            entity->transformBy(move);
+        }
+    }
+}
+
+// The view stand-in: the model space's active viewport by its variables.
+void SetView(OdDbDatabase* database, const OdGePoint3d& center, double height)
+{
+    // Values in the form the variables keep theirs.
+    OdResBufPtr centerItem = database->getSysVar(OdString(u"VIEWCTR"));
+    centerItem->setPoint3d(center);
+    database->setSysVar(OdString(u"VIEWCTR"), centerItem.get());
+    if (height > 0.0) {
+        OdResBufPtr sizeItem = database->getSysVar(OdString(u"VIEWSIZE"));
+        sizeItem->setDouble(height);
+        database->setSysVar(OdString(u"VIEWSIZE"), sizeItem.get());
+    }
+}
+
+bool ModelExtents(OdDbDatabase* database, OdGeExtents3d& all)
+{
+    bool any = false;
+    OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject();
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+        OdDbEntityPtr entity = it->entity();
+        OdGeExtents3d extents;
+        if (entity.isNull() || entity->getGeomExtents(extents) != eOk)
+            continue;
+        all.addExt(extents);
+        any = true;
+    }
+    return any;
+}
+
+void Zoom(OdEdCommandContext* context)
+{
+    const Site site = SiteOf(context);
+    OdResBufPtr size = site.database->getSysVar(OdString(u"VIEWSIZE"));
+    const double height = size ? size->getDouble() : 1.0;
+    OdResBufPtr centerItem = site.database->getSysVar(OdString(u"VIEWCTR"));
+    const OdGePoint3d center = centerItem ? centerItem->getPoint3d() : OdGePoint3d();
+    try {
+        const OdString scale = site.io->getString(Prompt("Specify zoom scale factor (nX) or [All/Extents/Window]: "),
+                                                  OdEd::kInpDefault, OdString(), OdString(u"All Extents Window"));
+        QString text = scale.qString().trimmed();
+        if (text.isEmpty())
+            return;
+        if (text.endsWith(QLatin1Char('x'), Qt::CaseInsensitive))
+            text.chop(1);
+        bool ok = false;
+        const double factor = text.toDouble(&ok);
+        if (!ok || factor <= 0.0) {
+            site.io->putString(Prompt("Requires a positive scale factor."));
+            return;
+        }
+        SetView(site.database, center, height / factor);
+    } catch (const OdEdKeyword& keyword) {
+        if (keyword.keywordIndex() == 2) {
+            const OdGePoint3d first = site.io->getPoint(Prompt("Specify first corner: "));
+            const OdGePoint3d second = site.io->getPoint(Prompt("Specify opposite corner: "));
+            SetView(site.database, OdGePoint3d((first.x + second.x) / 2, (first.y + second.y) / 2, 0.0),
+                    std::fabs(second.y - first.y));
+            return;
+        }
+        OdGeExtents3d extents;
+        if (ModelExtents(site.database, extents))
+            SetView(site.database,
+                    OdGePoint3d((extents.minPoint().x + extents.maxPoint().x) / 2,
+                                (extents.minPoint().y + extents.maxPoint().y) / 2, 0.0),
+                    extents.maxPoint().y - extents.minPoint().y);
+    }
+}
+
+void Pan(OdEdCommandContext* context)
+{
+    const Site site = SiteOf(context);
+    const OdGePoint3d base = site.io->getPoint(Prompt("Specify base point or displacement: "));
+    const OdGePoint3d target = site.io->getPoint(Prompt("Specify second point: "));
+    OdResBufPtr centerItem = site.database->getSysVar(OdString(u"VIEWCTR"));
+    const OdGePoint3d center = centerItem ? centerItem->getPoint3d() : OdGePoint3d();
+    SetView(site.database, center - (target - base), 0.0);
+}
+
+void Regen(OdEdCommandContext* context)
+{
+    const Site site = SiteOf(context);
+    site.io->putString(Prompt("Regenerating model."));
+}
+
+// Ends the command's own open group first, so that undo takes the group
+// before it.
+void UndoSteps(OdDbDatabase* database, int count)
+{
+    database->startUndoRecord();
+    for (int i = 0; i < count && database->hasUndo(); ++i)
+        database->undo();
+}
+
+void U(OdEdCommandContext* context)
+{
+    const Site site = SiteOf(context);
+    if (!site.database->hasUndo()) {
+        site.io->putString(Prompt("Everything has been undone"));
+        return;
+    }
+    UndoSteps(site.database, 1);
+}
+
+void Undo(OdEdCommandContext* context)
+{
+    const Site site = SiteOf(context);
+    const int count = site.io->getInt(Prompt("Enter the number of operations to undo <1>: "),
+                                      OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, 1);
+    UndoSteps(site.database, count);
+}
+
+void Redo(OdEdCommandContext* context)
+{
+    const Site site = SiteOf(context);
+    if (!site.database->hasRedo()) {
+        site.io->putString(Prompt("Nothing to redo"));
+        return;
+    }
+    site.database->redo();
+}
+
+QString Shown(const OdResBuf* value)
+{
+    if (!value)
+        return QString();
+    switch (value->valueKind()) {
+    case OdResBuf::kString:
+        return value->getString().qString();
+    case OdResBuf::kDouble:
+        return QString::number(value->getDouble(), 'g', 10);
+    case OdResBuf::kPoint2d:
+    case OdResBuf::kPoint3d: {
+        const OdGePoint3d point = value->getPoint3d();
+        return QStringLiteral("%1,%2").arg(point.x, 0, 'g', 10).arg(point.y, 0, 'g', 10);
+    }
+    case OdResBuf::kBool:
+    case OdResBuf::kInt8:
+    case OdResBuf::kInt16:
+    case OdResBuf::kInt32:
+        return QString::number(value->getInt32());
+    default:
+        return QString();
+    }
+}
+
+// The typed text as a value of the current value's kind; null when it is not one.
+OdResBufPtr ValueLike(const OdResBuf& current, const QString& text)
+{
+    bool ok = false;
+    switch (current.valueKind()) {
+    case OdResBuf::kString:
+        return OdResBuf::newRb(current.restype(), OdString(text));
+    case OdResBuf::kDouble: {
+        const double value = text.toDouble(&ok);
+        return ok ? OdResBuf::newRb(current.restype(), value) : OdResBufPtr();
+    }
+    case OdResBuf::kBool:
+    case OdResBuf::kInt8:
+    case OdResBuf::kInt16: {
+        const int value = text.toInt(&ok);
+        return ok ? OdResBuf::newRb(current.restype(), OdInt16(value)) : OdResBufPtr();
+    }
+    case OdResBuf::kInt32: {
+        const int value = text.toInt(&ok);
+        return ok ? OdResBuf::newRb(current.restype(), OdInt32(value)) : OdResBufPtr();
+    }
+    case OdResBuf::kPoint2d:
+    case OdResBuf::kPoint3d: {
+        const QStringList parts = text.split(QLatin1Char(','));
+        if (parts.size() < 2 || parts.size() > 3)
+            return OdResBufPtr();
+        double xyz[3] = {0.0, 0.0, 0.0};
+        for (int i = 0; i < parts.size(); ++i) {
+            xyz[i] = parts[i].trimmed().toDouble(&ok);
+            if (!ok)
+                return OdResBufPtr();
+        }
+        return OdResBuf::newRb(current.restype(), OdGePoint3d(xyz[0], xyz[1], xyz[2]));
+    }
+    default:
+        return OdResBufPtr();
+    }
+}
+
+void SetVar(OdEdCommandContext* context)
+{
+    const Site site = SiteOf(context);
+    const QString name = site.io->getString(Prompt("Enter variable name: ")).qString().trimmed().toUpper();
+    if (name.isEmpty())
+        return;
+    OdSysVarInfoPtr info = oddbSysVarInfo(OdString(name));
+    if (info.isNull()) {
+        site.io->putString(OdString(Tr("Unknown variable name %1.").arg(name)));
+        return;
+    }
+    OdResBufPtr current = site.database->getSysVar(OdString(name));
+    if (current && info->m_mapFunc)
+        info->m_mapFunc(site.database, current.get(), OdSysVarInfo::kToUser);
+    if (info->isReadOnly()) {
+        site.io->putString(OdString(Tr("%1 = %2 (read only)").arg(name, Shown(current.get()))));
+        return;
+    }
+    const QString text = site.io->getString(OdString(Tr("Enter new value for %1 <%2>: ").arg(name, Shown(current.get()))),
+                                            current && current->valueKind() == OdResBuf::kString
+                                                ? int(OdEd::kInpArbitraryText)
+                                                : int(OdEd::kInpDefault))
+                             .qString();
+    if (text.trimmed().isEmpty() || !current)
+        return;
+    OdResBufPtr value = ValueLike(*current, current->valueKind() == OdResBuf::kString ? text : text.trimmed());
+    if (value.isNull()) {
+        site.io->putString(Prompt("Invalid value."));
+        return;
+    }
+    if (info->m_mapFunc)
+        info->m_mapFunc(site.database, value.get(), OdSysVarInfo::kToKept);
+    try {
+        site.database->setSysVar(OdString(name), value.get());
+    } catch (const OdError_InvalidSysvarValue&) {
+        site.io->putString(OdString(Tr("Invalid value for %1.").arg(name)));
+    }
+}
+
+} // namespace
+
+void RegisterHmDrawCommands(OdEdCommandStack* stack)
+{
+    const OdString group(HM_COMMANDS_GROUP);
+    struct Entry
+    {
+        const char16_t* global;
+        const char16_t* local;
+        OdUInt32 flags;
+        void (*work)(OdEdCommandContext*);
+    };
+    static const Entry entries[] = {
+        {u"_LINE", u"LINE", 0, &Line},
+        {u"_CIRCLE", u"CIRCLE", 0, &Circle},
+        {u"_ARC", u"ARC", 0, &Arc},
+        {u"_PLINE", u"PLINE", 0, &Polyline},
+        {u"_TEXT", u"TEXT", 0, &Text},
+        {u"_ERASE", u"ERASE", 0, &EraseCommand},
+        {u"_MOVE", u"MOVE", 0, [](OdEdCommandContext* context) { Transform(context, false); }},
+        {u"_COPY", u"COPY", 0, [](OdEdCommandContext* context) { Transform(context, true); }},
+        {u"_ZOOM", u"ZOOM", OdEdCommand::kTransparent, &Zoom},
+        {u"_PAN", u"PAN", OdEdCommand::kTransparent, &Pan},
+        {u"_REGEN", u"REGEN", 0, &Regen},
+        {u"_U", u"U", OdEdCommand::kNoUndoMarker, &U},
+        {u"_UNDO", u"UNDO", OdEdCommand::kNoUndoMarker, &Undo},
+        {u"_REDO", u"REDO", OdEdCommand::kNoUndoMarker, &Redo},
+        {u"_SETVAR", u"SETVAR", OdEdCommand::kTransparent, &SetVar},
+    };
+    for (const Entry& entry : entries)
+        stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(entry.global), OdString(entry.local),
+                                                            entry.flags, entry.work)
+                              .get());
+}

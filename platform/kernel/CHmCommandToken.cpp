@@ -1,0 +1,87 @@
+#include "kernel/CHmCommandToken.h"
+
+#include "drawing/OdEdCommandStack.h"
+#include "drawing/OdError.h"
+#include "drawing/OdSysVarDictionary.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmExpressionParser.h"
+
+void CHmCommand::execute(OdEdCommandContext* context)
+{
+    switch (Run(context)) {
+    case -5002:
+        throw OdEdCancel();
+    case -5001:
+        throw OdError(eInvalidInput);
+    default:
+        break;
+    }
+}
+
+CHmString CHmCommand::GetBuiltInGroupName()
+{
+    return CHmString(u"HM_BUILTIN");
+}
+
+CHmString CHmCommand::GetLISPGroupName(const CHmDocument* document)
+{
+    return CHmString(QStringLiteral("HM_LISP_%1").arg(document ? document->GetHmNumber() : 0));
+}
+
+const OdChar* CHmCommandToken::SetVarCommandName()
+{
+    return u"_SETVAR";
+}
+
+CHmCommandToken::CHmCommandToken(const CHmString& text, CHmExpressionParser*) : m_text(text)
+{
+    QString name = text.qstring();
+    while (!name.isEmpty() && (name.endsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char('\n'))
+                               || name.endsWith(QLatin1Char('\r'))))
+        name.chop(1);
+    if (name.startsWith(QLatin1Char('(')) || name.startsWith(QLatin1Char('!'))) {
+        m_lisp = true;
+        m_name = CHmString(name);
+        return;
+    }
+    bool dotted = false;
+    for (;;) {
+        if (name.startsWith(QLatin1Char('\''))) {
+            m_quoted = true;
+            name.remove(0, 1);
+        } else if (name.startsWith(QLatin1Char('.'))) {
+            dotted = true;
+            name.remove(0, 1);
+        } else if (name.startsWith(QLatin1Char('+'))) {
+            name.remove(0, 1);
+        } else {
+            break;
+        }
+    }
+    m_name = CHmString(name);
+    OdEdCommandStackPtr stack = odedRegCmds();
+    if (stack.isNull() || name.isEmpty())
+        return;
+    OdEdCommandPtr command = stack->lookupCmd(OdString(name));
+    if (command.isNull() && name.startsWith(QLatin1Char('_')))
+        command = stack->lookupCmd(OdString(name.mid(1)));
+    if (!command.isNull()) {
+        const CHmCommand* own = dynamic_cast<const CHmCommand*>(command.get());
+        if (own && own->IsUndefined() && !dotted)
+            command = nullptr;
+        m_command = command;
+        return;
+    }
+    const QString variable = name.startsWith(QLatin1Char('_')) ? name.mid(1) : name;
+    if (!variable.isEmpty() && !oddbSysVarInfo(OdString(variable)).isNull()) {
+        m_command = stack->lookupCmd(OdString(SetVarCommandName()));
+        m_setVar = !m_command.isNull();
+        if (m_setVar)
+            m_name = CHmString(variable);
+    }
+}
+
+bool CHmCommandToken::IsLISPRegisteredCommand() const
+{
+    return m_command && CHmString(m_command->groupName()).qstring().contains(QLatin1String("LISP"));
+}

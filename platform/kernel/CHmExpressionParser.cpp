@@ -1,0 +1,299 @@
+#include "kernel/CHmExpressionParser.h"
+
+namespace {
+
+CHmExpressionParser* g_staticParser = nullptr;
+CHmExecutionContext* g_activeContext = nullptr;
+
+bool IsBlank(QChar ch)
+{
+    return ch == QLatin1Char(' ') || ch == QLatin1Char('\t');
+}
+
+bool IsLineBreak(QChar ch)
+{
+    return ch == QLatin1Char('\n') || ch == QLatin1Char('\r');
+}
+
+// A macro symbol at the position: its length (1 for ";" and "\", 2 for "^x"),
+// 0 when none.
+int MacroSymbolAt(const QString& text, int at)
+{
+    const QChar ch = text.at(at);
+    if (ch == QLatin1Char(';') || ch == QLatin1Char('\\'))
+        return 1;
+    if (ch == QLatin1Char('^') && at + 1 < text.size())
+        return 2;
+    return 0;
+}
+
+bool IsEnd(const OdResBuf* item)
+{
+    return !item || item->restype() == OdResBuf::kRtNone;
+}
+
+} // namespace
+
+CHmExpressionParser::CHmExpressionParser(CHmDocument* document, OdResBuf* request)
+    : m_document(document), m_current(request)
+{
+}
+
+CHmExpressionParser::~CHmExpressionParser()
+{
+    if (g_staticParser == this)
+        g_staticParser = nullptr;
+    delete m_next;
+}
+
+bool CHmExpressionParser::PrepareStringToParse(CHmString&)
+{
+    return false;
+}
+
+CHmString CHmExpressionParser::ParseNextToken(CHmString& text, OdResBufPtr& token)
+{
+    const CHmString cut = ExtractToken(text, IsWhiteSpaceIgnored(), IsMacroSymbolsIgnored(), IsDoubleQuotesIgnored(),
+                                       true, IsLISPIgnored());
+    token = OdResBuf::newRb(OdResBuf::kRtString, cut.toOdString());
+    return cut;
+}
+
+bool CHmExpressionParser::IsEmpty() const
+{
+    return m_front.empty() && IsEnd(m_current.get());
+}
+
+void CHmExpressionParser::Advance()
+{
+    m_current = m_current->next();
+    m_rest.clear();
+    m_restTaken = false;
+}
+
+bool CHmExpressionParser::GetToken(OdResBufPtr& token)
+{
+    if (!m_front.empty()) {
+        token = m_front.front();
+        m_front.pop_front();
+        return true;
+    }
+    if (IsEnd(m_current.get()))
+        return false;
+    if (m_current->restype() != OdResBuf::kRtText) {
+        token = OdResBuf::newRb(m_current->restype());
+        token->copyFrom(m_current.get());
+        token->setNext(nullptr);
+        Advance();
+        return true;
+    }
+    if (!m_restTaken) {
+        CHmString text(m_current->getString());
+        PrepareStringToParse(text);
+        m_rest = text.qstring();
+        m_restTaken = true;
+        if (m_rest.isEmpty()) {
+            // An empty line is Enter.
+            token = OdResBuf::newRb(OdResBuf::kRtString, OdString());
+            Advance();
+            return true;
+        }
+    }
+    CHmString rest(m_rest);
+    ParseNextToken(rest, token);
+    m_rest = rest.qstring();
+    if (m_rest.isEmpty())
+        Advance();
+    return true;
+}
+
+bool CHmExpressionParser::GetLineToken(OdResBufPtr& token)
+{
+    if (!m_front.empty() || IsEnd(m_current.get()) || m_current->restype() != OdResBuf::kRtText)
+        return false;
+    const QString text = m_restTaken ? m_rest : m_current->getString().qString();
+    const int lineEnd = int(text.indexOf(QLatin1Char('\n')));
+    QString line = lineEnd < 0 ? text : text.left(lineEnd);
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    token = OdResBuf::newRb(OdResBuf::kRtString, OdString(line));
+    m_rest = lineEnd < 0 ? QString() : text.mid(lineEnd + 1);
+    m_restTaken = true;
+    if (m_rest.isEmpty())
+        Advance();
+    return true;
+}
+
+void CHmExpressionParser::PushFront(OdResBuf* item)
+{
+    if (item)
+        m_front.push_front(OdResBufPtr(item));
+}
+
+CHmString CHmExpressionParser::ExtractToken(CHmString& text, bool whiteSpaceIgnored, bool macroSymbolsIgnored,
+                                            bool doubleQuotesIgnored, bool consume, bool lispIgnored)
+{
+    const QString& all = text.qstring();
+    const int size = int(all.size());
+    int at = 0;
+    int end = 0;
+    if (!macroSymbolsIgnored && size > 0 && MacroSymbolAt(all, 0) > 0) {
+        end = MacroSymbolAt(all, 0);
+        at = end;
+    } else {
+        bool quoted = false;
+        int depth = 0;
+        const bool lisp = !lispIgnored && size > 0 && all.at(0) == QLatin1Char('(');
+        for (; at < size; ++at) {
+            const QChar ch = all.at(at);
+            if (ch == QLatin1Char('"') && !doubleQuotesIgnored) {
+                quoted = !quoted;
+                continue;
+            }
+            if (quoted)
+                continue;
+            if (lisp && ch == QLatin1Char('(')) {
+                ++depth;
+                continue;
+            }
+            if (lisp && ch == QLatin1Char(')')) {
+                if (depth > 0)
+                    --depth;
+                continue;
+            }
+            if (depth > 0)
+                continue;
+            if (IsLineBreak(ch) || (!whiteSpaceIgnored && IsBlank(ch)))
+                break;
+            if (!macroSymbolsIgnored && MacroSymbolAt(all, at) > 0)
+                break;
+        }
+        end = at;
+        // The blank or line break that ends the token goes with it ("\r\n" as one).
+        if (at < size && (IsLineBreak(all.at(at)) || IsBlank(all.at(at)))) {
+            if (all.at(at) == QLatin1Char('\r') && at + 1 < size && all.at(at + 1) == QLatin1Char('\n'))
+                ++at;
+            ++at;
+        }
+    }
+    const CHmString token(all.left(end));
+    if (consume)
+        text = CHmString(all.mid(at));
+    return token;
+}
+
+OdResBufPtr CHmExpressionParser::GetBuffer() const
+{
+    OdResBufPtr head;
+    OdResBuf* tail = nullptr;
+    auto append = [&](const OdResBufPtr& item) {
+        if (tail)
+            tail = tail->setNext(item.get());
+        else {
+            head = item;
+            tail = head.get();
+        }
+    };
+    for (const OdResBufPtr& item : m_front) {
+        OdResBufPtr copy = OdResBuf::newRb(item->restype());
+        copy->copyFrom(item.get());
+        copy->setNext(nullptr);
+        append(copy);
+    }
+    if (IsEnd(m_current.get()))
+        return head;
+    OdResBufPtr rest = m_current->copyChain();
+    if (m_restTaken)
+        rest->setString(OdString(m_rest));
+    append(rest);
+    return head;
+}
+
+void CHmExpressionParser::SetBuffer(OdResBuf* request)
+{
+    m_front.clear();
+    m_current = request;
+    m_rest.clear();
+    m_restTaken = false;
+}
+
+void CHmExpressionParser::ClearBuffer()
+{
+    SetBuffer(nullptr);
+}
+
+void CHmExpressionParser::SetNextParser(CHmExpressionParser* parser)
+{
+    if (parser == m_next)
+        return;
+    if (m_next && parser) {
+        // Chained behind the last one: requests keep their order.
+        m_next->SetNextParser(parser);
+        return;
+    }
+    delete m_next;
+    m_next = parser;
+}
+
+void CHmExpressionParser::SetStaticExpressionParser(CHmExpressionParser* parser)
+{
+    g_staticParser = parser;
+}
+
+CHmExpressionParser* CHmExpressionParser::GetStaticExpressionParser()
+{
+    return g_staticParser;
+}
+
+// ---- execution context ----------------------------------------------------------------------
+
+CHmExecutionContext::CHmExecutionContext() : m_previousActive(g_activeContext)
+{
+    g_activeContext = this;
+}
+
+CHmExecutionContext::~CHmExecutionContext()
+{
+    if (g_activeContext == this)
+        g_activeContext = m_previousActive;
+}
+
+OdResBufPtr CHmExecutionContext::Start(CHmExecutionContext* previous, CHmExpressionParser* parser)
+{
+    if (previous)
+        previous->SetNextExecutionContext(this);
+    OdResBufPtr result = RunParser(parser);
+    if (previous && previous->GetNextExecutionContext() == this)
+        previous->SetNextExecutionContext(nullptr);
+    return result;
+}
+
+void CHmExecutionContext::Suspend()
+{
+    m_suspended = true;
+}
+
+void CHmExecutionContext::Resume()
+{
+    m_suspended = false;
+}
+
+bool CHmExecutionContext::IsSuspended() const
+{
+    return m_suspended;
+}
+
+int CHmExecutionContext::GetExecutionMode() const
+{
+    return m_mode;
+}
+
+void CHmExecutionContext::SetExecutionMode(int mode)
+{
+    m_mode = mode;
+}
+
+CHmExecutionContext* CHmExecutionContext::GetActiveHmExecutionContext()
+{
+    return g_activeContext;
+}

@@ -1,0 +1,395 @@
+// The command processing as the program runs it: request lists cut into
+// tokens, commands taking their answers from what follows them, echo and
+// messages, repeat, nesting, transparent commands, typed variable names,
+// menu macros and the LISP bridge.
+
+#include "AppTestSupport.h"
+#include "app/CHmAppServiceHosts.h"
+#include "TestEnvironment.h"
+
+#include "command/CHmCommandContextImpl.h"
+#include "command/CHmCommandsHistoryImpl.h"
+#include "command/CHmMacroParser.h"
+#include "command/CHmTokenUserIO.h"
+#include "command/CVaVUVOKernelImpl.h"
+#include "document/CHmDocumentImpl.h"
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbCircle.h"
+#include "drawing/OdDbLine.h"
+#include "kernel/CHmExpressionParser.h"
+#include "kernel/CHmIO.h"
+#include "kernel/HmCommandExecution.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// ---- tokens -----------------------------------------------------------------------------------
+
+TEST(ExtractToken, CutsAtBlanksAndLineBreaksOutsideQuotesAndLisp)
+{
+    struct Case
+    {
+        const char* text;
+        bool macroSymbols; // not ignored
+        const char* token;
+        const char* rest;
+    } cases[] = {
+        {"LINE ", false, "LINE", ""},
+        {"LINE  ", false, "LINE", " "},
+        {" 0,0", false, "", "0,0"},
+        {"\n", false, "", ""},
+        {"0,0\r\nNEXT", false, "0,0", "NEXT"},
+        {"\"a b\" c", false, "\"a b\"", "c"},
+        {"(princ \"x y\") next", false, "(princ \"x y\")", "next"},
+        {"(setq a (+ 1 2)) b", false, "(setq a (+ 1 2))", "b"},
+        {"^C^CLINE", true, "^C", "^CLINE"},
+        {"3,4;;", true, "3,4", ";;"},
+        {";;", true, ";", ";"},
+        {"3,4;", false, "3,4;", ""},
+    };
+    for (const Case& c : cases) {
+        CHmString text(c.text);
+        const CHmString token = CHmExpressionParser::ExtractToken(text, false, !c.macroSymbols, false, true, false);
+        EXPECT_EQ(token.qstring(), QString::fromUtf8(c.token)) << c.text;
+        EXPECT_EQ(text.qstring(), QString::fromUtf8(c.rest)) << c.text;
+    }
+}
+
+TEST(TokenUserIO, ReadsAbsoluteRelativeAndPolarPoints)
+{
+    const OdGePoint3d last(10, 10, 0);
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        OdGePoint3d point;
+    } cases[] = {
+        {"1,2", true, {1, 2, 0}},     {"1,2,3", true, {1, 2, 3}},    {"@1,-2", true, {11, 8, 0}},
+        {"@5<90", true, {10, 15, 0}}, {"2<0", true, {2, 0, 0}},      {"@", true, {10, 10, 0}},
+        {"1", false, {}},             {"a,b", false, {}},             {"1,2,3,4", false, {}},
+    };
+    for (const Case& c : cases) {
+        OdGePoint3d point;
+        EXPECT_EQ(CHmTokenUserIO::ParsePoint(QString::fromUtf8(c.text), last, point), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_TRUE(point.distanceTo(c.point) < 1e-9) << c.text;
+        }
+    }
+}
+
+// ---- runs in a document ----------------------------------------------------------------------
+
+class CommandProcessing : public AppTest::ServicesWithDocument
+{
+protected:
+    CommandProcessing() : ServicesWithDocument(u"CMDPROCTESTS") {}
+
+    void SetUp() override
+    {
+        ServicesWithDocument::SetUp();
+        odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(OdString(u"CMDPROCTESTS"), OdString(u"_NEST"),
+                                                                    OdString(u"NEST"), 0,
+                                                                    [this](OdEdCommandContext*) {
+                                                                        ++nested;
+                                                                        Type("_NEST\n");
+                                                                    })
+                                      .get());
+        OpenNewDrawing();
+    }
+
+    OdResBufPtr Type(const char* line, bool commandParser = true)
+    {
+        OdResBufPtr result;
+        const QString text = QString::fromUtf8(line);
+        ExecuteCommandList(result, commandParser, document, nullptr, OdResBuf::kRtText,
+                           reinterpret_cast<const OdChar*>(text.utf16()), OdResBuf::kRtNone);
+        return result;
+    }
+
+    template <class Entity>
+    std::vector<OdSmartPtr<Entity>> Entities() const
+    {
+        std::vector<OdSmartPtr<Entity>> found;
+        OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject();
+        for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+            if (OdSmartPtr<Entity> entity = Entity::cast(it->entity().get()))
+                found.push_back(entity);
+        return found;
+    }
+
+    QString Output() const { return frame->commandWindow.output; }
+
+    int nested = 0;
+};
+
+TEST_F(CommandProcessing, TypedLineWithQueuedPointsDrawsALine)
+{
+    Type("LINE 0,0 3,4 \n");
+    const auto lines = Entities<OdDbLine>();
+    ASSERT_EQ(lines.size(), 1u) << Output().toStdString();
+    EXPECT_TRUE(lines[0]->startPoint().distanceTo(OdGePoint3d(0, 0, 0)) < 1e-9);
+    EXPECT_TRUE(lines[0]->endPoint().distanceTo(OdGePoint3d(3, 4, 0)) < 1e-9);
+    EXPECT_TRUE(CHmCommandContextImpl::Of(document)->IsIdle());
+}
+
+TEST_F(CommandProcessing, EnterOnAnEmptyLineRepeatsTheLastCommand)
+{
+    Type("CIRCLE 0,0 5\n");
+    Type("\n1,1 2\n");
+    const auto circles = Entities<OdDbCircle>();
+    ASSERT_EQ(circles.size(), 2u);
+    EXPECT_DOUBLE_EQ(circles[1]->radius(), 2.0);
+    EXPECT_EQ(database->getPREVCMD().qString(), QStringLiteral("CIRCLE"));
+}
+
+TEST_F(CommandProcessing, UnknownCommandIsReportedAndEndsTheRequest)
+{
+    OdResBufPtr result = Type("NOSUCHTHING\n");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->restype(), OdResBuf::kRtNone);
+    EXPECT_TRUE(Output().contains(QStringLiteral("Unrecognized command NOSUCHTHING. Press"))) << Output().toStdString();
+}
+
+TEST_F(CommandProcessing, TransparentCommandAtAPromptResumesTheCommand)
+{
+    Type("LINE 0,0 'ZOOM 2 5,5 \n");
+    EXPECT_TRUE(Output().contains(QStringLiteral("Resuming LINE command."))) << Output().toStdString();
+    ASSERT_EQ(Entities<OdDbLine>().size(), 1u) << Output().toStdString();
+    EXPECT_GT(database->getSysVar(OdString(u"VIEWSIZE"))->getDouble(), 0.0);
+    // A command that is not transparent is refused at a prompt.
+    Type("LINE 0,0 'CIRCLE 5,5 \n");
+    EXPECT_TRUE(Output().contains(QStringLiteral("Command cannot be activated while another command is active")));
+    EXPECT_EQ(Entities<OdDbLine>().size(), 2u);
+}
+
+TEST_F(CommandProcessing, ActiveCommandVariablesShowATransparentCommand)
+{
+    QString names;
+    int active = 0;
+    odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(OdString(u"CMDPROCTESTS"), OdString(u"_PEEK"),
+                                                                OdString(u"PEEK"), OdEdCommand::kTransparent,
+                                                                [&](OdEdCommandContext*) {
+                                                                    names = database->getCMDNAMES().qString();
+                                                                    active = database->getCMDACTIVE();
+                                                                })
+                                  .get());
+    Type("LINE 0,0 'PEEK 1,1 \n");
+    EXPECT_EQ(names, QStringLiteral("LINE'PEEK"));
+    EXPECT_EQ(active & 3, 3);
+    Type("PEEK\n");
+    EXPECT_EQ(names, QStringLiteral("PEEK"));
+    EXPECT_EQ(active & 3, 1);
+    Type("(princ)\n");
+    EXPECT_TRUE(CHmCommandContextImpl::Of(document)->IsIdle());
+}
+
+TEST_F(CommandProcessing, TheTwelfthNestedCommandIsRefused)
+{
+    OdResBufPtr result = Type("_NEST\n");
+    EXPECT_EQ(nested, 11);
+    EXPECT_TRUE(Output().contains(QStringLiteral("Exceeded maximum command stack depth '_NEST' was not executed.")));
+    EXPECT_TRUE(CHmCommandContextImpl::Of(document)->IsIdle());
+}
+
+TEST_F(CommandProcessing, RepeatedCommandsFollowEachOtherWithoutNesting)
+{
+    QByteArray script = "_REPEAT\nLINE\n";
+    for (int i = 0; i < 14; ++i)
+        script += QByteArray::number(i) + ",0 " + QByteArray::number(i) + ",1\n\n";
+    Type(script.constData());
+    EXPECT_EQ(Entities<OdDbLine>().size(), 14u);
+    EXPECT_FALSE(Output().contains(QStringLiteral("Exceeded maximum")));
+    EXPECT_TRUE(Output().contains(QStringLiteral("Specify command name")));
+    // Nothing left to answer cancels the repetition.
+    EXPECT_FALSE(CHmCommandContextImpl::Of(document)->GetRepeatFlag());
+}
+
+TEST_F(CommandProcessing, TypedVariableNameAsksForItsValue)
+{
+    Type("USERI1 42\n");
+    EXPECT_EQ(database->getSysVar(OdString(u"USERI1"))->getInt32(), 42);
+    Type("USERR1\n2.5\n");
+    EXPECT_DOUBLE_EQ(database->getSysVar(OdString(u"USERR1"))->getDouble(), 2.5);
+}
+
+TEST_F(CommandProcessing, EraseIsUndoneAndRedone)
+{
+    Type("CIRCLE 0,0 1\nCIRCLE 5,5 1\nERASE L \n");
+    EXPECT_EQ(Entities<OdDbCircle>().size(), 1u);
+    Type("U\n");
+    EXPECT_EQ(Entities<OdDbCircle>().size(), 2u);
+    Type("REDO\n");
+    EXPECT_EQ(Entities<OdDbCircle>().size(), 1u);
+}
+
+TEST_F(CommandProcessing, MenuMacroCancelsAndAnswersWithSemicolons)
+{
+    CHmCommandContextImpl* context = CHmCommandContextImpl::Of(document);
+    Type("^C^CLINE 0,0 1,1;;", false);
+    EXPECT_EQ(Entities<OdDbLine>().size(), 1u);
+    EXPECT_TRUE(context->IsIdle());
+    // A pause with nothing queued after it leaves the command nothing to take.
+    Type("^C^CCIRCLE \\", false);
+    EXPECT_TRUE(Entities<OdDbCircle>().empty());
+    EXPECT_TRUE(context->IsIdle());
+    // Without an evaluator the DIESEL expression is kept and nothing runs.
+    const size_t before = CHmMacroParser::GetUnevaluatedDiesel().size();
+    Type("$M=$(if,1,LINE 0,0 2,2;;)", false);
+    ASSERT_EQ(CHmMacroParser::GetUnevaluatedDiesel().size(), before + 1);
+    EXPECT_EQ(CHmMacroParser::GetUnevaluatedDiesel().back().qstring(), QStringLiteral("$(if,1,LINE 0,0 2,2;;)"));
+    EXPECT_EQ(Entities<OdDbLine>().size(), 1u);
+    CHmMacroParser::SetDieselEvaluator([](CHmDocument*, const CHmString&, CHmString& output) {
+        output = CHmString("LINE 0,0 2,2;;");
+        return true;
+    });
+    Type("$M=$(if,1,LINE 0,0 2,2;;)", false);
+    CHmMacroParser::SetDieselEvaluator(nullptr);
+    EXPECT_EQ(Entities<OdDbLine>().size(), 2u);
+}
+
+TEST_F(CommandProcessing, CancelledScriptCommandDropsTheRestOfTheScript)
+{
+    CHmScriptEngine* engine = document->GetHmScriptEngine();
+    engine->SetRunning(true);
+    Type("CIRCLE 0,0 ^C\nCIRCLE 1,1 1\n");
+    engine->SetRunning(false);
+    EXPECT_TRUE(Entities<OdDbCircle>().empty());
+}
+
+// ---- the LISP bridge with an engine of the test -------------------------------------------------
+
+// An engine that understands three expressions, enough to see the bridge.
+class FakeEngine : public CHmLispEngine
+{
+public:
+    void Attach(CVaVUVOKernel* kernel) override { m_kernel = kernel; }
+    void Evaluate(const OdString& expression, OdResBufPtr& result, bool) override
+    {
+        const QString text = expression.qString().trimmed();
+        if (text.startsWith(QLatin1String("(defun C:"))) {
+            const QString name = text.mid(9, text.indexOf(QLatin1Char(' '), 9) - 9);
+            m_kernel->DefineCommand(reinterpret_cast<const OdChar*>(name.utf16()), 1);
+        } else if (text == QLatin1String("(C:HELLO)")) {
+            GetHmSystemServices()->Print("hi", m_kernel->GetHmDocument());
+        } else if (text.startsWith(QLatin1String("(command"))) {
+            const OdGePoint3d from(0, 0, 0);
+            const OdGePoint3d to(3, 4, 0);
+            ExecuteCommandList(result, true, m_kernel->GetHmDocument(), nullptr, OdResBuf::kRtString, u"_LINE",
+                               OdResBuf::kRtPoint3d, &from, OdResBuf::kRtPoint3d, &to, OdResBuf::kRtString, u"",
+                               OdResBuf::kRtNone);
+        } else if (text == QLatin1String("(exit)")) {
+            result = OdResBuf::newRb(OdResBuf::kRtCancel);
+        }
+    }
+    void BeforeStartupLoad() override {}
+    void BeforeDocumentDestroyed() override {}
+
+private:
+    CVaVUVOKernel* m_kernel = nullptr;
+};
+
+CHmLispEngine* CreateFake()
+{
+    return new FakeEngine;
+}
+
+void DeleteFake(CHmLispEngine* engine)
+{
+    delete engine;
+}
+
+class FakeLispModule : public CHmLispEntryPoints
+{
+public:
+    void initApp() override {}
+    void uninitApp() override {}
+    Any FindEntryPoint(const char* name) const override
+    {
+        if (qstrcmp(name, "CreateVaVUVO") == 0)
+            return reinterpret_cast<Any>(&CreateFake);
+        if (qstrcmp(name, "DeleteVaVUVO") == 0)
+            return reinterpret_cast<Any>(&DeleteFake);
+        return nullptr;
+    }
+};
+
+class LispBridge : public CommandProcessing
+{
+protected:
+    void SetUp() override
+    {
+        odrxRegisterModule(OdString(CVaVUVOModule::ModuleName()),
+                           [] { return OdRxModulePtr(OdRxObjectImpl<FakeLispModule>::createObject()); });
+        CommandProcessing::SetUp();
+    }
+    void TearDown() override
+    {
+        CommandProcessing::TearDown();
+        odrxUnregisterModule(OdString(CVaVUVOModule::ModuleName()));
+    }
+
+    CVaVUVOKernelImpl* Bridge() const
+    {
+        return dynamic_cast<CVaVUVOKernelImpl*>(CHmDocumentImpl::From(document)->GetLispBridge());
+    }
+};
+
+TEST_F(LispBridge, DefunDefinesACommandThatRunsTheFunction)
+{
+    ASSERT_TRUE(Bridge() && Bridge()->HasEngine());
+    Type("(defun C:hello () (princ \"hi\"))\n");
+    OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString(u"HELLO"));
+    ASSERT_FALSE(command.isNull());
+    EXPECT_EQ(CHmString(command->groupName()).qstring(), Bridge()->GetLispGroupName().qstring());
+    frame->commandWindow.output.clear();
+    Type("HELLO\n");
+    EXPECT_TRUE(Output().contains(QStringLiteral("hi"))) << Output().toStdString();
+    // Defined again: the object is replaced.
+    Type("(defun C:HELLO () (princ \"hi\"))\n");
+    EXPECT_NE(odedRegCmds()->lookupCmd(OdString(u"HELLO")).get(), command.get());
+    // Help is set only where the document's group has the command.
+    EXPECT_EQ(Bridge()->SetCommandHelp(u"hello", u"help.html", u"topic"), 0);
+    EXPECT_EQ(Bridge()->SetCommandHelp(u"NOTDEFINED", u"help.html", u"topic"), -1);
+    EXPECT_EQ(Bridge()->RemoveCommand(u"HELLO"), 0);
+    EXPECT_EQ(Bridge()->RemoveCommand(u"HELLO"), -1);
+}
+
+TEST_F(LispBridge, CommandFunctionDrawsALineAndCancelEndsAsDone)
+{
+    Type("(command \"_LINE\" '(0 0) '(3 4) \"\")\n");
+    ASSERT_EQ(Entities<OdDbLine>().size(), 1u);
+    EXPECT_TRUE(Entities<OdDbLine>()[0]->endPoint().distanceTo(OdGePoint3d(3, 4, 0)) < 1e-9);
+    OdResBufPtr result = Type("(exit)\n");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->restype(), OdResBuf::kRtNone);
+    EXPECT_TRUE(CHmCommandContextImpl::Of(document)->IsIdle());
+}
+
+TEST_F(LispBridge, AddOnRegistryEvaluatesThroughTheDocumentsEngine)
+{
+    CHmAppRegistryHost host(*services, nullptr);
+    EXPECT_EQ(host.EvalLisp(document, CHmString("(defun C:FROMAPP () 1)")), CHmApplicationRegistryHost::kAddOnOk);
+    EXPECT_FALSE(odedRegCmds()->lookupCmd(OdString(u"FROMAPP")).isNull());
+    EXPECT_EQ(host.EvalLisp(document, CHmString("(exit)")), CHmApplicationRegistryHost::kAddOnError);
+}
+
+TEST_F(CommandProcessing, WithoutAnEngineLispEvaluatesToNothing)
+{
+    CHmAppRegistryHost host(*services, nullptr);
+    EXPECT_EQ(host.EvalLisp(document, CHmString("(princ)")), CHmApplicationRegistryHost::kAddOnError);
+    OdResBufPtr result = Type("(princ \"x\")\n");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->restype(), OdResBuf::kRtNone);
+}
+
+TEST_F(LispBridge, ModulesLoadOnlyFromTheProgramFolder)
+{
+    EXPECT_EQ(Bridge()->LoadModule(u"/tmp/../etc/passwd"), nullptr);
+    EXPECT_EQ(Bridge()->LoadModule(u"no-such-module.so"), nullptr);
+    EXPECT_EQ(Bridge()->GetERRNO(), 0);
+}
+
+} // namespace
