@@ -182,6 +182,19 @@ void QuickSave(OdEdCommandContext* context)
     QuickSaveDrawing(context);
 }
 
+// The DXF form a keyword of SAVEAS chooses ("Binary", "Ascii" or the start
+// of either, any case); kUnknown for any other word.
+int FormKeyword(const QString& word)
+{
+    if (word.isEmpty())
+        return CHmFileData::kUnknown;
+    if (QStringLiteral("BINARY").startsWith(word.toUpper()))
+        return CHmFileData::kDxb;
+    if (QStringLiteral("ASCII").startsWith(word.toUpper()))
+        return CHmFileData::kDxf;
+    return CHmFileData::kUnknown;
+}
+
 void SaveAs(OdEdCommandContext* context)
 {
     const SaveSite site = SiteOf(context);
@@ -203,7 +216,18 @@ void SaveAs(OdEdCommandContext* context)
             const QString given =
                 io->getString(OdString(prompt), OdEd::kInpArbitraryText, OdString(), OdString(u"Binary Ascii"))
                     .qString();
-            SaveUnder(site, given.trimmed(), form);
+            // A line read whole may carry the keyword before the name.
+            QString name = given.trimmed();
+            const int blank = name.indexOf(QLatin1Char(' '));
+            const QString first = blank < 0 ? name : name.left(blank);
+            const int chosen = FormKeyword(first);
+            if (chosen != CHmFileData::kUnknown) {
+                form = chosen;
+                name = blank < 0 ? QString() : name.mid(blank + 1).trimmed();
+                if (name.isEmpty())
+                    continue;
+            }
+            SaveUnder(site, name, form);
             return;
         } catch (const OdEdKeyword& keyword) {
             form = keyword.keywordIndex() == 0 ? CHmFileData::kDxb : CHmFileData::kDxf;
