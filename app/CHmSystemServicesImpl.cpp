@@ -296,6 +296,7 @@ void CHmSystemServicesImpl::OnIdle()
 
 void CHmSystemServicesImpl::BeginShutdown()
 {
+    SaveCustomization();
     m_documentManager->CloseAllDocuments();
 }
 

@@ -1,0 +1,238 @@
+// Customization files load into groups and save back: loading the saved file
+// gives the same model (the second save is byte for byte the first).
+
+#include "CustomizationTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace CustomizationTest;
+
+namespace {
+
+const char* const kOwnFile = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui>
+    <group name="Test" id="{group-1}">
+        <definitions>
+            <definition id="ID_LINE" name="Line" command="^C^C_LINE   " description="Draws lines"/>
+            <definition id="ID_LINE" name="Second line" command="_XLINE"/>
+            <definition id="ID_OLD" name="Old" obsolete="TRUE"/>
+            <definition id="ID_KEPT" name="Kept" obsolete="yes"/>
+            <definition id="action_Repeat" name="Repeat" command="_LINE"/>
+        </definitions>
+        <context_menus>
+            <menu name="Line object" definition_ref=""><aliases><alias Alias="OBJECT_LINE"/></aliases></menu>
+        </context_menus>
+        <menus>
+            <menu UID="ID_MnDraw" name="Draw" definition_ref="">
+                <aliases><alias Alias="POP1"/></aliases>
+                <menu UID="M1" name="Line" definition_ref="ID_LINE" type="3"/>
+                <menu name="" definition_ref=""/>
+                <menu name="Gone" definition_ref="ID_OLD"/>
+            </menu>
+        </menus>
+        <toolbars>
+            <toolbar UID="TB1" name="Draw" definition_ref="" orientation="x" rows="2">
+                <toolbar UID="B1" name="Line" definition_ref="ID_LINE"/>
+                <toolbar UID="B2" name="More" definition_ref="Modify"/>
+            </toolbar>
+        </toolbars>
+        <shortcut_keys><shortcut uid="K1" definition_ref="ID_LINE" name="Line" accelerator="Ctrl+L"/></shortcut_keys>
+        <mouse_shift_clicks><click UID="C1" name="Snap" definition_ref="ID_KEPT" button_num="2"/></mouse_shift_clicks>
+        <tablet_menus>
+            <menu rows_num="2" columns_num="3"><row><item definition_ref="ID_LINE"/></row></menu>
+            <menu rows_num="4000000000" columns_num="4000000000"><row><item definition_ref="ID_LINE"/></row></menu>
+        </tablet_menus>
+        <temp_override_keys><key uid="T1" name="Ortho" accelerator="Shift" macrodown="^O" macroup="^O"/></temp_override_keys>
+        <double_click_actions><action uid="D1" name="Edit text" class="AcDbText" definition_ref="ID_MISSING"/></double_click_actions>
+        <middle_button_double_click_action id="ID_KEPT"/>
+    </group>
+    <partial_file_list><partial_file file_name="extra.xml"/></partial_file_list>
+</ui>
+)";
+
+struct FileCase
+{
+    const char* name;
+    const char* fileName;
+    const char* content;
+};
+
+class GroupFileRoundTrip : public testing::TestWithParam<FileCase>
+{
+};
+
+TEST_P(GroupFileRoundTrip, SavedFileLoadsIntoTheSameModel)
+{
+    const QString folder = OrlixTest::MakeFolder(QString::fromLatin1(GetParam().name));
+    const QString source = WriteFile(folder, QString::fromLatin1(GetParam().fileName), GetParam().content);
+
+    CHmUIGroupImpl group(QString(), source);
+    ASSERT_TRUE(group.LoadFile(source));
+    const QString first = folder + QStringLiteral("/first.xml");
+    ASSERT_TRUE(group.SaveToFile(first));
+
+    CHmUIGroupImpl reloaded(QString(), first);
+    ASSERT_TRUE(reloaded.LoadFile(first));
+    const QString second = folder + QStringLiteral("/second.xml");
+    ASSERT_TRUE(reloaded.SaveToFile(second));
+    EXPECT_EQ(ReadFile(first), ReadFile(second));
+    EXPECT_EQ(reloaded.GetName(), group.GetName());
+    EXPECT_EQ(reloaded.GetDefinitions().GetCount(), group.GetDefinitions().GetCount());
+    EXPECT_EQ(reloaded.GetMenus().GetCount(), group.GetMenus().GetCount());
+    EXPECT_EQ(reloaded.GetToolbars().GetCount(), group.GetToolbars().GetCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, GroupFileRoundTrip,
+                         testing::Values(FileCase {"own", "own.xml", kOwnFile}),
+                         [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+
+class GroupFileTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = OrlixTest::MakeFolder(QStringLiteral("group"));
+        path = WriteFile(folder, QStringLiteral("own.xml"), kOwnFile);
+        ASSERT_TRUE(group.LoadFile(path));
+    }
+    QString folder;
+    QString path;
+    CHmUIGroupImpl group {QString(), QString()};
+};
+
+TEST_F(GroupFileTest, ReadsTheFileAsWritten)
+{
+    EXPECT_EQ(group.GetName(), QStringLiteral("Test"));
+    EXPECT_EQ(group.GetId(), QStringLiteral("{group-1}"));
+    EXPECT_EQ(group.GetPartialFiles(), QStringList {QStringLiteral("extra.xml")});
+
+    // The first definition of an id wins; "TRUE" is obsolete, "yes" is not.
+    const CHmUIItemDefinitionCollectionImpl& definitions = group.GetDefinitions();
+    ASSERT_TRUE(definitions.Find(QStringLiteral("ID_LINE")));
+    EXPECT_EQ(definitions.Find(QStringLiteral("ID_LINE"))->GetName(), QStringLiteral("Line"));
+    EXPECT_EQ(definitions.Find(QStringLiteral("ID_LINE"))->GetCommand(), QStringLiteral("^C^C_LINE"));
+    EXPECT_FALSE(definitions.Find(QStringLiteral("ID_OLD")));
+    EXPECT_TRUE(definitions.Find(QStringLiteral("ID_KEPT")));
+
+    // Sections in any order; the obsolete entry's definition is gone, so it
+    // reads as an entry without definition.
+    ASSERT_EQ(group.GetMenus().GetCount(), 1);
+    const auto& draw = group.GetMenus().GetAt(0);
+    ASSERT_EQ(draw->GetSubItems().GetCount(), 3);
+    EXPECT_EQ(draw->GetSubItems().GetAt(0)->GetType(), 3);
+    EXPECT_TRUE(draw->GetSubItems().GetAt(1)->IsSeparator());
+    EXPECT_EQ(group.FindMenuByAlias(QStringLiteral("Test.POP1")), draw);
+    EXPECT_EQ(group.FindMenuByAlias(QStringLiteral("a.b.POP1")), draw);
+    EXPECT_FALSE(group.FindMenuByAlias(QStringLiteral("...")));
+    EXPECT_EQ(group.GetContextMenus().GetAt(0)->GetObjectType(), QStringLiteral("LINE"));
+
+    const auto& toolbar = group.GetToolbars().GetAt(0);
+    EXPECT_TRUE(toolbar->movable);
+    EXPECT_FALSE(toolbar->onByDefault);
+    EXPECT_EQ(toolbar->orientation, 16);
+    EXPECT_EQ(toolbar->rows, 2);
+    EXPECT_EQ(toolbar->GetObjectName(), QStringLiteral("{group-1}_TB1"));
+    EXPECT_EQ(toolbar->GetSubItems().GetAt(1)->GetType(), 2);
+    EXPECT_EQ(toolbar->GetSubItems().GetAt(1)->GetLinkedToolbar(), QStringLiteral("Modify"));
+
+    EXPECT_EQ(group.GetAccelerators().GetAt(0)->key, QKeySequence(QStringLiteral("Ctrl+L")));
+    EXPECT_EQ(group.GetClicks(1).GetAt(0)->buttonNumber, 2);
+    EXPECT_EQ(group.GetMiddleButtonDoubleClickAction().Id(), QStringLiteral("ID_KEPT"));
+    EXPECT_FALSE(group.GetDoubleClickActions().GetAt(0)->GetDefinition());
+    // Tablet menus carry no id: they get generated ones.
+    EXPECT_EQ(group.GetTabletMenus().GetAt(0)->GetUid(), QStringLiteral("TM_1"));
+}
+
+TEST_F(GroupFileTest, SavingWritesTheFormatsOwnSpellings)
+{
+    const QString saved = folder + QStringLiteral("/saved.xml");
+    ASSERT_TRUE(group.SaveToFile(saved));
+    const QByteArray text = ReadFile(saved);
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ui>\n    <partial_file_list>"));
+    EXPECT_TRUE(text.contains("iconRecource=\"\""));
+    // The repeat action never stores its command.
+    EXPECT_TRUE(text.contains("<definition id=\"action_Repeat\" name=\"Repeat\" command=\"\""));
+    // A linked tool bar is written back under "definition_ref".
+    EXPECT_TRUE(text.contains("name=\"More\" definition_ref=\"Modify\" type=\"2\""));
+    // The short grid is written complete; the oversized one as read.
+    EXPECT_TRUE(text.contains("<menu rows_num=\"2\" columns_num=\"3\">"));
+    EXPECT_EQ(text.count("<item definition_ref="), 7);
+    EXPECT_TRUE(text.contains("<menu rows_num=\"0\" columns_num=\"0\">"));
+}
+
+TEST_F(GroupFileTest, AFailedWriteKeepsTheOldFile)
+{
+    // A folder cannot be made below a plain file.
+    const QString blocker = WriteFile(folder, QStringLiteral("blocker"), "x");
+    QString error;
+    EXPECT_FALSE(group.SaveToFile(blocker + QStringLiteral("/sub/saved.xml"), &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    // Renaming over a folder fails after the data was written elsewhere.
+    const QString target = folder + QStringLiteral("/target.xml");
+    ASSERT_TRUE(QDir().mkpath(target));
+    EXPECT_FALSE(group.SaveToFile(target, &error));
+    EXPECT_TRUE(QFileInfo(target).isDir());
+}
+
+TEST(GroupFileErrors, ADamagedFileIsReportedAndMarksTheGroup)
+{
+    ReportCatcher reports;
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("damaged"));
+    const QString path = WriteFile(folder, QStringLiteral("bad.xml"), "<ui><group name=\"x\">");
+    CHmUIGroupImpl group(QString(), path);
+    EXPECT_FALSE(group.LoadFile(path));
+    EXPECT_FALSE(group.CanSave());
+    ASSERT_EQ(reports.messages.size(), 1);
+    EXPECT_TRUE(reports.messages[0].contains(QStringLiteral("Xml error:")));
+    EXPECT_TRUE(reports.messages[0].contains(QStringLiteral("while loading")));
+
+    CHmUIGroupImpl missing {QString(), QString()};
+    EXPECT_FALSE(missing.LoadFile(folder + QStringLiteral("/none.xml")));
+    EXPECT_TRUE(missing.CanSave());
+}
+
+TEST(GroupFileErrors, TheMainFileIsBackedUpOnceInTheProfileFolderOnly)
+{
+    const QString profile = OrlixTest::MakeFolder(QStringLiteral("profile"));
+    const QString other = OrlixTest::MakeFolder(QStringLiteral("elsewhere"));
+    CHmUIGroupImpl::SetMainFileIdentity(QStringLiteral("orlix.xml"), profile);
+    const QString main = WriteFile(profile, QStringLiteral("orlix.xml"), kOwnFile);
+    const QString foreign = WriteFile(other, QStringLiteral("orlix.xml"), kOwnFile);
+
+    CHmUIGroupImpl first(QString(), main);
+    ASSERT_TRUE(first.LoadFile(main));
+    EXPECT_EQ(ReadFile(profile + QStringLiteral("/orlix.bak")), QByteArray(kOwnFile));
+    WriteFile(profile, QStringLiteral("orlix.xml"), QByteArray(kOwnFile).replace("Test", "Changed"));
+    CHmUIGroupImpl second(QString(), main);
+    ASSERT_TRUE(second.LoadFile(main));
+    EXPECT_EQ(ReadFile(profile + QStringLiteral("/orlix.bak")), QByteArray(kOwnFile));
+
+    CHmUIGroupImpl third(QString(), foreign);
+    ASSERT_TRUE(third.LoadFile(foreign));
+    EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral("/orlix.bak")));
+    CHmUIGroupImpl::SetMainFileIdentity(QString(), QString());
+}
+
+TEST(GroupItems, DefinitionsAreCountedByTheItemsThatHoldThem)
+{
+    CHmUIGroupImpl group(QStringLiteral("g"), QString());
+    auto definition = std::make_shared<CHmUIItemDefinitionImpl>(QStringLiteral("ID_A"));
+    ASSERT_TRUE(group.GetDefinitions().Add(definition));
+    EXPECT_FALSE(group.GetDefinitions().Add(std::make_shared<CHmUIItemDefinitionImpl>(QString())));
+    {
+        auto item = std::make_shared<CHmUIMenuItemImpl>();
+        item->SetDefinition(definition);
+        EXPECT_EQ(definition->GetUseCount(), 1);
+        group.GetMenus().Append(item);
+        EXPECT_EQ(item->GetUid(), QStringLiteral("PMI_1"));
+        EXPECT_FALSE(group.GetMenus().Append(item));
+        group.GetMenus().Clear();
+    }
+    EXPECT_EQ(definition->GetUseCount(), 0);
+}
+
+} // namespace
