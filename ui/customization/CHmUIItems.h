@@ -136,8 +136,18 @@ public:
     {
         m_group = group;
         m_generatesUids = generatesUids;
-        for (const Ptr& item : m_items)
+        for (const Ptr& item : m_items) {
+            GiveUid(*item);
             item->OnAddedTo(m_group);
+        }
+    }
+    // An item without id (separators excepted) gets a generated one when the
+    // collection belongs to a group.
+    void GiveUid(Item& item)
+    {
+        if (m_generatesUids && m_group && item.GetUid().isEmpty() && !item.IsSeparator())
+            item.SetUid(CHmUINextGeneratedUid(m_group, Item::kUidKind,
+                                              [this](const QString& uid) { return FindByUid(uid) != nullptr; }));
     }
     CHmUIGroupImpl* GetGroup() const { return m_group; }
     // An item already in the list is refused.
@@ -358,9 +368,7 @@ bool CHmUIItemList<Item>::Insert(int index, const Ptr& item)
 {
     if (!item || Contains(item.get()))
         return false;
-    if (m_generatesUids && m_group && item->GetUid().isEmpty() && !item->IsSeparator())
-        item->SetUid(CHmUINextGeneratedUid(m_group, Item::kUidKind,
-                                           [this](const QString& uid) { return FindByUid(uid) != nullptr; }));
+    GiveUid(*item);
     if (m_group)
         item->OnAddedTo(m_group);
     index = std::max(0, std::min(index, GetCount()));

@@ -53,6 +53,53 @@ const char* const kOwnFile = R"(<?xml version="1.0" encoding="UTF-8"?>
 </ui>
 )";
 
+const char* const kMenuFile = R"(//  An older text menu
+***MENUGROUP=OLDMENU
+***POP3
+**FILE
+ID_MnFile [&File]
+ID_New [&New...\tCtrl+N]^C^C_new
+ID_Open [/OOpen]^C^C_open
+ID_New [New again]^C^C_other
+[--]
+[->More]
+ID_Line [Line]^C^C_+
+line
+
+ID_Close [<-Close]^C^C_close
+***POP500
+ID_Ctx [Context]
+ID_Ctx1 [Erase]_erase
+***AUX1
+;
+$p0=*
+***AUX5
+ignored
+***BUTTONS2
+^C^C
+***TOOLBARS
+**TB_DRAW
+ID_TbDraw [_Toolbar("Draw", _Top, _Show, 0, 0, 1)]
+ID_Line [_Button("Line", "line16", "line32")]^C^C_line
+[--]
+ID_Arc [_Button("Arc", "arc")]^C^C_arc
+ID_Stray [_Other("x")]
+)";
+
+const char* const kPaletteFile = R"(PALETTE
+SETTINGS
+BEGIN
+CAPTION "Draw tools"
+COLUMNS 2
+END
+BUTTONS
+BEGIN
+BITMAPBUTTON = line.bmp, {Draws lines|more}[x]^^_line
+TEXTBUTTON = "Circle", {Draws circles}[c]^C^C_circle
+TEXTBUTTON
+END
+)";
+
 struct FileCase
 {
     const char* name;
@@ -78,7 +125,7 @@ TEST_P(GroupFileRoundTrip, SavedFileLoadsIntoTheSameModel)
     ASSERT_TRUE(reloaded.LoadFile(first));
     const QString second = folder + QStringLiteral("/second.xml");
     ASSERT_TRUE(reloaded.SaveToFile(second));
-    EXPECT_EQ(ReadFile(first), ReadFile(second));
+    EXPECT_EQ(ReadFile(first).toStdString(), ReadFile(second).toStdString());
     EXPECT_EQ(reloaded.GetName(), group.GetName());
     EXPECT_EQ(reloaded.GetDefinitions().GetCount(), group.GetDefinitions().GetCount());
     EXPECT_EQ(reloaded.GetMenus().GetCount(), group.GetMenus().GetCount());
@@ -86,7 +133,9 @@ TEST_P(GroupFileRoundTrip, SavedFileLoadsIntoTheSameModel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, GroupFileRoundTrip,
-                         testing::Values(FileCase {"own", "own.xml", kOwnFile}),
+                         testing::Values(FileCase {"own", "own.xml", kOwnFile},
+                                         FileCase {"textMenu", "old.mnu", kMenuFile},
+                                         FileCase {"palette", "tools.mnp", kPaletteFile}),
                          [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 class GroupFileTest : public testing::Test
@@ -215,6 +264,92 @@ TEST(GroupFileErrors, TheMainFileIsBackedUpOnceInTheProfileFolderOnly)
     ASSERT_TRUE(third.LoadFile(foreign));
     EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral("/orlix.bak")));
     CHmUIGroupImpl::SetMainFileIdentity(QString(), QString());
+}
+
+TEST(GroupImports, ATextMenuFileBecomesMenusToolbarsAndButtons)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("mnu"));
+    const QString source = WriteFile(folder, QStringLiteral("old.mnu"), kMenuFile);
+    CHmUIGroupImpl group(QString(), source);
+    ASSERT_TRUE(group.LoadFile(source));
+    // Kept as a customization file of the same base name beside it.
+    EXPECT_EQ(group.GetSourcePath(), folder + QStringLiteral("/old.xml"));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/old.xml")));
+    EXPECT_EQ(group.GetName(), QStringLiteral("OLDMENU"));
+
+    ASSERT_EQ(group.GetMenus().GetCount(), 1);
+    const auto& file = group.GetMenus().GetAt(0);
+    EXPECT_EQ(file->GetUid(), QStringLiteral("ID_MnFile"));
+    EXPECT_EQ(file->GetName(), QStringLiteral("&File"));
+    EXPECT_EQ(file->GetAliases(), (QStringList {"POP3", "FILE"}));
+    const auto& items = file->GetSubItems();
+    ASSERT_EQ(items.GetCount(), 6);
+    EXPECT_EQ(items.GetAt(0)->GetName(), QStringLiteral("&New..."));
+    EXPECT_EQ(items.GetAt(1)->GetName(), QStringLiteral("&Open"));
+    // The second line of a tag shares the first one's definition.
+    EXPECT_EQ(items.GetAt(2)->GetDefinition().get(), items.GetAt(0)->GetDefinition().get());
+    EXPECT_EQ(group.GetDefinitions().Find(QStringLiteral("ID_New"))->GetCommand(), QStringLiteral("^C^C_new"));
+    EXPECT_TRUE(items.GetAt(3)->IsSeparator());
+    // A blank line ends the submenu only; "+" joins lines.
+    ASSERT_EQ(items.GetAt(4)->GetSubItems().GetCount(), 1);
+    EXPECT_EQ(group.GetDefinitions().Find(QStringLiteral("ID_Line"))->GetCommand(), QStringLiteral("^C^C_line"));
+    EXPECT_EQ(items.GetAt(5)->GetName(), QStringLiteral("Close"));
+    ASSERT_EQ(group.GetAccelerators().GetCount(), 1);
+    EXPECT_EQ(group.GetAccelerators().GetAt(0)->key, QKeySequence(QStringLiteral("Ctrl+N")));
+
+    EXPECT_EQ(group.GetContextMenus().GetCount(), 1);
+    ASSERT_EQ(group.GetClicks(0).GetCount(), 2);
+    EXPECT_EQ(group.GetClicks(0).GetAt(1)->GetName(), QStringLiteral("Button Macro 2"));
+    EXPECT_EQ(group.GetClicks(0).GetAt(1)->buttonNumber, 2);
+    ASSERT_EQ(group.GetClicks(5).GetCount(), 1);
+    EXPECT_EQ(group.GetClicks(5).GetAt(0)->GetName(), QStringLiteral("Button Macro 3"));
+    EXPECT_EQ(group.GetClicks(5).GetAt(0)->buttonNumber, 1);
+
+    ASSERT_EQ(group.GetToolbars().GetCount(), 1);
+    const auto& toolbar = group.GetToolbars().GetAt(0);
+    EXPECT_EQ(toolbar->GetName(), QStringLiteral("Draw"));
+    ASSERT_EQ(toolbar->GetSubItems().GetCount(), 3);
+    // An existing definition is used unchanged.
+    EXPECT_EQ(toolbar->GetSubItems().GetAt(0)->GetDefinition().get(),
+              group.GetDefinitions().Find(QStringLiteral("ID_Line")).get());
+    EXPECT_EQ(group.GetDefinitions().Find(QStringLiteral("ID_Arc"))->GetSmallIcon(), QStringLiteral("arc"));
+    EXPECT_EQ(group.GetDefinitions().Find(QStringLiteral("ID_Arc"))->GetIcon(), QStringLiteral("arc"));
+}
+
+TEST(GroupImports, APaletteFileBecomesToolbars)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("mnp"));
+    const QString source = WriteFile(folder, QStringLiteral("tools.mnp"), kPaletteFile);
+    CHmUIGroupImpl group(QString(), source);
+    ASSERT_TRUE(group.LoadFile(source));
+    ASSERT_EQ(group.GetToolbars().GetCount(), 1);
+    const auto& toolbar = group.GetToolbars().GetAt(0);
+    EXPECT_EQ(toolbar->GetName(), QStringLiteral("Draw tools"));
+    ASSERT_EQ(toolbar->GetSubItems().GetCount(), 3);
+    const auto line = group.GetDefinitions().Find(QStringLiteral("ID_MNP_Draw tools__line"));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->GetCommand(), QStringLiteral("^C^C_line"));
+    EXPECT_EQ(line->GetIcon(), QStringLiteral("line.bmp"));
+    EXPECT_EQ(toolbar->GetSubItems().GetAt(1)->GetName(), QStringLiteral("Circle"));
+    EXPECT_TRUE(toolbar->GetSubItems().GetAt(2)->IsSeparator());
+}
+
+TEST(GroupImports, AnImportNeverReplacesACustomizationFile)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("taken"));
+    const QString existing = WriteFile(folder, QStringLiteral("old.xml"), kOwnFile);
+    const QString source = WriteFile(folder, QStringLiteral("old.mnu"), kMenuFile);
+    CHmUIGroupImpl group(QString(), source);
+    ASSERT_TRUE(group.LoadFile(source));
+    EXPECT_FALSE(group.CanSave());
+    EXPECT_EQ(ReadFile(existing), QByteArray(kOwnFile));
+
+    // A file of neither menu format imports nothing and writes nothing.
+    const QString other = WriteFile(folder, QStringLiteral("other.mnu"), "nothing here\n");
+    CHmUIGroupImpl failed(QString(), other);
+    EXPECT_FALSE(failed.LoadFile(other));
+    EXPECT_FALSE(failed.CanSave());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/other.xml")));
 }
 
 TEST(GroupItems, DefinitionsAreCountedByTheItemsThatHoldThem)
