@@ -1,11 +1,15 @@
-// Imports of the older customization formats into a group: text menu files
-// (section format) and palette files.
+// Imports of the older customization formats into a group: files of the
+// older XML format, text menu files (section format) and palette files.
 
 #include "ui/customization/CHmUIGroupImpl.h"
 
+#include <QCoreApplication>
+#include <QDomDocument>
 #include <QFile>
 #include <QTextStream>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
@@ -440,8 +444,272 @@ bool CHmUIGroupImpl::ImportPaletteFile(const QString& path)
     return true;
 }
 
-bool CHmUIGroupImpl::ImportCuiFile(const QString&)
+// ---- files of the older XML customization format ---------------------------------------------
+
+namespace {
+
+QDomElement FirstBelow(const QDomElement& parent, const char* name)
 {
-    // Not read yet: the file is refused and nothing is written for it.
-    return false;
+    return parent.elementsByTagName(QLatin1String(name)).item(0).toElement();
+}
+
+std::vector<QDomElement> ChildElements(const QDomElement& parent, const char* name)
+{
+    std::vector<QDomElement> children;
+    for (QDomElement child = parent.firstChildElement(QLatin1String(name)); !child.isNull();
+         child = child.nextSiblingElement(QLatin1String(name)))
+        children.push_back(child);
+    return children;
+}
+
+QString LocalName(const QDomNode& node)
+{
+    return node.localName().isEmpty() ? node.nodeName() : node.localName();
+}
+
+CHmUIDefinitionPtr MacroRef(CHmUIGroupImpl& group, const QDomElement& element)
+{
+    return group.GetDefinitions().Find(element.attribute(QStringLiteral("MenuMacroID")));
+}
+
+// A copy of a popup's content for the entry that refers to it; the entry keeps its uid.
+void CopyMenuContent(CHmUIMenuItemImpl& target, const CHmUIMenuItemImpl& source)
+{
+    target.SetDefinition(source.GetDefinition().ptr());
+    target.SetName(source.GetName());
+    target.SetType(source.GetType());
+    target.GetSubItems().Clear();
+    for (const auto& sub : source.GetSubItems().Items()) {
+        auto copy = std::make_shared<CHmUIMenuItemImpl>();
+        copy->SetUid(sub->GetUid());
+        copy->SetPopupReference(sub->GetPopupReference());
+        CopyMenuContent(*copy, *sub);
+        target.GetSubItems().Append(copy);
+    }
+}
+
+void ResolvePopupReferences(CHmUIMenuItemImpl& item, std::vector<std::shared_ptr<CHmUIMenuItemImpl>>& pool)
+{
+    for (const auto& child : item.GetSubItems().Items()) {
+        if (child->GetPopupReference().isEmpty())
+            continue;
+        const auto found = std::find_if(pool.begin(), pool.end(), [&child](const auto& popup) {
+            return popup->GetUid() == child->GetPopupReference();
+        });
+        if (found == pool.end())
+            continue;
+        const auto popup = *found;
+        // Taken out of the pool before descending: a popup that refers to
+        // itself cannot make the walk endless.
+        pool.erase(found);
+        CopyMenuContent(*child, *popup);
+        ResolvePopupReferences(*child, pool);
+    }
+}
+
+int PopNumber(const QString& alias)
+{
+    return alias.startsWith(QLatin1String("POP")) ? alias.mid(3).toInt() : 0;
+}
+
+void ImportPopups(CHmUIGroupImpl& group, const QDomElement& root)
+{
+    std::vector<std::shared_ptr<CHmUIMenuItemImpl>> pool;
+    for (const QDomElement& element : ChildElements(root, "PopMenu")) {
+        auto popup = std::make_shared<CHmUIMenuItemImpl>();
+        popup->SetUid(element.attribute(QStringLiteral("UID")));
+        for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
+            const QString name = LocalName(node);
+            const QDomElement child = node.toElement();
+            if (name == QLatin1String("Alias")) {
+                popup->AddAlias(child.text());
+                if (!child.text().isEmpty())
+                    group.RegisterAlias(child.text(), popup);
+            } else if (name == QLatin1String("Name")) {
+                popup->SetName(child.text());
+            } else if (name == QLatin1String("PopMenuItem")) {
+                auto item = std::make_shared<CHmUIMenuItemImpl>();
+                item->SetUid(child.attribute(QStringLiteral("UID")));
+                if (child.attribute(QStringLiteral("IsSeparator")) != QLatin1String("true")) {
+                    item->SetName(FirstBelow(child, "NameRef").text());
+                    item->SetDefinition(MacroRef(group, FirstBelow(child, "MacroRef")));
+                }
+                popup->GetSubItems().Append(item);
+            } else if (name == QLatin1String("PopMenuRef")) {
+                auto item = std::make_shared<CHmUIMenuItemImpl>();
+                item->SetUid(child.attribute(QStringLiteral("UID")));
+                item->SetPopupReference(child.attribute(QStringLiteral("pUID")));
+                popup->GetSubItems().Append(item);
+            }
+        }
+        const QStringList& aliases = popup->GetAliases();
+        if (aliases.isEmpty())
+            pool.push_back(popup);
+        else if (std::any_of(aliases.begin(), aliases.end(), [](const QString& alias) {
+                     const int n = PopNumber(alias);
+                     return n >= 1 && n <= 499;
+                 }))
+            group.GetMenus().Append(popup);
+        else
+            group.GetContextMenus().Append(popup);
+    }
+    for (const auto& item : group.GetContextMenus().Items())
+        ResolvePopupReferences(*item, pool);
+    for (const auto& item : group.GetMenus().Items())
+        ResolvePopupReferences(*item, pool);
+}
+
+void ImportToolbars(CHmUIGroupImpl& group, const QDomElement& root)
+{
+    for (const QDomElement& element : ChildElements(root, "Toolbar")) {
+        auto toolbar = std::make_shared<CHmUIToolbarItemImpl>();
+        toolbar->SetUid(element.attribute(QStringLiteral("UID")));
+        for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
+            const QString name = LocalName(node);
+            const QDomElement child = node.toElement();
+            if (name == QLatin1String("Name")) {
+                toolbar->SetName(child.text());
+            } else if (name == QLatin1String("ToolbarButton")) {
+                auto button = std::make_shared<CHmUIToolbarItemImpl>();
+                button->SetUid(child.attribute(QStringLiteral("UID")));
+                if (child.attribute(QStringLiteral("IsSeparator")) != QLatin1String("true")) {
+                    button->SetName(FirstBelow(child, "Name").text());
+                    button->SetDefinition(MacroRef(group, FirstBelow(child, "MacroRef")));
+                }
+                toolbar->GetSubItems().Append(button);
+            }
+        }
+        toolbar->SetObjectName(group.GetId() + QLatin1Char('_') + toolbar->GetUid());
+        group.GetToolbars().Append(toolbar);
+    }
+}
+
+void ImportButtonGroups(CHmUIGroupImpl& group, const QDomElement& root, int firstCollection)
+{
+    const QDomNodeList groups = root.elementsByTagName(QStringLiteral("ButtonGroup"));
+    for (int g = 0; g < std::min(4, groups.count()); ++g) {
+        CHmUIButtonsCollectionImpl& target = group.GetClicks(firstCollection + g);
+        int number = 2;
+        for (const QDomElement& element : ChildElements(groups.item(g).toElement(), "ButtonItem")) {
+            const CHmUIDefinitionPtr definition = MacroRef(group, FirstBelow(FirstBelow(element, "MenuItem"), "MacroRef"));
+            if (!definition)
+                continue;
+            auto button = std::make_shared<CHmUIButtonImpl>();
+            button->SetDefinition(definition);
+            button->SetName(definition->GetName());
+            button->buttonNumber = number++;
+            target.Append(button);
+        }
+    }
+}
+
+void ImportMenuRoot(CHmUIGroupImpl& group, const QDomElement& menuRoot)
+{
+    for (const QDomElement& element : ChildElements(FirstBelow(menuRoot, "AcceleratorRoot"), "MenuAccelerator")) {
+        const QDomElement accelerator = FirstBelow(element, "Accelerator");
+        const QDomElement combo = FirstBelow(accelerator, "KeyCombo");
+        const CHmUIDefinitionPtr definition =
+            MacroRef(group, FirstBelow(FirstBelow(accelerator, "MenuItem"), "MacroRef"));
+        if (!definition)
+            continue;
+        auto shortcut = std::make_shared<CHmUIAcceleratorImpl>();
+        shortcut->SetDefinition(definition);
+        shortcut->SetName(definition->GetName());
+        shortcut->key = QKeySequence(combo.attribute(QStringLiteral("accKeys")) + QLatin1Char('+')
+                                         + combo.attribute(QStringLiteral("AccelChar")),
+                                     QKeySequence::PortableText);
+        group.GetAccelerators().Append(shortcut);
+    }
+    for (const QDomElement& element : ChildElements(FirstBelow(menuRoot, "OverrideRoot"), "Override")) {
+        auto key = std::make_shared<CHmUITempOverrideKeyImpl>();
+        key->SetName(element.firstChildElement(QStringLiteral("Name")).text());
+        key->description = element.firstChildElement(QStringLiteral("Description")).text();
+        bool ok = false;
+        const int code = element.firstChildElement(QStringLiteral("Key")).attribute(QStringLiteral("Code")).toInt(&ok, 16);
+        key->accelerator = QKeySequence(ok ? code : 0).toString(QKeySequence::PortableText);
+        for (const QDomElement& item : ChildElements(element, "OverrideItem")) {
+            const CHmUIDefinitionPtr definition = MacroRef(
+                group, item.firstChildElement(QStringLiteral("MenuItem")).firstChildElement(QStringLiteral("MacroRef")));
+            if (!definition)
+                continue;
+            if (item.attribute(QStringLiteral("KeyState")) == QLatin1String("down"))
+                key->macroDown = definition->GetCommand();
+            else if (item.attribute(QStringLiteral("KeyState")) == QLatin1String("up"))
+                key->macroUp = definition->GetCommand();
+        }
+        group.GetTempOverrideKeys().Append(key);
+    }
+    ImportButtonGroups(group, FirstBelow(menuRoot, "MouseButtonRoot"), 0);
+    ImportButtonGroups(group, FirstBelow(menuRoot, "DigitizerButtonRoot"), 4);
+    ImportPopups(group, FirstBelow(menuRoot, "PopMenuRoot"));
+    ImportToolbars(group, FirstBelow(menuRoot, "ToolbarRoot"));
+    for (const QDomElement& element : ChildElements(FirstBelow(menuRoot, "TabletMenuRoot"), "TabletMenu")) {
+        auto menu = std::make_shared<CHmUITabletMenuImpl>();
+        const std::vector<QDomElement> cells = ChildElements(element, "TabletMenuItem");
+        unsigned rows = element.attribute(QStringLiteral("Rows")).toUInt();
+        unsigned columns = element.attribute(QStringLiteral("Columns")).toUInt();
+        // Counts from the file: a grid past the limit is read no further
+        // than the cells the file holds.
+        if (columns == 0 || rows == 0 || columns > CHmUITabletMenuImpl::kMaxCells
+            || rows > CHmUITabletMenuImpl::kMaxCells / columns) {
+            rows = 0;
+            columns = 0;
+        }
+        menu->rows = rows;
+        menu->columns = columns;
+        size_t next = 0;
+        for (unsigned r = 0; r < rows; ++r) {
+            std::vector<CHmUIDefinitionRef> row;
+            for (unsigned c = 0; c < columns; ++c) {
+                CHmUIDefinitionPtr definition;
+                if (next < cells.size())
+                    definition = MacroRef(group, cells[next++].firstChildElement(QStringLiteral("MenuItem"))
+                                                      .firstChildElement(QStringLiteral("MacroRef")));
+                row.emplace_back(definition);
+            }
+            menu->cells.push_back(std::move(row));
+        }
+        group.GetTabletMenus().Append(menu);
+    }
+    for (const QDomElement& element : ChildElements(FirstBelow(menuRoot, "DoubleClickRoot"), "DoubleClickAction")) {
+        auto action = std::make_shared<CHmUIDoubleClickActionImpl>();
+        action->SetName(element.firstChildElement(QStringLiteral("Name")).text());
+        action->SetDefinition(MacroRef(
+            group, element.firstChildElement(QStringLiteral("MenuItem")).firstChildElement(QStringLiteral("MacroRef"))));
+        group.GetDoubleClickActions().Append(action);
+    }
+}
+
+} // namespace
+
+bool CHmUIGroupImpl::ImportCuiFile(const QString& path)
+{
+    QDomDocument document;
+    QString error;
+    if (!CHmUIParseXml(path, document, &error)) {
+        CHmUIReport(QCoreApplication::translate("CHmUIGroupImpl", "Loading customization file"), error);
+        return false;
+    }
+    const QDomElement root = document.documentElement();
+    const QDomElement macros = FirstBelow(root, "MacroGroup");
+    const QDomNodeList macroElements = macros.elementsByTagName(QStringLiteral("MenuMacro"));
+    for (int i = 0; i < macroElements.count(); ++i) {
+        const QDomElement element = macroElements.item(i).toElement();
+        auto definition = std::make_shared<CHmUIItemDefinitionImpl>(element.attribute(QStringLiteral("UID")));
+        const QDomElement macro = FirstBelow(element, "Macro");
+        definition->SetName(FirstBelow(macro, "Name").text());
+        definition->SetDescription(FirstBelow(macro, "HelpString").text());
+        definition->SetCommandUntrimmed(FirstBelow(macro, "Command").text());
+        const QString small = FirstBelow(macro, "SmallImage").attribute(QStringLiteral("Name"));
+        const QString large = FirstBelow(macro, "LargeImage").attribute(QStringLiteral("Name"));
+        if (!small.isEmpty())
+            definition->SetSmallIcon(small, QString());
+        if (!large.isEmpty())
+            definition->SetIcon(large, QString());
+        m_definitions.Add(definition);
+    }
+    const QDomNodeList menuRoots = root.elementsByTagName(QStringLiteral("MenuRoot"));
+    for (int i = 0; i < menuRoots.count(); ++i)
+        ImportMenuRoot(*this, menuRoots.item(i).toElement());
+    return true;
 }

@@ -100,6 +100,53 @@ TEXTBUTTON
 END
 )";
 
+const char* const kCuiFile = R"(<?xml version="1.0" encoding="utf-8"?>
+<CustSection>
+  <MenuGroup Name="OLDCUI">
+    <MacroGroup Name="Main">
+      <MenuMacro UID="MM_Line"><Macro type="Any"><Name>Line</Name><Command>^C^C_line</Command>
+        <HelpString>Draws lines</HelpString><SmallImage Name="L16"/><LargeImage Name="L32"/></Macro></MenuMacro>
+      <MenuMacro UID="MM_Line"><Macro><Name>Duplicate</Name></Macro></MenuMacro>
+      <MenuMacro UID="MM_Arc"><Macro><Name>Arc</Name><Command>^C^C_arc</Command></Macro></MenuMacro>
+    </MacroGroup>
+    <MenuRoot>
+      <PopMenuRoot>
+        <PopMenu UID="PM_Draw"><Alias>POP2</Alias><Name>Draw</Name>
+          <PopMenuItem UID="PI_Line"><MenuItem><NameRef>Line</NameRef><MacroRef MenuMacroID="MM_Line"/></MenuItem></PopMenuItem>
+          <PopMenuItem UID="PI_Sep" IsSeparator="true"/>
+          <PopMenuRef UID="PR_Arcs" pUID="PM_Arcs"/>
+        </PopMenu>
+        <PopMenu UID="PM_Arcs"><Name>Arcs</Name>
+          <PopMenuItem UID="PI_Arc"><MenuItem><NameRef>Arc</NameRef><MacroRef MenuMacroID="MM_Arc"/></MenuItem></PopMenuItem>
+          <PopMenuRef UID="PR_Self" pUID="PM_Arcs"/>
+        </PopMenu>
+        <PopMenu UID="PM_Ctx"><Alias>POP500</Alias><Name>Context</Name></PopMenu>
+      </PopMenuRoot>
+      <ToolbarRoot>
+        <Toolbar UID="TB_Draw"><Alias>TB_DRAW</Alias><Name>Draw</Name>
+          <ToolbarButton UID="TBB_Line"><Name>Line</Name><MacroRef MenuMacroID="MM_Line"/></ToolbarButton>
+          <ToolbarButton UID="TBB_Sep" IsSeparator="true"/>
+        </Toolbar>
+      </ToolbarRoot>
+      <AcceleratorRoot>
+        <MenuAccelerator><Accelerator><KeyCombo accKeys="Ctrl" AccelChar="L"/><MenuItem><MacroRef MenuMacroID="MM_Line"/></MenuItem></Accelerator></MenuAccelerator>
+        <MenuAccelerator><Accelerator><KeyCombo accKeys="Ctrl" AccelChar="Q"/><MenuItem><MacroRef MenuMacroID="MM_None"/></MenuItem></Accelerator></MenuAccelerator>
+      </AcceleratorRoot>
+      <MouseButtonRoot>
+        <ButtonGroup><ButtonItem><MenuItem><MacroRef MenuMacroID="MM_Arc"/></MenuItem></ButtonItem></ButtonGroup>
+      </MouseButtonRoot>
+      <TabletMenuRoot>
+        <TabletMenu Rows="2" Columns="2"><TabletMenuItem><MenuItem><MacroRef MenuMacroID="MM_Line"/></MenuItem></TabletMenuItem></TabletMenu>
+        <TabletMenu Rows="99999" Columns="99999"/>
+      </TabletMenuRoot>
+      <DoubleClickRoot>
+        <DoubleClickAction><Name>Edit</Name><MenuItem><MacroRef MenuMacroID="MM_Arc"/></MenuItem></DoubleClickAction>
+      </DoubleClickRoot>
+    </MenuRoot>
+  </MenuGroup>
+</CustSection>
+)";
+
 struct FileCase
 {
     const char* name;
@@ -135,7 +182,8 @@ TEST_P(GroupFileRoundTrip, SavedFileLoadsIntoTheSameModel)
 INSTANTIATE_TEST_SUITE_P(Formats, GroupFileRoundTrip,
                          testing::Values(FileCase {"own", "own.xml", kOwnFile},
                                          FileCase {"textMenu", "old.mnu", kMenuFile},
-                                         FileCase {"palette", "tools.mnp", kPaletteFile}),
+                                         FileCase {"palette", "tools.mnp", kPaletteFile},
+                                         FileCase {"cui", "older.cui", kCuiFile}),
                          [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 class GroupFileTest : public testing::Test
@@ -314,6 +362,44 @@ TEST(GroupImports, ATextMenuFileBecomesMenusToolbarsAndButtons)
               group.GetDefinitions().Find(QStringLiteral("ID_Line")).get());
     EXPECT_EQ(group.GetDefinitions().Find(QStringLiteral("ID_Arc"))->GetSmallIcon(), QStringLiteral("arc"));
     EXPECT_EQ(group.GetDefinitions().Find(QStringLiteral("ID_Arc"))->GetIcon(), QStringLiteral("arc"));
+}
+
+TEST(GroupImports, AnOlderXmlFileBecomesMenusToolbarsAndKeys)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("cui"));
+    const QString source = WriteFile(folder, QStringLiteral("older.cui"), kCuiFile);
+    CHmUIGroupImpl group(QString(), source);
+    ASSERT_TRUE(group.LoadFile(source));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/older.xml")));
+    const auto line = group.GetDefinitions().Find(QStringLiteral("MM_Line"));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->GetName(), QStringLiteral("Line"));
+    EXPECT_EQ(line->GetSmallIcon(), QStringLiteral("L16"));
+    EXPECT_EQ(line->GetIcon(), QStringLiteral("L32"));
+
+    ASSERT_EQ(group.GetMenus().GetCount(), 1);
+    const auto& draw = group.GetMenus().GetAt(0);
+    ASSERT_EQ(draw->GetSubItems().GetCount(), 3);
+    EXPECT_TRUE(draw->GetSubItems().GetAt(1)->IsSeparator());
+    // The reference takes a copy of the popup it names; its own reference to
+    // itself finds the pool empty.
+    const auto& arcs = draw->GetSubItems().GetAt(2);
+    EXPECT_EQ(arcs->GetUid(), QStringLiteral("PR_Arcs"));
+    EXPECT_EQ(arcs->GetName(), QStringLiteral("Arcs"));
+    ASSERT_EQ(arcs->GetSubItems().GetCount(), 2);
+    EXPECT_EQ(group.GetContextMenus().GetCount(), 1);
+
+    ASSERT_EQ(group.GetToolbars().GetCount(), 1);
+    EXPECT_EQ(group.GetToolbars().GetAt(0)->GetSubItems().GetCount(), 2);
+    // A key whose definition is missing is dropped.
+    ASSERT_EQ(group.GetAccelerators().GetCount(), 1);
+    EXPECT_EQ(group.GetAccelerators().GetAt(0)->key, QKeySequence(QStringLiteral("Ctrl+L")));
+    ASSERT_EQ(group.GetMouseClicks().GetCount(), 1);
+    EXPECT_EQ(group.GetMouseClicks().GetAt(0)->buttonNumber, 2);
+    ASSERT_EQ(group.GetTabletMenus().GetCount(), 2);
+    EXPECT_EQ(group.GetTabletMenus().GetAt(0)->cells.size(), 2u);
+    EXPECT_EQ(group.GetTabletMenus().GetAt(1)->rows, 0u);
+    EXPECT_EQ(group.GetDoubleClickActions().GetCount(), 1);
 }
 
 TEST(GroupImports, APaletteFileBecomesToolbars)
