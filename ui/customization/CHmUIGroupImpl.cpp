@@ -133,6 +133,15 @@ bool CHmUIParseXml(const QString& path, QDomDocument& document, QString* error)
     return false;
 }
 
+bool CHmUIParseXmlOrReport(const QString& path, QDomDocument& document, const QString& title)
+{
+    QString error;
+    if (CHmUIParseXml(path, document, &error))
+        return true;
+    CHmUIReport(title, error);
+    return false;
+}
+
 // ---- construction ---------------------------------------------------------------------------
 
 CHmUIGroupImpl::CHmUIGroupImpl() : m_id(NewUid())
@@ -616,10 +625,8 @@ bool CHmUIGroupImpl::IsMainCustomizationFile(const QString& path)
 bool CHmUIGroupImpl::LoadXmlFile(const QString& path)
 {
     QDomDocument document;
-    QString error;
-    if (!CHmUIParseXml(path, document, &error)) {
+    if (!CHmUIParseXmlOrReport(path, document, Tr("Loading customization file"))) {
         m_loadFailed = true;
-        CHmUIReport(Tr("Loading customization file"), error);
         return false;
     }
     const bool read = ReadXml(document.documentElement());

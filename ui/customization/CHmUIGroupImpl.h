@@ -28,6 +28,8 @@ bool CHmUISaveXml(const QString& path, const std::function<void(QXmlStreamWriter
 
 // Parses an XML file; false with the message "Xml error: ..." when it cannot.
 bool CHmUIParseXml(const QString& path, class QDomDocument& document, QString* error);
+// The same, reporting the message under the title.
+bool CHmUIParseXmlOrReport(const QString& path, QDomDocument& document, const QString& title);
 
 class CHmUIGroupImpl
 {

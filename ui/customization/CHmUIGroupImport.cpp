@@ -70,6 +70,25 @@ public:
         return true;
     }
     void PushBack() { m_pushedBack = true; }
+    // The next line of an item list, leading blanks removed; false at the
+    // end of the list: an empty line, the end of the file, or a line that
+    // begins with `end` (pushed back for the header loop). Comments are skipped.
+    bool NextListLine(QString& line, const QString& end)
+    {
+        while (Next(line)) {
+            if (line.isEmpty())
+                return false;
+            line = TrimLeft(line);
+            if (line.startsWith(QLatin1Char('/')))
+                continue;
+            if (line.startsWith(end)) {
+                PushBack();
+                return false;
+            }
+            return true;
+        }
+        return false;
+    }
 
 private:
     QTextStream& m_stream;
@@ -179,16 +198,7 @@ void MenuFileImport::ParsePopup(int number)
 void MenuFileImport::ParseItems(CHmUIMenuItemCollectionImpl& list)
 {
     QString line;
-    while (m_lines.Next(line)) {
-        if (line.isEmpty())
-            return;
-        line = TrimLeft(line);
-        if (line.startsWith(QLatin1Char('/')))
-            continue;
-        if (line.startsWith(QLatin1String("***"))) {
-            m_lines.PushBack();
-            return;
-        }
+    while (m_lines.NextListLine(line, QStringLiteral("***"))) {
         const Cut parts = CutAt(line, QLatin1Char('['), QLatin1Char(']'));
         QString label = parts.inside;
         auto item = std::make_shared<CHmUIMenuItemImpl>();
@@ -240,16 +250,7 @@ void MenuFileImport::ParseButtons(CHmUIButtonsCollectionImpl& target)
 {
     int number = 1;
     QString line;
-    while (m_lines.Next(line)) {
-        if (line.isEmpty())
-            return;
-        line = TrimLeft(line);
-        if (line.startsWith(QLatin1Char('/')))
-            continue;
-        if (line.startsWith(QLatin1Char('*'))) {
-            m_lines.PushBack();
-            return;
-        }
+    while (m_lines.NextListLine(line, QStringLiteral("*"))) {
         const QString name = QStringLiteral("Button Macro %1").arg(m_buttonMacro++);
         const CHmUIDefinitionPtr definition = Definition(NewUid(), line.trimmed(), name);
         auto button = std::make_shared<CHmUIButtonImpl>();
@@ -685,11 +686,8 @@ void ImportMenuRoot(CHmUIGroupImpl& group, const QDomElement& menuRoot)
 bool CHmUIGroupImpl::ImportCuiFile(const QString& path)
 {
     QDomDocument document;
-    QString error;
-    if (!CHmUIParseXml(path, document, &error)) {
-        CHmUIReport(QCoreApplication::translate("CHmUIGroupImpl", "Loading customization file"), error);
+    if (!CHmUIParseXmlOrReport(path, document, QCoreApplication::translate("CHmUIGroupImpl", "Loading customization file")))
         return false;
-    }
     const QDomElement root = document.documentElement();
     const QDomElement macros = FirstBelow(root, "MacroGroup");
     const QDomNodeList macroElements = macros.elementsByTagName(QStringLiteral("MenuMacro"));

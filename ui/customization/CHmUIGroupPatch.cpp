@@ -661,11 +661,8 @@ bool CHmUIGroupImpl::ApplyPatchFile(const QString& path)
     if (!QFileInfo::exists(path))
         return false;
     QDomDocument document;
-    QString error;
-    if (!CHmUIParseXml(path, document, &error)) {
-        CHmUIReport(QCoreApplication::translate("CHmUIGroupImpl", "Loading customization file"), error);
+    if (!CHmUIParseXmlOrReport(path, document, QCoreApplication::translate("CHmUIGroupImpl", "Loading customization file")))
         return false;
-    }
     const QDomElement root = document.documentElement();
     const auto first = [&root](const char* name) {
         return root.elementsByTagName(QLatin1String(name)).item(0).toElement();

@@ -177,11 +177,8 @@ bool CHmUIApplyWorkspacePatch(CHmUIWorkspaceImpl& workspace, const QString& path
     if (!QFileInfo::exists(path))
         return false;
     QDomDocument document;
-    QString error;
-    if (!CHmUIParseXml(path, document, &error)) {
-        CHmUIReport(QCoreApplication::translate("CHmUIWorkspaceImpl", "Loading workspace"), error);
+    if (!CHmUIParseXmlOrReport(path, document, QCoreApplication::translate("CHmUIWorkspaceImpl", "Loading workspace")))
         return false;
-    }
     const QDomElement root = document.documentElement();
     if (root.hasAttribute(QStringLiteral("name")))
         workspace.SetName(root.attribute(QStringLiteral("name")));
@@ -195,47 +192,55 @@ bool CHmUIApplyWorkspacePatch(CHmUIWorkspaceImpl& workspace, const QString& path
     return true;
 }
 
-bool CHmUIMigrateCustomizationFile(const QString& userFile, const QString& backupFile, const QString& patchFile,
-                                   const QString& targetFile)
+namespace {
+
+// Loads the user's file and its backup, writes the patch, applies it to the
+// newer file and saves that; a step that fails leaves the newer file as it was.
+template <class Model, class Load, class WritePatch, class ApplyPatch>
+bool Migrate(const QString& userFile, const QString& backupFile, const QString& patchFile, const QString& targetFile,
+             const QString& title, Load load, WritePatch writePatch, ApplyPatch applyPatch)
 {
-    CHmUIGroupImpl user;
-    CHmUIGroupImpl backup;
-    CHmUIGroupImpl target;
-    if (!user.LoadXmlFile(userFile) || !backup.LoadXmlFile(backupFile))
+    Model user;
+    Model backup;
+    Model target;
+    if (!load(user, userFile) || !load(backup, backupFile))
         return false;
     QString error;
-    if (!user.WritePatch(backup, patchFile, &error)) {
-        CHmUIReport(QCoreApplication::translate("CHmUIGroupImpl", "Saving customization file"), error);
+    if (!writePatch(user, backup, patchFile, &error)) {
+        CHmUIReport(title, error);
         return false;
     }
-    // The newer file reads its own ".bak" first when it is the main file.
-    if (!target.LoadXmlFile(targetFile) || !target.ApplyPatchFile(patchFile))
+    // The newer file makes its own ".bak" when it is read.
+    if (!load(target, targetFile) || !applyPatch(target, patchFile))
         return false;
     if (!target.SaveToFile(targetFile, &error)) {
-        CHmUIReport(QCoreApplication::translate("CHmUIGroupImpl", "Saving customization file"), error);
+        CHmUIReport(title, error);
         return false;
     }
     return true;
 }
 
+} // namespace
+
+bool CHmUIMigrateCustomizationFile(const QString& userFile, const QString& backupFile, const QString& patchFile,
+                                   const QString& targetFile)
+{
+    return Migrate<CHmUIGroupImpl>(
+        userFile, backupFile, patchFile, targetFile,
+        QCoreApplication::translate("CHmUIGroupImpl", "Saving customization file"),
+        [](CHmUIGroupImpl& group, const QString& path) { return group.LoadXmlFile(path); },
+        [](const CHmUIGroupImpl& user, const CHmUIGroupImpl& backup, const QString& path, QString* error) {
+            return user.WritePatch(backup, path, error);
+        },
+        [](CHmUIGroupImpl& group, const QString& path) { return group.ApplyPatchFile(path); });
+}
+
 bool CHmUIMigrateWorkspaceFile(const QString& userFile, const QString& backupFile, const QString& patchFile,
                                const QString& targetFile)
 {
-    CHmUIWorkspaceImpl user;
-    CHmUIWorkspaceImpl backup;
-    CHmUIWorkspaceImpl target;
-    if (!user.LoadFile(userFile) || !backup.LoadFile(backupFile))
-        return false;
-    QString error;
-    if (!CHmUIWriteWorkspacePatch(user, backup, patchFile, &error)) {
-        CHmUIReport(QCoreApplication::translate("CHmUIWorkspaceImpl", "Saving workspace"), error);
-        return false;
-    }
-    if (!target.LoadFile(targetFile) || !CHmUIApplyWorkspacePatch(target, patchFile))
-        return false;
-    if (!target.SaveToFile(targetFile, &error)) {
-        CHmUIReport(QCoreApplication::translate("CHmUIWorkspaceImpl", "Saving workspace"), error);
-        return false;
-    }
-    return true;
+    return Migrate<CHmUIWorkspaceImpl>(
+        userFile, backupFile, patchFile, targetFile,
+        QCoreApplication::translate("CHmUIWorkspaceImpl", "Saving workspace"),
+        [](CHmUIWorkspaceImpl& workspace, const QString& path) { return workspace.LoadFile(path); },
+        CHmUIWriteWorkspacePatch, CHmUIApplyWorkspacePatch);
 }
