@@ -2,6 +2,7 @@
 
 #include "app/CHmStartupSwitches.h"
 #include "app/CHmSystemServicesImpl.h"
+#include "ui/customization/CHmUIWorkspaceImpl.h"
 
 CHmAppSettingsHost::CHmAppSettingsHost(CHmSystemServices& services, CHmProfileManagerImpl& manager,
                                        CHmHostAppServicesImpl& hostServices)
@@ -19,6 +20,18 @@ void CHmAppSettingsHost::CreateTempLockFile(const CHmString& folder)
 {
     if (auto* services = dynamic_cast<CHmSystemServicesImpl*>(&m_services))
         services->CreateTempLockFile(folder);
+}
+
+void CHmAppProfileHooks::MigrateCustomizationFile(const QString& userFile, const QString& backupFile,
+                                                  const QString& patchFile, const QString& targetFile)
+{
+    CHmUIMigrateCustomizationFile(userFile, backupFile, patchFile, targetFile);
+}
+
+void CHmAppProfileHooks::MigrateWorkspaceFile(const QString& userFile, const QString& backupFile,
+                                              const QString& patchFile, const QString& targetFile)
+{
+    CHmUIMigrateWorkspaceFile(userFile, backupFile, patchFile, targetFile);
 }
 
 CHmString CHmAppProfileHooks::GetStartupProfileName()

@@ -34,6 +34,12 @@ public:
 
     // The profile named by the switch p.
     CHmString GetStartupProfileName() override;
+    // The profile upgrade carries the user's customization and workspace
+    // changes to the newer shipped files.
+    void MigrateCustomizationFile(const QString& userFile, const QString& backupFile, const QString& patchFile,
+                                  const QString& targetFile) override;
+    void MigrateWorkspaceFile(const QString& userFile, const QString& backupFile, const QString& patchFile,
+                              const QString& targetFile) override;
 
 private:
     CHmStartupSwitches* m_switches;

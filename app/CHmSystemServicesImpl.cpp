@@ -295,6 +295,7 @@ void CHmSystemServicesImpl::OnIdle()
 
 void CHmSystemServicesImpl::BeginShutdown()
 {
+    SaveCustomization();
     m_documentManager->CloseAllDocuments();
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/CHmMessageBox.h"
 #include "kernel/CHmSystemServices.h"
+#include "kernel/CHmUI.h"
 
 #include "drawing/OdDbObject.h"
 #include "drawing/OdRxModule.h"
@@ -124,6 +125,12 @@ public:
     void Initialize() override;
     void Shutdown() override;
     void InitializeUI() override;
+    CHmUI* GetUI() override;
+    // The customization: loaded once the main window exists, written back
+    // when shutdown begins, released with the services.
+    void InitializeCustomization();
+    void SaveCustomization();
+    void ReleaseCustomization();
     void BeginShutdown() override;
     void LoadStartupApplications() override;
     void UnloadApplications() override;
@@ -253,6 +260,7 @@ private:
     std::unique_ptr<CHmAppDocumentWindowsSite> m_documentWindowsSite;
     std::unique_ptr<CHmDocumentManagerReactorImpl> m_documentWindows;
     std::unique_ptr<CHmProfileManager> m_profiles;
+    std::unique_ptr<CHmUI> m_ui;
     std::unique_ptr<CHmAppProfileHooks> m_profileHooks;
     std::unique_ptr<CHmAppSettingsHost> m_settingsHost;
     std::unique_ptr<CHmAppODAServicesHost> m_odaHost;

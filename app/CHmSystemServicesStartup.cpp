@@ -326,6 +326,7 @@ void CHmSystemServicesImpl::InitializeUI()
     FireVariableChange(editor.get(), u"DYNMODE", true);
     FireVariableChange(editor.get(), u"LOCKUI", false);
     RunStartupDeviceChecks(*this);
+    InitializeCustomization();
 }
 
 // ---- UninitializeDrawingLibrary and Shutdown ------------------------------------------------
@@ -381,6 +382,7 @@ void CHmSystemServicesImpl::Shutdown()
         if (CHmPreferencesSystemImpl* system = SystemPreferences(GetActiveProfile()))
             system->SetSavedSystemLanguage(QLocale::system().language());
     });
+    RunShutdownStep("customization", [this] { ReleaseCustomization(); });
     RunShutdownStep("profiles", [this] { m_profiles->Uninitialize(); });
     RunShutdownStep("application registry", [this] {
         if (m_applications)

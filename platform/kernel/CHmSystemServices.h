@@ -23,6 +23,7 @@ class CHmDocumentManager;
 class CHmIO;
 class CHmMainFrame;
 class CHmSettings;
+class CHmUI;
 class OdRxSystemServices;
 
 // What a save dialog tells GetDialogFolder about the file being saved.
@@ -140,6 +141,8 @@ public:
     // The loader of the optional format modules (CHmIO.h); null where the
     // services have none.
     virtual CHmIO* GetIO() { return nullptr; }
+    // The user-interface manager; null before the main window is built.
+    virtual CHmUI* GetUI() { return nullptr; }
     // Null before Initialize and after Shutdown.
     virtual CHmAppVariables* GetAppVariables() = 0;
     virtual OdRxSystemServices* GetOdaSystemServices() = 0;

@@ -1,0 +1,75 @@
+// The user-interface manager's part of start-up and shutdown: the shipped
+// and profile customization files it reads, and the message box it reports to.
+
+#include "app/CHmSystemServicesImpl.h"
+
+#include "kernel/CHmAppVariables.h"
+#include "kernel/CHmProfile.h"
+#include "kernel/CHmSystemFiles.h"
+#include "kernel/CHmUtils.h"
+#include "settings/CHmSettingsHost.h"
+#include "settings/CHmUserFolders.h"
+#include "ui/customization/CHmUIImpl.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// A shipped file beside the program, in the language's folder, else the English one.
+QString ShippedLanguageFile(const QString& folder, const QString& languageFolder, const QString& fileName)
+{
+    const QString root = GetShippedFolder(CHmString(QStringLiteral("../Default Files/") + folder)).qstring();
+    const QString localized = QDir::cleanPath(root + QLatin1Char('/') + languageFolder + QLatin1Char('/') + fileName);
+    if (QFileInfo::exists(localized))
+        return localized;
+    return QDir::cleanPath(root + QStringLiteral("/english/") + fileName);
+}
+
+} // namespace
+
+CHmUI* CHmSystemServicesImpl::GetUI()
+{
+    return m_ui.get();
+}
+
+void CHmSystemServicesImpl::InitializeCustomization()
+{
+    SetCHmUIReporter([this](const QString& title, const QString& text) { MessageBox(text, title, 0); });
+    const int language = m_variables ? m_variables->GetInt("LANGUAGE") : 0;
+    const QString languageFolder = GetSettingsHost().GetLanguageFolderName(language).qstring();
+    const QString mainName = GetSettingsHost().GetMainUIFileName().qstring();
+
+    CHmUIStartupFiles files;
+    files.startupMenuFile = ShippedLanguageFile(QStringLiteral("StartupMenu"), languageFolder, QStringLiteral("menu.xml"));
+    files.shippedMainFile = ShippedLanguageFile(QStringLiteral("UI"), languageFolder, mainName);
+    files.shippedWorkspaceFile = QDir::cleanPath(
+        GetShippedFolder(CHmString(QStringLiteral("../Default Files/Workspace/"))).qstring() + QStringLiteral("/default.xml"));
+    if (CHmProfile* profile = GetActiveProfile()) {
+        if (CHmSystemFiles* systemFiles = profile->GetSystemFiles()) {
+            files.mainFile = systemFiles->GetMenuFile().qstring();
+            for (const CHmString& folder : systemFiles->GetWorkspacePath())
+                files.workspaceFolders.append(folder.qstring());
+        }
+    }
+    const QString userData = GetUserDataFolder(true, false, false).qstring();
+    CHmUIGroupImpl::SetMainFileIdentity(mainName, userData);
+    // Customization is written only inside the profile's own data folder.
+    files.writableFolders = userData.isEmpty() ? QStringList {QStringLiteral("/nonexistent-orlix-folder")}
+                                               : QStringList {userData};
+    auto ui = std::make_unique<CHmUIImpl>();
+    ui->Initialize(files);
+    m_ui = std::move(ui);
+}
+
+void CHmSystemServicesImpl::SaveCustomization()
+{
+    if (m_ui)
+        m_ui->SaveAll();
+}
+
+void CHmSystemServicesImpl::ReleaseCustomization()
+{
+    m_ui.reset();
+    SetCHmUIReporter(nullptr);
+}

@@ -1,0 +1,194 @@
+// The user-interface manager's registry, its start-up loading from the
+// shipped and profile files, and saving.
+
+#include "CustomizationTestSupport.h"
+
+#include "ui/customization/CHmUIImpl.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace CustomizationTest;
+
+namespace {
+
+QByteArray GroupFile(const char* name, const char* id, const char* extra = "")
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ui><partial_file_list>") + extra
+           + "</partial_file_list><group name=\"" + name + "\" id=\"" + id
+           + "\"><menus><menu UID=\"M1\" name=\"File\" definition_ref=\"\"/></menus>"
+             "<toolbars><toolbar UID=\"T1\" name=\"Std\" definition_ref=\"\"/></toolbars>"
+             "<definitions><definition id=\"ID_NEW\" name=\"New\" command=\"_NEW\"/></definitions></group></ui>\n";
+}
+
+QByteArray WorkspaceFile(const char* name, const char* groupId, const char* window = "")
+{
+    return QByteArray("<?xml version=\"1.0\"?>\n<workspace><workspace><name workspace_name=\"") + name
+           + "\"/><status_bar_visible/><root_menu_items><menu group_id=\"" + groupId
+           + "\" uid=\"M1\"/><menu group_id=\"{nowhere}\" uid=\"M1\"/></root_menu_items>"
+             "<root_toolbar_items><toolbar group_id=\""
+           + groupId + "\" uid=\"T1\"/><toolbar group_id=\"" + groupId
+           + "\" uid=\"id_tbvsta\"/></root_toolbar_items><dockable_windows>" + window
+           + "</dockable_windows></workspace></workspace>\n";
+}
+
+class ManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shipped = OrlixTest::MakeFolder(QStringLiteral("shipped"));
+        profile = OrlixTest::MakeFolder(QStringLiteral("profile"));
+        QDir(profile).mkpath(QStringLiteral("Workspace"));
+        files.startupMenuFile = WriteFile(shipped, QStringLiteral("menu.xml"), GroupFile("StartupMenu", "{start}"));
+        files.shippedMainFile = WriteFile(shipped, QStringLiteral("orlix.xml"), GroupFile("Orlix", "{main}"));
+        files.shippedWorkspaceFile =
+            WriteFile(shipped, QStringLiteral("default.xml"), WorkspaceFile("Classic Default", "{main}"));
+        files.mainFile = WriteFile(profile, QStringLiteral("orlix.xml"),
+                                   GroupFile("Orlix", "{main}", "<partial_file file_name=\"part.xml\"/>"));
+        files.workspaceFolders = QStringList {profile + QStringLiteral("/Workspace")};
+        files.writableFolders = QStringList {profile};
+        WriteFile(profile, QStringLiteral("part.xml"), GroupFile("Part", "{part}"));
+        WriteFile(profile + QStringLiteral("/Workspace"), QStringLiteral("b.xml"),
+                  WorkspaceFile("Drafting", "{main}", "<window object_name=\"CommandWindow\" name=\"Command\"/>"));
+        WriteFile(profile + QStringLiteral("/Workspace"), QStringLiteral("a.xml"), WorkspaceFile("Annotate", "{part}"));
+    }
+    QString shipped;
+    QString profile;
+    CHmUIStartupFiles files;
+    CHmUIImpl ui;
+};
+
+TEST_F(ManagerTest, StartUpLoadsTheShippedAndProfileFiles)
+{
+    ui.Initialize(files);
+    ASSERT_TRUE(ui.GetStartupGroup());
+    EXPECT_EQ(ui.GetStartupGroup()->GetName(), QStringLiteral("StartupMenu"));
+    ASSERT_TRUE(ui.GetStartupWorkspace());
+    EXPECT_EQ(ui.GetStartupWorkspace()->GetRootMenuItems().size(), 1u);
+    ASSERT_TRUE(ui.GetMainGroup());
+    EXPECT_TRUE(ui.GetMainGroup()->IsMain());
+    EXPECT_TRUE(ui.FindGroup(QStringLiteral("Part")));
+    EXPECT_EQ(ui.GetGroups().size(), 2u);
+    EXPECT_EQ(ui.GetGroups(true).back(), ui.GetStartupGroup());
+
+    // No stored name: "Classic Default" is not there, the first by name is current.
+    ASSERT_TRUE(ui.GetCurrentWorkspace());
+    EXPECT_EQ(ui.GetCurrentWorkspace()->GetName(), QStringLiteral("Annotate"));
+    CHmUIWorkspaceImpl* drafting = ui.FindWorkspace(QStringLiteral("Drafting"));
+    ASSERT_TRUE(drafting);
+    // The unresolved reference stays; the macro host's tool bar is not shown.
+    EXPECT_EQ(drafting->GetMenuReferences().size(), 2u);
+    EXPECT_EQ(drafting->GetRootMenuItems().size(), 1u);
+    EXPECT_EQ(drafting->GetRootToolbarItems().size(), 1u);
+    EXPECT_TRUE(drafting->IsStatusBarVisible());
+    // A window element without "dockable"/"visible" keeps the window shown.
+    ASSERT_EQ(drafting->GetDockableWindows().Records().size(), 1u);
+    EXPECT_TRUE(drafting->GetDockableWindows().Records()[0].visible);
+    EXPECT_TRUE(drafting->GetDockableWindows().Records()[0].dockable);
+    EXPECT_TRUE(QFileInfo::exists(profile + QStringLiteral("/Workspace/b.bak")));
+
+    EXPECT_TRUE(ui.SaveAll());
+    CHmUIWorkspaceImpl reread;
+    ASSERT_TRUE(reread.LoadFile(profile + QStringLiteral("/Workspace/b.xml")));
+    // Saving keeps only references that resolve.
+    EXPECT_EQ(reread.GetMenuReferences().size(), 1u);
+}
+
+TEST_F(ManagerTest, ADamagedFileIsReportedTheShippedOneUsedAndTheFileKept)
+{
+    ReportCatcher reports;
+    const QByteArray damagedMain = "<ui><group name=\"Orlix\"";
+    const QByteArray damagedWorkspace = "<workspace><workspace>";
+    WriteFile(profile, QStringLiteral("orlix.xml"), damagedMain);
+    WriteFile(profile + QStringLiteral("/Workspace"), QStringLiteral("b.xml"), damagedWorkspace);
+
+    ui.Initialize(files);
+    ASSERT_TRUE(ui.GetMainGroup());
+    EXPECT_EQ(ui.GetMainGroup()->GetName(), QStringLiteral("Orlix"));
+    EXPECT_TRUE(ui.GetMainGroup()->GetDefinitions().Find(QStringLiteral("ID_NEW")));
+    // The shipped workspace stands in for the damaged one.
+    CHmUIWorkspaceImpl* classic = ui.FindWorkspace(QStringLiteral("Classic Default"));
+    ASSERT_TRUE(classic);
+    EXPECT_EQ(classic->GetRootMenuItems().size(), 1u);
+    ASSERT_GE(reports.messages.size(), 3);
+    EXPECT_TRUE(reports.messages.join('\n').contains(QStringLiteral("could not be read")));
+
+    EXPECT_TRUE(ui.SaveAll());
+    EXPECT_EQ(ReadFile(files.mainFile), damagedMain);
+    EXPECT_EQ(ReadFile(profile + QStringLiteral("/Workspace/b.xml")), damagedWorkspace);
+    EXPECT_FALSE(QFileInfo::exists(profile + QStringLiteral("/Workspace/b.bak")));
+}
+
+TEST_F(ManagerTest, PartialFilesOutsideTheProfileAreReadButNotWritten)
+{
+    const QString outside = OrlixTest::MakeFolder(QStringLiteral("outside"));
+    const QString foreign = WriteFile(outside, QStringLiteral("foreign.xml"), GroupFile("Foreign", "{foreign}"));
+    const QByteArray before = ReadFile(foreign);
+    ui.Initialize(files);
+    ASSERT_TRUE(ui.LoadPartialFile(QStringLiteral("../outside/foreign.xml")));
+    ui.FindGroup(QStringLiteral("Foreign"))->SetName(QStringLiteral("Foreign"));
+    ui.FindGroup(QStringLiteral("Foreign"))->GetDefinitions().Find(QStringLiteral("ID_NEW"))->SetName(QStringLiteral("x"));
+    EXPECT_TRUE(ui.SaveAll());
+    EXPECT_EQ(ReadFile(foreign), before);
+    EXPECT_TRUE(ReadFile(files.mainFile).contains("file_name=\"../outside/foreign.xml\""));
+}
+
+TEST_F(ManagerTest, APartialFileThatIsTheMainFileIsRefused)
+{
+    ReportCatcher reports;
+    ui.Initialize(files);
+    WriteFile(profile, QStringLiteral("copy.xml"), GroupFile("Other", "{main}"));
+    const QStringList before = ui.GetMainGroup()->GetPartialFiles();
+    EXPECT_FALSE(ui.LoadPartialFile(QStringLiteral("copy.xml")));
+    EXPECT_EQ(ui.GetMainGroup()->GetPartialFiles(), before);
+    ASSERT_EQ(reports.messages.size(), 1);
+    EXPECT_TRUE(reports.messages[0].contains(
+        QStringLiteral("Partial customization file cannot be the same as the main customization file")));
+}
+
+TEST_F(ManagerTest, RegistryRefusesDuplicatesAndKeepsDefinitionsInUse)
+{
+    ui.Initialize(files);
+    auto duplicate = CHmUIImpl::CreateGroup(QStringLiteral("Part"), QStringLiteral("x.xml"));
+    EXPECT_FALSE(ui.AddGroup(duplicate));
+    EXPECT_TRUE(duplicate);
+    EXPECT_FALSE(ui.RemoveGroup(ui.GetMainGroup()->GetName()));
+    EXPECT_FALSE(ui.RemoveGroup(QStringLiteral("none")));
+    EXPECT_FALSE(ui.FindDefinition(QString(), QString()));
+
+    CHmUIDefinitionPtr definition = ui.FindDefinition(QStringLiteral("Part"), QStringLiteral("ID_NEW"));
+    ASSERT_TRUE(definition);
+    auto item = std::make_shared<CHmUIMenuItemImpl>();
+    item->SetDefinition(definition);
+    EXPECT_FALSE(ui.RemoveDefinition(definition.get()));
+    item->SetDefinition(nullptr);
+    EXPECT_TRUE(ui.RemoveDefinition(definition.get()));
+
+    // Removing a group leaves no dangling root menu in a workspace.
+    ASSERT_TRUE(ui.RemoveGroup(QStringLiteral("Part")));
+    EXPECT_TRUE(ui.FindWorkspace(QStringLiteral("Annotate"))->GetRootMenuItems().empty());
+    EXPECT_FALSE(ui.GetMainGroup()->GetPartialFiles().contains(QStringLiteral("part.xml")));
+
+    auto workspace = std::make_unique<CHmUIWorkspaceImpl>(QStringLiteral("Drafting"), QString());
+    EXPECT_FALSE(ui.AddWorkspace(workspace));
+}
+
+TEST_F(ManagerTest, WithoutWorkspaceFilesAClassicDefaultIsMade)
+{
+    files.workspaceFolders.clear();
+    files.currentWorkspace = QStringLiteral("Nothing");
+    ui.Initialize(files);
+    ASSERT_TRUE(ui.GetCurrentWorkspace());
+    EXPECT_EQ(ui.GetCurrentWorkspace()->GetName(), QStringLiteral("Classic Default"));
+
+    files.mainFile.clear();
+    ui.Initialize(files);
+    EXPECT_TRUE(ui.GetStartupGroup());
+    EXPECT_FALSE(ui.GetMainGroup());
+    EXPECT_FALSE(ui.GetCurrentWorkspace());
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#include "CHmUIItems.h"
+
+#include <algorithm>
+
+void CHmUIItemDefinitionImpl::SetCommand(const QString& command)
+{
+    int end = command.size();
+    while (end > 0 && command.at(end - 1).isSpace())
+        --end;
+    m_command = command.left(end);
+}
+
+void CHmUIItemDefinitionImpl::SetIcon(const QString& name, const QString& resource)
+{
+    m_iconName = name;
+    m_iconResource = resource;
+}
+
+void CHmUIItemDefinitionImpl::SetSmallIcon(const QString& name, const QString& resource)
+{
+    m_smallIconName = name;
+    m_iconResource = resource;
+}
+
+bool CHmUIItemDefinitionCollectionImpl::Add(const CHmUIDefinitionPtr& definition)
+{
+    if (!definition || definition->GetId().isEmpty())
+        return false;
+    const auto at = std::lower_bound(m_items.begin(), m_items.end(), definition->GetId(),
+                                     [](const CHmUIDefinitionPtr& item, const QString& id) { return item->GetId() < id; });
+    if (at != m_items.end() && (*at)->GetId() == definition->GetId())
+        return false;
+    m_items.insert(at, definition);
+    return true;
+}
+
+bool CHmUIItemDefinitionCollectionImpl::Remove(const CHmUIItemDefinitionImpl* definition)
+{
+    const auto at = std::find_if(m_items.begin(), m_items.end(),
+                                 [definition](const CHmUIDefinitionPtr& item) { return item.get() == definition; });
+    if (at == m_items.end())
+        return false;
+    m_items.erase(at);
+    return true;
+}
+
+CHmUIDefinitionPtr CHmUIItemDefinitionCollectionImpl::Find(const QString& id) const
+{
+    if (id.isEmpty())
+        return nullptr;
+    const auto at = std::lower_bound(m_items.begin(), m_items.end(), id,
+                                     [](const CHmUIDefinitionPtr& item, const QString& key) { return item->GetId() < key; });
+    return at != m_items.end() && (*at)->GetId() == id ? *at : nullptr;
+}
+
+CHmUIDefinitionPtr CHmUIItemDefinitionCollectionImpl::FindByCommand(const QString& command) const
+{
+    for (const CHmUIDefinitionPtr& item : m_items)
+        if (item->GetCommand() == command)
+            return item;
+    return nullptr;
+}
+
+void CHmUIMenuItemImpl::AddAlias(const QString& alias)
+{
+    if (alias.isEmpty())
+        return;
+    m_aliases.append(alias);
+    const int underscore = alias.indexOf(QLatin1Char('_'));
+    if (underscore > 0 && alias.left(underscore) == QLatin1String("OBJECT"))
+        m_objectType = alias.mid(underscore + 1);
+}
+
+void CHmUIMenuItemImpl::OnAddedTo(CHmUIGroupImpl* group)
+{
+    CHmUIItemBase::OnAddedTo(group);
+    if (m_subItems.GetGroup() != m_group)
+        m_subItems.SetGroup(m_group, true);
+}
+
+void CHmUIToolbarItemImpl::SetLinkedToolbar(const QString& name)
+{
+    m_linkedToolbar = name;
+    if (!name.isEmpty())
+        m_type = 2;
+}
+
+void CHmUIToolbarItemImpl::OnAddedTo(CHmUIGroupImpl* group)
+{
+    CHmUIItemBase::OnAddedTo(group);
+    if (m_subItems.GetGroup() != m_group)
+        m_subItems.SetGroup(m_group, true);
+}

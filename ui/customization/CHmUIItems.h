@@ -1,0 +1,396 @@
+#pragma once
+
+// The customization items (command definitions, menu items, tool-bar items,
+// shortcut keys, button actions, double-click actions, temporary override
+// keys, tablet menus) and their collections.
+//
+// Ownership: a collection owns its items through shared pointers; anyone
+// else (a workspace's root lists) holds weak pointers. Items bind their
+// command definition through CHmUIDefinitionRef, a counted reference that
+// raises the definition's use count for as long as it is held, so no item
+// ever points at a definition that was deleted.
+
+#include <QKeySequence>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CHmUIGroupImpl;
+
+class CHmUIItemDefinitionImpl
+{
+public:
+    explicit CHmUIItemDefinitionImpl(const QString& id = QString()) : m_id(id) {}
+
+    const QString& GetId() const { return m_id; }
+    void SetId(const QString& id) { m_id = id; }
+    const QString& GetName() const { return m_name; }
+    void SetName(const QString& name) { m_name = name; }
+    const QString& GetCommand() const { return m_command; }
+    // Trailing white space is no part of a macro.
+    void SetCommand(const QString& command);
+    void SetCommandUntrimmed(const QString& command) { m_command = command; }
+    const QString& GetIconResource() const { return m_iconResource; }
+    const QString& GetIcon() const { return m_iconName; }
+    const QString& GetSmallIcon() const { return m_smallIconName; }
+    void SetIcon(const QString& name, const QString& resource);
+    void SetSmallIcon(const QString& name, const QString& resource);
+    void SetIconResource(const QString& resource) { m_iconResource = resource; }
+    const QString& GetDescription() const { return m_description; }
+    void SetDescription(const QString& description) { m_description = description; }
+    bool IsObsolete() const { return m_obsolete; }
+    void SetObsolete(bool value) { m_obsolete = value; }
+    bool IsTransient() const { return m_transient; }
+    void SetTransient(bool value) { m_transient = value; }
+    int GetUseCount() const { return m_useCount; }
+
+private:
+    friend class CHmUIDefinitionRef;
+    QString m_id;
+    QString m_name;
+    QString m_command;
+    QString m_iconResource;
+    QString m_iconName;
+    QString m_smallIconName;
+    QString m_description;
+    bool m_obsolete = false;
+    bool m_transient = false;
+    int m_useCount = 0;
+};
+
+using CHmUIDefinitionPtr = std::shared_ptr<CHmUIItemDefinitionImpl>;
+
+// A counted reference to a definition (see the file comment).
+class CHmUIDefinitionRef
+{
+public:
+    CHmUIDefinitionRef() = default;
+    CHmUIDefinitionRef(CHmUIDefinitionPtr definition) : m_definition(std::move(definition)) { Acquire(); }
+    CHmUIDefinitionRef(const CHmUIDefinitionRef& other) : m_definition(other.m_definition) { Acquire(); }
+    CHmUIDefinitionRef& operator=(const CHmUIDefinitionRef& other)
+    {
+        if (this != &other) {
+            Release();
+            m_definition = other.m_definition;
+            Acquire();
+        }
+        return *this;
+    }
+    ~CHmUIDefinitionRef() { Release(); }
+
+    CHmUIItemDefinitionImpl* get() const { return m_definition.get(); }
+    const CHmUIDefinitionPtr& ptr() const { return m_definition; }
+    explicit operator bool() const { return static_cast<bool>(m_definition); }
+    CHmUIItemDefinitionImpl* operator->() const { return m_definition.get(); }
+    QString Id() const { return m_definition ? m_definition->GetId() : QString(); }
+
+private:
+    void Acquire()
+    {
+        if (m_definition)
+            ++m_definition->m_useCount;
+    }
+    void Release()
+    {
+        if (m_definition)
+            --m_definition->m_useCount;
+        m_definition.reset();
+    }
+    CHmUIDefinitionPtr m_definition;
+};
+
+// The command definitions of a group, ordered and keyed by id.
+class CHmUIItemDefinitionCollectionImpl
+{
+public:
+    // Refuses null, an empty id and an id already held (the first one wins).
+    bool Add(const CHmUIDefinitionPtr& definition);
+    bool Remove(const CHmUIItemDefinitionImpl* definition);
+    CHmUIDefinitionPtr Find(const QString& id) const;
+    CHmUIDefinitionPtr FindByCommand(const QString& command) const;
+    // In id order.
+    const std::vector<CHmUIDefinitionPtr>& Items() const { return m_items; }
+    int GetCount() const { return static_cast<int>(m_items.size()); }
+    void Clear() { m_items.clear(); }
+
+private:
+    std::vector<CHmUIDefinitionPtr> m_items;
+};
+
+// Kinds of generated item ids, in the order of the group's counters.
+enum class CHmUIUidKind { MenuItem, ToolbarItem, Button, TempOverrideKey, Accelerator, TabletMenu, DoubleClick };
+
+// An ordered list of items of one kind. A collection that belongs to a group
+// gives an item without id (separators excepted) a generated one when the
+// item is added.
+template <class Item>
+class CHmUIItemList
+{
+public:
+    using Ptr = std::shared_ptr<Item>;
+
+    void SetGroup(CHmUIGroupImpl* group, bool generatesUids)
+    {
+        m_group = group;
+        m_generatesUids = generatesUids;
+        for (const Ptr& item : m_items) {
+            GiveUid(*item);
+            item->OnAddedTo(m_group);
+        }
+    }
+    // An item without id (separators excepted) gets a generated one when the
+    // collection belongs to a group.
+    void GiveUid(Item& item)
+    {
+        if (m_generatesUids && m_group && item.GetUid().isEmpty() && !item.IsSeparator())
+            item.SetUid(CHmUINextGeneratedUid(m_group, Item::kUidKind,
+                                              [this](const QString& uid) { return FindByUid(uid) != nullptr; }));
+    }
+    CHmUIGroupImpl* GetGroup() const { return m_group; }
+    // An item already in the list is refused.
+    bool Insert(int index, const Ptr& item);
+    bool Append(const Ptr& item) { return Insert(GetCount(), item); }
+    bool Remove(const Item* item);
+    int IndexOf(const Item* item) const;
+    bool Contains(const Item* item) const { return IndexOf(item) >= 0; }
+    int GetCount() const { return static_cast<int>(m_items.size()); }
+    const Ptr& GetAt(int index) const { return m_items.at(static_cast<size_t>(index)); }
+    Ptr FindByUid(const QString& uid) const
+    {
+        for (const Ptr& item : m_items)
+            if (item->GetUid() == uid)
+                return item;
+        return nullptr;
+    }
+    const std::vector<Ptr>& Items() const { return m_items; }
+    void Clear() { m_items.clear(); }
+
+private:
+    std::vector<Ptr> m_items;
+    CHmUIGroupImpl* m_group = nullptr;
+    bool m_generatesUids = false;
+};
+
+// The next free generated uid of a kind in a group: prefix, "_" and the
+// group's counter, skipping candidates the predicate reports as used.
+QString CHmUINextGeneratedUid(CHmUIGroupImpl* group, CHmUIUidKind kind,
+                              const std::function<bool(const QString&)>& used);
+
+class CHmUIMenuItemImpl;
+class CHmUIToolbarItemImpl;
+using CHmUIMenuItemCollectionImpl = CHmUIItemList<CHmUIMenuItemImpl>;
+using CHmUIToolbarItemCollectionImpl = CHmUIItemList<CHmUIToolbarItemImpl>;
+
+// Fields every item kind shares.
+class CHmUIItemBase
+{
+public:
+    const QString& GetUid() const { return m_uid; }
+    void SetUid(const QString& uid) { m_uid = uid; }
+    const QString& GetName() const { return m_name; }
+    void SetName(const QString& name) { m_name = name; }
+    bool IsObsolete() const { return m_obsolete; }
+    void SetObsolete(bool value) { m_obsolete = value; }
+    bool IsTransient() const { return m_transient; }
+    void SetTransient(bool value) { m_transient = value; }
+    CHmUIGroupImpl* GetGroup() const { return m_group; }
+    void SetGroup(CHmUIGroupImpl* group) { m_group = group; }
+    const CHmUIDefinitionRef& GetDefinition() const { return m_definition; }
+    void SetDefinition(const CHmUIDefinitionPtr& definition)
+    {
+        m_definition = CHmUIDefinitionRef(definition);
+        m_unresolvedReference.clear();
+    }
+    // Binds the definition a file names; an id that names none is kept and
+    // written back, so a reference into a file not loaded is not lost.
+    void SetDefinitionReference(const QString& id, const CHmUIDefinitionPtr& definition)
+    {
+        SetDefinition(definition);
+        if (!definition)
+            m_unresolvedReference = id;
+    }
+    QString GetDefinitionReference() const { return m_definition ? m_definition.Id() : m_unresolvedReference; }
+    virtual bool IsSeparator() const { return false; }
+    virtual void OnAddedTo(CHmUIGroupImpl* group)
+    {
+        if (!m_group)
+            m_group = group;
+    }
+    static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::Button;
+
+protected:
+    CHmUIItemBase() = default;
+    CHmUIItemBase(const CHmUIItemBase&) = default;
+    CHmUIItemBase& operator=(const CHmUIItemBase&) = default;
+    virtual ~CHmUIItemBase() = default;
+
+    QString m_uid;
+    QString m_name;
+    CHmUIDefinitionRef m_definition;
+    QString m_unresolvedReference;
+    CHmUIGroupImpl* m_group = nullptr; // the owner: the group outlives its items
+    bool m_obsolete = false;
+    bool m_transient = false;
+};
+
+class CHmUIMenuItemImpl : public CHmUIItemBase
+{
+public:
+    static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::MenuItem;
+    CHmUIMenuItemImpl() = default;
+    ~CHmUIMenuItemImpl() override = default;
+
+    int GetType() const { return m_type; }
+    void SetType(int type) { m_type = type; }
+    const QStringList& GetAliases() const { return m_aliases; }
+    void AddAlias(const QString& alias);
+    void SetAliases(const QStringList& aliases) { m_aliases = aliases; }
+    // The object type an "OBJECT_<type>" alias makes this item the context menu of.
+    const QString& GetObjectType() const { return m_objectType; }
+    CHmUIMenuItemCollectionImpl& GetSubItems() { return m_subItems; }
+    const CHmUIMenuItemCollectionImpl& GetSubItems() const { return m_subItems; }
+    void MakeSeparator()
+    {
+        SetDefinition(nullptr);
+        m_name.clear();
+    }
+    bool IsSeparator() const override { return !m_definition && m_name.isEmpty() && m_unresolvedReference.isEmpty(); }
+    const QString& GetPopupReference() const { return m_popupReference; }
+    void SetPopupReference(const QString& reference) { m_popupReference = reference; }
+    void OnAddedTo(CHmUIGroupImpl* group) override;
+
+private:
+    int m_type = 0;
+    QStringList m_aliases;
+    QString m_objectType;
+    QString m_popupReference;
+    CHmUIMenuItemCollectionImpl m_subItems;
+};
+
+class CHmUIToolbarItemImpl : public CHmUIItemBase
+{
+public:
+    static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::ToolbarItem;
+    CHmUIToolbarItemImpl() = default;
+    ~CHmUIToolbarItemImpl() override = default;
+
+    int GetType() const { return m_type; }
+    void SetType(int type) { m_type = type; }
+    const QString& GetLinkedToolbar() const { return m_linkedToolbar; }
+    // A linked tool bar makes the button one that opens it (type 2).
+    void SetLinkedToolbar(const QString& name);
+    void MakeSeparator()
+    {
+        SetDefinition(nullptr);
+        m_name.clear();
+        m_linkedToolbar.clear();
+    }
+    bool IsSeparator() const override { return !m_definition && m_name.isEmpty() && m_linkedToolbar.isEmpty(); }
+    CHmUIToolbarItemCollectionImpl& GetSubItems() { return m_subItems; }
+    const CHmUIToolbarItemCollectionImpl& GetSubItems() const { return m_subItems; }
+    // The tool-bar widget's object name: group id, "_" and the uid.
+    const QString& GetObjectName() const { return m_objectName; }
+    void SetObjectName(const QString& name) { m_objectName = name; }
+    void OnAddedTo(CHmUIGroupImpl* group) override;
+
+    bool onByDefault = true;
+    bool movable = true;
+    int orientation = 16;
+    int defX = 200;
+    int defY = 200;
+    int rows = 1;
+    int dockRow = 0;
+    int dockColumn = 0;
+    bool toolMatrix = false;
+    bool expanded = true;
+    int toolMatrixIndex = -1;
+
+private:
+    int m_type = 0;
+    QString m_linkedToolbar;
+    QString m_objectName;
+    CHmUIToolbarItemCollectionImpl m_subItems;
+};
+
+class CHmUIAcceleratorImpl : public CHmUIItemBase
+{
+public:
+    static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::Accelerator;
+    QKeySequence key;
+};
+
+class CHmUIButtonImpl : public CHmUIItemBase
+{
+public:
+    static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::Button;
+    int buttonNumber = 0;
+};
+
+class CHmUIDoubleClickActionImpl : public CHmUIItemBase
+{
+public:
+    static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::DoubleClick;
+    QString className;
+};
+
+class CHmUITempOverrideKeyImpl : public CHmUIItemBase
+{
+public:
+    static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::TempOverrideKey;
+    QString description;
+    QString accelerator; // portable text of the key sequence
+    QString macroDown;
+    QString macroUp;
+};
+
+class CHmUITabletMenuImpl : public CHmUIItemBase
+{
+public:
+    static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::TabletMenu;
+    // Largest grid read from a file; bigger counts are outside input gone wrong.
+    static constexpr unsigned kMaxCells = 65536;
+    unsigned rows = 0;
+    unsigned columns = 0;
+    std::vector<std::vector<CHmUIDefinitionRef>> cells;
+};
+
+using CHmUIAcceleratorsCollectionImpl = CHmUIItemList<CHmUIAcceleratorImpl>;
+using CHmUIButtonsCollectionImpl = CHmUIItemList<CHmUIButtonImpl>;
+using CHmUIDoubleClickActionsCollectionImpl = CHmUIItemList<CHmUIDoubleClickActionImpl>;
+using CHmUITempOverrideKeysCollectionImpl = CHmUIItemList<CHmUITempOverrideKeyImpl>;
+using CHmUITabletMenusCollectionImpl = CHmUIItemList<CHmUITabletMenuImpl>;
+
+template <class Item>
+bool CHmUIItemList<Item>::Insert(int index, const Ptr& item)
+{
+    if (!item || Contains(item.get()))
+        return false;
+    GiveUid(*item);
+    if (m_group)
+        item->OnAddedTo(m_group);
+    index = std::max(0, std::min(index, GetCount()));
+    m_items.insert(m_items.begin() + index, item);
+    return true;
+}
+
+template <class Item>
+bool CHmUIItemList<Item>::Remove(const Item* item)
+{
+    const int index = IndexOf(item);
+    if (index < 0)
+        return false;
+    m_items.erase(m_items.begin() + index);
+    return true;
+}
+
+template <class Item>
+int CHmUIItemList<Item>::IndexOf(const Item* item) const
+{
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].get() == item)
+            return static_cast<int>(i);
+    return -1;
+}

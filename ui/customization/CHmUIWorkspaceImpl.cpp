@@ -1,0 +1,225 @@
+#include "ui/customization/CHmUIWorkspaceImpl.h"
+
+#include "ui/customization/CHmUIGroupImpl.h"
+
+#include <QCoreApplication>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamWriter>
+
+namespace {
+
+QDomElement FirstBelow(const QDomElement& parent, const QString& name)
+{
+    return parent.elementsByTagName(name).item(0).toElement();
+}
+
+// Older files wrote no "dockable"/"visible": they read as true, so the
+// command window does not vanish.
+bool ReadFlag(const QDomElement& element, const QString& name, bool fallback)
+{
+    return element.hasAttribute(name) ? element.attribute(name).toInt() == 1 : fallback;
+}
+
+} // namespace
+
+// ---- dockable windows -----------------------------------------------------------------------
+
+void CHmUIDockableWindowCollectionImpl::WriteXml(QXmlStreamWriter& writer) const
+{
+    for (const CHmUIDockableWindowImpl& record : m_records) {
+        writer.writeStartElement(QStringLiteral("window"));
+        writer.writeAttribute(QStringLiteral("object_name"), record.objectName);
+        writer.writeAttribute(QStringLiteral("name"), record.name);
+        writer.writeAttribute(QStringLiteral("available_orientations"), QString::number(record.availableOrientations));
+        writer.writeAttribute(QStringLiteral("orientation"), QString::number(record.orientation));
+        writer.writeAttribute(QStringLiteral("dockable"), record.dockable ? QStringLiteral("1") : QStringLiteral("0"));
+        writer.writeAttribute(QStringLiteral("visible"), record.visible ? QStringLiteral("1") : QStringLiteral("0"));
+        writer.writeEndElement();
+    }
+}
+
+void CHmUIDockableWindowCollectionImpl::ReadWindow(CHmUIDockableWindowImpl& record, const QDomElement& element) const
+{
+    if (element.hasAttribute(QStringLiteral("name")))
+        record.name = element.attribute(QStringLiteral("name"));
+    if (element.hasAttribute(QStringLiteral("available_orientations")))
+        record.availableOrientations = element.attribute(QStringLiteral("available_orientations")).toInt();
+    if (element.hasAttribute(QStringLiteral("orientation")))
+        record.orientation = element.attribute(QStringLiteral("orientation")).toInt();
+    record.dockable = ReadFlag(element, QStringLiteral("dockable"), record.dockable);
+    record.visible = ReadFlag(element, QStringLiteral("visible"), record.visible);
+}
+
+bool CHmUIDockableWindowCollectionImpl::ReadXml(const QDomElement& element)
+{
+    for (QDomElement window = element.firstChildElement(QStringLiteral("window")); !window.isNull();
+         window = window.nextSiblingElement(QStringLiteral("window"))) {
+        CHmUIDockableWindowImpl record;
+        record.objectName = window.attribute(QStringLiteral("object_name"));
+        ReadWindow(record, window);
+        m_records.push_back(record);
+    }
+    return true;
+}
+
+CHmUIDockableWindowImpl* CHmUIDockableWindowCollectionImpl::FindByObjectName(const QString& name)
+{
+    for (CHmUIDockableWindowImpl& record : m_records)
+        if (record.objectName == name)
+            return &record;
+    return nullptr;
+}
+
+// ---- workspace ------------------------------------------------------------------------------
+
+bool CHmUIWorkspaceImpl::ReadXml(const QDomElement& element)
+{
+    m_name = FirstBelow(element, QStringLiteral("name")).attribute(QStringLiteral("workspace_name"));
+    m_description = FirstBelow(element, QStringLiteral("description")).attribute(QStringLiteral("description"));
+    const QDomElement status = FirstBelow(element, QStringLiteral("status_bar_visible"));
+    m_statusBarVisible = !status.hasAttribute(QStringLiteral("status_bar_visible"))
+                         || status.attribute(QStringLiteral("status_bar_visible")).toInt() != 0;
+    const QDomElement menus = FirstBelow(element, QStringLiteral("root_menu_items"));
+    for (QDomElement menu = menus.firstChildElement(QStringLiteral("menu")); !menu.isNull();
+         menu = menu.nextSiblingElement(QStringLiteral("menu")))
+        m_menuRefs.emplace_back(menu.attribute(QStringLiteral("group_id")), menu.attribute(QStringLiteral("uid")));
+    const QDomElement toolbars = FirstBelow(element, QStringLiteral("root_toolbar_items"));
+    for (QDomElement toolbar = toolbars.firstChildElement(QStringLiteral("toolbar")); !toolbar.isNull();
+         toolbar = toolbar.nextSiblingElement(QStringLiteral("toolbar")))
+        m_toolbarRefs.emplace_back(toolbar.attribute(QStringLiteral("group_id")),
+                                   toolbar.attribute(QStringLiteral("uid")));
+    m_windows.ReadXml(FirstBelow(element, QStringLiteral("dockable_windows")));
+
+    // The state first read is what the profile upgrade measures changes against.
+    if (!m_filePath.isEmpty() && !m_loadFailed) {
+        const QFileInfo info(m_filePath);
+        const QString backup = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".bak");
+        if (!QFileInfo::exists(backup))
+            SaveToFile(backup);
+    }
+    return true;
+}
+
+void CHmUIWorkspaceImpl::WriteXml(QXmlStreamWriter& writer) const
+{
+    const auto empty = [&writer](const char* name, const char* attribute, const QString& value) {
+        writer.writeStartElement(QLatin1String(name));
+        writer.writeAttribute(QLatin1String(attribute), value);
+        writer.writeEndElement();
+    };
+    writer.writeStartElement(QStringLiteral("workspace"));
+    empty("name", "workspace_name", m_name);
+    empty("description", "description", m_description);
+    empty("status_bar_visible", "status_bar_visible", m_statusBarVisible ? QStringLiteral("1") : QStringLiteral("0"));
+    writer.writeEmptyElement(QStringLiteral("groups"));
+    const auto references = [&writer](const char* section, const char* tag, const std::vector<Reference>& list) {
+        writer.writeStartElement(QLatin1String(section));
+        for (const Reference& reference : list) {
+            writer.writeStartElement(QLatin1String(tag));
+            writer.writeAttribute(QStringLiteral("group_id"), reference.first);
+            writer.writeAttribute(QStringLiteral("uid"), reference.second);
+            writer.writeEndElement();
+        }
+        writer.writeEndElement();
+    };
+    references("root_menu_items", "menu", m_menuRefs);
+    references("root_toolbar_items", "toolbar", m_toolbarRefs);
+    writer.writeStartElement(QStringLiteral("dockable_windows"));
+    m_windows.WriteXml(writer);
+    writer.writeEndElement();
+    writer.writeEndElement();
+}
+
+bool CHmUIWorkspaceImpl::SaveToFile(const QString& path, QString* error) const
+{
+    return CHmUISaveXml(path,
+                        [this](QXmlStreamWriter& writer) {
+                            writer.writeStartElement(QStringLiteral("workspace"));
+                            WriteXml(writer);
+                            writer.writeEndElement();
+                        },
+                        error);
+}
+
+bool CHmUIWorkspaceImpl::Parse(const QString& path, bool report)
+{
+    QDomDocument document;
+    QString error;
+    if (!CHmUIParseXml(path, document, &error)) {
+        m_loadFailed = true;
+        if (report)
+            CHmUIReport(QCoreApplication::translate("CHmUIWorkspaceImpl", "Loading workspace"), error);
+        return false;
+    }
+    return ReadXml(document.documentElement());
+}
+
+bool CHmUIWorkspaceImpl::LoadFile(const QString& path)
+{
+    m_filePath = path;
+    return Parse(path, false);
+}
+
+bool CHmUIWorkspaceImpl::LoadAndResolve(const GroupLookup& findGroup)
+{
+    if (!QFileInfo::exists(m_filePath) || !Parse(m_filePath, true))
+        return false;
+    Resolve(findGroup);
+    return true;
+}
+
+bool CHmUIWorkspaceImpl::LoadInstead(const QString& path, const GroupLookup& findGroup)
+{
+    m_loadFailed = true;
+    m_menuRefs.clear();
+    m_toolbarRefs.clear();
+    m_windows.Records().clear();
+    if (!Parse(path, true))
+        return false;
+    Resolve(findGroup);
+    return true;
+}
+
+void CHmUIWorkspaceImpl::Resolve(const GroupLookup& findGroup)
+{
+    for (const Reference& reference : m_menuRefs)
+        if (CHmUIGroupImpl* group = findGroup(reference.first))
+            if (auto item = group->GetMenus().FindByUid(reference.second))
+                m_rootMenus.push_back(item);
+    for (const Reference& reference : m_toolbarRefs) {
+        // No macro host here reports an integration: its tool bar stays hidden.
+        if (reference.second.compare(QLatin1String("ID_TbVSTA"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (CHmUIGroupImpl* group = findGroup(reference.first))
+            if (auto item = group->GetToolbars().FindByUid(reference.second))
+                m_rootToolbars.push_back(item);
+    }
+}
+
+bool CHmUIWorkspaceImpl::Save(const GroupList& groups, QString* error)
+{
+    if (m_loadFailed || m_filePath.isEmpty())
+        return true;
+    const std::vector<CHmUIGroupImpl*> all = groups();
+    m_menuRefs.clear();
+    for (const auto& weak : m_rootMenus)
+        if (auto item = weak.lock())
+            for (CHmUIGroupImpl* group : all)
+                if (group->GetMenus().FindByUid(item->GetUid()) == item)
+                    m_menuRefs.emplace_back(group->GetId(), item->GetUid());
+    m_toolbarRefs.clear();
+    for (const auto& weak : m_rootToolbars)
+        if (auto item = weak.lock())
+            for (CHmUIGroupImpl* group : all)
+                if (group->GetToolbars().FindByUid(item->GetUid()) == item)
+                    m_toolbarRefs.emplace_back(group->GetId(), item->GetUid());
+    return SaveToFile(m_filePath, error);
+}
+
+void CHmUIWorkspaceImpl::DeleteFile() const
+{
+    if (!m_filePath.isEmpty() && QFileInfo::exists(m_filePath))
+        QFile::remove(m_filePath);
+}
