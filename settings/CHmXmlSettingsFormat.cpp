@@ -175,6 +175,29 @@ void WriteNode(QXmlStreamWriter& writer, const Node& node)
 constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 constexpr int kMaxDepth = 64;
 
+// True when text converted to an integer type does not spell the number it
+// became: the conversion cut a number past the type's range ("4294967296"
+// as a short becomes 0).
+bool LosesTheNumber(const QVariant& text, const QVariant& converted)
+{
+    switch (converted.metaType().id()) {
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
+        const QString spelled = text.toString().trimmed();
+        const QString number = converted.toString();
+        return spelled != number && spelled != QLatin1Char('+') + number;
+    }
+    default:
+        return false;
+    }
+}
+
 class SettingsReader
 {
 public:
@@ -289,7 +312,7 @@ private:
         // stays text, so whoever reads it can tell what the file held.
         if (type.isValid() && value.metaType() != type && value.canConvert(type)) {
             QVariant converted = value;
-            if (converted.convert(type))
+            if (converted.convert(type) && !LosesTheNumber(value, converted))
                 value = converted;
         }
         if (m_path.isEmpty() || m_xml.hasError())
