@@ -1,6 +1,7 @@
 #include "app/CHmApplication.h"
 
 #include "app/CHmCrashManager.h"
+#include "app/CHmTerminationWatch.h"
 #include "app/HmOutOfMemory.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmAppVariables.h"
@@ -35,12 +36,18 @@ namespace {
 
 std::atomic<CHmApplication*> g_instance{nullptr};
 int g_terminationPipe[2] = {-1, -1};
+std::atomic<CHmTerminationWatch*> g_terminationWatch{nullptr};
 
-void OnTerminationSignal(int)
+// A blocked event loop gets this long to take up a termination request.
+constexpr int kTerminationGraceMilliseconds = 5000;
+
+void OnTerminationSignal(int signalNumber)
 {
     const char byte = 1;
     if (g_terminationPipe[0] >= 0)
         (void)!::write(g_terminationPipe[0], &byte, 1);
+    if (CHmTerminationWatch* watch = g_terminationWatch.load())
+        watch->Notify(signalNumber);
 }
 
 // Seconds between two refreshes of the crash files.
@@ -113,6 +120,8 @@ CHmApplication::~CHmApplication()
 {
     if (GetHmApplication() == this)
         SetHmApplication(nullptr);
+    g_terminationWatch.store(nullptr);
+    m_terminationWatch.reset();
     m_terminationNotifier.reset();
     m_pendingRequests.Clear();
     m_currentPendingCommand = OdResBufPtr();
@@ -381,6 +390,9 @@ void CHmApplication::InstallTerminationHandler()
     m_terminationNotifier = std::make_unique<QSocketNotifier>(g_terminationPipe[1], QSocketNotifier::Read);
     connect(m_terminationNotifier.get(), &QSocketNotifier::activated, this,
             &CHmApplication::OnTerminationRequested);
+    m_terminationWatch =
+        std::make_unique<CHmTerminationWatch>(kTerminationGraceMilliseconds, &CHmTerminationWatch::EndNow);
+    g_terminationWatch.store(m_terminationWatch.get());
     struct sigaction action {};
     action.sa_handler = &OnTerminationSignal;
     sigemptyset(&action.sa_mask);
@@ -393,6 +405,12 @@ void CHmApplication::OnTerminationRequested()
 {
     char byte = 0;
     (void)!::read(g_terminationPipe[1], &byte, 1);
+    if (m_terminationWatch)
+        m_terminationWatch->Answered();
+    // The loop answers: the changed drawings can still be saved, each as a
+    // new file beside its own, as after a crash (once, however many requests
+    // come).
+    m_services.CrashRecoverySave();
     if (QWidget* window = GetMainWindow()) {
         window->close();
         return;

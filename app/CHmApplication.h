@@ -20,6 +20,7 @@
 
 class CHmMainFrame;
 class CHmModuleHolder;
+class CHmTerminationWatch;
 class QSocketNotifier;
 class QTranslator;
 
@@ -80,8 +81,11 @@ public:
     // it every few seconds.
     void RefreshCrashSnapshot();
 
-    // A termination request (SIGTERM, SIGINT, SIGHUP) closes the main window
-    // the way its close box does; without a main window the event loop ends.
+    // A termination request (SIGTERM, SIGINT, SIGHUP) offers the recovery
+    // save of changed drawings, then closes the main window the way its close
+    // box does; without a main window the event loop ends. When the event
+    // loop is blocked and does not take the request up within a few seconds,
+    // the process ends without it (CHmTerminationWatch.h).
     void InstallTerminationHandler();
 
 private slots:
@@ -104,6 +108,7 @@ private:
     CHmPendingRequests m_pendingRequests;
     QElapsedTimer m_snapshotAge;
     std::unique_ptr<QSocketNotifier> m_terminationNotifier;
+    std::unique_ptr<CHmTerminationWatch> m_terminationWatch;
     std::unique_ptr<StartupLoading> m_startupLoading;
     bool m_startupDrawingTried = false;
 };

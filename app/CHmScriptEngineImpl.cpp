@@ -1,5 +1,6 @@
 #include "app/CHmScriptEngineImpl.h"
 
+#include "drawing/HmRegularFile.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmDocument.h"
 
@@ -10,8 +11,12 @@
 
 namespace {
 
-// The decoder for a script's bytes: UTF-8 when they are valid UTF-8, else
-// the locale's 8-bit encoding, which is Latin-1 where the locale is UTF-8.
+// A line of a script is read in pieces of at most this many bytes; a longer
+// line goes on in the next piece, as a line of its own.
+constexpr qint64 kLineBytes = 8191;
+
+// The decoder for a line's bytes: UTF-8 when they are valid UTF-8, else the
+// locale's 8-bit encoding, which is Latin-1 where the locale is UTF-8.
 QStringDecoder DecoderFor(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -35,32 +40,57 @@ bool IsTrailing(char byte)
     return byte == '\r' || byte == '\n' || byte == ' ';
 }
 
+// How many bytes at the end of a piece cut from a longer line begin a UTF-8
+// character that the cut split; they go to the next piece instead.
+int SplitCharacterBytes(const QByteArray& piece)
+{
+    for (int back = 1; back <= 3 && back <= piece.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(piece[piece.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back for the lead
+        const int length = (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3 : (byte & 0xF8) == 0xF0 ? 4 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
 } // namespace
 
-bool ReadScriptFile(const CHmString& fileName, OdResBufPtr& chain)
+bool ReadScriptFile(const CHmString& fileName, OdResBufPtr& chain, QString* why)
 {
     chain = OdResBufPtr();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QFile file;
+    if (!HmRegularFile::Open(file, fileName, QIODevice::ReadOnly, why))
         return false;
 
-    QStringDecoder decoder = DecoderFor(bytes);
     OdResBufPtr head;
     OdResBuf* tail = nullptr;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        end = end < 0 ? bytes.size() : end + 1;
-        QByteArray line = bytes.mid(start, end - start);
-        start = end;
-        if (line.startsWith(';'))
+    char buffer[kLineBytes + 1];
+    // Set while the rest of a comment line longer than a piece is read.
+    bool inComment = false;
+    for (;;) {
+        const qint64 read = file.readLine(buffer, sizeof(buffer));
+        if (read == 0 || (read < 0 && file.atEnd()))
+            break;
+        if (read < 0) {
+            if (why)
+                *why = file.errorString();
+            return false;
+        }
+        QByteArray line(buffer, int(read));
+        const bool cut = read == kLineBytes && !line.endsWith('\n');
+        if (cut) {
+            const int carried = SplitCharacterBytes(line);
+            if (carried > 0 && carried < line.size() && file.seek(file.pos() - carried))
+                line.chop(carried);
+        }
+        const bool comment = inComment || line.startsWith(';');
+        inComment = comment && cut;
+        if (comment)
             continue;
         while (!line.isEmpty() && IsTrailing(line.back()))
             line.chop(1);
-        const QString text = line.isEmpty() ? QString() : QString(decoder.decode(line));
+        const QString text = line.isEmpty() ? QString() : QString(DecoderFor(line).decode(line));
         OdResBufPtr item = OdResBuf::newRb(OdResBuf::kRtText, OdString(text + QLatin1Char('\n')));
         if (tail)
             tail = tail->setNext(item.get());
@@ -77,17 +107,35 @@ bool ReadScriptFile(const CHmString& fileName, OdResBufPtr& chain)
 
 CHmScriptEngineImpl::CHmScriptEngineImpl(CHmDocument& document) : m_document(document) {}
 
-CHmScriptEngineImpl::~CHmScriptEngineImpl() = default;
+CHmScriptEngineImpl::~CHmScriptEngineImpl()
+{
+    while (m_running > 0)
+        SetRunning(false);
+}
 
 bool CHmScriptEngineImpl::RunScript(const CHmString& fileName)
 {
     m_scriptFile = fileName;
+    // A script that loads itself, directly or through others, ends here.
+    if (!CHmScriptNesting::MayNest())
+        return false;
     OdResBufPtr chain;
     if (!ReadScriptFile(fileName, chain))
         return false;
     if (CHmCommandContext* context = m_document.GetHmCommandContext())
         context->SetArbitraryObject(chain.get());
     return true;
+}
+
+void CHmScriptEngineImpl::SetRunning(bool running)
+{
+    if (running) {
+        ++m_running;
+        CHmScriptNesting::Enter();
+    } else if (m_running > 0) {
+        --m_running;
+        CHmScriptNesting::Leave();
+    }
 }
 
 bool CHmScriptEngineImpl::RerunScript()

@@ -13,10 +13,14 @@ class CHmDocument;
 
 // Reads a script into a request list: one 1000 item per line (its text and a
 // newline), then a 5000 item; a file without lines gives no list at all.
-// Lines are read whole, whatever their length. A file that is valid UTF-8 is
-// read as UTF-8, any other in the locale's 8-bit encoding (Latin-1 where the
-// locale's encoding is UTF-8). False when the file cannot be read.
-bool ReadScriptFile(const CHmString& fileName, OdResBufPtr& chain);
+// Lines are read one at a time, in pieces of at most 8191 bytes: the rest of
+// a longer line becomes the next line (the rest of a comment stays a
+// comment), and a UTF-8 character is never cut in two. A line that is valid
+// UTF-8 is read as UTF-8, any other in the locale's 8-bit encoding (Latin-1
+// where the locale's encoding is UTF-8). Only a regular file is read: a named
+// pipe or a device is refused before it is opened. False, with the reason in
+// why when given, when the file cannot be read.
+bool ReadScriptFile(const CHmString& fileName, OdResBufPtr& chain, QString* why = nullptr);
 
 class CHmScriptEngineImpl : public CHmScriptEngine
 {
@@ -29,13 +33,15 @@ public:
     void ReservedOperation1() override {}
     void ReservedOperation2() override {}
     bool RerunScript() override;
-    bool IsRunning() const override { return m_running; }
-    void SetRunning(bool running) override { m_running = running; }
+    // Runs of this engine's scripts count one inside another, here and in
+    // CHmScriptNesting; RunScript refuses a script that would nest too deep.
+    bool IsRunning() const override { return m_running > 0; }
+    void SetRunning(bool running) override;
 
     const CHmString& GetScriptFile() const { return m_scriptFile; }
 
 private:
     CHmString m_scriptFile;
     CHmDocument& m_document;
-    bool m_running = false;
+    int m_running = 0;
 };

@@ -1,5 +1,7 @@
 #include "app/CHmSingleApplication.h"
 
+#include "kernel/CHmHandOverMessage.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
@@ -89,10 +91,7 @@ bool CHmSingleApplication::IsListening() const
 
 QString CHmSingleApplication::BuildMessage(const QStringList& arguments)
 {
-    QString message;
-    for (const QString& argument : arguments)
-        message += QLatin1Char('"') + argument + QStringLiteral("\" ");
-    return message;
+    return CHmHandOverMessage::Encode(arguments);
 }
 
 void CHmSingleApplication::Initialize(bool connectActivation)

@@ -5,8 +5,8 @@
 //
 // Each running instance listens on a local socket of its own user (the name
 // is made from the user id and the instance id, in the user's runtime folder;
-// only the user may connect). A second start connects, sends its re-quoted
-// command line, and counts the hand-over as done when the running instance
+// only the user may connect). A second start connects, sends its
+// arguments, and counts the hand-over as done when the running instance
 // confirms that it received it. Nothing received this way runs as a command:
 // the running instance only takes the drawing that the arguments name.
 
@@ -44,8 +44,8 @@ public:
     void setActivationWindow(QWidget* window) { m_activationWindow = window; }
     QWidget* activationWindow() const { return m_activationWindow; }
 
-    // The message a second start sends: each argument in double quotes,
-    // followed by a blank.
+    // The message a second start sends: its arguments as a length-prefixed
+    // list (CHmHandOverMessage.h), so each arrives exactly as it was.
     static QString BuildMessage(const QStringList& arguments);
 
 public slots:

@@ -6,6 +6,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
+#include "drawing/HmRegularFile.h"
 #include "drawing/OdFileBuf.h"
 #include "drawing/OdRxSystemServices.h"
 #include "kernel/CHmEditor.h"
@@ -317,6 +318,11 @@ bool Save::Admit()
     m_targetName = m_target.GetFileName().qString();
     if (m_targetName.isEmpty())
         return Refuse(CHmSaveStatus::kFormatRefused, Tr("The drawing was not saved: it has no file name."));
+    // The rename at the end would put a regular file in the place of a named
+    // pipe or a device, and a NUL would cut the name short.
+    const QString unusable = HmRegularFile::Refusal(m_targetName);
+    if (!unusable.isEmpty())
+        return Refuse(CHmSaveStatus::kTargetRefused, Tr("The drawing was not saved: %1").arg(unusable));
     const QString refusal = FormatRefusal(m_target.GetFileType(), m_targetName);
     if (!refusal.isEmpty())
         return Refuse(CHmSaveStatus::kFormatRefused, refusal);

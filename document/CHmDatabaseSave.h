@@ -84,6 +84,9 @@ enum class CHmSaveStatus
     // Nothing written: a format this program does not write (DWG, DXB) or a
     // DWG name for a drawing that would not be DWG.
     kFormatRefused,
+    // Nothing written: the target is not a regular file (a folder, a named
+    // pipe, a device) or its name holds a NUL.
+    kTargetRefused,
     // Nothing written: another instance or user has the target open.
     kInUseElsewhere,
     // Nothing written: vetoed when the save began.

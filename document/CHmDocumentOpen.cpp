@@ -18,6 +18,7 @@
 #include "drawing/OdDbHostAppServices.h"
 #include "drawing/OdDxfSniff.h"
 #include "drawing/OdError.h"
+#include "drawing/HmRegularFile.h"
 #include "drawing/OdFileBuf.h"
 #include "drawing/OdRxSystemServices.h"
 #include "drawing/OdStreamBuf.h"
@@ -102,8 +103,8 @@ QString ProgramName()
 bool CHmDocumentManagerImpl::DetectDrawingFileType(const QString& path, QString& type)
 {
     type.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!HmRegularFile::Open(file, path, QIODevice::ReadOnly))
         return false;
     // Enough to see a DXF's structure past leading comments.
     const QByteArray head = file.read(8192);
@@ -305,6 +306,13 @@ CHmDocument* CHmDocumentManagerImpl::ReadIntoDocument(const CHmString& fileName,
                  codePage ? int(*codePage) : 0, int(flags));
 
     const QString path = fileName.qstring();
+    // A named pipe, a device or a folder is no drawing: opening a pipe would
+    // wait for a writer, reading a device might never end.
+    const QString refusal = HmRegularFile::Refusal(path);
+    if (!refusal.isEmpty()) {
+        Report(refusal, ProgramName(), CHmSystemServices::kMbOk | CHmSystemServices::kMbIconCritical);
+        return nullptr;
+    }
     // This build writes DXF: a DWG is refused before anything is read, so
     // no document is left half open.
     QString contentType;

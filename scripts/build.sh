@@ -14,13 +14,24 @@ if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 # build in well under half the time that debug information costs. Set
 # ORLIX_BUILD_TYPE=RelWithDebInfo (or Debug) for a build to debug.
 build_type="${ORLIX_BUILD_TYPE:-Release}"
+# ORLIX_SANITIZE=1 makes a build with -fsanitize=address,undefined; give it a
+# folder of its own (ORLIX_BUILD_DIR=build-asan), as its objects differ.
+# It is optimised less, which builds it faster and keeps its reports readable.
+sanitize=OFF
+release_flags="-O2 -DNDEBUG"
+if [[ "${ORLIX_SANITIZE:-0}" != 0 && "${ORLIX_SANITIZE:-}" != OFF ]]; then
+  sanitize=ON
+  release_flags="-O1 -DNDEBUG"
+fi
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE="$build_type" \
-    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
-elif ! grep -q "^CMAKE_BUILD_TYPE:STRING=$build_type\$" "$build/CMakeCache.txt"; then
-  cmake "$build" -DCMAKE_BUILD_TYPE="$build_type" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
+    -DCMAKE_CXX_FLAGS_RELEASE="$release_flags" -DORLIX_SANITIZE="$sanitize"
+elif ! grep -q "^CMAKE_BUILD_TYPE:STRING=$build_type\$" "$build/CMakeCache.txt" \
+    || ! grep -q "^ORLIX_SANITIZE:BOOL=$sanitize\$" "$build/CMakeCache.txt"; then
+  cmake "$build" -DCMAKE_BUILD_TYPE="$build_type" -DCMAKE_CXX_FLAGS_RELEASE="$release_flags" \
+    -DORLIX_SANITIZE="$sanitize" >/dev/null
 fi
 # Let automoc look again at every target's headers: a header that gained
 # Q_OBJECT since the last build is otherwise missed by an existing build tree.
 find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${ORLIX_BUILD_PARALLEL:-$(nproc)}"

@@ -169,21 +169,55 @@ void WriteNode(QXmlStreamWriter& writer, const Node& node)
 
 // ---------------------------------------------------------------- reading
 
+// The limits past which a file is no settings file: the reader refuses it
+// as it refuses one that does not parse. Settings nest a few levels and
+// profiles stay well below a megabyte.
+constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+constexpr int kMaxDepth = 64;
+
+// True when text converted to an integer type does not spell the number it
+// became: the conversion cut a number past the type's range ("4294967296"
+// as a short becomes 0).
+bool LosesTheNumber(const QVariant& text, const QVariant& converted)
+{
+    switch (converted.metaType().id()) {
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
+        const QString spelled = text.toString().trimmed();
+        const QString number = converted.toString();
+        return spelled != number && spelled != QLatin1Char('+') + number;
+    }
+    default:
+        return false;
+    }
+}
+
 class SettingsReader
 {
 public:
-    explicit SettingsReader(const QByteArray& content) : m_xml(content)
+    explicit SettingsReader(const QByteArray& content)
+        : m_xml(content),
+          // The keys of a file repeat the names of their groups: a sound file
+          // never spells out many times its own size.
+          m_keyBudget(16 * qint64(content.size()) + 1024 * 1024)
     {
         m_xml.setNamespaceProcessing(false);
+        m_spellings.push_back(Spelling {});
     }
 
     bool Read()
     {
         if (!m_xml.readNextStartElement())
             return false;
-        ReadElement(QString());
+        ReadElement(0);
         // Whatever follows the root must still be well-formed.
-        while (!m_xml.atEnd())
+        while (!m_xml.atEnd() && !m_xml.hasError())
             m_xml.readNext();
         return !m_xml.hasError();
     }
@@ -192,52 +226,70 @@ public:
     const QXmlStreamReader& Xml() const { return m_xml; }
 
 private:
-    // Keys met again in another letter case take the spelling met first, so
-    // the store sees one key, as the writer would have made one element.
-    QString ChildPath(const QString& path, const QString& name)
+    // The names met below one path: keys met again in another letter case
+    // take the spelling met first, so the store sees one key, as the writer
+    // would have made one element. Each name is kept once, under its parent,
+    // so the memory grows with the file and not with the length of its paths.
+    struct Spelling
     {
-        const QString child = path.isEmpty() ? name : path + QLatin1Char('/') + name;
-        const QString folded = child.toCaseFolded();
-        const auto known = m_spelling.constFind(folded);
-        if (known != m_spelling.constEnd())
-            return *known;
-        m_spelling.insert(folded, child);
+        QString name;
+        QHash<QString, int> children; // case-folded name -> index in m_spellings
+    };
+
+    // Enters the child of that name below the spelling, appending its segment
+    // to the current path; returns the child's spelling.
+    int EnterChild(int parent, const QString& name)
+    {
+        const QString folded = name.toCaseFolded();
+        int child = 0;
+        const auto known = m_spellings[parent].children.constFind(folded);
+        if (known != m_spellings[parent].children.constEnd()) {
+            child = *known;
+        } else {
+            child = int(m_spellings.size());
+            m_spellings.push_back(Spelling {name, {}});
+            m_spellings[parent].children.insert(folded, child);
+        }
+        if (!m_path.isEmpty())
+            m_path += QLatin1Char('/');
+        m_path += m_spellings[child].name;
         return child;
     }
 
-    void ReadChildren(const QString& path, QVariantList* list)
+    void ReadChildren(int spelling, QVariantList* list)
     {
-        while (m_xml.readNextStartElement()) {
-            const QString childPath =
-                ChildPath(path, m_xml.attributes().value(kNameAttribute).toString());
-            ReadElement(childPath);
+        while (!m_xml.hasError() && m_xml.readNextStartElement()) {
+            const qsizetype length = m_path.size();
+            const int child = EnterChild(spelling, m_xml.attributes().value(kNameAttribute).toString());
+            ReadElement(child);
             if (list) {
-                const auto stored = m_map.constFind(childPath);
+                const auto stored = m_map.constFind(m_path);
                 if (stored != m_map.constEnd())
                     list->append(*stored);
             }
+            m_path.truncate(length);
         }
     }
 
     // Reads the element at the reader's position up to its end tag.
-    void ReadElement(const QString& path)
+    void ReadElement(int spelling)
     {
-        // Settings nest a few levels; a file nested thousands deep is no
-        // settings file and must not exhaust the stack.
+        // A file nested deeper than any settings file is refused before it
+        // can exhaust the stack.
         if (m_depth >= kMaxDepth) {
             m_xml.raiseError(QCoreApplication::translate("CHmSettingsImpl", "elements nested too deep"));
             return;
         }
         ++m_depth;
-        ReadElementContent(path);
+        ReadElementContent(spelling);
         --m_depth;
     }
 
-    void ReadElementContent(const QString& path)
+    void ReadElementContent(int spelling)
     {
         const QXmlStreamAttributes attributes = m_xml.attributes();
         if (!attributes.hasAttribute(kTypeAttribute)) {
-            ReadChildren(path, nullptr);
+            ReadChildren(spelling, nullptr);
             return;
         }
         const QByteArray typeName = attributes.value(kTypeAttribute).toLatin1();
@@ -245,7 +297,7 @@ private:
         QVariant value;
         if (typeName == kListTypeName) {
             QVariantList list;
-            ReadChildren(path, &list);
+            ReadChildren(spelling, &list);
             value = list;
         } else {
             if (typeName == kBytesTypeName)
@@ -254,36 +306,53 @@ private:
                 value = attributes.value(kValueAttribute).toString();
             // A key may also lead other keys ("A" beside "A/B"); their
             // elements sit inside this one.
-            ReadChildren(path, nullptr);
+            ReadChildren(spelling, nullptr);
         }
-        if (type.isValid() && value.metaType() != type && value.canConvert(type))
-            value.convert(type);
-        if (!path.isEmpty())
-            m_map.insert(path, value);
+        // A text that is no value of its type (a "short" of 4294967296)
+        // stays text, so whoever reads it can tell what the file held.
+        if (type.isValid() && value.metaType() != type && value.canConvert(type)) {
+            QVariant converted = value;
+            if (converted.convert(type) && !LosesTheNumber(value, converted))
+                value = converted;
+        }
+        if (m_path.isEmpty() || m_xml.hasError())
+            return;
+        m_keyBudget -= m_path.size();
+        if (m_keyBudget < 0) {
+            m_xml.raiseError(QCoreApplication::translate("CHmSettingsImpl", "key paths too long"));
+            return;
+        }
+        m_map.insert(m_path, value);
     }
-
-    static constexpr int kMaxDepth = 256;
 
     QXmlStreamReader m_xml;
     QSettings::SettingsMap m_map;
-    QHash<QString, QString> m_spelling;
+    std::vector<Spelling> m_spellings;
+    // The path of the element being read, segments in their first spelling.
+    QString m_path;
+    qint64 m_keyBudget;
     int m_depth = 0;
 };
 
-void ReportUnreadable(const QString& path, const QXmlStreamReader& xml)
+void ReportUnreadable(const QString& path, const QString& reason, qint64 line, qint64 column)
 {
-    const QString reason = xml.hasError()
-                               ? xml.errorString()
-                               : QCoreApplication::translate("CHmSettingsImpl", "no root element");
     const QString message =
         QCoreApplication::translate(
             "CHmSettingsImpl",
             "The settings file \"%1\" cannot be read (%2, line %3, column %4). "
             "It is kept as it is, and settings changed now are not saved to it.")
             .arg(path, reason)
-            .arg(xml.lineNumber())
-            .arg(xml.columnNumber());
+            .arg(line)
+            .arg(column);
     GetSettingsHost().ReportSettingsFileProblem(message);
+}
+
+void ReportUnreadable(const QString& path, const QXmlStreamReader& xml)
+{
+    const QString reason = xml.hasError()
+                               ? xml.errorString()
+                               : QCoreApplication::translate("CHmSettingsImpl", "no root element");
+    ReportUnreadable(path, reason, xml.lineNumber(), xml.columnNumber());
 }
 
 } // namespace
@@ -318,7 +387,13 @@ bool ReadXmlSettingsFile(QIODevice& device, QSettings::SettingsMap& map)
 {
     CHmIncrementalTimerHelper timer("ReadXmlFile", true, true, false);
     const QString path = FilePathOf(device);
-    const QByteArray content = device.readAll();
+    // No settings file comes near this size; the rest is not read at all.
+    const QByteArray content = device.read(kMaxFileBytes + 1);
+    if (content.size() > kMaxFileBytes) {
+        if (!path.isEmpty() && MarkUnreadable(path))
+            ReportUnreadable(path, QCoreApplication::translate("CHmSettingsImpl", "the file is too large"), 0, 0);
+        return false;
+    }
 
     // An empty file holds no settings but loses nothing when written over.
     if (IsBlankText(content)) {

@@ -3,6 +3,7 @@
 #include "drawing/OdError.h"
 #include "kernel/CHmApplicationBase.h"
 #include "kernel/CHmCustomEvent.h"
+#include "kernel/CHmHandOverMessage.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/HmCommandExecution.h"
@@ -59,14 +60,9 @@ void CHmMainWindowImpl::SetTitle(const CHmString& text)
 
 QStringList CHmMainWindowImpl::SplitHandOverMessage(const QString& message)
 {
-    QString text = message.simplified();
-    const qsizetype first = text.indexOf(QLatin1Char('"'));
-    if (first >= 0)
-        text.remove(first, 1);
-    const qsizetype last = text.lastIndexOf(QLatin1Char('"'));
-    if (last >= 0)
-        text.remove(last, 1);
-    return text.split(QStringLiteral("\" \""), Qt::KeepEmptyParts);
+    QStringList arguments;
+    CHmHandOverMessage::Decode(message, arguments);
+    return arguments;
 }
 
 void CHmMainWindowImpl::handleMessage(const QString& message, bool& handled)
@@ -153,11 +149,11 @@ void CHmMainWindowImpl::HandleCustomEvent(QEvent* event)
     case kHmEventOpenHandedOverFile: {
         auto* custom = static_cast<CHmCustomEvent*>(event);
         const QString fileName = custom->TakePayload().toString();
+        // A file that does not open has been reported by the opening; no
+        // new drawing stands in for it.
         CHmString error;
-        CHmDocument* opened =
-            manager ? manager->OpenDocumentFile(fileName, CHmString(), CHmOpenDocumentOptions(), error) : nullptr;
-        if (!opened && application)
-            application->OpenStartupDrawing(CHmString());
+        if (manager)
+            manager->OpenDocumentFile(fileName, CHmString(), CHmOpenDocumentOptions(), error);
         break;
     }
     case kHmEventOpenStartupDrawing:

@@ -39,8 +39,8 @@ public:
     // Runs the first pending request of the application in the active document.
     void RunPendingExpression();
 
-    // The arguments of a second start's message: white space simplified, the
-    // first and last double quote removed, split at each quote-blank-quote.
+    // The arguments of a second start's message, each exactly as it was
+    // sent; none when the message is not a list of arguments.
     static QStringList SplitHandOverMessage(const QString& message);
 
 public slots:

@@ -2,6 +2,7 @@
 
 #include "commands/HmCommandModules.h"
 
+#include "drawing/HmRegularFile.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdEdCommandContext.h"
 #include "drawing/OdEdCommandStack.h"
@@ -43,9 +44,23 @@ void LoadScript(OdEdCommandContext* context)
     CHmScriptEngine* engine = document ? document->GetHmScriptEngine() : nullptr;
     if (!engine)
         return;
-    if (!engine->RunScript(CHmString(fileName)))
-        if (CHmSystemServices* services = GetHmSystemServices())
-            services->PrintLine(Tr("Cannot open script %1.").arg(fileName.qString()), document);
+    if (engine->RunScript(CHmString(fileName)))
+        return;
+    CHmSystemServices* services = GetHmSystemServices();
+    if (!services)
+        return;
+    if (!CHmScriptNesting::MayNest()) {
+        services->PrintLine(Tr("Scripts are nested too deep: %1 was not run (at most %2 scripts run one inside "
+                               "another).")
+                                .arg(fileName.qString())
+                                .arg(kHmMaxScriptNesting),
+                            document);
+        return;
+    }
+    services->PrintLine(Tr("Cannot open script %1.").arg(fileName.qString()), document);
+    const QString refusal = HmRegularFile::Refusal(fileName.qString());
+    if (!refusal.isEmpty())
+        services->PrintLine(CHmString(refusal), document);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "drawing/OdFileBuf.h"
 
+#include "drawing/HmRegularFile.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxInternal.h"
 
@@ -46,8 +47,8 @@ void OdFileBuf::open(const OdString& fileName, Oda::FileShareMode /*shareMode*/,
     if (mode == QIODevice::NotOpen)
         throw OdError_CantOpenFile(fileName);
 
-    m_file->setFileName(path);
-    if (!m_file->open(mode))
+    // Only regular files: a named pipe or a device would block or never end.
+    if (!HmRegularFile::Open(*m_file, path, mode))
         throw OdError_CantOpenFile(fileName);
     m_fileName = fileName;
 }

@@ -24,3 +24,20 @@ public:
     // Set by the command processing around the run of a script's request list.
     virtual void SetRunning(bool running) = 0;
 };
+
+// Scripts that load scripts run one inside another, and a script that loads
+// itself would do so until the stack runs out. Every script run counts here,
+// in any document and whichever command processing runs it: an engine's
+// SetRunning(true) enters a level and SetRunning(false) leaves it, and an
+// engine refuses a script that would run deeper than kHmMaxScriptNesting.
+constexpr int kHmMaxScriptNesting = 16;
+class CHmScriptNesting
+{
+public:
+    // The script runs in progress, one inside another.
+    static int Depth();
+    static void Enter();
+    static void Leave();
+    // True when one more script may run inside those in progress.
+    static bool MayNest() { return Depth() < kHmMaxScriptNesting; }
+};

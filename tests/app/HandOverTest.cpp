@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "NamedPipe.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,109 @@ TEST(HandOver, WithNoRunningInstanceTheDrawingOpensHere)
     ASSERT_TRUE(alone.Process().waitForFinished(60000));
     EXPECT_EQ(alone.Process().exitCode(), 0);
     EXPECT_TRUE(alone.Errors().contains(QStringLiteral("Orlix: opened ") + kSample)) << alone.Errors().toStdString();
+}
+
+// What a second start hands over arrives name for name: blanks, line breaks
+// and quotes included. What is no drawing (a named pipe, a text file, a
+// folder) is only reported, and the running instance goes on answering.
+TEST(HandOver, EveryNameArrivesExactlyAndWhatIsNoDrawingIsOnlyReported)
+{
+    const QString runtime = RuntimeFolder("runtime-names");
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("handover-names"));
+    const QString pipe = OrlixTest::MakeNamedPipe(QStringLiteral("handover-pipe"), QStringLiteral("pipe.dxf"));
+    ASSERT_FALSE(pipe.isEmpty());
+    const QString text = folder + QStringLiteral("/notes.dxf");
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("just some notes\n");
+    }
+    const QString sample = AppTest::PrivateSample(QStringLiteral("handover-names-sample"));
+    // Names the quoted form lost or split: two blanks, a line break, quotes.
+    const QString drawings[] = {
+        folder + QStringLiteral("/a  b.dxf"),
+        folder + QStringLiteral("/line\nbreak.dxf"),
+        folder + QStringLiteral("/x\" \"y.dxf"),
+    };
+    for (const QString& drawing : drawings)
+        ASSERT_TRUE(QFile::copy(sample, drawing)) << drawing.toStdString();
+
+    Instance first(runtime, false);
+    first.Start({});
+    ASSERT_TRUE(first.WaitFor(QStringLiteral("Orlix: new drawing"))) << first.Errors().toStdString();
+
+    const auto handOver = [&](const QString& name) {
+        Instance second(runtime, false);
+        second.Start({name});
+        EXPECT_TRUE(second.Process().waitForFinished(30000)) << name.toStdString();
+        EXPECT_EQ(second.Process().exitCode(), 0) << second.Errors().toStdString();
+        EXPECT_TRUE(second.Errors().contains(QStringLiteral("handed"))) << second.Errors().toStdString();
+    };
+    struct Refused
+    {
+        QString name;
+        const char* told;
+    };
+    const Refused refused[] = {
+        {pipe, "not a regular file"},
+        {folder, "is a folder"},
+        {text, "Drawing file is not valid"},
+    };
+    for (const Refused& r : refused) {
+        handOver(r.name);
+        EXPECT_TRUE(first.WaitFor(QLatin1String(r.told), 30000)) << r.name.toStdString() << "\n"
+                                                                 << first.Errors().toStdString();
+    }
+    for (const QString& drawing : drawings) {
+        handOver(drawing);
+        EXPECT_TRUE(first.WaitFor(QStringLiteral("Orlix: opened ") + drawing, 30000))
+            << drawing.toStdString() << "\n" << first.Errors().toStdString();
+    }
+    // Nothing stood in for what did not open.
+    EXPECT_EQ(first.Errors().count(QStringLiteral("Orlix: new drawing")), 1) << first.Errors().toStdString();
+    EXPECT_FALSE(first.Errors().contains(QStringLiteral("Orlix: opened ") + pipe));
+
+    first.Process().terminate();
+    ASSERT_TRUE(first.Process().waitForFinished(30000));
+    EXPECT_EQ(first.Process().exitCode(), 0) << first.Errors().toStdString();
+}
+
+// A named pipe named at start, as the drawing or as the script, is refused
+// and the start goes on; the process ends as asked, without waiting on it.
+TEST(HandOver, APipeNamedAtStartIsRefusedAndTheStartGoesOn)
+{
+    const QString pipe = OrlixTest::MakeNamedPipe(QStringLiteral("start-pipe"), QStringLiteral("pipe.scr"));
+    ASSERT_FALSE(pipe.isEmpty());
+    struct Start
+    {
+        QStringList arguments;
+        // Told on standard error; a script's refusal goes to the command line.
+        const char* told;
+    };
+    const Start starts[] = {
+        {{pipe}, "not a regular file"},
+        {{QStringLiteral("-b"), pipe}, nullptr},
+        {{QStringLiteral("-b"), QStringLiteral("/dev/zero")}, nullptr},
+    };
+    const QString runtime = RuntimeFolder("runtime-start-pipe");
+    for (const Start& start : starts) {
+        const QStringList& arguments = start.arguments;
+        Instance alone(runtime, true);
+        alone.Start(arguments);
+        const bool finished = alone.Process().waitForFinished(60000);
+        EXPECT_TRUE(finished) << arguments.join(u' ').toStdString() << ": the start waited";
+        if (!finished) {
+            // Let the blocked open go on, so the process can be ended.
+            QFile partner(pipe);
+            partner.open(QIODevice::WriteOnly);
+            continue;
+        }
+        EXPECT_EQ(alone.Process().exitCode(), 0) << alone.Errors().toStdString();
+        if (start.told) {
+            EXPECT_TRUE(alone.Errors().contains(QLatin1String(start.told))) << alone.Errors().toStdString();
+        }
+        EXPECT_TRUE(alone.Errors().contains(QStringLiteral("Orlix: new drawing"))) << alone.Errors().toStdString();
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // it again with a backup of the file it replaces; refusals write nothing.
 
 #include "AppTestSupport.h"
+#include "NamedPipe.h"
 #include "TestEnvironment.h"
 
 #include "drawing/OdDbBlockTableRecord.h"
@@ -22,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -255,6 +258,52 @@ TEST_F(SaveCommands, SaveAsBinaryWritesBinaryDxfAndQuickSaveKeepsTheForm)
         GTEST_SKIP() << "python3-ezdxf is not installed";
     QString output;
     EXPECT_EQ(LinesReadByEzdxf(python, path, output), 1) << output.toStdString();
+}
+
+// A save puts a regular file in its target's place: a named pipe, a folder
+// or what a link leads to that is no regular file must not be replaced, and a
+// NUL must not cut the name short to reach another file.
+TEST_F(SaveCommands, TargetsThatAreNoRegularFilesAreRefused)
+{
+    const QString pipe = folder + QStringLiteral("/pipe.dxf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("sub.dxf")));
+    ASSERT_TRUE(QFile::link(pipe, folder + QStringLiteral("/link.dxf")));
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+
+    struct Case
+    {
+        const char* what;
+        QByteArray name;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"named pipe", "pipe.dxf", "not a regular file"},
+        {"folder", "sub.dxf", "is a folder"},
+        {"link to a named pipe", "link.dxf", "not a regular file"},
+        {"name with a NUL", QByteArray("plan\0x.dxf", 10), "NUL"},
+    };
+    const QString script = OrlixTest::MakeFolder(QStringLiteral("save-targets")) + QStringLiteral("/save.scr");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.requests.clear();
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("_SAVEAS " + QFile::encodeName(folder) + "/" + c.name + "\n");
+        file.close();
+        ASSERT_TRUE(OrlixTest::Bounded(pipe, [&] { Run(u"_LOADSCRIPT", script); }));
+
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
+        EXPECT_EQ(QFileInfo(pipe).isFile(), false);
+        EXPECT_FALSE(database->IsTitled());
+        ASSERT_EQ(messages.requests.size(), 1u);
+        EXPECT_TRUE(messages.requests.front().text.qstring().contains(QLatin1String(c.told)))
+            << messages.requests.front().text.toStdString();
+    }
+    // The pipe is still one.
+    struct stat facts {};
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &facts), 0);
+    EXPECT_TRUE(S_ISFIFO(facts.st_mode));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "NamedPipe.h"
 #include "TestEnvironment.h"
 
 #include "app/CHmScriptEngineImpl.h"
@@ -55,8 +56,15 @@ TEST(ReadScriptFile, TurnsLinesIntoRawTextItems)
         {"blanks.scr", "  ZOOM E  \n", {"  ZOOM E\n", "<end>"}},
         {"windows.scr", "CIRCLE\r\n0,0\r\n", {"CIRCLE\n", "0,0\n", "<end>"}},
         {"noend.scr", "LAST", {"LAST\n", "<end>"}},
-        // Lines are read whole, however long.
-        {"long.scr", longLine.toLatin1() + "\nNEXT\n", {longLine + QLatin1Char('\n'), "NEXT\n", "<end>"}},
+        // A line past 8191 bytes goes on as the next line.
+        {"long.scr", longLine.toLatin1() + "\nNEXT\n",
+         {QString(8191, QLatin1Char('x')) + QLatin1Char('\n'), QString(1809, QLatin1Char('x')) + QLatin1Char('\n'),
+          "NEXT\n", "<end>"}},
+        // The rest of a long comment is no command.
+        {"longcomment.scr", ";" + longLine.toLatin1() + "\nNEXT\n", {"NEXT\n", "<end>"}},
+        // A character that the bound would cut goes whole to the next line.
+        {"cut.scr", QByteArray(8190, 'y') + "\xc3\x9f\n",
+         {QString(8190, QLatin1Char('y')) + QLatin1Char('\n'), QStringLiteral("ß\n"), "<end>"}},
         {"utf8.scr", "TEXT Straße ÆØÅ\n", {QStringLiteral("TEXT Straße ÆØÅ\n"), "<end>"}},
         // Not UTF-8: read as 8-bit text.
         {"latin1.scr", "TEXT Caf\xe9 \xc6\n", {QStringLiteral("TEXT Café Æ\n"), "<end>"}},
@@ -72,6 +80,24 @@ TEST(ReadScriptFile, TurnsLinesIntoRawTextItems)
     OdResBufPtr chain = OdResBuf::newRb(OdResBuf::kRtText, OdString(u"stale"));
     EXPECT_FALSE(ReadScriptFile(OrlixTest::HomeFolder() + QStringLiteral("/no/such.scr"), chain));
     EXPECT_TRUE(chain.isNull());
+}
+
+// A named pipe would wait for a writer, a device would never end: both are
+// refused before they are opened, with the reason.
+TEST(ReadScriptFile, RefusesWhatIsNoRegularFile)
+{
+    const QString pipe = OrlixTest::MakeNamedPipe(QStringLiteral("script-pipe"), QStringLiteral("pipe.scr"));
+    ASSERT_FALSE(pipe.isEmpty());
+    for (const QString& path : {pipe, QStringLiteral("/dev/zero"), OrlixTest::HomeFolder()}) {
+        OdResBufPtr chain;
+        QString why;
+        bool read = true;
+        ASSERT_TRUE(OrlixTest::Bounded(pipe, [&] { read = ReadScriptFile(path, chain, &why); }))
+            << path.toStdString() << ": the read waited";
+        EXPECT_FALSE(read) << path.toStdString();
+        EXPECT_TRUE(chain.isNull());
+        EXPECT_TRUE(why.contains(path)) << why.toStdString();
+    }
 }
 
 class ScriptEngine : public StartedServices
@@ -123,7 +149,8 @@ TEST_F(ScriptEngine, LeavesTheScriptInTheCommandContextAndRemembersIt)
 
 TEST_F(ScriptEngine, RunsTheLinesAsCommandLineInputOfTheDocument)
 {
-    const QString longValue(10000, QLatin1Char('v'));
+    // Long, but within a line's bound.
+    const QString longValue(8000, QLatin1Char('v'));
     bool runningSeen = false;
     odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(OdString(u"APPTESTS"), OdString(u"_CHECK"),
                                                                 OdString(u"CHECK"), 0,
@@ -145,6 +172,50 @@ TEST_F(ScriptEngine, RunsTheLinesAsCommandLineInputOfTheDocument)
     EXPECT_TRUE(runningSeen);
     EXPECT_FALSE(document->GetHmScriptEngine()->IsRunning());
     EXPECT_TRUE(document->GetHmCommandContext()->GetArbitraryObject().isNull());
+}
+
+// A script that loads itself would nest without end; it stops at the limit
+// with a message, and the scripts around it finish.
+class ScriptNesting : public AppTest::ServicesWithDocument
+{
+protected:
+    ScriptNesting() : ServicesWithDocument(u"NESTTESTS") {}
+    void SetUp() override
+    {
+        ServicesWithDocument::SetUp();
+        AddCommand(u"_MARK", u"MARK", [this] { ++marks; });
+        OpenNewDrawing();
+    }
+    void Load(const QString& path)
+    {
+        OdResBufPtr result;
+        ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtString, u"_LOADSCRIPT",
+                           OdResBuf::kRtString, reinterpret_cast<const OdChar*>(path.utf16()), OdResBuf::kRtNone);
+    }
+    QString Printed() const { return frame->commandWindow.output; }
+
+    int marks = 0;
+};
+
+TEST_F(ScriptNesting, AScriptThatLoadsItselfStopsAtTheLimit)
+{
+    const QString path = OrlixTest::MakeFolder(QStringLiteral("selfload")) + QStringLiteral("/self.scr");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("MARK\n_LOADSCRIPT " + path.toUtf8() + "\nMARK\n");
+    file.close();
+
+    Load(path);
+    // Each run marks once before it loads the next and once after.
+    EXPECT_EQ(marks, 2 * kHmMaxScriptNesting);
+    EXPECT_TRUE(Printed().contains(QStringLiteral("Scripts are nested too deep"))) << Printed().toStdString();
+    EXPECT_EQ(CHmScriptNesting::Depth(), 0);
+    EXPECT_FALSE(document->GetHmScriptEngine()->IsRunning());
+
+    // With the nesting undone, scripts run again.
+    marks = 0;
+    Load(WriteScript("plain.scr", "MARK\n"));
+    EXPECT_EQ(marks, 1);
 }
 
 } // namespace

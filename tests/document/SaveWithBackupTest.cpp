@@ -295,9 +295,10 @@ TEST_F(SaveWithBackup, ABackupThatCannotBeMadeStopsTheSaveAndKeepsTheNewDrawingA
     EXPECT_EQ(entries(), (QStringList{"plan.bak", "plan.dxf"}));
 }
 
-TEST_F(SaveWithBackup, ATargetThatCannotBeReplacedStaysAndTheNewDrawingIsKeptAside)
+// A folder of the target's name is no file to replace: the save refuses it
+// before anything is written.
+TEST_F(SaveWithBackup, AFolderInTheTargetsPlaceIsRefusedBeforeAnythingIsWritten)
 {
-    // A folder of the target's name cannot be replaced by a file.
     const QString plan = path("plan.dxf");
     ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("plan.dxf/inside")));
     const QString own = path("own.dxf");
@@ -306,13 +307,12 @@ TEST_F(SaveWithBackup, ATargetThatCannotBeReplacedStaysAndTheNewDrawingIsKeptAsi
 
     const CHmSaveResult result = SaveDatabaseAs(*db, facts, CHmString(plan), options);
 
-    EXPECT_EQ(result.status, CHmSaveStatus::kReplaceFailed);
+    EXPECT_EQ(result.status, CHmSaveStatus::kTargetRefused);
     EXPECT_TRUE(QFileInfo(plan + QStringLiteral("/inside")).isDir());
-    EXPECT_TRUE(result.temporaryFileKept);
-    EXPECT_TRUE(QFileInfo(plan + QStringLiteral(".tmp")).isFile());
-    EXPECT_TRUE(result.message.qstring().contains(plan + QStringLiteral(".tmp")));
+    EXPECT_FALSE(result.temporaryFileKept);
+    EXPECT_FALSE(QFileInfo::exists(plan + QStringLiteral(".tmp")));
+    EXPECT_TRUE(result.message.qstring().contains(QStringLiteral("is a folder"))) << result.message.toStdString();
     EXPECT_EQ(facts.GetFileName().qString(), own);
-    EXPECT_EQ(recorder->events, (std::vector<QString>{"begin " + plan, "abort"}));
 }
 
 TEST_F(SaveWithBackup, AReadOnlyDrawingIsNotSavedUnderItsOwnNameInAnySpelling)

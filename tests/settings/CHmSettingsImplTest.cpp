@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -354,4 +355,58 @@ TEST_F(SettingsStore, PointsAreReadFromText)
     }
     store->SetStringValue("p", "od", QStringLiteral("od text"));
     EXPECT_EQ(store->GetOdStringValue("p", "od"), OdString("od text"));
+}
+
+// Files past what any settings file holds are refused like files that do not
+// parse: reported once with the reason, kept as they are, never written over.
+TEST_F(SettingsStore, FilesBeyondReasonAreReportedAndKept)
+{
+    const auto nested = [](int depth, const QByteArray& name) {
+        return "<settings>" + ("<group name=\"" + name + "\">").repeated(depth)
+               + "<setting name=\"k\" type=\"int\" value=\"1\"/>" + QByteArray("</group>").repeated(depth)
+               + "</settings>";
+    };
+    // One group of a long name holding many keys: every key spells the name.
+    QByteArray manyKeys = "<settings><group name=\"" + QByteArray(1 << 20, 'n') + "\">";
+    for (int i = 0; i < 100; ++i)
+        manyKeys += "<setting name=\"k" + QByteArray::number(i) + "\" type=\"int\" value=\"1\"/>";
+    manyKeys += "</group></settings>";
+    // Past the size limit, padded with a comment.
+    const QByteArray huge = "<settings><!--" + QByteArray(64 * 1024 * 1024, ' ') + "--></settings>";
+
+    struct Case
+    {
+        const char* name;
+        QByteArray content;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"deep.xml", nested(100, "a"), "nested too deep"},
+        {"keys.xml", manyKeys, "key paths too long"},
+        {"huge.xml", huge, "too large"},
+    };
+    for (const Case& c : cases) {
+        m_host.reports.clear();
+        const QString path = PathOf(QLatin1String(c.name));
+        WriteBytes(path, c.content);
+        {
+            auto store = Open(QLatin1String(c.name));
+            EXPECT_TRUE(store->IsEmpty()) << c.name;
+            store->SetIntValue("more", "x", 1);
+        }
+        ASSERT_EQ(m_host.reports.size(), 1u) << c.name;
+        EXPECT_TRUE(m_host.reports[0].contains(path)) << qPrintable(m_host.reports[0]);
+        EXPECT_TRUE(m_host.reports[0].contains(QLatin1String(c.reason))) << qPrintable(m_host.reports[0]);
+        EXPECT_EQ(QFileInfo(path).size(), c.content.size()) << c.name;
+    }
+
+    // Deep nesting of long names within the limits reads in full: the paths
+    // are built once, not once per level.
+    const QByteArray longName(40 * 1024, 'g');
+    WriteBytes(PathOf(QStringLiteral("long.xml")), nested(60, longName));
+    m_host.reports.clear();
+    auto store = Open(QStringLiteral("long.xml"));
+    const QString group = QStringList(60, QString::fromLatin1(longName)).join(QLatin1Char('/'));
+    EXPECT_EQ(store->GetIntValue(CHmString(group), CHmString("k")), 1);
+    EXPECT_TRUE(m_host.reports.empty());
 }

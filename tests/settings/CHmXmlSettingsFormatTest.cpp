@@ -158,8 +158,9 @@ TEST(XmlSettingsFormat, ReadsAHandWrittenFile)
         {"preferences_display/Scale", 0.55},
         {"preferences_display/Handle", QVariant::fromValue(std::numeric_limits<qulonglong>::max())},
         {"preferences_display/Count", QVariant::fromValue(short(-7))},
-        // Text that is no number still takes the named type, with no value.
-        {"preferences_display/Broken", QVariant(QMetaType::fromType<int>())},
+        // Text that is no value of the named type stays text, so that whoever
+        // reads it can tell what the file held.
+        {"preferences_display/Broken", QStringLiteral("twelve")},
         // A type name that names no type leaves the text.
         {"preferences_display/Unknown", QStringLiteral("kept as text")},
         {"Blob", QByteArray("\x00\x01\x02\xff", 4)},

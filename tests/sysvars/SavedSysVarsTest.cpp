@@ -210,6 +210,11 @@ TEST_F(SavedSysVars, DamagedEntriesFallBackToTheirDefaultsAndTheRestLoad)
         {"GRIPSIZE", "QString", "7", kLoads, "7"},
         {"PICKFIRST", "QString", "off", kLoads, "0"},
         {"FONTALT", "QString", "txt.shx", kLoads, "\"txt.shx\""},
+        // Numbers past what the stored type holds are no values of it either.
+        {"3DMVELOCITY", "short", "-2147483648", kMalformed, nullptr},
+        {"3DMOPTIONS", "short", "4294967296", kMalformed, nullptr},
+        {"AFLAGS", "int", "99999999999", kMalformed, nullptr},
+        {"HPOBJWARNING", "long", "4294967296", kMalformed, nullptr},
     };
     QString elements;
     for (const Entry& entry : entries)
@@ -235,6 +240,12 @@ TEST_F(SavedSysVars, DamagedEntriesFallBackToTheirDefaultsAndTheRestLoad)
         actualProblems.push_back(problemText(problem.name.qString().toStdString(),
                                              problem.kind == CHmSavedSysVarProblem::kRefused));
         EXPECT_TRUE(CHmSavedSysVars::Describe(problem).contains(problem.name.qString()));
+        // The warning quotes what the profile holds.
+        for (const Entry& entry : entries)
+            if (problem.name == OdString(entry.name)) {
+                EXPECT_EQ(problem.stored, QLatin1String(entry.text)) << entry.name;
+                EXPECT_TRUE(CHmSavedSysVars::Describe(problem).contains(QLatin1String(entry.text))) << entry.name;
+            }
     }
     std::sort(expectedProblems.begin(), expectedProblems.end());
     std::sort(actualProblems.begin(), actualProblems.end());

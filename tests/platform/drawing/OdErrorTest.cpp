@@ -8,6 +8,17 @@
 #include <functional>
 #include <vector>
 
+// AllocationRaisesBadAlloc: an allocation that cannot be met must come back
+// as null for odrxAlloc to raise bad_alloc; the address sanitizer would
+// otherwise end the process at the request, as it does by default for sizes
+// past what it supports.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+
 namespace {
 
 // Services that word every message themselves, as the application's do.

@@ -1,0 +1,121 @@
+#include "drawing/HmRegularFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace HmRegularFile {
+
+namespace {
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("HmRegularFile", text);
+}
+
+Kind KindOfMode(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return Kind::kRegular;
+    if (S_ISDIR(mode))
+        return Kind::kFolder;
+    return Kind::kOther;
+}
+
+QString Shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString RefusalOf(const QString& path, Kind kind)
+{
+    switch (kind) {
+    case Kind::kFolder:
+        return Tr("%1 is a folder, not a file.").arg(Shown(path));
+    case Kind::kOther:
+        return Tr("%1 is not a regular file (it is a named pipe, a device or a socket) and is not used.")
+            .arg(Shown(path));
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+Kind KindOf(const QString& path)
+{
+    if (path.isEmpty() || HasNul(path))
+        return Kind::kMissing;
+    struct stat facts {};
+    if (::stat(QFile::encodeName(path).constData(), &facts) != 0)
+        return Kind::kMissing;
+    return KindOfMode(facts.st_mode);
+}
+
+bool HasNul(const QString& path)
+{
+    return path.contains(QChar(u'\0'));
+}
+
+QString Refusal(const QString& path)
+{
+    if (HasNul(path))
+        return Tr("The file name holds a NUL character, which no file name can hold.");
+    return RefusalOf(path, KindOf(path));
+}
+
+bool Open(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* why)
+{
+    const auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (path.isEmpty())
+        return refuse(Tr("No file name was given."));
+    const QString named = Refusal(path);
+    if (!named.isEmpty())
+        return refuse(named);
+
+    const bool reads = mode & QIODevice::ReadOnly;
+    const bool writes = mode & (QIODevice::WriteOnly | QIODevice::Append);
+    int flags = O_CLOEXEC | O_NONBLOCK;
+    flags |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+    if (writes) {
+        flags |= O_CREAT;
+        // QFile's own rule: writing without reading or appending truncates.
+        if ((mode & QIODevice::Truncate) || (!(mode & QIODevice::ReadOnly) && !(mode & QIODevice::Append)))
+            flags |= O_TRUNC;
+        if (mode & QIODevice::Append)
+            flags |= O_APPEND;
+    }
+    const QByteArray native = QFile::encodeName(path);
+    // A pipe that took the file's place opens at once without a partner and
+    // is then refused below; a write to one without a reader fails (ENXIO).
+    const int fd = ::open(native.constData(), flags, 0666);
+    if (fd < 0)
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat facts {};
+    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+        ::close(fd);
+        return refuse(RefusalOf(path, KindOfMode(facts.st_mode)));
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    file.setFileName(path);
+    if (!file.open(fd, mode & ~QIODevice::Truncate, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(file.errorString());
+    }
+    return true;
+}
+
+} // namespace HmRegularFile
