@@ -349,19 +349,18 @@ void CHmCommandParser::RunTail(const OdEdCommand* command)
     if (!followUp.isNull()) {
         context->SetArbitraryObject(nullptr);
         CHmScriptEngine* engine = document->GetHmScriptEngine();
-        const bool wasRunning = engine && engine->IsRunning();
+        // Each script list is one level of the engine's nesting count.
         if (engine)
             engine->SetRunning(true);
         struct Stop
         {
             CHmScriptEngine* engine;
-            bool was;
             ~Stop()
             {
                 if (engine)
-                    engine->SetRunning(was);
+                    engine->SetRunning(false);
             }
-        } stop{engine, wasRunning};
+        } stop{engine};
         const CHmSystemServices::CHmExpressionParserData options;
         OdResBufPtr ignored;
         ExecuteResBufList(ignored, true, document, &options, followUp.get());

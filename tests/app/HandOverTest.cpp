@@ -177,7 +177,7 @@ TEST(HandOver, EveryNameArrivesExactlyAndWhatIsNoDrawingIsOnlyReported)
     const Refused refused[] = {
         {pipe, "not a regular file"},
         {folder, "is a folder"},
-        {text, "Drawing file is not valid"},
+        {text, "The file is not a DXF drawing."},
     };
     for (const Refused& r : refused) {
         handOver(r.name);
