@@ -4,6 +4,7 @@
 
 #include "../../document/PrintingServices.h"
 #include "DefaultApplicationVariables.h"
+#include "DrawingOnlyDocument.h"
 
 #include "command/diesel/CHmDIESELParser.h"
 #include "command/diesel/HmDieselEnvironment.h"
@@ -28,19 +29,6 @@
 #include <vector>
 
 namespace {
-
-class DrawingDocument : public CHmDocument
-{
-public:
-    OdRxObject* database = nullptr;
-    int GetHmNumber() const override { return 1; }
-    OdRxObject* GetHmDatabase() override { return database; }
-    CHmString GetFileName() const override { return CHmString(); }
-    CHmScriptEngine* GetHmScriptEngine() override { return nullptr; }
-    CHmCommandContext* GetHmCommandContext() override { return nullptr; }
-    QWidget* GetWidget() override { return nullptr; }
-    QWidget* GetDocumentWindowWidget() override { return nullptr; }
-};
 
 std::string Evaluate(CHmDocument* document, const std::string& text)
 {
@@ -222,7 +210,7 @@ protected:
 
     DefaultApplicationVariables application;
     CHmDatabaseImplPtr database;
-    OdStaticRxObject<DrawingDocument> document;
+    OdStaticRxObject<DrawingOnlyDocument> document;
 };
 
 } // namespace

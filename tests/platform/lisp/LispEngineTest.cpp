@@ -103,7 +103,7 @@ protected:
     }
 
     LispTestServices services;
-    OdStaticRxObject<LispTestDocument> document;
+    OdStaticRxObject<DrawingOnlyDocument> document;
     RecordingLispKernel kernel;
     OdRxModulePtr module;
     CHmCreateLispEngineFn create = nullptr;

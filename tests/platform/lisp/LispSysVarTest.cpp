@@ -36,7 +36,7 @@ protected:
 
     OdStaticRxObject<OdDbHostAppServices2> hostServices;
     OdDbDatabasePtr db;
-    OdStaticRxObject<LispTestDocument> document;
+    OdStaticRxObject<DrawingOnlyDocument> document;
     RecordingLispKernel kernel;
     CHmLispEngineImpl engine;
     QString output;

@@ -7,6 +7,7 @@
 #include "drawing/OdRxObjectImpl.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CVaVUVOKernel.h"
+#include "DrawingOnlyDocument.h"
 #include "tests/document/PrintingServices.h"
 
 #include <QMap>
@@ -29,19 +30,6 @@ public:
         return fullPath;
     }
     bool UserBreak() override { return breakAfter >= 0 && breakCalls++ == breakAfter; }
-};
-
-class LispTestDocument : public CHmDocument
-{
-public:
-    OdRxObject* database = nullptr;
-    int GetHmNumber() const override { return 1; }
-    OdRxObject* GetHmDatabase() override { return database; }
-    CHmString GetFileName() const override { return CHmString(); }
-    CHmScriptEngine* GetHmScriptEngine() override { return nullptr; }
-    CHmCommandContext* GetHmCommandContext() override { return nullptr; }
-    QWidget* GetWidget() override { return nullptr; }
-    QWidget* GetDocumentWindowWidget() override { return nullptr; }
 };
 
 class RecordingLispKernel : public CVaVUVOKernel
