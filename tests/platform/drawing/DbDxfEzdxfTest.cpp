@@ -206,10 +206,10 @@ print("\n".join(problems) if problems else "OK")
 TEST_F(DbDxfEzdxfTest, BinaryDrawingsReadAndWriteBothWays)
 {
     const QString folder = OrlixTest::MakeFolder(QStringLiteral("ezdxf-binary"));
-    // Release 12 files of that program are read once the reader takes
-    // their dimension styles as they are; the token layer reads both forms
-    // (DxfTokenEzdxf), and the database's own Release 12 binary files are
-    // checked below.
+    // Release 12 files of that program read in both forms (DxfTokenEzdxf),
+    // but records the reader makes for them still take other handles from a
+    // binary file than from the same drawing in ASCII; the database's own
+    // Release 12 binary files are checked below.
     for (const char* version : {"R2000", "R2018"}) {
         SCOPED_TRACE(version);
         const QString base = folder + QLatin1Char('/') + QLatin1String(version);

@@ -152,9 +152,7 @@ TEST(DxfTokenEzdxf, DrawingsOfAnotherProgramComeBackWhole)
     ASSERT_TRUE(WriteFile(make, kMakeDrawing));
     ASSERT_TRUE(WriteFile(compare, kCompare));
 
-    // Release 12 joins once group 5 of dimension styles is read as the
-    // name it is there.
-    for (const char* version : {"R2000", "R2018"}) {
+    for (const char* version : {"R12", "R2000", "R2018"}) {
         SCOPED_TRACE(version);
         const QString base = folder + QLatin1Char('/') + QLatin1String(version);
         const QString ascii = base + QStringLiteral(".dxf");
