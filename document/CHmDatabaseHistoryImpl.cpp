@@ -4,10 +4,13 @@
 
 CHmDatabaseHistoryImpl::CHmDatabaseHistoryImpl(OdDbDatabase* database) : m_database(database)
 {
+    SetHistory(CHmString(QStringLiteral("VERTEXMARKER")), std::make_unique<CHmPLineVertexHistory>(database));
     SetHistory(CHmString(QStringLiteral("CCS")), std::make_unique<CHmUCSHistory>(database));
     SetHistory(CHmString(QStringLiteral("REFEDIT")), std::make_unique<CHmRefEditHistory>(database));
     SetHistory(CHmString(QStringLiteral("REFEDITUNDO")), std::make_unique<CHmRefEditHistoryForUndo>());
     SetHistory(CHmString(QStringLiteral("FINDFILEDATA")), std::make_unique<CHmFindFileDatabaseCache>());
+    SetHistory(CHmString(QStringLiteral("LASTDIM")), std::make_unique<CHmDimensionHistory>(database));
+    SetHistory(CHmString(QStringLiteral("AUTOSAVE")), std::make_unique<CHmAutoSaveHistory>(database));
 }
 
 CHmDatabaseHistoryImpl::~CHmDatabaseHistoryImpl()

@@ -14,8 +14,8 @@ class OdDbDatabase;
 class CHmDatabaseHistoryImpl : public CHmDatabaseHistory
 {
 public:
-    // Registers the application's own stacks: "CCS", "REFEDIT",
-    // "REFEDITUNDO" and "FINDFILEDATA".
+    // Registers the stacks every drawing has: "VERTEXMARKER", "CCS",
+    // "REFEDIT", "REFEDITUNDO", "FINDFILEDATA", "LASTDIM" and "AUTOSAVE".
     explicit CHmDatabaseHistoryImpl(OdDbDatabase* database);
     ~CHmDatabaseHistoryImpl() override;
 

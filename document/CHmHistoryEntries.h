@@ -1,13 +1,15 @@
 #pragma once
 
 // The entries the drawing's history stacks keep: a user coordinate system,
-// the state of an in-place reference edit, and the per-drawing file-search
-// cache. The command modules extend what they hold; the stacks rely only on
+// the state of an in-place reference edit, the per-drawing file-search
+// cache, the polyline vertex marked in the properties palette, the last
+// dimension made and the automatic-save state. The command modules extend what they hold; the stacks rely only on
 // what is declared here.
 
 #include "drawing/OdArray.h"
 #include "drawing/OdDbObjectId.h"
 #include "drawing/OdGe.h"
+#include "drawing/OdString.h"
 #include "kernel/CHmFindFileDatabaseData.h"
 #include "kernel/CHmHistoryStack.h"
 
@@ -71,4 +73,27 @@ public:
 
 private:
     CHmFindFileDatabaseData m_data;
+};
+
+// The vertex of a polyline the properties palette shows.
+class CHmPLineVertexInfo : public CHmHistoryItem
+{
+public:
+    OdDbObjectId polylineId;
+    int vertexIndex = 0;
+};
+
+// The dimension the dimensioning commands made last, to continue from.
+class CHmDimensionHistoryEntry : public CHmHistoryItem
+{
+public:
+    OdDbObjectId dimensionId;
+};
+
+// What the automatic save last knew of the drawing.
+class CHmAutoSaveHistoryEntry : public CHmHistoryItem
+{
+public:
+    OdString savedPath;
+    bool modifiedSinceSave = false;
 };

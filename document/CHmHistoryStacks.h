@@ -2,7 +2,8 @@
 
 // The history stacks the application itself implements: the user coordinate
 // systems of model and paper space, the in-place reference edit (live, and the
-// copy kept for undo) and the file-search cache.
+// copy kept for undo), the file-search cache, and the plain stacks the
+// command modules and the properties palette keep.
 
 #include "document/CHmHistoryEntries.h"
 
@@ -100,3 +101,33 @@ public:
 private:
     CHmFindFileDatabaseEntry m_entry;
 };
+
+// A plain stack of one entry type, newest at the back, without a depth limit.
+// Pushing an entry of another type is a caller's fault and throws
+// std::bad_cast, as the other stacks do.
+template <class Entry>
+class CHmEntryHistory : public CHmHistoryStack
+{
+public:
+    explicit CHmEntryHistory(OdDbDatabase* database) : m_database(database) {}
+
+    bool IsEmpty() override { return m_stack.empty(); }
+    CHmHistoryItem& Top() override { return m_stack.back(); }
+    void Pop() override
+    {
+        if (!m_stack.empty())
+            m_stack.pop_back();
+    }
+    void Push(const CHmHistoryItem& item) override { m_stack.push_back(dynamic_cast<const Entry&>(item)); }
+    int GetStackDepth() override { return int(m_stack.size()); }
+
+    OdDbDatabase* GetDatabase() const { return m_database; }
+
+private:
+    std::deque<Entry> m_stack;
+    OdDbDatabase* m_database;
+};
+
+using CHmPLineVertexHistory = CHmEntryHistory<CHmPLineVertexInfo>;
+using CHmDimensionHistory = CHmEntryHistory<CHmDimensionHistoryEntry>;
+using CHmAutoSaveHistory = CHmEntryHistory<CHmAutoSaveHistoryEntry>;

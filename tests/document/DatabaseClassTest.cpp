@@ -46,6 +46,11 @@ TEST_F(DatabaseClass, TheLibraryMakesEveryDatabaseOfTheRegisteredClass)
     EXPECT_NE(HmDatabaseOf(made.get()), nullptr);
     EXPECT_EQ(odrxFindClass(OdString(u"CHmDatabaseImpl")), CHmDatabaseImpl::desc());
     EXPECT_EQ(CHmDatabaseImpl::desc()->myParent(), CHmDatabase::desc());
+
+    CHmDatabaseHistory* history = HmDatabaseOf(made.get())->GetHmDatabaseHistory();
+    ASSERT_NE(history, nullptr);
+    for (const char* name : {"VERTEXMARKER", "CCS", "REFEDIT", "REFEDITUNDO", "FINDFILEDATA", "LASTDIM", "AUTOSAVE"})
+        EXPECT_NE(history->GetHistory(CHmString(QString::fromLatin1(name))), nullptr) << name;
 }
 
 TEST_F(DatabaseClass, AFreshDrawingReadsEveryProgramVariableAtItsDefault)

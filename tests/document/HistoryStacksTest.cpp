@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 namespace {
 
 OdDbObjectId addLine(OdDbDatabase* db)
@@ -46,13 +48,13 @@ protected:
 
 TEST_F(HistoryStacks, TheApplicationsStacksAreRegisteredAndOthersCanBeAdded)
 {
-    for (const char* name : {"CCS", "REFEDIT", "REFEDITUNDO", "FINDFILEDATA"})
+    for (const char* name : {"VERTEXMARKER", "CCS", "REFEDIT", "REFEDITUNDO", "FINDFILEDATA", "LASTDIM", "AUTOSAVE"})
         EXPECT_NE(stack(name), nullptr) << name;
     EXPECT_EQ(stack("ccs"), nullptr);
-    EXPECT_EQ(stack("LASTDIM"), nullptr);
+    EXPECT_EQ(stack("MYSTACK"), nullptr);
 
-    history.SetHistory(CHmString(QStringLiteral("LASTDIM")), std::make_unique<CHmFindFileDatabaseCache>());
-    EXPECT_NE(stack("LASTDIM"), nullptr);
+    history.SetHistory(CHmString(QStringLiteral("MYSTACK")), std::make_unique<CHmFindFileDatabaseCache>());
+    EXPECT_NE(stack("MYSTACK"), nullptr);
 }
 
 TEST_F(HistoryStacks, TheUcsStackKeepsOneOfEqualNeighboursPerSpace)
@@ -135,6 +137,35 @@ TEST_F(HistoryStacks, TheRefEditNameLocksTheTopEntryAndOpensItToTheDrawingsEvent
     refEdit.Pop();
     EXPECT_TRUE(refEdit.IsEmpty());
     EXPECT_EQ(forUndo.GetStackDepth(), 1);
+}
+
+TEST_F(HistoryStacks, ThePlainStacksKeepCopiesNewestOnTopAndRefuseOtherEntries)
+{
+    CHmHistoryStack& vertices = *stack("VERTEXMARKER");
+    const OdDbObjectId polyline = addLine(db.get());
+    CHmPLineVertexInfo vertex;
+    vertex.polylineId = polyline;
+    for (int index : {2, 2, 5}) {
+        vertex.vertexIndex = index;
+        vertices.Push(vertex);
+    }
+    vertex.vertexIndex = 9;
+    ASSERT_EQ(vertices.GetStackDepth(), 3);
+    EXPECT_EQ(dynamic_cast<CHmPLineVertexInfo&>(vertices.Top()).vertexIndex, 5);
+    EXPECT_EQ(dynamic_cast<CHmPLineVertexInfo&>(vertices.Top()).polylineId, polyline);
+    vertices.Pop();
+    EXPECT_EQ(dynamic_cast<CHmPLineVertexInfo&>(vertices.Top()).vertexIndex, 2);
+    vertices.Pop();
+    vertices.Pop();
+    vertices.Pop();
+    EXPECT_TRUE(vertices.IsEmpty());
+
+    EXPECT_THROW(stack("LASTDIM")->Push(vertex), std::bad_cast);
+    EXPECT_TRUE(stack("LASTDIM")->IsEmpty());
+    CHmAutoSaveHistoryEntry saved;
+    saved.savedPath = OdString(u"/tmp/a.sv$");
+    stack("AUTOSAVE")->Push(saved);
+    EXPECT_EQ(dynamic_cast<CHmAutoSaveHistoryEntry&>(stack("AUTOSAVE")->Top()).savedPath, OdString(u"/tmp/a.sv$"));
 }
 
 TEST_F(HistoryStacks, TheFileSearchCacheIsAlwaysOneEntry)
