@@ -8,7 +8,10 @@
 
 #include <QFontDatabase>
 #include "document/CHmDatabaseImpl.h"
+#include "document/CHmDocumentDatabaseAccess.h"
+#include "document/CHmHistoryStacks.h"
 #include "document/CHmUndoControllerImpl.h"
+#include "kernel/CHmDatabaseHistory.h"
 #include "kernel/CHmFileData.h"
 #include "host/CHmProgressor.h"
 #include "drawing/OdDbDatabase.h"
@@ -62,6 +65,34 @@ OdDbDatabase* CHmAppHostServicesSite::GetActiveDatabase()
     CHmDocumentManager* documents = m_services.GetDocumentManager();
     CHmDocument* document = documents ? documents->GetCurrentDocument() : nullptr;
     return document ? OdDbDatabase::cast(document->GetHmDatabase()).get() : nullptr;
+}
+
+namespace {
+
+CHmRefEditHistory* RefEditHistoryOf(OdDbDatabase* database)
+{
+    CHmDatabaseHistory* history = database ? HmGetDatabaseHistory(*database) : nullptr;
+    return history ? dynamic_cast<CHmRefEditHistory*>(history->GetHistory(CHmString(u"REFEDIT"))) : nullptr;
+}
+
+} // namespace
+
+bool CHmAppHostServicesSite::GetRefEditName(OdString& name)
+{
+    CHmRefEditHistory* history = RefEditHistoryOf(GetActiveDatabase());
+    if (!history)
+        return false;
+    name = history->GetString();
+    return true;
+}
+
+bool CHmAppHostServicesSite::SetRefEditName(const OdString& name)
+{
+    CHmRefEditHistory* history = RefEditHistoryOf(GetActiveDatabase());
+    if (!history)
+        return false;
+    history->SetString(name);
+    return true;
 }
 
 OdInt16 CHmAppHostServicesSite::GetCurrentDocumentNumber()

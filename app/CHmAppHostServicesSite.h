@@ -18,6 +18,10 @@ public:
     OdInt16 GetCurrentDocumentNumber() override;
     bool HasDocument(OdInt16 number) override;
     bool ActivateDocument(OdInt16 number) override;
+    // The name kept by the "REFEDIT" history of the current document's
+    // drawing: what REFEDITNAME gives and sets.
+    bool GetRefEditName(OdString& name) override;
+    bool SetRefEditName(const OdString& name) override;
     bool IsCommandLineShown() override;
     bool FindFile(OdString& found, const OdString& fileName, OdRxObject* database, int hint) override;
     void PrintLine(const OdString& text) override;

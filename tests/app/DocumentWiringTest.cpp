@@ -12,12 +12,15 @@
 #include "command/CHmCommandsHistoryImpl.h"
 #include "app/CHmAppDocumentSites.h"
 #include "app/CHmScriptEngineImpl.h"
+#include "document/CHmApplicationUndoRecord.h"
 #include "document/CHmDatabaseImpl.h"
 #include "document/CHmDocumentImpl.h"
 #include "document/CHmDocumentManagerImpl.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLine.h"
+#include "drawing/OdError.h"
+#include "host/CHmHostAppServicesImpl.h"
 #include "kernel/CHmFileData.h"
 #include "kernel/CHmCustomEvent.h"
 #include "kernel/CHmDatabase.h"
@@ -301,3 +304,41 @@ TEST_F(DocumentWiring, TheCloseBoxOfAWindowAsksTheMainWindowToCloseItsDocument)
 }
 
 } // namespace
+
+TEST_F(DocumentWiring, TheRefEditNameIsTheCurrentDrawingsAndComesBackThroughUndo)
+{
+    CHmHostAppServicesImpl* host = services->GetHostAppServices();
+    ASSERT_NE(host, nullptr);
+    // Without a drawing there is no edit to name.
+    EXPECT_TRUE(host->getREFEDITNAME().isEmpty());
+    EXPECT_THROW(host->setREFEDITNAME(OdString(u"DOOR")), OdError);
+
+    CHmDocument* first = NewDrawing();
+    ASSERT_NE(first, nullptr);
+    OdDbDatabase* db = OdDbDatabase::cast(first->GetHmDatabase()).get();
+    ASSERT_NE(db, nullptr);
+    auto* firstImpl = dynamic_cast<CHmDocumentImpl*>(first);
+    ASSERT_NE(firstImpl, nullptr);
+
+    // As the in-place edit starts: the old name goes into the undo, then the
+    // new one is set.
+    db->startUndoRecord();
+    ASSERT_TRUE(ApplicationUndoRecord::WriteVariable(db, HmSysVar_REFEDITNAME, CHmResBufVariant(host->getREFEDITNAME())));
+    host->setREFEDITNAME(OdString(u"DOOR"));
+    EXPECT_EQ(host->getREFEDITNAME(), OdString(u"DOOR"));
+    EXPECT_TRUE(firstImpl->IsInRefEdit());
+
+    // Another drawing has no edit of its own; coming back shows the first's.
+    CHmDocument* second = NewDrawing();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(host->getREFEDITNAME().isEmpty());
+    manager->ActivateDocument(first);
+    ASSERT_EQ(manager->GetCurrentDocument(), first);
+    EXPECT_EQ(host->getREFEDITNAME(), OdString(u"DOOR"));
+
+    // Undo sets the old name back through the host services.
+    db->startUndoRecord();
+    EXPECT_NO_THROW(db->undo());
+    EXPECT_TRUE(host->getREFEDITNAME().isEmpty());
+    EXPECT_FALSE(firstImpl->IsInRefEdit());
+}
