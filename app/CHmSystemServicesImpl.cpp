@@ -31,6 +31,7 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QToolBar>
 #include <QWidget>
 
@@ -222,7 +223,12 @@ OdSmartPtr<CHmEditor> CHmSystemServicesImpl::GetEditor() const
 
 void CHmSystemServicesImpl::Exit(int code)
 {
-    QCoreApplication::exit(code);
+    // Only a running event loop is told to end. Asked before any runs (an
+    // exit during start-up), the request would stay pending and make every
+    // later event loop of the thread (a message box, a network wait) return
+    // at once; start-up reads the flag instead.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(code);
     m_exitRequested = true;
 }
 

@@ -1,5 +1,6 @@
 // Start-up registers the big fonts with their code pages, also when an
-// essential module is missing and the start is to end.
+// essential module is missing and the start is to end; that end leaves later
+// event loops running.
 
 #include "AppTestSupport.h"
 
@@ -10,6 +11,9 @@
 #include "kernel/HmCommandExecution.h"
 
 #include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
 
 namespace {
 
@@ -34,6 +38,11 @@ TEST_F(BigFontStartup, BigFontsAreRegisteredEvenWhenTheStartEnds)
     services.SetMessageBoxPresenter(messages.Presenter());
     services.InitializeDrawingLibrary(nullptr, nullptr, nullptr);
     EXPECT_TRUE(services.IsExitRequested());
+    // The start ended before any event loop ran: a later one still runs
+    // until it is told to end.
+    QEventLoop later;
+    QTimer::singleShot(0, &later, [&later] { later.exit(7); });
+    EXPECT_EQ(later.exec(), 7);
 
     const struct
     {
