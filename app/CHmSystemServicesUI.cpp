@@ -57,8 +57,40 @@ void CHmSystemServicesImpl::InitializeCustomization()
     // Customization is written only inside the profile's own data folder.
     files.writableFolders = userData.isEmpty() ? QStringList {QStringLiteral("/nonexistent-orlix-folder")}
                                                : QStringList {userData};
+    files.shippedIconFolder =
+        QDir::cleanPath(GetShippedFolder(CHmString(QStringLiteral("../Default Files/Icons/"))).qstring());
+
+    CHmUIHost host;
+    host.findFile = [this](const QString& name) {
+        CHmString fullPath;
+        return FindFile(fullPath, CHmString(name), false, nullptr, kDefault).qstring();
+    };
+    host.profileSettings = [this] { return GetCurrentProfileSettings(); };
+    host.customIconFolder = [this] {
+        CHmProfile* profile = GetActiveProfile();
+        CHmSystemFiles* systemFiles = profile ? profile->GetSystemFiles() : nullptr;
+        return systemFiles ? systemFiles->GetCustomIconPath().qstring() : QString();
+    };
+    host.supportFolders = [this] {
+        QStringList folders;
+        CHmProfile* profile = GetActiveProfile();
+        if (CHmSystemFiles* systemFiles = profile ? profile->GetSystemFiles() : nullptr)
+            for (const CHmString& folder : systemFiles->GetSupportPaths())
+                folders.append(folder.qstring());
+        return folders;
+    };
+    host.language = [this] { return m_variables ? m_variables->GetInt("LANGUAGE") : 0; };
+    // The next start takes the new language's default customization file.
+    host.languageChanged = [this] {
+        CHmProfile* profile = GetActiveProfile();
+        if (CHmSystemFiles* systemFiles = profile ? profile->GetSystemFiles() : nullptr)
+            systemFiles->SetMenuFile(CHmString());
+    };
+
     auto ui = std::make_unique<CHmUIImpl>();
+    ui->SetHost(std::move(host));
     ui->Initialize(files);
+    ui->ListenForLanguageChanges();
     m_ui = std::move(ui);
 }
 

@@ -1,4 +1,8 @@
 #include "ui/customization/CHmUIGroupImpl.h"
+#include "ui/customization/CHmUIImpl.h"
+
+#include "drawing/OdResBuf.h"
+#include "kernel/CHmSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,6 +75,50 @@ void WriteObsolete(QXmlStreamWriter& writer, const CHmUIItemBase& item)
 QString NewUid()
 {
     return QUuid::createUuid().toString();
+}
+
+// The profile settings group that places a root tool bar in the Tool Matrix;
+// empty for a uid that cannot name one group.
+CHmString ToolMatrixGroup(const QString& uid)
+{
+    if (uid.isEmpty() || uid.contains(QLatin1Char('/')) || uid.contains(QLatin1Char('\\')))
+        return CHmString();
+    return CHmString(QStringLiteral("preferences_matrixtoolbar/toolbars/") + uid);
+}
+
+void ReadToolMatrixState(CHmSettings* settings, CHmUIToolbarItemImpl& item)
+{
+    const CHmString group = settings ? ToolMatrixGroup(item.GetUid()) : CHmString();
+    item.toolMatrix = !group.isEmpty() && settings->GroupExists(group);
+    if (!item.toolMatrix) {
+        item.expanded = true;
+        return;
+    }
+    const auto value = [settings, &group](const char* key) {
+        OdResBufPtr buffer = settings->GetValue(group, CHmString(QLatin1String(key)), CHmSettings::kInt32);
+        return buffer.isNull() ? 0 : int(buffer->getInt32());
+    };
+    item.expanded = value("expanded") != 0;
+    item.toolMatrixIndex = value("index");
+}
+
+// Stores a root tool bar's Tool Matrix state in the profile, or removes it
+// for a tool bar that is not in the Tool Matrix. The item is left as it is.
+void WriteToolMatrixState(const CHmUIToolbarItemImpl& item)
+{
+    const CHmUIGroupImpl* owner = item.GetGroup();
+    CHmSettings* settings = owner ? owner->GetToolMatrixSettings() : nullptr;
+    const CHmString group = ToolMatrixGroup(item.GetUid());
+    if (!settings || group.isEmpty())
+        return;
+    if (!item.toolMatrix) {
+        settings->RemoveKey(group, CHmString());
+        return;
+    }
+    const int index = owner->GetManager()->GetToolMatrixIndex(item.GetUid());
+    settings->SetValue(group, CHmString(QStringLiteral("expanded")),
+                       OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(item.expanded ? 1 : 0)));
+    settings->SetValue(group, CHmString(QStringLiteral("index")), OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(index)));
 }
 
 } // namespace
@@ -239,7 +287,7 @@ bool CHmUIGroupImpl::ReadXml(const QDomElement& root)
 
 CHmUIDefinitionPtr CHmUIGroupImpl::ReadDefinition(const QDomElement& element) const
 {
-    auto definition = std::make_shared<CHmUIItemDefinitionImpl>(element.attribute(QStringLiteral("id")));
+    auto definition = CHmUINewDefinition(this, element.attribute(QStringLiteral("id")));
     definition->SetName(element.attribute(QStringLiteral("name")));
     definition->SetCommand(element.attribute(QStringLiteral("command")));
     definition->SetIconResource(element.attribute(QStringLiteral("iconRecource")));
@@ -262,7 +310,7 @@ void CHmUIGroupImpl::ReadDefinitions(const QDomElement& section)
 
 std::shared_ptr<CHmUIMenuItemImpl> CHmUIGroupImpl::ReadMenuItem(const QDomElement& element)
 {
-    auto item = std::make_shared<CHmUIMenuItemImpl>();
+    auto item = CHmUINewMenuItem(this);
     item->OnAddedTo(this);
     item->SetUid(element.attribute(QStringLiteral("UID")));
     item->SetName(element.attribute(QStringLiteral("name")));
@@ -299,7 +347,7 @@ void CHmUIGroupImpl::ReadMenus(const QDomElement& section, CHmUIMenuItemCollecti
 
 std::shared_ptr<CHmUIToolbarItemImpl> CHmUIGroupImpl::ReadToolbarItem(const QDomElement& element, bool topLevel)
 {
-    auto item = std::make_shared<CHmUIToolbarItemImpl>();
+    auto item = CHmUINewToolbarItem(this);
     item->OnAddedTo(this);
     item->SetUid(element.attribute(QStringLiteral("UID")));
     item->SetName(element.attribute(QStringLiteral("name")));
@@ -322,6 +370,7 @@ std::shared_ptr<CHmUIToolbarItemImpl> CHmUIGroupImpl::ReadToolbarItem(const QDom
         item->dockRow = ToInt(element.attribute(QStringLiteral("dock_row")));
         item->dockColumn = ToInt(element.attribute(QStringLiteral("dock_column")));
         item->SetObjectName(m_id + QLatin1Char('_') + item->GetUid());
+        ReadToolMatrixState(GetToolMatrixSettings(), *item);
     }
     item->SetObsolete(IsObsolete(element));
     for (QDomElement child = element.firstChildElement(QStringLiteral("toolbar")); !child.isNull();
@@ -468,6 +517,7 @@ void CHmUIGroupImpl::WriteToolbarItem(QXmlStreamWriter& writer, const CHmUIToolb
     if (topLevel) {
         writer.writeAttribute(QStringLiteral("on_by_default"), QLatin1String(Bool(item.onByDefault)));
         writer.writeAttribute(QStringLiteral("movable"), QLatin1String(Bool(item.movable)));
+        WriteToolMatrixState(item);
         writer.writeAttribute(QStringLiteral("orientation"), QString::number(item.orientation));
         writer.writeAttribute(QStringLiteral("def_x_location"), QString::number(item.defX));
         writer.writeAttribute(QStringLiteral("def_y_location"), QString::number(item.defY));

@@ -14,6 +14,8 @@
 #include <map>
 
 class QXmlStreamWriter;
+class CHmSettings;
+class CHmUIImpl;
 
 // Where the customization reports what the user must know (a file that does
 // not parse, a file that cannot be written). The program installs a message
@@ -56,6 +58,14 @@ public:
     // is never written over the file it came from.
     bool HasLoadFailed() const { return m_loadFailed; }
     void SetLoadFailed(bool value) { m_loadFailed = value; }
+    // The manager the group belongs to; null for a group of its own (the
+    // profile upgrade's). Items are made through it, so its reactors hear of
+    // them, and a text menu file naming a loaded group is refused.
+    CHmUIImpl* GetManager() const { return m_manager; }
+    void SetManager(CHmUIImpl* manager) { m_manager = manager; }
+    // The settings that keep the Tool Matrix state of the root tool bars
+    // (the current profile's); null when there is none.
+    CHmSettings* GetToolMatrixSettings() const;
     // Whether the manager may write the group back to its file.
     bool CanSave() const { return !m_transient && !m_loadFailed && !m_targetTaken; }
 
@@ -136,6 +146,7 @@ private:
     bool m_transient = false;
     bool m_loadFailed = false;
     bool m_targetTaken = false; // an import whose .xml name another file holds
+    CHmUIImpl* m_manager = nullptr;
     QStringList m_partialFiles;
     CHmUIItemDefinitionCollectionImpl m_definitions;
     CHmUIMenuItemCollectionImpl m_menus;
@@ -150,6 +161,12 @@ private:
     std::map<QString, std::weak_ptr<CHmUIMenuItemImpl>> m_aliases;
     std::array<int, 7> m_counters {1, 1, 1, 1, 1, 1, 1};
 };
+
+// New items of the kinds the manager's reactors hear of: made through the
+// group's manager, or plainly for a group without one.
+CHmUIDefinitionPtr CHmUINewDefinition(const CHmUIGroupImpl* group, const QString& id = QString());
+std::shared_ptr<CHmUIMenuItemImpl> CHmUINewMenuItem(const CHmUIGroupImpl* group);
+std::shared_ptr<CHmUIToolbarItemImpl> CHmUINewToolbarItem(const CHmUIGroupImpl* group);
 
 // The section names of the click collections, in the group's order.
 extern const char* const kCHmUIClickSections[8];

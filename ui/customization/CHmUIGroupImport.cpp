@@ -2,10 +2,12 @@
 // older XML format, text menu files (section format) and palette files.
 
 #include "ui/customization/CHmUIGroupImpl.h"
+#include "ui/customization/CHmUIImpl.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QUuid>
 
@@ -134,6 +136,9 @@ bool MenuFileImport::Parse()
             continue;
         const QStringList parts = line.mid(3).split(QLatin1Char('='));
         if (parts.size() == 2 && parts[0].trimmed() == QLatin1String("MENUGROUP")) {
+            // A file of a group that is loaded already is not read twice.
+            if (m_group.GetManager() && m_group.GetManager()->FindGroup(parts[1].trimmed()))
+                return false;
             m_group.SetName(parts[1].trimmed());
             continue;
         }
@@ -156,7 +161,7 @@ CHmUIDefinitionPtr MenuFileImport::Definition(const QString& id, const QString& 
 {
     if (CHmUIDefinitionPtr existing = m_group.GetDefinitions().Find(id))
         return existing;
-    auto definition = std::make_shared<CHmUIItemDefinitionImpl>(id);
+    auto definition = CHmUINewDefinition(&m_group, id);
     definition->SetCommand(command);
     definition->SetName(name);
     m_group.GetDefinitions().Add(definition);
@@ -182,7 +187,7 @@ void MenuFileImport::ParsePopup(int number)
             continue;
         }
         const Cut title = CutAt(line, QLatin1Char('['), QLatin1Char(']'));
-        auto popup = std::make_shared<CHmUIMenuItemImpl>();
+        auto popup = CHmUINewMenuItem(&m_group);
         popup->SetUid(title.before.trimmed().isEmpty() ? NewUid() : title.before.trimmed());
         popup->SetName(title.inside);
         popup->AddAlias(QStringLiteral("POP%1").arg(number));
@@ -201,7 +206,7 @@ void MenuFileImport::ParseItems(CHmUIMenuItemCollectionImpl& list)
     while (m_lines.NextListLine(line, QStringLiteral("***"))) {
         const Cut parts = CutAt(line, QLatin1Char('['), QLatin1Char(']'));
         QString label = parts.inside;
-        auto item = std::make_shared<CHmUIMenuItemImpl>();
+        auto item = CHmUINewMenuItem(&m_group);
         bool last = false;
         if (label == QLatin1String("~--") || label == QLatin1String("--")) {
             item->MakeSeparator();
@@ -284,7 +289,7 @@ void MenuFileImport::ParseToolbars()
         }
         if (line == QLatin1String("[--]")) {
             if (current) {
-                auto separator = std::make_shared<CHmUIToolbarItemImpl>();
+                auto separator = CHmUINewToolbarItem(&m_group);
                 current->GetSubItems().Append(separator);
             }
             continue;
@@ -298,7 +303,7 @@ void MenuFileImport::ParseToolbars()
         for (QString& argument : arguments)
             argument = argument.remove(QLatin1Char('"')).trimmed();
         if (record.before.trimmed() == QLatin1String("_Toolbar")) {
-            current = std::make_shared<CHmUIToolbarItemImpl>();
+            current = CHmUINewToolbarItem(&m_group);
             current->SetUid(tag);
             current->SetName(arguments[0]);
             current->SetObjectName(m_group.GetId() + QLatin1Char('_') + tag);
@@ -313,7 +318,7 @@ void MenuFileImport::ParseToolbars()
                 if (arguments.size() >= 3)
                     definition->SetIcon(arguments[2], QString());
             }
-            auto button = std::make_shared<CHmUIToolbarItemImpl>();
+            auto button = CHmUINewToolbarItem(&m_group);
             button->SetDefinition(definition);
             button->SetName(arguments[0]);
             current->GetSubItems().Append(button);
@@ -342,6 +347,155 @@ MenuFormat DetectFormat(QTextStream& stream)
     return format;
 }
 
+// A display condition of a resource-script menu item ("#|var|value",
+// "?|var|!value", ...) as the DIESEL prefix of its label.
+QString ConvertDieselCondition(const QString& condition)
+{
+    const QStringList parts = condition.split(QLatin1Char('|'));
+    QString mark = parts.value(0);
+    if (mark.startsWith(QLatin1Char('#')))
+        mark = QStringLiteral("~");
+    else if (mark.startsWith(QLatin1Char('?')))
+        mark = QStringLiteral("!.");
+    if (parts.size() != 3)
+        return mark;
+    QString op;
+    QString value;
+    for (const QChar c : parts[2]) {
+        if (c == QLatin1Char('!') || c == QLatin1Char('<') || c == QLatin1Char('=') || c == QLatin1Char('>'))
+            op += c;
+        else
+            value += c;
+    }
+    if (op == QLatin1String("!"))
+        op = QStringLiteral("!=");
+    else if (op.isEmpty() || op == QLatin1String("="))
+        op = QStringLiteral("eq");
+    return QStringLiteral("$(if, $(") + op + QStringLiteral(",$(getvar,") + parts[1] + QStringLiteral("),") + value
+           + QStringLiteral("),") + mark + QStringLiteral(",)");
+}
+
+// The id of a definition a resource-script menu makes for a command.
+QString MakeMenuMacroId(const QString& topLabel, QString command, const QString& baseName)
+{
+    QString id = QStringLiteral("ID_MNU_") + baseName + QLatin1Char('_') + topLabel;
+    id.remove(QLatin1Char('&'));
+    command.remove(QLatin1String("^P")).remove(QLatin1String("^C"));
+    return id + QLatin1Char('_') + command;
+}
+
+// The text after the first `delimiter` (all of it when there is none) and
+// the part of it up to the next `end` (the rest when there is none).
+QString CutAfter(QString& text, QChar delimiter, QChar end)
+{
+    text = text.mid(text.indexOf(delimiter) + 1);
+    const int to = text.indexOf(end);
+    const QString part = to < 0 ? text : text.left(to);
+    text = to < 0 ? QString() : text.mid(to + 1);
+    return part;
+}
+
+// Menus written as a resource script: a "MENU" block of nested "POPUP" and
+// "MENUITEM" lines between "BEGIN" and "END".
+class ResourceMenuImport
+{
+public:
+    ResourceMenuImport(CHmUIGroupImpl& group, QTextStream& stream, const QString& baseName)
+        : m_group(group), m_lines(stream), m_baseName(baseName)
+    {
+    }
+    bool Parse()
+    {
+        QString line;
+        if (m_lines.Next(line))
+            ParseLevel(m_group.GetMenus(), line, QString());
+        return true;
+    }
+
+private:
+    void ParseLevel(CHmUIMenuItemCollectionImpl& target, QString line, const QString& topLabel);
+    void Convert(CHmUIMenuItemImpl& item, QString text, const QString& topLabel);
+    // The text after a keyword of `length` characters, the blanks after it
+    // and the one character that follows them.
+    static QString AfterKeyword(const QString& line, int length)
+    {
+        return TrimLeft(TrimLeft(line.mid(length)).mid(1));
+    }
+
+    CHmUIGroupImpl& m_group;
+    MenuLines m_lines;
+    QString m_baseName;
+};
+
+void ResourceMenuImport::ParseLevel(CHmUIMenuItemCollectionImpl& target, QString line, const QString& topLabel)
+{
+    for (;;) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1String("MENUITEM"), Qt::CaseInsensitive)) {
+            auto item = CHmUINewMenuItem(&m_group);
+            Convert(*item, AfterKeyword(line, 8), topLabel);
+            target.Append(item);
+        } else if (line.startsWith(QLatin1String("POPUP"), Qt::CaseInsensitive)) {
+            auto popup = CHmUINewMenuItem(&m_group);
+            Convert(*popup, AfterKeyword(line, 5), QString());
+            target.Append(popup);
+            QString next;
+            if (!m_lines.Next(next))
+                return;
+            ParseLevel(popup->GetSubItems(), next, topLabel.isEmpty() ? popup->GetName() : topLabel);
+        } else if (line.startsWith(QLatin1String("END"), Qt::CaseInsensitive)) {
+            return;
+        }
+        if (!m_lines.Next(line))
+            return;
+    }
+}
+
+void ResourceMenuImport::Convert(CHmUIMenuItemImpl& item, QString text, const QString& topLabel)
+{
+    QString condition = CutAfter(text, QLatin1Char('('), QLatin1Char(')'));
+    condition.remove(QLatin1Char(' '));
+    if (condition.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0) {
+        item.MakeSeparator();
+        return;
+    }
+    static const QStringList plain {QStringLiteral("F"), QStringLiteral("E"), QStringLiteral("V"),
+                                    QStringLiteral("T"), QStringLiteral("W")};
+    const QString prefix =
+        condition.isEmpty() || plain.contains(condition, Qt::CaseInsensitive) ? QString() : ConvertDieselCondition(condition);
+    QString label = CutAfter(text, QLatin1Char('"'), QLatin1Char('"'));
+    const QStringList help = CutAfter(text, QLatin1Char('{'), QLatin1Char('}')).split(QLatin1Char('|'));
+    QString command = text.contains(QLatin1Char('[')) ? text.mid(text.indexOf(QLatin1Char(']')) + 1) : QString();
+    if (!command.isEmpty()) {
+        command.replace(QLatin1String("^^"), QLatin1String("^C^C"));
+        CHmUIDefinitionPtr definition = m_group.GetDefinitions().FindByCommand(command);
+        if (!definition) {
+            definition = CHmUINewDefinition(&m_group, MakeMenuMacroId(topLabel, command, m_baseName));
+            definition->SetName(label);
+            definition->SetCommand(command);
+            if (!help.value(0).isEmpty())
+                definition->SetDescription(help.value(0));
+            // Two commands that differ only in "^C" and "^P" make one id:
+            // the first definition of it serves both.
+            if (!m_group.GetDefinitions().Add(definition))
+                definition = m_group.GetDefinitions().Find(definition->GetId());
+        }
+        const int tab = label.indexOf(QLatin1String("\\t"));
+        if (tab >= 0 && definition) {
+            const QString key = label.mid(tab + 2);
+            label = label.left(tab);
+            definition->SetName(label);
+            auto shortcut = std::make_shared<CHmUIAcceleratorImpl>();
+            shortcut->SetDefinition(definition);
+            shortcut->key = QKeySequence(key, QKeySequence::PortableText);
+            shortcut->SetName(label);
+            m_group.GetAccelerators().Append(shortcut);
+        }
+        item.SetDefinition(definition);
+    }
+    item.SetName(prefix + label);
+}
+
 } // namespace
 
 bool CHmUIGroupImpl::ImportMenuFile(const QString& path)
@@ -350,12 +504,18 @@ bool CHmUIGroupImpl::ImportMenuFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     QTextStream stream(&file);
-    // Resource-script menus are not read yet: such a file is refused, and
-    // nothing is written for it.
-    if (DetectFormat(stream) != MenuFormat::Sections)
-        return false;
-    MenuFileImport import(*this, stream);
-    return import.Parse();
+    switch (DetectFormat(stream)) {
+    case MenuFormat::Sections: {
+        MenuFileImport import(*this, stream);
+        return import.Parse();
+    }
+    case MenuFormat::Resource: {
+        ResourceMenuImport import(*this, stream, QFileInfo(path).baseName());
+        return import.Parse();
+    }
+    case MenuFormat::None: break;
+    }
+    return false;
 }
 
 // ---- palette files --------------------------------------------------------------------------
@@ -391,7 +551,7 @@ void ConvertPaletteButton(CHmUIGroupImpl& group, CHmUIToolbarItemImpl& button, Q
     command.replace(QLatin1String("^^"), QLatin1String("^C^C"));
     CHmUIDefinitionPtr definition = group.GetDefinitions().FindByCommand(command);
     if (!definition) {
-        definition = std::make_shared<CHmUIItemDefinitionImpl>(PaletteMacroId(toolbar, command));
+        definition = CHmUINewDefinition(&group, PaletteMacroId(toolbar, command));
         definition->SetCommand(command);
         definition->SetDescription(helpText);
         definition->SetName(bitmap ? helpText : field);
@@ -416,7 +576,7 @@ bool CHmUIGroupImpl::ImportPaletteFile(const QString& path)
     while (!stream.atEnd()) {
         const QString line = stream.readLine().trimmed();
         if (Keyword(line, "SETTINGS")) {
-            latest = std::make_shared<CHmUIToolbarItemImpl>();
+            latest = CHmUINewToolbarItem(this);
             m_toolbars.Append(latest);
             while (!stream.atEnd()) {
                 const QString setting = stream.readLine().trimmed();
@@ -436,7 +596,7 @@ bool CHmUIGroupImpl::ImportPaletteFile(const QString& path)
                 const bool bitmap = Keyword(entry, "BITMAPBUTTON");
                 if (!bitmap && !Keyword(entry, "TEXTBUTTON"))
                     continue;
-                auto button = std::make_shared<CHmUIToolbarItemImpl>();
+                auto button = CHmUINewToolbarItem(this);
                 ConvertPaletteButton(*this, *button, entry.mid(bitmap ? 12 : 10).trimmed(), bitmap, latest->GetName());
                 latest->GetSubItems().Append(button);
             }
@@ -481,7 +641,7 @@ void CopyMenuContent(CHmUIMenuItemImpl& target, const CHmUIMenuItemImpl& source)
     target.SetType(source.GetType());
     target.GetSubItems().Clear();
     for (const auto& sub : source.GetSubItems().Items()) {
-        auto copy = std::make_shared<CHmUIMenuItemImpl>();
+        auto copy = CHmUINewMenuItem(target.GetGroup());
         copy->SetUid(sub->GetUid());
         copy->SetPopupReference(sub->GetPopupReference());
         CopyMenuContent(*copy, *sub);
@@ -517,7 +677,7 @@ void ImportPopups(CHmUIGroupImpl& group, const QDomElement& root)
 {
     std::vector<std::shared_ptr<CHmUIMenuItemImpl>> pool;
     for (const QDomElement& element : ChildElements(root, "PopMenu")) {
-        auto popup = std::make_shared<CHmUIMenuItemImpl>();
+        auto popup = CHmUINewMenuItem(&group);
         popup->SetUid(element.attribute(QStringLiteral("UID")));
         for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
             const QString name = LocalName(node);
@@ -529,7 +689,7 @@ void ImportPopups(CHmUIGroupImpl& group, const QDomElement& root)
             } else if (name == QLatin1String("Name")) {
                 popup->SetName(child.text());
             } else if (name == QLatin1String("PopMenuItem")) {
-                auto item = std::make_shared<CHmUIMenuItemImpl>();
+                auto item = CHmUINewMenuItem(&group);
                 item->SetUid(child.attribute(QStringLiteral("UID")));
                 if (child.attribute(QStringLiteral("IsSeparator")) != QLatin1String("true")) {
                     item->SetName(FirstBelow(child, "NameRef").text());
@@ -537,7 +697,7 @@ void ImportPopups(CHmUIGroupImpl& group, const QDomElement& root)
                 }
                 popup->GetSubItems().Append(item);
             } else if (name == QLatin1String("PopMenuRef")) {
-                auto item = std::make_shared<CHmUIMenuItemImpl>();
+                auto item = CHmUINewMenuItem(&group);
                 item->SetUid(child.attribute(QStringLiteral("UID")));
                 item->SetPopupReference(child.attribute(QStringLiteral("pUID")));
                 popup->GetSubItems().Append(item);
@@ -563,7 +723,7 @@ void ImportPopups(CHmUIGroupImpl& group, const QDomElement& root)
 void ImportToolbars(CHmUIGroupImpl& group, const QDomElement& root)
 {
     for (const QDomElement& element : ChildElements(root, "Toolbar")) {
-        auto toolbar = std::make_shared<CHmUIToolbarItemImpl>();
+        auto toolbar = CHmUINewToolbarItem(&group);
         toolbar->SetUid(element.attribute(QStringLiteral("UID")));
         for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
             const QString name = LocalName(node);
@@ -571,7 +731,7 @@ void ImportToolbars(CHmUIGroupImpl& group, const QDomElement& root)
             if (name == QLatin1String("Name")) {
                 toolbar->SetName(child.text());
             } else if (name == QLatin1String("ToolbarButton")) {
-                auto button = std::make_shared<CHmUIToolbarItemImpl>();
+                auto button = CHmUINewToolbarItem(&group);
                 button->SetUid(child.attribute(QStringLiteral("UID")));
                 if (child.attribute(QStringLiteral("IsSeparator")) != QLatin1String("true")) {
                     button->SetName(FirstBelow(child, "Name").text());
@@ -693,7 +853,7 @@ bool CHmUIGroupImpl::ImportCuiFile(const QString& path)
     const QDomNodeList macroElements = macros.elementsByTagName(QStringLiteral("MenuMacro"));
     for (int i = 0; i < macroElements.count(); ++i) {
         const QDomElement element = macroElements.item(i).toElement();
-        auto definition = std::make_shared<CHmUIItemDefinitionImpl>(element.attribute(QStringLiteral("UID")));
+        auto definition = CHmUINewDefinition(this, element.attribute(QStringLiteral("UID")));
         const QDomElement macro = FirstBelow(element, "Macro");
         definition->SetName(FirstBelow(macro, "Name").text());
         definition->SetDescription(FirstBelow(macro, "HelpString").text());

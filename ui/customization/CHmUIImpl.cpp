@@ -1,5 +1,8 @@
 #include "ui/customization/CHmUIImpl.h"
 
+#include "drawing/OdEditor.h"
+#include "drawing/OdRxObjectImpl.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -22,11 +25,48 @@ bool InsideFolder(const QString& path, const QString& folder)
 
 } // namespace
 
+// The editor reactor that saves the customization when the interface
+// language changes.
+struct CHmUIImpl::LanguageListener
+{
+    struct Reactor : public OdEditorReactor
+    {
+        CHmUIImpl* owner = nullptr;
+        void sysVarChanged(OdDbDatabase* database, const OdString& name) override
+        {
+            if (!database && QString(name.qString()).compare(QLatin1String("LANGUAGE"), Qt::CaseInsensitive) == 0)
+                owner->OnLanguageChanged();
+        }
+    };
+    explicit LanguageListener(CHmUIImpl* owner) : editor(OdEditorImpl::cast(odedEditor().get()))
+    {
+        reactor.owner = owner;
+        if (!editor.isNull())
+            editor->addReactor(&reactor);
+    }
+    ~LanguageListener()
+    {
+        if (!editor.isNull())
+            editor->removeReactor(&reactor);
+    }
+    OdEditorImplPtr editor;
+    OdStaticRxObject<Reactor> reactor;
+};
+
 CHmUIImpl::CHmUIImpl() = default;
 
 CHmUIImpl::~CHmUIImpl()
 {
+    m_languageListener.reset();
     ReleaseAll();
+}
+
+void CHmUIImpl::ListenForLanguageChanges()
+{
+    if (m_host.language)
+        m_language = m_host.language();
+    if (!m_languageListener)
+        m_languageListener = std::make_unique<LanguageListener>(this);
 }
 
 QString CHmUIImpl::CreateUid()
@@ -53,6 +93,7 @@ void CHmUIImpl::Initialize(const CHmUIStartupFiles& files)
     m_files = files;
 
     auto startup = std::make_unique<CHmUIGroupImpl>();
+    startup->SetManager(this);
     if (!files.startupMenuFile.isEmpty() && startup->LoadXmlFile(files.startupMenuFile)) {
         m_startupGroup = std::move(startup);
         m_startupWorkspace = std::make_unique<CHmUIWorkspaceImpl>(QStringLiteral("StartUP"), QString());
@@ -104,14 +145,26 @@ bool CHmUIImpl::LoadPartialCustomizationFile(const CHmString& fileName)
     return LoadPartialFile(fileName.qstring());
 }
 
+QString CHmUIImpl::ResolvePartialFile(const QString& fileName) const
+{
+    if (QFileInfo::exists(fileName))
+        return fileName;
+    if (m_host.findFile) {
+        const QString found = m_host.findFile(fileName);
+        if (!found.isEmpty() && QFileInfo::exists(found))
+            return found;
+    }
+    if (m_files.mainFile.isEmpty())
+        return QString();
+    return QDir::cleanPath(QFileInfo(m_files.mainFile).absolutePath() + QLatin1Char('/') + fileName);
+}
+
 bool CHmUIImpl::LoadPartialFile(const QString& fileName, CHmUIGroupImpl** out)
 {
     if (out)
         *out = nullptr;
-    QString path = fileName;
-    if (!QFileInfo::exists(path) && !m_files.mainFile.isEmpty())
-        path = QDir::cleanPath(QFileInfo(m_files.mainFile).absolutePath() + QLatin1Char('/') + fileName);
-    if (!QFileInfo::exists(path) || !QFileInfo(path).isFile())
+    const QString path = ResolvePartialFile(fileName);
+    if (path.isEmpty() || !QFileInfo::exists(path) || !QFileInfo(path).isFile())
         return false;
     std::unique_ptr<CHmUIGroupImpl> group = CreateGroup(QString(), fileName);
     const bool loaded = group->LoadFile(QDir::toNativeSeparators(path));
@@ -185,7 +238,8 @@ void CHmUIImpl::ChooseCurrentWorkspace()
 QString CHmUIImpl::SaveTarget(const CHmUIGroupImpl& group)
 {
     const QFileInfo source(group.GetSourcePath());
-    return source.absolutePath() + QLatin1Char('/') + source.baseName() + QStringLiteral(".xml");
+    // The complete base name: "my.menu.xml" is saved back to itself, not to "my.xml".
+    return source.absolutePath() + QLatin1Char('/') + source.completeBaseName() + QStringLiteral(".xml");
 }
 
 bool CHmUIImpl::IsWritable(const QString& path) const
@@ -233,14 +287,139 @@ bool CHmUIImpl::SaveAll()
 
 std::unique_ptr<CHmUIGroupImpl> CHmUIImpl::CreateGroup(const QString& name, const QString& path)
 {
-    return std::make_unique<CHmUIGroupImpl>(name, path);
+    auto group = std::make_unique<CHmUIGroupImpl>(name, path);
+    group->SetManager(this);
+    return group;
 }
 
 std::unique_ptr<CHmUIGroupImpl> CHmUIImpl::CreateTransientGroup(const QString& name)
 {
-    auto group = std::make_unique<CHmUIGroupImpl>(name, QString());
+    auto group = CreateGroup(name, QString());
     group->SetTransient(true);
     return group;
+}
+
+void CHmUIImpl::OnLanguageChanged()
+{
+    if (m_host.language) {
+        const int language = m_host.language();
+        if (language == m_language)
+            return;
+        m_language = language;
+    }
+    SaveAll();
+    if (m_host.languageChanged)
+        m_host.languageChanged();
+}
+
+// ---- items ----------------------------------------------------------------------------------
+
+namespace {
+
+// A new item whose destruction the reactors hear of first, as long as the
+// manager's reactor list lives.
+template <class Item, class Deleted>
+std::shared_ptr<Item> MakeAnnounced(const std::shared_ptr<CHmUIReactors>& reactors, Item* raw, Deleted deleted)
+{
+    std::weak_ptr<CHmUIReactors> weak = reactors;
+    return std::shared_ptr<Item>(raw, [weak, deleted](Item* item) {
+        if (const auto list = weak.lock())
+            list->Notify([item, deleted](CHmUIReactor& reactor) { (reactor.*deleted)(item); });
+        delete item;
+    });
+}
+
+} // namespace
+
+CHmUIDefinitionPtr CHmUIImpl::CreateDefinition(const QString& id)
+{
+    auto definition =
+        MakeAnnounced(m_reactors, new CHmUIItemDefinitionImpl(id), &CHmUIReactor::OnDefinitionDeleted);
+    m_reactors->Notify([&definition](CHmUIReactor& reactor) { reactor.OnDefinitionCreated(definition.get()); });
+    return definition;
+}
+
+std::shared_ptr<CHmUIMenuItemImpl> CHmUIImpl::CreateMenuItem(int type, const QString& uid)
+{
+    auto item = MakeAnnounced(m_reactors, new CHmUIMenuItemImpl, &CHmUIReactor::OnMenuItemDeleted);
+    item->SetType(type);
+    item->SetUid(uid);
+    m_reactors->Notify([&item](CHmUIReactor& reactor) { reactor.OnMenuItemCreated(item.get()); });
+    return item;
+}
+
+std::shared_ptr<CHmUIToolbarItemImpl> CHmUIImpl::CreateToolbarItem(int type, const QString& uid)
+{
+    auto item = MakeAnnounced(m_reactors, new CHmUIToolbarItemImpl, &CHmUIReactor::OnToolbarItemDeleted);
+    item->SetType(type);
+    item->SetUid(uid);
+    m_reactors->Notify([&item](CHmUIReactor& reactor) { reactor.OnToolbarItemCreated(item.get()); });
+    return item;
+}
+
+CHmUIDefinitionPtr CHmUIImpl::CreateTransientDefinition(const QString& id)
+{
+    CHmUIDefinitionPtr definition = CreateDefinition(id);
+    definition->SetTransient(true);
+    return definition;
+}
+
+std::shared_ptr<CHmUIMenuItemImpl> CHmUIImpl::CreateTransientMenuItem(int type, const QString& uid)
+{
+    auto item = CreateMenuItem(type, uid);
+    item->SetTransient(true);
+    return item;
+}
+
+std::shared_ptr<CHmUIToolbarItemImpl> CHmUIImpl::CreateTransientToolbarItem(int type)
+{
+    auto item = CreateToolbarItem(type);
+    item->SetTransient(true);
+    return item;
+}
+
+void CHmUIImpl::SetToolbarShown(const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar, bool shown)
+{
+    if (!toolbar)
+        return;
+    const bool startup = m_startupGroup && toolbar->GetGroup() == m_startupGroup.get();
+    CHmUIWorkspaceImpl* workspace = startup ? m_startupWorkspace.get() : m_currentWorkspace;
+    if (workspace) {
+        auto& roots = workspace->GetRootToolbarItems();
+        const auto listed = std::find_if(roots.begin(), roots.end(),
+                                         [&toolbar](const auto& weak) { return weak.lock() == toolbar; });
+        if (shown && listed == roots.end())
+            roots.push_back(toolbar);
+        else if (!shown && listed != roots.end())
+            roots.erase(listed);
+    }
+    m_reactors->Notify([&toolbar, shown](CHmUIReactor& reactor) { reactor.OnToolbarShown(toolbar.get(), shown); });
+}
+
+CHmUIDefinitionPtr CHmUINewDefinition(const CHmUIGroupImpl* group, const QString& id)
+{
+    if (group && group->GetManager())
+        return group->GetManager()->CreateDefinition(id);
+    return std::make_shared<CHmUIItemDefinitionImpl>(id);
+}
+
+std::shared_ptr<CHmUIMenuItemImpl> CHmUINewMenuItem(const CHmUIGroupImpl* group)
+{
+    if (group && group->GetManager())
+        return group->GetManager()->CreateMenuItem();
+    return std::make_shared<CHmUIMenuItemImpl>();
+}
+
+std::shared_ptr<CHmUIToolbarItemImpl> CHmUINewToolbarItem(const CHmUIGroupImpl* group)
+{
+    if (group && group->GetManager())
+        return group->GetManager()->CreateToolbarItem();
+    return std::make_shared<CHmUIToolbarItemImpl>();
+}
+
+CHmSettings* CHmUIGroupImpl::GetToolMatrixSettings() const
+{
+    return m_manager ? m_manager->GetProfileSettings() : nullptr;
 }
 
 bool CHmUIImpl::AddGroup(std::unique_ptr<CHmUIGroupImpl>& group)

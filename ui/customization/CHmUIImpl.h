@@ -5,12 +5,14 @@
 // them at start-up and writes them back at shutdown.
 
 #include "ui/customization/CHmUIGroupImpl.h"
+#include "ui/customization/CHmUIReactor.h"
 #include "ui/customization/CHmUIWorkspaceImpl.h"
 #include "kernel/CHmUI.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -25,6 +27,28 @@ struct CHmUIStartupFiles
     QString shippedWorkspaceFile; // the shipped workspace, used when none of the profile's reads
     QString currentWorkspace;     // the profile's current workspace name
     QStringList writableFolders;  // the only folders files are written to (the profile's)
+    QString shippedIconFolder;    // the shipped icons, searched after the profile's folders
+};
+
+// What the manager asks of the program around it. Every member may be left
+// empty: the manager then does without (no file search, no profile).
+struct CHmUIHost
+{
+    // The system services' file search: the path of a file found by name, or empty.
+    std::function<QString(const QString& name)> findFile;
+    // The current profile's settings (where root tool bars keep their Tool Matrix state).
+    std::function<CHmSettings*()> profileSettings;
+    // The position of a root tool bar in the main window's Tool Matrix; -1
+    // when the main window has none.
+    std::function<int(const QString& uid)> toolMatrixIndex;
+    // The profile's custom icon folder and its support folders, searched for icons by name.
+    std::function<QString()> customIconFolder;
+    std::function<QStringList()> supportFolders;
+    // The interface language (the LANGUAGE variable).
+    std::function<int()> language;
+    // After the customization was saved for a change of the interface
+    // language: the profile takes the new language's default files.
+    std::function<void()> languageChanged;
 };
 
 class CHmUIImpl : public CHmUI
@@ -32,6 +56,22 @@ class CHmUIImpl : public CHmUI
 public:
     CHmUIImpl();
     ~CHmUIImpl() override;
+
+    // The manager behind the kernel's interface (null for another implementation).
+    static CHmUIImpl* From(CHmUI* ui) { return dynamic_cast<CHmUIImpl*>(ui); }
+
+    void SetHost(CHmUIHost host) { m_host = std::move(host); }
+    const CHmUIHost& GetHost() const { return m_host; }
+    void SetToolMatrixIndexLookup(std::function<int(const QString& uid)> lookup) { m_host.toolMatrixIndex = std::move(lookup); }
+    CHmSettings* GetProfileSettings() const { return m_host.profileSettings ? m_host.profileSettings() : nullptr; }
+    int GetToolMatrixIndex(const QString& uid) const { return m_host.toolMatrixIndex ? m_host.toolMatrixIndex(uid) : -1; }
+    const CHmUIStartupFiles& GetStartupFiles() const { return m_files; }
+
+    // The interface language changed: everything is saved, then the profile
+    // takes the language's default files at the next start.
+    void OnLanguageChanged();
+    // Hears the editor's LANGUAGE changes for as long as the manager lives.
+    void ListenForLanguageChanges();
 
     void Initialize(const CHmUIStartupFiles& files);
     bool SaveAll() override;
@@ -48,8 +88,27 @@ public:
     std::vector<CHmUIGroupImpl*> GetGroups(bool includeStartup = false) const;
     CHmUIGroupImpl* GetStartupGroup() const { return m_startupGroup.get(); }
     CHmUIGroupImpl* GetMainGroup() const { return m_mainGroup; }
-    static std::unique_ptr<CHmUIGroupImpl> CreateGroup(const QString& name, const QString& path);
-    static std::unique_ptr<CHmUIGroupImpl> CreateTransientGroup(const QString& name);
+    std::unique_ptr<CHmUIGroupImpl> CreateGroup(const QString& name, const QString& path);
+    std::unique_ptr<CHmUIGroupImpl> CreateTransientGroup(const QString& name);
+
+    // ---- items ----
+    // New items; the reactors hear of each when it is made and again just
+    // before it is destroyed (when its last owner lets it go).
+    CHmUIDefinitionPtr CreateDefinition(const QString& id);
+    std::shared_ptr<CHmUIMenuItemImpl> CreateMenuItem(int type = 0, const QString& uid = QString());
+    std::shared_ptr<CHmUIToolbarItemImpl> CreateToolbarItem(int type = 0, const QString& uid = QString());
+    CHmUIDefinitionPtr CreateTransientDefinition(const QString& id);
+    std::shared_ptr<CHmUIMenuItemImpl> CreateTransientMenuItem(int type = 0, const QString& uid = QString());
+    std::shared_ptr<CHmUIToolbarItemImpl> CreateTransientToolbarItem(int type = 0);
+
+    // ---- reactors ----
+    bool AddReactor(CHmUIReactor* reactor) { return m_reactors->Add(reactor); }
+    bool RemoveReactor(CHmUIReactor* reactor) { return m_reactors->Remove(reactor); }
+    const std::shared_ptr<CHmUIReactors>& GetReactors() const { return m_reactors; }
+    // Shows or hides a root tool bar: it is listed in, or taken out of, the
+    // current workspace (the start-up workspace for the start-up group's),
+    // and the reactors hear of it.
+    void SetToolbarShown(const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar, bool shown);
 
     // ---- workspaces ----
     bool AddWorkspace(std::unique_ptr<CHmUIWorkspaceImpl>& workspace);
@@ -77,8 +136,15 @@ private:
     CHmUIGroupImpl* LoadMainGroup();
     void LoadWorkspaces();
     void ChooseCurrentWorkspace();
+    QString ResolvePartialFile(const QString& fileName) const;
     static QString SaveTarget(const CHmUIGroupImpl& group);
 
+    // First member: the items' deleters reach it until the very end.
+    std::shared_ptr<CHmUIReactors> m_reactors = std::make_shared<CHmUIReactors>();
+    CHmUIHost m_host;
+    struct LanguageListener;
+    std::unique_ptr<LanguageListener> m_languageListener;
+    int m_language = -1; // as last heard; a setting to the same value changes nothing
     CHmUIStartupFiles m_files;
     std::map<QString, std::unique_ptr<CHmUIGroupImpl>> m_groups;
     std::map<QString, std::unique_ptr<CHmUIWorkspaceImpl>> m_workspaces;
@@ -86,4 +152,25 @@ private:
     std::unique_ptr<CHmUIWorkspaceImpl> m_startupWorkspace;
     CHmUIWorkspaceImpl* m_currentWorkspace = nullptr;
     CHmUIGroupImpl* m_mainGroup = nullptr;
+};
+
+// Registers a reactor with a manager for the life of the object.
+class CHmUIReactorRegistration
+{
+public:
+    CHmUIReactorRegistration(CHmUIImpl& ui, CHmUIReactor& reactor) : m_reactors(ui.GetReactors()), m_reactor(reactor)
+    {
+        ui.AddReactor(&m_reactor);
+    }
+    ~CHmUIReactorRegistration()
+    {
+        if (const auto reactors = m_reactors.lock())
+            reactors->Remove(&m_reactor);
+    }
+    CHmUIReactorRegistration(const CHmUIReactorRegistration&) = delete;
+    CHmUIReactorRegistration& operator=(const CHmUIReactorRegistration&) = delete;
+
+private:
+    std::weak_ptr<CHmUIReactors> m_reactors; // the manager may go first
+    CHmUIReactor& m_reactor;
 };

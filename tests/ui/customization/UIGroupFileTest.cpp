@@ -86,6 +86,30 @@ ID_Arc [_Button("Arc", "arc")]^C^C_arc
 ID_Stray [_Other("x")]
 )";
 
+// A menu written as a resource script; the one character after a keyword's
+// blanks is skipped before the item text.
+const char* const kResourceMenuFile = R"menu(// Resource-script menu
+MENU
+BEGIN
+    POPUP ,(f)"&View"{}
+    BEGIN
+        MENUITEM ,(?|GRIDMODE|1)"&Grid"{Toggles the grid}[x]'_grid
+        MENUITEM ,(S)
+        MENUITEM ,(#|SNAPMODE|!0)"&Snap\tF9"{Toggles snap|more}[s]^^_snap
+        MENUITEM ,()"Snap &again"{}[s]^C^C_snap
+        MENUITEM ,(~|TILEMODE|<=1)"Tiles"{}
+        POPUP ,()"&Zoom"{}
+        BEGIN
+            MENUITEM ,()"&All"{}[a]'_zoom _a
+        END
+    END
+    POPUP ,()"&Edit"{}
+    BEGIN
+        MENUITEM ,()"&Undo"{}[u]^C^C_u
+    END
+END
+)menu";
+
 const char* const kPaletteFile = R"(PALETTE
 SETTINGS
 BEGIN
@@ -182,6 +206,7 @@ TEST_P(GroupFileRoundTrip, SavedFileLoadsIntoTheSameModel)
 INSTANTIATE_TEST_SUITE_P(Formats, GroupFileRoundTrip,
                          testing::Values(FileCase {"own", "own.xml", kOwnFile},
                                          FileCase {"textMenu", "old.mnu", kMenuFile},
+                                         FileCase {"resourceMenu", "ruzo.mnu", kResourceMenuFile},
                                          FileCase {"palette", "tools.mnp", kPaletteFile},
                                          FileCase {"cui", "older.cui", kCuiFile}),
                          [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
@@ -362,6 +387,53 @@ TEST(GroupImports, ATextMenuFileBecomesMenusToolbarsAndButtons)
               group.GetDefinitions().Find(QStringLiteral("ID_Line")).get());
     EXPECT_EQ(group.GetDefinitions().Find(QStringLiteral("ID_Arc"))->GetSmallIcon(), QStringLiteral("arc"));
     EXPECT_EQ(group.GetDefinitions().Find(QStringLiteral("ID_Arc"))->GetIcon(), QStringLiteral("arc"));
+}
+
+TEST(GroupImports, AResourceScriptMenuBecomesMenusDefinitionsAndKeys)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("rc"));
+    const QString source = WriteFile(folder, QStringLiteral("ruzo.mnu"), kResourceMenuFile);
+    CHmUIGroupImpl group(QString(), source);
+    ASSERT_TRUE(group.LoadFile(source));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/ruzo.xml")));
+
+    ASSERT_EQ(group.GetMenus().GetCount(), 2);
+    const auto& view = group.GetMenus().GetAt(0);
+    EXPECT_EQ(view->GetName(), QStringLiteral("&View"));
+    const auto& items = view->GetSubItems();
+    ASSERT_EQ(items.GetCount(), 6);
+
+    // The display condition becomes a DIESEL prefix of the label.
+    EXPECT_EQ(items.GetAt(0)->GetName(), QStringLiteral("$(if, $(eq,$(getvar,GRIDMODE),1),!.,)&Grid"));
+    const auto grid = group.GetDefinitions().Find(QStringLiteral("ID_MNU_ruzo_View_'_grid"));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->GetCommand(), QStringLiteral("'_grid"));
+    EXPECT_EQ(grid->GetDescription(), QStringLiteral("Toggles the grid"));
+    EXPECT_EQ(items.GetAt(0)->GetDefinition().get(), grid.get());
+    EXPECT_TRUE(items.GetAt(1)->IsSeparator());
+
+    // "^^" is "^C^C"; a key after "\t" makes a shortcut and names the definition.
+    const auto snap = group.GetDefinitions().Find(QStringLiteral("ID_MNU_ruzo_View__snap"));
+    ASSERT_TRUE(snap);
+    EXPECT_EQ(snap->GetCommand(), QStringLiteral("^C^C_snap"));
+    EXPECT_EQ(snap->GetName(), QStringLiteral("&Snap"));
+    EXPECT_EQ(items.GetAt(2)->GetName(), QStringLiteral("$(if, $(!=,$(getvar,SNAPMODE),0),~,)&Snap"));
+    ASSERT_EQ(group.GetAccelerators().GetCount(), 1);
+    EXPECT_EQ(group.GetAccelerators().GetAt(0)->key, QKeySequence(Qt::Key_F9));
+    EXPECT_EQ(group.GetAccelerators().GetAt(0)->GetDefinition().get(), snap.get());
+    // The same command finds the same definition.
+    EXPECT_EQ(items.GetAt(3)->GetDefinition().get(), snap.get());
+    // Without a command the item has no definition; "<=" stays.
+    EXPECT_FALSE(items.GetAt(4)->GetDefinition());
+    EXPECT_EQ(items.GetAt(4)->GetName(), QStringLiteral("$(if, $(<=,$(getvar,TILEMODE),1),~,)Tiles"));
+    // A nested popup's items take the outermost popup's label in their ids.
+    const auto& zoom = items.GetAt(5);
+    EXPECT_EQ(zoom->GetName(), QStringLiteral("&Zoom"));
+    ASSERT_EQ(zoom->GetSubItems().GetCount(), 1);
+    EXPECT_TRUE(group.GetDefinitions().Find(QStringLiteral("ID_MNU_ruzo_View_'_zoom _a")));
+
+    ASSERT_EQ(group.GetMenus().GetAt(1)->GetSubItems().GetCount(), 1);
+    EXPECT_TRUE(group.GetDefinitions().Find(QStringLiteral("ID_MNU_ruzo_Edit__u")));
 }
 
 TEST(GroupImports, AnOlderXmlFileBecomesMenusToolbarsAndKeys)

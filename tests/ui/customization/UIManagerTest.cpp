@@ -152,7 +152,7 @@ TEST_F(ManagerTest, APartialFileThatIsTheMainFileIsRefused)
 TEST_F(ManagerTest, RegistryRefusesDuplicatesAndKeepsDefinitionsInUse)
 {
     ui.Initialize(files);
-    auto duplicate = CHmUIImpl::CreateGroup(QStringLiteral("Part"), QStringLiteral("x.xml"));
+    auto duplicate = ui.CreateGroup(QStringLiteral("Part"), QStringLiteral("x.xml"));
     EXPECT_FALSE(ui.AddGroup(duplicate));
     EXPECT_TRUE(duplicate);
     EXPECT_FALSE(ui.RemoveGroup(ui.GetMainGroup()->GetName()));
