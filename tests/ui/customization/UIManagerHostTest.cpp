@@ -1,0 +1,216 @@
+// What the manager takes from the program around it (file search, the
+// profile's Tool Matrix settings, language changes) and what it tells its
+// reactors.
+
+#include "CustomizationTestSupport.h"
+
+#include "drawing/OdEditor.h"
+#include "settings/CHmSettingsImpl.h"
+#include "ui/customization/CHmUIImpl.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace CustomizationTest;
+
+namespace {
+
+QByteArray GroupFile(const char* name, const char* id, const char* partials = "")
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ui><partial_file_list>") + partials
+           + "</partial_file_list><group name=\"" + name + "\" id=\"" + id
+           + "\"><menus><menu UID=\"M1\" name=\"File\" definition_ref=\"\">"
+             "<menu UID=\"M2\" name=\"New\" definition_ref=\"ID_NEW\"/></menu></menus>"
+             "<toolbars><toolbar UID=\"T1\" name=\"Std\" definition_ref=\"\"/>"
+             "<toolbar UID=\"T2\" name=\"Draw\" definition_ref=\"\"/><toolbar name=\"NoUid\" definition_ref=\"\"/>"
+             "</toolbars><definitions><definition id=\"ID_NEW\" name=\"New\" command=\"_NEW\"/></definitions>"
+             "</group></ui>\n";
+}
+
+class Recorder : public CHmUIReactor
+{
+public:
+    void OnToolbarItemCreated(CHmUIToolbarItemImpl*) override { ++toolbarsMade; }
+    void OnDefinitionCreated(CHmUIItemDefinitionImpl*) override { ++definitionsMade; }
+    void OnMenuItemCreated(CHmUIMenuItemImpl*) override { ++menusMade; }
+    void OnToolbarItemDeleted(CHmUIToolbarItemImpl*) override { ++toolbarsGone; }
+    void OnDefinitionDeleted(CHmUIItemDefinitionImpl*) override { ++definitionsGone; }
+    void OnMenuItemDeleted(CHmUIMenuItemImpl*) override { ++menusGone; }
+    void OnToolbarShown(CHmUIToolbarItemImpl*, bool shown) override { this->shown.push_back(shown); }
+    int toolbarsMade = 0, definitionsMade = 0, menusMade = 0;
+    int toolbarsGone = 0, definitionsGone = 0, menusGone = 0;
+    std::vector<bool> shown;
+};
+
+class HostTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        profile = OrlixTest::MakeFolder(QStringLiteral("profile"));
+        files.mainFile = WriteFile(profile, QStringLiteral("orlix.xml"), GroupFile("Orlix", "{main}"));
+        files.writableFolders = QStringList {profile};
+    }
+    QString profile;
+    CHmUIStartupFiles files;
+};
+
+TEST_F(HostTest, ReactorsHearOfEveryItemMadeAndDestroyed)
+{
+    Recorder recorder;
+    Recorder twice;
+    {
+        CHmUIImpl ui;
+        ui.AddReactor(&recorder);
+        CHmUIReactorRegistration registration(ui, twice);
+        EXPECT_FALSE(ui.AddReactor(&twice));
+        ui.Initialize(files);
+        EXPECT_EQ(recorder.definitionsMade, 1);
+        EXPECT_EQ(recorder.menusMade, 2);
+        EXPECT_EQ(recorder.toolbarsMade, 3);
+        EXPECT_EQ(twice.menusMade, 2);
+
+        auto toolbar = ui.GetMainGroup()->GetToolbars().GetAt(0);
+        ui.SetToolbarShown(toolbar, true);
+        ui.SetToolbarShown(toolbar, false);
+        EXPECT_EQ(recorder.shown, (std::vector<bool> {true, false}));
+        toolbar.reset();
+
+        // A transient item is announced too, and gone when its owner lets go.
+        ui.CreateTransientMenuItem().reset();
+        EXPECT_EQ(recorder.menusMade, 3);
+        EXPECT_EQ(recorder.menusGone, 1);
+        ui.ReleaseAll();
+        EXPECT_EQ(recorder.definitionsGone, 1);
+        EXPECT_EQ(recorder.menusGone, 3);
+        EXPECT_EQ(recorder.toolbarsGone, 3);
+        ui.RemoveReactor(&recorder);
+        ui.Initialize(files);
+        EXPECT_EQ(recorder.menusMade, 3);
+    }
+    // The registration ended with its scope, before the manager; nothing is
+    // heard after the manager's end either.
+    EXPECT_EQ(twice.menusGone, 3);
+
+    std::shared_ptr<CHmUIMenuItemImpl> survivor;
+    {
+        CHmUIImpl ui;
+        ui.AddReactor(&recorder);
+        survivor = ui.CreateMenuItem();
+    }
+    survivor.reset();
+    EXPECT_EQ(recorder.menusGone, 3);
+}
+
+TEST_F(HostTest, RootToolbarsKeepTheirToolMatrixStateInTheProfile)
+{
+    CHmSettingsImpl settings(1, CHmString(profile + QStringLiteral("/profile.xml")), false);
+    settings.Open();
+    ASSERT_TRUE(settings.IsOpen());
+    const CHmString t1(QStringLiteral("preferences_matrixtoolbar/toolbars/T1"));
+    settings.SetIntValue(t1, CHmString("expanded"), 0);
+    settings.SetIntValue(t1, CHmString("index"), 3);
+    settings.SetIntValue(CHmString("preferences_matrixtoolbar/toolbars/T2"), CHmString("index"), 1);
+
+    CHmUIImpl ui;
+    CHmUIHost host;
+    host.profileSettings = [&settings] { return &settings; };
+    host.toolMatrixIndex = [](const QString& uid) { return uid == QLatin1String("T1") ? 7 : -1; };
+    ui.SetHost(host);
+    ui.Initialize(files);
+    const auto& toolbars = ui.GetMainGroup()->GetToolbars();
+    ASSERT_EQ(toolbars.GetCount(), 3);
+    EXPECT_TRUE(toolbars.GetAt(0)->toolMatrix);
+    EXPECT_FALSE(toolbars.GetAt(0)->expanded);
+    EXPECT_EQ(toolbars.GetAt(0)->toolMatrixIndex, 3);
+    EXPECT_TRUE(toolbars.GetAt(1)->toolMatrix);
+    EXPECT_TRUE(toolbars.GetAt(1)->expanded == false);
+    // Without a uid there is no settings group of its own to mean anything.
+    EXPECT_FALSE(toolbars.GetAt(2)->toolMatrix);
+    EXPECT_TRUE(toolbars.GetAt(2)->expanded);
+
+    // Saving stores the index the Tool Matrix has now, and empties the group
+    // of a tool bar that left it; the file never holds the state.
+    toolbars.GetAt(1)->toolMatrix = false;
+    ASSERT_TRUE(ui.SaveAll());
+    EXPECT_EQ(settings.GetIntValue(t1, CHmString("index")), 7);
+    EXPECT_EQ(toolbars.GetAt(0)->toolMatrixIndex, 3);
+    EXPECT_FALSE(settings.GroupExists(CHmString("preferences_matrixtoolbar/toolbars/T2")));
+    EXPECT_FALSE(ReadFile(files.mainFile).contains("expanded"));
+}
+
+TEST_F(HostTest, PartialFilesAreSearchedForBeforeTheMainFilesFolder)
+{
+    const QString support = OrlixTest::MakeFolder(QStringLiteral("support"));
+    WriteFile(support, QStringLiteral("found.xml"), GroupFile("Found", "{found}"));
+    WriteFile(profile, QStringLiteral("orlix.xml"),
+              GroupFile("Orlix", "{main}", "<partial_file file_name=\"found.xml\"/>"));
+    QStringList asked;
+    CHmUIImpl ui;
+    CHmUIHost host;
+    host.findFile = [&asked, &support](const QString& name) {
+        asked.append(name);
+        return QFileInfo::exists(support + QLatin1Char('/') + name) ? support + QLatin1Char('/') + name : QString();
+    };
+    ui.SetHost(host);
+    ui.Initialize(files);
+    EXPECT_EQ(asked, QStringList {QStringLiteral("found.xml")});
+    ASSERT_TRUE(ui.FindGroup(QStringLiteral("Found")));
+    EXPECT_EQ(ui.FindGroup(QStringLiteral("Found"))->GetFileName(), QStringLiteral("found.xml"));
+}
+
+TEST_F(HostTest, AMenuFileOfALoadedGroupIsRefusedAndNothingWritten)
+{
+    CHmUIImpl ui;
+    ui.Initialize(files);
+    WriteFile(profile, QStringLiteral("again.mnu"), "***MENUGROUP=Orlix\n***POP1\nID_X [X]\nID_A [A]_a\n");
+    EXPECT_FALSE(ui.LoadPartialFile(QStringLiteral("again.mnu")));
+    EXPECT_FALSE(QFileInfo::exists(profile + QStringLiteral("/again.xml")));
+}
+
+TEST_F(HostTest, AGroupIsSavedBackUnderItsCompleteBaseName)
+{
+    files.mainFile = WriteFile(profile, QStringLiteral("my.menu.xml"), GroupFile("Orlix", "{main}"));
+    CHmUIImpl ui;
+    ui.Initialize(files);
+    ui.GetMainGroup()->GetDefinitions().Find(QStringLiteral("ID_NEW"))->SetName(QStringLiteral("Changed"));
+    ASSERT_TRUE(ui.SaveAll());
+    EXPECT_TRUE(ReadFile(files.mainFile).contains("name=\"Changed\""));
+    EXPECT_FALSE(QFileInfo::exists(profile + QStringLiteral("/my.xml")));
+}
+
+TEST_F(HostTest, ALanguageChangeSavesEverythingOnce)
+{
+    odedInitialize();
+    {
+        int language = 2;
+        int changes = 0;
+        CHmUIImpl ui;
+        CHmUIHost host;
+        host.language = [&language] { return language; };
+        host.languageChanged = [&changes] { ++changes; };
+        ui.SetHost(host);
+        ui.Initialize(files);
+        ui.ListenForLanguageChanges();
+        ui.GetMainGroup()->SetName(QStringLiteral("Renamed"));
+        OdEditorImplPtr editor = OdEditorImpl::cast(odedEditor().get());
+        ASSERT_FALSE(editor.isNull());
+
+        // Set to the value it had: nothing happens.
+        editor->FireSysVarChanged(nullptr, OdString(u"LANGUAGE"));
+        EXPECT_EQ(changes, 0);
+        EXPECT_FALSE(ReadFile(files.mainFile).contains("Renamed"));
+
+        language = 1;
+        editor->FireSysVarChanged(nullptr, OdString(u"LANGUAGE"));
+        EXPECT_EQ(changes, 1);
+        EXPECT_TRUE(ReadFile(files.mainFile).contains("Renamed"));
+        editor->FireSysVarChanged(nullptr, OdString(u"OSMODE"));
+        EXPECT_EQ(changes, 1);
+    }
+    odedUninitialize();
+}
+
+} // namespace
