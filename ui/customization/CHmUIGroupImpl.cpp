@@ -207,6 +207,7 @@ CHmUIGroupImpl::~CHmUIGroupImpl() = default;
 
 void CHmUIGroupImpl::InitCollections()
 {
+    m_definitions.SetGroup(this);
     m_menus.SetGroup(this, true);
     m_toolbars.SetGroup(this, true);
     // Root context menus read without "UID" keep an empty one.
@@ -471,8 +472,8 @@ void CHmUIGroupImpl::WriteDefinition(QXmlStreamWriter& writer, const CHmUIItemDe
     writer.writeAttribute(QStringLiteral("command"),
                           definition.GetId() == QLatin1String("action_Repeat") ? QString() : definition.GetCommand());
     writer.writeAttribute(QStringLiteral("iconRecource"), definition.GetIconResource());
-    writer.writeAttribute(QStringLiteral("iconName"), definition.GetIcon());
-    writer.writeAttribute(QStringLiteral("smallIconName"), definition.GetSmallIcon());
+    writer.writeAttribute(QStringLiteral("iconName"), definition.GetIconName());
+    writer.writeAttribute(QStringLiteral("smallIconName"), definition.GetSmallIconName());
     writer.writeAttribute(QStringLiteral("description"), definition.GetDescription());
     if (definition.IsObsolete())
         writer.writeAttribute(QStringLiteral("obsolete"), QStringLiteral("true"));

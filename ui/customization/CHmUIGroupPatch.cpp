@@ -57,8 +57,8 @@ void WriteDefinitions(Record& section, const CHmUIItemDefinitionCollectionImpl& 
         compare("name", definition->GetName(), older->GetName());
         compare("command", command(*definition), command(*older));
         compare("iconRecource", definition->GetIconResource(), older->GetIconResource());
-        compare("iconName", definition->GetIcon(), older->GetIcon());
-        compare("smallIconName", definition->GetSmallIcon(), older->GetSmallIcon());
+        compare("iconName", definition->GetIconName(), older->GetIconName());
+        compare("smallIconName", definition->GetSmallIconName(), older->GetSmallIconName());
         compare("description", definition->GetDescription(), older->GetDescription());
         if (!changed.attributes.empty()) {
             changed.Set(QStringLiteral("id"), definition->GetId());

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QResource>
 #include <QUuid>
 
 #include <algorithm>
@@ -59,6 +60,9 @@ CHmUIImpl::~CHmUIImpl()
 {
     m_languageListener.reset();
     ReleaseAll();
+    for (const auto& entry : m_iconResources)
+        if (!entry.second.isEmpty())
+            QResource::unregisterResource(entry.second);
 }
 
 void CHmUIImpl::ListenForLanguageChanges()

@@ -101,6 +101,16 @@ public:
     std::shared_ptr<CHmUIMenuItemImpl> CreateTransientMenuItem(int type = 0, const QString& uid = QString());
     std::shared_ptr<CHmUIToolbarItemImpl> CreateTransientToolbarItem(int type = 0);
 
+    // ---- icons ----
+    // Registers the Qt resource file that holds definition icons, once per
+    // name: the file of that name, else the one in the custom icon folder.
+    void RegisterIconResource(const QString& resource);
+    // The folders searched for an icon by name, in order: the profile's
+    // custom icon folder, then its support folders.
+    QStringList GetIconFolders() const;
+    // The shipped icons: searched last, and the stand-in for a missing icon.
+    QString GetShippedIconFolder() const { return m_files.shippedIconFolder; }
+
     // ---- reactors ----
     bool AddReactor(CHmUIReactor* reactor) { return m_reactors->Add(reactor); }
     bool RemoveReactor(CHmUIReactor* reactor) { return m_reactors->Remove(reactor); }
@@ -152,6 +162,7 @@ private:
     std::unique_ptr<CHmUIWorkspaceImpl> m_startupWorkspace;
     CHmUIWorkspaceImpl* m_currentWorkspace = nullptr;
     CHmUIGroupImpl* m_mainGroup = nullptr;
+    std::map<QString, QString> m_iconResources; // resource name -> registered file
 };
 
 // Registers a reactor with a manager for the life of the object.

@@ -14,12 +14,14 @@ void CHmUIItemDefinitionImpl::SetIcon(const QString& name, const QString& resour
 {
     m_iconName = name;
     m_iconResource = resource;
+    m_largeIconCache = QIcon();
 }
 
 void CHmUIItemDefinitionImpl::SetSmallIcon(const QString& name, const QString& resource)
 {
     m_smallIconName = name;
     m_iconResource = resource;
+    m_smallIconCache = QIcon();
 }
 
 bool CHmUIItemDefinitionCollectionImpl::Add(const CHmUIDefinitionPtr& definition)
@@ -30,6 +32,8 @@ bool CHmUIItemDefinitionCollectionImpl::Add(const CHmUIDefinitionPtr& definition
                                      [](const CHmUIDefinitionPtr& item, const QString& id) { return item->GetId() < id; });
     if (at != m_items.end() && (*at)->GetId() == definition->GetId())
         return false;
+    if (!definition->GetGroup())
+        definition->SetGroup(m_group);
     m_items.insert(at, definition);
     return true;
 }

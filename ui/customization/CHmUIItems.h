@@ -10,6 +10,7 @@
 // raises the definition's use count for as long as it is held, so no item
 // ever points at a definition that was deleted.
 
+#include <QIcon>
 #include <QKeySequence>
 #include <QString>
 #include <QStringList>
@@ -34,8 +35,8 @@ public:
     void SetCommand(const QString& command);
     void SetCommandUntrimmed(const QString& command) { m_command = command; }
     const QString& GetIconResource() const { return m_iconResource; }
-    const QString& GetIcon() const { return m_iconName; }
-    const QString& GetSmallIcon() const { return m_smallIconName; }
+    const QString& GetIconName() const { return m_iconName; }
+    const QString& GetSmallIconName() const { return m_smallIconName; }
     void SetIcon(const QString& name, const QString& resource);
     void SetSmallIcon(const QString& name, const QString& resource);
     void SetIconResource(const QString& resource) { m_iconResource = resource; }
@@ -46,9 +47,24 @@ public:
     bool IsTransient() const { return m_transient; }
     void SetTransient(bool value) { m_transient = value; }
     int GetUseCount() const { return m_useCount; }
+    // The group that holds the definition (it outlives the definition's use).
+    CHmUIGroupImpl* GetGroup() const { return m_group; }
+    void SetGroup(CHmUIGroupImpl* group) { m_group = group; }
+
+    // The icons, found by name at the first request and kept until the name
+    // changes; an icon not found is looked for again at the next request.
+    // The small one falls back to the large one in whatever state it is,
+    // and the other way round.
+    QIcon GetSmallIcon();
+    QIcon GetLargeIcon();
+    // For the menus and tool bars: the preferred icon, else the other one,
+    // else, for a definition that names an icon that cannot be found, the
+    // shipped stand-in icon; empty for a definition that names none.
+    QIcon GetDisplayIcon(bool large);
 
 private:
     friend class CHmUIDefinitionRef;
+    bool LoadIcon(QIcon& cache, QString& name);
     QString m_id;
     QString m_name;
     QString m_command;
@@ -59,6 +75,9 @@ private:
     bool m_obsolete = false;
     bool m_transient = false;
     int m_useCount = 0;
+    CHmUIGroupImpl* m_group = nullptr;
+    QIcon m_smallIconCache;
+    QIcon m_largeIconCache;
 };
 
 using CHmUIDefinitionPtr = std::shared_ptr<CHmUIItemDefinitionImpl>;
@@ -106,6 +125,8 @@ private:
 class CHmUIItemDefinitionCollectionImpl
 {
 public:
+    // The owner, given to added definitions that have no group.
+    void SetGroup(CHmUIGroupImpl* group) { m_group = group; }
     // Refuses null, an empty id and an id already held (the first one wins).
     bool Add(const CHmUIDefinitionPtr& definition);
     bool Remove(const CHmUIItemDefinitionImpl* definition);
@@ -118,6 +139,7 @@ public:
 
 private:
     std::vector<CHmUIDefinitionPtr> m_items;
+    CHmUIGroupImpl* m_group = nullptr;
 };
 
 // Kinds of generated item ids, in the order of the group's counters.

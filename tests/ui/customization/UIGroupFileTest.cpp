@@ -385,8 +385,8 @@ TEST(GroupImports, ATextMenuFileBecomesMenusToolbarsAndButtons)
     // An existing definition is used unchanged.
     EXPECT_EQ(toolbar->GetSubItems().GetAt(0)->GetDefinition().get(),
               group.GetDefinitions().Find(QStringLiteral("ID_Line")).get());
-    EXPECT_EQ(group.GetDefinitions().Find(QStringLiteral("ID_Arc"))->GetSmallIcon(), QStringLiteral("arc"));
-    EXPECT_EQ(group.GetDefinitions().Find(QStringLiteral("ID_Arc"))->GetIcon(), QStringLiteral("arc"));
+    EXPECT_EQ(group.GetDefinitions().Find(QStringLiteral("ID_Arc"))->GetSmallIconName(), QStringLiteral("arc"));
+    EXPECT_EQ(group.GetDefinitions().Find(QStringLiteral("ID_Arc"))->GetIconName(), QStringLiteral("arc"));
 }
 
 TEST(GroupImports, AResourceScriptMenuBecomesMenusDefinitionsAndKeys)
@@ -446,8 +446,8 @@ TEST(GroupImports, AnOlderXmlFileBecomesMenusToolbarsAndKeys)
     const auto line = group.GetDefinitions().Find(QStringLiteral("MM_Line"));
     ASSERT_TRUE(line);
     EXPECT_EQ(line->GetName(), QStringLiteral("Line"));
-    EXPECT_EQ(line->GetSmallIcon(), QStringLiteral("L16"));
-    EXPECT_EQ(line->GetIcon(), QStringLiteral("L32"));
+    EXPECT_EQ(line->GetSmallIconName(), QStringLiteral("L16"));
+    EXPECT_EQ(line->GetIconName(), QStringLiteral("L32"));
 
     ASSERT_EQ(group.GetMenus().GetCount(), 1);
     const auto& draw = group.GetMenus().GetAt(0);
@@ -487,7 +487,7 @@ TEST(GroupImports, APaletteFileBecomesToolbars)
     const auto line = group.GetDefinitions().Find(QStringLiteral("ID_MNP_Draw tools__line"));
     ASSERT_TRUE(line);
     EXPECT_EQ(line->GetCommand(), QStringLiteral("^C^C_line"));
-    EXPECT_EQ(line->GetIcon(), QStringLiteral("line.bmp"));
+    EXPECT_EQ(line->GetIconName(), QStringLiteral("line.bmp"));
     EXPECT_EQ(toolbar->GetSubItems().GetAt(1)->GetName(), QStringLiteral("Circle"));
     EXPECT_TRUE(toolbar->GetSubItems().GetAt(2)->IsSeparator());
 }
