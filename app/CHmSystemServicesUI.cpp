@@ -7,6 +7,7 @@
 #include "kernel/CHmProfile.h"
 #include "kernel/CHmSystemFiles.h"
 #include "kernel/CHmUtils.h"
+#include "settings/CHmProfileImpl.h"
 #include "settings/CHmSettingsHost.h"
 #include "settings/CHmUserFolders.h"
 #include "ui/customization/CHmUIImpl.h"
@@ -51,6 +52,11 @@ void CHmSystemServicesImpl::InitializeCustomization()
             for (const CHmString& folder : systemFiles->GetWorkspacePath())
                 files.workspaceFolders.append(folder.qstring());
         }
+        if (auto* profileImpl = dynamic_cast<CHmProfileImpl*>(profile)) {
+            CHmString workspace;
+            profileImpl->GetCurrentWorkspace(workspace);
+            files.currentWorkspace = workspace.qstring();
+        }
     }
     const QString userData = GetUserDataFolder(true, false, false).qstring();
     CHmUIGroupImpl::SetMainFileIdentity(mainName, userData);
@@ -78,6 +84,10 @@ void CHmSystemServicesImpl::InitializeCustomization()
             for (const CHmString& folder : systemFiles->GetSupportPaths())
                 folders.append(folder.qstring());
         return folders;
+    };
+    host.currentWorkspaceChanged = [this](const QString& name) {
+        if (auto* profile = dynamic_cast<CHmProfileImpl*>(GetActiveProfile()))
+            profile->SetCurrentWorkspace(CHmString(name));
     };
     host.language = [this] { return m_variables ? m_variables->GetInt("LANGUAGE") : 0; };
     // The next start takes the new language's default customization file.

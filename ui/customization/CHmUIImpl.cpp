@@ -541,3 +541,104 @@ bool CHmUIImpl::RemoveDefinition(const CHmUIItemDefinitionImpl* definition)
         removed = group->GetDefinitions().Remove(definition) || removed;
     return removed;
 }
+
+// ---- workspaces on screen -------------------------------------------------------------------
+
+void CHmUIImpl::SetCurrentWorkspace(CHmUIWorkspaceImpl* workspace)
+{
+    m_currentWorkspace = workspace;
+    if (workspace && m_host.currentWorkspaceChanged)
+        m_host.currentWorkspaceChanged(workspace->GetName());
+}
+
+std::vector<std::weak_ptr<CHmUIMenuItemImpl>>* CHmUIImpl::GetRootMenuItems()
+{
+    if (m_mode == 1 && m_currentWorkspace)
+        return &m_currentWorkspace->GetRootMenuItems();
+    return m_startupWorkspace ? &m_startupWorkspace->GetRootMenuItems() : nullptr;
+}
+
+std::vector<std::weak_ptr<CHmUIToolbarItemImpl>>* CHmUIImpl::GetRootToolbarItems()
+{
+    if (m_cleanScreen)
+        return nullptr;
+    if (m_mode == 1 && m_currentWorkspace)
+        return &m_currentWorkspace->GetRootToolbarItems();
+    return m_startupWorkspace ? &m_startupWorkspace->GetRootToolbarItems() : nullptr;
+}
+
+std::shared_ptr<CHmUIToolbarItemImpl> CHmUIImpl::AddToolbar(const QString& toolbarName, const QString& groupName)
+{
+    for (CHmUIGroupImpl* group : GetGroups(true)) {
+        if (group->GetName() != groupName)
+            continue;
+        auto toolbar = CreateTransientToolbarItem();
+        toolbar->SetName(toolbarName);
+        group->GetToolbars().Append(toolbar);
+        toolbar->SetObjectName(group->GetId() + QLatin1Char('_') + toolbar->GetUid());
+        return toolbar;
+    }
+    return nullptr;
+}
+
+void CHmUIImpl::DestroyToolbar(const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar)
+{
+    if (!toolbar)
+        return;
+    SetToolbarShown(toolbar, false);
+    for (CHmUIWorkspaceImpl* workspace : GetWorkspaces(true)) {
+        auto& roots = workspace->GetRootToolbarItems();
+        roots.erase(std::remove_if(roots.begin(), roots.end(),
+                                   [&toolbar](const auto& weak) { return weak.lock() == toolbar; }),
+                    roots.end());
+    }
+    if (CHmUIGroupImpl* group = toolbar->GetGroup())
+        group->GetToolbars().Remove(toolbar.get());
+}
+
+// ---- context-menu extensions ----------------------------------------------------------------
+
+void CHmUIImpl::AddDefaultContextMenu(CHmUIContextMenuExtension* extension)
+{
+    if (extension && std::find(m_defaultMenus.begin(), m_defaultMenus.end(), extension) == m_defaultMenus.end())
+        m_defaultMenus.push_back(extension);
+}
+
+void CHmUIImpl::RemoveDefaultContextMenu(CHmUIContextMenuExtension* extension)
+{
+    m_defaultMenus.erase(std::remove(m_defaultMenus.begin(), m_defaultMenus.end(), extension), m_defaultMenus.end());
+}
+
+void CHmUIImpl::AddObjectContextMenu(const QString& objectType, CHmUIContextMenuExtension* extension)
+{
+    if (extension)
+        m_objectMenus[objectType] = extension;
+}
+
+void CHmUIImpl::RemoveObjectContextMenu(const QString& objectType)
+{
+    m_objectMenus.erase(objectType);
+}
+
+void CHmUIImpl::AddCommandContextMenu(const QString& command, CHmUIContextMenuExtension* extension)
+{
+    if (extension)
+        m_commandMenus[command.toUpper()] = extension;
+}
+
+void CHmUIImpl::RemoveCommandContextMenu(const QString& command)
+{
+    m_commandMenus.erase(command.toUpper());
+}
+
+CHmUIContextMenuExtension* CHmUIImpl::FindObjectContextMenu(const QString& objectType) const
+{
+    const auto found = m_objectMenus.find(objectType);
+    return found == m_objectMenus.end() ? nullptr : found->second;
+}
+
+CHmUIContextMenuExtension* CHmUIImpl::FindCommandContextMenu(const QString& command) const
+{
+    const auto found = m_commandMenus.find(command.toUpper());
+    return found == m_commandMenus.end() ? nullptr : found->second;
+}

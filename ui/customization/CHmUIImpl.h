@@ -46,6 +46,8 @@ struct CHmUIHost
     std::function<QStringList()> supportFolders;
     // The interface language (the LANGUAGE variable).
     std::function<int()> language;
+    // The current workspace's name, for the profile to keep.
+    std::function<void(const QString& name)> currentWorkspaceChanged;
     // After the customization was saved for a change of the interface
     // language: the profile takes the new language's default files.
     std::function<void()> languageChanged;
@@ -127,7 +129,39 @@ public:
     std::vector<CHmUIWorkspaceImpl*> GetWorkspaces(bool includeStartup = false) const;
     CHmUIWorkspaceImpl* GetStartupWorkspace() const { return m_startupWorkspace.get(); }
     CHmUIWorkspaceImpl* GetCurrentWorkspace() const { return m_currentWorkspace; }
-    void SetCurrentWorkspace(CHmUIWorkspaceImpl* workspace) { m_currentWorkspace = workspace; }
+    // Stores the workspace and, when there is one, its name in the profile;
+    // the caller rebuilds the user interface.
+    void SetCurrentWorkspace(CHmUIWorkspaceImpl* workspace);
+
+    // The menus and tool bars on screen: the current workspace's in drawing
+    // mode, else the start-up workspace's; no tool bars while the clean
+    // screen is on. Null when there is no such workspace.
+    std::vector<std::weak_ptr<CHmUIMenuItemImpl>>* GetRootMenuItems();
+    std::vector<std::weak_ptr<CHmUIToolbarItemImpl>>* GetRootToolbarItems();
+    // -1 until the first change, 0 with no drawing open, 1 in drawing mode.
+    int GetMode() const { return m_mode; }
+    void SetMode(int mode) { m_mode = mode; }
+    bool IsCleanScreen() const { return m_cleanScreen; }
+    void SetCleanScreenFlag(bool on) { m_cleanScreen = on; }
+
+    // A tool bar made at run time in the named group (the start-up group is
+    // searched last); never written to the file. Null when no group has the name.
+    std::shared_ptr<CHmUIToolbarItemImpl> AddToolbar(const QString& toolbarName, const QString& groupName);
+    // Hides a root tool bar and takes it out of every workspace and of its group.
+    void DestroyToolbar(const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar);
+
+    // ---- context-menu extensions ----
+    void AddDefaultContextMenu(CHmUIContextMenuExtension* extension);
+    void RemoveDefaultContextMenu(CHmUIContextMenuExtension* extension);
+    // Keyed by the object type name as given.
+    void AddObjectContextMenu(const QString& objectType, CHmUIContextMenuExtension* extension);
+    void RemoveObjectContextMenu(const QString& objectType);
+    // Keyed by the command name in capitals.
+    void AddCommandContextMenu(const QString& command, CHmUIContextMenuExtension* extension);
+    void RemoveCommandContextMenu(const QString& command);
+    const std::vector<CHmUIContextMenuExtension*>& GetDefaultContextMenus() const { return m_defaultMenus; }
+    CHmUIContextMenuExtension* FindObjectContextMenu(const QString& objectType) const;
+    CHmUIContextMenuExtension* FindCommandContextMenu(const QString& command) const;
 
     // ---- definitions ----
     // With an empty group name the groups are searched in name order.
@@ -163,6 +197,11 @@ private:
     CHmUIWorkspaceImpl* m_currentWorkspace = nullptr;
     CHmUIGroupImpl* m_mainGroup = nullptr;
     std::map<QString, QString> m_iconResources; // resource name -> registered file
+    int m_mode = -1;
+    bool m_cleanScreen = false;
+    std::vector<CHmUIContextMenuExtension*> m_defaultMenus;
+    std::map<QString, CHmUIContextMenuExtension*> m_objectMenus;
+    std::map<QString, CHmUIContextMenuExtension*> m_commandMenus;
 };
 
 // Registers a reactor with a manager for the life of the object.

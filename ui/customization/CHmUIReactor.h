@@ -15,6 +15,7 @@
 class CHmUIItemDefinitionImpl;
 class CHmUIMenuItemImpl;
 class CHmUIToolbarItemImpl;
+class QString;
 class QWidget;
 
 class CHmUIReactor
@@ -35,6 +36,17 @@ public:
     virtual void OnMenuAboutToShow(CHmUIMenuItemImpl* /*item*/) {}
     virtual void OnReloadStarting() {}
     virtual void OnReloadFinished() {}
+};
+
+// Contributes entries to a context menu (add-on code): the menu item for
+// the object type and the selected objects, or null; Done follows every
+// GetMenuItem.
+class CHmUIContextMenuExtension
+{
+public:
+    virtual ~CHmUIContextMenuExtension() = default;
+    virtual CHmUIMenuItemImpl* GetMenuItem(const QString& objectType, const std::vector<unsigned long long>& objectIds) = 0;
+    virtual void Done() = 0;
 };
 
 // The registered reactors, in registration order, each at most once. Shared

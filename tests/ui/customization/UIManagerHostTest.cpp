@@ -213,4 +213,66 @@ TEST_F(HostTest, ALanguageChangeSavesEverythingOnce)
     odedUninitialize();
 }
 
+TEST_F(HostTest, TheScreenShowsTheStartupOrTheCurrentWorkspace)
+{
+    files.startupMenuFile = WriteFile(profile, QStringLiteral("menu.xml"), GroupFile("StartupMenu", "{start}"));
+    QStringList stored;
+    CHmUIImpl ui;
+    CHmUIHost host;
+    host.currentWorkspaceChanged = [&stored](const QString& name) { stored.append(name); };
+    ui.SetHost(host);
+    ui.Initialize(files);
+    // The workspace chosen at start-up is the profile's from then on.
+    EXPECT_EQ(stored, QStringList {QStringLiteral("Classic Default")});
+    ASSERT_TRUE(ui.GetRootMenuItems());
+    EXPECT_EQ(ui.GetRootMenuItems(), &ui.GetStartupWorkspace()->GetRootMenuItems());
+    ui.SetMode(1);
+    EXPECT_EQ(ui.GetRootMenuItems(), &ui.GetCurrentWorkspace()->GetRootMenuItems());
+    EXPECT_EQ(ui.GetRootToolbarItems(), &ui.GetCurrentWorkspace()->GetRootToolbarItems());
+    ui.SetCleanScreenFlag(true);
+    EXPECT_FALSE(ui.GetRootToolbarItems());
+    ui.SetCleanScreenFlag(false);
+
+    // A tool bar made at run time is shown, never saved, and goes entirely.
+    EXPECT_FALSE(ui.AddToolbar(QStringLiteral("Mine"), QStringLiteral("Nobody")));
+    auto mine = ui.AddToolbar(QStringLiteral("Mine"), QStringLiteral("Orlix"));
+    ASSERT_TRUE(mine);
+    EXPECT_TRUE(mine->IsTransient());
+    EXPECT_TRUE(mine->GetObjectName().startsWith(QStringLiteral("{main}_TTB_")));
+    ui.SetToolbarShown(mine, true);
+    EXPECT_EQ(ui.GetRootToolbarItems()->back().lock(), mine);
+    ASSERT_TRUE(ui.SaveAll());
+    EXPECT_FALSE(ReadFile(files.mainFile).contains("Mine"));
+    ui.DestroyToolbar(mine);
+    EXPECT_FALSE(ui.GetMainGroup()->GetToolbars().Contains(mine.get()));
+    EXPECT_TRUE(ui.GetRootToolbarItems()->empty() || ui.GetRootToolbarItems()->back().lock() != mine);
+}
+
+TEST_F(HostTest, ContextMenuExtensionsAreKeyedByObjectTypeAndCommand)
+{
+    class Extension : public CHmUIContextMenuExtension
+    {
+    public:
+        CHmUIMenuItemImpl* GetMenuItem(const QString&, const std::vector<unsigned long long>&) override { return nullptr; }
+        void Done() override {}
+    } first, second;
+    CHmUIImpl ui;
+    ui.AddCommandContextMenu(QStringLiteral("line"), &first);
+    EXPECT_EQ(ui.FindCommandContextMenu(QStringLiteral("Line")), &first);
+    ui.RemoveCommandContextMenu(QStringLiteral("LINE"));
+    EXPECT_FALSE(ui.FindCommandContextMenu(QStringLiteral("line")));
+
+    // Object types keep their case; a second add replaces the first.
+    ui.AddObjectContextMenu(QStringLiteral("AcDbLine"), &first);
+    ui.AddObjectContextMenu(QStringLiteral("AcDbLine"), &second);
+    EXPECT_EQ(ui.FindObjectContextMenu(QStringLiteral("AcDbLine")), &second);
+    EXPECT_FALSE(ui.FindObjectContextMenu(QStringLiteral("ACDBLINE")));
+
+    ui.AddDefaultContextMenu(&first);
+    ui.AddDefaultContextMenu(&first);
+    EXPECT_EQ(ui.GetDefaultContextMenus().size(), 1u);
+    ui.RemoveDefaultContextMenu(&first);
+    EXPECT_TRUE(ui.GetDefaultContextMenus().empty());
+}
+
 } // namespace
