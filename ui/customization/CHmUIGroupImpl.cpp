@@ -203,7 +203,32 @@ CHmUIGroupImpl::CHmUIGroupImpl(const QString& name, const QString& path)
     InitCollections();
 }
 
-CHmUIGroupImpl::~CHmUIGroupImpl() = default;
+namespace {
+
+// Items someone else still holds must not point at the group that is gone.
+template <class Item>
+void Disown(const CHmUIItemList<Item>& items, const CHmUIGroupImpl* group)
+{
+    for (const auto& item : items.Items()) {
+        if (item->GetGroup() == group)
+            item->SetGroup(nullptr);
+        Disown(item->GetSubItems(), group);
+        if (item->GetSubItems().GetGroup() == group)
+            item->GetSubItems().SetGroup(nullptr, false);
+    }
+}
+
+} // namespace
+
+CHmUIGroupImpl::~CHmUIGroupImpl()
+{
+    for (const CHmUIDefinitionPtr& definition : m_definitions.Items())
+        if (definition->GetGroup() == this)
+            definition->SetGroup(nullptr);
+    Disown(m_menus, this);
+    Disown(m_contextMenus, this);
+    Disown(m_toolbars, this);
+}
 
 void CHmUIGroupImpl::InitCollections()
 {

@@ -400,6 +400,17 @@ void CHmUIImpl::SetToolbarShown(const std::shared_ptr<CHmUIToolbarItemImpl>& too
     m_reactors->Notify([&toolbar, shown](CHmUIReactor& reactor) { reactor.OnToolbarShown(toolbar.get(), shown); });
 }
 
+bool CHmUIItemDefinitionImpl::RequiresDocument() const
+{
+    static const char* const withoutDocument[] = {"ID_OPEN",    "ID_NEW",  "ID_RNEW",  "ID_RECOVER",  "ID_HELP",
+                                                  "ID_TOOLBAR", "ID_ABOUT", "ID_QUIT", "ID_REPORTBUG"};
+    for (const char* id : withoutDocument)
+        if (m_id == QLatin1String(id))
+            return false;
+    const CHmUIImpl* manager = m_group ? m_group->GetManager() : nullptr;
+    return !(manager && manager->GetStartupGroup() == m_group);
+}
+
 CHmUIDefinitionPtr CHmUINewDefinition(const CHmUIGroupImpl* group, const QString& id)
 {
     if (group && group->GetManager())

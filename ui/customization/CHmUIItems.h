@@ -62,6 +62,11 @@ public:
     // shipped stand-in icon; empty for a definition that names none.
     QIcon GetDisplayIcon(bool large);
 
+    // Whether running the definition needs an open drawing: not for the
+    // commands that open, make or leave drawings, help and the like, nor for
+    // any definition of the start-up group.
+    bool RequiresDocument() const;
+
 private:
     friend class CHmUIDefinitionRef;
     bool LoadIcon(QIcon& cache, QString& name);

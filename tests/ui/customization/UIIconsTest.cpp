@@ -114,6 +114,19 @@ TEST_F(IconTest, OneIconStandsInForTheOther)
     EXPECT_TRUE(renamed->GetSmallIcon().isNull());
 }
 
+TEST_F(IconTest, ADefinitionThatOutlivesItsGroupForgetsIt)
+{
+    CHmUIDefinitionPtr kept = Definition(QStringLiteral("~beside.svg"));
+    auto item = ui.CreateMenuItem();
+    group->GetMenus().Append(item);
+    group.reset();
+    EXPECT_FALSE(kept->GetGroup());
+    EXPECT_FALSE(item->GetGroup());
+    // Without its group the name cannot be placed beside a file.
+    EXPECT_TRUE(kept->GetSmallIcon().isNull());
+    EXPECT_TRUE(kept->RequiresDocument());
+}
+
 TEST(ShippedCustomization, EveryReferenceAndIconResolves)
 {
     for (const QString& file : {QStringLiteral("/UI/english/orlix.xml"), QStringLiteral("/StartupMenu/english/menu.xml")}) {

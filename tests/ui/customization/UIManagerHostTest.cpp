@@ -275,4 +275,21 @@ TEST_F(HostTest, ContextMenuExtensionsAreKeyedByObjectTypeAndCommand)
     EXPECT_TRUE(ui.GetDefaultContextMenus().empty());
 }
 
+TEST_F(HostTest, StartupDefinitionsAndFileCommandsNeedNoDrawing)
+{
+    files.startupMenuFile = WriteFile(profile, QStringLiteral("menu.xml"), GroupFile("StartupMenu", "{start}"));
+    WriteFile(profile, QStringLiteral("orlix.xml"),
+              QByteArray(GroupFile("Orlix", "{main}")).replace("</definitions>", "<definition id=\"ID_LINE\" name=\"Line\"/></definitions>"));
+    CHmUIImpl ui;
+    ui.Initialize(files);
+    EXPECT_FALSE(ui.GetMainGroup()->GetDefinitions().Find(QStringLiteral("ID_NEW"))->RequiresDocument());
+    EXPECT_TRUE(ui.GetMainGroup()->GetDefinitions().Find(QStringLiteral("ID_LINE"))->RequiresDocument());
+    // The match is exact.
+    EXPECT_TRUE(ui.CreateDefinition(QStringLiteral("id_new"))->RequiresDocument());
+    auto startup = ui.CreateDefinition(QStringLiteral("ID_LINE"));
+    ui.GetStartupGroup()->GetDefinitions().Remove(ui.GetStartupGroup()->GetDefinitions().Find(QStringLiteral("ID_NEW")).get());
+    ASSERT_TRUE(ui.GetStartupGroup()->GetDefinitions().Add(startup));
+    EXPECT_FALSE(startup->RequiresDocument());
+}
+
 } // namespace
