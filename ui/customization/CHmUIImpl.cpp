@@ -382,21 +382,46 @@ std::shared_ptr<CHmUIToolbarItemImpl> CHmUIImpl::CreateTransientToolbarItem(int 
     return item;
 }
 
+namespace {
+
+bool IsRootToolbar(const CHmUIToolbarItemImpl& toolbar)
+{
+    return toolbar.GetGroup() && toolbar.GetGroup()->GetToolbars().Contains(&toolbar);
+}
+
+bool Lists(const std::vector<std::weak_ptr<CHmUIToolbarItemImpl>>& roots, const CHmUIToolbarItemImpl* toolbar)
+{
+    return std::any_of(roots.begin(), roots.end(), [toolbar](const auto& weak) { return weak.lock().get() == toolbar; });
+}
+
+} // namespace
+
+bool CHmUIImpl::IsToolbarShown(const CHmUIToolbarItemImpl& toolbar) const
+{
+    if (!m_startupWorkspace || !IsRootToolbar(toolbar))
+        return false;
+    return Lists(m_startupWorkspace->GetRootToolbarItems(), &toolbar)
+           || (m_currentWorkspace && Lists(m_currentWorkspace->GetRootToolbarItems(), &toolbar));
+}
+
 void CHmUIImpl::SetToolbarShown(const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar, bool shown)
 {
-    if (!toolbar)
+    // Buttons are shown with their tool bar.
+    if (!toolbar || !IsRootToolbar(*toolbar))
         return;
     const bool startup = m_startupGroup && toolbar->GetGroup() == m_startupGroup.get();
     CHmUIWorkspaceImpl* workspace = startup ? m_startupWorkspace.get() : m_currentWorkspace;
-    if (workspace) {
-        auto& roots = workspace->GetRootToolbarItems();
-        const auto listed = std::find_if(roots.begin(), roots.end(),
-                                         [&toolbar](const auto& weak) { return weak.lock() == toolbar; });
-        if (shown && listed == roots.end())
-            roots.push_back(toolbar);
-        else if (!shown && listed != roots.end())
-            roots.erase(listed);
-    }
+    if (!workspace)
+        return;
+    auto& roots = workspace->GetRootToolbarItems();
+    if (Lists(roots, toolbar.get()) == shown)
+        return;
+    if (shown)
+        roots.push_back(toolbar);
+    else
+        roots.erase(std::remove_if(roots.begin(), roots.end(),
+                                   [&toolbar](const auto& weak) { return weak.lock() == toolbar; }),
+                    roots.end());
     m_reactors->Notify([&toolbar, shown](CHmUIReactor& reactor) { reactor.OnToolbarShown(toolbar.get(), shown); });
 }
 

@@ -121,6 +121,8 @@ public:
     // current workspace (the start-up workspace for the start-up group's),
     // and the reactors hear of it.
     void SetToolbarShown(const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar, bool shown);
+    // Whether a root tool bar is listed in the start-up or the current workspace.
+    bool IsToolbarShown(const CHmUIToolbarItemImpl& toolbar) const;
 
     // ---- workspaces ----
     bool AddWorkspace(std::unique_ptr<CHmUIWorkspaceImpl>& workspace);

@@ -1,5 +1,7 @@
 #include "CHmUIItems.h"
 
+#include "ui/customization/CHmUIGroupImpl.h"
+
 #include <algorithm>
 
 void CHmUIItemDefinitionImpl::SetCommand(const QString& command)
@@ -75,11 +77,49 @@ void CHmUIMenuItemImpl::AddAlias(const QString& alias)
         m_objectType = alias.mid(underscore + 1);
 }
 
+namespace {
+
+// The definition an item of `group` binds in place of `definition`: the
+// group's own of that id, else a copy added to the group; null when the
+// item may keep what it holds.
+CHmUIDefinitionPtr DefinitionInGroup(CHmUIGroupImpl* group, const CHmUIDefinitionRef& bound)
+{
+    CHmUIItemDefinitionImpl* definition = bound.get();
+    if (!definition || !group)
+        return nullptr;
+    if (!definition->GetGroup()) {
+        definition->SetGroup(group);
+        return nullptr;
+    }
+    if (definition->GetGroup() == group)
+        return nullptr;
+    if (CHmUIDefinitionPtr own = group->GetDefinitions().Find(definition->GetId()))
+        return own;
+    CHmUIDefinitionPtr copy = CHmUINewDefinition(group, definition->GetId());
+    copy->SetName(definition->GetName());
+    copy->SetCommandUntrimmed(definition->GetCommand());
+    copy->SetDescription(definition->GetDescription());
+    copy->SetIcon(definition->GetIconName(), definition->GetIconResource());
+    copy->SetSmallIcon(definition->GetSmallIconName(), definition->GetIconResource());
+    return group->GetDefinitions().Add(copy) ? copy : nullptr;
+}
+
+} // namespace
+
+void CHmUIItemBase::AdoptDefinition()
+{
+    if (!KeepsDefinitionInGroup())
+        return;
+    if (CHmUIDefinitionPtr own = DefinitionInGroup(m_group, m_definition))
+        SetDefinition(own);
+}
+
 void CHmUIMenuItemImpl::OnAddedTo(CHmUIGroupImpl* group)
 {
     CHmUIItemBase::OnAddedTo(group);
     if (m_subItems.GetGroup() != m_group)
         m_subItems.SetGroup(m_group, true);
+    AdoptDefinition();
 }
 
 void CHmUIToolbarItemImpl::SetLinkedToolbar(const QString& name)
@@ -94,4 +134,5 @@ void CHmUIToolbarItemImpl::OnAddedTo(CHmUIGroupImpl* group)
     CHmUIItemBase::OnAddedTo(group);
     if (m_subItems.GetGroup() != m_group)
         m_subItems.SetGroup(m_group, true);
+    AdoptDefinition();
 }

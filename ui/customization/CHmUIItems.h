@@ -230,6 +230,7 @@ public:
     {
         m_definition = CHmUIDefinitionRef(definition);
         m_unresolvedReference.clear();
+        AdoptDefinition();
     }
     // Binds the definition a file names; an id that names none is kept and
     // written back, so a reference into a file not loaded is not lost.
@@ -246,6 +247,11 @@ public:
         if (!m_group)
             m_group = group;
     }
+    // Menu entries and tool-bar buttons keep their definition inside their
+    // own group, so a group never refers to another group's definitions:
+    // they bind their group's definition of the id, or a copy added to it.
+    void AdoptDefinition();
+    virtual bool KeepsDefinitionInGroup() const { return false; }
     static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::Button;
 
 protected:
@@ -288,6 +294,7 @@ public:
     const QString& GetPopupReference() const { return m_popupReference; }
     void SetPopupReference(const QString& reference) { m_popupReference = reference; }
     void OnAddedTo(CHmUIGroupImpl* group) override;
+    bool KeepsDefinitionInGroup() const override { return true; }
 
 private:
     int m_type = 0;
@@ -322,6 +329,7 @@ public:
     const QString& GetObjectName() const { return m_objectName; }
     void SetObjectName(const QString& name) { m_objectName = name; }
     void OnAddedTo(CHmUIGroupImpl* group) override;
+    bool KeepsDefinitionInGroup() const override { return true; }
 
     bool onByDefault = true;
     bool movable = true;

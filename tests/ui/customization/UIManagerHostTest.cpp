@@ -292,4 +292,48 @@ TEST_F(HostTest, StartupDefinitionsAndFileCommandsNeedNoDrawing)
     EXPECT_FALSE(startup->RequiresDocument());
 }
 
+TEST_F(HostTest, ItemsBindTheirOwnGroupsDefinitions)
+{
+    WriteFile(profile, QStringLiteral("part.xml"), GroupFile("Part", "{part}"));
+    files.startupMenuFile = WriteFile(profile, QStringLiteral("menu.xml"), GroupFile("StartupMenu", "{start}"));
+    CHmUIImpl ui;
+    ui.Initialize(files);
+    ASSERT_TRUE(ui.LoadPartialFile(QStringLiteral("part.xml")));
+    CHmUIGroupImpl& main = *ui.GetMainGroup();
+    CHmUIGroupImpl& part = *ui.FindGroup(QStringLiteral("Part"));
+    const CHmUIDefinitionPtr partNew = part.GetDefinitions().Find(QStringLiteral("ID_NEW"));
+    const int partUses = partNew->GetUseCount();
+
+    // The same id in the item's group: that one is bound.
+    auto entry = ui.CreateMenuItem();
+    main.GetMenus().Append(entry);
+    entry->SetDefinition(partNew);
+    EXPECT_EQ(entry->GetDefinition().get(), main.GetDefinitions().Find(QStringLiteral("ID_NEW")).get());
+    EXPECT_EQ(partNew->GetUseCount(), partUses);
+
+    // An id the group lacks: a copy is added to it.
+    auto other = ui.CreateDefinition(QStringLiteral("ID_OTHER"));
+    other->SetCommand(QStringLiteral("_OTHER"));
+    ASSERT_TRUE(part.GetDefinitions().Add(other));
+    auto button = ui.CreateToolbarItem();
+    button->SetDefinition(other);
+    main.GetToolbars().GetAt(0)->GetSubItems().Append(button);
+    const CHmUIDefinitionPtr copy = main.GetDefinitions().Find(QStringLiteral("ID_OTHER"));
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy.get(), other.get());
+    EXPECT_EQ(copy->GetCommand(), QStringLiteral("_OTHER"));
+    EXPECT_EQ(button->GetDefinition().get(), copy.get());
+
+    // Buttons are shown with their tool bar; a change to what is already so is not announced.
+    Recorder recorder;
+    CHmUIReactorRegistration registration(ui, recorder);
+    ui.SetToolbarShown(button, true);
+    const auto toolbar = main.GetToolbars().GetAt(0);
+    ui.SetToolbarShown(toolbar, true);
+    ui.SetToolbarShown(toolbar, true);
+    EXPECT_EQ(recorder.shown, std::vector<bool> {true});
+    EXPECT_TRUE(ui.IsToolbarShown(*toolbar));
+    EXPECT_FALSE(ui.IsToolbarShown(*button));
+}
+
 } // namespace
