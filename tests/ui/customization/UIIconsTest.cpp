@@ -114,6 +114,20 @@ TEST_F(IconTest, OneIconStandsInForTheOther)
     EXPECT_TRUE(renamed->GetSmallIcon().isNull());
 }
 
+TEST_F(IconTest, IconsComeFromAResourceFileFoundInTheCustomFolder)
+{
+    const QString resource = QStringLiteral(ORLIX_TEST_ICON_RESOURCE);
+    ASSERT_TRUE(QFile::copy(resource, root + QStringLiteral("/custom/icons.rcc")));
+    CHmUIDefinitionPtr definition = Definition(QString());
+    definition->SetSmallIcon(QStringLiteral(":/test-icons/line.svg"), QStringLiteral("icons.rcc"));
+    EXPECT_FALSE(definition->GetSmallIcon().isNull());
+    EXPECT_EQ(definition->GetSmallIconName(), QStringLiteral(":/test-icons/line.svg"));
+    // A resource that is not there is looked for once and leaves no icon.
+    CHmUIDefinitionPtr missing = Definition(QString());
+    missing->SetSmallIcon(QStringLiteral(":/elsewhere/x.svg"), QStringLiteral("absent.rcc"));
+    EXPECT_TRUE(missing->GetSmallIcon().isNull());
+}
+
 TEST_F(IconTest, ADefinitionThatOutlivesItsGroupForgetsIt)
 {
     CHmUIDefinitionPtr kept = Definition(QStringLiteral("~beside.svg"));
