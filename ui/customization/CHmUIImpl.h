@@ -64,7 +64,11 @@ public:
 
     void SetHost(CHmUIHost host) { m_host = std::move(host); }
     const CHmUIHost& GetHost() const { return m_host; }
-    void SetToolMatrixIndexLookup(std::function<int(const QString& uid)> lookup) { m_host.toolMatrixIndex = std::move(lookup); }
+    // The main window's Tool Matrix tells where a root tool bar stands in it.
+    void SetToolMatrixIndexLookup(std::function<int(const QString& uid)> lookup)
+    {
+        m_host.toolMatrixIndex = std::move(lookup);
+    }
     CHmSettings* GetProfileSettings() const { return m_host.profileSettings ? m_host.profileSettings() : nullptr; }
     int GetToolMatrixIndex(const QString& uid) const { return m_host.toolMatrixIndex ? m_host.toolMatrixIndex(uid) : -1; }
     const CHmUIStartupFiles& GetStartupFiles() const { return m_files; }
