@@ -64,13 +64,22 @@ protected:
     }
 
     CHmCommandLine* Input() const { return commandWindow->GetCommandLineWidget(); }
-    QTextDocument* History() const { return HmCommandHistoryOf(document); }
+    // The history with everything written so far shown.
+    QTextDocument* History() const
+    {
+        commandWindow->FlushOutput();
+        return HmCommandHistoryOf(document);
+    }
     // The completed lines, oldest first.
     QStringList HistoryLines() const
     {
         return History()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    QString CurrentLine() const { return Input()->toPlainText(); }
+    QString CurrentLine() const
+    {
+        commandWindow->FlushOutput();
+        return Input()->toPlainText();
+    }
 
     // The lines of model space, as start and end points.
     std::vector<std::pair<OdGePoint3d, OdGePoint3d>> ModelSpaceLines() const

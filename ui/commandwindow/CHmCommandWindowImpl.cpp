@@ -45,8 +45,10 @@ QString Tr(const char* text)
 const char kGeometryGroup[] = "window";
 const char kGeometryKey[] = "second_cmdwnd_geometry";
 
-// Painting at once is what makes output visible while a command runs with
-// the event loop standing; more often than this it only costs a script time.
+// Output is shown at once, because it arrives while commands run with the
+// event loop standing; within this many milliseconds of the last showing,
+// lines are gathered and shown together, so a script is not slowed down by
+// laying out and painting every line.
 constexpr qint64 kImmediatePaintInterval = 15;
 
 CHmDocumentManager* DocumentManager()
@@ -165,7 +167,6 @@ CHmCommandWindowImpl::CHmCommandWindowImpl(QWidget* parent, bool isTextWindow)
     setAttribute(Qt::WA_QuitOnClose, false);
     ApplyDisplaySettings();
     m_inputHeight = 0;
-    m_lastPaint.start();
 }
 
 void CHmCommandWindowImpl::SetupUi()
@@ -300,38 +301,69 @@ void CHmCommandWindowImpl::WriteOutput(const CHmString& text, CHmDocument* docum
         CHmCommandLineState* state = GetLineState(document);
         // Only the program's formatting survives; whatever else the text
         // holds is shown as written.
-        bool onlyCurrentLine = CutIntoLines(HmSafeOutputMarkup(text.qstring()), *state, document);
-        const int heightBefore = m_input->height();
+        CutIntoLines(HmSafeOutputMarkup(text.qstring()), *state, document);
         if (IsIdle(document) && (state->prompt.isEmpty() || (!text.isEmpty() && state->input.isEmpty())))
-            onlyCurrentLine = CutIntoLines(IdlePrompt(), *state, document) && onlyCurrentLine;
+            CutIntoLines(IdlePrompt(), *state, document);
         if (document != m_document)
             return;
-        m_input->ShowPrompt(true);
-        if (state->deferred)
+        if (state->deferred) {
+            m_input->ShowPrompt(true);
             return;
-        FitInputLine();
-        if (m_input->height() != heightBefore)
-            onlyCurrentLine = false;
-        if (m_optionToolBar)
-            m_optionToolBar->ShowKeywords();
-        PaintNow(onlyCurrentLine ? static_cast<QWidget*>(m_input) : this);
+        }
+        m_currentLineStale = true;
+        // Output arriving in a burst (a script, a listing) is shown a few
+        // times a second rather than after every line.
+        if (m_lastFlush.isValid() && m_lastFlush.elapsed() < kImmediatePaintInterval) {
+            ScheduleFlush();
+            return;
+        }
+        FlushOutput();
     } catch (const OdError& error) {
         std::fprintf(stderr, "Orlix: %s\n", error.description().qString().toUtf8().constData());
     }
 }
 
+void CHmCommandWindowImpl::ScheduleFlush()
+{
+    if (m_flushScheduled)
+        return;
+    m_flushScheduled = true;
+    QTimer::singleShot(0, this, &CHmCommandWindowImpl::FlushOutput);
+}
+
+void CHmCommandWindowImpl::FlushOutput()
+{
+    m_flushScheduled = false;
+    m_lastFlush.restart();
+    CHmCommandLineState* state = GetLineState(m_document);
+    const bool linesAdded = !m_shownLines.empty();
+    if (linesAdded) {
+        std::deque<CHmString> lines;
+        lines.swap(m_shownLines);
+        AppendHistoryLines(lines, false);
+        if (CHmCommandWindowImpl* text = FindTextWindow())
+            text->m_output->ScrollToEnd();
+    }
+    if (!state || state->deferred || !m_currentLineStale)
+        return;
+    m_currentLineStale = false;
+    const int heightBefore = m_input->height();
+    m_input->ShowPrompt(true);
+    FitInputLine();
+    if (m_optionToolBar)
+        m_optionToolBar->ShowKeywords();
+    // Painted at once: output arrives while commands run and the event
+    // loop may not be turning.
+    const bool onlyCurrentLine = !linesAdded && m_input->height() == heightBefore;
+    PaintNow(onlyCurrentLine ? static_cast<QWidget*>(m_input) : this);
+}
+
 void CHmCommandWindowImpl::PaintNow(QWidget* widget)
 {
-    if (!widget->isVisible()) {
+    if (widget->isVisible())
+        widget->repaint();
+    else
         widget->update();
-        return;
-    }
-    if (m_lastPaint.elapsed() < kImmediatePaintInterval) {
-        widget->update();
-        return;
-    }
-    widget->repaint();
-    m_lastPaint.restart();
 }
 
 void CHmCommandWindowImpl::AppendOutputLine(const CHmString& line, CHmDocument* document)
@@ -354,9 +386,12 @@ void CHmCommandWindowImpl::AppendOutputLine(const CHmString& line, CHmDocument* 
         }
         return;
     }
-    AppendHistoryLine(line);
-    if (CHmCommandWindowImpl* text = FindTextWindow())
-        text->AppendHistoryLine(line);
+    // The variable follows every line at once; the pane catches up at the
+    // next flush.
+    SetLastPrompt(line);
+    m_shownLines.push_back(line);
+    while (int(m_shownLines.size()) > kHistoryLines)
+        m_shownLines.pop_front();
 }
 
 void CHmCommandWindowImpl::SetLastPrompt(const CHmString& line)
@@ -365,7 +400,10 @@ void CHmCommandWindowImpl::SetLastPrompt(const CHmString& line)
     if (!host)
         return;
     // The variable holds what the user read, not its formatting.
-    QString plain = QTextDocumentFragment::fromHtml(line.qstring()).toPlainText();
+    const QString& html = line.qstring();
+    QString plain = html.contains(QLatin1Char('<')) || html.contains(QLatin1Char('&'))
+                        ? QTextDocumentFragment::fromHtml(html).toPlainText()
+                        : html;
     if (plain.size() > kLastPromptLength)
         plain.truncate(kLastPromptLength);
     try {
@@ -375,37 +413,19 @@ void CHmCommandWindowImpl::SetLastPrompt(const CHmString& line)
     }
 }
 
-void CHmCommandWindowImpl::AppendHistoryLine(const CHmString& line)
-{
-    CHmCommandLineState* state = GetCurrentLineState();
-    if (!state)
-        return;
-    if (m_isTextWindow) {
-        m_output->ScrollToEnd();
-        return;
-    }
-    if (!state->deferred)
-        SetLastPrompt(line);
-    {
-        QTextCursor cursor(m_output->document());
-        cursor.movePosition(QTextCursor::End);
-        AppendBlock(cursor, line.qstring());
-        m_output->setTextCursor(cursor);
-        m_output->ensureCursorVisible();
-    }
-    m_output->ScrollToEnd();
-}
-
-void CHmCommandWindowImpl::AppendHistoryLines(const std::deque<CHmString>& lines)
+void CHmCommandWindowImpl::AppendHistoryLines(const std::deque<CHmString>& lines, bool setLastPrompt)
 {
     if (lines.empty() || !m_document)
         return;
-    SetLastPrompt(lines.back());
+    if (setLastPrompt)
+        SetLastPrompt(lines.back());
     QTextCursor cursor(m_output->document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
-    for (const CHmString& line : lines)
-        AppendBlock(cursor, line.qstring());
+    // Only the lines the history keeps are laid out.
+    const size_t skip = lines.size() > size_t(kHistoryLines) ? lines.size() - size_t(kHistoryLines) : 0;
+    for (size_t i = skip; i < lines.size(); ++i)
+        AppendBlock(cursor, lines[i].qstring());
     cursor.endEditBlock();
     m_output->setTextCursor(cursor);
     m_output->ensureCursorVisible();
@@ -421,7 +441,7 @@ void CHmCommandWindowImpl::FlushPendingOutput()
     state->deferred = false;
     std::deque<CHmString> lines;
     lines.swap(state->pendingLines);
-    AppendHistoryLines(lines);
+    AppendHistoryLines(lines, true);
     m_input->ShowPrompt(true);
     FitInputLine();
     state->deferred = deferred;
@@ -429,6 +449,7 @@ void CHmCommandWindowImpl::FlushPendingOutput()
 
 void CHmCommandWindowImpl::ClearHistory()
 {
+    m_shownLines.clear();
     if (QTextDocument* history = HmCommandHistoryOf(m_document))
         history->clear();
 }
@@ -588,6 +609,9 @@ void CHmCommandWindowImpl::SetDocument(CHmDocument* document)
 {
     if (document == m_document)
         return;
+    // Lines gathered for the document shown so far go into its history.
+    if (m_document && !m_shownLines.empty())
+        FlushOutput();
     m_document = document;
     CHmCommandLineState* state = GetLineState(document);
     if (state && state->deferred)
@@ -626,6 +650,7 @@ void CHmCommandWindowImpl::DocumentDestroyed(const CHmDocument* document, const 
         return;
     // The history belonged to the document: nothing of it may stay shown.
     m_document = nullptr;
+    m_shownLines.clear();
     if (CHmCommandWindowImpl* text = FindTextWindow())
         text->SetDocument(nullptr);
     CHmDocumentManager* manager = DocumentManager();

@@ -117,6 +117,10 @@ public:
     void SetOptionToolBar(CHmOptionToolBar* toolBar) { m_optionToolBar = toolBar; }
     // Clears the shown document's history.
     void ClearHistory();
+    // Shows the output gathered since it was last shown: lines arriving in
+    // quick succession reach the history pane together, within a few
+    // milliseconds or when the event loop next turns.
+    void FlushOutput();
 
     // CHmDocumentManagerReactor
     void DocumentCreateStarted(CHmDocument* document) override;
@@ -158,8 +162,8 @@ private:
     // One pass over the text; true when only the current line changed.
     bool CutIntoLines(const QString& text, CHmCommandLineState& state, CHmDocument* document);
     void AppendOutputLine(const CHmString& line, CHmDocument* document);
-    void AppendHistoryLine(const CHmString& line);
-    void AppendHistoryLines(const std::deque<CHmString>& lines);
+    void AppendHistoryLines(const std::deque<CHmString>& lines, bool setLastPrompt);
+    void ScheduleFlush();
     void FlushPendingOutput();
     void SetLastPrompt(const CHmString& line);
     void PaintNow(QWidget* widget);
@@ -184,7 +188,12 @@ private:
     bool m_listening = false;
     bool m_dispatchScheduled = false;
     bool m_dispatchReturn = false;
-    QElapsedTimer m_lastPaint;
+    // Completed lines of the shown document not yet in its history, and
+    // whether the current line changed since it was last shown.
+    std::deque<CHmString> m_shownLines;
+    bool m_currentLineStale = false;
+    bool m_flushScheduled = false;
+    QElapsedTimer m_lastFlush;
 };
 
 // The history of a document as the command window shows it; null for null.

@@ -237,6 +237,38 @@ TEST_F(CommandWindow, HistoryAndHeldBackOutputKeepABoundedNumberOfLines)
     state->deferred = false;
 }
 
+TEST_F(CommandWindow, LinesWrittenInABurstAllReachTheHistoryInOrder)
+{
+    QStringList written;
+    for (int i = 0; i < 40; ++i) {
+        written << QStringLiteral("burst %1").arg(i);
+        commandWindow->WriteOutput(CHmString(QStringLiteral("\n") + written.last()), document);
+    }
+    // LASTPROMPT follows every line at once.
+    EXPECT_EQ(Host()->getLASTPROMPT(), OdString(u"burst 39"));
+    Settle();
+    const QStringList lines = HmCommandHistoryOf(document)->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.filter(QStringLiteral("burst")), written);
+}
+
+TEST_F(CommandWindow, OutputOfABulkCommandIsHeldBackUntilItEnds)
+{
+    bool shownWhileRunning = true;
+    odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(OdString(u"UITESTS"), OdString(u"_CHECK"),
+                                                                OdString(u"CHECK"), 0,
+                                                                [&](OdEdCommandContext*) {
+                                                                    commandWindow->WriteOutput(CHmString("\nchecked one\nchecked two\n"), document);
+                                                                    shownWhileRunning = HmCommandHistoryOf(document)->toPlainText().contains(QStringLiteral("checked one"));
+                                                                })
+                                  .get());
+    OdResBufPtr result;
+    services->ExecuteString(result, CHmString("CHECK\n"), nullptr);
+    odedRegCmds()->removeGroup(OdString(u"UITESTS"));
+    EXPECT_FALSE(shownWhileRunning);
+    const QString history = History()->toPlainText();
+    EXPECT_TRUE(history.contains(QStringLiteral("checked one\nchecked two"))) << history.toStdString();
+}
+
 TEST_F(CommandWindow, TextForADrawingNotShownWaitsInItsHistory)
 {
     CHmString name;
