@@ -198,6 +198,9 @@ void CHmCommandLine::HandleKey(QKeyEvent* event)
         if (CHmDocument* document = ActiveDocument()) {
             OdResBufPtr result;
             ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtCancel, OdResBuf::kRtNone);
+            // What was typed is cancelled with the command.
+            if (!GetInputText().isEmpty())
+                SetInputText(CHmString(), true);
         }
         return;
     case Qt::Key_Return:

@@ -776,8 +776,14 @@ void CHmCommandWindowImpl::ApplyDisplaySettings()
     if (!display)
         return;
     QPalette colours = palette();
-    colours.setColor(QPalette::Base, ColourOf(uint32_t(display->GetTextWinBackgrndColor())));
-    colours.setColor(QPalette::Text, ColourOf(uint32_t(display->GetTextWinTextColor())));
+    const QColor background = ColourOf(uint32_t(display->GetTextWinBackgrndColor()));
+    const QColor text = ColourOf(uint32_t(display->GetTextWinTextColor()));
+    // Text in the colour of its background could not be read: such a pair
+    // (the preferences' defaults among them) keeps the style's colours.
+    if (background != text) {
+        colours.setColor(QPalette::Base, background);
+        colours.setColor(QPalette::Text, text);
+    }
     QFont textFont(CHmString(display->GetTextFont()).qstring(), int(display->GetTextFontSize()));
     textFont.setBold(false);
     textFont.setItalic(false);

@@ -325,8 +325,9 @@ TEST_F(CommandWindow, UpAndDownRecallTheCommandsAndKeepTheTextWithNothingToRecal
     QTest::keyClick(Input(), Qt::Key_Up);
     EXPECT_EQ(Input()->GetInputText().qstring(), QStringLiteral("draft"));
 
+    // Escape cancels what was typed.
     QTest::keyClick(Input(), Qt::Key_Escape);
-    Input()->SetInputText(CHmString(), true);
+    EXPECT_TRUE(Input()->GetInputText().isEmpty());
     QTest::keyClicks(Input(), QStringLiteral("REGEN"));
     QTest::keyClick(Input(), Qt::Key_Return);
     Settle();
@@ -387,3 +388,4 @@ TEST_F(CommandWindow, PasteAddsTheClipboardToTheTypedText)
 }
 
 } // namespace
+
