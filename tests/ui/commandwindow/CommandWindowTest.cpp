@@ -7,6 +7,8 @@
 #include "MainWindowTestSupport.h"
 
 #include "host/CHmHostAppServicesImpl.h"
+#include "kernel/CHmPreferences.h"
+#include "ui/commandwindow/HmDisplayPreferences.h"
 #include "ui/commandwindow/HmCommandText.h"
 
 #include <QApplication>
@@ -375,6 +377,33 @@ TEST_F(CommandWindow, WithoutATextWindowTheStateSaysSo)
     EXPECT_EQ(commandWindow->FillWindowState(state), 5100);
     EXPECT_FALSE(state.textWindowVisible);
     EXPECT_EQ(state.textWindowLines, -1);
+}
+
+// ---- display settings -------------------------------------------------------------------------
+
+TEST_F(CommandWindow, FontAndColoursComeFromTheDisplayPreferences)
+{
+    CHmPreferencesDisplay* display = HmDisplayPreferences();
+    ASSERT_NE(display, nullptr);
+    commandWindow->ShowTextWindow(true);
+    CHmCommandWindowImpl* text = commandWindow->FindTextWindow();
+    ASSERT_NE(text, nullptr);
+
+    display->SetTextWinBackgrndColor(HmPreferenceRgb(255, 255, 240));
+    display->SetTextWinTextColor(HmPreferenceRgb(0, 0, 128));
+    display->SetTextFontSize(13);
+    commandWindow->ApplyDisplaySettings();
+    EXPECT_EQ(commandWindow->palette().color(QPalette::Base), QColor(255, 255, 240));
+    EXPECT_EQ(commandWindow->palette().color(QPalette::Text), QColor(0, 0, 128));
+    EXPECT_EQ(text->GetOutputWidget()->palette().color(QPalette::Text), QColor(0, 0, 128));
+    EXPECT_EQ(commandWindow->font().pointSize(), 13);
+    EXPECT_EQ(text->font().pointSize(), 13);
+
+    // A pair that would hide the text leaves the colours as they were.
+    display->SetTextWinBackgrndColor(HmPreferenceRgb(0, 0, 0));
+    display->SetTextWinTextColor(HmPreferenceRgb(0, 0, 0));
+    commandWindow->ApplyDisplaySettings();
+    EXPECT_EQ(commandWindow->palette().color(QPalette::Text), QColor(0, 0, 128));
 }
 
 // ---- context menu -----------------------------------------------------------------------------
