@@ -1,6 +1,7 @@
 #include "ui/commandwindow/CHmCommandLine.h"
 
 #include "ui/commandwindow/CHmCommandWindowImpl.h"
+#include "ui/commandwindow/HmUiServices.h"
 
 #include "command/CHmCommandsHistoryImpl.h"
 #include "document/CHmDocumentImpl.h"
@@ -17,13 +18,6 @@
 #include <QTextCursor>
 
 namespace {
-
-CHmDocument* ActiveDocument()
-{
-    CHmSystemServices* services = GetHmSystemServices();
-    CHmDocumentManager* manager = services ? services->GetDocumentManager() : nullptr;
-    return manager ? manager->GetCurrentDocument() : nullptr;
-}
 
 QString KeepBlanks(const QString& html)
 {
@@ -175,7 +169,7 @@ void CHmCommandLine::KeepCursorInInput()
 
 void CHmCommandLine::Recall(bool previous)
 {
-    CHmDocumentImpl* document = CHmDocumentImpl::From(ActiveDocument());
+    CHmDocumentImpl* document = CHmDocumentImpl::From(HmActiveDocument());
     if (!document)
         return;
     auto* history = dynamic_cast<CHmCommandsHistoryImpl*>(document->GetCommandsHistory());
@@ -195,7 +189,7 @@ void CHmCommandLine::HandleKey(QKeyEvent* event)
     const int position = textCursor().position();
     switch (event->key()) {
     case Qt::Key_Escape:
-        if (CHmDocument* document = ActiveDocument()) {
+        if (CHmDocument* document = HmActiveDocument()) {
             OdResBufPtr result;
             ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtCancel, OdResBuf::kRtNone);
             // What was typed is cancelled with the command.

@@ -14,7 +14,7 @@
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmExpressionParser.h"
 #include "kernel/CHmPreferences.h"
-#include "ui/commandwindow/HmDisplayPreferences.h"
+#include "ui/commandwindow/HmUiServices.h"
 #include "kernel/CHmSettings.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/CHmUtils.h"
@@ -50,18 +50,6 @@ const char kGeometryKey[] = "second_cmdwnd_geometry";
 // lines are gathered and shown together, so a script is not slowed down by
 // laying out and painting every line.
 constexpr qint64 kImmediatePaintInterval = 15;
-
-CHmDocumentManager* DocumentManager()
-{
-    CHmSystemServices* services = GetHmSystemServices();
-    return services ? services->GetDocumentManager() : nullptr;
-}
-
-CHmDocument* ActiveDocument()
-{
-    CHmDocumentManager* manager = DocumentManager();
-    return manager ? manager->GetCurrentDocument() : nullptr;
-}
 
 CHmHostAppServicesImpl* HostServices()
 {
@@ -112,7 +100,7 @@ void AppendBlock(QTextCursor& cursor, const QString& html)
 
 void RunInActiveDocument(const char16_t* command)
 {
-    CHmDocument* document = ActiveDocument();
+    CHmDocument* document = HmActiveDocument();
     if (!document)
         return;
     CHmSystemServices::CHmExpressionParserData defaults;
@@ -151,7 +139,7 @@ CHmCommandWindowImpl::CHmCommandWindowImpl(QWidget* parent, bool isTextWindow)
     if (isTextWindow) {
         setFocusProxy(m_input);
     } else {
-        if (CHmDocumentManager* manager = DocumentManager())
+        if (CHmDocumentManager* manager = HmDocumentManager())
             manager->AddReactor(this);
         m_editorListener.owner = this;
         if (OdRxEventPtr editor = odedEditor()) {
@@ -197,7 +185,7 @@ void CHmCommandWindowImpl::SetupUi()
 CHmCommandWindowImpl::~CHmCommandWindowImpl()
 {
     if (!m_isTextWindow) {
-        if (CHmDocumentManager* manager = DocumentManager())
+        if (CHmDocumentManager* manager = HmDocumentManager())
             manager->RemoveReactor(this);
         if (m_listening)
             if (OdRxEventPtr editor = odedEditor())
@@ -485,7 +473,7 @@ void CHmCommandWindowImpl::DispatchCommandInput(const CHmString& text)
     ExecuteCommandList(result, true, document, &options, OdResBuf::kRtText, text.utf16(), OdResBuf::kRtNone);
     // Output that followed moved the line into the history. When nothing
     // did, the sent text goes there now, so the next answer starts afresh.
-    CHmDocumentManager* manager = DocumentManager();
+    CHmDocumentManager* manager = HmDocumentManager();
     if (!manager || !manager->IsOpen(document))
         return;
     CHmCommandLineState* state = GetLineState(document);
@@ -653,7 +641,7 @@ void CHmCommandWindowImpl::DocumentDestroyed(const CHmDocument* document, const 
     m_shownLines.clear();
     if (CHmCommandWindowImpl* text = FindTextWindow())
         text->SetDocument(nullptr);
-    CHmDocumentManager* manager = DocumentManager();
+    CHmDocumentManager* manager = HmDocumentManager();
     SetDocument(manager && manager->GetDocumentCount() > 0 ? manager->GetCurrentDocument() : nullptr);
     if (!m_document) {
         m_output->setDocument(new QTextDocument(m_output));

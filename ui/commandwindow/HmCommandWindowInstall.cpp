@@ -6,7 +6,7 @@
 
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmPreferences.h"
-#include "ui/commandwindow/HmDisplayPreferences.h"
+#include "ui/commandwindow/HmUiServices.h"
 #include "kernel/CHmSystemServices.h"
 
 #include <QCoreApplication>

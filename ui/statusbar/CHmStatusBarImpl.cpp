@@ -14,7 +14,7 @@
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmPreferences.h"
-#include "ui/commandwindow/HmDisplayPreferences.h"
+#include "ui/commandwindow/HmUiServices.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/HmCommandExecution.h"
 #include "render/CHmViewWidget.h"
@@ -45,18 +45,6 @@ CHmSystemServices* Services()
     return GetHmSystemServices();
 }
 
-CHmDocumentManager* DocumentManager()
-{
-    CHmSystemServices* services = Services();
-    return services ? services->GetDocumentManager() : nullptr;
-}
-
-CHmDocument* ActiveDocument()
-{
-    CHmDocumentManager* manager = DocumentManager();
-    return manager ? manager->GetCurrentDocument() : nullptr;
-}
-
 OdDbDatabase* DatabaseOf(CHmDocument* document)
 {
     return document ? dynamic_cast<OdDbDatabase*>(document->GetHmDatabase()) : nullptr;
@@ -64,7 +52,7 @@ OdDbDatabase* DatabaseOf(CHmDocument* document)
 
 OdDbDatabase* ActiveDatabase()
 {
-    return DatabaseOf(ActiveDocument());
+    return DatabaseOf(HmActiveDocument());
 }
 
 CHmAppVariables* AppVariables()
@@ -131,12 +119,12 @@ bool SetDrawingFlag(OdDbDatabase* db, const char16_t* name, bool on)
 void Echo(const QString& state)
 {
     if (CHmSystemServices* services = Services())
-        services->Print(CHmString(QLatin1Char('<') + state + QLatin1Char('>')), ActiveDocument());
+        services->Print(CHmString(QLatin1Char('<') + state + QLatin1Char('>')), HmActiveDocument());
 }
 
 void RunMenuMacro(const char16_t* text)
 {
-    CHmDocument* document = ActiveDocument();
+    CHmDocument* document = HmActiveDocument();
     if (!document)
         return;
     CHmSystemServices::CHmExpressionParserData defaults;
@@ -146,7 +134,7 @@ void RunMenuMacro(const char16_t* text)
 
 void RunCommand(const char16_t* name, bool withZero)
 {
-    CHmDocument* document = ActiveDocument();
+    CHmDocument* document = HmActiveDocument();
     if (!document)
         return;
     CHmSystemServices::CHmExpressionParserData defaults;
@@ -229,7 +217,7 @@ CHmStatusBarImpl::CHmStatusBarImpl(QWidget* mainWindow) : QStatusBar(mainWindow)
         editor->addReactor(&m_editorListener);
         m_listening = true;
     }
-    if (CHmDocumentManager* manager = DocumentManager())
+    if (CHmDocumentManager* manager = HmDocumentManager())
         manager->AddReactor(this);
     // The cursor's position over a drawing shows in the coordinate display.
     qApp->installEventFilter(this);
@@ -244,7 +232,7 @@ void CHmStatusBarImpl::DocumentActivated(CHmDocument* document)
 
 void CHmStatusBarImpl::DocumentDestroyed(const CHmDocument*, const CHmString&)
 {
-    CHmDocumentManager* manager = DocumentManager();
+    CHmDocumentManager* manager = HmDocumentManager();
     if (!manager || manager->GetDocumentCount() == 0) {
         m_modeMacro = CHmString();
         SetToggleButtonsVisible(false);
@@ -255,7 +243,7 @@ CHmStatusBarImpl::~CHmStatusBarImpl()
 {
     if (qApp)
         qApp->removeEventFilter(this);
-    if (CHmDocumentManager* manager = DocumentManager())
+    if (CHmDocumentManager* manager = HmDocumentManager())
         manager->RemoveReactor(this);
     if (m_listening)
         if (OdRxEventPtr editor = odedEditor())
@@ -392,7 +380,7 @@ void CHmStatusBarImpl::SetText(const CHmString& text, bool left)
         m_coordinates->repaint();
         return;
     }
-    CHmDocumentManager* manager = DocumentManager();
+    CHmDocumentManager* manager = HmDocumentManager();
     if (!manager || manager->GetDocumentCount() == 0 || !text.isEmpty()) {
         m_left->setText(text.qstring());
         return;
@@ -401,7 +389,7 @@ void CHmStatusBarImpl::SetText(const CHmString& text, bool left)
         m_left->setText(m_modeMacro.qstring());
         return;
     }
-    CHmDocumentImpl* document = CHmDocumentImpl::From(ActiveDocument());
+    CHmDocumentImpl* document = CHmDocumentImpl::From(HmActiveDocument());
     if (document && document->GetDatabase() && document->IsInRefEdit()) {
         m_left->setText(Tr("Editing Block In-Place"));
         return;
@@ -442,12 +430,12 @@ void CHmStatusBarImpl::SetToggleButtonsVisible(bool visible)
 
 void CHmStatusBarImpl::UpdateModeMacro(OdDbDatabase* database, const OdString&)
 {
-    CHmDocument* document = ActiveDocument();
+    CHmDocument* document = HmActiveDocument();
     if (!document || database != DatabaseOf(document))
         return;
     CHmAppVariables* variables = AppVariables();
     const CHmString macro = variables ? variables->GetString(OdString(u"MODEMACRO")) : CHmString();
-    CHmDocumentManager* manager = DocumentManager();
+    CHmDocumentManager* manager = HmDocumentManager();
     if (!manager || manager->GetDocumentCount() == 0)
         return;
     if (macro.isEmpty()) {
@@ -490,34 +478,31 @@ void CHmStatusBarImpl::UpdateModelButton(bool paperSpace)
     button->blockSignals(blocked);
 }
 
+bool CHmStatusBarImpl::SetDrawingToggle(const char* button, const char16_t* variable, bool checked)
+{
+    OdDbDatabase* db = ActiveDatabase();
+    if (!db)
+        return true;
+    const bool set = SetDrawingFlag(db, variable, checked);
+    // The button shows what the drawing holds, also after a refusal.
+    SetChecked(button, DrawingInt(db, variable) == 1);
+    return set;
+}
+
 void CHmStatusBarImpl::OnSNAPButton(bool checked)
 {
     // The echo tells what the drawing holds: a refused change echoes nothing.
-    if (OdDbDatabase* db = ActiveDatabase()) {
-        if (!SetDrawingFlag(db, u"SNAPMODE", checked)) {
-            UpdateSnapButton(DrawingInt(db, u"SNAPMODE") == 1);
-            return;
-        }
-        UpdateSnapButton(DrawingInt(db, u"SNAPMODE") == 1);
-    }
-    Echo(checked ? Tr("Snap On") : Tr("Snap Off"));
+    if (SetDrawingToggle("SNAP", u"SNAPMODE", checked))
+        Echo(checked ? Tr("Snap On") : Tr("Snap Off"));
 }
 
 void CHmStatusBarImpl::OnGRIDButton(bool checked)
 {
-    CHmDocument* document = ActiveDocument();
-    OdDbDatabase* db = DatabaseOf(document);
-    if (!db) {
-        Echo(checked ? Tr("Grid On") : Tr("Grid Off"));
+    if (!SetDrawingToggle("GRID", u"GRIDMODE", checked))
         return;
-    }
-    if (!SetDrawingFlag(db, u"GRIDMODE", checked)) {
-        UpdateGridButton(DrawingInt(db, u"GRIDMODE") == 1);
-        return;
-    }
-    // The button shows the variable; a grid too dense to draw is still on.
-    UpdateGridButton(DrawingInt(db, u"GRIDMODE") == 1);
     Echo(checked ? Tr("Grid On") : Tr("Grid Off"));
+    // A grid too dense to draw is still on: the button stays as GRIDMODE is.
+    CHmDocument* document = HmActiveDocument();
     if (checked && IsGridTooDense(document))
         if (CHmSystemServices* services = Services())
             services->Print(CHmString(Tr("Grid too dense to display ")));
@@ -525,14 +510,8 @@ void CHmStatusBarImpl::OnGRIDButton(bool checked)
 
 void CHmStatusBarImpl::OnORTHOButton(bool checked)
 {
-    if (OdDbDatabase* db = ActiveDatabase()) {
-        if (!SetDrawingFlag(db, u"ORTHOMODE", checked)) {
-            UpdateOrthoButton(DrawingInt(db, u"ORTHOMODE") == 1);
-            return;
-        }
-        UpdateOrthoButton(DrawingInt(db, u"ORTHOMODE") == 1);
-    }
-    Echo(checked ? Tr("Ortho On") : Tr("Ortho Off"));
+    if (SetDrawingToggle("ORTHO", u"ORTHOMODE", checked))
+        Echo(checked ? Tr("Ortho On") : Tr("Ortho Off"));
 }
 
 void CHmStatusBarImpl::OnPOLARButton(bool checked)
@@ -577,9 +556,7 @@ void CHmStatusBarImpl::OnDYNButton(bool checked)
 
 void CHmStatusBarImpl::OnLWTButton(bool checked)
 {
-    if (OdDbDatabase* db = ActiveDatabase())
-        if (!SetDrawingFlag(db, u"LWDISPLAY", checked))
-            UpdateLwtButton(DrawingInt(db, u"LWDISPLAY") == 1);
+    SetDrawingToggle("LWT", u"LWDISPLAY", checked);
 }
 
 void CHmStatusBarImpl::OnMODELButton(bool)
@@ -609,7 +586,7 @@ void CHmStatusBarImpl::RefreshApplicationToggles()
 
 void CHmStatusBarImpl::OnActiveLayoutChanged(CHmDocument* document)
 {
-    if (!document || document != ActiveDocument())
+    if (!document || document != HmActiveDocument())
         return;
     if (OdDbDatabase* db = DatabaseOf(document)) {
         UpdateModelButton(db->getActiveLayoutBTRId() != db->getModelSpaceId());
@@ -660,7 +637,7 @@ bool CHmStatusBarImpl::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseMove) {
         auto* view = qobject_cast<CHmViewWidget*>(watched);
-        CHmDocument* document = ActiveDocument();
+        CHmDocument* document = HmActiveDocument();
         if (view && document && ViewOf(document) == view && AppInt(u"COORDS") != 0) {
             try {
                 const QPointF at = static_cast<QMouseEvent*>(event)->position();
@@ -711,7 +688,7 @@ void CHmStatusBarImpl::DisplayContextMenu(const QPoint&)
         }
     } else if (origin == m_coordinates) {
         const int coords = AppInt(u"COORDS");
-        CHmDocumentImpl* document = CHmDocumentImpl::From(ActiveDocument());
+        CHmDocumentImpl* document = CHmDocumentImpl::From(HmActiveDocument());
         const bool commandActive = document && document->IsCommandActive();
         // The base point of the prompt that waits arrives with the input
         // machinery; until then a running command has none.
@@ -783,7 +760,7 @@ void CHmStatusBarImpl::OnAction()
 
 void CHmStatusBarImpl::SendSwitchRequest(const OdString& layoutName)
 {
-    CHmDocument* document = ActiveDocument();
+    CHmDocument* document = HmActiveDocument();
     if (!document)
         return;
     CHmSystemServices::CHmExpressionParserData options;

@@ -131,6 +131,9 @@ private:
     void Connect();
     QToolButton* AddButton(const char* name, const QString& text, QWidget* group);
     void SetChecked(const char* name, bool checked);
+    // Sets a drawing's on-off variable from its button; false when the
+    // drawing refused the value. Without a drawing nothing is set.
+    bool SetDrawingToggle(const char* button, const char16_t* variable, bool checked);
     void OnVariableChanged(OdDbDatabase* database, const QString& name);
     void RefreshApplicationToggles();
     void SendSwitchRequest(const OdString& layoutName);

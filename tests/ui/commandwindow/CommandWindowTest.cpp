@@ -8,7 +8,7 @@
 
 #include "host/CHmHostAppServicesImpl.h"
 #include "kernel/CHmPreferences.h"
-#include "ui/commandwindow/HmDisplayPreferences.h"
+#include "ui/commandwindow/HmUiServices.h"
 #include "ui/commandwindow/HmCommandText.h"
 
 #include <QApplication>

@@ -1,8 +1,16 @@
-#include "ui/commandwindow/HmDisplayPreferences.h"
+#include "ui/commandwindow/HmUiServices.h"
 
+#include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmPreferences.h"
+#include "kernel/CHmSystemServices.h"
 #include "settings/CHmProfileImpl.h"
 #include "settings/CHmSettingsHost.h"
+
+CHmDocumentManager* HmDocumentManager()
+{
+    CHmSystemServices* services = GetHmSystemServices();
+    return services ? services->GetDocumentManager() : nullptr;
+}
 
 CHmPreferencesDisplay* HmDisplayPreferences()
 {

@@ -1,8 +1,0 @@
-#pragma once
-
-// The Display preference page of the current profile; null while there is
-// no profile.
-
-class CHmPreferencesDisplay;
-
-CHmPreferencesDisplay* HmDisplayPreferences();
