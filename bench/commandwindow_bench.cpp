@@ -7,8 +7,8 @@
 // Each is run twice, the first round warming up; prints the second round's
 // times and their ratio. The home folder is a temporary one.
 
+#include "BenchApplication.h"
 #include "app/CHmMessageBox.h"
-#include "app/CHmPendingRequests.h"
 #include "app/CHmSystemServicesImpl.h"
 #include "commands/HmCommandModules.h"
 #include "drawing/OdError.h"
@@ -31,26 +31,6 @@
 #include <memory>
 
 namespace {
-
-class BenchApplication : public CHmApplicationBase
-{
-public:
-    BenchApplication() { SetHmApplication(this); }
-    ~BenchApplication() override { SetHmApplication(nullptr); }
-
-    CHmMainFrame* GetMainFrame() override { return frame; }
-    void SetMainWindow(CHmMainFrame* mainFrame) override { frame = mainFrame; }
-    bool AppendPendingCommand(OdResBuf* request) override { return pending.Append(request); }
-    OdResBufPtr TakePendingCommand() override { return pending.Take(); }
-    void SetCurrentPendingCommand(OdResBuf*) override {}
-    void OpenStartupDrawing(const CHmString&) override {}
-    CHmString GetStartupDrawingFile() override { return CHmString(); }
-    CHmString ResolveHandedOverDrawing(const QStringList&) override { return CHmString(); }
-    bool IsEmbedding() const override { return false; }
-
-    CHmMainFrame* frame = nullptr;
-    CHmPendingRequests pending;
-};
 
 // A main window whose printed text goes nowhere.
 class SilentFrame : public QMainWindow, public CHmMainFrame
