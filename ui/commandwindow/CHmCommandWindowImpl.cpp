@@ -631,6 +631,17 @@ void CHmCommandWindowImpl::DocumentActivated(CHmDocument* document)
     SetDocument(document);
 }
 
+void CHmCommandWindowImpl::DocumentToBeDestroyed(CHmDocument* document)
+{
+    if (document != m_document)
+        return;
+    // The panes let go of the history before it goes with its document.
+    FlushOutput();
+    m_output->setDocument(new QTextDocument(m_output));
+    if (CHmCommandWindowImpl* text = FindTextWindow())
+        text->m_output->setDocument(new QTextDocument(text->m_output));
+}
+
 void CHmCommandWindowImpl::DocumentDestroyed(const CHmDocument* document, const CHmString&)
 {
     m_states.erase(document);

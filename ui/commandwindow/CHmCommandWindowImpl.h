@@ -124,6 +124,7 @@ public:
 
     // CHmDocumentManagerReactor
     void DocumentCreateStarted(CHmDocument* document) override;
+    void DocumentToBeDestroyed(CHmDocument* document) override;
     void DocumentDestroyed(const CHmDocument* document, const CHmString& fileName) override;
     void DocumentActivated(CHmDocument* document) override;
 

@@ -606,6 +606,9 @@ void CHmStatusBarImpl::OnActiveLayoutChanged(CHmDocument* document)
 
 void CHmStatusBarImpl::OnVariableChanged(OdDbDatabase* database, const QString& name)
 {
+    // Changed with every line the command window shows; nothing here shows it.
+    if (name == QLatin1String("LASTPROMPT"))
+        return;
     OdDbDatabase* active = ActiveDatabase();
     if (name == QLatin1String("DYNASNAP") || name == QLatin1String("OSMODE") || name == QLatin1String("DYNMODE"))
         RefreshApplicationToggles();
