@@ -214,6 +214,11 @@ QWidget* CHmCommandWindowImpl::GetInputWidget()
     return m_input;
 }
 
+CHmCommandWindowImpl* CHmCommandWindowImpl::MainInstance()
+{
+    return m_isTextWindow && m_mainWindow ? m_mainWindow.data() : this;
+}
+
 CHmCommandWindowImpl* CHmCommandWindowImpl::FindTextWindow() const
 {
     return m_textWindow.data();
@@ -707,6 +712,8 @@ void CHmCommandWindowImpl::DisplayContextMenu(const QPoint& position)
     auto* pane = qobject_cast<QWidget*>(sender());
     if (!pane)
         return;
+    // The menu offers what the history holds, the newest lines included.
+    MainInstance()->FlushOutput();
     CHmSystemServices* services = GetHmSystemServices();
     CHmMainFrame* frame = services ? services->GetMainFrame() : nullptr;
     auto* menu = new QMenu(frame ? frame->GetWidget() : window());
@@ -737,13 +744,13 @@ void CHmCommandWindowImpl::OnCopy()
 
 void CHmCommandWindowImpl::OnCopyHistory()
 {
+    MainInstance()->FlushOutput();
     QGuiApplication::clipboard()->setText(m_output->toPlainText());
 }
 
 void CHmCommandWindowImpl::PasteText(const QString& text)
 {
-    CHmCommandWindowImpl* main = m_isTextWindow && m_mainWindow ? m_mainWindow.data() : this;
-    CHmCommandLine* line = main->m_input;
+    CHmCommandLine* line = MainInstance()->m_input;
     line->SetInputText(CHmString(line->GetInputText().qstring() + text), false);
 }
 

@@ -160,6 +160,8 @@ private:
     };
 
     void SetupUi();
+    // The main command window: this one, or the one a text window belongs to.
+    CHmCommandWindowImpl* MainInstance();
     // One pass over the text; true when only the current line changed.
     bool CutIntoLines(const QString& text, CHmCommandLineState& state, CHmDocument* document);
     void AppendOutputLine(const CHmString& line, CHmDocument* document);

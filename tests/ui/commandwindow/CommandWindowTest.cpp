@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 
@@ -407,6 +408,42 @@ TEST_F(CommandWindow, FontAndColoursComeFromTheDisplayPreferences)
 }
 
 // ---- context menu -----------------------------------------------------------------------------
+
+TEST_F(CommandWindow, TheMenuEnablesWhatTheClipboardAndTheSelectionAllow)
+{
+    commandWindow->WriteOutput(CHmString("\nsome history\n"), document);
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    emit Input()->customContextMenuRequested(QPoint(1, 1));
+    const QList<QMenu*> menus = mainWindow->findChildren<QMenu*>();
+    ASSERT_FALSE(menus.isEmpty());
+    QMenu* menu = menus.last();
+    auto item = [menu](const char* text) {
+        for (QAction* action : menu->actions())
+            if (action->text() == QLatin1String(text))
+                return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_NE(item("Copy"), nullptr);
+    EXPECT_FALSE(item("Copy")->isEnabled());
+    EXPECT_FALSE(item("Paste into command")->isEnabled());
+    EXPECT_TRUE(item("Paste")->isEnabled());
+    EXPECT_TRUE(item("Copy History")->isEnabled());
+    EXPECT_TRUE(item("Options...")->isEnabled());
+    item("Copy History")->trigger();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("some history")));
+}
+
+TEST_F(CommandWindow, PasteIntoCommandTakesTheHistorySelection)
+{
+    commandWindow->WriteOutput(CHmString("\nCIRCLE\n"), document);
+    QTextCursor cursor = History()->find(QStringLiteral("CIRCLE"));
+    ASSERT_FALSE(cursor.isNull());
+    commandWindow->GetOutputWidget()->setTextCursor(cursor);
+    QTest::keyClicks(Input(), QStringLiteral("x"));
+    commandWindow->OnPasteToCmd();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("CIRCLE"));
+    EXPECT_EQ(Input()->GetInputText().qstring(), QStringLiteral("xCIRCLE"));
+}
 
 TEST_F(CommandWindow, PasteAddsTheClipboardToTheTypedText)
 {
