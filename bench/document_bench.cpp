@@ -11,8 +11,8 @@
 // The drawing is written first, through the drawing library, into a temporary
 // folder that also serves as home.
 
+#include "BenchApplication.h"
 #include "app/CHmMessageBox.h"
-#include "app/CHmPendingRequests.h"
 #include "app/CHmSystemServicesImpl.h"
 #include "commands/HmCommandModules.h"
 #include "BenchDrawing.h"
@@ -44,26 +44,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-class BenchApplication : public CHmApplicationBase
-{
-public:
-    BenchApplication() { SetHmApplication(this); }
-    ~BenchApplication() override { SetHmApplication(nullptr); }
-
-    CHmMainFrame* GetMainFrame() override { return frame; }
-    void SetMainWindow(CHmMainFrame* mainFrame) override { frame = mainFrame; }
-    bool AppendPendingCommand(OdResBuf* request) override { return pending.Append(request); }
-    OdResBufPtr TakePendingCommand() override { return pending.Take(); }
-    void SetCurrentPendingCommand(OdResBuf*) override {}
-    void OpenStartupDrawing(const CHmString&) override {}
-    CHmString GetStartupDrawingFile() override { return CHmString(); }
-    CHmString ResolveHandedOverDrawing(const QStringList&) override { return CHmString(); }
-    bool IsEmbedding() const override { return false; }
-
-    CHmMainFrame* frame = nullptr;
-    CHmPendingRequests pending;
-};
 
 // Drops what commands print: the figures are the bench's output.
 class QuietCommandWindow : public CHmCommandWindow

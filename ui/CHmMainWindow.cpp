@@ -7,6 +7,9 @@
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/HmCommandExecution.h"
+#include "ui/commandwindow/CHmCommandWindowImpl.h"
+#include "ui/commandwindow/HmCommandWindowInstall.h"
+#include "ui/statusbar/CHmStatusBarImpl.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -45,7 +48,22 @@ CHmMainWindowImpl::CHmMainWindowImpl(QWidget* parent)
     m_mdiArea->setTabsClosable(true);
     setCentralWidget(m_mdiArea);
     resize(1024, 768);
+    InstallCommandWindowAndStatusBar(this);
 }
+
+// ---- command window and status bar (ui/commandwindow, ui/statusbar) ---------------------------
+
+CHmCommandWindow* CHmMainWindowImpl::GetCommandWindow()
+{
+    return HmFindCommandWindow(this);
+}
+
+CHmStatusBar* CHmMainWindowImpl::GetStatusBar()
+{
+    return HmFindStatusBar(this);
+}
+
+// ------------------------------------------------------------------------------------------------
 
 CHmMainWindowImpl::~CHmMainWindowImpl()
 {

@@ -29,7 +29,8 @@ public:
     // CHmMainFrame
     QWidget* GetWidget() override { return this; }
     QMdiArea* GetWorkspace() override { return m_mdiArea; }
-    CHmCommandWindow* GetCommandWindow() override { return nullptr; }
+    CHmCommandWindow* GetCommandWindow() override;
+    CHmStatusBar* GetStatusBar() override;
     void SetTitle(const CHmString& text) override;
     void SetWindowShown(bool shown) override { m_shown = shown; }
     bool IsWindowShown() const override { return m_shown; }

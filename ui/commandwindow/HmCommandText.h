@@ -1,0 +1,32 @@
+#pragma once
+
+// The two rules by which the command window reads text: what of printed
+// output may render as markup, and when typed text is ready to be sent.
+
+#include "kernel/CHmString.h"
+
+#include <QString>
+
+// Printed text as a safe rich-text fragment. The program's prompts use a few
+// formatting tags (bold, italic, underline, font colour, line break) and
+// character entities; those are kept, without attributes other than a
+// font's colour. Every other "<", ">" and "&" is shown as the character
+// itself, so drawing text, file names and LISP output containing them read
+// as typed and nothing in them can load images or other resources. Line
+// feeds and carriage returns pass through unchanged.
+QString HmSafeOutputMarkup(const QString& text);
+
+// The switches of the command run that decide how text is cut into tokens.
+struct HmTokenSwitches
+{
+    bool whiteSpaceIgnored = false;
+    bool doubleQuotesIgnored = false;
+    bool lispIgnored = false;
+};
+
+// True when the text holds a token that is complete: it is ended by a blank
+// (unless white space is ignored) or a line break that lies outside quotes
+// and outside an unfinished LISP expression. A text ending inside its first
+// token is still being typed; a line break alone is a complete empty token
+// (Enter).
+bool HmHoldsCompleteToken(const CHmString& text, const HmTokenSwitches& switches);

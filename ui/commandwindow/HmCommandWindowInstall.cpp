@@ -1,0 +1,114 @@
+#include "ui/commandwindow/HmCommandWindowInstall.h"
+
+#include "ui/commandwindow/CHmCommandWindowImpl.h"
+#include "ui/commandwindow/CHmOptionToolBar.h"
+#include "ui/statusbar/CHmStatusBarImpl.h"
+
+#include "kernel/CHmDocumentManager.h"
+#include "kernel/CHmPreferences.h"
+#include "ui/commandwindow/HmUiServices.h"
+#include "kernel/CHmSystemServices.h"
+
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QPointer>
+#include <QShortcut>
+
+#include <map>
+
+namespace {
+
+// Looked up at every print: kept here rather than searched for.
+struct InstalledParts
+{
+    QPointer<CHmCommandWindowImpl> commandWindow;
+    QPointer<CHmStatusBarImpl> statusBar;
+};
+
+std::map<const QMainWindow*, InstalledParts>& Installed()
+{
+    static std::map<const QMainWindow*, InstalledParts> installed;
+    return installed;
+}
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CHmMainWindowImpl", text);
+}
+
+int OptionsToolbarMode()
+{
+    CHmPreferencesDisplay* display = HmDisplayPreferences();
+    return display ? int(display->GetOptionsToolbarMode()) : 0;
+}
+
+void InstallOptionToolBar(QMainWindow* window, CHmCommandWindowImpl* commandWindow)
+{
+    auto* toolBar = new CHmOptionToolBar(window);
+    toolBar->setObjectName(QStringLiteral("OptionToolBarContent"));
+    if (OptionsToolbarMode() == 1) {
+        auto* frame = new QDockWidget(Tr("Options"), window);
+        frame->setObjectName(QStringLiteral("OptionsWidget"));
+        frame->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+        frame->setAllowedAreas(Qt::NoDockWidgetArea);
+        frame->setWidget(toolBar);
+        frame->setFloating(true);
+        frame->hide();
+    } else {
+        auto* shell = new QDockWidget(Tr("Options Toolbar"), window);
+        shell->setObjectName(QStringLiteral("OptionToolBar"));
+        window->addDockWidget(Qt::TopDockWidgetArea, shell);
+        toolBar->SetupUi(shell);
+        shell->setWidget(toolBar);
+    }
+    commandWindow->SetOptionToolBar(toolBar);
+}
+
+} // namespace
+
+void InstallCommandWindowAndStatusBar(QMainWindow* window)
+{
+    if (!window || HmFindCommandWindow(window))
+        return;
+    auto* dock = new QDockWidget(QCoreApplication::translate("CHmCommandWindow", "Command Window"), window);
+    dock->setObjectName(QStringLiteral("CommandWindow"));
+    auto* commandWindow = new CHmCommandWindowImpl(dock);
+    dock->setWidget(commandWindow);
+    window->addDockWidget(Qt::BottomDockWidgetArea, dock);
+    InstallOptionToolBar(window, commandWindow);
+
+    auto* statusBar = new CHmStatusBarImpl(window);
+    window->setStatusBar(statusBar);
+
+    Installed()[window] = InstalledParts{commandWindow, statusBar};
+    QObject::connect(window, &QObject::destroyed, [window]() { Installed().erase(window); });
+
+    auto* textWindow = new QShortcut(QKeySequence(Qt::Key_F2), window);
+    textWindow->setContext(Qt::ApplicationShortcut);
+    QObject::connect(textWindow, &QShortcut::activated, commandWindow, [commandWindow]() {
+        CHmCommandWindowImpl* text = commandWindow->FindTextWindow();
+        commandWindow->ShowTextWindow(!text || !text->isVisible());
+    });
+
+    // Drawings opened before the window was built show at once.
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmDocumentManager* manager = services ? services->GetDocumentManager() : nullptr;
+    CHmDocument* active = manager ? manager->GetCurrentDocument() : nullptr;
+    commandWindow->SetDocument(active);
+    statusBar->SetToggleButtonsVisible(active != nullptr);
+    if (active)
+        statusBar->OnActiveLayoutChanged(active);
+}
+
+CHmCommandWindowImpl* HmFindCommandWindow(const QMainWindow* window)
+{
+    auto found = Installed().find(window);
+    return found == Installed().end() ? nullptr : found->second.commandWindow.data();
+}
+
+CHmStatusBarImpl* HmFindStatusBar(const QMainWindow* window)
+{
+    auto found = Installed().find(window);
+    return found == Installed().end() ? nullptr : found->second.statusBar.data();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// What the command window and the status bar look up at every use: the
+// document manager and the Display preference page of the current profile;
+// each null while there is none. The active document is the kernel's
+// HmActiveDocument (kernel/CHmSystemServices.h).
+
+#include "kernel/CHmSystemServices.h"
+
+class CHmDocumentManager;
+class CHmPreferencesDisplay;
+
+CHmDocumentManager* HmDocumentManager();
+CHmPreferencesDisplay* HmDisplayPreferences();
