@@ -8,6 +8,8 @@
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmPreferences.h"
 #include "kernel/CHmProfile.h"
+#include "ui/CHmDocumentWindowManager.h"
+#include "ui/CHmMainWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -164,22 +166,30 @@ void CHmAppDocumentWindowsSite::MakeFrame(CHmDocument& document)
     QWidget* window = document.GetDocumentWindowWidget();
     if (!area || !window || FrameOf(&document))
         return;
+    // The program's main window has a document-window manager that places
+    // the frames, and the document windows turn their close box and the
+    // user's activation into commands themselves.
+    CHmDocumentWindowManager* windows = WindowManager();
     if (m_watchedArea != area) {
         if (m_watchedArea)
             QObject::disconnect(m_watchedArea, nullptr, m_watcher.get(), nullptr);
         m_watchedArea = area;
-        QObject::connect(area, &QMdiArea::subWindowActivated, m_watcher.get(),
-                         [this](QMdiSubWindow* frame) { OnFrameActivated(frame); });
+        if (!windows)
+            QObject::connect(area, &QMdiArea::subWindowActivated, m_watcher.get(),
+                             [this](QMdiSubWindow* frame) { OnFrameActivated(frame); });
     }
     QMdiSubWindow* frame = nullptr;
     {
         const QSignalBlocker blocked(area);
-        frame = area->addSubWindow(window);
+        frame = windows ? qobject_cast<QMdiSubWindow*>(windows->OnDocumentCreated(window)) : area->addSubWindow(window);
+        if (!frame)
+            return;
         frame->hide();
     }
     frame->setObjectName(QStringLiteral("DocumentFrame"));
     frame->setWindowIcon(QApplication::windowIcon());
-    frame->installEventFilter(m_watcher.get());
+    if (!windows)
+        frame->installEventFilter(m_watcher.get());
     m_frames[&document] = frame;
     if (CHmDocumentImpl* impl = CHmDocumentImpl::From(&document))
         if (CHmDocumentWindow* documentWindow = impl->GetHmDocumentWindow()) {
@@ -198,14 +208,35 @@ void CHmAppDocumentWindowsSite::RemoveFrame(const CHmDocument& document)
     if (!frame)
         return;
     frame->removeEventFilter(m_watcher.get());
+    if (CHmDocumentWindowManager* windows = WindowManager(); windows && frame->widget()) {
+        windows->OnDocumentDestroyed(frame->widget());
+        return;
+    }
     // The manager has chosen the next current document already: the area
     // must not pick one of its own while the frame leaves.
     if (QMdiArea* area = frame->mdiArea()) {
         const QSignalBlocker blocked(area);
         area->removeSubWindow(frame);
     }
+    // The window belongs to its document, which disposes of it.
+    if (QWidget* window = frame->widget()) {
+        frame->setWidget(nullptr);
+        window->setParent(nullptr);
+    }
     frame->hide();
     frame->deleteLater();
+}
+
+bool CHmAppDocumentWindowsSite::IsTopLevelMode()
+{
+    CHmDocumentWindowManager* windows = WindowManager();
+    return windows && windows->IsTopLevelMode();
+}
+
+CHmDocumentWindowManager* CHmAppDocumentWindowsSite::WindowManager()
+{
+    auto* window = dynamic_cast<CHmMainWindowImpl*>(m_services.GetMainFrame());
+    return window ? window->GetDocumentWindowManager() : nullptr;
 }
 
 bool CHmAppDocumentWindowsSite::HasActiveFrame()

@@ -16,6 +16,7 @@
 #include <memory>
 
 class CHmDocumentManager;
+class CHmDocumentWindowManager;
 class CHmSystemServicesImpl;
 class QMdiArea;
 class QMdiSubWindow;
@@ -56,7 +57,7 @@ public:
     bool HasWindowManager() override;
     void MakeFrame(CHmDocument& document) override;
     void RemoveFrame(const CHmDocument& document) override;
-    bool IsTopLevelMode() override { return false; }
+    bool IsTopLevelMode() override;
     bool HasActiveFrame() override;
     bool IsActiveFrameMaximized() override;
     bool HasFrame(CHmDocument& document) override;
@@ -83,6 +84,8 @@ public:
 
 private:
     QMdiArea* GetArea();
+    // The main window's manager of document windows; null for another main frame.
+    CHmDocumentWindowManager* WindowManager();
     // The user activated a frame, or asked to close one.
     void OnFrameActivated(QMdiSubWindow* frame);
     void OnFrameCloseAsked(QMdiSubWindow* frame);

@@ -241,6 +241,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
             result = application.exec();
             CHmCrashManager::Instance().Uninstall();
         }
+        mainWindow->SaveLayout();
         application.UnloadApplications();
         application.MainFrameDestroyed(mainWindow.get());
         mainWindow.reset();
