@@ -116,6 +116,7 @@ void CHmDocumentWindowImpl::SetDrawingView(QWidget* view)
     if (m_view && m_view != view)
         m_view->hide();
     m_view = view;
+    m_fitPending = view != nullptr;
     if (view) {
         view->setParent(this);
         view->show();
@@ -235,6 +236,12 @@ void CHmDocumentWindowImpl::LayoutTabBar()
     QWidget* drawing = GetDrawingWidget();
     if (drawing)
         drawing->setGeometry(0, 0, qMax(0, viewWidth), qMax(0, viewHeight));
+    auto* view = qobject_cast<CHmViewWidget*>(m_view.data());
+    if (m_fitPending && view && viewWidth > 0 && viewHeight > 0) {
+        view->View().SetDeviceSize(QSize(viewWidth, viewHeight));
+        if (view->View().ZoomExtents())
+            m_fitPending = false;
+    }
 }
 
 void CHmDocumentWindowImpl::resizeEvent(QResizeEvent* event)

@@ -90,4 +90,6 @@ private:
     int m_lastVertical = 500;
     QString m_filePath;
     Qt::WindowStates m_restoreState = Qt::WindowMaximized;
+    // A new view shows the drawing's extents once it has a size.
+    bool m_fitPending = false;
 };

@@ -1,0 +1,288 @@
+#include "../app/AppTestSupport.h"
+
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbEntities.h"
+#include "kernel/CHmCustomEvent.h"
+#include "render/CHmViewWidget.h"
+#include "ui/CHmDocumentWindowImpl.h"
+#include "ui/CHmDocumentWindowManager.h"
+#include "ui/CHmMainWindow.h"
+#include "ui/CHmWorkspaceImpl.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QDropEvent>
+#include <QMenuBar>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTabBar>
+
+#include <map>
+
+namespace {
+
+class MainWindowTest : public AppTest::StartedServices
+{
+protected:
+    void SetUp() override
+    {
+        StartedServices::SetUp();
+        window = std::make_unique<CHmMainWindowImpl>();
+        window->resize(1000, 700);
+        window->show();
+        window->SetWindowShown(true);
+        manager = services->GetDocumentManager();
+        odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(
+                                      OdString(u"UITESTS"), OdString(u"_-INSERTBLOCK"), OdString(u"-INSERTBLOCK"), 0,
+                                      [this](OdEdCommandContext* context) {
+                                          inserted.push_back(context->userIO()
+                                                                 ->getString(OdString(u"Block: "), OdEd::kInpArbitraryText)
+                                                                 .qString());
+                                      })
+                                      .get());
+    }
+    void TearDown() override
+    {
+        odedRegCmds()->removeGroup(OdString(u"UITESTS"));
+        manager->CloseAllDocuments();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        StartedServices::TearDown();
+    }
+
+    CHmDocument* NewDrawing()
+    {
+        CHmString name;
+        CHmString error;
+        CHmDocument* document = manager->CreateNewDocument(CHmString(), 0, name, error);
+        EXPECT_NE(document, nullptr) << error.toStdString();
+        return document;
+    }
+    static CHmDocumentWindowImpl* WindowOf(CHmDocument* document)
+    {
+        return document ? qobject_cast<CHmDocumentWindowImpl*>(document->GetDocumentWindowWidget()) : nullptr;
+    }
+    QMdiArea* Workspace() { return window->GetWorkspace(); }
+    void Trigger(const char* name)
+    {
+        emit window->GetWindowMenu()->aboutToShow();
+        auto* action = window->GetWindowMenu()->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+        QCoreApplication::processEvents();
+    }
+    static void Drop(QWidget* target, const QList<QUrl>& urls, QPoint at = QPoint(5, 5))
+    {
+        // The application hands a drop to the widget that took the drag's entry.
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+    }
+
+    std::unique_ptr<CHmMainWindowImpl> window;
+    CHmDocumentManager* manager = nullptr;
+    QStringList inserted;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, EveryDrawingHasItsWindowInTheWorkspaceAndTheMenuTilesSwitchesAndCloses)
+{
+    EXPECT_EQ(services->GetMainFrame(), window.get());
+    ASSERT_NE(qobject_cast<CHmWorkspaceImpl*>(Workspace()), nullptr);
+    CHmDocument* first = NewDrawing();
+    CHmDocument* second = NewDrawing();
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(Workspace()->subWindowList().size(), 2);
+    for (CHmDocument* document : {first, second}) {
+        CHmDocumentWindowImpl* documentWindow = WindowOf(document);
+        ASSERT_NE(documentWindow, nullptr);
+        EXPECT_NE(qobject_cast<CHmViewWidget*>(documentWindow->GetDrawingWidget()), nullptr)
+            << "the window shows the drawing's view";
+        EXPECT_FALSE(Workspace()->subWindowList().at(0)->systemMenu()->actions().isEmpty());
+    }
+    EXPECT_EQ(manager->GetCurrentDocument(), second);
+
+    Trigger("WindowTile");
+    const QRect a = WindowOf(first)->parentWidget()->geometry();
+    const QRect b = WindowOf(second)->parentWidget()->geometry();
+    EXPECT_FALSE(a.intersects(b)) << "tiled windows lie side by side";
+
+    Trigger("WindowCascade");
+    EXPECT_NE(WindowOf(first)->parentWidget()->pos(), WindowOf(second)->parentWidget()->pos());
+
+    Trigger(QStringLiteral("WindowDocument%1").arg(first->GetHmNumber()).toLatin1().constData());
+    EXPECT_EQ(manager->GetCurrentDocument(), first) << "the menu switches through _SETACTIVEDOCUMENT";
+
+    Trigger("WindowClose");
+    EXPECT_EQ(manager->GetDocumentCount(), 1);
+    EXPECT_EQ(manager->GetCurrentDocument(), second);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Workspace()->subWindowList().size(), 1);
+}
+
+TEST_F(MainWindowTest, TheCloseBoxOfAnInactiveWindowActivatesItsDrawingInstead)
+{
+    CHmDocument* first = NewDrawing();
+    CHmDocument* second = NewDrawing();
+    ASSERT_EQ(manager->GetCurrentDocument(), second);
+    EXPECT_FALSE(WindowOf(first)->close());
+    EXPECT_EQ(manager->GetDocumentCount(), 2);
+    EXPECT_EQ(manager->GetCurrentDocument(), first);
+    // The active one's close box runs "_CLOSE"; an unchanged drawing closes.
+    WindowOf(first)->parentWidget()->close();
+    EXPECT_EQ(manager->GetDocumentCount(), 1);
+    EXPECT_FALSE(manager->IsOpen(first));
+}
+
+TEST_F(MainWindowTest, CustomEventsRunRequestsOpenAndCloseDrawingsAndIgnoreClosedOnes)
+{
+    QCoreApplication::postEvent(window.get(), new QEvent(QEvent::Type(kHmEventOpenStartupDrawing)));
+    QCoreApplication::sendPostedEvents(window.get());
+    EXPECT_EQ(application.startupDrawings.size(), 1u);
+
+    CHmDocument* document = NewDrawing();
+    CHmDocument* other = NewDrawing();
+    ASSERT_TRUE(document && other);
+    // Two requests posted while the list is empty post one event; it runs the first.
+    services->PostRequestList(OdResBuf::kRtString, u"_-INSERTBLOCK", OdResBuf::kRtString, u"one", OdResBuf::kRtNone);
+    services->PostRequestList(OdResBuf::kRtString, u"_-INSERTBLOCK", OdResBuf::kRtString, u"two", OdResBuf::kRtNone);
+    QCoreApplication::sendPostedEvents(window.get());
+    ASSERT_FALSE(inserted.isEmpty());
+    EXPECT_EQ(inserted.first(), QStringLiteral("one"));
+
+    // Closed through 1283; a second 1283 for it finds it gone and does nothing.
+    QCoreApplication::postEvent(window.get(), new CHmCustomEvent(document, kHmEventCloseDocument));
+    QCoreApplication::postEvent(window.get(), new CHmCustomEvent(document, kHmEventCloseDocument));
+    QCoreApplication::postEvent(window.get(), new CHmCustomEvent(document, kHmEventOrthoModeChanged));
+    QCoreApplication::sendPostedEvents(window.get());
+    EXPECT_FALSE(manager->IsOpen(document));
+    EXPECT_TRUE(manager->IsOpen(other));
+
+    // A drawing handed over by a second start opens in this instance.
+    const QString sample = AppTest::PrivateSample(QStringLiteral("handed-over"));
+    QCoreApplication::postEvent(window.get(),
+                                new CHmCustomEvent(other, kHmEventOpenHandedOverFile, QVariant(sample)));
+    QCoreApplication::sendPostedEvents(window.get());
+    ASSERT_EQ(manager->GetDocumentCount(), 2);
+    EXPECT_EQ(QFileInfo(manager->GetCurrentDocument()->GetFileName().qstring()).canonicalFilePath(),
+              QFileInfo(sample).canonicalFilePath());
+
+    // A list of files with an empty set opens nothing.
+    QCoreApplication::postEvent(window.get(), new CHmCustomEvent(nullptr, kHmEventOpenFileList, QVariantList({0})));
+    QCoreApplication::sendPostedEvents(window.get());
+    EXPECT_EQ(manager->GetDocumentCount(), 2);
+}
+
+TEST_F(MainWindowTest, TheCloseBoxAsksForExitAndTheWindowStays)
+{
+    NewDrawing();
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(services->UserBreak()) << "the click breaks what runs";
+    EXPECT_FALSE(services->IsExitRequested());
+    QCoreApplication::sendPostedEvents(window.get());
+    EXPECT_TRUE(services->IsExitRequested()) << "the exit event ran \"_EXIT\"";
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, DroppedDrawingsOpenOnTheMainWindowAndInsertOnADocumentWindow)
+{
+    CHmDocument* document = NewDrawing();
+    ASSERT_NE(document, nullptr);
+    const QString sample = AppTest::PrivateSample(QStringLiteral("dropped"));
+    Drop(WindowOf(document), {QUrl::fromLocalFile(sample)});
+    EXPECT_EQ(inserted, QStringList({QFileInfo(sample).absoluteFilePath()}));
+    EXPECT_EQ(manager->GetDocumentCount(), 1);
+
+    // Two files on a document window: nothing happens.
+    Drop(WindowOf(document), {QUrl::fromLocalFile(sample), QUrl::fromLocalFile(sample)});
+    EXPECT_EQ(inserted.size(), 1);
+
+    // Over the menu bar, outside every document window: the drawing opens.
+    Drop(window.get(), {QUrl::fromLocalFile(sample)}, window->menuBar()->geometry().center());
+    EXPECT_EQ(manager->GetDocumentCount(), 2);
+}
+
+TEST_F(MainWindowTest, ADroppedScriptRunsOnlyAfterTheUserAgreed)
+{
+    CHmDocument* document = NewDrawing();
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("script-drop"));
+    const QString path = folder + QStringLiteral("/insert.scr");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("_-INSERTBLOCK fromscript\n");
+    file.close();
+
+    messages.answer = CHmSystemServices::kIdNo;
+    Drop(WindowOf(document), {QUrl::fromLocalFile(path)});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages.requests.size(), 1u);
+    EXPECT_TRUE(inserted.isEmpty());
+
+    messages.answer = CHmSystemServices::kIdYes;
+    Drop(WindowOf(document), {QUrl::fromLocalFile(path)});
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(messages.requests.size(), 2u);
+    EXPECT_EQ(inserted, QStringList({QStringLiteral("fromscript")}));
+}
+
+TEST_F(MainWindowTest, APaletteAddedTwiceUnderOneNameIsOneShell)
+{
+    auto* first = new QWidget;
+    auto* second = new QWidget;
+    QWidget* shell = window->AddDockWidget(first, Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea,
+                                           CHmString(QStringLiteral("Properties")),
+                                           CHmString(QStringLiteral("PropertyWindow")), 174, 142, -1, -1, -1, -1, false);
+    QWidget* other = window->AddDockWidget(new QWidget, Qt::LeftDockWidgetArea, Qt::LeftDockWidgetArea,
+                                           CHmString(QStringLiteral("Tools")), CHmString(QStringLiteral("ToolPalette")),
+                                           -1, -1, -1, -1, 300, -1, true);
+    QWidget* again = window->AddDockWidget(second, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea,
+                                           CHmString(QStringLiteral("Properties 2")),
+                                           CHmString(QStringLiteral("PropertyWindow")), -1, -1, -1, -1, -1, -1, false);
+    EXPECT_EQ(again, shell);
+    EXPECT_EQ(shell->windowTitle(), QStringLiteral("Properties 2"));
+    EXPECT_EQ(qobject_cast<QDockWidget*>(shell)->widget(), second);
+    QList<CHmDockWidgetImpl*> palettes;
+    window->GetDockWidgets(palettes);
+    EXPECT_EQ(palettes.size(), 2);
+    EXPECT_EQ(shell->property("index").toInt(), 0);
+    EXPECT_EQ(other->property("index").toInt(), 1);
+    EXPECT_TRUE(other->isVisible()) << "a new palette that is to appear does";
+    EXPECT_TRUE(window->RemoveDockWidget(other));
+    EXPECT_FALSE(window->RemoveDockWidget(first));
+    delete other;
+    delete first;
+}
+
+TEST_F(MainWindowTest, TheWindowIsGrabbedWithTheDrawingsLinesOnIt)
+{
+    CHmString error;
+    CHmDocument* document = manager->OpenDocumentFile(CHmString(AppTest::PrivateSample(QStringLiteral("grab"))),
+                                                      CHmString(), CHmOpenDocumentOptions(), error);
+    ASSERT_NE(document, nullptr) << error.toStdString();
+    QCoreApplication::processEvents();
+    auto* view = qobject_cast<CHmViewWidget*>(WindowOf(document)->GetDrawingWidget());
+    ASSERT_NE(view, nullptr);
+    ASSERT_GT(view->width(), 100);
+    const QImage image = window->grab().toImage();
+    const QRect area(view->mapTo(window.get(), QPoint(0, 0)), view->size());
+    std::map<QRgb, int> colours;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2)
+            ++colours[image.pixel(x, y)];
+    int background = 0;
+    int all = 0;
+    for (const auto& [colour, count] : colours) {
+        background = std::max(background, count);
+        all += count;
+    }
+    EXPECT_GT(all - background, 200) << "the drawing's lines are drawn in the grabbed window";
+}
