@@ -76,6 +76,18 @@ QWidget* CHmDocumentWindowManager::OnDocumentCreated(QWidget* documentWindow)
     }
     if (m_cascadeY + height + 30 >= fullHeight)
         m_cascadeX = m_cascadeY = 0;
+    if (!m_topLevelMode && m_workspace->subWindowList().size() == 1 && !m_lastMaximized
+        && QSize(m_lastWidth, m_lastHeight).isValid()) {
+        // The first drawing comes back where the last one was closed.
+        const QRect placed = QRect(QPoint(m_lastX, m_lastY), QSize(m_lastWidth, m_lastHeight))
+                                 .intersected(QRect(QPoint(0, 0), reference));
+        if (placed.width() > 30 && placed.height() > 30) {
+            frame->setGeometry(placed);
+            m_placedFirst = frame;
+            m_cascadeX = m_cascadeY = 30;
+            return frame;
+        }
+    }
     if (m_topLevelMode && m_frames.size() == 1) {
         // The last placement may come from another screen layout.
         const QRect placed = HmPlacement::ClampToScreens(QRect(m_lastX, m_lastY, width, height));
@@ -98,8 +110,18 @@ void CHmDocumentWindowManager::OnDocumentDestroyed(QWidget* documentWindow)
     if (!documentWindow)
         return;
     if (!m_topLevelMode) {
-        if (m_workspace)
-            m_workspace->RemoveDocumentWindow(documentWindow);
+        if (!m_workspace)
+            return;
+        auto* frame = qobject_cast<QMdiSubWindow*>(documentWindow->parentWidget());
+        if (frame && m_workspace->subWindowList().size() == 1) {
+            m_lastMaximized = frame->isMaximized();
+            const QRect normal = frame->isMaximized() ? frame->normalGeometry() : frame->geometry();
+            m_lastX = normal.x();
+            m_lastY = normal.y();
+            m_lastWidth = normal.width();
+            m_lastHeight = normal.height();
+        }
+        m_workspace->RemoveDocumentWindow(documentWindow);
         return;
     }
     auto* frame = qobject_cast<QMainWindow*>(documentWindow->parentWidget());
@@ -185,10 +207,13 @@ int CHmDocumentWindowManager::GetAdjacentDocumentNumber(bool forward)
     return result;
 }
 
+bool CHmDocumentWindowManager::KeepsLastPlacement(const QWidget* frame) const
+{
+    return frame && frame == m_placedFirst;
+}
+
 void CHmDocumentWindowManager::LoadSettings()
 {
-    if (!m_topLevelMode)
-        return;
     CHmSystemServices* services = GetHmSystemServices();
     CHmSettings* settings = services ? services->GetCurrentProfileSettings() : nullptr;
     if (!settings)
@@ -203,6 +228,12 @@ void CHmDocumentWindowManager::LoadSettings()
     read(u"last_document_height", m_lastHeight);
     read(u"last_document_x", m_lastX);
     read(u"last_document_y", m_lastY);
+    if (!m_topLevelMode) {
+        int maximized = 1;
+        read(u"last_document_maximized", maximized);
+        m_lastMaximized = maximized != 0;
+        return;
+    }
     // A placement from a larger or another screen still lands on a screen.
     if (QSize(m_lastWidth, m_lastHeight).isValid()) {
         const QRect placed = HmPlacement::ClampToScreens(QRect(m_lastX, m_lastY, m_lastWidth, m_lastHeight));
@@ -217,8 +248,6 @@ void CHmDocumentWindowManager::LoadSettings()
 
 void CHmDocumentWindowManager::SaveSettings()
 {
-    if (!m_topLevelMode)
-        return;
     CHmSystemServices* services = GetHmSystemServices();
     CHmSettings* settings = services ? services->GetCurrentProfileSettings() : nullptr;
     if (!settings)
@@ -231,6 +260,8 @@ void CHmDocumentWindowManager::SaveSettings()
     write(u"last_document_height", m_lastHeight);
     write(u"last_document_x", m_lastX);
     write(u"last_document_y", m_lastY);
+    if (!m_topLevelMode)
+        write(u"last_document_maximized", m_lastMaximized ? 1 : 0);
 }
 
 void CHmDocumentWindowManager::OnSubWindowActivated(QMdiSubWindow* frame)

@@ -45,9 +45,15 @@ public:
     // The number of the open document after (forward) or before the active one.
     static int GetAdjacentDocumentNumber(bool forward);
 
-    // The placement of top-level frames in the current profile's settings.
+    // The placement of the last frame closed in the current profile's
+    // settings (group "window"): its size and position, and in the
+    // multiple-document mode whether it was maximized, so that the first
+    // drawing of the next start comes back the way the last one went.
     void LoadSettings();
     void SaveSettings();
+    // Whether the frame, the first of the workspace, takes the remembered
+    // normal placement instead of being maximized.
+    bool KeepsLastPlacement(const QWidget* frame) const;
     QRect GetLastPlacement() const { return QRect(m_lastX, m_lastY, m_lastWidth, m_lastHeight); }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,4 +76,6 @@ private:
     int m_lastHeight = -1;
     int m_lastX = 0;
     int m_lastY = 0;
+    bool m_lastMaximized = true;
+    QPointer<QWidget> m_placedFirst;
 };

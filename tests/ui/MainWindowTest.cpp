@@ -1,7 +1,8 @@
 #include "../app/AppTestSupport.h"
 
 #include "drawing/OdDbDatabase.h"
-#include "drawing/OdDbEntities.h"
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbLine.h"
 #include "kernel/CHmCustomEvent.h"
 #include "render/CHmViewWidget.h"
 #include "ui/CHmDocumentWindowImpl.h"
@@ -285,4 +286,50 @@ TEST_F(MainWindowTest, TheWindowIsGrabbedWithTheDrawingsLinesOnIt)
         all += count;
     }
     EXPECT_GT(all - background, 200) << "the drawing's lines are drawn in the grabbed window";
+}
+
+TEST_F(MainWindowTest, TheDocumentWindowLaysOutTabsAndScrollBarsAtAnySize)
+{
+    CHmDocument* document = NewDrawing();
+    CHmDocumentWindowImpl* documentWindow = WindowOf(document);
+    ASSERT_NE(documentWindow, nullptr);
+    documentWindow->parentWidget()->showNormal();
+    documentWindow->ShowLayoutTabs(true);
+    documentWindow->ShowScrollBars(true);
+    documentWindow->parentWidget()->resize(documentWindow->parentWidget()->size() + QSize(900, 600)
+                                           - documentWindow->size());
+    ASSERT_EQ(documentWindow->width(), 900);
+    EXPECT_LE(documentWindow->GetTabBar()->width(), 600);
+    EXPECT_EQ(documentWindow->GetHorizontalScrollBar()->x(), 600);
+    EXPECT_EQ(documentWindow->GetVerticalScrollBar()->geometry().right(), 899);
+    EXPECT_LE(documentWindow->GetDrawingWidget()->geometry().bottom(), documentWindow->GetTabBar()->y());
+
+    // A window squeezed to nothing lays out without dividing by zero.
+    const int pageStep = documentWindow->GetHorizontalScrollBar()->pageStep();
+    for (const QSize size : {QSize(0, 0), QSize(1, 1), QSize(30, 30), QSize(5, 400)}) {
+        documentWindow->resize(size);
+        documentWindow->LayoutTabBar();
+        EXPECT_GE(documentWindow->GetHorizontalScrollBar()->pageStep(), 1) << size.width();
+    }
+    EXPECT_GT(pageStep, 0);
+
+    // The scroll bars move the view about the drawing's extents, the middle centring it.
+    auto* view = qobject_cast<CHmViewWidget*>(documentWindow->GetDrawingWidget());
+    ASSERT_NE(view, nullptr);
+    documentWindow->resize(900, 600);
+    OdDbDatabase* db = OdDbDatabase::cast(document->GetHmDatabase()).get();
+    OdDbBlockTableRecordPtr modelSpace =
+        OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get());
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setStartPoint(OdGePoint3d(0, 0, 0));
+    line->setEndPoint(OdGePoint3d(100, 50, 0));
+    modelSpace->appendOdDbEntity(line);
+    view->View().Cache()->Refresh();
+    ASSERT_TRUE(view->View().SetView(OdGePoint2d(50, 25), 200.0));
+    documentWindow->GetVerticalScrollBar()->setValue(0);
+    const double raised = view->View().Center().y;
+    EXPECT_GT(raised, 25.0) << "the top of the bar raises the view";
+    documentWindow->GetVerticalScrollBar()->setValue(500);
+    EXPECT_DOUBLE_EQ(view->View().Center().y, raised) << "after the end the bar only recentres";
+    EXPECT_EQ(documentWindow->GetVerticalScrollBar()->value(), 500);
 }
