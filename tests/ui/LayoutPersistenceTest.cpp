@@ -108,3 +108,45 @@ TEST(LayoutPersistence, PalettesAndTheLastDrawingsWindowComeBackNextStart)
         EXPECT_EQ(frame->geometry(), closedAt);
     }
 }
+
+TEST(LayoutPersistence, TopLevelFramesCascadeAndTheLastPlacementIsKept)
+{
+    AppTest::FakeApplication application;
+    const QString settings = OrlixTest::MakeFolder(QStringLiteral("top-level")) + QStringLiteral("/settings.xml");
+    ProgramRun run(application, settings);
+    QRect last;
+    {
+        QMainWindow owner;
+        CHmDocumentWindowManager windows(&owner, true);
+        EXPECT_EQ(windows.GetWorkspace(), nullptr);
+        auto* first = new QWidget;
+        QWidget* frame = windows.OnDocumentCreated(first);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(windows.IsDocumentFrame(frame));
+        EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized) << "a first run has nothing to size from";
+        windows.ActivateDocumentWindow(first);
+        auto* second = new QWidget;
+        QWidget* next = windows.OnDocumentCreated(second);
+        EXPECT_EQ(next->size(), frame->size()) << "sized from the active frame";
+        EXPECT_EQ(next->pos(), QPoint(30, 30));
+        windows.OnDocumentDestroyed(second);
+        frame->setWindowState(Qt::WindowNoState);
+        frame->setGeometry(60, 70, 640, 480);
+        windows.OnDocumentDestroyed(first);
+        last = windows.GetLastPlacement();
+        EXPECT_EQ(last.size(), QSize(640, 480));
+        windows.SaveSettings();
+        delete first;
+        delete second;
+    }
+    QMainWindow owner;
+    CHmDocumentWindowManager windows(&owner, true);
+    windows.LoadSettings();
+    EXPECT_EQ(windows.GetLastPlacement(), last);
+    auto* window = new QWidget;
+    QWidget* frame = windows.OnDocumentCreated(window);
+    EXPECT_EQ(frame->size(), QSize(640, 480));
+    EXPECT_FALSE(frame->windowState() & Qt::WindowMaximized);
+    windows.OnDocumentDestroyed(window);
+    delete window;
+}

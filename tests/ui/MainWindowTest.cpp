@@ -333,3 +333,33 @@ TEST_F(MainWindowTest, TheDocumentWindowLaysOutTabsAndScrollBarsAtAnySize)
     EXPECT_DOUBLE_EQ(view->View().Center().y, raised) << "after the end the bar only recentres";
     EXPECT_EQ(documentWindow->GetVerticalScrollBar()->value(), 500);
 }
+
+TEST_F(MainWindowTest, CtrlTabAndCtrlF4InTheWorkspaceGoThroughCommands)
+{
+    CHmDocument* first = NewDrawing();
+    CHmDocument* second = NewDrawing();
+    auto* workspace = qobject_cast<CHmWorkspaceImpl*>(Workspace());
+    ASSERT_NE(workspace, nullptr);
+    const QString stayOnTop = QCoreApplication::translate("QMdiSubWindow", "Stay on &Top");
+    for (QMdiSubWindow* frame : workspace->subWindowList()) {
+        EXPECT_FALSE(frame->systemMenu()->actions().isEmpty());
+        for (QAction* action : frame->systemMenu()->actions())
+            EXPECT_NE(action->text(), stayOnTop);
+    }
+    QObject elsewhere;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(workspace->eventFilter(&elsewhere, &press));
+    EXPECT_EQ(manager->GetCurrentDocument(), first) << "the next drawing after the last is the first";
+    EXPECT_TRUE(workspace->eventFilter(&elsewhere, &release));
+    EXPECT_EQ(manager->GetCurrentDocument(), first);
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(workspace->eventFilter(&elsewhere, &back));
+    EXPECT_EQ(manager->GetCurrentDocument(), second);
+    QKeyEvent closing(QEvent::KeyPress, Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(workspace->eventFilter(&elsewhere, &closing));
+    EXPECT_EQ(manager->GetDocumentCount(), 1);
+    EXPECT_TRUE(manager->IsOpen(first));
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    EXPECT_FALSE(workspace->eventFilter(&elsewhere, &plain));
+}
