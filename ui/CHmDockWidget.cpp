@@ -116,6 +116,19 @@ void CHmDockWidgetImpl::HoldSize(int width, int height)
     QCoreApplication::postEvent(shell, new QEvent(QEvent::Type(kHmEventRestorePaletteSize)));
 }
 
+void CHmDockWidgetImpl::ToggleFromAction(QObject* sender)
+{
+    auto* action = qobject_cast<QAction*>(sender);
+    if (!action)
+        return;
+    if (action->isChecked()) {
+        GetWidget()->show();
+        GetWidget()->raise();
+    } else {
+        GetWidget()->close();
+    }
+}
+
 void CHmDockWidgetImpl::ReleaseHeldSize()
 {
     QWidget* shell = GetWidget();
@@ -357,19 +370,6 @@ void CHmDockWidgetWin::ApplyVisibility()
     emit tabified(tabbed);
 }
 
-void CHmDockWidgetWin::OnToggleViewAction()
-{
-    auto* action = qobject_cast<QAction*>(sender());
-    if (!action)
-        return;
-    if (action->isChecked()) {
-        show();
-        raise();
-    } else {
-        close();
-    }
-}
-
 void CHmDockWidgetWin::OnTopLevelChanged(bool floating)
 {
     if (floating) {
@@ -456,19 +456,6 @@ void CHmDockWidgetMac::setVisible(bool visible)
     QMainWindow::setVisible(visible);
     if (before != isVisible())
         emit visibilityChanged(visible);
-}
-
-void CHmDockWidgetMac::OnToggleViewAction()
-{
-    auto* action = qobject_cast<QAction*>(sender());
-    if (!action)
-        return;
-    if (action->isChecked()) {
-        show();
-        raise();
-    } else {
-        close();
-    }
 }
 
 bool CHmDockWidgetMac::event(QEvent* event)

@@ -46,6 +46,10 @@ public:
     // screen. False when nothing was applied.
     bool RestoreState(const QByteArray& state);
 
+    // Shows and raises the shell when the sender, an action, is checked;
+    // closes it otherwise.
+    void ToggleFromAction(QObject* sender);
+
     // Gives back the remembered limits.
     void ReleaseHeldSize();
 
@@ -90,7 +94,7 @@ signals:
     void positionChanged(QPoint before, QPoint now);
 
 public slots:
-    void OnToggleViewAction();
+    void OnToggleViewAction() { ToggleFromAction(sender()); }
     void OnTopLevelChanged(bool floating);
     void OnVisibilityChanged(bool visible) { OnVisibilityChangedImpl(visible); }
 
@@ -128,7 +132,7 @@ signals:
     void positionChanged(QPoint before, QPoint now);
 
 public slots:
-    void OnToggleViewAction();
+    void OnToggleViewAction() { ToggleFromAction(sender()); }
     void OnTopLevelChanged(bool) {}
     void OnVisibilityChanged(bool visible) { OnVisibilityChangedImpl(visible); }
 

@@ -279,25 +279,9 @@ bool CHmDocumentWindowManager::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
-        CHmDocument* active = HmUI::ActiveDocument();
+        if (HmUI::HandleDocumentKeys(key))
+            return true;
         const bool press = event->type() == QEvent::KeyPress;
-        if (active && (key->modifiers() & Qt::ControlModifier)) {
-            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-                if (press && HmUI::IsIdle(active)) {
-                    const bool forward = !(key->modifiers() & Qt::ShiftModifier) && key->key() == Qt::Key_Tab;
-                    HmUI::RunInterrupting(u"_SETACTIVEDOCUMENT", QStringLiteral("_NU"),
-                                          QString::number(GetAdjacentDocumentNumber(forward)));
-                }
-                event->accept();
-                return true;
-            }
-            if (key->key() == Qt::Key_F4) {
-                if (press && HmUI::IsIdle(active))
-                    HmUI::RunInterrupting(u"_CLOSE");
-                event->accept();
-                return true;
-            }
-        }
         if (press && (!key->text().isEmpty() || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
             QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
                            ushort(key->count()));

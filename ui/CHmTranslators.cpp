@@ -71,28 +71,12 @@ int HmEffectiveLanguage(int language)
 {
     if (language != 0)
         return language;
-    const QLocale system = QLocale::system();
-    switch (system.language()) {
-    case QLocale::German: return 1;
-    case QLocale::Turkish: return 3;
-    case QLocale::Hungarian: return 4;
-    case QLocale::Polish: return 5;
-    case QLocale::Japanese: return 6;
-    case QLocale::French: return 7;
-    case QLocale::Chinese: return system.script() == QLocale::TraditionalHanScript ? 8 : 9;
-    case QLocale::Italian: return 10;
-    case QLocale::Spanish: return 11;
-    case QLocale::Greek: return 12;
-    case QLocale::Korean: return 13;
-    case QLocale::Vietnamese: return 14;
-    case QLocale::Catalan: return 15;
-    case QLocale::Thai: return 16;
-    case QLocale::Dutch: return 17;
-    case QLocale::Russian: return 18;
-    case QLocale::Portuguese: return 19;
-    case QLocale::Czech: return 20;
-    default: return 2;
-    }
+    // The system's language is the number whose folder the settings give for 0.
+    const CHmString system = GetSettingsHost().GetLanguageFolderName(0);
+    for (int number = 1; number <= 20; ++number)
+        if (GetSettingsHost().GetLanguageFolderName(number) == system)
+            return number;
+    return 2;
 }
 
 bool HmLoadTranslators(int language, const QString& programFolder)

@@ -10,6 +10,9 @@
 #include "kernel/HmCommandExecution.h"
 #include "settings/CHmProfileImpl.h"
 #include "settings/CHmSettingsHost.h"
+#include "ui/CHmDocumentWindowManager.h"
+
+#include <QKeyEvent>
 
 #include <cstdio>
 #include <exception>
@@ -109,6 +112,29 @@ void RequestActivation(CHmDocument* document)
 {
     if (document)
         RunInterrupting(u"_SETACTIVEDOCUMENT", QStringLiteral("_NU"), QString::number(document->GetHmNumber()));
+}
+
+bool HandleDocumentKeys(QKeyEvent* event)
+{
+    CHmDocument* active = ActiveDocument();
+    if (!active || !(event->modifiers() & Qt::ControlModifier))
+        return false;
+    const bool press = event->type() == QEvent::KeyPress;
+    const int key = event->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        if (press && IsIdle(active)) {
+            const bool forward = key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+            RunInterrupting(u"_SETACTIVEDOCUMENT", QStringLiteral("_NU"),
+                            QString::number(CHmDocumentWindowManager::GetAdjacentDocumentNumber(forward)));
+        }
+    } else if (key == Qt::Key_F4) {
+        if (press && IsIdle(active))
+            RunInterrupting(u"_CLOSE");
+    } else {
+        return false;
+    }
+    event->accept();
+    return true;
 }
 
 QWidget* CommandLine()

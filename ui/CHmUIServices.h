@@ -12,6 +12,7 @@ class CHmMainFrame;
 class CHmPreferencesDisplay;
 class CHmPreferencesSystem;
 class CHmPreferencesUser;
+class QKeyEvent;
 class QWidget;
 
 namespace HmUI
@@ -37,6 +38,12 @@ void Run(CHmDocument* document, OdResBuf* request);
 void RunInterrupting(const char16_t* command, const QString& option = QString(), const QString& value = QString());
 // Asks the active document to make the document the active one.
 void RequestActivation(CHmDocument* document);
+
+// Ctrl+Tab, Ctrl+Shift+Tab and Ctrl+F4 while a drawing is open: on a press
+// with no command running, the next or previous drawing is asked for, or the
+// active one closed. True when the key event is one of them (pressed or
+// released) and so taken.
+bool HandleDocumentKeys(QKeyEvent* event);
 
 // The command line's input widget, or null.
 QWidget* CommandLine();

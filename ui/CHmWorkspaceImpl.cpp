@@ -95,27 +95,8 @@ bool CHmWorkspaceImpl::eventFilter(QObject* watched, QEvent* event)
         }
         return QMdiArea::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        CHmDocument* active = HmUI::ActiveDocument();
-        if (active && (key->modifiers() & Qt::ControlModifier)) {
-            const bool press = event->type() == QEvent::KeyPress;
-            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-                if (press && HmUI::IsIdle(active)) {
-                    const bool forward = !(key->modifiers() & Qt::ShiftModifier) && key->key() == Qt::Key_Tab;
-                    const int number = CHmDocumentWindowManager::GetAdjacentDocumentNumber(forward);
-                    HmUI::RunInterrupting(u"_SETACTIVEDOCUMENT", QStringLiteral("_NU"), QString::number(number));
-                }
-                event->accept();
-                return true;
-            }
-            if (key->key() == Qt::Key_F4) {
-                if (press && HmUI::IsIdle(active))
-                    HmUI::RunInterrupting(u"_CLOSE");
-                event->accept();
-                return true;
-            }
-        }
-    }
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && HmUI::HandleDocumentKeys(static_cast<QKeyEvent*>(event)))
+        return true;
     return QMdiArea::eventFilter(watched, event);
 }
