@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 QList<CHmToolBarImpl*> CHmMainWindowImpl::ToolBarsIn(Qt::ToolBarArea area) const
 {
@@ -23,9 +24,15 @@ QList<CHmToolBarImpl*> CHmMainWindowImpl::ToolBarsIn(Qt::ToolBarArea area) const
     for (CHmToolBarImpl* toolBar : findChildren<CHmToolBarImpl*>())
         if (toolBar->parentWidget() == this && toolBarArea(toolBar) == area && !toolBar->isFloating())
             found.append(toolBar);
-    QLayout* layout = this->layout();
-    std::stable_sort(found.begin(), found.end(), [layout](CHmToolBarImpl* a, CHmToolBarImpl* b) {
-        return layout->indexOf(a) < layout->indexOf(b);
+    // Layout order: rows from the window's edge inwards, then along the row.
+    if (QLayout* layout = this->layout())
+        layout->activate();
+    const bool vertical = area == Qt::LeftToolBarArea || area == Qt::RightToolBarArea;
+    std::stable_sort(found.begin(), found.end(), [vertical](CHmToolBarImpl* a, CHmToolBarImpl* b) {
+        const QPoint p = a->pos();
+        const QPoint q = b->pos();
+        return vertical ? std::make_pair(p.x(), p.y()) < std::make_pair(q.x(), q.y())
+                        : std::make_pair(p.y(), p.x()) < std::make_pair(q.y(), q.x());
     });
     return found;
 }

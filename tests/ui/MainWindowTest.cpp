@@ -8,6 +8,7 @@
 #include "ui/CHmDocumentWindowImpl.h"
 #include "ui/CHmDocumentWindowManager.h"
 #include "ui/CHmMainWindow.h"
+#include "ui/CHmToolBarImpl.h"
 #include "ui/CHmWorkspaceImpl.h"
 
 #include <QApplication>
@@ -362,4 +363,88 @@ TEST_F(MainWindowTest, CtrlTabAndCtrlF4InTheWorkspaceGoThroughCommands)
     EXPECT_TRUE(manager->IsOpen(first));
     QKeyEvent plain(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     EXPECT_FALSE(workspace->eventFilter(&elsewhere, &plain));
+}
+
+namespace {
+
+struct FakeToolBarItem : public CHmToolBarItem
+{
+    int GetOrientation() const override { return orientation; }
+    void SetOrientation(int value) override { orientation = value; }
+    int GetDefaultX() const override { return x; }
+    int GetDefaultY() const override { return y; }
+    void SetDefaultX(int value) override { x = value; }
+    void SetDefaultY(int value) override { y = value; }
+    int GetDockRow() const override { return row; }
+    int GetDockColumn() const override { return column; }
+    void SetDockRow(int value) override { row = value; }
+    void SetDockColumn(int value) override { column = value; }
+    void SetShown(bool value) override { shown = value; }
+
+    int orientation = 4;
+    int x = 0;
+    int y = 0;
+    int row = 0;
+    int column = 0;
+    bool shown = true;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, ToolBarsTakeTheirRowAndColumnAndFloatWhereTheyWereLeft)
+{
+    FakeToolBarItem items[4];
+    std::vector<CHmToolBarImpl*> bars;
+    for (FakeToolBarItem& item : items) {
+        bars.push_back(new CHmToolBarImpl(window.get(), &item));
+        bars.back()->setWindowTitle(QStringLiteral("Bar%1").arg(bars.size()));
+    }
+    window->PlaceToolBar(bars[0]);
+    items[1].column = 1;
+    window->PlaceToolBar(bars[1]);
+    window->insertToolBarBreak(bars[1]);
+    bars[0]->show();
+    bars[1]->show();
+    items[2].row = 0;
+    items[2].column = 0;
+    window->PlaceToolBar(bars[2]);
+    bars[2]->show();
+    EXPECT_EQ(window->ToolBarsIn(Qt::TopToolBarArea).first(), bars[2]) << "row 0, column 0 goes first";
+    window->RearrangeToolBars(Qt::TopToolBarArea);
+    EXPECT_EQ(items[2].row, 0);
+    EXPECT_EQ(items[2].column, 0);
+    EXPECT_EQ(items[0].column, 1);
+    EXPECT_EQ(items[1].row, 1) << "the first tool bar of the second row";
+    EXPECT_EQ(items[1].column, 0);
+
+    items[3].orientation = 16;
+    items[3].x = 200;
+    items[3].y = 150;
+    window->PlaceToolBar(bars[3]);
+    EXPECT_TRUE(bars[3]->isWindow());
+    EXPECT_TRUE(bars[3]->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(bars[3]->pos(), QPoint(200, 150));
+
+    // Closing a tool bar writes its shown state back.
+    bars[0]->close();
+    EXPECT_FALSE(items[0].shown);
+}
+
+TEST_F(MainWindowTest, TheToolBarMenuListsPalettesInTheirOrderAndTheLocks)
+{
+    EXPECT_EQ(window->createPopupMenu(), nullptr) << "no drawing, no menu";
+    NewDrawing();
+    window->AddDockWidget(new QWidget, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, CHmString(QStringLiteral("B")),
+                          CHmString(QStringLiteral("Second")), -1, -1, -1, -1, -1, -1, false);
+    window->AddDockWidget(new QWidget, Qt::RightDockWidgetArea, Qt::RightDockWidgetArea, CHmString(QStringLiteral("A")),
+                          CHmString(QStringLiteral("Third")), -1, -1, -1, -1, -1, -1, false);
+    std::unique_ptr<QMenu> menu(window->createPopupMenu());
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << (action->menu() ? action->menu()->title() : action->text());
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts.mid(0, 2), QStringList({QStringLiteral("B"), QStringLiteral("A")}));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Lock Location")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Customize Interface...")));
 }
