@@ -69,6 +69,12 @@ CHmMainWindowImpl::CHmMainWindowImpl(QWidget* parent) : QMainWindow(parent)
 
 CHmMainWindowImpl::~CHmMainWindowImpl()
 {
+    // Document windows belong to their documents, which may outlive the
+    // main window: they leave their frames before the frames go.
+    for (CHmDocumentWindowImpl* window : findChildren<CHmDocumentWindowImpl*>()) {
+        window->hide();
+        window->setParent(nullptr);
+    }
     if (CHmApplicationBase* application = GetHmApplication(); application && application->GetMainFrame() == this)
         application->SetMainWindow(nullptr);
 }

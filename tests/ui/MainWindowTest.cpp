@@ -448,3 +448,15 @@ TEST_F(MainWindowTest, TheToolBarMenuListsPalettesInTheirOrderAndTheLocks)
     EXPECT_TRUE(texts.contains(QStringLiteral("Lock Location")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Customize Interface...")));
 }
+
+TEST_F(MainWindowTest, ADrawingOutlivingTheMainWindowKeepsItsWindowUntilItCloses)
+{
+    CHmDocument* document = NewDrawing();
+    ASSERT_NE(document, nullptr);
+    QPointer<QWidget> documentWindow = document->GetDocumentWindowWidget();
+    window.reset();
+    ASSERT_FALSE(documentWindow.isNull()) << "the main window does not take the drawing's window with it";
+    manager->CloseAllDocuments();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(documentWindow.isNull());
+}
