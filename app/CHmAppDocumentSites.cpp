@@ -8,11 +8,14 @@
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmPreferences.h"
 #include "kernel/CHmProfile.h"
+#include "ui/CHmDocumentWindowManager.h"
+#include "ui/CHmMainWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalBlocker>
@@ -149,10 +152,10 @@ QMdiArea* CHmAppDocumentWindowsSite::GetArea()
 
 bool CHmAppDocumentWindowsSite::HasWindowManager()
 {
-    return GetArea() != nullptr;
+    return GetArea() != nullptr || WindowManager() != nullptr;
 }
 
-QMdiSubWindow* CHmAppDocumentWindowsSite::FrameOf(const CHmDocument* document) const
+QWidget* CHmAppDocumentWindowsSite::FrameOf(const CHmDocument* document) const
 {
     auto found = m_frames.find(document);
     return found == m_frames.end() ? nullptr : found->second.data();
@@ -162,24 +165,32 @@ void CHmAppDocumentWindowsSite::MakeFrame(CHmDocument& document)
 {
     QMdiArea* area = GetArea();
     QWidget* window = document.GetDocumentWindowWidget();
-    if (!area || !window || FrameOf(&document))
+    // The program's main window has a document-window manager that places
+    // the frames, and the document windows turn their close box and the
+    // user's activation into commands themselves.
+    CHmDocumentWindowManager* windows = WindowManager();
+    if ((!area && !windows) || !window || FrameOf(&document))
         return;
-    if (m_watchedArea != area) {
+    if (area && m_watchedArea != area) {
         if (m_watchedArea)
             QObject::disconnect(m_watchedArea, nullptr, m_watcher.get(), nullptr);
         m_watchedArea = area;
-        QObject::connect(area, &QMdiArea::subWindowActivated, m_watcher.get(),
-                         [this](QMdiSubWindow* frame) { OnFrameActivated(frame); });
+        if (!windows)
+            QObject::connect(area, &QMdiArea::subWindowActivated, m_watcher.get(),
+                             [this](QMdiSubWindow* frame) { OnFrameActivated(frame); });
     }
-    QMdiSubWindow* frame = nullptr;
+    QWidget* frame = nullptr;
     {
         const QSignalBlocker blocked(area);
-        frame = area->addSubWindow(window);
+        frame = windows ? windows->OnDocumentCreated(window) : area->addSubWindow(window);
+        if (!frame)
+            return;
         frame->hide();
     }
     frame->setObjectName(QStringLiteral("DocumentFrame"));
     frame->setWindowIcon(QApplication::windowIcon());
-    frame->installEventFilter(m_watcher.get());
+    if (!windows)
+        frame->installEventFilter(m_watcher.get());
     m_frames[&document] = frame;
     if (CHmDocumentImpl* impl = CHmDocumentImpl::From(&document))
         if (CHmDocumentWindow* documentWindow = impl->GetHmDocumentWindow()) {
@@ -193,31 +204,65 @@ void CHmAppDocumentWindowsSite::RemoveFrame(const CHmDocument& document)
     auto found = m_frames.find(&document);
     if (found == m_frames.end())
         return;
-    QPointer<QMdiSubWindow> frame = found->second;
+    QPointer<QWidget> held = found->second;
     m_frames.erase(found);
+    if (!held)
+        return;
+    held->removeEventFilter(m_watcher.get());
+    if (CHmDocumentWindowManager* windows = WindowManager()) {
+        auto* inArea = qobject_cast<QMdiSubWindow*>(held.data());
+        auto* own = qobject_cast<QMainWindow*>(held.data());
+        if (QWidget* window = inArea ? inArea->widget() : own ? own->centralWidget() : nullptr) {
+            windows->OnDocumentDestroyed(window);
+            return;
+        }
+    }
+    auto* frame = qobject_cast<QMdiSubWindow*>(held.data());
     if (!frame)
         return;
-    frame->removeEventFilter(m_watcher.get());
     // The manager has chosen the next current document already: the area
     // must not pick one of its own while the frame leaves.
     if (QMdiArea* area = frame->mdiArea()) {
         const QSignalBlocker blocked(area);
         area->removeSubWindow(frame);
     }
+    // The window belongs to its document, which disposes of it.
+    if (QWidget* window = frame->widget()) {
+        frame->setWidget(nullptr);
+        window->setParent(nullptr);
+    }
     frame->hide();
     frame->deleteLater();
 }
 
+bool CHmAppDocumentWindowsSite::IsTopLevelMode()
+{
+    CHmDocumentWindowManager* windows = WindowManager();
+    return windows && windows->IsTopLevelMode();
+}
+
+CHmDocumentWindowManager* CHmAppDocumentWindowsSite::WindowManager()
+{
+    auto* window = dynamic_cast<CHmMainWindowImpl*>(m_services.GetMainFrame());
+    return window ? window->GetDocumentWindowManager() : nullptr;
+}
+
+QWidget* CHmAppDocumentWindowsSite::ActiveFrame()
+{
+    if (CHmDocumentWindowManager* windows = WindowManager())
+        return windows->GetActiveWindow();
+    QMdiArea* area = GetArea();
+    return area ? area->activeSubWindow() : nullptr;
+}
+
 bool CHmAppDocumentWindowsSite::HasActiveFrame()
 {
-    QMdiArea* area = GetArea();
-    return area && area->activeSubWindow();
+    return ActiveFrame() != nullptr;
 }
 
 bool CHmAppDocumentWindowsSite::IsActiveFrameMaximized()
 {
-    QMdiArea* area = GetArea();
-    QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr;
+    QWidget* active = ActiveFrame();
     return active && active->isMaximized();
 }
 
@@ -229,17 +274,20 @@ bool CHmAppDocumentWindowsSite::HasFrame(CHmDocument& document)
 bool CHmAppDocumentWindowsSite::IsFrameVisible(CHmDocument& document)
 {
     // Shown, whether or not the main window itself is on screen yet.
-    QMdiSubWindow* frame = FrameOf(&document);
+    QWidget* frame = FrameOf(&document);
     return frame && !frame->isHidden();
 }
 
 void CHmAppDocumentWindowsSite::ShowFrame(CHmDocument& document, Show show)
 {
-    QMdiSubWindow* frame = FrameOf(&document);
+    QWidget* frame = FrameOf(&document);
     if (!frame)
         return;
-    QMdiArea* area = frame->mdiArea();
-    const QSignalBlocker blocked(area);
+    auto* inArea = qobject_cast<QMdiSubWindow*>(frame);
+    const QSignalBlocker blocked(inArea ? inArea->mdiArea() : nullptr);
+    if (CHmDocumentWindowManager* windows = WindowManager();
+        show == Show::kMaximized && windows && windows->KeepsLastPlacement(frame))
+        show = Show::kNormal;
     switch (show) {
     case Show::kMaximized: frame->showMaximized(); break;
     case Show::kNormal: frame->showNormal(); break;
@@ -252,14 +300,19 @@ void CHmAppDocumentWindowsSite::EnableFrame(CHmDocument& document, bool enable)
     // The window inside the frame, not the frame: the area would refuse to
     // activate a disabled frame, and the user could no longer pick another
     // document by its window.
-    QMdiSubWindow* frame = FrameOf(&document);
-    if (QWidget* window = frame ? frame->widget() : nullptr)
+    QWidget* window = document.GetDocumentWindowWidget();
+    if (window && FrameOf(&document))
         window->setEnabled(enable);
 }
 
 void CHmAppDocumentWindowsSite::ActivateFrame(CHmDocument& document)
 {
-    QMdiSubWindow* frame = FrameOf(&document);
+    if (CHmDocumentWindowManager* windows = WindowManager(); windows && windows->IsTopLevelMode()) {
+        const QSignalBlocker blocked(windows);
+        windows->ActivateDocumentWindow(document.GetDocumentWindowWidget());
+        return;
+    }
+    auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(&document));
     QMdiArea* area = frame ? frame->mdiArea() : nullptr;
     if (!area || area->activeSubWindow() == frame)
         return;

@@ -16,6 +16,7 @@
 #include <memory>
 
 class CHmDocumentManager;
+class CHmDocumentWindowManager;
 class CHmSystemServicesImpl;
 class QMdiArea;
 class QMdiSubWindow;
@@ -56,7 +57,7 @@ public:
     bool HasWindowManager() override;
     void MakeFrame(CHmDocument& document) override;
     void RemoveFrame(const CHmDocument& document) override;
-    bool IsTopLevelMode() override { return false; }
+    bool IsTopLevelMode() override;
     bool HasActiveFrame() override;
     bool IsActiveFrameMaximized() override;
     bool HasFrame(CHmDocument& document) override;
@@ -79,10 +80,13 @@ public:
     int GetDocumentCount() override;
 
     // The frame of a document; null when it has none.
-    QMdiSubWindow* FrameOf(const CHmDocument* document) const;
+    QWidget* FrameOf(const CHmDocument* document) const;
 
 private:
     QMdiArea* GetArea();
+    QWidget* ActiveFrame();
+    // The main window's manager of document windows; null for another main frame.
+    CHmDocumentWindowManager* WindowManager();
     // The user activated a frame, or asked to close one.
     void OnFrameActivated(QMdiSubWindow* frame);
     void OnFrameCloseAsked(QMdiSubWindow* frame);
@@ -93,7 +97,7 @@ private:
     CHmDocumentManager& m_manager;
     // Compared by address only: a document may be gone by the time its frame
     // is removed.
-    std::map<const CHmDocument*, QPointer<QMdiSubWindow>> m_frames;
+    std::map<const CHmDocument*, QPointer<QWidget>> m_frames;
     QPointer<QMdiArea> m_watchedArea;
     std::unique_ptr<FrameWatcher> m_watcher;
 };

@@ -22,7 +22,9 @@
 #include "lisp/HmLispModule.h"
 #include "settings/CHmPreferencesImpl.h"
 #include "settings/CHmSettingsHost.h"
+#include "ui/CHmEditorReactorImpl.h"
 #include "ui/CHmMainWindow.h"
+#include "ui/CHmTranslators.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -78,15 +80,12 @@ CHmPreferencesSystemImpl* SystemPreferences(CHmApplication& application)
     return preferences ? preferences->GetSystem() : nullptr;
 }
 
-// The translation catalogues of the user-interface language.
+// The translators of the system's language; the application object holds them.
 void LoadTranslators(CHmApplication& application)
 {
-    std::vector<std::unique_ptr<QTranslator>> translators;
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
-    auto translator = std::make_unique<QTranslator>();
-    if (translator->load(QLocale::system(), QStringLiteral("orlix"), QStringLiteral("_"), folder))
-        translators.push_back(std::move(translator));
-    application.SetTranslators(std::move(translators));
+    SetHmTranslatorInstaller(
+        [&application](CHmTranslatorList translators) { application.SetTranslators(std::move(translators)); });
+    HmLoadTranslators(0);
 }
 
 // The hand-over message: the effective arguments, with the drawing replaced
@@ -191,6 +190,8 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         StepTimer timer("main: InitializeDWGDirect", true, true, false);
         application.InitializeDrawingLibrary(&extendedApi, &mfcUserInterface, &lisp);
     }
+    // The user interface follows commands and variables from here on.
+    auto interfaceReactors = std::make_unique<CHmUIReactors>();
     UseCustomAssert(true);
     {
         StepTimer timer("main: hmMFCUIImpl, hmExtendedApiImpl", true, true, false);
@@ -241,14 +242,17 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
             result = application.exec();
             CHmCrashManager::Instance().Uninstall();
         }
+        mainWindow->SaveLayout();
         application.UnloadApplications();
         application.MainFrameDestroyed(mainWindow.get());
         mainWindow.reset();
     }
 
     UseCustomAssert(false);
+    interfaceReactors.reset();
     application.UninitializeDrawingLibrary();
     SetApplicationInstance(nullptr);
+    SetHmTranslatorInstaller(nullptr);
     return result;
 }
 

@@ -1,80 +1,181 @@
 #include "ui/CHmMainWindow.h"
 
+#include "document/CHmDocumentImpl.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmApplicationBase.h"
 #include "kernel/CHmCustomEvent.h"
-#include "kernel/CHmHandOverMessage.h"
+#include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
+#include "kernel/CHmHandOverMessage.h"
+#include "kernel/CHmPreferences.h"
 #include "kernel/CHmSystemServices.h"
+#include "kernel/CHmUI.h"
 #include "kernel/HmCommandExecution.h"
 #include "ui/commandwindow/CHmCommandWindowImpl.h"
 #include "ui/commandwindow/HmCommandWindowInstall.h"
 #include "ui/statusbar/CHmStatusBarImpl.h"
+#include "ui/CHmDockWidget.h"
+#include "ui/CHmDocumentWindowImpl.h"
+#include "ui/CHmDocumentWindowManager.h"
+#include "ui/CHmMenuBarImpl.h"
+#include "ui/CHmUIServices.h"
+#include "ui/CHmWorkspaceImpl.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QMdiArea>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 
 #include <cstdio>
 #include <exception>
 
 namespace {
 
-CHmDocumentManager* DocumentManager()
+void Report(const char* text)
 {
-    CHmSystemServices* services = GetHmSystemServices();
-    return services ? services->GetDocumentManager() : nullptr;
-}
-
-CHmDocument* ActiveDocument()
-{
-    CHmDocumentManager* manager = DocumentManager();
-    return manager ? manager->GetCurrentDocument() : nullptr;
+    std::fprintf(stderr, "Orlix: %s\n", text);
 }
 
 } // namespace
 
-CHmMainWindowImpl::CHmMainWindowImpl(QWidget* parent)
-    : QMainWindow(parent)
+CHmMainWindowImpl::CHmMainWindowImpl(QWidget* parent) : QMainWindow(parent)
 {
     if (CHmApplicationBase* application = GetHmApplication())
         application->SetMainWindow(this);
+    CHmPreferencesSystem* system = HmUI::SystemPreferences();
+    m_documentWindows = new CHmDocumentWindowManager(this, system && system->GetTopLevelMode());
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QCoreApplication::applicationName());
-    m_mdiArea = new QMdiArea(this);
-    m_mdiArea->setObjectName(QStringLiteral("MdiArea"));
-    m_mdiArea->setViewMode(QMdiArea::TabbedView);
-    m_mdiArea->setDocumentMode(true);
-    m_mdiArea->setTabsClosable(true);
-    setCentralWidget(m_mdiArea);
-    resize(1024, 768);
+    m_menuBar = new CHmMenuBarImpl(this);
+    setMenuBar(m_menuBar);
+    BuildWindowMenu();
+    setDockNestingEnabled(false);
+    setDockOptions(QMainWindow::ForceTabbedDocks);
+
+    // ---- command window and status bar ----
+    // Their widgets are built in ui/commandwindow and ui/statusbar and attach
+    // here through SetCommandWindow and SetStatusBar.
     InstallCommandWindowAndStatusBar(this);
+
+    setAcceptDrops(true);
+    setAnimated(false);
+    connect(m_documentWindows, &CHmDocumentWindowManager::subWindowActivated, this,
+            &CHmMainWindowImpl::OnActiveDocumentChanged);
+    if (layout())
+        layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    m_documentWindows->LoadSettings();
+    resize(1024, 768);
 }
-
-// ---- command window and status bar (ui/commandwindow, ui/statusbar) ---------------------------
-
-CHmCommandWindow* CHmMainWindowImpl::GetCommandWindow()
-{
-    return HmFindCommandWindow(this);
-}
-
-CHmStatusBar* CHmMainWindowImpl::GetStatusBar()
-{
-    return HmFindStatusBar(this);
-}
-
-// ------------------------------------------------------------------------------------------------
 
 CHmMainWindowImpl::~CHmMainWindowImpl()
 {
+    // Document windows belong to their documents, which may outlive the
+    // main window: they leave their frames before the frames go.
+    for (CHmDocumentWindowImpl* window : findChildren<CHmDocumentWindowImpl*>()) {
+        window->hide();
+        window->setParent(nullptr);
+    }
     if (CHmApplicationBase* application = GetHmApplication(); application && application->GetMainFrame() == this)
         application->SetMainWindow(nullptr);
+}
+
+CHmMainWindowImpl* CHmMainWindowImpl::Instance()
+{
+    CHmMainFrame* frame = HmUI::MainFrame();
+    return frame ? dynamic_cast<CHmMainWindowImpl*>(frame) : nullptr;
+}
+
+QMdiArea* CHmMainWindowImpl::GetWorkspace()
+{
+    return m_documentWindows->GetWorkspace();
 }
 
 void CHmMainWindowImpl::SetTitle(const CHmString& text)
 {
     setWindowTitle(QCoreApplication::applicationName() + text.qstring());
 }
+
+void CHmMainWindowImpl::SetCommandWindow(CHmCommandWindow* commandWindow, QWidget* widget)
+{
+    m_commandWindow = commandWindow;
+    if (widget)
+        m_commandPalette = AddDockWidget(widget, Qt::BottomDockWidgetArea,
+                                         Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea, CHmString(tr("Command window")),
+                                         CHmString(QStringLiteral("CommandWindow")), 344, 20, -1, -1, -1, -1, true);
+}
+
+void CHmMainWindowImpl::SetStatusBar(CHmStatusBar* statusBar, QStatusBar* widget)
+{
+    m_statusBar = statusBar;
+    if (!widget)
+        return;
+    auto* palette = qobject_cast<CHmDockWidgetMac*>(m_commandPalette.data());
+    if (m_documentWindows->IsTopLevelMode() && palette) {
+        palette->SetMinimumSize(344, 20 + widget->sizeHint().height());
+        palette->setStatusBar(widget);
+    } else {
+        setStatusBar(widget);
+    }
+}
+
+// ---- the Window menu ----------------------------------------------------------------------
+
+void CHmMainWindowImpl::BuildWindowMenu()
+{
+    m_windowMenu = m_menuBar->addMenu(tr("&Window"));
+    m_windowMenu->setObjectName(QStringLiteral("WindowMenu"));
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &CHmMainWindowImpl::RefreshWindowMenu);
+    RefreshWindowMenu();
+}
+
+void CHmMainWindowImpl::RefreshWindowMenu()
+{
+    m_windowMenu->clear();
+    CHmDocumentManager* manager = HmUI::DocumentManager();
+    const bool any = manager && manager->GetDocumentCount() > 0;
+    QAction* close = m_windowMenu->addAction(tr("Cl&ose"), this, [] { HmUI::RunInterrupting(u"_CLOSE"); });
+    close->setObjectName(QStringLiteral("WindowClose"));
+    close->setEnabled(any);
+    if (QMdiArea* area = GetWorkspace()) {
+        QAction* tile = m_windowMenu->addAction(tr("&Tile"), area, &QMdiArea::tileSubWindows);
+        tile->setObjectName(QStringLiteral("WindowTile"));
+        tile->setEnabled(any);
+        QAction* cascade = m_windowMenu->addAction(tr("&Cascade"), area, &QMdiArea::cascadeSubWindows);
+        cascade->setObjectName(QStringLiteral("WindowCascade"));
+        cascade->setEnabled(any);
+    }
+    QAction* next = m_windowMenu->addAction(tr("Ne&xt"), this, [] {
+        HmUI::RunInterrupting(u"_SETACTIVEDOCUMENT", QStringLiteral("_NU"),
+                              QString::number(CHmDocumentWindowManager::GetAdjacentDocumentNumber(true)));
+    });
+    next->setObjectName(QStringLiteral("WindowNext"));
+    next->setEnabled(any);
+    if (!any)
+        return;
+    m_windowMenu->addSeparator();
+    CHmDocument* active = manager->GetCurrentDocument();
+    for (uint16_t i = 0; i < manager->GetDocumentCount(); ++i) {
+        CHmDocument* document = manager->GetDocumentAt(i);
+        QWidget* window = document ? document->GetDocumentWindowWidget() : nullptr;
+        if (!window)
+            continue;
+        const QString title = window->windowTitle().remove(QStringLiteral("[*]"));
+        QAction* action = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title));
+        action->setObjectName(QStringLiteral("WindowDocument%1").arg(document->GetHmNumber()));
+        action->setCheckable(true);
+        action->setChecked(document == active);
+        const int number = document->GetHmNumber();
+        connect(action, &QAction::triggered, this, [number] {
+            HmUI::RunInterrupting(u"_SETACTIVEDOCUMENT", QStringLiteral("_NU"), QString::number(number));
+        });
+    }
+}
+
+// ---- second start, active document, pending requests ------------------------------------
 
 QStringList CHmMainWindowImpl::SplitHandOverMessage(const QString& message)
 {
@@ -94,20 +195,38 @@ void CHmMainWindowImpl::handleMessage(const QString& message, bool& handled)
         if (drawing.isEmpty())
             return;
         // A command waiting for input would take the drawing as its answer.
-        CHmSystemServices::CHmExpressionParserData defaults;
-        OdResBufPtr result;
-        ExecuteCommandList(result, true, ActiveDocument(), &defaults, OdResBuf::kRtCancel, OdResBuf::kRtNone);
+        OdResBufPtr cancel = OdResBuf::newRb(OdResBuf::kRtCancel);
+        HmUI::Run(HmUI::ActiveDocument(), cancel.get());
         QCoreApplication::postEvent(
-            this, new CHmCustomEvent(ActiveDocument(), kHmEventOpenHandedOverFile, QVariant(drawing.qstring())));
+            this, new CHmCustomEvent(HmUI::ActiveDocument(), kHmEventOpenHandedOverFile, QVariant(drawing.qstring())));
         handled = true;
     } catch (const OdError& error) {
-        std::fprintf(stderr, "Orlix: %s\n", error.description().qString().toUtf8().constData());
+        Report(error.description().qString().toUtf8().constData());
         return;
     }
     const bool blocked = signalsBlocked();
     blockSignals(false);
     emit needToShow();
     blockSignals(blocked);
+}
+
+void CHmMainWindowImpl::OnActiveDocumentChanged(QWidget* window)
+{
+    CHmDocument* active = HmUI::ActiveDocument();
+    if (!window || (active && active->GetDocumentWindowWidget() == window))
+        return;
+    CHmDocumentManager* manager = HmUI::DocumentManager();
+    if (!manager)
+        return;
+    for (uint16_t i = 0; i < manager->GetDocumentCount(); ++i) {
+        CHmDocument* document = manager->GetDocumentAt(i);
+        if (!document || document->GetDocumentWindowWidget() != window)
+            continue;
+        if (active && active->GetHmDatabase() && HmUI::IsIdle(active))
+            HmUI::RequestActivation(document);
+        QCoreApplication::sendPostedEvents();
+        return;
+    }
 }
 
 void CHmMainWindowImpl::RunPendingExpression()
@@ -119,28 +238,54 @@ void CHmMainWindowImpl::RunPendingExpression()
     if (request.isNull())
         return;
     application->SetCurrentPendingCommand(nullptr);
-    CHmSystemServices::CHmExpressionParserData defaults;
-    OdResBufPtr result;
-    ExecuteResBufList(result, true, ActiveDocument(), &defaults, request.get());
+    HmUI::Run(HmUI::ActiveDocument(), request.get());
 }
+
+// ---- events --------------------------------------------------------------------------------
 
 bool CHmMainWindowImpl::event(QEvent* event)
 {
     const int type = event->type();
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            m_leftButtonDown = true;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            if (layout())
+                layout()->update();
+            m_leftButtonDown = false;
+        }
+        break;
+    case QEvent::StatusTip:
+        if (ShowStatusTip(static_cast<QStatusTipEvent*>(event)->tip()))
+            return true;
+        event->ignore();
+        return false;
+    case QEvent::ContextMenu:
+        if (!frameGeometry().contains(static_cast<QContextMenuEvent*>(event)->globalPos())) {
+            event->accept();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
     if (type == kHmEventExit) {
         // The close box ends the run through the command that does it, after
         // cancelling what waits for input.
         try {
             CHmSystemServices::CHmExpressionParserData defaults;
             OdResBufPtr result;
-            ExecuteCommandList(result, true, ActiveDocument(), &defaults, OdResBuf::kRtCancel,
+            ExecuteCommandList(result, true, HmUI::ActiveDocument(), &defaults, OdResBuf::kRtCancel,
                                OdResBuf::kRtCancel, OdResBuf::kRtString, u"_EXIT", OdResBuf::kRtNone);
             // Without the command the window must still be able to end the run.
             if (HmIsErrorResult(result.get()))
                 if (CHmSystemServices* services = GetHmSystemServices())
                     services->Exit(0);
         } catch (const OdError& error) {
-            std::fprintf(stderr, "Orlix: %s\n", error.description().qString().toUtf8().constData());
+            Report(error.description().qString().toUtf8().constData());
         }
         return true;
     }
@@ -148,19 +293,44 @@ bool CHmMainWindowImpl::event(QEvent* event)
         try {
             HandleCustomEvent(event);
         } catch (const OdError& error) {
-            std::fprintf(stderr, "Orlix: %s\n", error.description().qString().toUtf8().constData());
+            Report(error.description().qString().toUtf8().constData());
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "Orlix: %s\n", error.what());
+            Report(error.what());
         }
     }
     return QMainWindow::event(event);
 }
 
+void CHmMainWindowImpl::ForwardToTrackers(QEvent* event)
+{
+    // The event's document may have closed since it was posted.
+    auto* custom = dynamic_cast<CHmCustomEvent*>(event);
+    CHmDocument* document = custom ? custom->GetDocument() : nullptr;
+    if (!HmUI::IsOpen(document))
+        return;
+    CHmDocumentImpl* impl = CHmDocumentImpl::From(document);
+    if (!impl || !impl->IsNotClosed() || !impl->GetHmDisplayDevice())
+        return;
+    // The input-point manager's trackers take these once interactive input
+    // provides one per document.
+}
+
 void CHmMainWindowImpl::HandleCustomEvent(QEvent* event)
 {
     CHmApplicationBase* application = GetHmApplication();
-    CHmDocumentManager* manager = DocumentManager();
+    CHmDocumentManager* manager = HmUI::DocumentManager();
     switch (int(event->type())) {
+    case kHmEventOrthoModeChanged:
+    case 1260:
+    case 1261:
+    case 1262:
+    case 1263:
+    case kHmEventTypedInputQueued:
+    case kHmEventInputStarted:
+    case kHmEventInputEnded:
+    case 1270:
+        ForwardToTrackers(event);
+        break;
     case kHmEventRunPendingRequest:
         RunPendingExpression();
         break;
@@ -178,16 +348,44 @@ void CHmMainWindowImpl::HandleCustomEvent(QEvent* event)
         if (application)
             application->OpenStartupDrawing(application->GetStartupDrawingFile());
         break;
+    case kHmEventOpenFileList: {
+        auto* custom = static_cast<CHmCustomEvent*>(event);
+        const QVariantList payload = custom->TakePayload().toList();
+        CHmOpenDocumentOptions options;
+        options.value = payload.isEmpty() ? 0 : payload.first().toInt();
+        for (int i = 1; manager && i < payload.size(); ++i) {
+            CHmString error;
+            manager->OpenDocumentFile(CHmString(payload[i].toString()), CHmString(), options, error);
+        }
+        break;
+    }
     case kHmEventCloseDocument: {
         CHmDocument* document = static_cast<CHmCustomEvent*>(event)->GetDocument();
         if (manager && manager->IsOpen(document))
             manager->CloseDocument(document);
         break;
     }
-    default:
-        // The user-interface manager rebuilds menus and tool bars on 1285
-        // once there is one.
+    case kHmEventRebuildUserInterface:
+        // The user-interface manager rebuilds menus and tool bars from the
+        // customization; the Window menu is the window's own.
+        RefreshWindowMenu();
         break;
+    default:
+        break;
+    }
+}
+
+void CHmMainWindowImpl::keyPressEvent(QKeyEvent* event)
+{
+    QMainWindow::keyPressEvent(event);
+    if (event->isAccepted())
+        return;
+    const int key = event->key();
+    const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+    QWidget* line = HmUI::CommandLine();
+    if (line && (arrow || !event->text().isEmpty())) {
+        line->setFocus();
+        QCoreApplication::sendEvent(line, event);
     }
 }
 
@@ -196,5 +394,11 @@ void CHmMainWindowImpl::closeEvent(QCloseEvent* event)
     event->ignore();
     if (CHmSystemServices* services = GetHmSystemServices())
         services->SetUserBreak(true);
-    QCoreApplication::postEvent(this, new CHmCustomEvent(ActiveDocument(), kHmEventExit));
+    QCoreApplication::postEvent(this, new CHmCustomEvent(HmUI::ActiveDocument(), kHmEventExit));
+}
+
+void CHmMainWindowImpl::SaveLayout()
+{
+    SavePaletteStates();
+    m_documentWindows->SaveSettings();
 }

@@ -1,41 +1,101 @@
 #pragma once
 
-// The application's main window: one document window per open drawing in a
-// multiple-document area. It is the kernel's main frame (CHmMainFrame.h): the
-// parent of dialogs and the receiver of the custom events (CHmCustomEvent.h)
-// that run queued requests, open the start-up drawing and drawings handed
-// over by a second start, close documents and end the run. Its close box
+// The application's main window: the document windows in the workspace (or
+// as top-level frames), the palettes, the tool bars and the menu bar. It is
+// the kernel's main frame (CHmMainFrame.h): the parent of dialogs and the
+// receiver of the custom events (CHmCustomEvent.h) that run queued requests,
+// open the start-up drawing and drawings handed over by a second start,
+// close documents, end the run and rebuild the user interface. Its close box
 // does not close it: it runs "_EXIT", which ends the run.
 //
-// Menus, tool bars, palettes and the command line are added as their
-// subsystems arrive.
+// The command window and the status bar attach through SetCommandWindow and
+// SetStatusBar; the customization fills the menu bar and makes the tool bars,
+// which the window places (PlaceToolBar).
 
 #include "kernel/CHmMainFrame.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
+class CHmDockWidgetImpl;
+class CHmDocumentWindowManager;
+class CHmMenuBarImpl;
+class CHmToolBarImpl;
 class QMdiArea;
+class QMenu;
 
 class CHmMainWindowImpl : public QMainWindow, public CHmMainFrame
 {
     Q_OBJECT
 
 public:
-    // Registers itself with the application object.
+    // Registers itself with the application object. The document windows are
+    // top-level frames when the System preference "TopLevelMode" is on.
     explicit CHmMainWindowImpl(QWidget* parent = nullptr);
     ~CHmMainWindowImpl() override;
 
+    // The main window of the run, or null.
+    static CHmMainWindowImpl* Instance();
+
     // CHmMainFrame
     QWidget* GetWidget() override { return this; }
-    QMdiArea* GetWorkspace() override { return m_mdiArea; }
-    CHmCommandWindow* GetCommandWindow() override;
-    CHmStatusBar* GetStatusBar() override;
+    QMdiArea* GetWorkspace() override;
+    CHmCommandWindow* GetCommandWindow() override { return m_commandWindow; }
+    CHmStatusBar* GetStatusBar() override { return m_statusBar; }
     void SetTitle(const CHmString& text) override;
-    void SetWindowShown(bool shown) override { m_shown = shown; }
+    // Once shown, palettes that are to appear are shown.
+    void SetWindowShown(bool shown) override;
     bool IsWindowShown() const override { return m_shown; }
 
-    QMdiArea* GetMdiArea() const { return m_mdiArea; }
+    // ---- places of the command window and the status bar ----
+    // The command window's widget goes into the "CommandWindow" palette at
+    // the bottom; the status bar becomes the window's (in top-level mode the
+    // command-window palette's).
+    void SetCommandWindow(CHmCommandWindow* commandWindow, QWidget* widget);
+    void SetStatusBar(CHmStatusBar* statusBar, QStatusBar* widget);
+    QWidget* GetCommandWindowPalette() const { return m_commandPalette; }
+
+    CHmDocumentWindowManager* GetDocumentWindowManager() const { return m_documentWindows; }
+    CHmMenuBarImpl* GetMenuBarWidget() const { return m_menuBar; }
+    bool IsLeftButtonDown() const { return m_leftButtonDown; }
+    bool WasShown() const { return m_shown; }
+
+    // ---- palettes ----
+    // A size of -1 is not given. An existing palette of the same object name
+    // gets the new content and title and is returned.
+    QWidget* AddDockWidget(QWidget* content, Qt::DockWidgetArea area, Qt::DockWidgetAreas allowed,
+                           const CHmString& title, const CHmString& objectName, int minimumWidth,
+                           int minimumHeight, int maximumWidth, int maximumHeight, int width, int height,
+                           bool showWhenNew);
+    bool RemoveDockWidget(QWidget* widget);
+    void GetDockWidgets(QList<CHmDockWidgetImpl*>& palettes) const;
+    CHmDockWidgetImpl* FindDockWidget(QWidget* widget) const;
+    // The dock area of a docking palette, 0 for any other.
+    int GetDockArea(CHmDockWidgetImpl* palette) const;
+
+    // Palette states and the placement of top-level document frames in the
+    // current profile's settings (group "window").
+    void SavePaletteStates();
+    bool RestorePaletteState(CHmDockWidgetImpl* palette);
+    void SaveLayout();
+
+    // ---- tool bars ----
+    // Places a tool bar made for the customization by its item: orientation
+    // 1, 2, 4 or 8 docks it in that area at its row and column, 16 floats it
+    // at its position, anything else leaves it where it is.
+    void PlaceToolBar(CHmToolBarImpl* toolBar);
+    // Numbers the tool bars of the area by row and column in layout order.
+    void RearrangeToolBars(Qt::ToolBarArea area);
+    QList<CHmToolBarImpl*> ToolBarsIn(Qt::ToolBarArea area) const;
+    QMenu* createPopupMenu() override;
+
+    // Shows the tip in the status bar; false when there is none.
+    bool ShowStatusTip(const QString& tip);
+
+    // The document-window commands of the menu bar's "Window" menu.
+    QMenu* GetWindowMenu() const { return m_windowMenu; }
 
     // Runs the first pending request of the application in the active document.
     void RunPendingExpression();
@@ -49,17 +109,42 @@ public slots:
     // running command is cancelled, the drawing is opened and the window
     // comes to the front.
     void handleMessage(const QString& message, bool& handled);
+    // The user activated a document window: its drawing becomes the active one.
+    void OnActiveDocumentChanged(QWidget* window);
+    void OnFocusChanged(QWidget*, QWidget*) {}
+    void OnToolbarConfig();
+    void OnCustomize();
+    void OnLockFloatingToolbar();
+    void OnLockDockingToolbar();
 
 signals:
     void needToShow();
+    void resumeOS();
+    void suspendOS();
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void HandleCustomEvent(QEvent* event);
+    void ForwardToTrackers(QEvent* event);
+    void BuildWindowMenu();
+    void RefreshWindowMenu();
+    bool AcceptDrag(const class QMimeData* data) const;
+    void RunLockToggle(int bit);
 
-    QMdiArea* m_mdiArea = nullptr;
+    CHmDocumentWindowManager* m_documentWindows = nullptr;
+    CHmMenuBarImpl* m_menuBar = nullptr;
+    QMenu* m_windowMenu = nullptr;
+    CHmCommandWindow* m_commandWindow = nullptr;
+    CHmStatusBar* m_statusBar = nullptr;
+    QPointer<QWidget> m_commandPalette;
+    bool m_leftButtonDown = false;
     bool m_shown = false;
 };

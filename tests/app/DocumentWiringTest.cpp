@@ -27,6 +27,7 @@
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
 #include "render/CHmViewWidget.h"
+#include "ui/CHmDocumentWindowImpl.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -132,7 +133,7 @@ TEST_F(DocumentWiring, ANewDrawingIsADocumentOfTheProgramWithItsWindowAndCurrent
     // The parts are the program's own.
     EXPECT_NE(dynamic_cast<CHmCommandContextImpl*>(document->GetHmCommandContext()), nullptr);
     EXPECT_NE(dynamic_cast<CHmScriptEngineImpl*>(document->GetHmScriptEngine()), nullptr);
-    EXPECT_NE(dynamic_cast<CHmAppDocumentWindow*>(impl->GetHmDocumentWindow()), nullptr);
+    EXPECT_NE(dynamic_cast<CHmDocumentWindowImpl*>(impl->GetHmDocumentWindow()), nullptr);
     // Its drawing was made by "._DOCINIT".
     EXPECT_EQ(watcher.commands, QStringList({QStringLiteral("_DOCINIT")}));
 

@@ -3,6 +3,7 @@
 #include "ui/commandwindow/CHmCommandWindowImpl.h"
 #include "ui/commandwindow/CHmOptionToolBar.h"
 #include "ui/statusbar/CHmStatusBarImpl.h"
+#include "ui/CHmMainWindow.h"
 
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmPreferences.h"
@@ -71,15 +72,28 @@ void InstallCommandWindowAndStatusBar(QMainWindow* window)
 {
     if (!window || HmFindCommandWindow(window))
         return;
-    auto* dock = new QDockWidget(QCoreApplication::translate("CHmCommandWindow", "Command Window"), window);
-    dock->setObjectName(QStringLiteral("CommandWindow"));
-    auto* commandWindow = new CHmCommandWindowImpl(dock);
-    dock->setWidget(commandWindow);
-    window->addDockWidget(Qt::BottomDockWidgetArea, dock);
+    // The program's main window gives both their places (its "CommandWindow"
+    // palette, and in top-level mode the status bar inside that palette); a
+    // plain main window gets a dock and its own status bar.
+    auto* mainWindow = qobject_cast<CHmMainWindowImpl*>(window);
+    CHmCommandWindowImpl* commandWindow = nullptr;
+    if (mainWindow) {
+        commandWindow = new CHmCommandWindowImpl(nullptr);
+        mainWindow->SetCommandWindow(commandWindow, commandWindow);
+    } else {
+        auto* dock = new QDockWidget(QCoreApplication::translate("CHmCommandWindow", "Command Window"), window);
+        dock->setObjectName(QStringLiteral("CommandWindow"));
+        commandWindow = new CHmCommandWindowImpl(dock);
+        dock->setWidget(commandWindow);
+        window->addDockWidget(Qt::BottomDockWidgetArea, dock);
+    }
     InstallOptionToolBar(window, commandWindow);
 
     auto* statusBar = new CHmStatusBarImpl(window);
-    window->setStatusBar(statusBar);
+    if (mainWindow)
+        mainWindow->SetStatusBar(statusBar, statusBar);
+    else
+        window->setStatusBar(statusBar);
 
     Installed()[window] = InstalledParts{commandWindow, statusBar};
     QObject::connect(window, &QObject::destroyed, [window]() { Installed().erase(window); });

@@ -1,0 +1,55 @@
+#pragma once
+
+// The user interface's two editor reactors, alive for the run once the
+// drawing library is up: the editor reactor keeps the interface in step with
+// commands, saves and system variables (the window title after a save, the
+// language, the tool-bar lock, a redraw after each command, ORTHOMODE
+// reported to the main window as event 1257); the grip-update reactor
+// empties the pick-first selection after top-level commands.
+
+#include "drawing/OdEdCommandStack.h"
+#include "drawing/OdRxObjectImpl.h"
+#include "kernel/CHmEditor.h"
+
+class CHmDocument;
+class OdEdCommandContext;
+
+class CHmEditorReactorImpl : public CHmEditorReactor, public OdEdCommandStackReactor
+{
+public:
+    OdRxClass* isA() const override { return CHmEditorReactor::desc(); }
+
+    void sysVarChanged(OdDbDatabase* database, const OdString& name) override;
+    void saveComplete(OdDbDatabase* database, const OdString& fileName) override;
+    void commandEnded(OdEdCommand* command, OdEdCommandContext* context) override;
+    void commandFailed(OdEdCommand* command, OdEdCommandContext* context) override;
+    OdEdCommandPtr unknownCommand(const OdString&, OdEdCommandContext*) override { return OdEdCommandPtr(); }
+};
+
+class CHmGripUpdateReactorImpl : public CHmEditorReactor, public OdEdCommandStackReactor
+{
+public:
+    OdRxClass* isA() const override { return CHmEditorReactor::desc(); }
+
+    void commandEnded(OdEdCommand* command, OdEdCommandContext* context) override;
+    OdEdCommandPtr unknownCommand(const OdString&, OdEdCommandContext*) override { return OdEdCommandPtr(); }
+};
+
+// The document an event of the context concerns: the context's drawing's
+// document, else the active one.
+CHmDocument* HmDocumentOfContext(OdEdCommandContext* context);
+
+// Registers both reactors with the application's editor for its lifetime.
+class CHmUIReactors
+{
+public:
+    CHmUIReactors();
+    ~CHmUIReactors();
+    CHmUIReactors(const CHmUIReactors&) = delete;
+    CHmUIReactors& operator=(const CHmUIReactors&) = delete;
+
+private:
+    OdStaticRxObject<CHmEditorReactorImpl> m_editorReactor;
+    OdStaticRxObject<CHmGripUpdateReactorImpl> m_gripReactor;
+    CHmEditorPtr m_editor;
+};

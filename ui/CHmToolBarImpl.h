@@ -1,0 +1,92 @@
+#pragma once
+
+// A tool bar of the customization shown in the main window. It keeps its
+// customization item up to date as the user works with it (shown, docked
+// area or floating, floating position), shows a small close button at its
+// end while it floats, hides its combo boxes while it is vertical, honours
+// the tool-bar lock LOCKUI (1 docked, 4 floating tool bars) and passes typed
+// keys on to the command line.
+
+#include <QAbstractButton>
+#include <QToolBar>
+
+// What a tool bar reads and writes of its customization item.
+class CHmToolBarItem
+{
+public:
+    virtual ~CHmToolBarItem();
+    // 1 left, 2 right, 4 top, 8 bottom, 16 floating.
+    virtual int GetOrientation() const = 0;
+    virtual void SetOrientation(int orientation) = 0;
+    virtual int GetDefaultX() const = 0;
+    virtual int GetDefaultY() const = 0;
+    virtual void SetDefaultX(int x) = 0;
+    virtual void SetDefaultY(int y) = 0;
+    virtual int GetDockRow() const = 0;
+    virtual int GetDockColumn() const = 0;
+    virtual void SetDockRow(int row) = 0;
+    virtual void SetDockColumn(int column) = 0;
+    virtual void SetShown(bool shown) = 0;
+    virtual bool IsInToolMatrix() const { return false; }
+};
+
+class CHmCloseButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    // Half as wide as the tool bar's icons are high.
+    CHmCloseButton(QWidget* toolBar, int iconHeight);
+    QSize sizeHint() const override { return QSize(m_width, m_height); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRect ActiveSquare() const { return QRect(0, 0, m_width, m_width); }
+
+    int m_width;
+    int m_height;
+};
+
+class CHmToolBarImpl : public QToolBar
+{
+    Q_OBJECT
+
+public:
+    // The item is borrowed and outlives the tool bar; it may be null.
+    CHmToolBarImpl(QWidget* parent, CHmToolBarItem* item);
+
+    CHmToolBarItem* GetItem() const { return m_item; }
+    CHmCloseButton* GetCloseButton() const { return m_closeButton; }
+
+public slots:
+    void toggleView(bool visible);
+    void setVisible(bool visible) override;
+    void OnMovableChanged(bool);
+    void OnOrientationChanged(Qt::Orientation orientation);
+    void OnIconSizeChanged(const QSize&);
+    void OnTopLevelChanged(bool floating);
+    void ChangeDefaultAction(QAction* action);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QAction* CloseButtonAction() const;
+
+    CHmToolBarItem* m_item;
+    CHmCloseButton* m_closeButton = nullptr;
+};
+
+// LOCKUI of the application's variables; 0 when there are none.
+int HmLockUI();

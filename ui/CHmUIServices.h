@@ -1,0 +1,51 @@
+#pragma once
+
+// What the windows of the user interface ask of the rest of the program:
+// the documents, the preference pages of the active profile and the
+// request lists they run.
+
+#include "drawing/OdResBuf.h"
+
+class CHmDocument;
+class CHmDocumentManager;
+class CHmMainFrame;
+class CHmPreferencesDisplay;
+class CHmPreferencesSystem;
+class CHmPreferencesUser;
+class QKeyEvent;
+class QWidget;
+
+namespace HmUI
+{
+
+CHmDocumentManager* DocumentManager();
+CHmDocument* ActiveDocument();
+CHmMainFrame* MainFrame();
+// Whether the document is still one of the open documents.
+bool IsOpen(const CHmDocument* document);
+// Whether no command runs in the document.
+bool IsIdle(CHmDocument* document);
+
+// Null before the profiles exist.
+CHmPreferencesDisplay* DisplayPreferences();
+CHmPreferencesSystem* SystemPreferences();
+CHmPreferencesUser* UserPreferences();
+
+// Runs the request with the command parser and the default switches in the
+// document; the result is not looked at. Nothing escapes.
+void Run(CHmDocument* document, OdResBuf* request);
+// Two cancels, then the command with its options, in the active document.
+void RunInterrupting(const char16_t* command, const QString& option = QString(), const QString& value = QString());
+// Asks the active document to make the document the active one.
+void RequestActivation(CHmDocument* document);
+
+// Ctrl+Tab, Ctrl+Shift+Tab and Ctrl+F4 while a drawing is open: on a press
+// with no command running, the next or previous drawing is asked for, or the
+// active one closed. True when the key event is one of them (pressed or
+// released) and so taken.
+bool HandleDocumentKeys(QKeyEvent* event);
+
+// The command line's input widget, or null.
+QWidget* CommandLine();
+
+} // namespace HmUI
