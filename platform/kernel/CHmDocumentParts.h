@@ -156,6 +156,12 @@ public:
     virtual void OnIdle() = 0;
     // The part that hears the display device; may be null.
     virtual CHmDeviceReactor* GetDeviceReactor() { return nullptr; }
+    // True while a request of the document takes or waits for input: a
+    // request list issued for the document then answers that request.
+    virtual bool IsInputPending() const { return false; }
+    // Answers taken since the object was made (a repetition that takes none
+    // would never end).
+    virtual int GetAnswerCount() const { return 0; }
 };
 
 // ---- main window ---------------------------------------------------------------------------
