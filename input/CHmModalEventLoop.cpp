@@ -12,6 +12,8 @@
 #include "input/CHmUserIOImpl.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -46,6 +48,8 @@ CHmModalEventLoop::CHmModalEventLoop(CHmDocument* document, bool acceptPress, bo
     : m_document(document), m_acceptPress(acceptPress), m_acceptRelease(acceptRelease),
       m_result(OdResBuf::newRb(OdResBuf::kRtNone))
 {
+    static uint64_t serials = 0;
+    m_serial = ++serials;
     if (g_filter)
         g_filter->AddLoop(this);
 }
@@ -121,6 +125,28 @@ bool CHmModalEventLoop::Handle(QObject* watched, QEvent* event)
         if ((TouchScreenMode() && m_acceptPress) || m_acceptRelease)
             return TakePick(watched, event, false);
         return false;
+    case QEvent::MouseMove: {
+        // The cursor's point follows the mouse: trackers, rubber lines and
+        // direct distances read it.
+        CHmDocument* target = CHmEventFilter::TargetDocument(event);
+        CHmUserIOImpl* io = CHmUserIOImpl::Of(target);
+        if (io && target->GetWidget() && watched == target->GetWidget()) {
+            io->SyncActiveView();
+            io->UpdateTrackers(event);
+        }
+        return false;
+    }
+    case QEvent::KeyPress: {
+        // Escape in the document's windows cancels the prompt; a dialog
+        // keeps its own Escape.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape || !widget || !widget->isWindow()
+            || qobject_cast<QDialog*>(widget))
+            return false;
+        m_result = OdResBuf::newRb(OdResBuf::kRtCancel);
+        m_taken = true;
+        return true;
+    }
     case kHmEventTypedInputQueued: {
         CHmDocument* target = CHmEventFilter::TargetDocument(event);
         CHmUserIOImpl* io = CHmUserIOImpl::Of(target);

@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QObject>
 
+#include <cstdint>
 #include <exception>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     ~CHmModalEventLoop() override;
 
     CHmDocument* GetDocument() const { return m_document; }
+    // Tells the loops of a run apart (a new loop may reuse an old one's address).
+    uint64_t GetSerial() const { return m_serial; }
     const OdResBufPtr& GetResult() const { return m_result; }
     bool IsResultTaken() const { return m_taken; }
     // Ends the wait with the result unless it has one already.
@@ -48,6 +51,7 @@ private:
     OdResBufPtr m_result;
     bool m_taken = false;
     std::exception_ptr m_error;
+    uint64_t m_serial;
 };
 
 class CHmEventFilter : public QObject

@@ -33,9 +33,11 @@ bool IsNoValue(const OdResBuf* result)
     return !result || result->restype() == OdResBuf::kRtNone;
 }
 
+// A command's prompt as the command window shows it: on a line of its own.
 QString HtmlEncoded(const OdString& text)
 {
-    return text.qString().toHtmlEscaped();
+    const QString encoded = text.qString().toHtmlEscaped();
+    return encoded.isEmpty() || encoded.startsWith(QLatin1Char('\n')) ? encoded : QStringLiteral("\n") + encoded;
 }
 
 } // namespace

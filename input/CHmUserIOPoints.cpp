@@ -175,6 +175,8 @@ int CHmUserIOImpl::GetPointRequest(const QString& prompt, const OdGePoint3d* def
 {
     BeginInput();
     SetBasePoint(basePoint);
+    // A value request (a number, a text) may have switched snapping off.
+    EnableOsnapCalculation(true);
     if (!Database()) {
         EndInput();
         return kError;
@@ -225,6 +227,7 @@ int CHmUserIOImpl::GetDistanceInput(const QString& prompt, const double* default
                                     const QString& invalidText, CHmTrackerList* further)
 {
     BeginInput();
+    EnableOsnapCalculation(true);
     const OdGePoint3d kept = LastPointOfDrawing();
     CHmUserIOTracker wrapper(tracker, this);
     const int code = DistanceLoop(prompt, defaultValue, basePoint, out, range, &wrapper, invalidText, further);

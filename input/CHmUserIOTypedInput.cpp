@@ -468,12 +468,12 @@ int CHmUserIOImpl::RunSnapOverride(int mode, CHmTracker* tracker, CHmTrackerList
             io->EnableOsnapCalculation(enabled);
         }
     } restore{this, savedMode, savedEnabled};
-    const int bit = CHmObjectSnap::ModeBit(mode);
-    SetCurrentOSMODE(bit);
-    EnableOsnapCalculation(bit != 0);
     const QString prompt = m_currentPrompt;
     const uint32_t flags = GetInputContextMode();
     BeginInput();
+    const int bit = CHmObjectSnap::ModeBit(mode);
+    SetCurrentOSMODE(bit);
+    EnableOsnapCalculation(bit != 0);
     const int code = GetPointLoop(false, prompt, nullptr, point, tracker, QString(), further);
     EndInput();
     if (CHmUserIOContext* context = GetActiveInputContext())
