@@ -691,7 +691,7 @@ OdDbSelectionSetPtr CHmUserIOImpl::select(const OdString& prompt, int, const OdD
     const CHmKeywordArray array = EnterKeywords(*this, keywords, kNoLimits);
     std::unique_ptr<CHmSelectionSetImplPrivate> engine = CreateSelectionEngine();
     OdArray<OdGePoint3d> points;
-    const QString shown = prompt.isEmpty() ? QString() : FormatPlainPrompt(HtmlEncoded(prompt).trimmed());
+    const QString shown = HtmlEncoded(prompt);
     const int code = SelectEntities(1, *engine, 0x7F1FF, shown, QString(), nullptr, &points, false, 0x79, nullptr);
     OdDbSelectionSetPtr selection = OdDbSelectionSet::createObject(Database());
     if (code != kNone && !CheckInputResult(code, array))
