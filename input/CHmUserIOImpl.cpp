@@ -108,15 +108,6 @@ void CHmUserIOImpl::RemoveInputContextReactor(CHmInputContextReactor* reactor)
     CHmInputPointManagerImpl::RemoveInputContextReactor(reactor);
 }
 
-template <class Call>
-void CHmUserIOImpl::Fire(Call call)
-{
-    // A copy: a listener may add or remove listeners while it is told.
-    const std::vector<CHmInputContextReactor*> reactors = InputContextReactors();
-    for (CHmInputContextReactor* reactor : reactors)
-        call(reactor);
-}
-
 void CHmUserIOImpl::FireBeginQuiescentState()
 {
     if (CHmSystemServices* services = GetHmSystemServices())

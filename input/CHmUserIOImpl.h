@@ -284,14 +284,15 @@ public:
 
     static QString Tr(const char* text, const char* disambiguation = nullptr);
 
+    // Tells the listeners over a copy of their list.
+    template <class Call>
+    void Fire(Call call);
+
 private:
-    friend class CHmUserIORequest;
     bool CanWait() const;
     bool TakeQueuedToken(OdResBufPtr& token, CHmExpressionParser*& source, bool lineText);
     OdGePoint3d LastPointOfDrawing() const;
     void SetLastPointDirect(const OdGePoint3d& point);
-    template <class Call>
-    void Fire(Call call);
     QString FormatWithDefault(const QString& prompt, const QString* defaultText, const QString* suffix,
                               const QString& optionsWord) const;
     int RunSnapOverride(int mode, CHmTracker* tracker, CHmTrackerList* further, OdGePoint3d& point);
@@ -316,3 +317,12 @@ private:
     bool m_lastSuppressed = false;
     OdDbSelectionSetPtr m_previous;
 };
+
+template <class Call>
+void CHmUserIOImpl::Fire(Call call)
+{
+    // A copy: a listener may add or remove listeners while it is told.
+    const std::vector<CHmInputContextReactor*> reactors = InputContextReactors();
+    for (CHmInputContextReactor* reactor : reactors)
+        call(reactor);
+}

@@ -174,10 +174,12 @@ int CHmUserIOImpl::GetPointRequest(const QString& prompt, const OdGePoint3d* def
                                    CHmTrackerList* further)
 {
     BeginInput();
+    Fire([this](CHmInputContextReactor* r) { r->BeginGetPoint(this); });
     SetBasePoint(basePoint);
     // A value request (a number, a text) may have switched snapping off.
     EnableOsnapCalculation(true);
     if (!Database()) {
+        Fire([this](CHmInputContextReactor* r) { r->EndGetPoint(kError, this, OdGePoint3d()); });
         EndInput();
         return kError;
     }
@@ -197,6 +199,7 @@ int CHmUserIOImpl::GetPointRequest(const QString& prompt, const OdGePoint3d* def
             points->setValue(out);
     }
     SetLastPointDirect(kept);
+    Fire([&](CHmInputContextReactor* r) { r->EndGetPoint(code, this, out); });
     EndInput();
     return code;
 }
@@ -208,6 +211,7 @@ int CHmUserIOImpl::GetPointInput(const QString& prompt, const OdGePoint3d* defau
     // The corner of a box from the base point: typed coordinates and
     // distances are taken from the base point.
     BeginInput();
+    Fire([this](CHmInputContextReactor* r) { r->BeginGetCorner(this); });
     const OdGePoint3d kept = LastPointOfDrawing();
     SetLastPointDirect(basePoint);
     SetBasePoint(&basePoint);
@@ -216,6 +220,7 @@ int CHmUserIOImpl::GetPointInput(const QString& prompt, const OdGePoint3d* defau
     if (code != kNormal)
         SetLastPointDirect(kept);
     SetBasePoint(nullptr);
+    Fire([&](CHmInputContextReactor* r) { r->EndGetCorner(code, this, out); });
     EndInput();
     return code;
 }
@@ -227,12 +232,14 @@ int CHmUserIOImpl::GetDistanceInput(const QString& prompt, const double* default
                                     const QString& invalidText, CHmTrackerList* further)
 {
     BeginInput();
+    Fire([this](CHmInputContextReactor* r) { r->BeginGetDistance(this); });
     EnableOsnapCalculation(true);
     const OdGePoint3d kept = LastPointOfDrawing();
     CHmUserIOTracker wrapper(tracker, this);
     const int code = DistanceLoop(prompt, defaultValue, basePoint, out, range, &wrapper, invalidText, further);
     SetLastPointDirect(kept);
     SetBasePoint(nullptr);
+    Fire([&](CHmInputContextReactor* r) { r->EndGetDistance(code, this, out); });
     EndInput();
     return code;
 }
@@ -359,6 +366,7 @@ int CHmUserIOImpl::GetAngleInput(const QString& prompt, const double* defaultVal
                                  CHmTrackerList* further)
 {
     BeginInput();
+    Fire([this](CHmInputContextReactor* r) { r->BeginGetAngle(this); });
     const OdGePoint3d kept = LastPointOfDrawing();
     if (basePoint)
         SetLastPointDirect(*basePoint);
@@ -367,6 +375,7 @@ int CHmUserIOImpl::GetAngleInput(const QString& prompt, const double* defaultVal
     if (basePoint && code != kNormal)
         SetLastPointDirect(kept);
     SetBasePoint(nullptr);
+    Fire([&](CHmInputContextReactor* r) { r->EndGetAngle(code, this, out); });
     EndInput();
     return code;
 }
@@ -376,6 +385,7 @@ int CHmUserIOImpl::GetOrientationInput(const QString& prompt, const double* defa
                                        CHmTrackerList* further)
 {
     BeginInput();
+    Fire([this](CHmInputContextReactor* r) { r->BeginGetOrientation(this); });
     const OdGePoint3d kept = LastPointOfDrawing();
     if (basePoint)
         SetLastPointDirect(*basePoint);
@@ -384,6 +394,7 @@ int CHmUserIOImpl::GetOrientationInput(const QString& prompt, const double* defa
     if (basePoint && code != kNormal)
         SetLastPointDirect(kept);
     SetBasePoint(nullptr);
+    Fire([&](CHmInputContextReactor* r) { r->EndGetOrientation(code, this, out); });
     EndInput();
     return code;
 }

@@ -138,6 +138,7 @@ int CHmUserIOImpl::SelectEntities(int modeWord, CHmSelectionSetImplPrivate& set,
     const QString removeText = removePrompt.isEmpty() ? FormatPlainPrompt(Tr("Remove entities")) : removePrompt;
     OdArray<OdGePoint3d> local;
     OdArray<OdGePoint3d>* points = givenPoints ? givenPoints : &local;
+    Fire([this](CHmInputContextReactor* r) { r->BeginSSGet(this); });
     context->typed = CHmUserIOContext::TypedSelection();
     context->typed.engine = &set;
     context->handler = &ApplyTypedSelectionValue;
@@ -181,6 +182,7 @@ int CHmUserIOImpl::SelectEntities(int modeWord, CHmSelectionSetImplPrivate& set,
     set.SetRemoveFlags(savedRemoveFlags);
     if (removeFlags & 0x10)
         set.Remove(16);
+    Fire([&](CHmInputContextReactor* r) { r->EndSSGet(result, this, set.GetIdArray()); });
     EndInput();
     return result;
 }
@@ -213,6 +215,7 @@ int CHmUserIOImpl::EntSel(const QString& prompt, CHmSelectionSetImplPrivate& set
     } pickVariables;
     const uint32_t savedRemoveFlags = set.GetRemoveFlags();
     set.SetRemoveFlags(removeFlags);
+    Fire([this](CHmInputContextReactor* r) { r->BeginEntsel(this); });
     context->typed = CHmUserIOContext::TypedSelection();
     context->typed.engine = &set;
     context->handler = &ApplyTypedSelectionValue;
@@ -265,6 +268,7 @@ int CHmUserIOImpl::EntSel(const QString& prompt, CHmSelectionSetImplPrivate& set
             }
         }
     }
+    Fire([&](CHmInputContextReactor* r) { r->EndEntsel(result, this, set.GetIdArray()); });
     m_selectionOption = true;
     set.ClearObjectFilters();
     set.SetRemoveFlags(savedRemoveFlags);

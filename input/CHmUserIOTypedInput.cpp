@@ -44,6 +44,7 @@ int CHmUserIOImpl::GetStringInput(bool allowSpaces, const QString& prompt, const
                                   OdEdInputTracker* tracker, CHmTrackerList* further)
 {
     BeginInput();
+    Fire([this](CHmInputContextReactor* r) { r->BeginGetString(this); });
     m_currentPrompt = prompt;
     CHmUserIOTracker wrapper(tracker, this);
     int code = kError;
@@ -95,6 +96,7 @@ int CHmUserIOImpl::GetStringInput(bool allowSpaces, const QString& prompt, const
         }
         WriteText(QStringLiteral("\n") + Tr("Invalid string value."));
     }
+    Fire([&](CHmInputContextReactor* r) { r->EndGetString(code, this, CHmString(out)); });
     EndInput();
     return code;
 }
@@ -103,6 +105,7 @@ int CHmUserIOImpl::GetKeywordInput(const QString& prompt, const QString& default
                                    OdEdInputTracker* tracker, CHmTrackerList* further)
 {
     BeginInput();
+    Fire([this](CHmInputContextReactor* r) { r->BeginGetKeyword(this); });
     m_currentPrompt = prompt;
     CHmUserIOTracker wrapper(tracker, this);
     int code = kError;
@@ -150,6 +153,7 @@ int CHmUserIOImpl::GetKeywordInput(const QString& prompt, const QString& default
         }
         WriteText(QStringLiteral("\n") + Tr("Invalid option keyword."));
     }
+    Fire([&](CHmInputContextReactor* r) { r->EndGetKeyword(code, this, CHmString(out)); });
     EndInput();
     return code;
 }
@@ -160,6 +164,7 @@ int CHmUserIOImpl::GetRealInput(const QString& prompt, const double* defaultValu
                                 OdEdInputTracker* tracker, const QString& invalidText, CHmTrackerList* further)
 {
     BeginInput();
+    Fire([this](CHmInputContextReactor* r) { r->BeginGetReal(this); });
     m_currentPrompt = prompt;
     EnableOsnapCalculation(false);
     EnableOtrackCalculation(false);
@@ -243,6 +248,7 @@ int CHmUserIOImpl::GetRealInput(const QString& prompt, const double* defaultValu
             WriteText(QStringLiteral("\n")
                       + (keywords ? Tr("Requires numeric value or option keyword.") : Tr("Requires numeric value.")));
     }
+    Fire([&](CHmInputContextReactor* r) { r->EndGetReal(code, this, out); });
     EndInput();
     return code;
 }
@@ -251,6 +257,7 @@ int CHmUserIOImpl::GetIntegerInput(const QString& prompt, const int* defaultValu
                                    OdEdInputTracker* tracker, const QString& invalidText, CHmTrackerList* further)
 {
     BeginInput();
+    Fire([this](CHmInputContextReactor* r) { r->BeginGetInteger(this); });
     m_currentPrompt = prompt;
     CHmUserIOTracker wrapper(tracker, this);
     const bool keywords = !m_keywords.IsEmpty();
@@ -339,6 +346,7 @@ int CHmUserIOImpl::GetIntegerInput(const QString& prompt, const int* defaultValu
                       + (keywords ? Tr("Requires an integer value or option keyword.")
                                   : Tr("Requires an integer value.")));
     }
+    Fire([&](CHmInputContextReactor* r) { r->EndGetInteger(code, this, out); });
     EndInput();
     return code;
 }

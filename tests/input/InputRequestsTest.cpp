@@ -7,6 +7,7 @@
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdError.h"
 #include "input/CHmInputText.h"
+#include "kernel/CHmAppVariables.h"
 
 #include <gtest/gtest.h>
 
@@ -334,6 +335,81 @@ TEST_F(InputRequests, TypedZoomScalesAreReadOrRefused)
     ASSERT_EQ(io->ParseScaleText(&factor, QStringLiteral("2"), view), CHmUserIOImpl::kNormal);
     EXPECT_NEAR(factor, 2.0, 1e-9);
     EXPECT_EQ(io->ParseScaleText(nullptr, QStringLiteral("2x"), view), CHmUserIOImpl::kError);
+}
+
+} // namespace
+
+namespace {
+
+// Listens to the requests of a document: their kinds in order.
+struct RequestLog : CHmInputContextReactor
+{
+    QStringList events;
+    void BeginGetPoint(CHmUserIO*) override { events << QStringLiteral("point"); }
+    void EndGetPoint(int result, CHmUserIO*, const OdGePoint3d&) override
+    {
+        events << QStringLiteral("point %1").arg(result);
+    }
+    void BeginGetDistance(CHmUserIO*) override { events << QStringLiteral("distance"); }
+    void EndGetDistance(int result, CHmUserIO*, double value) override
+    {
+        events << QStringLiteral("distance %1 %2").arg(result).arg(value);
+    }
+    void BeginSSGet(CHmUserIO*) override { events << QStringLiteral("select"); }
+    void EndSSGet(int result, CHmUserIO*, const OdDbObjectIdArray& ids) override
+    {
+        events << QStringLiteral("select %1 %2").arg(result).arg(ids.size());
+    }
+};
+
+TEST_F(InputRequests, ListenersHearEveryRequestBeginAndEnd)
+{
+    RequestLog log;
+    io->AddInputContextReactor(&log);
+    AddLine(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0));
+    Run([&](OdDbUserIO& input) {
+            input.getPoint(OdString(u"Point: "), 0, nullptr, OdString(), nullptr);
+            input.getDist(OdString(u"Distance: "), 0, 0.0, OdString(), nullptr);
+            input.select(OdString(u"Select: "), 0, nullptr, OdString(), nullptr);
+        },
+        {"1,1", "2.5", "ALL", ""});
+    io->RemoveInputContextReactor(&log);
+    EXPECT_EQ(log.events, QStringList({"point", "point 5100", "distance", "distance 5100 2.5", "select",
+                                        "select 5100 1"}));
+}
+
+TEST_F(InputRequests, PickStyleAndPickDragAreRestoredAfterASinglePick)
+{
+    CHmAppVariables* variables = services->GetAppVariables();
+    variables->SetInt(OdString(u"PICKSTYLE"), 3);
+    variables->SetInt(OdString(u"PICKDRAG"), 1);
+    const OdDbObjectId line = AddLine(OdGePoint3d(-5, 0, 0), OdGePoint3d(5, 0, 0));
+    for (const char* answer : {"^C", "0,0"}) {
+        int code = 0;
+        int styleInside = -1;
+        std::unique_ptr<CHmSelectionSetImplPrivate> engine = io->CreateSelectionEngine();
+        ThenDo([&, answer] {
+            styleInside = variables->GetInt(OdString(u"PICKSTYLE"));
+            TypeNow(QString::fromUtf8(answer) + QLatin1Char('\n'));
+        });
+        Run([&](OdDbUserIO&) {
+                OdGePoint3d picked;
+                bool wasPicked = false;
+                code = io->EntSel(QStringLiteral("\nSelect object: "), *engine, nullptr, picked, wasPicked, 0, 0,
+                                  nullptr);
+            },
+            {});
+        EXPECT_EQ(styleInside, 0) << answer;
+        EXPECT_EQ(variables->GetInt(OdString(u"PICKSTYLE")), 3) << answer;
+        EXPECT_EQ(variables->GetInt(OdString(u"PICKDRAG")), 1) << answer;
+        if (QLatin1String(answer) == QLatin1String("0,0")) {
+            EXPECT_EQ(code, CHmUserIOImpl::kNormal);
+            ASSERT_EQ(engine->GetLength(), 1u);
+            EXPECT_EQ(engine->GetId(0), line);
+        } else {
+            EXPECT_EQ(code, CHmUserIOImpl::kCancel);
+        }
+    }
 }
 
 } // namespace
