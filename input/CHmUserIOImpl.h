@@ -244,6 +244,17 @@ public:
     // A fresh engine over the document's active block.
     std::unique_ptr<CHmSelectionSetImplPrivate> CreateSelectionEngine() const;
 
+    // ---- add-on input ----
+    // Whatever the user gives, as a typed list: a point (5003 4, world and
+    // current-coordinate points, the text, 5003 3), a number (5003 2, the
+    // number, the text, 5003 2), a keyword (5003 512, the text, the keyword,
+    // 5003 1, 5003 2), other text (5003 8, the text, 5003 2), a cancel
+    // (5003 1) or an error (5003 0). ERRNO tells what went wrong.
+    OdResBufPtr ZebGetInputWithTracker(const QString& prompt, int trackerFlags);
+    // One event: a point (event type 3) or typed text (2); 5100, -5002 or
+    // -5001. A null result sets ERRNO 52 and gives -5001.
+    int ZebGrRead(int flags, int32_t& eventType, OdResBuf* result);
+
     // ---- typed zoom scale ----
     int ParseScaleText(double* factor, const QString& text, const CHmView* view) const;
 

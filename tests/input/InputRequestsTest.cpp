@@ -8,6 +8,8 @@
 #include "drawing/OdError.h"
 #include "input/CHmInputText.h"
 #include "kernel/CHmAppVariables.h"
+#include "kernel/CHmDatabase.h"
+#include "kernel/CHmUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -410,6 +412,54 @@ TEST_F(InputRequests, PickStyleAndPickDragAreRestoredAfterASinglePick)
             EXPECT_EQ(code, CHmUserIOImpl::kCancel);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// "type:value" for each item of a list.
+QStringList Items(const OdResBuf* list)
+{
+    QStringList items;
+    for (const OdResBuf* item = list; item; item = item->next()) {
+        CHmString text;
+        CHmUtils::ConvertToString(text, item);
+        items << QStringLiteral("%1:%2").arg(item->restype()).arg(text.qstring());
+    }
+    return items;
+}
+
+TEST_F(InputRequests, TrackedInputAndTheRawReadReportWhatWasGiven)
+{
+    struct Case
+    {
+        const char* answer;
+        QStringList items;
+    } cases[] = {
+        {"2.5", {"5003:2", "5001:2.5", "5005:2.5", "5003:2"}},
+        {"3,4", {"5003:4", "5009:3,4,0", "5009:3,4,0", "5005:3,4", "5003:3"}},
+        {"hello", {"5003:8", "5005:hello", "5003:2"}},
+        {"^C", {"5003:1"}},
+    };
+    for (const Case& test : cases) {
+        OdResBufPtr list;
+        Run([&](OdDbUserIO&) { list = io->ZebGetInputWithTracker(QStringLiteral("\nInput: "), 0); }, {test.answer});
+        EXPECT_EQ(Items(list.get()), test.items) << test.answer;
+    }
+
+    int32_t event = 0;
+    int code = 0;
+    OdResBufPtr read = OdResBuf::newRb(OdResBuf::kRtNone);
+    Run([&](OdDbUserIO&) { code = io->ZebGrRead(0, event, read.get()); }, {"1,2"});
+    EXPECT_EQ(code, CHmUserIOImpl::kNormal);
+    EXPECT_EQ(event, 3);
+    EXPECT_EQ(read->restype(), OdResBuf::kRtPoint3d);
+
+    Run([&](OdDbUserIO&) { code = io->ZebGrRead(0, event, nullptr); }, {});
+    EXPECT_EQ(code, CHmUserIOImpl::kError);
+    EXPECT_EQ(HmDatabaseOf(Db())->getERRNO(), 52);
+    EXPECT_EQ(stuck, 0);
 }
 
 } // namespace
