@@ -97,4 +97,13 @@ QString AngleToString(double radians)
     return RealToString(radians * 180.0 / M_PI);
 }
 
+QString CutTrailing(QString text)
+{
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text;
+}
+
 } // namespace HmInputText

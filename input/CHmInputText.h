@@ -26,4 +26,7 @@ QString PointToString(const OdGePoint3d& point, bool threeD = true);
 // Degrees, as RealToString writes them.
 QString AngleToString(double radians);
 
+// A typed answer without the blanks and line breaks that ended it.
+QString CutTrailing(QString text);
+
 } // namespace HmInputText

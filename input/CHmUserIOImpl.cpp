@@ -408,6 +408,60 @@ OdResBufPtr CHmUserIOImpl::AcquireInput(const QString& prompt, bool acceptPress,
     return result;
 }
 
+OdResBufPtr CHmUserIOImpl::AcquireValue(const QString& prompt, bool acceptPress, bool acceptRelease,
+                                        CHmTracker* tracker, CHmTrackerList* further, bool pointModifiers,
+                                        bool& fromText)
+{
+    OdResBufPtr result = AcquireInput(prompt, acceptPress, acceptRelease, false, tracker, further);
+    fromText = result->restype() == OdResBuf::kRtString || result->restype() == OdResBuf::kRtText;
+    if (!fromText)
+        return result;
+    const QString text = HmInputText::CutTrailing(result->getString().qString()).trimmed();
+    ReportInputCancelOrError(result.get());
+    return ProcessInputModifier(text, tracker, further, pointModifiers);
+}
+
+bool CHmUserIOImpl::EndsRequest(const OdResBuf* result, bool fromText, int& code)
+{
+    const int type = result->restype();
+    if (type != OdResBuf::kRtKeyword && type != OdResBuf::kRtCancel && type != OdResBuf::kRtError)
+        return false;
+    if (!fromText)
+        ReportInputCancelOrError(result);
+    if (type == OdResBuf::kRtKeyword)
+        m_lastInputText = result->getString().qString();
+    code = type;
+    return true;
+}
+
+int CHmUserIOImpl::AnswerForText(const QString& text, bool hasDefault) const
+{
+    if (text.isEmpty()) {
+        if (hasDefault)
+            return kNormal;
+        if (HasFlag(kArbitrary) || !HasFlag(kNoNull))
+            return kKeyword;
+        return 0;
+    }
+    return HasFlag(kArbitrary) ? kKeyword : 0;
+}
+
+void CHmUserIOImpl::WriteInvalid(const QString& given, const QString& plain, const QString& withKeywords) const
+{
+    if (!given.isEmpty())
+        WriteText(given);
+    else
+        WriteText(QStringLiteral("\n") + (m_keywords.IsEmpty() ? plain : withKeywords));
+}
+
+void CHmUserIOImpl::WriteRangeMessage(double minimum, double maximum) const
+{
+    const QString message = m_keywords.IsEmpty() ? Tr("Requires an number between %1 and %2.")
+                                                  : Tr("Requires an number between %1 and %2, or option keyword.");
+    WriteText(QStringLiteral("\n")
+              + message.arg(HmInputText::RealToString(minimum), HmInputText::RealToString(maximum)));
+}
+
 void CHmUserIOImpl::GetInputToken(bool acceptPress, bool ignoreWhiteSpace, CHmTracker* tracker, OdResBufPtr& result,
                                   CHmTrackerList* further)
 {

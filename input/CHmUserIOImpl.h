@@ -301,6 +301,21 @@ public:
 
 private:
     bool CanWait() const;
+    // Queued input or the wait; typed text is echoed and goes through the
+    // input modifiers (fromText tells it did).
+    OdResBufPtr AcquireValue(const QString& prompt, bool acceptPress, bool acceptRelease, CHmTracker* tracker,
+                             CHmTrackerList* further, bool pointModifiers, bool& fromText);
+    // A keyword, cancel or error ends the request with its code (echoed
+    // unless it was typed); false for any other result.
+    bool EndsRequest(const OdResBuf* result, bool fromText, int& code);
+    // Typed text that is no value: kNormal for the default, kKeyword for
+    // Enter or arbitrary text the request passes on, 0 to ask again.
+    int AnswerForText(const QString& text, bool hasDefault) const;
+    // The given invalid-input text, else the message for requests without
+    // or with keywords.
+    void WriteInvalid(const QString& given, const QString& plain, const QString& withKeywords) const;
+    // "Requires an number between ..." for a real or a distance.
+    void WriteRangeMessage(double minimum, double maximum) const;
     bool TakeQueuedToken(OdResBufPtr& token, CHmExpressionParser*& source, bool lineText);
     OdGePoint3d LastPointOfDrawing() const;
     void SetLastPointDirect(const OdGePoint3d& point);
@@ -309,6 +324,8 @@ private:
     int RunSnapOverride(int mode, CHmTracker* tracker, CHmTrackerList* further, OdGePoint3d& point);
     int DistanceLoop(const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint, double& out,
                      const double* range, CHmTracker* tracker, const QString& invalidText, CHmTrackerList* further);
+    int AngleRequest(bool orientation, const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
+                     double& out, OdEdInputTracker* tracker, const QString& invalidText, CHmTrackerList* further);
     int AngleLoop(bool orientation, const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
                   double& out, CHmTracker* tracker, const QString& invalidText, CHmTrackerList* further);
 

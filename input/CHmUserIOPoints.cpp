@@ -15,20 +15,6 @@ namespace {
 
 constexpr double kTolerance = 1e-10;
 
-QString CutTrailing(QString text)
-{
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
-        text.chop(1);
-    return text.trimmed();
-}
-
-bool IsText(const OdResBuf* result)
-{
-    return result && (result->restype() == OdResBuf::kRtString || result->restype() == OdResBuf::kRtText);
-}
-
 bool IsPoint(int type)
 {
     return type == OdResBuf::kRtPoint2d || type == OdResBuf::kRtPoint3d;
@@ -66,30 +52,13 @@ int CHmUserIOImpl::GetPointLoop(bool acceptRelease, const QString& prompt, const
 {
     m_currentPrompt = prompt;
     int code = kError;
-    const bool keywords = !m_keywords.IsEmpty();
     for (;;) {
         m_lastInputText.clear();
-        OdResBufPtr result = AcquireInput(prompt, true, acceptRelease, false, tracker, further);
         bool fromText = false;
-        if (IsText(result.get())) {
-            const QString text = CutTrailing(result->getString().qString());
-            ReportInputCancelOrError(result.get());
-            result = ProcessInputModifier(text, tracker, further, true);
-            fromText = result->restype() == OdResBuf::kRtString;
-        }
-        int type = result->restype();
-        if (type == OdResBuf::kRtKeyword) {
-            if (!fromText)
-                ReportInputCancelOrError(result.get());
-            m_lastInputText = result->getString().qString();
-            code = kKeyword;
+        OdResBufPtr result = AcquireValue(prompt, true, acceptRelease, tracker, further, true, fromText);
+        if (EndsRequest(result.get(), fromText, code))
             break;
-        }
-        if (type == OdResBuf::kRtCancel || type == OdResBuf::kRtError) {
-            ReportInputCancelOrError(result.get());
-            code = type;
-            break;
-        }
+        const int type = result->restype();
         bool havePoint = false;
         bool haveDistance = false;
         OdGePoint3d point;
@@ -101,18 +70,9 @@ int CHmUserIOImpl::GetPointLoop(bool acceptRelease, const QString& prompt, const
                 havePoint = true;
             } else if (HmInputText::StringToReal(text, distance)) {
                 haveDistance = true;
-            } else if (text.isEmpty()) {
-                if (defaultPoint) {
+            } else if ((code = AnswerForText(text, defaultPoint != nullptr)) != 0) {
+                if (code == kNormal)
                     out = *defaultPoint;
-                    code = kNormal;
-                    break;
-                }
-                if (HasFlag(kArbitrary) || !HasFlag(kNoNull)) {
-                    code = kKeyword;
-                    break;
-                }
-            } else if (HasFlag(kArbitrary)) {
-                code = kKeyword;
                 break;
             }
         } else if (IsPoint(type)) {
@@ -158,11 +118,7 @@ int CHmUserIOImpl::GetPointLoop(bool acceptRelease, const QString& prompt, const
             WriteText(GetValueCheckMessage(5));
             continue;
         }
-        if (!invalidText.isEmpty())
-            WriteText(invalidText);
-        else
-            WriteText(QStringLiteral("\n")
-                      + (keywords ? Tr("Point or option keyword required.") : Tr("Invalid point.")));
+        WriteInvalid(invalidText, Tr("Invalid point."), Tr("Point or option keyword required."));
     }
     if (CHmUserIOContext* context = GetActiveInputContext())
         context->handler = nullptr;
@@ -248,7 +204,6 @@ int CHmUserIOImpl::DistanceLoop(const QString& prompt, const double* defaultValu
                                 double& out, const double* range, CHmTracker* tracker, const QString& invalidText,
                                 CHmTrackerList* further)
 {
-    const bool keywords = !m_keywords.IsEmpty();
     bool phase2 = givenBase != nullptr;
     OdGePoint3d base = givenBase ? *givenBase : OdGePoint3d();
     QString shown = prompt;
@@ -262,22 +217,12 @@ int CHmUserIOImpl::DistanceLoop(const QString& prompt, const double* defaultValu
         m_lastInputText.clear();
         if (phase2)
             SetBasePoint(&base);
-        OdResBufPtr result = AcquireInput(shown, true, false, false, tracker, further);
         bool fromText = false;
-        if (IsText(result.get())) {
-            const QString text = CutTrailing(result->getString().qString());
-            ReportInputCancelOrError(result.get());
-            result = ProcessInputModifier(text, tracker, further, true);
-            fromText = result->restype() == OdResBuf::kRtString;
-        }
+        OdResBufPtr result = AcquireValue(shown, true, false, tracker, further, true, fromText);
+        int code = kError;
+        if (EndsRequest(result.get(), fromText, code))
+            return code;
         const int type = result->restype();
-        if (type == OdResBuf::kRtKeyword || type == OdResBuf::kRtCancel || type == OdResBuf::kRtError) {
-            if (!fromText)
-                ReportInputCancelOrError(result.get());
-            if (type == OdResBuf::kRtKeyword)
-                m_lastInputText = result->getString().qString();
-            return type;
-        }
         bool havePoint = false;
         bool haveNumber = false;
         OdGePoint3d point;
@@ -289,15 +234,10 @@ int CHmUserIOImpl::DistanceLoop(const QString& prompt, const double* defaultValu
                 havePoint = true;
             else if (HmInputText::StringToReal(text, value))
                 haveNumber = true;
-            else if (text.isEmpty()) {
-                if (defaultValue) {
+            else if ((code = AnswerForText(text, defaultValue != nullptr)) != 0) {
+                if (code == kNormal)
                     out = *defaultValue;
-                    return kNormal;
-                }
-                if (HasFlag(kArbitrary) || !HasFlag(kNoNull))
-                    return kKeyword;
-            } else if (HasFlag(kArbitrary)) {
-                return kKeyword;
+                return code;
             }
         } else if (IsPoint(type)) {
             point = result->getPoint3d();
@@ -315,10 +255,7 @@ int CHmUserIOImpl::DistanceLoop(const QString& prompt, const double* defaultValu
                 continue;
             }
             if (range && !(range[0] <= value && range[1] >= value)) {
-                const QString message = keywords ? Tr("Requires an number between %1 and %2, or option keyword.")
-                                                 : Tr("Requires an number between %1 and %2.");
-                WriteText(QStringLiteral("\n")
-                          + message.arg(HmInputText::RealToString(range[0]), HmInputText::RealToString(range[1])));
+                WriteRangeMessage(range[0], range[1]);
                 continue;
             }
             out = value;
@@ -346,16 +283,12 @@ int CHmUserIOImpl::DistanceLoop(const QString& prompt, const double* defaultValu
             out = distance;
             return kNormal;
         }
-        if (!invalidText.isEmpty())
-            WriteText(invalidText);
-        else if (!phase2)
-            WriteText(QStringLiteral("\n")
-                      + (keywords ? Tr("Requires valid numeric distance or two points, or option keyword.")
-                                  : Tr("Requires valid numeric distance or two points.")));
+        if (!phase2)
+            WriteInvalid(invalidText, Tr("Requires valid numeric distance or two points."),
+                         Tr("Requires valid numeric distance or two points, or option keyword."));
         else
-            WriteText(QStringLiteral("\n")
-                      + (keywords ? Tr("Requires valid numeric distance or second point, or option keyword.")
-                                  : Tr("Requires valid numeric distance or second point.")));
+            WriteInvalid(invalidText, Tr("Requires valid numeric distance or second point."),
+                         Tr("Requires valid numeric distance or second point, or option keyword."));
     }
 }
 
@@ -365,36 +298,41 @@ int CHmUserIOImpl::GetAngleInput(const QString& prompt, const double* defaultVal
                                  double& out, OdEdInputTracker* tracker, const QString& invalidText,
                                  CHmTrackerList* further)
 {
-    BeginInput();
-    Fire([this](CHmInputContextReactor* r) { r->BeginGetAngle(this); });
-    const OdGePoint3d kept = LastPointOfDrawing();
-    if (basePoint)
-        SetLastPointDirect(*basePoint);
-    CHmUserIOTracker wrapper(tracker, this);
-    const int code = AngleLoop(false, prompt, defaultValue, basePoint, out, &wrapper, invalidText, further);
-    if (basePoint && code != kNormal)
-        SetLastPointDirect(kept);
-    SetBasePoint(nullptr);
-    Fire([&](CHmInputContextReactor* r) { r->EndGetAngle(code, this, out); });
-    EndInput();
-    return code;
+    return AngleRequest(false, prompt, defaultValue, basePoint, out, tracker, invalidText, further);
 }
 
 int CHmUserIOImpl::GetOrientationInput(const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
                                        double& out, OdEdInputTracker* tracker, const QString& invalidText,
                                        CHmTrackerList* further)
 {
+    return AngleRequest(true, prompt, defaultValue, basePoint, out, tracker, invalidText, further);
+}
+
+int CHmUserIOImpl::AngleRequest(bool orientation, const QString& prompt, const double* defaultValue,
+                                const OdGePoint3d* basePoint, double& out, OdEdInputTracker* tracker,
+                                const QString& invalidText, CHmTrackerList* further)
+{
     BeginInput();
-    Fire([this](CHmInputContextReactor* r) { r->BeginGetOrientation(this); });
+    Fire([this, orientation](CHmInputContextReactor* r) {
+        if (orientation)
+            r->BeginGetOrientation(this);
+        else
+            r->BeginGetAngle(this);
+    });
     const OdGePoint3d kept = LastPointOfDrawing();
     if (basePoint)
         SetLastPointDirect(*basePoint);
     CHmUserIOTracker wrapper(tracker, this);
-    const int code = AngleLoop(true, prompt, defaultValue, basePoint, out, &wrapper, invalidText, further);
+    const int code = AngleLoop(orientation, prompt, defaultValue, basePoint, out, &wrapper, invalidText, further);
     if (basePoint && code != kNormal)
         SetLastPointDirect(kept);
     SetBasePoint(nullptr);
-    Fire([&](CHmInputContextReactor* r) { r->EndGetOrientation(code, this, out); });
+    Fire([&](CHmInputContextReactor* r) {
+        if (orientation)
+            r->EndGetOrientation(code, this, out);
+        else
+            r->EndGetAngle(code, this, out);
+    });
     EndInput();
     return code;
 }
@@ -403,7 +341,6 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
                              const OdGePoint3d* givenBase, double& out, CHmTracker* tracker,
                              const QString& invalidText, CHmTrackerList* further)
 {
-    const bool keywords = !m_keywords.IsEmpty();
     bool phase2 = givenBase != nullptr;
     OdGePoint3d base = givenBase ? *givenBase : OdGePoint3d();
     QString shown = prompt;
@@ -445,22 +382,12 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
         m_lastInputText.clear();
         if (phase2)
             SetBasePoint(&base);
-        OdResBufPtr result = AcquireInput(shown, true, false, false, tracker, further);
         bool fromText = false;
-        if (IsText(result.get())) {
-            const QString text = CutTrailing(result->getString().qString());
-            ReportInputCancelOrError(result.get());
-            result = ProcessInputModifier(text, tracker, further, true);
-            fromText = result->restype() == OdResBuf::kRtString;
-        }
+        OdResBufPtr result = AcquireValue(shown, true, false, tracker, further, true, fromText);
+        int code = kError;
+        if (EndsRequest(result.get(), fromText, code))
+            return code;
         const int type = result->restype();
-        if (type == OdResBuf::kRtKeyword || type == OdResBuf::kRtCancel || type == OdResBuf::kRtError) {
-            if (!fromText)
-                ReportInputCancelOrError(result.get());
-            if (type == OdResBuf::kRtKeyword)
-                m_lastInputText = result->getString().qString();
-            return type;
-        }
         OdGePoint3d point;
         double angle = 0.0;
         if (type == OdResBuf::kRtString) {
@@ -481,15 +408,10 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
                 return finish(angle);
             if (phase2 && HmInputText::StringToReal(text, distance))
                 return finish(direction(base, AlongRubberLine(base, GetRubberLinePoint(), distance)));
-            if (text.isEmpty()) {
-                if (defaultValue) {
+            if ((code = AnswerForText(text, defaultValue != nullptr)) != 0) {
+                if (code == kNormal)
                     out = *defaultValue;
-                    return kNormal;
-                }
-                if (HasFlag(kArbitrary) || !HasFlag(kNoNull))
-                    return kKeyword;
-            } else if (HasFlag(kArbitrary)) {
-                return kKeyword;
+                return code;
             }
         } else if (IsPoint(type)) {
             point = result->getPoint3d();
@@ -506,15 +428,11 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
             // Numbers from programs are in the drawing's angular units (degrees).
             return finish(Number(result.get()) * M_PI / 180.0);
         }
-        if (!invalidText.isEmpty())
-            WriteText(invalidText);
-        else if (!phase2)
-            WriteText(QStringLiteral("\n")
-                      + (keywords ? Tr("Requires valid numeric angle or two points, or option keyword.")
-                                  : Tr("Requires valid numeric angle or two points.")));
+        if (!phase2)
+            WriteInvalid(invalidText, Tr("Requires valid numeric angle or two points."),
+                         Tr("Requires valid numeric angle or two points, or option keyword."));
         else
-            WriteText(QStringLiteral("\n")
-                      + (keywords ? Tr("Requires valid numeric angle or second point, or option keyword.")
-                                  : Tr("Requires valid numeric angle or second point.")));
+            WriteInvalid(invalidText, Tr("Requires valid numeric angle or second point."),
+                         Tr("Requires valid numeric angle or second point, or option keyword."));
     }
 }

@@ -15,25 +15,9 @@
 
 namespace {
 
-QString CutTrailing(QString text)
-{
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
-        text.chop(1);
-    return text;
-}
-
 bool IsText(const OdResBuf* result)
 {
     return result && (result->restype() == OdResBuf::kRtString || result->restype() == OdResBuf::kRtText);
-}
-
-QString TextForm(const OdResBuf* result, bool& ok)
-{
-    CHmString text;
-    ok = CHmUtils::ConvertToString(text, result);
-    return text.qstring();
 }
 
 } // namespace
@@ -58,7 +42,7 @@ int CHmUserIOImpl::GetStringInput(bool allowSpaces, const QString& prompt, const
                 while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
                     text.chop(1);
             } else {
-                text = CutTrailing(text).trimmed();
+                text = HmInputText::CutTrailing(text).trimmed();
             }
             ReportInputCancelOrError(result.get());
             OdResBufPtr modified = ProcessInputModifier(text, nullptr, nullptr, false);
@@ -119,7 +103,7 @@ int CHmUserIOImpl::GetKeywordInput(const QString& prompt, const QString& default
             break;
         }
         if (IsText(result.get())) {
-            const QString text = CutTrailing(result->getString().qString()).trimmed();
+            const QString text = HmInputText::CutTrailing(result->getString().qString()).trimmed();
             ReportInputCancelOrError(result.get());
             OdResBufPtr modified = ProcessInputModifier(text, nullptr, nullptr, false);
             if (modified->restype() == OdResBuf::kRtKeyword) {
@@ -169,59 +153,36 @@ int CHmUserIOImpl::GetRealInput(const QString& prompt, const double* defaultValu
     EnableOsnapCalculation(false);
     EnableOtrackCalculation(false);
     CHmUserIOTracker wrapper(tracker, this);
-    const bool keywords = !m_keywords.IsEmpty();
     int code = kError;
     for (;;) {
         m_lastInputText.clear();
-        OdResBufPtr result = AcquireInput(prompt, false, false, false, &wrapper, further);
-        if (IsText(result.get())) {
-            const QString text = CutTrailing(result->getString().qString()).trimmed();
-            result = ProcessInputModifier(text, nullptr, nullptr, false);
-        }
+        bool fromText = false;
+        OdResBufPtr result = AcquireValue(prompt, false, false, &wrapper, further, false, fromText);
+        if (EndsRequest(result.get(), fromText, code))
+            break;
         const int type = result->restype();
         bool isReal = false;
         double value = 0.0;
-        if (type == OdResBuf::kRtKeyword || type == OdResBuf::kRtCancel || type == OdResBuf::kRtError) {
-            ReportInputCancelOrError(result.get());
-            code = type;
-            if (type == OdResBuf::kRtKeyword)
-                m_lastInputText = result->getString().qString();
-            break;
-        }
         if (type == OdResBuf::kRtString) {
             const QString text = result->getString().qString();
-            ReportInputCancelOrError(result.get());
             m_lastInputText = text;
-            if (HmInputText::StringToReal(text, value)) {
-                isReal = true;
-            } else if (text.isEmpty()) {
-                if (defaultValue) {
+            isReal = HmInputText::StringToReal(text, value);
+            if (!isReal && (code = AnswerForText(text, defaultValue != nullptr)) != 0) {
+                if (code == kNormal)
                     out = *defaultValue;
-                    code = kNormal;
-                    break;
-                }
-                if (HasFlag(kArbitrary) || !HasFlag(kNoNull)) {
-                    code = kKeyword;
-                    break;
-                }
-            } else if (HasFlag(kArbitrary)) {
-                code = kKeyword;
                 break;
             }
-        } else if (type == OdResBuf::kRtDouble || type == OdResBuf::kRtAngle) {
+        } else if (type == OdResBuf::kRtDouble || type == OdResBuf::kRtAngle || type == OdResBuf::kRtInt16
+                   || type == OdResBuf::kRtInt32) {
             ReportInputCancelOrError(result.get());
-            value = result->getDouble();
-            isReal = true;
-            m_lastInputText = HmInputText::RealToString(value);
-        } else if (type == OdResBuf::kRtInt16 || type == OdResBuf::kRtInt32) {
-            ReportInputCancelOrError(result.get());
-            value = result->getInt32();
+            value = type == OdResBuf::kRtDouble || type == OdResBuf::kRtAngle ? result->getDouble()
+                                                                               : double(result->getInt32());
             isReal = true;
             m_lastInputText = HmInputText::RealToString(value);
         } else {
-            bool ok = false;
-            m_lastInputText = TextForm(result.get(), ok);
-            if (!ok) {
+            // A value of another kind is refused below, unless it has no text form at all.
+            CHmString converted;
+            if (!CHmUtils::ConvertToString(converted, result.get())) {
                 code = kError;
                 break;
             }
@@ -236,17 +197,10 @@ int CHmUserIOImpl::GetRealInput(const QString& prompt, const double* defaultValu
                 code = kNormal;
                 break;
             }
-            const QString message = keywords ? Tr("Requires an number between %1 and %2, or option keyword.")
-                                             : Tr("Requires an number between %1 and %2.");
-            WriteText(QStringLiteral("\n")
-                      + message.arg(HmInputText::RealToString(range[0]), HmInputText::RealToString(range[1])));
+            WriteRangeMessage(range[0], range[1]);
             continue;
         }
-        if (!invalidText.isEmpty())
-            WriteText(invalidText);
-        else
-            WriteText(QStringLiteral("\n")
-                      + (keywords ? Tr("Requires numeric value or option keyword.") : Tr("Requires numeric value.")));
+        WriteInvalid(invalidText, Tr("Requires numeric value."), Tr("Requires numeric value or option keyword."));
     }
     Fire([&](CHmInputContextReactor* r) { r->EndGetReal(code, this, out); });
     EndInput();
@@ -260,11 +214,10 @@ int CHmUserIOImpl::GetIntegerInput(const QString& prompt, const int* defaultValu
     Fire([this](CHmInputContextReactor* r) { r->BeginGetInteger(this); });
     m_currentPrompt = prompt;
     CHmUserIOTracker wrapper(tracker, this);
-    const bool keywords = !m_keywords.IsEmpty();
     auto rangeMessage = [&]() {
         const bool pair = range[1] - range[0] == 1;
         QString message = pair ? Tr("Requires %1 or %2 only.") : Tr("Requires an integer between %1 and %2.");
-        if (keywords) {
+        if (!m_keywords.IsEmpty()) {
             message.chop(1);
             message += Tr(", or option keyword.");
         }
@@ -273,39 +226,20 @@ int CHmUserIOImpl::GetIntegerInput(const QString& prompt, const int* defaultValu
     int code = kError;
     for (;;) {
         m_lastInputText.clear();
-        OdResBufPtr result = AcquireInput(prompt, false, false, false, &wrapper, further);
-        if (IsText(result.get())) {
-            const QString text = CutTrailing(result->getString().qString()).trimmed();
-            result = ProcessInputModifier(text, nullptr, nullptr, false);
-        }
+        bool fromText = false;
+        OdResBufPtr result = AcquireValue(prompt, false, false, &wrapper, further, false, fromText);
+        if (EndsRequest(result.get(), fromText, code))
+            break;
         const int type = result->restype();
         bool isInt = false;
         int value = 0;
-        if (type == OdResBuf::kRtKeyword || type == OdResBuf::kRtCancel || type == OdResBuf::kRtError) {
-            ReportInputCancelOrError(result.get());
-            code = type;
-            if (type == OdResBuf::kRtKeyword)
-                m_lastInputText = result->getString().qString();
-            break;
-        }
         if (type == OdResBuf::kRtString) {
             const QString text = result->getString().qString();
-            ReportInputCancelOrError(result.get());
             m_lastInputText = text;
-            if (HmInputText::StringToInt(text, value)) {
-                isInt = true;
-            } else if (text.isEmpty()) {
-                if (defaultValue) {
+            isInt = HmInputText::StringToInt(text, value);
+            if (!isInt && (code = AnswerForText(text, defaultValue != nullptr)) != 0) {
+                if (code == kNormal)
                     out = *defaultValue;
-                    code = kNormal;
-                    break;
-                }
-                if (HasFlag(kArbitrary) || !HasFlag(kNoNull)) {
-                    code = kKeyword;
-                    break;
-                }
-            } else if (HasFlag(kArbitrary)) {
-                code = kKeyword;
                 break;
             }
         } else if (type == OdResBuf::kRtInt16 || type == OdResBuf::kRtInt32) {
@@ -337,14 +271,10 @@ int CHmUserIOImpl::GetIntegerInput(const QString& prompt, const int* defaultValu
             WriteText(rangeMessage());
             continue;
         }
-        if (!invalidText.isEmpty())
-            WriteText(invalidText);
-        else if (range)
+        if (invalidText.isEmpty() && range)
             WriteText(rangeMessage());
         else
-            WriteText(QStringLiteral("\n")
-                      + (keywords ? Tr("Requires an integer value or option keyword.")
-                                  : Tr("Requires an integer value.")));
+            WriteInvalid(invalidText, Tr("Requires an integer value."), Tr("Requires an integer value or option keyword."));
     }
     Fire([&](CHmInputContextReactor* r) { r->EndGetInteger(code, this, out); });
     EndInput();
@@ -397,7 +327,7 @@ int CHmUserIOImpl::ResolveAmbiguousKeyword(const CHmKeywordsResolver& resolver, 
         if (!IsText(result.get()))
             continue;
         ReportInputCancelOrError(result.get());
-        const QString text = CutTrailing(result->getString().qString()).trimmed();
+        const QString text = HmInputText::CutTrailing(result->getString().qString()).trimmed();
         m_lastInputText = text;
         if (text.isEmpty()) {
             if (!IsSystemOutputSuppressed())
