@@ -463,3 +463,41 @@ TEST_F(InputRequests, TrackedInputAndTheRawReadReportWhatWasGiven)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InputRequests, AQuestionIsAnsweredByKeywordOnTheCommandLineOrInADialog)
+{
+    struct Case
+    {
+        int type;
+        const char* answer;
+        int code;
+        const char* keyword;
+    } cases[] = {
+        {3, "y", CHmUserIOImpl::kKeyword, "_Yes"},
+        {3, "c", CHmUserIOImpl::kCancel, "_Cancel"},
+        {9, "no", CHmUserIOImpl::kKeyword, "_No"}, // accepted, though not shown
+        {2, "r", CHmUserIOImpl::kKeyword, "_Retry"},
+    };
+    for (const Case& test : cases) {
+        int code = 0;
+        Run([&](OdDbUserIO&) {
+                code = io->MessageBoxPrompt(false, QStringLiteral("Save changes?"), QString(), test.type);
+            },
+            {test.answer});
+        EXPECT_EQ(code, test.code) << test.answer;
+        EXPECT_EQ(io->GetLastInputText(), QLatin1String(test.keyword)) << test.answer;
+    }
+    EXPECT_TRUE(Output().contains(QStringLiteral("Cancel / Yes / No"))) << Output().toStdString();
+
+    // The dialog's answers come back in capitals.
+    messages.answer = CHmSystemServices::kIdYes;
+    EXPECT_EQ(io->MessageBoxPrompt(true, QStringLiteral("Save changes?"), QString(), 3), CHmUserIOImpl::kKeyword);
+    EXPECT_EQ(io->GetLastInputText(), QStringLiteral("_YES"));
+    messages.answer = CHmSystemServices::kIdCancel;
+    EXPECT_EQ(io->MessageBoxPrompt(true, QStringLiteral("Save changes?"), QString(), 3), CHmUserIOImpl::kCancel);
+    EXPECT_EQ(stuck, 0);
+}
+
+} // namespace
