@@ -51,7 +51,7 @@ QString CHmUserIOImpl::Tr(const char* text, const char* disambiguation)
 
 CHmUserIOImpl::CHmUserIOImpl(CHmDocument* document) : CHmInputPointManagerImpl(document), m_document(document)
 {
-    GetHitTestInfo();
+    // The stack of input contexts is never empty while the object lives.
     BeginInput();
 }
 
@@ -153,7 +153,6 @@ void CHmUserIOImpl::ReleaseInputPointManager()
     for (auto& context : m_contexts)
         context->FinalRelease();
     SetActiveView(nullptr);
-    GetHitTestInfo();
     static_cast<CHmHitTestInfoImpl&>(GetHitTestInfo()).Uninit();
 }
 
@@ -550,6 +549,10 @@ void CHmUserIOImpl::WaitForInput(const QString& prompt, bool acceptPress, bool a
     if (!IsSystemOutputSuppressed() && !prompt.isEmpty())
         WriteText(prompt);
 
+    // A pick is the user's own; typed input that ends the wait says where it
+    // came from when it is taken.
+    m_lastFromUser = true;
+    m_lastSuppressed = false;
     std::exception_ptr error;
     {
         CHmModalEventLoop loop(m_document, acceptPress, acceptRelease);
@@ -562,8 +565,6 @@ void CHmUserIOImpl::WaitForInput(const QString& prompt, bool acceptPress, bool a
         InitializeHitTestInfo(GetDocumentView(), &ended);
         UpdateTrackers(&ended);
     }
-    m_lastFromUser = true;
-    m_lastSuppressed = false;
     if (result && result->restype() == OdResBuf::kRtCancel)
         if (CHmCommandContext* context = m_document->GetHmCommandContext())
             context->SetRepeatFlag(false);

@@ -501,3 +501,29 @@ TEST_F(InputRequests, AQuestionIsAnsweredByKeywordOnTheCommandLineOrInADialog)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InputRequests, TwoDocumentsHaveIndependentInput)
+{
+    CHmString name;
+    CHmString error;
+    CHmDocument* other = manager->CreateNewDocument(CHmString(), 0, name, error);
+    ASSERT_NE(other, nullptr) << error.toStdString();
+    CHmUserIOImpl* otherIO = CHmUserIOImpl::Of(other);
+    ASSERT_NE(otherIO, nullptr);
+    ASSERT_NE(otherIO, io);
+
+    CHmKeywordArray keywords;
+    keywords.push_back(CHmString("_Close"), CHmString("Close"));
+    io->SetKeywords(CHmUserIOImpl::kNoNull, keywords);
+    io->SetLastInputText(QStringLiteral("_Close"));
+    io->SetCurrentPrompt(QStringLiteral("Next point"));
+    EXPECT_TRUE(otherIO->GetKeywordsResolver().IsEmpty());
+    EXPECT_TRUE(otherIO->GetLastInputText().isEmpty());
+    EXPECT_TRUE(otherIO->GetCurrentPrompt().isEmpty());
+    EXPECT_EQ(otherIO->GetInputContextMode(), 0u);
+    EXPECT_NE(otherIO->GetActiveInputContext(), nullptr);
+}
+
+} // namespace
