@@ -213,6 +213,10 @@ public:
                          CHmTrackerList* further);
     int GetAngleInput(const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint, double& out,
                       OdEdInputTracker* tracker, const QString& invalidText, CHmTrackerList* further);
+    // An angle asked in the working plane, returned about the world z axis
+    // (and the default carried into the plane the same way).
+    int ComputeAngleInUcs(const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
+                          double& out, OdEdInputTracker* tracker, const QString& invalidText, CHmTrackerList* further);
     int GetOrientationInput(const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
                             double& out, OdEdInputTracker* tracker, const QString& invalidText,
                             CHmTrackerList* further);

@@ -308,6 +308,32 @@ int CHmUserIOImpl::GetOrientationInput(const QString& prompt, const double* defa
     return AngleRequest(true, prompt, defaultValue, basePoint, out, tracker, invalidText, further);
 }
 
+int CHmUserIOImpl::ComputeAngleInUcs(const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
+                                     double& out, OdEdInputTracker* tracker, const QString& invalidText,
+                                     CHmTrackerList* further)
+{
+    OdGePoint3d origin;
+    OdGeVector3d x;
+    OdGeVector3d y;
+    OdGeVector3d z;
+    GetWorkingPlaneSystem(origin, x, y, z);
+    double inPlane = 0.0;
+    if (defaultValue) {
+        const OdGeVector3d direction(std::cos(*defaultValue), std::sin(*defaultValue), 0.0);
+        inPlane = std::atan2(direction.dotProduct(y), direction.dotProduct(x));
+    }
+    double angle = 0.0;
+    const int code = GetAngleInput(prompt, defaultValue ? &inPlane : nullptr, basePoint, angle, tracker,
+                                   invalidText, further);
+    if (code != kNormal)
+        return code;
+    const OdGeVector3d world = x * std::cos(angle) + y * std::sin(angle);
+    out = std::atan2(world.y, world.x);
+    if (out < 0.0)
+        out += 2.0 * M_PI;
+    return kNormal;
+}
+
 int CHmUserIOImpl::AngleRequest(bool orientation, const QString& prompt, const double* defaultValue,
                                 const OdGePoint3d* basePoint, double& out, OdEdInputTracker* tracker,
                                 const QString& invalidText, CHmTrackerList* further)

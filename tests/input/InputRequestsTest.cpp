@@ -527,3 +527,20 @@ TEST_F(InputRequests, TwoDocumentsHaveIndependentInput)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InputRequests, AnAngleInTheWorkingPlaneIsReturnedAboutTheWorldZAxis)
+{
+    // The plane's x axis is the world's y axis.
+    ASSERT_TRUE(io->SetWorkingPlane(OdGePoint3d(), OdGeVector3d(0, 1, 0), OdGeVector3d(-1, 0, 0)));
+    double angle = -1.0;
+    int code = 0;
+    Run([&](OdDbUserIO&) { code = io->ComputeAngleInUcs(QString(), nullptr, nullptr, angle, nullptr, QString(), nullptr); },
+        {"0"});
+    ASSERT_TRUE(io->SetWorkingPlane(OdGePoint3d(), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0)));
+    EXPECT_EQ(code, CHmUserIOImpl::kNormal);
+    EXPECT_NEAR(angle, M_PI / 2.0, 1e-12);
+}
+
+} // namespace

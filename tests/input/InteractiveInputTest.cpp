@@ -5,6 +5,7 @@
 
 #include "drawing/OdDbCircle.h"
 #include "drawing/OdError.h"
+#include "kernel/CHmAppVariables.h"
 #include "kernel/CHmTracker.h"
 #include "render/CHmHitTestInfo.h"
 
@@ -159,6 +160,38 @@ TEST_F(InteractiveInput, AnErrorInTheLoopEndsTheCommandAndEverythingIsRestored)
     ThenType(QStringLiteral("\n"));
     Type(QStringLiteral("LINE\n"));
     EXPECT_EQ(Lines().size(), 1u);
+}
+
+TEST_F(InteractiveInput, OnlyAPressOnTheDrawingGivesAPointAndTouchModeTakesTheRelease)
+{
+    bool takenByFrame = true;
+    bool takenByPress = true;
+    ThenDo([&] {
+        QTest::mouseClick(frame.get(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        takenByFrame = CHmEventFilter::Instance()->Loops().back()->IsResultTaken();
+        const QPoint at = view->WorldToDevice(OdGePoint3d(4, 6, 0)).toPoint();
+        MoveTo(OdGePoint3d(4, 6, 0));
+        QTest::mouseClick(drawing, Qt::LeftButton, Qt::NoModifier, at);
+    });
+    ThenDo([&] {
+        services->GetAppVariables()->SetInt(OdString(u"TOUCHSCREENMODE"), 1);
+        const QPoint at = view->WorldToDevice(OdGePoint3d(-8, 6, 0)).toPoint();
+        MoveTo(OdGePoint3d(-8, 6, 0));
+        QTest::mousePress(drawing, Qt::LeftButton, Qt::NoModifier, at);
+        takenByPress = CHmEventFilter::Instance()->Loops().back()->IsResultTaken();
+        QTest::mouseRelease(drawing, Qt::LeftButton, Qt::NoModifier, at);
+    });
+    ThenType(QStringLiteral("\n"));
+    Type(QStringLiteral("LINE\n"));
+    services->GetAppVariables()->SetInt(OdString(u"TOUCHSCREENMODE"), 0);
+
+    EXPECT_FALSE(takenByFrame);
+    EXPECT_FALSE(takenByPress);
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 1u) << Output().toStdString();
+    EXPECT_TRUE(Near(lines[0]->startPoint(), OdGePoint3d(4, 6, 0), 0.5));
+    EXPECT_TRUE(Near(lines[0]->endPoint(), OdGePoint3d(-8, 6, 0), 0.5));
+    EXPECT_EQ(stuck, 0);
 }
 
 } // namespace
