@@ -6,6 +6,7 @@
 #include "app/CHmApplicationRegistry.h"
 #include "app/CHmNetworkAccessManagerImpl.h"
 #include "command/CHmCommandProcessing.h"
+#include "input/CHmInputProcessing.h"
 #include "app/CHmAppDocumentParts.h"
 #include "app/CHmAppDocumentSites.h"
 #include "document/CHmDocumentImpl.h"
@@ -53,6 +54,7 @@ CHmSystemServicesImpl::~CHmSystemServicesImpl()
 {
     if (GetHmSystemServices() == this)
         SetHmSystemServices(nullptr);
+    m_input.reset();
     m_executor.reset();
     // A start that was never taken down must not leave these pointing here.
     m_odaServices->SetHost(nullptr);

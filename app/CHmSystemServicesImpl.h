@@ -45,6 +45,7 @@ class CHmNetworkAccessManagerImpl;
 class CHmProfileManager;
 class CHmStartupSwitches;
 class CHmCommandProcessing;
+class CHmInputProcessing;
 class CHmDocumentManagerImpl;
 class CHmDocumentManagerReactorImpl;
 class CHmIOImpl;
@@ -287,6 +288,8 @@ private:
     OdCodePageId m_codePage;
     std::unique_ptr<QTemporaryFile> m_tempLockFile;
     std::unique_ptr<CHmCommandProcessing> m_executor;
+    // Made after the command processing and dropped before it.
+    std::unique_ptr<CHmInputProcessing> m_input;
     QString m_rememberedOpenFolder;
     int m_disableCount = 0;
     std::atomic<bool> m_crashRecoveryDone{false};

@@ -9,6 +9,7 @@
 #include "app/CHmApplicationRegistry.h"
 #include "app/CHmBasicAppVariables.h"
 #include "command/CHmCommandProcessing.h"
+#include "input/CHmInputProcessing.h"
 #include "app/CHmAppDocumentParts.h"
 #include "app/CHmAppDocumentSites.h"
 #include "app/CHmBigFonts.h"
@@ -276,6 +277,8 @@ void CHmSystemServicesImpl::Initialize()
 
     // Created last, so that nothing runs a command before the rest is ready.
     m_executor = std::make_unique<CHmCommandProcessing>();
+    // Documents made from now on take their answers interactively.
+    m_input = std::make_unique<CHmInputProcessing>();
 }
 
 void CHmSystemServicesImpl::LoadModules(const std::vector<std::pair<const char16_t*, bool>>& modules,
@@ -377,7 +380,10 @@ void CHmSystemServicesImpl::Shutdown()
             RemoveHmDocumentPartsFactory(m_documentParts.get());
         }
     });
-    RunShutdownStep("command execution", [this] { m_executor.reset(); });
+    RunShutdownStep("command execution", [this] {
+        m_input.reset();
+        m_executor.reset();
+    });
     RunShutdownStep("system language", [this] {
         if (CHmPreferencesSystemImpl* system = SystemPreferences(GetActiveProfile()))
             system->SetSavedSystemLanguage(QLocale::system().language());

@@ -1,5 +1,6 @@
 #include "command/CHmCommandContextImpl.h"
 
+#include "document/CHmDocumentImpl.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmExpressionParser.h"
 #include "kernel/CHmScriptEngine.h"
@@ -98,4 +99,33 @@ void CHmCommandContextImpl::PopCommand()
 CHmCommandContextImpl* CHmCommandContextImpl::Of(CHmDocument* document)
 {
     return document ? dynamic_cast<CHmCommandContextImpl*>(document->GetHmCommandContext()) : nullptr;
+}
+
+namespace {
+
+CHmUserIO* DocumentUserIO(CHmDocument* document)
+{
+    CHmDocumentImpl* own = CHmDocumentImpl::From(document);
+    return own ? own->GetHmUserIO() : nullptr;
+}
+
+} // namespace
+
+bool CHmCommandContextImpl::IsInputPending() const
+{
+    const CHmUserIO* input = DocumentUserIO(m_document);
+    return m_userIO->IsInputPending() || (input && input->IsInputPending());
+}
+
+OdDbUserIO* CHmCommandContextImpl::GetCommandUserIO() const
+{
+    if (auto* interactive = dynamic_cast<OdDbUserIO*>(DocumentUserIO(m_document)))
+        return interactive;
+    return m_userIO.get();
+}
+
+int CHmCommandContextImpl::GetAnswerCount() const
+{
+    const CHmUserIO* input = DocumentUserIO(m_document);
+    return m_userIO->GetAnswerCount() + (input ? input->GetAnswerCount() : 0);
 }

@@ -44,8 +44,13 @@ public:
     void SetCounter(int counter) { m_counter = counter; }
 
     // True while one of the document's commands waits inside a prompt.
-    bool IsInputPending() const { return m_userIO->IsInputPending(); }
+    bool IsInputPending() const;
     CHmTokenUserIO* GetUserIO() const { return m_userIO.get(); }
+    // The user-input object the document's commands ask: the document's own
+    // when it is one (the interactive input), else the token one.
+    OdDbUserIO* GetCommandUserIO() const;
+    // Answers taken by the document's prompts so far.
+    int GetAnswerCount() const;
     CHmDocument* GetDocument() const { return m_document; }
 
     // Set while a repetition runs, so that the repeated command does not

@@ -327,14 +327,14 @@ void CHmCommandParser::Repeat(CHmCommandContextImpl& context, const CHmString& g
     } done{context};
     CHmSystemServices* services = Services();
     while (context.GetRepeatFlag() && !(services && services->IsExitRequested())) {
-        const int answers = context.GetUserIO()->GetAnswerCount();
+        const int answers = context.GetAnswerCount();
         const CHmSystemServices::CHmExpressionParserData options;
         OdResBufPtr result;
         ExecuteCommandList(result, true, GetHmDocument(), &options, OdResBuf::kRtString, globalName.utf16(),
                            OdResBuf::kRtNone);
         // A run that took no answer would repeat for ever.
         if (HmIsErrorResult(result.get()) || (result && result->restype() == OdResBuf::kRtCancel)
-            || context.GetUserIO()->GetAnswerCount() == answers)
+            || context.GetAnswerCount() == answers)
             context.SetRepeatFlag(false);
     }
 }
@@ -409,7 +409,7 @@ void CHmCommandParser::RunCommandToken(const CHmCommandToken& token, OdResBufPtr
         addOn->NotifyApps(10, &name);
     }
     OdEdCommandStackPtr stack = odedRegCmds();
-    CHmTokenUserIO* io = context ? context->GetUserIO() : nullptr;
+    OdDbUserIO* io = context ? context->GetCommandUserIO() : nullptr;
     CHmTokenUserIOPtr docless;
     if (!io) {
         docless = CHmTokenUserIO::createObject(document);

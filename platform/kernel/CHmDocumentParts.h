@@ -8,7 +8,9 @@
 // (CHmDocumentPartsFactory.h) for each of them once; where no factory makes
 // one, the document keeps a least object of its own.
 
+#include "drawing/OdArray.h"
 #include "drawing/OdDbObjectId.h"
+#include "drawing/OdGe.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmString.h"
 
@@ -33,7 +35,11 @@ public:
     void SetRepeatFlag(bool repeat) override = 0;
 };
 
-// Hears the input requests of a document's user-input object.
+class CHmUserIO;
+
+// Hears the input requests of a document's user-input object. Each request
+// is told when it begins (with the object) and when it ends (with its
+// result code, the object and the value it took).
 class CHmInputContextReactor
 {
 public:
@@ -41,6 +47,36 @@ public:
     // The document waits for a command again.
     virtual void BeginQuiescentState() {}
     virtual void EndQuiescentState() {}
+    virtual void BeginGetPoint(CHmUserIO*) {}
+    virtual void EndGetPoint(int, CHmUserIO*, const OdGePoint3d&) {}
+    virtual void BeginGetAngle(CHmUserIO*) {}
+    virtual void EndGetAngle(int, CHmUserIO*, double) {}
+    virtual void BeginGetDistance(CHmUserIO*) {}
+    virtual void EndGetDistance(int, CHmUserIO*, double) {}
+    virtual void BeginGetOrientation(CHmUserIO*) {}
+    virtual void EndGetOrientation(int, CHmUserIO*, double) {}
+    virtual void BeginGetCorner(CHmUserIO*) {}
+    virtual void EndGetCorner(int, CHmUserIO*, const OdGePoint3d&) {}
+    virtual void BeginGetScaleFactor(CHmUserIO*) {}
+    virtual void EndGetScaleFactor(int, CHmUserIO*, double) {}
+    virtual void BeginGetString(CHmUserIO*) {}
+    virtual void EndGetString(int, CHmUserIO*, const CHmString&) {}
+    virtual void BeginGetKeyword(CHmUserIO*) {}
+    virtual void EndGetKeyword(int, CHmUserIO*, const CHmString&) {}
+    virtual void BeginGetInteger(CHmUserIO*) {}
+    virtual void EndGetInteger(int, CHmUserIO*, int) {}
+    virtual void BeginGetFileName(CHmUserIO*) {}
+    virtual void EndGetFileName(int, CHmUserIO*, const CHmString&) {}
+    virtual void BeginGetColor(CHmUserIO*) {}
+    virtual void EndGetColor(int, CHmUserIO*, int) {}
+    virtual void BeginGetReal(CHmUserIO*) {}
+    virtual void EndGetReal(int, CHmUserIO*, double) {}
+    virtual void BeginEntsel(CHmUserIO*) {}
+    virtual void EndEntsel(int, CHmUserIO*, const OdDbObjectIdArray&) {}
+    virtual void BeginNentsel(CHmUserIO*) {}
+    virtual void EndNentsel(int, CHmUserIO*, const OdDbObjectId&) {}
+    virtual void BeginSSGet(CHmUserIO*) {}
+    virtual void EndSSGet(int, CHmUserIO*, const OdDbObjectIdArray&) {}
 };
 
 // The commands entered in one document.
@@ -156,6 +192,12 @@ public:
     virtual void OnIdle() = 0;
     // The part that hears the display device; may be null.
     virtual CHmDeviceReactor* GetDeviceReactor() { return nullptr; }
+    // True while a request of the document takes or waits for input: a
+    // request list issued for the document then answers that request.
+    virtual bool IsInputPending() const { return false; }
+    // Answers taken since the object was made (a repetition that takes none
+    // would never end).
+    virtual int GetAnswerCount() const { return 0; }
 };
 
 // ---- main window ---------------------------------------------------------------------------

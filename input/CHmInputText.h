@@ -1,0 +1,32 @@
+#pragma once
+
+// The typed values of input requests, read and written in the drawing's
+// decimal units (C locale, angles in degrees unless marked).
+//
+// Points: "x,y" and "x,y,z" absolute; "@dx,dy[,dz]" relative to a
+// reference point; "d<a" polar from the origin and "@d<a" polar from the
+// reference; "@" alone is the reference itself. Angles: a number of degrees,
+// or a number followed by "d" (degrees), "r" (radians) or "g" (grads).
+
+#include "drawing/OdGe.h"
+
+#include <QString>
+
+namespace HmInputText {
+
+bool StringToReal(const QString& text, double& value);
+bool StringToInt(const QString& text, int& value);
+// Radians.
+bool StringToAngle(const QString& text, double& radians);
+bool StringToPoint(const QString& text, const OdGePoint3d& reference, OdGePoint3d& point);
+
+// The shortest text that reads back to the value ("2.5", "10").
+QString RealToString(double value);
+QString PointToString(const OdGePoint3d& point, bool threeD = true);
+// Degrees, as RealToString writes them.
+QString AngleToString(double radians);
+
+// A typed answer without the blanks and line breaks that ended it.
+QString CutTrailing(QString text);
+
+} // namespace HmInputText

@@ -1,0 +1,749 @@
+#include "input/CHmUserIOImpl.h"
+
+#include "command/CHmExecutionContextImpl.h"
+#include "document/CHmDocumentImpl.h"
+#include "drawing/OdCmColor.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdError.h"
+#include "input/CHmInputText.h"
+#include "input/CHmModalEventLoop.h"
+#include "input/CHmUserIOTracker.h"
+#include "kernel/CHmAppVariables.h"
+#include "kernel/CHmCommandContext.h"
+#include "kernel/CHmCustomEvent.h"
+#include "kernel/CHmDatabase.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmExpressionParser.h"
+#include "kernel/CHmMainFrame.h"
+#include "kernel/CHmScriptEngine.h"
+#include "kernel/CHmSystemServices.h"
+#include "kernel/CHmUtils.h"
+#include "render/CHmView.h"
+#include "render/CHmViewDisplayDevice.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+bool IsNoValue(const OdResBuf* result)
+{
+    return !result || result->restype() == OdResBuf::kRtNone;
+}
+
+// A command's prompt as the command window shows it: on a line of its own.
+QString HtmlEncoded(const OdString& text)
+{
+    const QString encoded = text.qString().toHtmlEscaped();
+    return encoded.isEmpty() || encoded.startsWith(QLatin1Char('\n')) ? encoded : QStringLiteral("\n") + encoded;
+}
+
+} // namespace
+
+QString CHmUserIOImpl::Tr(const char* text, const char* disambiguation)
+{
+    return QCoreApplication::translate("CHmUserIOImpl", text, disambiguation);
+}
+
+// ---- life -----------------------------------------------------------------------------------------
+
+CHmUserIOImpl::CHmUserIOImpl(CHmDocument* document) : CHmInputPointManagerImpl(document), m_document(document)
+{
+    // The stack of input contexts is never empty while the object lives.
+    BeginInput();
+}
+
+CHmUserIOImpl::~CHmUserIOImpl()
+{
+    if (CHmEventFilter* filter = CHmEventFilter::Instance())
+        filter->FinishLoops(m_document, OdResBuf::newRb(OdResBuf::kRtCancel));
+    EndInput();
+}
+
+CHmUserIOImpl* CHmUserIOImpl::Of(CHmDocument* document)
+{
+    CHmDocumentImpl* own = CHmDocumentImpl::From(document);
+    return own ? dynamic_cast<CHmUserIOImpl*>(own->GetHmUserIO()) : nullptr;
+}
+
+OdDbDatabase* CHmUserIOImpl::Database() const
+{
+    return m_document ? dynamic_cast<OdDbDatabase*>(m_document->GetHmDatabase()) : nullptr;
+}
+
+CHmView* CHmUserIOImpl::GetDocumentView() const
+{
+    CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);
+    auto* device = own ? dynamic_cast<CHmViewDisplayDevice*>(own->GetHmDisplayDevice()) : nullptr;
+    return device ? device->GetView() : nullptr;
+}
+
+void CHmUserIOImpl::SyncActiveView()
+{
+    CHmView* view = GetDocumentView();
+    if (view != GetActiveView())
+        SetActiveView(view);
+}
+
+std::unique_ptr<CHmSelectionSetImplPrivate> CHmUserIOImpl::CreateSelectionEngine() const
+{
+    if (CHmView* view = GetDocumentView())
+        return std::make_unique<CHmSelectionSetImplPrivate>(view->Cache());
+    OdDbDatabase* db = Database();
+    return std::make_unique<CHmSelectionSetImplPrivate>(
+        db ? std::make_shared<CHmDrawingCache>(db, db->getModelSpaceId()) : nullptr);
+}
+
+// ---- listeners --------------------------------------------------------------------------------------
+
+void CHmUserIOImpl::AddInputContextReactor(CHmInputContextReactor* reactor)
+{
+    CHmInputPointManagerImpl::AddInputContextReactor(reactor);
+}
+
+void CHmUserIOImpl::RemoveInputContextReactor(CHmInputContextReactor* reactor)
+{
+    CHmInputPointManagerImpl::RemoveInputContextReactor(reactor);
+}
+
+void CHmUserIOImpl::FireBeginQuiescentState()
+{
+    if (CHmSystemServices* services = GetHmSystemServices())
+        services->SetUserBreak(false);
+    Fire([](CHmInputContextReactor* reactor) { reactor->BeginQuiescentState(); });
+}
+
+void CHmUserIOImpl::FireEndQuiescentState()
+{
+    Fire([](CHmInputContextReactor* reactor) { reactor->EndQuiescentState(); });
+}
+
+void CHmUserIOImpl::ResetInputContexts()
+{
+    for (auto& context : m_contexts)
+        context->baseState = false;
+}
+
+void CHmUserIOImpl::ResetCurrentInputContext()
+{
+    if (CHmUserIOContext* context = GetActiveInputContext())
+        context->baseState = false;
+}
+
+bool CHmUserIOImpl::GetInputRequestFlag(int flag) const
+{
+    const CHmUserIOContext* context = GetActiveInputContext();
+    if (!context)
+        return false;
+    switch (flag) {
+    case 1: return context->selecting;
+    case 2: return context->singlePick;
+    case 3: return context->polygonInput;
+    default: return false;
+    }
+}
+
+void CHmUserIOImpl::ReleaseInputPointManager()
+{
+    // The drawing goes: a prompt that waits in this document is cancelled.
+    if (CHmEventFilter* filter = CHmEventFilter::Instance())
+        filter->FinishLoops(m_document, OdResBuf::newRb(OdResBuf::kRtCancel));
+    for (auto& context : m_contexts)
+        context->FinalRelease();
+    SetActiveView(nullptr);
+    static_cast<CHmHitTestInfoImpl&>(GetHitTestInfo()).Uninit();
+}
+
+// ---- requests ---------------------------------------------------------------------------------------
+
+CHmUserIOContext* CHmUserIOImpl::GetActiveInputContext() const
+{
+    return m_contexts.empty() ? nullptr : m_contexts.back().get();
+}
+
+uint32_t CHmUserIOImpl::GetInputContextMode() const
+{
+    const CHmUserIOContext* context = GetActiveInputContext();
+    return context ? context->flags : 0;
+}
+
+void CHmUserIOImpl::BeginInput()
+{
+    CHmUserIOContext* previous = GetActiveInputContext();
+    m_contexts.push_back(std::make_unique<CHmUserIOContext>());
+    CHmUserIOContext* context = m_contexts.back().get();
+    if (previous)
+        context->flags = previous->flags;
+    if (Database()) {
+        CHmSystemServices* services = GetHmSystemServices();
+        CHmAppVariables* variables = services ? services->GetAppVariables() : nullptr;
+        try {
+            if (variables)
+                SetCurrentOSMODE(variables->GetInt(OdString(u"OSMODE")));
+        } catch (const OdError&) {
+        }
+        SetPrimaryPoint(previous ? previous->currentPoint : LastPointOfDrawing(), false);
+    }
+}
+
+void CHmUserIOImpl::EndInput()
+{
+    const OdGePoint3d primary = GetPrimaryPoint();
+    m_keywords.Clear();
+    if (m_contexts.empty())
+        return;
+    std::unique_ptr<CHmUserIOContext> context = std::move(m_contexts.back());
+    m_contexts.pop_back();
+    context->FinalRelease();
+    if (m_contexts.size() == 1)
+        m_contexts.front()->flags = 0;
+    if (!m_contexts.empty())
+        m_contexts.back()->currentPoint = primary;
+    SetPrimaryPoint(primary, false);
+    static_cast<CHmHitTestInfoImpl&>(GetHitTestInfo()).ClearCursorDisableCount();
+}
+
+bool CHmUserIOImpl::CheckInputResult(int code, const CHmKeywordArray& keywords) const
+{
+    switch (code) {
+    case kNormal:
+        return true;
+    case kCancel:
+        throw OdEdCancel();
+    case kKeyword: {
+        if (m_lastInputText.isEmpty())
+            return true;
+        for (size_t i = 0; i < keywords.size(); ++i)
+            if (keywords[i].first.qstring().compare(m_lastInputText, Qt::CaseInsensitive) == 0)
+                throw OdEdKeyword(int(i), keywords[i].first.toOdString());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CHmUserIOImpl::ReportInputCancelOrError(const OdResBuf* result)
+{
+    if (!result || m_lastSuppressed || m_lastFromUser)
+        return;
+    QString text;
+    if (result->restype() == OdResBuf::kRtCancel) {
+        text = CHmUtils::quoteString(CHmString(QCoreApplication::translate("CHmMainTracker", "Cancel")), true).qstring();
+    } else if (result->restype() == OdResBuf::kRtError) {
+        text = CHmUtils::quoteString(CHmString(QCoreApplication::translate("CHmMainTracker", "Error")), true).qstring();
+    } else if (result->restype() == OdResBuf::kRtKeyword) {
+        text = result->getString().qString().toHtmlEscaped();
+    } else {
+        CHmString converted;
+        CHmUtils::ConvertToString(converted, result);
+        text = converted.qstring().toHtmlEscaped();
+    }
+    WriteText(text);
+}
+
+void CHmUserIOImpl::WriteText(const QString& text) const
+{
+    if (CHmSystemServices* services = GetHmSystemServices())
+        services->Print(CHmString(text), m_document);
+}
+
+bool CHmUserIOImpl::IsSystemOutputSuppressed() const
+{
+    const CHmExpressionParser* parser = GetParameterParser();
+    return parser && parser->IsSystemOutputSuppressed();
+}
+
+OdGePoint3d CHmUserIOImpl::LastPointOfDrawing() const
+{
+    OdDbDatabase* db = Database();
+    if (!db)
+        return OdGePoint3d();
+    try {
+        OdResBufPtr value = db->getSysVar(OdString(u"LASTPOINT"));
+        return value ? value->getPoint3d() : OdGePoint3d();
+    } catch (const OdError&) {
+        return OdGePoint3d();
+    }
+}
+
+void CHmUserIOImpl::SetLastPointDirect(const OdGePoint3d& point)
+{
+    if (CHmDatabase* db = HmDatabaseOf(Database()))
+        db->SetLastPointDirect(point);
+}
+
+OdGePoint3d CHmUserIOImpl::lastPoint() const
+{
+    return LastPointOfDrawing();
+}
+
+void CHmUserIOImpl::setLastPoint(const OdGePoint3d& point)
+{
+    SetLastPointDirect(point);
+}
+
+bool CHmUserIOImpl::IsPointWithinLimits(const OdGePoint3d& point) const
+{
+    OdDbDatabase* db = Database();
+    CHmView* view = GetDocumentView();
+    if (!db || (view && view->IsSheetView()) || HasFlag(kNoLimits))
+        return true;
+    try {
+        OdResBufPtr check = db->getSysVar(OdString(u"LIMCHECK"));
+        if (!check || check->getInt32() != 1)
+            return true;
+        const OdGePoint3d minimum = db->getSysVar(OdString(u"LIMMIN"))->getPoint3d();
+        const OdGePoint3d maximum = db->getSysVar(OdString(u"LIMMAX"))->getPoint3d();
+        return minimum.x <= point.x && point.x <= maximum.x && minimum.y <= point.y && point.y <= maximum.y;
+    } catch (const OdError&) {
+        return true;
+    }
+}
+
+void CHmUserIOImpl::SetSelectedIds(const OdDbObjectIdArray& ids)
+{
+    if (!ids.empty())
+        m_selectedIds = ids;
+}
+
+// ---- queued input -----------------------------------------------------------------------------------
+
+CHmExpressionParser* CHmUserIOImpl::GetParameterParser() const
+{
+    auto* context = dynamic_cast<CHmExecutionContextImpl*>(CHmExecutionContext::GetActiveHmExecutionContext());
+    if (!context)
+        return nullptr;
+    for (CHmExpressionParser* parser : context->GetParsers())
+        if (parser->GetHmDocument() == m_document) {
+            CHmExpressionParser* newest = parser;
+            while (newest->GetNextParser())
+                newest = newest->GetNextParser();
+            return newest;
+        }
+    return nullptr;
+}
+
+bool CHmUserIOImpl::TakeQueuedToken(OdResBufPtr& token, CHmExpressionParser*& source, bool lineText)
+{
+    // The parsers of the document, newest first, each one's chained parsers
+    // after its own tokens.
+    auto* context = dynamic_cast<CHmExecutionContextImpl*>(CHmExecutionContext::GetActiveHmExecutionContext());
+    if (!context)
+        return false;
+    for (CHmExpressionParser* parser : context->GetParsers()) {
+        if (parser->GetHmDocument() != m_document)
+            continue;
+        for (CHmExpressionParser* each = parser; each; each = each->GetNextParser()) {
+            if (each->IsEmpty())
+                continue;
+            if ((lineText && each->GetLineToken(token)) || each->GetToken(token)) {
+                source = each;
+                m_lastFromUser = each->IsUserInput();
+                m_lastSuppressed = each->IsSystemOutputSuppressed();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool CHmUserIOImpl::TakeQueuedResult(OdResBufPtr& result)
+{
+    OdResBufPtr token;
+    CHmExpressionParser* source = nullptr;
+    if (!TakeQueuedToken(token, source, false))
+        return false;
+    result = OdResBuf::newRb(OdResBuf::kRtNone);
+    source->ProcessToken(token.get(), result);
+    if (result.isNull())
+        result = OdResBuf::newRb(OdResBuf::kRtNone);
+    // A transparent command or LISP expression that failed is its own
+    // business: the prompt asks again.
+    if (result->restype() == OdResBuf::kRtError)
+        result = OdResBuf::newRb(OdResBuf::kRtNone);
+    return true;
+}
+
+OdResBufPtr CHmUserIOImpl::AcquireInput(const QString& prompt, bool acceptPress, bool acceptRelease,
+                                        bool ignoreWhiteSpace, CHmTracker* tracker, CHmTrackerList* further)
+{
+    OdResBufPtr result;
+    // A nested request (a transparent command's) leaves the outer one pending.
+    struct Pending
+    {
+        CHmUserIOImpl* io;
+        bool was;
+        ~Pending() { io->SetPending(was); }
+    } pending{this, IsPending()};
+    SetPending(true);
+    while (IsNoValue(result.get())) {
+        OdResBufPtr token;
+        CHmExpressionParser* source = nullptr;
+        if (TakeQueuedToken(token, source, ignoreWhiteSpace)) {
+            OdResBufPtr processed = OdResBuf::newRb(OdResBuf::kRtNone);
+            source->ProcessToken(token.get(), processed);
+            if (processed && processed->restype() == OdResBuf::kRtError)
+                processed = OdResBuf::newRb(OdResBuf::kRtNone);
+            result = processed;
+            if (!IsNoValue(result.get())) {
+                if (!prompt.isEmpty() && !m_lastSuppressed)
+                    WriteText(prompt);
+                break;
+            }
+            continue;
+        }
+        const bool noSuspend = !result.isNull();
+        WaitForInput(prompt, acceptPress, acceptRelease, ignoreWhiteSpace, tracker, result, further, noSuspend);
+        if (IsNoValue(result.get()) && !CanWait())
+            result = OdResBuf::newRb(OdResBuf::kRtCancel);
+    }
+    ++m_answers;
+    if (result->restype() == OdResBuf::kRtCancel)
+        if (CHmCommandContext* context = m_document ? m_document->GetHmCommandContext() : nullptr)
+            context->SetRepeatFlag(false);
+    return result;
+}
+
+OdResBufPtr CHmUserIOImpl::AcquireValue(const QString& prompt, bool acceptPress, bool acceptRelease,
+                                        CHmTracker* tracker, CHmTrackerList* further, bool pointModifiers,
+                                        bool& fromText)
+{
+    OdResBufPtr result = AcquireInput(prompt, acceptPress, acceptRelease, false, tracker, further);
+    fromText = result->restype() == OdResBuf::kRtString || result->restype() == OdResBuf::kRtText;
+    if (!fromText)
+        return result;
+    const QString text = HmInputText::CutTrailing(result->getString().qString()).trimmed();
+    ReportInputCancelOrError(result.get());
+    return ProcessInputModifier(text, tracker, further, pointModifiers);
+}
+
+bool CHmUserIOImpl::EndsRequest(const OdResBuf* result, bool fromText, int& code)
+{
+    const int type = result->restype();
+    if (type != OdResBuf::kRtKeyword && type != OdResBuf::kRtCancel && type != OdResBuf::kRtError)
+        return false;
+    if (!fromText)
+        ReportInputCancelOrError(result);
+    if (type == OdResBuf::kRtKeyword)
+        m_lastInputText = result->getString().qString();
+    code = type;
+    return true;
+}
+
+int CHmUserIOImpl::AnswerForText(const QString& text, bool hasDefault) const
+{
+    if (text.isEmpty()) {
+        if (hasDefault)
+            return kNormal;
+        if (HasFlag(kArbitrary) || !HasFlag(kNoNull))
+            return kKeyword;
+        return 0;
+    }
+    return HasFlag(kArbitrary) ? kKeyword : 0;
+}
+
+void CHmUserIOImpl::WriteInvalid(const QString& given, const QString& plain, const QString& withKeywords) const
+{
+    if (!given.isEmpty())
+        WriteText(given);
+    else
+        WriteText(QStringLiteral("\n") + (m_keywords.IsEmpty() ? plain : withKeywords));
+}
+
+void CHmUserIOImpl::WriteRangeMessage(double minimum, double maximum) const
+{
+    const QString message = m_keywords.IsEmpty() ? Tr("Requires an number between %1 and %2.")
+                                                  : Tr("Requires an number between %1 and %2, or option keyword.");
+    WriteText(QStringLiteral("\n")
+              + message.arg(HmInputText::RealToString(minimum), HmInputText::RealToString(maximum)));
+}
+
+void CHmUserIOImpl::GetInputToken(bool acceptPress, bool ignoreWhiteSpace, CHmTracker* tracker, OdResBufPtr& result,
+                                  CHmTrackerList* further)
+{
+    BeginInput();
+    result = AcquireInput(QString(), acceptPress, false, ignoreWhiteSpace, tracker, further);
+    EndInput();
+}
+
+// ---- the wait -------------------------------------------------------------------------------------
+
+bool CHmUserIOImpl::CanWait() const
+{
+    // Somebody must be able to answer: the application's filter delivers
+    // picks and typed input, the main window shows the prompt, and a script
+    // that runs out of answers does not hand its prompts to the user.
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+    QWidget* window = frame ? frame->GetWidget() : nullptr;
+    CHmScriptEngine* engine = m_document ? m_document->GetHmScriptEngine() : nullptr;
+    return CHmEventFilter::Instance() && window && window->isVisible() && !(engine && engine->IsRunning());
+}
+
+void CHmUserIOImpl::PushInputTrackers(CHmTracker* tracker, CHmTrackerList* further)
+{
+    if (!m_trackerStack.empty()) {
+        RemoveTracker(m_trackerStack.back().second);
+        if (CHmTrackerList* list = m_trackerStack.back().first)
+            for (CHmTracker* each : *list)
+                RemoveTracker(each);
+    }
+    m_trackerStack.emplace_back(further, tracker);
+    if (further)
+        for (CHmTracker* each : *further)
+            AddTracker(each, false);
+    AddTracker(tracker, false);
+}
+
+void CHmUserIOImpl::PopInputTrackers(CHmTracker* tracker, CHmTrackerList* further)
+{
+    RemoveTracker(tracker);
+    if (further)
+        for (CHmTracker* each : *further)
+            RemoveTracker(each);
+    if (m_trackerStack.size() >= 2) {
+        const auto& below = m_trackerStack[m_trackerStack.size() - 2];
+        if (below.first)
+            for (CHmTracker* each : *below.first)
+                AddTracker(each, false);
+        AddTracker(below.second, false);
+    }
+    if (!m_trackerStack.empty())
+        m_trackerStack.pop_back();
+}
+
+void CHmUserIOImpl::WaitForInput(const QString& prompt, bool acceptPress, bool acceptRelease, bool,
+                                 CHmTracker* tracker, OdResBufPtr& result, CHmTrackerList* further, bool)
+{
+    CHmSystemServices* services = GetHmSystemServices();
+    if ((services && services->IsExitRequested()) || !CanWait() || m_document != HmActiveDocument()) {
+        result = OdResBuf::newRb(OdResBuf::kRtCancel);
+        return;
+    }
+    SyncActiveView();
+    // Restored on every way out, an error raised in the loop included.
+    PushInputTrackers(tracker, further);
+    struct Pop
+    {
+        CHmUserIOImpl* io;
+        CHmTracker* tracker;
+        CHmTrackerList* further;
+        ~Pop() { io->PopInputTrackers(tracker, further); }
+    } pop{this, tracker, further};
+
+    CHmView* view = GetDocumentView();
+    if (view) {
+        QWidget* drawing = m_document->GetWidget();
+        const QPointF cursor = drawing ? QPointF(drawing->mapFromGlobal(QCursor::pos())) : QPointF();
+        if (drawing && view->ContainsDevicePoint(cursor))
+            SetPrimaryPoint(view->DeviceToWorld(cursor), false);
+    }
+    {
+        CHmCustomEvent started(m_document, kHmEventInputStarted);
+        InitializeHitTestInfo(view, &started);
+        UpdateTrackers(&started);
+    }
+    if (!IsSystemOutputSuppressed() && !prompt.isEmpty())
+        WriteText(prompt);
+
+    // A pick is the user's own; typed input that ends the wait says where it
+    // came from when it is taken.
+    m_lastFromUser = true;
+    m_lastSuppressed = false;
+    std::exception_ptr error;
+    {
+        CHmModalEventLoop loop(m_document, acceptPress, acceptRelease);
+        loop.exec(QEventLoop::AllEvents);
+        result = loop.GetResult();
+        error = loop.TakeError();
+    }
+    {
+        CHmCustomEvent ended(m_document, kHmEventInputEnded);
+        InitializeHitTestInfo(GetDocumentView(), &ended);
+        UpdateTrackers(&ended);
+    }
+    if (result && result->restype() == OdResBuf::kRtCancel)
+        if (CHmCommandContext* context = m_document->GetHmCommandContext())
+            context->SetRepeatFlag(false);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+// ---- drawing-library entry points -------------------------------------------------------------------
+
+namespace {
+
+// Sets the request's keywords for the time of an entry point.
+CHmKeywordArray EnterKeywords(CHmUserIOImpl& io, const OdString& keywords, uint32_t flags)
+{
+    CHmKeywordArray array;
+    CHmUserIOImpl::ParseKeywordList(keywords.qString(), array);
+    io.SetKeywords(flags, array);
+    return array;
+}
+
+} // namespace
+
+OdGePoint3d CHmUserIOImpl::getPoint(const OdString& prompt, int, const OdGePoint3d* defaultValue,
+                                    const OdString& keywords, OdEdPointTracker* tracker)
+{
+    const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
+    OdGePoint3d point;
+    const int code = GetPointRequest(HtmlEncoded(prompt), defaultValue, nullptr, point, tracker, QString(), nullptr);
+    // Enter is no point: it answers "none", never the origin.
+    if (code == kKeyword && m_lastInputText.isEmpty())
+        throw OdEdEmptyInput();
+    if (!CheckInputResult(code, array))
+        throw OdError(OdString(u"error in getPoint()"));
+    return point;
+}
+
+double CHmUserIOImpl::getAngle(const OdString& prompt, int, double defaultValue, const OdString& keywords,
+                               OdEdInputTracker* tracker)
+{
+    const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
+    double angle = 0.0;
+    const int code = GetAngleInput(HtmlEncoded(prompt), &defaultValue, nullptr, angle, tracker, QString(), nullptr);
+    if (code == kKeyword && m_lastInputText.isEmpty())
+        throw OdEdEmptyInput();
+    if (!CheckInputResult(code, array))
+        throw OdError(OdString(u"error in getAngle()"));
+    return angle;
+}
+
+double CHmUserIOImpl::getDist(const OdString& prompt, int, double defaultValue, const OdString& keywords,
+                              OdEdInputTracker* tracker)
+{
+    const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
+    double distance = 0.0;
+    const int code = GetDistanceInput(HtmlEncoded(prompt), &defaultValue, nullptr, distance, nullptr, tracker,
+                                      QString(), nullptr);
+    if (code == kKeyword && m_lastInputText.isEmpty())
+        throw OdEdEmptyInput();
+    if (!CheckInputResult(code, array))
+        throw OdError(OdString(u"error in getDist()"));
+    return distance;
+}
+
+int CHmUserIOImpl::getInt(const OdString& prompt, int, int defaultValue, const OdString& keywords,
+                          OdEdInputTracker* tracker)
+{
+    const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
+    int value = 0;
+    const int code = GetIntegerInput(HtmlEncoded(prompt), &defaultValue, value, nullptr, tracker, QString(), nullptr);
+    if (!CheckInputResult(code, array))
+        throw OdError(OdString(u"error in getInt()"));
+    return value;
+}
+
+double CHmUserIOImpl::getReal(const OdString& prompt, int, double defaultValue, const OdString& keywords,
+                              OdEdInputTracker* tracker)
+{
+    const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
+    double value = 0.0;
+    const int code = GetRealInput(HtmlEncoded(prompt), &defaultValue, value, nullptr, tracker, QString(), nullptr);
+    if (!CheckInputResult(code, array))
+        throw OdError(OdString(u"error in getReal()"));
+    return value;
+}
+
+OdString CHmUserIOImpl::getString(const OdString& prompt, int options, const OdString& defaultValue,
+                                  const OdString& keywords, OdEdInputTracker* tracker)
+{
+    const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
+    QString value;
+    // Arbitrary text (a text's contents, a file name) keeps its blanks.
+    const bool spaces = (options & OdEd::kInpArbitraryText) != 0;
+    const int code = GetStringInput(spaces, HtmlEncoded(prompt), defaultValue.qString(), value, tracker, nullptr);
+    if (!CheckInputResult(code, array))
+        throw OdError(OdString(u"error in getString()"));
+    return OdString(value);
+}
+
+int CHmUserIOImpl::getKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int,
+                              OdEdInputTracker* tracker)
+{
+    const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
+    const QString defaultText = defaultIndex >= 0 && defaultIndex < int(array.size())
+                                    ? array[size_t(defaultIndex)].first.qstring()
+                                    : QString();
+    QString chosen;
+    const int code = GetKeywordInput(HtmlEncoded(prompt), defaultText, chosen, tracker, nullptr);
+    try {
+        if (code == kNormal) {
+            CheckInputResult(kKeyword, array);
+            throw OdError(OdString(u"error in getKeyword()"));
+        }
+        if (code == kKeyword && m_lastInputText.isEmpty())
+            throw OdEdEmptyInput();
+        if (!CheckInputResult(code, array))
+            throw OdError(OdString(u"error in getKeyword()"));
+    } catch (const OdEdKeyword& keyword) {
+        return keyword.keywordIndex();
+    }
+    return -1;
+}
+
+void CHmUserIOImpl::putString(const OdString& text)
+{
+    WriteText(text.qString());
+}
+
+std::shared_ptr<OdCmColor> CHmUserIOImpl::getCmColor(const OdString& prompt, int, const OdCmColor* defaultValue,
+                                                    const OdString& keywords, OdEdInputTracker* tracker)
+{
+    // A colour number typed at the prompt (the colour dialog is the
+    // command-base library's, not here).
+    const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
+    const int fallback = defaultValue ? defaultValue->colorIndex() : 256;
+    const int range[2] = {0, 256};
+    int index = 0;
+    const int code = GetIntegerInput(HtmlEncoded(prompt), defaultValue ? &fallback : nullptr, index, range, tracker,
+                                     QString(), nullptr);
+    if (!CheckInputResult(code, array))
+        throw OdError(OdString(u"error in getCmColor()"));
+    auto color = std::make_shared<OdCmColor>();
+    if (code == kNormal)
+        color->setColorIndex(OdInt16(index));
+    else if (defaultValue)
+        *color = *defaultValue;
+    return color;
+}
+
+OdString CHmUserIOImpl::getFilePath(const OdString& prompt, int, const OdString&, const OdString&,
+                                    const OdString& fileName, const OdString&, const OdString& keywords,
+                                    OdEdInputTracker* tracker)
+{
+    // Typed on the command line; the file dialog belongs to the main window.
+    const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
+    QString value;
+    const int code = GetStringInput(true, HtmlEncoded(prompt), fileName.qString(), value, tracker, nullptr);
+    if (!CheckInputResult(code, array))
+        throw OdError(OdString(u"error in getFilePath()"));
+    return OdString(value);
+}
+
+OdSelectionSetPtr CHmUserIOImpl::previousSelection()
+{
+    return OdSelectionSetPtr(m_previous.get());
+}
+
+OdDbSelectionSetPtr CHmUserIOImpl::select(const OdString& prompt, int, const OdDbSelectionSet*,
+                                          const OdString& keywords, OdEdInputTracker*)
+{
+    const CHmKeywordArray array = EnterKeywords(*this, keywords, kNoLimits);
+    std::unique_ptr<CHmSelectionSetImplPrivate> engine = CreateSelectionEngine();
+    OdArray<OdGePoint3d> points;
+    const QString shown = HtmlEncoded(prompt);
+    const int code = SelectEntities(1, *engine, 0x7F1FF, shown, QString(), nullptr, &points, false, 0x79, nullptr);
+    OdDbSelectionSetPtr selection = OdDbSelectionSet::createObject(Database());
+    if (code != kNone && !CheckInputResult(code, array))
+        throw OdError(OdString(u"error in select()"));
+    selection->append(engine->GetIdArray());
+    CHmSelectionSetImplPrivate::SetPrevious(Database(), engine->GetIdArray());
+    m_previous = selection;
+    return selection;
+}

@@ -1,0 +1,360 @@
+#pragma once
+
+// The user-input object of one document: every prompt of the document goes
+// through it. It is the drawing library's user-input interface for the
+// commands (points, distances, angles, numbers, strings, keywords, file
+// names, selections), the document's input part (input contexts and their
+// listeners) and, through its base, the document's input-point manager
+// (trackers, object snap, the cursor's points).
+//
+// Every request opens an input context (BeginInput) and closes it
+// (EndInput); nested requests stack their contexts. A request first takes
+// input already queued for the document (typed ahead, the rest of a script
+// or menu macro, LISP) and only then waits in a nested event loop
+// (CHmModalEventLoop.h) for a pick on the view or typed input. Invalid input
+// prints a message and asks again; a request ends only with a value, a
+// keyword or Enter, a cancel or an error, which it reports as a result code.
+//
+// A wait with nobody to answer it is cancelled at once: before the
+// application's event filter is installed, while the main window is not
+// shown, while a script runs in the document, and when exit was asked for
+// or the document is not the active one.
+
+#include "drawing/OdEdUserIO.h"
+#include "drawing/OdResBuf.h"
+#include "kernel/CHmDocumentParts.h"
+#include "render/CHmInputPointManager.h"
+#include "render/CHmKeywordsResolver.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CHmDocument;
+class CHmExpressionParser;
+class CHmTracker;
+class CHmUserIOImpl;
+class CHmView;
+class OdDbDatabase;
+
+typedef std::vector<CHmTracker*> CHmTrackerList;
+
+// The input context of one running request.
+class CHmUserIOContext : public CHmInputContext
+{
+public:
+    // A typed value of a kind the point loop does not take itself (an entity
+    // name, a selection set, a list): true when it was taken, with the code
+    // the loop ends with.
+    typedef bool (*TypedValueHandler)(const OdResBuf* value, int& code, CHmUserIOImpl* io);
+
+    struct TypedSelection
+    {
+        CHmSelectionSetImplPrivate* engine = nullptr;
+        OdGePoint3d point;
+        bool selectionGiven = false;
+        bool pointGiven = false;
+    };
+
+    CHmSelectionSetImplPrivate* SelectEntities() override { return selectionSet; }
+
+    uint32_t flags = 0;
+    bool selecting = false;
+    bool singlePick = false;
+    bool nestedPick = false;
+    bool polygonInput = false;
+    CHmSelectionSetImplPrivate* selectionSet = nullptr;
+    TypedValueHandler handler = nullptr;
+    TypedSelection typed;
+    OdGePoint3d currentPoint;
+    bool baseState = false;
+};
+
+class CHmUserIOImpl : public OdDbUserIO, public CHmUserIO, public CHmInputPointManagerImpl
+{
+public:
+    enum ResultCode
+    {
+        kNormal = 5100,
+        kNone = 5000,
+        kError = -5001,
+        kCancel = -5002,
+        kKeyword = -5005
+    };
+    // Input flags of a request.
+    enum InputFlag : uint32_t
+    {
+        kNoNull = 1,
+        kNoZero = 2,
+        kNoNegative = 4,
+        kNoLimits = 8,
+        kDashed = 32,
+        kPlanar = 64,
+        kArbitrary = 128
+    };
+
+    explicit CHmUserIOImpl(CHmDocument* document);
+    ~CHmUserIOImpl() override;
+
+    // The document's user-input object when it is one of these.
+    static CHmUserIOImpl* Of(CHmDocument* document);
+    CHmDocument* GetDocument() const { return m_document; }
+    OdDbDatabase* Database() const;
+
+    // ---- object root: the document owns the object ----
+    void addRef() override {}
+    void release() override {}
+    OdUInt32 numRefs() const override { return 1; }
+
+    // ---- drawing-library requests ----
+    int getKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int options,
+                   OdEdInputTracker* tracker) override;
+    int getInt(const OdString& prompt, int options, int defaultValue, const OdString& keywords,
+               OdEdInputTracker* tracker) override;
+    double getReal(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
+                   OdEdInputTracker* tracker) override;
+    OdString getString(const OdString& prompt, int options, const OdString& defaultValue, const OdString& keywords,
+                       OdEdInputTracker* tracker) override;
+    void putString(const OdString& text) override;
+    std::shared_ptr<OdCmColor> getCmColor(const OdString& prompt, int options, const OdCmColor* defaultValue,
+                                          const OdString& keywords, OdEdInputTracker* tracker) override;
+    OdString getFilePath(const OdString& prompt, int options, const OdString& dialogCaption,
+                         const OdString& defaultExtension, const OdString& fileName, const OdString& filter,
+                         const OdString& keywords, OdEdInputTracker* tracker) override;
+    OdGePoint3d lastPoint() const override;
+    void setLastPoint(const OdGePoint3d& point) override;
+    OdGePoint3d getPoint(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
+                         const OdString& keywords, OdEdPointTracker* tracker) override;
+    double getAngle(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
+                    OdEdInputTracker* tracker) override;
+    double getDist(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
+                   OdEdInputTracker* tracker) override;
+    OdDbSelectionSetPtr select(const OdString& prompt, int options, const OdDbSelectionSet* defaultValue,
+                               const OdString& keywords, OdEdInputTracker* tracker) override;
+    OdSelectionSetPtr previousSelection() override;
+
+    // ---- document part ----
+    void AddInputContextReactor(CHmInputContextReactor* reactor) override;
+    void RemoveInputContextReactor(CHmInputContextReactor* reactor) override;
+    void FireBeginQuiescentState() override;
+    void FireEndQuiescentState() override;
+    void ResetInputContexts() override;
+    void ResetCurrentInputContext() override;
+    bool GetInputRequestFlag(int flag) const override;
+    void SetMainTrackerActive(bool) override {}
+    // Also ends every wait of the document with a cancel: the drawing goes.
+    void ReleaseInputPointManager() override;
+    void OnIdle() override {}
+    bool IsInputPending() const override { return IsPending(); }
+    int GetAnswerCount() const override { return m_answers; }
+
+    // ---- input-point manager ----
+    // The newest parser running for the document; null when none.
+    CHmExpressionParser* GetParameterParser() const override;
+    // The document's active view; null without a display device.
+    CHmView* GetDocumentView() const;
+    // Makes the document's active view the one picks and snaps work in.
+    void SyncActiveView();
+
+    // ---- requests and contexts ----
+    void BeginInput();
+    void EndInput();
+    CHmUserIOContext* GetActiveInputContext() const;
+    int GetInputContextCount() const { return int(m_contexts.size()); }
+    uint32_t GetInputContextMode() const;
+    bool HasFlag(uint32_t flag) const { return (GetInputContextMode() & flag) != 0; }
+    // Converts a request's result code: true for a value, false for a
+    // failure; raises OdEdCancel, OdEdKeyword (a keyword of the array).
+    bool CheckInputResult(int code, const CHmKeywordArray& keywords) const;
+    // Writes a result that did not come from the user to the command window.
+    void ReportInputCancelOrError(const OdResBuf* result);
+    bool IsPointWithinLimits(const OdGePoint3d& point) const;
+    void SetSelectedIds(const OdDbObjectIdArray& ids);
+    const OdDbObjectIdArray& GetSelectedIds() const { return m_selectedIds; }
+
+    // ---- queued input and the wait ----
+    // The next queued token of the document, converted by its parser; false
+    // when nothing is queued.
+    bool TakeQueuedResult(OdResBufPtr& result);
+    // Queued input first, then the wait (the common step of every request).
+    OdResBufPtr AcquireInput(const QString& prompt, bool acceptPress, bool acceptRelease, bool ignoreWhiteSpace,
+                             CHmTracker* tracker, CHmTrackerList* further);
+    void WaitForInput(const QString& prompt, bool acceptPress, bool acceptRelease, bool ignoreWhiteSpace,
+                      CHmTracker* tracker, OdResBufPtr& result, CHmTrackerList* further, bool noSuspend);
+    // The next input of any kind, without prompt and without conversion.
+    void GetInputToken(bool acceptPress, bool ignoreWhiteSpace, CHmTracker* tracker, OdResBufPtr& result,
+                       CHmTrackerList* further);
+    void PushInputTrackers(CHmTracker* tracker, CHmTrackerList* further);
+    void PopInputTrackers(CHmTracker* tracker, CHmTrackerList* further);
+    int GetTrackerDepth() const { return int(m_trackerStack.size()); }
+
+    // ---- typed input loops ----
+    int GetStringInput(bool allowSpaces, const QString& prompt, const QString& defaultValue, QString& out,
+                       OdEdInputTracker* tracker, CHmTrackerList* further);
+    int GetKeywordInput(const QString& prompt, const QString& defaultValue, QString& out, OdEdInputTracker* tracker,
+                        CHmTrackerList* further);
+    int GetRealInput(const QString& prompt, const double* defaultValue, double& out, const double* range,
+                     OdEdInputTracker* tracker, const QString& invalidText, CHmTrackerList* further);
+    int GetIntegerInput(const QString& prompt, const int* defaultValue, int& out, const int* range,
+                        OdEdInputTracker* tracker, const QString& invalidText, CHmTrackerList* further);
+
+    // ---- points, distances, angles ----
+    int GetPointRequest(const QString& prompt, const OdGePoint3d* defaultPoint, const OdGePoint3d* basePoint,
+                        OdGePoint3d& out, OdEdInputTracker* tracker, const QString& invalidText,
+                        CHmTrackerList* further);
+    int GetPointLoop(bool acceptRelease, const QString& prompt, const OdGePoint3d* defaultPoint, OdGePoint3d& out,
+                     CHmTracker* tracker, const QString& invalidText, CHmTrackerList* further);
+    int GetPointInput(const QString& prompt, const OdGePoint3d* defaultPoint, const OdGePoint3d& basePoint,
+                      OdGePoint3d& out, OdEdInputTracker* tracker, const QString& invalidText,
+                      CHmTrackerList* further);
+    int GetDistanceInput(const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
+                         double& out, const double* range, OdEdInputTracker* tracker, const QString& invalidText,
+                         CHmTrackerList* further);
+    int GetAngleInput(const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint, double& out,
+                      OdEdInputTracker* tracker, const QString& invalidText, CHmTrackerList* further);
+    // An angle asked in the working plane, returned about the world z axis
+    // (and the default carried into the plane the same way).
+    int ComputeAngleInUcs(const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
+                          double& out, OdEdInputTracker* tracker, const QString& invalidText, CHmTrackerList* further);
+    int GetOrientationInput(const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
+                            double& out, OdEdInputTracker* tracker, const QString& invalidText,
+                            CHmTrackerList* further);
+
+    // ---- typed-input modifiers and keywords ----
+    OdResBufPtr ProcessInputModifier(const QString& text, CHmTracker* tracker, CHmTrackerList* further,
+                                     bool pointModifiers);
+    static int ParseKeywordList(const QString& keywords, CHmKeywordArray& out);
+    int ResolveAmbiguousKeyword(const CHmKeywordsResolver& resolver, const std::vector<int>& candidates,
+                                QString& matched);
+
+    // ---- selection ----
+    int SelectEntities(int modeWord, CHmSelectionSetImplPrivate& set, uint32_t allowed, const QString& prompt,
+                       const QString& removePrompt, const OdResBuf* filter, OdArray<OdGePoint3d>* points,
+                       bool single, uint32_t removeFlags, CHmTrackerList* further);
+    int EntSel(const QString& prompt, CHmSelectionSetImplPrivate& set, const OdResBuf* filter, OdGePoint3d& pickPoint,
+               bool& picked, uint32_t allowed, uint32_t removeFlags, CHmTrackerList* further);
+    int SelectByMode(int mode, const QString& prompt, const QString& removePrompt, CHmSelectionSetImplPrivate& set,
+                     const OdResBuf* filter, OdArray<OdGePoint3d>* points, uint32_t allowed, bool single,
+                     uint32_t removeFlags, CHmTrackerList* further, bool pickFirst);
+    int SelectEntitiesInteractive(const QString& prompt, const QString& removePrompt, int mode,
+                                  CHmSelectionSetImplPrivate& set, const OdResBuf* filter,
+                                  OdArray<OdGePoint3d>& points, uint32_t allowed, bool single,
+                                  CHmTrackerList* further, bool pickFirst, const OdGePoint3d* startPoint);
+    int GetCrosslineInput(const OdGePoint3d& first, CHmSelectionSetImplPrivate& set, int mode,
+                          const OdResBuf* filter, OdArray<OdGePoint3d>& points, CHmTrackerList* further);
+    // The pick box in world units of the active view.
+    double PickAperture() const;
+    // A fresh engine over the document's active block.
+    std::unique_ptr<CHmSelectionSetImplPrivate> CreateSelectionEngine() const;
+
+    // ---- add-on input ----
+    // Whatever the user gives, as a typed list: a point (5003 4, world and
+    // current-coordinate points, the text, 5003 3), a number (5003 2, the
+    // number, the text, 5003 2), a keyword (5003 512, the text, the keyword,
+    // 5003 1, 5003 2), other text (5003 8, the text, 5003 2), a cancel
+    // (5003 1) or an error (5003 0). ERRNO tells what went wrong.
+    OdResBufPtr ZebGetInputWithTracker(const QString& prompt, int trackerFlags);
+    // One event: a point (event type 3) or typed text (2); 5100, -5002 or
+    // -5001. A null result sets ERRNO 52 and gives -5001.
+    int ZebGrRead(int flags, int32_t& eventType, OdResBuf* result);
+
+    // ---- typed zoom scale ----
+    int ParseScaleText(double* factor, const QString& text, const CHmView* view) const;
+
+    // ---- prompts ----
+    void SetKeywords(uint32_t flags, const CHmKeywordArray& keywords);
+    void SetKeywordLists(uint32_t flags, const QStringList& globals, const QStringList& locals);
+    void ClearKeywords(uint32_t flags);
+    void SetDefaultOptionText(const QString& text) { m_enterChoice = text; }
+    void SetSelectionOption(bool on) { m_selectionOption = on; }
+    bool GetSelectionOption() const { return m_selectionOption; }
+    CHmKeywordsResolver& GetKeywordsResolver() { return m_keywords; }
+    const QString& GetLastInputText() const { return m_lastInputText; }
+    void SetLastInputText(const QString& text) { m_lastInputText = text; }
+    QString& GetCurrentPrompt() { return m_currentPrompt; }
+    void SetCurrentPrompt(const QString& prompt) { m_currentPrompt = prompt; }
+    QString GetValueCheckMessage(int kind) const;
+    int MessageBoxPrompt(bool dialog, const QString& text, const QString& caption, int type);
+    // Writes to the command window of the document.
+    void WriteText(const QString& text) const;
+    // Whether the parser of queued input asks for no system output.
+    bool IsSystemOutputSuppressed() const;
+
+    QString FormatPlainPrompt(const QString& prompt) const;
+    QString FormatPromptWithSuffix(const QString& prompt, const QString& suffix) const;
+    QString FormatPromptDefaultPoint(const QString& prompt, const OdGePoint3d* point) const;
+    QString FormatPromptDefaultPoint2d(const QString& prompt, const OdGePoint2d* point) const;
+    QString FormatPromptDefaultString(const QString& prompt, const QString& value) const;
+    QString FormatPromptDefaultStringWithSuffix(const QString& prompt, const QString& value,
+                                                const QString& suffix) const;
+    QString FormatPromptDefaultDistance(const QString& prompt, const double* value) const;
+    QString FormatPromptDefaultReal(const QString& prompt, const double* value) const;
+    QString FormatPromptDefaultAngle(const QString& prompt, const double* value) const;
+    QString FormatPromptDefaultInteger(const QString& prompt, const int* value) const;
+    QString FormatPromptDefaultIntegerWithSuffix(const QString& prompt, const int* value,
+                                                 const QString& suffix) const;
+    QString FormatConfirmPrompt(const QString& prompt, const QString& defaultKeyword) const;
+    QString FormatOptionPrompt(const QString& defaultKeyword, const QString* prompt) const;
+
+    static QString Tr(const char* text, const char* disambiguation = nullptr);
+
+    // Tells the listeners over a copy of their list.
+    template <class Call>
+    void Fire(Call call);
+
+private:
+    bool CanWait() const;
+    // Queued input or the wait; typed text is echoed and goes through the
+    // input modifiers (fromText tells it did).
+    OdResBufPtr AcquireValue(const QString& prompt, bool acceptPress, bool acceptRelease, CHmTracker* tracker,
+                             CHmTrackerList* further, bool pointModifiers, bool& fromText);
+    // A keyword, cancel or error ends the request with its code (echoed
+    // unless it was typed); false for any other result.
+    bool EndsRequest(const OdResBuf* result, bool fromText, int& code);
+    // Typed text that is no value: kNormal for the default, kKeyword for
+    // Enter or arbitrary text the request passes on, 0 to ask again.
+    int AnswerForText(const QString& text, bool hasDefault) const;
+    // The given invalid-input text, else the message for requests without
+    // or with keywords.
+    void WriteInvalid(const QString& given, const QString& plain, const QString& withKeywords) const;
+    // "Requires an number between ..." for a real or a distance.
+    void WriteRangeMessage(double minimum, double maximum) const;
+    bool TakeQueuedToken(OdResBufPtr& token, CHmExpressionParser*& source, bool lineText);
+    OdGePoint3d LastPointOfDrawing() const;
+    void SetLastPointDirect(const OdGePoint3d& point);
+    QString FormatWithDefault(const QString& prompt, const QString* defaultText, const QString* suffix,
+                              const QString& optionsWord) const;
+    int RunSnapOverride(int mode, CHmTracker* tracker, CHmTrackerList* further, OdGePoint3d& point);
+    int DistanceLoop(const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint, double& out,
+                     const double* range, CHmTracker* tracker, const QString& invalidText, CHmTrackerList* further);
+    int AngleRequest(bool orientation, const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
+                     double& out, OdEdInputTracker* tracker, const QString& invalidText, CHmTrackerList* further);
+    int AngleLoop(bool orientation, const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
+                  double& out, CHmTracker* tracker, const QString& invalidText, CHmTrackerList* further);
+
+    CHmKeywordsResolver m_keywords;
+    QString m_lastInputText;
+    QString m_currentPrompt;
+    CHmDocument* m_document;
+    OdDbObjectIdArray m_selectedIds;
+    std::vector<std::unique_ptr<CHmUserIOContext>> m_contexts;
+    std::vector<std::pair<CHmTrackerList*, CHmTracker*>> m_trackerStack;
+    QString m_enterChoice;
+    bool m_selectionOption = true;
+    int m_answers = 0;
+    // Of the last queued token: it came from the user, and its parser
+    // suppressed system output.
+    bool m_lastFromUser = false;
+    bool m_lastSuppressed = false;
+    OdDbSelectionSetPtr m_previous;
+};
+
+template <class Call>
+void CHmUserIOImpl::Fire(Call call)
+{
+    // A copy: a listener may add or remove listeners while it is told.
+    const std::vector<CHmInputContextReactor*> reactors = InputContextReactors();
+    for (CHmInputContextReactor* reactor : reactors)
+        call(reactor);
+}

@@ -1,0 +1,464 @@
+// Points, distances, angles and orientations of the user-input object.
+
+#include "input/CHmUserIOImpl.h"
+
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdError.h"
+#include "input/CHmInputText.h"
+#include "input/CHmUserIOTracker.h"
+#include "kernel/CHmExpressionParser.h"
+#include "kernel/CHmUtils.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kTolerance = 1e-10;
+
+bool IsPoint(int type)
+{
+    return type == OdResBuf::kRtPoint2d || type == OdResBuf::kRtPoint3d;
+}
+
+bool IsNumber(int type)
+{
+    return type == OdResBuf::kRtDouble || type == OdResBuf::kRtInt16 || type == OdResBuf::kRtInt32
+           || type == OdResBuf::kRtAngle;
+}
+
+double Number(const OdResBuf* result)
+{
+    return result->restype() == OdResBuf::kRtDouble || result->restype() == OdResBuf::kRtAngle
+               ? result->getDouble()
+               : double(result->getInt32());
+}
+
+// The point the distance reaches from base towards the cursor.
+OdGePoint3d AlongRubberLine(const OdGePoint3d& base, const OdGePoint3d& cursor, double distance)
+{
+    const OdGeVector3d direction = cursor - base;
+    if (direction.length() <= kTolerance)
+        return base;
+    return base + direction.normal() * distance;
+}
+
+} // namespace
+
+// ---- the point loop -------------------------------------------------------------------------------
+
+int CHmUserIOImpl::GetPointLoop(bool acceptRelease, const QString& prompt, const OdGePoint3d* defaultPoint,
+                                OdGePoint3d& out, CHmTracker* tracker, const QString& invalidText,
+                                CHmTrackerList* further)
+{
+    m_currentPrompt = prompt;
+    int code = kError;
+    for (;;) {
+        m_lastInputText.clear();
+        bool fromText = false;
+        OdResBufPtr result = AcquireValue(prompt, true, acceptRelease, tracker, further, true, fromText);
+        if (EndsRequest(result.get(), fromText, code))
+            break;
+        const int type = result->restype();
+        bool havePoint = false;
+        bool haveDistance = false;
+        OdGePoint3d point;
+        double distance = 0.0;
+        if (type == OdResBuf::kRtString) {
+            const QString text = result->getString().qString();
+            m_lastInputText = text;
+            if (HmInputText::StringToPoint(text, LastPointOfDrawing(), point)) {
+                havePoint = true;
+            } else if (HmInputText::StringToReal(text, distance)) {
+                haveDistance = true;
+            } else if ((code = AnswerForText(text, defaultPoint != nullptr)) != 0) {
+                if (code == kNormal)
+                    out = *defaultPoint;
+                break;
+            }
+        } else if (IsPoint(type)) {
+            // A point from a program, or from a pick or a snap override.
+            point = result->getPoint3d();
+            havePoint = true;
+        } else if (IsNumber(type)) {
+            ReportInputCancelOrError(result.get());
+            distance = Number(result.get());
+            m_lastInputText = HmInputText::RealToString(distance);
+            haveDistance = true;
+        } else {
+            CHmUserIOContext* context = GetActiveInputContext();
+            int handled = kError;
+            if (context && context->handler && context->handler(result.get(), handled, this)) {
+                code = handled;
+                break;
+            }
+            CHmString converted;
+            if (!CHmUtils::ConvertToString(converted, result.get())) {
+                code = kError;
+                break;
+            }
+        }
+        if (haveDistance) {
+            if (HasFlag(kArbitrary)) {
+                code = kKeyword;
+                break;
+            }
+            // Direct distance: along the rubber line from the base point.
+            OdGePoint3d base;
+            if (!GetBasePoint(base))
+                base = LastPointOfDrawing();
+            point = AlongRubberLine(base, GetRubberLinePoint(), distance);
+            havePoint = true;
+        }
+        if (havePoint) {
+            if (IsPointWithinLimits(point)) {
+                out = point;
+                code = kNormal;
+                break;
+            }
+            WriteText(GetValueCheckMessage(5));
+            continue;
+        }
+        WriteInvalid(invalidText, Tr("Invalid point."), Tr("Point or option keyword required."));
+    }
+    if (CHmUserIOContext* context = GetActiveInputContext())
+        context->handler = nullptr;
+    return code;
+}
+
+int CHmUserIOImpl::GetPointRequest(const QString& prompt, const OdGePoint3d* defaultPoint, const OdGePoint3d* basePoint,
+                                   OdGePoint3d& out, OdEdInputTracker* tracker, const QString& invalidText,
+                                   CHmTrackerList* further)
+{
+    BeginInput();
+    Fire([this](CHmInputContextReactor* r) { r->BeginGetPoint(this); });
+    SetBasePoint(basePoint);
+    // A value request (a number, a text) may have switched snapping off.
+    EnableOsnapCalculation(true);
+    if (!Database()) {
+        Fire([this](CHmInputContextReactor* r) { r->EndGetPoint(kError, this, OdGePoint3d()); });
+        EndInput();
+        return kError;
+    }
+    CHmUserIOTracker rubber(tracker, this);
+    OdGePoint3d kept = LastPointOfDrawing();
+    if (basePoint)
+        SetLastPointDirect(*basePoint);
+    bool acceptRelease = false;
+    if (further)
+        for (CHmTracker* each : *further)
+            if (each && each->GetName() == QLatin1String("CHmPickDragEnablerTracker"))
+                acceptRelease = true;
+    const int code = GetPointLoop(acceptRelease, prompt, defaultPoint, out, &rubber, invalidText, further);
+    if (code == kNormal) {
+        kept = out;
+        if (auto* points = dynamic_cast<OdEdPointTracker*>(tracker))
+            points->setValue(out);
+    }
+    SetLastPointDirect(kept);
+    Fire([&](CHmInputContextReactor* r) { r->EndGetPoint(code, this, out); });
+    EndInput();
+    return code;
+}
+
+int CHmUserIOImpl::GetPointInput(const QString& prompt, const OdGePoint3d* defaultPoint, const OdGePoint3d& basePoint,
+                                 OdGePoint3d& out, OdEdInputTracker* tracker, const QString& invalidText,
+                                 CHmTrackerList* further)
+{
+    // The corner of a box from the base point: typed coordinates and
+    // distances are taken from the base point.
+    BeginInput();
+    Fire([this](CHmInputContextReactor* r) { r->BeginGetCorner(this); });
+    const OdGePoint3d kept = LastPointOfDrawing();
+    SetLastPointDirect(basePoint);
+    SetBasePoint(&basePoint);
+    CHmUserIOTracker wrapper(tracker, this);
+    const int code = GetPointLoop(false, prompt, defaultPoint, out, &wrapper, invalidText, further);
+    if (code != kNormal)
+        SetLastPointDirect(kept);
+    SetBasePoint(nullptr);
+    Fire([&](CHmInputContextReactor* r) { r->EndGetCorner(code, this, out); });
+    EndInput();
+    return code;
+}
+
+// ---- distances ------------------------------------------------------------------------------------
+
+int CHmUserIOImpl::GetDistanceInput(const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
+                                    double& out, const double* range, OdEdInputTracker* tracker,
+                                    const QString& invalidText, CHmTrackerList* further)
+{
+    BeginInput();
+    Fire([this](CHmInputContextReactor* r) { r->BeginGetDistance(this); });
+    EnableOsnapCalculation(true);
+    const OdGePoint3d kept = LastPointOfDrawing();
+    CHmUserIOTracker wrapper(tracker, this);
+    const int code = DistanceLoop(prompt, defaultValue, basePoint, out, range, &wrapper, invalidText, further);
+    SetLastPointDirect(kept);
+    SetBasePoint(nullptr);
+    Fire([&](CHmInputContextReactor* r) { r->EndGetDistance(code, this, out); });
+    EndInput();
+    return code;
+}
+
+int CHmUserIOImpl::DistanceLoop(const QString& prompt, const double* defaultValue, const OdGePoint3d* givenBase,
+                                double& out, const double* range, CHmTracker* tracker, const QString& invalidText,
+                                CHmTrackerList* further)
+{
+    bool phase2 = givenBase != nullptr;
+    OdGePoint3d base = givenBase ? *givenBase : OdGePoint3d();
+    QString shown = prompt;
+    if (givenBase)
+        SetLastPointDirect(base);
+    m_currentPrompt = prompt;
+    auto refused = [&](double value) {
+        return (value == 0.0 && HasFlag(kNoZero)) || (value < 0.0 && HasFlag(kNoNegative));
+    };
+    for (;;) {
+        m_lastInputText.clear();
+        if (phase2)
+            SetBasePoint(&base);
+        bool fromText = false;
+        OdResBufPtr result = AcquireValue(shown, true, false, tracker, further, true, fromText);
+        int code = kError;
+        if (EndsRequest(result.get(), fromText, code))
+            return code;
+        const int type = result->restype();
+        bool havePoint = false;
+        bool haveNumber = false;
+        OdGePoint3d point;
+        double value = 0.0;
+        if (type == OdResBuf::kRtString) {
+            const QString text = result->getString().qString();
+            m_lastInputText = text;
+            if (HmInputText::StringToPoint(text, phase2 ? base : LastPointOfDrawing(), point))
+                havePoint = true;
+            else if (HmInputText::StringToReal(text, value))
+                haveNumber = true;
+            else if ((code = AnswerForText(text, defaultValue != nullptr)) != 0) {
+                if (code == kNormal)
+                    out = *defaultValue;
+                return code;
+            }
+        } else if (IsPoint(type)) {
+            point = result->getPoint3d();
+            havePoint = true;
+        } else if (IsNumber(type)) {
+            ReportInputCancelOrError(result.get());
+            value = Number(result.get());
+            haveNumber = true;
+        }
+        if (haveNumber) {
+            if (phase2 && value < 0.0 && HasFlag(kNoNegative) && !givenBase)
+                value = -value;
+            if (refused(value)) {
+                WriteText(GetValueCheckMessage(2));
+                continue;
+            }
+            if (range && !(range[0] <= value && range[1] >= value)) {
+                WriteRangeMessage(range[0], range[1]);
+                continue;
+            }
+            out = value;
+            return kNormal;
+        }
+        if (havePoint && !phase2) {
+            base = point;
+            SetLastPointDirect(base);
+            shown = Tr("Specify second point: ");
+            m_currentPrompt = shown;
+            phase2 = true;
+            continue;
+        }
+        if (havePoint) {
+            OdGePoint3d from = base;
+            if (HasFlag(kPlanar)) {
+                from.z = 0.0;
+                point.z = 0.0;
+            }
+            const double distance = from.distanceTo(point);
+            if (distance <= kTolerance && HasFlag(kNoZero)) {
+                WriteText(GetValueCheckMessage(2));
+                continue;
+            }
+            out = distance;
+            return kNormal;
+        }
+        if (!phase2)
+            WriteInvalid(invalidText, Tr("Requires valid numeric distance or two points."),
+                         Tr("Requires valid numeric distance or two points, or option keyword."));
+        else
+            WriteInvalid(invalidText, Tr("Requires valid numeric distance or second point."),
+                         Tr("Requires valid numeric distance or second point, or option keyword."));
+    }
+}
+
+// ---- angles and orientations ----------------------------------------------------------------------
+
+int CHmUserIOImpl::GetAngleInput(const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
+                                 double& out, OdEdInputTracker* tracker, const QString& invalidText,
+                                 CHmTrackerList* further)
+{
+    return AngleRequest(false, prompt, defaultValue, basePoint, out, tracker, invalidText, further);
+}
+
+int CHmUserIOImpl::GetOrientationInput(const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
+                                       double& out, OdEdInputTracker* tracker, const QString& invalidText,
+                                       CHmTrackerList* further)
+{
+    return AngleRequest(true, prompt, defaultValue, basePoint, out, tracker, invalidText, further);
+}
+
+int CHmUserIOImpl::ComputeAngleInUcs(const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
+                                     double& out, OdEdInputTracker* tracker, const QString& invalidText,
+                                     CHmTrackerList* further)
+{
+    OdGePoint3d origin;
+    OdGeVector3d x;
+    OdGeVector3d y;
+    OdGeVector3d z;
+    GetWorkingPlaneSystem(origin, x, y, z);
+    double inPlane = 0.0;
+    if (defaultValue) {
+        const OdGeVector3d direction(std::cos(*defaultValue), std::sin(*defaultValue), 0.0);
+        inPlane = std::atan2(direction.dotProduct(y), direction.dotProduct(x));
+    }
+    double angle = 0.0;
+    const int code = GetAngleInput(prompt, defaultValue ? &inPlane : nullptr, basePoint, angle, tracker,
+                                   invalidText, further);
+    if (code != kNormal)
+        return code;
+    const OdGeVector3d world = x * std::cos(angle) + y * std::sin(angle);
+    out = std::atan2(world.y, world.x);
+    if (out < 0.0)
+        out += 2.0 * M_PI;
+    return kNormal;
+}
+
+int CHmUserIOImpl::AngleRequest(bool orientation, const QString& prompt, const double* defaultValue,
+                                const OdGePoint3d* basePoint, double& out, OdEdInputTracker* tracker,
+                                const QString& invalidText, CHmTrackerList* further)
+{
+    BeginInput();
+    Fire([this, orientation](CHmInputContextReactor* r) {
+        if (orientation)
+            r->BeginGetOrientation(this);
+        else
+            r->BeginGetAngle(this);
+    });
+    const OdGePoint3d kept = LastPointOfDrawing();
+    if (basePoint)
+        SetLastPointDirect(*basePoint);
+    CHmUserIOTracker wrapper(tracker, this);
+    const int code = AngleLoop(orientation, prompt, defaultValue, basePoint, out, &wrapper, invalidText, further);
+    if (basePoint && code != kNormal)
+        SetLastPointDirect(kept);
+    SetBasePoint(nullptr);
+    Fire([&](CHmInputContextReactor* r) {
+        if (orientation)
+            r->EndGetOrientation(code, this, out);
+        else
+            r->EndGetAngle(code, this, out);
+    });
+    EndInput();
+    return code;
+}
+
+int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const double* defaultValue,
+                             const OdGePoint3d* givenBase, double& out, CHmTracker* tracker,
+                             const QString& invalidText, CHmTrackerList* further)
+{
+    bool phase2 = givenBase != nullptr;
+    OdGePoint3d base = givenBase ? *givenBase : OdGePoint3d();
+    QString shown = prompt;
+    m_currentPrompt = prompt;
+    // From the drawing's ANGBASE in the direction ANGDIR selects; an
+    // orientation is measured from the working plane's x axis.
+    auto finish = [&](double angle) {
+        if (!orientation) {
+            OdDbDatabase* db = Database();
+            double angbase = 0.0;
+            bool clockwise = false;
+            try {
+                if (db) {
+                    angbase = db->getSysVar(OdString(u"ANGBASE"))->getDouble();
+                    clockwise = db->getSysVar(OdString(u"ANGDIR"))->getInt32() == 1;
+                }
+            } catch (const OdError&) {
+            }
+            angle = clockwise ? angbase - angle : angle - angbase;
+        }
+        angle = std::fmod(angle, 2.0 * M_PI);
+        if (angle < 0.0)
+            angle += 2.0 * M_PI;
+        out = angle;
+        return kNormal;
+    };
+    auto direction = [&](const OdGePoint3d& from, const OdGePoint3d& to) {
+        const OdGeMatrix3d toPlane = WorldToWorkingPlaneMatrix();
+        OdGePoint3d a = from;
+        OdGePoint3d b = to;
+        a.transformBy(toPlane);
+        b.transformBy(toPlane);
+        double angle = std::atan2(b.y - a.y, b.x - a.x);
+        if (angle < 0.0)
+            angle += 2.0 * M_PI;
+        return angle;
+    };
+    for (;;) {
+        m_lastInputText.clear();
+        if (phase2)
+            SetBasePoint(&base);
+        bool fromText = false;
+        OdResBufPtr result = AcquireValue(shown, true, false, tracker, further, true, fromText);
+        int code = kError;
+        if (EndsRequest(result.get(), fromText, code))
+            return code;
+        const int type = result->restype();
+        OdGePoint3d point;
+        double angle = 0.0;
+        if (type == OdResBuf::kRtString) {
+            const QString text = result->getString().qString();
+            m_lastInputText = text;
+            double distance = 0.0;
+            if (HmInputText::StringToPoint(text, phase2 ? base : LastPointOfDrawing(), point)) {
+                if (!phase2) {
+                    base = point;
+                    SetLastPointDirect(base);
+                    shown = QStringLiteral("<b>") + Tr("Specify second point") + QStringLiteral("</b>&raquo;");
+                    phase2 = true;
+                    continue;
+                }
+                return finish(direction(base, point));
+            }
+            if ((!phase2 || givenBase) && HmInputText::StringToAngle(text, angle))
+                return finish(angle);
+            if (phase2 && HmInputText::StringToReal(text, distance))
+                return finish(direction(base, AlongRubberLine(base, GetRubberLinePoint(), distance)));
+            if ((code = AnswerForText(text, defaultValue != nullptr)) != 0) {
+                if (code == kNormal)
+                    out = *defaultValue;
+                return code;
+            }
+        } else if (IsPoint(type)) {
+            point = result->getPoint3d();
+            if (!phase2) {
+                base = point;
+                SetLastPointDirect(base);
+                shown = QStringLiteral("<b>") + Tr("Specify second point") + QStringLiteral("</b>&raquo;");
+                phase2 = true;
+                continue;
+            }
+            return finish(direction(base, point));
+        } else if (IsNumber(type)) {
+            ReportInputCancelOrError(result.get());
+            // Numbers from programs are in the drawing's angular units (degrees).
+            return finish(Number(result.get()) * M_PI / 180.0);
+        }
+        if (!phase2)
+            WriteInvalid(invalidText, Tr("Requires valid numeric angle or two points."),
+                         Tr("Requires valid numeric angle or two points, or option keyword."));
+        else
+            WriteInvalid(invalidText, Tr("Requires valid numeric angle or second point."),
+                         Tr("Requires valid numeric angle or second point, or option keyword."));
+    }
+}

@@ -1,0 +1,467 @@
+// The typed input loops (string, keyword, real, integer), the typed-input
+// modifiers and the keyword lists of the user-input object.
+
+#include "input/CHmUserIOImpl.h"
+
+#include "drawing/OdError.h"
+#include "input/CHmInputText.h"
+#include "input/CHmUserIOTracker.h"
+#include "kernel/CHmExpressionParser.h"
+#include "kernel/CHmUtils.h"
+#include "render/CHmObjectSnap.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool IsText(const OdResBuf* result)
+{
+    return result && (result->restype() == OdResBuf::kRtString || result->restype() == OdResBuf::kRtText);
+}
+
+} // namespace
+
+// ---- string and keyword ---------------------------------------------------------------------------
+
+int CHmUserIOImpl::GetStringInput(bool allowSpaces, const QString& prompt, const QString& defaultValue, QString& out,
+                                  OdEdInputTracker* tracker, CHmTrackerList* further)
+{
+    BeginInput();
+    Fire([this](CHmInputContextReactor* r) { r->BeginGetString(this); });
+    m_currentPrompt = prompt;
+    CHmUserIOTracker wrapper(tracker, this);
+    int code = kError;
+    for (;;) {
+        m_lastInputText.clear();
+        OdResBufPtr result = AcquireInput(prompt, false, false, allowSpaces, &wrapper, further);
+        const int type = result->restype();
+        if (IsText(result.get())) {
+            QString text = result->getString().qString();
+            if (allowSpaces) {
+                while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+                    text.chop(1);
+            } else {
+                text = HmInputText::CutTrailing(text).trimmed();
+            }
+            ReportInputCancelOrError(result.get());
+            OdResBufPtr modified = ProcessInputModifier(text, nullptr, nullptr, false);
+            if (modified->restype() == OdResBuf::kRtKeyword) {
+                out = modified->getString().qString();
+                code = kKeyword;
+                break;
+            }
+            if (modified->restype() < 0) {
+                code = modified->restype();
+                break;
+            }
+            m_lastInputText = text;
+            if (text.isEmpty()) {
+                out = defaultValue;
+                code = defaultValue.isEmpty() ? kKeyword : kNormal;
+                if (code == kKeyword)
+                    m_lastInputText.clear();
+                break;
+            }
+            out = text;
+            code = kNormal;
+            break;
+        }
+        if (type == OdResBuf::kRtInt16) {
+            out = QString::number(result->getInt16());
+            m_lastInputText = out;
+            code = kNormal;
+            break;
+        }
+        if (type == OdResBuf::kRtCancel || type == OdResBuf::kRtError) {
+            ReportInputCancelOrError(result.get());
+            code = type;
+            break;
+        }
+        WriteText(QStringLiteral("\n") + Tr("Invalid string value."));
+    }
+    Fire([&](CHmInputContextReactor* r) { r->EndGetString(code, this, CHmString(out)); });
+    EndInput();
+    return code;
+}
+
+int CHmUserIOImpl::GetKeywordInput(const QString& prompt, const QString& defaultValue, QString& out,
+                                   OdEdInputTracker* tracker, CHmTrackerList* further)
+{
+    BeginInput();
+    Fire([this](CHmInputContextReactor* r) { r->BeginGetKeyword(this); });
+    m_currentPrompt = prompt;
+    CHmUserIOTracker wrapper(tracker, this);
+    int code = kError;
+    for (;;) {
+        m_lastInputText.clear();
+        OdResBufPtr result = AcquireInput(prompt, false, false, false, &wrapper, further);
+        const int type = result->restype();
+        if (type == OdResBuf::kRtCancel || type == OdResBuf::kRtError) {
+            ReportInputCancelOrError(result.get());
+            code = type;
+            break;
+        }
+        if (IsText(result.get())) {
+            const QString text = HmInputText::CutTrailing(result->getString().qString()).trimmed();
+            ReportInputCancelOrError(result.get());
+            OdResBufPtr modified = ProcessInputModifier(text, nullptr, nullptr, false);
+            if (modified->restype() == OdResBuf::kRtKeyword) {
+                out = modified->getString().qString();
+                m_lastInputText = out;
+                code = kNormal;
+                break;
+            }
+            if (modified->restype() < 0) {
+                code = modified->restype();
+                break;
+            }
+            if (text.isEmpty()) {
+                if (!defaultValue.isEmpty()) {
+                    out = defaultValue.toUpper();
+                    m_lastInputText = out;
+                    code = kNormal;
+                    break;
+                }
+                if (HasFlag(kArbitrary) || !HasFlag(kNoNull)) {
+                    out.clear();
+                    code = kKeyword;
+                    break;
+                }
+            } else if (HasFlag(kArbitrary)) {
+                out = text;
+                m_lastInputText = text;
+                code = kNormal;
+                break;
+            }
+        }
+        WriteText(QStringLiteral("\n") + Tr("Invalid option keyword."));
+    }
+    Fire([&](CHmInputContextReactor* r) { r->EndGetKeyword(code, this, CHmString(out)); });
+    EndInput();
+    return code;
+}
+
+// ---- numbers --------------------------------------------------------------------------------------
+
+int CHmUserIOImpl::GetRealInput(const QString& prompt, const double* defaultValue, double& out, const double* range,
+                                OdEdInputTracker* tracker, const QString& invalidText, CHmTrackerList* further)
+{
+    BeginInput();
+    Fire([this](CHmInputContextReactor* r) { r->BeginGetReal(this); });
+    m_currentPrompt = prompt;
+    EnableOsnapCalculation(false);
+    EnableOtrackCalculation(false);
+    CHmUserIOTracker wrapper(tracker, this);
+    int code = kError;
+    for (;;) {
+        m_lastInputText.clear();
+        bool fromText = false;
+        OdResBufPtr result = AcquireValue(prompt, false, false, &wrapper, further, false, fromText);
+        if (EndsRequest(result.get(), fromText, code))
+            break;
+        const int type = result->restype();
+        bool isReal = false;
+        double value = 0.0;
+        if (type == OdResBuf::kRtString) {
+            const QString text = result->getString().qString();
+            m_lastInputText = text;
+            isReal = HmInputText::StringToReal(text, value);
+            if (!isReal && (code = AnswerForText(text, defaultValue != nullptr)) != 0) {
+                if (code == kNormal)
+                    out = *defaultValue;
+                break;
+            }
+        } else if (type == OdResBuf::kRtDouble || type == OdResBuf::kRtAngle || type == OdResBuf::kRtInt16
+                   || type == OdResBuf::kRtInt32) {
+            ReportInputCancelOrError(result.get());
+            value = type == OdResBuf::kRtDouble || type == OdResBuf::kRtAngle ? result->getDouble()
+                                                                               : double(result->getInt32());
+            isReal = true;
+            m_lastInputText = HmInputText::RealToString(value);
+        } else {
+            // A value of another kind is refused below, unless it has no text form at all.
+            CHmString converted;
+            if (!CHmUtils::ConvertToString(converted, result.get())) {
+                code = kError;
+                break;
+            }
+        }
+        if (isReal) {
+            if ((value == 0.0 && HasFlag(kNoZero)) || (value < 0.0 && HasFlag(kNoNegative))) {
+                WriteText(GetValueCheckMessage(1));
+                continue;
+            }
+            if (!range || (range[0] <= value && range[1] >= value)) {
+                out = value;
+                code = kNormal;
+                break;
+            }
+            WriteRangeMessage(range[0], range[1]);
+            continue;
+        }
+        WriteInvalid(invalidText, Tr("Requires numeric value."), Tr("Requires numeric value or option keyword."));
+    }
+    Fire([&](CHmInputContextReactor* r) { r->EndGetReal(code, this, out); });
+    EndInput();
+    return code;
+}
+
+int CHmUserIOImpl::GetIntegerInput(const QString& prompt, const int* defaultValue, int& out, const int* range,
+                                   OdEdInputTracker* tracker, const QString& invalidText, CHmTrackerList* further)
+{
+    BeginInput();
+    Fire([this](CHmInputContextReactor* r) { r->BeginGetInteger(this); });
+    m_currentPrompt = prompt;
+    CHmUserIOTracker wrapper(tracker, this);
+    auto rangeMessage = [&]() {
+        const bool pair = range[1] - range[0] == 1;
+        QString message = pair ? Tr("Requires %1 or %2 only.") : Tr("Requires an integer between %1 and %2.");
+        if (!m_keywords.IsEmpty()) {
+            message.chop(1);
+            message += Tr(", or option keyword.");
+        }
+        return QStringLiteral("\n") + message.arg(range[0]).arg(range[1]);
+    };
+    int code = kError;
+    for (;;) {
+        m_lastInputText.clear();
+        bool fromText = false;
+        OdResBufPtr result = AcquireValue(prompt, false, false, &wrapper, further, false, fromText);
+        if (EndsRequest(result.get(), fromText, code))
+            break;
+        const int type = result->restype();
+        bool isInt = false;
+        int value = 0;
+        if (type == OdResBuf::kRtString) {
+            const QString text = result->getString().qString();
+            m_lastInputText = text;
+            isInt = HmInputText::StringToInt(text, value);
+            if (!isInt && (code = AnswerForText(text, defaultValue != nullptr)) != 0) {
+                if (code == kNormal)
+                    out = *defaultValue;
+                break;
+            }
+        } else if (type == OdResBuf::kRtInt16 || type == OdResBuf::kRtInt32) {
+            ReportInputCancelOrError(result.get());
+            value = result->getInt32();
+            isInt = true;
+        } else if (type == OdResBuf::kRtDouble) {
+            ReportInputCancelOrError(result.get());
+            const double real = result->getDouble();
+            if (!(real >= double(std::numeric_limits<int32_t>::min()) && real <= double(std::numeric_limits<int32_t>::max()))
+                || std::floor(real) != real) {
+                code = kError;
+                break;
+            }
+            value = int(real);
+            isInt = true;
+        }
+        if (isInt) {
+            m_lastInputText = QString::number(value);
+            if ((value == 0 && HasFlag(kNoZero)) || (value < 0 && HasFlag(kNoNegative))) {
+                WriteText(GetValueCheckMessage(0));
+                continue;
+            }
+            if (!range || (range[0] <= value && value <= range[1])) {
+                out = value;
+                code = kNormal;
+                break;
+            }
+            WriteText(rangeMessage());
+            continue;
+        }
+        if (invalidText.isEmpty() && range)
+            WriteText(rangeMessage());
+        else
+            WriteInvalid(invalidText, Tr("Requires an integer value."), Tr("Requires an integer value or option keyword."));
+    }
+    Fire([&](CHmInputContextReactor* r) { r->EndGetInteger(code, this, out); });
+    EndInput();
+    return code;
+}
+
+// ---- keyword lists ----------------------------------------------------------------------------------
+
+int CHmUserIOImpl::ParseKeywordList(const QString& keywords, CHmKeywordArray& out)
+{
+    if (keywords.isEmpty())
+        return kNormal;
+    out.clear();
+    const int divider = int(keywords.indexOf(QLatin1Char('_')));
+    if (divider < 0) {
+        for (const QString& word : keywords.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            out.push_back(CHmString(QStringLiteral("_") + word), CHmString(word));
+        return kNormal;
+    }
+    const QStringList locals = keywords.left(divider).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList globals = keywords.mid(divider + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (locals.size() != globals.size())
+        return kError;
+    for (int i = 0; i < int(locals.size()); ++i)
+        out.push_back(CHmString(QStringLiteral("_") + globals[i]), CHmString(locals[i]));
+    return kNormal;
+}
+
+int CHmUserIOImpl::ResolveAmbiguousKeyword(const CHmKeywordsResolver& resolver, const std::vector<int>& candidates,
+                                           QString& matched)
+{
+    if (candidates.empty())
+        throw OdError_InvalidIndex();
+    const CHmKeywordsResolver copy = resolver;
+    const QString ambiguous = QStringLiteral("\n") + Tr("Ambiguous response, please clarify...");
+    WriteText(ambiguous);
+    const QStringList locals = copy.GetKeywordsLocal();
+    QString question = QStringLiteral("\n") + locals.value(candidates.front());
+    for (size_t i = 1; i < candidates.size(); ++i)
+        question += Tr(" or ") + locals.value(candidates[i]);
+    question += QStringLiteral("? ");
+    for (;;) {
+        m_lastInputText.clear();
+        OdResBufPtr result = AcquireInput(question, false, false, false, nullptr, nullptr);
+        const int type = result->restype();
+        if (type == OdResBuf::kRtCancel || type == OdResBuf::kRtError) {
+            ReportInputCancelOrError(result.get());
+            return type;
+        }
+        if (!IsText(result.get()))
+            continue;
+        ReportInputCancelOrError(result.get());
+        const QString text = HmInputText::CutTrailing(result->getString().qString()).trimmed();
+        m_lastInputText = text;
+        if (text.isEmpty()) {
+            if (!IsSystemOutputSuppressed())
+                WriteText(QStringLiteral("\n") + Tr("Invalid option keyword."));
+            continue;
+        }
+        QString global;
+        std::vector<int> indices;
+        if (copy.FindKeyword(text, global, indices)) {
+            matched = global;
+            m_lastInputText = global;
+            return kNormal;
+        }
+        if (indices.empty())
+            return kError;
+        WriteText(ambiguous);
+    }
+}
+
+// ---- typed-input modifiers ------------------------------------------------------------------------
+
+namespace {
+
+struct ModifierEntry
+{
+    int minimum;
+    const char* local;
+    const char* global;
+};
+
+const ModifierEntry kModifiers[] = {
+    {2, ".X,.X", "_.X,.X"},       {2, ".Y,.Y", "_.Y,.Y"},     {2, ".Z,.Z", "_.Z,.Z"},
+    {2, "TT", "_TT"},             {2, "TK", "_TK"},           {3, ".XY,.XY", "_.XY,.XY"},
+    {3, ".XZ,.XZ", "_.XZ,.XZ"},   {3, ".YZ,.YZ", "_.YZ,.YZ"}, {3, "FROm", "_FROm"},
+    {3, "MTP", "_MTP"},           {3, "M2P,M2P", "_M2P,M2P"}, {3, "TRAcking", "_TRAcking"},
+    {3, "ENDpoint", "_ENDpoint"}, {3, "MIDpoint", "_MIDpoint"}, {3, "INTersection", "_INTersection"},
+    {3, "EXTension", "_EXTension"}, {3, "APPint", "_APPint"}, {3, "CENter", "_CENter"},
+    {3, "NODe", "_NODe"},         {3, "QUAdrant", "_QUAdrant"}, {3, "INSert", "_INSert"},
+    {3, "PERpend", "_PERpend"},   {3, "TANgent", "_TANgent"}, {3, "NEArest", "_NEArest"},
+    {3, "PARallel", "_PARallel"}, {3, "NONe", "_NONe"},       {4, ".XYZ,.XYZ", "_.XYZ,.XYZ"},
+};
+
+// The snap mode an override names; -1 for other modifiers.
+int SnapModeOf(const QString& global)
+{
+    static const std::pair<const char*, int> modes[] = {
+        {"_ENDpoint", CHmObjectSnap::kEnd},        {"_MIDpoint", CHmObjectSnap::kMid},
+        {"_INTersection", CHmObjectSnap::kIntersection}, {"_EXTension", CHmObjectSnap::kExtension},
+        {"_APPint", CHmObjectSnap::kApparentIntersection}, {"_CENter", CHmObjectSnap::kCenter},
+        {"_NODe", CHmObjectSnap::kNode},           {"_QUAdrant", CHmObjectSnap::kQuadrant},
+        {"_INSert", CHmObjectSnap::kInsertion},    {"_PERpend", CHmObjectSnap::kPerpendicular},
+        {"_TANgent", CHmObjectSnap::kTangent},     {"_NEArest", CHmObjectSnap::kNearest},
+        {"_PARallel", CHmObjectSnap::kParallel},   {"_NONe", CHmObjectSnap::kNone},
+    };
+    for (const auto& [name, mode] : modes)
+        if (global == QLatin1String(name))
+            return mode;
+    return -1;
+}
+
+} // namespace
+
+int CHmUserIOImpl::RunSnapOverride(int mode, CHmTracker* tracker, CHmTrackerList* further, OdGePoint3d& point)
+{
+    // The next point snaps to the one mode only (none: not at all).
+    const int savedMode = GetCurrentOSMODE();
+    const bool savedEnabled = IsOsnapCalculationEnabled();
+    struct Restore
+    {
+        CHmUserIOImpl* io;
+        int mode;
+        bool enabled;
+        ~Restore()
+        {
+            io->SetCurrentOSMODE(mode);
+            io->EnableOsnapCalculation(enabled);
+        }
+    } restore{this, savedMode, savedEnabled};
+    const QString prompt = m_currentPrompt;
+    const uint32_t flags = GetInputContextMode();
+    BeginInput();
+    const int bit = CHmObjectSnap::ModeBit(mode);
+    SetCurrentOSMODE(bit);
+    EnableOsnapCalculation(bit != 0);
+    const int code = GetPointLoop(false, prompt, nullptr, point, tracker, QString(), further);
+    EndInput();
+    if (CHmUserIOContext* context = GetActiveInputContext())
+        context->flags = flags;
+    m_currentPrompt = prompt;
+    return code;
+}
+
+OdResBufPtr CHmUserIOImpl::ProcessInputModifier(const QString& given, CHmTracker* tracker, CHmTrackerList* further,
+                                                bool pointModifiers)
+{
+    QString text = given;
+    if (pointModifiers) {
+        const int length = int(QString(text).remove(QLatin1Char('_')).size());
+        CHmKeywordArray list;
+        for (const ModifierEntry& entry : kModifiers)
+            if (length >= entry.minimum)
+                list.push_back(CHmString(entry.global),
+                               CHmString(Tr(entry.local, "[PROCESS MODIFIER] Command Option: Upper- and Lowercase "
+                                                         "letters are relevant.")));
+        CHmKeywordsResolver resolver;
+        resolver.SetKeywords(list);
+        QString global;
+        std::vector<int> indices;
+        if (!list.empty() && resolver.FindKeyword(text, global, indices) && SnapModeOf(global) >= 0) {
+            // Point filters, FROm, mid-between-points and tracking belong to
+            // the point modifiers, which this build does not have yet: their
+            // names go on as text.
+            const int mode = SnapModeOf(global);
+            OdGePoint3d point;
+            const int code = RunSnapOverride(mode, tracker, further, point);
+            if (code == kNormal)
+                return OdResBuf::newRb(OdResBuf::kRtPoint3d, point);
+            if (code != kKeyword)
+                return OdResBuf::newRb(code);
+            text = m_lastInputText;
+        }
+    }
+    QString global;
+    std::vector<int> indices;
+    if (m_keywords.FindKeyword(text, global, indices)) {
+        m_lastInputText = global;
+        return OdResBuf::newRb(OdResBuf::kRtKeyword, OdString(global));
+    }
+    if (indices.size() > 1) {
+        QString chosen;
+        const int code = ResolveAmbiguousKeyword(m_keywords, indices, chosen);
+        if (code == kNormal)
+            return OdResBuf::newRb(OdResBuf::kRtKeyword, OdString(chosen));
+        return OdResBuf::newRb(code);
+    }
+    return OdResBuf::newRb(OdResBuf::kRtString, OdString(text));
+}
