@@ -134,7 +134,7 @@ void ConfigureCrashReporting(CHmApplication& application, const CHmResources& re
 }
 
 int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, CHmModuleHolder& mfcUserInterface,
-                   CHmModuleHolder& lisp, bool& handedOver)
+                   bool& handedOver)
 {
     const CHmResources resources;
     QApplication::setOrganizationName(resources.getManufacturer());
@@ -189,7 +189,8 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
     }
     {
         StepTimer timer("main: InitializeDWGDirect", true, true, false);
-        application.InitializeDrawingLibrary(&extendedApi, &mfcUserInterface, &lisp);
+        // The LISP engine is part of the program (RegisterHmLispModule): no module file to hold.
+        application.InitializeDrawingLibrary(&extendedApi, &mfcUserInterface, nullptr);
     }
     UseCustomAssert(true);
     {
@@ -197,7 +198,6 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         if (CHmPreferencesSystemImpl* system = SystemPreferences(application); system && system->GetLoadMFCUI())
             mfcUserInterface.Load();
         extendedApi.Load();
-        lisp.Load();
     }
 
     CHmSystemServicesImpl& services = application.GetSystemServices();
@@ -268,12 +268,11 @@ int OrlixMain(int argc, char* argv[])
     {
         CHmModuleHolder extendedApi(QStringLiteral("libhmarx.so"));
         CHmModuleHolder mfcUserInterface(QStringLiteral("libhmmfcui.so"));
-        CHmModuleHolder lisp(QStringLiteral("libvavuvo.so"));
         {
             auto overall = std::make_unique<StepTimer>("main: startup", true, true, true);
             EffectiveArguments arguments = ArgumentsFrom(argc, argv);
             try {
-                result = RunApplication(arguments, extendedApi, mfcUserInterface, lisp, handedOver);
+                result = RunApplication(arguments, extendedApi, mfcUserInterface, handedOver);
             } catch (const OdError& error) {
                 std::fprintf(stderr, "Orlix: %s\n", error.description().qString().toUtf8().constData());
                 result = 1;
@@ -284,7 +283,6 @@ int OrlixMain(int argc, char* argv[])
         }
         extendedApi.Unload();
         mfcUserInterface.Unload();
-        lisp.Unload();
     }
     if (!handedOver)
         hmUninit();

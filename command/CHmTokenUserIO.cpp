@@ -86,6 +86,7 @@ OdResBufPtr CHmTokenUserIO::Next(const OdString& prompt, bool lineText)
     for (;;) {
         OdResBufPtr token;
         CHmExpressionParser* source = TakeToken(m_document, token, lineText);
+        m_queueEnded = !source;
         if (!source) {
             if (m_onCancel)
                 m_onCancel();
@@ -318,6 +319,31 @@ double CHmTokenUserIO::getDist(const OdString& prompt, int options, double defau
     return getReal(prompt, options, defaultValue, keywords, tracker);
 }
 
+void CHmTokenUserIO::PickAt(const OdGePoint3d& point, OdDbSelectionSet& selection) const
+{
+    OdDbDatabase* database = Database();
+    if (!database)
+        return;
+    // The nearest curve through the point (within rounding), in model space.
+    constexpr double kPickTolerance = 1e-6;
+    double nearest = kPickTolerance;
+    OdDbObjectId found;
+    OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject();
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+        OdDbCurvePtr curve = OdDbCurve::cast(it->entity().get());
+        OdGePoint3d onEntity;
+        if (curve.isNull() || curve->getClosestPointTo(point, onEntity) != eOk)
+            continue;
+        const double distance = onEntity.distanceTo(point);
+        if (distance <= nearest) {
+            nearest = distance;
+            found = it->objectId();
+        }
+    }
+    if (!found.isNull() && !selection.isMember(found))
+        selection.append(found);
+}
+
 OdSelectionSetPtr CHmTokenUserIO::previousSelection()
 {
     return OdSelectionSetPtr(m_previous.get());
@@ -338,7 +364,17 @@ OdDbSelectionSetPtr CHmTokenUserIO::select(const OdString& prompt, int, const Od
         return ids;
     };
     for (;;) {
-        OdResBufPtr answer = Next(prompt);
+        OdResBufPtr answer;
+        try {
+            answer = Next(prompt);
+        } catch (const OdEdCancel&) {
+            // Queued input that ends after a pick (the idle mouse's click)
+            // ends the selection as Enter would; with nothing selected it
+            // cancels.
+            if (selection->numEntities() == 0 || !m_queueEnded)
+                throw;
+            break;
+        }
         if (answer->restype() == OdResBuf::kRtEntName) {
             selection->append(answer->getObjectId());
             continue;
@@ -349,9 +385,18 @@ OdDbSelectionSetPtr CHmTokenUserIO::select(const OdString& prompt, int, const Od
             continue;
         }
         const QString text = TextOf(answer.get()).toUpper();
+        OdGePoint3d picked;
+        if (answer->restype() == OdResBuf::kRtPoint3d || answer->restype() == OdResBuf::kRtPoint2d) {
+            PickAt(answer->getPoint3d(), *selection);
+            continue;
+        }
         if (text.isEmpty())
             break;
         CheckKeyword(keywords, text);
+        if (ParsePoint(text, m_lastPoint, picked)) {
+            PickAt(picked, *selection);
+            continue;
+        }
         const QString option = text.startsWith(QLatin1Char('_')) ? text.mid(1) : text;
         if (option == QLatin1String("L") || option == QLatin1String("LAST")) {
             const OdDbObjectIdArray ids = entities();

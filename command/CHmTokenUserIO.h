@@ -14,7 +14,9 @@
 // point); keywords by their local or global name; an empty token is Enter,
 // which gives the request's default, or OdEdEmptyInput when it has none.
 // Selections: "L"/"LAST", "ALL", "P"/"PREVIOUS", "W" or "C" with two corners,
-// entity names and selection sets, until Enter.
+// entity names, selection sets and points (the entity on which the point
+// lies), until Enter, or until the queued input ends once something is
+// selected.
 
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdResBuf.h"
@@ -62,6 +64,10 @@ public:
     OdDbSelectionSetPtr select(const OdString& prompt, int options, const OdDbSelectionSet* defaultValue,
                                const OdString& keywords, OdEdInputTracker* tracker) override;
     OdSelectionSetPtr previousSelection() override;
+    // The pick-first set: what the idle selection gathered for the next
+    // command that works on it.
+    void setPickfirst(OdSelectionSet* selection) override { m_pickfirst = selection; }
+    OdSelectionSetPtr pickfirst() override { return m_pickfirst; }
 
     // Pure conversions, for tests: false when the text is no point.
     static bool ParsePoint(const QString& text, const OdGePoint3d& lastPoint, OdGePoint3d& point);
@@ -76,12 +82,17 @@ private:
     void CheckKeyword(const OdString& keywords, const QString& text) const;
     void Invalid(const QString& message);
     OdDbDatabase* Database() const;
+    // Adds the entity on which the point lies, when there is one.
+    void PickAt(const OdGePoint3d& point, OdDbSelectionSet& selection) const;
 
     CHmDocument* m_document;
     int m_pending = 0;
     int m_answers = 0;
+    // The last request found nothing queued (rather than a cancel).
+    bool m_queueEnded = false;
     OdGePoint3d m_lastPoint;
     OdDbSelectionSetPtr m_previous;
+    OdSelectionSetPtr m_pickfirst;
     std::function<void()> m_onCancel;
 };
 typedef OdSmartPtr<CHmTokenUserIO> CHmTokenUserIOPtr;
