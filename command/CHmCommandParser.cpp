@@ -65,6 +65,8 @@ public:
             m_context->PushCommand(token);
     }
     ~PushedToken() { Pop(); }
+    // Forgets the token: someone else took it off the stack.
+    void Release() { m_context = nullptr; }
     void Pop()
     {
         if (m_context)
@@ -273,8 +275,13 @@ void CHmCommandParser::ProcessToken(OdResBuf* token, OdResBufPtr& result)
             bool popped = false;
             if (document) {
                 RunPushedCommand(commandToken, result, popped);
+                // A repeated command is already off the stack.
                 if (popped)
+                    pushed.Release();
+                else
                     pushed.Pop();
+                if (CarriesFlag(command, OdEdCommand::kReloadLispApps))
+                    HmLoadDocumentLispApplications(document);
             } else if (!command || CarriesFlag(command, OdEdCommand::kNoDocument)) {
                 RunCommandToken(commandToken, result);
             }

@@ -393,3 +393,41 @@ TEST_F(LispBridge, ModulesLoadOnlyFromTheProgramFolder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CommandProcessing, CommandThatAsksForItLoadsTheStartupLispApplications)
+{
+    std::vector<CHmDocument*> loaded;
+    SetHmLispApplicationsLoader([&](CHmDocument* into) { loaded.push_back(into); });
+    odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(OdString(u"CMDPROCTESTS"), OdString(u"_RELOADS"),
+                                                                OdString(u"RELOADS"), OdEdCommand::kReloadLispApps,
+                                                                [&](OdEdCommandContext*) {
+                                                                    // Loaded after the command, not during it.
+                                                                    EXPECT_TRUE(loaded.empty());
+                                                                })
+                                  .get());
+    Type("RELOADS\nCIRCLE 0,0 1\n");
+    SetHmLispApplicationsLoader(nullptr);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0], document);
+}
+
+TEST_F(CommandProcessing, RepetitionInsideACommandKeepsTheOuterCommandActive)
+{
+    int depthAfter = -1;
+    odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(OdString(u"CMDPROCTESTS"), OdString(u"_OUTER"),
+                                                                OdString(u"OUTER"), 0,
+                                                                [&](OdEdCommandContext*) {
+                                                                    Type("_REPEAT\nLINE\n0,0 1,1\n\n2,0 3,1\n\n");
+                                                                    depthAfter = CHmCommandContextImpl::Of(document)
+                                                                                     ->GetCommandDepth();
+                                                                })
+                                  .get());
+    Type("OUTER\n");
+    EXPECT_EQ(Entities<OdDbLine>().size(), 2u);
+    EXPECT_EQ(depthAfter, 1);
+    EXPECT_TRUE(CHmCommandContextImpl::Of(document)->IsIdle());
+}
+
+} // namespace
