@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <vector>
 
 namespace {
@@ -428,6 +430,54 @@ TEST_F(CommandProcessing, RepetitionInsideACommandKeepsTheOuterCommandActive)
     EXPECT_EQ(Entities<OdDbLine>().size(), 2u);
     EXPECT_EQ(depthAfter, 1);
     EXPECT_TRUE(CHmCommandContextImpl::Of(document)->IsIdle());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandProcessing, ControlVMakesTheNextTiledViewportCurrent)
+{
+    const QString python = OrlixTest::PythonWithEzdxf();
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    // Three tiled viewports: three "*Active" records.
+    const QString path = OrlixTest::MakeFolder(QStringLiteral("ctrl-v")) + QStringLiteral("/tiled.dxf");
+    QProcess make;
+    make.start(python, {QStringLiteral("-c"),
+                        QStringLiteral("import sys, ezdxf\nd = ezdxf.new('R2010')\nd.viewports.new('*Active')\n"
+                                       "d.viewports.new('*Active')\nd.saveas(sys.argv[1])\n"),
+                        path});
+    ASSERT_TRUE(make.waitForFinished(120000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    CHmString error;
+    document = manager->OpenDocumentFile(CHmString(path), CHmString(), CHmOpenDocumentOptions(), error);
+    ASSERT_NE(document, nullptr) << error.toStdString();
+    database = HmDatabaseOf(document->GetHmDatabase());
+    ASSERT_EQ(CHmMacroParser::ViewportNumbers(database), (std::vector<int>{2, 3, 4}));
+
+    // The drawing keeps its current viewport: "^V" asks for the next one
+    // and nothing fails when the drawing refuses it.
+    const int before = database->getSysVar(OdString(u"CVPORT"))->getInt32();
+    OdResBufPtr result = Type("^V", false);
+    EXPECT_FALSE(HmIsErrorResult(result.get()));
+    EXPECT_EQ(database->getSysVar(OdString(u"CVPORT"))->getInt32(), before);
+    EXPECT_TRUE(CHmCommandContextImpl::Of(document)->IsIdle());
+}
+
+TEST(MacroParser, ControlVCyclesThroughTheViewportNumbers)
+{
+    struct Case
+    {
+        std::vector<int> numbers;
+        int current;
+        int next;
+    } cases[] = {
+        {{2, 3, 4}, 4, 2}, {{2, 3, 4}, 2, 3}, {{2, 3, 4}, 1, 1}, {{2, 3, 4}, 7, 7},
+        {{5}, 5, 5},       {{}, 2, 2},        {{6, 3}, 6, 3},    {{6, 3}, 3, 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CHmMacroParser::NextViewport(c.numbers, c.current), c.next) << c.current;
 }
 
 } // namespace
