@@ -8,6 +8,7 @@
 #include "drawing/OdError.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmSystemServices.h"
+#include "kernel/CHmUI.h"
 
 #include <QCoreApplication>
 
@@ -195,6 +196,34 @@ std::vector<int> CHmMacroParser::ViewportNumbers(OdDbDatabase* database)
     return numbers;
 }
 
+std::vector<CHmMacroParser::MenuReference> CHmMacroParser::ParseMenuReferences(const CHmString& text)
+{
+    std::vector<MenuReference> references;
+    for (const QString& part : text.qstring().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const qsizetype equals = part.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        bool isNumber = false;
+        const int number = part.left(equals).toInt(&isNumber, 10);
+        references.push_back({isNumber ? number : 0, part.mid(equals + 1).trimmed()});
+    }
+    return references;
+}
+
+void CHmMacroParser::ProcessMenuReference(const CHmString& text)
+{
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmUI* ui = services ? services->GetUI() : nullptr;
+    if (!ui)
+        return;
+    for (const MenuReference& reference : ParseMenuReferences(text)) {
+        if (reference.value.compare(QLatin1String("*"), Qt::CaseInsensitive) == 0)
+            ui->PopUpReferencedMenu(reference.number);
+        else
+            ui->ReferenceMenuByAlias(reference.number, CHmString(reference.value));
+    }
+}
+
 int CHmMacroParser::NextViewport(const std::vector<int>& numbers, int current)
 {
     if (numbers.size() < 2 || current == 1)
@@ -232,8 +261,7 @@ void CHmMacroParser::ProcessToken(OdResBuf* token, OdResBufPtr& result)
     if (text.startsWith(QLatin1String("$M")))
         return;
     if (text.contains(QLatin1String("$P"), Qt::CaseInsensitive)) {
-        // Menu references pop up menus of the customization, which is not
-        // built yet: nothing to show.
+        ProcessMenuReference(CHmString(text));
         result = OdResBuf::newRb(OdResBuf::kRtNone);
         return;
     }

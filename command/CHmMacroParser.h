@@ -31,6 +31,17 @@ public:
     static void SetDieselEvaluator(DieselEvaluator evaluator);
     static const std::vector<CHmString>& GetUnevaluatedDiesel();
 
+    // One "number=value" part of a menu reference ("$P0=alias", "$P0=*"); a
+    // number that does not read as one counts as 0.
+    struct MenuReference
+    {
+        int number;
+        QString value;
+    };
+    static std::vector<MenuReference> ParseMenuReferences(const CHmString& text);
+    // Names or pops up the referenced menu through the user-interface manager.
+    void ProcessMenuReference(const CHmString& text);
+
     // "^V": the next viewport becomes current (CVPORT), the first after the last.
     void OnCtrlV();
     // The numbers "^V" cycles through: tiled viewports in model space (2, 3,

@@ -481,3 +481,30 @@ TEST(MacroParser, ControlVCyclesThroughTheViewportNumbers)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MacroParser, MenuReferencesSplitIntoNumberedParts)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<std::pair<int, const char*>> parts;
+    } cases[] = {
+        {"$P0=*", {{0, "*"}}},
+        {"$p0=SNAPS $P0=*", {{0, "SNAPS"}, {0, "*"}}},
+        {"2=*", {{2, "*"}}},
+        {"$P3 nothing", {}},
+        {"x=ACAD.POP0", {{0, "ACAD.POP0"}}},
+    };
+    for (const Case& c : cases) {
+        const auto parts = CHmMacroParser::ParseMenuReferences(CHmString(c.text));
+        ASSERT_EQ(parts.size(), c.parts.size()) << c.text;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_EQ(parts[i].number, c.parts[i].first) << c.text;
+            EXPECT_EQ(parts[i].value, QString::fromLatin1(c.parts[i].second)) << c.text;
+        }
+    }
+}
+
+} // namespace

@@ -46,6 +46,11 @@ public:
     CHmUIGroupImpl* FindGroupById(const QString& id) const;
     // In name order, without the start-up group (it comes last when asked).
     std::vector<CHmUIGroupImpl*> GetGroups(bool includeStartup = false) const;
+
+    // ---- menus that menu macros refer to ("$P0=alias") ----
+    bool ReferenceMenuByAlias(int number, const CHmString& alias) override;
+    // Null for any number but 0.
+    std::shared_ptr<CHmUIMenuItemImpl> GetReferencedMenu(int number) const;
     CHmUIGroupImpl* GetStartupGroup() const { return m_startupGroup.get(); }
     CHmUIGroupImpl* GetMainGroup() const { return m_mainGroup; }
     static std::unique_ptr<CHmUIGroupImpl> CreateGroup(const QString& name, const QString& path);
@@ -86,4 +91,5 @@ private:
     std::unique_ptr<CHmUIWorkspaceImpl> m_startupWorkspace;
     CHmUIWorkspaceImpl* m_currentWorkspace = nullptr;
     CHmUIGroupImpl* m_mainGroup = nullptr;
+    std::shared_ptr<CHmUIMenuItemImpl> m_referencedMenu;
 };
