@@ -1,6 +1,9 @@
 #include "command/CHmTokenUserIO.h"
 
+#include "command/CHmCommandsHistoryImpl.h"
 #include "command/CHmExecutionContextImpl.h"
+#include "document/CHmDocumentImpl.h"
+#include "kernel/CHmHistoryCommand.h"
 #include "drawing/OdCmColor.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
@@ -55,6 +58,121 @@ QString TextOf(const OdResBuf* item)
 }
 
 } // namespace
+
+// ---- the requests as the input histories see them ---------------------------------------------
+
+namespace {
+
+CHmCommandsHistoryImpl* HistoryOf(CHmDocument* document)
+{
+    CHmDocumentImpl* own = CHmDocumentImpl::From(document);
+    return own ? dynamic_cast<CHmCommandsHistoryImpl*>(own->GetCommandsHistory()) : nullptr;
+}
+
+// Brackets one request: its kind begins in the document's history; a value
+// taken ends it with 5100 and joins the history and the command-history
+// recorder's open entry; any other end (cancel, keyword, Enter, error)
+// ends it without a value.
+class PromptRecord
+{
+public:
+    PromptRecord(CHmDocument* document, int kind, const OdString& keywords) : m_history(HistoryOf(document))
+    {
+        if (m_history)
+            m_history->BeginInput(kind, keywords);
+    }
+    ~PromptRecord()
+    {
+        if (m_history && !m_done)
+            m_history->EndInput(-5002, nullptr);
+    }
+    PromptRecord(const PromptRecord&) = delete;
+    PromptRecord& operator=(const PromptRecord&) = delete;
+
+    template <class Value>
+    Value Done(Value value, const OdResBufPtr& item)
+    {
+        m_done = true;
+        if (m_history)
+            m_history->EndInput(5100, item.get());
+        if (CHmHistoryCommand* entry = GetCurrentHistoryRecorder())
+            entry->AddArg(item.get());
+        return value;
+    }
+
+private:
+    CHmCommandsHistoryImpl* m_history;
+    bool m_done = false;
+};
+
+} // namespace
+
+int CHmTokenUserIO::getKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int options,
+                               OdEdInputTracker* tracker)
+{
+    PromptRecord record(m_document, CHmCommandsHistoryImpl::kKeywordInput, keywords);
+    const int index = TakeKeyword(prompt, keywords, defaultIndex, options, tracker);
+    const std::vector<OdEdKeywordPair> pairs = odedParseKeywords(keywords);
+    const OdString name = index >= 0 && index < int(pairs.size()) ? pairs[size_t(index)].globalName : OdString();
+    return record.Done(index, OdResBuf::newRb(OdResBuf::kRtString, name));
+}
+
+int CHmTokenUserIO::getInt(const OdString& prompt, int options, int defaultValue, const OdString& keywords,
+                           OdEdInputTracker* tracker)
+{
+    PromptRecord record(m_document, CHmCommandsHistoryImpl::kIntegerInput, keywords);
+    const int value = TakeInt(prompt, options, defaultValue, keywords, tracker);
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(value)));
+}
+
+double CHmTokenUserIO::getReal(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
+                               OdEdInputTracker* tracker)
+{
+    PromptRecord record(m_document, CHmCommandsHistoryImpl::kRealInput, keywords);
+    const double value = TakeReal(prompt, options, defaultValue, keywords, tracker);
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtDouble, value));
+}
+
+double CHmTokenUserIO::getAngle(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
+                                OdEdInputTracker* tracker)
+{
+    PromptRecord record(m_document, CHmCommandsHistoryImpl::kAngleInput, keywords);
+    const double value = TakeReal(prompt, options, defaultValue * 180.0 / M_PI, keywords, tracker) * M_PI / 180.0;
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtAngle, value));
+}
+
+double CHmTokenUserIO::getDist(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
+                               OdEdInputTracker* tracker)
+{
+    PromptRecord record(m_document, CHmCommandsHistoryImpl::kDistanceInput, keywords);
+    const double value = TakeReal(prompt, options, defaultValue, keywords, tracker);
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtDouble, value));
+}
+
+OdString CHmTokenUserIO::getString(const OdString& prompt, int options, const OdString& defaultValue,
+                                   const OdString& keywords, OdEdInputTracker* tracker)
+{
+    PromptRecord record(m_document, CHmCommandsHistoryImpl::kStringInput, keywords);
+    const OdString value = TakeString(prompt, options, defaultValue, keywords, tracker);
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtString, value));
+}
+
+std::shared_ptr<OdCmColor> CHmTokenUserIO::getCmColor(const OdString& prompt, int options,
+                                                     const OdCmColor* defaultValue, const OdString& keywords,
+                                                     OdEdInputTracker* tracker)
+{
+    PromptRecord record(m_document, CHmCommandsHistoryImpl::kColorInput, keywords);
+    std::shared_ptr<OdCmColor> value = TakeColor(prompt, options, defaultValue, keywords, tracker);
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(value ? value->colorIndex() : 0)));
+}
+
+OdGePoint3d CHmTokenUserIO::getPoint(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
+                                     const OdString& keywords, OdEdPointTracker* tracker)
+{
+    PromptRecord record(m_document, CHmCommandsHistoryImpl::kPointInput, keywords);
+    const OdGePoint3d value = TakePoint(prompt, options, defaultValue, keywords, tracker);
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtPoint3d, value));
+}
 
 OdSmartPtr<CHmTokenUserIO> CHmTokenUserIO::createObject(CHmDocument* document)
 {
@@ -162,7 +280,7 @@ bool CHmTokenUserIO::ParsePoint(const QString& given, const OdGePoint3d& lastPoi
     return true;
 }
 
-int CHmTokenUserIO::getKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int,
+int CHmTokenUserIO::TakeKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int,
                                OdEdInputTracker*)
 {
     const std::vector<OdEdKeywordPair> pairs = odedParseKeywords(keywords);
@@ -179,7 +297,7 @@ int CHmTokenUserIO::getKeyword(const OdString& prompt, const OdString& keywords,
     }
 }
 
-int CHmTokenUserIO::getInt(const OdString& prompt, int options, int defaultValue, const OdString& keywords,
+int CHmTokenUserIO::TakeInt(const OdString& prompt, int options, int defaultValue, const OdString& keywords,
                            OdEdInputTracker*)
 {
     for (;;) {
@@ -199,7 +317,7 @@ int CHmTokenUserIO::getInt(const OdString& prompt, int options, int defaultValue
     }
 }
 
-double CHmTokenUserIO::getReal(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
+double CHmTokenUserIO::TakeReal(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
                                OdEdInputTracker*)
 {
     for (;;) {
@@ -226,7 +344,7 @@ double CHmTokenUserIO::getReal(const OdString& prompt, int options, double defau
     }
 }
 
-OdString CHmTokenUserIO::getString(const OdString& prompt, int options, const OdString& defaultValue,
+OdString CHmTokenUserIO::TakeString(const OdString& prompt, int options, const OdString& defaultValue,
                                    const OdString& keywords, OdEdInputTracker*)
 {
     OdResBufPtr answer = Next(prompt, (options & OdEd::kInpArbitraryText) != 0);
@@ -247,7 +365,7 @@ void CHmTokenUserIO::putString(const OdString& text)
         services->PrintLine(CHmString(text), m_document);
 }
 
-std::shared_ptr<OdCmColor> CHmTokenUserIO::getCmColor(const OdString& prompt, int, const OdCmColor* defaultValue,
+std::shared_ptr<OdCmColor> CHmTokenUserIO::TakeColor(const OdString& prompt, int, const OdCmColor* defaultValue,
                                                      const OdString& keywords, OdEdInputTracker*)
 {
     for (;;) {
@@ -273,10 +391,10 @@ OdString CHmTokenUserIO::getFilePath(const OdString& prompt, int, const OdString
                                      const OdString& fileName, const OdString&, const OdString& keywords,
                                      OdEdInputTracker* tracker)
 {
-    return getString(prompt, OdEd::kInpArbitraryText, fileName, keywords, tracker);
+    return TakeString(prompt, OdEd::kInpArbitraryText, fileName, keywords, tracker);
 }
 
-OdGePoint3d CHmTokenUserIO::getPoint(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
+OdGePoint3d CHmTokenUserIO::TakePoint(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
                                      const OdString& keywords, OdEdPointTracker* tracker)
 {
     for (;;) {
@@ -305,18 +423,6 @@ OdGePoint3d CHmTokenUserIO::getPoint(const OdString& prompt, int options, const 
         }
         Invalid(Tr("Invalid point."));
     }
-}
-
-double CHmTokenUserIO::getAngle(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
-                                OdEdInputTracker* tracker)
-{
-    return getReal(prompt, options, defaultValue * 180.0 / M_PI, keywords, tracker) * M_PI / 180.0;
-}
-
-double CHmTokenUserIO::getDist(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
-                               OdEdInputTracker* tracker)
-{
-    return getReal(prompt, options, defaultValue, keywords, tracker);
 }
 
 void CHmTokenUserIO::PickAt(const OdGePoint3d& point, OdDbSelectionSet& selection) const

@@ -74,6 +74,21 @@ public:
     static bool ParseReal(const QString& text, double& value);
 
 private:
+    // The requests themselves; the public ones record what they took in the
+    // document's input histories.
+    int TakeKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int options,
+                    OdEdInputTracker* tracker);
+    int TakeInt(const OdString& prompt, int options, int defaultValue, const OdString& keywords,
+                OdEdInputTracker* tracker);
+    double TakeReal(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
+                    OdEdInputTracker* tracker);
+    OdString TakeString(const OdString& prompt, int options, const OdString& defaultValue, const OdString& keywords,
+                        OdEdInputTracker* tracker);
+    std::shared_ptr<OdCmColor> TakeColor(const OdString& prompt, int options, const OdCmColor* defaultValue,
+                                         const OdString& keywords, OdEdInputTracker* tracker);
+    OdGePoint3d TakePoint(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
+                          const OdString& keywords, OdEdPointTracker* tracker);
+
     // The next answer: a value item, or a string item (possibly empty).
     // Raises OdEdCancel when nothing is queued or the answer cancels,
     // OdError for a failed answer. lineText: the rest of a raw text line.
