@@ -155,9 +155,9 @@ OdResBufPtr CHmCommandsHistoryImpl::Answer(int kind, size_t position) const
 OdResBufPtr CHmCommandsHistoryImpl::RecallPreviousInput(bool hasDatabase)
 {
     const int kind = m_kind < 0 ? kCommandInput : m_kind;
-    InputHistory& history = m_inputs[size_t(kind)];
-    if (!hasDatabase || history.items.empty())
+    if (!hasDatabase || m_inputs[size_t(kind)].items.empty())
         return OdResBufPtr();
+    InputHistory& history = m_inputs[size_t(kind)];
     for (;;) {
         if (history.recall > 0)
             --history.recall;
@@ -172,9 +172,9 @@ OdResBufPtr CHmCommandsHistoryImpl::RecallPreviousInput(bool hasDatabase)
 OdResBufPtr CHmCommandsHistoryImpl::RecallNextInput(bool hasDatabase)
 {
     const int kind = m_kind < 0 ? kCommandInput : m_kind;
-    InputHistory& history = m_inputs[size_t(kind)];
-    if (!hasDatabase || history.items.empty())
+    if (!hasDatabase || m_inputs[size_t(kind)].items.empty())
         return OdResBufPtr();
+    InputHistory& history = m_inputs[size_t(kind)];
     for (;;) {
         if (history.recall < history.items.size())
             ++history.recall;

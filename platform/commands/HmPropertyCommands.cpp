@@ -133,6 +133,21 @@ std::vector<OdDbObjectId> MatchingLayers(OdDbDatabase* database, const QString& 
     return found;
 }
 
+// Asks for an option until Enter and runs each.
+template <class Run>
+void ForEachOption(const CHmCommandSite& site, const char* prompt, const OdString& keywords, Run run)
+{
+    for (;;) {
+        int option = 0;
+        try {
+            option = site.io->getKeyword(HmCommandText(prompt), keywords, -1);
+        } catch (const OdEdEmptyInput&) {
+            return;
+        }
+        run(option);
+    }
+}
+
 // ---- _CHPROP ----------------------------------------------------------------------------------
 
 OdDbObjectIdArray SelectForChange(const CHmCommandSite& site)
@@ -226,19 +241,10 @@ void ChangeProperties(OdEdCommandContext* context)
     const OdDbObjectIdArray ids = SelectForChange(site);
     if (ids.empty())
         return;
-    for (;;) {
-        int property = 0;
-        try {
-            property = site.io->getKeyword(
-                HmCommandText("Enter property to change [Color/LAyer/LType/ltScale/LWeight]: "),
-                OdString(u"Color LAyer LType ltScale LWeight LINEWEIGHT _COLOR LAYER LTYPE LTSCALE LWEIGHT "
-                         u"LINEWEIGHT"),
-                -1);
-        } catch (const OdEdEmptyInput&) {
-            return;
-        }
-        ChangeProperty(site, ids, property);
-    }
+    ForEachOption(site, "Enter property to change [Color/LAyer/LType/ltScale/LWeight]: ",
+                  OdString(u"Color LAyer LType ltScale LWeight LINEWEIGHT _COLOR LAYER LTYPE LTSCALE LWEIGHT "
+                           u"LINEWEIGHT"),
+                  [&](int property) { ChangeProperty(site, ids, property); });
 }
 
 // ---- _-LAYER ----------------------------------------------------------------------------------
@@ -403,19 +409,10 @@ void LayerOptionRun(const CHmCommandSite& site, int option)
 void Layer(OdEdCommandContext* context)
 {
     const CHmCommandSite site = HmCommandSiteOf(context);
-    for (;;) {
-        int option = 0;
-        try {
-            option = site.io->getKeyword(
-                HmCommandText("Enter an option [?/Make/Set/New/ON/OFF/Color/Ltype/Freeze/Thaw/LOck/Unlock]: "),
-                OdString(u"? Make Set New ON OFF Color Ltype Freeze Thaw LOck Unlock _? MAKE SET NEW ON OFF COLOR "
-                         u"LTYPE FREEZE THAW LOCK UNLOCK"),
-                -1);
-        } catch (const OdEdEmptyInput&) {
-            return;
-        }
-        LayerOptionRun(site, option);
-    }
+    ForEachOption(site, "Enter an option [?/Make/Set/New/ON/OFF/Color/Ltype/Freeze/Thaw/LOck/Unlock]: ",
+                  OdString(u"? Make Set New ON OFF Color Ltype Freeze Thaw LOck Unlock _? MAKE SET NEW ON OFF COLOR "
+                           u"LTYPE FREEZE THAW LOCK UNLOCK"),
+                  [&](int option) { LayerOptionRun(site, option); });
 }
 
 // ---- _LOCKUI ----------------------------------------------------------------------------------

@@ -20,7 +20,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 
 #include <vector>
 
@@ -282,15 +281,9 @@ p.modelspace().add_line((1, 1), (3, 1), dxfattribs={"layer": "PARTS"}); p.saveas
                    "_SAVEAS " + saved.toUtf8() + "\n"
                    "_EXIT\n");
     }
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.remove(QStringLiteral("ORLIX_QUIT_AFTER_START"));
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(ORLIX_EXECUTABLE), {QStringLiteral("-b"), script, start});
-    ASSERT_TRUE(process.waitForFinished(120000)) << process.readAll().toStdString();
-    ASSERT_TRUE(QFile::exists(saved)) << process.readAll().toStdString();
+    const AppTest::ScriptRun run = AppTest::RunScriptThroughProgram(script, 120000, start);
+    ASSERT_TRUE(run.finished) << run.errors.toStdString();
+    ASSERT_TRUE(QFile::exists(saved)) << run.errors.toStdString();
 
     const char* reader = R"(
 import sys, ezdxf
