@@ -1,5 +1,7 @@
 #include "app/CHmApplicationRegistry.h"
 
+#include "kernel/HmCommandExecution.h"
+
 #include "app/CHmApplicationRegistryHost.h"
 
 #include "kernel/CHmSettings.h"
@@ -372,6 +374,9 @@ void CHmApplicationsImpl::CurrentProfileLoaded(const CHmString&, CHmSettings* se
 void SetApplicationRegistryLocator(std::function<CHmApplicationsImpl*()> locator)
 {
     RegistryLocator() = std::move(locator);
+    // Commands that reload the start-up LISP applications reach the registry this way.
+    SetHmLispApplicationsLoader(RegistryLocator() ? &LoadDocumentLispApplications
+                                                  : std::function<void(CHmDocument*)>());
 }
 
 void LoadDocumentLispApplications(CHmDocument* document)

@@ -133,7 +133,7 @@ void ConfigureCrashReporting(CHmApplication& application, const CHmResources& re
 }
 
 int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, CHmModuleHolder& mfcUserInterface,
-                   CHmModuleHolder& lisp, bool& handedOver)
+                   bool& handedOver)
 {
     const CHmResources resources;
     QApplication::setOrganizationName(resources.getManufacturer());
@@ -188,7 +188,8 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
     }
     {
         StepTimer timer("main: InitializeDWGDirect", true, true, false);
-        application.InitializeDrawingLibrary(&extendedApi, &mfcUserInterface, &lisp);
+        // The LISP engine is part of the program (RegisterHmLispModule): no module file to hold.
+        application.InitializeDrawingLibrary(&extendedApi, &mfcUserInterface, nullptr);
     }
     // The user interface follows commands and variables from here on.
     auto interfaceReactors = std::make_unique<CHmUIReactors>();
@@ -198,7 +199,6 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         if (CHmPreferencesSystemImpl* system = SystemPreferences(application); system && system->GetLoadMFCUI())
             mfcUserInterface.Load();
         extendedApi.Load();
-        lisp.Load();
     }
 
     CHmSystemServicesImpl& services = application.GetSystemServices();
@@ -272,12 +272,11 @@ int OrlixMain(int argc, char* argv[])
     {
         CHmModuleHolder extendedApi(QStringLiteral("libhmarx.so"));
         CHmModuleHolder mfcUserInterface(QStringLiteral("libhmmfcui.so"));
-        CHmModuleHolder lisp(QStringLiteral("libvavuvo.so"));
         {
             auto overall = std::make_unique<StepTimer>("main: startup", true, true, true);
             EffectiveArguments arguments = ArgumentsFrom(argc, argv);
             try {
-                result = RunApplication(arguments, extendedApi, mfcUserInterface, lisp, handedOver);
+                result = RunApplication(arguments, extendedApi, mfcUserInterface, handedOver);
             } catch (const OdError& error) {
                 std::fprintf(stderr, "Orlix: %s\n", error.description().qString().toUtf8().constData());
                 result = 1;
@@ -288,7 +287,6 @@ int OrlixMain(int argc, char* argv[])
         }
         extendedApi.Unload();
         mfcUserInterface.Unload();
-        lisp.Unload();
     }
     if (!handedOver)
         hmUninit();

@@ -9,6 +9,7 @@
 #include "drawing/OdError.h"
 #include "kernel/CHmApplicationBase.h"
 #include "kernel/CHmDatabase.h"
+#include "kernel/CHmHistoryCommand.h"
 #include "kernel/CHmScriptEngine.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/CHmUtils.h"
@@ -65,6 +66,8 @@ public:
             m_context->PushCommand(token);
     }
     ~PushedToken() { Pop(); }
+    // Forgets the token: someone else took it off the stack.
+    void Release() { m_context = nullptr; }
     void Pop()
     {
         if (m_context)
@@ -273,8 +276,13 @@ void CHmCommandParser::ProcessToken(OdResBuf* token, OdResBufPtr& result)
             bool popped = false;
             if (document) {
                 RunPushedCommand(commandToken, result, popped);
+                // A repeated command is already off the stack.
                 if (popped)
+                    pushed.Release();
+                else
                     pushed.Pop();
+                if (CarriesFlag(command, OdEdCommand::kReloadLispApps))
+                    HmLoadDocumentLispApplications(document);
             } else if (!command || CarriesFlag(command, OdEdCommand::kNoDocument)) {
                 RunCommandToken(commandToken, result);
             }
@@ -427,6 +435,8 @@ void CHmCommandParser::RunCommandToken(const CHmCommandToken& token, OdResBufPtr
                     ClearBuffer();
             }
             if (!command) {
+                AddHistoryCommandByName(token.GetCommandName());
+                AddHistoryCommand(nullptr);
                 PrintLine(Tr("Unrecognized command") + QLatin1Char(' ') + token.GetCommandName().qstring()
                           + QStringLiteral(". ")
                           + Tr("Press %1 for help.")
@@ -437,6 +447,12 @@ void CHmCommandParser::RunCommandToken(const CHmCommandToken& token, OdResBufPtr
                     PushFront(OdResBuf::newRb(OdResBuf::kRtString, token.GetCommandName().toOdString()).get());
                 if (CHmDatabase* own = HmDatabaseOf(database); own && !CarriesFlag(command.get(), OdEdCommand::kNoUndoMarker))
                     own->WriteCommandUndoMarker(CHmString(command->globalName()));
+                // The entry closes however the command ends.
+                AddHistoryCommand(command.get());
+                struct CloseEntry
+                {
+                    ~CloseEntry() { AddHistoryCommand(nullptr); }
+                } closeEntry;
                 stack->executeCommand(command.get(), commandContext.get());
                 result = Item(OdResBuf::kRtNone);
             }
@@ -485,11 +501,13 @@ void CHmCommandParser::EvaluateLispToken(const CHmString& expression, OdResBufPt
     ExecutionMode mode(GetExecutionContext(), CHmExecutionContext::kLisp);
     CHmDocumentImpl* own = CHmDocumentImpl::From(document);
     if (auto* bridge = own ? dynamic_cast<CVaVUVOKernelImpl*>(own->GetLispBridge()) : nullptr) {
+        AddHistoryCommandByName(expression);
         try {
             bridge->Evaluate(expression, result, wanted);
         } catch (const OdError&) {
             result = Item(OdResBuf::kRtError);
         }
+        AddHistoryCommandByName(CHmString());
     }
     // Callers rely on a cancelled evaluation ending as done.
     if (result && result->restype() == OdResBuf::kRtCancel)

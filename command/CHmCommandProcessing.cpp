@@ -9,6 +9,7 @@
 #include "drawing/OdError.h"
 #include "kernel/CHmCustomEvent.h"
 #include "kernel/CHmDocument.h"
+#include "kernel/CHmHistoryCommand.h"
 #include "kernel/CHmMainFrame.h"
 
 #include <QCoreApplication>
@@ -125,6 +126,7 @@ CHmCommandProcessing::~CHmCommandProcessing()
     if (GetHmCommandExecutor() == &m_executor)
         SetHmCommandExecutor(nullptr);
     RemoveHmDocumentPartsFactory(&m_parts);
+    ClearHistoryRecorders();
     m_lisp->Unload();
     CVaVUVOModule::SetInstance(nullptr);
 }

@@ -1,6 +1,7 @@
 #include "command/CHmCommandsHistoryImpl.h"
 
 #include "command/CHmCommandContextImpl.h"
+#include "drawing/OdEdUserIO.h"
 #include "kernel/CHmCommandToken.h"
 
 void CHmCommandsHistoryImpl::Append(std::vector<CHmString>& list, const CHmString& text)
@@ -14,6 +15,8 @@ void CHmCommandsHistoryImpl::AddCommand(const CHmString& command)
     Append(m_commands, command);
     Append(m_entered, command);
     m_recall = m_commands.size();
+    OdResBufPtr item = OdResBuf::newRb(OdResBuf::kRtString, command.toOdString());
+    AppendInput(kCommandInput, item.get());
 }
 
 CHmString CHmCommandsHistoryImpl::GetLastCommand() const
@@ -27,6 +30,8 @@ void CHmCommandsHistoryImpl::Clear()
     m_commands.clear();
     m_entered.clear();
     m_recall = 0;
+    for (int kind = 0; kind < kRealInput; ++kind)
+        m_inputs[size_t(kind)] = InputHistory();
 }
 
 bool CHmCommandsHistoryImpl::SaveHistory(const CHmString& path) const
@@ -42,14 +47,22 @@ void CHmCommandsHistoryImpl::AddCommand(const CHmCommandToken& token, const CHmC
     while (text.endsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
         text.chop(1);
     const OdEdCommand* command = token.GetCommand();
+    OdResBufPtr item = OdResBuf::newRb(OdResBuf::kRtString, OdString(text));
+    auto enter = [&] {
+        Append(m_entered, CHmString(text));
+        item->setString(OdString(text));
+        AppendInput(kCommandInput, item.get());
+        if (m_kind > kCommandInput)
+            AppendInput(m_kind, item.get());
+    };
     if (token.IsLISP()) {
         if (!quiet)
-            Append(m_entered, CHmString(text));
+            enter();
         return;
     }
     if (!command) {
         if (idle)
-            Append(m_entered, CHmString(text));
+            enter();
         return;
     }
     if ((command->flags() & OdEdCommand::kNoHistory) || quiet)
@@ -63,7 +76,115 @@ void CHmCommandsHistoryImpl::AddCommand(const CHmCommandToken& token, const CHmC
         Append(m_commands, CHmString(text));
         m_recall = m_commands.size();
     }
-    Append(m_entered, CHmString(text));
+    enter();
+}
+
+namespace {
+
+bool SameItem(const OdResBuf* a, const OdResBuf* b)
+{
+    if (a->restype() != b->restype())
+        return false;
+    switch (a->valueKind()) {
+    case OdResBuf::kString:
+        return a->getString() == b->getString();
+    case OdResBuf::kDouble:
+        return a->getDouble() == b->getDouble();
+    case OdResBuf::kPoint2d:
+    case OdResBuf::kPoint3d:
+        return a->getPoint3d() == b->getPoint3d();
+    case OdResBuf::kBool:
+    case OdResBuf::kInt8:
+    case OdResBuf::kInt16:
+    case OdResBuf::kInt32:
+        return a->getInt32() == b->getInt32();
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void CHmCommandsHistoryImpl::AppendInput(int kind, const OdResBuf* value)
+{
+    if (!value || kind < 0 || kind >= kInputKinds || kind == 5)
+        return;
+    InputHistory& history = m_inputs[size_t(kind)];
+    if (history.items.empty() || !SameItem(history.items.back().get(), value)) {
+        OdResBufPtr copy = OdResBuf::newRb(value->restype());
+        copy->copyFrom(value);
+        copy->setNext(nullptr);
+        history.items.push_back(copy);
+    }
+    history.recall = history.items.size();
+}
+
+const std::vector<OdResBufPtr>& CHmCommandsHistoryImpl::GetInputs(int kind) const
+{
+    static const std::vector<OdResBufPtr> none;
+    return kind >= 0 && kind < kInputKinds ? m_inputs[size_t(kind)].items : none;
+}
+
+void CHmCommandsHistoryImpl::BeginInput(int kind, const OdString& keywords)
+{
+    m_kind = kind >= 0 && kind < kInputKinds ? kind : -1;
+    m_keywords = keywords;
+}
+
+void CHmCommandsHistoryImpl::EndInput(int status, const OdResBuf* value)
+{
+    if (status == 5100 && m_kind > kCommandInput)
+        AppendInput(m_kind, value);
+    for (int kind = 0; kind < kRealInput; ++kind)
+        m_inputs[size_t(kind)].recall = m_inputs[size_t(kind)].items.size();
+    m_kind = -1;
+    m_keywords = OdString();
+}
+
+OdResBufPtr CHmCommandsHistoryImpl::Answer(int kind, size_t position) const
+{
+    const OdResBufPtr& item = m_inputs[size_t(kind)].items[position];
+    if (kind != kKeywordInput)
+        return item;
+    // Keywords answer only as one the prompt offers, by its local name.
+    const std::vector<OdEdKeywordPair> offered = odedParseKeywords(m_keywords);
+    const int index = item->valueKind() == OdResBuf::kString ? odedFindKeyword(offered, item->getString()) : -1;
+    return index < 0 ? OdResBufPtr() : OdResBuf::newRb(OdResBuf::kRtString, offered[size_t(index)].localName);
+}
+
+OdResBufPtr CHmCommandsHistoryImpl::RecallPreviousInput(bool hasDatabase)
+{
+    const int kind = m_kind < 0 ? kCommandInput : m_kind;
+    if (!hasDatabase || m_inputs[size_t(kind)].items.empty())
+        return OdResBufPtr();
+    InputHistory& history = m_inputs[size_t(kind)];
+    for (;;) {
+        if (history.recall > 0)
+            --history.recall;
+        if (OdResBufPtr answer = Answer(kind, history.recall))
+            return answer;
+        // The oldest is no keyword of this prompt: look forward from there.
+        if (history.recall == 0)
+            return RecallNextInput(hasDatabase);
+    }
+}
+
+OdResBufPtr CHmCommandsHistoryImpl::RecallNextInput(bool hasDatabase)
+{
+    const int kind = m_kind < 0 ? kCommandInput : m_kind;
+    if (!hasDatabase || m_inputs[size_t(kind)].items.empty())
+        return OdResBufPtr();
+    InputHistory& history = m_inputs[size_t(kind)];
+    for (;;) {
+        if (history.recall < history.items.size())
+            ++history.recall;
+        if (history.recall >= history.items.size()) {
+            history.recall = history.items.size();
+            return OdResBufPtr();
+        }
+        if (OdResBufPtr answer = Answer(kind, history.recall))
+            return answer;
+    }
 }
 
 CHmString CHmCommandsHistoryImpl::RecallPrevious()

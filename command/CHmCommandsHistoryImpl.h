@@ -5,7 +5,10 @@
 // everything entered at the command prompt (commands, LISP expressions,
 // unknown names). An entry equal to the newest one is not stored again.
 
+#include "drawing/OdResBuf.h"
 #include "kernel/CHmDocumentParts.h"
+
+#include <array>
 
 class CHmCommandContextImpl;
 class CHmCommandToken;
@@ -36,10 +39,51 @@ public:
     // Everything entered at the command prompt, oldest first.
     const std::vector<CHmString>& GetEntered() const { return m_entered; }
 
+    // ---- the values given at prompts, one history per kind of prompt ----
+    enum InputKind
+    {
+        kCommandInput = 0, // the command prompt: what was entered there
+        kPointInput = 1,   // points and corners
+        kAngleInput = 2,
+        kDistanceInput = 3,
+        kOrientationInput = 4,
+        kScaleInput = 6,
+        kStringInput = 7,
+        kKeywordInput = 8,
+        kColorInput = 9,
+        kIntegerInput = 10,
+        kRealInput = 11,
+        kInputKinds = 12
+    };
+    // A prompt of that kind begins; keywords: the prompt's keyword list.
+    void BeginInput(int kind, const OdString& keywords = OdString());
+    // The prompt ends: status 5100 records the value in the prompt's kind.
+    // Every recall position but the real numbers' goes back to the newest.
+    void EndInput(int status, const OdResBuf* value);
+    // Up and Down at a prompt (the command prompt when none runs): a value
+    // of the prompt's kind, null when there is none. At a keyword prompt
+    // only keywords the prompt offers count, answered by its local name.
+    // Null when the document has no drawing (hasDatabase false).
+    OdResBufPtr RecallPreviousInput(bool hasDatabase = true);
+    OdResBufPtr RecallNextInput(bool hasDatabase = true);
+    const std::vector<OdResBufPtr>& GetInputs(int kind) const;
+    int GetCurrentInputKind() const { return m_kind; }
+
 private:
     static void Append(std::vector<CHmString>& list, const CHmString& text);
+    void AppendInput(int kind, const OdResBuf* value);
+    // The item at the position that answers the current prompt, or null.
+    OdResBufPtr Answer(int kind, size_t position) const;
 
     std::vector<CHmString> m_commands;
     std::vector<CHmString> m_entered;
     mutable size_t m_recall = 0;
+    struct InputHistory
+    {
+        std::vector<OdResBufPtr> items;
+        size_t recall = 0;
+    };
+    std::array<InputHistory, kInputKinds> m_inputs;
+    int m_kind = -1;
+    OdString m_keywords;
 };

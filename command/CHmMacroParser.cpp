@@ -2,11 +2,17 @@
 
 #include "command/CHmCommandContextImpl.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbLayout.h"
+#include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbViewport.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmSystemServices.h"
+#include "kernel/CHmUI.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 namespace {
 
@@ -122,7 +128,10 @@ bool CHmMacroParser::ProcessControl(const QString& text, OdResBufPtr& result)
     if (text == QLatin1String(";")) {
         result = OdResBuf::newRb(OdResBuf::kRtString, OdString(u" "));
     } else if (text == QLatin1String("\\") || text == QLatin1String("^M") || text == QLatin1String("^Q")
-               || text == QLatin1String("^Z") || text == QLatin1String("^V")) {
+               || text == QLatin1String("^Z")) {
+        done();
+    } else if (text == QLatin1String("^V")) {
+        OnCtrlV();
         done();
     } else if (text == QLatin1String("*")) {
         if (CHmCommandContextImpl* context = CHmCommandContextImpl::Of(GetHmDocument()))
@@ -165,6 +174,77 @@ bool CHmMacroParser::ProcessControl(const QString& text, OdResBufPtr& result)
     return true;
 }
 
+std::vector<int> CHmMacroParser::ViewportNumbers(OdDbDatabase* database)
+{
+    std::vector<int> numbers;
+    if (ReadInt(database, u"TILEMODE") != 0) {
+        // Model space: each "*ACTIVE" record of the viewport table is one tiled viewport.
+        OdDbSymbolTablePtr table = database->getViewportTableId().safeOpenObject();
+        for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step())
+            if (it->getRecord()->getName().qString().compare(QLatin1String("*ACTIVE"), Qt::CaseInsensitive) == 0)
+                numbers.push_back(int(numbers.size()) + 2);
+        return numbers;
+    }
+    OdDbLayoutPtr layout = OdDbLayout::cast(database->currentLayoutId().openObject().get());
+    if (layout.isNull())
+        return numbers;
+    for (const OdDbObjectId& id : layout->getViewportArray()) {
+        OdDbViewportPtr viewport = OdDbViewport::cast(id.openObject().get());
+        if (!viewport.isNull() && viewport->number() > 1)
+            numbers.push_back(viewport->number());
+    }
+    return numbers;
+}
+
+std::vector<CHmMacroParser::MenuReference> CHmMacroParser::ParseMenuReferences(const CHmString& text)
+{
+    std::vector<MenuReference> references;
+    for (const QString& part : text.qstring().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const qsizetype equals = part.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        bool isNumber = false;
+        const int number = part.left(equals).toInt(&isNumber, 10);
+        references.push_back({isNumber ? number : 0, part.mid(equals + 1).trimmed()});
+    }
+    return references;
+}
+
+void CHmMacroParser::ProcessMenuReference(const CHmString& text)
+{
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmUI* ui = services ? services->GetUI() : nullptr;
+    if (!ui)
+        return;
+    for (const MenuReference& reference : ParseMenuReferences(text)) {
+        if (reference.value.compare(QLatin1String("*"), Qt::CaseInsensitive) == 0)
+            ui->PopUpReferencedMenu(reference.number);
+        else
+            ui->ReferenceMenuByAlias(reference.number, CHmString(reference.value));
+    }
+}
+
+int CHmMacroParser::NextViewport(const std::vector<int>& numbers, int current)
+{
+    if (numbers.size() < 2 || current == 1)
+        return current;
+    const auto found = std::find(numbers.begin(), numbers.end(), current);
+    if (found == numbers.end())
+        return current;
+    return std::next(found) == numbers.end() ? numbers.front() : *std::next(found);
+}
+
+void CHmMacroParser::OnCtrlV()
+{
+    OdDbDatabase* database = DatabaseOf(GetHmDocument());
+    if (!database)
+        return;
+    const std::vector<int> numbers = ViewportNumbers(database);
+    const int current = ReadInt(database, u"CVPORT");
+    if (numbers.size() >= 2 && current != 1)
+        WriteInt(database, u"CVPORT", NextViewport(numbers, current));
+}
+
 void CHmMacroParser::ProcessToken(OdResBuf* token, OdResBufPtr& result)
 {
     if (CHmExpressionParser* next = GetNextParser()) {
@@ -181,8 +261,7 @@ void CHmMacroParser::ProcessToken(OdResBuf* token, OdResBufPtr& result)
     if (text.startsWith(QLatin1String("$M")))
         return;
     if (text.contains(QLatin1String("$P"), Qt::CaseInsensitive)) {
-        // Menu references pop up menus of the customization, which is not
-        // built yet: nothing to show.
+        ProcessMenuReference(CHmString(text));
         result = OdResBuf::newRb(OdResBuf::kRtNone);
         return;
     }

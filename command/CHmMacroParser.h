@@ -9,6 +9,9 @@
 #include "command/CHmCommandParser.h"
 
 #include <functional>
+#include <vector>
+
+class OdDbDatabase;
 
 class CHmMacroParser : public CHmCommandParser
 {
@@ -27,6 +30,28 @@ public:
     using DieselEvaluator = std::function<bool(CHmDocument* document, const CHmString& expression, CHmString& output)>;
     static void SetDieselEvaluator(DieselEvaluator evaluator);
     static const std::vector<CHmString>& GetUnevaluatedDiesel();
+
+    // One "number=value" part of a menu reference ("$P0=alias", "$P0=*"); a
+    // number that does not read as one counts as 0.
+    struct MenuReference
+    {
+        int number;
+        QString value;
+    };
+    static std::vector<MenuReference> ParseMenuReferences(const CHmString& text);
+    // Names or pops up the referenced menu through the user-interface manager.
+    void ProcessMenuReference(const CHmString& text);
+
+    // "^V": the next viewport becomes current (CVPORT), the first after the last.
+    void OnCtrlV();
+    // The numbers "^V" cycles through: tiled viewports in model space (2, 3,
+    // ... for the "*ACTIVE" records), else the current layout's viewports
+    // other than the sheet itself.
+    static std::vector<int> ViewportNumbers(OdDbDatabase* database);
+    // The viewport after the current one in the list, the first after the
+    // last; the current one itself with fewer than two, for the sheet (1) or
+    // when it is not in the list.
+    static int NextViewport(const std::vector<int>& numbers, int current);
 
 private:
     // A control sequence: true when the token was one, with its result.

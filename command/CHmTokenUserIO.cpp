@@ -1,6 +1,9 @@
 #include "command/CHmTokenUserIO.h"
 
+#include "command/CHmCommandsHistoryImpl.h"
 #include "command/CHmExecutionContextImpl.h"
+#include "document/CHmDocumentImpl.h"
+#include "kernel/CHmHistoryCommand.h"
 #include "drawing/OdCmColor.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
@@ -56,6 +59,121 @@ QString TextOf(const OdResBuf* item)
 
 } // namespace
 
+// ---- the requests as the input histories see them ---------------------------------------------
+
+namespace {
+
+CHmCommandsHistoryImpl* HistoryOf(CHmDocument* document)
+{
+    CHmDocumentImpl* own = CHmDocumentImpl::From(document);
+    return own ? dynamic_cast<CHmCommandsHistoryImpl*>(own->GetCommandsHistory()) : nullptr;
+}
+
+// Brackets one request: its kind begins in the document's history; a value
+// taken ends it with 5100 and joins the history and the command-history
+// recorder's open entry; any other end (cancel, keyword, Enter, error)
+// ends it without a value.
+class PromptRecord
+{
+public:
+    PromptRecord(CHmDocument* document, int kind, const OdString& keywords) : m_history(HistoryOf(document))
+    {
+        if (m_history)
+            m_history->BeginInput(kind, keywords);
+    }
+    ~PromptRecord()
+    {
+        if (m_history && !m_done)
+            m_history->EndInput(-5002, nullptr);
+    }
+    PromptRecord(const PromptRecord&) = delete;
+    PromptRecord& operator=(const PromptRecord&) = delete;
+
+    template <class Value>
+    Value Done(Value value, const OdResBufPtr& item)
+    {
+        m_done = true;
+        if (m_history)
+            m_history->EndInput(5100, item.get());
+        if (CHmHistoryCommand* entry = GetCurrentHistoryRecorder())
+            entry->AddArg(item.get());
+        return value;
+    }
+
+private:
+    CHmCommandsHistoryImpl* m_history;
+    bool m_done = false;
+};
+
+} // namespace
+
+int CHmTokenUserIO::getKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int options,
+                               OdEdInputTracker* tracker)
+{
+    PromptRecord record(m_document, CHmCommandsHistoryImpl::kKeywordInput, keywords);
+    const int index = TakeKeyword(prompt, keywords, defaultIndex, options, tracker);
+    const std::vector<OdEdKeywordPair> pairs = odedParseKeywords(keywords);
+    const OdString name = index >= 0 && index < int(pairs.size()) ? pairs[size_t(index)].globalName : OdString();
+    return record.Done(index, OdResBuf::newRb(OdResBuf::kRtString, name));
+}
+
+int CHmTokenUserIO::getInt(const OdString& prompt, int options, int defaultValue, const OdString& keywords,
+                           OdEdInputTracker* tracker)
+{
+    PromptRecord record(m_document, CHmCommandsHistoryImpl::kIntegerInput, keywords);
+    const int value = TakeInt(prompt, options, defaultValue, keywords, tracker);
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(value)));
+}
+
+double CHmTokenUserIO::getReal(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
+                               OdEdInputTracker* tracker)
+{
+    PromptRecord record(m_document, CHmCommandsHistoryImpl::kRealInput, keywords);
+    const double value = TakeReal(prompt, options, defaultValue, keywords, tracker);
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtDouble, value));
+}
+
+double CHmTokenUserIO::getAngle(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
+                                OdEdInputTracker* tracker)
+{
+    PromptRecord record(m_document, CHmCommandsHistoryImpl::kAngleInput, keywords);
+    const double value = TakeReal(prompt, options, defaultValue * 180.0 / M_PI, keywords, tracker) * M_PI / 180.0;
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtAngle, value));
+}
+
+double CHmTokenUserIO::getDist(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
+                               OdEdInputTracker* tracker)
+{
+    PromptRecord record(m_document, CHmCommandsHistoryImpl::kDistanceInput, keywords);
+    const double value = TakeReal(prompt, options, defaultValue, keywords, tracker);
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtDouble, value));
+}
+
+OdString CHmTokenUserIO::getString(const OdString& prompt, int options, const OdString& defaultValue,
+                                   const OdString& keywords, OdEdInputTracker* tracker)
+{
+    PromptRecord record(m_document, CHmCommandsHistoryImpl::kStringInput, keywords);
+    const OdString value = TakeString(prompt, options, defaultValue, keywords, tracker);
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtString, value));
+}
+
+std::shared_ptr<OdCmColor> CHmTokenUserIO::getCmColor(const OdString& prompt, int options,
+                                                     const OdCmColor* defaultValue, const OdString& keywords,
+                                                     OdEdInputTracker* tracker)
+{
+    PromptRecord record(m_document, CHmCommandsHistoryImpl::kColorInput, keywords);
+    std::shared_ptr<OdCmColor> value = TakeColor(prompt, options, defaultValue, keywords, tracker);
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(value ? value->colorIndex() : 0)));
+}
+
+OdGePoint3d CHmTokenUserIO::getPoint(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
+                                     const OdString& keywords, OdEdPointTracker* tracker)
+{
+    PromptRecord record(m_document, CHmCommandsHistoryImpl::kPointInput, keywords);
+    const OdGePoint3d value = TakePoint(prompt, options, defaultValue, keywords, tracker);
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtPoint3d, value));
+}
+
 OdSmartPtr<CHmTokenUserIO> CHmTokenUserIO::createObject(CHmDocument* document)
 {
     return OdRxObjectImpl<CHmTokenUserIO>::createObject(document);
@@ -86,6 +204,7 @@ OdResBufPtr CHmTokenUserIO::Next(const OdString& prompt, bool lineText)
     for (;;) {
         OdResBufPtr token;
         CHmExpressionParser* source = TakeToken(m_document, token, lineText);
+        m_queueEnded = !source;
         if (!source) {
             if (m_onCancel)
                 m_onCancel();
@@ -161,7 +280,7 @@ bool CHmTokenUserIO::ParsePoint(const QString& given, const OdGePoint3d& lastPoi
     return true;
 }
 
-int CHmTokenUserIO::getKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int,
+int CHmTokenUserIO::TakeKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int,
                                OdEdInputTracker*)
 {
     const std::vector<OdEdKeywordPair> pairs = odedParseKeywords(keywords);
@@ -178,7 +297,7 @@ int CHmTokenUserIO::getKeyword(const OdString& prompt, const OdString& keywords,
     }
 }
 
-int CHmTokenUserIO::getInt(const OdString& prompt, int options, int defaultValue, const OdString& keywords,
+int CHmTokenUserIO::TakeInt(const OdString& prompt, int options, int defaultValue, const OdString& keywords,
                            OdEdInputTracker*)
 {
     for (;;) {
@@ -198,7 +317,7 @@ int CHmTokenUserIO::getInt(const OdString& prompt, int options, int defaultValue
     }
 }
 
-double CHmTokenUserIO::getReal(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
+double CHmTokenUserIO::TakeReal(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
                                OdEdInputTracker*)
 {
     for (;;) {
@@ -225,7 +344,7 @@ double CHmTokenUserIO::getReal(const OdString& prompt, int options, double defau
     }
 }
 
-OdString CHmTokenUserIO::getString(const OdString& prompt, int options, const OdString& defaultValue,
+OdString CHmTokenUserIO::TakeString(const OdString& prompt, int options, const OdString& defaultValue,
                                    const OdString& keywords, OdEdInputTracker*)
 {
     OdResBufPtr answer = Next(prompt, (options & OdEd::kInpArbitraryText) != 0);
@@ -246,7 +365,7 @@ void CHmTokenUserIO::putString(const OdString& text)
         services->PrintLine(CHmString(text), m_document);
 }
 
-std::shared_ptr<OdCmColor> CHmTokenUserIO::getCmColor(const OdString& prompt, int, const OdCmColor* defaultValue,
+std::shared_ptr<OdCmColor> CHmTokenUserIO::TakeColor(const OdString& prompt, int, const OdCmColor* defaultValue,
                                                      const OdString& keywords, OdEdInputTracker*)
 {
     for (;;) {
@@ -272,10 +391,10 @@ OdString CHmTokenUserIO::getFilePath(const OdString& prompt, int, const OdString
                                      const OdString& fileName, const OdString&, const OdString& keywords,
                                      OdEdInputTracker* tracker)
 {
-    return getString(prompt, OdEd::kInpArbitraryText, fileName, keywords, tracker);
+    return TakeString(prompt, OdEd::kInpArbitraryText, fileName, keywords, tracker);
 }
 
-OdGePoint3d CHmTokenUserIO::getPoint(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
+OdGePoint3d CHmTokenUserIO::TakePoint(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
                                      const OdString& keywords, OdEdPointTracker* tracker)
 {
     for (;;) {
@@ -306,16 +425,29 @@ OdGePoint3d CHmTokenUserIO::getPoint(const OdString& prompt, int options, const 
     }
 }
 
-double CHmTokenUserIO::getAngle(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
-                                OdEdInputTracker* tracker)
+void CHmTokenUserIO::PickAt(const OdGePoint3d& point, OdDbSelectionSet& selection) const
 {
-    return getReal(prompt, options, defaultValue * 180.0 / M_PI, keywords, tracker) * M_PI / 180.0;
-}
-
-double CHmTokenUserIO::getDist(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
-                               OdEdInputTracker* tracker)
-{
-    return getReal(prompt, options, defaultValue, keywords, tracker);
+    OdDbDatabase* database = Database();
+    if (!database)
+        return;
+    // The nearest curve through the point (within rounding), in model space.
+    constexpr double kPickTolerance = 1e-6;
+    double nearest = kPickTolerance;
+    OdDbObjectId found;
+    OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject();
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+        OdDbCurvePtr curve = OdDbCurve::cast(it->entity().get());
+        OdGePoint3d onEntity;
+        if (curve.isNull() || curve->getClosestPointTo(point, onEntity) != eOk)
+            continue;
+        const double distance = onEntity.distanceTo(point);
+        if (distance <= nearest) {
+            nearest = distance;
+            found = it->objectId();
+        }
+    }
+    if (!found.isNull() && !selection.isMember(found))
+        selection.append(found);
 }
 
 OdSelectionSetPtr CHmTokenUserIO::previousSelection()
@@ -338,7 +470,17 @@ OdDbSelectionSetPtr CHmTokenUserIO::select(const OdString& prompt, int, const Od
         return ids;
     };
     for (;;) {
-        OdResBufPtr answer = Next(prompt);
+        OdResBufPtr answer;
+        try {
+            answer = Next(prompt);
+        } catch (const OdEdCancel&) {
+            // Queued input that ends after a pick (the idle mouse's click)
+            // ends the selection as Enter would; with nothing selected it
+            // cancels.
+            if (selection->numEntities() == 0 || !m_queueEnded)
+                throw;
+            break;
+        }
         if (answer->restype() == OdResBuf::kRtEntName) {
             selection->append(answer->getObjectId());
             continue;
@@ -349,9 +491,18 @@ OdDbSelectionSetPtr CHmTokenUserIO::select(const OdString& prompt, int, const Od
             continue;
         }
         const QString text = TextOf(answer.get()).toUpper();
+        OdGePoint3d picked;
+        if (answer->restype() == OdResBuf::kRtPoint3d || answer->restype() == OdResBuf::kRtPoint2d) {
+            PickAt(answer->getPoint3d(), *selection);
+            continue;
+        }
         if (text.isEmpty())
             break;
         CheckKeyword(keywords, text);
+        if (ParsePoint(text, m_lastPoint, picked)) {
+            PickAt(picked, *selection);
+            continue;
+        }
         const QString option = text.startsWith(QLatin1Char('_')) ? text.mid(1) : text;
         if (option == QLatin1String("L") || option == QLatin1String("LAST")) {
             const OdDbObjectIdArray ids = entities();

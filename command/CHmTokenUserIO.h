@@ -14,7 +14,9 @@
 // point); keywords by their local or global name; an empty token is Enter,
 // which gives the request's default, or OdEdEmptyInput when it has none.
 // Selections: "L"/"LAST", "ALL", "P"/"PREVIOUS", "W" or "C" with two corners,
-// entity names and selection sets, until Enter.
+// entity names, selection sets and points (the entity on which the point
+// lies), until Enter, or until the queued input ends once something is
+// selected.
 
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdResBuf.h"
@@ -62,12 +64,31 @@ public:
     OdDbSelectionSetPtr select(const OdString& prompt, int options, const OdDbSelectionSet* defaultValue,
                                const OdString& keywords, OdEdInputTracker* tracker) override;
     OdSelectionSetPtr previousSelection() override;
+    // The pick-first set: what the idle selection gathered for the next
+    // command that works on it.
+    void setPickfirst(OdSelectionSet* selection) override { m_pickfirst = selection; }
+    OdSelectionSetPtr pickfirst() override { return m_pickfirst; }
 
     // Pure conversions, for tests: false when the text is no point.
     static bool ParsePoint(const QString& text, const OdGePoint3d& lastPoint, OdGePoint3d& point);
     static bool ParseReal(const QString& text, double& value);
 
 private:
+    // The requests themselves; the public ones record what they took in the
+    // document's input histories.
+    int TakeKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int options,
+                    OdEdInputTracker* tracker);
+    int TakeInt(const OdString& prompt, int options, int defaultValue, const OdString& keywords,
+                OdEdInputTracker* tracker);
+    double TakeReal(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
+                    OdEdInputTracker* tracker);
+    OdString TakeString(const OdString& prompt, int options, const OdString& defaultValue, const OdString& keywords,
+                        OdEdInputTracker* tracker);
+    std::shared_ptr<OdCmColor> TakeColor(const OdString& prompt, int options, const OdCmColor* defaultValue,
+                                         const OdString& keywords, OdEdInputTracker* tracker);
+    OdGePoint3d TakePoint(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
+                          const OdString& keywords, OdEdPointTracker* tracker);
+
     // The next answer: a value item, or a string item (possibly empty).
     // Raises OdEdCancel when nothing is queued or the answer cancels,
     // OdError for a failed answer. lineText: the rest of a raw text line.
@@ -76,12 +97,17 @@ private:
     void CheckKeyword(const OdString& keywords, const QString& text) const;
     void Invalid(const QString& message);
     OdDbDatabase* Database() const;
+    // Adds the entity on which the point lies, when there is one.
+    void PickAt(const OdGePoint3d& point, OdDbSelectionSet& selection) const;
 
     CHmDocument* m_document;
     int m_pending = 0;
     int m_answers = 0;
+    // The last request found nothing queued (rather than a cancel).
+    bool m_queueEnded = false;
     OdGePoint3d m_lastPoint;
     OdDbSelectionSetPtr m_previous;
+    OdSelectionSetPtr m_pickfirst;
     std::function<void()> m_onCancel;
 };
 typedef OdSmartPtr<CHmTokenUserIO> CHmTokenUserIOPtr;

@@ -3,6 +3,8 @@
 #include "commands/HmDocInitCommand.h"
 #include "commands/HmDocumentCommands.h"
 #include "commands/HmDrawCommands.h"
+#include "commands/HmInsertCommands.h"
+#include "commands/HmPropertyCommands.h"
 #include "commands/HmSaveCommands.h"
 
 #include "drawing/OdEdCommandStack.h"
@@ -32,6 +34,8 @@ public:
             RegisterHmSaveCommands(stack.get());
             RegisterHmDrawCommands(stack.get());
             RegisterHmDocumentCommands(stack.get());
+            RegisterHmPropertyCommands(stack.get());
+            RegisterHmInsertCommands(stack.get());
         }
     }
     void uninitApp() override

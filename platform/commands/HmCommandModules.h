@@ -5,10 +5,13 @@
 //
 // "HMCommands" brings the commands the application cannot run without:
 // _EXIT (ends the run), _LOADSCRIPT (runs a script file in the active
-// document), _SETVAR (sets a system variable of the active drawing by name),
-// _DOCINIT (loads the drawing of a document being made,
-// HmDocInitCommand.h), and _QSAVE and _SAVEAS (HmSaveCommands.h). The other modules have nothing to register yet; they exist so
-// that start-up finds every module it needs.
+// document), _DOCINIT (loads the drawing of a document being made,
+// HmDocInitCommand.h), _QSAVE and _SAVEAS (HmSaveCommands.h), the drawing
+// and editing commands (HmDrawCommands.h), the document commands
+// (HmDocumentCommands.h), the property and layer commands
+// (HmPropertyCommands.h) and the commands that bring geometry from other
+// drawings (HmInsertCommands.h). The other modules have nothing to register
+// yet; they exist so that start-up finds every module it needs.
 
 #include "drawing/OdString.h"
 

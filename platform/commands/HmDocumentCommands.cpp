@@ -3,6 +3,8 @@
 #include "commands/HmCommandModules.h"
 #include "commands/HmSaveCommands.h"
 
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbSelectionSet.h"
 #include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandContext.h"
 #include "drawing/OdEdCommandStack.h"
@@ -102,6 +104,47 @@ void SetActiveDocument(OdEdCommandContext* context)
     manager->ActivateDocument(document);
 }
 
+// Opens a drawing read-only in a new document.
+void ReadOnlyOpen(OdEdCommandContext* context)
+{
+    CHmDocumentManager* manager = Manager();
+    OdEdUserIO* io = context ? context->userIO() : nullptr;
+    if (!manager || !io)
+        return;
+    const QString name = io->getFilePath(OdString(Tr("Enter name of drawing to open read-only: ")), OdEd::kInpDefault,
+                                         OdString(Tr("Open Read-Only")), OdString(u"dxf"))
+                             .qString()
+                             .trimmed();
+    if (name.isEmpty())
+        return;
+    const QFileInfo file(name);
+    if (!file.isFile()) {
+        Print(Tr("Cannot find %1.").arg(name));
+        return;
+    }
+    manager->OpenDocumentFile(CHmString(file.absoluteFilePath()), nullptr, kHmOpenReadOnly, OdString());
+}
+
+// The idle mouse's selection: what the selection takes joins the pick-first
+// set of the drawing's input.
+void MainSelect(OdEdCommandContext* context)
+{
+    OdDbUserIO* io = context ? dynamic_cast<OdDbUserIO*>(context->userIO()) : nullptr;
+    OdDbDatabase* database = context ? dynamic_cast<OdDbDatabase*>(context->baseDatabase()) : nullptr;
+    if (!io || !database)
+        throw OdError(eNoDatabase);
+    OdDbSelectionSetPtr selection = io->select(OdString(Tr("Select objects: ")));
+    OdDbSelectionSetPtr joined = OdDbSelectionSet::createObject(database);
+    if (OdSelectionSetPtr first = io->pickfirst())
+        for (OdSelectionSetIteratorPtr it = first->newIterator(); !it->done(); it->next())
+            joined->append(it->objectId());
+    if (selection)
+        for (const OdDbObjectId& id : selection->objectIdArray())
+            if (!joined->isMember(id))
+                joined->append(id);
+    io->setPickfirst(joined.get());
+}
+
 } // namespace
 
 void RegisterHmDocumentCommands(OdEdCommandStack* stack)
@@ -124,5 +167,12 @@ void RegisterHmDocumentCommands(OdEdCommandStack* stack)
                                                         OdString(u"SETACTIVEDOCUMENT"),
                                                         noMarker | OdEdCommand::kNoHistory | OdEdCommand::kNoDocument,
                                                         &SetActiveDocument)
+                          .get());
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_ROPEN"), OdString(u"ROPEN"),
+                                                        noMarker | OdEdCommand::kNoDocument, &ReadOnlyOpen)
+                          .get());
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_MAINSELECT"), OdString(u"MAINSELECT"),
+                                                        noMarker | OdEdCommand::kNoHistory | OdEdCommand::kUsesPickfirst,
+                                                        &MainSelect)
                           .get());
 }

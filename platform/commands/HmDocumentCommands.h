@@ -7,7 +7,10 @@
 // _CLOSE     closes the drawing of the context, asking first whether to save
 //            a changed one (Yes saves, No discards, Cancel keeps it open);
 // _NEW       opens a new drawing;
-// _SETACTIVEDOCUMENT  "_NU" and a document number: makes that one active.
+// _SETACTIVEDOCUMENT  "_NU" and a document number: makes that one active;
+// _ROPEN     opens a drawing file read-only in a new document;
+// _MAINSELECT the idle mouse's selection (a pick point follows): what it
+//            selects joins the pick-first set of the drawing's input.
 
 class OdEdCommandStack;
 

@@ -1,6 +1,7 @@
 #include "commands/HmDrawCommands.h"
 
 #include "commands/HmCommandModules.h"
+#include "commands/HmCommandSite.h"
 
 #include "drawing/OdDbArc.h"
 #include "drawing/OdDbBlockTableRecord.h"
@@ -34,25 +35,14 @@ QString Tr(const char* text)
 
 OdString Prompt(const char* text)
 {
-    return OdString(Tr(text));
+    return HmCommandText(text);
 }
 
-struct Site
-{
-    OdDbDatabase* database = nullptr;
-    OdDbUserIO* io = nullptr;
-};
+using Site = CHmCommandSite;
 
 Site SiteOf(OdEdCommandContext* context)
 {
-    Site site;
-    site.database = context ? dynamic_cast<OdDbDatabase*>(context->baseDatabase()) : nullptr;
-    site.io = context ? dynamic_cast<OdDbUserIO*>(context->userIO()) : nullptr;
-    if (!site.database)
-        throw OdError(eNoDatabase);
-    if (!site.io)
-        throw OdError(eNotInitializedYet);
-    return site;
+    return HmCommandSiteOf(context);
 }
 
 OdDbObjectId Append(OdDbDatabase* database, OdDbEntity* entity)

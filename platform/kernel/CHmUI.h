@@ -15,4 +15,21 @@ public:
     virtual bool SaveAll() = 0;
     // Loads a partial customization file and registers its group.
     virtual bool LoadPartialCustomizationFile(const CHmString& fileName) = 0;
+
+    // The menus that menu macros refer to ("$P0=alias", then "$P0=*"): only
+    // number 0 keeps one. Names the menu the groups find first by that alias;
+    // false when no group has it or the number is not 0.
+    virtual bool ReferenceMenuByAlias(int number, const CHmString& alias)
+    {
+        (void)number;
+        (void)alias;
+        return false;
+    }
+    // Shows the referenced menu at the cursor; false when there is none, or
+    // while the program has no menu widgets to show it with.
+    virtual bool PopUpReferencedMenu(int number)
+    {
+        (void)number;
+        return false;
+    }
 };

@@ -47,6 +47,29 @@ OdResBufPtr ItemFor(int type, va_list& values)
 
 CHmCommandExecutor::~CHmCommandExecutor() = default;
 
+namespace {
+
+std::function<void(CHmDocument*)>& LispApplicationsLoader()
+{
+    static std::function<void(CHmDocument*)> loader;
+    return loader;
+}
+
+} // namespace
+
+void SetHmLispApplicationsLoader(std::function<void(CHmDocument*)> loader)
+{
+    LispApplicationsLoader() = std::move(loader);
+}
+
+void HmLoadDocumentLispApplications(CHmDocument* document)
+{
+    // A copy: loading may run commands that set another loader.
+    const std::function<void(CHmDocument*)> loader = LispApplicationsLoader();
+    if (loader && document)
+        loader(document);
+}
+
 void SetHmCommandExecutor(CHmCommandExecutor* executor)
 {
     g_executor.store(executor);

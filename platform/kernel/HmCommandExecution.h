@@ -21,6 +21,7 @@
 #include "kernel/CHmSystemServices.h"
 
 #include <cstdarg>
+#include <functional>
 
 class CHmDocument;
 
@@ -39,6 +40,12 @@ public:
 // Not owned; null removes it.
 void SetHmCommandExecutor(CHmCommandExecutor* executor);
 CHmCommandExecutor* GetHmCommandExecutor();
+
+// What loads a document's start-up LISP applications again after a command
+// that asks for it (OdEdCommand::kReloadLispApps). The add-on application
+// registry sets it at start-up; while none is set nothing is loaded.
+void SetHmLispApplicationsLoader(std::function<void(CHmDocument*)> loader);
+void HmLoadDocumentLispApplications(CHmDocument* document);
 
 // The chain of the (type code, value) pairs; null for an empty list.
 OdResBufPtr BuildResBufList(int firstType, ...);

@@ -200,14 +200,18 @@ struct ScriptRun
     QString errors; // what it wrote to the error channel
 };
 
-inline ScriptRun RunScriptThroughProgram(const QString& script, int timeoutMs = 120000)
+inline ScriptRun RunScriptThroughProgram(const QString& script, int timeoutMs = 120000,
+                                         const QString& drawing = QString())
 {
     QProcess orlix;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.remove(QStringLiteral("ORLIX_QUIT_AFTER_START"));
     orlix.setProcessEnvironment(environment);
-    orlix.start(QStringLiteral(ORLIX_EXECUTABLE), {QStringLiteral("-b"), script});
+    QStringList arguments{QStringLiteral("-b"), script};
+    if (!drawing.isEmpty())
+        arguments << drawing;
+    orlix.start(QStringLiteral(ORLIX_EXECUTABLE), arguments);
     ScriptRun run;
     run.finished = orlix.waitForFinished(timeoutMs);
     if (!run.finished)

@@ -17,10 +17,13 @@
 #include "drawing/OdDbCircle.h"
 #include "drawing/OdDbLine.h"
 #include "kernel/CHmExpressionParser.h"
+#include "kernel/CHmHistoryCommand.h"
 #include "kernel/CHmIO.h"
 #include "kernel/HmCommandExecution.h"
 
 #include <gtest/gtest.h>
+
+#include <QProcess>
 
 #include <vector>
 
@@ -390,6 +393,224 @@ TEST_F(LispBridge, ModulesLoadOnlyFromTheProgramFolder)
     EXPECT_EQ(Bridge()->LoadModule(u"/tmp/../etc/passwd"), nullptr);
     EXPECT_EQ(Bridge()->LoadModule(u"no-such-module.so"), nullptr);
     EXPECT_EQ(Bridge()->GetERRNO(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandProcessing, CommandThatAsksForItLoadsTheStartupLispApplications)
+{
+    std::vector<CHmDocument*> loaded;
+    SetHmLispApplicationsLoader([&](CHmDocument* into) { loaded.push_back(into); });
+    odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(OdString(u"CMDPROCTESTS"), OdString(u"_RELOADS"),
+                                                                OdString(u"RELOADS"), OdEdCommand::kReloadLispApps,
+                                                                [&](OdEdCommandContext*) {
+                                                                    // Loaded after the command, not during it.
+                                                                    EXPECT_TRUE(loaded.empty());
+                                                                })
+                                  .get());
+    Type("RELOADS\nCIRCLE 0,0 1\n");
+    SetHmLispApplicationsLoader(nullptr);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0], document);
+}
+
+TEST_F(CommandProcessing, RepetitionInsideACommandKeepsTheOuterCommandActive)
+{
+    int depthAfter = -1;
+    odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(OdString(u"CMDPROCTESTS"), OdString(u"_OUTER"),
+                                                                OdString(u"OUTER"), 0,
+                                                                [&](OdEdCommandContext*) {
+                                                                    Type("_REPEAT\nLINE\n0,0 1,1\n\n2,0 3,1\n\n");
+                                                                    depthAfter = CHmCommandContextImpl::Of(document)
+                                                                                     ->GetCommandDepth();
+                                                                })
+                                  .get());
+    Type("OUTER\n");
+    EXPECT_EQ(Entities<OdDbLine>().size(), 2u);
+    EXPECT_EQ(depthAfter, 1);
+    EXPECT_TRUE(CHmCommandContextImpl::Of(document)->IsIdle());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandProcessing, ControlVMakesTheNextTiledViewportCurrent)
+{
+    const QString python = OrlixTest::PythonWithEzdxf();
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    // Three tiled viewports: three "*Active" records.
+    const QString path = OrlixTest::MakeFolder(QStringLiteral("ctrl-v")) + QStringLiteral("/tiled.dxf");
+    QProcess make;
+    make.start(python, {QStringLiteral("-c"),
+                        QStringLiteral("import sys, ezdxf\nd = ezdxf.new('R2010')\nd.viewports.new('*Active')\n"
+                                       "d.viewports.new('*Active')\nd.saveas(sys.argv[1])\n"),
+                        path});
+    ASSERT_TRUE(make.waitForFinished(120000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    CHmString error;
+    document = manager->OpenDocumentFile(CHmString(path), CHmString(), CHmOpenDocumentOptions(), error);
+    ASSERT_NE(document, nullptr) << error.toStdString();
+    database = HmDatabaseOf(document->GetHmDatabase());
+    ASSERT_EQ(CHmMacroParser::ViewportNumbers(database), (std::vector<int>{2, 3, 4}));
+
+    // The drawing keeps its current viewport: "^V" asks for the next one
+    // and nothing fails when the drawing refuses it.
+    const int before = database->getSysVar(OdString(u"CVPORT"))->getInt32();
+    OdResBufPtr result = Type("^V", false);
+    EXPECT_FALSE(HmIsErrorResult(result.get()));
+    EXPECT_EQ(database->getSysVar(OdString(u"CVPORT"))->getInt32(), before);
+    EXPECT_TRUE(CHmCommandContextImpl::Of(document)->IsIdle());
+}
+
+TEST(MacroParser, ControlVCyclesThroughTheViewportNumbers)
+{
+    struct Case
+    {
+        std::vector<int> numbers;
+        int current;
+        int next;
+    } cases[] = {
+        {{2, 3, 4}, 4, 2}, {{2, 3, 4}, 2, 3}, {{2, 3, 4}, 1, 1}, {{2, 3, 4}, 7, 7},
+        {{5}, 5, 5},       {{}, 2, 2},        {{6, 3}, 6, 3},    {{6, 3}, 3, 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CHmMacroParser::NextViewport(c.numbers, c.current), c.next) << c.current;
+}
+
+} // namespace
+
+namespace {
+
+TEST(MacroParser, MenuReferencesSplitIntoNumberedParts)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<std::pair<int, const char*>> parts;
+    } cases[] = {
+        {"$P0=*", {{0, "*"}}},
+        {"$p0=SNAPS $P0=*", {{0, "SNAPS"}, {0, "*"}}},
+        {"2=*", {{2, "*"}}},
+        {"$P3 nothing", {}},
+        {"x=ACAD.POP0", {{0, "ACAD.POP0"}}},
+    };
+    for (const Case& c : cases) {
+        const auto parts = CHmMacroParser::ParseMenuReferences(CHmString(c.text));
+        ASSERT_EQ(parts.size(), c.parts.size()) << c.text;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_EQ(parts[i].number, c.parts[i].first) << c.text;
+            EXPECT_EQ(parts[i].value, QString::fromLatin1(c.parts[i].second)) << c.text;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+CHmCommandsHistoryImpl* HistoryOf(CHmDocument* document)
+{
+    return dynamic_cast<CHmCommandsHistoryImpl*>(CHmDocumentImpl::From(document)->GetCommandsHistory());
+}
+
+TEST_F(CommandProcessing, PromptsRecordTheirValuesByKindAndUpRecallsThem)
+{
+    Type("LINE 0,0 3,4 \nLINE 0,0 3,4 \nCIRCLE 1,1 2\n");
+    CHmCommandsHistoryImpl* history = HistoryOf(document);
+    ASSERT_NE(history, nullptr);
+    // LINE twice is stored once, in the command list and at the command prompt.
+    EXPECT_EQ(history->GetCommands(), (std::vector<CHmString>{CHmString("LINE"), CHmString("CIRCLE")}));
+    ASSERT_EQ(history->GetInputs(CHmCommandsHistoryImpl::kCommandInput).size(), 2u);
+    // 0,0 3,4 0,0 3,4 1,1: repeats of the newest are not stored again.
+    const auto& points = history->GetInputs(CHmCommandsHistoryImpl::kPointInput);
+    ASSERT_EQ(points.size(), 5u);
+    EXPECT_EQ(history->GetInputs(CHmCommandsHistoryImpl::kDistanceInput).size(), 1u);
+    EXPECT_EQ(history->GetCurrentInputKind(), -1);
+
+    // Up at a point prompt: newest first, the oldest again at the start;
+    // Down past the newest gives nothing.
+    history->BeginInput(CHmCommandsHistoryImpl::kPointInput);
+    EXPECT_EQ(history->RecallPreviousInput()->getPoint3d(), OdGePoint3d(1, 1, 0));
+    EXPECT_EQ(history->RecallPreviousInput()->getPoint3d(), OdGePoint3d(3, 4, 0));
+    for (int i = 0; i < 4; ++i)
+        history->RecallPreviousInput();
+    EXPECT_EQ(history->RecallPreviousInput()->getPoint3d(), OdGePoint3d(0, 0, 0));
+    EXPECT_EQ(history->RecallNextInput()->getPoint3d(), OdGePoint3d(3, 4, 0));
+    history->EndInput(-5002, nullptr);
+    // A new point prompt starts from the newest again; no drawing, nothing.
+    history->BeginInput(CHmCommandsHistoryImpl::kPointInput);
+    EXPECT_FALSE(history->RecallNextInput());
+    EXPECT_FALSE(history->RecallPreviousInput(false));
+    EXPECT_EQ(history->RecallPreviousInput()->getPoint3d(), OdGePoint3d(1, 1, 0));
+    history->EndInput(-5002, nullptr);
+    // Without a prompt, what was entered at the command prompt.
+    EXPECT_EQ(history->RecallPreviousInput()->getString().qString(), QStringLiteral("CIRCLE"));
+}
+
+TEST_F(CommandProcessing, UpAtAKeywordPromptOffersOnlyThatPromptsKeywords)
+{
+    CHmCommandsHistoryImpl* history = HistoryOf(document);
+    for (const char16_t* keyword : {u"_Close", u"_Diameter", u"_Undo"}) {
+        history->BeginInput(CHmCommandsHistoryImpl::kKeywordInput);
+        OdResBufPtr item = OdResBuf::newRb(OdResBuf::kRtString, OdString(keyword));
+        history->EndInput(5100, item.get());
+    }
+    history->BeginInput(CHmCommandsHistoryImpl::kKeywordInput, OdString(u"Schliessen Zurueck _Close Undo"));
+    EXPECT_EQ(history->RecallPreviousInput()->getString().qString(), QStringLiteral("Zurueck"));
+    EXPECT_EQ(history->RecallPreviousInput()->getString().qString(), QStringLiteral("Schliessen"));
+    EXPECT_EQ(history->RecallPreviousInput()->getString().qString(), QStringLiteral("Schliessen"));
+    history->EndInput(-5002, nullptr);
+    // When the oldest is not offered, the search turns forward from there.
+    history->BeginInput(CHmCommandsHistoryImpl::kKeywordInput, OdString(u"Durchmesser Zurueck _Diameter Undo"));
+    EXPECT_EQ(history->RecallPreviousInput()->getString().qString(), QStringLiteral("Zurueck"));
+    EXPECT_EQ(history->RecallPreviousInput()->getString().qString(), QStringLiteral("Durchmesser"));
+    history->EndInput(-5002, nullptr);
+    history->BeginInput(CHmCommandsHistoryImpl::kKeywordInput, OdString(u"Weiter _Next"));
+    EXPECT_FALSE(history->RecallPreviousInput());
+    history->EndInput(-5002, nullptr);
+    history->BeginInput(CHmCommandsHistoryImpl::kKeywordInput, OdString(u"Zurueck _Undo"));
+    EXPECT_EQ(history->RecallPreviousInput()->getString().qString(), QStringLiteral("Zurueck"));
+    EXPECT_EQ(history->RecallPreviousInput()->getString().qString(), QStringLiteral("Zurueck"));
+    EXPECT_FALSE(history->RecallNextInput());
+    history->EndInput(-5002, nullptr);
+    // Real numbers keep their recall position across prompts.
+    for (double value : {1.0, 2.0}) {
+        history->BeginInput(CHmCommandsHistoryImpl::kRealInput);
+        OdResBufPtr item = OdResBuf::newRb(OdResBuf::kRtDouble, value);
+        history->EndInput(5100, item.get());
+    }
+    history->BeginInput(CHmCommandsHistoryImpl::kRealInput);
+    EXPECT_DOUBLE_EQ(history->RecallPreviousInput()->getDouble(), 2.0);
+    history->EndInput(-5002, nullptr);
+    history->BeginInput(CHmCommandsHistoryImpl::kRealInput);
+    EXPECT_DOUBLE_EQ(history->RecallPreviousInput()->getDouble(), 1.0);
+    history->EndInput(-5002, nullptr);
+}
+
+TEST_F(CommandProcessing, TheRecorderKeepsCommandsWithTheirInputAndNestedOnes)
+{
+    ClearHistoryRecorders();
+    Type("LINE 0,0 'ZOOM 2 3,4 \n(princ)\nNOSUCHTHING\n");
+    const auto& entries = GetHistoryRecorders();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(GetCurrentHistoryRecorder(), nullptr);
+    const CHmHistoryCommand& line = *entries[0];
+    EXPECT_EQ(line.GetGlobalName().qstring(), QStringLiteral("_LINE"));
+    ASSERT_EQ(line.GetChildren().size(), 1u);
+    EXPECT_EQ(line.GetChildren()[0]->GetGlobalName().qstring(), QStringLiteral("_ZOOM"));
+    // Two points; the empty answer that ended the line is no value.
+    ASSERT_EQ(line.GetArgs().size(), 2u);
+    EXPECT_EQ(line.GetArgs()[1].GetValue()->getPoint3d(), OdGePoint3d(3, 4, 0));
+    for (size_t i : {size_t(1), size_t(2)}) {
+        EXPECT_EQ(entries[i]->GetFlags(), -1);
+        ASSERT_FALSE(entries[i]->GetArgs().empty());
+    }
+    EXPECT_EQ(entries[1]->GetArgs()[0].GetValue()->getString().qString(), QStringLiteral("(princ)"));
+    EXPECT_EQ(entries[2]->GetArgs()[0].GetValue()->getString().qString(), QStringLiteral("NOSUCHTHING"));
 }
 
 } // namespace

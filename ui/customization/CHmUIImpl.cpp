@@ -84,6 +84,7 @@ void CHmUIImpl::ReleaseAll()
     m_currentWorkspace = nullptr;
     m_workspaces.clear();
     m_startupWorkspace.reset();
+    m_referencedMenu.reset();
     m_mainGroup = nullptr;
     m_groups.clear();
     m_startupGroup.reset();
@@ -677,4 +678,21 @@ CHmUIContextMenuExtension* CHmUIImpl::FindCommandContextMenu(const QString& comm
 {
     const auto found = m_commandMenus.find(command.toUpper());
     return found == m_commandMenus.end() ? nullptr : found->second;
+}
+
+bool CHmUIImpl::ReferenceMenuByAlias(int number, const CHmString& alias)
+{
+    for (CHmUIGroupImpl* group : GetGroups())
+        if (std::shared_ptr<CHmUIMenuItemImpl> menu = group->FindMenuByAlias(alias.qstring())) {
+            if (number != 0)
+                return false;
+            m_referencedMenu = std::move(menu);
+            return true;
+        }
+    return false;
+}
+
+std::shared_ptr<CHmUIMenuItemImpl> CHmUIImpl::GetReferencedMenu(int number) const
+{
+    return number == 0 ? m_referencedMenu : nullptr;
 }

@@ -92,6 +92,11 @@ public:
     CHmUIGroupImpl* FindGroupById(const QString& id) const;
     // In name order, without the start-up group (it comes last when asked).
     std::vector<CHmUIGroupImpl*> GetGroups(bool includeStartup = false) const;
+
+    // ---- menus that menu macros refer to ("$P0=alias") ----
+    bool ReferenceMenuByAlias(int number, const CHmString& alias) override;
+    // Null for any number but 0.
+    std::shared_ptr<CHmUIMenuItemImpl> GetReferencedMenu(int number) const;
     CHmUIGroupImpl* GetStartupGroup() const { return m_startupGroup.get(); }
     CHmUIGroupImpl* GetMainGroup() const { return m_mainGroup; }
     std::unique_ptr<CHmUIGroupImpl> CreateGroup(const QString& name, const QString& path);
@@ -208,6 +213,7 @@ private:
     std::vector<CHmUIContextMenuExtension*> m_defaultMenus;
     std::map<QString, CHmUIContextMenuExtension*> m_objectMenus;
     std::map<QString, CHmUIContextMenuExtension*> m_commandMenus;
+    std::shared_ptr<CHmUIMenuItemImpl> m_referencedMenu;
 };
 
 // Registers a reactor with a manager for the life of the object.

@@ -192,3 +192,27 @@ TEST_F(ManagerTest, WithoutWorkspaceFilesAClassicDefaultIsMade)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ManagerTest, MenuMacrosReferToMenusByAliasUnderNumberZeroOnly)
+{
+    WriteFile(profile, QStringLiteral("part.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ui><group name=\"Part\" id=\"{part}\"><menus>"
+              "<menu UID=\"P1\" name=\"Snaps\" definition_ref=\"\"><aliases><alias Alias=\"POP0\"/></aliases>"
+              "</menu></menus></group></ui>\n");
+    ui.Initialize(files);
+    EXPECT_FALSE(ui.GetReferencedMenu(0));
+    EXPECT_FALSE(ui.ReferenceMenuByAlias(0, CHmString("NOSUCH")));
+    EXPECT_FALSE(ui.ReferenceMenuByAlias(2, CHmString("POP0")));
+    EXPECT_FALSE(ui.GetReferencedMenu(2));
+    ASSERT_TRUE(ui.ReferenceMenuByAlias(0, CHmString("Part.POP0")));
+    ASSERT_TRUE(ui.GetReferencedMenu(0));
+    EXPECT_EQ(ui.GetReferencedMenu(0)->GetName(), QStringLiteral("Snaps"));
+    // Without menu widgets nothing can be shown.
+    EXPECT_FALSE(ui.PopUpReferencedMenu(0));
+    ui.ReleaseAll();
+    EXPECT_FALSE(ui.GetReferencedMenu(0));
+}
+
+} // namespace

@@ -1,0 +1,25 @@
+#include "commands/HmCommandSite.h"
+
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdEdCommandContext.h"
+#include "drawing/OdEdUserIO.h"
+#include "drawing/OdError.h"
+
+#include <QCoreApplication>
+
+CHmCommandSite HmCommandSiteOf(OdEdCommandContext* context)
+{
+    CHmCommandSite site;
+    site.database = context ? dynamic_cast<OdDbDatabase*>(context->baseDatabase()) : nullptr;
+    site.io = context ? dynamic_cast<OdDbUserIO*>(context->userIO()) : nullptr;
+    if (!site.database)
+        throw OdError(eNoDatabase);
+    if (!site.io)
+        throw OdError(eNotInitializedYet);
+    return site;
+}
+
+OdString HmCommandText(const char* text)
+{
+    return OdString(QCoreApplication::translate("HmDrawCommands", text));
+}

@@ -1,0 +1,309 @@
+#include "commands/HmInsertCommands.h"
+
+#include "commands/HmCommandModules.h"
+#include "commands/HmCommandSite.h"
+
+#include "drawing/OdDbBlockReference.h"
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbEntity.h"
+#include "drawing/OdDbMText.h"
+#include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbSymbolTableRecord.h"
+#include "drawing/OdDbText.h"
+#include "drawing/OdEdCommand.h"
+#include "drawing/OdEdCommandContext.h"
+#include "drawing/OdEdCommandStack.h"
+#include "drawing/OdEdUserIO.h"
+#include "drawing/OdError.h"
+#include "drawing/OdGeMatrix3d.h"
+
+#include <QFileInfo>
+
+#include <map>
+
+namespace {
+
+// Copies entities of one drawing into a block of another. The names the
+// entities use (layer, line type, text style, block) are looked up in the
+// target; those it lacks are copied once.
+class CHmEntityCopier
+{
+public:
+    CHmEntityCopier(OdDbDatabase* source, OdDbDatabase* target) : m_source(source), m_target(target) {}
+
+    // The entities of the source block, transformed, appended to the target
+    // block; their ids.
+    OdDbObjectIdArray CopyBlockContents(const OdDbObjectId& sourceBlockId, const OdDbObjectId& targetBlockId,
+                                        const OdGeMatrix3d& transform)
+    {
+        OdDbObjectIdArray made;
+        OdDbBlockTableRecordPtr from = sourceBlockId.safeOpenObject();
+        for (OdDbObjectIteratorPtr it = from->newIterator(); !it->done(); it->step()) {
+            OdDbEntityPtr entity = it->entity();
+            if (entity.isNull())
+                continue;
+            const OdDbObjectId id = CopyEntity(*entity, targetBlockId, transform);
+            if (!id.isNull())
+                made.push_back(id);
+        }
+        return made;
+    }
+
+    // The target's block of the source block's name, made from the source
+    // block when the target has none.
+    OdDbObjectId Block(const OdDbObjectId& sourceBlockId)
+    {
+        if (auto known = m_blocks.find(sourceBlockId); known != m_blocks.end())
+            return known->second;
+        OdDbBlockTableRecordPtr from = sourceBlockId.safeOpenObject();
+        const OdString name = from->getName();
+        OdDbObjectId id = NamedRecord(m_target->getBlockTableId(), name);
+        m_blocks[sourceBlockId] = id;
+        if (id.isNull() && !from->isLayout() && !from->isFromExternalReference()) {
+            id = MakeBlock(name, from->origin());
+            m_blocks[sourceBlockId] = id;
+            CopyBlockContents(sourceBlockId, id, OdGeMatrix3d::kIdentity);
+        }
+        return id;
+    }
+
+    // A new empty block of the target.
+    OdDbObjectId MakeBlock(const OdString& name, const OdGePoint3d& origin)
+    {
+        OdDbSymbolTablePtr blocks = m_target->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+        OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+        block->setName(name);
+        // The origin lives in the block's begin record, made once the block is in the drawing.
+        const OdDbObjectId id = blocks->add(block.get());
+        block->setOrigin(origin);
+        return id;
+    }
+
+private:
+    static OdDbObjectId NamedRecord(const OdDbObjectId& tableId, const OdString& name)
+    {
+        if (name.isEmpty())
+            return OdDbObjectId();
+        OdDbSymbolTablePtr table = tableId.safeOpenObject();
+        return table->getAt(name);
+    }
+
+    // The target's record of the source record's name; a copy of the source
+    // record when the target lacks it.
+    OdDbObjectId Record(const OdDbObjectId& sourceRecordId, const OdDbObjectId& targetTableId)
+    {
+        OdDbSymbolTableRecordPtr from = OdDbSymbolTableRecord::cast(sourceRecordId.openObject().get());
+        if (from.isNull())
+            return OdDbObjectId();
+        const OdDbObjectId existing = NamedRecord(targetTableId, from->getName());
+        if (!existing.isNull())
+            return existing;
+        OdDbSymbolTableRecordPtr copy = OdDbSymbolTableRecord::cast(from->clone().get());
+        if (copy.isNull())
+            return OdDbObjectId();
+        OdDbSymbolTablePtr table = targetTableId.safeOpenObject(OdDb::kForWrite);
+        return table->add(copy.get());
+    }
+
+    OdDbObjectId Layer(const OdDbObjectId& sourceLayerId)
+    {
+        OdDbLayerTableRecordPtr from = OdDbLayerTableRecord::cast(sourceLayerId.openObject().get());
+        if (from.isNull())
+            return m_target->getLayerZeroId();
+        const OdDbObjectId existing = NamedRecord(m_target->getLayerTableId(), from->getName());
+        if (!existing.isNull())
+            return existing;
+        OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
+        layer->setName(from->getName());
+        layer->setColorIndex(from->colorIndex());
+        layer->setLineWeight(from->lineWeight());
+        layer->setIsOff(from->isOff());
+        layer->setIsFrozen(from->isFrozen());
+        layer->setIsLocked(from->isLocked());
+        const OdDbObjectId linetype = Record(from->linetypeObjectId(), m_target->getLinetypeTableId());
+        if (!linetype.isNull())
+            layer->setLinetypeObjectId(linetype);
+        OdDbSymbolTablePtr layers = m_target->getLayerTableId().safeOpenObject(OdDb::kForWrite);
+        return layers->add(layer.get());
+    }
+
+    OdDbObjectId CopyEntity(const OdDbEntity& entity, const OdDbObjectId& targetBlockId, const OdGeMatrix3d& transform)
+    {
+        OdDbEntityPtr copy = OdDbEntity::cast(entity.clone().get());
+        if (copy.isNull())
+            return OdDbObjectId();
+        // The references the copy carries still name the source's records.
+        OdDbObjectId block;
+        if (const OdDbBlockReference* reference = dynamic_cast<const OdDbBlockReference*>(&entity)) {
+            block = Block(reference->blockTableRecord());
+            if (block.isNull())
+                return OdDbObjectId();
+        }
+        const OdDbObjectId layer = Layer(entity.layerId());
+        const OdDbObjectId linetype = Record(entity.linetypeId(), m_target->getLinetypeTableId());
+        OdDbObjectId style;
+        if (const OdDbText* text = dynamic_cast<const OdDbText*>(&entity))
+            style = Record(text->textStyle(), m_target->getTextStyleTableId());
+        else if (const OdDbMText* text = dynamic_cast<const OdDbMText*>(&entity))
+            style = Record(text->textStyle(), m_target->getTextStyleTableId());
+
+        OdDbBlockTableRecordPtr into = targetBlockId.safeOpenObject(OdDb::kForWrite);
+        const OdDbObjectId id = into->appendOdDbEntity(copy.get());
+        if (!block.isNull())
+            static_cast<OdDbBlockReference*>(copy.get())->setBlockTableRecord(block);
+        copy->setLayer(layer);
+        if (!linetype.isNull())
+            copy->setLinetype(linetype);
+        if (!style.isNull()) {
+            if (OdDbText* text = dynamic_cast<OdDbText*>(copy.get()))
+                text->setTextStyle(style);
+            else if (OdDbMText* text = dynamic_cast<OdDbMText*>(copy.get()))
+                text->setTextStyle(style);
+        }
+        if (transform != OdGeMatrix3d::kIdentity)
+            copy->transformBy(transform);
+        return id;
+    }
+
+    OdDbDatabase* m_source;
+    OdDbDatabase* m_target;
+    // Source block record to target block record.
+    std::map<OdDbStub*, OdDbObjectId> m_blocks;
+};
+
+// The drawing in a file; null (with the reason told) when it does not read.
+OdDbDatabasePtr ReadDrawing(const CHmCommandSite& site, const QString& path)
+{
+    try {
+        OdDbDatabasePtr drawing = oddbCreateDatabase(nullptr, false);
+        drawing->readFile(OdString(path));
+        return drawing;
+    } catch (const OdError& error) {
+        site.io->putString(OdString(HmCommandText("Cannot read %1: %2")
+                                        .qString()
+                                        .arg(path, error.description().qString())));
+        return OdDbDatabasePtr();
+    }
+}
+
+OdGePoint3d InsertionBase(OdDbDatabase* drawing)
+{
+    OdResBufPtr base = drawing->getSysVar(OdString(u"INSBASE"));
+    return base ? base->getPoint3d() : OdGePoint3d();
+}
+
+bool IsDrawingFile(const QString& text)
+{
+    const QFileInfo file(text);
+    const QString suffix = file.suffix().toLower();
+    return file.isFile() || suffix == QLatin1String("dxf") || suffix == QLatin1String("dwg");
+}
+
+void ListBlocks(const CHmCommandSite& site)
+{
+    OdDbSymbolTablePtr blocks = site.database->getBlockTableId().safeOpenObject();
+    site.io->putString(HmCommandText("Defined blocks:"));
+    for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+        OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord().get());
+        if (!block.isNull() && !block->isLayout() && !block->isAnonymous())
+            site.io->putString(OdString(QStringLiteral("  \"%1\"").arg(block->getName().qString())));
+    }
+}
+
+// The block the answer names: an existing block, or one made from a drawing
+// file; null (with the reason told) when there is none.
+OdDbObjectId BlockNamed(const CHmCommandSite& site, const QString& answer)
+{
+    if (!IsDrawingFile(answer)) {
+        OdDbSymbolTablePtr blocks = site.database->getBlockTableId().safeOpenObject();
+        const OdDbObjectId id = blocks->getAt(OdString(answer));
+        if (id.isNull())
+            site.io->putString(OdString(HmCommandText("Block \"%1\" not found.").qString().arg(answer)));
+        return id;
+    }
+    const QFileInfo file(answer);
+    const OdString name(file.completeBaseName());
+    {
+        OdDbSymbolTablePtr blocks = site.database->getBlockTableId().safeOpenObject();
+        if (const OdDbObjectId existing = blocks->getAt(name); !existing.isNull())
+            return existing;
+    }
+    if (!file.isFile()) {
+        site.io->putString(OdString(HmCommandText("Cannot find %1.").qString().arg(answer)));
+        return OdDbObjectId();
+    }
+    OdDbDatabasePtr drawing = ReadDrawing(site, file.absoluteFilePath());
+    if (drawing.isNull())
+        return OdDbObjectId();
+    CHmEntityCopier copier(drawing.get(), site.database);
+    const OdDbObjectId block = copier.MakeBlock(name, InsertionBase(drawing.get()));
+    copier.CopyBlockContents(drawing->getModelSpaceId(), block, OdGeMatrix3d::kIdentity);
+    return block;
+}
+
+void InsertBlock(OdEdCommandContext* context)
+{
+    const CHmCommandSite site = HmCommandSiteOf(context);
+    OdDbObjectId block;
+    while (block.isNull()) {
+        const QString answer = site.io->getString(HmCommandText("Enter block name or [?]: "))
+                                   .qString()
+                                   .trimmed();
+        if (answer.isEmpty())
+            return;
+        if (answer == QLatin1String("?")) {
+            ListBlocks(site);
+            continue;
+        }
+        block = BlockNamed(site, answer);
+        if (block.isNull())
+            return;
+    }
+    const OdGePoint3d point = site.io->getPoint(HmCommandText("Specify insertion point: "));
+    const double scale = site.io->getReal(HmCommandText("Enter scale factor <1>: "), OdEd::kInpRefuseZero, 1.0);
+    const double rotation = site.io->getAngle(HmCommandText("Specify rotation angle <0>: "), OdEd::kInpDefault, 0.0);
+    OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+    OdDbBlockTableRecordPtr space = site.database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    space->appendOdDbEntity(reference.get());
+    reference->setDatabaseDefaults();
+    reference->setBlockTableRecord(block);
+    reference->setPosition(point);
+    reference->setScaleFactors(OdGeScale3d(scale));
+    reference->setRotation(rotation);
+}
+
+void DropGeometry(OdEdCommandContext* context)
+{
+    const CHmCommandSite site = HmCommandSiteOf(context);
+    const QString path = site.io->getString(HmCommandText("Dropped drawing file: "))
+                             .qString()
+                             .trimmed();
+    const OdGePoint3d point = site.io->getPoint(HmCommandText("Specify drop point: "));
+    site.io->getKeyword(HmCommandText("Drop action [MOVE/COPY/LINK] <COPY>: "), OdString(u"MOVE COPY LINK"), 1);
+    // The drag's reference: taken so that it does not answer anything else.
+    site.io->getString(HmCommandText("Drag reference: "));
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        site.io->putString(OdString(HmCommandText("Cannot find %1.").qString().arg(path)));
+        return;
+    }
+    OdDbDatabasePtr drawing = ReadDrawing(site, path);
+    if (drawing.isNull())
+        return;
+    CHmEntityCopier copier(drawing.get(), site.database);
+    copier.CopyBlockContents(drawing->getModelSpaceId(), site.database->getModelSpaceId(),
+                             OdGeMatrix3d::translation(point - InsertionBase(drawing.get())));
+}
+
+} // namespace
+
+void RegisterHmInsertCommands(OdEdCommandStack* stack)
+{
+    const OdString group(HM_COMMANDS_GROUP);
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_-INSERTBLOCK"), OdString(u"-INSERTBLOCK"), 0,
+                                                        &InsertBlock)
+                          .get());
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_DROPGEOMETRY"), OdString(u"DROPGEOMETRY"),
+                                                        OdEdCommand::kNoHistory, &DropGeometry)
+                          .get());
+}
