@@ -8,12 +8,15 @@
 #include "drawing/OdError.h"
 #include "drawing/OdRxObjectImpl.h"
 #include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentParts.h"
 #include "kernel/CHmSystemServices.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -52,6 +55,54 @@ bool IsStringItem(const OdResBuf* item)
 QString TextOf(const OdResBuf* item)
 {
     return IsStringItem(item) ? item->getString().qString().trimmed() : QString();
+}
+
+// The status of a prompt that was given a value.
+constexpr int kPromptValue = 5100;
+
+// Runs a request between its prompt's Begin and End events: End tells how
+// it ended (5100 a value, -5005 a keyword, -5002 cancelled, 5000 Enter
+// without a value, -5001 failed) to the listeners still registered.
+template <class EndValue, class Body, class Convert>
+auto Prompted(OdEdUserIO* io, const std::vector<CHmInputContextReactor*>& live,
+              void (CHmInputContextReactor::*begin)(OdEdUserIO*),
+              void (CHmInputContextReactor::*end)(int, OdEdUserIO*, EndValue), Body body, Convert convert)
+    -> decltype(body())
+{
+    if (live.empty())
+        return body();
+    const std::vector<CHmInputContextReactor*> listeners = live;
+    for (CHmInputContextReactor* reactor : listeners)
+        (reactor->*begin)(io);
+    const auto tell = [&](int status, EndValue value) {
+        for (CHmInputContextReactor* reactor : listeners)
+            if (std::find(live.begin(), live.end(), reactor) != live.end())
+                (reactor->*end)(status, io, value);
+    };
+    using Value = std::decay_t<EndValue>;
+    try {
+        auto result = body();
+        tell(kPromptValue, convert(result));
+        return result;
+    } catch (const OdEdKeyword&) {
+        tell(OdResBuf::kRtKeyword, Value());
+        throw;
+    } catch (const OdEdCancel&) {
+        tell(OdResBuf::kRtCancel, Value());
+        throw;
+    } catch (const OdEdEmptyInput&) {
+        tell(OdResBuf::kRtNone, Value());
+        throw;
+    } catch (...) {
+        tell(OdResBuf::kRtError, Value());
+        throw;
+    }
+}
+
+template <class T>
+T Same(const T& value)
+{
+    return value;
 }
 
 } // namespace
@@ -95,6 +146,8 @@ OdResBufPtr CHmTokenUserIO::Next(const OdString& prompt, bool lineText)
         source->ProcessToken(token.get(), result);
         if (result.isNull())
             throw OdError(eInvalidInput);
+        m_lastInputText =
+            IsStringItem(result.get()) ? CHmString(result->getString().qString().trimmed()) : CHmString();
         switch (result->restype()) {
         case OdResBuf::kRtNone:
         case OdResBuf::kRtError:
@@ -161,8 +214,47 @@ bool CHmTokenUserIO::ParsePoint(const QString& given, const OdGePoint3d& lastPoi
     return true;
 }
 
+void CHmTokenUserIO::AddInputContextReactor(CHmInputContextReactor* reactor)
+{
+    if (reactor && !HasInputContextReactor(reactor))
+        m_reactors.push_back(reactor);
+}
+
+void CHmTokenUserIO::RemoveInputContextReactor(CHmInputContextReactor* reactor)
+{
+    m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), reactor), m_reactors.end());
+}
+
+bool CHmTokenUserIO::HasInputContextReactor(const CHmInputContextReactor* reactor) const
+{
+    return std::find(m_reactors.begin(), m_reactors.end(), reactor) != m_reactors.end();
+}
+
+void CHmTokenUserIO::TellInteraction(int mode, const std::vector<OdGePoint3d>& points)
+{
+    OdArray<OdGePoint3d> given;
+    for (const OdGePoint3d& point : points)
+        given.append(point);
+    const std::vector<CHmInputContextReactor*> listeners = m_reactors;
+    for (CHmInputContextReactor* reactor : listeners)
+        if (HasInputContextReactor(reactor))
+            reactor->SelectionInteraction(mode, given);
+}
+
 int CHmTokenUserIO::getKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int,
                                OdEdInputTracker*)
+{
+    const std::vector<OdEdKeywordPair> pairs = odedParseKeywords(keywords);
+    return Prompted(this, m_reactors, &CHmInputContextReactor::BeginGetKeyword,
+                    &CHmInputContextReactor::EndGetKeyword,
+                    [&] { return KeywordValue(prompt, keywords, defaultIndex); },
+                    [&](int index) {
+                        return index >= 0 && index < int(pairs.size()) ? CHmString(pairs[size_t(index)].globalName)
+                                                                       : CHmString();
+                    });
+}
+
+int CHmTokenUserIO::KeywordValue(const OdString& prompt, const OdString& keywords, int defaultIndex)
 {
     const std::vector<OdEdKeywordPair> pairs = odedParseKeywords(keywords);
     for (;;) {
@@ -180,6 +272,14 @@ int CHmTokenUserIO::getKeyword(const OdString& prompt, const OdString& keywords,
 
 int CHmTokenUserIO::getInt(const OdString& prompt, int options, int defaultValue, const OdString& keywords,
                            OdEdInputTracker*)
+{
+    return Prompted(this, m_reactors, &CHmInputContextReactor::BeginGetInteger,
+                    &CHmInputContextReactor::EndGetInteger,
+                    [&] { return IntValue(options, defaultValue, keywords, prompt); },
+                    [](int value) { return int32_t(value); });
+}
+
+int CHmTokenUserIO::IntValue(int options, int defaultValue, const OdString& keywords, const OdString& prompt)
 {
     for (;;) {
         OdResBufPtr answer = Next(prompt);
@@ -200,6 +300,12 @@ int CHmTokenUserIO::getInt(const OdString& prompt, int options, int defaultValue
 
 double CHmTokenUserIO::getReal(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
                                OdEdInputTracker*)
+{
+    return Prompted(this, m_reactors, &CHmInputContextReactor::BeginGetReal, &CHmInputContextReactor::EndGetReal,
+                    [&] { return RealValue(options, defaultValue, keywords, prompt); }, &Same<double>);
+}
+
+double CHmTokenUserIO::RealValue(int options, double defaultValue, const OdString& keywords, const OdString& prompt)
 {
     for (;;) {
         OdResBufPtr answer = Next(prompt);
@@ -228,6 +334,15 @@ double CHmTokenUserIO::getReal(const OdString& prompt, int options, double defau
 OdString CHmTokenUserIO::getString(const OdString& prompt, int options, const OdString& defaultValue,
                                    const OdString& keywords, OdEdInputTracker*)
 {
+    return Prompted(this, m_reactors, &CHmInputContextReactor::BeginGetString,
+                    &CHmInputContextReactor::EndGetString,
+                    [&] { return StringValue(options, defaultValue, keywords, prompt); },
+                    [](const OdString& value) { return CHmString(value); });
+}
+
+OdString CHmTokenUserIO::StringValue(int options, const OdString& defaultValue, const OdString& keywords,
+                                     const OdString& prompt)
+{
     OdResBufPtr answer = Next(prompt, (options & OdEd::kInpArbitraryText) != 0);
     if (!IsStringItem(answer.get()))
         return OdString();
@@ -248,6 +363,16 @@ void CHmTokenUserIO::putString(const OdString& text)
 
 std::shared_ptr<OdCmColor> CHmTokenUserIO::getCmColor(const OdString& prompt, int, const OdCmColor* defaultValue,
                                                      const OdString& keywords, OdEdInputTracker*)
+{
+    return Prompted(this, m_reactors, &CHmInputContextReactor::BeginGetColor, &CHmInputContextReactor::EndGetColor,
+                    [&] { return ColorValue(defaultValue, keywords, prompt); },
+                    [](const std::shared_ptr<OdCmColor>& color) {
+                        return color ? int32_t(color->colorIndex()) : int32_t(0);
+                    });
+}
+
+std::shared_ptr<OdCmColor> CHmTokenUserIO::ColorValue(const OdCmColor* defaultValue, const OdString& keywords,
+                                                     const OdString& prompt)
 {
     for (;;) {
         OdResBufPtr answer = Next(prompt);
@@ -278,6 +403,14 @@ OdString CHmTokenUserIO::getFilePath(const OdString& prompt, int, const OdString
 OdGePoint3d CHmTokenUserIO::getPoint(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
                                      const OdString& keywords, OdEdPointTracker* tracker)
 {
+    return Prompted(this, m_reactors, &CHmInputContextReactor::BeginGetPoint, &CHmInputContextReactor::EndGetPoint,
+                    [&] { return PointValue(prompt, options, defaultValue, keywords, tracker); },
+                    &Same<OdGePoint3d>);
+}
+
+OdGePoint3d CHmTokenUserIO::PointValue(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
+                                       const OdString& keywords, OdEdPointTracker* tracker)
+{
     for (;;) {
         OdResBufPtr answer = Next(prompt);
         OdGePoint3d point;
@@ -307,15 +440,19 @@ OdGePoint3d CHmTokenUserIO::getPoint(const OdString& prompt, int options, const 
 }
 
 double CHmTokenUserIO::getAngle(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
-                                OdEdInputTracker* tracker)
+                                OdEdInputTracker*)
 {
-    return getReal(prompt, options, defaultValue * 180.0 / M_PI, keywords, tracker) * M_PI / 180.0;
+    return Prompted(this, m_reactors, &CHmInputContextReactor::BeginGetAngle, &CHmInputContextReactor::EndGetAngle,
+                    [&] { return RealValue(options, defaultValue * 180.0 / M_PI, keywords, prompt) * M_PI / 180.0; },
+                    &Same<double>);
 }
 
 double CHmTokenUserIO::getDist(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
-                               OdEdInputTracker* tracker)
+                               OdEdInputTracker*)
 {
-    return getReal(prompt, options, defaultValue, keywords, tracker);
+    return Prompted(this, m_reactors, &CHmInputContextReactor::BeginGetDistance,
+                    &CHmInputContextReactor::EndGetDistance,
+                    [&] { return RealValue(options, defaultValue, keywords, prompt); }, &Same<double>);
 }
 
 OdSelectionSetPtr CHmTokenUserIO::previousSelection()
@@ -325,6 +462,14 @@ OdSelectionSetPtr CHmTokenUserIO::previousSelection()
 
 OdDbSelectionSetPtr CHmTokenUserIO::select(const OdString& prompt, int, const OdDbSelectionSet* defaultValue,
                                            const OdString& keywords, OdEdInputTracker*)
+{
+    return Prompted(this, m_reactors, &CHmInputContextReactor::BeginSSGet, &CHmInputContextReactor::EndSSGet,
+                    [&] { return SelectionValue(prompt, defaultValue, keywords); },
+                    [](const OdDbSelectionSetPtr& selection) { return static_cast<OdSelectionSet*>(selection.get()); });
+}
+
+OdDbSelectionSetPtr CHmTokenUserIO::SelectionValue(const OdString& prompt, const OdDbSelectionSet* defaultValue,
+                                                   const OdString& keywords)
 {
     OdDbDatabase* database = Database();
     OdDbSelectionSetPtr selection = OdDbSelectionSet::createObject(database);
@@ -352,21 +497,32 @@ OdDbSelectionSetPtr CHmTokenUserIO::select(const OdString& prompt, int, const Od
         if (text.isEmpty())
             break;
         CheckKeyword(keywords, text);
-        const QString option = text.startsWith(QLatin1Char('_')) ? text.mid(1) : text;
+        QString option = text.startsWith(QLatin1Char('_')) ? text.mid(1) : text;
+        if (option == QLatin1String("WINDOW"))
+            option = QStringLiteral("W");
+        else if (option == QLatin1String("CWINDOW") || option == QLatin1String("CROSSING"))
+            option = QStringLiteral("C");
         if (option == QLatin1String("L") || option == QLatin1String("LAST")) {
+            TellInteraction(8, {});
             const OdDbObjectIdArray ids = entities();
             if (!ids.empty())
                 selection->append(ids.last());
         } else if (option == QLatin1String("ALL")) {
+            TellInteraction(7, {});
             selection->append(entities());
         } else if (option == QLatin1String("P") || option == QLatin1String("PREVIOUS")) {
+            TellInteraction(10, {});
             if (m_previous)
                 selection->append(m_previous->objectIdArray());
             else if (defaultValue)
                 selection->append(defaultValue->objectIdArray());
         } else if (option == QLatin1String("W") || option == QLatin1String("C")) {
-            const OdGePoint3d first = getPoint(OdString(Tr("Specify first corner: ")), 0, nullptr, OdString(), nullptr);
-            const OdGePoint3d second = getPoint(OdString(Tr("Specify opposite corner: ")), 0, nullptr, OdString(), nullptr);
+            const OdGePoint3d first =
+                PointValue(OdString(Tr("Specify first corner: ")), 0, nullptr, OdString(), nullptr);
+            const OdGePoint3d second =
+                PointValue(OdString(Tr("Specify opposite corner: ")), 0, nullptr, OdString(), nullptr);
+            // Replayed as "_WINDOW" or "_CWINDOW" with the two corners.
+            TellInteraction(option == QLatin1String("W") ? 2 : 3, {first, second});
             const double minX = std::min(first.x, second.x), maxX = std::max(first.x, second.x);
             const double minY = std::min(first.y, second.y), maxY = std::max(first.y, second.y);
             for (const OdDbObjectId& id : entities()) {

@@ -1,5 +1,6 @@
 #include "commands/HmCommandModules.h"
 
+#include "commands/HmActionCommands.h"
 #include "commands/HmDocInitCommand.h"
 #include "commands/HmDocumentCommands.h"
 #include "commands/HmDrawCommands.h"
@@ -32,6 +33,7 @@ public:
             RegisterHmSaveCommands(stack.get());
             RegisterHmDrawCommands(stack.get());
             RegisterHmDocumentCommands(stack.get());
+            RegisterHmActionCommands(stack.get());
         }
     }
     void uninitApp() override
