@@ -1,0 +1,472 @@
+// Action recording and macros in the program's own services: commands and
+// typed answers recorded while the recorder runs, ACTSTOP keeping them as a
+// macro file, the macro played as a command in another drawing in one undo
+// group, the manager's operations on names and files, and what happens
+// when playback or saving goes wrong.
+
+#include "AppTestSupport.h"
+
+#include "command/actions/CHmActionMacroImpl.h"
+#include "command/actions/CHmActionMacroManagerImpl.h"
+#include "command/actions/CHmActionRecorderImpl.h"
+#include "command/actions/HmActionMacroFile.h"
+#include "document/CHmDocumentImpl.h"
+#include "drawing/OdDbHostAppServices.h"
+#include "host/CHmHostAppServicesImpl.h"
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbCircle.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbLine.h"
+#include "drawing/OdError.h"
+#include "kernel/CHmActionMacro.h"
+#include "kernel/HmCommandExecution.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class ActionMacros : public AppTest::ServicesWithDocument
+{
+protected:
+    ActionMacros() : ServicesWithDocument(u"ACTIONMACROTESTS") {}
+
+    void SetUp() override
+    {
+        ServicesWithDocument::SetUp();
+        OpenNewDrawing();
+        macros = dynamic_cast<CHmActionMacroManagerImpl*>(GetHmActionMacroManager());
+        ASSERT_NE(macros, nullptr);
+        // Each test has a macro folder of its own.
+        const QString test = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = OrlixTest::MakeFolder(QStringLiteral("actions-") + test);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        auto* host = dynamic_cast<CHmHostAppServicesImpl*>(oddbCurrentHostAppServices());
+        ASSERT_NE(host, nullptr);
+        host->setACTPATH(OdString(folder));
+        ASSERT_EQ(CHmActionMacroManagerImpl::ActionFolder().qstring(), folder);
+    }
+
+    void TearDown() override
+    {
+        CHmActionMacroImpl::SetErrorQuestion(nullptr);
+        ServicesWithDocument::TearDown();
+    }
+
+    OdResBufPtr Type(const char* line)
+    {
+        OdResBufPtr result;
+        const QString text = QString::fromUtf8(line);
+        ExecuteCommandList(result, true, HmActiveDocument(), nullptr, OdResBuf::kRtText,
+                           reinterpret_cast<const OdChar*>(text.utf16()), OdResBuf::kRtNone);
+        return result;
+    }
+
+    CHmActionRecorderImpl* Recorder(CHmDocument* of = nullptr) const
+    {
+        CHmDocument* target = of ? of : HmActiveDocument();
+        return dynamic_cast<CHmActionRecorderImpl*>(target ? target->GetHmActionRecorder() : nullptr);
+    }
+
+    // The entities of the active drawing's model space, as text.
+    std::vector<std::string> Entities() const
+    {
+        std::vector<std::string> found;
+        auto* drawing = dynamic_cast<OdDbDatabase*>(HmActiveDocument()->GetHmDatabase());
+        OdDbBlockTableRecordPtr space = drawing->getModelSpaceId().safeOpenObject();
+        for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+            OdDbEntityPtr entity = it->entity();
+            if (OdDbLinePtr line = OdDbLine::cast(entity.get()))
+                found.push_back(QStringLiteral("LINE %1,%2 %3,%4")
+                                    .arg(line->startPoint().x)
+                                    .arg(line->startPoint().y)
+                                    .arg(line->endPoint().x)
+                                    .arg(line->endPoint().y)
+                                    .toStdString());
+            else if (OdDbCirclePtr circle = OdDbCircle::cast(entity.get()))
+                found.push_back(QStringLiteral("CIRCLE %1,%2 %3")
+                                    .arg(circle->center().x)
+                                    .arg(circle->center().y)
+                                    .arg(circle->radius())
+                                    .toStdString());
+        }
+        return found;
+    }
+
+    QString Output() const { return frame->commandWindow.output; }
+
+    // Records what the lines typed do and keeps it as a macro of that name.
+    void RecordMacro(const char* name, const char* lines)
+    {
+        Type("ACTRECORD\n");
+        Type(lines);
+        Type((QByteArray("ACTSTOP\n") + name + "\n").constData());
+        ASSERT_NE(macros->FindMacro(CHmString(name)), nullptr) << Output().toStdString();
+    }
+
+    CHmActionMacroManagerImpl* macros = nullptr;
+    QString folder;
+};
+
+TEST_F(ActionMacros, ARecordedLineAndCircleReplayInANewDrawingAsOneUndoGroup)
+{
+    RecordMacro("DRAWTWO", "LINE 0,0 10,0\n@0,5\n\nCIRCLE 20,20 4\n");
+    const std::vector<std::string> drawn = Entities();
+    ASSERT_EQ(drawn, (std::vector<std::string>{"LINE 0,0 10,0", "LINE 10,0 10,5", "CIRCLE 20,20 4"}));
+
+    // The file holds the two commands with their typed points.
+    QFile file(QDir(folder).filePath(QStringLiteral("DRAWTWO.am")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QDomDocument xml;
+    ASSERT_TRUE(xml.setContent(&file));
+    const QDomElement root = xml.documentElement();
+    EXPECT_EQ(root.tagName(), QStringLiteral("macro"));
+    EXPECT_EQ(root.attribute(QStringLiteral("name")), QStringLiteral("DRAWTWO"));
+    QStringList commands;
+    for (QDomElement action = root.firstChildElement(QStringLiteral("action")); !action.isNull();
+         action = action.nextSiblingElement(QStringLiteral("action")))
+        commands << action.attribute(QStringLiteral("name"));
+    EXPECT_EQ(commands, QStringList({QStringLiteral("_LINE"), QStringLiteral("_CIRCLE")}));
+    EXPECT_EQ(root.firstChildElement().firstChildElement().attribute(QStringLiteral("raw_input")),
+              QStringLiteral("0,0"));
+
+    OpenNewDrawing();
+    ASSERT_TRUE(Entities().empty());
+    Type("DRAWTWO\n");
+    EXPECT_EQ(Entities(), drawn) << Output().toStdString();
+    EXPECT_TRUE(Output().contains(QStringLiteral("** Play of \"DRAWTWO\" macro completed. **")));
+    EXPECT_FALSE(Recorder()->IsPlaying());
+    // One undo takes the whole play back.
+    Type("U\n");
+    EXPECT_TRUE(Entities().empty()) << Output().toStdString();
+}
+
+TEST_F(ActionMacros, AMacroSavedInOneRunPlaysInTheNext)
+{
+    RecordMacro("KEPT", "CIRCLE 1,2 3\n");
+    std::vector<CHmString> problems;
+    macros->SaveActionMacros(&problems);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(macros->GetMacroCount(), 0);
+    macros->LoadActionMacros(&problems);
+    ASSERT_TRUE(problems.empty()) << problems.front().toStdString();
+    ASSERT_NE(macros->FindMacro(CHmString("kept")), nullptr);
+    OpenNewDrawing();
+    Type("KEPT\n");
+    EXPECT_EQ(Entities(), std::vector<std::string>{"CIRCLE 1,2 3"});
+}
+
+TEST_F(ActionMacros, StartingTwiceRecordsEachCommandOnce)
+{
+    CHmActionRecorderImpl* recorder = Recorder();
+    recorder->Start(true, 7);
+    Type("ACTRECORD\n");
+    EXPECT_TRUE(Output().contains(QStringLiteral("recording already"))) << Output().toStdString();
+    recorder->Start(true, 8);
+    EXPECT_EQ(recorder->GetTarget(), 7);
+    Type("LINE 0,0 1,1\n\n");
+    CHmActionRecordArray records;
+    recorder->Stop(records);
+    ASSERT_EQ(records.size(), 1u);
+    auto* line = dynamic_cast<CHmUserCommandImpl*>(records[0].get());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetGlobalName()->getString().qString(), QStringLiteral("_LINE"));
+    // Two points and the Enter that ended the command; the drawing's own
+    // changes are filed beside them.
+    int inputs = 0;
+    for (CHmActionRecordArray::size_type i = 0; i < line->GetChildren().size(); ++i)
+        if (dynamic_cast<CHmUserInteraction*>(line->GetChildren()[i].get()))
+            ++inputs;
+    EXPECT_EQ(inputs, 3);
+    EXPECT_EQ(recorder->GetTarget(), 0);
+}
+
+TEST_F(ActionMacros, StopAndStartLeaveNothingOpenFromBefore)
+{
+    CHmActionRecorderImpl* recorder = Recorder();
+    recorder->Start(true, 0);
+    // A command and a prompt that never ended, and an object opened for
+    // change whose modification was never reported.
+    auto* drawing = dynamic_cast<OdDbDatabase*>(document->GetHmDatabase());
+    Type("CIRCLE 0,0 1\n");
+    OdDbBlockTableRecordPtr space = drawing->getModelSpaceId().safeOpenObject();
+    OdDbObjectIteratorPtr it = space->newIterator();
+    ASSERT_FALSE(it->done());
+    OdDbEntityPtr circle = it->entity();
+    recorder->ObjectOpenedForModify(drawing, circle.get());
+    recorder->CommandWillStart(OdEdCommandStackPtr(odedRegCmds())->lookupCmd(OdString(u"_LINE")).get(), nullptr);
+    recorder->BeginGetPoint(nullptr);
+    recorder->BeginSSGet(nullptr);
+    EXPECT_EQ(recorder->GetPendingSnapshotCount(), 1);
+
+    CHmActionRecordArray records;
+    recorder->Stop(records);
+    EXPECT_EQ(recorder->GetOpenCommandCount(), 0);
+    EXPECT_EQ(recorder->GetPendingInputCount(), 0);
+    EXPECT_EQ(recorder->GetPendingSelectionCount(), 0);
+    EXPECT_EQ(recorder->GetPendingSnapshotCount(), 0);
+
+    // The next recording files its first command at the top level, not
+    // under the one left open.
+    recorder->Start(true, 0);
+    Type("CIRCLE 5,5 1\n");
+    recorder->Stop(records);
+    ASSERT_GE(records.size(), 1u);
+    auto* first = dynamic_cast<CHmUserCommandImpl*>(records[0].get());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetGlobalName()->getString().qString(), QStringLiteral("_CIRCLE"));
+}
+
+TEST_F(ActionMacros, ChangesOfAnObjectAreRecordedAsItsChangedProperties)
+{
+    Type("CIRCLE 0,0 1\n");
+    CHmActionRecorderImpl* recorder = Recorder();
+    recorder->Start(true, 0);
+    Type("MOVE L\n\n0,0 3,0\n");
+    CHmActionRecordArray records;
+    recorder->Stop(records);
+    ASSERT_EQ(records.size(), 1u) << Output().toStdString();
+    const auto* move = dynamic_cast<CHmUserCommandImpl*>(records[0].get());
+    ASSERT_NE(move, nullptr);
+    const CHmObjectModified* modified = nullptr;
+    for (CHmActionRecordArray::size_type i = 0; i < move->GetChildren().size(); ++i)
+        if (const auto* found = dynamic_cast<const CHmObjectModified*>(move->GetChildren()[i].get()))
+            modified = found;
+    ASSERT_NE(modified, nullptr) << "no object change recorded";
+    // Only the centre moved.
+    ASSERT_EQ(modified->GetChanges().size(), 1u);
+    const auto* centre = dynamic_cast<const CHmPropertyChanged*>(modified->GetChanges()[0].get());
+    ASSERT_NE(centre, nullptr);
+    EXPECT_EQ(centre->GetName().qstring(), QStringLiteral("10"));
+    EXPECT_EQ(centre->GetValue(document).GetPoint3d().x, 3.0);
+    EXPECT_EQ(recorder->GetPendingSnapshotCount(), 0);
+}
+
+TEST_F(ActionMacros, AVariableChangeOfAnotherDrawingIsNotRecorded)
+{
+    CHmDocument* first = document;
+    Recorder(first)->Start(true, 0);
+    Type("USERI1 5\n");
+    OpenNewDrawing();
+    ASSERT_NE(document, first);
+    auto* other = dynamic_cast<OdDbDatabase*>(document->GetHmDatabase());
+    Recorder(first)->SysVarChanged(other, OdString(u"USERI1"));
+    CHmActionRecordArray records;
+    Recorder(first)->Stop(records);
+    int variables = 0;
+    std::function<void(const CHmActionRecordArray&)> count = [&](const CHmActionRecordArray& list) {
+        for (CHmActionRecordArray::size_type i = 0; i < list.size(); ++i) {
+            if (const auto* changed = dynamic_cast<const CHmSysVarChanged*>(list[i].get())) {
+                ++variables;
+                EXPECT_EQ(changed->GetName().qstring(), QStringLiteral("USERI1"));
+                EXPECT_EQ(changed->GetValue()->getInt32(), 5);
+            }
+            if (const auto* command = dynamic_cast<const CHmUserCommand*>(list[i].get()))
+                count(command->GetChildren());
+        }
+    };
+    count(records);
+    EXPECT_GE(variables, 1);
+    const int own = variables;
+    variables = 0;
+    count(records);
+    EXPECT_EQ(variables, own);
+}
+
+TEST_F(ActionMacros, CommandsThatFailOrAreMarkedLeaveNoRecord)
+{
+    AddCommand(u"_BROKEN", u"BROKEN", [] { throw OdError(eInvalidInput); });
+    odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(OdString(u"ACTIONMACROTESTS"), OdString(u"_QUIET"),
+                                                                OdString(u"QUIET"), OdEdCommand::kNoActionRecord,
+                                                                [](OdEdCommandContext*) {})
+                                  .get());
+    CHmActionRecorderImpl* recorder = Recorder();
+    recorder->Start(false, 0);
+    Type("BROKEN\nQUIET\nCIRCLE 0,0 1\n");
+    CHmActionRecordArray records;
+    recorder->Stop(records);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(dynamic_cast<CHmUserCommandImpl*>(records[0].get())->GetGlobalName()->getString().qString(),
+              QStringLiteral("_CIRCLE"));
+}
+
+TEST_F(ActionMacros, AFailedRecordAnsweredNoStopsThePlayWithAnError)
+{
+    // Works while it is recorded, fails when it is played.
+    bool failing = false;
+    AddCommand(u"_BROKEN", u"BROKEN", [&failing] {
+        if (failing)
+            throw OdError(eInvalidInput);
+    });
+    RecordMacro("FAILS", "CIRCLE 0,0 1\nBROKEN\nCIRCLE 5,5 1\n");
+    failing = true;
+    OpenNewDrawing();
+    messages.answer = CHmSystemServices::kIdNo;
+    OdResBufPtr result = Type("FAILS\n");
+    ASSERT_EQ(messages.requests.size(), 1u);
+    EXPECT_TRUE(messages.requests[0].text.contains(QStringLiteral("'FAILS' action during playing")));
+    EXPECT_EQ(Entities(), std::vector<std::string>{"CIRCLE 0,0 1"});
+    EXPECT_FALSE(Output().contains(QStringLiteral("macro completed")));
+    EXPECT_FALSE(Recorder()->IsPlaying());
+
+    // Answered Yes, the play goes on past the failure.
+    messages.answer = CHmSystemServices::kIdYes;
+    OpenNewDrawing();
+    Type("FAILS\n");
+    EXPECT_EQ(Entities(), (std::vector<std::string>{"CIRCLE 0,0 1", "CIRCLE 5,5 1"}));
+}
+
+TEST_F(ActionMacros, APlayThatRaisesAnErrorClearsThePlayingFlag)
+{
+    // A single pick without its point cannot be replayed.
+    CHmActionRecordArray records;
+    OdSmartPtr<CHmUserSelectionImpl> pick(new CHmUserSelectionImpl(CHmUserSelection::kSinglePick), kOdRxObjAttach);
+    pick->AddInteraction(0, OdArray<OdGePoint3d>());
+    records.append(CHmActionRecordPtr(pick.get()));
+    CHmString problem;
+    ASSERT_TRUE(macros->AddMacro(records, CHmString("BADPICK"), false, problem));
+    auto* macro = dynamic_cast<CHmActionMacroImpl*>(macros->FindMacro(CHmString("BADPICK")));
+    ASSERT_NE(macro, nullptr);
+    auto* drawing = dynamic_cast<OdDbDatabase*>(document->GetHmDatabase());
+    EXPECT_THROW(macro->PlayActionMacro(nullptr), OdError);
+    EXPECT_FALSE(Recorder()->IsPlaying());
+    EXPECT_FALSE(drawing->isUndoBlockStarted());
+}
+
+TEST_F(ActionMacros, DefaultNamesSkipNamesInUse)
+{
+    CHmString problem;
+    ASSERT_TRUE(macros->AddMacro(CHmActionRecordArray(), CHmString("ActionMacro001"), false, problem));
+    QFile taken(QDir(folder).filePath(QStringLiteral("ActionMacro002.am")));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    AddCommand(u"ActionMacro003", u"ActionMacro003", [] {});
+    EXPECT_EQ(macros->NewMacroName().qstring(), QStringLiteral("ActionMacro004"));
+    EXPECT_EQ(macros->NewMacroName().qstring(), QStringLiteral("ActionMacro005"));
+    QFile::remove(taken.fileName());
+}
+
+TEST_F(ActionMacros, NamesThatLeaveTheFolderOrClashAreRefused)
+{
+    const char* const refused[] = {"", "../x", "a/b", "a\\b", "..", "x\x01y"};
+    for (const char* name : refused) {
+        CHmString problem;
+        EXPECT_FALSE(macros->AddMacro(CHmActionRecordArray(), CHmString(name), true, problem)) << name;
+        EXPECT_FALSE(problem.isEmpty()) << name;
+    }
+    EXPECT_EQ(macros->GetMacroCount(), 0);
+    EXPECT_TRUE(QDir(folder).entryList(QStringList(QStringLiteral("*.am")), QDir::Files).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("../x.am"))));
+
+    CHmString problem;
+    ASSERT_TRUE(macros->AddMacro(CHmActionRecordArray(), CHmString("Twice"), false, problem));
+    EXPECT_FALSE(macros->AddMacro(CHmActionRecordArray(), CHmString("TWICE"), false, problem));
+    EXPECT_FALSE(macros->RenameMacro(CHmString("Twice"), CHmString("../up"), problem));
+    EXPECT_NE(macros->FindMacro(CHmString("Twice")), nullptr);
+}
+
+TEST_F(ActionMacros, RenameCopyAndRemoveWorkOnTheStoredNameAndTheirFiles)
+{
+    RecordMacro("MixedCase", "CIRCLE 0,0 2\n");
+    const QDir actions(folder);
+    ASSERT_TRUE(QFileInfo::exists(actions.filePath(QStringLiteral("MixedCase.am"))));
+
+    CHmString problem;
+    // Renamed by a name in other letters, the file follows, named inside too.
+    ASSERT_TRUE(macros->RenameMacro(CHmString("mixedcase"), CHmString("Renamed"), problem)) << problem.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(actions.filePath(QStringLiteral("MixedCase.am"))));
+    CHmString read;
+    CHmActionRecordArray records;
+    ASSERT_TRUE(HmLoadActionMacroFile(CHmString(actions.filePath(QStringLiteral("Renamed.am"))), read, records,
+                                      problem));
+    EXPECT_EQ(read.qstring(), QStringLiteral("Renamed"));
+    EXPECT_EQ(OdEdCommandStackPtr(odedRegCmds())->lookupCmd(OdString(u"MixedCase")).get(), nullptr);
+    EXPECT_NE(OdEdCommandStackPtr(odedRegCmds())->lookupCmd(OdString(u"Renamed")).get(), nullptr);
+
+    // A copy is a macro and a file of its own name.
+    ASSERT_TRUE(macros->CopyMacro(CHmString("RENAMED"), CHmString("Copied"), problem)) << problem.toStdString();
+    ASSERT_TRUE(HmLoadActionMacroFile(CHmString(actions.filePath(QStringLiteral("Copied.am"))), read, records,
+                                      problem));
+    EXPECT_EQ(read.qstring(), QStringLiteral("Copied"));
+    EXPECT_FALSE(macros->CopyMacro(CHmString("Missing"), CHmString("Other"), problem));
+    EXPECT_FALSE(QFileInfo::exists(actions.filePath(QStringLiteral("Other.am"))));
+    EXPECT_FALSE(macros->RenameMacro(CHmString("Missing"), CHmString("Other"), problem));
+
+    // Removed by a name in other letters, the stored name's file goes.
+    ASSERT_TRUE(macros->RemoveMacro(CHmString("renamed"), problem)) << problem.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(actions.filePath(QStringLiteral("Renamed.am"))));
+    EXPECT_EQ(OdEdCommandStackPtr(odedRegCmds())->lookupCmd(OdString(u"Renamed")).get(), nullptr);
+    EXPECT_FALSE(macros->RemoveMacro(CHmString("renamed"), problem));
+    EXPECT_EQ(macros->GetMacroCount(), 1);
+}
+
+TEST_F(ActionMacros, AMacroFileThatCannotBeRewrittenKeepsItsOldContents)
+{
+    // A name so long that the file fits the file system but the temporary
+    // file written beside it does not: every write of it fails.
+    const QString name(250, QLatin1Char('L'));
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".am"));
+    const QByteArray old = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<macro name=\"" + name.toUtf8() + "\"/>\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    CHmActionRecordArray records;
+    records.append(CHmActionRecordPtr(new CHmUserCommandImpl(CHmString("_CIRCLE"), CHmString("CIRCLE"), false),
+                                      kOdRxObjAttach));
+    CHmString problem;
+    // Added and playable, but reported as not saved.
+    EXPECT_FALSE(macros->AddMacro(records, CHmString(name), true, problem));
+    EXPECT_FALSE(problem.isEmpty());
+    EXPECT_NE(macros->FindMacro(CHmString(name)), nullptr);
+
+    std::vector<CHmString> problems;
+    macros->SaveActionMacros(&problems);
+    EXPECT_EQ(problems.size(), 1u);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    file.close();
+    QFile::remove(path);
+}
+
+TEST_F(ActionMacros, AFileNamingItsMacroOutsideTheFolderIsNotLoaded)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("evil.am"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<macro name=\"../x\">"
+                   "<action type=\"command\" name=\"_CIRCLE\"/></macro>\n");
+    }
+    std::vector<CHmString> problems;
+    macros->LoadActionMacros(&problems);
+    EXPECT_EQ(problems.size(), 1u);
+    EXPECT_EQ(macros->GetMacroCount(), 0);
+    macros->SaveActionMacros(&problems);
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("../x.am"))));
+    QFile::remove(path);
+}
+
+TEST_F(ActionMacros, ManagerCommandsListRenameCopyAndDelete)
+{
+    RecordMacro("First", "CIRCLE 0,0 1\n");
+    Type("-ACTMANAGER Copy First Second\n");
+    Type("-ACTMANAGER Rename Second Third\n");
+    Type("-ACTMANAGER Delete First\n");
+    Type("-ACTMANAGER\n\n");
+    EXPECT_EQ(macros->GetMacroCount(), 1) << Output().toStdString();
+    EXPECT_NE(macros->FindMacro(CHmString("Third")), nullptr);
+    EXPECT_TRUE(Output().contains(QStringLiteral("Third (1 actions)"))) << Output().toStdString();
+}
+
+} // namespace
