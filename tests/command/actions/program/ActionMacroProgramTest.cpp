@@ -27,6 +27,8 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <string>
 #include <vector>
@@ -467,6 +469,86 @@ TEST_F(ActionMacros, ManagerCommandsListRenameCopyAndDelete)
     EXPECT_EQ(macros->GetMacroCount(), 1) << Output().toStdString();
     EXPECT_NE(macros->FindMacro(CHmString("Third")), nullptr);
     EXPECT_TRUE(Output().contains(QStringLiteral("Third (1 actions)"))) << Output().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Runs the program on a script and a drawing; its output.
+QString RunScript(const QString& script, const QString& drawing)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("ORLIX_QUIT_AFTER_START"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(ORLIX_EXECUTABLE), {QStringLiteral("-b"), script, drawing});
+    if (!process.waitForFinished(120000))
+        return QStringLiteral("did not finish");
+    return QString::fromUtf8(process.readAll());
+}
+
+void WriteFile(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+TEST(ActionMacroScripts, AMacroRecordedInOneRunPlaysInANewDrawingOfTheNext)
+{
+    const QString python = OrlixTest::PythonWithEzdxf();
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("action-macro-runs"));
+    const QString drawing = folder + QStringLiteral("/start.dxf");
+    QFile::remove(drawing);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORLIX_SOURCE_DIR "/samples/sample.dxf"), drawing));
+    QFile::setPermissions(drawing, QFile::ReadOwner | QFile::WriteOwner);
+    const QString recorded = folder + QStringLiteral("/recorded.dxf");
+    const QString played = folder + QStringLiteral("/played.dxf");
+    QFile::remove(recorded);
+    QFile::remove(played);
+
+    WriteFile(folder + QStringLiteral("/record.scr"), "ACTRECORD\n"
+                                                     "LINE 0,0 10,0\n@0,5\n\n"
+                                                     "CIRCLE 20,20 4\n"
+                                                     "ACTSTOP\nSCRIPTMACRO\n"
+                                                     "_SAVEAS " + recorded.toUtf8() + "\n"
+                                                     "_EXIT\n");
+    QString output = RunScript(folder + QStringLiteral("/record.scr"), drawing);
+    ASSERT_TRUE(QFile::exists(recorded)) << output.toStdString();
+
+    WriteFile(folder + QStringLiteral("/play.scr"), "_NEW\n\n"
+                                                   "SCRIPTMACRO\n"
+                                                   "_SAVEAS " + played.toUtf8() + "\n"
+                                                   "_EXIT\n");
+    output = RunScript(folder + QStringLiteral("/play.scr"), drawing);
+    ASSERT_TRUE(QFile::exists(played)) << output.toStdString();
+
+    const char* reader = R"(
+import sys, ezdxf
+for name in sys.argv[1:]:
+    doc = ezdxf.readfile(name)
+    assert len(doc.audit().errors) == 0
+    for e in doc.modelspace():
+        if e.dxftype() == "LINE":
+            print("LINE %g,%g %g,%g" % (e.dxf.start.x, e.dxf.start.y, e.dxf.end.x, e.dxf.end.y))
+        elif e.dxftype() == "CIRCLE":
+            print("CIRCLE %g,%g %g" % (e.dxf.center.x, e.dxf.center.y, e.dxf.radius))
+    print("--")
+)";
+    QProcess python3;
+    python3.setProcessChannelMode(QProcess::MergedChannels);
+    python3.start(python, {QStringLiteral("-c"), QString::fromLatin1(reader), recorded, played});
+    ASSERT_TRUE(python3.waitForFinished(120000));
+    const QString read = QString::fromUtf8(python3.readAll());
+    EXPECT_EQ(python3.exitCode(), 0) << read.toStdString();
+    const QStringList drawn = {QStringLiteral("LINE 0,0 10,0"), QStringLiteral("LINE 10,0 10,5"),
+                               QStringLiteral("CIRCLE 20,20 4"), QStringLiteral("--")};
+    EXPECT_EQ(read.trimmed().split(QLatin1Char('\n')), drawn + drawn) << read.toStdString();
 }
 
 } // namespace
