@@ -17,6 +17,7 @@
 #include "drawing/OdDbCircle.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLine.h"
+#include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmActionMacro.h"
 #include "kernel/HmCommandExecution.h"
@@ -164,6 +165,101 @@ TEST_F(ActionMacros, AMacroSavedInOneRunPlaysInTheNext)
     OpenNewDrawing();
     Type("KEPT\n");
     EXPECT_EQ(Entities(), std::vector<std::string>{"CIRCLE 1,2 3"});
+}
+
+TEST_F(ActionMacros, TheRecorderStateVariableTellsRecordingFromPlaying)
+{
+    auto* host = dynamic_cast<CHmHostAppServicesImpl*>(oddbCurrentHostAppServices());
+    std::vector<int> seen;
+    AddCommand(u"_PEEKSTATE", u"PEEKSTATE", [&] { seen.push_back(host->getACTRECORDERSTATE()); });
+    EXPECT_EQ(host->getACTRECORDERSTATE(), 0);
+    RecordMacro("PEEKING", "PEEKSTATE\n");
+    EXPECT_EQ(host->getACTRECORDERSTATE(), 0);
+    Type("PEEKING\n");
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    EXPECT_EQ(host->getACTRECORDERSTATE(), 0);
+}
+
+TEST_F(ActionMacros, AKeywordAtAPromptIsRecordedAndReplayed)
+{
+    RecordMacro("BYDIAMETER", "CIRCLE 0,0 Diameter 4\n");
+    const auto* macro = dynamic_cast<CHmActionMacroImpl*>(macros->FindMacro(CHmString("BYDIAMETER")));
+    ASSERT_NE(macro, nullptr);
+    const auto* circle = dynamic_cast<const CHmUserCommand*>(macro->GetRecordAt(0).get());
+    ASSERT_NE(circle, nullptr);
+    ASSERT_EQ(circle->GetChildren().size(), 3u);
+    const auto* keyword = dynamic_cast<const CHmUserInteraction*>(circle->GetChildren()[1].get());
+    ASSERT_NE(keyword, nullptr);
+    EXPECT_EQ(keyword->GetReturnStatus(), OdResBuf::kRtKeyword);
+    EXPECT_EQ(keyword->GetResult()->getString().qString(), QStringLiteral("Diameter"));
+    OpenNewDrawing();
+    Type("BYDIAMETER\n");
+    EXPECT_EQ(Entities(), std::vector<std::string>{"CIRCLE 0,0 2"}) << Output().toStdString();
+}
+
+TEST_F(ActionMacros, EnterThatTookADefaultAsksWhatToRecord)
+{
+    const OdGePoint3d fallback(7, 8, 0);
+    odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(
+                                  OdString(u"ACTIONMACROTESTS"), OdString(u"_WHERE"), OdString(u"WHERE"), 0,
+                                  [&](OdEdCommandContext* context) {
+                                      // As the wait for input reports an Enter.
+                                      Recorder()->SetLastReturnStatus(OdResBuf::kRtString);
+                                      auto* io = dynamic_cast<OdDbUserIO*>(context->userIO());
+                                      io->getPoint(OdString(u"Where: "), 0, &fallback);
+                                  })
+                                  .get());
+    for (const bool keep : {false, true}) {
+        int asked = 0;
+        CHmActionRecorderImpl::SetEnterQuestion([&](CHmDocument*) {
+            ++asked;
+            return keep;
+        });
+        Recorder()->Start(false, 0);
+        Type("WHERE\n\n");
+        CHmActionRecordArray records;
+        Recorder()->Stop(records);
+        CHmActionRecorderImpl::SetEnterQuestion(nullptr);
+        EXPECT_EQ(asked, 1);
+        ASSERT_EQ(records.size(), 1u);
+        const auto* where = dynamic_cast<const CHmUserCommand*>(records[0].get());
+        ASSERT_EQ(where->GetChildren().size(), 1u);
+        const auto* answer = dynamic_cast<const CHmUserInteraction*>(where->GetChildren()[0].get());
+        ASSERT_NE(answer, nullptr);
+        const OdResBufPtr result = answer->GetResult();
+        if (keep) {
+            ASSERT_EQ(result->restype(), OdResBuf::kRtPoint3d) << keep;
+            EXPECT_EQ(result->getPoint3d().x, 7.0);
+        } else {
+            ASSERT_EQ(result->restype(), OdResBuf::kRtString) << keep;
+            EXPECT_TRUE(result->getString().isEmpty());
+        }
+    }
+}
+
+TEST_F(ActionMacros, APropertyChangedInAPaletteBecomesTheCommandThatMakesIt)
+{
+    OdEditorImplPtr editor = OdEditorImpl::cast(odedEditor().get());
+    auto* drawing = dynamic_cast<OdDbDatabase*>(document->GetHmDatabase());
+    Recorder()->Start(false, 0);
+    // Not a property the recorder knows: nothing.
+    editor->FireModelessOperationWillStart(OdString(u"PROPERTY_VALUE"));
+    editor->FireModelessOperationEnded(OdString(u"PROPERTY_VALUE"));
+    editor->FireModelessOperationWillStart(OdString(u"COLOR_VALUE"));
+    drawing->setSysVar(OdString(u"CECOLOR"), OdResBuf::newRb(OdResBuf::kRtString, OdString(u"3")).get());
+    editor->FireModelessOperationEnded(OdString(u"COLOR_VALUE"));
+    CHmActionRecordArray records;
+    Recorder()->Stop(records);
+    ASSERT_EQ(records.size(), 1u);
+    const auto* command = dynamic_cast<const CHmUserCommandImpl*>(records[0].get());
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->GetGlobalName()->getString().qString(), QStringLiteral("CECOLOR"));
+    EXPECT_FALSE(command->GetRestoreSelection());
+    ASSERT_EQ(command->GetChildren().size(), 1u);
+    const auto* value = dynamic_cast<const CHmUserInteraction*>(command->GetChildren()[0].get());
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetReturnStatus(), 5100);
+    ASSERT_FALSE(value->GetResult().isNull());
 }
 
 TEST_F(ActionMacros, StartingTwiceRecordsEachCommandOnce)
