@@ -34,6 +34,8 @@ CHmActionMacros::~CHmActionMacros()
     if (GetHmActionMacroManager() == &m_manager)
         SetHmActionMacroManager(nullptr);
     RemoveHmDocumentPartsFactory(this);
+    // Shutdown takes away what start-up added.
+    HmUnregisterActionRecordClasses();
 }
 
 std::unique_ptr<CHmActionRecorder> CHmActionMacros::CreateActionRecorder(CHmDocument&)
