@@ -128,6 +128,14 @@ void CHmActionMacroManagerImpl::Unregister(const CHmActionMacroImplPtr& macro)
         stack->removeCmd(CHmActionMacro::GroupName(), macro->globalName());
 }
 
+int CHmActionMacroManagerImpl::FindMacroIndex(const CHmString& name, CHmString& problem) const
+{
+    const int index = FindMacroIndex(name);
+    if (index < 0)
+        problem = Tr("There is no action macro named \"%1\".").arg(name.qstring());
+    return index;
+}
+
 bool CHmActionMacroManagerImpl::CheckNewName(const CHmString& name, CHmString& problem) const
 {
     if (!HmIsValidActionMacroName(name)) {
@@ -167,11 +175,9 @@ bool CHmActionMacroManagerImpl::AddMacro(const CHmActionRecordArray& records, co
 bool CHmActionMacroManagerImpl::RemoveMacro(const CHmString& name, CHmString& problem)
 {
     problem.Empty();
-    const int index = FindMacroIndex(name);
-    if (index < 0) {
-        problem = Tr("There is no action macro named \"%1\".").arg(name.qstring());
+    const int index = FindMacroIndex(name, problem);
+    if (index < 0)
         return false;
-    }
     CHmActionMacroImplPtr macro = m_macros[size_t(index)];
     // The stored name names the file, whatever case the caller typed.
     const CHmString path = MacroFilePath(macro->GetName());
@@ -187,11 +193,9 @@ bool CHmActionMacroManagerImpl::RemoveMacro(const CHmString& name, CHmString& pr
 bool CHmActionMacroManagerImpl::RenameMacro(const CHmString& oldName, const CHmString& newName, CHmString& problem)
 {
     problem.Empty();
-    const int index = FindMacroIndex(oldName);
-    if (index < 0) {
-        problem = Tr("There is no action macro named \"%1\".").arg(oldName.qstring());
+    const int index = FindMacroIndex(oldName, problem);
+    if (index < 0)
         return false;
-    }
     CHmActionMacroImplPtr macro = m_macros[size_t(index)];
     const CHmString storedName = macro->GetName();
     const bool sameMacro = storedName.qstring().compare(newName.qstring(), Qt::CaseInsensitive) == 0;
@@ -229,11 +233,9 @@ bool CHmActionMacroManagerImpl::RenameMacro(const CHmString& oldName, const CHmS
 bool CHmActionMacroManagerImpl::CopyMacro(const CHmString& sourceName, const CHmString& newName, CHmString& problem)
 {
     problem.Empty();
-    const int index = FindMacroIndex(sourceName);
-    if (index < 0) {
-        problem = Tr("There is no action macro named \"%1\".").arg(sourceName.qstring());
+    const int index = FindMacroIndex(sourceName, problem);
+    if (index < 0)
         return false;
-    }
     // Written with its own name: a copy of the source's file would come back
     // under the source's name at the next start.
     return AddMacro(m_macros[size_t(index)]->GetRecords(), newName, true, problem);

@@ -51,6 +51,8 @@ public:
 private:
     bool Register(const CHmActionMacroImplPtr& macro, CHmString& problem);
     void Unregister(const CHmActionMacroImplPtr& macro);
+    // FindMacroIndex, with the reason in problem when there is none.
+    int FindMacroIndex(const CHmString& name, CHmString& problem) const;
     bool CheckNewName(const CHmString& name, CHmString& problem) const;
 
     std::vector<CHmActionMacroImplPtr> m_macros;
