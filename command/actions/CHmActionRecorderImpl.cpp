@@ -501,6 +501,14 @@ void CHmActionRecorderImpl::EndSelection(int status, OdEdUserIO* io, OdSelection
     }
     record->SetSelectedObjects(handles, classes);
     AddRecord(CHmActionRecordPtr(record.get()));
+    // A selection set ends with Enter. Windows, polygons and fences replay
+    // with one after their points; after any other mode playback must
+    // press it, or the request would go on reading what follows.
+    const int count = record->GetInteractionCount();
+    const int32_t last = count > 0 ? record->GetInteractionMode(count - 1) : 0;
+    if (record->GetSelectionKind() == CHmUserSelection::kSelectionSet && record->GetReturnStatus() == kValueGiven
+        && (last < 2 || last > 6))
+        RecordAnswer(CHmUserInteraction::kString, kValueGiven, CHmString());
 }
 
 void CHmActionRecorderImpl::EndEntsel(int status, OdEdUserIO* io, OdSelectionSet* selection)

@@ -262,6 +262,19 @@ TEST_F(ActionMacros, APropertyChangedInAPaletteBecomesTheCommandThatMakesIt)
     ASSERT_FALSE(value->GetResult().isNull());
 }
 
+TEST_F(ActionMacros, SelectionsReplayWithTheirModes)
+{
+    Type("CIRCLE 0,0 1\nCIRCLE 10,10 1\n");
+    RecordMacro("SELECTING", "MOVE W -2,-2 2,2\n\n0,0 5,0\nERASE ALL\n\n");
+    ASSERT_TRUE(Entities().empty());
+    OpenNewDrawing();
+    Type("CIRCLE 0,0 1\nCIRCLE 10,10 1\nCIRCLE 20,20 1\n");
+    // The window moves the first circle; the erasing of all takes them all
+    // and reads nothing past the macro.
+    Type("SELECTING\nCIRCLE 3,3 3\n");
+    EXPECT_EQ(Entities(), std::vector<std::string>{"CIRCLE 3,3 3"}) << Output().toStdString();
+}
+
 TEST_F(ActionMacros, StartingTwiceRecordsEachCommandOnce)
 {
     CHmActionRecorderImpl* recorder = Recorder();
