@@ -162,9 +162,9 @@ void CHmActionRecorderImpl::Listen(bool listen)
     m_listening = listen;
     OdEditorImplPtr editor = OdEditorImpl::cast(odedEditor().get());
     if (listen) {
-        m_listenedUserIO = UserIO();
-        if (auto* io = dynamic_cast<CHmTokenUserIO*>(m_listenedUserIO))
-            io->AddInputContextReactor(this);
+        m_listenedUserIO = dynamic_cast<CHmTokenUserIO*>(UserIO());
+        if (m_listenedUserIO)
+            m_listenedUserIO->AddInputContextReactor(this);
         if (editor)
             editor->addReactor(static_cast<CHmEditorReactor*>(&m_editorPart));
         m_listenedDatabase = Database();
@@ -172,14 +172,14 @@ void CHmActionRecorderImpl::Listen(bool listen)
             m_listenedDatabase->addReactor(&m_databasePart);
         return;
     }
-    if (auto* io = dynamic_cast<CHmTokenUserIO*>(m_listenedUserIO))
-        io->RemoveInputContextReactor(this);
-    m_listenedUserIO = nullptr;
+    if (m_listenedUserIO)
+        m_listenedUserIO->RemoveInputContextReactor(this);
+    m_listenedUserIO = OdSmartPtr<CHmTokenUserIO>();
     if (editor)
         editor->removeReactor(static_cast<CHmEditorReactor*>(&m_editorPart));
     if (m_listenedDatabase)
         m_listenedDatabase->removeReactor(&m_databasePart);
-    m_listenedDatabase = nullptr;
+    m_listenedDatabase = OdSmartPtr<OdDbDatabase>();
 }
 
 void CHmActionRecorderImpl::ListenToDocuments(bool listen)
@@ -271,6 +271,25 @@ void CHmActionRecorderImpl::DocumentActivated(CHmDocument* document)
 {
     if (document == m_document)
         Resume();
+}
+
+void CHmActionRecorderImpl::DatabaseAttached(CHmDocument* document)
+{
+    if (document != m_document || !m_listening || m_listenedDatabase)
+        return;
+    m_listenedDatabase = Database();
+    if (m_listenedDatabase)
+        m_listenedDatabase->addReactor(&m_databasePart);
+}
+
+void CHmActionRecorderImpl::DatabaseDetached(CHmDocument* document)
+{
+    if (document != m_document || !m_listenedDatabase)
+        return;
+    m_listenedDatabase->removeReactor(&m_databasePart);
+    m_listenedDatabase = OdSmartPtr<OdDbDatabase>();
+    // Objects of the drawing that goes are no longer there to report.
+    m_openObjects.clear();
 }
 
 void CHmActionRecorderImpl::AddRecord(const CHmActionRecordPtr& record)

@@ -13,8 +13,10 @@
 // again. The recorder also carries the document's playing flag, which macro
 // playback sets.
 
+#include "command/CHmTokenUserIO.h"
 #include "command/actions/CHmActionRecordsImpl.h"
 #include "command/actions/CHmChangeRecordsImpl.h"
+#include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDatabaseReactor.h"
 #include "drawing/OdEdCommandStack.h"
 #include "kernel/CHmDocumentManager.h"
@@ -25,6 +27,7 @@
 #include <map>
 #include <vector>
 
+class CHmTokenUserIO;
 class OdDbDatabase;
 
 class CHmActionRecorderImpl : public CHmActionRecorder,
@@ -125,6 +128,9 @@ public:
     // ---- document manager ----
     void DocumentToBeDeactivated(CHmDocument* document) override;
     void DocumentActivated(CHmDocument* document) override;
+    // The recorder follows its document from one drawing to the next.
+    void DatabaseAttached(CHmDocument* document) override;
+    void DatabaseDetached(CHmDocument* document) override;
 
     // The command, variable, option keyword and input kind that repeat a
     // change of the property at the command line; false for another key.
@@ -204,7 +210,9 @@ private:
     OdStaticRxObject<DatabasePart> m_databasePart;
     bool m_listening = false;
     bool m_listeningToDocuments = false;
-    // Where the listeners went, so that they are taken from there again.
-    OdDbDatabase* m_listenedDatabase = nullptr;
-    OdEdUserIO* m_listenedUserIO = nullptr;
+    // Where the listeners went, so that they are taken from there again;
+    // held, so that a drawing or a user-input object let go meanwhile is
+    // still there to take them from.
+    OdSmartPtr<OdDbDatabase> m_listenedDatabase;
+    OdSmartPtr<CHmTokenUserIO> m_listenedUserIO;
 };

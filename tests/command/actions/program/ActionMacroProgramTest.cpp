@@ -275,6 +275,21 @@ TEST_F(ActionMacros, SelectionsReplayWithTheirModes)
     EXPECT_EQ(Entities(), std::vector<std::string>{"CIRCLE 3,3 3"}) << Output().toStdString();
 }
 
+TEST_F(ActionMacros, ADrawingClosedWhileItRecordsTakesItsRecorderWithIt)
+{
+    CHmDocument* first = document;
+    Recorder(first)->Start(true, 0);
+    Type("CIRCLE 0,0 1\n");
+    OpenNewDrawing();
+    // Work in another drawing is not the recording drawing's.
+    Type("CIRCLE 5,5 1\n");
+    CHmDocumentPtr kept(first);
+    manager->CloseDocument(first);
+    EXPECT_TRUE(Recorder()->GetDocument() == document);
+    Type("CIRCLE 9,9 1\n");
+    EXPECT_EQ(Entities(), (std::vector<std::string>{"CIRCLE 5,5 1", "CIRCLE 9,9 1"}));
+}
+
 TEST_F(ActionMacros, StartingTwiceRecordsEachCommandOnce)
 {
     CHmActionRecorderImpl* recorder = Recorder();
