@@ -290,6 +290,32 @@ TEST_F(ActionMacros, ADrawingClosedWhileItRecordsTakesItsRecorderWithIt)
     EXPECT_EQ(Entities(), (std::vector<std::string>{"CIRCLE 5,5 1", "CIRCLE 9,9 1"}));
 }
 
+TEST_F(ActionMacros, APaletteColourChangeBetweenTwoLinesReplaysAfterASaveAndLoad)
+{
+    OdEditorImplPtr editor = OdEditorImpl::cast(odedEditor().get());
+    Type("ACTRECORD\n");
+    Type("LINE 0,0 1,0\n\n");
+    editor->FireModelessOperationWillStart(OdString(u"COLOR_VALUE"));
+    dynamic_cast<OdDbDatabase*>(document->GetHmDatabase())
+        ->setSysVar(OdString(u"CECOLOR"), OdResBuf::newRb(OdResBuf::kRtString, OdString(u"3")).get());
+    editor->FireModelessOperationEnded(OdString(u"COLOR_VALUE"));
+    Type("LINE 0,1 1,1\n\n");
+    Type("ACTSTOP\nCOLOURED\n");
+    std::vector<CHmString> problems;
+    macros->SaveActionMacros(&problems);
+    macros->LoadActionMacros(&problems);
+    ASSERT_TRUE(problems.empty()) << problems.front().toStdString();
+
+    OpenNewDrawing();
+    auto* drawing = dynamic_cast<OdDbDatabase*>(document->GetHmDatabase());
+    Type("COLOURED\n");
+    std::vector<int> colours;
+    OdDbBlockTableRecordPtr space = drawing->getModelSpaceId().safeOpenObject();
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+        colours.push_back(it->entity()->color().colorIndex());
+    EXPECT_EQ(colours, (std::vector<int>{256, 3})) << Output().toStdString();
+}
+
 TEST_F(ActionMacros, StartingTwiceRecordsEachCommandOnce)
 {
     CHmActionRecorderImpl* recorder = Recorder();
