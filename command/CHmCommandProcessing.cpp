@@ -6,6 +6,7 @@
 #include "command/CHmExecutionContextImpl.h"
 #include "command/CHmMacroParser.h"
 #include "command/CVaVUVOKernelImpl.h"
+#include "command/actions/CHmActionMacros.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmCustomEvent.h"
 #include "kernel/CHmDocument.h"
@@ -119,10 +120,12 @@ CHmCommandProcessing::CHmCommandProcessing()
     m_lisp->Load();
     AddHmDocumentPartsFactory(&m_parts);
     SetHmCommandExecutor(&m_executor);
+    m_actionMacros = std::make_unique<CHmActionMacros>();
 }
 
 CHmCommandProcessing::~CHmCommandProcessing()
 {
+    m_actionMacros.reset();
     if (GetHmCommandExecutor() == &m_executor)
         SetHmCommandExecutor(nullptr);
     RemoveHmDocumentPartsFactory(&m_parts);

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class CHmActionMacros;
 class CHmExecutionContextImpl;
 class CVaVUVOModule;
 
@@ -51,4 +52,6 @@ private:
     std::unique_ptr<CVaVUVOModule> m_lisp;
     CHmCommandExecutorImpl m_executor;
     CHmCommandPartsFactory m_parts;
+    // Action recorders and macros; made last, dropped first.
+    std::unique_ptr<CHmActionMacros> m_actionMacros;
 };

@@ -2,8 +2,7 @@
 
 #include "command/CHmCommandsHistoryImpl.h"
 #include "command/CHmExecutionContextImpl.h"
-#include "document/CHmDocumentImpl.h"
-#include "kernel/CHmHistoryCommand.h"
+#include "command/CHmPromptRecord.h"
 #include "drawing/OdCmColor.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
@@ -11,12 +10,15 @@
 #include "drawing/OdError.h"
 #include "drawing/OdRxObjectImpl.h"
 #include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentParts.h"
 #include "kernel/CHmSystemServices.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -57,122 +59,55 @@ QString TextOf(const OdResBuf* item)
     return IsStringItem(item) ? item->getString().qString().trimmed() : QString();
 }
 
+// The status of a prompt that was given a value.
+constexpr int kPromptValue = 5100;
+
+// Runs a request between its prompt's Begin and End events: End tells how
+// it ended (5100 a value, -5005 a keyword, -5002 cancelled, 5000 Enter
+// without a value, -5001 failed) to the listeners still registered.
+template <class EndValue, class Body, class Convert>
+auto Prompted(OdEdUserIO* io, const std::vector<CHmInputContextReactor*>& live,
+              void (CHmInputContextReactor::*begin)(OdEdUserIO*),
+              void (CHmInputContextReactor::*end)(int, OdEdUserIO*, EndValue), Body body, Convert convert)
+    -> decltype(body())
+{
+    if (live.empty())
+        return body();
+    const std::vector<CHmInputContextReactor*> listeners = live;
+    for (CHmInputContextReactor* reactor : listeners)
+        (reactor->*begin)(io);
+    const auto tell = [&](int status, EndValue value) {
+        for (CHmInputContextReactor* reactor : listeners)
+            if (std::find(live.begin(), live.end(), reactor) != live.end())
+                (reactor->*end)(status, io, value);
+    };
+    using Value = std::decay_t<EndValue>;
+    try {
+        auto result = body();
+        tell(kPromptValue, convert(result));
+        return result;
+    } catch (const OdEdKeyword&) {
+        tell(OdResBuf::kRtKeyword, Value());
+        throw;
+    } catch (const OdEdCancel&) {
+        tell(OdResBuf::kRtCancel, Value());
+        throw;
+    } catch (const OdEdEmptyInput&) {
+        tell(OdResBuf::kRtNone, Value());
+        throw;
+    } catch (...) {
+        tell(OdResBuf::kRtError, Value());
+        throw;
+    }
+}
+
+template <class T>
+T Same(const T& value)
+{
+    return value;
+}
+
 } // namespace
-
-// ---- the requests as the input histories see them ---------------------------------------------
-
-namespace {
-
-CHmCommandsHistoryImpl* HistoryOf(CHmDocument* document)
-{
-    CHmDocumentImpl* own = CHmDocumentImpl::From(document);
-    return own ? dynamic_cast<CHmCommandsHistoryImpl*>(own->GetCommandsHistory()) : nullptr;
-}
-
-// Brackets one request: its kind begins in the document's history; a value
-// taken ends it with 5100 and joins the history and the command-history
-// recorder's open entry; any other end (cancel, keyword, Enter, error)
-// ends it without a value.
-class PromptRecord
-{
-public:
-    PromptRecord(CHmDocument* document, int kind, const OdString& keywords) : m_history(HistoryOf(document))
-    {
-        if (m_history)
-            m_history->BeginInput(kind, keywords);
-    }
-    ~PromptRecord()
-    {
-        if (m_history && !m_done)
-            m_history->EndInput(-5002, nullptr);
-    }
-    PromptRecord(const PromptRecord&) = delete;
-    PromptRecord& operator=(const PromptRecord&) = delete;
-
-    template <class Value>
-    Value Done(Value value, const OdResBufPtr& item)
-    {
-        m_done = true;
-        if (m_history)
-            m_history->EndInput(5100, item.get());
-        if (CHmHistoryCommand* entry = GetCurrentHistoryRecorder())
-            entry->AddArg(item.get());
-        return value;
-    }
-
-private:
-    CHmCommandsHistoryImpl* m_history;
-    bool m_done = false;
-};
-
-} // namespace
-
-int CHmTokenUserIO::getKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int options,
-                               OdEdInputTracker* tracker)
-{
-    PromptRecord record(m_document, CHmCommandsHistoryImpl::kKeywordInput, keywords);
-    const int index = TakeKeyword(prompt, keywords, defaultIndex, options, tracker);
-    const std::vector<OdEdKeywordPair> pairs = odedParseKeywords(keywords);
-    const OdString name = index >= 0 && index < int(pairs.size()) ? pairs[size_t(index)].globalName : OdString();
-    return record.Done(index, OdResBuf::newRb(OdResBuf::kRtString, name));
-}
-
-int CHmTokenUserIO::getInt(const OdString& prompt, int options, int defaultValue, const OdString& keywords,
-                           OdEdInputTracker* tracker)
-{
-    PromptRecord record(m_document, CHmCommandsHistoryImpl::kIntegerInput, keywords);
-    const int value = TakeInt(prompt, options, defaultValue, keywords, tracker);
-    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(value)));
-}
-
-double CHmTokenUserIO::getReal(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
-                               OdEdInputTracker* tracker)
-{
-    PromptRecord record(m_document, CHmCommandsHistoryImpl::kRealInput, keywords);
-    const double value = TakeReal(prompt, options, defaultValue, keywords, tracker);
-    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtDouble, value));
-}
-
-double CHmTokenUserIO::getAngle(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
-                                OdEdInputTracker* tracker)
-{
-    PromptRecord record(m_document, CHmCommandsHistoryImpl::kAngleInput, keywords);
-    const double value = TakeReal(prompt, options, defaultValue * 180.0 / M_PI, keywords, tracker) * M_PI / 180.0;
-    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtAngle, value));
-}
-
-double CHmTokenUserIO::getDist(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
-                               OdEdInputTracker* tracker)
-{
-    PromptRecord record(m_document, CHmCommandsHistoryImpl::kDistanceInput, keywords);
-    const double value = TakeReal(prompt, options, defaultValue, keywords, tracker);
-    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtDouble, value));
-}
-
-OdString CHmTokenUserIO::getString(const OdString& prompt, int options, const OdString& defaultValue,
-                                   const OdString& keywords, OdEdInputTracker* tracker)
-{
-    PromptRecord record(m_document, CHmCommandsHistoryImpl::kStringInput, keywords);
-    const OdString value = TakeString(prompt, options, defaultValue, keywords, tracker);
-    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtString, value));
-}
-
-std::shared_ptr<OdCmColor> CHmTokenUserIO::getCmColor(const OdString& prompt, int options,
-                                                     const OdCmColor* defaultValue, const OdString& keywords,
-                                                     OdEdInputTracker* tracker)
-{
-    PromptRecord record(m_document, CHmCommandsHistoryImpl::kColorInput, keywords);
-    std::shared_ptr<OdCmColor> value = TakeColor(prompt, options, defaultValue, keywords, tracker);
-    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(value ? value->colorIndex() : 0)));
-}
-
-OdGePoint3d CHmTokenUserIO::getPoint(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
-                                     const OdString& keywords, OdEdPointTracker* tracker)
-{
-    PromptRecord record(m_document, CHmCommandsHistoryImpl::kPointInput, keywords);
-    const OdGePoint3d value = TakePoint(prompt, options, defaultValue, keywords, tracker);
-    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtPoint3d, value));
-}
 
 OdSmartPtr<CHmTokenUserIO> CHmTokenUserIO::createObject(CHmDocument* document)
 {
@@ -214,6 +149,8 @@ OdResBufPtr CHmTokenUserIO::Next(const OdString& prompt, bool lineText)
         source->ProcessToken(token.get(), result);
         if (result.isNull())
             throw OdError(eInvalidInput);
+        m_lastInputText =
+            IsStringItem(result.get()) ? CHmString(result->getString().qString().trimmed()) : CHmString();
         switch (result->restype()) {
         case OdResBuf::kRtNone:
         case OdResBuf::kRtError:
@@ -280,8 +217,49 @@ bool CHmTokenUserIO::ParsePoint(const QString& given, const OdGePoint3d& lastPoi
     return true;
 }
 
-int CHmTokenUserIO::TakeKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int,
+void CHmTokenUserIO::AddInputContextReactor(CHmInputContextReactor* reactor)
+{
+    if (reactor && !HasInputContextReactor(reactor))
+        m_reactors.push_back(reactor);
+}
+
+void CHmTokenUserIO::RemoveInputContextReactor(CHmInputContextReactor* reactor)
+{
+    m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), reactor), m_reactors.end());
+}
+
+bool CHmTokenUserIO::HasInputContextReactor(const CHmInputContextReactor* reactor) const
+{
+    return std::find(m_reactors.begin(), m_reactors.end(), reactor) != m_reactors.end();
+}
+
+void CHmTokenUserIO::TellInteraction(int mode, const std::vector<OdGePoint3d>& points)
+{
+    OdArray<OdGePoint3d> given;
+    for (const OdGePoint3d& point : points)
+        given.append(point);
+    const std::vector<CHmInputContextReactor*> listeners = m_reactors;
+    for (CHmInputContextReactor* reactor : listeners)
+        if (HasInputContextReactor(reactor))
+            reactor->SelectionInteraction(mode, given);
+}
+
+int CHmTokenUserIO::getKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int,
                                OdEdInputTracker*)
+{
+    const std::vector<OdEdKeywordPair> pairs = odedParseKeywords(keywords);
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kKeywordInput, keywords);
+    const auto value = Prompted(this, m_reactors, &CHmInputContextReactor::BeginGetKeyword,
+                    &CHmInputContextReactor::EndGetKeyword,
+                    [&] { return KeywordValue(prompt, keywords, defaultIndex); },
+                    [&](int index) {
+                        return index >= 0 && index < int(pairs.size()) ? CHmString(pairs[size_t(index)].globalName)
+                                                                       : CHmString();
+                    });
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtString, value >= 0 && value < int(pairs.size()) ? pairs[size_t(value)].globalName : OdString()));
+}
+
+int CHmTokenUserIO::KeywordValue(const OdString& prompt, const OdString& keywords, int defaultIndex)
 {
     const std::vector<OdEdKeywordPair> pairs = odedParseKeywords(keywords);
     for (;;) {
@@ -297,8 +275,18 @@ int CHmTokenUserIO::TakeKeyword(const OdString& prompt, const OdString& keywords
     }
 }
 
-int CHmTokenUserIO::TakeInt(const OdString& prompt, int options, int defaultValue, const OdString& keywords,
+int CHmTokenUserIO::getInt(const OdString& prompt, int options, int defaultValue, const OdString& keywords,
                            OdEdInputTracker*)
+{
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kIntegerInput, keywords);
+    const auto value = Prompted(this, m_reactors, &CHmInputContextReactor::BeginGetInteger,
+                    &CHmInputContextReactor::EndGetInteger,
+                    [&] { return IntValue(options, defaultValue, keywords, prompt); },
+                    [](int value) { return int32_t(value); });
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(value)));
+}
+
+int CHmTokenUserIO::IntValue(int options, int defaultValue, const OdString& keywords, const OdString& prompt)
 {
     for (;;) {
         OdResBufPtr answer = Next(prompt);
@@ -317,8 +305,16 @@ int CHmTokenUserIO::TakeInt(const OdString& prompt, int options, int defaultValu
     }
 }
 
-double CHmTokenUserIO::TakeReal(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
+double CHmTokenUserIO::getReal(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
                                OdEdInputTracker*)
+{
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kRealInput, keywords);
+    const auto value = Prompted(this, m_reactors, &CHmInputContextReactor::BeginGetReal, &CHmInputContextReactor::EndGetReal,
+                    [&] { return RealValue(options, defaultValue, keywords, prompt); }, &Same<double>);
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtDouble, value));
+}
+
+double CHmTokenUserIO::RealValue(int options, double defaultValue, const OdString& keywords, const OdString& prompt)
 {
     for (;;) {
         OdResBufPtr answer = Next(prompt);
@@ -344,8 +340,19 @@ double CHmTokenUserIO::TakeReal(const OdString& prompt, int options, double defa
     }
 }
 
-OdString CHmTokenUserIO::TakeString(const OdString& prompt, int options, const OdString& defaultValue,
+OdString CHmTokenUserIO::getString(const OdString& prompt, int options, const OdString& defaultValue,
                                    const OdString& keywords, OdEdInputTracker*)
+{
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kStringInput, keywords);
+    const auto value = Prompted(this, m_reactors, &CHmInputContextReactor::BeginGetString,
+                    &CHmInputContextReactor::EndGetString,
+                    [&] { return StringValue(options, defaultValue, keywords, prompt); },
+                    [](const OdString& value) { return CHmString(value); });
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtString, value));
+}
+
+OdString CHmTokenUserIO::StringValue(int options, const OdString& defaultValue, const OdString& keywords,
+                                     const OdString& prompt)
 {
     OdResBufPtr answer = Next(prompt, (options & OdEd::kInpArbitraryText) != 0);
     if (!IsStringItem(answer.get()))
@@ -365,8 +372,20 @@ void CHmTokenUserIO::putString(const OdString& text)
         services->PrintLine(CHmString(text), m_document);
 }
 
-std::shared_ptr<OdCmColor> CHmTokenUserIO::TakeColor(const OdString& prompt, int, const OdCmColor* defaultValue,
+std::shared_ptr<OdCmColor> CHmTokenUserIO::getCmColor(const OdString& prompt, int, const OdCmColor* defaultValue,
                                                      const OdString& keywords, OdEdInputTracker*)
+{
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kColorInput, keywords);
+    const auto value = Prompted(this, m_reactors, &CHmInputContextReactor::BeginGetColor, &CHmInputContextReactor::EndGetColor,
+                    [&] { return ColorValue(defaultValue, keywords, prompt); },
+                    [](const std::shared_ptr<OdCmColor>& color) {
+                        return color ? int32_t(color->colorIndex()) : int32_t(0);
+                    });
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(value ? value->colorIndex() : 0)));
+}
+
+std::shared_ptr<OdCmColor> CHmTokenUserIO::ColorValue(const OdCmColor* defaultValue, const OdString& keywords,
+                                                     const OdString& prompt)
 {
     for (;;) {
         OdResBufPtr answer = Next(prompt);
@@ -391,11 +410,21 @@ OdString CHmTokenUserIO::getFilePath(const OdString& prompt, int, const OdString
                                      const OdString& fileName, const OdString&, const OdString& keywords,
                                      OdEdInputTracker* tracker)
 {
-    return TakeString(prompt, OdEd::kInpArbitraryText, fileName, keywords, tracker);
+    return getString(prompt, OdEd::kInpArbitraryText, fileName, keywords, tracker);
 }
 
-OdGePoint3d CHmTokenUserIO::TakePoint(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
+OdGePoint3d CHmTokenUserIO::getPoint(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
                                      const OdString& keywords, OdEdPointTracker* tracker)
+{
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kPointInput, keywords);
+    const auto value = Prompted(this, m_reactors, &CHmInputContextReactor::BeginGetPoint, &CHmInputContextReactor::EndGetPoint,
+                    [&] { return PointValue(prompt, options, defaultValue, keywords, tracker); },
+                    &Same<OdGePoint3d>);
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtPoint3d, value));
+}
+
+OdGePoint3d CHmTokenUserIO::PointValue(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
+                                       const OdString& keywords, OdEdPointTracker* tracker)
 {
     for (;;) {
         OdResBufPtr answer = Next(prompt);
@@ -423,6 +452,26 @@ OdGePoint3d CHmTokenUserIO::TakePoint(const OdString& prompt, int options, const
         }
         Invalid(Tr("Invalid point."));
     }
+}
+
+double CHmTokenUserIO::getAngle(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
+                                OdEdInputTracker*)
+{
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kAngleInput, keywords);
+    const auto value = Prompted(this, m_reactors, &CHmInputContextReactor::BeginGetAngle, &CHmInputContextReactor::EndGetAngle,
+                    [&] { return RealValue(options, defaultValue * 180.0 / M_PI, keywords, prompt) * M_PI / 180.0; },
+                    &Same<double>);
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtAngle, value));
+}
+
+double CHmTokenUserIO::getDist(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
+                               OdEdInputTracker*)
+{
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kDistanceInput, keywords);
+    const auto value = Prompted(this, m_reactors, &CHmInputContextReactor::BeginGetDistance,
+                    &CHmInputContextReactor::EndGetDistance,
+                    [&] { return RealValue(options, defaultValue, keywords, prompt); }, &Same<double>);
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtDouble, value));
 }
 
 void CHmTokenUserIO::PickAt(const OdGePoint3d& point, OdDbSelectionSet& selection) const
@@ -457,6 +506,14 @@ OdSelectionSetPtr CHmTokenUserIO::previousSelection()
 
 OdDbSelectionSetPtr CHmTokenUserIO::select(const OdString& prompt, int, const OdDbSelectionSet* defaultValue,
                                            const OdString& keywords, OdEdInputTracker*)
+{
+    return Prompted(this, m_reactors, &CHmInputContextReactor::BeginSSGet, &CHmInputContextReactor::EndSSGet,
+                    [&] { return SelectionValue(prompt, defaultValue, keywords); },
+                    [](const OdDbSelectionSetPtr& selection) { return static_cast<OdSelectionSet*>(selection.get()); });
+}
+
+OdDbSelectionSetPtr CHmTokenUserIO::SelectionValue(const OdString& prompt, const OdDbSelectionSet* defaultValue,
+                                                   const OdString& keywords)
 {
     OdDbDatabase* database = Database();
     OdDbSelectionSetPtr selection = OdDbSelectionSet::createObject(database);
@@ -503,21 +560,32 @@ OdDbSelectionSetPtr CHmTokenUserIO::select(const OdString& prompt, int, const Od
             PickAt(picked, *selection);
             continue;
         }
-        const QString option = text.startsWith(QLatin1Char('_')) ? text.mid(1) : text;
+        QString option = text.startsWith(QLatin1Char('_')) ? text.mid(1) : text;
+        if (option == QLatin1String("WINDOW"))
+            option = QStringLiteral("W");
+        else if (option == QLatin1String("CWINDOW") || option == QLatin1String("CROSSING"))
+            option = QStringLiteral("C");
         if (option == QLatin1String("L") || option == QLatin1String("LAST")) {
+            TellInteraction(8, {});
             const OdDbObjectIdArray ids = entities();
             if (!ids.empty())
                 selection->append(ids.last());
         } else if (option == QLatin1String("ALL")) {
+            TellInteraction(7, {});
             selection->append(entities());
         } else if (option == QLatin1String("P") || option == QLatin1String("PREVIOUS")) {
+            TellInteraction(10, {});
             if (m_previous)
                 selection->append(m_previous->objectIdArray());
             else if (defaultValue)
                 selection->append(defaultValue->objectIdArray());
         } else if (option == QLatin1String("W") || option == QLatin1String("C")) {
-            const OdGePoint3d first = getPoint(OdString(Tr("Specify first corner: ")), 0, nullptr, OdString(), nullptr);
-            const OdGePoint3d second = getPoint(OdString(Tr("Specify opposite corner: ")), 0, nullptr, OdString(), nullptr);
+            const OdGePoint3d first =
+                PointValue(OdString(Tr("Specify first corner: ")), 0, nullptr, OdString(), nullptr);
+            const OdGePoint3d second =
+                PointValue(OdString(Tr("Specify opposite corner: ")), 0, nullptr, OdString(), nullptr);
+            // Replayed as "_WINDOW" or "_CWINDOW" with the two corners.
+            TellInteraction(option == QLatin1String("W") ? 2 : 3, {first, second});
             const double minX = std::min(first.x, second.x), maxX = std::max(first.x, second.x);
             const double minY = std::min(first.y, second.y), maxY = std::max(first.y, second.y);
             for (const OdDbObjectId& id : entities()) {

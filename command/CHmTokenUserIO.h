@@ -21,9 +21,13 @@
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdResBuf.h"
 
+#include "kernel/CHmString.h"
+
 #include <functional>
+#include <vector>
 
 class CHmDocument;
+class CHmInputContextReactor;
 class OdDbDatabase;
 
 class CHmTokenUserIO : public OdDbUserIO
@@ -38,6 +42,14 @@ public:
     int GetAnswerCount() const { return m_answers; }
     // Called when a prompt is cancelled (the document's repeat flag is cleared).
     void SetCancelHook(std::function<void()> hook) { m_onCancel = std::move(hook); }
+
+    // Listeners to the begin and end of every prompt (the action recorder);
+    // not owned, one added twice is told once.
+    void AddInputContextReactor(CHmInputContextReactor* reactor);
+    void RemoveInputContextReactor(CHmInputContextReactor* reactor);
+    bool HasInputContextReactor(const CHmInputContextReactor* reactor) const;
+    // The text of the answer last taken; empty when it was a value item.
+    const CHmString& GetLastInputText() const { return m_lastInputText; }
 
     int getKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int options,
                    OdEdInputTracker* tracker) override;
@@ -74,20 +86,19 @@ public:
     static bool ParseReal(const QString& text, double& value);
 
 private:
-    // The requests themselves; the public ones record what they took in the
-    // document's input histories.
-    int TakeKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int options,
-                    OdEdInputTracker* tracker);
-    int TakeInt(const OdString& prompt, int options, int defaultValue, const OdString& keywords,
-                OdEdInputTracker* tracker);
-    double TakeReal(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
-                    OdEdInputTracker* tracker);
-    OdString TakeString(const OdString& prompt, int options, const OdString& defaultValue, const OdString& keywords,
-                        OdEdInputTracker* tracker);
-    std::shared_ptr<OdCmColor> TakeColor(const OdString& prompt, int options, const OdCmColor* defaultValue,
-                                         const OdString& keywords, OdEdInputTracker* tracker);
-    OdGePoint3d TakePoint(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
-                          const OdString& keywords, OdEdPointTracker* tracker);
+    // The requests without the prompt events, for requests made of others.
+    int KeywordValue(const OdString& prompt, const OdString& keywords, int defaultIndex);
+    int IntValue(int options, int defaultValue, const OdString& keywords, const OdString& prompt);
+    double RealValue(int options, double defaultValue, const OdString& keywords, const OdString& prompt);
+    OdString StringValue(int options, const OdString& defaultValue, const OdString& keywords,
+                         const OdString& prompt);
+    std::shared_ptr<OdCmColor> ColorValue(const OdCmColor* defaultValue, const OdString& keywords,
+                                          const OdString& prompt);
+    OdGePoint3d PointValue(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
+                           const OdString& keywords, OdEdPointTracker* tracker);
+    OdDbSelectionSetPtr SelectionValue(const OdString& prompt, const OdDbSelectionSet* defaultValue,
+                                       const OdString& keywords);
+    void TellInteraction(int mode, const std::vector<OdGePoint3d>& points);
 
     // The next answer: a value item, or a string item (possibly empty).
     // Raises OdEdCancel when nothing is queued or the answer cancels,
@@ -109,5 +120,7 @@ private:
     OdDbSelectionSetPtr m_previous;
     OdSelectionSetPtr m_pickfirst;
     std::function<void()> m_onCancel;
+    std::vector<CHmInputContextReactor*> m_reactors;
+    CHmString m_lastInputText;
 };
 typedef OdSmartPtr<CHmTokenUserIO> CHmTokenUserIOPtr;

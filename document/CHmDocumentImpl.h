@@ -99,7 +99,7 @@ public:
     CHmDocumentCommandContext* GetCommandContext() const { return m_commandContext.get(); }
     CHmCommandsHistory* GetCommandsHistory() const { return m_history.get(); }
     CHmLispBridge* GetLispBridge() const { return m_lispBridge.get(); }
-    CHmActionRecorder* GetHmActionRecorder() const { return m_actionRecorder.get(); }
+    CHmActionRecorder* GetHmActionRecorder() const override { return m_actionRecorder.get(); }
     CHmDocumentWindow* GetHmDocumentWindow() const { return m_window.get(); }
     // Null while no drawing is attached (or no factory makes devices).
     CHmDisplayDevice* GetHmDisplayDevice() const { return m_displayDevice.get(); }

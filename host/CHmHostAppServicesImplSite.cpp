@@ -5,6 +5,9 @@
 #include "settings/CHmUserFolders.h"
 
 #include "drawing/OdDbDatabase.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentParts.h"
+#include "kernel/CHmSystemServices.h"
 #include "drawing/OdDbHostAppProgressMeter.h"
 
 CHmHostAppServicesSite::~CHmHostAppServicesSite() = default;
@@ -81,7 +84,11 @@ bool CHmHostAppServicesSite::IsActiveViewportMaximized()
 
 OdInt16 CHmHostAppServicesSite::GetActionRecorderState()
 {
-    return 0;
+    CHmDocument* document = HmActiveDocument();
+    const CHmActionRecorder* recorder = document ? document->GetHmActionRecorder() : nullptr;
+    if (!recorder)
+        return 0;
+    return recorder->IsRecording() ? 1 : recorder->IsPlaying() ? 2 : 0;
 }
 
 bool CHmHostAppServicesSite::IsCleanScreen()

@@ -1,5 +1,8 @@
 #include "input/CHmUserIOImpl.h"
 
+#include "command/CHmCommandsHistoryImpl.h"
+#include "command/CHmPromptRecord.h"
+
 #include "command/CHmExecutionContextImpl.h"
 #include "document/CHmDocumentImpl.h"
 #include "drawing/OdCmColor.h"
@@ -590,6 +593,7 @@ CHmKeywordArray EnterKeywords(CHmUserIOImpl& io, const OdString& keywords, uint3
 OdGePoint3d CHmUserIOImpl::getPoint(const OdString& prompt, int, const OdGePoint3d* defaultValue,
                                     const OdString& keywords, OdEdPointTracker* tracker)
 {
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kPointInput, keywords);
     const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
     OdGePoint3d point;
     const int code = GetPointRequest(HtmlEncoded(prompt), defaultValue, nullptr, point, tracker, QString(), nullptr);
@@ -598,12 +602,13 @@ OdGePoint3d CHmUserIOImpl::getPoint(const OdString& prompt, int, const OdGePoint
         throw OdEdEmptyInput();
     if (!CheckInputResult(code, array))
         throw OdError(OdString(u"error in getPoint()"));
-    return point;
+    return record.Done(point, OdResBuf::newRb(OdResBuf::kRtPoint3d, point));
 }
 
 double CHmUserIOImpl::getAngle(const OdString& prompt, int, double defaultValue, const OdString& keywords,
                                OdEdInputTracker* tracker)
 {
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kAngleInput, keywords);
     const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
     double angle = 0.0;
     const int code = GetAngleInput(HtmlEncoded(prompt), &defaultValue, nullptr, angle, tracker, QString(), nullptr);
@@ -611,12 +616,13 @@ double CHmUserIOImpl::getAngle(const OdString& prompt, int, double defaultValue,
         throw OdEdEmptyInput();
     if (!CheckInputResult(code, array))
         throw OdError(OdString(u"error in getAngle()"));
-    return angle;
+    return record.Done(angle, OdResBuf::newRb(OdResBuf::kRtAngle, angle));
 }
 
 double CHmUserIOImpl::getDist(const OdString& prompt, int, double defaultValue, const OdString& keywords,
                               OdEdInputTracker* tracker)
 {
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kDistanceInput, keywords);
     const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
     double distance = 0.0;
     const int code = GetDistanceInput(HtmlEncoded(prompt), &defaultValue, nullptr, distance, nullptr, tracker,
@@ -625,34 +631,37 @@ double CHmUserIOImpl::getDist(const OdString& prompt, int, double defaultValue, 
         throw OdEdEmptyInput();
     if (!CheckInputResult(code, array))
         throw OdError(OdString(u"error in getDist()"));
-    return distance;
+    return record.Done(distance, OdResBuf::newRb(OdResBuf::kRtDouble, distance));
 }
 
 int CHmUserIOImpl::getInt(const OdString& prompt, int, int defaultValue, const OdString& keywords,
                           OdEdInputTracker* tracker)
 {
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kIntegerInput, keywords);
     const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
     int value = 0;
     const int code = GetIntegerInput(HtmlEncoded(prompt), &defaultValue, value, nullptr, tracker, QString(), nullptr);
     if (!CheckInputResult(code, array))
         throw OdError(OdString(u"error in getInt()"));
-    return value;
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(value)));
 }
 
 double CHmUserIOImpl::getReal(const OdString& prompt, int, double defaultValue, const OdString& keywords,
                               OdEdInputTracker* tracker)
 {
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kRealInput, keywords);
     const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
     double value = 0.0;
     const int code = GetRealInput(HtmlEncoded(prompt), &defaultValue, value, nullptr, tracker, QString(), nullptr);
     if (!CheckInputResult(code, array))
         throw OdError(OdString(u"error in getReal()"));
-    return value;
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtDouble, value));
 }
 
 OdString CHmUserIOImpl::getString(const OdString& prompt, int options, const OdString& defaultValue,
                                   const OdString& keywords, OdEdInputTracker* tracker)
 {
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kStringInput, keywords);
     const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
     QString value;
     // Arbitrary text (a text's contents, a file name) keeps its blanks.
@@ -660,12 +669,13 @@ OdString CHmUserIOImpl::getString(const OdString& prompt, int options, const OdS
     const int code = GetStringInput(spaces, HtmlEncoded(prompt), defaultValue.qString(), value, tracker, nullptr);
     if (!CheckInputResult(code, array))
         throw OdError(OdString(u"error in getString()"));
-    return OdString(value);
+    return record.Done(OdString(value), OdResBuf::newRb(OdResBuf::kRtString, OdString(value)));
 }
 
 int CHmUserIOImpl::getKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int,
                               OdEdInputTracker* tracker)
 {
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kKeywordInput, keywords);
     const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
     const QString defaultText = defaultIndex >= 0 && defaultIndex < int(array.size())
                                     ? array[size_t(defaultIndex)].first.qstring()
@@ -682,7 +692,10 @@ int CHmUserIOImpl::getKeyword(const OdString& prompt, const OdString& keywords, 
         if (!CheckInputResult(code, array))
             throw OdError(OdString(u"error in getKeyword()"));
     } catch (const OdEdKeyword& keyword) {
-        return keyword.keywordIndex();
+        const int index = keyword.keywordIndex();
+        const OdString name = index >= 0 && index < int(array.size()) ? OdString(array[size_t(index)].first.qstring())
+                                                                      : OdString();
+        return record.Done(index, OdResBuf::newRb(OdResBuf::kRtString, name));
     }
     return -1;
 }
@@ -695,6 +708,7 @@ void CHmUserIOImpl::putString(const OdString& text)
 std::shared_ptr<OdCmColor> CHmUserIOImpl::getCmColor(const OdString& prompt, int, const OdCmColor* defaultValue,
                                                     const OdString& keywords, OdEdInputTracker* tracker)
 {
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kColorInput, keywords);
     // A colour number typed at the prompt (the colour dialog is the
     // command-base library's, not here).
     const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
@@ -710,7 +724,7 @@ std::shared_ptr<OdCmColor> CHmUserIOImpl::getCmColor(const OdString& prompt, int
         color->setColorIndex(OdInt16(index));
     else if (defaultValue)
         *color = *defaultValue;
-    return color;
+    return record.Done(color, OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(color->colorIndex())));
 }
 
 OdString CHmUserIOImpl::getFilePath(const OdString& prompt, int, const OdString&, const OdString&,
@@ -731,14 +745,15 @@ OdSelectionSetPtr CHmUserIOImpl::previousSelection()
     return OdSelectionSetPtr(m_previous.get());
 }
 
-OdDbSelectionSetPtr CHmUserIOImpl::select(const OdString& prompt, int, const OdDbSelectionSet*,
+OdDbSelectionSetPtr CHmUserIOImpl::select(const OdString& prompt, int options, const OdDbSelectionSet*,
                                           const OdString& keywords, OdEdInputTracker*)
 {
     const CHmKeywordArray array = EnterKeywords(*this, keywords, kNoLimits);
     std::unique_ptr<CHmSelectionSetImplPrivate> engine = CreateSelectionEngine();
     OdArray<OdGePoint3d> points;
     const QString shown = HtmlEncoded(prompt);
-    const int code = SelectEntities(1, *engine, 0x7F1FF, shown, QString(), nullptr, &points, false, 0x79, nullptr);
+    const bool single = (options & OdEd::kSelSinglePass) != 0;
+    const int code = SelectEntities(1, *engine, 0x7F1FF, shown, QString(), nullptr, &points, single, 0x79, nullptr);
     OdDbSelectionSetPtr selection = OdDbSelectionSet::createObject(Database());
     if (code != kNone && !CheckInputResult(code, array))
         throw OdError(OdString(u"error in select()"));

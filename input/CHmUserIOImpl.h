@@ -132,6 +132,10 @@ public:
                    OdEdInputTracker* tracker) override;
     OdDbSelectionSetPtr select(const OdString& prompt, int options, const OdDbSelectionSet* defaultValue,
                                const OdString& keywords, OdEdInputTracker* tracker) override;
+    // The pick-first set: what the idle selection gathered for the next
+    // command that works on it.
+    void setPickfirst(OdSelectionSet* selection) override { m_pickfirst = selection; }
+    OdSelectionSetPtr pickfirst() override { return m_pickfirst; }
     OdSelectionSetPtr previousSelection() override;
 
     // ---- document part ----
@@ -234,6 +238,10 @@ public:
                        bool single, uint32_t removeFlags, CHmTrackerList* further);
     int EntSel(const QString& prompt, CHmSelectionSetImplPrivate& set, const OdResBuf* filter, OdGePoint3d& pickPoint,
                bool& picked, uint32_t allowed, uint32_t removeFlags, CHmTrackerList* further);
+    // A selection made of the ids, for the listeners.
+    OdDbSelectionSetPtr SelectionOf(const OdDbObjectIdArray& ids) const;
+    // Tells the listeners one step of a selection by its mode here.
+    void TellSelectionStep(int mode, const OdArray<OdGePoint3d>& points);
     int SelectByMode(int mode, const QString& prompt, const QString& removePrompt, CHmSelectionSetImplPrivate& set,
                      const OdResBuf* filter, OdArray<OdGePoint3d>* points, uint32_t allowed, bool single,
                      uint32_t removeFlags, CHmTrackerList* further, bool pickFirst);
@@ -270,7 +278,7 @@ public:
     void SetSelectionOption(bool on) { m_selectionOption = on; }
     bool GetSelectionOption() const { return m_selectionOption; }
     CHmKeywordsResolver& GetKeywordsResolver() { return m_keywords; }
-    const QString& GetLastInputText() const { return m_lastInputText; }
+    CHmString GetLastInputText() const override { return CHmString(m_lastInputText); }
     void SetLastInputText(const QString& text) { m_lastInputText = text; }
     QString& GetCurrentPrompt() { return m_currentPrompt; }
     void SetCurrentPrompt(const QString& prompt) { m_currentPrompt = prompt; }
@@ -334,6 +342,7 @@ private:
                   double& out, CHmTracker* tracker, const QString& invalidText, CHmTrackerList* further);
 
     CHmKeywordsResolver m_keywords;
+    OdSelectionSetPtr m_pickfirst;
     QString m_lastInputText;
     QString m_currentPrompt;
     CHmDocument* m_document;

@@ -182,7 +182,10 @@ int CHmUserIOImpl::SelectEntities(int modeWord, CHmSelectionSetImplPrivate& set,
     set.SetRemoveFlags(savedRemoveFlags);
     if (removeFlags & 0x10)
         set.Remove(16);
-    Fire([&](CHmInputContextReactor* r) { r->EndSSGet(result, this, set.GetIdArray()); });
+    {
+        OdDbSelectionSetPtr selected = SelectionOf(set.GetIdArray());
+        Fire([&](CHmInputContextReactor* r) { r->EndSSGet(result, this, selected.get()); });
+    }
     EndInput();
     return result;
 }
@@ -268,7 +271,10 @@ int CHmUserIOImpl::EntSel(const QString& prompt, CHmSelectionSetImplPrivate& set
             }
         }
     }
-    Fire([&](CHmInputContextReactor* r) { r->EndEntsel(result, this, set.GetIdArray()); });
+    {
+        OdDbSelectionSetPtr selected = SelectionOf(set.GetIdArray());
+        Fire([&](CHmInputContextReactor* r) { r->EndEntsel(result, this, selected.get()); });
+    }
     m_selectionOption = true;
     set.ClearObjectFilters();
     set.SetRemoveFlags(savedRemoveFlags);
@@ -301,6 +307,7 @@ int CHmUserIOImpl::SelectByMode(int mode, const QString& prompt, const QString& 
                                          pickFirst, &start);
     }
     const CHmView* view = GetDocumentView();
+    TellSelectionStep(mode, points);
     switch (mode) {
     case 2:
         if (CHmDocumentImpl* own = CHmDocumentImpl::From(m_document))
@@ -522,12 +529,16 @@ int CHmUserIOImpl::SelectEntitiesInteractive(const QString& prompt, const QStrin
                 mode = 10;
             else if (Is(chosen, "_CPOLYGON"))
                 mode = 5;
-            else if (Is(chosen, "_ADD"))
+            else if (Is(chosen, "_ADD")) {
+                Fire([](CHmInputContextReactor* r) { r->SelectionInteraction(11, OdArray<OdGePoint3d>()); });
                 set.SetRemoveMode(false);
-            else if (Is(chosen, "_REMOVE"))
+            } else if (Is(chosen, "_REMOVE")) {
+                Fire([](CHmInputContextReactor* r) { r->SelectionInteraction(12, OdArray<OdGePoint3d>()); });
                 set.SetRemoveMode(true);
+            }
             else if (Is(chosen, "_LAST")) {
                 undo.push_back(set.GetIdArray());
+                TellSelectionStep(7, OdArray<OdGePoint3d>());
                 set.SelectLast();
                 print();
                 if (single)
@@ -538,6 +549,7 @@ int CHmUserIOImpl::SelectEntitiesInteractive(const QString& prompt, const QStrin
                 undo.push_back(set.GetIdArray());
                 const uint32_t saved = set.GetRemoveFlags();
                 set.SetRemoveFlags(saved | 4);
+                TellSelectionStep(11, OdArray<OdGePoint3d>());
                 set.SelectAll(filter);
                 set.SetRemoveFlags(saved);
                 print();
@@ -548,6 +560,7 @@ int CHmUserIOImpl::SelectEntitiesInteractive(const QString& prompt, const QStrin
             } else if (Is(chosen, "_MULTIPLE")) {
             } else if (Is(chosen, "_PREVIOUS")) {
                 undo.push_back(set.GetIdArray());
+                TellSelectionStep(8, OdArray<OdGePoint3d>());
                 if (set.SelectPrevious(filter))
                     print();
                 else
@@ -578,6 +591,37 @@ int CHmUserIOImpl::SelectEntitiesInteractive(const QString& prompt, const QStrin
         if (step == kError)
             return kError;
     }
+}
+
+// ---- what listeners hear of a selection -----------------------------------------------------
+
+OdDbSelectionSetPtr CHmUserIOImpl::SelectionOf(const OdDbObjectIdArray& ids) const
+{
+    OdDbSelectionSetPtr selection = OdDbSelectionSet::createObject(Database());
+    selection->append(ids);
+    return selection;
+}
+
+void CHmUserIOImpl::TellSelectionStep(int mode, const OdArray<OdGePoint3d>& points)
+{
+    // The listeners' numbering: 0 a single pick, 1 "_BOX", 2 "_WINDOW",
+    // 3 "_CWINDOW", 4 "_WPOLYGON", 5 "_CPOLYGON", 6 "_FENCE", 7 "_ALL",
+    // 8 "_LAST", 10 "_PREVIOUS".
+    int told = -1;
+    switch (mode) {
+    case 3: told = 3; break;
+    case 5: told = 5; break;
+    case 6: told = 6; break;
+    case 7: told = 8; break;
+    case 8: told = 10; break;
+    case 9: told = 2; break;
+    case 10: told = 4; break;
+    case 11: told = 7; break;
+    case 12: told = 1; break;
+    case 14: told = 0; break;
+    default: return;
+    }
+    Fire([&](CHmInputContextReactor* r) { r->SelectionInteraction(told, points); });
 }
 
 // ---- selection areas ------------------------------------------------------------------------------
@@ -612,7 +656,13 @@ int CHmUserIOImpl::GetCrosslineInput(const OdGePoint3d& first, CHmSelectionSetIm
             set.Clear();
         if (code == kNormal) {
             points.push_back(second);
-            if (first.distanceTo(second) > kTolerance)
+            const bool box = first.distanceTo(second) > kTolerance;
+            OdArray<OdGePoint3d> corners;
+            corners.push_back(first);
+            if (box)
+                corners.push_back(second);
+            TellSelectionStep(box ? 12 : 14, corners);
+            if (box)
                 set.SelectByBox(first, second, view, filter);
             else
                 set.SelectByPoint(first, PickAperture(), view, filter, true);
@@ -626,6 +676,10 @@ int CHmUserIOImpl::GetCrosslineInput(const OdGePoint3d& first, CHmSelectionSetIm
         EnableOsnapCalculation(true);
         if (code == kNormal) {
             points.push_back(second);
+            OdArray<OdGePoint3d> corners;
+            corners.push_back(first);
+            corners.push_back(second);
+            TellSelectionStep(first.distanceTo(second) <= kTolerance ? 14 : mode, corners);
             if (first.distanceTo(second) <= kTolerance)
                 set.SelectByPoint(first, PickAperture(), view, filter, true);
             else if (mode == 3)
@@ -678,6 +732,7 @@ int CHmUserIOImpl::GetCrosslineInput(const OdGePoint3d& first, CHmSelectionSetIm
         }
         if (!cancelled) {
             code = kNormal;
+            TellSelectionStep(mode, polygon);
             if (mode == 5)
                 set.SelectByCrossingPolygon(polygon, view, filter);
             else if (mode == 10)

@@ -58,8 +58,12 @@ void HmRegisterActionRecordClasses()
     CHmActionRecord::rxInit();
     CHmUserCommand::rxInit();
     CHmUserInteraction::rxInit();
-    CHmUserSelection::rxInit();
     CHmPropertyChanged::rxInit();
+    CHmObjectAdded::rxInit();
+    CHmObjectModified::rxInit();
+    CHmSysVarChanged::rxInit();
+    CHmUserSelection::rxInit();
+    CHmCustomAction::rxInit();
     g_classesRegistered = true;
 }
 
@@ -67,8 +71,12 @@ void HmUnregisterActionRecordClasses()
 {
     if (!g_classesRegistered)
         return;
-    CHmPropertyChanged::rxUninit();
+    CHmCustomAction::rxUninit();
     CHmUserSelection::rxUninit();
+    CHmSysVarChanged::rxUninit();
+    CHmObjectModified::rxUninit();
+    CHmObjectAdded::rxUninit();
+    CHmPropertyChanged::rxUninit();
     CHmUserInteraction::rxUninit();
     CHmUserCommand::rxUninit();
     CHmActionRecord::rxUninit();

@@ -1,5 +1,6 @@
 #include "commands/HmCommandModules.h"
 
+#include "commands/HmActionCommands.h"
 #include "commands/HmDocInitCommand.h"
 #include "commands/HmDocumentCommands.h"
 #include "commands/HmDrawCommands.h"
@@ -36,6 +37,7 @@ public:
             RegisterHmDocumentCommands(stack.get());
             RegisterHmPropertyCommands(stack.get());
             RegisterHmInsertCommands(stack.get());
+            RegisterHmActionCommands(stack.get());
         }
     }
     void uninitApp() override

@@ -133,7 +133,7 @@ void MainSelect(OdEdCommandContext* context)
     OdDbDatabase* database = context ? dynamic_cast<OdDbDatabase*>(context->baseDatabase()) : nullptr;
     if (!io || !database)
         throw OdError(eNoDatabase);
-    OdDbSelectionSetPtr selection = io->select(OdString(Tr("Select objects: ")));
+    OdDbSelectionSetPtr selection = io->select(OdString(Tr("Select objects: ")), OdEd::kSelSinglePass);
     OdDbSelectionSetPtr joined = OdDbSelectionSet::createObject(database);
     if (OdSelectionSetPtr first = io->pickfirst())
         for (OdSelectionSetIteratorPtr it = first->newIterator(); !it->done(); it->next())

@@ -38,6 +38,13 @@ enum InputOptions {
     kInpArbitraryText = 0x80
 };
 
+// Option bits of select.
+enum SelectOptions {
+    kSelDefault = 0,
+    // One pick, window or option, then the selection ends without an Enter.
+    kSelSinglePass = 0x01
+};
+
 // Option bits of getFilePath.
 enum FilePathOptions {
     kFilePathForOpen = 0,

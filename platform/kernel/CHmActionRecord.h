@@ -124,3 +124,63 @@ public:
     virtual OdUInt64 GetObjectHandle() const = 0;
 };
 typedef OdSmartPtr<CHmPropertyChanged> CHmPropertyChangedPtr;
+
+// What the recorder notes besides the user's input: objects appended and
+// modified, variables changed and actions reported by add-on modules. They
+// are neither saved in a macro file nor replayed.
+class CHmObjectAdded : public CHmActionRecord
+{
+    ODRX_DECLARE_MEMBERS(CHmObjectAdded);
+
+public:
+    virtual OdRxClass* GetObjectClass() const = 0;
+    // Every property of the object, as changes from nothing.
+    virtual const CHmActionRecordArray& GetProperties() const = 0;
+    // The properties that differ from those of a new object of the class.
+    virtual const CHmActionRecordArray& GetNonDefaultProperties() const = 0;
+    virtual OdUInt64 GetObjectHandle() const = 0;
+};
+typedef OdSmartPtr<CHmObjectAdded> CHmObjectAddedPtr;
+
+class CHmObjectModified : public CHmActionRecord
+{
+    ODRX_DECLARE_MEMBERS(CHmObjectModified);
+
+public:
+    virtual OdRxClass* GetObjectClass() const = 0;
+    // The properties changed, as property-change records.
+    virtual const CHmActionRecordArray& GetChanges() const = 0;
+    virtual OdUInt64 GetObjectHandle() const = 0;
+};
+typedef OdSmartPtr<CHmObjectModified> CHmObjectModifiedPtr;
+
+class CHmSysVarChanged : public CHmActionRecord
+{
+    ODRX_DECLARE_MEMBERS(CHmSysVarChanged);
+
+public:
+    virtual CHmString GetName() const = 0;
+    // A new reference to the new value, or null.
+    virtual OdResBufPtr GetValue() const = 0;
+};
+typedef OdSmartPtr<CHmSysVarChanged> CHmSysVarChangedPtr;
+
+// One data item of an action that an add-on module reports.
+struct CHmCustomActionData
+{
+    CHmString name;
+    CHmVariant value;
+};
+
+class CHmCustomAction : public CHmActionRecord
+{
+    ODRX_DECLARE_MEMBERS(CHmCustomAction);
+
+public:
+    // Who reported the action; borrowed.
+    virtual const void* GetHandler() const = 0;
+    virtual int GetDataCount() const = 0;
+    // Raises OdError_InvalidIndex for an index out of range.
+    virtual const CHmCustomActionData& GetData(int index) const = 0;
+};
+typedef OdSmartPtr<CHmCustomAction> CHmCustomActionPtr;

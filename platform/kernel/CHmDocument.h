@@ -8,6 +8,7 @@
 #include "drawing/OdRxObject.h"
 #include "kernel/CHmString.h"
 
+class CHmActionRecorder;
 class CHmCommandContext;
 class CHmScriptEngine;
 class QWidget;
@@ -30,5 +31,7 @@ public:
     // The drawing widget and the document's window; null without a main window.
     virtual QWidget* GetWidget() = 0;
     virtual QWidget* GetDocumentWindowWidget() = 0;
+    // The document's action recorder; null for a document without one.
+    virtual CHmActionRecorder* GetHmActionRecorder() const { return nullptr; }
 };
 typedef OdSmartPtr<CHmDocument> CHmDocumentPtr;

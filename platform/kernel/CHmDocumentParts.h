@@ -11,6 +11,7 @@
 #include "drawing/OdArray.h"
 #include "drawing/OdDbObjectId.h"
 #include "drawing/OdGe.h"
+#include "kernel/CHmActionRecord.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmString.h"
 
@@ -20,6 +21,9 @@
 #include <vector>
 
 class CHmDocument;
+class OdDbObject;
+class OdEdUserIO;
+class OdSelectionSet;
 class QWidget;
 
 // ---- command processing ------------------------------------------------------------------
@@ -47,36 +51,46 @@ public:
     // The document waits for a command again.
     virtual void BeginQuiescentState() {}
     virtual void EndQuiescentState() {}
-    virtual void BeginGetPoint(CHmUserIO*) {}
-    virtual void EndGetPoint(int, CHmUserIO*, const OdGePoint3d&) {}
-    virtual void BeginGetAngle(CHmUserIO*) {}
-    virtual void EndGetAngle(int, CHmUserIO*, double) {}
-    virtual void BeginGetDistance(CHmUserIO*) {}
-    virtual void EndGetDistance(int, CHmUserIO*, double) {}
-    virtual void BeginGetOrientation(CHmUserIO*) {}
-    virtual void EndGetOrientation(int, CHmUserIO*, double) {}
-    virtual void BeginGetCorner(CHmUserIO*) {}
-    virtual void EndGetCorner(int, CHmUserIO*, const OdGePoint3d&) {}
-    virtual void BeginGetScaleFactor(CHmUserIO*) {}
-    virtual void EndGetScaleFactor(int, CHmUserIO*, double) {}
-    virtual void BeginGetString(CHmUserIO*) {}
-    virtual void EndGetString(int, CHmUserIO*, const CHmString&) {}
-    virtual void BeginGetKeyword(CHmUserIO*) {}
-    virtual void EndGetKeyword(int, CHmUserIO*, const CHmString&) {}
-    virtual void BeginGetInteger(CHmUserIO*) {}
-    virtual void EndGetInteger(int, CHmUserIO*, int) {}
-    virtual void BeginGetFileName(CHmUserIO*) {}
-    virtual void EndGetFileName(int, CHmUserIO*, const CHmString&) {}
-    virtual void BeginGetColor(CHmUserIO*) {}
-    virtual void EndGetColor(int, CHmUserIO*, int) {}
-    virtual void BeginGetReal(CHmUserIO*) {}
-    virtual void EndGetReal(int, CHmUserIO*, double) {}
-    virtual void BeginEntsel(CHmUserIO*) {}
-    virtual void EndEntsel(int, CHmUserIO*, const OdDbObjectIdArray&) {}
-    virtual void BeginNentsel(CHmUserIO*) {}
-    virtual void EndNentsel(int, CHmUserIO*, const OdDbObjectId&) {}
-    virtual void BeginSSGet(CHmUserIO*) {}
-    virtual void EndSSGet(int, CHmUserIO*, const OdDbObjectIdArray&) {}
+
+    // One pair per prompt: Begin before the prompt takes input, End when it
+    // ends with its status (5100 a value, -5005 a keyword, -5002 cancelled,
+    // -5001 failed) and the value given. io is the prompting user-input
+    // object; its last input text is what was typed.
+    virtual void BeginGetPoint(OdEdUserIO*) {}
+    virtual void EndGetPoint(int, OdEdUserIO*, const OdGePoint3d&) {}
+    virtual void BeginGetAngle(OdEdUserIO*) {}
+    virtual void EndGetAngle(int, OdEdUserIO*, double) {}
+    virtual void BeginGetDistance(OdEdUserIO*) {}
+    virtual void EndGetDistance(int, OdEdUserIO*, double) {}
+    virtual void BeginGetOrientation(OdEdUserIO*) {}
+    virtual void EndGetOrientation(int, OdEdUserIO*, double) {}
+    virtual void BeginGetCorner(OdEdUserIO*) {}
+    virtual void EndGetCorner(int, OdEdUserIO*, const OdGePoint3d&) {}
+    virtual void BeginGetScaleFactor(OdEdUserIO*) {}
+    virtual void EndGetScaleFactor(int, OdEdUserIO*, double) {}
+    virtual void BeginGetString(OdEdUserIO*) {}
+    virtual void EndGetString(int, OdEdUserIO*, const CHmString&) {}
+    virtual void BeginGetKeyword(OdEdUserIO*) {}
+    virtual void EndGetKeyword(int, OdEdUserIO*, const CHmString&) {}
+    virtual void BeginGetInteger(OdEdUserIO*) {}
+    virtual void EndGetInteger(int, OdEdUserIO*, int32_t) {}
+    virtual void BeginGetColor(OdEdUserIO*) {}
+    virtual void EndGetColor(int, OdEdUserIO*, int32_t) {}
+    virtual void BeginGetReal(OdEdUserIO*) {}
+    virtual void EndGetReal(int, OdEdUserIO*, double) {}
+    virtual void BeginGetFileName(OdEdUserIO*) {}
+    virtual void EndGetFileName(int, OdEdUserIO*, const CHmString&) {}
+    // Requests for objects: a single pick, a nested pick, a selection set.
+    // End gives the objects selected (may be null).
+    virtual void BeginEntsel(OdEdUserIO*) {}
+    virtual void EndEntsel(int, OdEdUserIO*, OdSelectionSet*) {}
+    virtual void BeginNentsel(OdEdUserIO*) {}
+    virtual void EndNentsel(int, OdEdUserIO*, OdSelectionSet*) {}
+    virtual void BeginSSGet(OdEdUserIO*) {}
+    virtual void EndSSGet(int, OdEdUserIO*, OdSelectionSet*) {}
+    // One step of the selection request that runs: a selection mode (1
+    // "_BOX" to 12 "_REMOVE", 0 a single pick) with its points.
+    virtual void SelectionInteraction(int32_t, const OdArray<OdGePoint3d>&) {}
 };
 
 // The commands entered in one document.
@@ -120,13 +134,40 @@ public:
     virtual CHmString GetLispGroupName() const = 0;
 };
 
-// Records the user's actions in a document.
+// Records the user's actions in a document, and tells whether an action
+// macro plays in it. The document's own least recorder records nothing.
 class CHmActionRecorder
 {
 public:
     virtual ~CHmActionRecorder();
     virtual void SetDocument(CHmDocument* document) = 0;
     virtual CHmDocument* GetDocument() const = 0;
+
+    // Starts recording; a recorder that records already is left as it is.
+    // recordChanges: object and variable changes are recorded too. target
+    // is kept for the caller.
+    virtual void Start(bool /*recordChanges*/, int32_t /*target*/) {}
+    // Stops recording and replaces the contents of records with what was
+    // recorded at the top level.
+    virtual void Stop(CHmActionRecordArray& records) { records.clear(); }
+    virtual int32_t GetTarget() const { return 0; }
+    virtual bool IsRecording() const { return false; }
+    virtual bool IsPlaying() const { return false; }
+    // Stop and start hearing the document's events for a while (another
+    // document is active).
+    virtual void Suspend() {}
+    virtual void Resume() {}
+    // Whether changes are recorded; a caller that applies a change it
+    // reports itself clears it for that time. Null: nothing is recorded.
+    virtual bool* GetModeFlag() { return nullptr; }
+    // A property of an object changed outside any command.
+    virtual void AddPropertyChanged(OdDbObject* /*object*/, const CHmString& /*category*/,
+                                    const CHmString& /*name*/, const CHmVariant& /*value*/,
+                                    const CHmVariant& /*tag*/) {}
+    // Layer changes made outside any command, bracketed as the "-LAYER"
+    // command that makes them.
+    virtual void BeginLayerCommand(const CHmString& /*text*/, const CHmString& /*keyword*/) {}
+    virtual void EndLayerCommand() {}
 };
 
 // ---- add-on interface ----------------------------------------------------------------------
@@ -198,6 +239,9 @@ public:
     // Answers taken since the object was made (a repetition that takes none
     // would never end).
     virtual int GetAnswerCount() const { return 0; }
+    // The text the user typed for the last request that ended (empty for a
+    // pick): what a recorded answer keeps beside its value.
+    virtual CHmString GetLastInputText() const { return CHmString(); }
 };
 
 // ---- main window ---------------------------------------------------------------------------

@@ -93,7 +93,7 @@ TEST_F(InputRequests, RealLoopTakesDefaultsRefusesZeroAndPassesArbitraryText)
         },
         {"free text"});
     EXPECT_EQ(code, CHmUserIOImpl::kKeyword);
-    EXPECT_EQ(io->GetLastInputText(), QStringLiteral("free"));
+    EXPECT_EQ(io->GetLastInputText().qstring(), QStringLiteral("free"));
     EXPECT_EQ(stuck, 0);
 }
 
@@ -347,20 +347,20 @@ namespace {
 struct RequestLog : CHmInputContextReactor
 {
     QStringList events;
-    void BeginGetPoint(CHmUserIO*) override { events << QStringLiteral("point"); }
-    void EndGetPoint(int result, CHmUserIO*, const OdGePoint3d&) override
+    void BeginGetPoint(OdEdUserIO*) override { events << QStringLiteral("point"); }
+    void EndGetPoint(int result, OdEdUserIO*, const OdGePoint3d&) override
     {
         events << QStringLiteral("point %1").arg(result);
     }
-    void BeginGetDistance(CHmUserIO*) override { events << QStringLiteral("distance"); }
-    void EndGetDistance(int result, CHmUserIO*, double value) override
+    void BeginGetDistance(OdEdUserIO*) override { events << QStringLiteral("distance"); }
+    void EndGetDistance(int result, OdEdUserIO*, double value) override
     {
         events << QStringLiteral("distance %1 %2").arg(result).arg(value);
     }
-    void BeginSSGet(CHmUserIO*) override { events << QStringLiteral("select"); }
-    void EndSSGet(int result, CHmUserIO*, const OdDbObjectIdArray& ids) override
+    void BeginSSGet(OdEdUserIO*) override { events << QStringLiteral("select"); }
+    void EndSSGet(int result, OdEdUserIO*, OdSelectionSet* selection) override
     {
-        events << QStringLiteral("select %1 %2").arg(result).arg(ids.size());
+        events << QStringLiteral("select %1 %2").arg(result).arg(selection ? selection->numEntities() : 0);
     }
 };
 
@@ -487,14 +487,14 @@ TEST_F(InputRequests, AQuestionIsAnsweredByKeywordOnTheCommandLineOrInADialog)
             },
             {test.answer});
         EXPECT_EQ(code, test.code) << test.answer;
-        EXPECT_EQ(io->GetLastInputText(), QLatin1String(test.keyword)) << test.answer;
+        EXPECT_EQ(io->GetLastInputText().qstring(), QLatin1String(test.keyword)) << test.answer;
     }
     EXPECT_TRUE(Output().contains(QStringLiteral("Cancel / Yes / No"))) << Output().toStdString();
 
     // The dialog's answers come back in capitals.
     messages.answer = CHmSystemServices::kIdYes;
     EXPECT_EQ(io->MessageBoxPrompt(true, QStringLiteral("Save changes?"), QString(), 3), CHmUserIOImpl::kKeyword);
-    EXPECT_EQ(io->GetLastInputText(), QStringLiteral("_YES"));
+    EXPECT_EQ(io->GetLastInputText().qstring(), QStringLiteral("_YES"));
     messages.answer = CHmSystemServices::kIdCancel;
     EXPECT_EQ(io->MessageBoxPrompt(true, QStringLiteral("Save changes?"), QString(), 3), CHmUserIOImpl::kCancel);
     EXPECT_EQ(stuck, 0);

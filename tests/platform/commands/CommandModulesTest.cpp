@@ -152,8 +152,8 @@ TEST_F(CommandModules, MainSelectionFillsThePickFirstSetThatChangePropertiesTake
     request->setNext(OdResBuf::newRb(OdResBuf::kRtPoint3d, OdGePoint3d(4, 0, 0)).get());
     OdResBufPtr result;
     ExecuteResBufList(result, true, document, nullptr, request.get());
-    CHmTokenUserIO* io = CHmCommandContextImpl::Of(document)->GetUserIO();
-    ASSERT_TRUE(io->pickfirst());
+    OdDbUserIO* io = CHmCommandContextImpl::Of(document)->GetCommandUserIO();
+    ASSERT_TRUE(io->pickfirst()) << Output().toStdString();
     EXPECT_EQ(io->pickfirst()->numEntities(), 1u);
     // A pick where nothing lies adds nothing.
     Type(QStringLiteral("._MAINSELECT 30,30 \n"));
