@@ -30,9 +30,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
+
+// Told how many bytes of the file are read, now and then.
+using DxfProgress = std::function<void(size_t)>;
 
 // While a file is read, objects it gives no handle, and records the reader
 // makes, get handles from here; they are renumbered after the largest handle
@@ -157,8 +161,10 @@ bool isStructuralName(const QString& type)
 class DxfIn
 {
 public:
-    DxfIn(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDbAuditInfo* info)
-        : m_db(db), m_impl(OdDbDatabaseImpl::get(db)), m_tokens(data, size), m_recover(recover), m_info(info)
+    DxfIn(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDbAuditInfo* info,
+          const DxfProgress& progress)
+        : m_db(db), m_impl(OdDbDatabaseImpl::get(db)), m_tokens(data, size), m_recover(recover), m_info(info),
+          m_progress(progress), m_progressStep(std::max<size_t>(size / 128, 1 << 16))
     {
         m_tokens.setStringPool(m_impl->m_strings);
         m_impl->reserve(size / 180);
@@ -216,6 +222,9 @@ private:
     OdDxfTokenReader m_tokens;
     bool m_recover;
     OdDbAuditInfo* m_info;
+    DxfProgress m_progress;
+    size_t m_progressStep;
+    size_t m_nextProgress = 0;
 
     OdDxfGroupList m_scratch;
     Where m_where = Where::Tables;
@@ -420,6 +429,10 @@ void DxfIn::readRaw(const QString& name)
 
 bool DxfIn::nextObject()
 {
+    if (m_progress && m_tokens.offset() >= m_nextProgress) {
+        m_progress(m_tokens.offset());
+        m_nextProgress = m_tokens.offset() + m_progressStep;
+    }
     if (!m_tokens.readObject(m_scratch))
         fail(m_tokens.line(), QStringLiteral("the file ends inside a section"), eUnexpectedEndOfFile);
     const OdDxfGroup& first = m_scratch.front();
@@ -1049,7 +1062,8 @@ void DxfIn::finish(int64_t eofLine)
 
 // ---- the database's entry points ----
 
-void readDxf(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDbAuditInfo* info)
+void readDxf(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDbAuditInfo* info,
+             const DxfProgress& progress = DxfProgress())
 {
     // Whatever the database held goes, whether the file reads or not.
     OdDbDatabaseImpl::get(db)->clear();
@@ -1070,7 +1084,7 @@ void readDxf(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDb
     OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(db);
     impl->clear();
     try {
-        DxfIn reader(db, data, size, recover, info);
+        DxfIn reader(db, data, size, recover, info, progress);
         reader.run();
     } catch (const OdDxfSyntaxError& e) {
         impl->clear();
@@ -1105,13 +1119,23 @@ void OdDbDatabase::readFile(OdStreamBuf* stream, bool recover, OdDbAuditInfo* au
 {
     if (!stream)
         throw OdError(eNullObjectPointer);
+    const OdUInt64 start = stream->tell();
+    OdUInt64 size = 0;
     if (OdMemoryStream* memory = dynamic_cast<OdMemoryStream*>(stream)) {
+        // A drawing in memory is read whole, wherever the stream stands.
         const QByteArray bytes = memory->bytes();
         readDxf(this, bytes.constData(), size_t(bytes.size()), recover, auditInfo);
+    } else if (const char* mapped = stream->mapRemaining(size)) {
+        // Read where the bytes lie; the position follows the reading, so a
+        // stream that counts its progress sees it.
+        const DxfProgress progress = [stream, start](size_t done) {
+            stream->seek(OdInt64(start + done), OdDb::kSeekFromStart);
+        };
+        readDxf(this, mapped, size_t(size), recover, auditInfo, progress);
+        progress(size_t(size));
     } else {
         QByteArray bytes;
         const OdUInt64 length = stream->length();
-        const OdUInt64 start = stream->tell();
         bytes.resize(qsizetype(length - start));
         OdUInt64 done = 0;
         while (done < length - start) {
