@@ -200,11 +200,14 @@ private:
     OdDbObject* makeObject(Where where, OdRxClass* expected = nullptr);
     OdRxClass* classFor(const QString& type, Where where, bool& generic);
     void bind(OdDbObject* object, OdUInt64 handle, int64_t line);
+    // Whether the object made from m_scratch keeps its groups packed.
+    bool packs(Where where, const OdDbObject* object) const;
 
     // One entity of ENTITIES or of a block's body, with the sub-entities of
     // block references and polylines.
     void readEntity(Where where, OdDbBlockTableRecord* block);
-    OdDbBlockTableRecord* ownerBlock(OdDbObject* entity, int64_t line);
+    // ownerHandle: the owner the entity's groups name, 0 for none.
+    OdDbBlockTableRecord* ownerBlock(OdDbObject* entity, int64_t line, OdUInt64 ownerHandle);
     void closeComplex(int64_t line);
 
     // A fault only a recovering read fixes: else the file is refused.
@@ -501,6 +504,18 @@ void DxfIn::bind(OdDbObject* object, OdUInt64 handle, int64_t line)
     m_impl->bindObject(m_impl->newStub(), object);
 }
 
+bool DxfIn::packs(Where where, const OdDbObject* object) const
+{
+    if (where != Where::Entities && where != Where::Blocks)
+        return false;
+    // Block beginnings and ends are read on after they are made.
+    if (object->isKindOf(OdDbBlockBegin::desc()) || object->isKindOf(OdDbBlockEnd::desc())
+        || !object->isKindOf(OdDbEntity::desc()))
+        return false;
+    return std::none_of(m_scratch.begin() + 1, m_scratch.end(),
+                        [](const OdDxfGroup& g) { return g.kind() == OdDxfGroup::Kind::None; });
+}
+
 OdDbObject* DxfIn::makeObject(Where where, OdRxClass* expected)
 {
     const QString type = objectType();
@@ -576,6 +591,16 @@ OdDbObject* DxfIn::makeObject(Where where, OdRxClass* expected)
     if (!m_sawSubclass)
         for (size_t i = 1; i < n && !m_sawSubclass; ++i)
             m_sawSubclass = m_scratch[i].code() == 100;
+    if (packs(where, object.get())) {
+        // Entities, the bulk of a drawing, keep their groups packed in the
+        // database's blocks: no list of their own until one is used.
+        bind(object, handle, line);
+        OdDbObjectAccess::setPackedGroups(
+            object.get(), m_impl->m_packedGroups.pack(m_scratch.data() + first, n - first, dropAt == 0 ? OdDxfGroupPack::npos : dropAt - first),
+            leading);
+        OdDbObjectAccess::markNotNew(object);
+        return object.get();
+    }
     OdDxfGroupList groups;
     groups.reserve(n - first);
     for (size_t i = first; i < n; ++i)
@@ -709,9 +734,9 @@ void DxfIn::restoreSubclassMarkers(OdDbSymbolTableRecord* record, const QString&
 
 // ---- blocks and entities ----
 
-OdDbBlockTableRecord* DxfIn::ownerBlock(OdDbObject* entity, int64_t line)
+OdDbBlockTableRecord* DxfIn::ownerBlock(OdDbObject* entity, int64_t line, OdUInt64 ownerHandle)
 {
-    const OdDbObjectId ownerId = entity->ownerId();
+    const OdDbObjectId ownerId = ownerHandle ? m_db->getOdDbObjectId(OdDbHandle(ownerHandle)) : OdDbObjectId();
     if (!ownerId.isNull()) {
         OdDbStub* stub = ownerId.stub();
         if (stub->m_pObject && stub->m_pObject->isKindOf(OdDbBlockTableRecord::desc()))
@@ -773,22 +798,23 @@ void DxfIn::readEntity(Where where, OdDbBlockTableRecord* block)
         problem(line, QStringLiteral("%1 cannot stand among entities").arg(type), QStringLiteral("it is dropped"));
         return;
     }
+    // What is needed of the groups is taken before the object keeps them.
+    const OdUInt64 ownerHandle =
+        block ? 0 : OdDbObject::ownerHandleIn(m_scratch.data() + 1, m_scratch.size() - 1);
+    const bool attributes = type == QLatin1String("INSERT")
+        && std::any_of(m_scratch.begin() + 1, m_scratch.end(),
+                       [](const OdDxfGroup& g) { return g.code() == 66 && g.toInt() != 0; });
     OdDbObject* entity = makeObject(where, OdDbEntity::desc());
-    OdDbBlockTableRecord* owner = block ? block : ownerBlock(entity, line);
+    OdDbBlockTableRecord* owner = block ? block : ownerBlock(entity, line, ownerHandle);
     owner->appendEntityStub(entity->stub());
     if (type == QLatin1String("POLYLINE")) {
         m_complex.parent = entity;
         m_complex.memberType = QStringLiteral("VERTEX");
         m_complex.line = line;
-    } else if (type == QLatin1String("INSERT")) {
-        for (const OdDxfGroup& g : entity->groups()) {
-            if (g.code() == 66 && g.toInt() != 0) {
-                m_complex.parent = entity;
-                m_complex.memberType = QStringLiteral("ATTRIB");
-                m_complex.line = line;
-                break;
-            }
-        }
+    } else if (attributes) {
+        m_complex.parent = entity;
+        m_complex.memberType = QStringLiteral("ATTRIB");
+        m_complex.line = line;
     }
 }
 
@@ -1055,9 +1081,13 @@ void DxfIn::finish(int64_t eofLine)
     m_impl->m_originalVersion = m_version;
     if (!m_hasHeader)
         m_impl->m_defaultsFor = OdDb::kEnglish;
+    // Lists unpacked while the file was checked go; the packed groups stay.
     for (OdDbStub& stub : m_impl->m_stubs)
-        if (stub.m_pObject)
+        if (stub.m_pObject) {
             OdDbObjectAccess::markNotNew(stub.m_pObject);
+            if (stub.m_packedGroups)
+                OdDbObjectAccess::releaseUnpackedGroups(stub.m_pObject);
+        }
 }
 
 // ---- the database's entry points ----
