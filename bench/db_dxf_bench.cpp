@@ -1,13 +1,17 @@
-// Times the drawing database on a DXF drawing of about a million entities of
-// mixed kinds (lines, circles, texts, polylines): writing it, reading it in a
-// fresh process, and the memory the loaded drawing holds against the file.
+// Times the drawing database on generated DXF drawings of mixed entities
+// (lines, circles, texts, polylines), by default of 200 000 and 1 000 000
+// entities. For each, in a fresh process: the floor (reading the file's
+// bytes alone), reading the drawing, the ratio of the two, the memory the
+// loaded drawing holds as a multiple of the file, and writing it back; then
+// the built program opening the drawing and quitting.
 //
-//   db_dxf_bench [entities] [folder]
+//   db_dxf_bench [--runs N] [--folder F] [entities ...]
 //
-// The read runs in a new process (this program again, with --read) so that
-// the memory it reports is the drawing's and not the writer's left-overs.
+// Each figure is the median of N runs (1 unless told): on a busy machine
+// repeated runs give steadier figures than one.
 
 #include "BenchDrawing.h"
+#include "BenchProcess.h"
 
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
@@ -15,14 +19,20 @@
 #include "drawing/OdDbProxy.h"
 #include "drawing/OdError.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <random>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -84,37 +94,108 @@ int write(int count, const QString& path)
             }
         }
     }
-    std::printf("made %d entities in %.2f s\n", count, timer.elapsed() / 1000.0);
-    timer.restart();
     db->writeFile(OdString(path), OdDb::kDxf, OdDb::vAC1027);
-    const double seconds = timer.elapsed() / 1000.0;
-    const double megabytes = QFileInfo(path).size() / 1e6;
-    std::printf("wrote %.1f MB in %.2f s: %.1f MB/s\n", megabytes, seconds, megabytes / seconds);
+    std::printf("%d entities: made and written in %.2f s, %.1f MB\n", count, timer.elapsed() / 1000.0,
+                QFileInfo(path).size() / 1e6);
     return 0;
 }
 
-int read(const QString& path)
+// Seconds to read the file's bytes alone into memory: the floor of reading.
+double readBytes(const QString& path)
 {
-    const double megabytes = QFileInfo(path).size() / 1e6;
+    const QByteArray name = QFile::encodeName(path);
+    QElapsedTimer timer;
+    timer.start();
+    const int fd = ::open(name.constData(), O_RDONLY);
+    if (fd < 0)
+        return -1.0;
+    const size_t size = size_t(QFileInfo(path).size());
+    std::vector<char> bytes(size);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, bytes.data() + done, size - done);
+        if (got <= 0)
+            break;
+        done += size_t(got);
+    }
+    ::close(fd);
+    unsigned sum = 0;
+    for (size_t i = 0; i < done; i += 4096)
+        sum += unsigned(bytes[i]);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    return sum == 0xFFFFFFFFu ? -1.0 : seconds;
+}
+
+// One fresh process's figures: the floor, the read, the memory held, the
+// write back (to path + ".out").
+int measure(const QString& path)
+{
+    const double floor = readBytes(path);
     const long long before = BenchResidentBytes();
     QElapsedTimer timer;
     timer.start();
     OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
     db->readFile(OdString(path));
-    const double seconds = timer.elapsed() / 1000.0;
+    const double read = timer.nsecsElapsed() / 1e9;
     const long long held = BenchResidentBytes() - before;
-    std::printf("read %.1f MB in %.2f s: %.1f MB/s, %llu objects\n", megabytes, seconds, megabytes / seconds,
-                static_cast<unsigned long long>(db->numObjects()));
-    std::printf("the loaded drawing holds %.1f MB: %.2f times the file\n", held / 1e6, held / 1e6 / megabytes);
-    // Read again in the same process: the heap is warm, the figure is the
-    // reader's own pace.
-    db.release();
+    const QString out = path + QStringLiteral(".out");
     timer.restart();
-    OdDbDatabasePtr again = oddbCreateDatabase(nullptr, false);
-    again->readFile(OdString(path));
-    const double warm = timer.elapsed() / 1000.0;
-    std::printf("read again in %.2f s: %.1f MB/s\n", warm, megabytes / warm);
+    db->writeFile(OdString(out), OdDb::kDxf, OdDb::vAC1027);
+    const double write = timer.nsecsElapsed() / 1e9;
+    const double written = double(QFileInfo(out).size());
+    QFile::remove(out);
+    std::printf("%.6f %.6f %lld %.6f %.0f\n", floor, read, held, write, written);
     return 0;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// Runs this program with --measure in fresh processes and prints the
+// medians; then times the built program opening the drawing and quitting.
+bool report(const char* self, const QString& path, int runs, const QString& folder)
+{
+    const double megabytes = QFileInfo(path).size() / 1e6;
+    std::vector<double> floors, reads, helds, writes, writtens, opens;
+    for (int run = 0; run < runs; ++run) {
+        QProcess child;
+        child.start(QString::fromLocal8Bit(self), {QStringLiteral("--measure"), path});
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "measuring %s failed:\n%s\n", path.toLocal8Bit().constData(),
+                         child.readAllStandardError().constData());
+            return false;
+        }
+        double floor = 0, read = 0, write = 0, written = 0;
+        long long held = 0;
+        if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lld %lf %lf", &floor, &read, &held,
+                        &write, &written) != 5)
+            return false;
+        floors.push_back(floor);
+        reads.push_back(read);
+        helds.push_back(double(held));
+        writes.push_back(write);
+        writtens.push_back(written);
+        const double open = BenchRunProgram(QStringLiteral(ORLIX_EXECUTABLE),
+                                            folder + QStringLiteral("/home-%1").arg(run), {path});
+        if (open < 0)
+            return false;
+        opens.push_back(open);
+    }
+    const double floor = median(floors);
+    const double read = median(reads);
+    const double write = median(writes);
+    std::printf("  file %.1f MB, median of %d fresh process%s\n", megabytes, runs, runs == 1 ? "" : "es");
+    std::printf("  floor (bytes alone) %7.3f s  %8.1f MB/s\n", floor, megabytes / floor);
+    std::printf("  read                %7.3f s  %8.1f MB/s  %.1f times the floor\n", read, megabytes / read,
+                read / floor);
+    std::printf("  write               %7.3f s  %8.1f MB/s\n", write, median(writtens) / 1e6 / write);
+    std::printf("  memory held         %7.1f MB  %.2f times the file\n", median(helds) / 1e6,
+                median(helds) / 1e6 / megabytes);
+    std::printf("  program open+quit   %7.3f s\n", median(opens));
+    return true;
 }
 
 } // namespace
@@ -122,17 +203,32 @@ int read(const QString& path)
 int main(int argc, char** argv)
 {
     try {
-        if (argc == 3 && QLatin1String(argv[1]) == QLatin1String("--read"))
-            return read(QString::fromLocal8Bit(argv[2]));
-        const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
-        const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath();
-        const QString path = folder + QStringLiteral("/db_dxf_bench.dxf");
-        write(count, path);
-        std::fflush(stdout);
-        const QByteArray file = path.toLocal8Bit();
-        execl(argv[0], argv[0], "--read", file.constData(), static_cast<char*>(nullptr));
-        std::perror("exec");
-        return 1;
+        if (argc == 3 && QLatin1String(argv[1]) == QLatin1String("--measure"))
+            return measure(QString::fromLocal8Bit(argv[2]));
+        QCoreApplication application(argc, argv);
+        int runs = 1;
+        QString folder = QDir::tempPath();
+        std::vector<int> counts;
+        for (int i = 1; i < argc; ++i) {
+            const QLatin1String arg(argv[i]);
+            if (arg == QLatin1String("--runs") && i + 1 < argc)
+                runs = std::max(1, std::atoi(argv[++i]));
+            else if (arg == QLatin1String("--folder") && i + 1 < argc)
+                folder = QString::fromLocal8Bit(argv[++i]);
+            else
+                counts.push_back(std::max(1, std::atoi(argv[i])));
+        }
+        if (counts.empty())
+            counts = {200000, 1000000};
+        for (const int count : counts) {
+            const QString path = folder + QStringLiteral("/db_dxf_bench_%1.dxf").arg(count);
+            write(count, path);
+            std::fflush(stdout);
+            if (!report(argv[0], path, runs, folder))
+                return 1;
+            std::fflush(stdout);
+        }
+        return 0;
     } catch (const OdError& e) {
         std::fprintf(stderr, "%s\n", e.description().toStdString().c_str());
         return 1;

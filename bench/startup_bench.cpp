@@ -9,6 +9,7 @@
 // start-up switch prints the start-up timers the program reports.
 
 #include "BenchDrawing.h"
+#include "BenchProcess.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
 
@@ -30,49 +31,10 @@ namespace {
 
 constexpr int kEntities = 10000;
 
-// The environment of a first start: home and the XDG folders in a new,
-// private folder below the bench's one.
-QProcessEnvironment freshEnvironment(const QString& home)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const auto folder = [&](const char* variable, const QString& path) {
-        QDir().mkpath(path);
-        ::chmod(QFile::encodeName(path).constData(), 0700);
-        environment.insert(QLatin1String(variable), path);
-    };
-    folder("HOME", home);
-    folder("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
-    folder("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
-    folder("XDG_STATE_HOME", home + QStringLiteral("/.local/state"));
-    folder("XDG_CACHE_HOME", home + QStringLiteral("/.cache"));
-    folder("XDG_RUNTIME_DIR", home + QStringLiteral("/.run"));
-    folder("TMPDIR", home + QStringLiteral("/tmp"));
-    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), home + QStringLiteral("/etc-xdg"));
-    environment.insert(QStringLiteral("XDG_DATA_DIRS"), home + QStringLiteral("/usr-share"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("ORLIX_QUIT_AFTER_START"), QStringLiteral("1"));
-    return environment;
-}
-
 // Seconds from start to exit; negative when the run failed.
 double runOnce(const QString& home, const QStringList& arguments, QByteArray* errors = nullptr)
 {
-    QProcess orlix;
-    orlix.setProcessEnvironment(freshEnvironment(home));
-    QElapsedTimer timer;
-    timer.start();
-    orlix.start(QStringLiteral(ORLIX_EXECUTABLE), arguments);
-    const bool finished = orlix.waitForFinished(300000);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    const QByteArray stderrText = orlix.readAllStandardError();
-    if (errors)
-        *errors = stderrText;
-    if (!finished || orlix.exitStatus() != QProcess::NormalExit || orlix.exitCode() != 0) {
-        std::fprintf(stderr, "orlix %s failed:\n%s\n", arguments.join(QLatin1Char(' ')).toLocal8Bit().constData(),
-                     stderrText.constData());
-        return -1.0;
-    }
-    return seconds;
+    return BenchRunProgram(QStringLiteral(ORLIX_EXECUTABLE), home, arguments, errors);
 }
 
 bool timeCase(const char* name, const QString& folder, int runs, const QStringList& arguments)

@@ -1,11 +1,15 @@
 #include "host/CHmDrawingRepairs.h"
 
+#include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbLayout.h"
 #include "drawing/OdDbObjectExtra.h"
+#include "drawing/OdDbProxy.h"
+#include "drawing/OdDbStub.h"
 #include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbText.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGe.h"
 
@@ -102,10 +106,24 @@ bool realignText(OdDbEntity* text)
     return true;
 }
 
+// Whether the entity may be a text or carry attributes, told by its class
+// alone: the others (most of a drawing) are not opened at all.
+bool mayHoldText(const OdDbObjectId& id)
+{
+    const OdDbStub* stub = id.stub();
+    const OdDbObject* object = stub ? stub->m_pObject : nullptr;
+    if (!object)
+        return true;
+    return object->isKindOf(OdDbText::desc()) || object->isKindOf(OdDbBlockReference::desc())
+        || object->isKindOf(OdDbProxyEntity::desc());
+}
+
 int realignBlock(const OdDbBlockTableRecord* block)
 {
     int changed = 0;
     for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+        if (!mayHoldText(it->objectId()))
+            continue;
         OdDbEntityPtr entity = it->entity(OdDb::kForRead);
         if (entity.isNull())
             continue;

@@ -35,12 +35,16 @@ void OdDbDatabaseImpl::clear()
     // Objects someone still holds outlive the database: they forget it first.
     for (OdDbStub& stub : m_stubs) {
         if (OdDbObject* object = stub.m_pObject) {
+            // Only an object that lives on needs its packed groups unpacked.
+            if (object->numRefs() <= 1)
+                stub.m_packedGroups = nullptr;
             object->setStub(nullptr);
             stub.m_pObject = nullptr;
             object->release();
         }
     }
     m_stubs.clear();
+    m_packedGroups.clear();
     m_dense.clear();
     m_dense.shrink_to_fit();
     m_sparse.clear();

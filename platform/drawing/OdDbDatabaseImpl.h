@@ -3,6 +3,7 @@
 // Inside the database code only: what an OdDbDatabase holds.
 
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDxfGroupPack.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdTypes.h"
 
@@ -123,6 +124,8 @@ public:
     QString classNameFor(const QString& dxfName) const;
     const RawSection* rawSection(const QString& name) const;
     std::shared_ptr<OdDxfStringPool> m_strings;
+    // The groups of objects read from a file, while they stay unchanged.
+    OdDxfGroupPack m_packedGroups;
 
     // ---- reactors ----
     std::vector<OdDbDatabaseReactor*> m_reactors;

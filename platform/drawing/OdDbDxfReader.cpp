@@ -30,9 +30,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
+
+// Told how many bytes of the file are read, now and then.
+using DxfProgress = std::function<void(size_t)>;
 
 // While a file is read, objects it gives no handle, and records the reader
 // makes, get handles from here; they are renumbered after the largest handle
@@ -157,8 +161,10 @@ bool isStructuralName(const QString& type)
 class DxfIn
 {
 public:
-    DxfIn(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDbAuditInfo* info)
-        : m_db(db), m_impl(OdDbDatabaseImpl::get(db)), m_tokens(data, size), m_recover(recover), m_info(info)
+    DxfIn(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDbAuditInfo* info,
+          const DxfProgress& progress)
+        : m_db(db), m_impl(OdDbDatabaseImpl::get(db)), m_tokens(data, size), m_recover(recover), m_info(info),
+          m_progress(progress), m_progressStep(std::max<size_t>(size / 128, 1 << 16))
     {
         m_tokens.setStringPool(m_impl->m_strings);
         m_impl->reserve(size / 180);
@@ -194,11 +200,14 @@ private:
     OdDbObject* makeObject(Where where, OdRxClass* expected = nullptr);
     OdRxClass* classFor(const QString& type, Where where, bool& generic);
     void bind(OdDbObject* object, OdUInt64 handle, int64_t line);
+    // Whether the object made from m_scratch keeps its groups packed.
+    bool packs(Where where, const OdDbObject* object) const;
 
     // One entity of ENTITIES or of a block's body, with the sub-entities of
     // block references and polylines.
     void readEntity(Where where, OdDbBlockTableRecord* block);
-    OdDbBlockTableRecord* ownerBlock(OdDbObject* entity, int64_t line);
+    // ownerHandle: the owner the entity's groups name, 0 for none.
+    OdDbBlockTableRecord* ownerBlock(OdDbObject* entity, int64_t line, OdUInt64 ownerHandle);
     void closeComplex(int64_t line);
 
     // A fault only a recovering read fixes: else the file is refused.
@@ -216,6 +225,9 @@ private:
     OdDxfTokenReader m_tokens;
     bool m_recover;
     OdDbAuditInfo* m_info;
+    DxfProgress m_progress;
+    size_t m_progressStep;
+    size_t m_nextProgress = 0;
 
     OdDxfGroupList m_scratch;
     Where m_where = Where::Tables;
@@ -420,6 +432,10 @@ void DxfIn::readRaw(const QString& name)
 
 bool DxfIn::nextObject()
 {
+    if (m_progress && m_tokens.offset() >= m_nextProgress) {
+        m_progress(m_tokens.offset());
+        m_nextProgress = m_tokens.offset() + m_progressStep;
+    }
     if (!m_tokens.readObject(m_scratch))
         fail(m_tokens.line(), QStringLiteral("the file ends inside a section"), eUnexpectedEndOfFile);
     const OdDxfGroup& first = m_scratch.front();
@@ -486,6 +502,18 @@ void DxfIn::bind(OdDbObject* object, OdUInt64 handle, int64_t line)
     }
     // No handle (old files): a temporary one, renumbered at the end.
     m_impl->bindObject(m_impl->newStub(), object);
+}
+
+bool DxfIn::packs(Where where, const OdDbObject* object) const
+{
+    if (where != Where::Entities && where != Where::Blocks)
+        return false;
+    // Block beginnings and ends are read on after they are made.
+    if (object->isKindOf(OdDbBlockBegin::desc()) || object->isKindOf(OdDbBlockEnd::desc())
+        || !object->isKindOf(OdDbEntity::desc()))
+        return false;
+    return std::none_of(m_scratch.begin() + 1, m_scratch.end(),
+                        [](const OdDxfGroup& g) { return g.kind() == OdDxfGroup::Kind::None; });
 }
 
 OdDbObject* DxfIn::makeObject(Where where, OdRxClass* expected)
@@ -563,6 +591,16 @@ OdDbObject* DxfIn::makeObject(Where where, OdRxClass* expected)
     if (!m_sawSubclass)
         for (size_t i = 1; i < n && !m_sawSubclass; ++i)
             m_sawSubclass = m_scratch[i].code() == 100;
+    if (packs(where, object.get())) {
+        // Entities, the bulk of a drawing, keep their groups packed in the
+        // database's blocks: no list of their own until one is used.
+        bind(object, handle, line);
+        OdDbObjectAccess::setPackedGroups(
+            object.get(), m_impl->m_packedGroups.pack(m_scratch.data() + first, n - first, dropAt == 0 ? OdDxfGroupPack::npos : dropAt - first),
+            leading);
+        OdDbObjectAccess::markNotNew(object);
+        return object.get();
+    }
     OdDxfGroupList groups;
     groups.reserve(n - first);
     for (size_t i = first; i < n; ++i)
@@ -696,9 +734,9 @@ void DxfIn::restoreSubclassMarkers(OdDbSymbolTableRecord* record, const QString&
 
 // ---- blocks and entities ----
 
-OdDbBlockTableRecord* DxfIn::ownerBlock(OdDbObject* entity, int64_t line)
+OdDbBlockTableRecord* DxfIn::ownerBlock(OdDbObject* entity, int64_t line, OdUInt64 ownerHandle)
 {
-    const OdDbObjectId ownerId = entity->ownerId();
+    const OdDbObjectId ownerId = ownerHandle ? m_db->getOdDbObjectId(OdDbHandle(ownerHandle)) : OdDbObjectId();
     if (!ownerId.isNull()) {
         OdDbStub* stub = ownerId.stub();
         if (stub->m_pObject && stub->m_pObject->isKindOf(OdDbBlockTableRecord::desc()))
@@ -760,22 +798,23 @@ void DxfIn::readEntity(Where where, OdDbBlockTableRecord* block)
         problem(line, QStringLiteral("%1 cannot stand among entities").arg(type), QStringLiteral("it is dropped"));
         return;
     }
+    // What is needed of the groups is taken before the object keeps them.
+    const OdUInt64 ownerHandle =
+        block ? 0 : OdDbObject::ownerHandleIn(m_scratch.data() + 1, m_scratch.size() - 1);
+    const bool attributes = type == QLatin1String("INSERT")
+        && std::any_of(m_scratch.begin() + 1, m_scratch.end(),
+                       [](const OdDxfGroup& g) { return g.code() == 66 && g.toInt() != 0; });
     OdDbObject* entity = makeObject(where, OdDbEntity::desc());
-    OdDbBlockTableRecord* owner = block ? block : ownerBlock(entity, line);
+    OdDbBlockTableRecord* owner = block ? block : ownerBlock(entity, line, ownerHandle);
     owner->appendEntityStub(entity->stub());
     if (type == QLatin1String("POLYLINE")) {
         m_complex.parent = entity;
         m_complex.memberType = QStringLiteral("VERTEX");
         m_complex.line = line;
-    } else if (type == QLatin1String("INSERT")) {
-        for (const OdDxfGroup& g : entity->groups()) {
-            if (g.code() == 66 && g.toInt() != 0) {
-                m_complex.parent = entity;
-                m_complex.memberType = QStringLiteral("ATTRIB");
-                m_complex.line = line;
-                break;
-            }
-        }
+    } else if (attributes) {
+        m_complex.parent = entity;
+        m_complex.memberType = QStringLiteral("ATTRIB");
+        m_complex.line = line;
     }
 }
 
@@ -1042,14 +1081,19 @@ void DxfIn::finish(int64_t eofLine)
     m_impl->m_originalVersion = m_version;
     if (!m_hasHeader)
         m_impl->m_defaultsFor = OdDb::kEnglish;
+    // Lists unpacked while the file was checked go; the packed groups stay.
     for (OdDbStub& stub : m_impl->m_stubs)
-        if (stub.m_pObject)
+        if (stub.m_pObject) {
             OdDbObjectAccess::markNotNew(stub.m_pObject);
+            if (stub.m_packedGroups)
+                OdDbObjectAccess::releaseUnpackedGroups(stub.m_pObject);
+        }
 }
 
 // ---- the database's entry points ----
 
-void readDxf(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDbAuditInfo* info)
+void readDxf(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDbAuditInfo* info,
+             const DxfProgress& progress = DxfProgress())
 {
     // Whatever the database held goes, whether the file reads or not.
     OdDbDatabaseImpl::get(db)->clear();
@@ -1070,7 +1114,7 @@ void readDxf(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDb
     OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(db);
     impl->clear();
     try {
-        DxfIn reader(db, data, size, recover, info);
+        DxfIn reader(db, data, size, recover, info, progress);
         reader.run();
     } catch (const OdDxfSyntaxError& e) {
         impl->clear();
@@ -1105,13 +1149,23 @@ void OdDbDatabase::readFile(OdStreamBuf* stream, bool recover, OdDbAuditInfo* au
 {
     if (!stream)
         throw OdError(eNullObjectPointer);
+    const OdUInt64 start = stream->tell();
+    OdUInt64 size = 0;
     if (OdMemoryStream* memory = dynamic_cast<OdMemoryStream*>(stream)) {
+        // A drawing in memory is read whole, wherever the stream stands.
         const QByteArray bytes = memory->bytes();
         readDxf(this, bytes.constData(), size_t(bytes.size()), recover, auditInfo);
+    } else if (const char* mapped = stream->mapRemaining(size)) {
+        // Read where the bytes lie; the position follows the reading, so a
+        // stream that counts its progress sees it.
+        const DxfProgress progress = [stream, start](size_t done) {
+            stream->seek(OdInt64(start + done), OdDb::kSeekFromStart);
+        };
+        readDxf(this, mapped, size_t(size), recover, auditInfo, progress);
+        progress(size_t(size));
     } else {
         QByteArray bytes;
         const OdUInt64 length = stream->length();
-        const OdUInt64 start = stream->tell();
         bytes.resize(qsizetype(length - start));
         OdUInt64 done = 0;
         while (done < length - start) {

@@ -14,6 +14,8 @@
 #include "drawing/OdDbProxy.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDxfTokenWriter.h"
+#include "drawing/OdRxObjectImpl.h"
+#include "drawing/OdStreamBuf.h"
 #include "drawing/OdError.h"
 
 #include <QSaveFile>
@@ -92,6 +94,7 @@ private:
     // 2 and 3 groups (a BLOCK named as its record). ownerHandle: the owner to
     // write when the object's groups give none.
     void writeObject(const OdDbObject* object, OdUInt64 ownerHandle, const QString* nameOverride = nullptr);
+    void writeObjectGroups(const OdDbObject* object, OdUInt64 ownerHandle, const QString* nameOverride);
     void writeEntity(const OdDbStub* stub, OdUInt64 ownerHandle);
     // Release 12 keeps a viewport's view in its extended data.
     void writeR12ViewportData(const OdDbObject* viewport);
@@ -126,7 +129,7 @@ void DxfOut::flush(bool force)
 {
     if (!force && m_w.bytesWritten() - m_flushed < kFlushBytes)
         return;
-    const QByteArray data = m_w.takeData();
+    const QByteArrayView data = m_w.pendingData();
     m_flushed += data.size();
     qsizetype done = 0;
     while (done < data.size()) {
@@ -134,6 +137,7 @@ void DxfOut::flush(bool force)
         m_stream->putBytes(data.constData() + done, chunk);
         done += chunk;
     }
+    m_w.dropPending();
 }
 
 void DxfOut::section(const char* name)
@@ -329,6 +333,14 @@ bool DxfOut::skipsEntry(const OdDxfGroupList& groups, size_t i) const
 }
 
 void DxfOut::writeObject(const OdDbObject* object, OdUInt64 ownerHandle, const QString* nameOverride)
+{
+    writeObjectGroups(object, ownerHandle, nameOverride);
+    // A list unpacked for writing goes again: saving a large drawing does
+    // not unpack all of it at once.
+    OdDbObjectAccess::releaseUnpackedGroups(const_cast<OdDbObject*>(object));
+}
+
+void DxfOut::writeObjectGroups(const OdDbObject* object, OdUInt64 ownerHandle, const QString* nameOverride)
 {
     const QString type = object->dxfName().qString();
     m_w.writeString(0, type);
@@ -640,6 +652,46 @@ void DxfOut::writeRaw(const OdDbDatabaseImpl::RawSection& raw)
     endSection();
 }
 
+// Hands what the writer gives on to a file being saved; the first refusal
+// stops the writing of the rest.
+class SaveFileStream : public OdStreamBuf
+{
+public:
+    SaveFileStream(QSaveFile& file, const OdString& fileName) : m_file(file), m_fileName(fileName) {}
+
+    bool failed() const { return m_failed; }
+
+    OdString fileName() override { return m_fileName; }
+    OdUInt64 tell() override { return OdUInt64(m_file.pos()); }
+    OdUInt64 seek(OdInt64 offset, OdDb::FilerSeekType from) override
+    {
+        OdInt64 to = offset;
+        if (from == OdDb::kSeekFromCurrent)
+            to += m_file.pos();
+        else if (from == OdDb::kSeekFromEnd)
+            to += m_file.size();
+        if (to < 0 || !m_file.seek(to))
+            throw OdError(eInvalidInput);
+        return OdUInt64(to);
+    }
+    OdUInt64 length() override { return OdUInt64(m_file.size()); }
+    void getBytes(void*, OdUInt32) override { throw OdError(eNotApplicable); }
+    void putBytes(const void* buffer, OdUInt32 count) override
+    {
+        if (m_failed)
+            return;
+        if (m_file.write(static_cast<const char*>(buffer), qint64(count)) != qint64(count)) {
+            m_failed = true;
+            throw OdError(eFileWriteError, OdString(m_file.errorString()));
+        }
+    }
+
+private:
+    QSaveFile& m_file;
+    OdString m_fileName;
+    bool m_failed = false;
+};
+
 OdDb::DwgVersion checkedVersion(const OdDbDatabase* db, OdDb::SaveType type, OdDb::DwgVersion version)
 {
     if (type == OdDb::kDwg)
@@ -678,12 +730,13 @@ void OdDbDatabase::writeFile(const OdString& fileName, OdDb::SaveType type, OdDb
                              int dxfPrecision)
 {
     const OdDb::DwgVersion target = checkedVersion(this, type, version);
-    OdMemoryStreamPtr memory = OdMemoryStream::createNew();
-    writeFile(memory, type, target, false, dxfPrecision);
+    // Written in large pieces straight to a temporary file beside the
+    // drawing, which replaces it only once all is written.
     QSaveFile file(fileName.qString());
     if (!file.open(QIODevice::WriteOnly))
         throw OdError_CantOpenFile(fileName);
-    const QByteArray& bytes = memory->bytes();
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    OdStaticRxObject<SaveFileStream> stream(file, fileName);
+    writeFile(&stream, type, target, false, dxfPrecision);
+    if (stream.failed() || !file.commit())
         throw OdError(eFileWriteError, OdString(file.errorString()));
 }

@@ -54,8 +54,15 @@ public:
 
     OdString fileName() override { return m_inner->fileName(); }
     OdUInt64 tell() override { return m_inner->tell(); }
-    OdUInt64 seek(OdInt64 offset, OdDb::FilerSeekType from) override { return m_inner->seek(offset, from); }
+    OdUInt64 seek(OdInt64 offset, OdDb::FilerSeekType from) override
+    {
+        // A reader of the mapped bytes moves forward by seeking.
+        const OdUInt64 at = m_inner->seek(offset, from);
+        report();
+        return at;
+    }
     OdUInt64 length() override { return m_length; }
+    const char* mapRemaining(OdUInt64& size) override { return m_inner->mapRemaining(size); }
     bool isEof() override { return m_inner->isEof(); }
     OdUInt8 getByte() override
     {

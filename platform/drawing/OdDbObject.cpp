@@ -136,26 +136,31 @@ OdString OdDbObject::dxfName() const
 OdDbObjectId OdDbObject::ownerId() const
 {
     ensureGroups();
+    return idFromHandle(ownerHandleIn(m_groups.data(), m_groups.size()));
+}
+
+OdUInt64 OdDbObject::ownerHandleIn(const OdDxfGroup* groups, size_t count)
+{
     // The owner is the first 330 outside the brace blocks, before the first
-    // subclass marker.
-    const size_t limit = xdataStart();
-    for (size_t i = 0; i < limit; ++i) {
-        const OdDxfGroup& g = m_groups[i];
-        if (g.code() == 100)
+    // subclass marker and the extended data.
+    for (size_t i = 0; i < count; ++i) {
+        const OdDxfGroup& g = groups[i];
+        if (g.code() == 100 || g.code() == 1001)
             break;
         if (g.code() == 102 && g.toString().startsWith(QLatin1Char('{'))) {
-            while (i < limit && !(m_groups[i].code() == 102 && m_groups[i].toString() == QLatin1String("}")))
+            while (i < count && !(groups[i].code() == 102 && groups[i].toString() == QLatin1String("}")))
                 ++i;
             continue;
         }
         if (g.code() == 330)
-            return idFromHandle(g.toHandle());
+            return g.toHandle();
     }
-    return OdDbObjectId();
+    return 0;
 }
 
 void OdDbObject::setOwnerId(OdDbObjectId ownerId)
 {
+    dropPackedGroups();
     ensureGroups();
     const OdUInt64 handle = ownerId.isNull() ? 0 : ownerId.getHandle().value();
     const size_t limit = xdataStart();
@@ -193,7 +198,35 @@ OdDbObjectId OdDbObject::idFromHandle(OdUInt64 handle) const
 
 void OdDbObject::setOpenBits(int bits)
 {
+    // Whatever is opened for write may change its list: it keeps its own.
+    if ((bits & kOpenMask) == 2)
+        dropPackedGroups();
     m_flags = OdUInt16((m_flags & ~kOpenMask) | (bits & kOpenMask));
+}
+
+void OdDbObject::setStub(OdDbStub* stub)
+{
+    // An object leaving its record takes its groups along.
+    if (m_pStub && stub != m_pStub)
+        dropPackedGroups();
+    m_pStub = stub;
+}
+
+void OdDbObject::dropPackedGroups() const
+{
+    if (!m_pStub || !m_pStub->m_packedGroups)
+        return;
+    ensureGroups();
+    m_pStub->m_packedGroups = nullptr;
+    m_flags &= OdUInt16(~kUnpackedWhileOpen);
+}
+
+void OdDbObject::releaseUnpackedGroups() const
+{
+    if (!m_pStub || !m_pStub->m_packedGroups || !(m_flags & kGroupsReady))
+        return;
+    OdDxfGroupList().swap(m_groups);
+    m_flags &= OdUInt16(~(kGroupsReady | kUnpackedWhileOpen));
 }
 
 OdDb::OpenMode OdDbObject::openMode() const
@@ -324,6 +357,9 @@ void OdDbObject::close()
     const bool changed = openBits() == 2 && (m_flags & kModifyNotified) && !(m_flags & kNewObject);
     setOpenBits(0);
     m_flags &= OdUInt16(~(kNewObject | kModifyNotified));
+    // A list unpacked for this opening goes; the packed groups stay.
+    if (m_flags & kUnpackedWhileOpen)
+        releaseUnpackedGroups();
     if (changed) {
         try {
             subClose();
@@ -512,6 +548,7 @@ void OdDbObject::copyFrom(const OdRxObject* source)
         throw OdError_NotThatKindOfClass(source ? source->isA() : nullptr, isA());
     assertWriteEnabled();
     other->ensureGroups();
+    dropPackedGroups();
     OdDxfGroupList copy;
     copy.reserve(other->m_groups.size());
     // The reactor and extension-dictionary blocks belong to the original.
@@ -548,6 +585,13 @@ void OdDbObject::ensureGroups() const
     if (m_flags & kGroupsReady)
         return;
     m_flags |= kGroupsReady;
+    if (m_pStub && m_pStub->m_packedGroups && m_pStub->m_pDb) {
+        m_groups.clear();
+        OdDbDatabaseImpl::get(m_pStub->m_pDb)->m_packedGroups.unpack(m_pStub->m_packedGroups, m_groups);
+        if (openBits() != 0)
+            m_flags |= kUnpackedWhileOpen;
+        return;
+    }
     if (m_groups.empty()) {
         composeDefaultGroups(m_groups);
         elideHandleGroup();
@@ -581,6 +625,8 @@ const OdDxfGroupList& OdDbObject::groups() const
 
 void OdDbObject::setGroups(OdDxfGroupList groups)
 {
+    if (m_pStub)
+        m_pStub->m_packedGroups = nullptr;
     m_groups = std::move(groups);
     m_flags |= kGroupsReady;
     elideHandleGroup();
@@ -590,6 +636,8 @@ void OdDbObject::setGroups(OdDxfGroupList groups)
 
 void OdDbObject::setGroups(OdDxfGroupList groups, int leadingHandleCode)
 {
+    if (m_pStub)
+        m_pStub->m_packedGroups = nullptr;
     m_groups = std::move(groups);
     m_flags &= OdUInt16(~(kHandleGroup | kHandleGroup105));
     if (leadingHandleCode == 5)
@@ -605,6 +653,7 @@ void OdDbObject::setGroups(OdDxfGroupList groups, int leadingHandleCode)
 OdDxfGroupList& OdDbObject::groupsForWrite()
 {
     ensureGroups();
+    dropPackedGroups();
     return m_groups;
 }
 
@@ -616,6 +665,27 @@ void OdDbObjectAccess::setUndoing(OdDbObject* object, bool undoing)
         object->m_flags |= OdDbObject::kUndoing;
     else
         object->m_flags &= OdUInt16(~OdDbObject::kUndoing);
+}
+
+void OdDbObjectAccess::setPackedGroups(OdDbObject* object, const unsigned char* packed, int leadingHandleCode)
+{
+    OdDbStub* stub = object->m_pStub;
+    if (!stub)
+        throw OdError(eNoDatabase);
+    OdDxfGroupList().swap(object->m_groups);
+    stub->m_packedGroups = packed;
+    object->m_flags &= OdUInt16(~(OdDbObject::kHandleGroup | OdDbObject::kHandleGroup105 | OdDbObject::kGroupsReady
+                                  | OdDbObject::kUnpackedWhileOpen));
+    if (leadingHandleCode == 5)
+        object->m_flags |= OdDbObject::kHandleGroup;
+    else if (leadingHandleCode == 105)
+        object->m_flags |= OdDbObject::kHandleGroup105;
+}
+
+void OdDbObjectAccess::releaseUnpackedGroups(OdDbObject* object)
+{
+    if (object->openBits() == 0)
+        object->releaseUnpackedGroups();
 }
 
 void OdDbObjectAccess::markNotNew(OdDbObject* object)

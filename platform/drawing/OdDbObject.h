@@ -203,7 +203,7 @@ public:
 
     // ---- services for the database ----
     // Binds the object to its record (append, read).
-    void setStub(OdDbStub* stub) { m_pStub = stub; }
+    void setStub(OdDbStub* stub);
     OdDbStub* stub() const { return m_pStub; }
     // Called by OdDbObjectId::openObject.
     void openedInMode(OdDb::OpenMode mode);
@@ -273,6 +273,11 @@ protected:
     OdDbObjectId idFromHandle(OdUInt64 handle) const;
 
 public:
+    // The owner's handle in a group list as an object keeps it (see
+    // ownerId()); 0 when it names none.
+    static OdUInt64 ownerHandleIn(const OdDxfGroup* groups, size_t count);
+
+public:
     // What few objects need: transient reactors, owned sub-entities.
     struct Extra;
 
@@ -294,8 +299,15 @@ private:
         // The list's leading handle group (5, or 105 for dimension styles) is
         // not kept: the record has the handle. These say it stood there.
         kHandleGroup = 0x800,
-        kHandleGroup105 = 0x1000
+        kHandleGroup105 = 0x1000,
+        // The list was unpacked from the record's packed groups while the
+        // object was open: closing gives it back.
+        kUnpackedWhileOpen = 0x2000
     };
+    // The list becomes the object's own: its packed copy is forgotten.
+    void dropPackedGroups() const;
+    // Gives back a list unpacked from the packed groups, which stay.
+    void releaseUnpackedGroups() const;
     void elideHandleGroup() const;
 
     Extra& extra();
@@ -331,6 +343,12 @@ struct OdDbObjectAccess
     // without an open session).
     static void notifyModified(OdDbObject* object);
     static OdDbObject::Extra* extra(OdDbObject* object, bool create);
+    // Gives an object bound to its record groups packed in the database's
+    // blocks (see OdDxfGroupPack) instead of a list; leadingHandleCode as for
+    // setGroups.
+    static void setPackedGroups(OdDbObject* object, const unsigned char* packed, int leadingHandleCode);
+    // Frees the list of a closed object whose packed groups still hold.
+    static void releaseUnpackedGroups(OdDbObject* object);
 };
 
 // A pseudo-constructor for database classes: the object counts itself.

@@ -128,6 +128,7 @@ const OdDxfGroup* OdDbObject::findGroup(int code, const char* subclass, int occu
 
 void OdDbObject::putGroup(const char* subclass, OdDxfGroup group)
 {
+    dropPackedGroups();
     ensureGroups();
     size_t begin = 0;
     size_t end = 0;
@@ -157,6 +158,7 @@ void OdDbObject::putGroup(const char* subclass, OdDxfGroup group)
 
 bool OdDbObject::removeGroup(const char* subclass, int code)
 {
+    dropPackedGroups();
     const OdDxfGroup* g = findGroup(code, subclass);
     if (!g)
         return false;
@@ -352,6 +354,7 @@ bool OdDbObject::hasPersistentReactor(const OdDbObjectId& reactorId) const
 
 void OdDbObject::addPersistentReactor(const OdDbObjectId& reactorId)
 {
+    dropPackedGroups();
     if (reactorId.isNull() || hasPersistentReactor(reactorId))
         return;
     assertWriteEnabled();
@@ -374,6 +377,7 @@ void OdDbObject::addPersistentReactor(const OdDbObjectId& reactorId)
 
 void OdDbObject::removePersistentReactor(const OdDbObjectId& reactorId)
 {
+    dropPackedGroups();
     if (!hasPersistentReactor(reactorId))
         return;
     assertWriteEnabled();
@@ -410,6 +414,7 @@ OdDbObjectId OdDbObject::extensionDictionary() const
 
 void OdDbObject::createExtensionDictionary()
 {
+    dropPackedGroups();
     if (!extensionDictionary().isNull())
         return;
     OdDbDatabase* db = database();
@@ -434,6 +439,7 @@ void OdDbObject::createExtensionDictionary()
 
 bool OdDbObject::releaseExtensionDictionary()
 {
+    dropPackedGroups();
     const OdDbObjectId dictId = extensionDictionary();
     if (dictId.isNull())
         return true;
@@ -475,6 +481,7 @@ OdResBufPtr OdDbObject::xData(const OdString& regappName) const
 
 void OdDbObject::setXData(const OdResBuf* xdata)
 {
+    dropPackedGroups();
     if (!xdata)
         return;
     // The chain may hold several applications, each starting with 1001.
@@ -611,6 +618,7 @@ OdResBufPtr OdDbObject::dxfOutToResBuf(bool withXData) const
 
 void OdDbObject::dxfInFromResBuf(const OdResBuf* chain)
 {
+    dropPackedGroups();
     ensureGroups();
     OdDxfGroupList incoming;
     OdDxfGroupList xdata;

@@ -28,6 +28,9 @@ struct OdDbStub
     OdUInt32 m_flags = 0;
     // The order records were made in: the order a file listed its objects.
     OdUInt32 m_serial = 0;
+    // The object's groups as read, packed in the database's blocks, for as
+    // long as they stay unchanged (see OdDxfGroupPack); null otherwise.
+    const unsigned char* m_packedGroups = nullptr;
 
     bool isErased() const { return (m_flags & kErased) != 0; }
 };

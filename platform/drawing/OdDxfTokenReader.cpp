@@ -247,9 +247,18 @@ bool OdDxfTokenReader::takeLine(std::string_view& text)
     const char* from = m_cursor.pos;
     if (from == m_end)
         return false;
-    const char* newline = static_cast<const char*>(std::memchr(from, '\n', std::size_t(m_end - from)));
-    const char* to = newline ? newline : m_end;
-    m_cursor.pos = newline ? newline + 1 : m_end;
+    // Most lines are a few bytes long: a plain scan finds their end sooner
+    // than a library search, which is left to the long ones.
+    const char* p = from;
+    const char* const quickEnd = m_end - from > 24 ? from + 24 : m_end;
+    while (p != quickEnd && *p != '\n')
+        ++p;
+    if (p == quickEnd && p != m_end) {
+        const void* found = std::memchr(p, '\n', std::size_t(m_end - p));
+        p = found ? static_cast<const char*>(found) : m_end;
+    }
+    const char* to = p;
+    m_cursor.pos = p == m_end ? m_end : p + 1;
     ++m_cursor.line;
     if (to > from && to[-1] == '\r')
         --to;
@@ -259,6 +268,11 @@ bool OdDxfTokenReader::takeLine(std::string_view& text)
 
 bool OdDxfTokenReader::readPair(RawPair& pair, bool lookingAhead)
 {
+    if (m_hasAhead) {
+        m_hasAhead = false;
+        pair = m_ahead;
+        return true;
+    }
     std::string_view codeText;
     if (!takeLine(codeText)) {
         if (lookingAhead)
@@ -464,18 +478,28 @@ void OdDxfTokenReader::mergePoint(const RawPair& xPair, OdDxfGroup& group)
     double z;
     if (!parseReal(xPair.value, x))
         failValue(xPair, "a real");
-    Cursor before = m_cursor;
+    // The pair after a coordinate is read once: when it is no Y (or Z) of
+    // the run it waits for the next group.
     RawPair pair;
-    if (!readPair(pair, true) || pair.code != xPair.code + 10) {
-        m_cursor = before;
+    if (!readPair(pair, true)) {
+        group = OdDxfGroup::fromDouble(xPair.code, x);
+        return;
+    }
+    if (pair.code != xPair.code + 10) {
+        m_ahead = pair;
+        m_hasAhead = true;
         group = OdDxfGroup::fromDouble(xPair.code, x);
         return;
     }
     if (!parseReal(pair.value, y))
         failValue(pair, "a real");
-    before = m_cursor;
-    if (!readPair(pair, true) || pair.code != xPair.code + 20) {
-        m_cursor = before;
+    if (!readPair(pair, true)) {
+        group = OdDxfGroup::fromPoint2d(xPair.code, x, y);
+        return;
+    }
+    if (pair.code != xPair.code + 20) {
+        m_ahead = pair;
+        m_hasAhead = true;
         group = OdDxfGroup::fromPoint2d(xPair.code, x, y);
         return;
     }

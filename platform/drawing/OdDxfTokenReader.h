@@ -93,6 +93,8 @@ public:
     // The line of the code of the group last returned (1-based); in a binary
     // file, the byte offset of its code.
     int64_t line() const { return m_lastLine; }
+    // How many bytes of the data are read.
+    std::size_t offset() const { return std::size_t(m_cursor.pos - m_begin); }
     // True for a binary DXF file.
     bool isBinary() const { return m_binaryCodes != BinaryCodes::None; }
     // True once the 0/EOF group has been read.
@@ -150,6 +152,9 @@ private:
     BinaryCodes m_binaryCodes = BinaryCodes::None;
     std::string m_rawText;  // a binary value as nextRaw gives it
 
+    // A pair read after a coordinate that turned out not to continue it.
+    RawPair m_ahead;
+    bool m_hasAhead = false;
     OdDxfGroup m_pending;
     bool m_hasPending = false;
     bool m_sawEof = false;

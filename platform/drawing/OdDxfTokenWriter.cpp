@@ -321,6 +321,12 @@ bool OdDxfTokenWriter::flush()
     return !m_failed;
 }
 
+void OdDxfTokenWriter::dropPending()
+{
+    m_flushed += int64_t(m_buffer.size());
+    m_buffer.resize(0);  // keeps the capacity
+}
+
 QByteArray OdDxfTokenWriter::takeData()
 {
     m_flushed += int64_t(m_buffer.size());

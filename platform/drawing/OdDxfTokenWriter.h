@@ -88,6 +88,11 @@ public:
     int64_t bytesWritten() const { return m_flushed + int64_t(m_buffer.size()); }
     // For a writer without device: the text written so far; the buffer empties.
     QByteArray takeData();
+    // For a writer without device: the text written since the last
+    // dropPending(), to be handed on by the caller; the buffer keeps its
+    // capacity, so writing on allocates nothing.
+    QByteArrayView pendingData() const { return QByteArrayView(m_buffer); }
+    void dropPending();
 
     // The text of a real as the writer writes it, into buffer (at least 32
     // bytes); returns its length. Always holds a '.' or an exponent, as

@@ -7,13 +7,45 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 ODRX_DEFINE_CORE_MEMBERS(OdFileBuf)
 ODRX_DEFINE_CORE_MEMBERS(OdRdFileBuf)
 ODRX_DEFINE_CORE_MEMBERS(OdWrFileBuf)
 
 OdFileBuf::OdFileBuf() : m_file(new QFile) {}
 
-OdFileBuf::~OdFileBuf() = default;
+OdFileBuf::~OdFileBuf()
+{
+    unmap();
+}
+
+void OdFileBuf::unmap()
+{
+    if (m_mapped)
+        m_file->unmap(m_mapped);
+    m_mapped = nullptr;
+    m_mappedSize = 0;
+}
+
+const char* OdFileBuf::mapRemaining(OdUInt64& size)
+{
+    size = 0;
+    if (!m_file->isOpen() || m_file->openMode() != QIODevice::ReadOnly)
+        return nullptr;
+    if (!m_mapped) {
+        const qint64 total = m_file->size();
+        if (total <= 0)
+            return nullptr;
+        m_mapped = m_file->map(0, total);
+        if (!m_mapped)
+            return nullptr;
+        m_mappedSize = OdUInt64(total);
+    }
+    const OdUInt64 at = std::min(OdUInt64(m_file->pos()), m_mappedSize);
+    size = m_mappedSize - at;
+    return reinterpret_cast<const char*>(m_mapped) + at;
+}
 
 QFile& OdFileBuf::file() const
 {
@@ -60,6 +92,7 @@ bool OdFileBuf::isOpen() const
 
 void OdFileBuf::close()
 {
+    unmap();
     if (m_file->isOpen())
         m_file->close();
     m_fileName = OdString();

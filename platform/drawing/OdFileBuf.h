@@ -68,10 +68,15 @@ public:
     void putBytes(const void* buffer, OdUInt32 count) override;
     void truncate() override;
     void flush() override;
+    // A file opened for reading only is mapped, once, on first asking.
+    const char* mapRemaining(OdUInt64& size) override;
 
 private:
     QFile& file() const;
+    void unmap();
     std::unique_ptr<QFile> m_file;
+    uchar* m_mapped = nullptr;
+    OdUInt64 m_mappedSize = 0;
     OdString m_fileName;
 };
 typedef OdSmartPtr<OdFileBuf> OdFileBufPtr;

@@ -86,6 +86,18 @@ void OdStreamBuf::truncate()
 
 void OdStreamBuf::flush() {}
 
+const char* OdStreamBuf::mapRemaining(OdUInt64& size)
+{
+    size = 0;
+    return nullptr;
+}
+
+const char* OdFlatMemStream::mapRemaining(OdUInt64& size)
+{
+    size = m_position < m_size ? m_size - m_position : 0;
+    return m_buffer ? reinterpret_cast<const char*>(m_buffer) + std::min(m_position, m_size) : nullptr;
+}
+
 // ---- OdFlatMemStream --------------------------------------------------------------
 
 OdSmartPtr<OdFlatMemStream> OdFlatMemStream::createNew(void* buffer, OdUInt64 size, OdUInt64 position)

@@ -49,6 +49,13 @@ public:
     // Empties the stream's buffers into the device, where there is one.
     virtual void flush();
 
+    // The bytes from the current position to the end as one block of memory
+    // that stays valid and unchanged while the stream lives and is neither
+    // written nor closed (a mapped file, a buffer in memory); null, with size
+    // 0, where the stream cannot give one. The position does not move: a
+    // reader of the block moves it with seek() as it goes.
+    virtual const char* mapRemaining(OdUInt64& size);
+
     // From the current position to the end.
     void copyDataTo(OdStreamBuf* destination);
 };
@@ -71,6 +78,7 @@ public:
     OdUInt64 tell() override { return m_position; }
     OdUInt64 seek(OdInt64 offset, OdDb::FilerSeekType from) override;
     OdUInt64 length() override { return m_size; }
+    const char* mapRemaining(OdUInt64& size) override;
     bool isEof() override { return m_position >= m_size; }
     OdUInt8 getByte() override;
     void getBytes(void* buffer, OdUInt32 count) override;

@@ -143,7 +143,6 @@ CHmDrawingCache::CHmDrawingCache(OdDbDatabase* db, const OdDbObjectId& blockId)
     // Index 0 of each table: nothing known (continuous, layer "0" look).
     m_layers.push_back(Layer());
     m_linetypes.push_back(Linetype());
-    Rebuild();
     Attach();
 }
 
@@ -187,6 +186,7 @@ void CHmDrawingCache::Rebuild()
     m_itemOf.clear();
     m_deadPrimitives = 0;
     m_compoundsStale = false;
+    m_built = true;
     std::vector<std::pair<CHmBox, uint32_t>> entries;
     if (m_db) {
         OdSmartPtr<OdDbBlockTableRecord> block = OdDbBlockTableRecord::cast(m_blockId.openObject().get());
@@ -515,6 +515,11 @@ uint16_t CHmDrawingCache::LinetypeIndex(const OdDbObjectId& linetypeId)
 
 void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
 {
+    if (!m_built) {
+        // The first fill reads the block as it is then.
+        Changed();
+        return;
+    }
     if (dynamic_cast<const OdDbLayerTableRecord*>(&object)) {
         auto found = m_layerOf.find(object.objectId().stub());
         if (found != m_layerOf.end()) {
@@ -597,9 +602,17 @@ void CHmDrawingCache::Kill(uint32_t index)
 
 void CHmDrawingCache::Refresh() const
 {
+    CHmDrawingCache* self = const_cast<CHmDrawingCache*>(this);
+    if (!m_built) {
+        // Nothing was shown from the cache before: the first fill is no
+        // change a view must redraw for.
+        const uint64_t generation = m_generation;
+        self->Rebuild();
+        self->m_generation = generation;
+        return;
+    }
     if (!m_compoundsStale)
         return;
-    CHmDrawingCache* self = const_cast<CHmDrawingCache*>(this);
     self->m_compoundsStale = false;
     if (!m_db)
         return;
@@ -678,6 +691,18 @@ void CHmDrawingCache::AllItems(std::vector<uint32_t>& items) const
             items.push_back(i);
 }
 
+size_t CHmDrawingCache::ItemCount() const
+{
+    Refresh();
+    return m_items.size();
+}
+
+size_t CHmDrawingCache::LayerCount() const
+{
+    Refresh();
+    return m_layers.size();
+}
+
 int64_t CHmDrawingCache::IndexOf(const OdDbObjectId& id) const
 {
     Refresh();
@@ -722,6 +747,7 @@ bool CHmDrawingCache::Look(const Primitive& primitive, QRgb foreground, QRgb& co
 
 size_t CHmDrawingCache::MemoryBytes() const
 {
+    Refresh();
     size_t bytes = m_items.capacity() * sizeof(Item) + m_primitives.capacity() * sizeof(Primitive)
         + m_points.capacity() * sizeof(OdGePoint2d) + m_texts.capacity() * sizeof(TextLine);
     for (const TextLine& text : m_texts)

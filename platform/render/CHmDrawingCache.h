@@ -13,6 +13,10 @@
 // polylines once; hatches, images, solids, traces and faces are outlines.
 // Unbounded lines (rays, construction lines) are not cached.
 //
+// The cache is filled when it is first asked for content (a paint, a query,
+// the extents), not when it is made: opening a large drawing and closing it
+// unseen, or running a script over it, never pays for display geometry.
+//
 // The cache listens to the database and keeps itself current: appended,
 // modified, erased and unerased entities, appends undone and redone, layer
 // changes, and changes inside block definitions (which re-flatten every
@@ -133,7 +137,7 @@ public:
     // Every live item, in the order the entities were added.
     void AllItems(std::vector<uint32_t>& items) const;
 
-    size_t ItemCount() const { return m_items.size(); }
+    size_t ItemCount() const;
     const Item& ItemAt(uint32_t index) const { return m_items[index]; }
     // -1 when the entity has no item.
     int64_t IndexOf(const OdDbObjectId& id) const;
@@ -141,7 +145,7 @@ public:
     const OdGePoint2d* Points(const Primitive& primitive) const { return m_points.data() + primitive.first; }
     const TextLine& Text(const Primitive& primitive) const { return m_texts[primitive.first]; }
     const Layer& LayerAt(uint16_t index) const { return m_layers[index]; }
-    size_t LayerCount() const { return m_layers.size(); }
+    size_t LayerCount() const;
     const Linetype& LinetypeAt(uint16_t index) const { return m_linetypes[index]; }
 
     // The colour a primitive is drawn in on the background (colour 7 and
@@ -156,9 +160,12 @@ public:
     // The item of the last live entity added (for "Last"); -1 when none.
     int64_t LastItem() const;
 
-    // Reads the whole block again (also what the constructor does).
+    // Whether the block has been read (the cache fills on first use).
+    bool IsFilled() const { return m_built; }
+    // Reads the whole block again, now.
     void Rebuild();
-    // Brings deferred work up to date (references whose blocks changed).
+    // Brings deferred work up to date (the first fill, references whose
+    // blocks changed).
     // The queries do it themselves; call it before sharing the cache
     // between threads, which may then query it at once.
     void Refresh() const;
@@ -209,6 +216,9 @@ private:
     std::unordered_map<OdDbStub*, uint16_t> m_linetypeOf;
     std::unique_ptr<CHmSpatialIndex> m_index;
     mutable bool m_compoundsStale = false;
+    // False until the block is first read: changes heard before then are
+    // only counted, the first fill reads them all.
+    bool m_built = false;
     mutable OdGeExtents2d m_extents;
     mutable uint64_t m_extentsGeneration = 0;
     size_t m_deadPrimitives = 0;

@@ -177,8 +177,22 @@ QVector<qreal> dashPattern(const std::vector<double>& dashes, double scale)
 
 CHmView::CHmView(std::shared_ptr<CHmDrawingCache> cache, bool sheet) : m_cache(std::move(cache)), m_sheet(sheet)
 {
-    if (!ZoomExtents())
-        SetView(OdGePoint2d(0.0, 0.0), 100.0);
+}
+
+void CHmView::FitFirstTime() const
+{
+    // The first look shows everything; it waits for the first use of the view
+    // so that a view made and never shown does not fill its cache.
+    m_fitPending = false;
+    CHmView* self = const_cast<CHmView*>(this);
+    if (!self->ZoomExtents())
+        self->SetView(OdGePoint2d(0.0, 0.0), m_emptyFieldHeight);
+}
+
+void CHmView::ZoomExtentsWhenUsed(double emptyFieldHeight)
+{
+    m_fitPending = true;
+    m_emptyFieldHeight = emptyFieldHeight;
 }
 
 CHmView::~CHmView() = default;
@@ -224,29 +238,30 @@ bool CHmView::SetView(const OdGePoint2d& center, double fieldHeight)
         return false;
     m_center = center;
     m_fieldHeight = fieldHeight;
+    m_fitPending = false;
     return true;
 }
 
 OdGeExtents2d CHmView::VisibleArea() const
 {
     const double halfWidth = FieldWidth() / 2.0;
-    const double halfHeight = m_fieldHeight / 2.0;
-    return OdGeExtents2d(OdGePoint2d(m_center.x - halfWidth, m_center.y - halfHeight),
-                         OdGePoint2d(m_center.x + halfWidth, m_center.y + halfHeight));
+    const double halfHeight = FieldHeight() / 2.0;
+    return OdGeExtents2d(OdGePoint2d(Center().x - halfWidth, Center().y - halfHeight),
+                         OdGePoint2d(Center().x + halfWidth, Center().y + halfHeight));
 }
 
 OdGePoint3d CHmView::DeviceToWorld(const QPointF& device) const
 {
     const double scale = Scale();
-    return OdGePoint3d(m_center.x + (device.x() - m_size.width() / 2.0) / scale,
-                       m_center.y - (device.y() - m_size.height() / 2.0) / scale, 0.0);
+    return OdGePoint3d(Center().x + (device.x() - m_size.width() / 2.0) / scale,
+                       Center().y - (device.y() - m_size.height() / 2.0) / scale, 0.0);
 }
 
 QPointF CHmView::WorldToDevice(const OdGePoint3d& world) const
 {
     const double scale = Scale();
-    return QPointF((world.x - m_center.x) * scale + m_size.width() / 2.0,
-                   m_size.height() / 2.0 - (world.y - m_center.y) * scale);
+    return QPointF((world.x - Center().x) * scale + m_size.width() / 2.0,
+                   m_size.height() / 2.0 - (world.y - Center().y) * scale);
 }
 
 OdGeMatrix3d CHmView::DeviceMatrix() const
@@ -254,9 +269,9 @@ OdGeMatrix3d CHmView::DeviceMatrix() const
     const double scale = Scale();
     OdGeMatrix3d m;
     m.entry[0][0] = scale;
-    m.entry[0][3] = m_size.width() / 2.0 - m_center.x * scale;
+    m.entry[0][3] = m_size.width() / 2.0 - Center().x * scale;
     m.entry[1][1] = -scale;
-    m.entry[1][3] = m_size.height() / 2.0 + m_center.y * scale;
+    m.entry[1][3] = m_size.height() / 2.0 + Center().y * scale;
     return m;
 }
 
@@ -274,13 +289,13 @@ bool CHmView::Zoom(double factor, const OdGePoint2d& about)
 {
     if (!std::isfinite(factor) || factor <= 0.0 || !std::isfinite(about.x) || !std::isfinite(about.y))
         return false;
-    const OdGePoint2d center(about.x + (m_center.x - about.x) / factor, about.y + (m_center.y - about.y) / factor);
-    return SetView(center, m_fieldHeight / factor);
+    const OdGePoint2d center(about.x + (Center().x - about.x) / factor, about.y + (Center().y - about.y) / factor);
+    return SetView(center, FieldHeight() / factor);
 }
 
 bool CHmView::Zoom(double factor)
 {
-    return Zoom(factor, m_center);
+    return Zoom(factor, Center());
 }
 
 bool CHmView::ZoomWindow(const OdGePoint2d& first, const OdGePoint2d& second)
@@ -317,7 +332,7 @@ bool CHmView::ZoomExtents()
 
 bool CHmView::Pan(const OdGeVector2d& offset)
 {
-    return SetView(OdGePoint2d(m_center.x - offset.x, m_center.y - offset.y), m_fieldHeight);
+    return SetView(OdGePoint2d(Center().x - offset.x, Center().y - offset.y), FieldHeight());
 }
 
 bool CHmView::PanPixels(double dx, double dy)
@@ -372,8 +387,8 @@ void CHmView::Update()
     const uint64_t generation = m_cache ? m_cache->Generation() : 0;
     const bool sameFrame = m_image.size() == m_size && m_imageScale == scale && m_imageGeneration == generation;
     if (sameFrame) {
-        const double shiftX = (m_imageCenter.x - m_center.x) * scale;
-        const double shiftY = (m_center.y - m_imageCenter.y) * scale;
+        const double shiftX = (m_imageCenter.x - Center().x) * scale;
+        const double shiftY = (Center().y - m_imageCenter.y) * scale;
         const double roundX = std::round(shiftX);
         const double roundY = std::round(shiftY);
         if (shiftX == 0.0 && shiftY == 0.0)
@@ -409,7 +424,7 @@ void CHmView::Update()
     }
     m_image = QImage(m_size, QImage::Format_ARGB32_Premultiplied);
     m_image.fill(m_background);
-    m_imageCenter = m_center;
+    m_imageCenter = Center();
     m_imageScale = scale;
     m_imageGeneration = generation;
     m_lastDrawn = 0;

@@ -54,11 +54,21 @@ public:
 
     // The view by its centre and the height of its field in world units.
     bool SetView(const OdGePoint2d& center, double fieldHeight);
-    OdGePoint2d Center() const { return m_center; }
-    double FieldHeight() const { return m_fieldHeight; }
-    double FieldWidth() const { return m_fieldHeight * m_size.width() / m_size.height(); }
+    OdGePoint2d Center() const
+    {
+        if (m_fitPending)
+            FitFirstTime();
+        return m_center;
+    }
+    double FieldHeight() const
+    {
+        if (m_fitPending)
+            FitFirstTime();
+        return m_fieldHeight;
+    }
+    double FieldWidth() const { return FieldHeight() * m_size.width() / m_size.height(); }
     // Device pixels per world unit.
-    double Scale() const { return m_size.height() / m_fieldHeight; }
+    double Scale() const { return m_size.height() / FieldHeight(); }
     // The world box that the device shows.
     OdGeExtents2d VisibleArea() const;
 
@@ -82,6 +92,10 @@ public:
     // Shows everything drawn, with a small margin; false (and no change)
     // when nothing is drawn.
     bool ZoomExtents();
+    // The same when the view is next used (painted, asked where it looks),
+    // so that a view never shown never fills its cache; with nothing drawn
+    // it then shows emptyFieldHeight round the origin.
+    void ZoomExtentsWhenUsed(double emptyFieldHeight);
     // Moves what is shown by a world vector (the drawing moves with it).
     bool Pan(const OdGeVector2d& offset);
     // Moves the drawing on the device by pixels (right and down positive).
@@ -106,6 +120,7 @@ public:
 
 private:
     bool Accept(const OdGePoint2d& center, double fieldHeight);
+    void FitFirstTime() const;
     void Update();
     void Draw(const QRect& region);
 
@@ -115,6 +130,9 @@ private:
     QColor m_background = QColor(33, 40, 48);
     OdGePoint2d m_center = OdGePoint2d(0.0, 0.0);
     double m_fieldHeight = 100.0;
+    // Until the view is first used it shows everything (ZoomExtents).
+    mutable bool m_fitPending = true;
+    double m_emptyFieldHeight = 100.0;
     std::unordered_set<OdDbStub*> m_highlighted;
 
     // The picture and what it shows.

@@ -71,7 +71,8 @@ void CHmViewDisplayDevice::Update(const QSize& size, bool full)
         reactor->UpdateStarted();
     if (m_widget) {
         OnSize(size);
-        if (full && m_regenerate)
+        // A cache not filled yet fills itself when first painted.
+        if (full && m_regenerate && m_widget->View().Cache()->IsFilled())
             m_widget->View().Cache()->Refresh();
         m_widget->update();
     }
@@ -95,7 +96,8 @@ void CHmViewDisplayDevice::Regen()
 
 void CHmViewDisplayDevice::PrepareEmptyExtents()
 {
-    // Nothing drawn yet: a first view round the origin.
-    if (m_widget && !m_widget->View().ZoomExtents())
-        m_widget->View().SetView(OdGePoint2d(0.0, 0.0), 10.0);
+    // Nothing drawn yet: a first view round the origin. The extents are
+    // looked at when the view is first used, not now.
+    if (m_widget)
+        m_widget->View().ZoomExtentsWhenUsed(10.0);
 }

@@ -127,6 +127,43 @@ TEST(OdStreamTest, FileStreamsWriteAndReadBack)
     EXPECT_EQ(readAll(path), QByteArray("x"));
 }
 
+TEST(OdStreamTest, AFileOpenForReadingLendsItsBytesFromWhereItStands)
+{
+    const QString path = OrlixTest::MakeFolder("mapped") + "/mapped.bin";
+    {
+        OdWrFileBufPtr out = OdWrFileBuf::createObject();
+        out->open(path);
+        // Written and read: no bytes are lent, they may still change.
+        out->putBytes("0123456789", 10);
+        OdUInt64 size = 99;
+        EXPECT_EQ(out->mapRemaining(size), nullptr);
+        EXPECT_EQ(size, 0u);
+    }
+    OdRdFileBufPtr in = OdRdFileBuf::createObject();
+    in->open(path);
+    in->seek(3, OdDb::kSeekFromStart);
+    OdUInt64 size = 0;
+    const char* bytes = in->mapRemaining(size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(QByteArray(bytes, qsizetype(size)), QByteArray("3456789"));
+    EXPECT_EQ(in->tell(), 3u);
+    // Reading on by seeking: the block stays where it was.
+    in->seek(8, OdDb::kSeekFromStart);
+    EXPECT_EQ(in->getByte(), '8');
+    EXPECT_EQ(in->mapRemaining(size), bytes + 6);
+    EXPECT_EQ(size, 1u);
+
+    char buffer[4] = {'a', 'b', 'c', 'd'};
+    OdFlatMemStreamPtr flat = OdFlatMemStream::createNew(buffer, sizeof(buffer), 1);
+    EXPECT_EQ(flat->mapRemaining(size), buffer + 1);
+    EXPECT_EQ(size, 3u);
+
+    // Streams that cannot lend their bytes say so.
+    OdMemoryStreamPtr memory = OdMemoryStream::createNew(QByteArray("xyz"));
+    EXPECT_EQ(memory->mapRemaining(size), nullptr);
+    EXPECT_EQ(size, 0u);
+}
+
 TEST(OdStreamTest, FileOpenFailures)
 {
     const QString folder = OrlixTest::MakeFolder("streams-fail");

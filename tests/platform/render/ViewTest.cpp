@@ -293,3 +293,39 @@ TEST_F(ViewTest, DegenerateViewsAreRefusedAndLeaveTheViewAlone)
     EXPECT_FALSE(blank.ZoomExtents());
     EXPECT_FALSE(blank.Image().isNull());
 }
+
+TEST(ViewLaziness, TheCacheFillsOnFirstUseAndAFreshViewThenShowsEverything)
+{
+    Drawing d;
+    d.Line(OdGePoint3d(100, 100, 0), OdGePoint3d(300, 200, 0), 1);
+    auto cache = std::make_shared<CHmDrawingCache>(d.db.get());
+    CHmView view(cache);
+    ASSERT_TRUE(view.SetDeviceSize(QSize(200, 200)));
+    // Made, sized and changed without being looked at: nothing is read yet.
+    d.Line(OdGePoint3d(0, 0, 0), OdGePoint3d(10, 10, 0), 3);
+    EXPECT_FALSE(cache->IsFilled());
+
+    // The first question about where the view looks fits everything,
+    // including what was added before.
+    const OdGeExtents2d visible = view.VisibleArea();
+    EXPECT_TRUE(cache->IsFilled());
+    EXPECT_LE(visible.minPoint().x, 0.0);
+    EXPECT_GE(visible.maxPoint().x, 300.0);
+    EXPECT_EQ(cache->ItemCount(), 2u);
+
+    // An empty drawing asked to fit later shows the field it was given.
+    Drawing empty;
+    auto blankCache = std::make_shared<CHmDrawingCache>(empty.db.get());
+    CHmView blank(blankCache);
+    blank.ZoomExtentsWhenUsed(10.0);
+    EXPECT_FALSE(blankCache->IsFilled());
+    EXPECT_DOUBLE_EQ(blank.FieldHeight(), 10.0);
+    EXPECT_DOUBLE_EQ(blank.Center().x, 0.0);
+
+    // A view placed before its first use keeps that place.
+    auto placedCache = std::make_shared<CHmDrawingCache>(d.db.get());
+    CHmView placed(placedCache);
+    ASSERT_TRUE(placed.SetView(OdGePoint2d(5, 5), 20.0));
+    EXPECT_DOUBLE_EQ(placed.FieldHeight(), 20.0);
+    EXPECT_FALSE(placedCache->IsFilled());
+}
