@@ -44,6 +44,7 @@ class CHmApplicationsImpl;
 class CHmNetworkAccessManagerImpl;
 class CHmProfileManager;
 class CHmStartupSwitches;
+class CHmUserBreakScan;
 class CHmCommandProcessing;
 class CHmDocumentManagerImpl;
 class CHmDocumentManagerReactorImpl;
@@ -114,6 +115,9 @@ public:
     void SetDialogFolder(int kind, const CHmString& fileName) override;
     void Exit(int code) override;
     bool IsExitRequested() override { return m_exitRequested; }
+    // The code of the last Exit; start-up returns it when the exit came
+    // before the event loop ran.
+    int GetExitCode() const { return m_exitCode; }
     bool UserBreak() override;
     void SetUserBreak(bool pending) override { m_userBreak = pending; }
     OdCodePageId GetCodePage() override { return m_codePage; }
@@ -281,6 +285,8 @@ private:
     CHmModuleHolder* m_mfcUserInterface = nullptr;
     CHmModuleHolder* m_lisp = nullptr;
     bool m_exitRequested = false;
+    int m_exitCode = 0;
+    std::unique_ptr<CHmUserBreakScan> m_userBreakScan;
     bool m_findFileCacheEnabled = true;
     bool m_serviceFlag = false;
     bool m_userBreak = false;

@@ -214,7 +214,7 @@ void CHmSystemServicesImpl::Initialize()
     SetApplicationRegistryLocator([this] { return m_applications.get(); });
     m_profiles->AddReactor(m_applications.get());
     if (auto* manager = dynamic_cast<CHmProfileManagerImpl*>(m_profiles.get())) {
-        m_profileHooks = std::make_unique<CHmAppProfileHooks>(m_switches);
+        m_profileHooks = std::make_unique<CHmAppProfileHooks>(*this, m_switches);
         manager->SetHooks(m_profileHooks.get());
         m_settingsHost = std::make_unique<CHmAppSettingsHost>(*this, *manager, *m_hostServices);
         SetSettingsHost(m_settingsHost.get());

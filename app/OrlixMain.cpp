@@ -202,6 +202,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
 
     CHmSystemServicesImpl& services = application.GetSystemServices();
     int result = 0;
+    bool ranEventLoop = false;
     if (!services.IsExitRequested()) {
         std::unique_ptr<CHmMainWindowImpl> mainWindow;
         {
@@ -239,6 +240,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
                 QMetaObject::invokeMethod(mainWindow.get(), &QWidget::close, Qt::QueuedConnection);
             application.InstallTerminationHandler();
             result = application.exec();
+            ranEventLoop = true;
             CHmCrashManager::Instance().Uninstall();
         }
         application.UnloadApplications();
@@ -246,6 +248,10 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         mainWindow.reset();
     }
 
+    // An exit asked for before the event loop ran (a start-up step that
+    // failed) ends the program with its code.
+    if (!ranEventLoop && services.IsExitRequested())
+        result = services.GetExitCode();
     UseCustomAssert(false);
     application.UninitializeDrawingLibrary();
     SetApplicationInstance(nullptr);
