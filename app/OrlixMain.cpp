@@ -19,6 +19,7 @@
 #include "kernel/CHmSystemFiles.h"
 #include "kernel/CHmUtils.h"
 #include "kernel/HmKernel.h"
+#include "formats/HmFormatModules.h"
 #include "lisp/HmLispModule.h"
 #include "settings/CHmPreferencesImpl.h"
 #include "settings/CHmSettingsHost.h"
@@ -266,6 +267,7 @@ int OrlixMain(int argc, char* argv[])
     // The modules that start-up loads by name are in the program itself.
     RegisterHmCommandModules();
     RegisterHmLispModule();
+    RegisterHmFormatModules();
     RegisterHmDieselEvaluator();
     hmInit();
     int result = 0;
