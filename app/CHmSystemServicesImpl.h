@@ -13,6 +13,7 @@
 // (CHmSystemServicesDialogs.cpp).
 
 #include "app/CHmMessageBox.h"
+#include "host/CHmHostAppServicesImpl.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/CHmUI.h"
 
@@ -130,6 +131,16 @@ public:
     void Shutdown() override;
     void InitializeUI() override;
     CHmUI* GetUI() override;
+    bool GetPassword(const CHmString& fileName, bool isXref, OdString& password) override;
+    int GetFileName(CHmString* fileName, const CHmFileDialogRequest& request) override;
+    int GetFileNames(std::vector<CHmString>* fileNames, const CHmFileDialogRequest& request) override;
+    void OpenHelp() override;
+    void ShowMainFrameWidget(const CHmString& name, bool show) override;
+    OdSmartPtr<OdGiRasterImage> GetRasterServices() override;
+    CHmString GetProductVersion() override;
+    bool GetFileVersionString(int32_t* major, int32_t* minor, int32_t* build) override;
+    CHmString GetDefaultDrawingExtension() override;
+    bool ActivateOleObject(const OdDbObjectId& frameId) override;
     // The customization: loaded once the main window exists, written back
     // when shutdown begins, released with the services.
     void InitializeCustomization();
@@ -181,11 +192,23 @@ public:
     void SetLibraryFileSearch(LibraryFileSearch search) { m_librarySearch = std::move(search); }
     void SetFileDownloader(FileDownloader downloader) { m_downloader = std::move(downloader); }
     void SetMessageBoxPresenter(CHmMessageBoxPresenter presenter);
+    // The password and file dialogs. A password presenter answers true with
+    // the password; a file presenter gives the files chosen, none when the
+    // user cancelled. Null restores the dialogs (which, on a screen-less
+    // platform, answer as cancelled and say so on the error channel).
+    using PasswordPresenter = std::function<bool(const QString& fileName, QString& password)>;
+    using FileDialogPresenter = std::function<QStringList(const CHmFileDialogRequest& request, bool multiple)>;
+    void SetPasswordPresenter(PasswordPresenter presenter) { m_passwordPresenter = std::move(presenter); }
+    void SetFileDialogPresenter(FileDialogPresenter presenter) { m_fileDialogPresenter = std::move(presenter); }
+    // Opens a help file; false when it could not be opened. Null restores
+    // the desktop's viewer.
+    using HelpOpener = std::function<bool(const QString& helpFile)>;
+    void SetHelpOpener(HelpOpener opener) { m_helpOpener = std::move(opener); }
     // The profile manager; the services own it. Replacing it is for tests,
     // before Initialize: the settings host is installed only for the
     // program's own manager.
     void SetProfileManager(std::unique_ptr<CHmProfileManager> manager);
-    CHmProfileManager* GetProfileManager() { return m_profiles.get(); }
+    CHmProfileManager* GetProfileManager() override { return m_profiles.get(); }
     CHmProfile* GetActiveProfile();
     // The switches that name the start-up profile and script; not owned.
     // Set before InitializeDrawingLibrary.
@@ -197,7 +220,7 @@ public:
     // The host-application services of the run, through which every
     // database is made and read and the application variables are kept;
     // null outside Initialize..Shutdown.
-    CHmHostAppServicesImpl* GetHostAppServices() const { return m_hostServices.get(); }
+    CHmHostAppServicesImpl* GetHostAppServices() const override { return m_hostServices.get(); }
     // The drawing library's system-services host (status bar, code page);
     // null outside InitializeDrawingLibrary..UninitializeDrawingLibrary.
     CHmAppODAServicesHost* GetODAServicesHost() const { return m_odaHost.get(); }
@@ -299,6 +322,9 @@ private:
     LibraryFileSearch m_librarySearch;
     FileDownloader m_downloader;
     CHmMessageBoxPresenter m_messageBoxPresenter;
+    PasswordPresenter m_passwordPresenter;
+    FileDialogPresenter m_fileDialogPresenter;
+    HelpOpener m_helpOpener;
 };
 
 // The services' main window widget (the main frame's), or null.
