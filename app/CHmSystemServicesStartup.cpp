@@ -14,6 +14,7 @@
 #include "app/CHmBigFonts.h"
 #include "app/CHmCryptService.h"
 #include "app/CHmHttpDownload.h"
+#include "app/CHmModuleHolder.h"
 #include "app/CHmNetworkAccessManagerImpl.h"
 #include "app/CHmNetworkProxyConfig.h"
 #include "app/CHmProtocolExtensions.h"
@@ -200,6 +201,12 @@ void CHmSystemServicesImpl::Initialize()
             manager->FireDatabaseDetached(document);
     });
     m_documentManager->AddReactor(m_documentWindows.get());
+    // The optional user-interface module shows its texts from the top of the
+    // manager's resource-module stack.
+    m_documentManager->SetResourceModuleHandOver([this](quintptr module) {
+        if (m_mfcUserInterface)
+            m_mfcUserInterface->SetResourceModule(module);
+    });
     // Documents hold drawings of the database from now on.
     SetHmDrawingIO(HmDatabaseDrawingIO(m_variables->GetInt("MEASUREINIT")));
 
@@ -372,6 +379,7 @@ void CHmSystemServicesImpl::Shutdown()
     RunShutdownStep("documents", [this] { m_documentManager->CloseAllDocuments(); });
     RunShutdownStep("document wiring", [this] {
         m_documentManager->RemoveReactor(m_documentWindows.get());
+        m_documentManager->SetResourceModuleHandOver(nullptr);
         if (std::exchange(m_documentPartsRegistered, false)) {
             CHmDocumentImpl::SetDatabaseBindingNotifier(nullptr);
             RemoveHmDocumentPartsFactory(m_documentParts.get());
