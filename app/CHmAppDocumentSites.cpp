@@ -8,10 +8,12 @@
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmPreferences.h"
 #include "kernel/CHmProfile.h"
+#include "kernel/CHmSystemFiles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -326,4 +328,11 @@ void CHmAppDocumentWindowsSite::OnFrameCloseAsked(QMdiSubWindow* frame)
                                             new CHmCustomEvent(closed, kHmEventCloseDocument));
             return;
         }
+}
+
+void CHmAppDocumentManagerSite::TemplateUsed(const CHmString& templateName)
+{
+    CHmProfile* profile = m_services.GetActiveProfile();
+    if (CHmSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr)
+        files->SetLastTemplateFile(CHmString(QDir::toNativeSeparators(QFileInfo(templateName.qstring()).absoluteFilePath())));
 }

@@ -266,6 +266,9 @@ private:
     void CheckSystemLanguage();
     void ApplyUserInterfaceState(bool disable, bool commandWindow);
     CHmDocument* ChooseOutputDocument(CHmDocument* document);
+    // The files the user chose in the file dialog (or its presenter); none
+    // when cancelled.
+    QStringList AskFileNames(const CHmFileDialogRequest& request, bool multiple);
     bool IsOutputSuppressed(CHmDocument* document) const;
     bool LookupDatabaseFile(OdRxObject* database, const CHmString& name, CHmString& path);
     void StoreDatabaseFile(OdRxObject* database, const CHmString& name, const CHmString& path);

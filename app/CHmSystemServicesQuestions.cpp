@@ -75,18 +75,23 @@ QStringList ShowFileDialog(const CHmFileDialogRequest& request, bool multiple, Q
 
 } // namespace
 
+QStringList CHmSystemServicesImpl::AskFileNames(const CHmFileDialogRequest& request, bool multiple)
+{
+    if (m_fileDialogPresenter)
+        return m_fileDialogPresenter(request, multiple);
+    if (HmIsHeadless()) {
+        LogUnasked(multiple ? "file names" : "a file name", request.title.qstring());
+        return QStringList();
+    }
+    return ShowFileDialog(request, multiple, HmMainWindowWidget(this));
+}
+
 int CHmSystemServicesImpl::GetFileName(CHmString* fileName, const CHmFileDialogRequest& request)
 {
     if (!fileName)
         return kResultError;
     fileName->Empty();
-    QStringList chosen;
-    if (m_fileDialogPresenter)
-        chosen = m_fileDialogPresenter(request, false);
-    else if (HmIsHeadless())
-        LogUnasked("a file name", request.title.qstring());
-    else
-        chosen = ShowFileDialog(request, false, HmMainWindowWidget(this));
+    const QStringList chosen = AskFileNames(request, false);
     if (chosen.isEmpty())
         return kResultCancel;
     *fileName = CHmString(QDir::toNativeSeparators(chosen.front()));
@@ -98,13 +103,7 @@ int CHmSystemServicesImpl::GetFileNames(std::vector<CHmString>* fileNames, const
     if (!fileNames)
         return kResultError;
     fileNames->clear();
-    QStringList chosen;
-    if (m_fileDialogPresenter)
-        chosen = m_fileDialogPresenter(request, true);
-    else if (HmIsHeadless())
-        LogUnasked("file names", request.title.qstring());
-    else
-        chosen = ShowFileDialog(request, true, HmMainWindowWidget(this));
+    const QStringList chosen = AskFileNames(request, true);
     for (const QString& file : chosen)
         fileNames->push_back(CHmString(QDir::toNativeSeparators(file)));
     return chosen.isEmpty() ? kResultCancel : kResultNormal;

@@ -549,6 +549,8 @@ CHmDocument* CHmDocumentManagerImpl::MakeNewInDocument(const CHmString& template
     FinishNewDrawing(*document, database, drawingName);
     if (!IsOpen(document) || !document->GetHmDatabase())
         return nullptr;
+    if (!templateName.isEmpty())
+        m_site->TemplateUsed(templateName);
     const CHmFileData* facts = m_site->GetFileData(document->GetHmDatabase());
     Announce(*document, 1, facts ? CHmString(facts->GetFileName().qString()) : drawingName);
     return IsOpen(document) ? document : nullptr;
