@@ -4,6 +4,7 @@
 #include "app/CHmAppServiceHosts.h"
 #include "app/CHmAppSettingsHost.h"
 #include "app/CHmApplicationRegistry.h"
+#include "app/CHmDialogNetworkPrompts.h"
 #include "app/CHmNetworkAccessManagerImpl.h"
 #include "app/CHmUserBreakScan.h"
 #include "command/CHmCommandProcessing.h"

@@ -42,6 +42,7 @@ class CHmAppRegistryHost;
 class CHmAppSettingsHost;
 class CHmApplicationBase;
 class CHmApplicationsImpl;
+class CHmDialogNetworkPrompts;
 class CHmNetworkAccessManagerImpl;
 class CHmProfileManager;
 class CHmStartupSwitches;
@@ -296,6 +297,7 @@ private:
     std::unique_ptr<CHmAppODAServicesHost> m_odaHost;
     std::unique_ptr<CHmAppRegistryHost> m_registryHost;
     std::unique_ptr<CHmApplicationsImpl> m_applications;
+    std::unique_ptr<CHmDialogNetworkPrompts> m_networkPrompts;
     std::unique_ptr<CHmNetworkAccessManagerImpl> m_network;
     CHmStartupSwitches* m_switches = nullptr;
     bool m_cryptRegistered = false;

@@ -13,6 +13,7 @@
 #include "app/CHmAppDocumentSites.h"
 #include "app/CHmBigFonts.h"
 #include "app/CHmCryptService.h"
+#include "app/CHmDialogNetworkPrompts.h"
 #include "app/CHmHttpDownload.h"
 #include "app/CHmModuleHolder.h"
 #include "app/CHmNetworkAccessManagerImpl.h"
@@ -228,7 +229,9 @@ void CHmSystemServicesImpl::Initialize()
     }
     m_profiles->Initialize();
 
-    m_network = std::make_unique<CHmNetworkAccessManagerImpl>();
+    // Site and proxy sign-in are asked in dialogs, warnings shown in boxes.
+    m_networkPrompts = std::make_unique<CHmDialogNetworkPrompts>(*this);
+    m_network = std::make_unique<CHmNetworkAccessManagerImpl>(m_networkPrompts.get());
     if (auto* settings = dynamic_cast<CHmSettingsImpl*>(GetCurrentProfileSettings()))
         m_network->SetCredentialKey(CHmNetworkProxyConfig::CredentialKeyFromSettings(*settings));
     // The file lives in the current profile's folder; shutdown writes it
@@ -427,6 +430,7 @@ void CHmSystemServicesImpl::Shutdown()
         if (m_network)
             m_network->WriteProxyConfig();
         m_network.reset();
+        m_networkPrompts.reset();
     });
     for (const char16_t* name : kUnloadedModules)
         RunShutdownStep("modules", [name] {
