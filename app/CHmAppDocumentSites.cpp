@@ -10,10 +10,12 @@
 #include "kernel/CHmProfile.h"
 #include "ui/CHmDocumentWindowManager.h"
 #include "ui/CHmMainWindow.h"
+#include "kernel/CHmSystemFiles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -379,4 +381,11 @@ void CHmAppDocumentWindowsSite::OnFrameCloseAsked(QMdiSubWindow* frame)
                                             new CHmCustomEvent(closed, kHmEventCloseDocument));
             return;
         }
+}
+
+void CHmAppDocumentManagerSite::TemplateUsed(const CHmString& templateName)
+{
+    CHmProfile* profile = m_services.GetActiveProfile();
+    if (CHmSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr)
+        files->SetLastTemplateFile(CHmString(QDir::toNativeSeparators(QFileInfo(templateName.qstring()).absoluteFilePath())));
 }

@@ -41,6 +41,8 @@ public:
     // Until add-on applications are loaded, the log of the run hears of new
     // (1) and opened (3) drawings.
     void NotifyApps(int message, const CHmString& text) override;
+    // Kept in the current profile (CHmApplication::GetLastTemplate).
+    void TemplateUsed(const CHmString& templateName) override;
 
 private:
     CHmSystemServicesImpl& m_services;

@@ -6,6 +6,7 @@
 #include "app/CHmSystemServicesImpl.h"
 #include "document/CHmIOImpl.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include "document/CHmDatabaseImpl.h"
 #include "document/CHmDocumentDatabaseAccess.h"
@@ -187,4 +188,33 @@ OdDbDatabasePtr CHmAppHostServicesSite::ReadWithFormatModule(int fileType, const
                                                              int& qdxVersion)
 {
     return m_services.GetIOImpl().ReadFile(fileType, CHmString(fileName.qString()), qdxVersion);
+}
+
+bool CHmAppHostServicesSite::IsStartHidden()
+{
+    const CHmStartupSwitches* switches = m_services.GetStartupSwitches();
+    return switches && switches->IsStartHidden();
+}
+
+bool CHmAppHostServicesSite::ChooseFontFile(int fontType, const OdString& fontName, OdString& selectedFile)
+{
+    CHmFileDialogRequest request;
+    request.title = CHmString(QCoreApplication::translate("CHmAppHostServicesSite", "Choose a font in place of %1")
+                                  .arg(fontName.qString()));
+    // Font types: 1 shape font, 2 TrueType, 3 shape file, 4 big font.
+    request.filter = CHmString(fontType == 2
+                                   ? QCoreApplication::translate("CHmAppHostServicesSite",
+                                                                 "TrueType fonts (*.ttf *.ttc *.TTF *.TTC)")
+                                   : QCoreApplication::translate("CHmAppHostServicesSite",
+                                                                 "Shape fonts (*.shx *.SHX)"));
+    CHmString chosen;
+    if (m_services.GetFileName(&chosen, request) != 5100 || chosen.isEmpty())
+        return false;
+    selectedFile = chosen.toOdString();
+    return true;
+}
+
+bool CHmAppHostServicesSite::GetPassword(const OdString& drawingName, bool isXref, OdString& password)
+{
+    return m_services.GetPassword(CHmString(drawingName.qString()), isXref, password);
 }

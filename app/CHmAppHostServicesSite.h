@@ -31,6 +31,13 @@ public:
     bool GetTryRecovery(bool& tryRecovery) override;
     QStringList GetInstalledFontFamilies() override;
     bool HasMainWindow() override;
+    // Started with the switch that hides the program: nobody is asked.
+    bool IsStartHidden() override;
+    // A file dialog for a font file of the type in place of the missing one
+    // (on a screen-less platform: no answer, said on the error channel).
+    bool ChooseFontFile(int fontType, const OdString& fontName, OdString& selectedFile) override;
+    // The system services' password dialog.
+    bool GetPassword(const OdString& drawingName, bool isXref, OdString& password) override;
     // A meter that shows its progress in the main window's status bar.
     std::unique_ptr<OdDbHostAppProgressMeter> CreateProgressMeter() override;
     // QDX, DWF and SHP drawings are read by the services' format modules.

@@ -2,6 +2,9 @@
 
 #include "app/CHmStartupSwitches.h"
 #include "app/CHmSystemServicesImpl.h"
+#include "document/CHmDocumentManagerImpl.h"
+#include "kernel/CHmEditor.h"
+#include "settings/CHmRecentFilesImpl.h"
 #include "ui/customization/CHmUIWorkspaceImpl.h"
 
 CHmAppSettingsHost::CHmAppSettingsHost(CHmSystemServices& services, CHmProfileManagerImpl& manager,
@@ -37,4 +40,24 @@ void CHmAppProfileHooks::MigrateWorkspaceFile(const QString& userFile, const QSt
 CHmString CHmAppProfileHooks::GetStartupProfileName()
 {
     return m_switches ? m_switches->GetProfileName() : CHmString();
+}
+
+void CHmAppProfileHooks::AttachRecentFiles(CHmRecentFiles* recentFiles)
+{
+    auto* list = dynamic_cast<CHmRecentFilesImpl*>(recentFiles);
+    if (!list)
+        return;
+    m_services.GetDocumentManagerImpl().AddReactor(list->GetDocumentManagerReactor());
+    if (OdSmartPtr<CHmEditor> editor = m_services.GetEditor())
+        editor->addReactor(list->GetEditorReactor());
+}
+
+void CHmAppProfileHooks::DetachRecentFiles(CHmRecentFiles* recentFiles)
+{
+    auto* list = dynamic_cast<CHmRecentFilesImpl*>(recentFiles);
+    if (!list)
+        return;
+    m_services.GetDocumentManagerImpl().RemoveReactor(list->GetDocumentManagerReactor());
+    if (OdSmartPtr<CHmEditor> editor = m_services.GetEditor())
+        editor->removeReactor(list->GetEditorReactor());
 }

@@ -11,6 +11,7 @@
 
 class CHmStartupSwitches;
 class CHmSystemServices;
+class CHmSystemServicesImpl;
 
 class CHmAppSettingsHost : public CHmHostAppServicesSettingsHost
 {
@@ -29,8 +30,12 @@ private:
 class CHmAppProfileHooks : public CHmProfileManagerHooks
 {
 public:
-    // Not owned; null when the program started without switches (tests).
-    explicit CHmAppProfileHooks(CHmStartupSwitches* switches) : m_switches(switches) {}
+    // Not owned; switches are null when the program started without them
+    // (tests).
+    CHmAppProfileHooks(CHmSystemServicesImpl& services, CHmStartupSwitches* switches)
+        : m_services(services), m_switches(switches)
+    {
+    }
 
     // The profile named by the switch p.
     CHmString GetStartupProfileName() override;
@@ -40,7 +45,11 @@ public:
                                   const QString& targetFile) override;
     void MigrateWorkspaceFile(const QString& userFile, const QString& backupFile, const QString& patchFile,
                               const QString& targetFile) override;
+    // The list hears the document manager and the application's editor.
+    void AttachRecentFiles(CHmRecentFiles* recentFiles) override;
+    void DetachRecentFiles(CHmRecentFiles* recentFiles) override;
 
 private:
+    CHmSystemServicesImpl& m_services;
     CHmStartupSwitches* m_switches;
 };

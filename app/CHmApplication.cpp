@@ -3,7 +3,12 @@
 #include "app/CHmCrashManager.h"
 #include "app/CHmTerminationWatch.h"
 #include "app/HmOutOfMemory.h"
+#include "document/CHmDocumentImpl.h"
+#include "drawing/OdDbTypes.h"
 #include "drawing/OdError.h"
+#include "kernel/CHmDatabase.h"
+#include "kernel/CHmDocumentParts.h"
+#include "kernel/CHmFileData.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmCustomEvent.h"
@@ -164,14 +169,22 @@ void CHmApplication::OpenStartupDrawing(const CHmString& fileName)
     const CHmString named = fileName.isEmpty() ? m_switches.GetDrawingArgument() : fileName;
     if (startup && !named.isEmpty() && StopBatchRun(named))
         return;
-    // The last template used for a new drawing is known once the commands'
-    // base library keeps it; until then a new drawing is the default one.
-    const CHmString lastTemplate;
+    const CHmString lastTemplate = GetLastTemplate(m_services);
     CHmAppVariables* variables = m_services.GetAppVariables();
     const int autoNew = variables ? (variables->GetInt("AUTONEW") & 0xFF) : 0;
     const CHmString templateName = autoNew != 0 && !lastTemplate.isEmpty() ? lastTemplate : CHmString();
     CHmString newName;
-    manager->CreateNewDocument(templateName, 0, newName, error);
+    // A template that is gone since is reported; the user still gets a
+    // drawing to work in.
+    if (!manager->CreateNewDocument(templateName, 0, newName, error) && !templateName.isEmpty())
+        manager->CreateNewDocument(CHmString(), 0, newName, error);
+}
+
+CHmString CHmApplication::GetLastTemplate(CHmSystemServicesImpl& services)
+{
+    CHmProfile* profile = services.GetActiveProfile();
+    CHmSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr;
+    return files ? files->GetLastTemplateFile() : CHmString();
 }
 
 bool CHmApplication::StopBatchRun(const CHmString& drawing)
@@ -299,6 +312,18 @@ void CHmApplication::SetTranslators(std::vector<std::unique_ptr<QTranslator>> tr
 
 // ---- crash files ----------------------------------------------------------------------------
 
+namespace {
+
+// The commands entered in the document, oldest first.
+std::vector<CHmString> CommandsOf(CHmDocument* document)
+{
+    CHmDocumentImpl* own = CHmDocumentImpl::From(document);
+    CHmCommandsHistory* history = own ? own->GetCommandsHistory() : nullptr;
+    return history ? history->GetCommands() : std::vector<CHmString>();
+}
+
+} // namespace
+
 int CHmApplication::CrashCallback()
 {
     CHmCrashManager& manager = CHmCrashManager::Instance();
@@ -310,6 +335,30 @@ int CHmApplication::CrashCallback()
         for (const QString& file : services->CrashRecoverySave())
             manager.AddFile(QFile::encodeName(file).constData(), "Recovered drawing");
     return 1;
+}
+
+QString CHmApplication::CrashDocumentText(CHmDocument* document, bool wasActive)
+{
+    const QFileInfo file(document->GetFileName());
+    const QString baseName = file.fileName().isEmpty() ? QStringLiteral("Drawing%1").arg(document->GetHmNumber())
+                                                       : file.completeBaseName();
+    QString text;
+    text += QStringLiteral("File Name : %1\n").arg(baseName);
+    text += QStringLiteral("File Path : %1\n").arg(file.absoluteFilePath());
+    text += QStringLiteral("File Extension : %1\n").arg(file.suffix());
+    const CHmDatabase* database = HmDatabaseOf(document->GetHmDatabase());
+    const CHmFileData* facts = database ? database->GetHmFileData() : nullptr;
+    const QString version =
+        facts && !facts->IsNewDrawing() ? QString::fromLatin1(oddbDxfVersionName(facts->GetFileVersion())) : QString();
+    text += QStringLiteral("File Version: %1\n").arg(version);
+    // The version a save wrote is kept in the same facts.
+    text += QStringLiteral("File SavedByVersion: %1\n").arg(version);
+    text += QStringLiteral("File Size : %1 MB\n").arg(double(file.size()) / 1048576.0);
+    text += QStringLiteral("Was Active : %1\n").arg(wasActive ? QStringLiteral("true") : QStringLiteral("false"));
+    text += QStringLiteral("History : \n");
+    for (const CHmString& command : CommandsOf(document))
+        text += command.qstring() + QLatin1Char('\n');
+    return text;
 }
 
 void CHmApplication::RefreshCrashSnapshot()
@@ -331,22 +380,24 @@ void CHmApplication::RefreshCrashSnapshot()
             const QString baseName = file.fileName().isEmpty()
                 ? QStringLiteral("Drawing%1").arg(document->GetHmNumber())
                 : file.completeBaseName();
-            QString text;
-            text += QStringLiteral("File Name : %1\n").arg(baseName);
-            text += QStringLiteral("File Path : %1\n").arg(file.absoluteFilePath());
-            text += QStringLiteral("File Extension : %1\n").arg(file.suffix());
-            text += QStringLiteral("File Version: %1\n").arg(QString());
-            text += QStringLiteral("File SavedByVersion: %1\n").arg(QString());
-            text += QStringLiteral("File Size : %1 MB\n").arg(double(file.size()) / 1048576.0);
-            text += QStringLiteral("Was Active : %1\n").arg(document == active ? QStringLiteral("true")
-                                                                               : QStringLiteral("false"));
-            text += QStringLiteral("History : \n");
+            const QString text = CrashDocumentText(document, document == active);
             CHmCrashSnapshot::File entry;
             entry.path = Local8(QDir(logFolder).filePath(baseName + QStringLiteral(".txt")));
             entry.content = text.toStdString();
             entry.description = tr("%1's command history").arg(baseName).toStdString();
             files.push_back(std::move(entry));
         }
+    }
+
+    if (!toolFolder.isEmpty() && active) {
+        QString text;
+        for (const CHmString& command : CommandsOf(active))
+            text += command.qstring() + QLatin1Char('\n');
+        CHmCrashSnapshot::File entry;
+        entry.path = Local8(QDir(toolFolder).filePath(QStringLiteral("history.txt")));
+        entry.content = text.toStdString();
+        entry.description = tr("Application's command history").toStdString();
+        files.push_back(std::move(entry));
     }
 
     if (!toolFolder.isEmpty()) {

@@ -80,6 +80,13 @@ public:
     // Prepares the crash files from the current state; the idle step does
     // it every few seconds.
     void RefreshCrashSnapshot();
+    // What the crash report says of one open drawing: its file, the version
+    // it was read in, its size, whether it was active, and the commands
+    // entered in it.
+    static QString CrashDocumentText(CHmDocument* document, bool wasActive);
+    // The template the last new drawing was made from, kept in the current
+    // profile; the start-up drawing is made from it when AUTONEW asks so.
+    static CHmString GetLastTemplate(CHmSystemServicesImpl& services);
 
     // A termination request (SIGTERM, SIGINT, SIGHUP) offers the recovery
     // save of changed drawings, then closes the main window the way its close

@@ -25,7 +25,21 @@ bool CHmModuleHolder::Load()
     if (!QFileInfo(path).isFile())
         return false;
     m_library.setFileName(path);
-    return m_library.load();
+    if (!m_library.load())
+        return false;
+    if (m_resourceModule != 0)
+        SetResourceModule(m_resourceModule);
+    return true;
+}
+
+void CHmModuleHolder::SetResourceModule(quintptr module)
+{
+    m_resourceModule = module;
+    if (!m_library.isLoaded())
+        return;
+    using Entry = void (*)(quintptr);
+    if (auto entry = reinterpret_cast<Entry>(m_library.resolve("SetResourceModule")))
+        entry(module);
 }
 
 void CHmModuleHolder::Unload()

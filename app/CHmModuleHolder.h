@@ -26,7 +26,14 @@ public:
     // The module's path in the program folder.
     QString GetFilePath() const;
 
+    // The resources the module shows its texts and images from (the
+    // document manager's resource-module stack hands its top over). Passed
+    // on to a loaded module that offers the entry "SetResourceModule".
+    void SetResourceModule(quintptr module);
+    quintptr GetResourceModule() const { return m_resourceModule; }
+
 private:
     QString m_fileName;
     QLibrary m_library;
+    quintptr m_resourceModule = 0;
 };

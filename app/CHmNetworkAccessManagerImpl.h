@@ -52,6 +52,8 @@ public:
     void SetCredentialKey(const QByteArray& key) { m_credentialKey = key; }
 
     void SetPrompts(CHmNetworkPrompts* prompts) { m_prompts = prompts; }
+    // Null when none were given (the prompts then answer as cancelled).
+    CHmNetworkPrompts* GetPrompts() const { return m_prompts; }
     // How long a reply may stay silent before it is aborted (20 s).
     void SetWatchdogInterval(int milliseconds) { m_watchdogInterval = milliseconds; }
     // The host (and port) whose answer CheckConnection tests.

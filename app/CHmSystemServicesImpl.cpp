@@ -4,7 +4,9 @@
 #include "app/CHmAppServiceHosts.h"
 #include "app/CHmAppSettingsHost.h"
 #include "app/CHmApplicationRegistry.h"
+#include "app/CHmDialogNetworkPrompts.h"
 #include "app/CHmNetworkAccessManagerImpl.h"
+#include "app/CHmUserBreakScan.h"
 #include "command/CHmCommandProcessing.h"
 #include "input/CHmInputProcessing.h"
 #include "app/CHmAppDocumentParts.h"
@@ -45,6 +47,7 @@ CHmSystemServicesImpl::CHmSystemServicesImpl(CHmApplicationBase& application)
       m_documentWindowsSite(std::make_unique<CHmAppDocumentWindowsSite>(*this, *m_documentManager)),
       m_documentWindows(std::make_unique<CHmDocumentManagerReactorImpl>(*m_documentWindowsSite)),
       m_profiles(std::make_unique<CHmProfileManagerImpl>()),
+      m_userBreakScan(std::make_unique<CHmUserBreakScan>()),
       m_codePage(CP_UTF_8),
       m_messageBoxPresenter(&HmShowMessageBox)
 {
@@ -232,13 +235,17 @@ void CHmSystemServicesImpl::Exit(int code)
     if (QThread::currentThread()->loopLevel() > 0)
         QCoreApplication::exit(code);
     m_exitRequested = true;
+    m_exitCode = code;
 }
 
 bool CHmSystemServicesImpl::UserBreak()
 {
-    // Escape reaches the command line as input; until the input subsystem
-    // scans for it, only an explicit request counts.
-    return std::exchange(m_userBreak, false);
+    if (std::exchange(m_userBreak, false)) {
+        // The break asked for is answered; the next poll looks at the keys.
+        m_userBreakScan->Restart();
+        return true;
+    }
+    return m_userBreakScan->Scan();
 }
 
 void CHmSystemServicesImpl::EnableUserInterface(bool disable, bool commandWindow)

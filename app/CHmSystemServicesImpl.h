@@ -13,6 +13,7 @@
 // (CHmSystemServicesDialogs.cpp).
 
 #include "app/CHmMessageBox.h"
+#include "host/CHmHostAppServicesImpl.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/CHmUI.h"
 
@@ -41,9 +42,11 @@ class CHmAppRegistryHost;
 class CHmAppSettingsHost;
 class CHmApplicationBase;
 class CHmApplicationsImpl;
+class CHmDialogNetworkPrompts;
 class CHmNetworkAccessManagerImpl;
 class CHmProfileManager;
 class CHmStartupSwitches;
+class CHmUserBreakScan;
 class CHmCommandProcessing;
 class CHmInputProcessing;
 class CHmDocumentManagerImpl;
@@ -115,6 +118,9 @@ public:
     void SetDialogFolder(int kind, const CHmString& fileName) override;
     void Exit(int code) override;
     bool IsExitRequested() override { return m_exitRequested; }
+    // The code of the last Exit; start-up returns it when the exit came
+    // before the event loop ran.
+    int GetExitCode() const { return m_exitCode; }
     bool UserBreak() override;
     void SetUserBreak(bool pending) override { m_userBreak = pending; }
     OdCodePageId GetCodePage() override { return m_codePage; }
@@ -127,6 +133,16 @@ public:
     void Shutdown() override;
     void InitializeUI() override;
     CHmUI* GetUI() override;
+    bool GetPassword(const CHmString& fileName, bool isXref, OdString& password) override;
+    int GetFileName(CHmString* fileName, const CHmFileDialogRequest& request) override;
+    int GetFileNames(std::vector<CHmString>* fileNames, const CHmFileDialogRequest& request) override;
+    void OpenHelp() override;
+    void ShowMainFrameWidget(const CHmString& name, bool show) override;
+    OdSmartPtr<OdGiRasterImage> GetRasterServices() override;
+    CHmString GetProductVersion() override;
+    bool GetFileVersionString(int32_t* major, int32_t* minor, int32_t* build) override;
+    CHmString GetDefaultDrawingExtension() override;
+    bool ActivateOleObject(const OdDbObjectId& frameId) override;
     // The customization: loaded once the main window exists, written back
     // when shutdown begins, released with the services.
     void InitializeCustomization();
@@ -178,11 +194,23 @@ public:
     void SetLibraryFileSearch(LibraryFileSearch search) { m_librarySearch = std::move(search); }
     void SetFileDownloader(FileDownloader downloader) { m_downloader = std::move(downloader); }
     void SetMessageBoxPresenter(CHmMessageBoxPresenter presenter);
+    // The password and file dialogs. A password presenter answers true with
+    // the password; a file presenter gives the files chosen, none when the
+    // user cancelled. Null restores the dialogs (which, on a screen-less
+    // platform, answer as cancelled and say so on the error channel).
+    using PasswordPresenter = std::function<bool(const QString& fileName, QString& password)>;
+    using FileDialogPresenter = std::function<QStringList(const CHmFileDialogRequest& request, bool multiple)>;
+    void SetPasswordPresenter(PasswordPresenter presenter) { m_passwordPresenter = std::move(presenter); }
+    void SetFileDialogPresenter(FileDialogPresenter presenter) { m_fileDialogPresenter = std::move(presenter); }
+    // Opens a help file; false when it could not be opened. Null restores
+    // the desktop's viewer.
+    using HelpOpener = std::function<bool(const QString& helpFile)>;
+    void SetHelpOpener(HelpOpener opener) { m_helpOpener = std::move(opener); }
     // The profile manager; the services own it. Replacing it is for tests,
     // before Initialize: the settings host is installed only for the
     // program's own manager.
     void SetProfileManager(std::unique_ptr<CHmProfileManager> manager);
-    CHmProfileManager* GetProfileManager() { return m_profiles.get(); }
+    CHmProfileManager* GetProfileManager() override { return m_profiles.get(); }
     CHmProfile* GetActiveProfile();
     // The switches that name the start-up profile and script; not owned.
     // Set before InitializeDrawingLibrary.
@@ -194,7 +222,7 @@ public:
     // The host-application services of the run, through which every
     // database is made and read and the application variables are kept;
     // null outside Initialize..Shutdown.
-    CHmHostAppServicesImpl* GetHostAppServices() const { return m_hostServices.get(); }
+    CHmHostAppServicesImpl* GetHostAppServices() const override { return m_hostServices.get(); }
     // The drawing library's system-services host (status bar, code page);
     // null outside InitializeDrawingLibrary..UninitializeDrawingLibrary.
     CHmAppODAServicesHost* GetODAServicesHost() const { return m_odaHost.get(); }
@@ -240,6 +268,9 @@ private:
     void CheckSystemLanguage();
     void ApplyUserInterfaceState(bool disable, bool commandWindow);
     CHmDocument* ChooseOutputDocument(CHmDocument* document);
+    // The files the user chose in the file dialog (or its presenter); none
+    // when cancelled.
+    QStringList AskFileNames(const CHmFileDialogRequest& request, bool multiple);
     bool IsOutputSuppressed(CHmDocument* document) const;
     bool LookupDatabaseFile(OdRxObject* database, const CHmString& name, CHmString& path);
     void StoreDatabaseFile(OdRxObject* database, const CHmString& name, const CHmString& path);
@@ -267,6 +298,7 @@ private:
     std::unique_ptr<CHmAppODAServicesHost> m_odaHost;
     std::unique_ptr<CHmAppRegistryHost> m_registryHost;
     std::unique_ptr<CHmApplicationsImpl> m_applications;
+    std::unique_ptr<CHmDialogNetworkPrompts> m_networkPrompts;
     std::unique_ptr<CHmNetworkAccessManagerImpl> m_network;
     CHmStartupSwitches* m_switches = nullptr;
     bool m_cryptRegistered = false;
@@ -282,6 +314,8 @@ private:
     CHmModuleHolder* m_mfcUserInterface = nullptr;
     CHmModuleHolder* m_lisp = nullptr;
     bool m_exitRequested = false;
+    int m_exitCode = 0;
+    std::unique_ptr<CHmUserBreakScan> m_userBreakScan;
     bool m_findFileCacheEnabled = true;
     bool m_serviceFlag = false;
     bool m_userBreak = false;
@@ -296,6 +330,9 @@ private:
     LibraryFileSearch m_librarySearch;
     FileDownloader m_downloader;
     CHmMessageBoxPresenter m_messageBoxPresenter;
+    PasswordPresenter m_passwordPresenter;
+    FileDialogPresenter m_fileDialogPresenter;
+    HelpOpener m_helpOpener;
 };
 
 // The services' main window widget (the main frame's), or null.

@@ -14,7 +14,9 @@
 #include "app/CHmAppDocumentSites.h"
 #include "app/CHmBigFonts.h"
 #include "app/CHmCryptService.h"
+#include "app/CHmDialogNetworkPrompts.h"
 #include "app/CHmHttpDownload.h"
+#include "app/CHmModuleHolder.h"
 #include "app/CHmNetworkAccessManagerImpl.h"
 #include "app/CHmNetworkProxyConfig.h"
 #include "app/CHmProtocolExtensions.h"
@@ -201,6 +203,12 @@ void CHmSystemServicesImpl::Initialize()
             manager->FireDatabaseDetached(document);
     });
     m_documentManager->AddReactor(m_documentWindows.get());
+    // The optional user-interface module shows its texts from the top of the
+    // manager's resource-module stack.
+    m_documentManager->SetResourceModuleHandOver([this](quintptr module) {
+        if (m_mfcUserInterface)
+            m_mfcUserInterface->SetResourceModule(module);
+    });
     // Documents hold drawings of the database from now on.
     SetHmDrawingIO(HmDatabaseDrawingIO(m_variables->GetInt("MEASUREINIT")));
 
@@ -215,14 +223,16 @@ void CHmSystemServicesImpl::Initialize()
     SetApplicationRegistryLocator([this] { return m_applications.get(); });
     m_profiles->AddReactor(m_applications.get());
     if (auto* manager = dynamic_cast<CHmProfileManagerImpl*>(m_profiles.get())) {
-        m_profileHooks = std::make_unique<CHmAppProfileHooks>(m_switches);
+        m_profileHooks = std::make_unique<CHmAppProfileHooks>(*this, m_switches);
         manager->SetHooks(m_profileHooks.get());
         m_settingsHost = std::make_unique<CHmAppSettingsHost>(*this, *manager, *m_hostServices);
         SetSettingsHost(m_settingsHost.get());
     }
     m_profiles->Initialize();
 
-    m_network = std::make_unique<CHmNetworkAccessManagerImpl>();
+    // Site and proxy sign-in are asked in dialogs, warnings shown in boxes.
+    m_networkPrompts = std::make_unique<CHmDialogNetworkPrompts>(*this);
+    m_network = std::make_unique<CHmNetworkAccessManagerImpl>(m_networkPrompts.get());
     if (auto* settings = dynamic_cast<CHmSettingsImpl*>(GetCurrentProfileSettings()))
         m_network->SetCredentialKey(CHmNetworkProxyConfig::CredentialKeyFromSettings(*settings));
     // The file lives in the current profile's folder; shutdown writes it
@@ -375,6 +385,7 @@ void CHmSystemServicesImpl::Shutdown()
     RunShutdownStep("documents", [this] { m_documentManager->CloseAllDocuments(); });
     RunShutdownStep("document wiring", [this] {
         m_documentManager->RemoveReactor(m_documentWindows.get());
+        m_documentManager->SetResourceModuleHandOver(nullptr);
         if (std::exchange(m_documentPartsRegistered, false)) {
             CHmDocumentImpl::SetDatabaseBindingNotifier(nullptr);
             RemoveHmDocumentPartsFactory(m_documentParts.get());
@@ -425,6 +436,7 @@ void CHmSystemServicesImpl::Shutdown()
         if (m_network)
             m_network->WriteProxyConfig();
         m_network.reset();
+        m_networkPrompts.reset();
     });
     for (const char16_t* name : kUnloadedModules)
         RunShutdownStep("modules", [name] {

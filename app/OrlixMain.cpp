@@ -19,6 +19,7 @@
 #include "kernel/CHmSystemFiles.h"
 #include "kernel/CHmUtils.h"
 #include "kernel/HmKernel.h"
+#include "formats/HmFormatModules.h"
 #include "lisp/HmLispModule.h"
 #include "settings/CHmPreferencesImpl.h"
 #include "settings/CHmSettingsHost.h"
@@ -203,6 +204,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
 
     CHmSystemServicesImpl& services = application.GetSystemServices();
     int result = 0;
+    bool ranEventLoop = false;
     if (!services.IsExitRequested()) {
         std::unique_ptr<CHmMainWindowImpl> mainWindow;
         {
@@ -240,6 +242,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
                 QMetaObject::invokeMethod(mainWindow.get(), &QWidget::close, Qt::QueuedConnection);
             application.InstallTerminationHandler();
             result = application.exec();
+            ranEventLoop = true;
             CHmCrashManager::Instance().Uninstall();
         }
         mainWindow->SaveLayout();
@@ -248,6 +251,10 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         mainWindow.reset();
     }
 
+    // An exit asked for before the event loop ran (a start-up step that
+    // failed) ends the program with its code.
+    if (!ranEventLoop && services.IsExitRequested())
+        result = services.GetExitCode();
     UseCustomAssert(false);
     interfaceReactors.reset();
     application.UninitializeDrawingLibrary();
@@ -264,6 +271,7 @@ int OrlixMain(int argc, char* argv[])
     // The modules that start-up loads by name are in the program itself.
     RegisterHmCommandModules();
     RegisterHmLispModule();
+    RegisterHmFormatModules();
     RegisterHmDieselEvaluator();
     hmInit();
     int result = 0;

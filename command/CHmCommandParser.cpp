@@ -509,7 +509,12 @@ void CHmCommandParser::EvaluateLispToken(const CHmString& expression, OdResBufPt
         }
         AddHistoryCommandByName(CHmString());
     }
-    // Callers rely on a cancelled evaluation ending as done.
-    if (result && result->restype() == OdResBuf::kRtCancel)
+    // Callers rely on a cancelled evaluation ending as done. In a script it
+    // ends the script too, as a cancelled command does (Escape breaking a
+    // long loop stops the whole run).
+    if (result && result->restype() == OdResBuf::kRtCancel) {
+        if (IsScriptRunning(document))
+            ClearBuffer();
         result = Item(OdResBuf::kRtNone);
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "document/CHmDocumentManagerImpl.h"
 
+#include "document/CHmDocumentIteratorImpl.h"
+
 #include "kernel/CHmFileData.h"
 
 #include "drawing/OdEditor.h"
@@ -263,6 +265,11 @@ void CHmDocumentManagerImpl::OnIdle()
 }
 
 // ---- resource modules -----------------------------------------------------------------------
+
+CHmDocumentIteratorPtr CHmDocumentManagerImpl::NewIterator()
+{
+    return CHmDocumentIteratorImpl::Create(*this);
+}
 
 void CHmDocumentManagerImpl::PushResourceModule(quintptr module)
 {

@@ -18,6 +18,7 @@
 #include "document/CHmDocumentOpenClaim.h"
 
 #include "drawing/OdResBuf.h"
+#include "kernel/CHmDocumentIterator.h"
 #include "kernel/CHmDocumentManager.h"
 
 #include <QString>
@@ -90,7 +91,12 @@ public:
     // The resource modules of the optional user-interface module: the top of
     // the stack is handed over at every change.
     void PushResourceModule(quintptr module);
+    // Pushes the program's own resources (kHmProgramResourceModule).
+    void PushDefaultResourceModule() { PushResourceModule(kHmProgramResourceModule); }
     void PopResourceModule();
+    static constexpr quintptr kHmProgramResourceModule = 1;
+    // A new walk over the open documents, at the first one.
+    CHmDocumentIteratorPtr NewIterator() override;
     void SetResourceModuleHandOver(std::function<void(quintptr)> handOver);
 
     // For the document, around binding and letting go of its drawing.

@@ -51,6 +51,9 @@ public:
     virtual OdDbHostAppServices* GetHostServices();
     // Reads a drawing file: null when it cannot be read, with error empty
     // when the reader has told the user why, else what to tell.
+    // A new drawing was made from the template (its name as given): the
+    // program remembers it for the drawing it makes at the next start.
+    virtual void TemplateUsed(const CHmString& /*templateName*/) {}
     virtual OdDbDatabasePtr LoadFile(const OdString& fileName, const OdCodePageId* codePage,
                                      const OdString& password, CHmString& error);
     // The name of a new drawing that was given none: "Drawing1.dxf",

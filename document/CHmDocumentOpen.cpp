@@ -8,6 +8,7 @@
 
 #include "host/CHmAuditInfoOnlyToFile.h"
 #include "kernel/CHmFileData.h"
+#include "kernel/CHmIO.h"
 
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDate.h"
@@ -444,8 +445,15 @@ OdDbDatabasePtr CHmDocumentManagerImpl::RecoverByType(const CHmString& fileName,
             if (!database.isNull())
                 facts.SetFileVersion(database->originalFileVersion());
         }
-        // The maker's format and SHP have no reader in this build, and DWF is
-        // never recovered: nothing is read.
+        // A shapefile is read again by its format module; the maker's format
+        // has no reader in this build, and DWF is never recovered: nothing is
+        // read.
+        if (suffix == QLatin1String("shp")) {
+            facts.SetFileType(CHmFileData::kShp);
+            CHmSystemServices* services = GetHmSystemServices();
+            if (CHmIO* io = services ? services->GetIO() : nullptr)
+                database = io->ReadShpFile(fileName);
+        }
     } catch (const OdError&) {
         database.release();
         MessageBox(TrDatabase("Unable to recover drawing file"), TrDatabase("Recover Drawing"),
@@ -541,6 +549,8 @@ CHmDocument* CHmDocumentManagerImpl::MakeNewInDocument(const CHmString& template
     FinishNewDrawing(*document, database, drawingName);
     if (!IsOpen(document) || !document->GetHmDatabase())
         return nullptr;
+    if (!templateName.isEmpty())
+        m_site->TemplateUsed(templateName);
     const CHmFileData* facts = m_site->GetFileData(document->GetHmDatabase());
     Announce(*document, 1, facts ? CHmString(facts->GetFileName().qString()) : drawingName);
     return IsOpen(document) ? document : nullptr;

@@ -9,6 +9,7 @@
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeMatrix3d.h"
+#include "kernel/CHmDatabase.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/CHmUtils.h"
 
@@ -114,6 +115,10 @@ bool CHmDbExtensionImpl::ExcludeKeptObjectIds(OdDbDatabase* db, OdArray<OdDbObje
 {
     if (!db)
         return false;
+    // What the program marked to keep stays.
+    if (const CHmDatabase* own = HmDatabaseOf(db))
+        for (const OdDbObjectId& marked : own->GetMarkedObjectIds())
+            RemoveEvery(ids, marked);
     OdDbObjectPtr object = db->getNamedObjectsDictionaryId().openObject();
     if (object.isNull())
         return false;
@@ -123,6 +128,20 @@ bool CHmDbExtensionImpl::ExcludeKeptObjectIds(OdDbDatabase* db, OdArray<OdDbObje
     // Every occurrence goes: an id listed twice must not be purged the second time.
     for (OdDbDictionaryIteratorPtr it = named->newIterator(); !it->done(); it->next())
         RemoveEvery(ids, it->objectId());
+    return false;
+}
+
+bool CHmDbExtensionImpl::CountMarkedObjectIds(OdDbDatabase* db, const OdArray<OdDbObjectId>& ids, int32_t* counts)
+{
+    const CHmDatabase* own = db ? HmDatabaseOf(db) : nullptr;
+    if (!own || !counts)
+        return false;
+    for (const OdDbObjectId& marked : own->GetMarkedObjectIds())
+        for (unsigned i = 0; i < ids.size(); ++i)
+            if (ids[i] == marked) {
+                ++counts[i];
+                break;
+            }
     return false;
 }
 

@@ -19,7 +19,11 @@ public:
     ~CHmDbExtensionImpl() override = default;
 
     bool GetDatabaseFileName(OdDbDatabase* db, OdString& fileName) override;
+    // The program's marked ids and the named-objects dictionary's entries
+    // are kept.
     bool ExcludeKeptObjectIds(OdDbDatabase* db, OdArray<OdDbObjectId>& ids) override;
+    // Adds 1 to the count of the first place of each marked id.
+    bool CountMarkedObjectIds(OdDbDatabase* db, const OdArray<OdDbObjectId>& ids, int32_t* counts) override;
     void OnObjectGraphicsChanged(void* unused, OdDbObject* object) override;
     void OnObjectChanged(void* unused, OdDbObject* object) override;
 

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev googletest
   libpoppler-qt6-dev
   libboost-dev
+  libshp-dev
   python3 python3-ezdxf
 )
 

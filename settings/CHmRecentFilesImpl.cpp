@@ -2,6 +2,11 @@
 
 #include "settings/CHmSettingsImpl.h"
 
+#include "kernel/CHmDatabase.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmFileData.h"
+#include "kernel/CHmSystemServices.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -18,6 +23,12 @@ QString ComparablePath(const QString& path)
 }
 
 } // namespace
+
+CHmRecentFilesImpl::CHmRecentFilesImpl()
+{
+    m_documentListener.owner = this;
+    m_editorListener.owner = this;
+}
 
 QString CHmRecentFilesImpl::GetGroupName()
 {
@@ -75,4 +86,21 @@ void CHmRecentFilesImpl::Save(CHmSettingsImpl* settings) const
         settings->RemoveGroup(group);
     for (int index = 0; index < m_files.size(); ++index)
         settings->SetStringValue(group, GetFileKey(index + 1), m_files.at(index));
+}
+
+void CHmRecentFilesImpl::DocumentCreated(CHmDocument* document)
+{
+    const CHmDatabase* database = document ? HmDatabaseOf(document->GetHmDatabase()) : nullptr;
+    const CHmFileData* facts = database ? database->GetHmFileData() : nullptr;
+    if (!facts || facts->IsNewDrawing())
+        return;
+    Add(CHmString(facts->GetFileName().qString()));
+}
+
+void CHmRecentFilesImpl::saveComplete(OdDbDatabase* database, const OdString& fileName)
+{
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmDocumentManager* manager = services ? services->GetDocumentManager() : nullptr;
+    if (manager && manager->FindDocumentByDatabase(database))
+        Add(CHmString(fileName.qString()));
 }

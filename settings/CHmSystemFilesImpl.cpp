@@ -71,6 +71,7 @@ const KeyInfo kKeys[CHmSystemFilesImpl::kKeyCount] = {
     {"alt_tablet_menu_file", Kind::Text, false},
     {"xref_path", Kind::Folder, false},
     {"print_settings_path", Kind::Folder, false},
+    {"last_template_file", Kind::Text, false},
 };
 
 const QString kFilesGroup = QStringLiteral("files");

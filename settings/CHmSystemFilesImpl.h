@@ -65,6 +65,7 @@ public:
         kAltTabletMenuFile,
         kXrefPath,
         kPrintSettingsPath,
+        kLastTemplateFile,
         kKeyCount
     };
 
@@ -183,6 +184,8 @@ public:
     void SetXrefPath(const CHmString& value) override { Set(kXrefPath, value); }
     CHmString GetPrintSettingsPath() override { return Get(kPrintSettingsPath); }
     void SetPrintSettingsPath(const CHmString& value) override { Set(kPrintSettingsPath, value); }
+    CHmString GetLastTemplateFile() override { return Get(kLastTemplateFile); }
+    void SetLastTemplateFile(const CHmString& value) override { Set(kLastTemplateFile, value); }
     CHmString GetApplicationFilePath() override;
     CHmString GetUserDataFolder() override;
 

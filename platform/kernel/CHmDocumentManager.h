@@ -12,6 +12,7 @@
 
 #include "drawing/OdCodePage.h"
 #include "drawing/OdString.h"
+#include "kernel/CHmDocumentIterator.h"
 #include "kernel/CHmString.h"
 
 #include <cstdint>
@@ -131,6 +132,9 @@ public:
     virtual CHmDocument* FindDocumentByFileName(const CHmString& /*fileName*/) { return nullptr; }
     // True when the document is one of the open documents.
     virtual bool IsOpen(const CHmDocument* document) = 0;
+    // A new walk over the open documents, at the first one; null where the
+    // manager offers none.
+    virtual CHmDocumentIteratorPtr NewIterator() { return CHmDocumentIteratorPtr(); }
     virtual void ActivateDocument(CHmDocument* document) = 0;
     // Makes an open document current; returns the document current before
     // (unchanged, and nothing told, for a document that is not open).

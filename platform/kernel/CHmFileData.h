@@ -35,6 +35,10 @@ public:
     void SetOpenForWriting(bool open) { m_openForWriting = open; }
     bool IsOpenForWriting() const { return m_openForWriting; }
 
+    // A drawing made in the program that has no file of its own yet: its
+    // name is only the one it would be saved under.
+    bool IsNewDrawing() const { return m_fileType == kUnknown; }
+
     void CopyFrom(const CHmFileData& other) { *this = other; }
 
 private:

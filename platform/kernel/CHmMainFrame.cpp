@@ -2,3 +2,4 @@
 
 CHmCommandWindow::~CHmCommandWindow() = default;
 CHmMainFrame::~CHmMainFrame() = default;
+

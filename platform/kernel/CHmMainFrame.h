@@ -41,4 +41,8 @@ public:
     // Set once start-up has shown the window; layouts are saved only after.
     virtual void SetWindowShown(bool shown) = 0;
     virtual bool IsWindowShown() const = 0;
+    // Shows and raises, or hides, the dock or tool bar of that object name;
+    // false when the window does not know it (the caller then looks for a
+    // child widget of that name itself).
+    virtual bool ShowWidget(const CHmString& /*name*/, bool /*show*/) { return false; }
 };

@@ -83,6 +83,10 @@ public:
     virtual void SetPrinterStyleSheetPath(const std::vector<CHmString>& paths) = 0;
     virtual std::vector<CHmString> GetColorBookPath() = 0;
     virtual void SetColorBookPath(const std::vector<CHmString>& paths) = 0;
+    // The template the last new drawing was made from; the start-up drawing
+    // is made from it when AUTONEW asks so.
+    virtual CHmString GetLastTemplateFile() = 0;
+    virtual void SetLastTemplateFile(const CHmString& value) = 0;
     virtual CHmString GetSmartnewTemplateFile() = 0;
     virtual void SetSmartnewTemplateFile(const CHmString& value) = 0;
     virtual CHmString GetPageSetupOverridesTemplatePath() = 0;

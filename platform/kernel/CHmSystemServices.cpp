@@ -2,6 +2,8 @@
 
 #include "kernel/CHmDocumentManager.h"
 
+#include "drawing/OdGiRasterImage.h"
+
 #include <atomic>
 
 namespace {
@@ -11,6 +13,11 @@ std::atomic<CHmSystemServices*> g_services{nullptr};
 } // namespace
 
 CHmSystemServices::~CHmSystemServices() = default;
+
+OdSmartPtr<OdGiRasterImage> CHmSystemServices::GetRasterServices()
+{
+    return OdSmartPtr<OdGiRasterImage>();
+}
 
 OdResBufPtr& CHmSystemServices::ExecuteRequestList(OdResBufPtr& result,
                                                    const CHmExpressionParserData* options,

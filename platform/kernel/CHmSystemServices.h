@@ -12,9 +12,11 @@
 
 #include "drawing/OdCodePage.h"
 #include "drawing/OdResBuf.h"
+#include "drawing/OdSmartPtr.h"
 #include "kernel/CHmString.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <vector>
 
 class CHmAppVariables;
@@ -22,9 +24,25 @@ class CHmDocument;
 class CHmDocumentManager;
 class CHmIO;
 class CHmMainFrame;
+class CHmProfileManager;
 class CHmSettings;
 class CHmUI;
+class OdDbHostAppServices;
+class OdDbObjectId;
+class OdGiRasterImage;
 class OdRxSystemServices;
+
+// What a file dialog asked for through the system services shows.
+struct CHmFileDialogRequest
+{
+    CHmString title;
+    // The folder, or a file name in it, the dialog opens on.
+    CHmString folder;
+    // Qt's filter text ("Drawings (*.dxf *.dwg);;All files (*)").
+    CHmString filter;
+    // A save dialog: one name, which need not exist yet.
+    bool save = false;
+};
 
 // What a save dialog tells GetDialogFolder about the file being saved.
 class CHmDialogFileRequest
@@ -124,6 +142,25 @@ public:
     // shows "Alert".
     virtual int MessageBox(const CHmString& text, const CHmString& caption, int type) = 0;
 
+    // Asks for the password of a drawing file. True with the password given;
+    // false when the user cancelled, the password left unchanged.
+    virtual bool GetPassword(const CHmString& /*fileName*/, bool /*isXref*/, OdString& /*password*/)
+    {
+        return false;
+    }
+    // A file dialog. 5100 with the file (or files) chosen, -5002 when the
+    // user cancelled, -5001 for a null out pointer.
+    virtual int GetFileName(CHmString* /*fileName*/, const CHmFileDialogRequest& /*request*/) { return -5001; }
+    virtual int GetFileNames(std::vector<CHmString>* /*fileNames*/, const CHmFileDialogRequest& /*request*/)
+    {
+        return -5001;
+    }
+    // Opens the current profile's help file, or says that there is none.
+    virtual void OpenHelp() {}
+    // Shows and raises, or hides, the main window's dock or tool bar of
+    // that object name; nothing before the main window exists.
+    virtual void ShowMainFrameWidget(const CHmString& /*name*/, bool /*show*/) {}
+
     // ---- support files ----
     // The full path of a support file with native separators, or empty text.
     // database may be null; hint is one of FindFileHint.
@@ -148,6 +185,23 @@ public:
     virtual OdRxSystemServices* GetOdaSystemServices() = 0;
     // The current profile's settings store; null while there is no profile.
     virtual CHmSettings* GetCurrentProfileSettings() = 0;
+    // The host-application services of the run; null outside Initialize..Shutdown.
+    virtual OdDbHostAppServices* GetHostAppServices() const { return nullptr; }
+    virtual CHmProfileManager* GetProfileManager() { return nullptr; }
+    // A new, empty raster image that takes a picture (the view snapshots').
+    virtual OdSmartPtr<OdGiRasterImage> GetRasterServices();
+
+    // ---- version and files ----
+    // "major.minor.build" of the program, the build padded to three digits.
+    virtual CHmString GetProductVersion() { return CHmString(); }
+    // The numbers of the version; false when it has none. Each may be null.
+    virtual bool GetFileVersionString(int32_t* /*major*/, int32_t* /*minor*/, int32_t* /*build*/) { return false; }
+    // The extension, with its dot, of the drawing files the open dialog
+    // offers first (OPENFILTERINDEX).
+    virtual CHmString GetDefaultDrawingExtension() { return CHmString(".dxf"); }
+    // Opens an embedded object of a drawing in its own program; true when
+    // the frame could be opened, whatever became of the object.
+    virtual bool ActivateOleObject(const OdDbObjectId& /*frameId*/) { return false; }
 
     // ---- command requests ----
     // Runs the request now in the document with the command parser. Null

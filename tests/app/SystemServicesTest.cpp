@@ -8,6 +8,10 @@
 #include "kernel/HmCommandExecution.h"
 #include "ui/CHmMainWindow.h"
 
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -168,6 +172,48 @@ TEST(SystemServices, UserBreakIsTakenOnce)
     services.SetUserBreak(true);
     EXPECT_TRUE(services.UserBreak());
     EXPECT_FALSE(services.UserBreak());
+}
+
+TEST(SystemServices, UserBreakSeesAnEscapeWaitingInTheQueueAndHoldsOtherInputBack)
+{
+    FakeApplication application;
+    CHmSystemServicesImpl services(application);
+    struct KeyTarget : QObject
+    {
+        bool event(QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress)
+                ++keys;
+            return QObject::event(event);
+        }
+        int keys = 0;
+    } target;
+
+    // A key other than Escape is no break, and does not reach its target
+    // while the operation runs.
+    QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
+    EXPECT_FALSE(services.UserBreak());
+    EXPECT_EQ(target.keys, 0);
+
+    // The break asked for is answered at once, and the next poll scans.
+    services.SetUserBreak(true);
+    EXPECT_TRUE(services.UserBreak());
+    QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_TRUE(services.UserBreak());
+    EXPECT_EQ(target.keys, 0);
+}
+
+TEST(SystemServices, AnExitBeforeAnyEventLoopKeepsItsCode)
+{
+    FakeApplication application;
+    CHmSystemServicesImpl services(application);
+    services.Exit(3);
+    EXPECT_TRUE(services.IsExitRequested());
+    EXPECT_EQ(services.GetExitCode(), 3);
+    // No event loop was told to end: a later one runs until it is told.
+    QEventLoop later;
+    QTimer::singleShot(0, &later, [&later] { later.exit(7); });
+    EXPECT_EQ(later.exec(), 7);
 }
 
 // ---- EnableUserInterface --------------------------------------------------------------------

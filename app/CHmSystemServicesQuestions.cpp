@@ -1,0 +1,175 @@
+// The system services' questions to the user (password, file dialogs), the
+// help file, the main window's widgets and the version and file facts they
+// hand out.
+
+#include "app/CHmSystemServicesImpl.h"
+
+#include "app/CHmAppHostServicesSite.h"
+#include "app/CHmVersion.h"
+#include "host/CHmRasterImage.h"
+#include "kernel/CHmAppVariables.h"
+#include "kernel/CHmMainFrame.h"
+#include "kernel/CHmProfile.h"
+#include "kernel/CHmSystemFiles.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kResultNormal = 5100;
+constexpr int kResultError = -5001;
+constexpr int kResultCancel = -5002;
+
+void LogUnasked(const char* what, const QString& subject)
+{
+    std::fprintf(stderr, "Orlix: no screen to ask for %s%s%s; taken as cancelled\n", what,
+                 subject.isEmpty() ? "" : " of ", subject.toUtf8().constData());
+}
+
+} // namespace
+
+bool CHmSystemServicesImpl::GetPassword(const CHmString& fileName, bool /*isXref*/, OdString& password)
+{
+    QString answer;
+    bool given = false;
+    if (m_passwordPresenter) {
+        given = m_passwordPresenter(fileName.qstring(), answer);
+    } else if (HmIsHeadless()) {
+        LogUnasked("the password", fileName.qstring());
+    } else {
+        answer = QInputDialog::getText(nullptr, Translate("Password"),
+                                       Translate("Enter the password of %1:")
+                                           .arg(QDir::toNativeSeparators(fileName.qstring())),
+                                       QLineEdit::Password, QString(), &given);
+    }
+    if (given)
+        password = OdString(answer);
+    return given;
+}
+
+namespace {
+
+QStringList ShowFileDialog(const CHmFileDialogRequest& request, bool multiple, QWidget* parent)
+{
+    const QString title = request.title.qstring();
+    const QString folder = request.folder.qstring();
+    const QString filter = request.filter.qstring();
+    if (request.save) {
+        const QString chosen = QFileDialog::getSaveFileName(parent, title, folder, filter);
+        return chosen.isEmpty() ? QStringList() : QStringList{chosen};
+    }
+    if (multiple)
+        return QFileDialog::getOpenFileNames(parent, title, folder, filter);
+    const QString chosen = QFileDialog::getOpenFileName(parent, title, folder, filter);
+    return chosen.isEmpty() ? QStringList() : QStringList{chosen};
+}
+
+} // namespace
+
+QStringList CHmSystemServicesImpl::AskFileNames(const CHmFileDialogRequest& request, bool multiple)
+{
+    if (m_fileDialogPresenter)
+        return m_fileDialogPresenter(request, multiple);
+    if (HmIsHeadless()) {
+        LogUnasked(multiple ? "file names" : "a file name", request.title.qstring());
+        return QStringList();
+    }
+    return ShowFileDialog(request, multiple, HmMainWindowWidget(this));
+}
+
+int CHmSystemServicesImpl::GetFileName(CHmString* fileName, const CHmFileDialogRequest& request)
+{
+    if (!fileName)
+        return kResultError;
+    fileName->Empty();
+    const QStringList chosen = AskFileNames(request, false);
+    if (chosen.isEmpty())
+        return kResultCancel;
+    *fileName = CHmString(QDir::toNativeSeparators(chosen.front()));
+    return kResultNormal;
+}
+
+int CHmSystemServicesImpl::GetFileNames(std::vector<CHmString>* fileNames, const CHmFileDialogRequest& request)
+{
+    if (!fileNames)
+        return kResultError;
+    fileNames->clear();
+    const QStringList chosen = AskFileNames(request, true);
+    for (const QString& file : chosen)
+        fileNames->push_back(CHmString(QDir::toNativeSeparators(file)));
+    return chosen.isEmpty() ? kResultCancel : kResultNormal;
+}
+
+void CHmSystemServicesImpl::OpenHelp()
+{
+    CHmProfile* profile = GetActiveProfile();
+    CHmSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr;
+    const CHmString name = files ? files->GetHelpFile() : CHmString();
+    CHmString path;
+    if (!name.isEmpty())
+        FindFile(path, name, false, nullptr, kDefault);
+    if (path.isEmpty()) {
+        MessageBox(name.isEmpty() ? Translate("No help file is set up in the current profile.")
+                                  : Translate("The help file %1 cannot be found.").arg(name.qstring()),
+                   CHmString(), kMbOk | kMbIconInformation);
+        return;
+    }
+    const bool opened = m_helpOpener ? m_helpOpener(path.qstring())
+                                     : QDesktopServices::openUrl(QUrl::fromLocalFile(path.qstring()));
+    if (!opened)
+        MessageBox(Translate("The help file %1 could not be opened.").arg(path.qstring()), CHmString(),
+                   kMbOk | kMbIconWarning);
+}
+
+void CHmSystemServicesImpl::ShowMainFrameWidget(const CHmString& name, bool show)
+{
+    CHmMainFrame* frame = GetMainFrame();
+    if (!frame || name.isEmpty() || frame->ShowWidget(name, show))
+        return;
+    QWidget* window = frame->GetWidget();
+    QWidget* target = window ? window->findChild<QWidget*>(name.qstring()) : nullptr;
+    if (!target)
+        return;
+    target->setVisible(show);
+    if (show)
+        target->raise();
+}
+
+OdSmartPtr<OdGiRasterImage> CHmSystemServicesImpl::GetRasterServices()
+{
+    return CHmRasterImage::createObject();
+}
+
+CHmString CHmSystemServicesImpl::GetProductVersion()
+{
+    return CHmString(CHmVersion::GetProductVersion());
+}
+
+bool CHmSystemServicesImpl::GetFileVersionString(int32_t* major, int32_t* minor, int32_t* build)
+{
+    return CHmVersion::GetFileVersionString(major, minor, build);
+}
+
+CHmString CHmSystemServicesImpl::GetDefaultDrawingExtension()
+{
+    const int index = m_variables ? m_variables->GetInt("OPENFILTERINDEX") : 0;
+    const bool legacy = m_hostServicesSite && m_hostServicesSite->DisplayLegacyFormat();
+    const QString extension = m_hostServicesSite ? m_hostServicesSite->GetLegacyFormatExtension().qString() : QString();
+    return CHmString(CHmVersion::GetDefaultDrawingExtension(index, legacy, extension));
+}
+
+bool CHmSystemServicesImpl::ActivateOleObject(const OdDbObjectId& frameId)
+{
+    return CHmVersion::ActivateOleObject(frameId, [this](const QString& title, const QString& text) {
+        MessageBox(CHmString(text), CHmString(title), kMbOk | kMbIconWarning);
+    });
+}
