@@ -5,11 +5,14 @@
 #include "drawing/OdDbAttribute.h"
 #include "drawing/OdDbAttributeDefinition.h"
 #include "drawing/OdDbBlockReference.h"
+#include "drawing/OdDbArc.h"
 #include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbCircle.h"
 #include "drawing/OdDbCurvePath.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDimension.h"
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbEntityUtil.h"
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbMText.h"
 #include "drawing/OdDbPoint.h"
@@ -30,6 +33,9 @@ namespace {
 // Block references inside block references: deeper than this is a cycle or
 // not worth drawing.
 constexpr int kMaxDepth = 16;
+
+// Points set aside per entity when a block is read: a full circle takes 97.
+constexpr size_t kPointsReserved = 32;
 
 // The float just below or above a double, so that a float box never cuts
 // off what the double box holds.
@@ -191,6 +197,17 @@ void CHmDrawingCache::Rebuild()
     if (m_db) {
         OdSmartPtr<OdDbBlockTableRecord> block = OdDbBlockTableRecord::cast(m_blockId.openObject().get());
         if (!block.isNull()) {
+            // Room for the block at once: growing the pools step by step
+            // copies them over and over on large drawings. Memory reserved and
+            // never written is not resident.
+            size_t count = 0;
+            for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+                ++count;
+            m_items.reserve(count);
+            m_primitives.reserve(count);
+            m_points.reserve(count * kPointsReserved);
+            entries.reserve(count);
+            m_itemOf.reserve(count);
             for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
                 OdDbEntityPtr entity = it->entity();
                 if (entity.isNull())
@@ -393,6 +410,28 @@ void CHmDrawingCache::AddCurves(const OdDbEntity& entity, const BuildContext& co
         EndPolyline(first, false, colour, layer, linetype);
         return;
     }
+    // Circles and arcs are the next most common: sampled from their centre
+    // and axes without building a curve path.
+    if (context.identity) {
+        OdGeCircArc3d arc;
+        bool round = false;
+        if (const OdDbCircle* circle = dynamic_cast<const OdDbCircle*>(&entity)) {
+            const double r = circle->radius();
+            if (!(r > 0.0))
+                return;
+            const OdGeVector3d n = circle->normal();
+            arc.set(circle->center(), n, OdDbEntityUtil::ocsDirection(0.0, n), r, 0.0, 2.0 * M_PI);
+            round = true;
+        } else if (const OdDbArc* circular = dynamic_cast<const OdDbArc*>(&entity)) {
+            if (!circular->getGeArc(arc))
+                return;
+            round = true;
+        }
+        if (round) {
+            AddArc(arc, colour, layer, linetype, bounds);
+            return;
+        }
+    }
     OdDbCurvePath path;
     if (!entity.getCurvePath(path) || path.isEmpty())
         return;
@@ -421,6 +460,41 @@ void CHmDrawingCache::AddCurves(const OdDbEntity& entity, const BuildContext& co
         }
     }
     EndPolyline(first, path.isClosed() && path.isChain(), colour, layer, linetype);
+}
+
+void CHmDrawingCache::AddArc(const OdGeCircArc3d& arc, uint32_t colour, uint16_t layer, uint16_t linetype,
+                              OdGeExtents2d& bounds)
+{
+    const double from = arc.startParam();
+    const double to = arc.endParam();
+    if (!std::isfinite(from) || !std::isfinite(to))
+        return;
+    const int segments = segmentsFor(arc);
+    // The point at angle t is centre + cos t * x + sin t * y; the samples step
+    // by a fixed angle, so each follows from the last by one rotation.
+    const OdGePoint3d centre = arc.center();
+    const OdGeVector3d x = arc.evalPoint(0.0) - centre;
+    const OdGeVector3d y = arc.evalPoint(M_PI / 2.0) - centre;
+    const double step = (to - from) / segments;
+    const double stepCos = std::cos(step);
+    const double stepSin = std::sin(step);
+    double c = std::cos(from);
+    double s = std::sin(from);
+    const uint32_t first = BeginPolyline();
+    for (int i = 0; i <= segments; ++i) {
+        if (i == segments) {
+            // The end exactly, so that chains and closed circles meet.
+            c = std::cos(to);
+            s = std::sin(to);
+        }
+        const OdGePoint2d p(centre.x + x.x * c + y.x * s, centre.y + x.y * c + y.y * s);
+        m_points.push_back(p);
+        bounds.addPoint(p);
+        const double next = c * stepCos - s * stepSin;
+        s = s * stepCos + c * stepSin;
+        c = next;
+    }
+    EndPolyline(first, false, colour, layer, linetype);
 }
 
 void CHmDrawingCache::AddText(const QString& text, const OdGePoint3d& origin, const OdGeVector3d& direction,

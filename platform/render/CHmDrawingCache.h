@@ -40,6 +40,7 @@
 
 class OdDbEntity;
 class OdDbObject;
+class OdGeCircArc3d;
 class OdGeMatrix3d;
 class CHmSpatialIndex;
 
@@ -184,6 +185,8 @@ private:
     void AddEntity(const OdDbEntity& entity, const BuildContext& context, Item& item, OdGeExtents2d& bounds);
     void AddCurves(const OdDbEntity& entity, const BuildContext& context, uint32_t colour, uint16_t layer,
                    uint16_t linetype, OdGeExtents2d& bounds);
+    void AddArc(const OdGeCircArc3d& arc, uint32_t colour, uint16_t layer, uint16_t linetype,
+                OdGeExtents2d& bounds);
     void AddText(const QString& text, const OdGePoint3d& origin, const OdGeVector3d& direction, double height,
                  const OdGePoint3dArray& corners, const BuildContext& context, uint32_t colour, uint16_t layer,
                  OdGeExtents2d& bounds);
