@@ -117,6 +117,7 @@ TEST(PropertiesWindow, RefusedTextRestoresTheShownValueAndUnchangedTextWritesNot
     Drawing d;
     const OdDbObjectId a = d.circle(1.0 / 3.0);
     d.db->startUndoRecord();
+    d.db->clearUndo();
     CHmPropertiesWindow palette;
     palette.ShowObjects(d.db.get(), OdDbObjectIdArray{a});
     auto* radius = qobject_cast<QLineEdit*>(palette.FindEditor(QStringLiteral("Radius")));
