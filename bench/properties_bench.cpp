@@ -29,8 +29,9 @@ int main(int argc, char** argv)
         for (int i = 0; i < count; ++i) {
             OdDbCirclePtr circle = OdDbCircle::createObject();
             circle->setRadius(1.0 + i % 7);
-            circles.push_back(space->appendOdDbEntity(circle.get()));
-            mixed.push_back(circles.back());
+            const OdDbObjectId id = space->appendOdDbEntity(circle.get());
+            circles.push_back(id);
+            mixed.push_back(id);
             if (i % 2 == 0) {
                 OdDbLinePtr line = OdDbLine::createObject();
                 line->setEndPoint(OdGePoint3d(i, 1, 0));
