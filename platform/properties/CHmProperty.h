@@ -10,6 +10,8 @@
 #include "kernel/CHmString.h"
 #include "kernel/CHmVariant.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 #include <utility>
@@ -104,6 +106,10 @@ CHmString GetClassName(const OdRxClass* cls);
 const OdRxClass* CommonClass(const std::vector<const OdRxClass*>& classes);
 
 } // namespace CHmPropertyBase
+
+// The texts a lineweight may be given as, in the order a list offers them
+// ("ByLayer", "ByBlock", "Default", "0.00 mm", ...).
+QStringList HmLineWeightTexts();
 
 // The text shown where the objects disagree.
 extern const char16_t* const kHmVariesText;

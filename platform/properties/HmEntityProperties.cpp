@@ -123,6 +123,9 @@ OdCmColor ParseColor(const QString& text)
     return color;
 }
 
+const int kWeights[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60,
+                        70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+
 QString LineWeightText(OdDb::LineWeight weight)
 {
     if (weight == OdDb::kLnWtByLayer)
@@ -136,8 +139,6 @@ QString LineWeightText(OdDb::LineWeight weight)
 
 OdDb::LineWeight ParseLineWeight(const QString& text)
 {
-    static const int kWeights[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60,
-                                   70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
     QString t = text.trimmed();
     if (t.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
         return OdDb::kLnWtByLayer;
@@ -302,6 +303,16 @@ const Descs* OwnProperties(const OdDbObject* object)
 }
 
 } // namespace
+
+QStringList HmLineWeightTexts()
+{
+    QStringList texts;
+    for (OdDb::LineWeight weight : {OdDb::kLnWtByLayer, OdDb::kLnWtByBlock, OdDb::kLnWtByLwDefault})
+        texts << LineWeightText(weight);
+    for (int weight : kWeights)
+        texts << LineWeightText(OdDb::LineWeight(weight));
+    return texts;
+}
 
 bool CHmPropertyBase::HasProperties(const OdDbObject* object)
 {

@@ -65,15 +65,6 @@ QStringList TableNames(OdDbDatabase* database, const OdDbObjectId& tableId)
     return names;
 }
 
-QStringList LineWeightNames()
-{
-    QStringList names{QStringLiteral("ByLayer"), QStringLiteral("ByBlock"), QStringLiteral("Default")};
-    for (int weight : {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200,
-                       211})
-        names << QStringLiteral("%1 mm").arg(weight / 100.0, 0, 'f', 2);
-    return names;
-}
-
 const CHmPropertyDescription* DescriptionOf(const QObject* editor)
 {
     return editor ? static_cast<const CHmPropertyDescription*>(editor->property(kDescriptionProperty).value<void*>())
@@ -219,7 +210,7 @@ QWidget* CHmPropertiesWindow::CreateEditor(const CHmPropertyDescription& descrip
     else if (m_database && guid == CHmPropertyType::kLinetypeGUID.qstring())
         choices = TableNames(m_database, m_database->getLinetypeTableId());
     else if (guid == CHmPropertyType::kLineweightGUID.qstring())
-        choices = LineWeightNames();
+        choices = HmLineWeightTexts();
     const bool readOnly = !m_ids.empty() && [&] {
         OdDbObjectPtr first = m_ids[0].openObject();
         return description.IsReadOnly(first.get());
