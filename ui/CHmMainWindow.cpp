@@ -13,6 +13,7 @@
 #include "kernel/HmCommandExecution.h"
 #include "ui/commandwindow/CHmCommandWindowImpl.h"
 #include "ui/commandwindow/HmCommandWindowInstall.h"
+#include "ui/properties/CHmPropertiesWindow.h"
 #include "ui/statusbar/CHmStatusBarImpl.h"
 #include "ui/CHmDockWidget.h"
 #include "ui/CHmDocumentWindowImpl.h"
@@ -60,6 +61,7 @@ CHmMainWindowImpl::CHmMainWindowImpl(QWidget* parent) : QMainWindow(parent)
     // Their widgets are built in ui/commandwindow and ui/statusbar and attach
     // here through SetCommandWindow and SetStatusBar.
     InstallCommandWindowAndStatusBar(this);
+    InstallPropertiesWindow(this);
 
     setAcceptDrops(true);
     setAnimated(false);

@@ -1,0 +1,125 @@
+#include "properties/CHmProperty.h"
+
+#include "drawing/OdDbObject.h"
+#include "drawing/OdError.h"
+#include "drawing/OdRxClass.h"
+
+#include <algorithm>
+#include <exception>
+
+const CHmString CHmPropertyType::kLayerGUID(u"{8F2B1C40-0001-4C6E-9A51-5A0E1D3C7001}");
+const CHmString CHmPropertyType::kLinetypeGUID(u"{8F2B1C40-0002-4C6E-9A51-5A0E1D3C7002}");
+const CHmString CHmPropertyType::kLineweightGUID(u"{8F2B1C40-0003-4C6E-9A51-5A0E1D3C7003}");
+const CHmString CHmPropertyType::kColorGUID(u"{8F2B1C40-0004-4C6E-9A51-5A0E1D3C7004}");
+const CHmString CHmPropertyType::kAngleGUID(u"{8F2B1C40-0005-4C6E-9A51-5A0E1D3C7005}");
+const CHmString CHmPropertyType::kVertexGUID(u"{8F2B1C40-0006-4C6E-9A51-5A0E1D3C7006}");
+
+const char16_t* const kHmVariesText = u"*VARIES*";
+
+CHmPropertyDescription::CHmPropertyDescription(CHmString name, CHmString category, CHmPropertyType type,
+                                               Getter getter, Setter setter)
+    : m_name(std::move(name)), m_category(std::move(category)), m_type(std::move(type)), m_getter(std::move(getter)),
+      m_setter(std::move(setter))
+{
+}
+
+bool CHmPropertyDescription::IsReadOnly(const OdDbObject*) const
+{
+    return !m_setter;
+}
+
+CHmVariant CHmPropertyDescription::GetValue(const OdDbObject* object, const CHmVariant&) const
+{
+    if (!object || !m_getter)
+        return CHmVariant();
+    return m_getter(object);
+}
+
+int CHmPropertyDescription::SetValue(OdDbObject* object, const CHmVariant& value, const CHmVariant&) const
+{
+    if (!object || !m_setter || value.IsEmpty())
+        return kHmPropertyFailed;
+    try {
+        return m_setter(object, value) ? kHmPropertyOk : kHmPropertyFailed;
+    } catch (const OdError&) {
+        return kHmPropertyFailed;
+    } catch (const std::exception&) {
+        return kHmPropertyFailed;
+    }
+}
+
+const CHmPropertyDescription* CHmPropertyCollection::GetAt(int i) const
+{
+    return i >= 0 && i < GetCount() ? m_descriptions[size_t(i)].get() : nullptr;
+}
+
+void CHmPropertyCollection::GetCategories(std::vector<std::pair<QString, int>>& categories) const
+{
+    categories.clear();
+    for (const auto& description : m_descriptions) {
+        const QString category = description->GetCategory().qstring();
+        auto found = std::find_if(categories.begin(), categories.end(),
+                                  [&](const std::pair<QString, int>& entry) { return entry.first == category; });
+        if (found == categories.end())
+            categories.emplace_back(category, 1);
+        else
+            ++found->second;
+    }
+}
+
+void CHmPropertyCollection::Add(std::shared_ptr<const CHmPropertyDescription> description)
+{
+    if (description)
+        m_descriptions.push_back(std::move(description));
+}
+
+const OdRxClass* CHmPropertyBase::CommonClass(const std::vector<const OdRxClass*>& classes)
+{
+    const OdRxClass* common = nullptr;
+    for (const OdRxClass* cls : classes) {
+        if (!cls)
+            continue;
+        if (!common) {
+            common = cls;
+            continue;
+        }
+        while (common && !cls->isDerivedFrom(common))
+            common = common->myParent();
+    }
+    return common;
+}
+
+void HmCommonPropertyValues(const std::vector<const CHmPropertyDescription*>& descriptions,
+                            const OdDbObjectIdArray& ids, std::vector<CHmVariant>& values, std::vector<bool>& varies)
+{
+    const size_t count = descriptions.size();
+    values.assign(count, CHmVariant());
+    varies.assign(count, false);
+    std::vector<bool> seen(count, false);
+    size_t open = count; // descriptions whose values still agree
+    for (const OdDbObjectId& id : ids) {
+        if (open == 0)
+            break;
+        OdDbObjectPtr object = id.openObject();
+        if (object.isNull())
+            continue;
+        for (size_t i = 0; i < count; ++i) {
+            if (varies[i] || !descriptions[i])
+                continue;
+            CHmVariant value;
+            try {
+                value = descriptions[i]->GetValue(object.get());
+            } catch (const OdError&) {
+                continue;
+            }
+            if (!seen[i]) {
+                values[i] = std::move(value);
+                seen[i] = true;
+            } else if (value != values[i]) {
+                varies[i] = true;
+                values[i].Clear();
+                --open;
+            }
+        }
+    }
+}

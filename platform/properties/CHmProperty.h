@@ -1,0 +1,121 @@
+#pragma once
+
+// The property library: what a property is (name, category, type, value
+// getter and setter), the collection of properties one class of object shows,
+// and the values common to a set of objects.
+
+#include "drawing/OdArray.h"
+#include "drawing/OdDbObjectId.h"
+#include "drawing/OdRxObject.h"
+#include "kernel/CHmString.h"
+#include "kernel/CHmVariant.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class OdDbObject;
+class OdRxClass;
+
+// Result codes of CHmPropertyDescription::SetValue.
+enum : int { kHmPropertyOk = 5100, kHmPropertyFailed = 5101 };
+
+// A property's type: a GUID that names editors and special handling, and the
+// value type (CHmVariant::Type) its values have.
+class CHmPropertyType
+{
+public:
+    static const CHmString kLayerGUID;
+    static const CHmString kLinetypeGUID;
+    static const CHmString kLineweightGUID;
+    static const CHmString kColorGUID;
+    static const CHmString kAngleGUID;
+    static const CHmString kVertexGUID;
+
+    CHmPropertyType() = default;
+    // length: a real that is a distance in drawing units.
+    CHmPropertyType(CHmString guid, int valueType, bool length = false)
+        : m_guid(std::move(guid)), m_valueType(valueType), m_length(length)
+    {
+    }
+    const CHmString& GetGUID() const { return m_guid; }
+    int GetValueType() const { return m_valueType; }
+    bool IsLength() const { return m_length; }
+
+private:
+    CHmString m_guid;
+    int m_valueType = CHmVariant::kEmpty;
+    bool m_length = false;
+};
+
+class CHmPropertyDescription
+{
+public:
+    using Getter = std::function<CHmVariant(const OdDbObject*)>;
+    // Throws OdError or returns false when the value is refused.
+    using Setter = std::function<bool(OdDbObject*, const CHmVariant&)>;
+
+    CHmPropertyDescription(CHmString name, CHmString category, CHmPropertyType type, Getter getter,
+                           Setter setter = {});
+
+    const CHmString& GetName() const { return m_name; }
+    const CHmString& GetCategory() const { return m_category; }
+    const CHmPropertyType& GetType() const { return m_type; }
+    bool IsReadOnly(const OdDbObject* object) const;
+    // May raise OdError. The argument is unused by these properties.
+    CHmVariant GetValue(const OdDbObject* object, const CHmVariant& argument = CHmVariant()) const;
+    // kHmPropertyOk on success; never throws.
+    int SetValue(OdDbObject* object, const CHmVariant& value, const CHmVariant& argument = CHmVariant()) const;
+
+private:
+    CHmString m_name;
+    CHmString m_category;
+    CHmPropertyType m_type;
+    Getter m_getter;
+    Setter m_setter;
+};
+
+class CHmPropertyCollection
+{
+public:
+    int GetCount() const { return int(m_descriptions.size()); }
+    const CHmPropertyDescription* GetAt(int i) const;
+    // (category, number of its properties) in the order they are shown.
+    void GetCategories(std::vector<std::pair<QString, int>>& categories) const;
+    void Add(std::shared_ptr<const CHmPropertyDescription> description);
+
+private:
+    std::vector<std::shared_ptr<const CHmPropertyDescription>> m_descriptions;
+};
+
+namespace CHmPropertyBase {
+
+// Whether the object's class has properties here (every entity has).
+bool HasProperties(const OdDbObject* object);
+// The properties that cls shows for the object: the general ones for every
+// entity, and the object's own geometry when cls is the object's own class.
+// Null when the object has no properties.
+std::unique_ptr<CHmPropertyCollection> CreatePropertyCollection(const OdDbObject* object, const OdRxClass* cls);
+// The class's name as the palette shows it ("Line", "Circle").
+CHmString GetClassName(const OdDbObject* object);
+CHmString GetClassName(const OdRxClass* cls);
+// The most derived class all objects share; null for no objects.
+const OdRxClass* CommonClass(const std::vector<const OdRxClass*>& classes);
+
+} // namespace CHmPropertyBase
+
+// The texts a lineweight may be given as, in the order a list offers them
+// ("ByLayer", "ByBlock", "Default", "0.00 mm", ...).
+QStringList HmLineWeightTexts();
+
+// The text shown where the objects disagree.
+extern const char16_t* const kHmVariesText;
+
+// Per description, the value all objects of ids share, or varies[i] set
+// where they differ. Each object is opened once; objects that cannot be
+// opened, and values that cannot be read, are skipped.
+void HmCommonPropertyValues(const std::vector<const CHmPropertyDescription*>& descriptions,
+                            const OdDbObjectIdArray& ids, std::vector<CHmVariant>& values, std::vector<bool>& varies);

@@ -1,0 +1,200 @@
+#include "properties/CHmPropertyUnits.h"
+
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdResBuf.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int HeaderInt(const OdDbDatabase* database, const char16_t* name, int fallback)
+{
+    try {
+        OdResBufPtr value = database->getHeaderVar(OdString(QString::fromUtf16(name)));
+        return value.isNull() ? fallback : int(value->getInt16());
+    } catch (...) {
+        return fallback;
+    }
+}
+
+QString Fixed(double value, int places)
+{
+    // No "-0.0000" for a value that rounds to zero.
+    if (std::abs(value) < 0.5 * std::pow(10.0, -places))
+        value = 0.0;
+    return QString::number(value, 'f', places);
+}
+
+// Inches with a fraction of 1/2^prec, reduced ("3 1/2", "7").
+QString FractionText(double inches, int prec)
+{
+    const int denominator = 1 << std::clamp(prec, 0, 8);
+    long long units = std::llround(std::abs(inches) * denominator);
+    long long whole = units / denominator;
+    long long numerator = units % denominator;
+    int den = denominator;
+    while (numerator && numerator % 2 == 0) {
+        numerator /= 2;
+        den /= 2;
+    }
+    QString text = QString::number(whole);
+    if (numerator)
+        text += QStringLiteral(" %1/%2").arg(numerator).arg(den);
+    return (inches < 0 && units ? QStringLiteral("-") : QString()) + text;
+}
+
+bool Number(const QString& text, double& value)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+// "3", "3.5", "3 1/2", "3-1/2", "1/2"
+bool Inches(QString text, double& value)
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return false;
+    static const QRegularExpression fraction(QStringLiteral("^(?:(\\d+(?:\\.\\d*)?)[ -])?(\\d+)/(\\d+)$"));
+    const QRegularExpressionMatch m = fraction.match(text);
+    if (m.hasMatch()) {
+        const double den = m.captured(3).toDouble();
+        if (den == 0)
+            return false;
+        value = (m.captured(1).isEmpty() ? 0.0 : m.captured(1).toDouble()) + m.captured(2).toDouble() / den;
+        return true;
+    }
+    return Number(text, value);
+}
+
+} // namespace
+
+CHmPropertyUnits::CHmPropertyUnits(int lunits, int luprec, int aunits, int auprec)
+    : m_lunits(std::clamp(lunits, 1, 5)), m_luprec(std::clamp(luprec, 0, 8)), m_aunits(std::clamp(aunits, 0, 4)),
+      m_auprec(std::clamp(auprec, 0, 8))
+{
+}
+
+CHmPropertyUnits CHmPropertyUnits::FromDatabase(const OdDbDatabase* database)
+{
+    if (!database)
+        return CHmPropertyUnits();
+    return CHmPropertyUnits(HeaderInt(database, u"LUNITS", 2), HeaderInt(database, u"LUPREC", 4),
+                            HeaderInt(database, u"AUNITS", 0), HeaderInt(database, u"AUPREC", 0));
+}
+
+QString CHmPropertyUnits::FormatReal(double value) const
+{
+    return Fixed(value, m_luprec);
+}
+
+QString CHmPropertyUnits::FormatLength(double value) const
+{
+    switch (m_lunits) {
+    case 1:
+        return QString::number(value, 'E', m_luprec);
+    case 3: {
+        const double feet = std::trunc(value / 12.0);
+        const double inches = std::abs(value - feet * 12.0);
+        return QStringLiteral("%1'-%2\"").arg(Fixed(feet, 0), Fixed(inches, m_luprec));
+    }
+    case 4: {
+        const double feet = std::trunc(value / 12.0);
+        const double inches = std::abs(value - feet * 12.0);
+        return QStringLiteral("%1'-%2\"").arg(Fixed(feet, 0), FractionText(inches, m_luprec));
+    }
+    case 5:
+        return FractionText(value, m_luprec);
+    default:
+        return Fixed(value, m_luprec);
+    }
+}
+
+bool CHmPropertyUnits::ParseReal(const QString& text, double& value)
+{
+    return Number(text, value);
+}
+
+bool CHmPropertyUnits::ParseLength(const QString& input, double& value) const
+{
+    const QString text = input.trimmed();
+    if (Number(text, value))
+        return true;
+    // Feet and inches: 2', 2'-3", 2'3.5", 3 1/2", 3-1/2
+    static const QRegularExpression feetInches(QStringLiteral("^(-)?(?:(\\d+(?:\\.\\d*)?)')?-?([^'\"]*)\"?$"));
+    const QRegularExpressionMatch m = feetInches.match(text);
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).trimmed().isEmpty()))
+        return false;
+    double inches = 0.0;
+    if (!m.captured(3).trimmed().isEmpty() && !Inches(m.captured(3), inches))
+        return false;
+    const double total = (m.captured(2).isEmpty() ? 0.0 : m.captured(2).toDouble() * 12.0) + inches;
+    value = m.captured(1).isEmpty() ? total : -total;
+    return true;
+}
+
+QString CHmPropertyUnits::FormatAngle(double radians) const
+{
+    const double degrees = radians * 180.0 / M_PI;
+    switch (m_aunits) {
+    case 1: {
+        const double total = std::abs(degrees);
+        int d = int(total);
+        int minutes = int((total - d) * 60.0);
+        double seconds = ((total - d) * 60.0 - minutes) * 60.0;
+        if (m_auprec <= 2)
+            seconds = 0.0;
+        QString text = QStringLiteral("%1d").arg(d);
+        if (m_auprec >= 1)
+            text += QStringLiteral("%1'").arg(minutes);
+        if (m_auprec >= 3)
+            text += QStringLiteral("%1\"").arg(Fixed(seconds, m_auprec - 3));
+        return degrees < 0 ? QStringLiteral("-") + text : text;
+    }
+    case 2:
+        return Fixed(radians * 200.0 / M_PI, m_auprec) + QLatin1Char('g');
+    case 3:
+        return Fixed(radians, m_auprec) + QLatin1Char('r');
+    default:
+        return Fixed(degrees, m_auprec);
+    }
+}
+
+bool CHmPropertyUnits::ParseAngle(const QString& input, double& radians) const
+{
+    const QString text = input.trimmed();
+    double number = 0.0;
+    if (Number(text, number)) {
+        // A bare number is in the drawing's angle units.
+        radians = m_aunits == 2 ? number * M_PI / 200.0 : m_aunits == 3 ? number : number * M_PI / 180.0;
+        return true;
+    }
+    static const QRegularExpression dms(
+        QStringLiteral("^(-)?(\\d+(?:\\.\\d*)?)d(?:(\\d+(?:\\.\\d*)?)')?(?:(\\d+(?:\\.\\d*)?)\")?$"));
+    const QRegularExpressionMatch m = dms.match(text);
+    if (m.hasMatch()) {
+        const double degrees =
+            m.captured(2).toDouble() + m.captured(3).toDouble() / 60.0 + m.captured(4).toDouble() / 3600.0;
+        radians = (m.captured(1).isEmpty() ? 1.0 : -1.0) * degrees * M_PI / 180.0;
+        return true;
+    }
+    if (text.size() > 1 && Number(text.left(text.size() - 1), number)) {
+        const QChar unit = text.back().toLower();
+        if (unit == QLatin1Char('r')) {
+            radians = number;
+            return true;
+        }
+        if (unit == QLatin1Char('g')) {
+            radians = number * M_PI / 200.0;
+            return true;
+        }
+    }
+    return false;
+}

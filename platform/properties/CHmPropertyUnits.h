@@ -1,0 +1,35 @@
+#pragma once
+
+// Lengths and angles shown and read in a drawing's units: LUNITS (1
+// scientific, 2 decimal, 3 engineering, 4 architectural, 5 fractional) with
+// LUPREC places, AUNITS (0 degrees, 1 degrees/minutes/seconds, 2 grads,
+// 3 radians, 4 surveyor's units) with AUPREC places. Angles are radians
+// inside; texts use the C locale.
+
+#include <QString>
+
+class OdDbDatabase;
+
+class CHmPropertyUnits
+{
+public:
+    CHmPropertyUnits() = default;
+    CHmPropertyUnits(int lunits, int luprec, int aunits, int auprec);
+    // The units of the drawing; the defaults for a null database.
+    static CHmPropertyUnits FromDatabase(const OdDbDatabase* database);
+
+    QString FormatLength(double value) const;
+    QString FormatAngle(double radians) const;
+    QString FormatReal(double value) const;
+    // False for a text that is not a length (or angle, or number); value is
+    // then left alone.
+    bool ParseLength(const QString& text, double& value) const;
+    bool ParseAngle(const QString& text, double& radians) const;
+    static bool ParseReal(const QString& text, double& value);
+
+private:
+    int m_lunits = 2;
+    int m_luprec = 4;
+    int m_aunits = 0;
+    int m_auprec = 0;
+};

@@ -1,0 +1,356 @@
+// The properties of the entity kinds of the drawing stand-in: the general
+// ones every entity shows, and the geometry of lines, circles, arcs, texts
+// and block references.
+
+#include "properties/CHmProperty.h"
+
+#include "drawing/OdDbArc.h"
+#include "drawing/OdDbBlockReference.h"
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbCircle.h"
+#include "drawing/OdDbEntity.h"
+#include "drawing/OdDbLine.h"
+#include "drawing/OdDbText.h"
+#include "drawing/OdError.h"
+#include "drawing/OdRxClass.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace {
+
+using Desc = std::shared_ptr<const CHmPropertyDescription>;
+using Descs = std::vector<Desc>;
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CHmPropertyBase", text);
+}
+
+const CHmPropertyType kLength(CHmString(), CHmVariant::kReal, true);
+const CHmPropertyType kReal(CHmString(), CHmVariant::kReal);
+const CHmPropertyType kText(CHmString(), CHmVariant::kString);
+const CHmPropertyType kAngle(CHmPropertyType::kAngleGUID, CHmVariant::kReal);
+
+// Values of lengths carry the units-conversion mark, so they are shown and
+// read in the drawing's linear units.
+CHmVariant Length(double value)
+{
+    return CHmVariant(value, true);
+}
+
+template <typename T>
+Desc Make(const char* name, const char* category, const CHmPropertyType& type, std::function<CHmVariant(const T*)> get,
+          std::function<void(T*, const CHmVariant&)> set = {})
+{
+    CHmPropertyDescription::Getter getter = [get](const OdDbObject* object) {
+        const T* typed = dynamic_cast<const T*>(object);
+        return typed ? get(typed) : CHmVariant();
+    };
+    CHmPropertyDescription::Setter setter;
+    if (set)
+        setter = [set](OdDbObject* object, const CHmVariant& value) {
+            T* typed = dynamic_cast<T*>(object);
+            if (!typed)
+                return false;
+            set(typed, value);
+            return true;
+        };
+    return std::make_shared<const CHmPropertyDescription>(CHmString(Tr(name)), CHmString(Tr(category)), type,
+                                                          std::move(getter), std::move(setter));
+}
+
+double Real(const CHmVariant& value)
+{
+    bool ok = false;
+    const double result = value.GetDouble(&ok);
+    if (!ok || !std::isfinite(result))
+        throw OdError(eInvalidInput);
+    return result;
+}
+
+double Positive(const CHmVariant& value)
+{
+    const double result = Real(value);
+    if (result <= 0.0)
+        throw OdError(eInvalidInput);
+    return result;
+}
+
+// Three rows, X, Y and Z, of one point.
+template <typename T>
+void AddPoint(Descs& list, const char* x, const char* y, const char* z, const char* category,
+              OdGePoint3d (T::*get)() const, void (T::*set)(const OdGePoint3d&))
+{
+    const char* names[3] = {x, y, z};
+    for (int axis = 0; axis < 3; ++axis)
+        list.push_back(Make<T>(
+            names[axis], category, kLength,
+            [get, axis](const T* e) {
+                const OdGePoint3d p = (e->*get)();
+                return Length(axis == 0 ? p.x : axis == 1 ? p.y : p.z);
+            },
+            [get, set, axis](T* e, const CHmVariant& v) {
+                OdGePoint3d p = (e->*get)();
+                (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = Real(v);
+                (e->*set)(p);
+            }));
+}
+
+QString ColorText(const OdCmColor& color)
+{
+    if (color.isByLayer())
+        return QStringLiteral("ByLayer");
+    if (color.isByBlock())
+        return QStringLiteral("ByBlock");
+    return QString::number(color.colorIndex());
+}
+
+OdCmColor ParseColor(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
+        return OdCmColor(OdCmEntityColor::kByLayer);
+    if (t.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
+        return OdCmColor(OdCmEntityColor::kByBlock);
+    bool ok = false;
+    const int index = t.toInt(&ok);
+    if (!ok || index < 1 || index > 255)
+        throw OdError(eInvalidInput);
+    OdCmColor color;
+    color.setColorIndex(OdInt16(index));
+    return color;
+}
+
+const int kWeights[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60,
+                        70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+
+QString LineWeightText(OdDb::LineWeight weight)
+{
+    if (weight == OdDb::kLnWtByLayer)
+        return QStringLiteral("ByLayer");
+    if (weight == OdDb::kLnWtByBlock)
+        return QStringLiteral("ByBlock");
+    if (weight == OdDb::kLnWtByLwDefault)
+        return QStringLiteral("Default");
+    return QStringLiteral("%1 mm").arg(int(weight) / 100.0, 0, 'f', 2);
+}
+
+OdDb::LineWeight ParseLineWeight(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
+        return OdDb::kLnWtByLayer;
+    if (t.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
+        return OdDb::kLnWtByBlock;
+    if (t.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0)
+        return OdDb::kLnWtByLwDefault;
+    if (t.endsWith(QLatin1String("mm"), Qt::CaseInsensitive))
+        t.chop(2);
+    bool ok = false;
+    const double mm = t.trimmed().toDouble(&ok);
+    if (ok)
+        for (int weight : kWeights)
+            if (std::abs(mm * 100.0 - weight) < 0.5)
+                return OdDb::LineWeight(weight);
+    throw OdError(eInvalidInput);
+}
+
+QString Text(const CHmVariant& value)
+{
+    return value.GetString().qstring();
+}
+
+const Descs& General()
+{
+    static const Descs list = [] {
+        const char* general = "General";
+        Descs l;
+        l.push_back(Make<OdDbEntity>(
+            "Color", general, CHmPropertyType(CHmPropertyType::kColorGUID, CHmVariant::kString),
+            [](const OdDbEntity* e) { return CHmVariant(ColorText(e->color())); },
+            [](OdDbEntity* e, const CHmVariant& v) { e->setColor(ParseColor(Text(v))); }));
+        l.push_back(Make<OdDbEntity>(
+            "Layer", general, CHmPropertyType(CHmPropertyType::kLayerGUID, CHmVariant::kString),
+            [](const OdDbEntity* e) { return CHmVariant(e->layer().qString()); },
+            [](OdDbEntity* e, const CHmVariant& v) { e->setLayer(OdString(Text(v))); }));
+        l.push_back(Make<OdDbEntity>(
+            "Linetype", general, CHmPropertyType(CHmPropertyType::kLinetypeGUID, CHmVariant::kString),
+            [](const OdDbEntity* e) { return CHmVariant(e->linetype().qString()); },
+            [](OdDbEntity* e, const CHmVariant& v) { e->setLinetype(OdString(Text(v))); }));
+        l.push_back(Make<OdDbEntity>(
+            "Linetype scale", general, kReal, [](const OdDbEntity* e) { return CHmVariant(e->linetypeScale()); },
+            [](OdDbEntity* e, const CHmVariant& v) { e->setLinetypeScale(Positive(v)); }));
+        l.push_back(Make<OdDbEntity>(
+            "Lineweight", general, CHmPropertyType(CHmPropertyType::kLineweightGUID, CHmVariant::kString),
+            [](const OdDbEntity* e) { return CHmVariant(LineWeightText(e->lineWeight())); },
+            [](OdDbEntity* e, const CHmVariant& v) { e->setLineWeight(ParseLineWeight(Text(v))); }));
+        return l;
+    }();
+    return list;
+}
+
+const Descs& LineProperties()
+{
+    static const Descs list = [] {
+        Descs l;
+        AddPoint<OdDbLine>(l, "Start X", "Start Y", "Start Z", "Geometry", &OdDbLine::startPoint,
+                           &OdDbLine::setStartPoint);
+        AddPoint<OdDbLine>(l, "End X", "End Y", "End Z", "Geometry", &OdDbLine::endPoint, &OdDbLine::setEndPoint);
+        l.push_back(Make<OdDbLine>("Length", "Geometry", kLength, [](const OdDbLine* e) {
+            return Length(e->startPoint().distanceTo(e->endPoint()));
+        }));
+        return l;
+    }();
+    return list;
+}
+
+template <typename T>
+void AddCircular(Descs& l)
+{
+    AddPoint<T>(l, "Center X", "Center Y", "Center Z", "Geometry", &T::center, &T::setCenter);
+    l.push_back(Make<T>(
+        "Radius", "Geometry", kLength, [](const T* e) { return Length(e->radius()); },
+        [](T* e, const CHmVariant& v) { e->setRadius(Positive(v)); }));
+}
+
+const Descs& CircleProperties()
+{
+    static const Descs list = [] {
+        Descs l;
+        AddCircular<OdDbCircle>(l);
+        l.push_back(Make<OdDbCircle>(
+            "Diameter", "Geometry", kLength, [](const OdDbCircle* e) { return Length(2.0 * e->radius()); },
+            [](OdDbCircle* e, const CHmVariant& v) { e->setRadius(Positive(v) / 2.0); }));
+        l.push_back(Make<OdDbCircle>("Area", "Geometry", kReal,
+                                     [](const OdDbCircle* e) { return CHmVariant(M_PI * e->radius() * e->radius()); }));
+        return l;
+    }();
+    return list;
+}
+
+const Descs& ArcProperties()
+{
+    static const Descs list = [] {
+        Descs l;
+        AddCircular<OdDbArc>(l);
+        l.push_back(Make<OdDbArc>(
+            "Start angle", "Geometry", kAngle, [](const OdDbArc* e) { return CHmVariant(e->startAngle()); },
+            [](OdDbArc* e, const CHmVariant& v) { e->setStartAngle(Real(v)); }));
+        l.push_back(Make<OdDbArc>(
+            "End angle", "Geometry", kAngle, [](const OdDbArc* e) { return CHmVariant(e->endAngle()); },
+            [](OdDbArc* e, const CHmVariant& v) { e->setEndAngle(Real(v)); }));
+        l.push_back(Make<OdDbArc>("Total angle", "Geometry", kAngle,
+                                  [](const OdDbArc* e) { return CHmVariant(e->totalAngle()); }));
+        return l;
+    }();
+    return list;
+}
+
+const Descs& TextProperties()
+{
+    static const Descs list = [] {
+        Descs l;
+        l.push_back(Make<OdDbText>(
+            "Contents", "Text", kText, [](const OdDbText* e) { return CHmVariant(e->textString().qString()); },
+            [](OdDbText* e, const CHmVariant& v) { e->setTextString(OdString(Text(v))); }));
+        l.push_back(Make<OdDbText>(
+            "Height", "Text", kLength, [](const OdDbText* e) { return Length(e->height()); },
+            [](OdDbText* e, const CHmVariant& v) { e->setHeight(Positive(v)); }));
+        l.push_back(Make<OdDbText>(
+            "Rotation", "Text", kAngle, [](const OdDbText* e) { return CHmVariant(e->rotation()); },
+            [](OdDbText* e, const CHmVariant& v) { e->setRotation(Real(v)); }));
+        AddPoint<OdDbText>(l, "Position X", "Position Y", "Position Z", "Geometry", &OdDbText::position,
+                           &OdDbText::setPosition);
+        return l;
+    }();
+    return list;
+}
+
+const Descs& BlockReferenceProperties()
+{
+    static const Descs list = [] {
+        Descs l;
+        l.push_back(Make<OdDbBlockReference>("Name", "Misc", kText, [](const OdDbBlockReference* e) {
+            OdDbObjectPtr block = e->blockTableRecord().openObject();
+            auto* record = dynamic_cast<const OdDbBlockTableRecord*>(block.get());
+            return CHmVariant(record ? record->getName().qString() : QString());
+        }));
+        l.push_back(Make<OdDbBlockReference>(
+            "Rotation", "Misc", kAngle, [](const OdDbBlockReference* e) { return CHmVariant(e->rotation()); },
+            [](OdDbBlockReference* e, const CHmVariant& v) { e->setRotation(Real(v)); }));
+        AddPoint<OdDbBlockReference>(l, "Position X", "Position Y", "Position Z", "Geometry",
+                                     &OdDbBlockReference::position, &OdDbBlockReference::setPosition);
+        return l;
+    }();
+    return list;
+}
+
+const Descs* OwnProperties(const OdDbObject* object)
+{
+    if (dynamic_cast<const OdDbArc*>(object))
+        return &ArcProperties();
+    if (dynamic_cast<const OdDbCircle*>(object))
+        return &CircleProperties();
+    if (dynamic_cast<const OdDbLine*>(object))
+        return &LineProperties();
+    if (dynamic_cast<const OdDbText*>(object))
+        return &TextProperties();
+    if (dynamic_cast<const OdDbBlockReference*>(object))
+        return &BlockReferenceProperties();
+    return nullptr;
+}
+
+} // namespace
+
+QStringList HmLineWeightTexts()
+{
+    QStringList texts;
+    for (OdDb::LineWeight weight : {OdDb::kLnWtByLayer, OdDb::kLnWtByBlock, OdDb::kLnWtByLwDefault})
+        texts << LineWeightText(weight);
+    for (int weight : kWeights)
+        texts << LineWeightText(OdDb::LineWeight(weight));
+    return texts;
+}
+
+bool CHmPropertyBase::HasProperties(const OdDbObject* object)
+{
+    return dynamic_cast<const OdDbEntity*>(object) != nullptr;
+}
+
+std::unique_ptr<CHmPropertyCollection> CHmPropertyBase::CreatePropertyCollection(const OdDbObject* object,
+                                                                                 const OdRxClass* cls)
+{
+    if (!HasProperties(object))
+        return nullptr;
+    auto collection = std::make_unique<CHmPropertyCollection>();
+    for (const Desc& d : General())
+        collection->Add(d);
+    // A mixed selection shows a base class: its objects share only the
+    // general properties.
+    if (cls && object->isA() == cls)
+        if (const Descs* own = OwnProperties(object))
+            for (const Desc& d : *own)
+                collection->Add(d);
+    return collection;
+}
+
+CHmString CHmPropertyBase::GetClassName(const OdRxClass* cls)
+{
+    if (!cls)
+        return CHmString();
+    const QString dxf = cls->dxfName().qString();
+    if (dxf == QLatin1String("INSERT"))
+        return CHmString(Tr("Block Reference"));
+    if (dxf == QLatin1String("MTEXT"))
+        return CHmString(Tr("MText"));
+    if (dxf.isEmpty())
+        return CHmString(cls->name().qString());
+    return CHmString(dxf.left(1) + dxf.mid(1).toLower());
+}
+
+CHmString CHmPropertyBase::GetClassName(const OdDbObject* object)
+{
+    return GetClassName(object ? object->isA() : nullptr);
+}

@@ -1,0 +1,459 @@
+#include "ui/properties/CHmPropertiesWindow.h"
+
+#include "command/CHmCommandContextImpl.h"
+#include "command/CHmTokenUserIO.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbObject.h"
+#include "drawing/OdDbSelectionSet.h"
+#include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdEditor.h"
+#include "drawing/OdError.h"
+#include "drawing/OdRxClass.h"
+#include "kernel/CHmAppVariables.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmPreferences.h"
+#include "kernel/CHmSystemServices.h"
+#include "ui/CHmDocumentWindowManager.h"
+#include "ui/CHmMainWindow.h"
+#include "ui/CHmUIServices.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+OdDbObjectIdArray PickFirstIds(CHmDocument* document)
+{
+    OdDbObjectIdArray ids;
+    auto* context = document ? dynamic_cast<CHmCommandContextImpl*>(document->GetHmCommandContext()) : nullptr;
+    CHmTokenUserIO* io = context ? context->GetUserIO() : nullptr;
+    OdSelectionSetPtr set = io ? io->pickfirst() : OdSelectionSetPtr();
+    if (set.isNull())
+        return ids;
+    for (OdSelectionSetIteratorPtr it = set->newIterator(); !it->done(); it->next())
+        ids.push_back(it->objectId());
+    return ids;
+}
+
+int AppInt(const char16_t* name, int fallback)
+{
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmAppVariables* variables = services ? services->GetAppVariables() : nullptr;
+    try {
+        return variables ? variables->GetInt(OdString(name)) : fallback;
+    } catch (const OdError&) {
+        return fallback;
+    }
+}
+
+void RunCommand(const char16_t* text)
+{
+    CHmSystemServices* services = GetHmSystemServices();
+    if (!services)
+        return;
+    try {
+        OdResBufPtr result;
+        services->ExecuteString(result, CHmString(text), nullptr);
+    } catch (...) {
+        // the command reports its own failures
+    }
+}
+
+} // namespace
+
+// ---- the line editor -------------------------------------------------------------------------
+
+CHmPropertiesWindowLineEdit::CHmPropertiesWindowLineEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void CHmPropertiesWindowLineEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        selectAll();
+}
+
+// ---- form --------------------------------------------------------------------------------------
+
+CHmPropertiesWindow::CHmPropertiesWindow(QWidget* parent) : QWidget(parent)
+{
+    m_listener.owner = this;
+    SetupUi();
+    m_comboBox->setFocusPolicy(Qt::ClickFocus);
+    connect(m_comboBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &CHmPropertiesWindow::ClassNameChanged);
+    connect(m_tbSmartSelect, &QToolButton::clicked, this, &CHmPropertiesWindow::onSmartSelectClicked);
+    connect(m_tbPICKADD, &QToolButton::clicked, this, &CHmPropertiesWindow::OnPICKADDPressed);
+    connect(m_tbSelect, &QToolButton::clicked, this, &CHmPropertiesWindow::OnSelectPressed);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &CHmPropertiesWindow::OnContextMenuRequested);
+    ClearRows();
+}
+
+CHmPropertiesWindow::~CHmPropertiesWindow()
+{
+    AttachDatabase(nullptr);
+}
+
+void CHmPropertiesWindow::AttachDatabase(OdDbDatabase* database)
+{
+    if (database == m_database)
+        return;
+    if (m_database)
+        m_database->removeReactor(&m_listener);
+    m_database = database;
+    if (m_database)
+        m_database->addReactor(&m_listener);
+}
+
+void CHmPropertiesWindow::Listener::objectModified(const OdDbDatabase*, const OdDbObject*)
+{
+    if (owner && !owner->m_applying && owner->m_valid)
+        owner->Invalidate();
+}
+
+void CHmPropertiesWindow::Listener::objectErased(const OdDbDatabase* db, const OdDbObject* object, bool)
+{
+    objectModified(db, object);
+}
+
+void CHmPropertiesWindow::Listener::goodbye(const OdDbDatabase* db)
+{
+    if (!owner || owner->m_database != db)
+        return;
+    // The drawing is going: its ids must not stay behind the rows.
+    owner->m_database = nullptr;
+    owner->ShowObjects(nullptr, OdDbObjectIdArray());
+}
+
+void CHmPropertiesWindow::SetupUi()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("CHmPropertiesWindow"));
+    resize(416, 561);
+    m_gridLayout = new QGridLayout(this);
+    m_gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    m_gridLayout->setSpacing(6);
+    m_gridLayout->setContentsMargins(11, 11, 11, 11);
+    m_comboBox = new QComboBox(this);
+    m_comboBox->setObjectName(QStringLiteral("comboBox"));
+    m_comboBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_gridLayout->addWidget(m_comboBox, 0, 0);
+    m_tbSmartSelect = new QToolButton(this);
+    m_tbSmartSelect->setObjectName(QStringLiteral("tbSmartSelect"));
+    m_tbSmartSelect->setIcon(QIcon(QStringLiteral(":/images/QSELECT.png")));
+    m_gridLayout->addWidget(m_tbSmartSelect, 0, 3);
+    m_frameProperties = new QScrollArea(this);
+    m_frameProperties->setObjectName(QStringLiteral("frame_properties"));
+    m_frameProperties->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_frameProperties->setBaseSize(0, 0);
+    m_frameProperties->setFocusPolicy(Qt::ClickFocus);
+    m_gridLayout->addWidget(m_frameProperties, 1, 0, 1, 4);
+    m_tbSelect = new QToolButton(this);
+    m_tbSelect->setObjectName(QStringLiteral("tbSelect"));
+    m_tbSelect->setIcon(QIcon(QStringLiteral(":/images/Select_Entities.png")));
+    m_gridLayout->addWidget(m_tbSelect, 0, 2);
+    m_tbPICKADD = new QToolButton(this);
+    m_tbPICKADD->setObjectName(QStringLiteral("tbPICKADD"));
+    m_tbPICKADD->setIcon(QIcon(QStringLiteral(":/images/PICKADD_Single.png")));
+    m_gridLayout->addWidget(m_tbPICKADD, 0, 1);
+    RetranslateUi();
+}
+
+void CHmPropertiesWindow::RetranslateUi()
+{
+    setWindowTitle(tr("Properties window"));
+    m_tbSmartSelect->setToolTip(tr("Smart Select"));
+    m_tbSelect->setToolTip(tr("Select Entities"));
+    m_tbPICKADD->setToolTip(tr("Toggle PickAdd Variable"));
+}
+
+// ---- refresh -----------------------------------------------------------------------------------
+
+void CHmPropertiesWindow::Invalidate()
+{
+    m_valid = false;
+    update();
+}
+
+void CHmPropertiesWindow::RefreshNow()
+{
+    Invalidate();
+    Update();
+}
+
+void CHmPropertiesWindow::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!m_valid && !m_updatePosted) {
+        m_updatePosted = true;
+        QCoreApplication::postEvent(this, new CHmPropertiesUpdateEvent);
+    }
+}
+
+bool CHmPropertiesWindow::event(QEvent* event)
+{
+    try {
+        if (event->type() == QEvent::Type(CHmPropertiesUpdateEvent::kType)) {
+            m_updatePosted = false;
+            Update();
+        } else if (event->type() == QEvent::ShortcutOverride) {
+            if (qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+                event->accept();
+        } else if (event->type() == QEvent::Show) {
+            Invalidate();
+        }
+    } catch (const std::exception&) {
+        Report(tr("The properties could not be shown."));
+    } catch (const OdError&) {
+        Report(tr("The properties could not be shown."));
+    }
+    return QWidget::event(event);
+}
+
+void CHmPropertiesWindow::Update()
+{
+    if (QApplication::activeModalWidget())
+        return;
+    CHmDocument* document = HmUI::ActiveDocument();
+    if (!isVisible()) {
+        // A hidden palette counts as up to date; it keeps no rows, so no edit
+        // can reach objects that are no longer selected. Showing it again
+        // invalidates it.
+        if (!m_ids.empty() || m_content)
+            ShowObjects(nullptr, OdDbObjectIdArray());
+        m_valid = true;
+        return;
+    }
+    if (!document) {
+        // No drawing, no rows: nothing may be edited behind the user's back.
+        if (m_database || !m_ids.empty())
+            ShowObjects(nullptr, OdDbObjectIdArray());
+        m_valid = false;
+        return;
+    }
+    if (!isEnabled())
+        return;
+    auto* database = dynamic_cast<OdDbDatabase*>(document->GetHmDatabase());
+    const OdDbObjectIdArray selection = database ? PickFirstIds(document) : OdDbObjectIdArray();
+    if (m_valid && database == m_database && selection == m_selection)
+        return;
+    ShowObjects(database, selection);
+    UpdatePickAddButton();
+}
+
+void CHmPropertiesWindow::ShowObjects(OdDbDatabase* database, const OdDbObjectIdArray& ids)
+{
+    m_valid = true;
+    AttachDatabase(database);
+    m_units = CHmPropertyUnits::FromDatabase(database);
+    Fill(database ? ids : OdDbObjectIdArray());
+}
+
+void CHmPropertiesWindow::Fill(const OdDbObjectIdArray& selection)
+{
+    m_selection = selection;
+    int previous = m_comboBox->currentIndex();
+    const OdRxClass* filter =
+        previous > 0 ? static_cast<const OdRxClass*>(m_comboBox->itemData(previous).value<void*>()) : nullptr;
+    m_ids.clear();
+    m_wholeSelection = true;
+
+    QList<const OdRxClass*> classes;
+    QList<int> counts;
+    OdDbObjectIdArray all;
+    OdDbObjectIdArray ofFilter;
+    all.reserve(selection.size());
+    for (const OdDbObjectId& id : selection) {
+        OdDbObjectPtr object = id.openObject();
+        if (object.isNull() || !CHmPropertyBase::HasProperties(object.get()))
+            continue;
+        const OdRxClass* cls = object->isA();
+        const qsizetype at = classes.indexOf(cls);
+        if (at < 0) {
+            classes << cls;
+            counts << 1;
+        } else {
+            ++counts[at];
+        }
+        all.push_back(id);
+        if (cls == filter)
+            ofFilter.push_back(id);
+    }
+    const OdRxClass* show =
+        CHmPropertyBase::CommonClass(std::vector<const OdRxClass*>(classes.begin(), classes.end()));
+    if (!ofFilter.empty() && classes.size() > 1) {
+        m_ids = ofFilter;
+        show = filter;
+        m_wholeSelection = false;
+    } else {
+        previous = 0;
+        m_ids = all;
+    }
+    FillClassSelector(classes, counts, int(all.size()));
+    if (!m_wholeSelection)
+        previous = int(classes.indexOf(filter)) + 1;
+    if (previous >= 0 && previous < m_comboBox->count()) {
+        const QSignalBlocker blocker(m_comboBox);
+        m_comboBox->setCurrentIndex(previous);
+    }
+    BuildRows(show, m_ids);
+}
+
+void CHmPropertiesWindow::FillClassSelector(const QList<const OdRxClass*>& classes, const QList<int>& counts,
+                                            int total)
+{
+    const QSignalBlocker blocker(m_comboBox);
+    m_comboBox->clear();
+    if (classes.isEmpty()) {
+        m_comboBox->addItem(tr("No Selection"), 0);
+        return;
+    }
+    if (classes.size() >= 2)
+        m_comboBox->addItem(tr("All (%1)").arg(total), 0);
+    for (qsizetype i = 0; i < classes.size(); ++i)
+        m_comboBox->addItem(tr("%1 (%2)").arg(CHmPropertyBase::GetClassName(classes[i]).qstring()).arg(counts[i]),
+                            QVariant::fromValue(static_cast<void*>(const_cast<OdRxClass*>(classes[i]))));
+}
+
+void CHmPropertiesWindow::ClassNameChanged(int index)
+{
+    if (index < 0)
+        return;
+    // The selector's own refill is made with its signals blocked: only the
+    // user's choice gets here, and it takes effect at once.
+    ShowObjects(m_database, m_selection);
+}
+
+void CHmPropertiesWindow::SetEnabled(bool enabled)
+{
+    m_comboBox->setEnabled(enabled);
+    m_frameProperties->setEnabled(enabled);
+    m_tbPICKADD->setEnabled(enabled);
+    m_tbSelect->setEnabled(enabled);
+}
+
+QWidget* CHmPropertiesWindow::FindEditor(const QString& name) const
+{
+    for (QGroupBox* group : m_groups)
+        if (QWidget* editor = group->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly))
+            return editor;
+    return nullptr;
+}
+
+void CHmPropertiesWindow::Report(const QString& message)
+{
+    m_lastError = message;
+    if (CHmSystemServices* services = GetHmSystemServices())
+        services->PrintLine(CHmString(message));
+}
+
+// ---- tool buttons and display modes ------------------------------------------------------------
+
+void CHmPropertiesWindow::OnSelectPressed()
+{
+    RunCommand(u"_PSELECT");
+}
+
+void CHmPropertiesWindow::onSmartSelectClicked()
+{
+    RunCommand(u"'_SMARTSELECT");
+}
+
+void CHmPropertiesWindow::OnPICKADDPressed()
+{
+    const int value = AppInt(u"PICKADD", -1);
+    if (value != 0 && value != 1)
+        return;
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmAppVariables* variables = services ? services->GetAppVariables() : nullptr;
+    try {
+        if (variables)
+            variables->SetInt(OdString(QStringLiteral("PICKADD")), value == 0 ? 1 : 0);
+    } catch (const OdError&) {
+    }
+    // The button follows the variable when its change is announced; show it
+    // at once as well, for a program whose reactor is not there.
+    UpdatePickAddButton();
+}
+
+void CHmPropertiesWindow::UpdatePickAddButton()
+{
+    switch (AppInt(u"PICKADD", -1)) {
+    case 0:
+        m_tbPICKADD->setText(QStringLiteral("1"));
+        m_tbPICKADD->setToolTip(tr("Add to current Selection Set"));
+        m_tbPICKADD->setIcon(QIcon(QStringLiteral(":/images/PICKADD_Single.png")));
+        break;
+    case 1:
+        m_tbPICKADD->setText(QStringLiteral("+"));
+        m_tbPICKADD->setToolTip(tr("Replace current Selection Set"));
+        m_tbPICKADD->setIcon(QIcon(QStringLiteral(":/images/PICKADD_Multi.png")));
+        break;
+    default:
+        break;
+    }
+}
+
+int CHmPropertiesWindow::DisplayMode()
+{
+    CHmPreferencesDisplay* display = HmUI::DisplayPreferences();
+    return std::clamp(int(display ? display->GetPropertiesWindowDisplayMode() : 2), 0, 2);
+}
+
+void CHmPropertiesWindow::OnContextMenuRequested(const QPoint& position)
+{
+    // One menu at a time: the previous one goes when it closes.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    CHmPreferencesDisplay* display = HmUI::DisplayPreferences();
+    const int mode = display ? int(display->GetPropertiesWindowDisplayMode()) : -1;
+    const char* texts[] = {QT_TR_NOOP("Display only icons"), QT_TR_NOOP("Display only labels"),
+                           QT_TR_NOOP("Display icons and labels")};
+    for (int i = 0; i < 3; ++i) {
+        QAction* action = menu->addAction(tr(texts[i]));
+        action->setCheckable(true);
+        action->setData(i);
+        action->setChecked(i == mode);
+        connect(action, &QAction::triggered, this, &CHmPropertiesWindow::OnAction);
+    }
+    menu->popup(mapToGlobal(position));
+}
+
+void CHmPropertiesWindow::OnAction()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    CHmPreferencesDisplay* display = HmUI::DisplayPreferences();
+    if (!action || !display)
+        return;
+    display->SetPropertiesWindowDisplayMode(action->data().toInt());
+    ShowObjects(m_database, m_selection);
+}
+
+// ---- installing in the main window ------------------------------------------------------------
+
+void InstallPropertiesWindow(CHmMainWindowImpl* mainWindow)
+{
+    if (!mainWindow || mainWindow->findChild<CHmPropertiesWindow*>())
+        return;
+    auto* palette = new CHmPropertiesWindow(nullptr);
+    mainWindow->AddDockWidget(palette, Qt::LeftDockWidgetArea, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea,
+                              CHmString(palette->windowTitle()), CHmString(QStringLiteral("PropertyWindow")), 200,
+                              200, -1, -1, -1, -1, true);
+    // Another drawing made active shows its own pick-first set.
+    QObject::connect(mainWindow->GetDocumentWindowManager(), &CHmDocumentWindowManager::subWindowActivated, palette,
+                     [palette] { palette->Invalidate(); });
+}
