@@ -20,6 +20,7 @@
 #include "ui/CHmMenuBarImpl.h"
 #include "ui/CHmUIServices.h"
 #include "ui/CHmWorkspaceImpl.h"
+#include "ui/live/CHmLiveUI.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -212,6 +213,8 @@ void CHmMainWindowImpl::handleMessage(const QString& message, bool& handled)
 
 void CHmMainWindowImpl::OnActiveDocumentChanged(QWidget* window)
 {
+    // The first drawing opened or the last one closed switches the menus.
+    HmLiveUI::SyncMode();
     CHmDocument* active = HmUI::ActiveDocument();
     if (!window || (active && active->GetDocumentWindowWidget() == window))
         return;
@@ -366,8 +369,9 @@ void CHmMainWindowImpl::HandleCustomEvent(QEvent* event)
         break;
     }
     case kHmEventRebuildUserInterface:
-        // The user-interface manager rebuilds menus and tool bars from the
-        // customization; the Window menu is the window's own.
+        // Menus, tool bars and shortcut keys come from the customization;
+        // the Window menu is the window's own.
+        HmLiveUI::OnRebuildEvent(*this);
         RefreshWindowMenu();
         break;
     default:
