@@ -69,6 +69,7 @@ CHmMainWindowImpl::CHmMainWindowImpl(QWidget* parent) : QMainWindow(parent)
     if (layout())
         layout()->setSizeConstraint(QLayout::SetNoConstraint);
     m_documentWindows->LoadSettings();
+    HmLiveUI::FollowDocuments(*this);
     resize(1024, 768);
 }
 
@@ -213,8 +214,6 @@ void CHmMainWindowImpl::handleMessage(const QString& message, bool& handled)
 
 void CHmMainWindowImpl::OnActiveDocumentChanged(QWidget* window)
 {
-    // The first drawing opened or the last one closed switches the menus.
-    HmLiveUI::SyncMode();
     CHmDocument* active = HmUI::ActiveDocument();
     if (!window || (active && active->GetDocumentWindowWidget() == window))
         return;

@@ -151,6 +151,26 @@ QAction* NewItemAction(const std::shared_ptr<Item>& item, const QString& text, b
     return action;
 }
 
+// Opening the first drawing or closing the last switches the menus.
+class ModeFollower : public QObject, public CHmDocumentManagerReactor
+{
+public:
+    ModeFollower(QObject* parent, CHmDocumentManager* manager) : QObject(parent), m_manager(manager)
+    {
+        m_manager->AddReactor(this);
+    }
+    ~ModeFollower() override
+    {
+        if (HmUI::DocumentManager() == m_manager)
+            m_manager->RemoveReactor(this);
+    }
+    void DocumentCreated(CHmDocument*) override { HmLiveUI::SyncMode(); }
+    void DocumentDestroyed(const CHmDocument*, const CHmString&) override { HmLiveUI::SyncMode(); }
+
+private:
+    CHmDocumentManager* m_manager;
+};
+
 } // namespace
 
 // ---- running definitions ------------------------------------------------------------------
@@ -519,6 +539,12 @@ void SyncMode()
         return;
     ui->SetMode(mode);
     ScheduleRebuild();
+}
+
+void FollowDocuments(CHmMainWindowImpl& window)
+{
+    if (CHmDocumentManager* manager = HmUI::DocumentManager())
+        new ModeFollower(&window, manager);
 }
 
 void OnRebuildEvent(CHmMainWindowImpl& window)

@@ -138,6 +138,8 @@ void ScheduleRebuild();
 // Start-up mode with no drawing open, drawing mode with one; a change of
 // mode rebuilds the interface.
 void SyncMode();
+// Keeps the mode in step with the open drawings for the window's life.
+void FollowDocuments(CHmMainWindowImpl& window);
 // Answers event 1285: rebuilds once per burst of requests.
 void OnRebuildEvent(CHmMainWindowImpl& window);
 

@@ -265,3 +265,52 @@ TEST_F(LiveUITest, TextWithControlCharactersIsNeverSplicedIntoAMacro)
 }
 
 } // namespace
+
+namespace {
+
+// The program's own start-up of the customization with the main window.
+class LiveStartupTest : public UiTest::MainWindowWithDrawing
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowWithDrawing::SetUp();
+        services->InitializeUI();
+        Settle();
+    }
+    QStringList Titles() const
+    {
+        QStringList titles;
+        for (QAction* action : mainWindow->GetMenuBarWidget()->actions())
+            titles << action->text();
+        return titles;
+    }
+};
+
+TEST_F(LiveStartupTest, StartUpBuildsTheMenusAndTheModeFollowsTheOpenDrawings)
+{
+    CHmUIImpl* ui = HmLiveUI::Manager();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(ui->GetMode(), 1);
+    // The customization's menus come before the window's own.
+    const QStringList titles = Titles();
+    ASSERT_GT(titles.size(), 1);
+    EXPECT_EQ(titles.constFirst(), QStringLiteral("&File"));
+    EXPECT_EQ(titles.constLast(), QStringLiteral("&Window"));
+    const qsizetype toolBars = mainWindow->findChildren<CHmToolBarImpl*>().size();
+    EXPECT_GT(toolBars, 0);
+
+    manager->CloseAllDocuments();
+    Settle();
+    EXPECT_EQ(ui->GetMode(), 0);
+    CHmString name;
+    CHmString error;
+    ASSERT_NE(manager->CreateNewDocument(CHmString(), 0, name, error), nullptr);
+    Settle();
+    EXPECT_EQ(ui->GetMode(), 1);
+    EXPECT_EQ(Titles(), titles);
+    // Switching back and forth made no second widget of any tool bar.
+    EXPECT_EQ(mainWindow->findChildren<CHmToolBarImpl*>().size(), toolBars);
+}
+
+} // namespace
