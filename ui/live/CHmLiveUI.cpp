@@ -114,6 +114,7 @@ public:
             ui->SetToolbarShown(m_item.lock(), shown);
     }
     bool IsInToolMatrix() const override { return Get(&CHmUIToolbarItemImpl::toolMatrix, false); }
+    bool Holds(const CHmUIToolbarItemImpl* item) const { return m_item.lock().get() == item; }
 
 private:
     template <class T>
@@ -131,6 +132,17 @@ private:
 
     std::weak_ptr<CHmUIToolbarItemImpl> m_item;
 };
+
+// Whether another tool bar than the item's has the object name.
+bool IsNameTaken(const QWidget& window, const QString& name, const CHmUIToolbarItemImpl* item)
+{
+    for (auto* widget : window.findChildren<CHmToolBarImpl*>(name, Qt::FindDirectChildrenOnly)) {
+        auto* live = dynamic_cast<LiveToolbarItem*>(widget->GetItem());
+        if (!live || !live->Holds(item))
+            return true;
+    }
+    return false;
+}
 
 // The action of a menu entry or a tool-bar button; it runs the entry's
 // definition as it is when the action fires.
@@ -419,8 +431,15 @@ CHmToolBarImpl* CreateToolbarWidget(CHmUIImpl& ui, CHmMainWindowImpl& window, CH
 {
     if (!toolbar)
         return nullptr;
-    if (toolbar->GetObjectName().isEmpty())
-        toolbar->SetObjectName((group ? group->GetId() : QString()) + QLatin1Char('_') + toolbar->GetUid());
+    if (toolbar->GetObjectName().isEmpty()) {
+        // The name finds the widget again, so no two tool bars share one
+        // (tool bars without an id would).
+        const QString base = (group ? group->GetId() : QString()) + QLatin1Char('_') + toolbar->GetUid();
+        QString name = base;
+        for (int n = 2; IsNameTaken(window, name, toolbar.get()); ++n)
+            name = base + QLatin1Char('_') + QString::number(n);
+        toolbar->SetObjectName(name);
+    }
     const QString name = toolbar->GetObjectName();
     auto* widget = window.findChild<CHmToolBarImpl*>(name, Qt::FindDirectChildrenOnly);
     if (!widget) {

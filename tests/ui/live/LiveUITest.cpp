@@ -203,6 +203,25 @@ TEST_F(LiveUITest, ToolBarsArePlacedWithIconsAndTheirButtonsRunTheirMacros)
     EXPECT_EQ(mainWindow->findChildren<CHmToolBarImpl*>(standard->objectName()).size(), 1);
 }
 
+TEST_F(LiveUITest, ToolBarsWithoutAnIdNeverShareAWidget)
+{
+    std::vector<std::shared_ptr<CHmUIToolbarItemImpl>> toolbars;
+    std::vector<CHmToolBarImpl*> widgets;
+    for (const char* name : {"One", "Two"}) {
+        auto toolbar = ui.CreateToolbarItem();
+        toolbar->SetName(QLatin1String(name));
+        toolbars.push_back(toolbar);
+        widgets.push_back(HmLiveUI::CreateToolbarWidget(ui, *mainWindow, nullptr, toolbar));
+    }
+    ASSERT_NE(widgets[0], nullptr);
+    ASSERT_NE(widgets[1], nullptr);
+    EXPECT_NE(widgets[0], widgets[1]);
+    EXPECT_NE(toolbars[0]->GetObjectName(), toolbars[1]->GetObjectName());
+    EXPECT_EQ(widgets[1]->windowTitle(), QStringLiteral("Two"));
+    // Each is found again by its own name.
+    EXPECT_EQ(HmLiveUI::CreateToolbarWidget(ui, *mainWindow, nullptr, toolbars[1]), widgets[1]);
+}
+
 TEST_F(LiveUITest, ShortcutResolvesItsDefinitionWhenTheKeyFires)
 {
     auto key = std::make_shared<CHmUIAcceleratorImpl>();
