@@ -11,6 +11,7 @@
 #include "settings/CHmSettingsHost.h"
 #include "settings/CHmUserFolders.h"
 #include "ui/customization/CHmUIImpl.h"
+#include "ui/live/CHmLiveUI.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,6 +103,9 @@ void CHmSystemServicesImpl::InitializeCustomization()
     ui->Initialize(files);
     ui->ListenForLanguageChanges();
     m_ui = std::move(ui);
+    // The main window shows the customization once the event loop runs.
+    HmLiveUI::SyncMode();
+    HmLiveUI::ScheduleRebuild();
 }
 
 void CHmSystemServicesImpl::SaveCustomization()

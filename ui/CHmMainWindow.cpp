@@ -21,6 +21,7 @@
 #include "ui/CHmMenuBarImpl.h"
 #include "ui/CHmUIServices.h"
 #include "ui/CHmWorkspaceImpl.h"
+#include "ui/live/CHmLiveUI.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -70,6 +71,7 @@ CHmMainWindowImpl::CHmMainWindowImpl(QWidget* parent) : QMainWindow(parent)
     if (layout())
         layout()->setSizeConstraint(QLayout::SetNoConstraint);
     m_documentWindows->LoadSettings();
+    HmLiveUI::FollowDocuments(*this);
     resize(1024, 768);
 }
 
@@ -368,8 +370,9 @@ void CHmMainWindowImpl::HandleCustomEvent(QEvent* event)
         break;
     }
     case kHmEventRebuildUserInterface:
-        // The user-interface manager rebuilds menus and tool bars from the
-        // customization; the Window menu is the window's own.
+        // Menus, tool bars and shortcut keys come from the customization;
+        // the Window menu is the window's own.
+        HmLiveUI::OnRebuildEvent(*this);
         RefreshWindowMenu();
         break;
     default:

@@ -1,0 +1,335 @@
+// The shipped customization made live in the main window: the menu bar,
+// the tool bars and the shortcut keys, and what each runs.
+
+#include "MainWindowTestSupport.h"
+
+#include "kernel/HmCommandExecution.h"
+#include "ui/CHmMenuBarImpl.h"
+#include "ui/CHmToolBarImpl.h"
+#include "ui/customization/CHmUIImpl.h"
+#include "ui/live/CHmLiveUI.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kShipped = QStringLiteral(ORLIX_SHIPPED_DEFAULTS);
+
+// Keeps every request instead of running it.
+class RecordingExecutor : public CHmCommandExecutor
+{
+public:
+    struct Request
+    {
+        bool commandParser;
+        int type;
+        QString text;
+        bool quiet;
+    };
+    OdResBufPtr ExecuteResBufList(bool commandParser, CHmDocument*,
+                                  const CHmSystemServices::CHmExpressionParserData* options,
+                                  OdResBuf* request) override
+    {
+        Request kept {commandParser, request ? request->restype() : 0, QString(),
+                      options && options->suppressCommandOutput && options->suppressSystemOutput};
+        if (request && request->restype() == OdResBuf::kRtString)
+            kept.text = request->getString().qString();
+        requests.push_back(kept);
+        return OdResBufPtr();
+    }
+    std::vector<Request> requests;
+};
+
+class LiveUITest : public UiTest::MainWindowWithDrawing
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowWithDrawing::SetUp();
+        CHmUIStartupFiles files;
+        files.startupMenuFile = kShipped + QStringLiteral("/StartupMenu/english/menu.xml");
+        files.mainFile = QDir::tempPath() + QStringLiteral("/orlix.xml");
+        files.shippedMainFile = kShipped + QStringLiteral("/UI/english/orlix.xml");
+        files.shippedWorkspaceFile = kShipped + QStringLiteral("/Workspace/default.xml");
+        // The profile's workspace folder starts as a copy of the shipped one.
+        const QString workspaces = QDir::tempPath() + QStringLiteral("/Workspace");
+        QDir().mkpath(workspaces);
+        QFile::copy(files.shippedWorkspaceFile, workspaces + QStringLiteral("/default.xml"));
+        files.workspaceFolders = QStringList {workspaces};
+        files.shippedIconFolder = kShipped + QStringLiteral("/Icons");
+        ui.Initialize(files);
+        ui.SetMode(1);
+        group = ui.GetMainGroup();
+        ASSERT_NE(group, nullptr);
+        previous = GetHmCommandExecutor();
+        SetHmCommandExecutor(&executor);
+        HmLiveUI::RebuildAll(ui, *mainWindow);
+    }
+    void TearDown() override
+    {
+        SetHmCommandExecutor(previous);
+        MainWindowWithDrawing::TearDown();
+    }
+
+    QMenuBar* Bar() const { return mainWindow->GetMenuBarWidget(); }
+    CHmMenuImpl* Menu(const QString& name) const
+    {
+        return Bar()->findChild<CHmMenuImpl*>(name, Qt::FindDirectChildrenOnly);
+    }
+    static QAction* Entry(QWidget* widget, const QString& text)
+    {
+        for (QAction* action : widget->actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    }
+    QString Macro(const char* id) const { return group->GetDefinitions().Find(QLatin1String(id))->GetCommand(); }
+    CHmToolBarImpl* ToolBar(const char* uid) const
+    {
+        return mainWindow->findChild<CHmToolBarImpl*>(group->GetId() + QLatin1Char('_') + QLatin1String(uid));
+    }
+    // One menu-macro request of raw text per run.
+    void ExpectRan(const QString& macro)
+    {
+        ASSERT_EQ(executor.requests.size(), 1u);
+        EXPECT_FALSE(executor.requests[0].commandParser);
+        EXPECT_EQ(executor.requests[0].type, int(OdResBuf::kRtString));
+        EXPECT_EQ(executor.requests[0].text, macro);
+        executor.requests.clear();
+    }
+
+    CHmUIImpl ui;
+    CHmUIGroupImpl* group = nullptr;
+    RecordingExecutor executor;
+    CHmCommandExecutor* previous = nullptr;
+};
+
+TEST_F(LiveUITest, MenuBarShowsTheWorkspaceMenusBeforeTheWindowMenu)
+{
+    QStringList titles;
+    for (QAction* action : Bar()->actions())
+        titles << action->text();
+    // The customization's own Window menu gives way to the window's.
+    EXPECT_EQ(titles, (QStringList {"&File", "&Edit", "&View", "&Draw", "&Modify", "&Tools", "&Help", "&Window"}));
+    EXPECT_EQ(Bar()->actions().constLast(), mainWindow->GetWindowMenu()->menuAction());
+}
+
+TEST_F(LiveUITest, PickingAMenuEntryRunsItsMacroThroughTheMenuMacroParser)
+{
+    CHmMenuImpl* file = Menu(QStringLiteral("&File"));
+    ASSERT_NE(file, nullptr);
+    emit file->aboutToShow();
+    QAction* save = Entry(file, QStringLiteral("Save"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->parent(), file);
+    save->trigger();
+    ExpectRan(Macro("ID_SAVE"));
+}
+
+TEST_F(LiveUITest, EntryMarksDisableCheckAndAreTakenOffTheLabel)
+{
+    struct Case
+    {
+        const char* name;
+        const char* label;
+        bool disabled;
+        bool checked;
+    };
+    const Case cases[] = {
+        {"Line", "Line", false, false},   {"~Line", "Line", true, false},   {"!.Line", "Line", false, true},
+        {"~!.Line", "Line", true, true},  {"!.~Line", "Line", true, true},  {"a~b", "a~b", false, false},
+    };
+    for (const Case& c : cases) {
+        bool disabled = false;
+        bool checked = false;
+        EXPECT_EQ(HmSplitMenuLabel(QLatin1String(c.name), &disabled, &checked), QLatin1String(c.label)) << c.name;
+        EXPECT_EQ(disabled, c.disabled) << c.name;
+        EXPECT_EQ(checked, c.checked) << c.name;
+    }
+    // A disabled entry of the model shows disabled in its live menu.
+    CHmMenuImpl* edit = Menu(QStringLiteral("&Edit"));
+    ASSERT_NE(edit, nullptr);
+    edit->GetItem()->GetSubItems().GetAt(0)->SetName(QStringLiteral("~Undo"));
+    emit edit->aboutToShow();
+    QAction* undo = Entry(edit, QStringLiteral("Undo"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_FALSE(undo->isEnabled());
+}
+
+TEST_F(LiveUITest, ShowingAndRebuildingMenusDoesNotGrowTheirActions)
+{
+    const qsizetype menus = Bar()->findChildren<QMenu*>().size();
+    const qsizetype actions = Bar()->findChildren<QAction*>().size();
+    CHmMenuImpl* file = Menu(QStringLiteral("&File"));
+    ASSERT_NE(file, nullptr);
+    emit file->aboutToShow();
+    const qsizetype entries = file->findChildren<QAction*>().size();
+    for (int i = 0; i < 200; ++i)
+        emit file->aboutToShow();
+    EXPECT_EQ(file->findChildren<QAction*>().size(), entries);
+
+    // A rebuild deletes the filled menus with their entries.
+    for (int i = 0; i < 20; ++i)
+        HmLiveUI::RebuildAll(ui, *mainWindow);
+    EXPECT_EQ(Bar()->findChildren<QMenu*>().size(), menus);
+    EXPECT_EQ(Bar()->findChildren<QAction*>().size(), actions);
+    EXPECT_EQ(Bar()->actions().size(), 8);
+}
+
+TEST_F(LiveUITest, ToolBarsArePlacedWithIconsAndTheirButtonsRunTheirMacros)
+{
+    CHmToolBarImpl* standard = ToolBar("ID_TbStandard");
+    ASSERT_NE(standard, nullptr);
+    EXPECT_FALSE(standard->isHidden());
+    EXPECT_EQ(mainWindow->toolBarArea(standard), Qt::TopToolBarArea);
+    QAction* save = Entry(standard, QStringLiteral("Save"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->icon().isNull());
+    save->trigger();
+    ExpectRan(Macro("ID_SAVE"));
+
+    // A rebuild refills the same widget; its old buttons are gone.
+    const qsizetype buttons = standard->findChildren<QAction*>().size();
+    for (int i = 0; i < 5; ++i)
+        HmLiveUI::RebuildAll(ui, *mainWindow);
+    EXPECT_EQ(ToolBar("ID_TbStandard"), standard);
+    EXPECT_EQ(standard->findChildren<QAction*>().size(), buttons);
+    EXPECT_EQ(mainWindow->findChildren<CHmToolBarImpl*>(standard->objectName()).size(), 1);
+}
+
+TEST_F(LiveUITest, ToolBarsWithoutAnIdNeverShareAWidget)
+{
+    std::vector<std::shared_ptr<CHmUIToolbarItemImpl>> toolbars;
+    std::vector<CHmToolBarImpl*> widgets;
+    for (const char* name : {"One", "Two"}) {
+        auto toolbar = ui.CreateToolbarItem();
+        toolbar->SetName(QLatin1String(name));
+        toolbars.push_back(toolbar);
+        widgets.push_back(HmLiveUI::CreateToolbarWidget(ui, *mainWindow, nullptr, toolbar));
+    }
+    ASSERT_NE(widgets[0], nullptr);
+    ASSERT_NE(widgets[1], nullptr);
+    EXPECT_NE(widgets[0], widgets[1]);
+    EXPECT_NE(toolbars[0]->GetObjectName(), toolbars[1]->GetObjectName());
+    EXPECT_EQ(widgets[1]->windowTitle(), QStringLiteral("Two"));
+    // Each is found again by its own name.
+    EXPECT_EQ(HmLiveUI::CreateToolbarWidget(ui, *mainWindow, nullptr, toolbars[1]), widgets[1]);
+}
+
+TEST_F(LiveUITest, ShortcutResolvesItsDefinitionWhenTheKeyFires)
+{
+    auto key = std::make_shared<CHmUIAcceleratorImpl>();
+    key->SetDefinition(group->GetDefinitions().Find(QStringLiteral("ID_REGEN")));
+    key->key = QKeySequence(QStringLiteral("Ctrl+R"));
+    group->GetAccelerators().Append(key);
+    HmLiveUI::RebuildAll(ui, *mainWindow);
+    // Bound to another command after the shortcut was made.
+    key->SetDefinition(group->GetDefinitions().Find(QStringLiteral("ID_ZOOM")));
+
+    mainWindow->show();
+    mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
+    QTest::keyClick(mainWindow.get(), Qt::Key_R, Qt::ControlModifier);
+    ExpectRan(Macro("ID_ZOOM"));
+
+    // Re-keyed: the old key no longer runs anything, the new one does.
+    HmLiveUI::SetAccelerator(key, QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+    EXPECT_EQ(mainWindow->findChildren<QShortcut*>(QStringLiteral("Ctrl+R")).size(), 0);
+    EXPECT_EQ(mainWindow->findChildren<QShortcut*>(QStringLiteral("Ctrl+Shift+R")).size(), 1);
+    QTest::keyClick(mainWindow.get(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(executor.requests.empty());
+    QTest::keyClick(mainWindow.get(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    ExpectRan(Macro("ID_ZOOM"));
+}
+
+TEST_F(LiveUITest, RunningADefinitionHonoursObsoleteMenuEchoAndTypedText)
+{
+    auto definition = ui.CreateDefinition(QStringLiteral("ID_ENTER"));
+    definition->SetCommand(QStringLiteral(";"));
+    group->GetDefinitions().Add(definition);
+    QTest::keyClicks(Input(), QStringLiteral("abc"));
+    HmRunDefinition(definition.get());
+    ExpectRan(QStringLiteral("abc;"));
+
+    definition->SetObsolete(true);
+    HmRunDefinition(definition.get());
+    EXPECT_TRUE(executor.requests.empty());
+
+    database->setSysVar(OdString(u"MENUECHO"), OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(2)).get());
+    HmRunDefinition(group->GetDefinitions().Find(QStringLiteral("ID_REGEN")).get());
+    ASSERT_EQ(executor.requests.size(), 1u);
+    EXPECT_TRUE(executor.requests[0].quiet);
+}
+
+TEST_F(LiveUITest, TextWithControlCharactersIsNeverSplicedIntoAMacro)
+{
+    const struct
+    {
+        QString text;
+        bool plain;
+    } cases[] = {
+        {QStringLiteral("Drawing 1"), true},    {QString(), true},
+        {QStringLiteral("a\nLINE"), false},     {QStringLiteral("a\rb"), false},
+        {QStringLiteral("a\tb"), false},        {QString(QStringLiteral("a")) + QChar(0x2028), false},
+        {QString(QStringLiteral("a")) + QChar(0x1b), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HmIsPlainMacroText(c.text), c.plain) << c.text.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The program's own start-up of the customization with the main window.
+class LiveStartupTest : public UiTest::MainWindowWithDrawing
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowWithDrawing::SetUp();
+        services->InitializeUI();
+        Settle();
+    }
+    QStringList Titles() const
+    {
+        QStringList titles;
+        for (QAction* action : mainWindow->GetMenuBarWidget()->actions())
+            titles << action->text();
+        return titles;
+    }
+};
+
+TEST_F(LiveStartupTest, StartUpBuildsTheMenusAndTheModeFollowsTheOpenDrawings)
+{
+    CHmUIImpl* ui = HmLiveUI::Manager();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(ui->GetMode(), 1);
+    // The customization's menus come before the window's own.
+    const QStringList titles = Titles();
+    ASSERT_GT(titles.size(), 1);
+    EXPECT_EQ(titles.constFirst(), QStringLiteral("&File"));
+    EXPECT_EQ(titles.constLast(), QStringLiteral("&Window"));
+    const qsizetype toolBars = mainWindow->findChildren<CHmToolBarImpl*>().size();
+    EXPECT_GT(toolBars, 0);
+
+    manager->CloseAllDocuments();
+    Settle();
+    EXPECT_EQ(ui->GetMode(), 0);
+    CHmString name;
+    CHmString error;
+    ASSERT_NE(manager->CreateNewDocument(CHmString(), 0, name, error), nullptr);
+    Settle();
+    EXPECT_EQ(ui->GetMode(), 1);
+    EXPECT_EQ(Titles(), titles);
+    // Switching back and forth made no second widget of any tool bar.
+    EXPECT_EQ(mainWindow->findChildren<CHmToolBarImpl*>().size(), toolBars);
+}
+
+} // namespace

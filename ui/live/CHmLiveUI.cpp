@@ -1,0 +1,577 @@
+#include "ui/live/CHmLiveUI.h"
+
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdError.h"
+#include "kernel/CHmCustomEvent.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
+#include "kernel/CHmPreferences.h"
+#include "kernel/CHmSystemServices.h"
+#include "kernel/HmCommandExecution.h"
+#include "ui/CHmMainWindow.h"
+#include "ui/CHmMenuBarImpl.h"
+#include "ui/CHmToolBarImpl.h"
+#include "ui/CHmUIServices.h"
+#include "ui/commandwindow/CHmCommandLine.h"
+#include "ui/customization/CHmUIImpl.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QWidgetAction>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Set once a rebuild has served the requests posted before it.
+bool g_rebuildDone = false;
+
+int DocumentInt(CHmDocument* document, const char16_t* name)
+{
+    auto* database = document ? dynamic_cast<OdDbDatabase*>(document->GetHmDatabase()) : nullptr;
+    if (!database)
+        return 0;
+    try {
+        OdResBufPtr value = database->getSysVar(OdString(name));
+        return value ? value->getInt32() : 0;
+    } catch (const OdError&) {
+        return 0;
+    }
+}
+
+void SendMacro(CHmDocument* document, const QString& macro, const CHmSystemServices::CHmExpressionParserData& options)
+{
+    const std::u16string text = macro.toStdU16String();
+    OdResBufPtr result;
+    ExecuteCommandList(result, false, document, &options, OdResBuf::kRtString, text.c_str(), OdResBuf::kRtNone);
+}
+
+bool MayRun(const CHmUIItemDefinitionImpl* definition, CHmDocument* document)
+{
+    return definition && (document || !definition->RequiresDocument());
+}
+
+// The typed text after the command line's prompt; empty when the command
+// line is not ours.
+QString TypedCommandLineText()
+{
+    auto* line = qobject_cast<CHmCommandLine*>(HmUI::CommandLine());
+    return line ? line->GetInputText().qstring() : QString();
+}
+
+bool LargeButtons()
+{
+    CHmPreferencesDisplay* display = HmUI::DisplayPreferences();
+    return display && display->GetUseLargeToolbarsButtons();
+}
+
+QSize ToolbarIconSize()
+{
+    CHmPreferencesDisplay* display = HmUI::DisplayPreferences();
+    if (!display)
+        return QSize();
+    const int side = display->GetUseLargeToolbarsButtons() ? display->GetLargeToolbarsIconSize()
+                                                           : display->GetSmallToolbarsIconSize();
+    return QSize(side, side);
+}
+
+// Deletes the actions a widget owns (and the sub-menus under it), keeping
+// the ones the predicate names.
+template <class Keep>
+void DeleteOwnedActions(QWidget* widget, Keep keep)
+{
+    for (QAction* action : widget->actions()) {
+        if (keep(action))
+            continue;
+        widget->removeAction(action);
+        if (action->parent() == widget)
+            delete action;
+    }
+}
+
+// The main window's tool-bar interface onto a root tool bar of the model.
+class LiveToolbarItem : public QObject, public CHmToolBarItem
+{
+public:
+    explicit LiveToolbarItem(const std::shared_ptr<CHmUIToolbarItemImpl>& item) : m_item(item) {}
+
+    int GetOrientation() const override { return Get(&CHmUIToolbarItemImpl::orientation, 16); }
+    void SetOrientation(int value) override { Set(&CHmUIToolbarItemImpl::orientation, value); }
+    int GetDefaultX() const override { return Get(&CHmUIToolbarItemImpl::defX, 200); }
+    int GetDefaultY() const override { return Get(&CHmUIToolbarItemImpl::defY, 200); }
+    void SetDefaultX(int x) override { Set(&CHmUIToolbarItemImpl::defX, x); }
+    void SetDefaultY(int y) override { Set(&CHmUIToolbarItemImpl::defY, y); }
+    int GetDockRow() const override { return Get(&CHmUIToolbarItemImpl::dockRow, 0); }
+    int GetDockColumn() const override { return Get(&CHmUIToolbarItemImpl::dockColumn, 0); }
+    void SetDockRow(int row) override { Set(&CHmUIToolbarItemImpl::dockRow, row); }
+    void SetDockColumn(int column) override { Set(&CHmUIToolbarItemImpl::dockColumn, column); }
+    void SetShown(bool shown) override
+    {
+        if (CHmUIImpl* ui = HmLiveUI::Manager())
+            ui->SetToolbarShown(m_item.lock(), shown);
+    }
+    bool IsInToolMatrix() const override { return Get(&CHmUIToolbarItemImpl::toolMatrix, false); }
+    bool Holds(const CHmUIToolbarItemImpl* item) const { return m_item.lock().get() == item; }
+
+private:
+    template <class T>
+    T Get(T CHmUIToolbarItemImpl::*field, T fallback) const
+    {
+        const auto item = m_item.lock();
+        return item ? (*item).*field : fallback;
+    }
+    template <class T>
+    void Set(T CHmUIToolbarItemImpl::*field, T value)
+    {
+        if (const auto item = m_item.lock())
+            (*item).*field = value;
+    }
+
+    std::weak_ptr<CHmUIToolbarItemImpl> m_item;
+};
+
+// Whether another tool bar than the item's has the object name.
+bool IsNameTaken(const QWidget& window, const QString& name, const CHmUIToolbarItemImpl* item)
+{
+    for (auto* widget : window.findChildren<CHmToolBarImpl*>(name, Qt::FindDirectChildrenOnly)) {
+        auto* live = dynamic_cast<LiveToolbarItem*>(widget->GetItem());
+        if (!live || !live->Holds(item))
+            return true;
+    }
+    return false;
+}
+
+// The action of a menu entry or a tool-bar button; it runs the entry's
+// definition as it is when the action fires.
+template <class Item>
+QAction* NewItemAction(const std::shared_ptr<Item>& item, const QString& text, bool large, QObject* parent)
+{
+    auto* action = new QAction(text, parent);
+    if (CHmUIItemDefinitionImpl* definition = item->GetDefinition().get()) {
+        action->setIcon(definition->GetDisplayIcon(large));
+        action->setToolTip(definition->GetName());
+        action->setStatusTip(definition->GetDescription());
+    }
+    std::weak_ptr<Item> weak = item;
+    QObject::connect(action, &QAction::triggered, action, [weak] {
+        if (const auto current = weak.lock())
+            HmRunDefinition(current->GetDefinition().get());
+    });
+    return action;
+}
+
+// Opening the first drawing or closing the last switches the menus.
+class ModeFollower : public QObject, public CHmDocumentManagerReactor
+{
+public:
+    ModeFollower(QObject* parent, CHmDocumentManager* manager) : QObject(parent), m_manager(manager)
+    {
+        m_manager->AddReactor(this);
+    }
+    ~ModeFollower() override
+    {
+        if (HmUI::DocumentManager() == m_manager)
+            m_manager->RemoveReactor(this);
+    }
+    void DocumentCreated(CHmDocument*) override { HmLiveUI::SyncMode(); }
+    void DocumentDestroyed(const CHmDocument*, const CHmString&) override { HmLiveUI::SyncMode(); }
+
+private:
+    CHmDocumentManager* m_manager;
+};
+
+} // namespace
+
+// ---- running definitions ------------------------------------------------------------------
+
+QString HmSplitMenuLabel(const QString& name, bool* disabled, bool* checked)
+{
+    QString label = name;
+    bool off = false;
+    bool on = false;
+    for (bool changed = true; changed;) {
+        changed = false;
+        if (label.startsWith(QLatin1Char('~'))) {
+            off = true;
+            label.remove(0, 1);
+            changed = true;
+        } else if (label.startsWith(QLatin1String("!."))) {
+            on = true;
+            label.remove(0, 2);
+            changed = true;
+        }
+    }
+    if (disabled)
+        *disabled = off;
+    if (checked)
+        *checked = on;
+    return label;
+}
+
+bool HmIsPlainMacroText(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    return true;
+}
+
+void HmRunDefinition(const CHmUIItemDefinitionImpl* definition)
+{
+    CHmDocument* document = HmUI::ActiveDocument();
+    if (!definition || definition->IsObsolete() || !MayRun(definition, document))
+        return;
+    QString macro = definition->GetCommand();
+    if (definition->GetId() == QLatin1String("ID_ENTER")) {
+        // The typed text comes first; it must stay one answer, so text that
+        // would break the macro into further lines is left out.
+        const QString typed = TypedCommandLineText();
+        if (HmIsPlainMacroText(typed))
+            macro = typed + macro;
+    }
+    CHmSystemServices::CHmExpressionParserData options;
+    if (DocumentInt(document, u"MENUECHO") & 2) {
+        options.suppressSystemOutput = true;
+        options.suppressCommandOutput = true;
+    }
+    SendMacro(document, macro, options);
+}
+
+void HmRunShortcutDefinition(const CHmUIItemDefinitionImpl* definition)
+{
+    CHmDocument* document = HmUI::ActiveDocument();
+    if (!MayRun(definition, document) || !HmUI::MainFrame())
+        return;
+    if (document && !document->GetHmDatabase())
+        return;
+    SendMacro(document, definition->GetCommand(), CHmSystemServices::CHmExpressionParserData());
+}
+
+// ---- live menus ---------------------------------------------------------------------------
+
+CHmMenuImpl::CHmMenuImpl(const std::shared_ptr<CHmUIMenuItemImpl>& item, QWidget* parent)
+    : QMenu(parent), m_item(item)
+{
+    if (item)
+        setObjectName(item->GetName());
+    connect(this, &QMenu::aboutToShow, this, &CHmMenuImpl::OnShow);
+    connect(this, &QMenu::aboutToHide, this, &CHmMenuImpl::OnHide);
+    connect(this, &QMenu::hovered, this, &CHmMenuImpl::OnHover);
+}
+
+void CHmMenuImpl::ClearEntries()
+{
+    // QMenu::clear deletes the actions the menu owns, not the sub-menu widgets.
+    clear();
+    for (CHmMenuImpl* sub : findChildren<CHmMenuImpl*>(QString(), Qt::FindDirectChildrenOnly))
+        delete sub;
+}
+
+void CHmMenuImpl::OnShow()
+{
+    ClearEntries();
+    const auto item = m_item.lock();
+    if (!item)
+        return;
+    if (CHmUIImpl* ui = HmLiveUI::Manager())
+        ui->GetReactors()->Notify([&item](CHmUIReactor& reactor) { reactor.OnMenuAboutToShow(item.get()); });
+    for (const auto& entry : item->GetSubItems().Items())
+        if (entry && !entry->IsObsolete())
+            AddEntry(entry);
+}
+
+void CHmMenuImpl::AddEntry(const std::shared_ptr<CHmUIMenuItemImpl>& entry)
+{
+    if (entry->IsSeparator()) {
+        addSeparator();
+        return;
+    }
+    bool disabled = false;
+    bool checked = false;
+    const QString label = HmSplitMenuLabel(entry->GetName(), &disabled, &checked);
+    if (entry->GetSubItems().GetCount() > 0) {
+        auto* sub = new CHmMenuImpl(entry, this);
+        sub->setTitle(label);
+        sub->setEnabled(!disabled);
+        addMenu(sub);
+        return;
+    }
+    QAction* action = NewItemAction(entry, label, false, this);
+    action->setEnabled(!disabled);
+    if (checked) {
+        action->setCheckable(true);
+        action->setChecked(true);
+    }
+    addAction(action);
+}
+
+void CHmMenuImpl::OnHide()
+{
+    if (CHmMainWindowImpl* window = CHmMainWindowImpl::Instance())
+        window->ShowStatusTip(QString());
+}
+
+void CHmMenuImpl::OnHover(QAction* action)
+{
+    if (CHmMainWindowImpl* window = CHmMainWindowImpl::Instance(); window && action)
+        window->ShowStatusTip(action->statusTip());
+}
+
+void CHmMenuImpl::mouseMoveEvent(QMouseEvent* event)
+{
+    QAction* action = actionAt(event->position().toPoint());
+    if (!action || action->isSeparator())
+        OnHide();
+    QMenu::mouseMoveEvent(event);
+}
+
+// ---- shortcut keys ------------------------------------------------------------------------
+
+CHmShortcut::CHmShortcut(const std::shared_ptr<CHmUIAcceleratorImpl>& item, const QKeySequence& key, QWidget* parent)
+    : QShortcut(key, parent, nullptr, nullptr, Qt::WindowShortcut), m_item(item)
+{
+    setObjectName(key.toString(QKeySequence::PortableText));
+    connect(this, &QShortcut::activated, this, &CHmShortcut::OnShortcut);
+    connect(this, &QShortcut::activatedAmbiguously, this, &CHmShortcut::OnShortcut);
+}
+
+CHmShortcut::~CHmShortcut()
+{
+    disconnect();
+}
+
+void CHmShortcut::OnShortcut()
+{
+    if (const auto item = m_item.lock(); item && !item->IsObsolete())
+        HmRunShortcutDefinition(item->GetDefinition().get());
+}
+
+// ---- the manager's live side --------------------------------------------------------------
+
+namespace HmLiveUI {
+
+CHmUIImpl* Manager()
+{
+    CHmSystemServices* services = GetHmSystemServices();
+    return services ? CHmUIImpl::From(services->GetUI()) : nullptr;
+}
+
+bool BuildMenuBar(CHmUIImpl& ui, QMenuBar* menuBar, QMenu* keepLast)
+{
+    auto* roots = ui.GetRootMenuItems();
+    if (!menuBar || !roots || roots->empty())
+        return false;
+    QAction* before = keepLast ? keepLast->menuAction() : nullptr;
+    for (const auto& weak : *roots) {
+        const auto item = weak.lock();
+        if (!item || item->IsObsolete())
+            continue;
+        if (item->GetUid() == QLatin1String("ID_MN3DMOUSE"))
+            if (CHmPreferencesSystem* system = HmUI::SystemPreferences(); system && !system->Get3DMousePlugged())
+                continue;
+        // Each name occurs once in the menu bar.
+        if (menuBar->findChild<QMenu*>(item->GetName(), Qt::FindDirectChildrenOnly))
+            continue;
+        bool disabled = false;
+        const QString title = HmSplitMenuLabel(item->GetName(), &disabled, nullptr);
+        // The window's own menu stands for a customization menu of its title.
+        if (keepLast && title == keepLast->title())
+            continue;
+        auto* menu = new CHmMenuImpl(item, menuBar);
+        menu->setTitle(title);
+        menu->setEnabled(!disabled);
+        menuBar->insertMenu(before, menu);
+    }
+    return true;
+}
+
+void RebuildMenuBar(CHmUIImpl& ui, CHmMainWindowImpl& window)
+{
+    QMenuBar* menuBar = window.GetMenuBarWidget();
+    QMenu* windowMenu = window.GetWindowMenu();
+    for (CHmMenuImpl* menu : menuBar->findChildren<CHmMenuImpl*>(QString(), Qt::FindDirectChildrenOnly)) {
+        menuBar->removeAction(menu->menuAction());
+        delete menu;
+    }
+    BuildMenuBar(ui, menuBar, windowMenu);
+}
+
+void BuildToolbar(QToolBar* widget, const CHmUIToolbarItemImpl& toolbar, bool large)
+{
+    auto* own = dynamic_cast<CHmToolBarImpl*>(widget);
+    QWidget* closeButton = own ? own->GetCloseButton() : nullptr;
+    DeleteOwnedActions(widget, [closeButton](QAction* action) {
+        auto* widgetAction = qobject_cast<QWidgetAction*>(action);
+        return closeButton && widgetAction && widgetAction->defaultWidget() == closeButton;
+    });
+    for (const auto& button : toolbar.GetSubItems().Items()) {
+        if (!button || button->IsObsolete() || button->GetType() != 0)
+            continue; // combo controls and fly-outs are not made here
+        if (button->IsSeparator()) {
+            widget->addSeparator();
+            continue;
+        }
+        if (!button->GetDefinition())
+            continue;
+        bool disabled = false;
+        const QString label = HmSplitMenuLabel(button->GetName(), &disabled, nullptr);
+        QAction* action = NewItemAction(button, label, large, widget);
+        action->setIconText(label);
+        action->setEnabled(!disabled);
+        widget->addAction(action);
+    }
+    widget->resize(widget->sizeHint());
+}
+
+CHmToolBarImpl* CreateToolbarWidget(CHmUIImpl& ui, CHmMainWindowImpl& window, CHmUIGroupImpl* group,
+                                    const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar)
+{
+    if (!toolbar)
+        return nullptr;
+    if (toolbar->GetObjectName().isEmpty()) {
+        // The name finds the widget again, so no two tool bars share one
+        // (tool bars without an id would).
+        const QString base = (group ? group->GetId() : QString()) + QLatin1Char('_') + toolbar->GetUid();
+        QString name = base;
+        for (int n = 2; IsNameTaken(window, name, toolbar.get()); ++n)
+            name = base + QLatin1Char('_') + QString::number(n);
+        toolbar->SetObjectName(name);
+    }
+    const QString name = toolbar->GetObjectName();
+    auto* widget = window.findChild<CHmToolBarImpl*>(name, Qt::FindDirectChildrenOnly);
+    if (!widget) {
+        auto* adapter = new LiveToolbarItem(toolbar);
+        widget = new CHmToolBarImpl(&window, adapter);
+        adapter->setParent(widget);
+        widget->setObjectName(name);
+        widget->setFloatable(true);
+        widget->setWindowTitle(toolbar->GetName());
+        window.PlaceToolBar(widget);
+        ui.GetReactors()->Notify([&](CHmUIReactor& reactor) { reactor.OnToolbarCreated(toolbar.get(), widget); });
+    }
+    const QSize iconSize = ToolbarIconSize();
+    if (iconSize.isValid())
+        widget->setIconSize(iconSize);
+    BuildToolbar(widget, *toolbar, LargeButtons());
+    return widget;
+}
+
+void RefreshToolbars(CHmUIImpl& ui, CHmMainWindowImpl& window)
+{
+    std::vector<CHmToolBarImpl*> shown;
+    for (CHmUIGroupImpl* group : ui.GetGroups(true))
+        for (const auto& toolbar : group->GetToolbars().Items())
+            if (toolbar && !toolbar->IsObsolete())
+                CreateToolbarWidget(ui, window, group, toolbar);
+    if (auto* roots = ui.GetRootToolbarItems()) {
+        for (const auto& weak : *roots) {
+            const auto toolbar = weak.lock();
+            if (!toolbar || toolbar->IsObsolete())
+                continue;
+            CHmUIGroupImpl* group = toolbar->GetGroup();
+            shown.push_back(CreateToolbarWidget(ui, window, group, toolbar));
+        }
+    }
+    // Exactly the listed tool bars are on screen; the widgets hold their
+    // state, the model is not told (the workspace already says so).
+    for (CHmToolBarImpl* widget : window.findChildren<CHmToolBarImpl*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!dynamic_cast<LiveToolbarItem*>(widget->GetItem()))
+            continue;
+        const bool on = std::find(shown.begin(), shown.end(), widget) != shown.end();
+        widget->QToolBar::setVisible(on);
+    }
+}
+
+void CreateShortcuts(CHmUIImpl& ui, QWidget* widget)
+{
+    if (!widget)
+        return;
+    for (CHmShortcut* old : widget->findChildren<CHmShortcut*>())
+        delete old;
+    for (CHmUIGroupImpl* group : ui.GetGroups(true)) {
+        for (const auto& item : group->GetAccelerators().Items()) {
+            if (!item || item->IsObsolete() || item->key.isEmpty())
+                continue;
+            // The item set last owns the key.
+            const QString name = item->key.toString(QKeySequence::PortableText);
+            for (QShortcut* same : widget->findChildren<QShortcut*>(name))
+                delete same;
+            new CHmShortcut(item, item->key, widget);
+        }
+    }
+}
+
+void SetAccelerator(const std::shared_ptr<CHmUIAcceleratorImpl>& item, const QKeySequence& key)
+{
+    if (!item)
+        return;
+    CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
+    if (window) {
+        for (CHmShortcut* shortcut : window->findChildren<CHmShortcut*>())
+            if (shortcut->GetItem() == item)
+                delete shortcut;
+        if (!item->IsObsolete() && !key.isEmpty()) {
+            for (QShortcut* same : window->findChildren<QShortcut*>(key.toString(QKeySequence::PortableText)))
+                delete same;
+            new CHmShortcut(item, key, window);
+        }
+    }
+    item->key = key;
+}
+
+void RebuildAll(CHmUIImpl& ui, CHmMainWindowImpl& window)
+{
+    for (CHmUIGroupImpl* group : ui.GetGroups())
+        for (const auto& definition : group->GetDefinitions().Items())
+            if (definition) {
+                // Setting the names again empties the cached icons.
+                const QString resource = definition->GetIconResource();
+                definition->SetIcon(definition->GetIconName(), resource);
+                definition->SetSmallIcon(definition->GetSmallIconName(), resource);
+            }
+    RebuildMenuBar(ui, window);
+    RefreshToolbars(ui, window);
+    CreateShortcuts(ui, &window);
+}
+
+void ScheduleRebuild()
+{
+    CHmMainFrame* frame = HmUI::MainFrame();
+    QWidget* widget = frame ? frame->GetWidget() : nullptr;
+    if (!widget)
+        return;
+    g_rebuildDone = false;
+    QCoreApplication::postEvent(widget, new QEvent(QEvent::Type(kHmEventRebuildUserInterface)));
+}
+
+void SyncMode()
+{
+    CHmUIImpl* ui = Manager();
+    if (!ui)
+        return;
+    CHmDocumentManager* manager = HmUI::DocumentManager();
+    const int mode = manager && manager->GetDocumentCount() > 0 ? 1 : 0;
+    if (ui->GetMode() == mode)
+        return;
+    ui->SetMode(mode);
+    ScheduleRebuild();
+}
+
+void FollowDocuments(CHmMainWindowImpl& window)
+{
+    if (CHmDocumentManager* manager = HmUI::DocumentManager())
+        new ModeFollower(&window, manager);
+}
+
+void OnRebuildEvent(CHmMainWindowImpl& window)
+{
+    if (std::exchange(g_rebuildDone, true))
+        return;
+    if (CHmUIImpl* ui = Manager())
+        RebuildAll(*ui, window);
+}
+
+} // namespace HmLiveUI

@@ -1,0 +1,146 @@
+#pragma once
+
+// The customization made live: the menus of the main window's menu bar, one
+// tool bar per root tool bar, one shortcut per shortcut key, and what runs
+// when the user picks an entry, clicks a button or presses a key.
+//
+// Live objects never hold a model item beyond its life: menus, actions and
+// shortcuts keep weak references and look the item and its definition up
+// when they fire, so a reload or a re-keying in between is honoured.
+
+#include "ui/customization/CHmUIItems.h"
+
+#include <QMenu>
+#include <QObject>
+#include <QShortcut>
+#include <QString>
+
+#include <memory>
+
+class CHmMainWindowImpl;
+class CHmToolBarImpl;
+class CHmUIGroupImpl;
+class CHmUIImpl;
+class QMenuBar;
+class QToolBar;
+
+// ---- running definitions ------------------------------------------------------------------
+
+// The label rules of menu entries: a leading "~" disables the entry, a
+// leading "!." checks it; both marks are taken off the returned text.
+QString HmSplitMenuLabel(const QString& name, bool* disabled, bool* checked);
+
+// Whether text from outside (a typed answer, an object's name, a caption)
+// may be spliced into a macro: not when it holds a line break or any other
+// control character, which would add commands of its own.
+bool HmIsPlainMacroText(const QString& text);
+
+// Runs a menu entry's or a tool-bar button's definition in the active
+// drawing through the menu-macro parser: nothing for an obsolete definition
+// or, with no drawing open, for one that needs a drawing. "ID_ENTER" puts the
+// text typed on the command line before its macro (left out when it is not
+// plain text); MENUECHO bit 2 silences
+// the run's prompts and output.
+void HmRunDefinition(const CHmUIItemDefinitionImpl* definition);
+
+// What a shortcut key runs: the definition's macro as it is, with the
+// default run options (no "ID_ENTER" text, no MENUECHO, no obsolete test).
+void HmRunShortcutDefinition(const CHmUIItemDefinitionImpl* definition);
+
+// ---- live menus ---------------------------------------------------------------------------
+
+// A menu of the menu bar (or a sub-menu): filled from its customization
+// item each time it is about to show. Its actions and sub-menus belong to
+// it and are deleted when it is filled again or destroyed.
+class CHmMenuImpl : public QMenu
+{
+    Q_OBJECT
+
+public:
+    CHmMenuImpl(const std::shared_ptr<CHmUIMenuItemImpl>& item, QWidget* parent);
+
+    std::shared_ptr<CHmUIMenuItemImpl> GetItem() const { return m_item.lock(); }
+    // Empties the menu: its actions and sub-menus are deleted.
+    void ClearEntries();
+
+public slots:
+    void OnShow();
+    void OnHide();
+    void OnHover(QAction* action);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void AddEntry(const std::shared_ptr<CHmUIMenuItemImpl>& entry);
+
+    std::weak_ptr<CHmUIMenuItemImpl> m_item;
+};
+
+// ---- shortcut keys ------------------------------------------------------------------------
+
+// One shortcut key made live on one widget. Its object name is the key's
+// portable text. The definition is looked up when the key fires.
+class CHmShortcut : public QShortcut
+{
+    Q_OBJECT
+
+public:
+    CHmShortcut(const std::shared_ptr<CHmUIAcceleratorImpl>& item, const QKeySequence& key, QWidget* parent);
+    ~CHmShortcut() override;
+
+    std::shared_ptr<CHmUIAcceleratorImpl> GetItem() const { return m_item.lock(); }
+
+public slots:
+    void OnShortcut();
+
+private:
+    std::weak_ptr<CHmUIAcceleratorImpl> m_item;
+};
+
+// ---- the manager's live side --------------------------------------------------------------
+
+namespace HmLiveUI {
+
+// The manager registered with the system services, or null.
+CHmUIImpl* Manager();
+
+// Adds the menus of the manager's root menus to the menu bar, before the
+// menu given as last (kept where it is, and standing for a customization
+// menu of the same title; null appends). False without root menus.
+bool BuildMenuBar(CHmUIImpl& ui, QMenuBar* menuBar, QMenu* keepLast);
+// Removes and deletes every customization menu of the menu bar (the
+// window's own menus stay), then builds it again.
+void RebuildMenuBar(CHmUIImpl& ui, CHmMainWindowImpl& window);
+
+// The tool-bar widget of a root tool bar: made, placed and filled, or
+// refilled when it exists. The group is null for a workspace's own tool bar.
+CHmToolBarImpl* CreateToolbarWidget(CHmUIImpl& ui, CHmMainWindowImpl& window, CHmUIGroupImpl* group,
+                                    const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar);
+// Fills a tool bar with its buttons; the old buttons are deleted.
+void BuildToolbar(QToolBar* widget, const CHmUIToolbarItemImpl& toolbar, bool large);
+// Makes or refreshes the widget of every root tool bar of every group and
+// of the current workspace, then shows exactly those the workspace lists.
+void RefreshToolbars(CHmUIImpl& ui, CHmMainWindowImpl& window);
+
+// Installs every shortcut key of every group on the widget; shortcuts made
+// by an earlier call are replaced.
+void CreateShortcuts(CHmUIImpl& ui, QWidget* widget);
+// Gives a shortcut key a new key: the live shortcuts of its old key go, the
+// new key becomes live on the main window (the item set last owns a key).
+void SetAccelerator(const std::shared_ptr<CHmUIAcceleratorImpl>& item, const QKeySequence& key);
+
+// The whole live interface again: menu bar, tool bars, shortcut keys.
+void RebuildAll(CHmUIImpl& ui, CHmMainWindowImpl& window);
+// Posts the rebuild (custom event 1285) to the main window; several
+// requests before the event loop runs rebuild once.
+void ScheduleRebuild();
+// Start-up mode with no drawing open, drawing mode with one; a change of
+// mode rebuilds the interface.
+void SyncMode();
+// Keeps the mode in step with the open drawings for the window's life.
+void FollowDocuments(CHmMainWindowImpl& window);
+// Answers event 1285: rebuilds once per burst of requests.
+void OnRebuildEvent(CHmMainWindowImpl& window);
+
+} // namespace HmLiveUI
