@@ -93,16 +93,18 @@ void CHmTabBar::UpdateTabs()
     }
 }
 
-OdDbObjectId CHmTabBar::ActivePaperLayout() const
+void CHmTabBar::Activate(const QString& layoutName, bool fromTab)
 {
     OdDbDatabase* db = Database();
-    if (!db)
-        return OdDbObjectId();
-    const OdDbObjectId block = db->getActiveLayoutBTRId();
-    if (block.isNull() || block == db->getModelSpaceId())
-        return OdDbObjectId();
-    OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::cast(block.openObject());
-    return record.isNull() ? OdDbObjectId() : record->getLayoutId();
+    const OdDbObjectId block = db ? db->getActiveLayoutBTRId() : OdDbObjectId();
+    // A tab chosen while the model layout is active keeps the previous sheet;
+    // the menu's entries remember whatever was active.
+    if (!block.isNull() && !(fromTab && block == db->getModelSpaceId())) {
+        OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::cast(block.openObject());
+        if (!record.isNull())
+            m_previousLayout = record->getLayoutId();
+    }
+    HmSheetControl::Send(m_document, QStringLiteral("_ACTIVATE"), {layoutName});
 }
 
 void CHmTabBar::OnTabChanged(int)
@@ -111,10 +113,7 @@ void CHmTabBar::OnTabChanged(int)
         const QString name = HmSheetControl::LayoutName(LayoutOfTab(currentIndex()));
         if (name.isEmpty())
             return;
-        const OdDbObjectId active = ActivePaperLayout();
-        if (!active.isNull())
-            m_previousLayout = active;
-        HmSheetControl::Send(m_document, QStringLiteral("_ACTIVATE"), {name});
+        Activate(name, true);
     } catch (const OdError&) {
     }
 }
@@ -230,10 +229,7 @@ void CHmTabBar::OnActivatePrevious()
     const QString name = HmSheetControl::LayoutName(m_previousLayout);
     if (name.isEmpty())
         return;
-    const OdDbObjectId active = ActivePaperLayout();
-    if (!active.isNull())
-        m_previousLayout = active;
-    HmSheetControl::Send(m_document, QStringLiteral("_ACTIVATE"), {name});
+    Activate(name, false);
 }
 
 void CHmTabBar::OnActivateModel()
@@ -245,10 +241,7 @@ void CHmTabBar::OnActivateModel()
     const QString name = model.isNull() ? QString() : HmSheetControl::LayoutName(model->getLayoutId());
     if (name.isEmpty())
         return;
-    const OdDbObjectId active = ActivePaperLayout();
-    if (!active.isNull())
-        m_previousLayout = active;
-    HmSheetControl::Send(m_document, QStringLiteral("_ACTIVATE"), {name});
+    Activate(name, false);
 }
 
 void CHmTabBar::OnPageSetupManager()

@@ -61,8 +61,9 @@ protected:
 private:
     OdDbDatabase* Database() const;
     int TabAt(const QPoint& position) const;
-    // The layout of the active layout's block; null in model space.
-    OdDbObjectId ActivePaperLayout() const;
+    // Asks for the layout to become current, remembering the active one as
+    // the previous layout.
+    void Activate(const QString& layoutName, bool fromTab);
     void NewLayout(const QString& subOption);
 
     CHmDocument* m_document;
