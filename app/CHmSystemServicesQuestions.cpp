@@ -11,6 +11,7 @@
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmProfile.h"
 #include "kernel/CHmSystemFiles.h"
+#include "ui/dialogs/CHmDlgPassword.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -46,13 +47,13 @@ bool CHmSystemServicesImpl::GetPassword(const CHmString& fileName, bool /*isXref
     } else if (HmIsHeadless()) {
         LogUnasked("the password", fileName.qstring());
     } else {
-        answer = QInputDialog::getText(nullptr, Translate("Password"),
-                                       Translate("Enter the password of %1:")
-                                           .arg(QDir::toNativeSeparators(fileName.qstring())),
-                                       QLineEdit::Password, QString(), &given);
+        given = HmAskDrawingPassword(QDir::toNativeSeparators(fileName.qstring()), nullptr, answer);
     }
     if (given)
         password = OdString(answer);
+    // The typed password lives on only in the drawing library's string.
+    answer.fill(QChar(0));
+    answer.clear();
     return given;
 }
 

@@ -9,6 +9,7 @@
 #include "render/CHmViewWidget.h"
 #include "ui/CHmDropFiles.h"
 #include "ui/CHmUIServices.h"
+#include "ui/layouttabs/CHmTabBar.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,12 +45,6 @@ bool ShowScrollBarsPreference()
     return display && display->GetDisplayScrollBars();
 }
 
-bool ShowLayoutTabsPreference()
-{
-    CHmPreferencesDisplay* display = HmUI::DisplayPreferences();
-    return !display || display->GetDisplayLayoutTabs();
-}
-
 QScrollBar* MakeBar(Qt::Orientation orientation, QWidget* parent)
 {
     auto* bar = new QScrollBar(orientation, parent);
@@ -69,10 +64,7 @@ CHmDocumentWindowImpl::CHmDocumentWindowImpl(CHmDocument& document) : m_document
     setAttribute(Qt::WA_DeleteOnClose, true);
     setAttribute(Qt::WA_QuitOnClose, false);
     setObjectName(QStringLiteral("DocumentWindow"));
-    m_tabBar = new QTabBar(this);
-    m_tabBar->setObjectName(QStringLiteral("LayoutTabBar"));
-    m_tabBar->setShape(QTabBar::RoundedSouth);
-    m_tabBar->addTab(tr("Model"));
+    m_tabBar = new CHmTabBar(&m_document, this);
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("DrawingName"));
     m_label->setAlignment(Qt::AlignCenter);
@@ -90,7 +82,6 @@ CHmDocumentWindowImpl::CHmDocumentWindowImpl(CHmDocument& document) : m_document
         m_horizontal->hide();
         m_vertical->hide();
     }
-    m_tabBar->setVisible(ShowLayoutTabsPreference());
     setAcceptDrops(true);
 }
 
@@ -141,6 +132,10 @@ void CHmDocumentWindowImpl::UpdateTitle()
     if (path.isEmpty())
         path = QStringLiteral("Drawing%1").arg(m_document.GetHmNumber());
     BuildTitle(path, facts && facts->IsReadOnly());
+    if (m_tabBar) {
+        m_tabBar->UpdateTabs();
+        LayoutTabBar();
+    }
 }
 
 QString CHmDocumentWindowImpl::TitleText(const QString& path, int fullPathLength)

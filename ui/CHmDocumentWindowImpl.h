@@ -15,7 +15,7 @@
 class CHmDocument;
 class QLabel;
 class QScrollBar;
-#include <QTabBar>
+#include "ui/layouttabs/CHmTabBar.h"
 
 class CHmDocumentWindowImpl : public QWidget, public CHmDocumentWindow
 {
@@ -35,7 +35,7 @@ public:
     void DeleteLater() override;
 
     CHmDocument* GetDocument() const { return &m_document; }
-    QTabBar* GetTabBar() const { return m_tabBar; }
+    CHmTabBar* GetTabBar() const { return m_tabBar; }
     QScrollBar* GetHorizontalScrollBar() const { return m_horizontal; }
     QScrollBar* GetVerticalScrollBar() const { return m_vertical; }
     // The file name part of the shown path.
@@ -81,7 +81,7 @@ private:
     void DropFile(const QString& path);
 
     CHmDocument& m_document;
-    QPointer<QTabBar> m_tabBar;
+    QPointer<CHmTabBar> m_tabBar;
     QPointer<QLabel> m_label;
     QPointer<QWidget> m_view;
     QScrollBar* m_horizontal = nullptr;
