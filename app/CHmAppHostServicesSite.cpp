@@ -125,14 +125,30 @@ bool CHmAppHostServicesSite::IsCommandLineShown()
     return frame && frame->GetCommandWindow();
 }
 
-bool CHmAppHostServicesSite::FindFile(OdString& found, const OdString& fileName, OdRxObject* database, int hint)
+namespace {
+
+bool SearchSupportFile(CHmSystemServicesImpl& services, OdString& found, const OdString& fileName,
+                       OdRxObject* database, int hint, bool report)
 {
     CHmString path;
-    m_services.FindFile(path, CHmString(fileName.qString()), false, database, hint);
+    services.FindFile(path, CHmString(fileName.qString()), report, database, hint);
     if (path.isEmpty())
         return false;
     found = path.toOdString();
     return true;
+}
+
+} // namespace
+
+bool CHmAppHostServicesSite::FindFile(OdString& found, const OdString& fileName, OdRxObject* database, int hint)
+{
+    return SearchSupportFile(m_services, found, fileName, database, hint, true);
+}
+
+bool CHmAppHostServicesSite::FindFileQuietly(OdString& found, const OdString& fileName, OdRxObject* database,
+                                             int hint)
+{
+    return SearchSupportFile(m_services, found, fileName, database, hint, false);
 }
 
 void CHmAppHostServicesSite::PrintLine(const OdString& text)

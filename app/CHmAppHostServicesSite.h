@@ -23,7 +23,10 @@ public:
     bool GetRefEditName(OdString& name) override;
     bool SetRefEditName(const OdString& name) override;
     bool IsCommandLineShown() override;
+    // The drawing library's searches report a missing file; the host's own
+    // font searches stay quiet (the font choice speaks for them).
     bool FindFile(OdString& found, const OdString& fileName, OdRxObject* database, int hint) override;
+    bool FindFileQuietly(OdString& found, const OdString& fileName, OdRxObject* database, int hint) override;
     void PrintLine(const OdString& text) override;
     int MessageBox(const OdString& text, const OdString& caption, unsigned int type) override;
     // The profile's preference; never while a start-up script waits and no

@@ -1,5 +1,6 @@
 #include "app/CHmAppSettingsHost.h"
 
+#include "app/CHmSplashProgress.h"
 #include "app/CHmStartupSwitches.h"
 #include "app/CHmSystemServicesImpl.h"
 #include "document/CHmDocumentManagerImpl.h"
@@ -23,6 +24,23 @@ void CHmAppSettingsHost::CreateTempLockFile(const CHmString& folder)
 {
     if (auto* services = dynamic_cast<CHmSystemServicesImpl*>(&m_services))
         services->CreateTempLockFile(folder);
+}
+
+void CHmAppSettingsHost::BeginProgress(int steps)
+{
+    CHmAppDataManager* progress = CHmAppDataManager::GetInstance();
+    progress->SetStepCount(steps);
+    progress->ShowProgress();
+}
+
+void CHmAppSettingsHost::StepProgress()
+{
+    CHmAppDataManager::GetInstance()->Step();
+}
+
+void CHmAppSettingsHost::EndProgress()
+{
+    CHmAppDataManager::GetInstance()->Finish();
 }
 
 void CHmAppProfileHooks::MigrateCustomizationFile(const QString& userFile, const QString& backupFile,

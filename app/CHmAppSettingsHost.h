@@ -22,6 +22,11 @@ public:
 
     CHmString FindFile(const CHmString& name, int hint) override;
     void CreateTempLockFile(const CHmString& folder) override;
+    // The per-user data refresh drives the start-up's progress object, whose
+    // end repaints the splash the refresh may have covered.
+    void BeginProgress(int steps) override;
+    void StepProgress() override;
+    void EndProgress() override;
 
 private:
     CHmSystemServices& m_services;

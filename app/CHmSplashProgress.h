@@ -26,6 +26,7 @@ public:
 
     // Not owned; forgotten by Finish, and when it is destroyed.
     void SetSplashScreen(QSplashScreen* splash) { m_splash = splash; }
+    QSplashScreen* GetSplashScreen() const { return m_splash; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
     bool IsEnabled() const { return m_enabled; }
     // Counts below 1 count as 1.

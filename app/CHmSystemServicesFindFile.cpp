@@ -10,6 +10,7 @@
 #include "document/CHmDocumentManagerImpl.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmFindFileDatabaseData.h"
+#include "kernel/CHmMainFrame.h"
 #include "kernel/CHmProfile.h"
 #include "kernel/CHmSystemFiles.h"
 #include "kernel/CHmUtils.h"
@@ -20,6 +21,8 @@
 #include <QFontDatabase>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+
+#include <cstdio>
 
 namespace {
 
@@ -227,8 +230,16 @@ CHmString CHmSystemServicesImpl::FindFile(CHmString& fullPath, const CHmString& 
     }
     if (FindFileEntry* now = LookupCache(key))
         now->reported = true;
-    if (report && IsReportedWhenMissing(name))
-        Print(Translate("\nFile not found - %1\n").arg(name.qstring()));
+    if (report && IsReportedWhenMissing(name)) {
+        const QString message = Translate("\nFile not found - %1\n").arg(name.qstring());
+        // Before the command window exists (start-up, a drawing named on the
+        // command line) the report goes to the error stream.
+        CHmMainFrame* frame = GetMainFrame();
+        if (frame && frame->GetCommandWindow())
+            Print(CHmString(message));
+        else
+            std::fprintf(stderr, "%s", message.toUtf8().constData());
+    }
     return fullPath;
 }
 

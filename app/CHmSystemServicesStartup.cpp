@@ -6,6 +6,7 @@
 
 #include "app/CHmAppServiceHosts.h"
 #include "app/CHmAppSettingsHost.h"
+#include "document/CHmLayoutRepairs.h"
 #include "app/CHmApplicationRegistry.h"
 #include "app/CHmBasicAppVariables.h"
 #include "command/CHmCommandProcessing.h"
@@ -162,9 +163,20 @@ void CHmSystemServicesImpl::Initialize()
     m_hostServicesSite = std::make_unique<CHmAppHostServicesSite>(*this);
     m_hostServices = OdRxObjectImpl<CHmHostAppServicesImpl>::createObject(m_hostServicesSite.get());
     SetHmDebugModeReader([this]() -> int32_t { return m_hostServices ? m_hostServices->getDEBUGMODE() : 0; });
+    // A support-file search asks the drawing library's own search first.
+    SetLibraryFileSearch([this](const CHmString& name, OdRxObject* database, int hint) {
+        if (!m_hostServices)
+            return CHmString();
+        return CHmString(m_hostServices
+                             ->FindFileInLibrary(name.toOdString(), database,
+                                                 OdDbBaseHostAppServices::FindFileHint(hint))
+                             .qString());
+    });
 
     // Every drawing made from now on is of the application's database class.
     HmInitializeDatabaseClass();
+    // Empty paper layouts get their viewport; the paper bounds the limits.
+    HmInstallLayoutRepairs();
     m_databaseClassRegistered = true;
 
     // Every variable by name, before the first drawing exists; a variable

@@ -10,6 +10,7 @@
 #include "drawing/OdDbViewport.h"
 #include "drawing/OdError.h"
 #include "drawing/OdResBuf.h"
+#include "kernel/CHmLayoutControl.h"
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmSheetPlotSettings.h"
 #include "kernel/CHmStatusBar.h"
@@ -186,9 +187,15 @@ void CHmDocumentImpl::layoutToBeSwitched(const OdString&, const OdDbObjectId& la
         m_displayDevice->DestroyLayout();
 }
 
-void CHmDocumentImpl::layoutSwitched(const OdString&, const OdDbObjectId& layoutId)
+void CHmDocumentImpl::layoutSwitched(const OdString& layoutName, const OdDbObjectId& layoutId)
 {
     if (!IsOwnLayout(layoutId))
+        return;
+    // An empty paper layout gets its viewport first; a failed repair leaves
+    // the display as it is.
+    int result = CHmLayoutControl::kDone;
+    CHmLayoutControl::FixEmptyLayout(layoutName, m_database.get(), true, &result);
+    if (result != CHmLayoutControl::kDone)
         return;
     if (m_displayDevice) {
         OdDbObjectPtr layout = layoutId.openObject();

@@ -63,6 +63,11 @@ public:
     CHmHostAppServicesSite& GetSite() const;
 
     // OdDbBaseHostAppServices.
+    // The drawing library's own search alone, without the site's.
+    OdString FindFileInLibrary(const OdString& fileName, OdRxObject* database, FindFileHint hint)
+    {
+        return OdDbHostAppServices2::findFile(fileName, database, hint);
+    }
     OdString findFile(const OdString& fileName, OdRxObject* database = nullptr,
                       FindFileHint hint = kDefault) override;
     // The same meter every time, owned by these services.
@@ -179,6 +184,9 @@ private:
     // The repairs after a read; OdError(eInvalidDrawing) for a damaged
     // layout dictionary.
     void RunRepairs(const OdDbDatabasePtr& db, bool readFromDxf);
+    // Looks up the files a drawing just read refers to (external references,
+    // shape-file text styles), so that each missing one is reported.
+    void ReportMissingReferences(const OdDbDatabasePtr& db);
     void KeepFileFacts(const OdDbDatabasePtr& db, CHmFileData& facts, bool keepInput);
     OdDbDatabasePtr RecoverOffered(OdStreamBuf* stream, CHmFileData& facts, const OdPassword& password,
                                    bool keepInput);

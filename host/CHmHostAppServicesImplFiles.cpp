@@ -8,9 +8,15 @@
 #include "host/CHmAuditInfoOnlyToFile.h"
 #include "host/CHmDrawingRepairs.h"
 #include "kernel/CHmFileData.h"
+#include "kernel/CHmLayoutControl.h"
 
+#include "drawing/OdAbstractViewPE.h"
+#include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbHostAppProgressMeter.h"
+#include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbSymbolTableRecord.h"
+#include "drawing/OdDbViewport.h"
 #include "drawing/OdDxfSniff.h"
 #include "drawing/OdRxSystemServices.h"
 #include "kernel/CHmIncrementalTimer.h"
@@ -123,6 +129,21 @@ void EnsureTableStyleWherePossible(const OdDbDatabasePtr& db)
     }
 }
 
+// A drawing opened on an empty paper layout: the layout gets its viewport,
+// fitted to what it shows.
+void FixPaperLayout(OdDbDatabase* db, const OdString& layoutName)
+{
+    const OdDbObjectId made = CHmLayoutControl::FixEmptyLayout(layoutName, db, false, nullptr);
+    if (made.isNull())
+        return;
+    OdDbObjectPtr object = made.openObject(OdDb::kForWrite);
+    OdDbViewportPtr viewport = OdDbViewport::cast(object);
+    if (viewport.isNull())
+        throw OdError_NotThatKindOfClass(object.isNull() ? nullptr : object->isA(), OdDbViewport::desc());
+    if (OdAbstractViewPEPtr view = OdAbstractViewPE::cast(viewport); !view.isNull())
+        view->zoomExtents(viewport.get(), nullptr, 1.02);
+}
+
 } // namespace
 
 void CHmHostAppServicesImpl::RunRepairs(const OdDbDatabasePtr& db, bool readFromDxf)
@@ -135,7 +156,30 @@ void CHmHostAppServicesImpl::RunRepairs(const OdDbDatabasePtr& db, bool readFrom
         throw OdError(eInvalidDrawing);
     if (db->getCTABLESTYLE().isNull())
         EnsureTableStyleWherePossible(db);
-    CHmDrawingRepairs::ActivateLayoutAfterLoad(db);
+    CHmDrawingRepairs::ActivateLayoutAfterLoad(db, &FixPaperLayout);
+}
+
+void CHmHostAppServicesImpl::ReportMissingReferences(const OdDbDatabasePtr& db)
+{
+    // Each look-up reports its file once when it is missing; those found are
+    // remembered with the drawing for later searches.
+    if (OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(db->getBlockTableId().openObject()); !blocks.isNull()) {
+        for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+            OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecordId().openObject());
+            if (!block.isNull() && block->isFromExternalReference() && !block->pathName().isEmpty())
+                findFile(block->pathName(), db.get(), kXRefDrawing);
+        }
+    }
+    // Plain fonts are asked for by the font choice when they are drawn; shape
+    // files have no substitute and are named here.
+    if (OdDbSymbolTablePtr styles = OdDbSymbolTable::cast(db->getTextStyleTableId().openObject()); !styles.isNull()) {
+        for (OdDbSymbolTableIteratorPtr it = styles->newIterator(); !it->done(); it->step()) {
+            OdSmartPtr<OdDbTextStyleTableRecord> style =
+                OdDbTextStyleTableRecord::cast(it->getRecordId().openObject());
+            if (!style.isNull() && style->isShapeFile() && !style->fileName().isEmpty())
+                findFile(style->fileName(), db.get(), kCompiledShapeFile);
+        }
+    }
 }
 
 void CHmHostAppServicesImpl::KeepFileFacts(const OdDbDatabasePtr& db, CHmFileData& facts, bool keepInput)
@@ -213,6 +257,7 @@ OdDbDatabasePtr CHmHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
             db = ReadWithLibrary(stream, allowCPConversion, partial, password);
         if (!db.isNull()) {
             RunRepairs(db, type == CHmFileData::kDxf);
+            ReportMissingReferences(db);
             KeepFileFacts(db, facts, partial);
         }
     } catch (const OdError& error) {
@@ -299,8 +344,10 @@ OdDbDatabasePtr CHmHostAppServicesImpl::RecoverOffered(OdStreamBuf* stream, CHmF
         if (!db.isNull() && !db->isKindOf(databaseClass()))
             throw OdError(eNotThatKindOfClass);
         // A recovered drawing is repaired like any other read.
-        if (!db.isNull())
+        if (!db.isNull()) {
             RunRepairs(db, facts.GetFileType() == CHmFileData::kDxf);
+            ReportMissingReferences(db);
+        }
     } catch (const OdError& error) {
         db.release();
         site.PrintLine(OdString(Tr("Unable to open file. Error %1").arg(error.description().qString().toHtmlEscaped())));

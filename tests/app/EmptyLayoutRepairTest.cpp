@@ -1,0 +1,84 @@
+// A drawing opened on an empty paper layout gets the layout's viewport,
+// covering the paper that also bounds the paper limits.
+
+#include "AppTestSupport.h"
+#include "TestEnvironment.h"
+
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbLayout.h"
+#include "drawing/OdDbViewport.h"
+#include "kernel/CHmDatabase.h"
+#include "kernel/CHmDocumentManager.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EmptyLayoutRepair : public AppTest::StartedServices
+{
+protected:
+    void SetUp() override
+    {
+        StartedServices::SetUp();
+        application.frame = &frame;
+        manager = services->GetDocumentManager();
+    }
+    void TearDown() override
+    {
+        manager->CloseAllDocuments();
+        application.frame = nullptr;
+        StartedServices::TearDown();
+    }
+
+    AppTest::FakeMainFrame frame;
+    CHmDocumentManager* manager = nullptr;
+};
+
+TEST_F(EmptyLayoutRepair, ADrawingOpenedOnAnEmptySheetGetsItsViewportOnThePaper)
+{
+    const QString python = OrlixTest::PythonWithEzdxf();
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    const QString path = OrlixTest::MakeFolder(QStringLiteral("empty-sheet")) + QStringLiteral("/sheet.dxf");
+    QProcess make;
+    make.start(python, {QStringLiteral("-c"),
+                        QStringLiteral("import sys, ezdxf\nd = ezdxf.new('R2010')\n"
+                                       "d.modelspace().add_line((0, 0), (100, 50))\n"
+                                       "sheet = d.layouts.get('Layout1')\n"
+                                       "sheet.page_setup(size=(420, 297), margins=(0, 0, 0, 0), units='mm')\n"
+                                       "for v in list(sheet.query('VIEWPORT')):\n    sheet.delete_entity(v)\n"
+                                       "d.layouts.set_active_layout('Layout1')\nd.header['$TILEMODE'] = 0\n"
+                                       "d.saveas(sys.argv[1])\n"),
+                        path});
+    ASSERT_TRUE(make.waitForFinished(120000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+
+    CHmString error;
+    CHmDocument* document = manager->OpenDocumentFile(CHmString(path), CHmString(), CHmOpenDocumentOptions(), error);
+    ASSERT_NE(document, nullptr) << error.toStdString();
+    CHmDatabase* database = HmDatabaseOf(document->GetHmDatabase());
+    ASSERT_NE(database, nullptr);
+    ASSERT_NE(database->getActiveLayoutBTRId(), database->getModelSpaceId());
+
+    OdDbBlockTableRecordPtr sheet = OdDbBlockTableRecord::cast(database->getActiveLayoutBTRId().openObject());
+    ASSERT_FALSE(sheet.isNull());
+    std::vector<OdDbViewportPtr> viewports;
+    for (OdDbObjectIteratorPtr it = sheet->newIterator(); !it->done(); it->step())
+        if (OdDbViewportPtr viewport = OdDbViewport::cast(it->entity()); !viewport.isNull())
+            viewports.push_back(viewport);
+    ASSERT_EQ(viewports.size(), 1u);
+    EXPECT_TRUE(viewports[0]->isOn());
+
+    // The paper bounds the limits, and the viewport covers it.
+    const OdGePoint2d low = database->getPLIMMIN();
+    const OdGePoint2d high = database->getPLIMMAX();
+    EXPECT_NEAR(high.x - low.x, 420.0, 1e-6);
+    EXPECT_NEAR(high.y - low.y, 297.0, 1e-6);
+    EXPECT_NEAR(viewports[0]->width(), 420.0, 1e-6);
+    EXPECT_NEAR(viewports[0]->height(), 297.0, 1e-6);
+}
+
+} // namespace
