@@ -740,6 +740,39 @@ OdString CHmUserIOImpl::getFilePath(const OdString& prompt, int, const OdString&
     return OdString(value);
 }
 
+void CHmUserIOImpl::setPickfirst(OdSelectionSet* selection)
+{
+    CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);
+    CHmMainSelectionSet* main = own ? own->GetMainSelectionSet() : nullptr;
+    if (!main) {
+        m_pickfirst = selection;
+        return;
+    }
+    m_pickfirst = nullptr;
+    main->Clear();
+    if (!selection)
+        return;
+    main->OnSelectionStarted();
+    for (OdSelectionSetIteratorPtr it = selection->newIterator(); !it->done(); it->next())
+        main->Append(it->objectId(), false);
+    main->OnSelectionEnded();
+}
+
+OdSelectionSetPtr CHmUserIOImpl::pickfirst()
+{
+    CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);
+    CHmMainSelectionSet* main = own ? own->GetMainSelectionSet() : nullptr;
+    if (!main)
+        return m_pickfirst;
+    // An empty set is no pick-first set.
+    if (main->GetIds().empty())
+        return OdSelectionSetPtr();
+    OdDbObjectIdArray ids;
+    for (const OdDbObjectId& id : main->GetIds())
+        ids.push_back(id);
+    return OdSelectionSetPtr(SelectionOf(ids).get());
+}
+
 OdSelectionSetPtr CHmUserIOImpl::previousSelection()
 {
     return OdSelectionSetPtr(m_previous.get());
@@ -753,7 +786,16 @@ OdDbSelectionSetPtr CHmUserIOImpl::select(const OdString& prompt, int options, c
     OdArray<OdGePoint3d> points;
     const QString shown = HtmlEncoded(prompt);
     const bool single = (options & OdEd::kSelSinglePass) != 0;
-    const int code = SelectEntities(1, *engine, 0x7F1FF, shown, QString(), nullptr, &points, single, 0x79, nullptr);
+    const bool savedSinglePass = m_singlePassSelect;
+    m_singlePassSelect = single;
+    int code = kNone;
+    try {
+        code = SelectEntities(1, *engine, 0x7F1FF, shown, QString(), nullptr, &points, single, 0x79, nullptr);
+    } catch (...) {
+        m_singlePassSelect = savedSinglePass;
+        throw;
+    }
+    m_singlePassSelect = savedSinglePass;
     OdDbSelectionSetPtr selection = OdDbSelectionSet::createObject(Database());
     if (code != kNone && !CheckInputResult(code, array))
         throw OdError(OdString(u"error in select()"));

@@ -133,9 +133,10 @@ public:
     OdDbSelectionSetPtr select(const OdString& prompt, int options, const OdDbSelectionSet* defaultValue,
                                const OdString& keywords, OdEdInputTracker* tracker) override;
     // The pick-first set: what the idle selection gathered for the next
-    // command that works on it.
-    void setPickfirst(OdSelectionSet* selection) override { m_pickfirst = selection; }
-    OdSelectionSetPtr pickfirst() override { return m_pickfirst; }
+    // command that works on it. It is the document's main selection set, so
+    // its members are highlighted; null empties it.
+    void setPickfirst(OdSelectionSet* selection) override;
+    OdSelectionSetPtr pickfirst() override;
     OdSelectionSetPtr previousSelection() override;
 
     // ---- document part ----
@@ -343,6 +344,9 @@ private:
 
     CHmKeywordsResolver m_keywords;
     OdSelectionSetPtr m_pickfirst;
+    // A single-pass selection (the idle mouse's) adds to the pick-first set:
+    // it neither takes nor empties it.
+    bool m_singlePassSelect = false;
     QString m_lastInputText;
     QString m_currentPrompt;
     CHmDocument* m_document;

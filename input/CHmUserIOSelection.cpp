@@ -369,7 +369,7 @@ int CHmUserIOImpl::SelectEntitiesInteractive(const QString& prompt, const QStrin
 {
     m_lastInputText.clear();
     CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);
-    CHmMainSelectionSet* main = own ? own->GetMainSelectionSet() : nullptr;
+    CHmMainSelectionSet* main = own && !m_singlePassSelect ? own->GetMainSelectionSet() : nullptr;
     if (main) {
         if (pickFirst && AppInt(u"PICKFIRST", 1) == 1) {
             if (!main->GetIds().empty()) {

@@ -1,6 +1,7 @@
 #include "ui/CHmDocumentWindowImpl.h"
 
 #include "document/CHmDocumentImpl.h"
+#include "input/CHmMainTracker.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmFileData.h"
@@ -111,6 +112,8 @@ void CHmDocumentWindowImpl::SetDrawingView(QWidget* view)
     if (view) {
         view->setParent(this);
         view->show();
+        // The idle mouse and keys of the view: wheel zoom, picking, Escape.
+        CHmMainTracker::Attach(&m_document, view);
     }
     if (m_label)
         m_label->setVisible(!view);

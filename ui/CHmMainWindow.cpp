@@ -2,6 +2,7 @@
 
 #include "document/CHmDocumentImpl.h"
 #include "drawing/OdError.h"
+#include "input/CHmPredefinedShortcut.h"
 #include "kernel/CHmApplicationBase.h"
 #include "kernel/CHmCustomEvent.h"
 #include "kernel/CHmDocument.h"
@@ -63,6 +64,8 @@ CHmMainWindowImpl::CHmMainWindowImpl(QWidget* parent) : QMainWindow(parent)
     // here through SetCommandWindow and SetStatusBar.
     InstallCommandWindowAndStatusBar(this);
     InstallPropertiesWindow(this);
+    // The function keys that nothing above binds toggle the drafting aids.
+    CHmPredefinedShortcut::InstallMissing(this);
 
     setAcceptDrops(true);
     setAnimated(false);

@@ -1,0 +1,216 @@
+#include "input/CHmMainTracker.h"
+
+#include "document/CHmDocumentImpl.h"
+#include "drawing/OdError.h"
+#include "drawing/OdResBuf.h"
+#include "input/CHmModalEventLoop.h"
+#include "input/CHmUserIOImpl.h"
+#include "kernel/CHmAppVariables.h"
+#include "kernel/CHmCommandContext.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmSystemServices.h"
+#include "kernel/CHmUtils.h"
+#include "kernel/HmCommandExecution.h"
+#include "render/CHmView.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+constexpr int kNotch = 120;
+
+int AppInt(const char16_t* name, int fallback)
+{
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmAppVariables* variables = services ? services->GetAppVariables() : nullptr;
+    try {
+        return variables ? variables->GetInt(OdString(name)) : fallback;
+    } catch (const OdError&) {
+        return fallback;
+    }
+}
+
+void Report(const char* text)
+{
+    std::fprintf(stderr, "Orlix: %s\n", text);
+}
+
+} // namespace
+
+// ---- wheel accumulator ----------------------------------------------------------------------------
+
+CHmMouseWheelAccumulator& CHmMouseWheelAccumulator::instance()
+{
+    static CHmMouseWheelAccumulator accumulator;
+    return accumulator;
+}
+
+int CHmMouseWheelAccumulator::getAccumulatedDelta(int delta, int kind)
+{
+    const int index = kind == 0 ? 0 : 1;
+    // Summed wide and held to the notches one step may use, so that no run
+    // of wheel events overflows or zooms without end.
+    const int64_t limit = int64_t(kMaxNotches) * kNotch;
+    const int64_t sum = std::clamp<int64_t>(int64_t(m_delta[index]) + delta, -limit, limit);
+    return int(sum);
+}
+
+void CHmMouseWheelAccumulator::setAccumulatedDelta(int delta, int kind)
+{
+    m_delta[kind == 0 ? 0 : 1] = delta;
+}
+
+// ---- tracker ---------------------------------------------------------------------------------------
+
+CHmMainTracker::CHmMainTracker(CHmDocument* document, QWidget* view)
+    : QObject(view), m_document(document), m_view(view)
+{
+    setObjectName(GetName());
+    if (view)
+        view->installEventFilter(this);
+}
+
+CHmMainTracker::~CHmMainTracker() = default;
+
+CHmMainTracker* CHmMainTracker::Attach(CHmDocument* document, QWidget* view)
+{
+    if (!document || !view)
+        return nullptr;
+    if (auto* existing = view->findChild<CHmMainTracker*>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new CHmMainTracker(document, view);
+}
+
+double CHmMainTracker::WheelZoomFactor(int delta)
+{
+    // ZOOMFACTOR is kept within 3 to 100; held there here as well, so a
+    // notch never zooms by nothing or by an infinite factor.
+    const double z = std::clamp(AppInt(u"ZOOMFACTOR", 60), 3, 100) / 300.0;
+    if (AppInt(u"ZOOMWHEEL", 0) == 1)
+        delta = -delta;
+    CHmMouseWheelAccumulator& accumulator = CHmMouseWheelAccumulator::instance();
+    int accumulated = accumulator.getAccumulatedDelta(delta, 0);
+    double factor = 1.0;
+    while (std::abs(accumulated) >= kNotch) {
+        if (accumulated > 0) {
+            factor *= 1.0 / (1.0 - z);
+            accumulated -= kNotch;
+        } else {
+            factor *= 1.0 - z;
+            accumulated += kNotch;
+        }
+    }
+    accumulator.setAccumulatedDelta(accumulated, 0);
+    return factor;
+}
+
+bool CHmMainTracker::IsIdle() const
+{
+    CHmCommandContext* context = m_document ? m_document->GetHmCommandContext() : nullptr;
+    if (!context || !context->IsIdle())
+        return false;
+    if (CHmEventFilter* filter = CHmEventFilter::Instance())
+        for (CHmModalEventLoop* loop : filter->Loops())
+            if (loop->GetDocument() == m_document)
+                return false;
+    return true;
+}
+
+bool CHmMainTracker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_view)
+        return QObject::eventFilter(watched, event);
+    try {
+        switch (event->type()) {
+        case QEvent::Wheel:
+            return OnWheel(static_cast<QWheelEvent*>(event));
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & Qt::ControlModifier))
+                return OnLeftPress(mouse);
+            break;
+        }
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                return OnEscape();
+            break;
+        default:
+            break;
+        }
+    } catch (const OdError& error) {
+        Report(error.description().qString().toUtf8().constData());
+    } catch (const std::exception& error) {
+        Report(error.what());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool CHmMainTracker::OnWheel(QWheelEvent* event)
+{
+    CHmUserIOImpl* io = CHmUserIOImpl::Of(m_document);
+    CHmView* view = io ? io->GetDocumentView() : nullptr;
+    if (!view)
+        return false;
+    event->accept();
+    const double factor = WheelZoomFactor(event->angleDelta().y());
+    const OdGePoint3d about = view->DeviceToWorld(event->position());
+    if (factor != 1.0 && view->Zoom(factor, OdGePoint2d(about.x, about.y)))
+        m_view->update();
+    return true;
+}
+
+bool CHmMainTracker::OnLeftPress(QMouseEvent* event)
+{
+    if (HmActiveDocument() != m_document || !IsIdle())
+        return false;
+    CHmUserIOImpl* io = CHmUserIOImpl::Of(m_document);
+    CHmView* view = io ? io->GetDocumentView() : nullptr;
+    CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);
+    if (!view || !own || !own->GetMainSelectionSet())
+        return false;
+    if (!view->ContainsDevicePoint(event->position()))
+        return false;
+    m_selectionChangedByClick = false;
+    const size_t before = own->GetMainSelectionSet()->GetIds().size();
+    const OdGePoint3d at = view->DeviceToWorld(event->position());
+    OdResBufPtr request = OdResBuf::newRb(OdResBuf::kRtString, OdString(u"._MAINSELECT "));
+    request->setNext(OdResBuf::newRb(OdResBuf::kRtPoint3d, at).get());
+    CHmSystemServices::CHmExpressionParserData defaults;
+    OdResBufPtr result;
+    ExecuteResBufList(result, true, m_document, &defaults, request.get());
+    if (CHmMainSelectionSet* main = own->GetMainSelectionSet())
+        m_selectionChangedByClick = main->GetIds().size() != before;
+    m_view->update();
+    return true;
+}
+
+bool CHmMainTracker::OnEscape()
+{
+    if (!IsIdle())
+        return false;
+    CHmSystemServices* services = GetHmSystemServices();
+    if (services) {
+        const QString cancel = QCoreApplication::translate("CHmMainTracker", "Cancel");
+        services->Print(CHmString(CHmUtils::quoteString(CHmString(cancel), true).qstring() + QLatin1Char('\n')));
+    }
+    CHmUserIOImpl* io = CHmUserIOImpl::Of(m_document);
+    if (io) {
+        io->FireEndQuiescentState();
+        io->FireBeginQuiescentState();
+    }
+    if (CHmDocumentImpl* own = CHmDocumentImpl::From(m_document))
+        if (CHmMainSelectionSet* main = own->GetMainSelectionSet())
+            main->Clear();
+    if (m_view)
+        m_view->update();
+    return true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// The idle mouse and keyboard of a document's drawing view: the wheel zooms
+// about the cursor, a left click while no command runs picks objects into
+// the pick-first set (through the "._MAINSELECT " command, so the pick is
+// one undo-free step like any other), and Escape while idle cancels:
+// it prints the cancel text once and empties the pick-first set.
+//
+// One tracker watches each drawing view; it lives as long as the view.
+
+#include "kernel/CHmTracker.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+
+class CHmDocument;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+class QWidget;
+
+// The leftover wheel delta, program-wide, one value per kind of input (0:
+// the drawing views). A delta smaller than a notch waits here for the next.
+class CHmMouseWheelAccumulator
+{
+public:
+    static CHmMouseWheelAccumulator& instance();
+    // The stored delta of the kind with delta added (held within the range
+    // a single zoom step may use).
+    int getAccumulatedDelta(int delta, int kind);
+    void setAccumulatedDelta(int delta, int kind);
+
+    // The most notches one wheel event may zoom by; more are dropped.
+    static constexpr int kMaxNotches = 16;
+
+private:
+    int m_delta[2] = {0, 0};
+};
+
+class CHmMainTracker : public QObject, public CHmTracker
+{
+    Q_OBJECT
+
+public:
+    CHmMainTracker(CHmDocument* document, QWidget* view);
+    ~CHmMainTracker() override;
+
+    // The tracker of the drawing view, made on first use.
+    static CHmMainTracker* Attach(CHmDocument* document, QWidget* view);
+
+    QString GetName() const override { return QStringLiteral("CHmMainTracker"); }
+
+    // The zoom factor of a wheel delta: the accumulated delta (this one
+    // included) in whole notches, each zooming by 1 / (1 - ZOOMFACTOR / 300)
+    // (in when positive, out when negative; reversed when ZOOMWHEEL is 1).
+    // The remainder is kept for the next event.
+    static double WheelZoomFactor(int delta);
+
+    // Whether the left click of the idle view picked something new.
+    bool SelectionChangedByClick() const { return m_selectionChangedByClick; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool IsIdle() const;
+    bool OnWheel(QWheelEvent* event);
+    bool OnLeftPress(QMouseEvent* event);
+    bool OnEscape();
+
+    CHmDocument* m_document;
+    QPointer<QWidget> m_view;
+    bool m_selectionChangedByClick = false;
+};
