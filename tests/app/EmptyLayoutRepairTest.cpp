@@ -82,3 +82,43 @@ TEST_F(EmptyLayoutRepair, ADrawingOpenedOnAnEmptySheetGetsItsViewportOnThePaper)
 }
 
 } // namespace
+
+namespace {
+
+class LayoutSwitchRepair : public AppTest::ServicesWithDocument
+{
+protected:
+    LayoutSwitchRepair() : ServicesWithDocument(u"LAYOUTSWITCHTESTS") {}
+    void SetUp() override
+    {
+        ServicesWithDocument::SetUp();
+        OpenNewDrawing();
+    }
+
+    size_t ViewportsOf(const OdDbObjectId& blockId) const
+    {
+        OdDbBlockTableRecordPtr sheet = OdDbBlockTableRecord::cast(blockId.openObject());
+        size_t count = 0;
+        for (OdDbObjectIteratorPtr it = sheet->newIterator(); !it->done(); it->step())
+            count += OdDbViewport::cast(it->entity()).isNull() ? 0 : 1;
+        return count;
+    }
+};
+
+TEST_F(LayoutSwitchRepair, SwitchingToAnEmptySheetGivesItOneViewport)
+{
+    OdDbLayoutPtr layout = OdDbLayout::cast(database->findLayoutNamed(OdString(u"Layout1")).openObject());
+    ASSERT_FALSE(layout.isNull());
+    ASSERT_EQ(ViewportsOf(layout->getBlockTableRecordId()), 0u);
+
+    database->setCurrentLayout(OdString(u"Layout1"));
+    ASSERT_NE(database->getActiveLayoutBTRId(), database->getModelSpaceId());
+    EXPECT_EQ(ViewportsOf(database->getActiveLayoutBTRId()), 1u);
+
+    // Back and forth: the sheet keeps the one it has.
+    database->setCurrentLayout(OdString(u"Model"));
+    database->setCurrentLayout(OdString(u"Layout1"));
+    EXPECT_EQ(ViewportsOf(database->getActiveLayoutBTRId()), 1u);
+}
+
+} // namespace
