@@ -445,9 +445,9 @@ TEST_F(MainWindowTest, TheToolBarMenuListsPalettesInTheirOrderAndTheLocks)
     QStringList texts;
     for (QAction* action : menu->actions())
         texts << (action->menu() ? action->menu()->title() : action->text());
-    ASSERT_GE(texts.size(), 3);
-    EXPECT_EQ(texts.mid(0, 3),
-              QStringList({QStringLiteral("Command window"), QStringLiteral("B"), QStringLiteral("A")}));
+    ASSERT_GE(texts.size(), 4);
+    EXPECT_EQ(texts.mid(0, 4), QStringList({QStringLiteral("Command window"), QStringLiteral("Properties window"),
+                                            QStringLiteral("B"), QStringLiteral("A")}));
     EXPECT_TRUE(texts.contains(QStringLiteral("Lock Location")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Customize Interface...")));
 }
