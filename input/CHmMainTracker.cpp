@@ -5,7 +5,7 @@
 #include "drawing/OdResBuf.h"
 #include "input/CHmModalEventLoop.h"
 #include "input/CHmUserIOImpl.h"
-#include "kernel/CHmAppVariables.h"
+#include "input/HmInputVariables.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmSystemServices.h"
@@ -27,17 +27,6 @@
 namespace {
 
 constexpr int kNotch = 120;
-
-int AppInt(const char16_t* name, int fallback)
-{
-    CHmSystemServices* services = GetHmSystemServices();
-    CHmAppVariables* variables = services ? services->GetAppVariables() : nullptr;
-    try {
-        return variables ? variables->GetInt(OdString(name)) : fallback;
-    } catch (const OdError&) {
-        return fallback;
-    }
-}
 
 void Report(const char* text)
 {
@@ -94,8 +83,8 @@ double CHmMainTracker::WheelZoomFactor(int delta)
 {
     // ZOOMFACTOR is kept within 3 to 100; held there here as well, so a
     // notch never zooms by nothing or by an infinite factor.
-    const double z = std::clamp(AppInt(u"ZOOMFACTOR", 60), 3, 100) / 300.0;
-    if (AppInt(u"ZOOMWHEEL", 0) == 1)
+    const double z = std::clamp(HmInputAppInt(u"ZOOMFACTOR", 60), 3, 100) / 300.0;
+    if (HmInputAppInt(u"ZOOMWHEEL", 0) == 1)
         delta = -delta;
     CHmMouseWheelAccumulator& accumulator = CHmMouseWheelAccumulator::instance();
     int accumulated = accumulator.getAccumulatedDelta(delta, 0);

@@ -4,7 +4,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
 #include "drawing/OdResBuf.h"
-#include "kernel/CHmAppVariables.h"
+#include "input/HmInputVariables.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmMainFrame.h"
@@ -34,30 +34,6 @@ QString Tr(const char* text)
 CHmSystemServices* Services()
 {
     return GetHmSystemServices();
-}
-
-int AppInt(const char16_t* name, int fallback)
-{
-    CHmSystemServices* services = Services();
-    CHmAppVariables* variables = services ? services->GetAppVariables() : nullptr;
-    try {
-        return variables ? variables->GetInt(OdString(name)) : fallback;
-    } catch (const OdError&) {
-        return fallback;
-    }
-}
-
-void SetAppInt(const char16_t* name, int value)
-{
-    CHmSystemServices* services = Services();
-    CHmAppVariables* variables = services ? services->GetAppVariables() : nullptr;
-    if (!variables)
-        return;
-    try {
-        variables->SetInt(OdString(name), value);
-    } catch (const OdError& error) {
-        std::fprintf(stderr, "Orlix: %s\n", error.description().qString().toUtf8().constData());
-    }
 }
 
 int DrawingInt(const OdDbDatabase* db, const char16_t* name)
@@ -192,7 +168,7 @@ void CHmPredefinedShortcut::OnPredefinedShortcut()
         ToggleTextWindow();
         break;
     case Qt::Key_F3: {
-        const int osmode = AppInt(u"OSMODE", 0);
+        const int osmode = HmInputAppInt(u"OSMODE", 0);
         if (osmode == 0) {
             RunDraftingOptions(document);
             return;
@@ -201,14 +177,14 @@ void CHmPredefinedShortcut::OnPredefinedShortcut()
         break;
     }
     case Qt::Key_F4:
-        SetAppInt(u"TABMODE", Toggled(AppInt(u"TABMODE", 0)));
+        HmInputSetAppInt(u"TABMODE", Toggled(HmInputAppInt(u"TABMODE", 0)));
         break;
     case Qt::Key_F5:
         NextIsometricPlane(document, db);
         break;
     case Qt::Key_F6: {
-        const int coords = AppInt(u"COORDS", 1);
-        SetAppInt(u"COORDS", coords >= 0 && coords <= 2 ? (coords + 1) % 3 : coords);
+        const int coords = HmInputAppInt(u"COORDS", 1);
+        HmInputSetAppInt(u"COORDS", coords >= 0 && coords <= 2 ? (coords + 1) % 3 : coords);
         break;
     }
     case Qt::Key_F7:
@@ -221,10 +197,10 @@ void CHmPredefinedShortcut::OnPredefinedShortcut()
         ToggleDrawingFlag(db, u"SNAPMODE", "OnSNAPButton");
         break;
     case Qt::Key_F10:
-        StatusBarButton("OnPOLARButton", ((AppInt(u"DYNASNAP", 0) ^ kPolarBit) & kPolarBit) != 0);
+        StatusBarButton("OnPOLARButton", ((HmInputAppInt(u"DYNASNAP", 0) ^ kPolarBit) & kPolarBit) != 0);
         break;
     case Qt::Key_F11:
-        StatusBarButton("OnENTTRACKButton", ((AppInt(u"DYNASNAP", 0) ^ kTrackingBit) & kTrackingBit) != 0);
+        StatusBarButton("OnENTTRACKButton", ((HmInputAppInt(u"DYNASNAP", 0) ^ kTrackingBit) & kTrackingBit) != 0);
         break;
     default:
         return;

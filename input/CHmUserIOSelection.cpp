@@ -6,6 +6,7 @@
 #include "document/CHmDocumentImpl.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
+#include "input/HmInputVariables.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/CHmUtils.h"
@@ -16,28 +17,6 @@
 namespace {
 
 constexpr double kTolerance = 1e-10;
-
-int AppInt(const char16_t* name, int fallback)
-{
-    CHmSystemServices* services = GetHmSystemServices();
-    CHmAppVariables* variables = services ? services->GetAppVariables() : nullptr;
-    try {
-        return variables ? variables->GetInt(OdString(name)) : fallback;
-    } catch (const OdError&) {
-        return fallback;
-    }
-}
-
-void SetAppInt(const char16_t* name, int value)
-{
-    CHmSystemServices* services = GetHmSystemServices();
-    CHmAppVariables* variables = services ? services->GetAppVariables() : nullptr;
-    try {
-        if (variables)
-            variables->SetInt(OdString(name), value);
-    } catch (const OdError&) {
-    }
-}
 
 struct SelectionKeyword
 {
@@ -109,7 +88,7 @@ bool ApplyTypedSelectionValue(const OdResBuf* value, int& code, CHmUserIOImpl* i
 double CHmUserIOImpl::PickAperture() const
 {
     const CHmView* view = GetDocumentView();
-    const int pickbox = AppInt(u"PICKBOX", 3);
+    const int pickbox = HmInputAppInt(u"PICKBOX", 3);
     return view ? view->DeviceToWorldLength(pickbox) : 0.0;
 }
 
@@ -203,17 +182,17 @@ int CHmUserIOImpl::EntSel(const QString& prompt, CHmSelectionSetImplPrivate& set
     // Put back on every way out, without undo records.
     struct PickVariables
     {
-        int style = AppInt(u"PICKSTYLE", 1);
-        int drag = AppInt(u"PICKDRAG", 0);
+        int style = HmInputAppInt(u"PICKSTYLE", 1);
+        int drag = HmInputAppInt(u"PICKDRAG", 0);
         PickVariables()
         {
-            SetAppInt(u"PICKSTYLE", 0);
-            SetAppInt(u"PICKDRAG", 0);
+            HmInputSetAppInt(u"PICKSTYLE", 0);
+            HmInputSetAppInt(u"PICKDRAG", 0);
         }
         ~PickVariables()
         {
-            SetAppInt(u"PICKSTYLE", style);
-            SetAppInt(u"PICKDRAG", drag);
+            HmInputSetAppInt(u"PICKSTYLE", style);
+            HmInputSetAppInt(u"PICKDRAG", drag);
         }
     } pickVariables;
     const uint32_t savedRemoveFlags = set.GetRemoveFlags();
@@ -371,7 +350,7 @@ int CHmUserIOImpl::SelectEntitiesInteractive(const QString& prompt, const QStrin
     CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);
     CHmMainSelectionSet* main = own && !m_singlePassSelect ? own->GetMainSelectionSet() : nullptr;
     if (main) {
-        if (pickFirst && AppInt(u"PICKFIRST", 1) == 1) {
+        if (pickFirst && HmInputAppInt(u"PICKFIRST", 1) == 1) {
             if (!main->GetIds().empty()) {
                 OdDbObjectIdArray ids;
                 for (const OdDbObjectId& id : main->GetIds())
@@ -634,15 +613,15 @@ int CHmUserIOImpl::GetCrosslineInput(const OdGePoint3d& first, CHmSelectionSetIm
     const QStringList savedLocals = m_keywords.GetKeywordsLocal();
     ClearKeywords(kNoLimits);
     const CHmView* view = GetDocumentView();
-    const bool release = AppInt(u"PICKDRAG", 0) == 1;
+    const bool release = HmInputAppInt(u"PICKDRAG", 0) == 1;
     const QString corner = QStringLiteral("\n<b>") + Tr("Specify opposite corner") + QStringLiteral("</b>&raquo;");
     int code = kNormal;
     bool restore = true;
     if (mode == 1 || mode == 12) {
-        const bool add = AppInt(u"PICKADD", 2) != 0 || set.IsRemoveMode() || set.IsToggleMode();
+        const bool add = HmInputAppInt(u"PICKADD", 2) != 0 || set.IsRemoveMode() || set.IsToggleMode();
         if (mode == 1) {
             CHmSelectionSetImplPrivate found(set.Space());
-            if (found.SelectByPoint(first, PickAperture(), view, filter, AppInt(u"ZMMULTISEL", 0) == 0)) {
+            if (found.SelectByPoint(first, PickAperture(), view, filter, HmInputAppInt(u"ZMMULTISEL", 0) == 0)) {
                 set.SetIdArray(found.GetIdArray(), add);
                 SetKeywordLists(0, savedGlobals, savedLocals);
                 return kNormal;
