@@ -135,10 +135,8 @@ void CHmDocumentWindowImpl::UpdateTitle()
     if (path.isEmpty())
         path = QStringLiteral("Drawing%1").arg(m_document.GetHmNumber());
     BuildTitle(path, facts && facts->IsReadOnly());
-    if (m_tabBar) {
+    if (m_tabBar)
         m_tabBar->UpdateTabs();
-        LayoutTabBar();
-    }
 }
 
 QString CHmDocumentWindowImpl::TitleText(const QString& path, int fullPathLength)

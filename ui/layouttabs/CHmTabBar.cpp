@@ -91,6 +91,23 @@ void CHmTabBar::UpdateTabs()
     } catch (const OdError&) {
         // A drawing being torn down has no layouts to show.
     }
+    Place();
+}
+
+void CHmTabBar::Place()
+{
+    QWidget* window = parentWidget();
+    if (!window)
+        return;
+    int width = 0;
+    for (int i = 0; i < count(); ++i)
+        width += tabSizeHint(i).width();
+    const int height = count() > 0 ? tabRect(count() - 1).height() : 0;
+    CHmPreferencesDisplay* display = HmUI::DisplayPreferences();
+    // Beside the horizontal scroll bar the tabs take at most two thirds.
+    if (display && display->GetDisplayScrollBars())
+        width = qMin(width, (2 * window->width()) / 3);
+    setGeometry(0, window->height() - height, qMin(width, window->width()), height);
 }
 
 void CHmTabBar::Activate(const QString& layoutName, bool fromTab)

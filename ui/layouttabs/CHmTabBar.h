@@ -28,6 +28,8 @@ public:
     CHmTabBar(CHmDocument* document, QWidget* parent);
 
     void UpdateTabs();
+    // Sizes the bar to its tabs at the bottom of its window.
+    void Place();
 
     CHmDocument* GetDocument() const { return m_document; }
     OdDbObjectId GetPreviousLayout() const { return m_previousLayout; }
