@@ -10,6 +10,8 @@
 #include "drawing/OdDbHostAppServices.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmDocument.h"
+#include "kernel/CHmMainFrame.h"
+#include "ui/statusbar/CHmStatusBarImpl.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +25,9 @@
 
 // ---- the drawing library's system services ---------------------------------------------------
 
+// The status bar of the main window as the drawing library sees it: the
+// window's own status bar (its message area, coordinates and progress bar)
+// when it has one, else a label and a progress bar added to a plain one.
 class CHmAppODAServicesHost::MainWindowStatusBar : public CODASystemServicesHost::StatusBar
 {
 public:
@@ -31,21 +36,26 @@ public:
         if (m_bar == bar)
             return;
         m_bar = bar;
+        m_own = qobject_cast<CHmStatusBarImpl*>(bar);
         m_label = nullptr;
         m_progress = nullptr;
     }
 
     CHmString GetText(bool messageText) override
     {
+        if (m_own)
+            return m_own->GetText(messageText);
         if (messageText)
             return m_bar ? m_bar->currentMessage() : QString();
         return m_label ? m_label->text() : QString();
     }
     void SetText(const CHmString& text, bool messageText) override
     {
-        if (!m_bar)
+        if (m_own)
+            m_own->SetText(text, messageText);
+        else if (!m_bar)
             return;
-        if (messageText)
+        else if (messageText)
             m_bar->showMessage(text.qstring());
         else
             Label().setText(text.qstring());
@@ -57,6 +67,10 @@ public:
     }
     void StartProgress(const CHmString& caption) override
     {
+        if (m_own) {
+            m_own->StartProgress(caption);
+            return;
+        }
         if (!m_bar)
             return;
         Progress().reset();
@@ -65,6 +79,10 @@ public:
     }
     void StopProgress() override
     {
+        if (m_own) {
+            m_own->StopProgress();
+            return;
+        }
         if (!m_bar)
             return;
         if (m_progress)
@@ -75,7 +93,9 @@ public:
     }
     void SetProgress(double value) override
     {
-        if (m_bar)
+        if (m_own)
+            m_own->SetProgress(qBound(0.0, value, 100.0));
+        else if (m_bar)
             Progress().setValue(qBound(0, int(value), 100));
     }
 
@@ -100,6 +120,7 @@ private:
     }
 
     QPointer<QStatusBar> m_bar;
+    QPointer<CHmStatusBarImpl> m_own;
     QPointer<QLabel> m_label;
     QPointer<QProgressBar> m_progress;
 };
@@ -124,8 +145,13 @@ OdCodePageId CHmAppODAServicesHost::GetCodePage()
 CODASystemServicesHost::StatusBar* CHmAppODAServicesHost::GetStatusBar()
 {
     // Never made here: a main window without a status bar keeps none.
-    auto* window = qobject_cast<QMainWindow*>(HmMainWindowWidget(&m_services));
-    QStatusBar* bar = window ? window->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    QWidget* widget = HmMainWindowWidget(&m_services);
+    // The window's own status bar, wherever it sits (in top-level mode under
+    // the command window), else a plain one of the window.
+    auto* frame = dynamic_cast<CHmMainFrame*>(widget);
+    QStatusBar* bar = frame ? dynamic_cast<QStatusBar*>(frame->GetStatusBar()) : nullptr;
+    if (auto* window = qobject_cast<QMainWindow*>(widget); !bar && window)
+        bar = window->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
     m_statusBar->Bind(bar);
     return bar ? m_statusBar.get() : nullptr;
 }

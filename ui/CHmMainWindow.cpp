@@ -12,9 +12,11 @@
 #include "kernel/CHmSystemServices.h"
 #include "kernel/CHmUI.h"
 #include "kernel/HmCommandExecution.h"
+#include "render/CHmInputPointManager.h"
 #include "ui/commandwindow/CHmCommandWindowImpl.h"
 #include "ui/commandwindow/HmCommandWindowInstall.h"
 #include "ui/properties/CHmPropertiesWindow.h"
+#include "ui/commandwindow/HmUiServices.h"
 #include "ui/statusbar/CHmStatusBarImpl.h"
 #include "ui/CHmDockWidget.h"
 #include "ui/CHmDocumentWindowImpl.h"
@@ -316,10 +318,13 @@ void CHmMainWindowImpl::ForwardToTrackers(QEvent* event)
     if (!HmUI::IsOpen(document))
         return;
     CHmDocumentImpl* impl = CHmDocumentImpl::From(document);
-    if (!impl || !impl->IsNotClosed() || !impl->GetHmDisplayDevice())
+    if (!impl || !impl->IsNotClosed())
         return;
-    // The input-point manager's trackers take these once interactive input
-    // provides one per document.
+    CHmDisplayDevice* device = impl->GetHmDisplayDevice();
+    if (!device || device->IsSceneUpdatingActive())
+        return;
+    if (CHmInputPointManager* manager = HmInputPointManager(document))
+        manager->UpdateTrackers(event);
 }
 
 void CHmMainWindowImpl::HandleCustomEvent(QEvent* event)

@@ -308,4 +308,7 @@ public:
     virtual void PrepareEmptyExtents() = 0;
     // Regenerates when the view's cache of PDF underlays holds anything.
     virtual void RegenPdfUnderlays() = 0;
+    // True while the device rebuilds its scene (between its reactors'
+    // UpdateStarted and UpdateFinished): trackers are not told then.
+    virtual bool IsSceneUpdatingActive() const { return false; }
 };

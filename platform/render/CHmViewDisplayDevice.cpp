@@ -69,6 +69,7 @@ void CHmViewDisplayDevice::Update(const QSize& size, bool full)
 {
     for (CHmDeviceReactor* reactor : std::vector<CHmDeviceReactor*>(m_reactors))
         reactor->UpdateStarted();
+    m_updating = true;
     if (m_widget) {
         OnSize(size);
         // A cache not filled yet fills itself when first painted.
@@ -76,6 +77,7 @@ void CHmViewDisplayDevice::Update(const QSize& size, bool full)
             m_widget->View().Cache()->Refresh();
         m_widget->update();
     }
+    m_updating = false;
     for (CHmDeviceReactor* reactor : std::vector<CHmDeviceReactor*>(m_reactors))
         reactor->UpdateFinished();
 }

@@ -43,6 +43,7 @@ public:
     void ShrinkMemory() override {}
     void PrepareEmptyExtents() override;
     void RegenPdfUnderlays() override {}
+    bool IsSceneUpdatingActive() const override { return m_updating; }
 
 private:
     OdDbDatabase* m_db;
@@ -50,4 +51,5 @@ private:
     QPointer<CHmViewWidget> m_widget;
     std::vector<CHmDeviceReactor*> m_reactors;
     bool m_regenerate = true;
+    bool m_updating = false;
 };

@@ -7,7 +7,9 @@
 #include "document/CHmDocumentImpl.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmSystemServices.h"
+#include "kernel/CHmUtils.h"
 #include "kernel/HmCommandExecution.h"
+#include "render/CHmInputPointManager.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -175,9 +177,12 @@ void CHmCommandLine::Recall(bool previous)
     auto* history = dynamic_cast<CHmCommandsHistoryImpl*>(document->GetCommandsHistory());
     if (!history)
         return;
-    const CHmString recalled = previous ? history->RecallPrevious() : history->RecallNext();
+    // The history of the waiting prompt's kind (the command prompt's when
+    // none waits); without a drawing the position moves, the text stays.
+    const OdResBufPtr item = previous ? history->RecallPreviousInput() : history->RecallNextInput();
+    CHmString recalled;
     // With nothing to recall in that direction the typed text stays.
-    if (recalled.isEmpty() || !document->GetDatabase())
+    if (item.isNull() || !document->GetDatabase() || !CHmUtils::ConvertToString(recalled, item.get()))
         return;
     SetInputText(recalled, true);
 }
@@ -248,6 +253,9 @@ void CHmCommandLine::HandleKey(QKeyEvent* event)
 
 void CHmCommandLine::keyPressEvent(QKeyEvent* event)
 {
+    // The trackers of the request that waits see every key first.
+    if (CHmInputPointManager* manager = HmInputPointManager(HmActiveDocument()))
+        manager->UpdateTrackers(event);
     if (event->modifiers() & Qt::KeypadModifier) {
         QKeyEvent plain(event->type(), event->key(), Qt::NoModifier, event->text(), false, 1);
         HandleKey(&plain);

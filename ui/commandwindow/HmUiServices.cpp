@@ -1,8 +1,10 @@
 #include "ui/commandwindow/HmUiServices.h"
 
+#include "document/CHmDocumentImpl.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmPreferences.h"
 #include "kernel/CHmSystemServices.h"
+#include "render/CHmInputPointManager.h"
 #include "settings/CHmProfileImpl.h"
 #include "settings/CHmSettingsHost.h"
 
@@ -17,4 +19,10 @@ CHmPreferencesDisplay* HmDisplayPreferences()
     CHmProfileImpl* profile = GetSettingsHost().GetActiveProfile();
     CHmPreferences* preferences = profile ? profile->GetPreferences() : nullptr;
     return preferences ? preferences->GetDisplay() : nullptr;
+}
+
+CHmInputPointManager* HmInputPointManager(CHmDocument* document)
+{
+    CHmDocumentImpl* impl = CHmDocumentImpl::From(document);
+    return impl ? dynamic_cast<CHmInputPointManager*>(impl->GetHmUserIO()) : nullptr;
 }

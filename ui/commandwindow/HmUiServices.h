@@ -7,8 +7,12 @@
 
 #include "kernel/CHmSystemServices.h"
 
+class CHmDocument;
 class CHmDocumentManager;
+class CHmInputPointManager;
 class CHmPreferencesDisplay;
 
 CHmDocumentManager* HmDocumentManager();
 CHmPreferencesDisplay* HmDisplayPreferences();
+// The input-point manager of the document (its user-input object), or null.
+CHmInputPointManager* HmInputPointManager(CHmDocument* document);

@@ -17,6 +17,7 @@
 #include "ui/commandwindow/HmUiServices.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/HmCommandExecution.h"
+#include "render/CHmInputPointManager.h"
 #include "render/CHmViewWidget.h"
 
 #include <QAction>
@@ -48,6 +49,13 @@ CHmSystemServices* Services()
 OdDbDatabase* DatabaseOf(CHmDocument* document)
 {
     return document ? dynamic_cast<OdDbDatabase*>(document->GetHmDatabase()) : nullptr;
+}
+
+// The base point of the input request that waits in the document.
+bool InputBasePoint(CHmDocument* document, OdGePoint3d& base)
+{
+    CHmInputPointManager* manager = HmInputPointManager(document);
+    return manager && manager->GetBasePoint(base);
 }
 
 OdDbDatabase* ActiveDatabase()
@@ -644,7 +652,11 @@ bool CHmStatusBarImpl::eventFilter(QObject* watched, QEvent* event)
         if (view && document && ViewOf(document) == view && AppInt(u"COORDS") != 0) {
             try {
                 const QPointF at = static_cast<QMouseEvent*>(event)->position();
-                ShowCoordinates(view->View().DeviceToWorld(at), false, nullptr);
+                // With COORDS 2 the point shows relative to the waiting
+                // prompt's base point, when it has one.
+                OdGePoint3d base;
+                const bool hasBase = InputBasePoint(document, base);
+                ShowCoordinates(view->View().DeviceToWorld(at), AppInt(u"COORDS") == 2, hasBase ? &base : nullptr);
             } catch (const OdError&) {
             }
         }
@@ -693,9 +705,8 @@ void CHmStatusBarImpl::DisplayContextMenu(const QPoint&)
         const int coords = AppInt(u"COORDS");
         CHmDocumentImpl* document = CHmDocumentImpl::From(HmActiveDocument());
         const bool commandActive = document && document->IsCommandActive();
-        // The base point of the prompt that waits arrives with the input
-        // machinery; until then a running command has none.
-        const bool basePoint = false;
+        OdGePoint3d base;
+        const bool basePoint = InputBasePoint(document, base);
         AddMenuAction(menu, Tr("Relative"), m_coordinates, commandActive && basePoint && coords != 2);
         AddMenuAction(menu, Tr("Absolute"), m_coordinates, commandActive ? coords != 1 : coords == 0);
         AddMenuAction(menu, Tr("Off"), m_coordinates, coords != 0);
