@@ -2,6 +2,8 @@
 
 #include "ui/statusbar/HmCoordinateText.h"
 
+#include "input/HmInputVariables.h"
+
 #include "command/diesel/CHmDIESELParser.h"
 #include "document/CHmDocumentImpl.h"
 #include "drawing/OdDbBlockTableRecord.h"
@@ -71,22 +73,14 @@ CHmAppVariables* AppVariables()
 
 int AppInt(const char16_t* name)
 {
-    CHmAppVariables* variables = AppVariables();
-    return variables ? variables->GetInt(OdString(name)) : 0;
+    return HmInputAppInt(name, 0);
 }
 
-// A refused value is reported by the set path's error; the toggle stays as
-// the variable's notification leaves it.
+// A refused value is reported on the error stream; the toggle stays as the
+// variable's notification leaves it.
 void SetAppInt(const char16_t* name, int value)
 {
-    CHmAppVariables* variables = AppVariables();
-    if (!variables)
-        return;
-    try {
-        variables->SetInt(OdString(name), value);
-    } catch (const OdError& error) {
-        std::fprintf(stderr, "Orlix: %s\n", error.description().qString().toUtf8().constData());
-    }
+    HmInputSetAppInt(name, value);
 }
 
 int DrawingInt(const OdDbDatabase* db, const char16_t* name)
