@@ -496,7 +496,7 @@ TEST(MacroParser, MenuReferencesSplitIntoNumberedParts)
         {"$p0=SNAPS $P0=*", {{0, "SNAPS"}, {0, "*"}}},
         {"2=*", {{2, "*"}}},
         {"$P3 nothing", {}},
-        {"x=ACAD.POP0", {{0, "ACAD.POP0"}}},
+        {"x=MAIN.POP0", {{0, "MAIN.POP0"}}},
     };
     for (const Case& c : cases) {
         const auto parts = CHmMacroParser::ParseMenuReferences(CHmString(c.text));

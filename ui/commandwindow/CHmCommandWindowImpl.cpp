@@ -14,6 +14,7 @@
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmExpressionParser.h"
 #include "kernel/CHmPreferences.h"
+#include "ui/CHmUIServices.h"
 #include "ui/commandwindow/HmUiServices.h"
 #include "kernel/CHmSettings.h"
 #include "kernel/CHmSystemServices.h"
@@ -139,7 +140,7 @@ CHmCommandWindowImpl::CHmCommandWindowImpl(QWidget* parent, bool isTextWindow)
     if (isTextWindow) {
         setFocusProxy(m_input);
     } else {
-        if (CHmDocumentManager* manager = HmDocumentManager())
+        if (CHmDocumentManager* manager = HmUI::DocumentManager())
             manager->AddReactor(this);
         m_editorListener.owner = this;
         if (OdRxEventPtr editor = odedEditor()) {
@@ -185,7 +186,7 @@ void CHmCommandWindowImpl::SetupUi()
 CHmCommandWindowImpl::~CHmCommandWindowImpl()
 {
     if (!m_isTextWindow) {
-        if (CHmDocumentManager* manager = HmDocumentManager())
+        if (CHmDocumentManager* manager = HmUI::DocumentManager())
             manager->RemoveReactor(this);
         if (m_listening)
             if (OdRxEventPtr editor = odedEditor())
@@ -478,7 +479,7 @@ void CHmCommandWindowImpl::DispatchCommandInput(const CHmString& text)
     ExecuteCommandList(result, true, document, &options, OdResBuf::kRtText, text.utf16(), OdResBuf::kRtNone);
     // Output that followed moved the line into the history. When nothing
     // did, the sent text goes there now, so the next answer starts afresh.
-    CHmDocumentManager* manager = HmDocumentManager();
+    CHmDocumentManager* manager = HmUI::DocumentManager();
     if (!manager || !manager->IsOpen(document))
         return;
     CHmCommandLineState* state = GetLineState(document);
@@ -657,7 +658,7 @@ void CHmCommandWindowImpl::DocumentDestroyed(const CHmDocument* document, const 
     m_shownLines.clear();
     if (CHmCommandWindowImpl* text = FindTextWindow())
         text->SetDocument(nullptr);
-    CHmDocumentManager* manager = HmDocumentManager();
+    CHmDocumentManager* manager = HmUI::DocumentManager();
     SetDocument(manager && manager->GetDocumentCount() > 0 ? manager->GetCurrentDocument() : nullptr);
     if (!m_document) {
         m_output->setDocument(new QTextDocument(m_output));
@@ -778,7 +779,7 @@ void CHmCommandWindowImpl::OnDSettings()
 
 void CHmCommandWindowImpl::ApplyDisplaySettings()
 {
-    CHmPreferencesDisplay* display = HmDisplayPreferences();
+    CHmPreferencesDisplay* display = HmUI::DisplayPreferences();
     if (!display)
         return;
     QPalette colours = palette();

@@ -7,6 +7,7 @@
 
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmPreferences.h"
+#include "ui/CHmUIServices.h"
 #include "ui/commandwindow/HmUiServices.h"
 #include "kernel/CHmSystemServices.h"
 
@@ -40,7 +41,7 @@ QString Tr(const char* text)
 
 int OptionsToolbarMode()
 {
-    CHmPreferencesDisplay* display = HmDisplayPreferences();
+    CHmPreferencesDisplay* display = HmUI::DisplayPreferences();
     return display ? int(display->GetOptionsToolbarMode()) : 0;
 }
 

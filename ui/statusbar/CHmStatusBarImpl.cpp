@@ -16,6 +16,7 @@
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmPreferences.h"
+#include "ui/CHmUIServices.h"
 #include "ui/commandwindow/HmUiServices.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/HmCommandExecution.h"
@@ -219,7 +220,7 @@ CHmStatusBarImpl::CHmStatusBarImpl(QWidget* mainWindow) : QStatusBar(mainWindow)
         editor->addReactor(&m_editorListener);
         m_listening = true;
     }
-    if (CHmDocumentManager* manager = HmDocumentManager())
+    if (CHmDocumentManager* manager = HmUI::DocumentManager())
         manager->AddReactor(this);
     // The cursor's position over a drawing shows in the coordinate display.
     qApp->installEventFilter(this);
@@ -234,7 +235,7 @@ void CHmStatusBarImpl::DocumentActivated(CHmDocument* document)
 
 void CHmStatusBarImpl::DocumentDestroyed(const CHmDocument*, const CHmString&)
 {
-    CHmDocumentManager* manager = HmDocumentManager();
+    CHmDocumentManager* manager = HmUI::DocumentManager();
     if (!manager || manager->GetDocumentCount() == 0) {
         m_modeMacro = CHmString();
         SetToggleButtonsVisible(false);
@@ -245,7 +246,7 @@ CHmStatusBarImpl::~CHmStatusBarImpl()
 {
     if (qApp)
         qApp->removeEventFilter(this);
-    if (CHmDocumentManager* manager = HmDocumentManager())
+    if (CHmDocumentManager* manager = HmUI::DocumentManager())
         manager->RemoveReactor(this);
     if (m_listening)
         if (OdRxEventPtr editor = odedEditor())
@@ -336,7 +337,7 @@ QToolButton* CHmStatusBarImpl::Button(const char* name) const
 
 bool CHmStatusBarImpl::IsLayoutTabsShown() const
 {
-    CHmPreferencesDisplay* display = HmDisplayPreferences();
+    CHmPreferencesDisplay* display = HmUI::DisplayPreferences();
     return display ? bool(display->GetDisplayLayoutTabs()) : true;
 }
 
@@ -382,7 +383,7 @@ void CHmStatusBarImpl::SetText(const CHmString& text, bool left)
         m_coordinates->repaint();
         return;
     }
-    CHmDocumentManager* manager = HmDocumentManager();
+    CHmDocumentManager* manager = HmUI::DocumentManager();
     if (!manager || manager->GetDocumentCount() == 0 || !text.isEmpty()) {
         m_left->setText(text.qstring());
         return;
@@ -437,7 +438,7 @@ void CHmStatusBarImpl::UpdateModeMacro(OdDbDatabase* database, const OdString&)
         return;
     CHmAppVariables* variables = AppVariables();
     const CHmString macro = variables ? variables->GetString(OdString(u"MODEMACRO")) : CHmString();
-    CHmDocumentManager* manager = HmDocumentManager();
+    CHmDocumentManager* manager = HmUI::DocumentManager();
     if (!manager || manager->GetDocumentCount() == 0)
         return;
     if (macro.isEmpty()) {
@@ -746,7 +747,7 @@ void CHmStatusBarImpl::OnAction()
             return;
         }
         if (name == QLatin1String("Model") || name == QLatin1String("Sheet")) {
-            if (CHmPreferencesDisplay* display = HmDisplayPreferences())
+            if (CHmPreferencesDisplay* display = HmUI::DisplayPreferences())
                 display->SetDisplayLayoutTabs(true);
             ShowLayoutButtons(false);
             return;

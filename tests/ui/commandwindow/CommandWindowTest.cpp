@@ -8,6 +8,7 @@
 
 #include "host/CHmHostAppServicesImpl.h"
 #include "kernel/CHmPreferences.h"
+#include "ui/CHmUIServices.h"
 #include "ui/commandwindow/HmUiServices.h"
 #include "ui/commandwindow/HmCommandText.h"
 
@@ -384,7 +385,7 @@ TEST_F(CommandWindow, WithoutATextWindowTheStateSaysSo)
 
 TEST_F(CommandWindow, FontAndColoursComeFromTheDisplayPreferences)
 {
-    CHmPreferencesDisplay* display = HmDisplayPreferences();
+    CHmPreferencesDisplay* display = HmUI::DisplayPreferences();
     ASSERT_NE(display, nullptr);
     commandWindow->ShowTextWindow(true);
     CHmCommandWindowImpl* text = commandWindow->FindTextWindow();
