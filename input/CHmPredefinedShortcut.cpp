@@ -38,21 +38,7 @@ CHmSystemServices* Services()
 
 int DrawingInt(const OdDbDatabase* db, const char16_t* name)
 {
-    try {
-        OdResBufPtr value = db->getSysVar(OdString(name));
-        if (value.isNull())
-            return 0;
-        switch (value->restype()) {
-        case OdResBuf::kRtInt16:
-            return value->getInt16();
-        case OdResBuf::kRtInt32:
-            return value->getInt32();
-        default:
-            return value->getBool() ? 1 : 0;
-        }
-    } catch (const OdError&) {
-        return 0;
-    }
+    return HmInputDrawingInt(db, name);
 }
 
 // Hands the status bar's button handler the new state; it sets the variable,

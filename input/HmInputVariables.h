@@ -6,5 +6,10 @@
 
 #include <cstdint>
 
+class OdDbDatabase;
+
 int HmInputAppInt(const char16_t* name, int fallback);
 void HmInputSetAppInt(const char16_t* name, int value);
+// An integer or switch variable of the drawing; 0 without a drawing or when
+// it cannot be read.
+int HmInputDrawingInt(const OdDbDatabase* db, const char16_t* name);

@@ -86,23 +86,7 @@ void SetAppInt(const char16_t* name, int value)
 
 int DrawingInt(const OdDbDatabase* db, const char16_t* name)
 {
-    if (!db)
-        return 0;
-    try {
-        OdResBufPtr value = db->getSysVar(OdString(name));
-        if (value.isNull())
-            return 0;
-        switch (value->restype()) {
-        case OdResBuf::kRtInt16:
-            return value->getInt16();
-        case OdResBuf::kRtInt32:
-            return value->getInt32();
-        default:
-            return value->getBool() ? 1 : 0;
-        }
-    } catch (const OdError&) {
-        return 0;
-    }
+    return HmInputDrawingInt(db, name);
 }
 
 bool SetDrawingFlag(OdDbDatabase* db, const char16_t* name, bool on)
