@@ -36,6 +36,25 @@ const SelectionKeyword kSelectionKeywords[] = {
     {0x100000, "Object", "_Object"},
 };
 
+// The selection mode a single pick's allowed-modes mask asks for; 0 for a
+// plain pick.
+int PickModeOfMask(uint32_t allowed)
+{
+    if (!(allowed & (0x1 | 0x4 | 0x10 | 0x20 | 0x40 | 0x80)))
+        return 0;
+    if (allowed & 0x10)
+        return 1;
+    if (allowed & 0x1)
+        return (allowed & 0x4) ? 1 : 9;
+    if (allowed & 0x4)
+        return 3;
+    if (allowed & 0x20)
+        return 6;
+    if (allowed & 0x40)
+        return 10;
+    return 5;
+}
+
 bool Is(const QString& global, const char* name)
 {
     return global.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
@@ -205,20 +224,7 @@ int CHmUserIOImpl::EntSel(const QString& prompt, CHmSelectionSetImplPrivate& set
     picked = false;
     OdArray<OdGePoint3d> points;
     int result = kError;
-    if (allowed & (0x1 | 0x4 | 0x10 | 0x20 | 0x40 | 0x80)) {
-        int mode = 1;
-        if (!(allowed & 0x10)) {
-            if (allowed & 0x1)
-                mode = (allowed & 0x4) ? 1 : 9;
-            else if (allowed & 0x4)
-                mode = 3;
-            else if (allowed & 0x20)
-                mode = 6;
-            else if (allowed & 0x40)
-                mode = 10;
-            else
-                mode = 5;
-        }
+    if (const int mode = PickModeOfMask(allowed)) {
         result = SelectByMode(mode, prompt, prompt, set, filter, &points, allowed, true, removeFlags, further, true);
     } else {
         result = SelectEntitiesInteractive(prompt, prompt, 14, set, filter, points, allowed, true, further, true,
@@ -750,20 +756,7 @@ int CHmUserIOImpl::NEntSel(const QString& prompt, CHmSelectionSetImplPrivate& se
     picked = false;
 
     int result = kError;
-    if (allowed & (0x1 | 0x4 | 0x10 | 0x20 | 0x40 | 0x80)) {
-        int mode = 1;
-        if (!(allowed & 0x10)) {
-            if (allowed & 0x1)
-                mode = (allowed & 0x4) ? 1 : 9;
-            else if (allowed & 0x4)
-                mode = 3;
-            else if (allowed & 0x20)
-                mode = 6;
-            else if (allowed & 0x40)
-                mode = 10;
-            else
-                mode = 5;
-        }
+    if (const int mode = PickModeOfMask(allowed)) {
         result = SelectByMode(mode, prompt, prompt, set, filter, &points, allowed, true, removeFlags, further, true);
     } else if (points.size() == 1) {
         const double aperture = PickAperture();
