@@ -218,9 +218,14 @@ bool CHmDocumentImpl::IsCommandActive() const
 
 bool CHmDocumentImpl::IsInRefEdit() const
 {
+    return !GetRefEditName().isEmpty();
+}
+
+OdString CHmDocumentImpl::GetRefEditName() const
+{
     CHmDatabaseHistory* history = m_database ? HmGetDatabaseHistory(*m_database) : nullptr;
     auto* refEdit = history ? dynamic_cast<CHmRefEditHistory*>(history->GetHistory(CHmString(u"REFEDIT"))) : nullptr;
-    return refEdit && !refEdit->GetString().isEmpty();
+    return refEdit ? refEdit->GetString() : OdString();
 }
 
 void CHmDocumentImpl::Redraw()

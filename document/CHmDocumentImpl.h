@@ -95,7 +95,7 @@ public:
 
     // ---- parts -----------------------------------------------------------------------------
     CHmAddOnWrapper* GetHmAPI() const { return m_addOnWrapper.get(); }
-    CHmUserIO* GetHmUserIO() const { return m_userIO.get(); }
+    CHmUserIO* GetHmUserIO() const override { return m_userIO.get(); }
     CHmDocumentCommandContext* GetCommandContext() const { return m_commandContext.get(); }
     CHmCommandsHistory* GetCommandsHistory() const { return m_history.get(); }
     CHmLispBridge* GetLispBridge() const { return m_lispBridge.get(); }
@@ -121,6 +121,8 @@ public:
     bool IsCommandActive() const;
     // True while the drawing's reference-editing history names a reference.
     bool IsInRefEdit() const;
+    // The name of the reference or block edited in place; empty when none is.
+    OdString GetRefEditName() const;
     // True until Close has run.
     bool IsNotClosed() const { return !m_closed; }
     void Redraw();

@@ -7,6 +7,7 @@
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmSystemServices.h"
 #include "render/CHmInputPointManager.h"
+#include "render/CHmNoteEditorTracker.h"
 #include "render/CHmView.h"
 
 #include "input/CHmUserIOImpl.h"
@@ -71,6 +72,8 @@ void CHmModalEventLoop::Finish(const OdResBufPtr& result)
 
 bool CHmModalEventLoop::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_trackerMode)
+        return HandleForEditor(watched, event);
     if (m_taken)
         return QObject::eventFilter(watched, event);
     try {
@@ -85,6 +88,32 @@ bool CHmModalEventLoop::eventFilter(QObject* watched, QEvent* event)
         exit(0);
     // Never consumed: the press, release or typed input also reaches its target.
     return QObject::eventFilter(watched, event);
+}
+
+bool CHmModalEventLoop::HandleForEditor(QObject* watched, QEvent* event)
+{
+    if (!m_editor || m_taken)
+        return QObject::eventFilter(watched, event);
+    // While the separate text window is the active window, it keeps its
+    // mouse; keys still go to the editor.
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active->objectName() == QLatin1String("CHmTextWindow") && event->type() != QEvent::KeyPress
+        && event->type() != QEvent::KeyRelease)
+        return QObject::eventFilter(watched, event);
+    bool consumed = false;
+    try {
+        consumed = m_editor->eventFilter(watched, event, m_taken, m_result);
+    } catch (...) {
+        m_error = std::current_exception();
+        m_result = OdResBuf::newRb(OdResBuf::kRtError);
+        m_taken = true;
+        consumed = true;
+    }
+    if (!consumed)
+        return QObject::eventFilter(watched, event);
+    if (m_taken)
+        exit(0);
+    return true;
 }
 
 bool CHmModalEventLoop::TakePick(QObject* watched, QEvent* event, bool checkWidgetUnderCursor)

@@ -22,6 +22,7 @@
 #include <vector>
 
 class CHmDocument;
+class CHmNoteEditorTracker;
 
 class CHmModalEventLoop : public QEventLoop
 {
@@ -36,6 +37,10 @@ public:
     bool IsResultTaken() const { return m_taken; }
     // Ends the wait with the result unless it has one already.
     void Finish(const OdResBufPtr& result);
+    // Tracker mode: every event goes to the in-place note editor, which
+    // alone answers the wait (the ordinary picks and typed input do not).
+    void SetEditorTracker(CHmNoteEditorTracker* editor) { m_editor = editor; m_trackerMode = true; }
+    bool IsTrackerMode() const { return m_trackerMode; }
     // The error that ended the wait; null when none.
     std::exception_ptr TakeError() { return std::exchange(m_error, nullptr); }
 
@@ -43,6 +48,7 @@ public:
 
 private:
     bool Handle(QObject* watched, QEvent* event);
+    bool HandleForEditor(QObject* watched, QEvent* event);
     bool TakePick(QObject* watched, QEvent* event, bool checkWidgetUnderCursor);
 
     CHmDocument* m_document;
@@ -52,6 +58,8 @@ private:
     bool m_taken = false;
     std::exception_ptr m_error;
     uint64_t m_serial;
+    bool m_trackerMode = false;
+    CHmNoteEditorTracker* m_editor = nullptr;
 };
 
 class CHmEventFilter : public QObject

@@ -56,6 +56,7 @@ CHmUserIOImpl::CHmUserIOImpl(CHmDocument* document) : CHmInputPointManagerImpl(d
 {
     // The stack of input contexts is never empty while the object lives.
     BeginInput();
+    HmRegisterNoteEditorGate();
 }
 
 CHmUserIOImpl::~CHmUserIOImpl()

@@ -33,6 +33,7 @@
 
 class CHmDocument;
 class CHmExpressionParser;
+class CHmNoteEditorTracker;
 class CHmTracker;
 class CHmUserIOImpl;
 class CHmView;
@@ -239,6 +240,13 @@ public:
                        bool single, uint32_t removeFlags, CHmTrackerList* further);
     int EntSel(const QString& prompt, CHmSelectionSetImplPrivate& set, const OdResBuf* filter, OdGePoint3d& pickPoint,
                bool& picked, uint32_t allowed, uint32_t removeFlags, CHmTrackerList* further);
+    // A nested pick: the entity inside block references, the transform of
+    // its block (a 4 x 4 matrix) and the references that hold it, outermost
+    // first. More than one given point is an error.
+    int NEntSel(const QString& prompt, CHmSelectionSetImplPrivate& set, const OdResBuf* filter,
+                OdArray<OdGePoint3d>& points, bool& picked, OdGeMatrix3d& transform, OdDbObjectIdArray& containers,
+                uint32_t allowed, uint32_t removeFlags, CHmTrackerList* further);
+    int PickEntity(const CHmString& prompt, bool nested, PickedEntity& out) override;
     // A selection made of the ids, for the listeners.
     OdDbSelectionSetPtr SelectionOf(const OdDbObjectIdArray& ids) const;
     // Tells the listeners one step of a selection by its mode here.
@@ -256,6 +264,17 @@ public:
     double PickAperture() const;
     // A fresh engine over the document's active block.
     std::unique_ptr<CHmSelectionSetImplPrivate> CreateSelectionEngine() const;
+
+    // ---- in-place note editing ----
+    // Runs the note editor over the entity until editing ends: 5100 ended,
+    // 5000 ended with a pick beside the note, -5002 cancelled, -5001 failed.
+    // The fourth and sixth values are reserved and not read.
+    int EditNoteInPlace(OdDbEntity* entity, int32_t mode, int32_t value, int32_t reserved, CHmTrackerList* further,
+                        int32_t reserved2, bool flag);
+    // One wait in which every event goes to the note editor; the third
+    // value is not read.
+    void WaitForInputEvent(bool acceptPress, bool acceptRelease, int32_t unused, CHmNoteEditorTracker* editor,
+                           OdResBufPtr& result, CHmTrackerList* further);
 
     // ---- add-on input ----
     // Whatever the user gives, as a typed list: a point (5003 4, world and
@@ -371,3 +390,7 @@ void CHmUserIOImpl::Fire(Call call)
     for (CHmInputContextReactor* reactor : reactors)
         call(reactor);
 }
+
+// Registers the gate through which the drawing commands run the in-place note
+// editor of the document's user-input object (once; later calls do nothing).
+void HmRegisterNoteEditorGate();

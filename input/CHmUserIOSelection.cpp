@@ -10,6 +10,7 @@
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/CHmUtils.h"
+#include "render/CHmNestedPick.h"
 #include "render/CHmView.h"
 
 #include <cmath>
@@ -34,6 +35,25 @@ const SelectionKeyword kSelectionKeywords[] = {
     {0x20000, "AUto", "_AUto"},       {0x40000, "SIngle", "_SIngle"}, {0x80000, "SUbobject", "_SUbobject"},
     {0x100000, "Object", "_Object"},
 };
+
+// The selection mode a single pick's allowed-modes mask asks for; 0 for a
+// plain pick.
+int PickModeOfMask(uint32_t allowed)
+{
+    if (!(allowed & (0x1 | 0x4 | 0x10 | 0x20 | 0x40 | 0x80)))
+        return 0;
+    if (allowed & 0x10)
+        return 1;
+    if (allowed & 0x1)
+        return (allowed & 0x4) ? 1 : 9;
+    if (allowed & 0x4)
+        return 3;
+    if (allowed & 0x20)
+        return 6;
+    if (allowed & 0x40)
+        return 10;
+    return 5;
+}
 
 bool Is(const QString& global, const char* name)
 {
@@ -204,20 +224,7 @@ int CHmUserIOImpl::EntSel(const QString& prompt, CHmSelectionSetImplPrivate& set
     picked = false;
     OdArray<OdGePoint3d> points;
     int result = kError;
-    if (allowed & (0x1 | 0x4 | 0x10 | 0x20 | 0x40 | 0x80)) {
-        int mode = 1;
-        if (!(allowed & 0x10)) {
-            if (allowed & 0x1)
-                mode = (allowed & 0x4) ? 1 : 9;
-            else if (allowed & 0x4)
-                mode = 3;
-            else if (allowed & 0x20)
-                mode = 6;
-            else if (allowed & 0x40)
-                mode = 10;
-            else
-                mode = 5;
-        }
+    if (const int mode = PickModeOfMask(allowed)) {
         result = SelectByMode(mode, prompt, prompt, set, filter, &points, allowed, true, removeFlags, further, true);
     } else {
         result = SelectEntitiesInteractive(prompt, prompt, 14, set, filter, points, allowed, true, further, true,
@@ -723,4 +730,121 @@ int CHmUserIOImpl::GetCrosslineInput(const OdGePoint3d& first, CHmSelectionSetIm
     if (restore)
         SetKeywordLists(0, savedGlobals, savedLocals);
     return code;
+}
+
+// ---- nested pick ----------------------------------------------------------------------------------
+
+int CHmUserIOImpl::NEntSel(const QString& prompt, CHmSelectionSetImplPrivate& set, const OdResBuf* filter,
+                           OdArray<OdGePoint3d>& points, bool& picked, OdGeMatrix3d& transform,
+                           OdDbObjectIdArray& containers, uint32_t allowed, uint32_t removeFlags,
+                           CHmTrackerList* further)
+{
+    BeginInput();
+    CHmUserIOContext* context = GetActiveInputContext();
+    context->nestedPick = true;
+    context->selecting = true;
+    context->selectionSet = &set;
+    const uint32_t total = set.GetTotal();
+    const uint32_t savedRemoveFlags = set.GetRemoveFlags();
+    set.SetRemoveFlags(removeFlags);
+    Fire([this](CHmInputContextReactor* r) { r->BeginNentsel(this); });
+    context->typed = CHmUserIOContext::TypedSelection();
+    context->typed.engine = &set;
+    context->handler = &ApplyTypedSelectionValue;
+    const bool savedNested = set.IsNestedMode();
+    set.SetNestedMode(true);
+    picked = false;
+
+    int result = kError;
+    if (const int mode = PickModeOfMask(allowed)) {
+        result = SelectByMode(mode, prompt, prompt, set, filter, &points, allowed, true, removeFlags, further, true);
+    } else if (points.size() == 1) {
+        const double aperture = PickAperture();
+        set.SelectByPoint(points.first(), aperture, GetDocumentView(), filter);
+        result = kNormal;
+    } else if (points.size() > 1) {
+        result = kError;
+    } else {
+        result = SelectEntitiesInteractive(prompt, prompt, 14, set, filter, points, allowed, true, further, true,
+                                           nullptr);
+    }
+
+    context = GetActiveInputContext();
+    if (result != kCancel) {
+        if (context->typed.selectionGiven) {
+            result = kNormal;
+            if (!IsSystemOutputSuppressed() && m_selectionOption)
+                set.PrintResults([this](const QString& text) { WriteText(text); });
+        }
+        if (context->typed.pointGiven) {
+            points.clear();
+            points.push_back(context->typed.point);
+        }
+        if (result == kKeyword && m_lastInputText.isEmpty() && set.GetLength() != total)
+            result = kNormal;
+        const uint32_t count = result == kKeyword ? 1 : set.GetLength();
+        if (count == 0) {
+            result = kError;
+        } else if (result != kError && !points.empty()) {
+            picked = true;
+            SetLastPointDirect(points.first());
+        }
+        transform.setToIdentity();
+        containers.clear();
+        if (result != kError && set.GetLength() > 0) {
+            CHmNestedPick path;
+            const OdGePoint3d at = points.empty() ? OdGePoint3d() : points.first();
+            if (!points.empty() && HmPickNested(set.GetId(0), at, PickAperture(), path) && path.path.size() > 1) {
+                containers = path.Containers();
+                transform = path.transform;
+                // The set holds what was picked: the entity inside.
+                set.SetIdArray(OdDbObjectIdArray{path.Entity()}, false, false);
+            }
+        }
+    }
+    {
+        OdDbSelectionSetPtr selected = SelectionOf(set.GetLength() > 0 ? OdDbObjectIdArray{set.GetId(0)}
+                                                                        : OdDbObjectIdArray());
+        Fire([&](CHmInputContextReactor* r) { r->EndNentsel(result, this, selected.get()); });
+    }
+    m_selectionOption = true;
+    set.SetNestedMode(savedNested);
+    set.ClearObjectFilters();
+    set.SetRemoveFlags(savedRemoveFlags);
+    if (removeFlags & 0x10)
+        set.Remove(16);
+    context->selectionSet = nullptr;
+    EndInput();
+    return result;
+}
+
+int CHmUserIOImpl::PickEntity(const CHmString& prompt, bool nested, PickedEntity& out)
+{
+    std::unique_ptr<CHmSelectionSetImplPrivate> engine = CreateSelectionEngine();
+    if (!engine)
+        return kError;
+    // A caller's prompt is shown as given, on a line of its own.
+    QString text = prompt.qstring().toHtmlEscaped();
+    if (text.isEmpty())
+        text = FormatPlainPrompt(Tr("Select object"));
+    else if (!text.startsWith(QLatin1Char('\n')))
+        text.prepend(QLatin1Char('\n'));
+    int result = kError;
+    bool picked = false;
+    if (nested) {
+        OdArray<OdGePoint3d> points;
+        result = NEntSel(text, *engine, nullptr, points, picked, out.transform, out.containers, 0, 0, nullptr);
+        if (!points.empty())
+            out.point = points.first();
+    } else {
+        out.transform.setToIdentity();
+        out.containers.clear();
+        result = EntSel(text, *engine, nullptr, out.point, picked, 0, 0, nullptr);
+    }
+    if (result == kKeyword)
+        return kError;
+    if (result != kNormal || engine->GetLength() == 0)
+        return result == kCancel ? kCancel : kError;
+    out.id = engine->GetId(0);
+    return kNormal;
 }

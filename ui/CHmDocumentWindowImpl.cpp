@@ -174,6 +174,12 @@ void CHmDocumentWindowImpl::BuildTitle(const QString& path, bool readOnly)
     QString title = TitleText(m_filePath, length) + QStringLiteral("[*]");
     if (readOnly)
         title += tr("- Read Only");
+    // A reference or block edited in place names itself first.
+    if (CHmDocumentImpl* document = CHmDocumentImpl::From(&m_document)) {
+        const QString edited = document->GetRefEditName().qString();
+        if (!edited.isEmpty())
+            title = edited + tr("-in-") + title;
+    }
     setWindowTitle(title);
     if (QWidget* frame = parentWidget())
         frame->setWindowTitle(title);

@@ -22,6 +22,13 @@
 #include "ui/CHmToolBarImpl.h"
 #include "ui/CHmTranslators.h"
 #include "ui/CHmUIServices.h"
+#include "ui/properties/CHmPropertiesWindow.h"
+
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdError.h"
+#include "input/CHmUserIOImpl.h"
+#include "input/HmInputVariables.h"
+#include "kernel/CHmDocumentIterator.h"
 
 #include <QCoreApplication>
 
@@ -61,8 +68,72 @@ void LanguageChanged()
             files->SetMenusPaths({});
 }
 
+// Polar tracking and object-snap tracking bits of DYNASNAP.
+constexpr int kPolarBit = 0x8;
+constexpr int kTrackingBit = 0x10;
+
+CHmUserIOImpl* ActiveInput()
+{
+    return CHmUserIOImpl::Of(HmUI::ActiveDocument());
+}
+
+void ObjectSnapChanged()
+{
+    if (CHmUserIOImpl* input = ActiveInput())
+        input->SetCurrentOSMODE(AppInt("OSMODE"));
+}
+
+// Ortho and polar tracking exclude each other.
+void TurnOrthoOffEverywhere()
+{
+    CHmDocumentManager* manager = HmUI::DocumentManager();
+    CHmDocumentIteratorPtr documents = manager ? manager->NewIterator() : CHmDocumentIteratorPtr();
+    if (documents.isNull())
+        return;
+    for (documents->Start(); !documents->Done(); documents->Next()) {
+        OdDbDatabase* db = OdDbDatabase::cast(documents->GetHmDocument()->GetHmDatabase()).get();
+        if (!db || HmInputDrawingInt(db, u"ORTHOMODE") == 0)
+            continue;
+        try {
+            OdResBufPtr off = OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(0));
+            db->setSysVar(OdString(u"ORTHOMODE"), off.get());
+        } catch (const OdError&) {
+        }
+    }
+}
+
+void PolarSnapChanged()
+{
+    const int value = AppInt("DYNASNAP");
+    if (value & kPolarBit)
+        TurnOrthoOffEverywhere();
+    if (CHmUserIOImpl* input = ActiveInput()) {
+        input->EnableOtrackCalculation((value & kTrackingBit) != 0);
+        if (value & kPolarBit)
+            input->EnableOrthoCalculation(false);
+    }
+}
+
+void PickAddChanged()
+{
+    CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
+    if (!window)
+        return;
+    for (CHmPropertiesWindow* palette : window->findChildren<CHmPropertiesWindow*>())
+        palette->UpdatePickAddButton();
+}
+
 void OrthoModeChanged(OdDbDatabase* database)
 {
+    const bool ortho = database && HmInputDrawingInt(database, u"ORTHOMODE") == 1;
+    if (ortho) {
+        const int value = AppInt("DYNASNAP");
+        if (value & kPolarBit)
+            HmInputSetAppInt(u"DYNASNAP", value & ~kPolarBit);
+    }
+    if (CHmUserIOImpl* input = ActiveInput())
+        input->EnableOrthoCalculation(ortho);
+
     CHmMainFrame* frame = HmUI::MainFrame();
     CHmDocumentManager* manager = HmUI::DocumentManager();
     if (!frame || !manager || !frame->GetWidget())
@@ -86,8 +157,14 @@ CHmDocument* HmDocumentOfContext(OdEdCommandContext* context)
 void CHmEditorReactorImpl::sysVarChanged(OdDbDatabase* database, const OdString& name)
 {
     const QString variable = name.qString();
-    if (variable == QLatin1String("ORTHOMODE"))
+    if (variable == QLatin1String("OSMODE"))
+        ObjectSnapChanged();
+    else if (variable == QLatin1String("ORTHOMODE"))
         OrthoModeChanged(database);
+    else if (variable == QLatin1String("DYNASNAP"))
+        PolarSnapChanged();
+    else if (variable == QLatin1String("PICKADD"))
+        PickAddChanged();
     else if (variable == QLatin1String("LANGUAGE"))
         LanguageChanged();
     else if (variable == QLatin1String("LOCKUI"))
@@ -103,6 +180,30 @@ void CHmEditorReactorImpl::saveComplete(OdDbDatabase* database, const OdString& 
     CHmFileData* facts = drawing ? drawing->GetHmFileData() : nullptr;
     if (auto* window = qobject_cast<CHmDocumentWindowImpl*>(active->GetDocumentWindowWidget()))
         window->BuildTitle(fileName.qString(), facts && facts->IsReadOnly());
+}
+
+void CHmEditorReactorImpl::commandWillStart(OdEdCommand* command, OdEdCommandContext* context)
+{
+    if (!command || command->globalName().qString().contains(QLatin1String("_MAINSELECT")))
+        return;
+    // A command of its own selection lets go of the pick-first set when it is
+    // typed at the top level (alone, or under a LISP expression).
+    if (command->flags() & OdEdCommand::kUsesPickfirst)
+        return;
+    CHmDocumentImpl* document = CHmDocumentImpl::From(HmDocumentOfContext(context));
+    CHmMainSelectionSet* selection = document ? document->GetMainSelectionSet() : nullptr;
+    CHmCommandContext* commands = document ? document->GetHmCommandContext() : nullptr;
+    if (!selection || !commands || commands->IsTransparentActive())
+        return;
+    const int depth = commands->GetActiveCommandNames().qstring().split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
+    if (depth > 1 && !commands->IsLISPActive())
+        return;
+    if (selection->GetIds().empty())
+        return;
+    selection->Clear();
+    if (CHmMainWindowImpl* window = CHmMainWindowImpl::Instance())
+        for (CHmPropertiesWindow* palette : window->findChildren<CHmPropertiesWindow*>())
+            palette->Update();
 }
 
 void CHmEditorReactorImpl::commandEnded(OdEdCommand*, OdEdCommandContext* context)

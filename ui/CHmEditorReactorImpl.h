@@ -21,6 +21,7 @@ public:
 
     void sysVarChanged(OdDbDatabase* database, const OdString& name) override;
     void saveComplete(OdDbDatabase* database, const OdString& fileName) override;
+    void commandWillStart(OdEdCommand* command, OdEdCommandContext* context) override;
     void commandEnded(OdEdCommand* command, OdEdCommandContext* context) override;
     void commandFailed(OdEdCommand* command, OdEdCommandContext* context) override;
     OdEdCommandPtr unknownCommand(const OdString&, OdEdCommandContext*) override { return OdEdCommandPtr(); }

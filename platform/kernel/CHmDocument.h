@@ -11,6 +11,7 @@
 class CHmActionRecorder;
 class CHmCommandContext;
 class CHmScriptEngine;
+class CHmUserIO;
 class QWidget;
 
 class CHmDocument : public OdRxObject
@@ -33,5 +34,7 @@ public:
     virtual QWidget* GetDocumentWindowWidget() = 0;
     // The document's action recorder; null for a document without one.
     virtual CHmActionRecorder* GetHmActionRecorder() const { return nullptr; }
+    // The document's user-input part; null for a document without one.
+    virtual CHmUserIO* GetHmUserIO() const { return nullptr; }
 };
 typedef OdSmartPtr<CHmDocument> CHmDocumentPtr;

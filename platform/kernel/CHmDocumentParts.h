@@ -11,6 +11,7 @@
 #include "drawing/OdArray.h"
 #include "drawing/OdDbObjectId.h"
 #include "drawing/OdGe.h"
+#include "drawing/OdGeMatrix3d.h"
 #include "kernel/CHmActionRecord.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmString.h"
@@ -242,6 +243,25 @@ public:
     // The text the user typed for the last request that ended (empty for a
     // pick): what a recorded answer keeps beside its value.
     virtual CHmString GetLastInputText() const { return CHmString(); }
+
+    // One object the user picks, with its pick point. Nested, it is the
+    // innermost entity inside block references, with the transform from its
+    // block to the world and the references that hold it, outermost first.
+    struct PickedEntity
+    {
+        OdDbObjectId id;
+        OdGePoint3d point;
+        OdGeMatrix3d transform;
+        OdDbObjectIdArray containers;
+    };
+    // 5100 picked, -5002 cancelled, -5001 nothing picked or no picking here.
+    virtual int PickEntity(const CHmString& prompt, bool nested, PickedEntity& out)
+    {
+        (void)prompt;
+        (void)nested;
+        (void)out;
+        return -5001;
+    }
 };
 
 // ---- main window ---------------------------------------------------------------------------

@@ -95,6 +95,7 @@ Interpreter::Interpreter()
     RegisterListFunctions(*this);
     RegisterStringFunctions(*this);
     RegisterHostFunctions(*this);
+    RegisterPickFunctions(*this);
 }
 
 Interpreter::~Interpreter() = default;

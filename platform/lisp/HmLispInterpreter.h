@@ -111,6 +111,7 @@ private:
 void RegisterCoreForms(Interpreter& lisp);
 void RegisterNumberFunctions(Interpreter& lisp);
 void RegisterListFunctions(Interpreter& lisp);
+void RegisterPickFunctions(Interpreter& lisp);
 void RegisterStringFunctions(Interpreter& lisp);
 void RegisterHostFunctions(Interpreter& lisp);
 

@@ -6,7 +6,10 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLine.h"
 #include "kernel/CHmCustomEvent.h"
+#include "ui/CHmDocumentWindowImpl.h"
 #include "ui/CHmEditorReactorImpl.h"
+#include "input/HmInputVariables.h"
+#include "host/CHmHostAppServicesImpl.h"
 
 namespace {
 
@@ -85,4 +88,74 @@ TEST_F(EditorReactors, ATopLevelCommandLetsGoOfThePickFirstSelectionButTheSelect
     EXPECT_TRUE(selection->IsMember(line));
     reactor.commandEnded(erase.get(), nullptr);
     EXPECT_FALSE(selection->IsMember(line));
+}
+
+TEST_F(EditorReactors, OrthoAndPolarTrackingExcludeEachOtherInEveryDrawing)
+{
+    CHmDocument* first = NewDrawing();
+    CHmDocument* second = NewDrawing();
+    ASSERT_TRUE(first && second);
+    OdStaticRxObject<CHmEditorReactorImpl> reactor;
+    auto* firstDb = OdDbDatabase::cast(first->GetHmDatabase()).get();
+    auto* secondDb = OdDbDatabase::cast(second->GetHmDatabase()).get();
+    auto setOrtho = [](OdDbDatabase* db, int value) {
+        OdResBufPtr rb = OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(value));
+        db->setSysVar(OdString(u"ORTHOMODE"), rb.get());
+    };
+
+    HmInputSetAppInt(u"DYNASNAP", 0x8 | 0x10);
+    setOrtho(firstDb, 1);
+    reactor.sysVarChanged(firstDb, OdString(u"ORTHOMODE"));
+    EXPECT_EQ(HmInputAppInt(u"DYNASNAP", -1), 0x10) << "ortho on turns polar tracking off, nothing else";
+
+    setOrtho(secondDb, 1);
+    HmInputSetAppInt(u"DYNASNAP", 0x8);
+    reactor.sysVarChanged(nullptr, OdString(u"DYNASNAP"));
+    EXPECT_EQ(HmInputDrawingInt(firstDb, u"ORTHOMODE"), 0);
+    EXPECT_EQ(HmInputDrawingInt(secondDb, u"ORTHOMODE"), 0);
+}
+
+TEST_F(EditorReactors, ACommandOfItsOwnSelectionLetsGoOfThePickFirstSetWhenItStarts)
+{
+    CHmDocument* document = NewDrawing();
+    ASSERT_NE(document, nullptr);
+    CHmMainSelectionSet* selection = CHmDocumentImpl::From(document)->GetMainSelectionSet();
+    ASSERT_NE(selection, nullptr);
+    const OdDbObjectId line = AddLine(document);
+    OdStaticRxObject<CHmEditorReactorImpl> reactor;
+    auto run = [](OdEdCommandContext*) {};
+    struct Case
+    {
+        const char16_t* name;
+        OdUInt32 flags;
+        bool kept;
+    } cases[] = {
+        {u"_ERASE", OdEdCommand::kUsesPickfirst, true},
+        {u"._MAINSELECT", 0, true},
+        {u"_LINE", 0, false},
+    };
+    for (const Case& test : cases) {
+        selection->Append(line, false);
+        OdEdCommandPtr command =
+            OdEdFunctionCommand::createObject(OdString(u"UITESTS"), OdString(test.name), OdString(test.name), test.flags, run);
+        reactor.commandWillStart(command.get(), nullptr);
+        EXPECT_EQ(selection->IsMember(line), test.kept) << OdString(test.name).qString().toStdString();
+    }
+}
+
+TEST_F(EditorReactors, AReferenceEditedInPlaceNamesItselfInTheWindowTitle)
+{
+    frame = std::make_unique<AppTest::FakeMainFrame>();
+    application.frame = frame.get();
+    CHmDocument* document = NewDrawing();
+    ASSERT_NE(document, nullptr);
+    auto* window = qobject_cast<CHmDocumentWindowImpl*>(document->GetDocumentWindowWidget());
+    ASSERT_NE(window, nullptr);
+    CHmHostAppServicesImpl* host = services->GetHostAppServices();
+    host->setREFEDITNAME(OdString(u"DOOR"));
+    window->UpdateTitle();
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("DOOR-in-"))) << window->windowTitle().toStdString();
+    host->setREFEDITNAME(OdString());
+    window->UpdateTitle();
+    EXPECT_FALSE(window->windowTitle().contains(QStringLiteral("-in-")));
 }

@@ -123,6 +123,9 @@ QTextDocument* HmCommandHistoryOf(const CHmDocument* document)
 CHmCommandWindowImpl::CHmCommandWindowImpl(QWidget* parent, bool isTextWindow)
     : QWidget(parent), m_isTextWindow(isTextWindow)
 {
+    // The in-place note editor leaves the text window its mouse by this name.
+    if (isTextWindow)
+        setObjectName(QStringLiteral("CHmTextWindow"));
     SetupUi();
     setEnabled(false);
     m_output->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
