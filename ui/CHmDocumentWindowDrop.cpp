@@ -7,9 +7,35 @@
 #include "ui/CHmDropFiles.h"
 #include "ui/CHmUIServices.h"
 
+#include <QDataStream>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QRegularExpression>
+
+namespace {
+
+// What the drop command is told of the dragged objects: the identity of the
+// drawing they come from, then their handles, which the command looks up
+// only in that drawing. Text that is not a handle is left out.
+QString DragReference(const QMimeData* data)
+{
+    QStringList words{QString::fromUtf8(data->data(QStringLiteral("DATABASE"))).simplified().remove(QLatin1Char(' '))};
+    QByteArray bytes = data->data(QStringLiteral("ENTITIES"));
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    stream.setVersion(QDataStream::Qt_4_0);
+    QVariantList handles;
+    stream >> handles;
+    if (stream.status() != QDataStream::Ok)
+        handles.clear();
+    static const QRegularExpression hexadecimal(QStringLiteral("^[0-9A-Fa-f]{1,16}$"));
+    for (const QVariant& handle : handles)
+        if (const QString text = handle.toString(); hexadecimal.match(text).hasMatch())
+            words.append(text);
+    return words.join(QLatin1Char(' '));
+}
+
+} // namespace
 
 bool CHmDocumentWindowImpl::AcceptDrag(const QMimeData* data) const
 {
@@ -45,14 +71,17 @@ void CHmDocumentWindowImpl::dropEvent(QDropEvent* event)
     }
     const QList<QUrl> urls = data->urls();
     if (HmDrop::IsGeometryDrag(data) && !urls.isEmpty()) {
-        // The command finds the drag data by its token while the drop is
-        // handled; the drop is not accepted, so the source deletes nothing.
-        const HmDrop::CHmLiveDrag live(data);
+        // The drop is not accepted, so the source deletes nothing: the
+        // command moves or copies. Ctrl copies.
         OdGePoint3d point(event->position().x(), event->position().y(), 0.0);
         if (auto* view = qobject_cast<CHmViewWidget*>(m_view.data()))
             point = view->View().DeviceToWorld(view->mapFrom(this, event->position()));
-        OdResBufPtr request = HmDrop::GeometryDropRequest(urls.first().toLocalFile(), point,
-                                                          event->possibleActions(), live.Token());
+        Qt::DropActions action =
+            (event->modifiers() & Qt::ControlModifier) ? Qt::DropActions(Qt::CopyAction) : event->dropAction();
+        if (!(action & (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)))
+            action = event->possibleActions();
+        OdResBufPtr request = HmDrop::GeometryDropRequest(urls.first().toLocalFile(), point, action,
+                                                          DragReference(data));
         HmUI::Run(&m_document, request.get());
         return;
     }

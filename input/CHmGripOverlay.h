@@ -1,0 +1,64 @@
+#pragma once
+
+// The grips of the pick-first set, drawn over a document's drawing view:
+// a small square at every grip point of every selected entity (GRIPS on,
+// no more selected entities than GRIPOBJLIMIT, GRIPSIZE pixels each way
+// from the point). A grip is drawn in GRIPCOLOR, in GRIPHOVER while the
+// cursor rests on it and in GRIPHOT while it is being dragged.
+//
+// The overlay covers its view, lets every mouse event through to it, and
+// works its grips out from the set each time it paints, so it never shows
+// a grip of an object that changed or left the set.
+
+#include "drawing/OdDbObjectId.h"
+#include "drawing/OdGe.h"
+
+#include <QPointF>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class CHmDocument;
+class CHmView;
+
+class CHmGripOverlay : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Grip
+    {
+        OdDbObjectId id;
+        size_t index = 0;
+        OdGePoint3d point;
+    };
+
+    // The overlay of the drawing view, made on first use.
+    static CHmGripOverlay* Attach(CHmDocument* document, QWidget* view);
+    static CHmGripOverlay* Of(QWidget* view);
+
+    // The grips shown now, in set order.
+    std::vector<Grip> Grips() const;
+    // The grip whose square holds the device position.
+    std::optional<Grip> GripAt(const QPointF& device) const;
+
+    // The cursor moved: the grip under it is drawn hovered.
+    void SetCursor(const QPointF& device);
+    // The grip point being dragged (drawn hot), or none.
+    void SetHotGrip(const std::optional<OdGePoint3d>& point);
+    std::optional<OdGePoint3d> HotGrip() const { return m_hot; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    CHmGripOverlay(CHmDocument* document, QWidget* view);
+    CHmView* View() const;
+    double HalfSize() const;
+
+    CHmDocument* m_document;
+    std::optional<QPointF> m_cursor;
+    std::optional<OdGePoint3d> m_hot;
+};
