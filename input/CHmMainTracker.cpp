@@ -14,6 +14,7 @@
 #include "kernel/CHmUI.h"
 #include "kernel/HmCommandExecution.h"
 #include "kernel/HmMouseHook.h"
+#include "render/CHmSelectionSet.h"
 #include "render/CHmView.h"
 
 #include <QApplication>
@@ -207,6 +208,12 @@ bool CHmMainTracker::OnLeftPress(QMouseEvent* event)
     if (OnGripPress(event))
         return true;
     m_selectionChangedByClick = false;
+    // Shift-click takes picked objects out of the set.
+    if ((event->modifiers() & Qt::ShiftModifier) && RemovePicked(*view, event->position())) {
+        m_selectionChangedByClick = true;
+        m_view->update();
+        return true;
+    }
     const size_t before = own->GetMainSelectionSet()->GetIds().size();
     const OdGePoint3d at = view->DeviceToWorld(event->position());
     OdResBufPtr request = Text(u"._MAINSELECT ");
@@ -221,6 +228,25 @@ bool CHmMainTracker::OnLeftPress(QMouseEvent* event)
     }
     m_view->update();
     return true;
+}
+
+bool CHmMainTracker::RemovePicked(CHmView& view, const QPointF& device)
+{
+    CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);
+    CHmMainSelectionSet* main = own ? own->GetMainSelectionSet() : nullptr;
+    if (!main || main->GetIds().empty())
+        return false;
+    CHmSelectionSetImplPrivate found(view.Cache());
+    const double aperture = view.DeviceToWorldLength(std::max(1, HmInputAppInt(u"PICKBOX", 3)));
+    if (!found.SelectByPoint(view.DeviceToWorld(device), aperture, &view, nullptr))
+        return false;
+    bool removed = false;
+    for (const OdDbObjectId& id : found.GetIdArray())
+        if (main->IsMember(id)) {
+            main->Remove(id);
+            removed = true;
+        }
+    return removed;
 }
 
 bool CHmMainTracker::OnGripPress(QMouseEvent* event)

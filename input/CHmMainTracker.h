@@ -27,6 +27,7 @@
 #include <optional>
 
 class CHmDocument;
+class CHmView;
 class QKeyEvent;
 class QMouseEvent;
 class QDrag;
@@ -90,6 +91,9 @@ private:
     bool OnWheel(QWheelEvent* event);
     bool OnLeftPress(QMouseEvent* event);
     bool OnGripPress(QMouseEvent* event);
+    // Takes the picked objects under the cursor out of the pick-first set;
+    // false when none was in it.
+    bool RemovePicked(CHmView& view, const QPointF& device);
     bool OnMouseMove(QMouseEvent* event);
     bool OnDoubleClick(QMouseEvent* event);
     bool OnEscape();

@@ -205,6 +205,25 @@ TEST_F(GripsAndDrag, TheDragDataNamesTheObjectsByHandle)
     QFile::remove(file);
 }
 
+TEST_F(GripsAndDrag, ShiftClickTakesObjectsOutAndLeavesGripsAlone)
+{
+    const OdDbObjectId a = AddLine(OdGePoint3d(-40, 10, 0), OdGePoint3d(0, 10, 0));
+    const OdDbObjectId b = AddLine(OdGePoint3d(-40, -10, 0), OdGePoint3d(0, -10, 0));
+    Click(OdGePoint3d(-30, 10, 0));
+    Click(OdGePoint3d(-30, -10, 0));
+    ASSERT_EQ(PickFirst()->GetIds().size(), 2u);
+    // Shift on a grip: no stretch, nothing waits.
+    QTest::mouseClick(drawing, Qt::LeftButton, Qt::ShiftModifier, At(OdGePoint3d(0, 10, 0)));
+    EXPECT_EQ(stuck, 0);
+    EXPECT_TRUE(Near(Lines()[0]->endPoint(), OdGePoint3d(0, 10, 0)));
+    EXPECT_EQ(PickFirst()->GetIds().size(), 2u);
+    QTest::mouseClick(drawing, Qt::LeftButton, Qt::ShiftModifier, At(OdGePoint3d(-30, 10, 0)));
+    ASSERT_EQ(PickFirst()->GetIds().size(), 1u);
+    EXPECT_FALSE(PickFirst()->IsMember(a));
+    EXPECT_TRUE(PickFirst()->IsMember(b));
+    EXPECT_EQ(Overlay()->Grips().size(), 3u);
+}
+
 TEST_F(GripsAndDrag, TheMiddleButtonPans)
 {
     const OdGePoint2d centre = view->Center();
