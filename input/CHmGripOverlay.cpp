@@ -11,6 +11,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -123,6 +124,27 @@ void CHmGripOverlay::SetHotGrip(const std::optional<OdGePoint3d>& point)
     update();
 }
 
+void CHmGripOverlay::ShowDrop(std::vector<CHmOutline> outlines, const OdGePoint3d& at)
+{
+    m_drop = std::move(outlines);
+    m_dropAt = at;
+    m_dropShown = true;
+    update();
+}
+
+void CHmGripOverlay::MoveDrop(const OdGePoint3d& at)
+{
+    m_dropAt = at;
+    update();
+}
+
+void CHmGripOverlay::HideDrop()
+{
+    m_drop.clear();
+    m_dropShown = false;
+    update();
+}
+
 bool CHmGripOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parent()) {
@@ -139,6 +161,18 @@ void CHmGripOverlay::paintEvent(QPaintEvent*)
     CHmView* view = View();
     if (!view)
         return;
+    QPainter painter(this);
+    const QColor foreground = QColor::fromRgb(view->Foreground());
+    if (m_dropShown) {
+        painter.setPen(QPen(foreground, 0, Qt::DashLine));
+        const OdGeVector3d offset = m_dropAt - OdGePoint3d();
+        for (const CHmOutline& outline : m_drop) {
+            QPolygonF polygon;
+            for (const OdGePoint3d& point : outline)
+                polygon << view->WorldToDevice(point + offset);
+            painter.drawPolyline(polygon);
+        }
+    }
     const std::vector<Grip> grips = Grips();
     if (grips.empty())
         return;
@@ -147,8 +181,7 @@ void CHmGripOverlay::paintEvent(QPaintEvent*)
     const QColor hot = GripColour(u"GRIPHOT", 1);
     const double half = HalfSize();
     const std::optional<Grip> under = m_cursor ? GripAt(*m_cursor) : std::nullopt;
-    QPainter painter(this);
-    painter.setPen(QPen(QColor::fromRgb(view->Foreground()), 0));
+    painter.setPen(QPen(foreground, 0));
     for (const Grip& grip : grips) {
         const QPointF at = view->WorldToDevice(grip.point);
         QColor fill = normal;

@@ -9,9 +9,13 @@
 // The overlay covers its view, lets every mouse event through to it, and
 // works its grips out from the set each time it paints, so it never shows
 // a grip of an object that changed or left the set.
+//
+// While objects are dragged over the view it also draws their outlines,
+// dashed, with the drag's base point at the cursor.
 
 #include "drawing/OdDbObjectId.h"
 #include "drawing/OdGe.h"
+#include "input/CHmDropPreview.h"
 
 #include <QPointF>
 #include <QWidget>
@@ -49,6 +53,15 @@ public:
     void SetHotGrip(const std::optional<OdGePoint3d>& point);
     std::optional<OdGePoint3d> HotGrip() const { return m_hot; }
 
+    // The outlines of dragged objects (relative to the drag's base point)
+    // drawn with the base point at the world point; Hide removes them.
+    void ShowDrop(std::vector<CHmOutline> outlines, const OdGePoint3d& at);
+    void MoveDrop(const OdGePoint3d& at);
+    void HideDrop();
+    bool IsDropShown() const { return m_dropShown; }
+    const std::vector<CHmOutline>& DropOutlines() const { return m_drop; }
+    OdGePoint3d DropPoint() const { return m_dropAt; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -61,4 +74,7 @@ private:
     CHmDocument* m_document;
     std::optional<QPointF> m_cursor;
     std::optional<OdGePoint3d> m_hot;
+    bool m_dropShown = false;
+    std::vector<CHmOutline> m_drop;
+    OdGePoint3d m_dropAt;
 };

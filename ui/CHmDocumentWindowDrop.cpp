@@ -3,6 +3,7 @@
 #include "ui/CHmDocumentWindowImpl.h"
 
 #include "document/CHmDocumentImpl.h"
+#include "input/CHmGripOverlay.h"
 #include "render/CHmViewWidget.h"
 #include "ui/CHmDropFiles.h"
 #include "ui/CHmUIServices.h"
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 
@@ -35,6 +38,34 @@ QString DragReference(const QMimeData* data)
     return words.join(QLatin1Char(' '));
 }
 
+// The world point under a position of the window, in the drawing view.
+std::optional<OdGePoint3d> WorldAt(QWidget* window, QWidget* drawing, const QPointF& position)
+{
+    auto* view = qobject_cast<CHmViewWidget*>(drawing);
+    if (!view)
+        return std::nullopt;
+    return view->View().DeviceToWorld(view->mapFrom(window, position));
+}
+
+// Shows or moves the outlines of dragged objects on the drawing view.
+void PreviewDrop(CHmDocument& document, QWidget* window, QWidget* drawing, const QDropEvent* event)
+{
+    CHmGripOverlay* overlay = CHmGripOverlay::Of(drawing);
+    const std::optional<OdGePoint3d> at = WorldAt(window, drawing, event->position());
+    if (!overlay || !at || !HmDrop::IsGeometryDrag(event->mimeData()))
+        return;
+    if (overlay->IsDropShown())
+        overlay->MoveDrop(*at);
+    else
+        overlay->ShowDrop(HmDropOutlines(&document, event->mimeData()), *at);
+}
+
+void HidePreview(QWidget* drawing)
+{
+    if (CHmGripOverlay* overlay = CHmGripOverlay::Of(drawing))
+        overlay->HideDrop();
+}
+
 } // namespace
 
 bool CHmDocumentWindowImpl::AcceptDrag(const QMimeData* data) const
@@ -47,23 +78,29 @@ bool CHmDocumentWindowImpl::AcceptDrag(const QMimeData* data) const
 
 void CHmDocumentWindowImpl::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (AcceptDrag(event->mimeData()))
-        event->acceptProposedAction();
+    if (!AcceptDrag(event->mimeData()))
+        return;
+    event->acceptProposedAction();
+    PreviewDrop(m_document, this, m_view, event);
 }
 
 void CHmDocumentWindowImpl::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (AcceptDrag(event->mimeData()))
-        event->acceptProposedAction();
+    if (!AcceptDrag(event->mimeData()))
+        return;
+    event->acceptProposedAction();
+    PreviewDrop(m_document, this, m_view, event);
 }
 
 void CHmDocumentWindowImpl::dragLeaveEvent(QDragLeaveEvent* event)
 {
+    HidePreview(m_view);
     event->accept();
 }
 
 void CHmDocumentWindowImpl::dropEvent(QDropEvent* event)
 {
+    HidePreview(m_view);
     const QMimeData* data = event->mimeData();
     if (!data) {
         event->acceptProposedAction();
@@ -73,9 +110,8 @@ void CHmDocumentWindowImpl::dropEvent(QDropEvent* event)
     if (HmDrop::IsGeometryDrag(data) && !urls.isEmpty()) {
         // The drop is not accepted, so the source deletes nothing: the
         // command moves or copies. Ctrl copies.
-        OdGePoint3d point(event->position().x(), event->position().y(), 0.0);
-        if (auto* view = qobject_cast<CHmViewWidget*>(m_view.data()))
-            point = view->View().DeviceToWorld(view->mapFrom(this, event->position()));
+        const OdGePoint3d point =
+            WorldAt(this, m_view, event->position()).value_or(OdGePoint3d(event->position().x(), event->position().y(), 0.0));
         Qt::DropActions action =
             (event->modifiers() & Qt::ControlModifier) ? Qt::DropActions(Qt::CopyAction) : event->dropAction();
         if (!(action & (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)))

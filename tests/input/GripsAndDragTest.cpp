@@ -10,6 +10,7 @@
 #include "kernel/CHmAppVariables.h"
 #include "kernel/HmMouseHook.h"
 
+#include <QDir>
 #include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
@@ -70,9 +71,13 @@ protected:
             QDragEnterEvent enter(at.toPoint(), actions, drag.mimeData(), Qt::NoButton, modifiers);
             QApplication::sendEvent(window, &enter);
             ASSERT_TRUE(enter.isAccepted());
+            // The dragged objects follow the cursor, their base point on it.
+            previewed = Overlay()->IsDropShown() ? Overlay()->DropOutlines() : std::vector<CHmOutline>();
+            previewAt = Overlay()->DropPoint();
             QDropEvent drop(at, actions, drag.mimeData(), Qt::NoButton, modifiers);
             drop.setDropAction(modifiers & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction);
             QApplication::sendEvent(window, &drop);
+            EXPECT_FALSE(Overlay()->IsDropShown());
         });
     }
     std::vector<OdGePoint3d> Starts() const
@@ -84,6 +89,8 @@ protected:
     }
 
     const QMimeData* dragData = nullptr;
+    std::vector<CHmOutline> previewed;
+    OdGePoint3d previewAt;
 };
 
 TEST_F(GripsAndDrag, PickedObjectsShowTheirGripsUnlessGripsAreOff)
@@ -152,6 +159,9 @@ TEST_F(GripsAndDrag, DraggingTheSelectionMovesItCtrlCopiesItAndUndoRestores)
     DropAt(OdGePoint3d(-10, -20, 0), Qt::NoModifier);
     PressAndDrag(OdGePoint3d(-30, 10, 0), OdGePoint3d(-10, -20, 0));
     ASSERT_NE(dragData, nullptr);
+    ASSERT_EQ(previewed.size(), 1u);
+    ASSERT_EQ(previewed[0].size(), 2u);
+    EXPECT_TRUE(Near(previewed[0][0] + (previewAt - OdGePoint3d()), OdGePoint3d(-20, -20, 0), 0.5));
     ASSERT_EQ(Lines().size(), 2u) << Output().toStdString();
     EXPECT_TRUE(Near(Starts()[0], OdGePoint3d(-20, -20, 0))) << Output().toStdString();
     EXPECT_TRUE(Near(Lines()[0]->endPoint(), OdGePoint3d(20, -20, 0)));
@@ -202,6 +212,51 @@ TEST_F(GripsAndDrag, TheDragDataNamesTheObjectsByHandle)
     ASSERT_EQ(handles.size(), 1);
     EXPECT_EQ(handles[0].toString(), line.getHandle().ascii().qString());
     EXPECT_TRUE(QFileInfo(file).isFile());
+    QFile::remove(file);
+}
+
+// Objects dragged from another program: the outlines come from the drag's
+// file, and the drop copies them, its handles naming nothing here.
+TEST_F(GripsAndDrag, ADropFromElsewhereShowsAndCopiesTheFilesObjects)
+{
+    const OdDbObjectId own = AddLine(OdGePoint3d(-40, 10, 0), OdGePoint3d(0, 10, 0));
+    const QString file = QDir::tempPath() + QStringLiteral("/from-elsewhere.dxf");
+    {
+        OdDbDatabasePtr other = oddbCreateDatabase();
+        OdDbBlockTableRecordPtr space = other->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        OdDbLinePtr line = OdDbLine::createObject();
+        space->appendOdDbEntity(line.get());
+        line->setStartPoint(OdGePoint3d(100, 100, 0));
+        line->setEndPoint(OdGePoint3d(110, 100, 0));
+        other->setSysVar(OdString(u"INSBASE"), OdResBuf::newRb(OdResBuf::kRtPoint3d, OdGePoint3d(100, 100, 0)).get());
+        space.release();
+        other->writeFile(OdString(file), OdDb::kDxf);
+    }
+    QMimeData data;
+    data.setText(QStringLiteral("._DROPGEOMETRY"));
+    data.setUrls({QUrl::fromLocalFile(file)});
+    data.setData(QStringLiteral("DATABASE"), "elsewhere/1");
+    {
+        QByteArray entities;
+        QDataStream stream(&entities, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_4_0);
+        stream << QVariantList{own.getHandle().ascii().qString()};
+        data.setData(QStringLiteral("ENTITIES"), entities);
+    }
+    const QPointF at = drawing->mapTo(window, view->WorldToDevice(OdGePoint3d(10, -20, 0)));
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    ASSERT_TRUE(Overlay()->IsDropShown());
+    ASSERT_EQ(Overlay()->DropOutlines().size(), 1u);
+    EXPECT_TRUE(Near(Overlay()->DropOutlines()[0][1], OdGePoint3d(10, 0, 0)));
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::NoButton, Qt::NoModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(window, &drop);
+    ASSERT_EQ(Lines().size(), 2u);
+    EXPECT_TRUE(Near(Starts()[0], OdGePoint3d(-40, 10, 0))) << "the handle was followed";
+    EXPECT_TRUE(Near(Starts()[1], OdGePoint3d(10, -20, 0), 0.5));
+    EXPECT_TRUE(Output().contains(QStringLiteral("they were copied"))) << Output().toStdString();
     QFile::remove(file);
 }
 
