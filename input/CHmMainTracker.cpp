@@ -151,8 +151,10 @@ bool CHmMainTracker::eventFilter(QObject* watched, QEvent* event)
         }
         case QEvent::MouseButtonRelease: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton)
+            if (mouse->button() == Qt::LeftButton) {
                 m_pressAt.reset();
+                EndGripDrag(mouse);
+            }
             else if (mouse->button() == Qt::RightButton && IsIdle())
                 return SendToMouseHook(2, mouse->position());
             break;
@@ -262,8 +264,10 @@ bool CHmMainTracker::OnGripPress(QMouseEvent* event)
         OdResBufPtr request = Text(u"._SNAPGRIP ");
         request->setNext(OdResBuf::newRb(OdResBuf::kRtPoint3d, grip->point).get());
         overlay->SetHotGrip(grip->point);
+        m_gripPressAt = event->position();
         CHmSystemServices::CHmExpressionParserData defaults;
         Send(m_document, request, defaults);
+        m_gripPressAt.reset();
         if (CHmGripOverlay* still = CHmGripOverlay::Of(m_view))
             still->SetHotGrip(std::nullopt);
     }
@@ -271,6 +275,22 @@ bool CHmMainTracker::OnGripPress(QMouseEvent* event)
     if (m_view)
         m_view->update();
     return true;
+}
+
+void CHmMainTracker::EndGripDrag(QMouseEvent* release)
+{
+    if (!m_gripPressAt || !m_view)
+        return;
+    const bool dragged =
+        (release->position() - *m_gripPressAt).manhattanLength() >= QApplication::startDragDistance();
+    m_gripPressAt.reset();
+    if (!dragged)
+        return;
+    // A grip dragged with the button held lands where the button comes up:
+    // the stretch point is picked there.
+    QMouseEvent pick(QEvent::MouseButtonPress, release->position(), release->globalPosition(), Qt::LeftButton,
+                     Qt::LeftButton, release->modifiers());
+    QCoreApplication::sendEvent(m_view, &pick);
 }
 
 bool CHmMainTracker::OnMouseMove(QMouseEvent* event)

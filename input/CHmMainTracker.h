@@ -95,6 +95,9 @@ private:
     // false when none was in it.
     bool RemovePicked(CHmView& view, const QPointF& device);
     bool OnMouseMove(QMouseEvent* event);
+    // The left button came up while the grip it pressed waits for its
+    // stretch point.
+    void EndGripDrag(QMouseEvent* release);
     bool OnDoubleClick(QMouseEvent* event);
     bool OnEscape();
     // The mouse-hook request for a button (1 left, 2 right, 4 middle) when
@@ -106,4 +109,6 @@ private:
     bool m_selectionChangedByClick = false;
     // Where the left button went down on the idle view, while it is held.
     std::optional<QPointF> m_pressAt;
+    // Where the left button pressed the grip being stretched.
+    std::optional<QPointF> m_gripPressAt;
 };

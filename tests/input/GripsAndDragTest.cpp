@@ -148,6 +148,29 @@ TEST_F(GripsAndDrag, ClickingAGripStretchesTheLineAndUndoPutsItBack)
     EXPECT_TRUE(Near(Lines()[0]->startPoint(), OdGePoint3d(-40, 10, 0)));
 }
 
+TEST_F(GripsAndDrag, AGripDraggedWithTheButtonHeldStretchesToWhereItIsLetGo)
+{
+    AddLine(OdGePoint3d(-40, 10, 0), OdGePoint3d(0, 10, 0));
+    Click(OdGePoint3d(-30, 10, 0));
+    ASSERT_EQ(PickFirst()->GetIds().size(), 1u);
+    // The press on the start grip waits for the stretch point; the button
+    // is held to (-30, 40) and let go there.
+    ThenDo([this] {
+        const QPointF end = view->WorldToDevice(OdGePoint3d(-30, 40, 0));
+        QMouseEvent move(QEvent::MouseMove, end, drawing->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(drawing, &move);
+        QTest::mouseRelease(drawing, Qt::LeftButton, Qt::NoModifier, end.toPoint());
+    });
+    MoveTo(OdGePoint3d(-40, 10, 0));
+    QTest::mousePress(drawing, Qt::LeftButton, Qt::NoModifier, At(OdGePoint3d(-40, 10, 0)));
+    QApplication::processEvents();
+    EXPECT_EQ(stuck, 0);
+    ASSERT_EQ(Lines().size(), 1u);
+    EXPECT_TRUE(Near(Lines()[0]->startPoint(), OdGePoint3d(-30, 40, 0), 0.5));
+    EXPECT_TRUE(Near(Lines()[0]->endPoint(), OdGePoint3d(0, 10, 0)));
+}
+
 TEST_F(GripsAndDrag, DraggingTheSelectionMovesItCtrlCopiesItAndUndoRestores)
 {
     AddLine(OdGePoint3d(-40, 10, 0), OdGePoint3d(0, 10, 0));
