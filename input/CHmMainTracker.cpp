@@ -10,8 +10,8 @@
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmSystemServices.h"
-#include "kernel/CHmUtils.h"
 #include "kernel/CHmUI.h"
+#include "kernel/CHmUtils.h"
 #include "kernel/HmCommandExecution.h"
 #include "kernel/HmMouseHook.h"
 #include "render/CHmSelectionSet.h"
@@ -154,9 +154,9 @@ bool CHmMainTracker::eventFilter(QObject* watched, QEvent* event)
             if (mouse->button() == Qt::LeftButton) {
                 m_pressAt.reset();
                 EndGripDrag(mouse);
-            }
-            else if (mouse->button() == Qt::RightButton && IsIdle())
+            } else if (mouse->button() == Qt::RightButton && IsIdle()) {
                 return SendToMouseHook(2, mouse->position());
+            }
             break;
         }
         case QEvent::MouseMove:

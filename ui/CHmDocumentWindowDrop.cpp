@@ -3,6 +3,7 @@
 #include "ui/CHmDocumentWindowImpl.h"
 
 #include "document/CHmDocumentImpl.h"
+#include "drawing/OdError.h"
 #include "input/CHmGripOverlay.h"
 #include "render/CHmViewWidget.h"
 #include "ui/CHmDropFiles.h"
@@ -54,10 +55,15 @@ void PreviewDrop(CHmDocument& document, QWidget* window, QWidget* drawing, const
     const std::optional<OdGePoint3d> at = WorldAt(window, drawing, event->position());
     if (!overlay || !at || !HmDrop::IsGeometryDrag(event->mimeData()))
         return;
-    if (overlay->IsDropShown())
+    if (overlay->IsDropShown()) {
         overlay->MoveDrop(*at);
-    else
+        return;
+    }
+    try {
         overlay->ShowDrop(HmDropOutlines(&document, event->mimeData()), *at);
+    } catch (const OdError&) {
+        // Objects that cannot be read are not previewed; the drop still runs.
+    }
 }
 
 void HidePreview(QWidget* drawing)

@@ -84,13 +84,16 @@ void SnapGrip(OdEdCommandContext* context)
             to = site.io->getPoint(HmCommandText("Specify stretch point or [Base point/Copy/eXit]: "),
                                    OdEd::kInpDefault, nullptr, OdString(u"Base Copy eXit"));
         } catch (const OdEdKeyword& keyword) {
-            const OdString word = keyword.keyword();
-            if (word == OdString(u"Base"))
+            switch (keyword.keywordIndex()) {
+            case 0:
                 base = site.io->getPoint(HmCommandText("Specify base point: "));
-            else if (word == OdString(u"Copy"))
+                break;
+            case 1:
                 copy = true;
-            else
+                break;
+            default:
                 return;
+            }
             continue;
         } catch (const OdEdEmptyInput&) {
             return;

@@ -148,6 +148,26 @@ TEST_F(GripsAndDrag, ClickingAGripStretchesTheLineAndUndoPutsItBack)
     EXPECT_TRUE(Near(Lines()[0]->startPoint(), OdGePoint3d(-40, 10, 0)));
 }
 
+TEST_F(GripsAndDrag, TheGripEditCopiesUntilItIsEnded)
+{
+    AddLine(OdGePoint3d(-40, 10, 0), OdGePoint3d(0, 10, 0));
+    Click(OdGePoint3d(-30, 10, 0));
+    ThenType(QStringLiteral("C\n"));
+    ThenPick(OdGePoint3d(0, 30, 0));
+    ThenPick(OdGePoint3d(0, -30, 0));
+    ThenType(QStringLiteral("\n"));
+    Click(OdGePoint3d(0, 10, 0));
+    EXPECT_EQ(stuck, 0) << Output().toStdString();
+    ASSERT_EQ(Lines().size(), 3u) << Output().toStdString();
+    EXPECT_TRUE(Near(Lines()[0]->endPoint(), OdGePoint3d(0, 10, 0)));
+    EXPECT_TRUE(Near(Lines()[1]->endPoint(), OdGePoint3d(0, 30, 0)));
+    EXPECT_TRUE(Near(Lines()[2]->endPoint(), OdGePoint3d(0, -30, 0)));
+    EXPECT_TRUE(Output().contains(QStringLiteral("** STRETCH **")));
+    // One undo step takes both copies back.
+    Type(QStringLiteral("_U\n"));
+    EXPECT_EQ(Lines().size(), 1u);
+}
+
 TEST_F(GripsAndDrag, AGripDraggedWithTheButtonHeldStretchesToWhereItIsLetGo)
 {
     AddLine(OdGePoint3d(-40, 10, 0), OdGePoint3d(0, 10, 0));
