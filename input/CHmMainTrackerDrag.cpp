@@ -7,6 +7,9 @@
 // address), "ENTITIES", the objects' handles as a data-stream list of
 // strings, and "BASE_POINT", the base point as a data-stream vector of
 // three doubles. A drop on a document window becomes "._DROPGEOMETRY ".
+//
+// A drop may read the file after the drag returns, so it is kept until the
+// next drag starts or the program ends.
 
 #include "input/CHmMainTracker.h"
 
@@ -21,7 +24,9 @@
 #include <QDataStream>
 #include <QDir>
 #include <QDrag>
+#include <QFile>
 #include <QMimeData>
+#include <QStringList>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QVariant>
@@ -40,6 +45,31 @@ CHmMainTracker::DragRunner& Runner()
 {
     static CHmMainTracker::DragRunner runner;
     return runner;
+}
+
+// The temporary drawings of earlier drags.
+QStringList& DragFiles()
+{
+    static QStringList files;
+    return files;
+}
+
+void RemoveDragFiles()
+{
+    for (const QString& file : DragFiles())
+        QFile::remove(file);
+    DragFiles().clear();
+}
+
+void KeepDragFile(const QString& path)
+{
+    static const bool atExit = [] {
+        qAddPostRoutine(&RemoveDragFiles);
+        return true;
+    }();
+    (void)atExit;
+    RemoveDragFiles();
+    DragFiles().append(path);
 }
 
 void PrintLine(const char* text)
@@ -101,6 +131,7 @@ void CHmMainTracker::DragSelectionOut(const OdGePoint3d& base)
         }
         path = file.fileName();
     }
+    KeepDragFile(path);
     try {
         HmWriteEntitiesToDrawing(database, ids, base, path);
     } catch (const OdError&) {

@@ -254,8 +254,13 @@ TEST_F(GripsAndDrag, TheDragDataNamesTheObjectsByHandle)
     stream >> handles;
     ASSERT_EQ(handles.size(), 1);
     EXPECT_EQ(handles[0].toString(), line.getHandle().ascii().qString());
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    // The next drag's file takes its place.
+    const QString first = file;
+    PressAndDrag(OdGePoint3d(-30, 10, 0), OdGePoint3d(-10, -20, 0));
+    EXPECT_NE(file, first);
     EXPECT_TRUE(QFileInfo(file).isFile());
-    QFile::remove(file);
+    EXPECT_FALSE(QFileInfo::exists(first));
 }
 
 // Objects dragged from another program: the outlines come from the drag's
