@@ -38,7 +38,9 @@ CHmOutline ArcOutline(const OdGePoint3d& centre, double radius, double start, do
     return points;
 }
 
-CHmOutline OutlineOf(const OdDbEntity& entity)
+} // namespace
+
+CHmOutline HmOutlineOf(const OdDbEntity& entity)
 {
     if (const auto* line = dynamic_cast<const OdDbLine*>(&entity))
         return {line->startPoint(), line->endPoint()};
@@ -66,9 +68,11 @@ CHmOutline OutlineOf(const OdDbEntity& entity)
             low};
 }
 
+namespace {
+
 void Add(std::vector<CHmOutline>& outlines, const OdDbEntity& entity, const OdGePoint3d& base)
 {
-    CHmOutline outline = OutlineOf(entity);
+    CHmOutline outline = HmOutlineOf(entity);
     for (OdGePoint3d& point : outline)
         point = OdGePoint3d(point.x - base.x, point.y - base.y, point.z - base.z);
     if (outline.size() >= 2)

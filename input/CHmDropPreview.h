@@ -17,7 +17,12 @@
 class CHmDocument;
 class QMimeData;
 
+class OdDbEntity;
+
 using CHmOutline = std::vector<OdGePoint3d>;
+
+// The outline of one entity, in world units; empty when it has no extents.
+CHmOutline HmOutlineOf(const OdDbEntity& entity);
 
 // The outlines of the dragged objects, relative to the drag's base point;
 // empty for data that is not a drag of objects or names nothing that can be

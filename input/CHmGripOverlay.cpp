@@ -124,6 +124,28 @@ void CHmGripOverlay::SetHotGrip(const std::optional<OdGePoint3d>& point)
     update();
 }
 
+std::vector<CHmOutline> CHmGripOverlay::StretchPreview() const
+{
+    std::vector<CHmOutline> outlines;
+    CHmView* view = View();
+    if (!m_hot || !m_cursor || !view)
+        return outlines;
+    const OdGeVector3d offset = view->DeviceToWorld(*m_cursor) - *m_hot;
+    for (const Grip& grip : Grips()) {
+        if (!grip.point.isEqualTo(*m_hot))
+            continue;
+        try {
+            OdDbEntityPtr entity = OdDbEntity::cast(grip.id.openObject().get());
+            OdDbEntityPtr copy = entity.isNull() ? OdDbEntityPtr() : OdDbEntity::cast(entity->clone().get());
+            if (!copy.isNull() && HmMoveGripPoint(copy.get(), grip.index, offset))
+                outlines.push_back(HmOutlineOf(*copy));
+        } catch (const OdError&) {
+            // An object that cannot be copied shows no preview.
+        }
+    }
+    return outlines;
+}
+
 void CHmGripOverlay::ShowDrop(std::vector<CHmOutline> outlines, const OdGePoint3d& at)
 {
     m_drop = std::move(outlines);
@@ -163,15 +185,20 @@ void CHmGripOverlay::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     const QColor foreground = QColor::fromRgb(view->Foreground());
-    if (m_dropShown) {
-        painter.setPen(QPen(foreground, 0, Qt::DashLine));
-        const OdGeVector3d offset = m_dropAt - OdGePoint3d();
-        for (const CHmOutline& outline : m_drop) {
+    painter.setPen(QPen(foreground, 0, Qt::DashLine));
+    const auto draw = [&](const std::vector<CHmOutline>& outlines, const OdGeVector3d& offset) {
+        for (const CHmOutline& outline : outlines) {
             QPolygonF polygon;
             for (const OdGePoint3d& point : outline)
                 polygon << view->WorldToDevice(point + offset);
             painter.drawPolyline(polygon);
         }
+    };
+    if (m_dropShown)
+        draw(m_drop, m_dropAt - OdGePoint3d());
+    if (m_hot && m_cursor) {
+        draw(StretchPreview(), OdGeVector3d());
+        painter.drawLine(view->WorldToDevice(*m_hot), *m_cursor);
     }
     const std::vector<Grip> grips = Grips();
     if (grips.empty())

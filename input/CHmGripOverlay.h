@@ -4,7 +4,8 @@
 // a small square at every grip point of every selected entity (GRIPS on,
 // no more selected entities than GRIPOBJLIMIT, GRIPSIZE pixels each way
 // from the point). A grip is drawn in GRIPCOLOR, in GRIPHOVER while the
-// cursor rests on it and in GRIPHOT while it is being dragged.
+// cursor rests on it and in GRIPHOT while it is being dragged; the objects
+// of a hot grip are drawn dashed as the cursor would stretch them.
 //
 // The overlay covers its view, lets every mouse event through to it, and
 // works its grips out from the set each time it paints, so it never shows
@@ -52,6 +53,9 @@ public:
     // The grip point being dragged (drawn hot), or none.
     void SetHotGrip(const std::optional<OdGePoint3d>& point);
     std::optional<OdGePoint3d> HotGrip() const { return m_hot; }
+    // While a grip is hot: the outlines of its objects as they would be with
+    // the grip at the cursor.
+    std::vector<CHmOutline> StretchPreview() const;
 
     // The outlines of dragged objects (relative to the drag's base point)
     // drawn with the base point at the world point; Hide removes them.

@@ -124,14 +124,26 @@ TEST_F(GripsAndDrag, ClickingAGripStretchesTheLineAndUndoPutsItBack)
     AddLine(OdGePoint3d(-40, 10, 0), OdGePoint3d(0, 10, 0));
     Click(OdGePoint3d(-30, 10, 0));
     ASSERT_EQ(PickFirst()->GetIds().size(), 1u);
-    // The end grip follows the cursor to the picked point.
-    ThenPick(OdGePoint3d(10, 30, 0));
+    // The end grip follows the cursor to the picked point; on the way the
+    // stretched line is previewed.
+    std::vector<CHmOutline> preview;
+    ThenDo([&] {
+        MoveTo(OdGePoint3d(10, 20, 0));
+        preview = Overlay()->StretchPreview();
+        const QPoint at = At(OdGePoint3d(10, 30, 0));
+        MoveTo(OdGePoint3d(10, 30, 0));
+        QTest::mouseClick(drawing, Qt::LeftButton, Qt::NoModifier, at);
+    });
     Click(OdGePoint3d(0, 10, 0));
     EXPECT_EQ(stuck, 0);
     ASSERT_EQ(Lines().size(), 1u);
     EXPECT_TRUE(Near(Lines()[0]->startPoint(), OdGePoint3d(-40, 10, 0)));
     EXPECT_TRUE(Near(Lines()[0]->endPoint(), OdGePoint3d(10, 30, 0)));
     EXPECT_FALSE(Overlay()->HotGrip());
+    ASSERT_EQ(preview.size(), 1u);
+    ASSERT_EQ(preview[0].size(), 2u);
+    EXPECT_TRUE(Near(preview[0][0], OdGePoint3d(-40, 10, 0)));
+    EXPECT_TRUE(Near(preview[0][1], OdGePoint3d(10, 20, 0), 0.5));
 
     // The midpoint grip moves the whole line.
     Click(OdGePoint3d(-30, 10, 0) + (OdGePoint3d(10, 30, 0) - OdGePoint3d(-30, 10, 0)) / 4.0);
