@@ -145,8 +145,10 @@ bool CHmMainTracker::eventFilter(QObject* watched, QEvent* event)
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & Qt::ControlModifier))
                 return OnLeftPress(mouse);
-            if (mouse->button() == Qt::MiddleButton && IsIdle())
-                return SendToMouseHook(4, mouse->position());
+            // The middle button pans in the view unless MBUTTONPAN gives it
+            // to the customization's button action.
+            if (mouse->button() == Qt::MiddleButton)
+                return (IsIdle() && SendToMouseHook(4, mouse->position())) || HmInputAppInt(u"MBUTTONPAN", 1) == 0;
             break;
         }
         case QEvent::MouseButtonRelease: {

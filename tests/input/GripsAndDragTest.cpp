@@ -339,19 +339,27 @@ TEST_F(GripsAndDrag, ShiftClickTakesObjectsOutAndLeavesGripsAlone)
     EXPECT_EQ(Overlay()->Grips().size(), 3u);
 }
 
-TEST_F(GripsAndDrag, TheMiddleButtonPans)
+TEST_F(GripsAndDrag, TheMiddleButtonPansUnlessMbuttonpanIsOff)
 {
+    const auto middleDrag = [this] {
+        QTest::mousePress(drawing, Qt::MiddleButton, Qt::NoModifier, QPoint(100, 100));
+        QMouseEvent move(QEvent::MouseMove, QPointF(120, 90), drawing->mapToGlobal(QPointF(120, 90)), Qt::NoButton,
+                         Qt::MiddleButton, Qt::NoModifier);
+        QApplication::sendEvent(drawing, &move);
+        QTest::mouseRelease(drawing, Qt::MiddleButton, Qt::NoModifier, QPoint(120, 90));
+    };
     const OdGePoint2d centre = view->Center();
-    const QPoint from(100, 100);
-    QTest::mousePress(drawing, Qt::MiddleButton, Qt::NoModifier, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(120, 90), drawing->mapToGlobal(QPointF(120, 90)), Qt::NoButton,
-                     Qt::MiddleButton, Qt::NoModifier);
-    QApplication::sendEvent(drawing, &move);
-    QTest::mouseRelease(drawing, Qt::MiddleButton, Qt::NoModifier, QPoint(120, 90));
+    middleDrag();
     // 2 pixels a unit: the drawing followed the cursor by (10, 5) units.
     EXPECT_NEAR(view->Center().x, centre.x - 10.0, 1e-9);
     EXPECT_NEAR(view->Center().y, centre.y - 5.0, 1e-9);
     EXPECT_TRUE(PickFirst()->GetIds().empty());
+    SetApp(u"MBUTTONPAN", 0);
+    const OdGePoint2d moved = view->Center();
+    middleDrag();
+    EXPECT_NEAR(view->Center().x, moved.x, 1e-9);
+    EXPECT_NEAR(view->Center().y, moved.y, 1e-9);
+    SetApp(u"MBUTTONPAN", 1);
 }
 
 TEST_F(GripsAndDrag, TheMouseHookGetsTheClicksItAsksFor)
