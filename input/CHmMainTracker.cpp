@@ -3,16 +3,21 @@
 #include "document/CHmDocumentImpl.h"
 #include "drawing/OdError.h"
 #include "drawing/OdResBuf.h"
+#include "input/CHmGripOverlay.h"
 #include "input/CHmModalEventLoop.h"
 #include "input/CHmUserIOImpl.h"
 #include "input/HmInputVariables.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmSystemServices.h"
+#include "kernel/CHmUI.h"
 #include "kernel/CHmUtils.h"
 #include "kernel/HmCommandExecution.h"
+#include "kernel/HmMouseHook.h"
+#include "render/CHmSelectionSet.h"
 #include "render/CHmView.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -31,6 +36,18 @@ constexpr int kNotch = 120;
 void Report(const char* text)
 {
     std::fprintf(stderr, "Orlix: %s\n", text);
+}
+
+// Sends a request list to the document through the command parser.
+void Send(CHmDocument* document, const OdResBufPtr& request, CHmSystemServices::CHmExpressionParserData& options)
+{
+    OdResBufPtr result;
+    ExecuteResBufList(result, true, document, &options, request.get());
+}
+
+OdResBufPtr Text(const char16_t* text)
+{
+    return OdResBuf::newRb(OdResBuf::kRtString, OdString(text));
 }
 
 } // namespace
@@ -64,8 +81,10 @@ CHmMainTracker::CHmMainTracker(CHmDocument* document, QWidget* view)
     : QObject(view), m_document(document), m_view(view)
 {
     setObjectName(GetName());
-    if (view)
+    if (view) {
         view->installEventFilter(this);
+        CHmGripOverlay::Attach(document, view);
+    }
 }
 
 CHmMainTracker::~CHmMainTracker() = default;
@@ -126,8 +145,26 @@ bool CHmMainTracker::eventFilter(QObject* watched, QEvent* event)
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & Qt::ControlModifier))
                 return OnLeftPress(mouse);
+            // The middle button pans in the view unless MBUTTONPAN gives it
+            // to the customization's button action.
+            if (mouse->button() == Qt::MiddleButton)
+                return (IsIdle() && SendToMouseHook(4, mouse->position())) || HmInputAppInt(u"MBUTTONPAN", 1) == 0;
             break;
         }
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                m_pressAt.reset();
+                EndGripDrag(mouse);
+            } else if (mouse->button() == Qt::RightButton && IsIdle()) {
+                return SendToMouseHook(2, mouse->position());
+            }
+            break;
+        }
+        case QEvent::MouseMove:
+            return OnMouseMove(static_cast<QMouseEvent*>(event));
+        case QEvent::MouseButtonDblClick:
+            return OnDoubleClick(static_cast<QMouseEvent*>(event));
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
                 return OnEscape();
@@ -159,6 +196,7 @@ bool CHmMainTracker::OnWheel(QWheelEvent* event)
 
 bool CHmMainTracker::OnLeftPress(QMouseEvent* event)
 {
+    m_pressAt.reset();
     if (HmActiveDocument() != m_document || !IsIdle())
         return false;
     CHmUserIOImpl* io = CHmUserIOImpl::Of(m_document);
@@ -168,17 +206,146 @@ bool CHmMainTracker::OnLeftPress(QMouseEvent* event)
         return false;
     if (!view->ContainsDevicePoint(event->position()))
         return false;
+    // With PICKFIRST on, left clicks never reach the mouse hook.
+    if (HmInputAppInt(u"PICKFIRST", 1) == 0 && SendToMouseHook(1, event->position()))
+        return true;
+    if (OnGripPress(event))
+        return true;
     m_selectionChangedByClick = false;
+    // Shift-click takes picked objects out of the set.
+    if ((event->modifiers() & Qt::ShiftModifier) && RemovePicked(*view, event->position())) {
+        m_selectionChangedByClick = true;
+        m_view->update();
+        return true;
+    }
     const size_t before = own->GetMainSelectionSet()->GetIds().size();
     const OdGePoint3d at = view->DeviceToWorld(event->position());
-    OdResBufPtr request = OdResBuf::newRb(OdResBuf::kRtString, OdString(u"._MAINSELECT "));
+    OdResBufPtr request = Text(u"._MAINSELECT ");
     request->setNext(OdResBuf::newRb(OdResBuf::kRtPoint3d, at).get());
     CHmSystemServices::CHmExpressionParserData defaults;
-    OdResBufPtr result;
-    ExecuteResBufList(result, true, m_document, &defaults, request.get());
-    if (CHmMainSelectionSet* main = own->GetMainSelectionSet())
+    Send(m_document, request, defaults);
+    if (CHmMainSelectionSet* main = own->GetMainSelectionSet()) {
         m_selectionChangedByClick = main->GetIds().size() != before;
+        // Held on a selection that the click left as it was: a drag may follow.
+        if (!m_selectionChangedByClick && !main->GetIds().empty())
+            m_pressAt = event->position();
+    }
     m_view->update();
+    return true;
+}
+
+bool CHmMainTracker::RemovePicked(CHmView& view, const QPointF& device)
+{
+    CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);
+    CHmMainSelectionSet* main = own ? own->GetMainSelectionSet() : nullptr;
+    if (!main || main->GetIds().empty())
+        return false;
+    CHmSelectionSetImplPrivate found(view.Cache());
+    const double aperture = view.DeviceToWorldLength(std::max(1, HmInputAppInt(u"PICKBOX", 3)));
+    if (!found.SelectByPoint(view.DeviceToWorld(device), aperture, &view, nullptr))
+        return false;
+    bool removed = false;
+    for (const OdDbObjectId& id : found.GetIdArray())
+        if (main->IsMember(id)) {
+            main->Remove(id);
+            removed = true;
+        }
+    return removed;
+}
+
+bool CHmMainTracker::OnGripPress(QMouseEvent* event)
+{
+    CHmGripOverlay* overlay = CHmGripOverlay::Of(m_view);
+    const std::optional<CHmGripOverlay::Grip> grip = overlay ? overlay->GripAt(event->position()) : std::nullopt;
+    if (!grip)
+        return false;
+    CHmUserIOImpl* io = CHmUserIOImpl::Of(m_document);
+    io->FireEndQuiescentState();
+    // Shift on a grip only tells the reactors.
+    if (!(event->modifiers() & Qt::ShiftModifier)) {
+        OdResBufPtr request = Text(u"._SNAPGRIP ");
+        request->setNext(OdResBuf::newRb(OdResBuf::kRtPoint3d, grip->point).get());
+        overlay->SetHotGrip(grip->point);
+        m_gripPressAt = event->position();
+        CHmSystemServices::CHmExpressionParserData defaults;
+        Send(m_document, request, defaults);
+        m_gripPressAt.reset();
+        if (CHmGripOverlay* still = CHmGripOverlay::Of(m_view))
+            still->SetHotGrip(std::nullopt);
+    }
+    io->FireBeginQuiescentState();
+    if (m_view)
+        m_view->update();
+    return true;
+}
+
+void CHmMainTracker::EndGripDrag(QMouseEvent* release)
+{
+    if (!m_gripPressAt || !m_view)
+        return;
+    const bool dragged =
+        (release->position() - *m_gripPressAt).manhattanLength() >= QApplication::startDragDistance();
+    m_gripPressAt.reset();
+    if (!dragged)
+        return;
+    // A grip dragged with the button held lands where the button comes up:
+    // the stretch point is picked there.
+    QMouseEvent pick(QEvent::MouseButtonPress, release->position(), release->globalPosition(), Qt::LeftButton,
+                     Qt::LeftButton, release->modifiers());
+    QCoreApplication::sendEvent(m_view, &pick);
+}
+
+bool CHmMainTracker::OnMouseMove(QMouseEvent* event)
+{
+    if (CHmGripOverlay* overlay = CHmGripOverlay::Of(m_view))
+        overlay->SetCursor(event->position());
+    if (!m_pressAt || !(event->buttons() & Qt::LeftButton) || m_selectionChangedByClick)
+        return false;
+    if ((event->position() - *m_pressAt).manhattanLength() < QApplication::startDragDistance())
+        return false;
+    const QPointF from = *m_pressAt;
+    m_pressAt.reset();
+    CHmUserIOImpl* io = CHmUserIOImpl::Of(m_document);
+    CHmView* view = io ? io->GetDocumentView() : nullptr;
+    if (!view || !IsIdle())
+        return false;
+    DragSelectionOut(view->DeviceToWorld(from));
+    return true;
+}
+
+bool CHmMainTracker::OnDoubleClick(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !IsIdle())
+        return false;
+    if (HmInputAppInt(u"DBLCLKEDIT", 1) == 0)
+        return true;
+    CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);
+    CHmMainSelectionSet* main = own ? own->GetMainSelectionSet() : nullptr;
+    CHmSystemServices* services = GetHmSystemServices();
+    if (main && main->GetIds().size() == 1 && services && services->GetUI())
+        services->GetUI()->RunDoubleClickAction();
+    return true;
+}
+
+bool CHmMainTracker::SendToMouseHook(int button, const QPointF& device)
+{
+    if (!GetMouseHookCallback() || !(GetMouseHookFlags() & button))
+        return false;
+    CHmUserIOImpl* io = CHmUserIOImpl::Of(m_document);
+    CHmView* view = io ? io->GetDocumentView() : nullptr;
+    if (!view)
+        return false;
+    const OdGePoint3d world = view->DeviceToWorld(device);
+    // The eye system of a plan view: the view's centre at the origin.
+    const OdGePoint2d centre = view->Center();
+    const OdGePoint3d eye(world.x - centre.x, world.y - centre.y, world.z);
+    OdResBufPtr request = Text(u"._MOUSEHOOK ");
+    request->setNext(OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(button)).get())
+        ->setNext(OdResBuf::newRb(OdResBuf::kRtPoint3d, world).get())
+        ->setNext(OdResBuf::newRb(OdResBuf::kRtPoint3d, eye).get());
+    CHmSystemServices::CHmExpressionParserData options;
+    options.prohibitSelectionSetModifications = true;
+    Send(m_document, request, options);
     return true;
 }
 

@@ -3,21 +3,34 @@
 // The idle mouse and keyboard of a document's drawing view: the wheel zooms
 // about the cursor, a left click while no command runs picks objects into
 // the pick-first set (through the "._MAINSELECT " command, so the pick is
-// one undo-free step like any other), and Escape while idle cancels:
-// it prints the cancel text once and empties the pick-first set.
+// one undo-free step like any other), a click on one of the set's grips
+// stretches it ("._SNAPGRIP "), pressing on the selection and dragging it
+// moves it (copies it with Ctrl) through a drag of objects, a double click
+// runs the double-click action of the one selected object, and Escape while
+// idle cancels: it prints the cancel text once and empties the pick-first
+// set. Clicks that the add-on mouse hook asks for go to "._MOUSEHOOK ".
+// The middle button pans in the view itself, and the right and middle
+// buttons' actions and menus belong to the user interface.
 //
 // One tracker watches each drawing view; it lives as long as the view.
 
 #include "kernel/CHmTracker.h"
 
+#include "drawing/OdGe.h"
+
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 class CHmDocument;
+class CHmView;
 class QKeyEvent;
 class QMouseEvent;
+class QDrag;
 class QWheelEvent;
 class QWidget;
 
@@ -61,6 +74,15 @@ public:
     // Whether the left click of the idle view picked something new.
     bool SelectionChangedByClick() const { return m_selectionChangedByClick; }
 
+    // Starts a drag of the pick-first objects, base being the world point
+    // that follows the cursor; returns when the drop is over. Does nothing
+    // while a drag runs.
+    void DragSelectionOut(const OdGePoint3d& base);
+    // What runs a drag once its data is made (QDrag::exec by default); a
+    // test hands the drop to a window itself.
+    using DragRunner = std::function<void(QDrag&)>;
+    static void SetDragRunner(DragRunner runner);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -68,9 +90,25 @@ private:
     bool IsIdle() const;
     bool OnWheel(QWheelEvent* event);
     bool OnLeftPress(QMouseEvent* event);
+    bool OnGripPress(QMouseEvent* event);
+    // Takes the picked objects under the cursor out of the pick-first set;
+    // false when none was in it.
+    bool RemovePicked(CHmView& view, const QPointF& device);
+    bool OnMouseMove(QMouseEvent* event);
+    // The left button came up while the grip it pressed waits for its
+    // stretch point.
+    void EndGripDrag(QMouseEvent* release);
+    bool OnDoubleClick(QMouseEvent* event);
     bool OnEscape();
+    // The mouse-hook request for a button (1 left, 2 right, 4 middle) when
+    // the hook asks for it; false when it does not.
+    bool SendToMouseHook(int button, const QPointF& device);
 
     CHmDocument* m_document;
     QPointer<QWidget> m_view;
     bool m_selectionChangedByClick = false;
+    // Where the left button went down on the idle view, while it is held.
+    std::optional<QPointF> m_pressAt;
+    // Where the left button pressed the grip being stretched.
+    std::optional<QPointF> m_gripPressAt;
 };

@@ -4,6 +4,7 @@
 #include "commands/HmDocInitCommand.h"
 #include "commands/HmDocumentCommands.h"
 #include "commands/HmDrawCommands.h"
+#include "commands/HmGripPoints.h"
 #include "commands/HmInsertCommands.h"
 #include "commands/HmPropertyCommands.h"
 #include "commands/HmSaveCommands.h"
@@ -38,6 +39,7 @@ public:
             RegisterHmDocumentCommands(stack.get());
             RegisterHmPropertyCommands(stack.get());
             RegisterHmInsertCommands(stack.get());
+            RegisterHmMouseCommands(stack.get());
             RegisterHmActionCommands(stack.get());
             RegisterHmTextEditCommand(stack.get());
         }

@@ -18,7 +18,14 @@
 #include "drawing/OdError.h"
 #include "drawing/OdGeMatrix3d.h"
 
+#include "drawing/OdDbHandle.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
+#include "kernel/CHmSystemServices.h"
+
 #include <QFileInfo>
+#include <QStringList>
+#include <QUuid>
 
 #include <map>
 
@@ -48,6 +55,16 @@ public:
                 made.push_back(id);
         }
         return made;
+    }
+
+    // Copies of the entities (those that open) appended to the target block.
+    void CopyEntities(const OdDbObjectIdArray& ids, const OdDbObjectId& targetBlockId)
+    {
+        for (const OdDbObjectId& id : ids) {
+            OdDbEntityPtr entity = OdDbEntity::cast(id.openObject().get());
+            if (!entity.isNull())
+                CopyEntity(*entity, targetBlockId, OdGeMatrix3d::kIdentity);
+        }
     }
 
     // The target's block of the source block's name, made from the source
@@ -273,6 +290,23 @@ void InsertBlock(OdEdCommandContext* context)
     reference->setRotation(rotation);
 }
 
+// The objects of this drawing that the handles name; what no longer
+// exists is left out.
+OdDbObjectIdArray ObjectsOfHandles(OdDbDatabase* database, const QStringList& handles)
+{
+    OdDbObjectIdArray ids;
+    for (const QString& text : handles) {
+        const OdDbHandle handle{OdString(text)};
+        if (handle.isNull())
+            continue;
+        const OdDbObjectId id = database->getOdDbObjectId(handle);
+        if (id.isNull() || id.isErased() || OdDbEntity::cast(id.openObject().get()).isNull())
+            continue;
+        ids.push_back(id);
+    }
+    return ids;
+}
+
 void DropGeometry(OdEdCommandContext* context)
 {
     const CHmCommandSite site = HmCommandSiteOf(context);
@@ -280,9 +314,16 @@ void DropGeometry(OdEdCommandContext* context)
                              .qString()
                              .trimmed();
     const OdGePoint3d point = site.io->getPoint(HmCommandText("Specify drop point: "));
-    site.io->getKeyword(HmCommandText("Drop action [MOVE/COPY/LINK] <COPY>: "), OdString(u"MOVE COPY LINK"), 1);
-    // The drag's reference: taken so that it does not answer anything else.
-    site.io->getString(HmCommandText("Drag reference: "));
+    const bool move =
+        site.io->getKeyword(HmCommandText("Drop action [MOVE/COPY/LINK] <COPY>: "), OdString(u"MOVE COPY LINK"), 1)
+        == 0;
+    // The drag's reference: the source drawing's identity, then the handles.
+    // They are only ever looked up in this drawing, never followed.
+    QStringList reference = site.io->getString(HmCommandText("Drag reference: "), OdEd::kInpArbitraryText)
+                                .qString()
+                                .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString identity = reference.isEmpty() ? QString() : reference.takeFirst();
+    const bool here = !identity.isEmpty() && identity == HmDrawingDragIdentity(site.database);
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         site.io->putString(OdString(HmCommandText("Cannot find %1.").qString().arg(path)));
         return;
@@ -290,12 +331,50 @@ void DropGeometry(OdEdCommandContext* context)
     OdDbDatabasePtr drawing = ReadDrawing(site, path);
     if (drawing.isNull())
         return;
+    const OdGeMatrix3d displacement = OdGeMatrix3d::translation(point - InsertionBase(drawing.get()));
+    if (move && here) {
+        const OdDbObjectIdArray ids = ObjectsOfHandles(site.database, reference);
+        if (ids.empty()) {
+            site.io->putString(HmCommandText("The dragged objects no longer exist; nothing was moved."));
+            return;
+        }
+        for (const OdDbObjectId& id : ids) {
+            OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForWrite).get());
+            if (!entity.isNull())
+                entity->transformBy(displacement);
+        }
+        return;
+    }
     CHmEntityCopier copier(drawing.get(), site.database);
-    copier.CopyBlockContents(drawing->getModelSpaceId(), site.database->getModelSpaceId(),
-                             OdGeMatrix3d::translation(point - InsertionBase(drawing.get())));
+    copier.CopyBlockContents(drawing->getModelSpaceId(), site.database->getModelSpaceId(), displacement);
+    if (move)
+        site.io->putString(HmCommandText("The objects come from another drawing: they were copied, and the "
+                                         "originals stay where they were."));
 }
 
 } // namespace
+
+QString HmDrawingDragIdentity(const OdRxObject* database)
+{
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmDocumentManager* manager = services ? services->GetDocumentManager() : nullptr;
+    CHmDocument* document = manager && database ? manager->FindDocumentByDatabase(database) : nullptr;
+    if (!document)
+        return QString();
+    // A new value for every run, so that no other process can match it.
+    static const QString run = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return QStringLiteral("%1/%2").arg(run).arg(document->GetHmNumber());
+}
+
+void HmWriteEntitiesToDrawing(OdDbDatabase* source, const OdDbObjectIdArray& ids, const OdGePoint3d& base,
+                              const QString& path)
+{
+    OdDbDatabasePtr drawing = oddbCreateDatabase();
+    CHmEntityCopier copier(source, drawing.get());
+    copier.CopyEntities(ids, drawing->getModelSpaceId());
+    drawing->setSysVar(OdString(u"INSBASE"), OdResBuf::newRb(OdResBuf::kRtPoint3d, base).get());
+    drawing->writeFile(OdString(path), OdDb::kDxf);
+}
 
 void RegisterHmInsertCommands(OdEdCommandStack* stack)
 {

@@ -101,7 +101,8 @@ TEST_F(MainTracker, IdleClicksFillThePickFirstSetAndEraseTakesItWithoutAsking)
 {
     SetApp(u"PICKFIRST", 1);
     const OdDbObjectId a = AddLine(OdGePoint3d(-30, 10, 0), OdGePoint3d(-20, 10, 0));
-    const OdDbObjectId b = AddLine(OdGePoint3d(20, -10, 0), OdGePoint3d(30, -10, 0));
+    // Long enough that a click at 25 is on no grip once it is picked.
+    const OdDbObjectId b = AddLine(OdGePoint3d(20, -10, 0), OdGePoint3d(40, -10, 0));
     AddLine(OdGePoint3d(0, -40, 0), OdGePoint3d(0, -30, 0));
     Click(OdGePoint3d(-25, 10, 0));
     ASSERT_EQ(PickFirst()->GetIds().size(), 1u);

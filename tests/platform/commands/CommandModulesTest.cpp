@@ -7,6 +7,7 @@
 
 #include "command/CHmCommandContextImpl.h"
 #include "command/CHmTokenUserIO.h"
+#include "commands/HmInsertCommands.h"
 #include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbCircle.h"
@@ -218,6 +219,76 @@ TEST_F(CommandModules, DroppedGeometryIsCopiedToTheDropPoint)
     ASSERT_TRUE(circle);
     EXPECT_TRUE(circle->center().distanceTo(OdGePoint3d(51, 51, 0)) < 1e-9);
     EXPECT_TRUE(CHmCommandContextImpl::Of(document)->IsIdle());
+}
+
+// A drop names the dragged objects by the source drawing's identity and
+// their handles: a move within that drawing moves them, anything else
+// copies the dropped file and never looks the handles up.
+TEST_F(CommandModules, DroppedObjectsMoveOnlyInTheirOwnDrawing)
+{
+    OdDbLinePtr line = OdDbLine::createObject();
+    {
+        OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        space->appendOdDbEntity(line.get());
+    }
+    line->setStartPoint(OdGePoint3d(0, 0, 0));
+    line->setEndPoint(OdGePoint3d(4, 0, 0));
+    const OdDbObjectId id = line->objectId();
+    const QString handle = id.getHandle().ascii().qString();
+    line.release();
+    const QString file = OrlixTest::MakeFolder(QStringLiteral("command-modules")) + QStringLiteral("/dragged.dxf");
+    HmWriteEntitiesToDrawing(database, OdDbObjectIdArray{id}, OdGePoint3d(0, 0, 0), file);
+    const QString own = HmDrawingDragIdentity(database);
+    ASSERT_FALSE(own.isEmpty());
+
+    const struct
+    {
+        const char16_t* action;
+        QString reference;
+        size_t entities;
+        OdGePoint3d firstStart;
+        const char* told;
+    } cases[] = {
+        {u"MOVE", QLatin1Char(' ') + own + QLatin1Char(' ') + handle, 1, OdGePoint3d(10, 10, 0), nullptr},
+        {u"COPY", QLatin1Char(' ') + own + QLatin1Char(' ') + handle, 2, OdGePoint3d(0, 0, 0), nullptr},
+        {u"MOVE", QStringLiteral(" elsewhere/1 ") + handle, 2, OdGePoint3d(0, 0, 0), "they were copied"},
+        {u"MOVE", QLatin1Char(' ') + own + QStringLiteral(" FFFFFF0"), 1, OdGePoint3d(0, 0, 0), "no longer exist"},
+        {u"MOVE", QStringLiteral(" "), 2, OdGePoint3d(0, 0, 0), "they were copied"},
+    };
+    for (const auto& each : cases) {
+        {
+            OdDbLinePtr first = id.safeOpenObject(OdDb::kForWrite);
+            first->setStartPoint(OdGePoint3d(0, 0, 0));
+            first->setEndPoint(OdGePoint3d(4, 0, 0));
+        }
+        for (const OdDbEntityPtr& entity : Entities())
+            if (entity->objectId() != id) {
+                OdDbEntityPtr copy = entity->objectId().safeOpenObject(OdDb::kForWrite);
+                copy->erase();
+            }
+        const QString before = Output();
+        const OdGePoint3d drop(10, 10, 0);
+        OdResBufPtr result;
+        ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtString, u"._DROPGEOMETRY ",
+                           OdResBuf::kRtString, reinterpret_cast<const OdChar*>(file.utf16()), OdResBuf::kRtPoint3d,
+                           &drop, OdResBuf::kRtString, each.action, OdResBuf::kRtString,
+                           reinterpret_cast<const OdChar*>(each.reference.utf16()), OdResBuf::kRtNone);
+        const QString told = Output().mid(before.size());
+        const std::vector<OdDbEntityPtr> all = Entities();
+        EXPECT_EQ(all.size(), each.entities) << each.reference.toStdString() << told.toStdString();
+        OdDbLinePtr first = id.safeOpenObject();
+        EXPECT_TRUE(first->startPoint().distanceTo(each.firstStart) < 1e-9) << each.reference.toStdString();
+        if (each.entities == 2) {
+            OdDbLinePtr copy = OdDbLine::cast(all.back().get());
+            ASSERT_TRUE(copy);
+            EXPECT_TRUE(copy->startPoint().distanceTo(OdGePoint3d(10, 10, 0)) < 1e-9);
+        }
+        if (each.told) {
+            EXPECT_TRUE(told.contains(QLatin1String(each.told))) << told.toStdString();
+        }
+        EXPECT_TRUE(CHmCommandContextImpl::Of(document)->IsIdle());
+    }
+    QFile::remove(file);
 }
 
 TEST_F(CommandModules, LockUserInterfaceSetsTheVariableTransparently)
