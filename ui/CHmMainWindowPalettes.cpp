@@ -9,7 +9,6 @@
 #include "ui/CHmDockWidget.h"
 #include "ui/CHmDocumentWindowManager.h"
 #include "ui/CHmUIServices.h"
-#include "ui/toolmatrix/CHmMatrixToolbar.h"
 
 #include <QCoreApplication>
 #include <QVariant>
@@ -188,7 +187,6 @@ void CHmMainWindowImpl::SetWindowShown(bool shown)
     m_shown = shown;
     if (!shown)
         return;
-    HmToolMatrix::Install(*this);
     QList<CHmDockWidgetImpl*> palettes;
     GetDockWidgets(palettes);
     for (CHmDockWidgetImpl* palette : palettes)

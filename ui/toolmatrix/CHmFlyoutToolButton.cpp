@@ -37,6 +37,12 @@ CHmFlyoutToolButton::CHmFlyoutToolButton(const std::shared_ptr<CHmUIToolbarItemI
     : QToolButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
+    setAutoRaise(true);
+    // A tool bar sizes only the buttons of its own actions; this one follows it.
+    if (auto* toolbar = qobject_cast<QToolBar*>(parent)) {
+        setIconSize(toolbar->iconSize());
+        connect(toolbar, &QToolBar::iconSizeChanged, this, &QToolButton::setIconSize);
+    }
     if (!item)
         return;
     m_linkedUid = item->GetLinkedToolbar();

@@ -9,8 +9,68 @@
 #include "ui/toolmatrix/CHmMatrixToolbarWidget.h"
 
 #include <QDockWidget>
+#include <QMouseEvent>
+#include <QTimer>
 
 #include <algorithm>
+
+namespace {
+
+// Follows the main window's tool bars while the user drags them: over the
+// Tool Matrix they show where they would go, and let go there they join it.
+class ToolbarDragWatcher : public QObject
+{
+public:
+    explicit ToolbarDragWatcher(CHmMatrixToolbar* panel) : QObject(panel), m_panel(panel)
+    {
+        setObjectName(QLatin1String(kName));
+    }
+    static ToolbarDragWatcher* Of(CHmMatrixToolbar* panel)
+    {
+        auto* found = dynamic_cast<ToolbarDragWatcher*>(
+            panel->findChild<QObject*>(QLatin1String(kName), Qt::FindDirectChildrenOnly));
+        return found ? found : new ToolbarDragWatcher(panel);
+    }
+
+    void Watch(CHmToolBarImpl* toolbar)
+    {
+        if (toolbar->property(kWatched).toBool())
+            return;
+        toolbar->setProperty(kWatched, true);
+        toolbar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* toolbar = qobject_cast<CHmToolBarImpl*>(watched);
+        if (!toolbar || !m_panel || !toolbar->isFloating() || !m_panel->IsMatrixShown())
+            return false;
+        if (event->type() == QEvent::MouseMove) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->buttons() & Qt::LeftButton)
+                m_panel->DragToolbarOver(mouse->globalPosition().toPoint(), toolbar);
+        } else if (event->type() == QEvent::MouseButtonRelease
+                   && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            // The tool bar ends its own drag first; then it joins.
+            const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            QPointer<CHmToolBarImpl> guarded(toolbar);
+            QPointer<CHmMatrixToolbar> panel(m_panel);
+            QTimer::singleShot(0, m_panel, [guarded, panel, at] {
+                if (guarded && panel)
+                    panel->DropToolbar(at, guarded);
+            });
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* kWatched = "toolMatrixWatched";
+    static constexpr const char* kName = "toolMatrixDragWatcher";
+    QPointer<CHmMatrixToolbar> m_panel;
+};
+
+} // namespace
 
 namespace HmToolMatrix {
 
@@ -78,6 +138,9 @@ void Refresh(CHmUIImpl& ui, CHmMainWindowImpl& window)
             panel->SyncToolbarByName(item->GetUid());
     }
     panel->RenumberToolbars();
+    ToolbarDragWatcher* watcher = ToolbarDragWatcher::Of(panel);
+    for (CHmToolBarImpl* toolbar : window.findChildren<CHmToolBarImpl*>(QString(), Qt::FindDirectChildrenOnly))
+        watcher->Watch(toolbar);
     for (const auto& item : marked) {
         panel->ShowToolbarByName(item->GetUid(), ui.IsToolbarShown(*item));
         // The Tool Matrix shows it in place of the main window's tool bar.

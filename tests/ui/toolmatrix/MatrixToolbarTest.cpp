@@ -256,4 +256,72 @@ TEST_F(MatrixToolbarTest, TheMainWindowShowsTheMarkedToolbarsOfTheShippedCustomi
     EXPECT_FALSE(drawBar->isHidden());
 }
 
+TEST_F(MatrixToolbarTest, DockedFurtherColumnsStandBesideTheDockOnItsOpenSide)
+{
+    mainWindow->resize(1000, 700);
+    mainWindow->show();
+    mainWindow->SetWindowShown(true);
+    CHmMatrixToolbar* panel = HmToolMatrix::Install(*mainWindow);
+    auto* dock = qobject_cast<QDockWidget*>(panel->parentWidget());
+    ASSERT_NE(dock, nullptr);
+    if (!panel->IsSmallView())
+        panel->toggleSmallView();
+    dock->show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 16; ++i)
+        panel->AddToolbar(Tall(qPrintable(QStringLiteral("T%1").arg(i))));
+    QCoreApplication::processEvents();
+    const auto& columns = panel->GetColumns();
+    ASSERT_GE(columns.size(), 2);
+    CHmToolMatrixColumn* first = columns[0];
+    CHmToolMatrixColumn* second = columns[1];
+    EXPECT_EQ(second->parentWidget(), mainWindow.get());
+    emit first->GetChevron()->pressed();
+    EXPECT_TRUE(second->isVisible());
+    // Left dock: further out is to the right.
+    EXPECT_GT(second->mapToGlobal(QPoint(0, 0)).x(), first->mapToGlobal(QPoint(0, 0)).x());
+
+    mainWindow->addDockWidget(Qt::RightDockWidgetArea, dock);
+    QCoreApplication::processEvents();
+    panel->positionChanged(QPoint(), QPoint());
+    EXPECT_LT(second->mapToGlobal(QPoint(0, 0)).x(), first->mapToGlobal(QPoint(0, 0)).x());
+}
+
+TEST_F(MatrixToolbarTest, TabbingTheDockSwitchesToTheExpandedViewUntilItStandsAlone)
+{
+    CHmMatrixToolbar panel;
+    if (!panel.IsSmallView())
+        panel.toggleSmallView();
+    panel.AddToolbar(Tall("T0"));
+    panel.onDockWidgetTabified(true);
+    EXPECT_FALSE(panel.IsSmallView());
+    EXPECT_TRUE(panel.GetToggleButton()->isHidden());
+    panel.setSmallView(true); // refused while tabbed
+    EXPECT_FALSE(panel.IsSmallView());
+    panel.onDockWidgetTabified(false);
+    EXPECT_FALSE(panel.GetToggleButton()->isHidden());
+    // Standing alone again, it returns to the view last chosen.
+    EXPECT_TRUE(panel.IsSmallView());
+    EXPECT_TRUE(panel.FindToolbar(QStringLiteral("T0"))->IsSmallView());
+}
+
+TEST_F(MatrixToolbarTest, ClosingTheLastDrawingRemembersTheVisibleColumns)
+{
+    CHmMatrixToolbar panel;
+    if (!panel.IsSmallView())
+        panel.toggleSmallView();
+    panel.show();
+    Resize(panel, 400);
+    panel.AddToolbar(Tall("T0"));
+    const int h = panel.FindToolbar(QStringLiteral("T0"))->heightForWidth(panel.SmallColumnWidth());
+    Resize(panel, panel.height() - panel.ColumnHeight() + h + 20 + panel.GetColumns()[0]->GetChevron()->height());
+    for (const char* uid : {"T1", "T2"})
+        panel.AddToolbar(Tall(uid));
+    ASSERT_EQ(panel.GetColumns().size(), 3);
+    emit panel.GetColumns()[0]->GetChevron()->pressed();
+    manager->CloseAllDocuments();
+    EXPECT_FALSE(panel.IsPopulated());
+    EXPECT_EQ(panel.GetPreferredColumnCount(), 2);
+}
+
 } // namespace
