@@ -91,7 +91,8 @@ CHmMatrixToolbar::DropTarget CHmMatrixToolbar::FindDropTarget(const QPoint& glob
 
 bool CHmMatrixToolbar::DragToolbarOver(const QPoint& globalPosition, QToolBar*)
 {
-    if (!m_smallView && m_scrollArea) {
+    const bool over = IsOverMatrix(globalPosition);
+    if (over && !m_smallView && m_scrollArea) {
         const QPoint local = mapFromGlobal(globalPosition);
         const int bottom = m_toggle->isHidden() ? height() : m_toggle->geometry().bottom() + 1;
         QScrollBar* bar = m_scrollArea->verticalScrollBar();
@@ -101,7 +102,7 @@ bool CHmMatrixToolbar::DragToolbarOver(const QPoint& globalPosition, QToolBar*)
             bar->setValue(bar->value() - bar->singleStep());
     }
     HideDropMarker();
-    if (!IsOverMatrix(globalPosition))
+    if (!over)
         return false;
     const DropTarget target = FindDropTarget(globalPosition);
     QVBoxLayout* box = nullptr;
