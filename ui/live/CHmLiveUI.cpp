@@ -14,6 +14,8 @@
 #include "ui/CHmUIServices.h"
 #include "ui/commandwindow/CHmCommandLine.h"
 #include "ui/customization/CHmUIImpl.h"
+#include "ui/toolmatrix/CHmFlyoutToolButton.h"
+#include "ui/toolmatrix/CHmMatrixToolbar.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -408,8 +410,12 @@ void BuildToolbar(QToolBar* widget, const CHmUIToolbarItemImpl& toolbar, bool la
         return closeButton && widgetAction && widgetAction->defaultWidget() == closeButton;
     });
     for (const auto& button : toolbar.GetSubItems().Items()) {
+        if (button && !button->IsObsolete() && button->GetType() == 2) {
+            widget->addWidget(new CHmFlyoutToolButton(button, large, widget));
+            continue;
+        }
         if (!button || button->IsObsolete() || button->GetType() != 0)
-            continue; // combo controls and fly-outs are not made here
+            continue; // combo controls are not made here
         if (button->IsSeparator()) {
             widget->addSeparator();
             continue;
@@ -534,6 +540,7 @@ void RebuildAll(CHmUIImpl& ui, CHmMainWindowImpl& window)
             }
     RebuildMenuBar(ui, window);
     RefreshToolbars(ui, window);
+    HmToolMatrix::Refresh(ui, window);
     CreateShortcuts(ui, &window);
 }
 
