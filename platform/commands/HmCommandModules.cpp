@@ -7,6 +7,7 @@
 #include "commands/HmInsertCommands.h"
 #include "commands/HmPropertyCommands.h"
 #include "commands/HmSaveCommands.h"
+#include "commands/HmSheetCommands.h"
 
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdRxModule.h"
@@ -38,6 +39,7 @@ public:
             RegisterHmPropertyCommands(stack.get());
             RegisterHmInsertCommands(stack.get());
             RegisterHmActionCommands(stack.get());
+            RegisterHmSheetCommands(stack.get());
         }
     }
     void uninitApp() override

@@ -54,6 +54,10 @@ CHmCommandToken::CHmCommandToken(const CHmString& text, CHmExpressionParser*) : 
             name.remove(0, 1);
         } else if (name.startsWith(QLatin1Char('+'))) {
             name.remove(0, 1);
+        } else if (name.startsWith(QLatin1String("_."))) {
+            // "_.NAME": the global name of the built-in command.
+            dotted = true;
+            name.remove(1, 1);
         } else {
             break;
         }

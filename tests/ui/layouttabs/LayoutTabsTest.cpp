@@ -317,7 +317,8 @@ TEST_F(LayoutTabs, TheMoveOrCopyDialogSendsToItsOwnDrawingWhicheverIsActive)
         QStringList sent;
     } cases[] = {
         {0, false, {"_TABORDER", "Layout1", "1"}},
-        {2, false, {"_TABORDER", "Layout1", "3"}},
+        // Before Layout3, once Layout1 has left its place: the second place.
+        {2, false, {"_TABORDER", "Layout1", "2"}},
         {3, false, {"_TABORDER", "Layout1", "3"}},
         {3, true, {"_COPY", "Layout1", "Layout1(2)", "4"}},
         {0, true, {"_COPY", "Layout1", "Layout1(2)", "1"}},
