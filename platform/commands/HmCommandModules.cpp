@@ -7,6 +7,7 @@
 #include "commands/HmInsertCommands.h"
 #include "commands/HmPropertyCommands.h"
 #include "commands/HmSaveCommands.h"
+#include "commands/HmSettingsCommands.h"
 #include "commands/HmSheetCommands.h"
 
 #include "drawing/OdEdCommandStack.h"
@@ -40,6 +41,7 @@ public:
             RegisterHmInsertCommands(stack.get());
             RegisterHmActionCommands(stack.get());
             RegisterHmSheetCommands(stack.get());
+            RegisterHmSettingsCommands(stack.get());
         }
     }
     void uninitApp() override
