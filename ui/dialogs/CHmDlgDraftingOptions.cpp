@@ -68,26 +68,25 @@ QWidget* CHmDlgDraftingOptions::SnapAndGridPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    auto* snap = new QGroupBox(tr("Snap"), page);
-    auto* snapForm = new QFormLayout(snap);
-    m_snap = new QCheckBox(tr("Snap On (F9)"), snap);
-    m_snap->setChecked(m_settings.snapMode);
-    m_snapX = Spacing(m_settings.snapX, snap);
-    m_snapY = Spacing(m_settings.snapY, snap);
-    snapForm->addRow(m_snap);
-    snapForm->addRow(tr("Snap X spacing:"), m_snapX);
-    snapForm->addRow(tr("Snap Y spacing:"), m_snapY);
-    layout->addWidget(snap);
-    auto* grid = new QGroupBox(tr("Grid"), page);
-    auto* gridForm = new QFormLayout(grid);
-    m_grid = new QCheckBox(tr("Grid On (F7)"), grid);
-    m_grid->setChecked(m_settings.gridMode);
-    m_gridX = Spacing(m_settings.gridX, grid);
-    m_gridY = Spacing(m_settings.gridY, grid);
-    gridForm->addRow(m_grid);
-    gridForm->addRow(tr("Grid X spacing:"), m_gridX);
-    gridForm->addRow(tr("Grid Y spacing:"), m_gridY);
-    layout->addWidget(grid);
+    // One group each: the switch, then the X and Y spacing.
+    const auto group = [page, layout](const QString& title, const QString& on, bool checked, double x, double y,
+                                      QCheckBox*& box, QDoubleSpinBox*& xBox, QDoubleSpinBox*& yBox,
+                                      const QString& xLabel, const QString& yLabel) {
+        auto* frame = new QGroupBox(title, page);
+        auto* form = new QFormLayout(frame);
+        box = new QCheckBox(on, frame);
+        box->setChecked(checked);
+        xBox = Spacing(x, frame);
+        yBox = Spacing(y, frame);
+        form->addRow(box);
+        form->addRow(xLabel, xBox);
+        form->addRow(yLabel, yBox);
+        layout->addWidget(frame);
+    };
+    group(tr("Snap"), tr("Snap On (F9)"), m_settings.snapMode, m_settings.snapX, m_settings.snapY, m_snap, m_snapX,
+          m_snapY, tr("Snap X spacing:"), tr("Snap Y spacing:"));
+    group(tr("Grid"), tr("Grid On (F7)"), m_settings.gridMode, m_settings.gridX, m_settings.gridY, m_grid, m_gridX,
+          m_gridY, tr("Grid X spacing:"), tr("Grid Y spacing:"));
     return page;
 }
 

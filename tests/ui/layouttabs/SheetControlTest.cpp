@@ -6,6 +6,7 @@
 // the sheets in the new order and with the new names.
 
 #include "MainWindowTestSupport.h"
+#include "SavedSheets.h"
 #include "TestEnvironment.h"
 
 #include "drawing/OdDbLayout.h"
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -91,30 +91,6 @@ protected:
     std::string LastLine() const { return HistoryLines().value(HistoryLines().size() - 1).toStdString(); }
     CHmTabBar* Bar() const { return dynamic_cast<CHmDocumentWindowImpl*>(document->GetDocumentWindowWidget())->GetTabBar(); }
     void Refresh() { dynamic_cast<CHmDocumentWindowImpl*>(document->GetDocumentWindowWidget())->UpdateTitle(); }
-    // The layout names in tab order as the other program reads the saved drawing.
-    QString SavedTabOrder(const char* folder)
-    {
-        const QString python = OrlixTest::PythonWithEzdxf();
-        if (python.isEmpty())
-            return QString();
-        const QString path = OrlixTest::MakeFolder(QString::fromLatin1(folder)) + QStringLiteral("/sheets.dxf");
-        OdMemoryStreamPtr out = OdMemoryStream::createNew();
-        database->writeFile(out, OdDb::kDxf, OdDb::kDHL_Unknown, false, 16);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(out->bytes());
-        file.close();
-        QProcess process;
-        process.start(python, {QStringLiteral("-c"),
-                               QStringLiteral("import ezdxf,sys\n"
-                                              "d=ezdxf.readfile(sys.argv[1])\n"
-                                              "print('|'.join('%s=%d' % (n, len(d.layouts.get(n))) "
-                                              "for n in d.layout_names_in_taborder()))"),
-                               path});
-        EXPECT_TRUE(process.waitForFinished(120000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    }
 };
 
 TEST_F(SheetControl, EachOptionChangesTheSheetsAndOneUndoTakesItBack)
@@ -291,7 +267,7 @@ TEST_F(SheetControl, TheTabBarDeletesMovesCopiesAndRenamesTheSheetsOfItsOwnDrawi
     Settle();
     EXPECT_EQ(Sheets(), "Layout2(1):1|Elevations:2|Layout2:3");
 
-    const QString saved = SavedTabOrder("tabs");
+    const QString saved = SavedLayoutsInTabOrder(database, QStringLiteral("tabs"), true);
     if (!saved.isEmpty()) {
         EXPECT_EQ(saved, QStringLiteral("Model=0|Layout2(1)=0|Elevations=0|Layout2=0"));
     }
