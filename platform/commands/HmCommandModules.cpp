@@ -9,6 +9,8 @@
 #include "commands/HmPropertyCommands.h"
 #include "commands/HmSaveCommands.h"
 #include "commands/HmTextEditCommand.h"
+#include "commands/HmSettingsCommands.h"
+#include "commands/HmSheetCommands.h"
 
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdRxModule.h"
@@ -42,6 +44,8 @@ public:
             RegisterHmMouseCommands(stack.get());
             RegisterHmActionCommands(stack.get());
             RegisterHmTextEditCommand(stack.get());
+            RegisterHmSheetCommands(stack.get());
+            RegisterHmSettingsCommands(stack.get());
         }
     }
     void uninitApp() override

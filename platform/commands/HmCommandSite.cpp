@@ -4,6 +4,8 @@
 #include "drawing/OdEdCommandContext.h"
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdError.h"
+#include "kernel/CHmDocumentManager.h"
+#include "kernel/CHmSystemServices.h"
 
 #include <QCoreApplication>
 
@@ -22,4 +24,15 @@ CHmCommandSite HmCommandSiteOf(OdEdCommandContext* context)
 OdString HmCommandText(const char* text)
 {
     return OdString(QCoreApplication::translate("HmDrawCommands", text));
+}
+
+void HmCommandSay(const CHmCommandSite& site, const QString& text)
+{
+    CHmSystemServices* services = GetHmSystemServices();
+    if (!services) {
+        site.io->putString(OdString(text));
+        return;
+    }
+    CHmDocumentManager* manager = services->GetDocumentManager();
+    services->PrintLine(CHmString(text), manager ? manager->FindDocumentByDatabase(site.database) : nullptr);
 }

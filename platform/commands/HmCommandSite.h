@@ -5,6 +5,8 @@
 
 #include "drawing/OdString.h"
 
+#include <QString>
+
 class OdDbDatabase;
 class OdDbUserIO;
 class OdEdCommandContext;
@@ -17,6 +19,10 @@ struct CHmCommandSite
 
 // Raises eNoDatabase without a drawing, eNotInitializedYet without user input.
 CHmCommandSite HmCommandSiteOf(OdEdCommandContext* context);
+
+// Prints a line in the command window of the site's drawing (on the command
+// line's input object when the program has no services).
+void HmCommandSay(const CHmCommandSite& site, const QString& text);
 
 // A prompt or message of the commands, translated in the context "HmDrawCommands".
 OdString HmCommandText(const char* text);

@@ -2,6 +2,7 @@
 
 #include "commands/HmCommandModules.h"
 #include "commands/HmCommandSite.h"
+#include "commands/HmCommandValues.h"
 
 #include "drawing/OdDbArc.h"
 #include "drawing/OdDbBlockTableRecord.h"
@@ -347,69 +348,6 @@ void Redo(OdEdCommandContext* context)
     site.database->redo();
 }
 
-QString Shown(const OdResBuf* value)
-{
-    if (!value)
-        return QString();
-    switch (value->valueKind()) {
-    case OdResBuf::kString:
-        return value->getString().qString();
-    case OdResBuf::kDouble:
-        return QString::number(value->getDouble(), 'g', 10);
-    case OdResBuf::kPoint2d:
-    case OdResBuf::kPoint3d: {
-        const OdGePoint3d point = value->getPoint3d();
-        return QStringLiteral("%1,%2").arg(point.x, 0, 'g', 10).arg(point.y, 0, 'g', 10);
-    }
-    case OdResBuf::kBool:
-    case OdResBuf::kInt8:
-    case OdResBuf::kInt16:
-    case OdResBuf::kInt32:
-        return QString::number(value->getInt32());
-    default:
-        return QString();
-    }
-}
-
-// The typed text as a value of the current value's kind; null when it is not one.
-OdResBufPtr ValueLike(const OdResBuf& current, const QString& text)
-{
-    bool ok = false;
-    switch (current.valueKind()) {
-    case OdResBuf::kString:
-        return OdResBuf::newRb(current.restype(), OdString(text));
-    case OdResBuf::kDouble: {
-        const double value = text.toDouble(&ok);
-        return ok ? OdResBuf::newRb(current.restype(), value) : OdResBufPtr();
-    }
-    case OdResBuf::kBool:
-    case OdResBuf::kInt8:
-    case OdResBuf::kInt16: {
-        const int value = text.toInt(&ok);
-        return ok ? OdResBuf::newRb(current.restype(), OdInt16(value)) : OdResBufPtr();
-    }
-    case OdResBuf::kInt32: {
-        const int value = text.toInt(&ok);
-        return ok ? OdResBuf::newRb(current.restype(), OdInt32(value)) : OdResBufPtr();
-    }
-    case OdResBuf::kPoint2d:
-    case OdResBuf::kPoint3d: {
-        const QStringList parts = text.split(QLatin1Char(','));
-        if (parts.size() < 2 || parts.size() > 3)
-            return OdResBufPtr();
-        double xyz[3] = {0.0, 0.0, 0.0};
-        for (int i = 0; i < parts.size(); ++i) {
-            xyz[i] = parts[i].trimmed().toDouble(&ok);
-            if (!ok)
-                return OdResBufPtr();
-        }
-        return OdResBuf::newRb(current.restype(), OdGePoint3d(xyz[0], xyz[1], xyz[2]));
-    }
-    default:
-        return OdResBufPtr();
-    }
-}
-
 void SetVar(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
@@ -425,17 +363,17 @@ void SetVar(OdEdCommandContext* context)
     if (current && info->m_mapFunc)
         info->m_mapFunc(site.database, current.get(), OdSysVarInfo::kToUser);
     if (info->isReadOnly()) {
-        site.io->putString(OdString(Tr("%1 = %2 (read only)").arg(name, Shown(current.get()))));
+        site.io->putString(OdString(Tr("%1 = %2 (read only)").arg(name, HmShownValue(current.get()))));
         return;
     }
-    const QString text = site.io->getString(OdString(Tr("Enter new value for %1 <%2>: ").arg(name, Shown(current.get()))),
+    const QString text = site.io->getString(OdString(Tr("Enter new value for %1 <%2>: ").arg(name, HmShownValue(current.get()))),
                                             current && current->valueKind() == OdResBuf::kString
                                                 ? int(OdEd::kInpArbitraryText)
                                                 : int(OdEd::kInpDefault))
                              .qString();
     if (text.trimmed().isEmpty() || !current)
         return;
-    OdResBufPtr value = ValueLike(*current, current->valueKind() == OdResBuf::kString ? text : text.trimmed());
+    OdResBufPtr value = HmValueLike(*current, current->valueKind() == OdResBuf::kString ? text : text.trimmed());
     if (value.isNull()) {
         site.io->putString(Prompt("Invalid value."));
         return;

@@ -8,6 +8,7 @@
 #include "drawing/OdError.h"
 
 #include <algorithm>
+#include <map>
 
 ODDB_HB_DEFINE_MEMBERS(OdDbLayoutManagerReactor, OdRxObject, nullptr)
 ODDB_HB_DEFINE_MEMBERS(OdDbLayoutManager, OdRxObject, nullptr)
@@ -49,20 +50,9 @@ bool isModelLayout(OdDbDatabase* db, const OdDbObjectId& layoutId)
 // The paper layouts, in tab order.
 std::vector<OdDbObjectId> paperLayouts(OdDbDatabase* db)
 {
-    std::vector<std::pair<int, OdDbObjectId>> found;
-    OdDbDictionaryPtr layouts = OdDbDictionary::cast(db->getLayoutDictionaryId().openObject());
-    if (layouts.isNull())
-        return {};
-    for (OdDbDictionaryIteratorPtr it = layouts->newIterator(OdRx::kDictCollated); !it->done(); it->next()) {
-        OdDbLayoutPtr layout = openLayout(it->objectId());
-        if (layout.get() && layout->getBlockTableRecordId() != db->getModelSpaceId())
-            found.emplace_back(layout->getTabOrder(), it->objectId());
-    }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<OdDbObjectId> ids;
-    for (const auto& entry : found)
-        ids.push_back(entry.second);
+    std::vector<OdDbObjectId> ids = oddbLayoutsInTabOrder(db);
+    ids.erase(std::remove_if(ids.begin(), ids.end(), [db](const OdDbObjectId& id) { return isModelLayout(db, id); }),
+              ids.end());
     return ids;
 }
 
@@ -100,6 +90,38 @@ void eraseOrThrow(OdDbObject* object)
 }
 
 } // namespace
+
+// ---- tab order ----
+
+std::vector<OdDbObjectId> oddbLayoutsInTabOrder(OdDbDatabase* db)
+{
+    std::vector<OdDbObjectId> ordered;
+    if (!db)
+        return ordered;
+    OdDbDictionaryPtr dictionary = OdDbDictionary::cast(db->getLayoutDictionaryId(true).openObject());
+    if (dictionary.isNull())
+        return ordered;
+    std::map<int32_t, OdDbObjectId> byKey;
+    for (OdDbDictionaryIteratorPtr it = dictionary->newIterator(OdRx::kDictSorted); !it->done(); it->next()) {
+        const OdDbObjectId id = it->objectId();
+        if (id.isNull() || id.isErased())
+            continue;
+        OdDbLayoutPtr layout = openLayout(id);
+        if (layout.isNull())
+            continue;
+        if (layout->getBlockTableRecordId() == db->getModelSpaceId()) {
+            byKey[0] = id;
+            continue;
+        }
+        int32_t key = layout->getTabOrder() <= 0 ? 1 : layout->getTabOrder();
+        while (byKey.count(key))
+            ++key;
+        byKey[key] = id;
+    }
+    for (const auto& entry : byKey)
+        ordered.push_back(entry.second);
+    return ordered;
+}
 
 // ---- the manager ----
 
@@ -249,22 +271,7 @@ void OdDbLayoutManager::copyLayout(OdDbDatabase* db, const OdString& copyName, c
     {
         OdDbLayoutPtr source = openLayout(sourceId);
         OdDbLayoutPtr copy = openLayout(copyId, OdDb::kForWrite);
-        copy->setPlotSettingsName(source->getPlotSettingsName());
-        copy->setPlotCfgName(source->getPlotCfgName());
-        copy->setCanonicalMediaName(source->getCanonicalMediaName());
-        copy->setCurrentStyleSheet(source->getCurrentStyleSheet());
-        copy->setPlotRotation(source->plotRotation());
-        copy->setPlotPaperUnits(source->plotPaperUnits());
-        copy->setPlotType(source->plotType());
-        for (OdDbPlotSettings::PlotFlags flag :
-             {OdDbPlotSettings::kPlotViewportBorders, OdDbPlotSettings::kShowPlotStyles,
-              OdDbPlotSettings::kPlotCentered, OdDbPlotSettings::kPlotHidden, OdDbPlotSettings::kUseStandardScale,
-              OdDbPlotSettings::kPlotPlotStyles, OdDbPlotSettings::kScaleLineweights,
-              OdDbPlotSettings::kPrintLineweights, OdDbPlotSettings::kDrawViewportsFirst})
-            copy->setPlotFlag(flag, source->plotFlag(flag));
-        OdGePoint2d minPoint, maxPoint;
-        source->getLimits(minPoint, maxPoint);
-        copy->setLimits(minPoint, maxPoint);
+        oddbCopyPlotSettings(*source, *copy);
     }
     notify([&](OdDbLayoutManagerReactor* r) { r->layoutCopied(sourceName, sourceId, newName, copyId); });
 }
@@ -272,6 +279,30 @@ void OdDbLayoutManager::copyLayout(OdDbDatabase* db, const OdString& copyName, c
 int OdDbLayoutManager::countLayouts(OdDbDatabase* db)
 {
     return db->countLayouts();
+}
+
+void oddbCopyPlotSettings(const OdDbPlotSettings& from, OdDbPlotSettings& to)
+{
+    to.setPlotSettingsName(from.getPlotSettingsName());
+    to.setPlotCfgName(from.getPlotCfgName());
+    to.setCanonicalMediaName(from.getCanonicalMediaName());
+    to.setCurrentStyleSheet(from.getCurrentStyleSheet());
+    to.setPlotRotation(from.plotRotation());
+    to.setPlotPaperUnits(from.plotPaperUnits());
+    to.setPlotType(from.plotType());
+    for (OdDbPlotSettings::PlotFlags flag :
+         {OdDbPlotSettings::kPlotViewportBorders, OdDbPlotSettings::kShowPlotStyles,
+          OdDbPlotSettings::kPlotCentered, OdDbPlotSettings::kPlotHidden, OdDbPlotSettings::kUseStandardScale,
+          OdDbPlotSettings::kPlotPlotStyles, OdDbPlotSettings::kScaleLineweights,
+          OdDbPlotSettings::kPrintLineweights, OdDbPlotSettings::kDrawViewportsFirst})
+        to.setPlotFlag(flag, from.plotFlag(flag));
+    const OdDbLayout* fromLayout = dynamic_cast<const OdDbLayout*>(&from);
+    OdDbLayout* toLayout = dynamic_cast<OdDbLayout*>(&to);
+    if (fromLayout && toLayout) {
+        OdGePoint2d minPoint, maxPoint;
+        fromLayout->getLimits(minPoint, maxPoint);
+        toLayout->setLimits(minPoint, maxPoint);
+    }
 }
 
 OdDbLayoutManager* odDbLayoutManager()

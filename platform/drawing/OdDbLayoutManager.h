@@ -23,6 +23,7 @@
 #include <vector>
 
 class OdDbDatabase;
+class OdDbPlotSettings;
 
 // Every operation does nothing by default. Names are the layouts' names; ids
 // the layouts' ids, through which a reactor finds the database
@@ -107,6 +108,15 @@ private:
     std::vector<OdDbLayoutManagerReactor*> m_reactors;
 };
 typedef OdSmartPtr<OdDbLayoutManager> OdDbLayoutManagerPtr;
+
+// The layouts in the order of their tabs: the model layout first, then the
+// paper layouts by tab order (0 counts as 1; a taken order goes to the next
+// free one, the layout first in name order keeping it).
+std::vector<OdDbObjectId> oddbLayoutsInTabOrder(OdDbDatabase* db);
+
+// Gives to the plot settings what from holds: the configuration, paper and
+// style names, rotation, units, plot type and flags, and a layout's limits.
+void oddbCopyPlotSettings(const OdDbPlotSettings& from, OdDbPlotSettings& to);
 
 // The process's one layout manager; it lives for the rest of the process.
 OdDbLayoutManager* odDbLayoutManager();

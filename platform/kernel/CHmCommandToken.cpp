@@ -54,6 +54,10 @@ CHmCommandToken::CHmCommandToken(const CHmString& text, CHmExpressionParser*) : 
             name.remove(0, 1);
         } else if (name.startsWith(QLatin1Char('+'))) {
             name.remove(0, 1);
+        } else if (name.startsWith(QLatin1String("_.")) || name.startsWith(QLatin1String("_+"))) {
+            // "_.NAME", "_+NAME": the global name, with the prefix after it.
+            dotted = dotted || name[1] == QLatin1Char('.');
+            name.remove(1, 1);
         } else {
             break;
         }

@@ -7,9 +7,12 @@
 
 #include "input/CHmPredefinedShortcut.h"
 #include "kernel/CHmAppVariables.h"
+#include "ui/dialogs/CHmDlgDraftingOptions.h"
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -136,9 +139,21 @@ TEST_F(FunctionKeys, NoDrawingNoAction)
 TEST_F(FunctionKeys, F3WithoutSnapModesRunsTheDraftingOptionsMacro)
 {
     SetApp(u"OSMODE", 0);
+    // The drafting settings open over the shown window; closing them changes nothing.
+    int page = -1;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&closer, &page] {
+        if (auto* dialog = qobject_cast<CHmDlgDraftingOptions*>(QApplication::activeModalWidget())) {
+            closer.stop();
+            page = dialog->Pages()->currentIndex();
+            dialog->close();
+        }
+    });
+    closer.start();
     Press(Qt::Key_F3);
+    EXPECT_EQ(page, 0) << "the snap page";
     EXPECT_EQ(App(u"OSMODE"), 0);
-    EXPECT_TRUE(Echoed("_+DRAFTINGOPTIONS")) << History()->toPlainText().toStdString();
     EXPECT_FALSE(Echoed("ESnaps"));
 }
 

@@ -2,6 +2,8 @@
 
 #include "ui/commandwindow/CHmCommandWindowImpl.h"
 #include "ui/commandwindow/CHmOptionToolBar.h"
+#include "ui/commandwindow/CHmWindowPreferencesEnvironment.h"
+#include "ui/dialogs/CHmSettingsDialogsImpl.h"
 #include "ui/statusbar/CHmStatusBarImpl.h"
 #include "ui/CHmMainWindow.h"
 
@@ -97,6 +99,10 @@ void InstallCommandWindowAndStatusBar(QMainWindow* window)
         window->setStatusBar(statusBar);
 
     Installed()[window] = InstalledParts{commandWindow, statusBar};
+    // The preference pages reach this window's parts from now on.
+    HmInstallPreferencesEnvironment(window);
+    // The settings commands open their dialogs over it.
+    HmInstallSettingsDialogs(window);
     QObject::connect(window, &QObject::destroyed, [window]() { Installed().erase(window); });
 
     auto* textWindow = new QShortcut(QKeySequence(Qt::Key_F2), window);

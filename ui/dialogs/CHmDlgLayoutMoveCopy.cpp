@@ -73,8 +73,15 @@ int CHmDlgLayoutMoveCopy::Position(int endPosition) const
 
 void CHmDlgLayoutMoveCopy::MoveSheet()
 {
-    HmSheetControl::Send(m_document, QStringLiteral("_TABORDER"),
-                         {m_layoutName, QString::number(Position(listWidget->count() - 1))});
+    // The position is where the sheet ends up: before a sheet further along
+    // the tabs, that is the place the chosen sheet has once this one has left
+    // its own.
+    int position = Position(listWidget->count() - 1);
+    const int row = listWidget->currentRow();
+    const auto own = listWidget->findItems(m_layoutName, Qt::MatchExactly);
+    if (row < listWidget->count() - 1 && !own.isEmpty() && listWidget->row(own.front()) < row)
+        position = row;
+    HmSheetControl::Send(m_document, QStringLiteral("_TABORDER"), {m_layoutName, QString::number(position)});
 }
 
 void CHmDlgLayoutMoveCopy::CopySheet()

@@ -2,15 +2,14 @@
 
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
-#include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbLayout.h"
+#include "drawing/OdDbLayoutManager.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/HmCommandExecution.h"
 
 #include <QSet>
 
-#include <map>
 
 namespace HmSheetControl {
 
@@ -60,30 +59,7 @@ OdDbLayoutPtr OpenLayout(const OdDbObjectId& layoutId)
 
 std::vector<OdDbObjectId> LayoutsInTabOrder(OdDbDatabase* db)
 {
-    std::vector<OdDbObjectId> ordered;
-    if (!db)
-        return ordered;
-    OdDbDictionaryPtr dictionary = OdDbDictionary::cast(db->getLayoutDictionaryId(true).openObject());
-    if (dictionary.isNull())
-        return ordered;
-    std::map<int32_t, OdDbObjectId> byKey;
-    for (OdDbDictionaryIteratorPtr it = dictionary->newIterator(OdRx::kDictSorted); !it->done(); it->next()) {
-        const OdDbObjectId id = it->objectId();
-        OdDbLayoutPtr layout = OpenLayout(id);
-        if (layout.isNull())
-            continue;
-        if (layout->getBlockTableRecordId() == db->getModelSpaceId()) {
-            byKey[0] = id;
-            continue;
-        }
-        int32_t key = layout->getTabOrder() <= 0 ? 1 : layout->getTabOrder();
-        while (byKey.count(key))
-            ++key;
-        byKey[key] = id;
-    }
-    for (const auto& entry : byKey)
-        ordered.push_back(entry.second);
-    return ordered;
+    return oddbLayoutsInTabOrder(db);
 }
 
 bool IsModelLayout(OdDbDatabase* db, const OdDbObjectId& layoutId)

@@ -5,10 +5,10 @@
 // dialog.
 
 #include "MainWindowTestSupport.h"
+#include "SavedSheets.h"
 #include "TestEnvironment.h"
 
 #include "drawing/OdDbLayout.h"
-#include "drawing/OdStreamBuf.h"
 #include "kernel/HmCommandExecution.h"
 #include "ui/CHmDocumentWindowImpl.h"
 #include "ui/dialogs/CHmDlgLayoutMoveCopy.h"
@@ -20,11 +20,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -268,24 +266,9 @@ TEST_F(LayoutTabs, RenamingFromTheDialogRenamesTheSheetOnceClearingItsPrintConfi
     EXPECT_EQ(Texts(), (QStringList{"Model", "Sheet 7", "Layout2"}));
 
     // The other program's reader sees the new name in the saved drawing.
-    const QString python = OrlixTest::PythonWithEzdxf();
-    if (!python.isEmpty()) {
-        const QString path = OrlixTest::MakeFolder(QStringLiteral("renamed")) + QStringLiteral("/renamed.dxf");
-        OdMemoryStreamPtr out = OdMemoryStream::createNew();
-        database->writeFile(out, OdDb::kDxf, OdDb::kDHL_Unknown, false, 16);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(out->bytes());
-        file.close();
-        QProcess process;
-        process.start(python, {QStringLiteral("-c"),
-                               QStringLiteral("import ezdxf,sys\n"
-                                              "d=ezdxf.readfile(sys.argv[1])\n"
-                                              "print('|'.join(d.layout_names_in_taborder()))"),
-                               path});
-        ASSERT_TRUE(process.waitForFinished(120000));
-        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed(), QStringLiteral("Model|Sheet 7|Layout2"))
-            << process.readAllStandardError().toStdString();
+    const QString saved = SavedLayoutsInTabOrder(database, QStringLiteral("renamed"));
+    if (!saved.isEmpty()) {
+        EXPECT_EQ(saved, QStringLiteral("Model|Sheet 7|Layout2"));
     }
 
     // One undo step takes back the name and the configuration.
@@ -317,7 +300,8 @@ TEST_F(LayoutTabs, TheMoveOrCopyDialogSendsToItsOwnDrawingWhicheverIsActive)
         QStringList sent;
     } cases[] = {
         {0, false, {"_TABORDER", "Layout1", "1"}},
-        {2, false, {"_TABORDER", "Layout1", "3"}},
+        // Before Layout3, once Layout1 has left its place: the second place.
+        {2, false, {"_TABORDER", "Layout1", "2"}},
         {3, false, {"_TABORDER", "Layout1", "3"}},
         {3, true, {"_COPY", "Layout1", "Layout1(2)", "4"}},
         {0, true, {"_COPY", "Layout1", "Layout1(2)", "1"}},
