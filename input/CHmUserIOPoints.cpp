@@ -59,6 +59,9 @@ int CHmUserIOImpl::GetPointLoop(bool acceptRelease, const QString& prompt, const
         if (EndsRequest(result.get(), fromText, code))
             break;
         const int type = result->restype();
+        // A point modifier that found nothing (it said so): ask again.
+        if (type == OdResBuf::kRtNone)
+            continue;
         bool havePoint = false;
         bool haveDistance = false;
         OdGePoint3d point;
@@ -222,6 +225,8 @@ int CHmUserIOImpl::DistanceLoop(const QString& prompt, const double* defaultValu
         int code = kError;
         if (EndsRequest(result.get(), fromText, code))
             return code;
+        if (result->restype() == OdResBuf::kRtNone)
+            continue; // a point modifier found nothing and said so
         const int type = result->restype();
         bool havePoint = false;
         bool haveNumber = false;
@@ -413,6 +418,8 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
         int code = kError;
         if (EndsRequest(result.get(), fromText, code))
             return code;
+        if (result->restype() == OdResBuf::kRtNone)
+            continue; // a point modifier found nothing and said so
         const int type = result->restype();
         OdGePoint3d point;
         double angle = 0.0;
