@@ -121,6 +121,9 @@ QString CHmGetPointModifier::GetSnapModeDisplayName(int mode)
 
 void CHmGetPointModifier::BeginModifier(int kind, int value)
 {
+    // Snaps work in the document's view also when no prompt waited yet (a
+    // script answers every prompt from its queue).
+    m_io->SyncActiveView();
     ModifierStack().push_back(Record{kind, value});
     m_flags = m_io->GetInputContextMode();
     m_globalKeywords = m_io->GetKeywordsResolver().GetKeywords();
