@@ -4,6 +4,7 @@
 #include "drawing/OdResBuf.h"
 #include "kernel/HmCommandExecution.h"
 #include "render/CHmHitTestInfo.h"
+#include "render/CHmInputPointManager.h"
 #include "render/CHmView.h"
 
 #include <QtGui/QPainter>
@@ -23,6 +24,71 @@ OdGePoint3d Unreported()
 }
 
 } // namespace
+
+// ---- rubber bands ---------------------------------------------------------------------------------
+
+std::vector<QPointF> CHmRubberBandTracker::Outline(const CHmView& view) const
+{
+    std::vector<QPointF> outline;
+    if (!m_manager)
+        return outline;
+    const OdGePoint3d cursor = m_manager->GetFinalPoint();
+    OdGePoint3d base;
+    switch (m_shape) {
+    case kLine:
+        if (m_manager->GetBasePoint(base)) {
+            outline.push_back(view.WorldToDevice(base));
+            outline.push_back(view.WorldToDevice(cursor));
+        }
+        break;
+    case kBox:
+        if (m_manager->GetBasePoint(base)) {
+            const OdGePoint3d corners[] = {base, OdGePoint3d(cursor.x, base.y, base.z), cursor,
+                                           OdGePoint3d(base.x, cursor.y, base.z), base};
+            for (const OdGePoint3d& corner : corners)
+                outline.push_back(view.WorldToDevice(corner));
+        }
+        break;
+    case kPolygon:
+        if (!m_points.empty()) {
+            for (const OdGePoint3d& point : m_points)
+                outline.push_back(view.WorldToDevice(point));
+            outline.push_back(view.WorldToDevice(cursor));
+            outline.push_back(outline.front());
+        }
+        break;
+    }
+    return outline;
+}
+
+void CHmRubberBandTracker::DrawTracker(QPainter& painter, const CHmHitTestInfo& info)
+{
+    const CHmView* view = info.View();
+    if (!view)
+        return;
+    const std::vector<QPointF> outline = Outline(*view);
+    if (outline.size() < 2)
+        return;
+    QPen pen(QColor::fromRgb(view->Foreground()), 0);
+    if (m_dashed)
+        pen.setStyle(Qt::DashLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(outline.data(), int(outline.size()));
+}
+
+CHmScopedTracker::CHmScopedTracker(CHmInputPointManager* manager, CHmTracker* tracker, bool active)
+    : m_manager(active ? manager : nullptr), m_tracker(tracker)
+{
+    if (m_manager)
+        m_manager->AddTracker(m_tracker, false);
+}
+
+CHmScopedTracker::~CHmScopedTracker()
+{
+    if (m_manager)
+        m_manager->RemoveTracker(m_tracker);
+}
 
 // ---- the command's trackers -----------------------------------------------------------------------
 

@@ -1,6 +1,9 @@
 #pragma once
 
 // Trackers that follow the cursor while the user-input object waits:
+//   CHmRubberBandTracker                 the rubber line from the base point,
+//       the frame of a box from its first corner, or a polygon's outline
+//       closed by the cursor, drawn over the document's view;
 //   CHmNBUserTracker, CHmNBPointTracker  let a command's own tracker add its
 //       drawables to a view and (the point one) hear of each new point;
 //   CHmZEBInputTracker                   the add-on interface's tracked input:
@@ -23,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CHmDocument;
 class CHmInputPointManager;
@@ -31,6 +35,49 @@ class OdEdInputTracker;
 class OdEdPointTracker;
 class OdGsView;
 class OdResBuf;
+
+class CHmRubberBandTracker : public CHmTracker
+{
+public:
+    enum Shape
+    {
+        kLine,
+        kBox,
+        kPolygon
+    };
+    // A line or box from the manager's base point (or the polygon's points)
+    // to the point the cursor stands for.
+    CHmRubberBandTracker(CHmInputPointManager* manager, Shape shape, bool dashed = false)
+        : m_manager(manager), m_shape(shape), m_dashed(dashed)
+    {
+    }
+    void SetPolygon(std::vector<OdGePoint3d> points) { m_points = std::move(points); }
+    void DrawTracker(QPainter& painter, const CHmHitTestInfo& info) override;
+    QString GetName() const override { return QStringLiteral("CHmRubberBandTracker"); }
+    // The device points drawn in the view, in order (empty: nothing).
+    std::vector<QPointF> Outline(const CHmView& view) const;
+
+private:
+    CHmInputPointManager* m_manager;
+    Shape m_shape;
+    bool m_dashed;
+    std::vector<OdGePoint3d> m_points;
+};
+
+// Keeps a tracker registered with a manager for a scope, also when an error
+// leaves it.
+class CHmScopedTracker
+{
+public:
+    CHmScopedTracker(CHmInputPointManager* manager, CHmTracker* tracker, bool active = true);
+    ~CHmScopedTracker();
+    CHmScopedTracker(const CHmScopedTracker&) = delete;
+    CHmScopedTracker& operator=(const CHmScopedTracker&) = delete;
+
+private:
+    CHmInputPointManager* m_manager;
+    CHmTracker* m_tracker;
+};
 
 class CHmNBUserTracker : public CHmTracker
 {

@@ -5,6 +5,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
 #include "input/CHmInputText.h"
+#include "input/CHmInputTrackers.h"
 #include "input/CHmUserIOTracker.h"
 #include "kernel/CHmExpressionParser.h"
 #include "kernel/CHmUtils.h"
@@ -143,6 +144,9 @@ int CHmUserIOImpl::GetPointRequest(const QString& prompt, const OdGePoint3d* def
         return kError;
     }
     CHmUserIOTracker rubber(tracker, this);
+    // The rubber line from the base point, drawn on the view while it waits.
+    CHmRubberBandTracker line(this, CHmRubberBandTracker::kLine, HasFlag(kDashed));
+    const CHmScopedTracker shown(this, &line, basePoint != nullptr);
     OdGePoint3d kept = LastPointOfDrawing();
     if (basePoint)
         SetLastPointDirect(*basePoint);
@@ -175,7 +179,13 @@ int CHmUserIOImpl::GetPointInput(const QString& prompt, const OdGePoint3d* defau
     SetLastPointDirect(basePoint);
     SetBasePoint(&basePoint);
     CHmUserIOTracker wrapper(tracker, this);
-    const int code = GetPointLoop(false, prompt, defaultPoint, out, &wrapper, invalidText, further);
+    // The frame of the box from the base point.
+    CHmRubberBandTracker frame(this, CHmRubberBandTracker::kBox, HasFlag(kDashed));
+    int code = kError;
+    {
+        const CHmScopedTracker shown(this, &frame);
+        code = GetPointLoop(false, prompt, defaultPoint, out, &wrapper, invalidText, further);
+    }
     if (code != kNormal)
         SetLastPointDirect(kept);
     SetBasePoint(nullptr);
