@@ -2,6 +2,7 @@
 
 #include "input/CHmExtendedIntersection.h"
 #include "input/CHmInputText.h"
+#include "input/CHmInputTrackers.h"
 #include "input/CHmUserIOImpl.h"
 #include "render/CHmObjectSnap.h"
 
@@ -316,24 +317,33 @@ int CHmGetPointModifier::GetMidBetweenTwoPoints(OdGePoint3d& point)
     return code;
 }
 
-int CHmGetPointModifier::GetTrackingPoints(OdGePoint3d&)
+int CHmGetPointModifier::GetTrackingPoints(OdGePoint3d& point)
 {
     BeginModifier(kTracking, 0);
     m_io->SetKeywords(CHmUserIOImpl::kArbitrary, CHmKeywordArray());
     m_io->EnableOtrackCalculation(false);
     OdGePoint3d previous;
     int code = RequestPoint(QStringLiteral("\n") + Tr("First temporary point"), nullptr, previous);
+    bool tracked = code == CHmUserIOImpl::kNormal;
     while (code == CHmUserIOImpl::kNormal) {
-        // The rubber line runs from the previous tracked point.
+        // The rubber line and relative input run from the previous tracked
+        // point.
+        m_io->setLastPoint(previous);
         OdGePoint3d kept;
         const bool hadBase = m_io->GetBasePoint(kept);
         m_io->SetBasePoint(&previous);
+        CHmRubberBandTracker line(m_io, CHmRubberBandTracker::kLine);
         OdGePoint3d next;
-        code = RequestPoint(QStringLiteral("\n") + Tr("Next point (Press ENTER to end inferencing) "), nullptr,
+        code = RequestPoint(QStringLiteral("\n") + Tr("Next point (Press ENTER to end inferencing) "), &line,
                             next);
         m_io->SetBasePoint(hadBase ? &kept : nullptr);
         if (code == CHmUserIOImpl::kNormal)
             previous = next;
+    }
+    // Enter ends the tracking: the last tracked point is the request's point.
+    if (tracked && code == CHmUserIOImpl::kKeyword && m_io->GetLastInputText().isEmpty()) {
+        point = previous;
+        code = CHmUserIOImpl::kNormal;
     }
     EndModifier();
     return code;

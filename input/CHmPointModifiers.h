@@ -71,6 +71,7 @@ public:
     int ApplyTypedSnapOverride(const QString& text, OdGePoint3d& point);
     int GetFromPoint(OdGePoint3d& point);
     int GetMidBetweenTwoPoints(OdGePoint3d& point);
+    // Ended with Enter after a point, the last tracked point is the result.
     int GetTrackingPoints(OdGePoint3d& point);
     int GetTemporaryPoint(int modifier, OdGePoint3d& point);
     int GetPointFilter(int modifier, int mask, OdGePoint3d& point);

@@ -276,6 +276,27 @@ TEST_F(PointModifiers, PointFiltersCombineCoordinatesOfSeveralPoints)
     EXPECT_EQ(stuck, 0);
 }
 
+TEST_F(PointModifiers, TrackingEndsOnTheLastTrackedPoint)
+{
+    for (const char* name : {"TRAcking", "TK"}) {
+        frame->commandWindow.output.clear();
+        ThenType(QString::fromLatin1(name) + QLatin1Char('\n'));
+        ThenType(QStringLiteral("_END\n"));
+        ThenPick(OdGePoint3d(-2, 1, 0));   // (0,0)
+        ThenType(QStringLiteral("@0,7\n")); // relative to the tracked point
+        ThenType(QStringLiteral("@4,0\n"));
+        ThenType(QStringLiteral("\n"));
+        OdGePoint3d point;
+        ASSERT_TRUE(FirstPoint(point)) << name << Output().toStdString();
+        ++before;
+        EXPECT_TRUE(Near(point, OdGePoint3d(4, 7, 0))) << name << ": " << point.x << "," << point.y;
+        EXPECT_TRUE(Output().contains(QStringLiteral("\nFirst temporary point"))) << Output().toStdString();
+        EXPECT_TRUE(Output().contains(QStringLiteral("\nNext point (Press ENTER to end inferencing) ")))
+            << Output().toStdString();
+    }
+    EXPECT_EQ(stuck, 0);
+}
+
 TEST_F(PointModifiers, ATemporaryPointKeepsThePromptAsking)
 {
     ThenType(QStringLiteral("TT\n"));
