@@ -50,11 +50,13 @@ std::vector<QPointF> CHmRubberBandTracker::Outline(const CHmView& view) const
         }
         break;
     case kPolygon:
+    case kChain:
         if (!m_points.empty()) {
             for (const OdGePoint3d& point : m_points)
                 outline.push_back(view.WorldToDevice(point));
             outline.push_back(view.WorldToDevice(cursor));
-            outline.push_back(outline.front());
+            if (m_shape == kPolygon)
+                outline.push_back(outline.front());
         }
         break;
     }

@@ -2,8 +2,9 @@
 
 // Trackers that follow the cursor while the user-input object waits:
 //   CHmRubberBandTracker                 the rubber line from the base point,
-//       the frame of a box from its first corner, or a polygon's outline
-//       closed by the cursor, drawn over the document's view;
+//       the frame of a box from its first corner, a polygon's outline
+//       closed by the cursor or a fence's open one, drawn over the
+//       document's view;
 //   CHmNBUserTracker, CHmNBPointTracker  let a command's own tracker add its
 //       drawables to a view and (the point one) hear of each new point;
 //   CHmZEBInputTracker                   the add-on interface's tracked input:
@@ -43,7 +44,8 @@ public:
     {
         kLine,
         kBox,
-        kPolygon
+        kPolygon,
+        kChain // the polygon's points and the cursor, left open (a fence)
     };
     // A line or box from the manager's base point (or the polygon's points)
     // to the point the cursor stands for.

@@ -3,13 +3,12 @@
 
 #include "input/CHmUserIOImpl.h"
 
-#include "input/CHmPointModifiers.h"
-#include "kernel/CHmTracker.h"
-
 #include "drawing/OdError.h"
 #include "input/CHmInputText.h"
+#include "input/CHmPointModifiers.h"
 #include "input/CHmUserIOTracker.h"
 #include "kernel/CHmExpressionParser.h"
+#include "kernel/CHmTracker.h"
 #include "kernel/CHmUtils.h"
 #include "render/CHmObjectSnap.h"
 

@@ -68,4 +68,31 @@ TEST_F(RubberBand, TheRubberLineAndTheBoxFollowTheCursorWhileTheirPromptWaits)
     EXPECT_EQ(stuck, 0);
 }
 
+TEST_F(RubberBand, APolygonWindowShowsItsOutlineClosedByTheCursor)
+{
+    const OdGePoint3d first(-30, -20, 0);
+    const OdGePoint3d second(40, -20, 0);
+    const OdGePoint3d cursor(10, 30, 0);
+    QImage during;
+    ThenType(QStringLiteral("WP\n"));
+    ThenType(QStringLiteral("-30,-20\n"));
+    ThenType(QStringLiteral("40,-20\n"));
+    ThenDo([&] {
+        MoveTo(cursor);
+        during = drawing->grab().toImage();
+        TypeNow(QStringLiteral("\n")); // the polygon is complete
+    });
+    ThenType(QStringLiteral("\n")); // no more objects
+    Type(QStringLiteral("ERASE\n"));
+    ASSERT_FALSE(during.isNull());
+    const qreal ratio = during.devicePixelRatio();
+    const QPointF a = view->WorldToDevice(first) * ratio;
+    const QPointF b = view->WorldToDevice(second) * ratio;
+    const QPointF c = view->WorldToDevice(cursor) * ratio;
+    EXPECT_GE(ForegroundAlong(during, a, b), 12);
+    EXPECT_GE(ForegroundAlong(during, b, c), 12);
+    EXPECT_GE(ForegroundAlong(during, c, a), 12);
+    EXPECT_EQ(stuck, 0);
+}
+
 } // namespace
