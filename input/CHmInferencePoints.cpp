@@ -86,25 +86,25 @@ void CHmInferencePointManagerImpl::OfferPoints(OdDbDatabase* db, CHmView*, CHmIn
     }
 }
 
-void CHmInferencePointManagerImpl::ShowPoints(OdDbDatabase* db, CHmView* view, CHmInputPointManager* manager)
+void CHmInferencePointManagerImpl::SetVisibility(OdDbDatabase* db, OdDb::Visibility visibility)
 {
     const auto it = m_points.find(db);
     if (it == m_points.end())
         return;
     for (const OdDbObjectId& id : it->second)
         if (OdDbPointPtr entity = OdDbPoint::cast(id.openObject(OdDb::kForWrite).get()))
-            entity->setVisibility(OdDb::kVisible);
+            entity->setVisibility(visibility);
+}
+
+void CHmInferencePointManagerImpl::ShowPoints(OdDbDatabase* db, CHmView* view, CHmInputPointManager* manager)
+{
+    SetVisibility(db, OdDb::kVisible);
     OfferPoints(db, view, manager);
 }
 
 void CHmInferencePointManagerImpl::HidePoints(OdDbDatabase* db)
 {
-    const auto it = m_points.find(db);
-    if (it == m_points.end())
-        return;
-    for (const OdDbObjectId& id : it->second)
-        if (OdDbPointPtr entity = OdDbPoint::cast(id.openObject(OdDb::kForWrite).get()))
-            entity->setVisibility(OdDb::kInvisible);
+    SetVisibility(db, OdDb::kInvisible);
 }
 
 bool CHmInferencePointManagerImpl::ErasePoints(OdDbDatabase* db)

@@ -10,6 +10,7 @@
 // callback answers none), so nothing calls this at run time yet.
 
 #include "drawing/OdDbObjectId.h"
+#include "drawing/OdDbTypes.h"
 #include "drawing/OdGe.h"
 
 #include <QString>
@@ -52,5 +53,7 @@ public:
     std::vector<OdDbObjectId> Points(OdDbDatabase* db) const;
 
 private:
+    void SetVisibility(OdDbDatabase* db, OdDb::Visibility visibility);
+
     std::map<OdDbDatabase*, std::vector<OdDbObjectId>> m_points;
 };
