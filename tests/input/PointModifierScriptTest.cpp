@@ -8,20 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 namespace {
-
-QString RunPython(const QString& python, const char* code, const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(python, QStringList{QStringLiteral("-c"), QString::fromLatin1(code)} + arguments);
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
-        return QStringLiteral("failed: ") + QString::fromUtf8(process.readAll());
-    return QString::fromUtf8(process.readAll());
-}
 
 TEST(PointModifierScript, LinesDrawnWithModifiersLandOnTheSnappedPoints)
 {
@@ -45,7 +33,7 @@ msp.add_circle((30, 30), 5)
 msp.add_arc((-20, 0), 5, 0, 90)
 doc.saveas(sys.argv[1])
 )";
-    ASSERT_FALSE(RunPython(python, writer, {drawing}).startsWith(QStringLiteral("failed")));
+    ASSERT_FALSE(OrlixTest::RunPython(python, writer, {drawing}).startsWith(QStringLiteral("failed")));
 
     // Typed points stand for picks: each lies on (or next to) what it names.
     const QString script = folder + QStringLiteral("/draw.scr");
@@ -61,15 +49,8 @@ doc.saveas(sys.argv[1])
                    "_SAVEAS " + saved.toUtf8() + "\n"
                    "_EXIT\n");
     }
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.remove(QStringLiteral("ORLIX_QUIT_AFTER_START"));
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(ORLIX_EXECUTABLE), {QStringLiteral("-b"), script, drawing});
-    ASSERT_TRUE(process.waitForFinished(120000)) << process.readAll().toStdString();
-    ASSERT_TRUE(QFile::exists(saved)) << process.readAll().toStdString();
+    const QString run = OrlixTest::RunScript(QStringLiteral(ORLIX_EXECUTABLE), script, drawing);
+    ASSERT_TRUE(QFile::exists(saved)) << run.toStdString();
 
     const char* reader = R"(
 import sys, ezdxf
@@ -77,7 +58,7 @@ doc = ezdxf.readfile(sys.argv[1])
 for e in list(doc.modelspace())[6:]:
     print("%s %g,%g %g,%g" % (e.dxftype(), e.dxf.start.x, e.dxf.start.y, e.dxf.end.x, e.dxf.end.y))
 )";
-    const QString output = RunPython(python, reader, {saved});
+    const QString output = OrlixTest::RunPython(python, reader, {saved});
     EXPECT_EQ(output.trimmed().split(QLatin1Char('\n')),
               QStringList({QStringLiteral("LINE 10,0 20,-7.5"), QStringLiteral("LINE 20,0 25,5"),
                            QStringLiteral("LINE 30,30 30,35"), QStringLiteral("LINE -15,0 3,3"),
