@@ -353,7 +353,6 @@ private:
     void SetLastPointDirect(const OdGePoint3d& point);
     QString FormatWithDefault(const QString& prompt, const QString* defaultText, const QString* suffix,
                               const QString& optionsWord) const;
-    int RunSnapOverride(int mode, CHmTracker* tracker, CHmTrackerList* further, OdGePoint3d& point);
     int DistanceLoop(const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint, double& out,
                      const double* range, CHmTracker* tracker, const QString& invalidText, CHmTrackerList* further);
     int AngleRequest(bool orientation, const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,

@@ -5,6 +5,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
 #include "input/CHmInputText.h"
+#include "input/CHmInputTrackers.h"
 #include "input/CHmUserIOTracker.h"
 #include "kernel/CHmExpressionParser.h"
 #include "kernel/CHmUtils.h"
@@ -59,6 +60,9 @@ int CHmUserIOImpl::GetPointLoop(bool acceptRelease, const QString& prompt, const
         if (EndsRequest(result.get(), fromText, code))
             break;
         const int type = result->restype();
+        // A point modifier that found nothing (it said so): ask again.
+        if (type == OdResBuf::kRtNone)
+            continue;
         bool havePoint = false;
         bool haveDistance = false;
         OdGePoint3d point;
@@ -140,6 +144,9 @@ int CHmUserIOImpl::GetPointRequest(const QString& prompt, const OdGePoint3d* def
         return kError;
     }
     CHmUserIOTracker rubber(tracker, this);
+    // The rubber line from the base point, drawn on the view while it waits.
+    CHmRubberBandTracker line(this, CHmRubberBandTracker::kLine, HasFlag(kDashed));
+    const CHmScopedTracker shown(this, &line, basePoint != nullptr);
     OdGePoint3d kept = LastPointOfDrawing();
     if (basePoint)
         SetLastPointDirect(*basePoint);
@@ -172,7 +179,13 @@ int CHmUserIOImpl::GetPointInput(const QString& prompt, const OdGePoint3d* defau
     SetLastPointDirect(basePoint);
     SetBasePoint(&basePoint);
     CHmUserIOTracker wrapper(tracker, this);
-    const int code = GetPointLoop(false, prompt, defaultPoint, out, &wrapper, invalidText, further);
+    // The frame of the box from the base point.
+    CHmRubberBandTracker frame(this, CHmRubberBandTracker::kBox, HasFlag(kDashed));
+    int code = kError;
+    {
+        const CHmScopedTracker shown(this, &frame);
+        code = GetPointLoop(false, prompt, defaultPoint, out, &wrapper, invalidText, further);
+    }
     if (code != kNormal)
         SetLastPointDirect(kept);
     SetBasePoint(nullptr);
@@ -222,6 +235,8 @@ int CHmUserIOImpl::DistanceLoop(const QString& prompt, const double* defaultValu
         int code = kError;
         if (EndsRequest(result.get(), fromText, code))
             return code;
+        if (result->restype() == OdResBuf::kRtNone)
+            continue; // a point modifier found nothing and said so
         const int type = result->restype();
         bool havePoint = false;
         bool haveNumber = false;
@@ -413,6 +428,8 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
         int code = kError;
         if (EndsRequest(result.get(), fromText, code))
             return code;
+        if (result->restype() == OdResBuf::kRtNone)
+            continue; // a point modifier found nothing and said so
         const int type = result->restype();
         OdGePoint3d point;
         double angle = 0.0;

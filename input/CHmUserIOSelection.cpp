@@ -6,6 +6,7 @@
 #include "document/CHmDocumentImpl.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
+#include "input/CHmInputTrackers.h"
 #include "input/HmInputVariables.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmSystemServices.h"
@@ -681,6 +682,8 @@ int CHmUserIOImpl::GetCrosslineInput(const OdGePoint3d& first, CHmSelectionSetIm
         OdArray<OdGePoint3d> polygon;
         polygon.push_back(first);
         const bool fence = mode == 6;
+        // The outline so far and the cursor, drawn while the next point is asked.
+        CHmRubberBandTracker outline(this, fence ? CHmRubberBandTracker::kChain : CHmRubberBandTracker::kPolygon);
         bool cancelled = false;
         for (;;) {
             OdGePoint3d point;
@@ -689,8 +692,9 @@ int CHmUserIOImpl::GetCrosslineInput(const OdGePoint3d& first, CHmSelectionSetIm
                 SetDefaultOptionText(Tr("Enter to exit"));
                 const QString next = FormatPlainPrompt(fence ? Tr("Specify next crossline point")
                                                              : Tr("Specify next point"));
-                code = GetPointLoop(release, next, nullptr, point, nullptr, QStringLiteral("\n") + Tr("Invalid response."),
-                                    further);
+                outline.SetPolygon(std::vector<OdGePoint3d>(polygon.begin(), polygon.end()));
+                code = GetPointLoop(release, next, nullptr, point, &outline,
+                                    QStringLiteral("\n") + Tr("Invalid response."), further);
                 if (code == kNormal) {
                     polygon.push_back(point);
                     points.push_back(point);

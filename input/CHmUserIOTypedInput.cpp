@@ -5,8 +5,10 @@
 
 #include "drawing/OdError.h"
 #include "input/CHmInputText.h"
+#include "input/CHmPointModifiers.h"
 #include "input/CHmUserIOTracker.h"
 #include "kernel/CHmExpressionParser.h"
+#include "kernel/CHmTracker.h"
 #include "kernel/CHmUtils.h"
 #include "render/CHmObjectSnap.h"
 
@@ -370,55 +372,28 @@ const ModifierEntry kModifiers[] = {
     {3, "PARallel", "_PARallel"}, {3, "NONe", "_NONe"},       {4, ".XYZ,.XYZ", "_.XYZ,.XYZ"},
 };
 
-// The snap mode an override names; -1 for other modifiers.
-int SnapModeOf(const QString& global)
+// The point filter a modifier name runs: its number and coordinate mask.
+bool PointFilterOf(const QString& global, int& number, int& mask)
 {
-    static const std::pair<const char*, int> modes[] = {
-        {"_ENDpoint", CHmObjectSnap::kEnd},        {"_MIDpoint", CHmObjectSnap::kMid},
-        {"_INTersection", CHmObjectSnap::kIntersection}, {"_EXTension", CHmObjectSnap::kExtension},
-        {"_APPint", CHmObjectSnap::kApparentIntersection}, {"_CENter", CHmObjectSnap::kCenter},
-        {"_NODe", CHmObjectSnap::kNode},           {"_QUAdrant", CHmObjectSnap::kQuadrant},
-        {"_INSert", CHmObjectSnap::kInsertion},    {"_PERpend", CHmObjectSnap::kPerpendicular},
-        {"_TANgent", CHmObjectSnap::kTangent},     {"_NEArest", CHmObjectSnap::kNearest},
-        {"_PARallel", CHmObjectSnap::kParallel},   {"_NONe", CHmObjectSnap::kNone},
+    static const struct
+    {
+        const char* name;
+        int number;
+        int mask;
+    } filters[] = {
+        {"_.X", 2, 0x100}, {"_.Y", 3, 0x200}, {"_.Z", 4, 0x400}, {"_.XY", 5, 0x300},
+        {"_.XZ", 6, 0x500}, {"_.YZ", 7, 0x600}, {"_.XYZ", 8, 0x700},
     };
-    for (const auto& [name, mode] : modes)
-        if (global == QLatin1String(name))
-            return mode;
-    return -1;
+    for (const auto& filter : filters)
+        if (global == QLatin1String(filter.name)) {
+            number = filter.number;
+            mask = filter.mask;
+            return true;
+        }
+    return false;
 }
 
 } // namespace
-
-int CHmUserIOImpl::RunSnapOverride(int mode, CHmTracker* tracker, CHmTrackerList* further, OdGePoint3d& point)
-{
-    // The next point snaps to the one mode only (none: not at all).
-    const int savedMode = GetCurrentOSMODE();
-    const bool savedEnabled = IsOsnapCalculationEnabled();
-    struct Restore
-    {
-        CHmUserIOImpl* io;
-        int mode;
-        bool enabled;
-        ~Restore()
-        {
-            io->SetCurrentOSMODE(mode);
-            io->EnableOsnapCalculation(enabled);
-        }
-    } restore{this, savedMode, savedEnabled};
-    const QString prompt = m_currentPrompt;
-    const uint32_t flags = GetInputContextMode();
-    BeginInput();
-    const int bit = CHmObjectSnap::ModeBit(mode);
-    SetCurrentOSMODE(bit);
-    EnableOsnapCalculation(bit != 0);
-    const int code = GetPointLoop(false, prompt, nullptr, point, tracker, QString(), further);
-    EndInput();
-    if (CHmUserIOContext* context = GetActiveInputContext())
-        context->flags = flags;
-    m_currentPrompt = prompt;
-    return code;
-}
 
 OdResBufPtr CHmUserIOImpl::ProcessInputModifier(const QString& given, CHmTracker* tracker, CHmTrackerList* further,
                                                 bool pointModifiers)
@@ -427,22 +402,40 @@ OdResBufPtr CHmUserIOImpl::ProcessInputModifier(const QString& given, CHmTracker
     if (pointModifiers) {
         const int length = int(QString(text).remove(QLatin1Char('_')).size());
         CHmKeywordArray list;
+        // A name "A,B" is matched and reported as A.
+        auto first = [](const QString& name) { return name.section(QLatin1Char(','), 0, 0); };
         for (const ModifierEntry& entry : kModifiers)
             if (length >= entry.minimum)
-                list.push_back(CHmString(entry.global),
-                               CHmString(Tr(entry.local, "[PROCESS MODIFIER] Command Option: Upper- and Lowercase "
-                                                         "letters are relevant.")));
+                list.push_back(CHmString(first(QString::fromLatin1(entry.global))),
+                               CHmString(first(Tr(entry.local, "[PROCESS MODIFIER] Command Option: Upper- and "
+                                                               "Lowercase letters are relevant."))));
         CHmKeywordsResolver resolver;
         resolver.SetKeywords(list);
         QString global;
         std::vector<int> indices;
-        if (!list.empty() && resolver.FindKeyword(text, global, indices) && SnapModeOf(global) >= 0) {
-            // Point filters, FROm, mid-between-points and tracking belong to
-            // the point modifiers, which this build does not have yet: their
-            // names go on as text.
-            const int mode = SnapModeOf(global);
+        if (!list.empty() && resolver.FindKeyword(text, global, indices)) {
+            CHmTrackerList passed;
+            if (further)
+                for (CHmTracker* each : *further)
+                    if (each && each->GetName().compare(QLatin1String("CHmFilterTracker"), Qt::CaseInsensitive) != 0)
+                        passed.push_back(each);
+            CHmGetPointModifier modifier(this, tracker, &passed);
             OdGePoint3d point;
-            const int code = RunSnapOverride(mode, tracker, further, point);
+            int number = 0;
+            int mask = 0;
+            int code = kError;
+            if (CHmGetPointModifier::IsSnapOverrideKeyword(global))
+                code = modifier.ApplyTypedSnapOverride(global, point);
+            else if (PointFilterOf(global, number, mask))
+                code = modifier.GetPointFilter(number, mask, point);
+            else if (global == QLatin1String("_FROm"))
+                code = modifier.GetFromPoint(point);
+            else if (global == QLatin1String("_MTP") || global == QLatin1String("_M2P"))
+                code = modifier.GetMidBetweenTwoPoints(point);
+            else if (global == QLatin1String("_TRAcking") || global == QLatin1String("_TK"))
+                code = modifier.GetTrackingPoints(point);
+            else if (global == QLatin1String("_TT"))
+                code = modifier.GetTemporaryPoint(12, point);
             if (code == kNormal)
                 return OdResBuf::newRb(OdResBuf::kRtPoint3d, point);
             if (code != kKeyword)

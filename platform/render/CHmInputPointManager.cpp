@@ -4,8 +4,25 @@
 
 #include "kernel/CHmTracker.h"
 
+#include "drawing/OdError.h"
+
+#include <QtGui/QPainter>
+
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <set>
+
+namespace {
+
+// The managers alive, for the views to find the trackers they show.
+std::set<CHmInputPointManagerImpl*>& LiveManagers()
+{
+    static std::set<CHmInputPointManagerImpl*> managers;
+    return managers;
+}
+
+} // namespace
 
 CHmInputContext::~CHmInputContext() = default;
 
@@ -22,9 +39,32 @@ CHmInputPointManagerImpl::CHmInputPointManagerImpl(CHmDocument* document, QObjec
     : QObject(parent), m_document(document)
 {
     m_hitTest.SetDocument(document);
+    LiveManagers().insert(this);
 }
 
-CHmInputPointManagerImpl::~CHmInputPointManagerImpl() = default;
+CHmInputPointManagerImpl::~CHmInputPointManagerImpl()
+{
+    LiveManagers().erase(this);
+}
+
+void CHmInputPointManagerImpl::DrawTrackersOn(const CHmView& view, QPainter& painter)
+{
+    for (CHmInputPointManagerImpl* manager : LiveManagers()) {
+        if (manager->m_view != &view)
+            continue;
+        for (CHmTracker* tracker : manager->Trackers()) {
+            painter.save();
+            try {
+                tracker->DrawTracker(painter, manager->m_hitTest);
+                tracker->DrawNBTracker(painter, manager->m_hitTest);
+            } catch (const OdError&) {
+                // A tracker that cannot draw leaves the picture as it is.
+            } catch (const std::exception&) {
+            }
+            painter.restore();
+        }
+    }
+}
 
 void CHmInputPointManagerImpl::SetActiveView(CHmView* view)
 {

@@ -31,6 +31,7 @@ class CHmExpressionParser;
 class CHmTracker;
 class CHmView;
 class QEvent;
+class QPainter;
 
 // The selection of one input request: the engine it selects into.
 class CHmInputContext
@@ -152,6 +153,10 @@ public:
     void AddInputContextReactor(CHmInputContextReactor* reactor) override;
     void RemoveInputContextReactor(CHmInputContextReactor* reactor) override;
     OdGePoint3d GetFinalPoint() override;
+
+    // Draws the trackers of every manager working in the view over its
+    // picture (the view's widget calls it when it paints).
+    static void DrawTrackersOn(const CHmView& view, QPainter& painter);
 
 private:
     struct Entry

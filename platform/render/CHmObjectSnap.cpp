@@ -231,3 +231,26 @@ CHmObjectSnap::Result CHmObjectSnap::ExtendedIntersection(const OdDbObjectId& fi
     }
     return result;
 }
+
+std::vector<OdDbObjectId> CHmObjectSnap::ObjectsNear(const CHmDrawingCache& cache, const OdGePoint3d& pick,
+                                                     double aperture)
+{
+    std::vector<OdDbObjectId> found;
+    if (!std::isfinite(aperture) || aperture < 0.0)
+        return found;
+    const CHmBox box = CHmBox::Around(OdGePoint2d(pick.x - aperture, pick.y - aperture),
+                                      OdGePoint2d(pick.x + aperture, pick.y + aperture));
+    std::vector<uint32_t> items;
+    cache.Query(box, items);
+    for (uint32_t index : items) {
+        const CHmDrawingCache::Item& item = cache.ItemAt(index);
+        for (uint32_t p = 0; p < item.primitiveCount; ++p)
+            if (CHmPrimitiveTests::Distance(cache, cache.PrimitiveAt(item.firstPrimitive + p),
+                                            OdGePoint2d(pick.x, pick.y))
+                <= aperture) {
+                found.push_back(item.id);
+                break;
+            }
+    }
+    return found;
+}

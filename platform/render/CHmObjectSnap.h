@@ -18,6 +18,8 @@
 #include "drawing/OdDbObjectId.h"
 #include "drawing/OdGe.h"
 
+#include <vector>
+
 class CHmObjectSnap
 {
 public:
@@ -62,4 +64,9 @@ public:
     // an intersection whose two objects were picked one after the other.
     static Result ExtendedIntersection(const OdDbObjectId& first, const OdDbObjectId& second,
                                        const OdGePoint3d& pick, bool apparent = false);
+
+    // The objects whose drawing comes within aperture (world units) of pick,
+    // in the order of the cache.
+    static std::vector<OdDbObjectId> ObjectsNear(const CHmDrawingCache& cache, const OdGePoint3d& pick,
+                                                 double aperture);
 };

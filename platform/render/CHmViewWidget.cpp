@@ -1,5 +1,7 @@
 #include "render/CHmViewWidget.h"
 
+#include "render/CHmInputPointManager.h"
+
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
@@ -23,6 +25,7 @@ void CHmViewWidget::paintEvent(QPaintEvent*)
     QPainter painter(this);
     m_view.SetDeviceSize(size());
     m_view.Paint(painter); // catches its own errors
+    CHmInputPointManagerImpl::DrawTrackersOn(m_view, painter);
     if (!m_cursorInside)
         return;
     // Cross-hairs across the view and a pick box at the cursor.

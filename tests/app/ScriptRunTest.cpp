@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 namespace {
 
@@ -39,15 +37,8 @@ TEST(ScriptRun, ScriptDrawsErasesUndoesSetsAndSaves)
                    "_SAVEAS " + saved.toUtf8() + "\n"
                    "_EXIT\n");
     }
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.remove(QStringLiteral("ORLIX_QUIT_AFTER_START"));
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(ORLIX_EXECUTABLE), {QStringLiteral("-b"), script, drawing});
-    ASSERT_TRUE(process.waitForFinished(120000)) << process.readAll().toStdString();
-    ASSERT_TRUE(QFile::exists(saved)) << process.readAll().toStdString();
+    const QString run = OrlixTest::RunScript(QStringLiteral(ORLIX_EXECUTABLE), script, drawing);
+    ASSERT_TRUE(QFile::exists(saved)) << run.toStdString();
 
     const char* reader = R"(
 import sys, ezdxf
@@ -61,12 +52,7 @@ for e in doc.modelspace():
         print(e.dxftype())
 print("USERI3", doc.header.get("$USERI3"))
 )";
-    QProcess python3;
-    python3.setProcessChannelMode(QProcess::MergedChannels);
-    python3.start(python, {QStringLiteral("-c"), QString::fromLatin1(reader), saved});
-    ASSERT_TRUE(python3.waitForFinished(120000));
-    const QString output = QString::fromUtf8(python3.readAll());
-    EXPECT_EQ(python3.exitCode(), 0) << output.toStdString();
+    const QString output = OrlixTest::RunPython(python, reader, {saved});
     EXPECT_EQ(output.trimmed().split(QLatin1Char('\n')),
               QStringList({QStringLiteral("LINE 0,0 10,0"), QStringLiteral("LINE 10,0 10,5"),
                            QStringLiteral("CIRCLE 20,20 4"), QStringLiteral("CIRCLE 40,40 2"),

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -39,6 +40,30 @@ QString MakeFolder(const QString& name)
 QString DataPath(const QString& relative)
 {
     return QStringLiteral(ORLIX_TEST_DATA_DIR) + QLatin1Char('/') + relative;
+}
+
+QString RunScript(const QString& executable, const QString& script, const QString& drawing)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("ORLIX_QUIT_AFTER_START"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(executable, {QStringLiteral("-b"), script, drawing});
+    if (!process.waitForFinished(120000))
+        return QStringLiteral("did not finish");
+    return QString::fromUtf8(process.readAll());
+}
+
+QString RunPython(const QString& python, const char* code, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(python, QStringList{QStringLiteral("-c"), QString::fromLatin1(code)} + arguments);
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return QStringLiteral("failed: ") + QString::fromUtf8(process.readAll());
+    return QString::fromUtf8(process.readAll());
 }
 
 QString PythonWithEzdxf()

@@ -629,16 +629,7 @@ namespace {
 // Runs the program on a script and a drawing; its output.
 QString RunScript(const QString& script, const QString& drawing)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.remove(QStringLiteral("ORLIX_QUIT_AFTER_START"));
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(ORLIX_EXECUTABLE), {QStringLiteral("-b"), script, drawing});
-    if (!process.waitForFinished(120000))
-        return QStringLiteral("did not finish");
-    return QString::fromUtf8(process.readAll());
+    return OrlixTest::RunScript(QStringLiteral(ORLIX_EXECUTABLE), script, drawing);
 }
 
 void WriteFile(const QString& path, const QByteArray& text)

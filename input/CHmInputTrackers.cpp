@@ -1,0 +1,249 @@
+#include "input/CHmInputTrackers.h"
+
+#include "drawing/OdEdUserIO.h"
+#include "drawing/OdResBuf.h"
+#include "kernel/HmCommandExecution.h"
+#include "render/CHmHitTestInfo.h"
+#include "render/CHmInputPointManager.h"
+#include "render/CHmView.h"
+
+#include <QtGui/QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kTolerance = 1e-10;
+
+OdGePoint3d Unreported()
+{
+    const double far = std::numeric_limits<double>::max();
+    return OdGePoint3d(far, far, far);
+}
+
+} // namespace
+
+// ---- rubber bands ---------------------------------------------------------------------------------
+
+std::vector<QPointF> CHmRubberBandTracker::Outline(const CHmView& view) const
+{
+    std::vector<QPointF> outline;
+    if (!m_manager)
+        return outline;
+    const OdGePoint3d cursor = m_manager->GetFinalPoint();
+    OdGePoint3d base;
+    switch (m_shape) {
+    case kLine:
+        if (m_manager->GetBasePoint(base)) {
+            outline.push_back(view.WorldToDevice(base));
+            outline.push_back(view.WorldToDevice(cursor));
+        }
+        break;
+    case kBox:
+        if (m_manager->GetBasePoint(base)) {
+            const OdGePoint3d corners[] = {base, OdGePoint3d(cursor.x, base.y, base.z), cursor,
+                                           OdGePoint3d(base.x, cursor.y, base.z), base};
+            for (const OdGePoint3d& corner : corners)
+                outline.push_back(view.WorldToDevice(corner));
+        }
+        break;
+    case kPolygon:
+    case kChain:
+        if (!m_points.empty()) {
+            for (const OdGePoint3d& point : m_points)
+                outline.push_back(view.WorldToDevice(point));
+            outline.push_back(view.WorldToDevice(cursor));
+            if (m_shape == kPolygon)
+                outline.push_back(outline.front());
+        }
+        break;
+    }
+    return outline;
+}
+
+void CHmRubberBandTracker::DrawTracker(QPainter& painter, const CHmHitTestInfo& info)
+{
+    const CHmView* view = info.View();
+    if (!view)
+        return;
+    const std::vector<QPointF> outline = Outline(*view);
+    if (outline.size() < 2)
+        return;
+    QPen pen(QColor::fromRgb(view->Foreground()), 0);
+    if (m_dashed)
+        pen.setStyle(Qt::DashLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(outline.data(), int(outline.size()));
+}
+
+CHmScopedTracker::CHmScopedTracker(CHmInputPointManager* manager, CHmTracker* tracker, bool active)
+    : m_manager(active ? manager : nullptr), m_tracker(tracker)
+{
+    if (m_manager)
+        m_manager->AddTracker(m_tracker, false);
+}
+
+CHmScopedTracker::~CHmScopedTracker()
+{
+    if (m_manager)
+        m_manager->RemoveTracker(m_tracker);
+}
+
+// ---- the command's trackers -----------------------------------------------------------------------
+
+int CHmNBUserTracker::AddDrawables(OdGsView* view)
+{
+    return m_tracker ? m_tracker->addDrawables(view) : 0;
+}
+
+void CHmNBUserTracker::RemoveDrawables(OdGsView* view)
+{
+    if (m_tracker)
+        m_tracker->removeDrawables(view);
+}
+
+CHmNBPointTracker::CHmNBPointTracker(OdEdPointTracker* tracker) : CHmNBUserTracker(tracker), m_points(tracker) {}
+
+void CHmNBPointTracker::PointUpdate(const OdGePoint3d& point)
+{
+    if (m_points)
+        m_points->setValue(point);
+}
+
+// ---- the add-on interface's tracked input and raw read --------------------------------------------
+
+void CHmZEBInputTracker::Update(CHmHitTestInfo& info)
+{
+    if (info.EventType() == QEvent::KeyPress && !(m_flags & kLeaveKeys))
+        ++m_consumed;
+}
+
+CHmZEBGrReadTracker::CHmZEBGrReadTracker(int32_t flags, bool trackMotion, const int32_t* cursorValue)
+    : m_flags(flags), m_trackMotion(trackMotion), m_cursorValue((flags & 4) && cursorValue ? *cursorValue : 0)
+{
+}
+
+void CHmZEBGrReadTracker::Report(CHmDocument* document, OdResBuf* list)
+{
+    m_armed = false;
+    if (m_sink) {
+        m_sink(document, list);
+        return;
+    }
+    OdResBufPtr result;
+    ExecuteResBufList(result, true, document, nullptr, list);
+}
+
+void CHmZEBGrReadTracker::Update(CHmHitTestInfo& info)
+{
+    if (!m_armed)
+        return;
+    auto* impl = dynamic_cast<CHmHitTestInfoImpl*>(&info);
+    CHmDocument* document = impl ? impl->GetDocument() : nullptr;
+    const QEvent::Type type = info.EventType();
+    if (type == QEvent::KeyPress) {
+        m_lastReported = Unreported();
+        m_keyText = info.KeyText();
+        m_keyReported = true;
+        OdResBufPtr list = OdResBuf::newRb(OdResBuf::kRtString, OdString(m_keyText));
+        Report(document, list.get());
+        return;
+    }
+    const bool pressed = type == QEvent::MouseButtonPress
+                         && (info.Button() == Qt::LeftButton || info.Button() == Qt::RightButton
+                             || info.Button() == Qt::MiddleButton);
+    if (type != QEvent::MouseMove && !pressed)
+        return;
+    const OdGePoint3d cursor = info.WorldPoint();
+    if (pressed) {
+        m_moveReported = false;
+        m_lastReported = Unreported();
+    } else {
+        if (!m_trackMotion || cursor.distanceTo(m_lastReported) <= kTolerance)
+            return;
+        m_moveReported = true;
+        m_lastReported = cursor;
+    }
+    OdResBufPtr list = OdResBuf::newRb(OdResBuf::kRtPoint3d, cursor);
+    Report(document, list.get());
+}
+
+// ---- the add-on's image -------------------------------------------------------------------------
+
+CHmUserImageTracker::CHmUserImageTracker(CHmDocument* document) : m_document(document) {}
+
+CHmUserImageTracker::~CHmUserImageTracker()
+{
+    Release();
+}
+
+void CHmUserImageTracker::Init(const OdGePoint3d& first, const OdGePoint3d& second, Callback callback,
+                               int32_t userData)
+{
+    m_first = first;
+    m_second = second;
+    m_callback = callback;
+    m_userData = userData;
+    m_enabled = true;
+}
+
+void CHmUserImageTracker::DocumentToBeDestroyed(CHmDocument* document)
+{
+    if (document != m_document)
+        return;
+    m_document = nullptr;
+    m_enabled = false;
+    Release();
+}
+
+void CHmUserImageTracker::Release()
+{
+    m_image.reset();
+    m_context = false;
+}
+
+void CHmUserImageTracker::ComputeImageSize(const CHmView& view)
+{
+    m_width = -1;
+    m_height = -1;
+    // The view shows the drawing from above, so the rectangle's edges run
+    // along the screen's axes; only its size on screen is left to check.
+    const QPointF a = view.WorldToDevice(OdGePoint3d(m_first.x, m_first.y, 0.0));
+    const QPointF b = view.WorldToDevice(OdGePoint3d(m_second.x, m_second.y, 0.0));
+    const double w = std::abs(b.x() - a.x());
+    const double h = std::abs(b.y() - a.y());
+    if (!std::isfinite(w) || !std::isfinite(h) || w < kMinimumPixels || h < kMinimumPixels)
+        return;
+    m_width = int(std::min<double>(w, kMaximumPixels));
+    m_height = int(std::min<double>(h, kMaximumPixels));
+}
+
+void CHmUserImageTracker::Update(CHmHitTestInfo& info)
+{
+    Release();
+    if (!m_enabled || !info.View())
+        return;
+    ComputeImageSize(*info.View());
+    m_context = true;
+    if (m_width > 0 && m_height > 0) {
+        m_image = std::make_unique<QImage>(m_width, m_height, QImage::Format_RGB32);
+        m_image->fill(Qt::black);
+    }
+}
+
+void CHmUserImageTracker::DrawTracker(QPainter& painter, const CHmHitTestInfo& info)
+{
+    CHmView* view = info.View();
+    if (!m_context || !m_enabled || !view)
+        return;
+    if (m_callback)
+        m_callback(this, m_image.get(), 0, m_height, m_width, 0, m_first.x, m_first.y, m_second.x, m_second.y,
+                   m_first.x, m_first.y, m_second.x, m_second.y, 0, 0, m_userData);
+    if (!m_image)
+        return;
+    // The buffer's top left corner at the rectangle's corner (x1, y2).
+    painter.drawImage(view->WorldToDevice(OdGePoint3d(m_first.x, m_second.y, 0.0)), *m_image);
+}
