@@ -5,7 +5,6 @@
 #include "kernel/CHmCustomEvent.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocumentManager.h"
-#include "kernel/CHmIncrementalTimer.h"
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmModuleEvents.h"
 #include "kernel/CHmPreferences.h"
@@ -367,11 +366,6 @@ void CHmAppDocumentWindowsSite::FireModuleEvent(int event, OdRxObject* database)
 {
     const CHmModule::CHmEventData data{database, -1};
     CHmModuleEvents::Fire_Event(event, nullptr, &data);
-}
-
-void CHmAppDocumentWindowsSite::ClearPerformanceData()
-{
-    CHmIncrementalTimerManager::Instance().Reset();
 }
 
 CHmDocument* CHmAppDocumentWindowsSite::GetActiveDocument()

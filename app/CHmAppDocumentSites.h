@@ -77,8 +77,10 @@ public:
     void RestartUserTimer(OdRxObject* database) override;
     // The loaded modules hear of the database (CHmModuleEvents).
     void FireModuleEvent(int event, OdRxObject* database) override;
-    // Empties the performance timers.
-    void ClearPerformanceData() override;
+    // The kernel keeps no per-document performance data here. The
+    // performance timers are not it: they hold the start-up figures that
+    // -perfmon reports once the first drawing is open, so they are kept.
+    void ClearPerformanceData() override {}
     CHmDocument* GetActiveDocument() override;
     int GetDocumentCount() override;
 

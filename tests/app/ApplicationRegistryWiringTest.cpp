@@ -15,7 +15,6 @@
 #include "drawing/OdRxDynamicLinker.h"
 #include "drawing/OdRxObjectImpl.h"
 #include "kernel/CHmDocumentPartsFactory.h"
-#include "kernel/CHmIncrementalTimer.h"
 #include "kernel/CHmModuleEvents.h"
 #include "lisp/HmLispModule.h"
 
@@ -154,17 +153,6 @@ TEST_F(RegistryWiring, LoadedModulesHearOfTheirLoadAndOfDatabases)
     EXPECT_EQ(Heard()[0].event, CHmModuleEvents::kModuleUnloading);
     EXPECT_TRUE(Heard()[0].aboutModule);
     odrxUnregisterModule(OdString(u"HMLISTEN"));
-}
-
-TEST_F(RegistryWiring, MakingADrawingClearsThePerformanceTimers)
-{
-    CHmIncrementalTimerManager& timers = CHmIncrementalTimerManager::Instance();
-    timers.Enable(true);
-    timers.Add(QStringLiteral("before the drawing"), std::chrono::milliseconds(1));
-    OpenNewDrawing();
-    CHmIncrementalTimerManager::Entry entry;
-    EXPECT_FALSE(timers.GetEntry(QStringLiteral("before the drawing"), entry));
-    timers.Enable(false);
 }
 
 // The add-on interface of a document as an add-on would see it: the messages
