@@ -6,6 +6,7 @@
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmMainFrame.h"
+#include "kernel/CHmModuleEvents.h"
 #include "kernel/CHmPreferences.h"
 #include "kernel/CHmProfile.h"
 #include "ui/CHmDocumentWindowManager.h"
@@ -102,6 +103,15 @@ bool CHmAppDocumentManagerSite::GetForceOpenWithCtbPrintMode()
 
 void CHmAppDocumentManagerSite::NotifyApps(int message, const CHmString& text)
 {
+    // Every document's interface reaches the same loaded applications: the
+    // current one's, else (the first drawing being made) the newest one's.
+    CHmDocumentManager* manager = m_services.GetDocumentManager();
+    CHmDocument* through = manager ? manager->GetCurrentDocument() : nullptr;
+    if (!through && manager && manager->GetDocumentCount() > 0)
+        through = manager->GetDocumentAt(uint16_t(manager->GetDocumentCount() - 1));
+    CHmDocumentImpl* own = CHmDocumentImpl::From(through);
+    if (CHmAddOnWrapper* addOn = own ? own->GetHmAPI() : nullptr)
+        addOn->NotifyApps(message, &text);
     if (message == 3)
         std::fprintf(stderr, "Orlix: opened %s\n", QFileInfo(text.qstring()).absoluteFilePath().toUtf8().constData());
     else if (message == 1)
@@ -350,6 +360,12 @@ void CHmAppDocumentWindowsSite::RestartUserTimer(OdRxObject* database)
 {
     if (CHmDatabase* drawing = HmDatabaseOf(database))
         drawing->RestartUserTimer();
+}
+
+void CHmAppDocumentWindowsSite::FireModuleEvent(int event, OdRxObject* database)
+{
+    const CHmModule::CHmEventData data{database, -1};
+    CHmModuleEvents::Fire_Event(event, nullptr, &data);
 }
 
 CHmDocument* CHmAppDocumentWindowsSite::GetActiveDocument()

@@ -38,8 +38,9 @@ public:
     CHmFileData* GetFileData(OdRxObject* database) override;
     void SetTitled(OdDbDatabase& database, bool titled) override;
     bool GetForceOpenWithCtbPrintMode() override;
-    // Until add-on applications are loaded, the log of the run hears of new
-    // (1) and opened (3) drawings.
+    // The current document's add-on interface tells the loaded add-on
+    // applications; the log of the run also hears of new (1) and opened (3)
+    // drawings.
     void NotifyApps(int message, const CHmString& text) override;
     // Kept in the current profile (CHmApplication::GetLastTemplate).
     void TemplateUsed(const CHmString& templateName) override;
@@ -74,9 +75,11 @@ public:
     void RefreshLayoutButtons(CHmDocument&) override {}
     void ShrinkMemory(CHmDocument& document) override;
     void RestartUserTimer(OdRxObject* database) override;
-    // No loaded module listens for database events yet.
-    void FireModuleEvent(int, OdRxObject*) override {}
-    // There are no performance counters yet.
+    // The loaded modules hear of the database (CHmModuleEvents).
+    void FireModuleEvent(int event, OdRxObject* database) override;
+    // The kernel keeps no per-document performance data here. The
+    // performance timers are not it: they hold the start-up figures that
+    // -perfmon reports once the first drawing is open, so they are kept.
     void ClearPerformanceData() override {}
     CHmDocument* GetActiveDocument() override;
     int GetDocumentCount() override;

@@ -11,6 +11,9 @@
 #include "drawing/OdError.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmMainFrame.h"
+#include "kernel/CHmModuleEvents.h"
+#include "ui/customization/CHmUIGroupImpl.h"
+#include "ui/customization/CHmUIImpl.h"
 #include "ui/statusbar/CHmStatusBarImpl.h"
 
 #include <QDir>
@@ -261,6 +264,51 @@ int CHmAppRegistryHost::EvalLisp(CHmDocument* document, const CHmString& source)
     }
     const int type = result ? result->restype() : OdResBuf::kRtError;
     return type == OdResBuf::kRtError || type == OdResBuf::kRtCancel ? kAddOnError : kAddOnOk;
+}
+
+bool CHmAppRegistryHost::HasAddOnInterface(CHmDocument* document)
+{
+    CHmDocumentImpl* own = CHmDocumentImpl::From(document);
+    return own && own->GetHmAPI();
+}
+
+bool CHmAppRegistryHost::AddOnInterfaceHasDatabase(CHmDocument* document)
+{
+    return HasAddOnInterface(document) && document->GetHmDatabase();
+}
+
+int CHmAppRegistryHost::LoadAddOn(CHmDocument* document, const CHmString& file)
+{
+    CVaVUVOKernelImpl* bridge = LispBridgeOf(document);
+    return bridge && bridge->LoadModule(file.utf16()) ? kAddOnOk : kAddOnError;
+}
+
+int CHmAppRegistryHost::UnloadAddOn(CHmDocument* document, const CHmString& file)
+{
+    CVaVUVOKernelImpl* bridge = LispBridgeOf(document);
+    return bridge && bridge->UnloadModule(file.utf16()) ? kAddOnOk : kAddOnError;
+}
+
+void CHmAppRegistryHost::NotifyApps(CHmDocument* document, int code, const CHmString& text)
+{
+    CHmDocumentImpl* own = CHmDocumentImpl::From(document ? document : GetActiveDocument());
+    if (CHmAddOnWrapper* addOn = own ? own->GetHmAPI() : nullptr)
+        addOn->NotifyApps(code, &text);
+}
+
+std::vector<CHmString> CHmAppRegistryHost::GetMenuGroupFiles()
+{
+    std::vector<CHmString> files;
+    if (CHmUIImpl* ui = CHmUIImpl::From(m_services.GetUI()))
+        for (const CHmUIGroupImpl* group : ui->GetGroups())
+            if (!group->GetFileName().isEmpty())
+                files.emplace_back(group->GetFileName());
+    return files;
+}
+
+void CHmAppRegistryHost::FireModuleEvent(int event, OdRxModule* module)
+{
+    CHmModuleEvents::Fire_Event(event, module, nullptr);
 }
 
 void CHmAppRegistryHost::DocumentToBeDestroyed(CHmDocument* document)

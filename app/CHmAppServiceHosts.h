@@ -60,6 +60,20 @@ public:
     void BeginLispDocumentLoading(CHmDocument* document) override;
     int LoadLisp(CHmDocument* document, const CHmString& file) override;
     int EvalLisp(CHmDocument* document, const CHmString& source) override;
+    // The document's add-on interface object (its wrapper).
+    bool HasAddOnInterface(CHmDocument* document) override;
+    bool AddOnInterfaceHasDatabase(CHmDocument* document) override;
+    // Add-on modules load through the document's LISP bridge, only from the
+    // program's module folder.
+    int LoadAddOn(CHmDocument* document, const CHmString& file) override;
+    int UnloadAddOn(CHmDocument* document, const CHmString& file) override;
+    // Through the document's add-on interface; a null document sends through
+    // the active one's.
+    void NotifyApps(CHmDocument* document, int code, const CHmString& text) override;
+    // The files of the user-interface manager's groups, in name order.
+    std::vector<CHmString> GetMenuGroupFiles() override;
+    // Told to the loaded modules (CHmModuleEvents).
+    void FireModuleEvent(int event, OdRxModule* module) override;
 
     // CHmDocumentManagerReactor
     void DocumentToBeDestroyed(CHmDocument* document) override;

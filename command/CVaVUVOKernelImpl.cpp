@@ -223,25 +223,48 @@ int CVaVUVOKernelImpl::SetCommandHelp(const OdChar* name, const OdChar* helpFile
     return 0;
 }
 
-void* CVaVUVOKernelImpl::LoadModule(const OdChar* file)
+QString CVaVUVOKernelImpl::ProgramModulePath(const OdChar* file)
 {
     if (!file)
-        return nullptr;
+        return QString();
     // Only a module of the program's own folder, by its absolute path: a
     // program cannot make us load a library from anywhere else.
     const QString name = QFileInfo(QString::fromUtf16(file)).fileName();
     if (name.isEmpty())
-        return nullptr;
+        return QString();
     const QDir folder(QCoreApplication::applicationDirPath());
     const QFileInfo module(folder.absoluteFilePath(name));
     if (!module.exists() || QFileInfo(module.canonicalFilePath()).dir().canonicalPath() != folder.canonicalPath())
+        return QString();
+    return module.canonicalFilePath();
+}
+
+void* CVaVUVOKernelImpl::LoadModule(const OdChar* file)
+{
+    const QString path = ProgramModulePath(file);
+    if (path.isEmpty())
         return nullptr;
     try {
-        OdRxModulePtr loaded = odrxDynamicLinker()->loadModule(OdString(module.canonicalFilePath()), true);
+        OdRxModulePtr loaded = odrxDynamicLinker()->loadModule(OdString(path), true);
         return loaded.get();
     } catch (const OdError&) {
         return nullptr;
     }
+}
+
+bool CVaVUVOKernelImpl::UnloadModule(const OdChar* file)
+{
+    const QString path = ProgramModulePath(file);
+    bool unloaded = false;
+    try {
+        unloaded = !path.isEmpty() && odrxDynamicLinker()->unloadModule(OdString(path));
+    } catch (const OdError&) {
+        unloaded = false;
+    }
+    // The add-on interface's number for a module that was not loaded.
+    if (!unloaded)
+        SetERRNO(kErrnoModuleNotLoaded);
+    return unloaded;
 }
 
 int CVaVUVOKernelImpl::GetERRNO()

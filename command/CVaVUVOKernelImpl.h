@@ -92,6 +92,10 @@ public:
     // did, -1 when the group has no such command.
     int SetCommandHelp(const OdChar* name, const OdChar* helpFile, const OdChar* helpTopic) override;
     void* LoadModule(const OdChar* file) override;
+    // Gives up the use LoadModule took; false, with ERRNO 51, when the
+    // module was not loaded.
+    bool UnloadModule(const OdChar* file);
+    enum { kErrnoModuleNotLoaded = 51 };
     int GetERRNO() override;
     void SetERRNO(int value) override;
     CHmLispEngine* GetEngine() override { return m_engine; }
@@ -112,6 +116,8 @@ public:
 
 private:
     CVaVUVOModule* Module() const;
+    // The canonical path of a module file in the program's folder, or empty.
+    static QString ProgramModulePath(const OdChar* file);
     // The command of that (upper-case) name in the document's LISP group.
     OdEdCommandPtr FindOwnCommand(const CHmString& name) const;
 

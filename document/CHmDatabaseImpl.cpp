@@ -1,6 +1,7 @@
 #include "document/CHmDatabaseImpl.h"
 
 #include "document/CHmDatabaseHistoryImpl.h"
+#include "document/CHmDocumentImpl.h"
 #include "document/CHmDatabaseUndoRecording.h"
 #include "document/CHmRecentlyErasedImpl.h"
 #include "kernel/CHmFileData.h"
@@ -163,6 +164,37 @@ int CHmDatabaseImpl::MarkObjectId(const OdDbObjectId& id, bool mark)
     else
         m_markedIds.erase(id);
     return 5100;
+}
+
+namespace {
+
+template <class Matches>
+CHmView* FindView(CHmDocument* document, Matches matches)
+{
+    CHmDocumentImpl* own = CHmDocumentImpl::From(document);
+    CHmDisplayDevice* device = own ? own->GetHmDisplayDevice() : nullptr;
+    if (!device)
+        return nullptr;
+    for (const CHmViewWindow& window : device->GetViews())
+        if (matches(window))
+            return window.view;
+    return nullptr;
+}
+
+} // namespace
+
+CHmView* CHmDatabaseImpl::FindViewByWindowId(int windowNumber) const
+{
+    return FindView(OwnDocument(),
+                    [windowNumber](const CHmViewWindow& window) { return window.windowNumber == windowNumber; });
+}
+
+CHmView* CHmDatabaseImpl::FindViewByWindowId(const OdDbObjectId& viewportId) const
+{
+    if (viewportId.isNull())
+        return nullptr;
+    return FindView(OwnDocument(),
+                    [&viewportId](const CHmViewWindow& window) { return window.viewportId == viewportId; });
 }
 
 bool CHmDatabaseImpl::IsActiveDocumentDatabase() const

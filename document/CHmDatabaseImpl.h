@@ -30,6 +30,7 @@
 
 class CHmDatabaseHistoryImpl;
 class CHmDocument;
+class CHmView;
 class CHmFileData;
 class CHmRecentlyErasedImpl;
 class OdDbDwgFiler;
@@ -101,6 +102,12 @@ public:
 
     int MarkObjectId(const OdDbObjectId& id, bool mark) override;
     const std::set<OdDbObjectId>& GetMarkedObjectIds() const override { return m_markedIds; }
+
+    // The view of this drawing's document that shows the window of that
+    // number, or that viewport object; null when none does (or the drawing
+    // has no document).
+    CHmView* FindViewByWindowId(int windowNumber) const;
+    CHmView* FindViewByWindowId(const OdDbObjectId& viewportId) const;
 
     bool setDWGCODEPAGE(OdCodePageId value) override;
     bool setTDUCREATE(const OdDbDate& value) override;

@@ -13,6 +13,8 @@
 #include "drawing/OdAbstractViewPE.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbRasterImage.h"
 #include "drawing/OdDbHostAppProgressMeter.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
@@ -179,6 +181,17 @@ void CHmHostAppServicesImpl::ReportMissingReferences(const OdDbDatabasePtr& db)
             if (!style.isNull() && style->isShapeFile() && !style->fileName().isEmpty())
                 findFile(style->fileName(), db.get(), kCompiledShapeFile);
         }
+    }
+    // Images: the files their definitions name.
+    OdDbDictionaryPtr named = OdDbDictionary::cast(db->getNamedObjectsDictionaryId().openObject());
+    OdDbDictionaryPtr images =
+        named.isNull() ? OdDbDictionaryPtr() : OdDbDictionary::cast(named->getAt(OdString(u"ACAD_IMAGE_DICT")).openObject());
+    if (images.isNull())
+        return;
+    for (OdDbDictionaryIteratorPtr it = images->newIterator(); !it->done(); it->next()) {
+        OdDbRasterImageDefPtr definition = OdDbRasterImageDef::cast(it->objectId().openObject());
+        if (!definition.isNull() && !definition->sourceFileName().isEmpty())
+            findFile(definition->sourceFileName(), db.get(), kEmbeddedImageFile);
     }
 }
 

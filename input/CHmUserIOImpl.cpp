@@ -569,9 +569,13 @@ void CHmUserIOImpl::WaitForInput(const QString& prompt, bool acceptPress, bool a
         InitializeHitTestInfo(GetDocumentView(), &ended);
         UpdateTrackers(&ended);
     }
-    if (result && result->restype() == OdResBuf::kRtCancel)
+    if (result && result->restype() == OdResBuf::kRtCancel) {
         if (CHmCommandContext* context = m_document->GetHmCommandContext())
             context->SetRepeatFlag(false);
+        // A cancel while a macro plays ends the play.
+        if (CHmActionRecorder* recorder = m_document->GetHmActionRecorder(); recorder && recorder->IsPlaying())
+            recorder->DrainPlaybackInput(GetParameterParser());
+    }
     if (error)
         std::rethrow_exception(error);
 }

@@ -9,6 +9,7 @@
 #include "kernel/CHmPreferences.h"
 #include "render/CHmViewWidget.h"
 #include "ui/CHmDropFiles.h"
+#include "ui/CHmRecordingMarker.h"
 #include "ui/CHmUIServices.h"
 #include "ui/layouttabs/CHmTabBar.h"
 
@@ -114,6 +115,7 @@ void CHmDocumentWindowImpl::SetDrawingView(QWidget* view)
         view->show();
         // The idle mouse and keys of the view: wheel zoom, picking, Escape.
         CHmMainTracker::Attach(&m_document, view);
+        CHmRecordingMarker::Attach(&m_document, view);
     }
     if (m_label)
         m_label->setVisible(!view);

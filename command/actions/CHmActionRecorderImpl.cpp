@@ -1,5 +1,7 @@
 #include "command/actions/CHmActionRecorderImpl.h"
 
+#include "kernel/CHmExpressionParser.h"
+
 #include "command/CHmCommandContextImpl.h"
 #include "command/CHmTokenUserIO.h"
 #include "document/CHmDocumentImpl.h"
@@ -610,4 +612,16 @@ void CHmActionRecorderImpl::EndLayerCommand()
     // The option prompt ends with Enter.
     RecordAnswer(CHmUserInteraction::kKeyword, OdResBuf::kRtKeyword, CHmString());
     CommandEnded(command.get(), nullptr, false);
+}
+
+void CHmActionRecorderImpl::DrainPlaybackInput(CHmExpressionParser* parser)
+{
+    m_playing = false;
+    if (!parser)
+        return;
+    parser->ClearBuffer();
+    // Items put before the buffer go too.
+    OdResBufPtr token;
+    while (parser->GetToken(token))
+        token = OdResBufPtr();
 }

@@ -62,8 +62,10 @@ public:
     // ---- playback ----
     void StartPlaying() { m_playing = true; }
     void StopPlaying() { m_playing = false; }
-    // A wait for input was cancelled while a macro plays: the play ends.
-    void DrainPlaybackInput() { m_playing = false; }
+    // A wait for input was cancelled while a macro plays: the play ends and
+    // the rest of the cancelled command's recorded input is dropped, so that
+    // none of it runs as typed commands afterwards.
+    void DrainPlaybackInput(CHmExpressionParser* parser) override;
     // The type of the item that the last wait for input returned.
     void SetLastReturnStatus(int32_t type) { m_lastResultType = type; }
 

@@ -168,7 +168,8 @@ void RegisterHmDocInitCommand(OdEdCommandStack* stack)
 {
     stack->addCommand(OdEdFunctionCommand::createObject(
                           OdString(HM_COMMANDS_GROUP), OdString(kGlobalName), OdString(u"DOCINIT"),
-                          OdEdCommand::kNoHistory | OdEdCommand::kNoActionRecord | OdEdCommand::kNoUndoMarker,
+                          OdEdCommand::kNoHistory | OdEdCommand::kNoActionRecord | OdEdCommand::kNoUndoMarker
+                              | OdEdCommand::kReloadLispApps,
                           &DocInit)
                           .get());
     OdEdCommandStackReactorPtr& reactor = DotPrefixReactor();

@@ -8,6 +8,9 @@
 // call-back code 44. The command fails when the call-back comes back
 // without a document, so the manager cancels the half-made one.
 //
+// Once it has run, the document's start-up LISP applications load (the
+// command asks for it with its flags).
+//
 // The request may carry a drawing's password: the command keeps no history
 // entry and no action-macro record.
 //

@@ -53,6 +53,7 @@
     X(OdDbPlaceHolder, OdDbObject, Creatable, "ACDBPLACEHOLDER", "Drawing Library Classes")              \
     X(OdDbPlotSettings, OdDbObject, Creatable, "PLOTSETTINGS", "Drawing Library Classes")                \
     X(OdDbLayout, OdDbPlotSettings, Creatable, "LAYOUT", "Drawing Library Classes")                      \
+    X(OdDbRasterImageDef, OdDbObject, Creatable, "IMAGEDEF", "ISM")                                   \
     ODDB_ENTITY_CLASS_LIST(X)
 
 #define ODDB_CLASS_DESC(ClassName) g_oddbDesc_##ClassName

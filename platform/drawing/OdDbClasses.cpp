@@ -8,6 +8,7 @@
 #include "drawing/OdDbLayout.h"
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbProxy.h"
+#include "drawing/OdDbRasterImage.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxDictionary.h"

@@ -71,6 +71,10 @@ public:
     // The tables in the order the file gave them (the order they are written).
     std::vector<OdDbStub*> m_tableOrder;
     OdDbStub* m_namedObjects = nullptr;
+    // Which of model space's tiled viewports (the "*Active" records of the
+    // viewport table, in table order) is current: CVPORT is 2 + this. Not
+    // saved: a drawing opens in its first one.
+    int m_currentTiledViewport = 0;
     OdDbObjectId tableId(Table table) const { return OdDbObjectId(m_tables[table]); }
     // A record of a table by name (null when none).
     OdDbObjectId recordId(Table table, const char* name) const;

@@ -7,6 +7,7 @@
 #include "drawing/OdGePlane.h"
 
 ODDB_DEFINE_MEMBERS(OdDbRasterImage)
+ODDB_DEFINE_MEMBERS(OdDbRasterImageDef)
 
 namespace {
 
@@ -271,4 +272,28 @@ OdResult OdDbRasterImage::getPlane(OdGePlane& plane, OdDb::Planarity& planarity)
     plane.set(position(), n.normal());
     planarity = OdDb::kPlanar;
     return eOk;
+}
+
+// ---- IMAGEDEF ----
+
+void OdDbRasterImageDef::composeDefaultGroups(OdDxfGroupList& groups) const
+{
+    OdDbObject::composeDefaultGroups(groups);
+    groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(kMarker)));
+    groups.push_back(OdDxfGroup::fromInt32(90, 0));
+    groups.push_back(OdDxfGroup::fromString(1, QString()));
+    groups.push_back(OdDxfGroup::fromPoint2d(10, 1.0, 1.0));
+    groups.push_back(OdDxfGroup::fromPoint2d(11, 1.0, 1.0));
+    groups.push_back(OdDxfGroup::fromInteger(280, OdDxfGroup::Kind::Int8, 1));
+    groups.push_back(OdDxfGroup::fromInteger(281, OdDxfGroup::Kind::Int8, 0));
+}
+
+OdString OdDbRasterImageDef::sourceFileName() const
+{
+    return getString(kMarker, 1);
+}
+
+void OdDbRasterImageDef::setSourceFileName(const OdString& fileName)
+{
+    setString(kMarker, 1, fileName);
 }

@@ -65,3 +65,20 @@ private:
     void writeBoundary(int type, const std::vector<OdGePoint2d>& points);
 };
 typedef OdSmartPtr<OdDbRasterImage> OdDbRasterImagePtr;
+
+// IMAGEDEF: the definition that images refer to, kept in the named dictionary
+// "ACAD_IMAGE_DICT": the image file's name as the drawing gives it.
+class OdDbRasterImageDef : public OdDbObject
+{
+    ODRX_DECLARE_MEMBERS(OdDbRasterImageDef);
+
+public:
+    static constexpr const char* kMarker = "AcDbRasterImageDef";
+
+    // The file name (group 1), as stored: a path, a name or empty.
+    OdString sourceFileName() const;
+    void setSourceFileName(const OdString& fileName);
+
+    void composeDefaultGroups(OdDxfGroupList& groups) const override;
+};
+typedef OdSmartPtr<OdDbRasterImageDef> OdDbRasterImageDefPtr;

@@ -1,10 +1,14 @@
 #include "drawing/OdDbSymbolTable.h"
 
+#include "drawing/OdDbDatabaseImpl.h"
+
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdError.h"
+
+#include <algorithm>
 
 ODDB_DEFINE_MEMBERS(OdDbSymbolTable)
 ODDB_DEFINE_MEMBERS(OdDbAbstractViewTable)
@@ -284,13 +288,25 @@ void OdDbViewportTable::composeDefaultGroups(OdDxfGroupList& groups) const
     OdDbSymbolTable::composeDefaultGroups(groups);
 }
 
-OdDbObjectId OdDbViewportTable::getActiveViewportId() const
+std::vector<OdDbStub*> OdDbViewportTable::tiledViewportStubs() const
 {
+    std::vector<OdDbStub*> tiled;
     for (OdDbStub* record : recordStubs())
         if (record->m_pObject && !record->isErased()
             && recordNameOf(record).qString().compare(QLatin1String("*Active"), Qt::CaseInsensitive) == 0)
-            return OdDbObjectId(record);
-    return OdDbObjectId();
+            tiled.push_back(record);
+    return tiled;
+}
+
+OdDbObjectId OdDbViewportTable::getActiveViewportId() const
+{
+    // The current tiled viewport (CVPORT), else the first.
+    const std::vector<OdDbStub*> tiled = tiledViewportStubs();
+    if (tiled.empty())
+        return OdDbObjectId();
+    const OdDbDatabaseImpl* impl = database() ? OdDbDatabaseImpl::get(database()) : nullptr;
+    const size_t index = impl ? size_t(impl->m_currentTiledViewport) : 0;
+    return OdDbObjectId(tiled[index < tiled.size() ? index : 0]);
 }
 
 void OdDbViewportTable::SetActiveViewport(const OdDbObjectId& viewportId)
@@ -308,5 +324,11 @@ void OdDbViewportTable::SetActiveViewport(const OdDbObjectId& viewportId)
         active->setName(oldName);
     } else {
         wanted->setName(OdString("*Active"));
+    }
+    // The renamed record is the current tiled viewport now.
+    if (database()) {
+        const std::vector<OdDbStub*> tiled = tiledViewportStubs();
+        const auto at = std::find(tiled.begin(), tiled.end(), viewportId.stub());
+        OdDbDatabaseImpl::get(database())->m_currentTiledViewport = at == tiled.end() ? 0 : int(at - tiled.begin());
     }
 }

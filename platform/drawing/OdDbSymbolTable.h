@@ -126,6 +126,8 @@ public:
 
     // The "*Active" record (the first one when several share the name).
     OdDbObjectId getActiveViewportId() const;
+    // The "*Active" records (model space's tiled viewports) in table order.
+    std::vector<OdDbStub*> tiledViewportStubs() const;
     // Makes a record the active one by giving it the name "*Active" and its
     // predecessor the record's old name.
     void SetActiveViewport(const OdDbObjectId& viewportId);

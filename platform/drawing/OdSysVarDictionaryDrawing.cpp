@@ -1,4 +1,7 @@
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbDatabaseImpl.h"
+#include "drawing/OdDbLayout.h"
+#include "drawing/OdDbViewport.h"
 #include "drawing/OdDbDatabaseReactor.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
@@ -202,12 +205,44 @@ void mapCTAB(const OdDbDatabase* db, OdResBuf* value, int direction)
     map_type_DICT_ITEM_ID(layouts, value, direction);
 }
 
-// CVPORT: 2 for the model space's viewport, 1 for the paper space of a
-// layout. Only the value in force can be set: the stand-in does not switch
-// between the paper and the viewports of a layout.
+// CVPORT: the number of the current viewport. Model space's tiled viewports
+// (the "*Active" records of the viewport table) are numbered 2, 3, ... in
+// table order; on a sheet 1 is the paper and each viewport entity of the
+// sheet keeps its own number. Any number the drawing has can be set.
+int tiledViewportCount(const OdDbDatabase* db)
+{
+    OdDbViewportTablePtr table = OdDbViewportTable::cast(db->getViewportTableId().openObject());
+    return table.isNull() ? 0 : int(table->tiledViewportStubs().size());
+}
+
+// The viewport entity of the current sheet with that number; null when none.
+OdDbObjectId sheetViewport(const OdDbDatabase* db, int number)
+{
+    OdDbLayoutPtr layout = OdDbLayout::cast(db->currentLayoutId().openObject());
+    if (layout.isNull())
+        return OdDbObjectId();
+    for (const OdDbObjectId& id : layout->getViewportArray()) {
+        OdDbViewportPtr viewport = OdDbViewport::cast(id.openObject());
+        if (!viewport.isNull() && viewport->number() == number)
+            return id;
+    }
+    return OdDbObjectId();
+}
+
 OdInt16 currentViewportNumber(const OdDbDatabase* db)
 {
-    return db->getTILEMODE() ? 2 : 1;
+    if (db->getTILEMODE()) {
+        const int count = tiledViewportCount(db);
+        const int index = OdDbDatabaseImpl::get(db)->m_currentTiledViewport;
+        return OdInt16(2 + (index < count ? index : 0));
+    }
+    OdDbLayoutPtr layout = OdDbLayout::cast(db->currentLayoutId().openObject());
+    OdDbViewportPtr active = layout.isNull() ? OdDbViewportPtr()
+                                             : OdDbViewport::cast(layout->activeViewportId().openObject());
+    // The paper, unless the sheet's last active viewport is one of its own.
+    if (active.isNull() || active->number() <= 1 || active->ownerId() != layout->getBlockTableRecordId())
+        return 1;
+    return active->number();
 }
 
 OdResBufPtr getCVPORT(const OdDbDatabase* db)
@@ -217,8 +252,24 @@ OdResBufPtr getCVPORT(const OdDbDatabase* db)
 
 void setCVPORT(OdDbDatabase* db, const OdResBuf* value)
 {
-    if (take<OdInt16>(value, "CVPORT") != currentViewportNumber(db))
+    const int number = take<OdInt16>(value, "CVPORT");
+    if (number == currentViewportNumber(db))
+        return;
+    if (db->getTILEMODE()) {
+        const int count = tiledViewportCount(db);
+        if (number < 2 || number >= 2 + count)
+            throw OdError_InvalidSysvarValue(OdString("CVPORT"));
+        OdDbDatabaseImpl::get(db)->m_currentTiledViewport = number - 2;
+        return;
+    }
+    OdDbLayoutPtr layout = OdDbLayout::cast(db->currentLayoutId().openObject());
+    // The paper (1) is its viewport wherever the sheet lists it, or no
+    // active viewport at all when the sheet has none numbered 1.
+    const OdDbObjectId wanted = sheetViewport(db, number);
+    if (layout.isNull() || (number != 1 && wanted.isNull()))
         throw OdError_InvalidSysvarValue(OdString("CVPORT"));
+    layout = OdDbLayout::cast(db->currentLayoutId().openObject(OdDb::kForWrite));
+    layout->setActiveViewportId(wanted);
 }
 
 // CPLOTSTYLE: the plot style of new objects by name. Drawings with

@@ -22,6 +22,7 @@
 #include <vector>
 
 class CHmDocument;
+class CHmExpressionParser;
 class OdDbObject;
 class OdEdUserIO;
 class OdSelectionSet;
@@ -154,6 +155,9 @@ public:
     virtual int32_t GetTarget() const { return 0; }
     virtual bool IsRecording() const { return false; }
     virtual bool IsPlaying() const { return false; }
+    // A wait for input was cancelled while a macro plays: the play ends, and
+    // what the parser still holds of the play's input is dropped.
+    virtual void DrainPlaybackInput(CHmExpressionParser* /*parser*/) {}
     // Stop and start hearing the document's events for a while (another
     // document is active).
     virtual void Suspend() {}
@@ -306,11 +310,24 @@ public:
     virtual void UpdateFinished() {}
 };
 
+class CHmView;
+
+// A view of a display device and the window it shows: the window number
+// (what CVPORT reads while that viewport is current) and its viewport object.
+struct CHmViewWindow
+{
+    CHmView* view = nullptr;
+    int windowNumber = 0;
+    OdDbObjectId viewportId;
+};
+
 // The display device of a document while a drawing is attached.
 class CHmDisplayDevice
 {
 public:
     virtual ~CHmDisplayDevice();
+    // The device's views in index order; none while no layout is shown.
+    virtual std::vector<CHmViewWindow> GetViews() const { return {}; }
     virtual void AddDeviceReactor(CHmDeviceReactor* reactor) = 0;
     virtual void RemoveDeviceReactor(CHmDeviceReactor* reactor) = 0;
     virtual void OnSize(const QSize& size) = 0;

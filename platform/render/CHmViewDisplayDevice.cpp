@@ -1,7 +1,11 @@
 #include "render/CHmViewDisplayDevice.h"
 
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbLayout.h"
+#include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbViewport.h"
+#include "drawing/OdResBuf.h"
 #include "drawing/OdError.h"
 
 #include <algorithm>
@@ -14,6 +18,38 @@ CHmViewDisplayDevice::CHmViewDisplayDevice(OdDbDatabase* db, std::function<void(
 CHmViewDisplayDevice::~CHmViewDisplayDevice()
 {
     DestroyLayout();
+}
+
+std::vector<CHmViewWindow> CHmViewDisplayDevice::GetViews() const
+{
+    if (!m_widget || !m_db)
+        return {};
+    CHmViewWindow window;
+    window.view = &m_widget->View();
+    try {
+        if (window.view->IsSheetView()) {
+            window.windowNumber = 1;
+            OdDbObjectId blockId = window.view->Cache()->BlockId();
+            OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(blockId.openObject());
+            OdDbLayoutPtr layout = block.isNull() ? OdDbLayoutPtr()
+                                                  : OdDbLayout::cast(block->getLayoutId().openObject());
+            // The paper's viewport (number 1) wherever the sheet lists it.
+            for (const OdDbObjectId& id : layout.isNull() ? OdDbObjectIdArray() : layout->getViewportArray()) {
+                OdDbViewportPtr viewport = OdDbViewport::cast(id.openObject());
+                if (!viewport.isNull() && viewport->number() == 1)
+                    window.viewportId = id;
+            }
+        } else {
+            OdResBufPtr number = m_db->getSysVar(OdString(u"CVPORT"));
+            window.windowNumber = number.isNull() ? 2 : int(number->getInt16());
+            OdDbViewportTablePtr table = OdDbViewportTable::cast(m_db->getViewportTableId().openObject());
+            if (!table.isNull())
+                window.viewportId = table->getActiveViewportId();
+        }
+    } catch (const OdError&) {
+        // A drawing without its tables still has the view.
+    }
+    return {window};
 }
 
 void CHmViewDisplayDevice::AddDeviceReactor(CHmDeviceReactor* reactor)

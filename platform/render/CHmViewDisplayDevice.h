@@ -28,6 +28,9 @@ public:
 
     CHmViewWidget* GetViewWidget() const { return m_widget.data(); }
     CHmView* GetView() const { return m_widget ? &m_widget->View() : nullptr; }
+    // The one view: of a sheet it shows the paper (window 1, the sheet's
+    // overall viewport), of model space the current tiled viewport.
+    std::vector<CHmViewWindow> GetViews() const override;
 
     void AddDeviceReactor(CHmDeviceReactor* reactor) override;
     void RemoveDeviceReactor(CHmDeviceReactor* reactor) override;

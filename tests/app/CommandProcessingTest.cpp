@@ -12,6 +12,7 @@
 #include "command/CHmMacroParser.h"
 #include "command/CHmTokenUserIO.h"
 #include "command/CVaVUVOKernelImpl.h"
+#include "document/CHmDatabaseImpl.h"
 #include "document/CHmDocumentImpl.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbCircle.h"
@@ -457,12 +458,17 @@ TEST_F(CommandProcessing, ControlVMakesTheNextTiledViewportCurrent)
     database = HmDatabaseOf(document->GetHmDatabase());
     ASSERT_EQ(CHmMacroParser::ViewportNumbers(database), (std::vector<int>{2, 3, 4}));
 
-    // The drawing keeps its current viewport: "^V" asks for the next one
-    // and nothing fails when the drawing refuses it.
-    const int before = database->getSysVar(OdString(u"CVPORT"))->getInt32();
-    OdResBufPtr result = Type("^V", false);
-    EXPECT_FALSE(HmIsErrorResult(result.get()));
-    EXPECT_EQ(database->getSysVar(OdString(u"CVPORT"))->getInt32(), before);
+    // "^V" makes the next tiled viewport current, the first after the last;
+    // the document's view then shows that window.
+    auto* own = dynamic_cast<CHmDatabaseImpl*>(database);
+    ASSERT_NE(own, nullptr);
+    for (const int expected : {3, 4, 2, 3}) {
+        OdResBufPtr result = Type("^V", false);
+        EXPECT_FALSE(HmIsErrorResult(result.get()));
+        EXPECT_EQ(database->getSysVar(OdString(u"CVPORT"))->getInt16(), expected);
+        EXPECT_NE(own->FindViewByWindowId(expected), nullptr) << expected;
+    }
+    EXPECT_EQ(own->FindViewByWindowId(2), nullptr);
     EXPECT_TRUE(CHmCommandContextImpl::Of(document)->IsIdle());
 }
 

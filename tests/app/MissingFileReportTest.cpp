@@ -1,5 +1,5 @@
 // A drawing opened in the program names the files it refers to that cannot
-// be found (external references, shape files) on the command line, each
+// be found (external references, shape files, images) on the command line, each
 // once; files beside the drawing are found and not named.
 
 #include "AppTestSupport.h"
@@ -52,6 +52,8 @@ TEST_F(MissingFileReport, MissingReferencesAreNamedOnceAfterOpen)
                                "d.add_xref_def('absentplan.dwg', 'PLAN')\n"
                                "d.styles.new('GONE', dxfattribs={'font': 'absentshapes.shx', 'flags': 1})\n"
                                "d.styles.new('HERE', dxfattribs={'font': 'presentshapes.shx', 'flags': 1})\n"
+                               "image = d.add_image_def(filename='absentphoto.png', size_in_pixel=(64, 64))\n"
+                               "d.modelspace().add_image(image, insert=(0, 0), size_in_units=(1, 1))\n"
                                "d.saveas(sys.argv[1])\n"),
                 path});
     ASSERT_TRUE(make.waitForFinished(120000));
@@ -63,6 +65,7 @@ TEST_F(MissingFileReport, MissingReferencesAreNamedOnceAfterOpen)
     const QString output = frame.commandWindow.output;
     EXPECT_EQ(output.count(QStringLiteral("File not found - absentplan.dwg")), 1) << output.toStdString();
     EXPECT_EQ(output.count(QStringLiteral("File not found - absentshapes.shx")), 1) << output.toStdString();
+    EXPECT_EQ(output.count(QStringLiteral("File not found - absentphoto.png")), 1) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("presentshapes"))) << output.toStdString();
 
     // Opened again, the same missing files are not named a second time.

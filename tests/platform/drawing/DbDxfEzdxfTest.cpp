@@ -7,6 +7,7 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbLine.h"
+#include "drawing/OdDbRasterImage.h"
 #include "drawing/OdDbSymbolTable.h"
 
 #include <QDir>
@@ -266,4 +267,44 @@ TEST_F(DbDxfEzdxfTest, Release12BinaryDrawingsReadElsewhereAsTheirAsciiForm)
     EXPECT_EQ(compareDxf(readAll(ascii), written), std::string());
     const Python compared = runPython({QStringLiteral("-c"), QString::fromLatin1(kCompareEntities), ascii, binary});
     EXPECT_EQ(compared.output.trimmed().toStdString(), "OK");
+}
+
+// An image definition keeps the file name ezdxf gave it, takes a new one, and
+// ezdxf reads the new one back.
+TEST_F(DbDxfEzdxfTest, ImageDefinitionsKeepTheirFileName)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("ezdxf-imagedef"));
+    const QString made = folder + QStringLiteral("/made.dxf");
+    const Python make = runPython(
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, ezdxf\nd = ezdxf.new('R2010')\n"
+                        "i = d.add_image_def(filename='photos/site plan.png', size_in_pixel=(640, 480))\n"
+                        "d.modelspace().add_image(i, insert=(0, 0), size_in_units=(6.4, 4.8))\nd.saveas(sys.argv[1])\n"),
+         made});
+    ASSERT_EQ(make.exitCode, 0) << make.output.toStdString();
+
+    OdDbDatabasePtr db = readDxf(readAll(made));
+    OdDbDictionaryPtr named = db->getNamedObjectsDictionaryId().safeOpenObject();
+    OdDbDictionaryPtr images = named->getAt(OdString(u"ACAD_IMAGE_DICT")).safeOpenObject();
+    OdDbDictionaryIteratorPtr it = images->newIterator();
+    ASSERT_FALSE(it->done());
+    OdDbRasterImageDefPtr definition = OdDbRasterImageDef::cast(it->objectId().openObject(OdDb::kForWrite));
+    ASSERT_FALSE(definition.isNull());
+    EXPECT_EQ(definition->sourceFileName().qString(), QStringLiteral("photos/site plan.png"));
+    definition->setSourceFileName(OdString(u"other.jpg"));
+    definition.release();
+
+    const QString saved = folder + QStringLiteral("/saved.dxf");
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(writeDxf(db.get()));
+    file.close();
+    const Python read = runPython({QStringLiteral("-c"),
+                                   QStringLiteral("import sys, ezdxf\nd = ezdxf.readfile(sys.argv[1])\n"
+                                                  "print([e.dxf.filename for e in d.objects.query('IMAGEDEF')])\n"
+                                                  "print(len(d.audit().errors))\n"),
+                                   saved});
+    EXPECT_EQ(read.exitCode, 0) << read.output.toStdString();
+    EXPECT_TRUE(read.output.contains(QStringLiteral("['other.jpg']"))) << read.output.toStdString();
+    EXPECT_TRUE(read.output.endsWith(QStringLiteral("0\n"))) << read.output.toStdString();
 }

@@ -6,6 +6,7 @@
 
 #include "AppTestSupport.h"
 
+#include "command/CHmCommandParser.h"
 #include "command/actions/CHmActionMacroImpl.h"
 #include "command/actions/CHmActionMacroManagerImpl.h"
 #include "command/actions/CHmActionRecorderImpl.h"
@@ -700,3 +701,22 @@ for name in sys.argv[1:]:
 }
 
 } // namespace
+
+// A wait for input cancelled during a play (Escape) ends the play and drops
+// what the parser still held of the cancelled command's recorded answers:
+// none of it is left to run as typed commands.
+TEST_F(ActionMacros, ACancelledWaitEndsThePlayAndDropsTheQueuedAnswers)
+{
+    const QString rest = QStringLiteral("1,1\n2,2\n\nERASE L\n\n");
+    OdResBufPtr request = OdResBuf::newRb(OdResBuf::kRtText, OdString(rest));
+    CHmCommandParser parser(document, request.get());
+    parser.PushFront(OdResBuf::newRb(OdResBuf::kRtString, OdString(u"0,0")).get());
+    Recorder()->StartPlaying();
+    document->GetHmActionRecorder()->DrainPlaybackInput(&parser);
+    EXPECT_FALSE(Recorder()->IsPlaying());
+    OdResBufPtr token;
+    EXPECT_FALSE(parser.GetToken(token));
+    EXPECT_TRUE(parser.IsEmpty());
+    // Nothing was handed on to run later.
+    EXPECT_TRUE(application.pending.Take().isNull());
+}
