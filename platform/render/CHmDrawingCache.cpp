@@ -194,6 +194,8 @@ void CHmDrawingCache::Rebuild()
     m_texts.clear();
     m_curves.clear();
     m_itemOf.clear();
+    m_layerIdOfName.clear();
+    m_linetypeIdOfName.clear();
     m_deadPrimitives = 0;
     m_compoundsStale = false;
     m_built = true;
@@ -210,6 +212,7 @@ void CHmDrawingCache::Rebuild()
             m_items.reserve(count);
             m_primitives.reserve(count);
             m_points.reserve(count * kPointsReserved);
+            m_curves.reserve(count / 2);
             entries.reserve(count);
             m_itemOf.reserve(count);
             for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
@@ -234,7 +237,7 @@ void CHmDrawingCache::Rebuild()
 void CHmDrawingCache::BuildItem(Item& item, const OdDbEntity& entity)
 {
     item.firstPrimitive = uint32_t(m_primitives.size());
-    item.layer = LayerIndex(entity.layerId());
+    item.layer = LayerIndex(NamedLayerId(entity));
     item.compound = false;
     OdGeExtents2d bounds;
     BuildContext context;
@@ -255,12 +258,12 @@ void CHmDrawingCache::AddEntity(const OdDbEntity& entity, const BuildContext& co
         return;
     OdCmEntityColor colour = entity.entityColor();
     OdUInt32 colourValue = colour.isByBlock() ? context.blockColour : colour.color();
-    const OdDbObjectId layerId = entity.layerId();
+    const OdDbObjectId layerId = NamedLayerId(entity);
     uint16_t layer = LayerIndex(layerId);
     if (context.inBlock && layerId == m_layerZeroId)
         layer = context.blockLayer;
     uint16_t linetype = 0;
-    const OdDbObjectId linetypeId = entity.linetypeId();
+    const OdDbObjectId linetypeId = NamedLinetypeId(entity);
     if (linetypeId == m_byLayerId)
         linetype = m_layers[layer].linetype;
     else if (linetypeId != m_byBlockId)
@@ -550,6 +553,28 @@ void CHmDrawingCache::AddText(const QString& text, const OdGePoint3d& origin, co
     bounds.addPoint(flat(start));
 }
 
+OdDbObjectId CHmDrawingCache::NamedLayerId(const OdDbEntity& entity)
+{
+    const QString name = entity.layer().qString();
+    auto found = m_layerIdOfName.constFind(name);
+    if (found != m_layerIdOfName.constEnd())
+        return found.value();
+    const OdDbObjectId id = entity.layerId();
+    m_layerIdOfName.insert(name, id);
+    return id;
+}
+
+OdDbObjectId CHmDrawingCache::NamedLinetypeId(const OdDbEntity& entity)
+{
+    const QString name = entity.linetype().qString();
+    auto found = m_linetypeIdOfName.constFind(name);
+    if (found != m_linetypeIdOfName.constEnd())
+        return found.value();
+    const OdDbObjectId id = entity.linetypeId();
+    m_linetypeIdOfName.insert(name, id);
+    return id;
+}
+
 uint16_t CHmDrawingCache::LayerIndex(const OdDbObjectId& layerId)
 {
     if (layerId.isNull())
@@ -608,6 +633,7 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
         return;
     }
     if (dynamic_cast<const OdDbLayerTableRecord*>(&object)) {
+        m_layerIdOfName.clear();
         auto found = m_layerOf.find(object.objectId().stub());
         if (found != m_layerOf.end()) {
             ReadLayer(m_layers[found->second]);
@@ -616,6 +642,7 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
         return;
     }
     if (dynamic_cast<const OdDbLinetypeTableRecord*>(&object)) {
+        m_linetypeIdOfName.clear();
         // Dash lists are read once; a changed line type redraws from scratch.
         m_compoundsStale = true;
         m_linetypeOf.erase(object.objectId().stub());

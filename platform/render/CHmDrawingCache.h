@@ -32,6 +32,7 @@
 #include "drawing/OdGeExtents2d.h"
 #include "drawing/OdRxObjectImpl.h"
 
+#include <QHash>
 #include <QString>
 #include <QtGui/QRgb>
 
@@ -220,6 +221,10 @@ private:
     void AddBlock(const OdDbObjectId& blockId, const BuildContext& context, Item& item, OdGeExtents2d& bounds);
     uint32_t BeginPolyline();
     void EndPolyline(uint32_t first, bool closed, uint32_t colour, uint16_t layer, uint16_t linetype);
+    // The entity's layer and line type, looked up in the tables once per
+    // name they are given by.
+    OdDbObjectId NamedLayerId(const OdDbEntity& entity);
+    OdDbObjectId NamedLinetypeId(const OdDbEntity& entity);
     uint16_t LayerIndex(const OdDbObjectId& layerId);
     uint16_t LinetypeIndex(const OdDbObjectId& linetypeId);
     void ReadLayer(Layer& layer);
@@ -245,6 +250,8 @@ private:
     std::unordered_map<OdDbStub*, uint16_t> m_layerOf;
     std::vector<Linetype> m_linetypes;
     std::unordered_map<OdDbStub*, uint16_t> m_linetypeOf;
+    QHash<QString, OdDbObjectId> m_layerIdOfName;
+    QHash<QString, OdDbObjectId> m_linetypeIdOfName;
     std::unique_ptr<CHmSpatialIndex> m_index;
     mutable bool m_compoundsStale = false;
     // False until the block is first read: changes heard before then are
