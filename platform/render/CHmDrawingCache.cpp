@@ -457,11 +457,10 @@ void CHmDrawingCache::AddCurves(const OdDbEntity& entity, const BuildContext& co
                 : static_cast<const OdGeEllipArc3d&>(piece).center();
             EndPolyline(first, false, colour, layer, linetype);
             first = BeginPolyline();
+            split = true;
             if (AddCurve(centre, piece.evalPoint(0.0) - centre, piece.evalPoint(M_PI / 2.0) - centre, from, to,
-                         colour, layer, linetype, bounds, BuildContext())) {
-                split = true;
+                         colour, layer, linetype, bounds, BuildContext()))
                 continue;
-            }
         }
         const int segments = segmentsFor(piece);
         const OdGePoint2d start = flat(piece.evalPoint(from));
