@@ -84,6 +84,19 @@ int segmentsFor(const OdGeCurve3d& curve)
     return 64;
 }
 
+// The id a table gives the name, looked up once per name.
+template <class Lookup>
+OdDbObjectId idOfName(QHash<QString, OdDbObjectId>& ids, const OdString& name, Lookup lookup)
+{
+    const QString key = name.qString();
+    auto found = ids.constFind(key);
+    if (found != ids.constEnd())
+        return found.value();
+    const OdDbObjectId id = lookup();
+    ids.insert(key, id);
+    return id;
+}
+
 } // namespace
 
 CHmBox CHmBox::FromExtents(const OdGeExtents2d& extents)
@@ -317,14 +330,8 @@ void CHmDrawingCache::AddEntity(const OdDbEntity& entity, const BuildContext& co
     }
     if (const OdDbPoint* point = dynamic_cast<const OdDbPoint*>(&entity)) {
         const OdGePoint3d position = context.identity ? point->position() : context.transform * point->position();
-        Primitive primitive;
-        primitive.kind = kPoint;
-        primitive.first = uint32_t(m_points.size());
-        primitive.count = 1;
-        primitive.colour = colourValue;
-        primitive.layer = layer;
+        AddPrimitive(kPoint, uint32_t(m_points.size()), 1, colourValue, layer, 0);
         m_points.push_back(flat(position));
-        m_primitives.push_back(primitive);
         bounds.addPoint(flat(position));
         return;
     }
@@ -388,8 +395,14 @@ void CHmDrawingCache::EndPolyline(uint32_t first, bool closed, uint32_t colour, 
     const uint32_t count = uint32_t(m_points.size()) - first;
     if (count == 0)
         return;
+    AddPrimitive(closed ? kClosedPolyline : kPolyline, first, count, colour, layer, linetype);
+}
+
+void CHmDrawingCache::AddPrimitive(PrimitiveKind kind, uint32_t first, uint32_t count, uint32_t colour,
+                                   uint16_t layer, uint16_t linetype)
+{
     Primitive primitive;
-    primitive.kind = closed ? kClosedPolyline : kPolyline;
+    primitive.kind = kind;
     primitive.first = first;
     primitive.count = count;
     primitive.colour = colour;
@@ -500,15 +513,8 @@ bool CHmDrawingCache::AddCurve(const OdGePoint3d& centre, const OdGeVector3d& x,
     if (!(area > 1e-12 * curve.major.length() * curve.minor.length()) || !std::isfinite(area))
         return false;
     CHmPrimitiveTests::AddCurveBounds(curve, bounds);
-    Primitive primitive;
-    primitive.kind = kCurve;
-    primitive.first = uint32_t(m_curves.size());
-    primitive.count = 0;
-    primitive.colour = colour;
-    primitive.layer = layer;
-    primitive.linetype = linetype;
+    AddPrimitive(kCurve, uint32_t(m_curves.size()), 0, colour, layer, linetype);
     m_curves.push_back(curve);
-    m_primitives.push_back(primitive);
     return true;
 }
 
@@ -554,24 +560,12 @@ void CHmDrawingCache::AddText(const QString& text, const OdGePoint3d& origin, co
 
 OdDbObjectId CHmDrawingCache::NamedLayerId(const OdDbEntity& entity)
 {
-    const QString name = entity.layer().qString();
-    auto found = m_layerIdOfName.constFind(name);
-    if (found != m_layerIdOfName.constEnd())
-        return found.value();
-    const OdDbObjectId id = entity.layerId();
-    m_layerIdOfName.insert(name, id);
-    return id;
+    return idOfName(m_layerIdOfName, entity.layer(), [&entity] { return entity.layerId(); });
 }
 
 OdDbObjectId CHmDrawingCache::NamedLinetypeId(const OdDbEntity& entity)
 {
-    const QString name = entity.linetype().qString();
-    auto found = m_linetypeIdOfName.constFind(name);
-    if (found != m_linetypeIdOfName.constEnd())
-        return found.value();
-    const OdDbObjectId id = entity.linetypeId();
-    m_linetypeIdOfName.insert(name, id);
-    return id;
+    return idOfName(m_linetypeIdOfName, entity.linetype(), [&entity] { return entity.linetypeId(); });
 }
 
 uint16_t CHmDrawingCache::LayerIndex(const OdDbObjectId& layerId)

@@ -221,6 +221,8 @@ private:
     void AddBlock(const OdDbObjectId& blockId, const BuildContext& context, Item& item, OdGeExtents2d& bounds);
     uint32_t BeginPolyline();
     void EndPolyline(uint32_t first, bool closed, uint32_t colour, uint16_t layer, uint16_t linetype);
+    void AddPrimitive(PrimitiveKind kind, uint32_t first, uint32_t count, uint32_t colour, uint16_t layer,
+                      uint16_t linetype);
     // The entity's layer and line type, looked up in the tables once per
     // name they are given by.
     OdDbObjectId NamedLayerId(const OdDbEntity& entity);
