@@ -1,7 +1,8 @@
-// Opens a generated drawing of a million lines into an offscreen view and
-// times a fixed path of zooms and pans through it.
+// Opens a generated drawing of a million lines (or a given DXF file, such as
+// db_dxf_bench's mixed drawings) into an offscreen view and times a fixed
+// path of zooms and pans through it.
 //
-//   render_bench [entities] [width] [height]
+//   render_bench [entities | file.dxf] [width] [height]
 //
 // Prints the time to read the drawing and to build its display cache, the
 // memory the cache and the view add, and frames per second for the zoom
@@ -43,7 +44,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const QString given = argc > 1 && QString::fromLocal8Bit(argv[1]).endsWith(QLatin1String(".dxf"))
+        ? QString::fromLocal8Bit(argv[1])
+        : QString();
+    const int count = !given.isEmpty() ? 1 : argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int width = argc > 2 ? std::atoi(argv[2]) : 1280;
     const int height = argc > 3 ? std::atoi(argv[3]) : 800;
     if (count < 1 || width < 1 || height < 1) {
@@ -52,19 +56,26 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("bench.dxf"));
-    WriteBenchDrawing(path, count, 1000);
+    const QString path = given.isEmpty() ? folder.filePath(QStringLiteral("bench.dxf")) : given;
+    if (given.isEmpty())
+        WriteBenchDrawing(path, count, 1000);
 
     QElapsedTimer timer;
     timer.start();
     OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
     db->readFile(OdString(path));
-    std::printf("read %d entities: %.2f s\n", count, timer.nsecsElapsed() / 1e9);
+    if (given.isEmpty())
+        std::printf("read %d entities: %.2f s\n", count, timer.nsecsElapsed() / 1e9);
+    else
+        std::printf("read %s: %.2f s\n", argv[1], timer.nsecsElapsed() / 1e9);
 
     const long long before = BenchResidentBytes();
     timer.restart();
     auto cache = std::make_shared<CHmDrawingCache>(db.get());
     std::printf("display cache and index: %.2f s\n", timer.nsecsElapsed() / 1e9);
+    timer.restart();
+    cache->Refresh();
+    std::printf("display cache filled: %.2f s\n", timer.nsecsElapsed() / 1e9);
     CHmView view(cache);
     view.SetDeviceSize(QSize(width, height));
     timer.restart();

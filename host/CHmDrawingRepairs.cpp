@@ -3,6 +3,7 @@
 #include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbDxfFiles.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbLayout.h"
 #include "drawing/OdDbObjectExtra.h"
@@ -14,6 +15,7 @@
 #include "drawing/OdGe.h"
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -118,6 +120,28 @@ bool mayHoldText(const OdDbObjectId& id)
         || object->isKindOf(OdDbProxyEntity::desc());
 }
 
+// Realigns a text, or the attributes of a reference; the number changed.
+int realignEntity(OdDbEntity* entity)
+{
+    const OdString name = entity->dxfName();
+    if (isTextKind(name))
+        return realignText(entity) ? 1 : 0;
+    if (name != OdString("INSERT"))
+        return 0;
+    const OdDbObject::Extra* extra = OdDbObjectAccess::extra(entity, false);
+    if (!extra)
+        return 0;
+    int changed = 0;
+    for (OdDbStub* stub : extra->sequence) {
+        const OdDbObjectId attributeId(stub);
+        if (attributeId.isErased())
+            continue;
+        OdDbEntityPtr attribute = openAs<OdDbEntity>(attributeId, OdDb::kForRead);
+        changed += realignText(attribute.get()) ? 1 : 0;
+    }
+    return changed;
+}
+
 int realignBlock(const OdDbBlockTableRecord* block)
 {
     int changed = 0;
@@ -125,23 +149,32 @@ int realignBlock(const OdDbBlockTableRecord* block)
         if (!mayHoldText(it->objectId()))
             continue;
         OdDbEntityPtr entity = it->entity(OdDb::kForRead);
+        if (!entity.isNull())
+            changed += realignEntity(entity.get());
+    }
+    return changed;
+}
+
+// The same over the texts and references the read listed, in blocks that
+// are not anonymous.
+int realignListed(const std::vector<OdDbObjectId>& ids)
+{
+    std::map<OdDbStub*, bool> anonymous;
+    int changed = 0;
+    for (const OdDbObjectId& id : ids) {
+        if (id.isNull() || id.isErased())
+            continue;
+        OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForRead).get());
         if (entity.isNull())
             continue;
-        const OdString name = entity->dxfName();
-        if (isTextKind(name)) {
-            changed += realignText(entity.get()) ? 1 : 0;
-        } else if (name == OdString("INSERT")) {
-            const OdDbObject::Extra* extra = OdDbObjectAccess::extra(entity.get(), false);
-            if (!extra)
-                continue;
-            for (OdDbStub* stub : extra->sequence) {
-                const OdDbObjectId attributeId(stub);
-                if (attributeId.isErased())
-                    continue;
-                OdDbEntityPtr attribute = openAs<OdDbEntity>(attributeId, OdDb::kForRead);
-                changed += realignText(attribute.get()) ? 1 : 0;
-            }
+        const OdDbObjectId owner = entity->ownerId();
+        auto known = anonymous.find(owner.stub());
+        if (known == anonymous.end()) {
+            OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(owner.openObject(OdDb::kForRead).get());
+            known = anonymous.emplace(owner.stub(), block.isNull() || block->isAnonymous()).first;
         }
+        if (!known->second)
+            changed += realignEntity(entity.get());
     }
     return changed;
 }
@@ -150,6 +183,10 @@ int realignBlock(const OdDbBlockTableRecord* block)
 
 int CHmDrawingRepairs::RecomputeTextAlignment(const OdDbDatabasePtr& db)
 {
+    // After a read, only what the read listed.
+    std::vector<OdDbObjectId> listed;
+    if (oddbTakeTextsRead(db.get(), listed))
+        return realignListed(listed);
     OdSmartPtr<OdDbSymbolTable> blocks = openAs<OdDbSymbolTable>(db->getBlockTableId(), OdDb::kForRead);
     int changed = 0;
     for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {

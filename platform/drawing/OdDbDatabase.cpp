@@ -50,6 +50,9 @@ void OdDbDatabaseImpl::clear()
     m_sparse.clear();
     m_nextHandle = 1;
     m_readRepairs.clear();
+    m_textsRead.clear();
+    m_textsRead.shrink_to_fit();
+    m_textsReadKnown = false;
     m_userTimer = UserTimerRead();
     for (OdDbStub*& table : m_tables)
         table = nullptr;
@@ -609,6 +612,21 @@ OdString OdDbDatabase::getFilename() const
 const QStringList& oddbReadRepairs(const OdDbDatabase* db)
 {
     return OdDbDatabaseImpl::get(const_cast<OdDbDatabase*>(db))->m_readRepairs;
+}
+
+bool oddbTakeTextsRead(OdDbDatabase* db, std::vector<OdDbObjectId>& ids)
+{
+    OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(db);
+    if (!impl->m_textsReadKnown)
+        return false;
+    ids.clear();
+    ids.reserve(impl->m_textsRead.size());
+    for (OdDbStub* stub : impl->m_textsRead)
+        ids.emplace_back(stub);
+    impl->m_textsRead.clear();
+    impl->m_textsRead.shrink_to_fit();
+    impl->m_textsReadKnown = false;
+    return true;
 }
 
 OdDb::DwgVersion OdDbDatabase::originalFileVersion() const

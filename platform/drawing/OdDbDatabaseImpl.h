@@ -102,6 +102,11 @@ public:
     OdDb::DwgVersion m_originalVersion = OdDb::vAC1027;
     // What reading the file repaired, one line each.
     QStringList m_readRepairs;
+    // The texts, attribute definitions and references with attributes the
+    // last read made, for the work after the read that concerns only them;
+    // known until handed over.
+    std::vector<OdDbStub*> m_textsRead;
+    bool m_textsReadKnown = false;
     // $TDUSRTIMER: a file holds the user timer's elapsed days, the database
     // the date the timer counts from. What the file said is kept, so a
     // drawing saved with its timer untouched writes it back unchanged.

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 // The version as users know it ("R12", "2000", "2013"), for messages.
 OdString oddbVersionUserName(OdDb::DwgVersion version);
 
@@ -14,3 +16,9 @@ OdString oddbVersionUserName(OdDb::DwgVersion version);
 // when the version came from the content; empty when the file needed
 // nothing. A read given audit information also reports each repair there.
 const QStringList& oddbReadRepairs(const OdDbDatabase* db);
+
+// The texts, attribute definitions and references with attributes that the
+// last DXF read made, in the file's order, for work after the read that
+// concerns only them. They are handed over once: false when the database was
+// not read from DXF since, or they were taken already.
+bool oddbTakeTextsRead(OdDbDatabase* db, std::vector<OdDbObjectId>& ids);

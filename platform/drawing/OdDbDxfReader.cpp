@@ -807,6 +807,8 @@ void DxfIn::readEntity(Where where, OdDbBlockTableRecord* block)
     OdDbObject* entity = makeObject(where, OdDbEntity::desc());
     OdDbBlockTableRecord* owner = block ? block : ownerBlock(entity, line, ownerHandle);
     owner->appendEntityStub(entity->stub());
+    if (attributes || type == QLatin1String("TEXT") || type == QLatin1String("ATTDEF"))
+        m_impl->m_textsRead.push_back(entity->stub());
     if (type == QLatin1String("POLYLINE")) {
         m_complex.parent = entity;
         m_complex.memberType = QStringLiteral("VERTEX");
@@ -1079,6 +1081,7 @@ void DxfIn::finish(int64_t eofLine)
         });
 
     m_impl->m_originalVersion = m_version;
+    m_impl->m_textsReadKnown = true;
     if (!m_hasHeader)
         m_impl->m_defaultsFor = OdDb::kEnglish;
     // Lists unpacked while the file was checked go; the packed groups stay.

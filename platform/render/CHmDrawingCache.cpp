@@ -1,5 +1,6 @@
 #include "render/CHmDrawingCache.h"
 
+#include "render/CHmPrimitiveTests.h"
 #include "render/CHmSpatialIndex.h"
 
 #include "drawing/OdDbAttribute.h"
@@ -21,6 +22,7 @@
 #include "drawing/OdDbViewport.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeCircArc3d.h"
+#include "drawing/OdGeEllipArc3d.h"
 #include "drawing/OdGeMatrix3d.h"
 
 #include <QStringList>
@@ -34,8 +36,9 @@ namespace {
 // not worth drawing.
 constexpr int kMaxDepth = 16;
 
-// Points set aside per entity when a block is read: a full circle takes 97.
-constexpr size_t kPointsReserved = 32;
+// Points set aside per entity when a block is read: a line takes two, a
+// closed polyline one per vertex; circles and arcs take none.
+constexpr size_t kPointsReserved = 4;
 
 // The float just below or above a double, so that a float box never cuts
 // off what the double box holds.
@@ -79,6 +82,19 @@ int segmentsFor(const OdGeCurve3d& curve)
         return 128;
     }
     return 64;
+}
+
+// The id a table gives the name, looked up once per name.
+template <class Lookup>
+OdDbObjectId idOfName(QHash<QString, OdDbObjectId>& ids, const OdString& name, Lookup lookup)
+{
+    const QString key = name.qString();
+    auto found = ids.constFind(key);
+    if (found != ids.constEnd())
+        return found.value();
+    const OdDbObjectId id = lookup();
+    ids.insert(key, id);
+    return id;
 }
 
 } // namespace
@@ -189,7 +205,10 @@ void CHmDrawingCache::Rebuild()
     m_primitives.clear();
     m_points.clear();
     m_texts.clear();
+    m_curves.clear();
     m_itemOf.clear();
+    m_layerIdOfName.clear();
+    m_linetypeIdOfName.clear();
     m_deadPrimitives = 0;
     m_compoundsStale = false;
     m_built = true;
@@ -206,6 +225,7 @@ void CHmDrawingCache::Rebuild()
             m_items.reserve(count);
             m_primitives.reserve(count);
             m_points.reserve(count * kPointsReserved);
+            m_curves.reserve(count / 2);
             entries.reserve(count);
             m_itemOf.reserve(count);
             for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
@@ -230,7 +250,7 @@ void CHmDrawingCache::Rebuild()
 void CHmDrawingCache::BuildItem(Item& item, const OdDbEntity& entity)
 {
     item.firstPrimitive = uint32_t(m_primitives.size());
-    item.layer = LayerIndex(entity.layerId());
+    item.layer = LayerIndex(NamedLayerId(entity));
     item.compound = false;
     OdGeExtents2d bounds;
     BuildContext context;
@@ -251,12 +271,12 @@ void CHmDrawingCache::AddEntity(const OdDbEntity& entity, const BuildContext& co
         return;
     OdCmEntityColor colour = entity.entityColor();
     OdUInt32 colourValue = colour.isByBlock() ? context.blockColour : colour.color();
-    const OdDbObjectId layerId = entity.layerId();
+    const OdDbObjectId layerId = NamedLayerId(entity);
     uint16_t layer = LayerIndex(layerId);
     if (context.inBlock && layerId == m_layerZeroId)
         layer = context.blockLayer;
     uint16_t linetype = 0;
-    const OdDbObjectId linetypeId = entity.linetypeId();
+    const OdDbObjectId linetypeId = NamedLinetypeId(entity);
     if (linetypeId == m_byLayerId)
         linetype = m_layers[layer].linetype;
     else if (linetypeId != m_byBlockId)
@@ -310,14 +330,8 @@ void CHmDrawingCache::AddEntity(const OdDbEntity& entity, const BuildContext& co
     }
     if (const OdDbPoint* point = dynamic_cast<const OdDbPoint*>(&entity)) {
         const OdGePoint3d position = context.identity ? point->position() : context.transform * point->position();
-        Primitive primitive;
-        primitive.kind = kPoint;
-        primitive.first = uint32_t(m_points.size());
-        primitive.count = 1;
-        primitive.colour = colourValue;
-        primitive.layer = layer;
+        AddPrimitive(kPoint, uint32_t(m_points.size()), 1, colourValue, layer, 0);
         m_points.push_back(flat(position));
-        m_primitives.push_back(primitive);
         bounds.addPoint(flat(position));
         return;
     }
@@ -381,8 +395,14 @@ void CHmDrawingCache::EndPolyline(uint32_t first, bool closed, uint32_t colour, 
     const uint32_t count = uint32_t(m_points.size()) - first;
     if (count == 0)
         return;
+    AddPrimitive(closed ? kClosedPolyline : kPolyline, first, count, colour, layer, linetype);
+}
+
+void CHmDrawingCache::AddPrimitive(PrimitiveKind kind, uint32_t first, uint32_t count, uint32_t colour,
+                                   uint16_t layer, uint16_t linetype)
+{
     Primitive primitive;
-    primitive.kind = closed ? kClosedPolyline : kPolyline;
+    primitive.kind = kind;
     primitive.first = first;
     primitive.count = count;
     primitive.colour = colour;
@@ -410,27 +430,25 @@ void CHmDrawingCache::AddCurves(const OdDbEntity& entity, const BuildContext& co
         EndPolyline(first, false, colour, layer, linetype);
         return;
     }
-    // Circles and arcs are the next most common: sampled from their centre
-    // and axes without building a curve path.
-    if (context.identity) {
-        OdGeCircArc3d arc;
-        bool round = false;
-        if (const OdDbCircle* circle = dynamic_cast<const OdDbCircle*>(&entity)) {
-            const double r = circle->radius();
-            if (!(r > 0.0))
-                return;
-            const OdGeVector3d n = circle->normal();
-            arc.set(circle->center(), n, OdDbEntityUtil::ocsDirection(0.0, n), r, 0.0, 2.0 * M_PI);
-            round = true;
-        } else if (const OdDbArc* circular = dynamic_cast<const OdDbArc*>(&entity)) {
-            if (!circular->getGeArc(arc))
-                return;
-            round = true;
-        }
-        if (round) {
-            AddArc(arc, colour, layer, linetype, bounds);
+    // Circles and arcs are the next most common: kept as curves from their
+    // centre and axes without building a curve path.
+    if (const OdDbCircle* circle = dynamic_cast<const OdDbCircle*>(&entity)) {
+        const double r = circle->radius();
+        if (!(r > 0.0))
             return;
-        }
+        const OdGeVector3d n = circle->normal();
+        const OdGeVector3d x = OdDbEntityUtil::ocsDirection(0.0, n) * r;
+        if (AddCurve(circle->center(), x, n.crossProduct(x), 0.0, 2.0 * M_PI, colour, layer, linetype, bounds,
+                     context))
+            return;
+    } else if (const OdDbArc* circular = dynamic_cast<const OdDbArc*>(&entity)) {
+        OdGeCircArc3d arc;
+        if (!circular->getGeArc(arc))
+            return;
+        const OdGePoint3d centre = arc.center();
+        if (AddCurve(centre, arc.evalPoint(0.0) - centre, arc.evalPoint(M_PI / 2.0) - centre, arc.startParam(),
+                     arc.endParam(), colour, layer, linetype, bounds, context))
+            return;
     }
     OdDbCurvePath path;
     if (!entity.getCurvePath(path) || path.isEmpty())
@@ -438,12 +456,25 @@ void CHmDrawingCache::AddCurves(const OdDbEntity& entity, const BuildContext& co
     if (!context.identity)
         path.transformBy(context.transform);
     uint32_t first = BeginPolyline();
+    bool split = false; // a curve piece broke the chain into runs
     for (size_t i = 0; i < path.numPieces(); ++i) {
         const OdGeCurve3d& piece = path.piece(i);
         const double from = piece.startParam();
         const double to = piece.endParam();
         if (!std::isfinite(from) || !std::isfinite(to))
             continue; // rays and construction lines have no bounds to cache
+        if (piece.type() == OdGeCurve3d::kCircArc || piece.type() == OdGeCurve3d::kEllipArc) {
+            // Kept as a curve: the run before it ends where it starts.
+            const OdGePoint3d centre = piece.type() == OdGeCurve3d::kCircArc
+                ? static_cast<const OdGeCircArc3d&>(piece).center()
+                : static_cast<const OdGeEllipArc3d&>(piece).center();
+            EndPolyline(first, false, colour, layer, linetype);
+            first = BeginPolyline();
+            split = true;
+            if (AddCurve(centre, piece.evalPoint(0.0) - centre, piece.evalPoint(M_PI / 2.0) - centre, from, to,
+                         colour, layer, linetype, bounds, BuildContext()))
+                continue;
+        }
         const int segments = segmentsFor(piece);
         const OdGePoint2d start = flat(piece.evalPoint(from));
         // A chain continues where its last piece ended; anything else starts
@@ -459,42 +490,32 @@ void CHmDrawingCache::AddCurves(const OdDbEntity& entity, const BuildContext& co
             bounds.addPoint(p);
         }
     }
-    EndPolyline(first, path.isClosed() && path.isChain(), colour, layer, linetype);
+    EndPolyline(first, !split && path.isClosed() && path.isChain(), colour, layer, linetype);
 }
 
-void CHmDrawingCache::AddArc(const OdGeCircArc3d& arc, uint32_t colour, uint16_t layer, uint16_t linetype,
-                              OdGeExtents2d& bounds)
+bool CHmDrawingCache::AddCurve(const OdGePoint3d& centre, const OdGeVector3d& x, const OdGeVector3d& y, double start,
+                                double end, uint32_t colour, uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds,
+                                const BuildContext& context)
 {
-    const double from = arc.startParam();
-    const double to = arc.endParam();
-    if (!std::isfinite(from) || !std::isfinite(to))
-        return;
-    const int segments = segmentsFor(arc);
-    // The point at angle t is centre + cos t * x + sin t * y; the samples step
-    // by a fixed angle, so each follows from the last by one rotation.
-    const OdGePoint3d centre = arc.center();
-    const OdGeVector3d x = arc.evalPoint(0.0) - centre;
-    const OdGeVector3d y = arc.evalPoint(M_PI / 2.0) - centre;
-    const double step = (to - from) / segments;
-    const double stepCos = std::cos(step);
-    const double stepSin = std::sin(step);
-    double c = std::cos(from);
-    double s = std::sin(from);
-    const uint32_t first = BeginPolyline();
-    for (int i = 0; i <= segments; ++i) {
-        if (i == segments) {
-            // The end exactly, so that chains and closed circles meet.
-            c = std::cos(to);
-            s = std::sin(to);
-        }
-        const OdGePoint2d p(centre.x + x.x * c + y.x * s, centre.y + x.y * c + y.y * s);
-        m_points.push_back(p);
-        bounds.addPoint(p);
-        const double next = c * stepCos - s * stepSin;
-        s = s * stepCos + c * stepSin;
-        c = next;
-    }
-    EndPolyline(first, false, colour, layer, linetype);
+    if (!context.identity)
+        return AddCurve(context.transform * centre, context.transform * x, context.transform * y, start, end, colour,
+                        layer, linetype, bounds, BuildContext());
+    if (!std::isfinite(start) || !std::isfinite(end))
+        return true; // nothing to draw, nothing to sample either
+    Curve curve;
+    curve.centre = flat(centre);
+    curve.major = OdGeVector2d(x.x, x.y);
+    curve.minor = OdGeVector2d(y.x, y.y);
+    curve.start = start;
+    curve.end = end;
+    // Seen edge-on, a curve is a segment: the caller samples it.
+    const double area = std::abs(curve.major.crossProduct(curve.minor));
+    if (!(area > 1e-12 * curve.major.length() * curve.minor.length()) || !std::isfinite(area))
+        return false;
+    CHmPrimitiveTests::AddCurveBounds(curve, bounds);
+    AddPrimitive(kCurve, uint32_t(m_curves.size()), 0, colour, layer, linetype);
+    m_curves.push_back(curve);
+    return true;
 }
 
 void CHmDrawingCache::AddText(const QString& text, const OdGePoint3d& origin, const OdGeVector3d& direction,
@@ -535,6 +556,16 @@ void CHmDrawingCache::AddText(const QString& text, const OdGePoint3d& origin, co
     m_texts.push_back(std::move(line));
     m_primitives.push_back(primitive);
     bounds.addPoint(flat(start));
+}
+
+OdDbObjectId CHmDrawingCache::NamedLayerId(const OdDbEntity& entity)
+{
+    return idOfName(m_layerIdOfName, entity.layer(), [&entity] { return entity.layerId(); });
+}
+
+OdDbObjectId CHmDrawingCache::NamedLinetypeId(const OdDbEntity& entity)
+{
+    return idOfName(m_linetypeIdOfName, entity.linetype(), [&entity] { return entity.linetypeId(); });
 }
 
 uint16_t CHmDrawingCache::LayerIndex(const OdDbObjectId& layerId)
@@ -595,6 +626,7 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
         return;
     }
     if (dynamic_cast<const OdDbLayerTableRecord*>(&object)) {
+        m_layerIdOfName.clear();
         auto found = m_layerOf.find(object.objectId().stub());
         if (found != m_layerOf.end()) {
             ReadLayer(m_layers[found->second]);
@@ -603,6 +635,7 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
         return;
     }
     if (dynamic_cast<const OdDbLinetypeTableRecord*>(&object)) {
+        m_linetypeIdOfName.clear();
         // Dash lists are read once; a changed line type redraws from scratch.
         m_compoundsStale = true;
         m_linetypeOf.erase(object.objectId().stub());
@@ -711,6 +744,7 @@ void CHmDrawingCache::Compact()
     std::vector<Primitive> primitives;
     std::vector<OdGePoint2d> points;
     std::vector<TextLine> texts;
+    std::vector<Curve> curves;
     primitives.reserve(m_primitives.size() - m_deadPrimitives);
     for (Item& item : m_items) {
         const uint32_t first = uint32_t(primitives.size());
@@ -719,6 +753,9 @@ void CHmDrawingCache::Compact()
             if (primitive.kind == kText) {
                 texts.push_back(std::move(m_texts[primitive.first]));
                 primitive.first = uint32_t(texts.size() - 1);
+            } else if (primitive.kind == kCurve) {
+                curves.push_back(m_curves[primitive.first]);
+                primitive.first = uint32_t(curves.size() - 1);
             } else {
                 const uint32_t start = uint32_t(points.size());
                 points.insert(points.end(), m_points.begin() + primitive.first,
@@ -732,6 +769,7 @@ void CHmDrawingCache::Compact()
     m_primitives.swap(primitives);
     m_points.swap(points);
     m_texts.swap(texts);
+    m_curves.swap(curves);
     m_deadPrimitives = 0;
 }
 
@@ -823,7 +861,8 @@ size_t CHmDrawingCache::MemoryBytes() const
 {
     Refresh();
     size_t bytes = m_items.capacity() * sizeof(Item) + m_primitives.capacity() * sizeof(Primitive)
-        + m_points.capacity() * sizeof(OdGePoint2d) + m_texts.capacity() * sizeof(TextLine);
+        + m_points.capacity() * sizeof(OdGePoint2d) + m_texts.capacity() * sizeof(TextLine)
+        + m_curves.capacity() * sizeof(Curve);
     for (const TextLine& text : m_texts)
         bytes += size_t(text.text.capacity()) * sizeof(QChar);
     // Hash nodes: a key, a value and a link each, plus the bucket.

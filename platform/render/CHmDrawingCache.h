@@ -9,7 +9,9 @@
 // the colour, layer and line type each primitive is drawn in. Block
 // references and dimensions are flattened into their blocks' primitives
 // under the reference's transform (nested up to a fixed depth); "by block"
-// colours and layer "0" inherit from the reference. Curves are sampled into
+// colours and layer "0" inherit from the reference. Circles, arcs and
+// ellipses (also as pieces of polylines and outlines) stay curves, drawn at
+// the scale of the view and tested exactly; other curves are sampled into
 // polylines once; hatches, images, solids, traces and faces are outlines.
 // Unbounded lines (rays, construction lines) are not cached.
 //
@@ -30,9 +32,11 @@
 #include "drawing/OdGeExtents2d.h"
 #include "drawing/OdRxObjectImpl.h"
 
+#include <QHash>
 #include <QString>
 #include <QtGui/QRgb>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -40,7 +44,6 @@
 
 class OdDbEntity;
 class OdDbObject;
-class OdGeCircArc3d;
 class OdGeMatrix3d;
 class CHmSpatialIndex;
 
@@ -68,10 +71,11 @@ struct CHmBox
 class CHmDrawingCache
 {
 public:
-    enum PrimitiveKind : uint8_t { kPolyline, kClosedPolyline, kPoint, kText };
+    enum PrimitiveKind : uint8_t { kPolyline, kClosedPolyline, kPoint, kText, kCurve };
 
     // first and count index the point pool (a point: one; a polyline: its
-    // vertices); a text line indexes the text pool with first.
+    // vertices); a text line indexes the text pool with first, a curve the
+    // curve pool.
     struct Primitive
     {
         uint32_t first = 0;
@@ -91,6 +95,26 @@ public:
         // The corners of the text's box (of the whole paragraph for a
         // multi-line text), for picking and selection.
         OdGePoint2d quad[4];
+    };
+
+    // A circle, an arc or an elliptical arc as seen from above: the point at
+    // parameter t is centre + cos t * major + sin t * minor, for t from start
+    // to end. Any circle or ellipse in space (and under any affine
+    // transform) looks like this on the plane.
+    struct Curve
+    {
+        OdGePoint2d centre;
+        OdGeVector2d major;
+        OdGeVector2d minor;
+        double start = 0.0;
+        double end = 0.0;
+
+        OdGePoint2d PointAt(double t) const
+        {
+            const double c = std::cos(t);
+            const double s = std::sin(t);
+            return OdGePoint2d(centre.x + major.x * c + minor.x * s, centre.y + major.y * c + minor.y * s);
+        }
     };
 
     struct Item
@@ -145,6 +169,7 @@ public:
     const Primitive& PrimitiveAt(uint32_t index) const { return m_primitives[index]; }
     const OdGePoint2d* Points(const Primitive& primitive) const { return m_points.data() + primitive.first; }
     const TextLine& Text(const Primitive& primitive) const { return m_texts[primitive.first]; }
+    const Curve& CurveOf(const Primitive& primitive) const { return m_curves[primitive.first]; }
     const Layer& LayerAt(uint16_t index) const { return m_layers[index]; }
     size_t LayerCount() const;
     const Linetype& LinetypeAt(uint16_t index) const { return m_linetypes[index]; }
@@ -185,14 +210,23 @@ private:
     void AddEntity(const OdDbEntity& entity, const BuildContext& context, Item& item, OdGeExtents2d& bounds);
     void AddCurves(const OdDbEntity& entity, const BuildContext& context, uint32_t colour, uint16_t layer,
                    uint16_t linetype, OdGeExtents2d& bounds);
-    void AddArc(const OdGeCircArc3d& arc, uint32_t colour, uint16_t layer, uint16_t linetype,
-                OdGeExtents2d& bounds);
+    // Adds the curve c + cos t * x + sin t * y (t from start to end) seen
+    // from above; false when it is seen edge-on (the caller samples it).
+    bool AddCurve(const OdGePoint3d& centre, const OdGeVector3d& x, const OdGeVector3d& y, double start, double end,
+                  uint32_t colour, uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds,
+                  const BuildContext& context);
     void AddText(const QString& text, const OdGePoint3d& origin, const OdGeVector3d& direction, double height,
                  const OdGePoint3dArray& corners, const BuildContext& context, uint32_t colour, uint16_t layer,
                  OdGeExtents2d& bounds);
     void AddBlock(const OdDbObjectId& blockId, const BuildContext& context, Item& item, OdGeExtents2d& bounds);
     uint32_t BeginPolyline();
     void EndPolyline(uint32_t first, bool closed, uint32_t colour, uint16_t layer, uint16_t linetype);
+    void AddPrimitive(PrimitiveKind kind, uint32_t first, uint32_t count, uint32_t colour, uint16_t layer,
+                      uint16_t linetype);
+    // The entity's layer and line type, looked up in the tables once per
+    // name they are given by.
+    OdDbObjectId NamedLayerId(const OdDbEntity& entity);
+    OdDbObjectId NamedLinetypeId(const OdDbEntity& entity);
     uint16_t LayerIndex(const OdDbObjectId& layerId);
     uint16_t LinetypeIndex(const OdDbObjectId& linetypeId);
     void ReadLayer(Layer& layer);
@@ -212,11 +246,14 @@ private:
     mutable std::vector<Primitive> m_primitives;
     mutable std::vector<OdGePoint2d> m_points;
     mutable std::vector<TextLine> m_texts;
+    mutable std::vector<Curve> m_curves;
     std::unordered_map<OdDbStub*, uint32_t> m_itemOf;
     std::vector<Layer> m_layers;
     std::unordered_map<OdDbStub*, uint16_t> m_layerOf;
     std::vector<Linetype> m_linetypes;
     std::unordered_map<OdDbStub*, uint16_t> m_linetypeOf;
+    QHash<QString, OdDbObjectId> m_layerIdOfName;
+    QHash<QString, OdDbObjectId> m_linetypeIdOfName;
     std::unique_ptr<CHmSpatialIndex> m_index;
     mutable bool m_compoundsStale = false;
     // False until the block is first read: changes heard before then are

@@ -16,6 +16,12 @@ void Outline(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& pri
         points.push_back(text.quad[0]);
         return;
     }
+    if (primitive.kind == CHmDrawingCache::kCurve) {
+        // As finely as a drawing is shown at a hundred pixels to the unit.
+        const CHmDrawingCache::Curve& curve = cache.CurveOf(primitive);
+        SampleCurve(curve, CurveSegments(curve, 100.0), points);
+        return;
+    }
     const OdGePoint2d* first = cache.Points(primitive);
     points.assign(first, first + primitive.count);
     if (primitive.kind == CHmDrawingCache::kClosedPolyline && primitive.count > 2)
@@ -74,6 +80,8 @@ bool InsidePolygon(const OdGePoint2d& p, const std::vector<OdGePoint2d>& polygon
 
 double Distance(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& primitive, const OdGePoint2d& p)
 {
+    if (primitive.kind == CHmDrawingCache::kCurve)
+        return DistanceToCurve(cache.CurveOf(primitive), p);
     std::vector<OdGePoint2d> outline;
     Outline(cache, primitive, outline);
     if (outline.empty())
@@ -96,6 +104,213 @@ bool Crosses(const std::vector<OdGePoint2d>& outline, const std::vector<OdGePoin
         for (size_t k = 0; k < edges; ++k)
             if (SegmentsCross(outline[i - 1], outline[i], line[k], line[(k + 1) % n]))
                 return true;
+    return false;
+}
+
+bool Crosses(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& primitive,
+             const std::vector<OdGePoint2d>& line, bool closed)
+{
+    if (primitive.kind == CHmDrawingCache::kCurve) {
+        const CHmDrawingCache::Curve& curve = cache.CurveOf(primitive);
+        const size_t n = line.size();
+        const size_t edges = closed ? n : (n > 0 ? n - 1 : 0);
+        for (size_t k = 0; k < edges; ++k)
+            if (CurveMeetsSegment(curve, line[k], line[(k + 1) % n]))
+                return true;
+        return false;
+    }
+    std::vector<OdGePoint2d> outline;
+    Outline(cache, primitive, outline);
+    return Crosses(outline, line, closed);
+}
+
+bool Inside(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& primitive,
+            const std::vector<OdGePoint2d>& polygon)
+{
+    if (primitive.kind == CHmDrawingCache::kCurve) {
+        // A curve that meets no edge is all inside or all outside.
+        const CHmDrawingCache::Curve& curve = cache.CurveOf(primitive);
+        return InsidePolygon(curve.PointAt(curve.start), polygon) && !Crosses(cache, primitive, polygon, true);
+    }
+    std::vector<OdGePoint2d> outline;
+    Outline(cache, primitive, outline);
+    for (const OdGePoint2d& v : outline)
+        if (!InsidePolygon(v, polygon))
+            return false;
+    return !Crosses(outline, polygon, true);
+}
+
+bool Touches(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& primitive,
+             const std::vector<OdGePoint2d>& polygon)
+{
+    if (primitive.kind == CHmDrawingCache::kCurve) {
+        const CHmDrawingCache::Curve& curve = cache.CurveOf(primitive);
+        return InsidePolygon(curve.PointAt(curve.start), polygon) || Crosses(cache, primitive, polygon, true);
+    }
+    std::vector<OdGePoint2d> outline;
+    Outline(cache, primitive, outline);
+    for (const OdGePoint2d& v : outline)
+        if (InsidePolygon(v, polygon))
+            return true;
+    // A text counts as its whole box: an area inside it touches it.
+    if (primitive.kind == CHmDrawingCache::kText && !polygon.empty() && InsidePolygon(polygon.front(), outline))
+        return true;
+    return Crosses(outline, polygon, true);
+}
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * M_PI;
+
+// The curve's frame: p = centre + x * major + y * minor.
+struct Local
+{
+    double x = 0.0;
+    double y = 0.0;
+};
+
+Local toLocal(const CHmDrawingCache::Curve& curve, const OdGePoint2d& p)
+{
+    const OdGeVector2d d(p.x - curve.centre.x, p.y - curve.centre.y);
+    const double det = curve.major.crossProduct(curve.minor);
+    return Local{d.crossProduct(curve.minor) / det, curve.major.crossProduct(d) / det};
+}
+
+// The parameter of the curve at angle (taken modulo a turn) if the curve
+// passes there; false when the angle is outside its sweep.
+bool inSweep(const CHmDrawingCache::Curve& curve, double angle, double& t)
+{
+    const double low = std::min(curve.start, curve.end);
+    const double high = std::max(curve.start, curve.end);
+    t = angle + kTwoPi * std::ceil((low - angle) / kTwoPi);
+    // A hair of slack for ends that are met exactly.
+    const double slack = 1e-12 * (1.0 + std::abs(high));
+    if (t > high + slack && t - kTwoPi >= low - slack)
+        t -= kTwoPi;
+    return t <= high + slack;
+}
+
+} // namespace
+
+int CurveSegments(const CHmDrawingCache::Curve& curve, double pixelsPerUnit)
+{
+    const double radius = std::max(curve.major.length(), curve.minor.length()) * pixelsPerUnit;
+    const double sweep = std::abs(curve.end - curve.start);
+    if (!std::isfinite(radius) || !std::isfinite(sweep))
+        return 4;
+    // A chord of angle a strays r * a^2 / 8 from its arc.
+    const double step = radius > 2.0 ? std::sqrt(8.0 * 0.25 / radius) : M_PI / 4.0;
+    return int(std::clamp(std::ceil(sweep / step), 4.0, 4096.0));
+}
+
+void SampleCurve(const CHmDrawingCache::Curve& curve, int segments, std::vector<OdGePoint2d>& points)
+{
+    segments = std::max(1, segments);
+    // Each sample follows from the last by one rotation of (cos, sin).
+    const double step = (curve.end - curve.start) / segments;
+    const double stepCos = std::cos(step);
+    const double stepSin = std::sin(step);
+    double c = std::cos(curve.start);
+    double s = std::sin(curve.start);
+    points.reserve(points.size() + size_t(segments) + 1);
+    for (int i = 0; i < segments; ++i) {
+        points.emplace_back(curve.centre.x + curve.major.x * c + curve.minor.x * s,
+                            curve.centre.y + curve.major.y * c + curve.minor.y * s);
+        const double next = c * stepCos - s * stepSin;
+        s = s * stepCos + c * stepSin;
+        c = next;
+    }
+    // The end exactly, so that chains and closed circles meet.
+    points.push_back(curve.PointAt(curve.end));
+}
+
+void AddCurveBounds(const CHmDrawingCache::Curve& curve, OdGeExtents2d& bounds)
+{
+    bounds.addPoint(curve.PointAt(curve.start));
+    bounds.addPoint(curve.PointAt(curve.end));
+    // x and y are extreme where their derivatives vanish: at atan2(minor,
+    // major) of that coordinate and half a turn on.
+    const double extremes[2] = {std::atan2(curve.minor.x, curve.major.x), std::atan2(curve.minor.y, curve.major.y)};
+    for (double angle : extremes)
+        for (double turn : {0.0, M_PI}) {
+            double t = 0.0;
+            if (inSweep(curve, angle + turn, t))
+                bounds.addPoint(curve.PointAt(t));
+        }
+}
+
+double DistanceToCurve(const CHmDrawingCache::Curve& curve, const OdGePoint2d& p)
+{
+    const auto to = [&p](const OdGePoint2d& q) { return std::hypot(p.x - q.x, p.y - q.y); };
+    const double ends = std::min(to(curve.PointAt(curve.start)), to(curve.PointAt(curve.end)));
+    const double a = curve.major.length();
+    const double b = curve.minor.length();
+    if (std::abs(a - b) <= 1e-12 * a && std::abs(curve.major.dotProduct(curve.minor)) <= 1e-12 * a * b) {
+        // A circular arc: straight out from the centre.
+        const Local local = toLocal(curve, p);
+        double t = 0.0;
+        if (inSweep(curve, std::atan2(local.y, local.x), t))
+            return std::min(ends, std::abs(to(curve.centre) - a));
+        return ends;
+    }
+    // An ellipse: the nearest of a fine sampling, refined between its
+    // neighbours (the distance has one minimum between close samples).
+    constexpr int kSamples = 128;
+    const double step = (curve.end - curve.start) / kSamples;
+    int bestIndex = 0;
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = 0; i <= kSamples; ++i) {
+        const double d = to(curve.PointAt(curve.start + step * i));
+        if (d < best) {
+            best = d;
+            bestIndex = i;
+        }
+    }
+    double low = curve.start + step * std::max(0, bestIndex - 1);
+    double high = curve.start + step * std::min(kSamples, bestIndex + 1);
+    if (low > high)
+        std::swap(low, high);
+    const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
+    for (int i = 0; i < 100 && high - low > 1e-15 * (1.0 + std::abs(high)); ++i) {
+        const double m1 = high - golden * (high - low);
+        const double m2 = low + golden * (high - low);
+        if (to(curve.PointAt(m1)) < to(curve.PointAt(m2)))
+            high = m2;
+        else
+            low = m1;
+    }
+    return std::min({best, ends, to(curve.PointAt((low + high) / 2.0))});
+}
+
+bool CurveMeetsSegment(const CHmDrawingCache::Curve& curve, const OdGePoint2d& a, const OdGePoint2d& b)
+{
+    // In the curve's frame the curve is the unit circle and the segment
+    // stays a segment.
+    const Local p = toLocal(curve, a);
+    const Local q = toLocal(curve, b);
+    const double dx = q.x - p.x;
+    const double dy = q.y - p.y;
+    const double A = dx * dx + dy * dy;
+    const double B = 2.0 * (p.x * dx + p.y * dy);
+    const double C = p.x * p.x + p.y * p.y - 1.0;
+    double t = 0.0;
+    constexpr double kTouch = 1e-12;
+    if (!(A > 0.0))
+        return std::abs(C) <= kTouch && inSweep(curve, std::atan2(p.y, p.x), t);
+    double disc = B * B - 4.0 * A * C;
+    if (disc < 0.0) {
+        // Touching within rounding.
+        if (disc < -kTouch * B * B - kTouch * A)
+            return false;
+        disc = 0.0;
+    }
+    const double root = std::sqrt(disc);
+    for (const double s : {(-B - root) / (2.0 * A), (-B + root) / (2.0 * A)}) {
+        if (s < -kTouch || s > 1.0 + kTouch)
+            continue;
+        if (inSweep(curve, std::atan2(p.y + s * dy, p.x + s * dx), t))
+            return true;
+    }
     return false;
 }
 

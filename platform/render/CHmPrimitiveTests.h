@@ -10,7 +10,8 @@
 namespace CHmPrimitiveTests {
 
 // The closed outline of a primitive: a polyline's vertices (closed ones
-// repeat the first at the end), a text's box, a point alone.
+// repeat the first at the end), a text's box, a point alone, a curve's
+// samples.
 void Outline(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& primitive,
              std::vector<OdGePoint2d>& points);
 
@@ -23,5 +24,29 @@ double Distance(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& 
 // Whether any edge of the outline crosses any edge of the polyline (closed
 // when asked).
 bool Crosses(const std::vector<OdGePoint2d>& outline, const std::vector<OdGePoint2d>& line, bool closed);
+
+// Whether the primitive meets any edge of the polyline (closed when asked);
+// curves are met exactly, not by their samples.
+bool Crosses(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& primitive,
+             const std::vector<OdGePoint2d>& line, bool closed);
+// Whether all of the primitive lies inside the polygon, without touching an edge.
+bool Inside(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& primitive,
+            const std::vector<OdGePoint2d>& polygon);
+// Whether any of the primitive lies inside the polygon or meets an edge; a
+// text counts as its whole box.
+bool Touches(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& primitive,
+             const std::vector<OdGePoint2d>& polygon);
+
+// Curves.
+// Segments enough that the chords stay within a quarter of a pixel of the
+// curve at the given pixels per unit.
+int CurveSegments(const CHmDrawingCache::Curve& curve, double pixelsPerUnit);
+// Appends segments + 1 points along the curve, the last exactly at its end.
+void SampleCurve(const CHmDrawingCache::Curve& curve, int segments, std::vector<OdGePoint2d>& points);
+// Widens bounds to hold the whole curve (its ends and extreme points).
+void AddCurveBounds(const CHmDrawingCache::Curve& curve, OdGeExtents2d& bounds);
+double DistanceToCurve(const CHmDrawingCache::Curve& curve, const OdGePoint2d& p);
+// Whether the segment from a to b meets the curve (touching counts).
+bool CurveMeetsSegment(const CHmDrawingCache::Curve& curve, const OdGePoint2d& a, const OdGePoint2d& b);
 
 } // namespace CHmPrimitiveTests

@@ -44,20 +44,18 @@ bool isShown(const CHmDrawingCache& cache, const CHmDrawingCache::Item& item)
     return false;
 }
 
-// Calls visit with the outline of each shown primitive of the item until it
-// returns true; true when one did.
+// Calls visit with each shown primitive of the item until it returns true;
+// true when one did.
 template <class Visit>
 bool anyShownPrimitive(const CHmDrawingCache& cache, const CHmDrawingCache::Item& item, Visit visit)
 {
-    std::vector<OdGePoint2d> outline;
     QRgb colour = 0;
     uint16_t linetype = 0;
     for (uint32_t i = 0; i < item.primitiveCount; ++i) {
         const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(item.firstPrimitive + i);
         if (!cache.Look(primitive, 0, colour, linetype))
             continue;
-        Outline(cache, primitive, outline);
-        if (visit(primitive, outline))
+        if (visit(primitive))
             return true;
     }
     return false;
@@ -199,8 +197,7 @@ bool CHmSelectionSetImplPrivate::SelectByPoint(const OdGePoint3d& point, double 
     for (uint32_t index : candidates) {
         const CHmDrawingCache::Item& item = cache->ItemAt(index);
         double best = std::numeric_limits<double>::infinity();
-        anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive& primitive,
-                                            const std::vector<OdGePoint2d>&) {
+        anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive& primitive) {
             best = std::min(best, Distance(*cache, primitive, p));
             return false;
         });
@@ -268,12 +265,8 @@ bool CHmSelectionSetImplPrivate::SelectByPolygon(const OdArray<OdGePoint3d>& poi
     const std::vector<uint32_t> chosen = itemsAlong(cache, polygon, 3, [&](const CHmDrawingCache::Item& item) {
         // Inside: shown, and no shown part with a vertex outside or an edge across.
         return isShown(*cache, item)
-            && !anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive&,
-                                                    const std::vector<OdGePoint2d>& outline) {
-                   for (const OdGePoint2d& v : outline)
-                       if (!InsidePolygon(v, polygon))
-                           return true;
-                   return Crosses(outline, polygon, true);
+            && !anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive& primitive) {
+                   return !Inside(*cache, primitive, polygon);
                });
     });
     return Step(cache, chosen, filter);
@@ -285,15 +278,8 @@ bool CHmSelectionSetImplPrivate::SelectByCrossingPolygon(const OdArray<OdGePoint
     const CHmDrawingCache* cache = CacheOf(view);
     const std::vector<OdGePoint2d> polygon = flatten(points);
     const std::vector<uint32_t> chosen = itemsAlong(cache, polygon, 3, [&](const CHmDrawingCache::Item& item) {
-        return anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive& primitive,
-                                                   const std::vector<OdGePoint2d>& outline) {
-            for (const OdGePoint2d& v : outline)
-                if (InsidePolygon(v, polygon))
-                    return true;
-            // A text counts as its whole box: an area inside it touches it.
-            if (primitive.kind == CHmDrawingCache::kText && InsidePolygon(polygon.front(), outline))
-                return true;
-            return Crosses(outline, polygon, true);
+        return anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive& primitive) {
+            return Touches(*cache, primitive, polygon);
         });
     });
     return Step(cache, chosen, filter);
@@ -305,9 +291,8 @@ bool CHmSelectionSetImplPrivate::SelectByFence(const OdArray<OdGePoint3d>& point
     const CHmDrawingCache* cache = CacheOf(view);
     const std::vector<OdGePoint2d> fence = flatten(points);
     const std::vector<uint32_t> chosen = itemsAlong(cache, fence, 2, [&](const CHmDrawingCache::Item& item) {
-        return anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive&,
-                                                   const std::vector<OdGePoint2d>& outline) {
-            return Crosses(outline, fence, false);
+        return anyShownPrimitive(*cache, item, [&](const CHmDrawingCache::Primitive& primitive) {
+            return Crosses(*cache, primitive, fence, false);
         });
     });
     return Step(cache, chosen, filter);

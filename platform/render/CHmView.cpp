@@ -1,5 +1,7 @@
 #include "render/CHmView.h"
 
+#include "render/CHmPrimitiveTests.h"
+
 #include "drawing/OdDbRenderToImage.h"
 #include "drawing/OdError.h"
 
@@ -473,6 +475,7 @@ void CHmView::Draw(const QRect& region)
             cache.Query(box, items);
         visited[band] = items.size();
         Raster raster(m_image, clip);
+        std::vector<OdGePoint2d> samples;
         const double pixel = 1.0 / mapping.scale;
         for (uint32_t index : items) {
             const CHmDrawingCache::Item& item = cache.ItemAt(index);
@@ -499,15 +502,25 @@ void CHmView::Draw(const QRect& region)
                     continue;
                 }
                 const OdGePoint2d* points = cache.Points(primitive);
+                uint32_t count = primitive.count;
+                if (primitive.kind == CHmDrawingCache::kCurve) {
+                    // Curves are sampled for this scale as they are drawn.
+                    const CHmDrawingCache::Curve& curve = cache.CurveOf(primitive);
+                    samples.clear();
+                    CHmPrimitiveTests::SampleCurve(curve, CHmPrimitiveTests::CurveSegments(curve, mapping.scale),
+                                                   samples);
+                    points = samples.data();
+                    count = uint32_t(samples.size());
+                }
                 if (primitive.kind == CHmDrawingCache::kPoint) {
                     raster.Plot(mapping.X(points[0].x), mapping.Y(points[0].y), colour);
                     continue;
                 }
                 double x0 = mapping.X(points[0].x);
                 double y0 = mapping.Y(points[0].y);
-                if (primitive.count == 1)
+                if (count == 1)
                     raster.Plot(x0, y0, colour);
-                for (uint32_t i = 1; i < primitive.count; ++i) {
+                for (uint32_t i = 1; i < count; ++i) {
                     const double x1 = mapping.X(points[i].x);
                     const double y1 = mapping.Y(points[i].y);
                     raster.Line(x0, y0, x1, y1, colour);
@@ -547,6 +560,7 @@ void CHmView::Draw(const QRect& region)
     const std::function<QPointF(const OdGePoint3d&)> toDevice = [&mapping](const OdGePoint3d& p) {
         return QPointF(mapping.X(p.x), mapping.Y(p.y));
     };
+    std::vector<OdGePoint2d> samples;
     for (const auto& list : deferred) {
         for (const Deferred& entry : list) {
             const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(entry.primitive);
@@ -569,9 +583,17 @@ void CHmView::Draw(const QRect& region)
             }
             painter.setPen(pen);
             const OdGePoint2d* points = cache.Points(primitive);
+            uint32_t count = primitive.count;
+            if (primitive.kind == CHmDrawingCache::kCurve) {
+                const CHmDrawingCache::Curve& curve = cache.CurveOf(primitive);
+                samples.clear();
+                CHmPrimitiveTests::SampleCurve(curve, CHmPrimitiveTests::CurveSegments(curve, mapping.scale), samples);
+                points = samples.data();
+                count = uint32_t(samples.size());
+            }
             QPolygonF polygon;
-            polygon.reserve(int(primitive.count) + 1);
-            for (uint32_t i = 0; i < primitive.count; ++i)
+            polygon.reserve(int(count) + 1);
+            for (uint32_t i = 0; i < count; ++i)
                 polygon << mapping.Device(points[i]);
             if (primitive.kind == CHmDrawingCache::kClosedPolyline)
                 polygon << mapping.Device(points[0]);
