@@ -11,6 +11,7 @@
 #include "ui/CHmDropFiles.h"
 #include "ui/CHmUIServices.h"
 #include "ui/layouttabs/CHmTabBar.h"
+#include "ui/live/CHmContextMenus.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,6 +115,8 @@ void CHmDocumentWindowImpl::SetDrawingView(QWidget* view)
         view->show();
         // The idle mouse and keys of the view: wheel zoom, picking, Escape.
         CHmMainTracker::Attach(&m_document, view);
+        // Its right and middle buttons: shortcut menus and button actions.
+        HmLiveUI::AttachViewButtons(view);
     }
     if (m_label)
         m_label->setVisible(!view);

@@ -2,6 +2,7 @@
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
+#include "input/HmInputVariables.h"
 #include "kernel/CHmCustomEvent.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
@@ -14,6 +15,7 @@
 #include "ui/CHmUIServices.h"
 #include "ui/commandwindow/CHmCommandLine.h"
 #include "ui/customization/CHmUIImpl.h"
+#include "ui/live/CHmDynamicLists.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -276,11 +278,25 @@ void CHmMenuImpl::OnShow()
     const auto item = m_item.lock();
     if (!item)
         return;
+    // "Recent Input" goes before the first separator of a command menu.
+    bool recentInput = item->GetType() == 4 && (HmInputAppInt(u"INPUTHISTORYMODE", 15) & 7);
+    const QString recentTitle = QCoreApplication::translate("CHmUIMenuItemImpl", "Recent Input");
     if (CHmUIImpl* ui = HmLiveUI::Manager())
         ui->GetReactors()->Notify([&item](CHmUIReactor& reactor) { reactor.OnMenuAboutToShow(item.get()); });
-    for (const auto& entry : item->GetSubItems().Items())
-        if (entry && !entry->IsObsolete())
-            AddEntry(entry);
+    for (const auto& entry : item->GetSubItems().Items()) {
+        if (!entry || entry->IsObsolete())
+            continue;
+        if (recentInput && entry->IsSeparator()) {
+            HmFillRecentInput(this, recentTitle);
+            recentInput = false;
+        }
+        AddEntry(entry);
+    }
+    if (recentInput)
+        HmFillRecentInput(this, recentTitle);
+    if ((item->GetType() == 4 || item->GetType() == 6) && HmIsCommandRunning()
+        && (HmInputAppInt(u"SHORTCUTMENU", 11) & 12))
+        HmAppendPromptKeywords(this);
 }
 
 void CHmMenuImpl::AddEntry(const std::shared_ptr<CHmUIMenuItemImpl>& entry)
@@ -299,8 +315,13 @@ void CHmMenuImpl::AddEntry(const std::shared_ptr<CHmUIMenuItemImpl>& entry)
         addMenu(sub);
         return;
     }
-    QAction* action = NewItemAction(entry, label, false, this);
-    action->setEnabled(!disabled);
+    if (!entry->GetDefinition() || HmAddDynamicList(this, *entry))
+        return; // a leaf without definition adds nothing
+    QString text = label;
+    if (const QString key = HmShortcutText(entry->GetDefinition().get()); !key.isEmpty())
+        text += QLatin1Char('\t') + key;
+    QAction* action = NewItemAction(entry, text, false, this);
+    action->setEnabled(!disabled && MayRun(entry->GetDefinition().get(), HmUI::ActiveDocument()));
     if (checked) {
         action->setCheckable(true);
         action->setChecked(true);
