@@ -59,4 +59,17 @@ public:
         out = CHmString();
         return 5000;
     }
+
+    // For long operations: whether the user pressed a mouse button, turned
+    // the wheel, moved the mouse or pressed a key (the kinds asked for)
+    // since the last reset. A moved cursor counts for buttons and moves.
+    virtual bool IsUserInputPending(bool buttons, bool wheel, bool move, bool keyboard)
+    {
+        (void)buttons;
+        (void)wheel;
+        (void)move;
+        (void)keyboard;
+        return false;
+    }
+    virtual void ResetUserInput() {}
 };

@@ -109,6 +109,8 @@ public:
     void ExecuteButtonAction(int button, int kind) override;
     void ExecuteMiddleButtonDoubleClick() override;
     int ExecuteMenuCommand(const CHmString& command, CHmString& out) override;
+    bool IsUserInputPending(bool buttons, bool wheel, bool move, bool keyboard) override;
+    void ResetUserInput() override;
     // The context menus of one kind (2 default ... 6 command) of every group
     // in name order, with the entries the add-ons' extensions give, copied
     // into a new menu of that kind; null when there are none.

@@ -9,6 +9,7 @@
 #include "kernel/CHmPreferences.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/HmCommandExecution.h"
+#include "kernel/HmDieselHook.h"
 #include "ui/CHmMainWindow.h"
 #include "ui/CHmMenuBarImpl.h"
 #include "ui/CHmToolBarImpl.h"
@@ -16,6 +17,7 @@
 #include "ui/commandwindow/CHmCommandLine.h"
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/live/CHmDynamicLists.h"
+#include "ui/live/CHmToolbarsDialog.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -165,6 +167,16 @@ QAction* NewItemAction(const std::shared_ptr<Item>& item, const QString& text, b
     return action;
 }
 
+// A label holding DIESEL ("$(...)") as the active drawing evaluates it; as
+// written when it cannot be evaluated.
+QString EvaluatedLabel(const QString& name)
+{
+    if (!name.contains(QLatin1String("$(")))
+        return name;
+    CHmString result;
+    return HmEvaluateDiesel(HmUI::ActiveDocument(), CHmString(name), result) ? result.qstring() : name;
+}
+
 // Opening the first drawing or closing the last switches the menus.
 class ModeFollower : public QObject, public CHmDocumentManagerReactor
 {
@@ -307,7 +319,7 @@ void CHmMenuImpl::AddEntry(const std::shared_ptr<CHmUIMenuItemImpl>& entry)
     }
     bool disabled = false;
     bool checked = false;
-    const QString label = HmSplitMenuLabel(entry->GetName(), &disabled, &checked);
+    const QString label = HmSplitMenuLabel(EvaluatedLabel(entry->GetName()), &disabled, &checked);
     if (entry->GetSubItems().GetCount() > 0) {
         auto* sub = new CHmMenuImpl(entry, this);
         sub->setTitle(label);
@@ -397,7 +409,7 @@ bool BuildMenuBar(CHmUIImpl& ui, QMenuBar* menuBar, QMenu* keepLast)
         if (menuBar->findChild<QMenu*>(item->GetName(), Qt::FindDirectChildrenOnly))
             continue;
         bool disabled = false;
-        const QString title = HmSplitMenuLabel(item->GetName(), &disabled, nullptr);
+        const QString title = HmSplitMenuLabel(EvaluatedLabel(item->GetName()), &disabled, nullptr);
         // The window's own menu stands for a customization menu of its title.
         if (keepLast && title == keepLast->title())
             continue;
@@ -585,6 +597,7 @@ void FollowDocuments(CHmMainWindowImpl& window)
 {
     if (CHmDocumentManager* manager = HmUI::DocumentManager())
         new ModeFollower(&window, manager);
+    InstallLiveServices();
 }
 
 void OnRebuildEvent(CHmMainWindowImpl& window)

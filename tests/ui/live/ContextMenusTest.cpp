@@ -16,10 +16,13 @@
 #include "ui/live/CHmContextMenus.h"
 #include "ui/live/CHmLiveActions.h"
 #include "ui/live/CHmLiveUI.h"
+#include "ui/live/CHmToolbarsDialog.h"
+#include "ui/CHmToolBarImpl.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -332,6 +335,63 @@ TEST_F(ContextMenus, RecentFilesAreListedAndPickingOneOpensIt)
     EXPECT_EQ(manager->GetDocumentCount(), before + 1);
     EXPECT_EQ(QFileInfo(HmUI::ActiveDocument()->GetFileName().qstring()).canonicalFilePath(),
               QFileInfo(path).canonicalFilePath());
+}
+
+TEST_F(ContextMenus, TheToolbarsCommandShowsAndHidesToolBars)
+{
+    HmLiveUI::RebuildAll(*ui, *mainWindow);
+    CHmToolBarImpl* draw = mainWindow->findChild<CHmToolBarImpl*>(group->GetId() + QStringLiteral("_ID_TbDraw"));
+    ASSERT_NE(draw, nullptr);
+    draw->QToolBar::setVisible(true);
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = mainWindow->findChild<CHmToolbarsDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        for (int i = 0; i < dialog->GetList()->count(); ++i) {
+            QListWidgetItem* item = dialog->GetList()->item(i);
+            listed << item->text();
+            if (item->text() == QLatin1String("Draw"))
+                item->setCheckState(Qt::Unchecked);
+        }
+        dialog->accept();
+    });
+    const std::u16string command = u"_TOOLBARS ";
+    OdResBufPtr result;
+    ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtString, command.c_str(), OdResBuf::kRtNone);
+    EXPECT_TRUE(listed.contains(QStringLiteral("Draw"))) << listed.join(u'|').toStdString();
+    EXPECT_TRUE(draw->isHidden());
+}
+
+TEST_F(ContextMenus, PendingUserInputIsToldByKindUntilTheNextReset)
+{
+    ui->ResetUserInput();
+    EXPECT_FALSE(ui->IsUserInputPending(false, false, false, true));
+    QTest::keyClick(Input(), Qt::Key_A);
+    EXPECT_TRUE(ui->IsUserInputPending(false, false, false, true));
+    EXPECT_TRUE(ui->IsUserInputPending(false, false, false, true));
+    EXPECT_FALSE(ui->IsUserInputPending(false, true, false, false));
+    ui->ResetUserInput();
+    EXPECT_FALSE(ui->IsUserInputPending(false, false, false, true));
+}
+
+TEST_F(ContextMenus, EntryLabelsAreEvaluatedAndMarked)
+{
+    auto item = ui->CreateTransientMenuItem();
+    for (const char* name : {"$(if,1,~Yes,No)", "!.Plain"}) {
+        auto entry = ui->CreateTransientMenuItem();
+        entry->SetName(QLatin1String(name));
+        entry->SetDefinition(group->GetDefinitions().Find(QStringLiteral("ID_REGEN")));
+        item->GetSubItems().Append(entry);
+    }
+    // A leaf without definition adds nothing.
+    auto bare = ui->CreateTransientMenuItem();
+    bare->SetName(QStringLiteral("Nothing"));
+    item->GetSubItems().Append(bare);
+    CHmMenuImpl menu(item, mainWindow.get());
+    emit menu.aboutToShow();
+    ASSERT_EQ(Texts(&menu), (QStringList {"Yes", "Plain"}));
+    EXPECT_FALSE(menu.actions().at(0)->isEnabled());
+    EXPECT_TRUE(menu.actions().at(1)->isChecked());
 }
 
 TEST_F(ContextMenus, ObjectTypeNamesAreTheCommonDxfName)
