@@ -49,6 +49,9 @@ public:
     }
     // The middle button's double click.
     virtual void ExecuteMiddleButtonDoubleClick() {}
+    // A left double click while nothing runs: the double-click action of the
+    // single selected object.
+    virtual void ExecuteDoubleClickAction() {}
     // A menu-command string of the add-on interface ("G", "P" or "M" form):
     // queries or changes the marks of a menu entry, or evaluates DIESEL.
     // 5100 with out set, 5000 when there is no target or value, -5001 for an

@@ -108,6 +108,7 @@ public:
     bool ShowShortcutMenu() override;
     void ExecuteButtonAction(int button, int kind) override;
     void ExecuteMiddleButtonDoubleClick() override;
+    void ExecuteDoubleClickAction() override;
     int ExecuteMenuCommand(const CHmString& command, CHmString& out) override;
     bool IsUserInputPending(bool buttons, bool wheel, bool move, bool keyboard) override;
     void ResetUserInput() override;

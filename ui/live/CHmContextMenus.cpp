@@ -201,10 +201,14 @@ protected:
                     return true;
                 }
             } else if (event->type() == QEvent::MouseButtonDblClick) {
-                if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) {
+                const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+                if (button == Qt::MiddleButton) {
                     ui->ExecuteMiddleButtonDoubleClick();
                     return true;
                 }
+                // The first click picked the object; the second edits it.
+                if (button == Qt::LeftButton && HmInputAppInt(u"DBLCLKEDIT", 1) != 0)
+                    ui->ExecuteDoubleClickAction();
             } else if (event->type() == QEvent::ContextMenu) {
                 return true; // the release shows the menu
             }
@@ -447,6 +451,49 @@ void CHmUIImpl::ExecuteButtonAction(int button, int kind)
                     HmRunDefinition(item->GetDefinition().get());
                 return;
             }
+}
+
+void CHmUIImpl::ExecuteDoubleClickAction()
+{
+    CHmDocument* document = HmUI::ActiveDocument();
+    if (!document || HmIsCommandRunning())
+        return;
+    const std::vector<OdDbObjectId> selected = SelectedIds(document);
+    if (selected.size() != 1)
+        return;
+    OdDbObjectPtr object = selected.front().openObject();
+    if (object.isNull())
+        return;
+    // The special names of block references and dimensions first, then the
+    // class's own DXF name; the first group that has an action wins.
+    QStringList names;
+    OdRxClass* type = object->isA();
+    if (type->isDerivedFrom(OdDbBlockReference::desc())) {
+        OdDbBlockReferencePtr reference = OdDbBlockReference::cast(object.get());
+        OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(reference->blockTableRecord().openObject().get());
+        if (!block.isNull() && block->getName().qString().compare(QLatin1String("VNOTE"), Qt::CaseInsensitive) == 0)
+            names << QStringLiteral("VNOTE");
+        OdSmartPtr<OdDbObjectIterator> attributes = reference->attributeIterator();
+        if (!attributes.isNull() && !attributes->done())
+            names << QStringLiteral("ATTBLOCKREF");
+        if (!block.isNull() && block->isFromExternalReference())
+            names << QStringLiteral("XREF");
+        if (!reference->xData(OdString(u"PE_CLOUD")).isNull())
+            names << QStringLiteral("CLOUD");
+    } else if (type->isDerivedFrom(OdDbDimension::desc())) {
+        OdDbDimensionPtr dimension = OdDbDimension::cast(object.get());
+        if (!dimension.isNull() && dimension->isConstraintObject())
+            names << QStringLiteral("DIMENSIONCONSTRAINED");
+    }
+    names << type->dxfName().qString();
+    for (CHmUIGroupImpl* group : GetGroups(true))
+        for (const QString& name : names)
+            for (const auto& action : group->GetDoubleClickActions().Items())
+                if (action && !action->IsObsolete() && action->className.compare(name, Qt::CaseInsensitive) == 0) {
+                    if (action->GetDefinition())
+                        HmRunDefinition(action->GetDefinition().get());
+                    return;
+                }
 }
 
 void CHmUIImpl::ExecuteMiddleButtonDoubleClick()

@@ -394,6 +394,34 @@ TEST_F(ContextMenus, EntryLabelsAreEvaluatedAndMarked)
     EXPECT_TRUE(menu.actions().at(1)->isChecked());
 }
 
+TEST_F(ContextMenus, ADoubleClickRunsTheActionOfTheOneSelectedObject)
+{
+    RecordMacros();
+    auto action = std::make_shared<CHmUIDoubleClickActionImpl>();
+    action->className = QStringLiteral("LINE");
+    action->SetDefinition(group->GetDefinitions().Find(QStringLiteral("ID_REGEN")));
+    group->GetDoubleClickActions().Append(action);
+    const auto doubleClick = [this] {
+        const QPointF at = view->rect().center();
+        QMouseEvent event(QEvent::MouseButtonDblClick, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    };
+    const OdDbObjectId line = AddLine(0);
+    Select({line, AddLine(3)});
+    doubleClick(); // two selected: nothing
+    EXPECT_TRUE(recorder->macros.isEmpty());
+    CHmDocumentImpl::From(document)->GetMainSelectionSet()->Clear();
+    Select({line});
+    doubleClick();
+    EXPECT_EQ(recorder->macros, QStringList {Macro("ID_REGEN")});
+    // Switched off by DBLCLKEDIT.
+    HmInputSetAppInt(u"DBLCLKEDIT", 0);
+    doubleClick();
+    EXPECT_EQ(recorder->macros.size(), 1);
+    HmInputSetAppInt(u"DBLCLKEDIT", 1);
+}
+
 TEST_F(ContextMenus, ObjectTypeNamesAreTheCommonDxfName)
 {
     const OdDbObjectId a = AddLine(0);
