@@ -13,7 +13,6 @@
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmMainFrame.h"
-#include "kernel/HmCommandExecution.h"
 #include "kernel/HmDieselHook.h"
 #include "ui/CHmUIServices.h"
 #include "ui/commandwindow/CHmCommandLine.h"
@@ -44,23 +43,6 @@ QString TypedText()
 {
     auto* line = qobject_cast<CHmCommandLine*>(HmUI::CommandLine());
     return line ? line->GetInputText().qstring() : QString();
-}
-
-// Runs one request in the active drawing: the command parser, or the
-// menu-macro parser when asMacro.
-void RunRequest(int type, const QString& text, bool asMacro)
-{
-    CHmDocument* document = HmUI::ActiveDocument();
-    if (!document)
-        return;
-    CHmSystemServices::CHmExpressionParserData options;
-    const std::u16string value = text.toStdU16String();
-    OdResBufPtr result;
-    try {
-        ExecuteCommandList(result, !asMacro, document, &options, type, value.c_str(), OdResBuf::kRtNone);
-    } catch (const OdError& error) {
-        std::fprintf(stderr, "Orlix: %s\n", error.description().qString().toUtf8().constData());
-    }
 }
 
 std::vector<OdDbObjectId> SelectedIds(CHmDocument* document)
@@ -381,9 +363,9 @@ bool CHmUIImpl::ShowShortcutMenu()
             if (CHmKeywordsResolver::GetKeywordsFromPrompt(prompt).isEmpty()) {
                 const QString typed = TypedText();
                 if (!typed.isEmpty())
-                    RunRequest(OdResBuf::kRtText, typed + QLatin1Char(' '), true);
+                    HmRunRequest(OdResBuf::kRtText, typed + QLatin1Char(' '), true);
                 else
-                    RunRequest(OdResBuf::kRtString, QString(), false);
+                    HmRunRequest(OdResBuf::kRtString, QString(), false);
                 return true;
             }
         } else if (!(setting & kCommandMenu) && !RunningCommandWantsMenu(document)) {
@@ -412,7 +394,7 @@ bool CHmUIImpl::ShowShortcutMenu()
     }
     const QString typed = TypedText();
     if (!typed.isEmpty()) {
-        RunRequest(OdResBuf::kRtString, typed + QLatin1Char(' '), false);
+        HmRunRequest(OdResBuf::kRtString, typed + QLatin1Char(' '), false);
         return true;
     }
     if (!(setting & kDefaultMenu))
@@ -440,7 +422,7 @@ void CHmUIImpl::ExecuteButtonAction(int button, int kind)
         else
             off = !(setting & kDefaultMenu);
         if (off) {
-            RunRequest(OdResBuf::kRtText, TypedText() + QLatin1Char(' '), false);
+            HmRunRequest(OdResBuf::kRtText, TypedText() + QLatin1Char(' '), false);
             return;
         }
     }

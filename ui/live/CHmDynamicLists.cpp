@@ -2,7 +2,6 @@
 
 #include "command/CHmCommandsHistoryImpl.h"
 #include "document/CHmDocumentImpl.h"
-#include "drawing/OdError.h"
 #include "input/HmInputVariables.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmDatabase.h"
@@ -14,7 +13,6 @@
 #include "kernel/CHmRecentFiles.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/CHmUtils.h"
-#include "kernel/HmCommandExecution.h"
 #include "ui/CHmDockWidget.h"
 #include "ui/CHmMainWindow.h"
 #include "ui/CHmUIServices.h"
@@ -91,22 +89,6 @@ void AddRecentFiles(QMenu* menu)
     menu->addSeparator();
 }
 
-// Runs a macro in the active drawing through the menu-macro parser.
-void RunMacro(const QString& macro)
-{
-    CHmDocument* document = HmUI::ActiveDocument();
-    if (!document)
-        return;
-    CHmSystemServices::CHmExpressionParserData options;
-    const std::u16string text = macro.toStdU16String();
-    OdResBufPtr result;
-    try {
-        ExecuteCommandList(result, false, document, &options, OdResBuf::kRtString, text.c_str(), OdResBuf::kRtNone);
-    } catch (const OdError&) {
-        // Reported by the command processing.
-    }
-}
-
 // The last command again, or help when there was none.
 void AddRepeat(QMenu* menu, const CHmUIItemDefinitionImpl& definition)
 {
@@ -124,7 +106,7 @@ void AddRepeat(QMenu* menu, const CHmUIItemDefinitionImpl& definition)
     auto* action = new QAction(text, menu);
     action->setStatusTip(definition.GetDescription());
     const QString macro = name + QLatin1Char(' ');
-    QObject::connect(action, &QAction::triggered, action, [macro] { RunMacro(macro); });
+    QObject::connect(action, &QAction::triggered, action, [macro] { HmRunRequest(OdResBuf::kRtString, macro, true); });
     menu->addAction(action);
 }
 

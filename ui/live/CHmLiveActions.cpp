@@ -1,7 +1,9 @@
 #include "ui/live/CHmLiveActions.h"
 
+#include "drawing/OdError.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
+#include "kernel/HmCommandExecution.h"
 #include "ui/CHmMainWindow.h"
 #include "ui/CHmToolBarImpl.h"
 #include "ui/CHmUIServices.h"
@@ -10,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+
+#include <cstdio>
 
 namespace {
 
@@ -20,13 +24,24 @@ QString Tr(const char* context, const char* text)
 
 } // namespace
 
-void HmPostCommandLineText(const QString& text)
+void HmRunRequest(int type, const QString& text, bool asMacro)
 {
     CHmDocument* document = HmUI::ActiveDocument();
     if (!document)
         return;
-    OdResBufPtr request = OdResBuf::newRb(OdResBuf::kRtString, OdString(text + QLatin1Char(' ')));
-    HmUI::Run(document, request.get());
+    CHmSystemServices::CHmExpressionParserData options;
+    const std::u16string value = text.toStdU16String();
+    OdResBufPtr result;
+    try {
+        ExecuteCommandList(result, !asMacro, document, &options, type, value.c_str(), OdResBuf::kRtNone);
+    } catch (const OdError& error) {
+        std::fprintf(stderr, "Orlix: %s\n", error.description().qString().toUtf8().constData());
+    }
+}
+
+void HmPostCommandLineText(const QString& text)
+{
+    HmRunRequest(OdResBuf::kRtString, text + QLatin1Char(' '), false);
 }
 
 // ---- keywords and recent input --------------------------------------------------------------

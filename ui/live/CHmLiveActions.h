@@ -11,7 +11,13 @@
 
 class CHmDocument;
 
-// Sends text to the active drawing as if it was typed on the command line.
+// Runs one request (type and text) in the active drawing with the default
+// options: through the command parser, or the menu-macro parser when
+// asMacro. Errors are reported, never raised.
+void HmRunRequest(int type, const QString& text, bool asMacro);
+
+// Sends text and a blank to the active drawing as if it was typed on the
+// command line.
 void HmPostCommandLineText(const QString& text);
 
 // A keyword of the prompt that waits: picking it enters the keyword.

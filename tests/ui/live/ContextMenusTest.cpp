@@ -119,6 +119,16 @@ protected:
         menu->hide();
         action->trigger();
     }
+    // A menu holding one entry bound to the definition.
+    std::shared_ptr<CHmUIMenuItemImpl> MenuOf(const char* id) const
+    {
+        auto item = ui->CreateTransientMenuItem();
+        auto entry = ui->CreateTransientMenuItem();
+        entry->SetName(QLatin1String(id));
+        entry->SetDefinition(group->GetDefinitions().Find(QLatin1String(id)));
+        item->GetSubItems().Append(entry);
+        return item;
+    }
     OdDbObjectId AddEntity(OdDbEntity* entity)
     {
         OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
@@ -277,11 +287,7 @@ TEST_F(ContextMenus, OpenDrawingsAreListedAndPickingOneMakesItCurrent)
     Settle();
     ASSERT_EQ(HmUI::ActiveDocument(), second);
 
-    auto item = ui->CreateTransientMenuItem();
-    auto entry = ui->CreateTransientMenuItem();
-    entry->SetName(QStringLiteral("Open Drawings"));
-    entry->SetDefinition(group->GetDefinitions().Find(QStringLiteral("menu_MOD")));
-    item->GetSubItems().Append(entry);
+    const auto item = MenuOf("menu_MOD"); // the live menu only refers to it
     CHmMenuImpl menu(item, mainWindow.get());
     emit menu.aboutToShow();
     std::vector<CHmOpenedDocumentAction*> drawings;
@@ -320,11 +326,7 @@ TEST_F(ContextMenus, RecentFilesAreListedAndPickingOneOpensIt)
     recent->Clear();
     recent->Add(CHmString(path));
 
-    auto item = ui->CreateTransientMenuItem();
-    auto entry = ui->CreateTransientMenuItem();
-    entry->SetName(QStringLiteral("Recent Files"));
-    entry->SetDefinition(group->GetDefinitions().Find(QStringLiteral("menu_MRU")));
-    item->GetSubItems().Append(entry);
+    const auto item = MenuOf("menu_MRU"); // the live menu only refers to it
     CHmMenuImpl menu(item, mainWindow.get());
     emit menu.aboutToShow();
     ASSERT_EQ(Texts(&menu), (QStringList {"-", QStringLiteral("&1 ") + QDir::toNativeSeparators(path), "-"}));
