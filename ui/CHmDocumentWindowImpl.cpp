@@ -12,6 +12,7 @@
 #include "ui/CHmRecordingMarker.h"
 #include "ui/CHmUIServices.h"
 #include "ui/layouttabs/CHmTabBar.h"
+#include "ui/live/CHmContextMenus.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -116,6 +117,8 @@ void CHmDocumentWindowImpl::SetDrawingView(QWidget* view)
         // The idle mouse and keys of the view: wheel zoom, picking, Escape.
         CHmMainTracker::Attach(&m_document, view);
         CHmRecordingMarker::Attach(&m_document, view);
+        // Its right and middle buttons: shortcut menus and button actions.
+        HmLiveUI::AttachViewButtons(view);
     }
     if (m_label)
         m_label->setVisible(!view);

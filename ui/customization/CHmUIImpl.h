@@ -9,6 +9,7 @@
 #include "ui/customization/CHmUIWorkspaceImpl.h"
 #include "kernel/CHmUI.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +53,9 @@ struct CHmUIHost
     // language: the profile takes the new language's default files.
     std::function<void()> languageChanged;
 };
+
+class QAction;
+class QObject;
 
 class CHmUIImpl : public CHmUI
 {
@@ -97,6 +101,26 @@ public:
     bool ReferenceMenuByAlias(int number, const CHmString& alias) override;
     // Null for any number but 0.
     std::shared_ptr<CHmUIMenuItemImpl> GetReferencedMenu(int number) const;
+    // Pops the referenced menu up at the cursor (ui/live).
+    bool PopUpReferencedMenu(int number) override;
+
+    // ---- right-click menus and running items (ui/live) ----
+    bool ShowShortcutMenu() override;
+    void ExecuteButtonAction(int button, int kind) override;
+    void ExecuteMiddleButtonDoubleClick() override;
+    void ExecuteDoubleClickAction() override;
+    int ExecuteMenuCommand(const CHmString& command, CHmString& out) override;
+    bool IsUserInputPending(bool buttons, bool wheel, bool move, bool keyboard) override;
+    void ResetUserInput() override;
+    // The context menus of one kind (2 default ... 6 command) of every group
+    // in name order, with the entries the add-ons' extensions give, copied
+    // into a new menu of that kind; null when there are none.
+    std::shared_ptr<CHmUIMenuItemImpl> CollectContextMenuItems(int kind, const QString& objectType,
+                                                               const QString& commandName,
+                                                               const std::vector<unsigned long long>& ids);
+    // Appends one action per keyword of the active document's current prompt
+    // (parented to parent); false without document or keyword.
+    bool BuildKeywordMenu(QList<QAction*>& actions, bool allKeywords, QObject* parent);
     CHmUIGroupImpl* GetStartupGroup() const { return m_startupGroup.get(); }
     CHmUIGroupImpl* GetMainGroup() const { return m_mainGroup; }
     std::unique_ptr<CHmUIGroupImpl> CreateGroup(const QString& name, const QString& path);

@@ -2,12 +2,14 @@
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
+#include "input/HmInputVariables.h"
 #include "kernel/CHmCustomEvent.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmPreferences.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/HmCommandExecution.h"
+#include "kernel/HmDieselHook.h"
 #include "ui/CHmMainWindow.h"
 #include "ui/CHmMenuBarImpl.h"
 #include "ui/CHmToolBarImpl.h"
@@ -16,6 +18,8 @@
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/toolmatrix/CHmFlyoutToolButton.h"
 #include "ui/toolmatrix/CHmMatrixToolbar.h"
+#include "ui/live/CHmDynamicLists.h"
+#include "ui/live/CHmToolbarsDialog.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -165,6 +169,16 @@ QAction* NewItemAction(const std::shared_ptr<Item>& item, const QString& text, b
     return action;
 }
 
+// A label holding DIESEL ("$(...)") as the active drawing evaluates it; as
+// written when it cannot be evaluated.
+QString EvaluatedLabel(const QString& name)
+{
+    if (!name.contains(QLatin1String("$(")))
+        return name;
+    CHmString result;
+    return HmEvaluateDiesel(HmUI::ActiveDocument(), CHmString(name), result) ? result.qstring() : name;
+}
+
 // Opening the first drawing or closing the last switches the menus.
 class ModeFollower : public QObject, public CHmDocumentManagerReactor
 {
@@ -278,11 +292,25 @@ void CHmMenuImpl::OnShow()
     const auto item = m_item.lock();
     if (!item)
         return;
+    // "Recent Input" goes before the first separator of a command menu.
+    bool recentInput = item->GetType() == 4 && (HmInputAppInt(u"INPUTHISTORYMODE", 15) & 7);
+    const QString recentTitle = QCoreApplication::translate("CHmUIMenuItemImpl", "Recent Input");
     if (CHmUIImpl* ui = HmLiveUI::Manager())
         ui->GetReactors()->Notify([&item](CHmUIReactor& reactor) { reactor.OnMenuAboutToShow(item.get()); });
-    for (const auto& entry : item->GetSubItems().Items())
-        if (entry && !entry->IsObsolete())
-            AddEntry(entry);
+    for (const auto& entry : item->GetSubItems().Items()) {
+        if (!entry || entry->IsObsolete())
+            continue;
+        if (recentInput && entry->IsSeparator()) {
+            HmFillRecentInput(this, recentTitle);
+            recentInput = false;
+        }
+        AddEntry(entry);
+    }
+    if (recentInput)
+        HmFillRecentInput(this, recentTitle);
+    if ((item->GetType() == 4 || item->GetType() == 6) && HmIsCommandRunning()
+        && (HmInputAppInt(u"SHORTCUTMENU", 11) & 12))
+        HmAppendPromptKeywords(this);
 }
 
 void CHmMenuImpl::AddEntry(const std::shared_ptr<CHmUIMenuItemImpl>& entry)
@@ -293,7 +321,7 @@ void CHmMenuImpl::AddEntry(const std::shared_ptr<CHmUIMenuItemImpl>& entry)
     }
     bool disabled = false;
     bool checked = false;
-    const QString label = HmSplitMenuLabel(entry->GetName(), &disabled, &checked);
+    const QString label = HmSplitMenuLabel(EvaluatedLabel(entry->GetName()), &disabled, &checked);
     if (entry->GetSubItems().GetCount() > 0) {
         auto* sub = new CHmMenuImpl(entry, this);
         sub->setTitle(label);
@@ -301,8 +329,13 @@ void CHmMenuImpl::AddEntry(const std::shared_ptr<CHmUIMenuItemImpl>& entry)
         addMenu(sub);
         return;
     }
-    QAction* action = NewItemAction(entry, label, false, this);
-    action->setEnabled(!disabled);
+    if (!entry->GetDefinition() || HmAddDynamicList(this, *entry))
+        return; // a leaf without definition adds nothing
+    QString text = label;
+    if (const QString key = HmShortcutText(entry->GetDefinition().get()); !key.isEmpty())
+        text += QLatin1Char('\t') + key;
+    QAction* action = NewItemAction(entry, text, false, this);
+    action->setEnabled(!disabled && MayRun(entry->GetDefinition().get(), HmUI::ActiveDocument()));
     if (checked) {
         action->setCheckable(true);
         action->setChecked(true);
@@ -378,7 +411,7 @@ bool BuildMenuBar(CHmUIImpl& ui, QMenuBar* menuBar, QMenu* keepLast)
         if (menuBar->findChild<QMenu*>(item->GetName(), Qt::FindDirectChildrenOnly))
             continue;
         bool disabled = false;
-        const QString title = HmSplitMenuLabel(item->GetName(), &disabled, nullptr);
+        const QString title = HmSplitMenuLabel(EvaluatedLabel(item->GetName()), &disabled, nullptr);
         // The window's own menu stands for a customization menu of its title.
         if (keepLast && title == keepLast->title())
             continue;
@@ -571,6 +604,7 @@ void FollowDocuments(CHmMainWindowImpl& window)
 {
     if (CHmDocumentManager* manager = HmUI::DocumentManager())
         new ModeFollower(&window, manager);
+    InstallLiveServices();
 }
 
 void OnRebuildEvent(CHmMainWindowImpl& window)

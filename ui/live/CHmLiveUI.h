@@ -60,6 +60,8 @@ public:
     CHmMenuImpl(const std::shared_ptr<CHmUIMenuItemImpl>& item, QWidget* parent);
 
     std::shared_ptr<CHmUIMenuItemImpl> GetItem() const { return m_item.lock(); }
+    // A menu assembled for one showing (a right-click menu) owns its item.
+    void SetOwnedItem(const std::shared_ptr<CHmUIMenuItemImpl>& item) { m_owned = item; }
     // Empties the menu: its actions and sub-menus are deleted.
     void ClearEntries();
 
@@ -75,6 +77,7 @@ private:
     void AddEntry(const std::shared_ptr<CHmUIMenuItemImpl>& entry);
 
     std::weak_ptr<CHmUIMenuItemImpl> m_item;
+    std::shared_ptr<CHmUIMenuItemImpl> m_owned;
 };
 
 // ---- shortcut keys ------------------------------------------------------------------------

@@ -1,0 +1,88 @@
+#include "ui/live/CHmToolbarsDialog.h"
+
+#include "drawing/OdEdCommand.h"
+#include "drawing/OdEdCommandStack.h"
+#include "ui/CHmMainWindow.h"
+#include "ui/CHmToolBarImpl.h"
+#include "ui/commandwindow/CHmOptionToolBar.h"
+#include "ui/customization/CHmUIImpl.h"
+#include "ui/live/CHmLiveUI.h"
+
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kToolbarRole = Qt::UserRole + 1;
+
+void ToolbarsCommand(OdEdCommandContext*)
+{
+    CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
+    if (!window)
+        return;
+    CHmToolbarsDialog dialog(*window, window);
+    dialog.exec();
+}
+
+} // namespace
+
+CHmToolbarsDialog::CHmToolbarsDialog(CHmMainWindowImpl& window, QWidget* parent) : QDialog(parent), m_window(window)
+{
+    setObjectName(QStringLiteral("CHmToolbarsDialog"));
+    setWindowTitle(tr("Toolbars"));
+    auto* layout = new QVBoxLayout(this);
+    m_list = new QListWidget(this);
+    layout->addWidget(m_list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::accept);
+    layout->addWidget(buttons);
+
+    QList<CHmToolBarImpl*> toolbars = window.findChildren<CHmToolBarImpl*>(QString(), Qt::FindDirectChildrenOnly);
+    std::stable_sort(toolbars.begin(), toolbars.end(), [](const CHmToolBarImpl* a, const CHmToolBarImpl* b) {
+        return a->windowTitle().localeAwareCompare(b->windowTitle()) < 0;
+    });
+    for (CHmToolBarImpl* toolbar : toolbars) {
+        if (toolbar->windowTitle().isEmpty())
+            continue;
+        auto* item = new QListWidgetItem(toolbar->windowTitle(), m_list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(toolbar->isHidden() ? Qt::Unchecked : Qt::Checked);
+        item->setData(kToolbarRole, toolbar->objectName());
+    }
+    connect(m_list, &QListWidget::itemChanged, this, &CHmToolbarsDialog::OnItemChanged);
+}
+
+void CHmToolbarsDialog::OnItemChanged(QListWidgetItem* item)
+{
+    const QString name = item->data(kToolbarRole).toString();
+    auto* toolbar = m_window.findChild<CHmToolBarImpl*>(name, Qt::FindDirectChildrenOnly);
+    if (!toolbar)
+        return;
+    const bool shown = item->checkState() == Qt::Checked;
+    // The workspace hears of it first; the widget follows.
+    if (CHmToolBarItem* model = toolbar->GetItem())
+        model->SetShown(shown);
+    toolbar->QToolBar::setVisible(shown);
+}
+
+namespace HmLiveUI {
+
+void InstallLiveServices()
+{
+    CHmOptionToolBar::SetKeywordBuilder([](QList<QAction*>& actions, QObject* parent) {
+        CHmUIImpl* ui = Manager();
+        return ui && ui->BuildKeywordMenu(actions, true, parent);
+    });
+    OdEdCommandStackPtr stack = odedRegCmds();
+    if (!stack.isNull() && stack->lookupCmd(OdString(u"_TOOLBARS"), OdEdCommandStack::kGlobalName).isNull())
+        stack->addCommand(OdEdFunctionCommand::createObject(OdString(u"HMUserInterface"), OdString(u"_TOOLBARS"),
+                                                            OdString(u"TOOLBARS"), OdEdCommand::kNoDocument,
+                                                            &ToolbarsCommand)
+                              .get());
+}
+
+} // namespace HmLiveUI
