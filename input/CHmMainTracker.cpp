@@ -323,7 +323,7 @@ bool CHmMainTracker::OnDoubleClick(QMouseEvent* event)
     CHmMainSelectionSet* main = own ? own->GetMainSelectionSet() : nullptr;
     CHmSystemServices* services = GetHmSystemServices();
     if (main && main->GetIds().size() == 1 && services && services->GetUI())
-        services->GetUI()->RunDoubleClickAction();
+        services->GetUI()->ExecuteDoubleClickAction();
     return true;
 }
 

@@ -15,10 +15,6 @@ public:
     virtual bool SaveAll() = 0;
     // Loads a partial customization file and registers its group.
     virtual bool LoadPartialCustomizationFile(const CHmString& fileName) = 0;
-    // A double click on a drawing view: the customization's double-click
-    // action for the one selected object (only while no command runs);
-    // false when none ran.
-    virtual bool RunDoubleClickAction() { return false; }
 
     // The menus that menu macros refer to ("$P0=alias", then "$P0=*"): only
     // number 0 keeps one. Names the menu the groups find first by that alias;

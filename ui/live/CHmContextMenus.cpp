@@ -188,9 +188,7 @@ protected:
                     ui->ExecuteMiddleButtonDoubleClick();
                     return true;
                 }
-                // The first click picked the object; the second edits it.
-                if (button == Qt::LeftButton && HmInputAppInt(u"DBLCLKEDIT", 1) != 0)
-                    ui->ExecuteDoubleClickAction();
+                // A left double click is the main tracker's: it edits the picked object.
             } else if (event->type() == QEvent::ContextMenu) {
                 return true; // the release shows the menu
             }
