@@ -5,6 +5,7 @@
 #include "commands/HmDocumentCommands.h"
 #include "commands/HmDrawCommands.h"
 #include "commands/HmInsertCommands.h"
+#include "commands/HmPlotCommands.h"
 #include "commands/HmPropertyCommands.h"
 #include "commands/HmSaveCommands.h"
 
@@ -38,6 +39,7 @@ public:
             RegisterHmPropertyCommands(stack.get());
             RegisterHmInsertCommands(stack.get());
             RegisterHmActionCommands(stack.get());
+            RegisterHmPlotCommands(stack.get());
         }
     }
     void uninitApp() override
