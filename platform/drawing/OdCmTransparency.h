@@ -40,8 +40,9 @@ public:
         setAlpha(OdUInt8(clamped * 255.0));
     }
 
-    // The value of group 440; meaningless for by layer, which has no group.
-    OdUInt32 serializeOut() const { return (OdUInt32(m_method) << 24) | m_alpha; }
+    // The value of group 440 (the alpha byte only by alpha); meaningless for
+    // by layer, which has no group.
+    OdUInt32 serializeOut() const { return (OdUInt32(m_method) << 24) | (isByAlpha() ? m_alpha : 0u); }
     // A method byte other than 1 or 2 is an error value: shown as by layer
     // by callers, and kept in the file until it is set anew.
     static OdCmTransparency serializeIn(OdUInt32 value)

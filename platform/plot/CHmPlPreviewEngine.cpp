@@ -5,6 +5,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbLayout.h"
+#include "drawing/OdDbViewport.h"
 #include "drawing/OdDxfGroup.h"
 #include "drawing/OdError.h"
 
@@ -94,6 +95,47 @@ QPainterPath OutlineOf(const OdDbEntity& entity)
     return outline;
 }
 
+QPainterPath OutlineOfBlock(const OdDbObjectId& blockId, const OdDbObjectId& skipped,
+                            std::vector<OdDbViewportPtr>* viewports)
+{
+    QPainterPath outline;
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(blockId.openObject());
+    if (block.isNull())
+        return outline;
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+        if (it->objectId() == skipped)
+            continue;
+        OdDbEntityPtr entity = it->entity();
+        if (entity.isNull() || entity->visibility() == OdDb::kInvisible)
+            continue;
+        outline.addPath(OutlineOf(*entity));
+        OdDbViewportPtr viewport = OdDbViewport::cast(entity.get());
+        if (viewports && !viewport.isNull())
+            viewports->push_back(viewport);
+    }
+    return outline;
+}
+
+// Where a viewport of a sheet shows the model: from model to sheet units, or
+// false for a viewport that is off, empty or not looking straight down.
+bool ModelToSheet(const OdDbViewport& viewport, QTransform& transform)
+{
+    const OdGeVector3d direction = viewport.viewDirection();
+    if (!viewport.isOn() || !(viewport.height() > 0.0) || !(viewport.width() > 0.0)
+        || !(viewport.viewHeight() > 0.0) || std::abs(direction.x) > 1e-9 || std::abs(direction.y) > 1e-9
+        || !(direction.z > 0.0))
+        return false;
+    const double scale = viewport.height() / viewport.viewHeight();
+    const OdGePoint3d centre = viewport.centerPoint();
+    const OdGePoint2d target = viewport.viewCenter();
+    transform = QTransform();
+    transform.translate(centre.x, centre.y);
+    transform.rotateRadians(-viewport.twistAngle());
+    transform.scale(scale, scale);
+    transform.translate(-target.x, -target.y);
+    return true;
+}
+
 } // namespace
 
 void CHmPlPreviewEngine::SetPreviewDialog(CHmPreviewDialog* dialog)
@@ -155,19 +197,9 @@ void CHmPlPreviewEngine::Render(OdDbDatabase* database, const OdDbObjectId& requ
     painter.drawRect(m_printable.adjusted(0, 0, -1, -1));
 
     // Gather the layout's objects, then map them onto the paper.
-    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(layout->getBlockTableRecordId().openObject());
-    if (block.isNull())
-        return;
     const OdDbObjectId paperViewport = layout->modelType() ? OdDbObjectId() : layout->overallVportId();
-    QPainterPath drawing;
-    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
-        if (it->objectId() == paperViewport)
-            continue; // the sheet itself
-        OdDbEntityPtr entity = it->entity();
-        if (entity.isNull() || entity->visibility() == OdDb::kInvisible)
-            continue;
-        drawing.addPath(OutlineOf(*entity));
-    }
+    std::vector<OdDbViewportPtr> viewports;
+    const QPainterPath drawing = OutlineOfBlock(layout->getBlockTableRecordId(), paperViewport, &viewports);
 
     // Paper space is drawn at its size from the printable area's lower left
     // corner moved by the plot origin; the model is fitted to the printable area.
@@ -193,6 +225,25 @@ void CHmPlPreviewEngine::Render(OdDbDatabase* database, const OdDbObjectId& requ
     painter.setPen(QPen(Qt::black, 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(toPage.map(drawing));
+    // The model as each viewport of the sheet shows it, inside its border.
+    QPainterPath model;
+    bool modelRead = false;
+    for (const OdDbViewportPtr& viewport : viewports) {
+        QTransform toSheet;
+        if (!ModelToSheet(*viewport, toSheet))
+            continue;
+        if (!modelRead) {
+            model = OutlineOfBlock(database->getModelSpaceId(), OdDbObjectId(), nullptr);
+            modelRead = true;
+        }
+        const OdGePoint3d centre = viewport->centerPoint();
+        const QRectF border(centre.x - viewport->width() / 2.0, centre.y - viewport->height() / 2.0,
+                            viewport->width(), viewport->height());
+        painter.save();
+        painter.setClipRect(toPage.mapRect(border));
+        painter.drawPath((toSheet * toPage).map(model));
+        painter.restore();
+    }
     painter.end();
 
     if (m_rotation == 1 || m_rotation == 3) {

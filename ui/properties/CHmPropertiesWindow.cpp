@@ -189,11 +189,11 @@ void CHmPropertiesWindow::leaveEvent(QEvent* event)
         auto* box = qobject_cast<QComboBox*>(widget);
         return box && box->isEditable();
     };
-    if (qobject_cast<CHmPropertiesWindowLineEdit*>(focus) || editableCombo(focus)
-        || (focus && focus->parentWidget() && editableCombo(focus->parentWidget()->parentWidget())))
-        return;
-    // The line edit inside an editable combo box is its direct child.
-    if (focus && editableCombo(focus->parentWidget()))
+    // An editor keeps the focus: a line edit of a row, an editable combo box
+    // or the line edit inside one.
+    QWidget* parent = focus ? focus->parentWidget() : nullptr;
+    if (qobject_cast<CHmPropertiesWindowLineEdit*>(focus) || editableCombo(focus) || editableCombo(parent)
+        || (parent && editableCombo(parent->parentWidget())))
         return;
     CHmMainFrame* frame = HmUI::MainFrame();
     if (QWidget* workspace = frame ? frame->GetWorkspace() : nullptr)

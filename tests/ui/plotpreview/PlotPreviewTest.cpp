@@ -7,7 +7,9 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLayout.h"
 #include "drawing/OdDbLine.h"
+#include "drawing/OdDbViewport.h"
 #include "drawing/OdDxfGroup.h"
+#include "input/CHmMainTracker.h"
 #include "plot/CHmPlPreviewEngine.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 namespace {
 
@@ -59,6 +62,78 @@ struct Sheet
         block->appendOdDbEntity(line.get());
     }
 };
+
+TEST(PlotPreview, ASheetsViewportShowsTheModelInsideItsBorder)
+{
+    Sheet sheet;
+    {
+        OdDbBlockTableRecordPtr model = sheet.db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        OdDbLinePtr line = OdDbLine::createObject();
+        line->setStartPoint(OdGePoint3d(0, 10, 0));
+        line->setEndPoint(OdGePoint3d(100, 10, 0));
+        model->appendOdDbEntity(line.get());
+        // The viewport spans the sheet's 60..140 by 20..60 at scale 1,
+        // centred on the model's (50, 0): the line lies at the sheet's y 50
+        // from x 50 to 150, cut at the border.
+        OdDbLayoutPtr layout = OdDbLayout::cast(sheet.layoutId.openObject());
+        OdDbBlockTableRecordPtr paper =
+            OdDbBlockTableRecord::cast(layout->getBlockTableRecordId().openObject(OdDb::kForWrite));
+        // First the sheet's own viewport, which shows nothing of the model.
+        OdDbViewportPtr overall = OdDbViewport::createObject();
+        overall->setCenterPoint(OdGePoint3d(90, 40, 0));
+        overall->setWidth(180);
+        overall->setHeight(80);
+        overall->setViewCenter(OdGePoint2d(0, 0));
+        overall->setViewHeight(80);
+        paper->appendOdDbEntity(overall.get());
+        overall->setOn();
+        OdDbViewportPtr viewport = OdDbViewport::createObject();
+        viewport->setCenterPoint(OdGePoint3d(100, 40, 0));
+        viewport->setWidth(80);
+        viewport->setHeight(40);
+        viewport->setViewCenter(OdGePoint2d(50, 0));
+        viewport->setViewHeight(40);
+        paper->appendOdDbEntity(viewport.get());
+        viewport->setOn();
+    }
+    CHmPlPreviewEngine engine(sheet.db.get(), sheet.layoutId);
+    const QImage& page = engine.GetPageImage();
+    // Sheet (x, y) is paper (10 + x, 10 + y) mm from the bottom left, 4 px a mm.
+    const auto dark = [&](double x, double y) {
+        const QPoint at(int((10 + x) * 4), int((100 - 10 - y) * 4));
+        for (int dy = -1; dy <= 1; ++dy)
+            if (IsDark(page.pixel(at + QPoint(0, dy))))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(dark(70, 50));
+    EXPECT_TRUE(dark(130, 50));
+    EXPECT_FALSE(dark(55, 50)) << "left of the viewport's border";
+    EXPECT_FALSE(dark(145, 50)) << "right of it";
+    EXPECT_TRUE(dark(100, 20)) << "the border itself";
+}
+
+// The sheet's preview in a dialog wide enough for the page, fitted.
+struct Preview
+{
+    Sheet sheet;
+    CHmPlPreviewEngine engine{sheet.db.get(), sheet.layoutId};
+    CHmDlgPlotPreview dialog{&engine, nullptr};
+    CHmPlotPreviewScrollArea* canvas = dialog.GetCanvas();
+
+    Preview()
+    {
+        dialog.resize(1300, 700);
+        dialog.show();
+        canvas->FitPage();
+    }
+};
+
+void Mouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
 
 TEST(PlotPreview, TheCanvasShowsThePaperWithItsCornersAndTheSheetsLine)
 {
@@ -108,31 +183,21 @@ TEST(PlotPreview, TheCanvasShowsThePaperWithItsCornersAndTheSheetsLine)
 
 TEST(PlotPreview, ZoomDragsPastTheCanvasAndWindowZoomKeepThePageUsable)
 {
-    Sheet sheet;
-    CHmPlPreviewEngine engine(sheet.db.get(), sheet.layoutId);
-    CHmDlgPlotPreview dialog(&engine, nullptr);
-    dialog.resize(1300, 700);
-    dialog.show();
-    CHmPlotPreviewScrollArea* canvas = dialog.GetCanvas();
-    canvas->FitPage();
+    Preview preview;
+    CHmDlgPlotPreview& dialog = preview.dialog;
+    CHmPlotPreviewScrollArea* canvas = preview.canvas;
     const QRect fitted = canvas->GetPageRect();
     const QPoint centre = fitted.center();
 
     // Dragging down by twice the canvas height gives a factor below zero.
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(centre), canvas->mapToGlobal(QPointF(centre)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(canvas, &press);
-    const QPointF far(centre.x(), centre.y() + 2 * canvas->height());
-    QMouseEvent move(QEvent::MouseMove, far, canvas->mapToGlobal(far), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(canvas, &move);
+    Mouse(canvas, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+    const QPoint far(centre.x(), centre.y() + 2 * canvas->height());
+    Mouse(canvas, QEvent::MouseMove, far, Qt::NoButton, Qt::LeftButton);
     const QRect shrunk = canvas->GetPageRect();
     EXPECT_GE(shrunk.width(), 1);
     EXPECT_GE(shrunk.height(), 1);
     EXPECT_LT(shrunk.width(), fitted.width());
-    QMouseEvent release(QEvent::MouseButtonRelease, far, canvas->mapToGlobal(far), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(canvas, &release);
+    Mouse(canvas, QEvent::MouseButtonRelease, far, Qt::LeftButton, Qt::NoButton);
 
     // Zoom Original fits again.
     dialog.reset();
@@ -143,18 +208,33 @@ TEST(PlotPreview, ZoomDragsPastTheCanvasAndWindowZoomKeepThePageUsable)
     EXPECT_EQ(canvas->GetSelectedMode(), int(CHmPlotPreviewScrollArea::kWindow));
     const QPoint from(fitted.left(), fitted.top());
     const QPoint to(fitted.center().x(), fitted.bottom());
-    QMouseEvent windowPress(QEvent::MouseButtonPress, QPointF(from), canvas->mapToGlobal(QPointF(from)),
-                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(canvas, &windowPress);
-    QMouseEvent windowMove(QEvent::MouseMove, QPointF(to), canvas->mapToGlobal(QPointF(to)), Qt::NoButton,
-                           Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(canvas, &windowMove);
-    QMouseEvent windowRelease(QEvent::MouseButtonRelease, QPointF(to), canvas->mapToGlobal(QPointF(to)),
-                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(canvas, &windowRelease);
+    Mouse(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    Mouse(canvas, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    Mouse(canvas, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     EXPECT_GT(canvas->GetPageRect().width(), fitted.width());
     EXPECT_EQ(canvas->GetSelectedMode(), int(CHmPlotPreviewScrollArea::kZoom));
     EXPECT_TRUE(dialog.GetZoomAction()->isChecked());
+}
+
+TEST(PlotPreview, WheelNotchesAccumulateAndZoomAboutThePointer)
+{
+    Preview preview;
+    CHmPlotPreviewScrollArea* canvas = preview.canvas;
+    const QRect fitted = canvas->GetPageRect();
+    CHmMouseWheelAccumulator::instance().setAccumulatedDelta(0, 0);
+    const auto wheel = [&](int delta) {
+        const QPointF at(fitted.center());
+        QWheelEvent event(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(canvas, &event);
+    };
+    wheel(100);
+    EXPECT_EQ(canvas->GetPageRect(), fitted) << "less than a notch waits";
+    wheel(150);
+    EXPECT_EQ(CHmMouseWheelAccumulator::instance().getAccumulatedDelta(0, 0), 10) << "two notches taken, 10 kept";
+    EXPECT_NEAR(double(canvas->GetPageRect().width()), fitted.width() / 0.81, 2.0);
+    EXPECT_NEAR(double(canvas->GetPageRect().center().x()), fitted.center().x(), 1.0);
+    CHmMouseWheelAccumulator::instance().setAccumulatedDelta(0, 0);
 }
 
 } // namespace
