@@ -15,6 +15,7 @@
 #include "render/CHmInputPointManager.h"
 #include "ui/commandwindow/CHmCommandWindowImpl.h"
 #include "ui/commandwindow/HmCommandWindowInstall.h"
+#include "ui/plotpreview/CHmDlgPlotPreview.h"
 #include "ui/properties/CHmPropertiesWindow.h"
 #include "ui/commandwindow/HmUiServices.h"
 #include "ui/statusbar/CHmStatusBarImpl.h"
@@ -66,6 +67,7 @@ CHmMainWindowImpl::CHmMainWindowImpl(QWidget* parent) : QMainWindow(parent)
     // here through SetCommandWindow and SetStatusBar.
     InstallCommandWindowAndStatusBar(this);
     InstallPropertiesWindow(this);
+    InstallPlotPreview();
     // The function keys that nothing above binds toggle the drafting aids.
     CHmPredefinedShortcut::InstallMissing(this);
 

@@ -11,6 +11,7 @@
 #include "host/CHmHostAppServicesImpl.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/HmCommandExecution.h"
+#include "properties/CHmProperty.h"
 
 #include <QCoreApplication>
 
@@ -175,6 +176,18 @@ bool SetProperty(OdDbObject* object, const CHmString& category, const CHmString&
     return false;
 }
 
+// A change recorded from the properties palette names the property by its
+// untranslated category and name; the tag is the part's index (a vertex).
+bool SetPaletteProperty(OdDbObject* object, const CHmString& category, const CHmString& name,
+                        const CHmVariant& value, const CHmVariant& tag)
+{
+    std::unique_ptr<CHmPropertyCollection> properties =
+        CHmPropertyBase::CreatePropertyCollection(object, object->isA());
+    const CHmPropertyDescription* description =
+        properties ? CHmPropertyBase::FindProperty(*properties, category, name) : nullptr;
+    return description && description->SetValue(object, value, tag) == kHmPropertyOk;
+}
+
 } // namespace
 
 void CHmActionMacroImpl::SetErrorQuestion(ErrorQuestion question)
@@ -215,7 +228,9 @@ OdResBufPtr CHmActionMacroImpl::ApplyPropertyChange(CHmDocument* document, const
                 continue;
             // An object without the property is left alone, as one without
             // properties would be.
-            SetProperty(object.get(), record.GetCategory(), record.GetName(), value);
+            if (!SetProperty(object.get(), record.GetCategory(), record.GetName(), value))
+                SetPaletteProperty(object.get(), record.GetCategory(), record.GetName(), value,
+                                   record.GetTag(document));
         }
     }
     return Item(kValueGiven);

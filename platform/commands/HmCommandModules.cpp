@@ -6,6 +6,7 @@
 #include "commands/HmDrawCommands.h"
 #include "commands/HmGripPoints.h"
 #include "commands/HmInsertCommands.h"
+#include "commands/HmPlotCommands.h"
 #include "commands/HmPropertyCommands.h"
 #include "commands/HmSaveCommands.h"
 #include "commands/HmTextEditCommand.h"
@@ -46,6 +47,7 @@ public:
             RegisterHmTextEditCommand(stack.get());
             RegisterHmSheetCommands(stack.get());
             RegisterHmSettingsCommands(stack.get());
+            RegisterHmPlotCommands(stack.get());
         }
     }
     void uninitApp() override

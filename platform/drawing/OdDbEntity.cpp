@@ -231,6 +231,23 @@ void OdDbEntity::setLineWeight(OdDb::LineWeight weight, bool)
     putEntityGroup(OdDxfGroup::fromInteger(370, OdDxfGroup::Kind::Int16, weight));
 }
 
+OdCmTransparency OdDbEntity::transparency() const
+{
+    const OdDxfGroup* group = findGroup(440, kMarker);
+    return group ? OdCmTransparency::serializeIn(OdUInt32(group->toInt())) : OdCmTransparency();
+}
+
+void OdDbEntity::setTransparency(const OdCmTransparency& transparency, bool)
+{
+    if (transparency.isInvalid())
+        throw OdError(eInvalidInput);
+    assertWriteEnabled();
+    if (transparency.isByLayer())
+        removeGroup(kMarker, 440);
+    else
+        putEntityGroup(OdDxfGroup::fromInt32(440, OdInt32(transparency.serializeOut())));
+}
+
 OdDb::PlotStyleNameType OdDbEntity::getPlotStyleNameId(OdDbObjectId& id) const
 {
     id = getObjectId(kMarker, 390);

@@ -12,6 +12,7 @@
 //   void OdDbLine::setStartPoint(const OdGePoint3d& p) { setPoint3d(kMarker, 10, p); }
 
 #include "drawing/OdCmColor.h"
+#include "drawing/OdCmTransparency.h"
 #include "drawing/OdDbEntityGeometry.h"
 #include "drawing/OdDbObject.h"
 #include "drawing/OdGeExtents3d.h"
@@ -55,6 +56,11 @@ public:
 
     OdDb::LineWeight lineWeight() const;
     void setLineWeight(OdDb::LineWeight weight, bool doSubents = true);
+
+    // Group 440; by layer when the entity has none.
+    OdCmTransparency transparency() const;
+    // eInvalidInput for an error value.
+    void setTransparency(const OdCmTransparency& transparency, bool doSubents = true);
 
     // "ByLayer", "ByBlock", or the name of the plot style the entity names.
     OdString plotStyleName() const;

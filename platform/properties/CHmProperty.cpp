@@ -13,14 +13,37 @@ const CHmString CHmPropertyType::kLineweightGUID(u"{8F2B1C40-0003-4C6E-9A51-5A0E
 const CHmString CHmPropertyType::kColorGUID(u"{8F2B1C40-0004-4C6E-9A51-5A0E1D3C7004}");
 const CHmString CHmPropertyType::kAngleGUID(u"{8F2B1C40-0005-4C6E-9A51-5A0E1D3C7005}");
 const CHmString CHmPropertyType::kVertexGUID(u"{8F2B1C40-0006-4C6E-9A51-5A0E1D3C7006}");
+const CHmString CHmPropertyType::kTransparencyGUID(u"{8F2B1C40-0007-4C6E-9A51-5A0E1D3C7007}");
+const CHmString CHmPropertyType::kVertexXGUID(u"{8F2B1C40-0008-4C6E-9A51-5A0E1D3C7008}");
+const CHmString CHmPropertyType::kVertexYGUID(u"{8F2B1C40-0009-4C6E-9A51-5A0E1D3C7009}");
+const CHmString CHmPropertyType::kVertexZGUID(u"{8F2B1C40-000A-4C6E-9A51-5A0E1D3C700A}");
+const CHmString CHmPropertyType::kVertexStartWidthGUID(u"{8F2B1C40-000B-4C6E-9A51-5A0E1D3C700B}");
+const CHmString CHmPropertyType::kVertexEndWidthGUID(u"{8F2B1C40-000C-4C6E-9A51-5A0E1D3C700C}");
+
+bool CHmPropertyType::IsVertexType(const CHmString& guid)
+{
+    if (guid.isEmpty())
+        return false;
+    for (const CHmString* vertex :
+         {&kVertexGUID, &kVertexXGUID, &kVertexYGUID, &kVertexZGUID, &kVertexStartWidthGUID, &kVertexEndWidthGUID})
+        if (guid == *vertex)
+            return true;
+    return false;
+}
 
 const char16_t* const kHmVariesText = u"*VARIES*";
 
 CHmPropertyDescription::CHmPropertyDescription(CHmString name, CHmString category, CHmPropertyType type,
-                                               Getter getter, Setter setter)
-    : m_name(std::move(name)), m_category(std::move(category)), m_type(std::move(type)), m_getter(std::move(getter)),
+                                               Getter getter, Setter setter, CHmString globalName,
+                                               CHmString globalCategory)
+    : m_name(std::move(name)), m_category(std::move(category)), m_globalName(std::move(globalName)),
+      m_globalCategory(std::move(globalCategory)), m_type(std::move(type)), m_getter(std::move(getter)),
       m_setter(std::move(setter))
 {
+    if (m_globalName.isEmpty())
+        m_globalName = m_name;
+    if (m_globalCategory.isEmpty())
+        m_globalCategory = m_category;
 }
 
 bool CHmPropertyDescription::IsReadOnly(const OdDbObject*) const
@@ -28,19 +51,19 @@ bool CHmPropertyDescription::IsReadOnly(const OdDbObject*) const
     return !m_setter;
 }
 
-CHmVariant CHmPropertyDescription::GetValue(const OdDbObject* object, const CHmVariant&) const
+CHmVariant CHmPropertyDescription::GetValue(const OdDbObject* object, const CHmVariant& argument) const
 {
     if (!object || !m_getter)
         return CHmVariant();
-    return m_getter(object);
+    return m_getter(object, argument);
 }
 
-int CHmPropertyDescription::SetValue(OdDbObject* object, const CHmVariant& value, const CHmVariant&) const
+int CHmPropertyDescription::SetValue(OdDbObject* object, const CHmVariant& value, const CHmVariant& argument) const
 {
     if (!object || !m_setter || value.IsEmpty())
         return kHmPropertyFailed;
     try {
-        return m_setter(object, value) ? kHmPropertyOk : kHmPropertyFailed;
+        return m_setter(object, value, argument) ? kHmPropertyOk : kHmPropertyFailed;
     } catch (const OdError&) {
         return kHmPropertyFailed;
     } catch (const std::exception&) {
@@ -71,6 +94,18 @@ void CHmPropertyCollection::Add(std::shared_ptr<const CHmPropertyDescription> de
 {
     if (description)
         m_descriptions.push_back(std::move(description));
+}
+
+const CHmPropertyDescription* CHmPropertyBase::FindProperty(const CHmPropertyCollection& collection,
+                                                           const CHmString& globalCategory,
+                                                           const CHmString& globalName)
+{
+    for (int i = 0; i < collection.GetCount(); ++i) {
+        const CHmPropertyDescription* description = collection.GetAt(i);
+        if (description->GetGlobalName() == globalName && description->GetGlobalCategory() == globalCategory)
+            return description;
+    }
+    return nullptr;
 }
 
 const OdRxClass* CHmPropertyBase::CommonClass(const std::vector<const OdRxClass*>& classes)

@@ -33,7 +33,20 @@ public:
     static const CHmString kLineweightGUID;
     static const CHmString kColorGUID;
     static const CHmString kAngleGUID;
+    static const CHmString kTransparencyGUID;
+    // A polyline's vertex list (a collection of "1", "2", ...) and the parts
+    // of the vertex chosen in it; the parts take the vertex's index as the
+    // argument of GetValue and SetValue.
     static const CHmString kVertexGUID;
+    static const CHmString kVertexXGUID;
+    static const CHmString kVertexYGUID;
+    static const CHmString kVertexZGUID;
+    static const CHmString kVertexStartWidthGUID;
+    static const CHmString kVertexEndWidthGUID;
+
+    // Whether the type is a vertex list or a part of the chosen vertex: such
+    // rows are shown for one object only.
+    static bool IsVertexType(const CHmString& guid);
 
     CHmPropertyType() = default;
     // length: a real that is a distance in drawing units.
@@ -54,18 +67,24 @@ private:
 class CHmPropertyDescription
 {
 public:
-    using Getter = std::function<CHmVariant(const OdDbObject*)>;
-    // Throws OdError or returns false when the value is refused.
-    using Setter = std::function<bool(OdDbObject*, const CHmVariant&)>;
+    // The argument is empty, or the index of the part a row shows (a vertex).
+    // Both may raise OdError; the setter returns false when it refuses.
+    using Getter = std::function<CHmVariant(const OdDbObject*, const CHmVariant& argument)>;
+    using Setter = std::function<bool(OdDbObject*, const CHmVariant& value, const CHmVariant& argument)>;
 
+    // globalName and globalCategory: the untranslated names, which recorded
+    // macros keep; the shown ones when empty.
     CHmPropertyDescription(CHmString name, CHmString category, CHmPropertyType type, Getter getter,
-                           Setter setter = {});
+                           Setter setter = {}, CHmString globalName = CHmString(),
+                           CHmString globalCategory = CHmString());
 
     const CHmString& GetName() const { return m_name; }
     const CHmString& GetCategory() const { return m_category; }
+    const CHmString& GetGlobalName() const { return m_globalName; }
+    const CHmString& GetGlobalCategory() const { return m_globalCategory; }
     const CHmPropertyType& GetType() const { return m_type; }
     bool IsReadOnly(const OdDbObject* object) const;
-    // May raise OdError. The argument is unused by these properties.
+    // May raise OdError (eInvalidIndex for a part index out of range).
     CHmVariant GetValue(const OdDbObject* object, const CHmVariant& argument = CHmVariant()) const;
     // kHmPropertyOk on success; never throws.
     int SetValue(OdDbObject* object, const CHmVariant& value, const CHmVariant& argument = CHmVariant()) const;
@@ -73,6 +92,8 @@ public:
 private:
     CHmString m_name;
     CHmString m_category;
+    CHmString m_globalName;
+    CHmString m_globalCategory;
     CHmPropertyType m_type;
     Getter m_getter;
     Setter m_setter;
@@ -99,6 +120,10 @@ bool HasProperties(const OdDbObject* object);
 // entity, and the object's own geometry when cls is the object's own class.
 // Null when the object has no properties.
 std::unique_ptr<CHmPropertyCollection> CreatePropertyCollection(const OdDbObject* object, const OdRxClass* cls);
+// The property of the object with these untranslated names, or null; the
+// collection keeps it alive.
+const CHmPropertyDescription* FindProperty(const CHmPropertyCollection& collection, const CHmString& globalCategory,
+                                           const CHmString& globalName);
 // The class's name as the palette shows it ("Line", "Circle").
 CHmString GetClassName(const OdDbObject* object);
 CHmString GetClassName(const OdRxClass* cls);

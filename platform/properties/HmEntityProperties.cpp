@@ -1,6 +1,6 @@
 // The properties of the entity kinds of the drawing stand-in: the general
-// ones every entity shows, and the geometry of lines, circles, arcs, texts
-// and block references.
+// ones every entity shows, and the geometry of lines, circles, arcs, texts,
+// block references and polylines.
 
 #include "properties/CHmProperty.h"
 
@@ -10,6 +10,7 @@
 #include "drawing/OdDbCircle.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbLine.h"
+#include "drawing/OdDbPolyline.h"
 #include "drawing/OdDbText.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxClass.h"
@@ -40,25 +41,41 @@ CHmVariant Length(double value)
     return CHmVariant(value, true);
 }
 
+// A property of the objects of class T whose getter and setter take the
+// argument (the index of a vertex).
+template <typename T>
+Desc MakeIndexed(const char* name, const char* category, const CHmPropertyType& type,
+                 std::function<CHmVariant(const T*, const CHmVariant&)> get,
+                 std::function<void(T*, const CHmVariant&, const CHmVariant&)> set = {})
+{
+    CHmPropertyDescription::Getter getter = [get](const OdDbObject* object, const CHmVariant& argument) {
+        const T* typed = dynamic_cast<const T*>(object);
+        return typed ? get(typed, argument) : CHmVariant();
+    };
+    CHmPropertyDescription::Setter setter;
+    if (set)
+        setter = [set](OdDbObject* object, const CHmVariant& value, const CHmVariant& argument) {
+            T* typed = dynamic_cast<T*>(object);
+            if (!typed)
+                return false;
+            set(typed, value, argument);
+            return true;
+        };
+    return std::make_shared<const CHmPropertyDescription>(CHmString(Tr(name)), CHmString(Tr(category)), type,
+                                                          std::move(getter), std::move(setter),
+                                                          CHmString(QString::fromLatin1(name)),
+                                                          CHmString(QString::fromLatin1(category)));
+}
+
 template <typename T>
 Desc Make(const char* name, const char* category, const CHmPropertyType& type, std::function<CHmVariant(const T*)> get,
           std::function<void(T*, const CHmVariant&)> set = {})
 {
-    CHmPropertyDescription::Getter getter = [get](const OdDbObject* object) {
-        const T* typed = dynamic_cast<const T*>(object);
-        return typed ? get(typed) : CHmVariant();
-    };
-    CHmPropertyDescription::Setter setter;
+    std::function<void(T*, const CHmVariant&, const CHmVariant&)> indexedSet;
     if (set)
-        setter = [set](OdDbObject* object, const CHmVariant& value) {
-            T* typed = dynamic_cast<T*>(object);
-            if (!typed)
-                return false;
-            set(typed, value);
-            return true;
-        };
-    return std::make_shared<const CHmPropertyDescription>(CHmString(Tr(name)), CHmString(Tr(category)), type,
-                                                          std::move(getter), std::move(setter));
+        indexedSet = [set](T* e, const CHmVariant& v, const CHmVariant&) { set(e, v); };
+    return MakeIndexed<T>(
+        name, category, type, [get](const T* e, const CHmVariant&) { return get(e); }, std::move(indexedSet));
 }
 
 double Real(const CHmVariant& value)
@@ -157,6 +174,32 @@ OdDb::LineWeight ParseLineWeight(const QString& text)
     throw OdError(eInvalidInput);
 }
 
+QString TransparencyText(const OdCmTransparency& transparency)
+{
+    if (transparency.isByBlock())
+        return QStringLiteral("ByBlock");
+    if (!transparency.isByAlpha())
+        return QStringLiteral("ByLayer");
+    return QString::number(qRound((1.0 - transparency.alphaPercent()) * 100.0));
+}
+
+// "ByLayer", "ByBlock", or how transparent in per cent, 0 to 90.
+OdCmTransparency ParseTransparency(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
+        return OdCmTransparency(OdCmTransparency::kByLayer);
+    if (t.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
+        return OdCmTransparency(OdCmTransparency::kByBlock);
+    bool ok = false;
+    const int percent = t.toInt(&ok);
+    if (!ok || percent < 0 || percent > 90)
+        throw OdError(eInvalidInput);
+    OdCmTransparency transparency;
+    transparency.setAlphaPercent(1.0 - percent / 100.0);
+    return transparency;
+}
+
 QString Text(const CHmVariant& value)
 {
     return value.GetString().qstring();
@@ -186,6 +229,10 @@ const Descs& General()
             "Lineweight", general, CHmPropertyType(CHmPropertyType::kLineweightGUID, CHmVariant::kString),
             [](const OdDbEntity* e) { return CHmVariant(LineWeightText(e->lineWeight())); },
             [](OdDbEntity* e, const CHmVariant& v) { e->setLineWeight(ParseLineWeight(Text(v))); }));
+        l.push_back(Make<OdDbEntity>(
+            "Transparency", general, CHmPropertyType(CHmPropertyType::kTransparencyGUID, CHmVariant::kString),
+            [](const OdDbEntity* e) { return CHmVariant(TransparencyText(e->transparency())); },
+            [](OdDbEntity* e, const CHmVariant& v) { e->setTransparency(ParseTransparency(Text(v))); }));
         return l;
     }();
     return list;
@@ -287,8 +334,92 @@ const Descs& BlockReferenceProperties()
     return list;
 }
 
+// The vertex an argument names: none means the first; an index outside the
+// polyline is refused.
+unsigned int VertexIndex(const OdDbPolyline* polyline, const CHmVariant& argument)
+{
+    int index = 0;
+    if (!argument.IsEmpty()) {
+        bool ok = argument.GetType() == CHmVariant::kInteger;
+        index = ok ? argument.GetInt(&ok) : -1;
+        if (!ok)
+            index = -1;
+    }
+    if (index < 0 || unsigned(index) >= polyline->numVerts())
+        throw OdError(eInvalidIndex);
+    return unsigned(index);
+}
+
+const Descs& PolylineProperties()
+{
+    static const Descs list = [] {
+        const char* geometry = "Geometry";
+        Descs l;
+        l.push_back(MakeIndexed<OdDbPolyline>(
+            "Vertex", geometry, CHmPropertyType(CHmPropertyType::kVertexGUID, CHmVariant::kCollection),
+            [](const OdDbPolyline* e, const CHmVariant&) {
+                CHmVariantCollection vertices;
+                for (unsigned int i = 0; i < e->numVerts(); ++i)
+                    vertices.elements.emplace_back(CHmVariant(int32_t(i)), CHmVariant(QString::number(i + 1)));
+                vertices.currentIndex = vertices.elements.empty() ? -1 : 0;
+                return CHmVariant(vertices);
+            },
+            // Choosing a vertex shows it; the list itself is never set.
+            [](OdDbPolyline*, const CHmVariant&, const CHmVariant&) { throw OdError(eNotApplicable); }));
+        const struct
+        {
+            const char* name;
+            const CHmString* guid;
+            int part;
+        } parts[] = {{"Vertex X", &CHmPropertyType::kVertexXGUID, 0},
+                     {"Vertex Y", &CHmPropertyType::kVertexYGUID, 1},
+                     {"Start segment width", &CHmPropertyType::kVertexStartWidthGUID, 2},
+                     {"End segment width", &CHmPropertyType::kVertexEndWidthGUID, 3}};
+        for (const auto& part : parts) {
+            const int which = part.part;
+            l.push_back(MakeIndexed<OdDbPolyline>(
+                part.name, geometry, CHmPropertyType(*part.guid, CHmVariant::kReal, true),
+                [which](const OdDbPolyline* e, const CHmVariant& argument) {
+                    const unsigned int i = VertexIndex(e, argument);
+                    OdGePoint2d point;
+                    e->getPointAt(i, point);
+                    double start = 0.0;
+                    double end = 0.0;
+                    e->getWidthsAt(i, start, end);
+                    const double values[] = {point.x, point.y, start, end};
+                    return Length(values[which]);
+                },
+                [which](OdDbPolyline* e, const CHmVariant& v, const CHmVariant& argument) {
+                    const unsigned int i = VertexIndex(e, argument);
+                    const double value = Real(v);
+                    if (which < 2) {
+                        OdGePoint2d point;
+                        e->getPointAt(i, point);
+                        (which == 0 ? point.x : point.y) = value;
+                        e->setPointAt(i, point);
+                        return;
+                    }
+                    if (value < 0.0)
+                        throw OdError(eInvalidInput);
+                    double start = 0.0;
+                    double end = 0.0;
+                    e->getWidthsAt(i, start, end);
+                    (which == 2 ? start : end) = value;
+                    e->setWidthsAt(i, start, end);
+                }));
+        }
+        l.push_back(Make<OdDbPolyline>(
+            "Elevation", geometry, kLength, [](const OdDbPolyline* e) { return Length(e->elevation()); },
+            [](OdDbPolyline* e, const CHmVariant& v) { e->setElevation(Real(v)); }));
+        return l;
+    }();
+    return list;
+}
+
 const Descs* OwnProperties(const OdDbObject* object)
 {
+    if (dynamic_cast<const OdDbPolyline*>(object))
+        return &PolylineProperties();
     if (dynamic_cast<const OdDbArc*>(object))
         return &ArcProperties();
     if (dynamic_cast<const OdDbCircle*>(object))

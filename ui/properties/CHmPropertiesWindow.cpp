@@ -11,6 +11,7 @@
 #include "drawing/OdRxClass.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmDocument.h"
+#include "kernel/CHmMainFrame.h"
 #include "kernel/CHmPreferences.h"
 #include "kernel/CHmSystemServices.h"
 #include "ui/CHmDocumentWindowManager.h"
@@ -21,12 +22,15 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -87,6 +91,19 @@ void CHmPropertiesWindowLineEdit::mouseDoubleClickEvent(QMouseEvent* event)
         selectAll();
 }
 
+void CHmPropertiesWindowLineEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // The typed text is dropped; leaving the editor afterwards finds
+        // nothing changed and sets nothing.
+        setText(m_committed);
+        selectAll();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
 // ---- form --------------------------------------------------------------------------------------
 
 CHmPropertiesWindow::CHmPropertiesWindow(QWidget* parent) : QWidget(parent)
@@ -101,11 +118,86 @@ CHmPropertiesWindow::CHmPropertiesWindow(QWidget* parent) : QWidget(parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &CHmPropertiesWindow::OnContextMenuRequested);
     ClearRows();
+    m_commandListener.owner = this;
+    if (OdRxEventPtr editor = odedEditor()) {
+        editor->addReactor(&m_commandListener);
+        m_listeningToCommands = true;
+    }
 }
 
 CHmPropertiesWindow::~CHmPropertiesWindow()
 {
+    if (m_listeningToCommands)
+        if (OdRxEventPtr editor = odedEditor())
+            editor->removeReactor(&m_commandListener);
     AttachDatabase(nullptr);
+}
+
+void CHmPropertiesWindow::CommandListener::commandWillStart(OdEdCommand*, OdEdCommandContext*)
+{
+    // At once: no edit may reach the drawing while the command works on it.
+    if (owner)
+        owner->SetEnabled(false);
+}
+
+void CHmPropertiesWindow::CommandListener::commandEnded(OdEdCommand*, OdEdCommandContext*)
+{
+    // The ending command is still on its context's stack here: look again
+    // once it has gone.
+    if (owner)
+        QTimer::singleShot(0, owner, [palette = owner] { palette->UpdateInternal(); });
+}
+
+void CHmPropertiesWindow::CommandListener::commandCancelled(OdEdCommand* command, OdEdCommandContext* context)
+{
+    commandEnded(command, context);
+}
+
+void CHmPropertiesWindow::CommandListener::commandFailed(OdEdCommand* command, OdEdCommandContext* context)
+{
+    commandEnded(command, context);
+}
+
+void CHmPropertiesWindow::UpdateInternal()
+{
+    CHmDocument* document = HmUI::ActiveDocument();
+    if (!document) {
+        SetEnabled(false);
+        return;
+    }
+    SetEnabled(HmUI::IsIdle(document));
+    update();
+}
+
+void CHmPropertiesWindow::keyPressEvent(QKeyEvent* event)
+{
+    QWidget::keyPressEvent(event);
+    // Typing over the palette outside an editor goes to the command line.
+    QWidget* commandLine = HmUI::CommandLine();
+    if (!commandLine || event->text().isEmpty() || !event->text().at(0).isPrint())
+        return;
+    commandLine->setFocus();
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
+    QCoreApplication::sendEvent(commandLine, &copy);
+}
+
+void CHmPropertiesWindow::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    QWidget* focus = QApplication::focusWidget();
+    const auto editableCombo = [](QWidget* widget) {
+        auto* box = qobject_cast<QComboBox*>(widget);
+        return box && box->isEditable();
+    };
+    // An editor keeps the focus: a line edit of a row, an editable combo box
+    // or the line edit inside one.
+    QWidget* parent = focus ? focus->parentWidget() : nullptr;
+    if (qobject_cast<CHmPropertiesWindowLineEdit*>(focus) || editableCombo(focus) || editableCombo(parent)
+        || (parent && editableCombo(parent->parentWidget())))
+        return;
+    CHmMainFrame* frame = HmUI::MainFrame();
+    if (QWidget* workspace = frame ? frame->GetWorkspace() : nullptr)
+        workspace->setFocus();
 }
 
 void CHmPropertiesWindow::AttachDatabase(OdDbDatabase* database)
@@ -455,5 +547,8 @@ void InstallPropertiesWindow(CHmMainWindowImpl* mainWindow)
                               200, -1, -1, -1, -1, true);
     // Another drawing made active shows its own pick-first set.
     QObject::connect(mainWindow->GetDocumentWindowManager(), &CHmDocumentWindowManager::subWindowActivated, palette,
-                     [palette] { palette->Invalidate(); });
+                     [palette] {
+                         palette->UpdateInternal();
+                         palette->Invalidate();
+                     });
 }

@@ -6,6 +6,8 @@
 
 #include "drawing/OdDbDatabaseReactor.h"
 #include "drawing/OdDbObjectId.h"
+#include "drawing/OdEdCommandStack.h"
+#include "kernel/CHmEditor.h"
 #include "drawing/OdRxObjectImpl.h"
 #include "kernel/CHmVariant.h"
 #include "properties/CHmProperty.h"
@@ -50,6 +52,8 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Escape puts the committed text back and keeps the focus here.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     const CHmPropertyDescription* m_description = nullptr;
@@ -72,6 +76,8 @@ public:
     void Update();
     void RefreshNow();
     void SetEnabled(bool enabled);
+    // Enabled while the active document runs no command, disabled otherwise.
+    void UpdateInternal();
     void UpdatePickAddButton();
     // Shows the properties of these objects of the database; the rows are
     // rebuilt (or cleared, for no objects) at once.
@@ -87,8 +93,14 @@ public:
     static int DisplayMode();
 
     // Sets the value on every shown object as one undo group; kHmPropertyOk
-    // when all took it. Used by the editors.
-    int ApplyValue(const CHmPropertyDescription& description, const CHmVariant& value);
+    // when all took it. Used by the editors. The argument names the part (a
+    // vertex index). While the active document's recorder records, each
+    // object that took the value adds one property-change record.
+    int ApplyValue(const CHmPropertyDescription& description, const CHmVariant& value,
+                   const CHmVariant& argument = CHmVariant());
+    // Shows in the part row named guid the value of the part at index of the
+    // shown object (the vertex chosen in the vertex list).
+    void ReadPropertyValue(int index, const CHmString& guid);
     // The text as a value of the property's type in the drawing's units;
     // empty when it does not parse.
     CHmVariant ParseValue(const CHmPropertyDescription& description, const QString& text) const;
@@ -97,6 +109,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private slots:
     void ClassNameChanged(int index);
@@ -115,7 +129,10 @@ private:
     void FillClassSelector(const QList<const OdRxClass*>& classes, const QList<int>& counts, int total);
     void BuildRows(const OdRxClass* cls, const OdDbObjectIdArray& ids);
     QWidget* CreateEditor(const CHmPropertyDescription& description, QWidget* parent);
-    void ShowValue(QWidget* editor, const CHmPropertyDescription& description);
+    void ShowValue(QWidget* editor, const CHmPropertyDescription& description, const CHmVariant& value, bool varies);
+    // The argument of a part row: the index chosen in its list; empty for
+    // other rows.
+    CHmVariant PartArgument(const QString& guid) const;
     void ClearRows();
     void Report(const QString& message);
     void AttachDatabase(OdDbDatabase* database);
@@ -151,6 +168,21 @@ private:
     QString m_lastError;
     bool m_applying = false;
     OdStaticRxObject<Listener> m_listener;
+
+    // Disables the palette while a command runs in the active document.
+    class CommandListener : public CHmEditorReactor, public OdEdCommandStackReactor
+    {
+    public:
+        CHmPropertiesWindow* owner = nullptr;
+        OdRxClass* isA() const override { return CHmEditorReactor::desc(); }
+        void commandWillStart(OdEdCommand* command, OdEdCommandContext* context) override;
+        void commandEnded(OdEdCommand* command, OdEdCommandContext* context) override;
+        void commandCancelled(OdEdCommand* command, OdEdCommandContext* context) override;
+        void commandFailed(OdEdCommand* command, OdEdCommandContext* context) override;
+        OdEdCommandPtr unknownCommand(const OdString&, OdEdCommandContext*) override { return OdEdCommandPtr(); }
+    };
+    OdStaticRxObject<CommandListener> m_commandListener;
+    bool m_listeningToCommands = false;
 };
 
 // Makes the palette and docks it in the main window's "PropertyWindow"

@@ -2,12 +2,16 @@
 // value on the objects shown.
 
 #include "ui/properties/CHmPropertiesWindow.h"
+#include "ui/properties/CHmQtPropertyColorComboBox.h"
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbObject.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentParts.h"
+#include "ui/CHmUIServices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -151,31 +155,19 @@ void CHmPropertiesWindow::BuildRows(const OdRxClass* cls, const OdDbObjectIdArra
         int row = 0;
         for (size_t at : rows) {
             const CHmPropertyDescription& description = *all[at];
+            const QString guid = description.GetType().GetGUID().qstring();
+            // The vertex list and its parts name one object's vertices.
+            if (ids.size() > 1 && CHmPropertyType::IsVertexType(description.GetType().GetGUID()))
+                continue;
             auto* name = new QLabel(description.GetName().qstring() + QLatin1Char(' '), group);
             name->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
             labels << name;
             widest = std::max(widest, name->sizeHint().width());
             QWidget* editor = CreateEditor(description, group);
             editor->setProperty(kIndexProperty, index);
-            const QString guid = description.GetType().GetGUID().qstring();
             editor->setObjectName(guid.isEmpty() ? description.GetName().qstring() : guid);
             editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            const QString text =
-                varies[at] ? QString::fromUtf16(kHmVariesText) : FormatValue(description, values[at]);
-            if (auto* edit = qobject_cast<CHmPropertiesWindowLineEdit*>(editor)) {
-                edit->setText(text);
-                edit->SetCommittedText(text);
-                edit->setCursorPosition(0);
-            } else if (auto* box = qobject_cast<QComboBox*>(editor)) {
-                const QSignalBlocker boxBlocker(box);
-                int current = box->findText(text, Qt::MatchFixedString);
-                if (current < 0) {
-                    box->insertItem(0, text);
-                    current = 0;
-                }
-                box->setCurrentIndex(current);
-                box->setProperty(kCommittedProperty, current);
-            }
+            ShowValue(editor, description, values[at], varies[at]);
             if (mode == 2) {
                 grid->addWidget(new QLabel(group), row + 1, 0); // the properties here carry no icons
                 grid->addWidget(name, row + 1, 1);
@@ -201,6 +193,92 @@ void CHmPropertiesWindow::BuildRows(const OdRxClass* cls, const OdDbObjectIdArra
         focusEditor->setFocus();
 }
 
+void CHmPropertiesWindow::ShowValue(QWidget* editor, const CHmPropertyDescription& description,
+                                    const CHmVariant& value, bool varies)
+{
+    const QString variesText = QString::fromUtf16(kHmVariesText);
+    if (auto* edit = qobject_cast<CHmPropertiesWindowLineEdit*>(editor)) {
+        const QString text = varies ? variesText : FormatValue(description, value);
+        edit->setText(text);
+        edit->SetCommittedText(text);
+        edit->setCursorPosition(0);
+    } else if (auto* colors = qobject_cast<CHmQtPropertyColorComboBox*>(editor)) {
+        colors->ShowValue(varies ? variesText : value.GetString().qstring());
+        colors->setProperty(kCommittedProperty, colors->currentIndex());
+    } else if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        const QSignalBlocker boxBlocker(box);
+        int current = -1;
+        if (value.GetType() == CHmVariant::kCollection) {
+            // A list of choices: its labels, the current one chosen, and a
+            // trailing "*VARIES*" where the objects disagree.
+            const CHmVariantCollection& choices = value.GetCollection();
+            for (const CHmVariantCollectionElement& choice : choices.elements)
+                box->addItem(choice.GetValue().GetString().qstring());
+            current = choices.currentIndex < 0 || choices.currentIndex >= box->count() ? 0 : choices.currentIndex;
+        }
+        if (varies || value.GetType() != CHmVariant::kCollection) {
+            const QString text = varies ? variesText : FormatValue(description, value);
+            current = box->findText(text, Qt::MatchFixedString);
+            if (current < 0) {
+                box->addItem(text);
+                current = box->count() - 1;
+            }
+        }
+        for (int i = 0; i < box->count(); ++i)
+            box->setItemData(i, box->property(kDescriptionProperty), Qt::UserRole);
+        box->setCurrentIndex(current);
+        box->setToolTip(box->currentText());
+        box->setProperty(kCommittedProperty, current);
+    }
+}
+
+CHmVariant CHmPropertiesWindow::PartArgument(const QString& guid) const
+{
+    const CHmString type(guid);
+    if (!CHmPropertyType::IsVertexType(type) || type == CHmPropertyType::kVertexGUID)
+        return CHmVariant();
+    auto* list = qobject_cast<QComboBox*>(FindEditor(CHmPropertyType::kVertexGUID.qstring()));
+    return list ? CHmVariant(int32_t(list->currentIndex())) : CHmVariant();
+}
+
+void CHmPropertiesWindow::ReadPropertyValue(int index, const CHmString& guid)
+{
+    auto* edit = qobject_cast<CHmPropertiesWindowLineEdit*>(FindEditor(guid.qstring()));
+    if (!edit || !edit->GetPropertyDescription() || m_ids.empty())
+        return;
+    const CHmPropertyDescription& description = *edit->GetPropertyDescription();
+    const CHmVariant argument{int32_t(index)};
+    QString text;
+    bool first = true;
+    CHmVariant shown;
+    for (const OdDbObjectId& id : m_ids) {
+        OdDbObjectPtr object = id.openObject();
+        if (object.isNull())
+            continue;
+        CHmVariant value;
+        try {
+            value = description.GetValue(object.get(), argument);
+        } catch (const OdError&) {
+            return; // an index the object does not have: the row stays as it was
+        }
+        if (first) {
+            shown = value;
+            first = false;
+        } else if (value != shown) {
+            text = QString::fromUtf16(kHmVariesText);
+            break;
+        }
+    }
+    if (text.isEmpty())
+        text = FormatValue(description, shown);
+    const QSignalBlocker blocker(edit);
+    // The committed text follows, so that leaving the row unchanged sets
+    // nothing on the newly chosen vertex.
+    edit->setText(text);
+    edit->SetCommittedText(text);
+    edit->setCursorPosition(0);
+}
+
 QWidget* CHmPropertiesWindow::CreateEditor(const CHmPropertyDescription& description, QWidget* parent)
 {
     const QString guid = description.GetType().GetGUID().qstring();
@@ -215,11 +293,21 @@ QWidget* CHmPropertiesWindow::CreateEditor(const CHmPropertyDescription& descrip
         OdDbObjectPtr first = m_ids[0].openObject();
         return description.IsReadOnly(first.get());
     }();
-    if (!choices.isEmpty() && !readOnly) {
-        auto* box = new QComboBox(parent);
+    const QVariant descriptionData =
+        QVariant::fromValue(static_cast<void*>(const_cast<CHmPropertyDescription*>(&description)));
+    QComboBox* box = nullptr;
+    if (guid == CHmPropertyType::kColorGUID.qstring() && !readOnly) {
+        box = new CHmQtPropertyColorComboBox(&description, parent);
+    } else if (description.GetType().GetValueType() == CHmVariant::kCollection) {
+        box = new QComboBox(parent);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setEnabled(!readOnly);
+    } else if (!choices.isEmpty() && !readOnly) {
+        box = new QComboBox(parent);
         box->addItems(choices);
-        box->setProperty(kDescriptionProperty, QVariant::fromValue(static_cast<void*>(
-                                                   const_cast<CHmPropertyDescription*>(&description))));
+    }
+    if (box) {
+        box->setProperty(kDescriptionProperty, descriptionData);
         connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, &CHmPropertiesWindow::ComboBoxChanged);
         return box;
     }
@@ -227,6 +315,8 @@ QWidget* CHmPropertiesWindow::CreateEditor(const CHmPropertyDescription& descrip
     edit->SetPropertyDescription(&description);
     edit->setReadOnly(readOnly);
     connect(edit, &QLineEdit::editingFinished, this, &CHmPropertiesWindow::LineEditChanged);
+    // The tool tip always shows the whole text.
+    connect(edit, &QLineEdit::textChanged, edit, &QWidget::setToolTip);
     return edit;
 }
 
@@ -269,7 +359,8 @@ CHmVariant CHmPropertiesWindow::ParseValue(const CHmPropertyDescription& descrip
     }
 }
 
-int CHmPropertiesWindow::ApplyValue(const CHmPropertyDescription& description, const CHmVariant& value)
+int CHmPropertiesWindow::ApplyValue(const CHmPropertyDescription& description, const CHmVariant& value,
+                                    const CHmVariant& argument)
 {
     if (!m_database || m_ids.empty() || value.IsEmpty())
         return kHmPropertyFailed;
@@ -277,6 +368,14 @@ int CHmPropertiesWindow::ApplyValue(const CHmPropertyDescription& description, c
     {
         const QScopedValueRollback<bool> applying(m_applying, true);
         CHmPropertyChangeScope announce;
+        // The recorder takes the edit as property changes, not as the raw
+        // changes of the objects it makes: its mode flag is off meanwhile.
+        CHmDocument* document = HmUI::ActiveDocument();
+        CHmActionRecorder* recorder = document ? document->GetHmActionRecorder() : nullptr;
+        bool* modeFlag = recorder ? recorder->GetModeFlag() : nullptr;
+        const bool recording = modeFlag && *modeFlag && recorder->IsRecording();
+        bool unused = false;
+        const QScopedValueRollback<bool> quiet(modeFlag ? *modeFlag : unused, false);
         // The change of every object is one undo group of its own.
         m_database->startUndoRecord();
         for (const OdDbObjectId& id : m_ids) {
@@ -285,8 +384,13 @@ int CHmPropertiesWindow::ApplyValue(const CHmPropertyDescription& description, c
                 object = id.openObject(OdDb::kForWrite);
             } catch (const OdError&) {
             }
-            if (object.isNull() || description.SetValue(object.get(), value) != kHmPropertyOk)
+            if (object.isNull() || description.SetValue(object.get(), value, argument) != kHmPropertyOk) {
                 ++failures;
+                continue;
+            }
+            if (recording)
+                recorder->AddPropertyChanged(object.get(), description.GetGlobalCategory(),
+                                             description.GetGlobalName(), value, argument);
         }
         m_database->startUndoRecord();
     }
@@ -317,7 +421,7 @@ void CHmPropertiesWindow::LineEditChanged()
         edit->setText(edit->GetCommittedText());
         return;
     }
-    if (ApplyValue(description, value) != kHmPropertyOk) {
+    if (ApplyValue(description, value, PartArgument(edit->objectName())) != kHmPropertyOk) {
         edit->setText(edit->GetCommittedText());
     } else {
         const QString shown = FormatValue(description, value);
@@ -332,10 +436,34 @@ void CHmPropertiesWindow::ComboBoxChanged(int)
 {
     auto* box = qobject_cast<QComboBox*>(sender());
     const CHmPropertyDescription* description = DescriptionOf(box);
-    if (!box || !description)
+    if (!box || !description || m_ids.empty())
         return;
-    const QString text = box->currentText();
-    if (text == QString::fromUtf16(kHmVariesText))
+    if (description->GetType().GetGUID() == CHmPropertyType::kVertexGUID) {
+        // Choosing a vertex shows its parts; nothing is set. An index past
+        // the vertices ("*VARIES*", or none) shows nothing new.
+        const int vertex = box->currentIndex();
+        OdDbObjectPtr first = m_ids[0].openObject();
+        CHmVariant list;
+        try {
+            list = first.isNull() ? CHmVariant() : description->GetValue(first.get());
+        } catch (const OdError&) {
+        }
+        if (list.GetType() != CHmVariant::kCollection || vertex < 0
+            || vertex >= int(list.GetCollection().elements.size()))
+            return;
+        CHmPropertyChangeScope announce;
+        for (const CHmString* part : {&CHmPropertyType::kVertexXGUID, &CHmPropertyType::kVertexYGUID,
+                                      &CHmPropertyType::kVertexZGUID, &CHmPropertyType::kVertexStartWidthGUID,
+                                      &CHmPropertyType::kVertexEndWidthGUID})
+            ReadPropertyValue(vertex, *part);
+        box->setProperty(kCommittedProperty, vertex);
+        box->setToolTip(box->currentText());
+        return;
+    }
+    QString text = box->currentText();
+    if (auto* colors = qobject_cast<CHmQtPropertyColorComboBox*>(box))
+        text = colors->ChosenValue();
+    if (text.isEmpty() || text == QString::fromUtf16(kHmVariesText))
         return;
     const CHmVariant value = ParseValue(*description, text);
     if (value.IsEmpty()) {

@@ -11,6 +11,7 @@
 #include "drawing/OdDbCircle.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLine.h"
+#include "drawing/OdDbPolyline.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbText.h"
@@ -19,8 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollArea>
 
 namespace {
@@ -199,6 +203,145 @@ TEST(PropertiesWindow, NoObjectsLeaveNoEditors)
     EXPECT_FALSE(palette.FindEditor(QStringLiteral("Radius")));
     EXPECT_TRUE(palette.findChildren<QLineEdit*>().size() <= 1); // at most the selector's own
     EXPECT_EQ(palette.findChild<QComboBox*>(QStringLiteral("comboBox"))->itemText(0), QStringLiteral("No Selection"));
+}
+
+} // namespace
+
+namespace {
+
+OdDbObjectId AddPolyline(Drawing& d, std::initializer_list<std::pair<double, double>> points)
+{
+    OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+    unsigned int i = 0;
+    for (const auto& [x, y] : points)
+        polyline->addVertexAt(i++, OdGePoint2d(x, y));
+    return d.append(polyline.get());
+}
+
+OdGePoint2d VertexOf(const OdDbObjectId& id, unsigned int index)
+{
+    OdGePoint2d point;
+    OdDbPolyline::cast(id.openObject().get())->getPointAt(index, point);
+    return point;
+}
+
+TEST(PropertiesWindow, TransparencyIsAGeneralPropertyStoredInGroup440)
+{
+    Drawing d;
+    const OdDbObjectId a = d.circle(1.0);
+    CHmPropertiesWindow palette;
+    palette.ShowObjects(d.db.get(), OdDbObjectIdArray{a});
+    auto* row = qobject_cast<QLineEdit*>(palette.FindEditor(CHmPropertyType::kTransparencyGUID.qstring()));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(), QStringLiteral("ByLayer"));
+    const auto transparency = [&] { return OdDbEntity::cast(a.openObject().get())->transparency(); };
+
+    Type(row, QStringLiteral("50"));
+    EXPECT_EQ(transparency().serializeOut(), 0x0200007Fu) << "the value other programs write for 50 %";
+    EXPECT_EQ(row->text(), QStringLiteral("50"));
+    for (const char* bad : {"95", "-1", "half"}) {
+        Type(row, QString::fromLatin1(bad));
+        EXPECT_EQ(row->text(), QStringLiteral("50")) << bad;
+        EXPECT_EQ(transparency().alpha(), 127) << bad;
+    }
+    Type(row, QStringLiteral("byblock"));
+    EXPECT_TRUE(transparency().isByBlock());
+    Type(row, QStringLiteral("ByLayer"));
+    EXPECT_TRUE(transparency().isByLayer());
+}
+
+TEST(PropertiesWindow, VertexRowsFollowTheChosenVertexAndCheckItsIndex)
+{
+    Drawing d;
+    const OdDbObjectId p = AddPolyline(d, {{0, 0}, {10, 0}, {10, 5}});
+    d.db->startUndoRecord();
+    d.db->clearUndo();
+    CHmPropertiesWindow palette;
+    palette.ShowObjects(d.db.get(), OdDbObjectIdArray{p});
+    auto* vertices = qobject_cast<QComboBox*>(palette.FindEditor(CHmPropertyType::kVertexGUID.qstring()));
+    auto* x = qobject_cast<QLineEdit*>(palette.FindEditor(CHmPropertyType::kVertexXGUID.qstring()));
+    auto* y = qobject_cast<QLineEdit*>(palette.FindEditor(CHmPropertyType::kVertexYGUID.qstring()));
+    ASSERT_TRUE(vertices && x && y);
+    ASSERT_EQ(vertices->count(), 3);
+    EXPECT_EQ(vertices->itemText(2), QStringLiteral("3"));
+    EXPECT_EQ(x->text(), QStringLiteral("0.0000"));
+
+    vertices->setCurrentIndex(2);
+    EXPECT_EQ(x->text(), QStringLiteral("10.0000"));
+    EXPECT_EQ(y->text(), QStringLiteral("5.0000"));
+    EXPECT_FALSE(d.db->hasUndo()) << "choosing a vertex sets nothing";
+
+    Type(y, QStringLiteral("7"));
+    EXPECT_EQ(VertexOf(p, 2).y, 7.0) << "the third vertex, index 2";
+    EXPECT_EQ(VertexOf(p, 0).y, 0.0);
+
+    // An index the polyline does not have leaves the row as it was.
+    palette.ReadPropertyValue(7, CHmPropertyType::kVertexXGUID);
+    EXPECT_EQ(x->text(), QStringLiteral("10.0000"));
+    // Two polylines show no vertex rows: a vertex names one object's point.
+    const OdDbObjectId q = AddPolyline(d, {{1, 1}, {2, 2}});
+    palette.ShowObjects(d.db.get(), OdDbObjectIdArray{p, q});
+    EXPECT_FALSE(palette.FindEditor(CHmPropertyType::kVertexGUID.qstring()));
+    EXPECT_FALSE(palette.FindEditor(CHmPropertyType::kVertexXGUID.qstring()));
+}
+
+TEST(PropertiesWindow, ColourEditorsShareOneListAndSetTheChosenColour)
+{
+    Drawing d;
+    const OdDbObjectId a = d.circle(1.0);
+    const OdDbObjectId b = d.circle(2.0);
+    OdDbEntity::cast(b.openObject(OdDb::kForWrite).get())->setColorIndex(42);
+    CHmPropertiesWindow first;
+    CHmPropertiesWindow second;
+    first.ShowObjects(d.db.get(), OdDbObjectIdArray{a});
+    second.ShowObjects(d.db.get(), OdDbObjectIdArray{a, b});
+    auto* one = qobject_cast<QComboBox*>(first.FindEditor(CHmPropertyType::kColorGUID.qstring()));
+    auto* two = qobject_cast<QComboBox*>(second.FindEditor(CHmPropertyType::kColorGUID.qstring()));
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(one->model(), two->model());
+    EXPECT_EQ(one->count(), 9) << "ByLayer, ByBlock and the seven standard colours";
+    EXPECT_EQ(one->currentText(), QStringLiteral("ByLayer"));
+    EXPECT_EQ(two->currentIndex(), -1);
+    EXPECT_EQ(two->placeholderText(), QStringLiteral("*VARIES*"));
+
+    one->setCurrentIndex(one->findText(QStringLiteral("Red")));
+    EXPECT_EQ(OdDbEntity::cast(a.openObject().get())->colorIndex(), 1);
+    EXPECT_EQ(two->model()->rowCount(), 9) << "a choice adds nothing to the shared list";
+}
+
+TEST(PropertiesWindow, EscapeRestoresTheTextAndLeavingSetsNothing)
+{
+    Drawing d;
+    const OdDbObjectId a = d.circle(2.0);
+    d.db->startUndoRecord();
+    d.db->clearUndo();
+    CHmPropertiesWindow palette;
+    palette.ShowObjects(d.db.get(), OdDbObjectIdArray{a});
+    auto* radius = qobject_cast<QLineEdit*>(palette.FindEditor(QStringLiteral("Radius")));
+    ASSERT_TRUE(radius);
+    radius->setText(QStringLiteral("9"));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(radius, &escape);
+    EXPECT_EQ(radius->text(), QStringLiteral("2.0000"));
+    emit radius->editingFinished();
+    EXPECT_EQ(d.radius(a), 2.0);
+    EXPECT_FALSE(d.db->hasUndo());
+
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    radius->setText(QStringLiteral("9"));
+    QCoreApplication::sendEvent(radius, &enter);
+    EXPECT_EQ(d.radius(a), 9.0) << "Return applies";
+}
+
+TEST(PropertiesWindow, DisabledPaletteKeepsSmartSelectOnly)
+{
+    CHmPropertiesWindow palette;
+    palette.SetEnabled(false);
+    for (const char* name : {"comboBox", "frame_properties", "tbSelect", "tbPICKADD"})
+        EXPECT_FALSE(palette.findChild<QWidget*>(QString::fromLatin1(name))->isEnabled()) << name;
+    EXPECT_TRUE(palette.findChild<QWidget*>(QStringLiteral("tbSmartSelect"))->isEnabled());
+    palette.SetEnabled(true);
+    EXPECT_TRUE(palette.findChild<QWidget*>(QStringLiteral("tbSelect"))->isEnabled());
 }
 
 } // namespace
