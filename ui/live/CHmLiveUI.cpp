@@ -1,4 +1,5 @@
 #include "ui/live/CHmLiveUI.h"
+#include "ui/live/CHmTempOverrideKeys.h"
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
@@ -535,6 +536,7 @@ void RebuildAll(CHmUIImpl& ui, CHmMainWindowImpl& window)
     RebuildMenuBar(ui, window);
     RefreshToolbars(ui, window);
     CreateShortcuts(ui, &window);
+    CreateTempOverrideKeys(ui, &window);
 }
 
 void ScheduleRebuild()
