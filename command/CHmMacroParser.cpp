@@ -1,5 +1,7 @@
 #include "command/CHmMacroParser.h"
 
+#include "kernel/HmDieselHook.h"
+
 #include "command/CHmCommandContextImpl.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLayout.h"
@@ -89,7 +91,10 @@ bool CHmMacroParser::PrepareStringToParse(CHmString& text)
         return false;
     const CHmString expression(all.mid(start));
     CHmString output;
-    if (g_diesel && g_diesel(GetHmDocument(), expression, output)) {
+    // A parser-specific evaluator first (tests set one), else the program's.
+    const bool evaluated = g_diesel ? g_diesel(GetHmDocument(), expression, output)
+                                    : HmEvaluateDiesel(GetHmDocument(), expression, output);
+    if (evaluated) {
         text = output;
         return true;
     }

@@ -1,4 +1,5 @@
 #include "ui/live/CHmLiveUI.h"
+#include "ui/live/CHmTempOverrideKeys.h"
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
@@ -575,6 +576,7 @@ void RebuildAll(CHmUIImpl& ui, CHmMainWindowImpl& window)
     RefreshToolbars(ui, window);
     HmToolMatrix::Refresh(ui, window);
     CreateShortcuts(ui, &window);
+    CreateTempOverrideKeys(ui, &window);
 }
 
 void ScheduleRebuild()
