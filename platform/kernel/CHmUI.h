@@ -36,4 +36,7 @@ public:
         (void)number;
         return false;
     }
+    // The clean screen: the main window full screen with every tool bar and
+    // palette but the command line hidden; off shows them as they were.
+    virtual void SetCleanScreen(bool on) { (void)on; }
 };
