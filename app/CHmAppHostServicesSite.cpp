@@ -5,6 +5,7 @@
 #include "app/CHmStartupSwitches.h"
 #include "app/CHmSystemServicesImpl.h"
 #include "document/CHmIOImpl.h"
+#include "ui/customization/CHmUIImpl.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -188,6 +189,12 @@ QStringList CHmAppHostServicesSite::GetInstalledFontFamilies()
 bool CHmAppHostServicesSite::HasMainWindow()
 {
     return m_services.GetMainFrame() != nullptr;
+}
+
+bool CHmAppHostServicesSite::IsCleanScreen()
+{
+    const CHmUIImpl* ui = CHmUIImpl::From(m_services.GetUI());
+    return ui && ui->IsCleanScreen();
 }
 
 std::unique_ptr<OdDbHostAppProgressMeter> CHmAppHostServicesSite::CreateProgressMeter()

@@ -34,6 +34,8 @@ public:
     bool GetTryRecovery(bool& tryRecovery) override;
     QStringList GetInstalledFontFamilies() override;
     bool HasMainWindow() override;
+    // CLEANSCREENSTATE: the user-interface manager's clean-screen flag.
+    bool IsCleanScreen() override;
     // Started with the switch that hides the program: nobody is asked.
     bool IsStartHidden() override;
     // A file dialog for a font file of the type in place of the missing one

@@ -6,6 +6,7 @@
 #include "document/CHmDocumentManagerImpl.h"
 #include "kernel/CHmEditor.h"
 #include "settings/CHmRecentFilesImpl.h"
+#include "ui/customization/CHmUIImpl.h"
 #include "ui/customization/CHmUIWorkspaceImpl.h"
 
 CHmAppSettingsHost::CHmAppSettingsHost(CHmSystemServices& services, CHmProfileManagerImpl& manager,
@@ -41,6 +42,53 @@ void CHmAppSettingsHost::StepProgress()
 void CHmAppSettingsHost::EndProgress()
 {
     CHmAppDataManager::GetInstance()->Finish();
+}
+
+CHmUIImpl* CHmAppSettingsHost::Manager() const
+{
+    return CHmUIImpl::From(m_services.GetUI());
+}
+
+void CHmAppSettingsHost::SaveMainWindowGeometry()
+{
+    if (CHmUIImpl* ui = Manager())
+        ui->SaveMainWindowGeometry();
+}
+
+void CHmAppSettingsHost::RestoreMainWindowGeometry()
+{
+    if (CHmUIImpl* ui = Manager())
+        ui->RestoreMainWindowGeometry();
+}
+
+void CHmAppSettingsHost::WriteLayoutSettings(CHmSettingsImpl& settings)
+{
+    if (CHmUIImpl* ui = Manager())
+        ui->WriteLayoutSettings(settings);
+}
+
+void CHmAppSettingsHost::LoadLayoutSettings(CHmSettingsImpl& settings)
+{
+    if (CHmUIImpl* ui = Manager())
+        ui->LoadLayoutSettings(settings);
+}
+
+void CHmAppSettingsHost::WriteToolbarSettings(CHmSettingsImpl& settings, const CHmString& menuFile)
+{
+    if (CHmUIImpl* ui = Manager())
+        ui->WriteToolbarSettings(settings, menuFile.qstring());
+}
+
+void CHmAppSettingsHost::ReadToolbarSettings(CHmSettingsImpl& settings, const CHmString& menuFile)
+{
+    if (CHmUIImpl* ui = Manager())
+        ui->ReadToolbarSettings(settings, menuFile.qstring());
+}
+
+void CHmAppSettingsHost::SetCleanScreen(bool on)
+{
+    if (CHmUIImpl* ui = Manager())
+        ui->SetCleanScreen(on);
 }
 
 void CHmAppProfileHooks::MigrateCustomizationFile(const QString& userFile, const QString& backupFile,

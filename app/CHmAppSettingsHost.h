@@ -12,6 +12,7 @@
 class CHmStartupSwitches;
 class CHmSystemServices;
 class CHmSystemServicesImpl;
+class CHmUIImpl;
 
 class CHmAppSettingsHost : public CHmHostAppServicesSettingsHost
 {
@@ -27,8 +28,17 @@ public:
     void BeginProgress(int steps) override;
     void StepProgress() override;
     void EndProgress() override;
+    // The profile's save and load reach the user-interface manager's layout.
+    void SaveMainWindowGeometry() override;
+    void RestoreMainWindowGeometry() override;
+    void WriteLayoutSettings(CHmSettingsImpl& settings) override;
+    void LoadLayoutSettings(CHmSettingsImpl& settings) override;
+    void WriteToolbarSettings(CHmSettingsImpl& settings, const CHmString& menuFile) override;
+    void ReadToolbarSettings(CHmSettingsImpl& settings, const CHmString& menuFile) override;
+    void SetCleanScreen(bool on) override;
 
 private:
+    CHmUIImpl* Manager() const;
     CHmSystemServices& m_services;
 };
 

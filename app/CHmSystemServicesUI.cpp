@@ -9,6 +9,7 @@
 #include "kernel/CHmUtils.h"
 #include "settings/CHmProfileImpl.h"
 #include "settings/CHmSettingsHost.h"
+#include "settings/CHmSettingsImpl.h"
 #include "settings/CHmUserFolders.h"
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/live/CHmLiveUI.h"
@@ -102,6 +103,9 @@ void CHmSystemServicesImpl::InitializeCustomization()
     ui->SetHost(std::move(host));
     ui->Initialize(files);
     ui->ListenForLanguageChanges();
+    // The profile was read before the manager existed: its layout is taken now.
+    if (auto* settings = dynamic_cast<CHmSettingsImpl*>(GetCurrentProfileSettings()))
+        ui->LoadLayoutSettings(*settings);
     m_ui = std::move(ui);
     // The main window shows the customization once the event loop runs.
     HmLiveUI::SyncMode();

@@ -26,6 +26,7 @@
 #include "ui/CHmEditorReactorImpl.h"
 #include "ui/CHmMainWindow.h"
 #include "ui/CHmTranslators.h"
+#include "ui/live/CHmStartupMode.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -103,13 +104,18 @@ QString HandOverMessage(CHmApplication& application, const CHmString& drawing)
 
 void ShowMainWindow(CHmApplication& application, CHmMainWindowImpl& mainWindow)
 {
-    // No placement is saved yet, which is what a first start with a profile
-    // looks like: maximized unless asked to start minimized.
+    // The geometry the profile remembers; without one (a first start with
+    // a profile) maximized, unless asked to start minimized.
+    const bool placed = HmStartupMode::RestoreMainWindow(mainWindow);
     if (application.GetStartupSwitches().IsStartMinimized())
         mainWindow.showMinimized();
+    else if (placed)
+        mainWindow.show();
     else
         mainWindow.showMaximized();
     mainWindow.SetWindowShown(true);
+    // Start-up mode until a drawing opens.
+    HmStartupMode::EnterFirstMode();
 }
 
 void ConfigureCrashReporting(CHmApplication& application, const CHmResources& resources)

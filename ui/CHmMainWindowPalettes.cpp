@@ -6,9 +6,12 @@
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmSettings.h"
 #include "kernel/CHmSystemServices.h"
+#include "settings/CHmSettingsImpl.h"
 #include "ui/CHmDockWidget.h"
 #include "ui/CHmDocumentWindowManager.h"
 #include "ui/CHmUIServices.h"
+#include "ui/customization/CHmUIImpl.h"
+#include "ui/live/CHmLiveUI.h"
 
 #include <QCoreApplication>
 #include <QVariant>
@@ -27,6 +30,14 @@ CHmSettings* ProfileSettings()
 {
     CHmSystemServices* services = GetHmSystemServices();
     return services ? services->GetCurrentProfileSettings() : nullptr;
+}
+
+// Palettes stay hidden while no drawing is open; the drawing layout shows
+// the ones marked to show.
+bool InStartupMode()
+{
+    CHmUIImpl* ui = HmLiveUI::Manager();
+    return ui && ui->GetMode() == 0;
 }
 
 } // namespace
@@ -97,7 +108,7 @@ QWidget* CHmMainWindowImpl::AddDockWidget(QWidget* content, Qt::DockWidgetArea a
         shell->raise();
         shell->setProperty("on_top", 0);
     }
-    if (palette->IsShowPending() && m_shown) {
+    if (palette->IsShowPending() && m_shown && !InStartupMode()) {
         palette->SetShowPending(false);
         shell->show();
         shell->raise();
@@ -149,6 +160,13 @@ void CHmMainWindowImpl::SavePaletteStates()
     CHmSettings* settings = ProfileSettings();
     if (!settings || !m_shown)
         return;
+    // The user-interface manager keeps the whole layout when there is one.
+    if (CHmUIImpl* ui = HmLiveUI::Manager()) {
+        ui->SaveMainWindowGeometry();
+        if (auto* store = dynamic_cast<CHmSettingsImpl*>(settings))
+            ui->WriteLayoutSettings(*store);
+        return;
+    }
     const CHmString group(kWindowGroup);
     QList<CHmDockWidgetImpl*> palettes;
     GetDockWidgets(palettes);
@@ -167,6 +185,8 @@ void CHmMainWindowImpl::SavePaletteStates()
 
 bool CHmMainWindowImpl::RestorePaletteState(CHmDockWidgetImpl* palette)
 {
+    if (CHmUIImpl* ui = HmLiveUI::Manager())
+        return ui->RestoreDockWidget(palette);
     CHmSettings* settings = ProfileSettings();
     if (!settings || !palette || palette->GetObjectName().isEmpty())
         return false;
@@ -185,7 +205,7 @@ bool CHmMainWindowImpl::RestorePaletteState(CHmDockWidgetImpl* palette)
 void CHmMainWindowImpl::SetWindowShown(bool shown)
 {
     m_shown = shown;
-    if (!shown)
+    if (!shown || InStartupMode())
         return;
     QList<CHmDockWidgetImpl*> palettes;
     GetDockWidgets(palettes);

@@ -75,4 +75,7 @@ public:
         return false;
     }
     virtual void ResetUserInput() {}
+    // The clean screen: the main window full screen with every tool bar and
+    // palette but the command line hidden; off shows them as they were.
+    virtual void SetCleanScreen(bool on) { (void)on; }
 };

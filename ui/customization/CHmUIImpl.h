@@ -10,6 +10,7 @@
 #include "kernel/CHmUI.h"
 
 #include <QList>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,10 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+class CHmDockWidgetImpl;
+class CHmDocument;
+class CHmSettingsImpl;
 
 // What start-up reads: the files of the installation and of the profile.
 struct CHmUIStartupFiles
@@ -179,6 +184,37 @@ public:
     bool IsCleanScreen() const { return m_cleanScreen; }
     void SetCleanScreenFlag(bool on) { m_cleanScreen = on; }
 
+    // ---- start-up mode, window layout and clean screen (CHmUILayout.cpp) ----
+    // Start-up mode shows the start-up menus and tool bars and hides the
+    // palettes; drawing mode shows the current workspace's. Nothing without
+    // the main window or when the mode is already the one asked for.
+    void SetStartupMode(bool startup);
+    // The document manager's events that change the mode.
+    void OnDocumentCreateStarted(CHmDocument* document);
+    void OnDocumentDestroyed();
+    void OnDocumentCreateCanceled(CHmDocument* document);
+    // The main window's tool-bar and palette layout and its geometry, kept
+    // in memory between the profile's load and its save.
+    void SaveLayout();
+    void RestoreLayout();
+    void SaveMainWindowGeometry();
+    void RestoreMainWindowGeometry();
+    bool HasSavedGeometry() const { return !m_savedGeometry.isEmpty(); }
+    // A palette the main window adds takes its remembered state; false when
+    // none is held under its object name.
+    bool RestoreDockWidget(CHmDockWidgetImpl* palette);
+    void EnterStartupLayout();
+    void ShowWorkspaceToolbars();
+    // The layout in the profile's settings (group "window").
+    void WriteLayoutSettings(CHmSettingsImpl& settings);
+    void LoadLayoutSettings(CHmSettingsImpl& settings);
+    void WriteToolbarSettings(CHmSettingsImpl& settings, const QString& fileName);
+    void ReadToolbarSettings(CHmSettingsImpl& settings, const QString& fileName);
+    // Full screen with every tool bar and palette but the command line hidden.
+    void SetCleanScreen(bool on) override;
+    // True while the main window's state is being restored.
+    bool IsRestoring() const { return m_restoring; }
+
     // A tool bar made at run time in the named group (the start-up group is
     // searched last); never written to the file. Null when no group has the name.
     std::shared_ptr<CHmUIToolbarItemImpl> AddToolbar(const QString& toolbarName, const QString& groupName);
@@ -213,6 +249,9 @@ public:
 
 private:
     CHmUIGroupImpl* LoadMainGroup();
+    void EnterDrawingLayout(bool setMode);
+    void EnterStartupSteps();
+    void ReturnToStartup();
     void LoadWorkspaces();
     void ChooseCurrentWorkspace();
     QString ResolvePartialFile(const QString& fileName) const;
@@ -234,6 +273,11 @@ private:
     std::map<QString, QString> m_iconResources; // resource name -> registered file
     int m_mode = -1;
     bool m_cleanScreen = false;
+    bool m_restoring = false;
+    QByteArray m_savedLayout;                   // the main window's saveState
+    QByteArray m_savedGeometry;                 // the main window's saveGeometry
+    std::map<QString, QByteArray> m_paletteStates; // palette object name -> its saved state
+    QStringList m_floatingToolbars;             // object names of the floating tool bars
     std::vector<CHmUIContextMenuExtension*> m_defaultMenus;
     std::map<QString, CHmUIContextMenuExtension*> m_objectMenus;
     std::map<QString, CHmUIContextMenuExtension*> m_commandMenus;

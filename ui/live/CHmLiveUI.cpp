@@ -193,8 +193,21 @@ public:
         if (HmUI::DocumentManager() == m_manager)
             m_manager->RemoveReactor(this);
     }
-    void DocumentCreated(CHmDocument*) override { HmLiveUI::SyncMode(); }
-    void DocumentDestroyed(const CHmDocument*, const CHmString&) override { HmLiveUI::SyncMode(); }
+    void DocumentCreateStarted(CHmDocument* document) override
+    {
+        if (CHmUIImpl* ui = HmLiveUI::Manager())
+            ui->OnDocumentCreateStarted(document);
+    }
+    void DocumentDestroyed(const CHmDocument*, const CHmString&) override
+    {
+        if (CHmUIImpl* ui = HmLiveUI::Manager())
+            ui->OnDocumentDestroyed();
+    }
+    void DocumentCreateCanceled(CHmDocument* document) override
+    {
+        if (CHmUIImpl* ui = HmLiveUI::Manager())
+            ui->OnDocumentCreateCanceled(document);
+    }
 
 private:
     CHmDocumentManager* m_manager;
@@ -595,11 +608,7 @@ void SyncMode()
     if (!ui)
         return;
     CHmDocumentManager* manager = HmUI::DocumentManager();
-    const int mode = manager && manager->GetDocumentCount() > 0 ? 1 : 0;
-    if (ui->GetMode() == mode)
-        return;
-    ui->SetMode(mode);
-    ScheduleRebuild();
+    ui->SetStartupMode(!manager || manager->GetDocumentCount() == 0);
 }
 
 void FollowDocuments(CHmMainWindowImpl& window)

@@ -138,8 +138,8 @@ void RebuildAll(CHmUIImpl& ui, CHmMainWindowImpl& window);
 // Posts the rebuild (custom event 1285) to the main window; several
 // requests before the event loop runs rebuild once.
 void ScheduleRebuild();
-// Start-up mode with no drawing open, drawing mode with one; a change of
-// mode rebuilds the interface.
+// Start-up mode with no drawing open, drawing mode with one (nothing before
+// the main window exists); a change of mode rebuilds the interface.
 void SyncMode();
 // Keeps the mode in step with the open drawings for the window's life.
 void FollowDocuments(CHmMainWindowImpl& window);
