@@ -15,6 +15,8 @@ class CHmDocument;
 
 class CHmRecordingMarker : public QWidget
 {
+    Q_OBJECT
+
 public:
     // The marker of a document's view, made once; null without either.
     static CHmRecordingMarker* Attach(CHmDocument* document, QWidget* view);

@@ -49,12 +49,6 @@ int DocumentInt(CHmDocument* document, const char16_t* name)
     }
 }
 
-void SendMacro(CHmDocument* document, const QString& macro, const CHmSystemServices::CHmExpressionParserData& options)
-{
-    const std::u16string text = macro.toStdU16String();
-    OdResBufPtr result;
-    ExecuteCommandList(result, false, document, &options, OdResBuf::kRtString, text.c_str(), OdResBuf::kRtNone);
-}
 
 bool MayRun(const CHmUIItemDefinitionImpl* definition, CHmDocument* document)
 {
@@ -267,7 +261,7 @@ void HmRunDefinition(const CHmUIItemDefinitionImpl* definition)
         options.suppressSystemOutput = true;
         options.suppressCommandOutput = true;
     }
-    SendMacro(document, macro, options);
+    HmLiveUI::SendMacro(document, macro, options);
 }
 
 void HmRunShortcutDefinition(const CHmUIItemDefinitionImpl* definition)
@@ -277,7 +271,7 @@ void HmRunShortcutDefinition(const CHmUIItemDefinitionImpl* definition)
         return;
     if (document && !document->GetHmDatabase())
         return;
-    SendMacro(document, definition->GetCommand(), CHmSystemServices::CHmExpressionParserData());
+    HmLiveUI::SendMacro(document, definition->GetCommand(), CHmSystemServices::CHmExpressionParserData());
 }
 
 // ---- live menus ---------------------------------------------------------------------------
@@ -401,6 +395,15 @@ void CHmShortcut::OnShortcut()
 // ---- the manager's live side --------------------------------------------------------------
 
 namespace HmLiveUI {
+
+void SendMacro(CHmDocument* document, const QString& macro, const CHmSystemServices::CHmExpressionParserData& options)
+{
+    // One raw line for the menu-macro parser: during a prompt its control
+    // codes and transparent commands act, it is no typed answer.
+    const std::u16string text = macro.toStdU16String();
+    OdResBufPtr result;
+    ExecuteCommandList(result, false, document, &options, OdResBuf::kRtText, text.c_str(), OdResBuf::kRtNone);
+}
 
 CHmUIImpl* Manager()
 {

@@ -8,6 +8,7 @@
 // shortcuts keep weak references and look the item and its definition up
 // when they fire, so a reload or a re-keying in between is honoured.
 
+#include "kernel/CHmSystemServices.h"
 #include "ui/customization/CHmUIItems.h"
 
 #include <QMenu>
@@ -17,6 +18,7 @@
 
 #include <memory>
 
+class CHmDocument;
 class CHmMainWindowImpl;
 class CHmToolBarImpl;
 class CHmUIGroupImpl;
@@ -104,6 +106,11 @@ private:
 // ---- the manager's live side --------------------------------------------------------------
 
 namespace HmLiveUI {
+
+// Issues a command macro to the document (null: none open) through the
+// menu-macro parser, as one raw line.
+void SendMacro(CHmDocument* document, const QString& macro,
+               const CHmSystemServices::CHmExpressionParserData& options = CHmSystemServices::CHmExpressionParserData());
 
 // The manager registered with the system services, or null.
 CHmUIImpl* Manager();

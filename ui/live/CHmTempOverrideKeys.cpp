@@ -1,19 +1,17 @@
 #include "ui/live/CHmTempOverrideKeys.h"
 
-#include "drawing/OdResBuf.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmSystemServices.h"
-#include "kernel/HmCommandExecution.h"
 #include "ui/CHmUIServices.h"
 #include "ui/customization/CHmUIGroupImpl.h"
 #include "ui/customization/CHmUIImpl.h"
+#include "ui/live/CHmLiveUI.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 
-#include <string>
 #include <vector>
 
 namespace {
@@ -106,11 +104,8 @@ CHmTempOverrideKey::~CHmTempOverrideKey()
 void CHmTempOverrideKey::RunMacro(const QString& macro)
 {
     CHmDocument* document = HmUI::ActiveDocument();
-    if (!document || macro.isEmpty() || !document->GetHmDatabase())
-        return;
-    const std::u16string text = macro.toStdU16String();
-    OdResBufPtr result;
-    ExecuteCommandList(result, false, document, nullptr, OdResBuf::kRtText, text.c_str(), OdResBuf::kRtNone);
+    if (document && !macro.isEmpty() && document->GetHmDatabase())
+        HmLiveUI::SendMacro(document, macro);
 }
 
 void CHmTempOverrideKey::OnShortcut()

@@ -42,7 +42,7 @@ public:
                                   const CHmSystemServices::CHmExpressionParserData* options,
                                   OdResBuf* request) override
     {
-        if (!commandParser && request && request->restype() == OdResBuf::kRtString) {
+        if (!commandParser && request && request->restype() == OdResBuf::kRtText) {
             macros.push_back(request->getString().qString());
             return OdResBufPtr();
         }

@@ -38,7 +38,7 @@ public:
     {
         Request kept {commandParser, request ? request->restype() : 0, QString(),
                       options && options->suppressCommandOutput && options->suppressSystemOutput};
-        if (request && request->restype() == OdResBuf::kRtString)
+        if (request && request->restype() == OdResBuf::kRtText)
             kept.text = request->getString().qString();
         requests.push_back(kept);
         return OdResBufPtr();
@@ -99,7 +99,7 @@ protected:
     {
         ASSERT_EQ(executor.requests.size(), 1u);
         EXPECT_FALSE(executor.requests[0].commandParser);
-        EXPECT_EQ(executor.requests[0].type, int(OdResBuf::kRtString));
+        EXPECT_EQ(executor.requests[0].type, int(OdResBuf::kRtText));
         EXPECT_EQ(executor.requests[0].text, macro);
         executor.requests.clear();
     }

@@ -22,7 +22,7 @@ public:
     OdResBufPtr ExecuteResBufList(bool, CHmDocument*, const CHmSystemServices::CHmExpressionParserData*,
                                   OdResBuf* request) override
     {
-        if (request && request->restype() == OdResBuf::kRtString)
+        if (request && request->restype() == OdResBuf::kRtText)
             macros << request->getString().qString();
         return OdResBufPtr();
     }
