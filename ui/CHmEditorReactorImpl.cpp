@@ -171,15 +171,37 @@ void CHmEditorReactorImpl::sysVarChanged(OdDbDatabase* database, const OdString&
         ApplyToolbarLock();
 }
 
+namespace {
+
+// Tells the loaded add-on applications, through the active document's add-on
+// interface, of a save.
+void NotifyAddOns(int message, const OdString& fileName)
+{
+    CHmDocumentImpl* active = CHmDocumentImpl::From(HmUI::ActiveDocument());
+    CHmAddOnWrapper* addOns = active ? active->GetHmAPI() : nullptr;
+    if (!addOns)
+        return;
+    const CHmString text(fileName.qString());
+    addOns->NotifyApps(message, &text);
+}
+
+} // namespace
+
+void CHmEditorReactorImpl::beginSaveEx(OdDbDatabase*, const OdString& fileName, int, int)
+{
+    NotifyAddOns(kAppMessageBeginSave, fileName);
+}
+
 void CHmEditorReactorImpl::saveComplete(OdDbDatabase* database, const OdString& fileName)
 {
     CHmDocument* active = HmUI::ActiveDocument();
-    if (!active || active->GetHmDatabase() != static_cast<OdRxObject*>(database))
-        return;
-    CHmDatabase* drawing = HmDatabaseOf(database);
-    CHmFileData* facts = drawing ? drawing->GetHmFileData() : nullptr;
-    if (auto* window = qobject_cast<CHmDocumentWindowImpl*>(active->GetDocumentWindowWidget()))
-        window->BuildTitle(fileName.qString(), facts && facts->IsReadOnly());
+    if (active && active->GetHmDatabase() == static_cast<OdRxObject*>(database)) {
+        CHmDatabase* drawing = HmDatabaseOf(database);
+        CHmFileData* facts = drawing ? drawing->GetHmFileData() : nullptr;
+        if (auto* window = qobject_cast<CHmDocumentWindowImpl*>(active->GetDocumentWindowWidget()))
+            window->BuildTitle(fileName.qString(), facts && facts->IsReadOnly());
+    }
+    NotifyAddOns(kAppMessageSaveComplete, fileName);
 }
 
 void CHmEditorReactorImpl::commandWillStart(OdEdCommand* command, OdEdCommandContext* context)

@@ -19,7 +19,11 @@ class CHmEditorReactorImpl : public CHmEditorReactor, public OdEdCommandStackRea
 public:
     OdRxClass* isA() const override { return CHmEditorReactor::desc(); }
 
+    // Application messages to the add-on applications around a save.
+    enum { kAppMessageBeginSave = 4, kAppMessageSaveComplete = 5 };
+
     void sysVarChanged(OdDbDatabase* database, const OdString& name) override;
+    void beginSaveEx(OdDbDatabase* database, const OdString& fileName, int fileType, int version) override;
     void saveComplete(OdDbDatabase* database, const OdString& fileName) override;
     void commandWillStart(OdEdCommand* command, OdEdCommandContext* context) override;
     void commandEnded(OdEdCommand* command, OdEdCommandContext* context) override;

@@ -160,6 +160,12 @@ void DropGeometry(OdEdCommandContext* context)
     if (drawing.isNull())
         return;
     const OdGeMatrix3d displacement = OdGeMatrix3d::translation(point - InsertionBase(drawing.get()));
+    // Objects dragged out of another drawing cannot be moved from here: their
+    // handles mean nothing in this drawing.
+    if (move && !identity.isEmpty() && !here) {
+        site.io->putString(HmCommandText("The objects come from another drawing; nothing was moved."));
+        return;
+    }
     if (move && here) {
         const OdDbObjectIdArray ids = ObjectsOfHandles(site.database, reference);
         if (ids.empty()) {
@@ -176,8 +182,8 @@ void DropGeometry(OdEdCommandContext* context)
     CHmEntityCopier copier(drawing.get(), site.database);
     copier.CopyBlockContents(drawing->getModelSpaceId(), site.database->getModelSpaceId(), displacement);
     if (move)
-        site.io->putString(HmCommandText("The objects come from another drawing: they were copied, and the "
-                                         "originals stay where they were."));
+        site.io->putString(HmCommandText("The objects come from a drawing file: they were copied, and the file "
+                                         "stays as it was."));
 }
 
 } // namespace

@@ -275,9 +275,9 @@ TEST_F(GripsAndDrag, TheDragDataNamesTheObjectsByHandle)
     EXPECT_FALSE(QFileInfo::exists(first));
 }
 
-// Objects dragged from another program: the outlines come from the drag's
-// file, and the drop copies them, its handles naming nothing here.
-TEST_F(GripsAndDrag, ADropFromElsewhereShowsAndCopiesTheFilesObjects)
+// Objects dragged from another drawing: the outlines come from the drag's
+// file, and a move drop does nothing, its handles naming nothing here.
+TEST_F(GripsAndDrag, AMoveFromElsewhereShowsTheFilesObjectsAndMovesNothing)
 {
     const OdDbObjectId own = AddLine(OdGePoint3d(-40, 10, 0), OdGePoint3d(0, 10, 0));
     const QString file = QDir::tempPath() + QStringLiteral("/from-elsewhere.dxf");
@@ -313,10 +313,10 @@ TEST_F(GripsAndDrag, ADropFromElsewhereShowsAndCopiesTheFilesObjects)
     QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::NoButton, Qt::NoModifier);
     drop.setDropAction(Qt::MoveAction);
     QApplication::sendEvent(window, &drop);
-    ASSERT_EQ(Lines().size(), 2u);
+    // Their handles mean nothing here: the drop does nothing and says so.
+    ASSERT_EQ(Lines().size(), 1u);
     EXPECT_TRUE(Near(Starts()[0], OdGePoint3d(-40, 10, 0))) << "the handle was followed";
-    EXPECT_TRUE(Near(Starts()[1], OdGePoint3d(10, -20, 0), 0.5));
-    EXPECT_TRUE(Output().contains(QStringLiteral("they were copied"))) << Output().toStdString();
+    EXPECT_TRUE(Output().contains(QStringLiteral("nothing was moved"))) << Output().toStdString();
     QFile::remove(file);
 }
 

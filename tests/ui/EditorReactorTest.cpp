@@ -8,6 +8,7 @@
 #include "kernel/CHmCustomEvent.h"
 #include "ui/CHmDocumentWindowImpl.h"
 #include "ui/CHmEditorReactorImpl.h"
+#include "kernel/CHmDocumentPartsFactory.h"
 #include "input/HmInputVariables.h"
 #include "host/CHmHostAppServicesImpl.h"
 
@@ -158,4 +159,54 @@ TEST_F(EditorReactors, AReferenceEditedInPlaceNamesItselfInTheWindowTitle)
     host->setREFEDITNAME(OdString());
     window->UpdateTitle();
     EXPECT_FALSE(window->windowTitle().contains(QStringLiteral("-in-")));
+}
+
+namespace {
+
+// The add-on interface of a document, keeping the messages it is asked to send.
+class MessageWrapper : public CHmAddOnWrapper
+{
+public:
+    explicit MessageWrapper(std::vector<std::pair<int, QString>>& sent) : m_sent(sent) {}
+    void BindDocument(CHmDocument*) override {}
+    void ResetCallState() override {}
+    int FireObjectEvent(int, const OdDbObjectId&) override { return 0; }
+    OdDbObjectId GetWatchedObjectId() const override { return OdDbObjectId(); }
+    void SetWatchedObjectId(const OdDbObjectId&) override {}
+    void NotifyApps(int message, const CHmString* text) override
+    {
+        m_sent.emplace_back(message, text ? text->qstring() : QString());
+    }
+
+private:
+    std::vector<std::pair<int, QString>>& m_sent;
+};
+
+class MessageWrapperFactory : public CHmDocumentPartsFactory
+{
+public:
+    std::unique_ptr<CHmAddOnWrapper> CreateAddOnWrapper(CHmDocument&) override
+    {
+        return std::make_unique<MessageWrapper>(sent);
+    }
+    std::vector<std::pair<int, QString>> sent;
+};
+
+} // namespace
+
+TEST_F(EditorReactors, AddOnApplicationsHearASaveBeginAndComplete)
+{
+    MessageWrapperFactory factory;
+    CHmDocumentPartsFactoryRegistration registration(factory);
+    CHmDocument* document = NewDrawing();
+    ASSERT_NE(document, nullptr);
+    OdStaticRxObject<CHmEditorReactorImpl> reactor;
+    auto* db = OdDbDatabase::cast(document->GetHmDatabase()).get();
+    factory.sent.clear();
+    reactor.beginSaveEx(db, OdString(u"/drawings/a.dxf"), 0, 0);
+    reactor.saveComplete(db, OdString(u"/drawings/a.dxf"));
+    const std::vector<std::pair<int, QString>> expected{{4, QStringLiteral("/drawings/a.dxf")},
+                                                         {5, QStringLiteral("/drawings/a.dxf")}};
+    EXPECT_EQ(factory.sent, expected);
+    manager->CloseAllDocuments();
 }

@@ -251,7 +251,7 @@ TEST_F(CommandModules, DroppedObjectsMoveOnlyInTheirOwnDrawing)
     } cases[] = {
         {u"MOVE", QLatin1Char(' ') + own + QLatin1Char(' ') + handle, 1, OdGePoint3d(10, 10, 0), nullptr},
         {u"COPY", QLatin1Char(' ') + own + QLatin1Char(' ') + handle, 2, OdGePoint3d(0, 0, 0), nullptr},
-        {u"MOVE", QStringLiteral(" elsewhere/1 ") + handle, 2, OdGePoint3d(0, 0, 0), "they were copied"},
+        {u"MOVE", QStringLiteral(" elsewhere/1 ") + handle, 1, OdGePoint3d(0, 0, 0), "nothing was moved"},
         {u"MOVE", QLatin1Char(' ') + own + QStringLiteral(" FFFFFF0"), 1, OdGePoint3d(0, 0, 0), "no longer exist"},
         {u"MOVE", QStringLiteral(" "), 2, OdGePoint3d(0, 0, 0), "they were copied"},
     };
