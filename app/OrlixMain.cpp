@@ -199,7 +199,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         application.InitializeDrawingLibrary(&extendedApi, &mfcUserInterface, nullptr);
     }
     // The user interface follows commands and variables from here on.
-    auto interfaceReactors = std::make_unique<CHmUIReactors>();
+    auto interfaceReactors = std::make_unique<CHmUIEditorReactors>();
     UseCustomAssert(true);
     {
         StepTimer timer("main: hmMFCUIImpl, hmExtendedApiImpl", true, true, false);

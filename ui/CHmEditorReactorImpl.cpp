@@ -259,7 +259,7 @@ void CHmGripUpdateReactorImpl::commandEnded(OdEdCommand* command, OdEdCommandCon
         selection->Clear();
 }
 
-CHmUIReactors::CHmUIReactors() : m_editor(HmEditor())
+CHmUIEditorReactors::CHmUIEditorReactors() : m_editor(HmEditor())
 {
     if (m_editor.isNull())
         return;
@@ -267,7 +267,7 @@ CHmUIReactors::CHmUIReactors() : m_editor(HmEditor())
     m_editor->addReactor(static_cast<CHmEditorReactor*>(&m_gripReactor));
 }
 
-CHmUIReactors::~CHmUIReactors()
+CHmUIEditorReactors::~CHmUIEditorReactors()
 {
     if (m_editor.isNull())
         return;

@@ -45,13 +45,13 @@ public:
 CHmDocument* HmDocumentOfContext(OdEdCommandContext* context);
 
 // Registers both reactors with the application's editor for its lifetime.
-class CHmUIReactors
+class CHmUIEditorReactors
 {
 public:
-    CHmUIReactors();
-    ~CHmUIReactors();
-    CHmUIReactors(const CHmUIReactors&) = delete;
-    CHmUIReactors& operator=(const CHmUIReactors&) = delete;
+    CHmUIEditorReactors();
+    ~CHmUIEditorReactors();
+    CHmUIEditorReactors(const CHmUIEditorReactors&) = delete;
+    CHmUIEditorReactors& operator=(const CHmUIEditorReactors&) = delete;
 
 private:
     OdStaticRxObject<CHmEditorReactorImpl> m_editorReactor;

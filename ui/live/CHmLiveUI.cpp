@@ -19,6 +19,7 @@
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/toolmatrix/CHmFlyoutToolButton.h"
 #include "ui/toolmatrix/CHmMatrixToolbar.h"
+#include "ui/toolmatrix/CHmToolMatrixSupport.h"
 #include "ui/live/CHmDynamicLists.h"
 #include "ui/live/CHmToolbarsDialog.h"
 
@@ -61,22 +62,6 @@ QString TypedCommandLineText()
 {
     auto* line = qobject_cast<CHmCommandLine*>(HmUI::CommandLine());
     return line ? line->GetInputText().qstring() : QString();
-}
-
-bool LargeButtons()
-{
-    CHmPreferencesDisplay* display = HmUI::DisplayPreferences();
-    return display && display->GetUseLargeToolbarsButtons();
-}
-
-QSize ToolbarIconSize()
-{
-    CHmPreferencesDisplay* display = HmUI::DisplayPreferences();
-    if (!display)
-        return QSize();
-    const int side = display->GetUseLargeToolbarsButtons() ? display->GetLargeToolbarsIconSize()
-                                                           : display->GetSmallToolbarsIconSize();
-    return QSize(side, side);
 }
 
 // Deletes the actions a widget owns (and the sub-menus under it), keeping
@@ -508,10 +493,10 @@ CHmToolBarImpl* CreateToolbarWidget(CHmUIImpl& ui, CHmMainWindowImpl& window, CH
         window.PlaceToolBar(widget);
         ui.GetReactors()->Notify([&](CHmUIReactor& reactor) { reactor.OnToolbarCreated(toolbar.get(), widget); });
     }
-    const QSize iconSize = ToolbarIconSize();
+    const QSize iconSize = HmToolMatrix::PreferredToolbarIconSize();
     if (iconSize.isValid())
         widget->setIconSize(iconSize);
-    BuildToolbar(widget, *toolbar, LargeButtons());
+    BuildToolbar(widget, *toolbar, HmToolMatrix::UseLargeButtons());
     return widget;
 }
 

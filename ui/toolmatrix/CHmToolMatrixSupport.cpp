@@ -20,14 +20,20 @@ bool UseLargeButtons()
     return display && display->GetUseLargeToolbarsButtons();
 }
 
-QSize ToolbarIconSize()
+QSize PreferredToolbarIconSize()
 {
     CHmPreferencesDisplay* display = HmUI::DisplayPreferences();
     if (!display)
-        return QSize(16, 16);
+        return QSize();
     const int side = display->GetUseLargeToolbarsButtons() ? display->GetLargeToolbarsIconSize()
                                                            : display->GetSmallToolbarsIconSize();
-    return side > 0 ? QSize(side, side) : QSize(16, 16);
+    return QSize(side, side);
+}
+
+QSize ToolbarIconSize()
+{
+    const QSize preferred = PreferredToolbarIconSize();
+    return preferred.width() > 0 ? preferred : QSize(16, 16);
 }
 
 QSize ToolButtonSize(const QSize& iconSize, bool menuButton)

@@ -21,6 +21,9 @@ namespace HmToolMatrix {
 
 // Whether the Display preferences ask for large tool-bar buttons.
 bool UseLargeButtons();
+// The tool-bar icon size the Display preferences ask for; an invalid size
+// without them.
+QSize PreferredToolbarIconSize();
 // The tool-bar icon size of the Display preferences (16 by 16 without them).
 QSize ToolbarIconSize();
 // The size hint of a tool button at an icon size, as a menu button or plain.
