@@ -10,13 +10,18 @@
 #include "drawing/OdCmColor.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
+#include "drawing/OdError.h"
 #include "drawing/OdResBuf.h"
+#include "kernel/CHmActionMacro.h"
+#include "kernel/HmCommandExecution.h"
+#include "ui/CHmUIServices.h"
 #include "ui/CHmToolBarImpl.h"
 #include "ui/controls/CHmQtComboBoxes.h"
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/live/CHmLiveUI.h"
 
 #include <QComboBox>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -136,6 +141,101 @@ TEST_F(ToolbarCombosTest, ColourComboShowsTheSelectionsCommonColourAndSetsItAsOn
     Selection()->Remove(green);
     HmComboControls::SyncNow();
     EXPECT_EQ(color->currentText(), QStringLiteral("Yellow"));
+}
+
+TEST_F(ToolbarCombosTest, LayerComboFollowsTheActiveDrawing)
+{
+    AddLayer("Walls");
+    database->setSysVar(OdString(u"CLAYER"), OdResBuf::newRb(OdResBuf::kRtString, OdString(u"Walls")).get());
+    CHmDocument* first = document;
+    CHmString name;
+    CHmString error;
+    ASSERT_NE(manager->CreateNewDocument(CHmString(), 0, name, error), nullptr);
+    Settle();
+    QComboBox* layer = Combo("control_Layer");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->currentText(), QStringLiteral("0"));
+    EXPECT_EQ(layer->findText(QStringLiteral("Walls")), -1) << "the new drawing has no such layer";
+
+    manager->ActivateDocument(first);
+    Settle();
+    ASSERT_EQ(manager->GetCurrentDocument(), first);
+    EXPECT_EQ(layer->currentText(), QStringLiteral("Walls"));
+}
+
+// Two macros, and the names asked to play.
+class FakeMacros : public CHmActionMacroManager
+{
+public:
+    struct Macro : CHmActionMacro
+    {
+        explicit Macro(const char* n) : name(QLatin1String(n)) {}
+        CHmString GetName() const override { return CHmString(name); }
+        int GetRecordCount() const override { return 0; }
+        const CHmActionRecordPtr& GetRecordAt(int) const override { throw OdError(eInvalidIndex); }
+        QString name;
+    };
+    CHmString NewMacroName() override { return CHmString(); }
+    int GetMacroCount() const override { return 2; }
+    CHmActionMacro* FindMacro(const CHmString&) const override { return nullptr; }
+    CHmActionMacro* GetMacroAt(int index) const override
+    {
+        return index >= 0 && index < 2 ? const_cast<Macro*>(&macros[index]) : nullptr;
+    }
+    bool AddMacro(const CHmActionRecordArray&, const CHmString&, bool, CHmString&) override { return false; }
+    bool RemoveMacro(const CHmString&, CHmString&) override { return false; }
+    bool RenameMacro(const CHmString&, const CHmString&, CHmString&) override { return false; }
+    bool CopyMacro(const CHmString&, const CHmString&, CHmString&) override { return false; }
+    bool PlayMacro(const CHmString& name) override
+    {
+        played << name.qstring();
+        return true;
+    }
+    Macro macros[2] {Macro("Hatch walls"), Macro("Doors")};
+    QStringList played;
+};
+
+TEST_F(ToolbarCombosTest, MacroComboListsTheActionMacrosAndPlaysTheChosenOne)
+{
+    FakeMacros macros;
+    struct Installed
+    {
+        CHmActionMacroManager* previous = GetHmActionMacroManager();
+        explicit Installed(CHmActionMacroManager* manager) { SetHmActionMacroManager(manager); }
+        ~Installed() { SetHmActionMacroManager(previous); }
+    } installed(&macros);
+    QToolBar bar;
+    QComboBox* combo = HmCreateComboControl(QStringLiteral("control_Macro"), &bar);
+    ASSERT_NE(combo, nullptr);
+    HmComboControls::SyncNow();
+    QStringList names;
+    for (int i = 0; i < combo->count(); ++i)
+        names << combo->itemText(i);
+    EXPECT_EQ(names, (QStringList {QStringLiteral("Hatch walls"), QStringLiteral("Doors")}));
+    Choose(combo, QStringLiteral("Hatch walls"));
+    EXPECT_EQ(macros.played, QStringList {QStringLiteral("Hatch walls")});
+    EXPECT_EQ(combo->currentIndex(), -1) << "a played macro is not kept as a choice";
+}
+
+TEST_F(ToolbarCombosTest, CombosAreDisabledWhileACommandRuns)
+{
+    QComboBox* layer = Combo("control_Layer");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->isEnabled());
+    mainWindow->show(); // so that the prompt waits for an answer
+    bool enabledAtPrompt = true;
+    QTimer::singleShot(20, [&] {
+        Settle();
+        enabledAtPrompt = layer->isEnabled();
+        OdResBufPtr result;
+        ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtText, u"\n", OdResBuf::kRtNone);
+    });
+    OdResBufPtr result;
+    ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtText, u"LINE\n", OdResBuf::kRtNone);
+    EXPECT_FALSE(enabledAtPrompt);
+    Settle();
+    EXPECT_TRUE(HmUI::IsIdle(document));
+    EXPECT_TRUE(layer->isEnabled());
 }
 
 TEST_F(ToolbarCombosTest, CombosAreMadeInHorizontalToolBarsOnly)
