@@ -163,6 +163,36 @@ TEST_F(ToolbarCombosTest, LayerComboFollowsTheActiveDrawing)
     EXPECT_EQ(layer->currentText(), QStringLiteral("Walls"));
 }
 
+TEST_F(ToolbarCombosTest, EachDrawingComboShowsItsVariableAndOffersTheDrawingsNames)
+{
+    const struct
+    {
+        const char* id;
+        const char* shown;
+        const char* offered;
+    } cases[] = {
+        {"control_OPTColor", "ByLayer", "Red"},
+        {"control_Linetype", "ByLayer", "Continuous"},
+        {"control_LineWeight", "ByLayer", "0.25 mm"},
+        {"control_Layer", "0", "0"},
+        {"control_TextStyle", "Standard", "Standard"},
+        {"control_DimStyle", "Standard", "Standard"},
+        {"control_RlStyle", "Standard", "Standard"},
+        {"control_Plotstyle", "ByLayer", "ByBlock"},
+    };
+    QToolBar bar;
+    for (const auto& c : cases)
+        HmCreateComboControl(QLatin1String(c.id), &bar);
+    HmComboControls::SyncNow();
+    for (const auto& c : cases) {
+        auto* combo = bar.findChild<QComboBox*>(QLatin1String(c.id));
+        ASSERT_NE(combo, nullptr) << c.id;
+        EXPECT_EQ(combo->currentText(), QLatin1String(c.shown)) << c.id;
+        EXPECT_GE(combo->findText(QLatin1String(c.offered)), 0) << c.id;
+        EXPECT_TRUE(combo->isEnabled()) << c.id;
+    }
+}
+
 // Two macros, and the names asked to play.
 class FakeMacros : public CHmActionMacroManager
 {
