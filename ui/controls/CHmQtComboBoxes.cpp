@@ -292,6 +292,7 @@ void CHmQtDrawingComboBox::Refresh()
         QStringList values;
         m_kind.entries(*database, texts, values);
         SetEntries(texts, values);
+        Decorate(*database);
     }
     const OdDbObjectIdArray ids = PickFirstIds(document);
     OdDbObjectPtr first = ids.empty() ? OdDbObjectPtr() : ids[0].openObject();
@@ -303,6 +304,10 @@ void CHmQtDrawingComboBox::Refresh()
         return;
     }
     ShowValue(m_kind.read(*database, m_kind.variable), false);
+}
+
+void CHmQtDrawingComboBox::Decorate(OdDbDatabase&)
+{
 }
 
 bool CHmQtDrawingComboBox::Choose(const QString& value)
@@ -369,6 +374,28 @@ CHmQtStandardLineWeightCombobox::CHmQtStandardLineWeightCombobox(QWidget* parent
 CHmQtDetailedLayerComboBox::CHmQtDetailedLayerComboBox(QWidget* parent, OdDbDatabase*, bool)
     : CHmQtDrawingComboBox(kLayer, parent)
 {
+}
+
+void CHmQtDetailedLayerComboBox::Decorate(OdDbDatabase& database)
+{
+    OdDbObjectPtr object = database.getLayerTableId().openObject();
+    auto* table = dynamic_cast<OdDbSymbolTable*>(object.get());
+    if (!table)
+        return;
+    for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
+        OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(it->getRecordId().openObject());
+        const int index = layer.isNull() ? -1 : findText(layer->getName().qString(), Qt::MatchExactly);
+        if (index < 0)
+            continue;
+        const OdCmColor color = layer->color();
+        const QColor rgb = color.isByColor() ? QColor(color.red(), color.green(), color.blue())
+                                             : QColor(QRgb(odcmLookupRGB(OdUInt8(color.colorIndex()))));
+        // Set only when it changed: every refresh comes here.
+        if (itemData(index, kSwatchRole).value<QColor>() != rgb) {
+            setItemData(index, rgb, kSwatchRole);
+            setItemIcon(index, HmColorSwatch(rgb));
+        }
+    }
 }
 
 CHmQtPlotStylePropertiesComboBox::CHmQtPlotStylePropertiesComboBox(bool, bool, QWidget* parent, OdDbDatabase*, bool)

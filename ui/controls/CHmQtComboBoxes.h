@@ -48,7 +48,11 @@ class CHmQtComboBox : public QComboBox, public CHmUIControl
 
 public:
     // The value an entry stands for ("ByLayer", "1", a layer's name).
-    enum { kValueRole = Qt::UserRole + 1 };
+    enum
+    {
+        kValueRole = Qt::UserRole + 1,
+        kSwatchRole // the colour an entry's icon shows
+    };
 
     explicit CHmQtComboBox(QWidget* parent);
 
@@ -98,6 +102,10 @@ public:
     // as the drawing's current value. False when nothing took it.
     bool Choose(const QString& value);
 
+protected:
+    // Adds what the entries show beyond their texts, after each refresh.
+    virtual void Decorate(OdDbDatabase& database);
+
 private slots:
     void OnActivated(int index);
 
@@ -132,11 +140,15 @@ public:
     explicit CHmQtStandardLineWeightCombobox(QWidget* parent, OdDbDatabase* database = nullptr);
 };
 
+// Each layer with a swatch of its colour.
 class CHmQtDetailedLayerComboBox : public CHmQtDrawingComboBox
 {
     Q_OBJECT
 public:
     CHmQtDetailedLayerComboBox(QWidget* parent, OdDbDatabase* database = nullptr, bool detailed = true);
+
+protected:
+    void Decorate(OdDbDatabase& database) override;
 };
 
 class CHmQtPlotStylePropertiesComboBox : public CHmQtDrawingComboBox

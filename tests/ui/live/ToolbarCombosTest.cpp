@@ -63,11 +63,12 @@ protected:
         OdResBufPtr value = database->getSysVar(OdString(name));
         return value->getString().qString();
     }
-    void AddLayer(const char* name)
+    void AddLayer(const char* name, int color = 7)
     {
         OdDbSymbolTablePtr layers = database->getLayerTableId().safeOpenObject(OdDb::kForWrite);
         OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
         layer->setName(OdString(QString::fromLatin1(name)));
+        layer->setColorIndex(OdInt16(color));
         layers->add(layer);
     }
     OdDbObjectId AddLine(int color)
@@ -87,13 +88,16 @@ protected:
 
 TEST_F(ToolbarCombosTest, LayerComboFollowsAndSetsTheCurrentLayer)
 {
-    AddLayer("Walls");
+    AddLayer("Walls", 1);
     Settle(); // the new layer is offered once the program has looked again
     QComboBox* layer = Combo("control_Layer");
     ASSERT_NE(layer, nullptr);
     EXPECT_TRUE(layer->isEnabled());
     EXPECT_EQ(layer->currentText(), QStringLiteral("0"));
-    ASSERT_GE(layer->findText(QStringLiteral("Walls")), 0);
+    const int walls = layer->findText(QStringLiteral("Walls"));
+    ASSERT_GE(walls, 0);
+    EXPECT_EQ(layer->itemData(walls, CHmQtComboBox::kSwatchRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(layer->itemIcon(walls).isNull());
 
     database->startUndoRecord();
     Choose(layer, QStringLiteral("Walls"));
