@@ -247,6 +247,8 @@ void CHmQtComboBox::ShowValue(const QString& value, bool varies)
     const QSignalBlocker blocker(this);
     const int index = varies ? -1 : findData(value, kValueRole, Qt::MatchFixedString);
     setPlaceholderText(varies ? m_varies : value);
+    m_shown = value;
+    m_shownVaries = varies;
     setCurrentIndex(index);
 }
 
@@ -347,8 +349,12 @@ bool CHmQtDrawingComboBox::Choose(const QString& value)
 
 void CHmQtDrawingComboBox::OnActivated(int index)
 {
+    const QString value = itemData(index, kValueRole).toString();
+    // The value shown chosen again changes nothing, and leaves no undo step.
+    if (IsShown(value))
+        return;
     try {
-        Choose(itemData(index, kValueRole).toString());
+        Choose(value);
     } catch (const OdError&) {
         Refresh();
     } catch (const std::exception&) {

@@ -67,9 +67,16 @@ protected:
     // Chooses the entry of the value (letter case ignored); a value without
     // entry shows as its own text, one that varies as the VARIES text.
     void ShowValue(const QString& value, bool varies);
+    // Whether the value is the one shown (and not varying).
+    bool IsShown(const QString& value) const
+    {
+        return !m_shownVaries && value.compare(m_shown, Qt::CaseInsensitive) == 0;
+    }
 
 private:
     QString m_varies = QStringLiteral("*VARIES*");
+    QString m_shown;
+    bool m_shownVaries = false;
 };
 
 // What a drawing combo box shows and sets.

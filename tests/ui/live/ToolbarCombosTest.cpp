@@ -145,6 +145,11 @@ TEST_F(ToolbarCombosTest, ColourComboShowsTheSelectionsCommonColourAndSetsItAsOn
     Selection()->Remove(green);
     HmComboControls::SyncNow();
     EXPECT_EQ(color->currentText(), QStringLiteral("Yellow"));
+    // The colour shown chosen again sets nothing and leaves no undo step.
+    database->clearUndo();
+    database->startUndoRecord();
+    Choose(color, QStringLiteral("2"));
+    EXPECT_FALSE(database->hasUndo());
 }
 
 TEST_F(ToolbarCombosTest, LayerComboFollowsTheActiveDrawing)
