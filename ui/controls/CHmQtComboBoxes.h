@@ -124,8 +124,9 @@ private:
     std::unique_ptr<CHmPropertyCollection> m_properties;
 };
 
-// The Part's names of the drawing combo boxes; the further constructor
-// arguments choose nothing here.
+// The drawing combo boxes by kind. The database and flag arguments are
+// kept for callers that pass them; each combo box follows the active
+// drawing whatever it is given.
 class CHmQtStandardColorComboBox : public CHmQtDrawingComboBox
 {
     Q_OBJECT
