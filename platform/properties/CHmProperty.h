@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+class OdCmColor;
 class OdDbObject;
 class OdRxClass;
 
@@ -135,6 +136,14 @@ const OdRxClass* CommonClass(const std::vector<const OdRxClass*>& classes);
 // The texts a lineweight may be given as, in the order a list offers them
 // ("ByLayer", "ByBlock", "Default", "0.00 mm", ...).
 QStringList HmLineWeightTexts();
+
+// A colour as the "Color" property gives it ("ByLayer", "ByBlock", "1").
+QString HmColorText(const OdCmColor& color);
+// A lineweight (hundredths of a millimetre, or -1 by layer, -2 by block,
+// -3 default) as the "Lineweight" property gives it, and back; false for a
+// text that names no lineweight.
+QString HmLineWeightText(int weight);
+bool HmParseLineWeight(const QString& text, int& weight);
 
 // The text shown where the objects disagree.
 extern const char16_t* const kHmVariesText;

@@ -435,6 +435,26 @@ const Descs* OwnProperties(const OdDbObject* object)
 
 } // namespace
 
+QString HmColorText(const OdCmColor& color)
+{
+    return ColorText(color);
+}
+
+QString HmLineWeightText(int weight)
+{
+    return LineWeightText(OdDb::LineWeight(weight));
+}
+
+bool HmParseLineWeight(const QString& text, int& weight)
+{
+    try {
+        weight = int(ParseLineWeight(text));
+        return true;
+    } catch (const OdError&) {
+        return false;
+    }
+}
+
 QStringList HmLineWeightTexts()
 {
     QStringList texts;

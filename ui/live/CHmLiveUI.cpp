@@ -16,6 +16,7 @@
 #include "ui/CHmToolBarImpl.h"
 #include "ui/CHmUIServices.h"
 #include "ui/commandwindow/CHmCommandLine.h"
+#include "ui/controls/CHmQtComboBoxes.h"
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/toolmatrix/CHmFlyoutToolButton.h"
 #include "ui/toolmatrix/CHmMatrixToolbar.h"
@@ -27,6 +28,7 @@
 #include <QEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidgetAction>
 
 #include <algorithm>
@@ -147,6 +149,13 @@ QAction* NewItemAction(const std::shared_ptr<Item>& item, const QString& text, b
             HmRunDefinition(current->GetDefinition().get());
     });
     return action;
+}
+
+// Whether the tool bar holds a control (a combo box).
+bool HasControls(const CHmUIToolbarItemImpl& toolbar)
+{
+    const auto& items = toolbar.GetSubItems().Items();
+    return std::any_of(items.begin(), items.end(), [](const auto& item) { return item && item->GetType() == 1; });
 }
 
 // A label holding DIESEL ("$(...)") as the active drawing evaluates it; as
@@ -318,8 +327,19 @@ void CHmMenuImpl::AddEntry(const std::shared_ptr<CHmUIMenuItemImpl>& entry)
     if (entry->GetSubItems().GetCount() > 0) {
         auto* sub = new CHmMenuImpl(entry, this);
         sub->setTitle(label);
-        sub->setEnabled(!disabled);
+        if (CHmUIItemDefinitionImpl* definition = entry->GetDefinition().get())
+            sub->setIcon(definition->GetSmallIcon());
         addMenu(sub);
+        if (HmUI::ActiveDocument()) {
+            // A disabled sub-menu does not show while a drawing is open.
+            sub->menuAction()->setVisible(!disabled);
+        } else {
+            // With no drawing open it stays usable while any of its entries is.
+            const auto& items = entry->GetSubItems().Items();
+            sub->setEnabled(!disabled || std::any_of(items.begin(), items.end(), [](const auto& item) {
+                                return item && item->GetDefinition() && !item->GetDefinition()->RequiresDocument();
+                            }));
+        }
         return;
     }
     if (!entry->GetDefinition() || HmAddDynamicList(this, *entry))
@@ -449,8 +469,15 @@ void BuildToolbar(QToolBar* widget, const CHmUIToolbarItemImpl& toolbar, bool la
             widget->addWidget(new CHmFlyoutToolButton(button, large, widget));
             continue;
         }
+        if (button && !button->IsObsolete() && button->GetType() == 1) {
+            // Combo boxes fit horizontal tool bars only.
+            if (widget->orientation() == Qt::Horizontal && button->GetDefinition())
+                if (QComboBox* combo = HmCreateComboControl(button->GetDefinition()->GetId(), widget))
+                    widget->addWidget(combo);
+            continue;
+        }
         if (!button || button->IsObsolete() || button->GetType() != 0)
-            continue; // combo controls are not made here
+            continue;
         if (button->IsSeparator()) {
             widget->addSeparator();
             continue;
@@ -491,6 +518,15 @@ CHmToolBarImpl* CreateToolbarWidget(CHmUIImpl& ui, CHmMainWindowImpl& window, CH
         widget->setFloatable(true);
         widget->setWindowTitle(toolbar->GetName());
         window.PlaceToolBar(widget);
+        // Docked the other way round, it is built again: its combo boxes
+        // come and go with the orientation.
+        std::weak_ptr<CHmUIToolbarItemImpl> weak = toolbar;
+        QObject::connect(widget, &QToolBar::orientationChanged, widget, [widget, weak] {
+            QTimer::singleShot(0, widget, [widget, weak] {
+                if (const auto item = weak.lock(); item && HasControls(*item))
+                    BuildToolbar(widget, *item, HmToolMatrix::UseLargeButtons());
+            });
+        });
         ui.GetReactors()->Notify([&](CHmUIReactor& reactor) { reactor.OnToolbarCreated(toolbar.get(), widget); });
     }
     const QSize iconSize = HmToolMatrix::PreferredToolbarIconSize();

@@ -3,6 +3,7 @@
 
 #include "ui/properties/CHmPropertiesWindow.h"
 #include "ui/properties/CHmQtPropertyColorComboBox.h"
+#include "ui/properties/HmApplyProperty.h"
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbObject.h"
@@ -30,27 +31,6 @@ namespace {
 const char* const kIndexProperty = "index";
 const char* const kDescriptionProperty = "description";
 const char* const kCommittedProperty = "committedIndex";
-
-// Announces a change made from the palette to the editor reactors.
-class CHmPropertyChangeScope
-{
-public:
-    CHmPropertyChangeScope() : m_editor(OdEditorImpl::cast(odedEditor().get()))
-    {
-        if (!m_editor.isNull())
-            m_editor->FireModelessOperationWillStart(OdString(QStringLiteral("PROPERTY_VALUE")));
-    }
-    ~CHmPropertyChangeScope()
-    {
-        if (!m_editor.isNull())
-            m_editor->FireModelessOperationEnded(OdString(QStringLiteral("PROPERTY_VALUE")));
-    }
-    CHmPropertyChangeScope(const CHmPropertyChangeScope&) = delete;
-    CHmPropertyChangeScope& operator=(const CHmPropertyChangeScope&) = delete;
-
-private:
-    OdEditorImplPtr m_editor;
-};
 
 QStringList TableNames(OdDbDatabase* database, const OdDbObjectId& tableId)
 {
@@ -367,32 +347,7 @@ int CHmPropertiesWindow::ApplyValue(const CHmPropertyDescription& description, c
     int failures = 0;
     {
         const QScopedValueRollback<bool> applying(m_applying, true);
-        CHmPropertyChangeScope announce;
-        // The recorder takes the edit as property changes, not as the raw
-        // changes of the objects it makes: its mode flag is off meanwhile.
-        CHmDocument* document = HmUI::ActiveDocument();
-        CHmActionRecorder* recorder = document ? document->GetHmActionRecorder() : nullptr;
-        bool* modeFlag = recorder ? recorder->GetModeFlag() : nullptr;
-        const bool recording = modeFlag && *modeFlag && recorder->IsRecording();
-        bool unused = false;
-        const QScopedValueRollback<bool> quiet(modeFlag ? *modeFlag : unused, false);
-        // The change of every object is one undo group of its own.
-        m_database->startUndoRecord();
-        for (const OdDbObjectId& id : m_ids) {
-            OdDbObjectPtr object;
-            try {
-                object = id.openObject(OdDb::kForWrite);
-            } catch (const OdError&) {
-            }
-            if (object.isNull() || description.SetValue(object.get(), value, argument) != kHmPropertyOk) {
-                ++failures;
-                continue;
-            }
-            if (recording)
-                recorder->AddPropertyChanged(object.get(), description.GetGlobalCategory(),
-                                             description.GetGlobalName(), value, argument);
-        }
-        m_database->startUndoRecord();
+        failures = HmApplyPropertyValue(*m_database, m_ids, description, value, argument);
     }
     if (failures) {
         Report(tr("%1 of %2 objects did not take the value of %3.")

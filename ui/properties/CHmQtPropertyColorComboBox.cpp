@@ -6,9 +6,7 @@
 #include <QPointer>
 #include <QStandardItemModel>
 
-namespace {
-
-QIcon Swatch(const QColor& color)
+QIcon HmColorSwatch(const QColor& color)
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -18,6 +16,8 @@ QIcon Swatch(const QColor& color)
     painter.drawRect(1, 1, 13, 13);
     return QIcon(pixmap);
 }
+
+namespace {
 
 QStandardItemModel* BuildModel()
 {
@@ -40,7 +40,7 @@ QStandardItemModel* BuildModel()
     };
     auto* model = new QStandardItemModel(QCoreApplication::instance());
     for (const Entry& entry : entries) {
-        auto* item = new QStandardItem(Swatch(entry.color),
+        auto* item = new QStandardItem(HmColorSwatch(entry.color),
                                        QCoreApplication::translate("CHmQtPropertyColorComboBox", entry.text));
         item->setData(QString::fromLatin1(entry.value), CHmQtPropertyColorComboBox::kValueRole);
         model->appendRow(item);

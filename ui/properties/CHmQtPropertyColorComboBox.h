@@ -8,6 +8,8 @@
 
 class CHmPropertyDescription;
 class QAbstractItemModel;
+class QColor;
+class QIcon;
 
 class CHmQtPropertyColorComboBox : public QComboBox
 {
@@ -29,6 +31,9 @@ public:
 private:
     const CHmPropertyDescription* m_description = nullptr;
 };
+
+// A small square of the colour, outlined; an invalid colour leaves it empty.
+QIcon HmColorSwatch(const QColor& color);
 
 // The shared list: ByLayer, ByBlock and the seven standard colours.
 QAbstractItemModel* HmColorListModel();

@@ -2,6 +2,7 @@
 // the tool bars and the shortcut keys, and what each runs.
 
 #include "MainWindowTestSupport.h"
+#include "ShippedCustomization.h"
 
 #include "kernel/HmCommandExecution.h"
 #include "ui/CHmMenuBarImpl.h"
@@ -18,8 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString kShipped = QStringLiteral(ORLIX_SHIPPED_DEFAULTS);
 
 // Keeps every request instead of running it.
 class RecordingExecutor : public CHmCommandExecutor
@@ -52,18 +51,7 @@ protected:
     void SetUp() override
     {
         MainWindowWithDrawing::SetUp();
-        CHmUIStartupFiles files;
-        files.startupMenuFile = kShipped + QStringLiteral("/StartupMenu/english/menu.xml");
-        files.mainFile = QDir::tempPath() + QStringLiteral("/orlix.xml");
-        files.shippedMainFile = kShipped + QStringLiteral("/UI/english/orlix.xml");
-        files.shippedWorkspaceFile = kShipped + QStringLiteral("/Workspace/default.xml");
-        // The profile's workspace folder starts as a copy of the shipped one.
-        const QString workspaces = QDir::tempPath() + QStringLiteral("/Workspace");
-        QDir().mkpath(workspaces);
-        QFile::copy(files.shippedWorkspaceFile, workspaces + QStringLiteral("/default.xml"));
-        files.workspaceFolders = QStringList {workspaces};
-        files.shippedIconFolder = kShipped + QStringLiteral("/Icons");
-        ui.Initialize(files);
+        ui.Initialize(LiveTest::ShippedFiles());
         ui.SetMode(1);
         group = ui.GetMainGroup();
         ASSERT_NE(group, nullptr);

@@ -2,6 +2,7 @@
 // further columns and back, dropping a main-window tool bar on it, and the
 // panel in the main window fed from the shipped customization.
 
+#include "ShippedCustomization.h"
 #include "ToolMatrixTestSupport.h"
 
 #include "ui/CHmToolBarImpl.h"
@@ -200,18 +201,8 @@ TEST_F(MatrixToolbarTest, DroppingOnTheLowerHalfOfAToolbarInsertsAfterIt)
 
 TEST_F(MatrixToolbarTest, TheMainWindowShowsTheMarkedToolbarsOfTheShippedCustomization)
 {
-    const QString shipped = QStringLiteral(ORLIX_SHIPPED_DEFAULTS);
     CHmUIImpl shippedUi;
-    CHmUIStartupFiles files;
-    files.startupMenuFile = shipped + QStringLiteral("/StartupMenu/english/menu.xml");
-    files.mainFile = QDir::tempPath() + QStringLiteral("/orlix.xml");
-    files.shippedMainFile = shipped + QStringLiteral("/UI/english/orlix.xml");
-    files.shippedWorkspaceFile = shipped + QStringLiteral("/Workspace/default.xml");
-    const QString workspaces = QDir::tempPath() + QStringLiteral("/Workspace");
-    QDir().mkpath(workspaces);
-    QFile::copy(files.shippedWorkspaceFile, workspaces + QStringLiteral("/default.xml"));
-    files.workspaceFolders = QStringList {workspaces};
-    shippedUi.Initialize(files);
+    shippedUi.Initialize(LiveTest::ShippedFiles());
     shippedUi.SetMode(1);
     CHmUIGroupImpl* main = shippedUi.GetMainGroup();
     ASSERT_NE(main, nullptr);
