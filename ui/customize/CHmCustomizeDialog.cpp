@@ -177,33 +177,18 @@ QTreeWidgetItem* CHmCustomizeDialog::AddNode(QTreeWidgetItem* parent, const QStr
     return item;
 }
 
-void CHmCustomizeDialog::AddMenus(QTreeWidgetItem* parent, CHmUIGroupImpl* group,
-                                  const CHmUIMenuItemCollectionImpl& menus)
+template <class List>
+void CHmCustomizeDialog::AddItems(QTreeWidgetItem* parent, CHmUIGroupImpl* group, const List& items)
 {
-    for (const auto& entry : menus.Items()) {
+    for (const auto& item : items.Items()) {
         Node node;
         node.group = group;
-        if (entry->GetDefinition()) {
+        if (item->GetDefinition()) {
             node.kind = Kind::Definition;
-            node.definition = entry->GetDefinition().ptr();
+            node.definition = item->GetDefinition().ptr();
         }
-        const QString text = entry->IsSeparator() ? QStringLiteral("--") : PlainLabel(entry->GetName());
-        AddMenus(AddNode(parent, text, node), group, entry->GetSubItems());
-    }
-}
-
-void CHmCustomizeDialog::AddToolbars(QTreeWidgetItem* parent, CHmUIGroupImpl* group,
-                                     const CHmUIToolbarItemCollectionImpl& toolbars)
-{
-    for (const auto& button : toolbars.Items()) {
-        Node node;
-        node.group = group;
-        if (button->GetDefinition()) {
-            node.kind = Kind::Definition;
-            node.definition = button->GetDefinition().ptr();
-        }
-        const QString text = button->IsSeparator() ? QStringLiteral("--") : button->GetName();
-        AddToolbars(AddNode(parent, text, node), group, button->GetSubItems());
+        const QString text = item->IsSeparator() ? QStringLiteral("--") : PlainLabel(item->GetName());
+        AddItems(AddNode(parent, text, node), group, item->GetSubItems());
     }
 }
 
@@ -224,10 +209,11 @@ void CHmCustomizeDialog::Fill()
                 AddNode(commands, definition->GetName().isEmpty() ? definition->GetId() : definition->GetName(),
                         Node {Kind::Definition, group, definition, nullptr});
             item->setToolTip(0, definition->GetId());
+            item->setIcon(0, definition->GetSmallIcon());
         }
         commands->sortChildren(0, Qt::AscendingOrder);
-        AddMenus(AddNode(top, tr("Menus"), groupNode), group, group->GetMenus());
-        AddToolbars(AddNode(top, tr("Tool Bars"), groupNode), group, group->GetToolbars());
+        AddItems(AddNode(top, tr("Menus"), groupNode), group, group->GetMenus());
+        AddItems(AddNode(top, tr("Tool Bars"), groupNode), group, group->GetToolbars());
         QTreeWidgetItem* keys = AddNode(top, tr("Shortcut Keys"), groupNode);
         for (const auto& shortcut : group->GetAccelerators().Items())
             AddNode(keys, ShortcutText(*shortcut), Node {Kind::Shortcut, group, nullptr, shortcut});
@@ -410,26 +396,26 @@ void CHmCustomizeDialog::AssignShortcut()
         RefillKeeping(definition, nullptr);
 }
 
-void CHmCustomizeDialog::ChangeShortcut()
+std::shared_ptr<CHmUIAcceleratorImpl> CHmCustomizeDialog::CurrentShortcut()
 {
     const Node* node = Current();
-    if (!node || node->kind != Kind::Shortcut) {
-        Report(tr("Choose a shortcut key first."));
-        return;
-    }
-    const auto shortcut = node->shortcut;
-    if (Report(m_session.ChangeShortcut(shortcut, m_shortcutKey->keySequence())))
+    if (node && node->kind == Kind::Shortcut)
+        return node->shortcut;
+    Report(tr("Choose a shortcut key first."));
+    return nullptr;
+}
+
+void CHmCustomizeDialog::ChangeShortcut()
+{
+    const auto shortcut = CurrentShortcut();
+    if (shortcut && Report(m_session.ChangeShortcut(shortcut, m_shortcutKey->keySequence())))
         RefillKeeping(nullptr, shortcut);
 }
 
 void CHmCustomizeDialog::RemoveShortcut()
 {
-    const Node* node = Current();
-    if (!node || node->kind != Kind::Shortcut) {
-        Report(tr("Choose a shortcut key first."));
-        return;
-    }
-    if (Report(m_session.RemoveShortcut(node->shortcut)))
+    const auto shortcut = CurrentShortcut();
+    if (shortcut && Report(m_session.RemoveShortcut(shortcut)))
         Fill();
 }
 

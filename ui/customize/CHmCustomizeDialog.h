@@ -82,14 +82,17 @@ private:
 
     void Fill();
     QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& text, const Node& node);
-    void AddMenus(QTreeWidgetItem* parent, CHmUIGroupImpl* group, const CHmUIMenuItemCollectionImpl& menus);
-    void AddToolbars(QTreeWidgetItem* parent, CHmUIGroupImpl* group, const CHmUIToolbarItemCollectionImpl& toolbars);
+    // Menu entries or tool-bar buttons with what they hold.
+    template <class List>
+    void AddItems(QTreeWidgetItem* parent, CHmUIGroupImpl* group, const List& items);
     const Node* Current() const;
     void ShowNode(const Node* node);
     bool SelectWhere(const std::function<bool(const Node&)>& match);
     // The command fields into the model; false with the reason shown.
     bool CommitFields();
     CHmUIDefinitionPtr CommittedDefinition();
+    // The selected shortcut key; null with the reason shown.
+    std::shared_ptr<CHmUIAcceleratorImpl> CurrentShortcut();
     // Shows the outcome of an edit; true when it went through.
     bool Report(const QString& refusal);
     void RefillKeeping(const CHmUIDefinitionPtr& definition, const std::shared_ptr<CHmUIAcceleratorImpl>& shortcut);

@@ -87,20 +87,6 @@ QString NewDefinitionId(const CHmUIGroupImpl& group, const QString& name)
     return id;
 }
 
-template <class Item>
-QString AppendRunning(CHmUIGroupImpl* group, const std::shared_ptr<Item>& parent,
-                      const std::shared_ptr<Item>& item, const CHmUIDefinitionPtr& definition)
-{
-    if (!parent || !definition || !group)
-        return Tr("Choose a command and where to add it.");
-    if (definition->GetGroup() != group)
-        return Tr("A command can be added only to the menus and tool bars of its own group.");
-    item->SetName(definition->GetName());
-    parent->GetSubItems().Append(item);
-    item->SetDefinition(definition);
-    return QString();
-}
-
 } // namespace
 
 QKeySequence HmSingleKey(const QKeySequence& key)
@@ -240,26 +226,33 @@ QString CHmCustomizeSession::RemoveShortcut(const std::shared_ptr<CHmUIAccelerat
     return QString();
 }
 
+template <class Item>
+QString CHmCustomizeSession::AddRunning(const std::shared_ptr<Item>& parent, const CHmUIDefinitionPtr& definition,
+                                        std::shared_ptr<Item> (*make)(const CHmUIGroupImpl*))
+{
+    CHmUIGroupImpl* group = parent ? parent->GetGroup() : nullptr;
+    if (!group || !definition)
+        return Tr("Choose a command and where to add it.");
+    if (definition->GetGroup() != group)
+        return Tr("A command can be added only to the menus and tool bars of its own group.");
+    const std::shared_ptr<Item> item = make(group);
+    item->SetName(definition->GetName());
+    parent->GetSubItems().Append(item);
+    item->SetDefinition(definition);
+    Record(group, [parent, item] { parent->GetSubItems().Remove(item.get()); });
+    return QString();
+}
+
 QString CHmCustomizeSession::AddToToolbar(const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar,
                                           const CHmUIDefinitionPtr& definition)
 {
-    CHmUIGroupImpl* group = toolbar ? toolbar->GetGroup() : nullptr;
-    auto button = group ? CHmUINewToolbarItem(group) : nullptr;
-    if (QString refused = AppendRunning(group, toolbar, button, definition); !refused.isEmpty())
-        return refused;
-    Record(group, [toolbar, button] { toolbar->GetSubItems().Remove(button.get()); });
-    return QString();
+    return AddRunning(toolbar, definition, &CHmUINewToolbarItem);
 }
 
 QString CHmCustomizeSession::AddToMenu(const std::shared_ptr<CHmUIMenuItemImpl>& menu,
                                        const CHmUIDefinitionPtr& definition)
 {
-    CHmUIGroupImpl* group = menu ? menu->GetGroup() : nullptr;
-    auto entry = group ? CHmUINewMenuItem(group) : nullptr;
-    if (QString refused = AppendRunning(group, menu, entry, definition); !refused.isEmpty())
-        return refused;
-    Record(group, [menu, entry] { menu->GetSubItems().Remove(entry.get()); });
-    return QString();
+    return AddRunning(menu, definition, &CHmUINewMenuItem);
 }
 
 bool CHmCustomizeSession::Apply(QStringList* errors)

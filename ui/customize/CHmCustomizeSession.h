@@ -62,6 +62,9 @@ public:
 
 private:
     void Record(CHmUIGroupImpl* group, std::function<void()> undo);
+    template <class Item>
+    QString AddRunning(const std::shared_ptr<Item>& parent, const CHmUIDefinitionPtr& definition,
+                       std::shared_ptr<Item> (*make)(const CHmUIGroupImpl*));
     QString CheckKey(const CHmUIGroupImpl& group, const QKeySequence& key, const CHmUIAcceleratorImpl* except) const;
 
     CHmUIImpl& m_ui;
