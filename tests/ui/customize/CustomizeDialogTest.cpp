@@ -66,6 +66,7 @@ protected:
         MainWindowWithDrawing::SetUp();
         file = QDir::tempPath() + QStringLiteral("/profile/orlix.xml");
         QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile::remove(file);
         ASSERT_TRUE(QFile::copy(kShipped + QStringLiteral("/UI/english/orlix.xml"), file));
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         CHmUIStartupFiles files;
@@ -328,6 +329,7 @@ TEST_F(CustomizeDialogTest, AGroupThatCannotBeWrittenSaysSoAndLosesNothing)
     // The same customization read from outside the profile's folders.
     const QString outside = QDir::tempPath() + QStringLiteral("/elsewhere/orlix.xml");
     QDir().mkpath(QFileInfo(outside).absolutePath());
+    QFile::remove(outside);
     ASSERT_TRUE(QFile::copy(file, outside));
     CHmUIImpl other;
     CHmUIStartupFiles files;
@@ -390,6 +392,31 @@ TEST_F(CustomizeCommandTest, TheDialogShowsOnlyWithTheMainWindowShownAndWithOrWi
     mainWindow->show();
     Settle();
     EXPECT_TRUE(PickCustomize());
+
+    // A script that names the command gets the message, not the dialog.
+    const QString script = QDir::tempPath() + QStringLiteral("/customize.scr");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("_CUSTOMIZE\n");
+    file.close();
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* dialog = qobject_cast<CHmCustomizeDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            dialog->reject();
+        }
+    });
+    const std::u16string load = u"_LOADSCRIPT";
+    const std::u16string path = script.toStdU16String();
+    OdResBufPtr result;
+    ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtString, load.c_str(), OdResBuf::kRtString,
+                       path.c_str(), OdResBuf::kRtNone);
+    for (int i = 0; i < 5; ++i)
+        Settle();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(HistoryLines().filter(QStringLiteral("needs the main window")).size(), 2)
+        << HistoryLines().join(u'|').toStdString();
+
     manager->CloseAllDocuments();
     Settle();
     EXPECT_TRUE(PickCustomize());
