@@ -150,6 +150,40 @@ TEST_F(CustomizeDialogTest, TheTreeShowsTheGroupAndTheSelectedCommandOrShortcut)
     EXPECT_TRUE(dialog->GetShortcutCommandLabel()->text().startsWith(QStringLiteral("New")));
 }
 
+TEST_F(CustomizeDialogTest, APartialGroupComesAfterTheMainOneAndOnlyAChangedGroupIsWritten)
+{
+    // Its name sorts before the main group's.
+    const QString partial = QDir::tempPath() + QStringLiteral("/profile/extras.xml");
+    QFile out(partial);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui><group name="Extras" id="{7d1c2a40-5b7e-4a0c-9c11-3f0e2b6d8a21}">
+<shortcut_keys/>
+<definitions><definition id="ID_HELLO" name="Hello" command="^C^C_CIRCLE"/></definitions>
+</group></ui>
+)");
+    out.close();
+    CHmUIGroupImpl* extras = nullptr;
+    ASSERT_TRUE(ui.LoadPartialFile(partial, &extras));
+    dialog = std::make_unique<CHmCustomizeDialog>(ui);
+    ASSERT_EQ(dialog->GetTree()->topLevelItemCount(), 2);
+    EXPECT_EQ(dialog->GetTree()->topLevelItem(0)->text(0), group->GetName());
+    EXPECT_EQ(dialog->GetTree()->topLevelItem(1)->text(0), QStringLiteral("Extras"));
+
+    // A key of the main group is free in another group.
+    const QByteArray main = Bytes(file);
+    ASSERT_TRUE(dialog->SelectDefinition(extras, QStringLiteral("ID_HELLO")));
+    dialog->GetNewKeyEdit()->setKeySequence(QKeySequence(QStringLiteral("Ctrl+N")));
+    dialog->AssignShortcut();
+    ASSERT_TRUE(Message().isEmpty()) << Message().toStdString();
+    ASSERT_TRUE(dialog->Apply());
+    EXPECT_EQ(Bytes(file), main);
+    const auto saved = ReadBack(partial);
+    ASSERT_EQ(saved->GetAccelerators().GetCount(), 1);
+    EXPECT_EQ(saved->GetAccelerators().GetAt(0)->GetDefinitionReference(), QStringLiteral("ID_HELLO"));
+    EXPECT_EQ(saved->GetAccelerators().GetAt(0)->key, QKeySequence(QStringLiteral("Ctrl+N")));
+}
+
 TEST_F(CustomizeDialogTest, AnAppliedMacroAndNameChangeWhatTheMenuRunsShowsAndSaves)
 {
     Select("ID_REGEN");
