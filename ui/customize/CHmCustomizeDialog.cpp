@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -39,6 +40,15 @@ QString PlainLabel(const QString& name)
     QString label = HmSplitMenuLabel(name, nullptr, nullptr);
     label.remove(QRegularExpression(QStringLiteral("&(?!&)")));
     return label;
+}
+
+// Where an item stands in the tree, by the texts from the top.
+QString TreePath(const QTreeWidgetItem* item)
+{
+    QString path;
+    for (; item; item = item->parent())
+        path.prepend(item->text(0) + QLatin1Char('\n'));
+    return path;
 }
 
 QString GroupTitle(const CHmUIGroupImpl& group)
@@ -195,6 +205,11 @@ void CHmCustomizeDialog::AddItems(QTreeWidgetItem* parent, CHmUIGroupImpl* group
 void CHmCustomizeDialog::Fill()
 {
     m_filling = true;
+    // What the user opened stays open.
+    QSet<QString> expanded;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        if ((*it)->isExpanded())
+            expanded.insert(TreePath(*it));
     m_tree->clear();
     m_nodes.clear();
     for (CHmUIGroupImpl* group : m_session.GetGroups()) {
@@ -219,6 +234,9 @@ void CHmCustomizeDialog::Fill()
             AddNode(keys, ShortcutText(*shortcut), Node {Kind::Shortcut, group, nullptr, shortcut});
         top->setExpanded(true);
     }
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        if (expanded.contains(TreePath(*it)))
+            (*it)->setExpanded(true);
     m_filling = false;
     ShowNode(Current());
 }
@@ -321,16 +339,8 @@ void CHmCustomizeDialog::OnCurrentChanged(QTreeWidgetItem* current, QTreeWidgetI
         return;
     // The fields of the command left behind are taken first.
     const auto left = m_nodes.find(previous);
-    if (left != m_nodes.end() && left->second.kind == Kind::Definition) {
-        const Node before = left->second;
-        const QString refusal = m_session.EditDefinition(before.definition, m_name->text(), m_macro->text(),
-                                                         m_description->text());
-        Report(refusal);
-        if (refusal.isEmpty())
-            for (auto& entry : m_nodes)
-                if (entry.second.kind == Kind::Definition && entry.second.definition == before.definition)
-                    const_cast<QTreeWidgetItem*>(entry.first)->setText(0, before.definition->GetName());
-    }
+    if (left != m_nodes.end() && left->second.kind == Kind::Definition)
+        TakeFields(CHmUIDefinitionPtr(left->second.definition));
     const auto found = m_nodes.find(current);
     ShowNode(found == m_nodes.end() ? nullptr : &found->second);
 }
@@ -346,12 +356,26 @@ bool CHmCustomizeDialog::CommitFields()
     const Node* node = Current();
     if (!node || node->kind != Kind::Definition)
         return true;
-    const CHmUIDefinitionPtr definition = node->definition;
+    return TakeFields(node->definition);
+}
+
+bool CHmCustomizeDialog::TakeFields(const CHmUIDefinitionPtr& definition)
+{
     const QString before = definition->GetName();
     if (!Report(m_session.EditDefinition(definition, m_name->text(), m_macro->text(), m_description->text())))
         return false;
-    if (definition->GetName() != before)
-        RefillKeeping(definition, nullptr);
+    if (definition->GetName() == before)
+        return true;
+    // The tree is relabelled where it stands (refilling it would move what
+    // the user is about to click).
+    for (const auto& entry : m_nodes) {
+        auto* item = const_cast<QTreeWidgetItem*>(entry.first);
+        const Node& node = entry.second;
+        if (node.kind == Kind::Shortcut && node.shortcut->GetDefinition().get() == definition.get())
+            item->setText(0, ShortcutText(*node.shortcut));
+        else if (node.kind == Kind::Definition && node.definition == definition && item->text(0) == before)
+            item->setText(0, definition->GetName());
+    }
     return true;
 }
 

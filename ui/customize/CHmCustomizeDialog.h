@@ -90,6 +90,7 @@ private:
     bool SelectWhere(const std::function<bool(const Node&)>& match);
     // The command fields into the model; false with the reason shown.
     bool CommitFields();
+    bool TakeFields(const CHmUIDefinitionPtr& definition);
     CHmUIDefinitionPtr CommittedDefinition();
     // The selected shortcut key; null with the reason shown.
     std::shared_ptr<CHmUIAcceleratorImpl> CurrentShortcut();

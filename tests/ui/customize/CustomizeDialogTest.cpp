@@ -148,6 +148,15 @@ TEST_F(CustomizeDialogTest, TheTreeShowsTheGroupAndTheSelectedCommandOrShortcut)
     ASSERT_TRUE(dialog->SelectShortcut(group, QKeySequence(QStringLiteral("Ctrl+N"))));
     EXPECT_EQ(dialog->GetShortcutKeyEdit()->keySequence(), QKeySequence(QStringLiteral("Ctrl+N")));
     EXPECT_TRUE(dialog->GetShortcutCommandLabel()->text().startsWith(QStringLiteral("New")));
+
+    // A command renamed and left is relabelled where it stands, with its shortcut key.
+    Select("ID_SAVE");
+    dialog->GetNameEdit()->setText(QStringLiteral("Store"));
+    ASSERT_TRUE(dialog->SelectShortcut(group, QKeySequence(QStringLiteral("Ctrl+S"))));
+    EXPECT_EQ(Definition("ID_SAVE")->GetName(), QStringLiteral("Store"));
+    EXPECT_EQ(dialog->GetTree()->currentItem()->text(0).section(QLatin1Char(' '), -1), QStringLiteral("Store"));
+    EXPECT_EQ(dialog->GetTree()->findItems(QStringLiteral("Save"), Qt::MatchExactly | Qt::MatchRecursive).size(), 0);
+    EXPECT_GE(dialog->GetTree()->findItems(QStringLiteral("Store"), Qt::MatchExactly | Qt::MatchRecursive).size(), 3);
 }
 
 TEST_F(CustomizeDialogTest, APartialGroupComesAfterTheMainOneAndOnlyAChangedGroupIsWritten)
