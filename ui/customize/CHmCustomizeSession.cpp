@@ -169,6 +169,13 @@ QString CHmCustomizeSession::CheckKey(const CHmUIGroupImpl& group, const QKeySeq
 {
     if (key.isEmpty())
         return Tr("Press the key to assign first.");
+    // A key that types a character stays the command line's.
+    const QKeyCombination combination = key[0];
+    if (combination.key() < Qt::Key_Escape &&
+        !(combination.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return Tr("The key %1 types a character at the command line. Hold Ctrl or Alt with it, or choose a "
+                  "key that types nothing, such as a function key.")
+            .arg(key.toString(QKeySequence::NativeText));
     auto& accelerators = const_cast<CHmUIGroupImpl&>(group).GetAccelerators();
     for (const auto& item : accelerators.Items()) {
         if (item.get() == except || item->key != key)

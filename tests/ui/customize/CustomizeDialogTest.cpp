@@ -249,14 +249,27 @@ TEST_F(CustomizeDialogTest, AShortcutAssignedChangedAndRemovedFiresOnlyWhileItIs
     EXPECT_EQ(ReadBack(file)->GetAccelerators().GetCount(), group->GetAccelerators().GetCount());
 }
 
-TEST_F(CustomizeDialogTest, AKeyAlreadyUsedInTheGroupIsRefused)
+TEST_F(CustomizeDialogTest, AKeyAlreadyUsedInTheGroupOrOneThatTypesIsRefused)
 {
+    const struct
+    {
+        const char* key;
+        const char* refusal;
+    } cases[] = {
+        {"Ctrl+N", "already used by New"},
+        {"Del", "already used by Erase"},
+        {"A", "types a character"},
+        {"Shift+A", "types a character"},
+        {"Space", "types a character"},
+    };
     const int shortcuts = group->GetAccelerators().GetCount();
-    Select("ID_REGEN");
-    dialog->GetNewKeyEdit()->setKeySequence(QKeySequence(QStringLiteral("Ctrl+N")));
-    dialog->AssignShortcut();
-    EXPECT_TRUE(Message().contains(QStringLiteral("already used by New"))) << Message().toStdString();
-    EXPECT_EQ(group->GetAccelerators().GetCount(), shortcuts);
+    for (const auto& c : cases) {
+        Select("ID_REGEN");
+        dialog->GetNewKeyEdit()->setKeySequence(QKeySequence(QLatin1String(c.key)));
+        dialog->AssignShortcut();
+        EXPECT_TRUE(Message().contains(QLatin1String(c.refusal))) << c.key << ": " << Message().toStdString();
+        EXPECT_EQ(group->GetAccelerators().GetCount(), shortcuts) << c.key;
+    }
 
     // Re-keying one shortcut onto another's key is refused as well.
     const QKeySequence save(QStringLiteral("Ctrl+S"));
