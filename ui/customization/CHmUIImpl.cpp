@@ -288,7 +288,7 @@ bool CHmUIImpl::SaveAll()
     return ok;
 }
 
-bool CHmUIImpl::SaveGroup(const CHmUIGroupImpl& group, QString* error) const
+bool CHmUIImpl::CanSaveGroup(const CHmUIGroupImpl& group, QString* error) const
 {
     const QString name = group.GetName().isEmpty() ? group.GetId() : group.GetName();
     if (group.IsTransient() || group.GetSourcePath().isEmpty()) {
@@ -311,7 +311,12 @@ bool CHmUIImpl::SaveGroup(const CHmUIGroupImpl& group, QString* error) const
                          .arg(name, QDir::toNativeSeparators(target));
         return false;
     }
-    return group.SaveToFile(target, error);
+    return true;
+}
+
+bool CHmUIImpl::SaveGroup(const CHmUIGroupImpl& group, QString* error) const
+{
+    return CanSaveGroup(group, error) && group.SaveToFile(SaveTarget(group), error);
 }
 
 // ---- registry -------------------------------------------------------------------------------

@@ -264,18 +264,23 @@ QString CHmCustomizeSession::AddToMenu(const std::shared_ptr<CHmUIMenuItemImpl>&
 
 bool CHmCustomizeSession::Apply(QStringList* errors)
 {
-    bool ok = true;
+    QStringList found;
+    // A group that may not be written stops the Apply before any file is touched.
     for (CHmUIGroupImpl* group : m_changed) {
         QString error;
-        if (m_ui.SaveGroup(*group, &error)) {
-            m_writtenBeforeFailure.insert(group);
-            continue;
-        }
-        ok = false;
-        if (errors)
-            errors->append(error);
+        if (!m_ui.CanSaveGroup(*group, &error))
+            found << error;
     }
-    if (!ok)
+    for (auto it = m_changed.begin(); found.isEmpty() && it != m_changed.end(); ++it) {
+        QString error;
+        if (m_ui.SaveGroup(**it, &error))
+            m_writtenBeforeFailure.insert(*it);
+        else
+            found << error;
+    }
+    if (errors)
+        *errors << found;
+    if (!found.isEmpty())
         return false;
     m_undo.clear();
     m_changed.clear();

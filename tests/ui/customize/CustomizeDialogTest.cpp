@@ -58,6 +58,21 @@ std::unique_ptr<CHmUIGroupImpl> ReadBack(const QString& path)
     return group;
 }
 
+// A partial customization group "Extras" with one command, ID_HELLO. Its
+// name sorts before the main group's.
+void WritePartial(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui><group name="Extras" id="{7d1c2a40-5b7e-4a0c-9c11-3f0e2b6d8a21}">
+<shortcut_keys/>
+<definitions><definition id="ID_HELLO" name="Hello" command="^C^C_CIRCLE"/></definitions>
+</group></ui>
+)");
+}
+
 class CustomizeDialogTest : public UiTest::MainWindowWithDrawing
 {
 protected:
@@ -161,17 +176,8 @@ TEST_F(CustomizeDialogTest, TheTreeShowsTheGroupAndTheSelectedCommandOrShortcut)
 
 TEST_F(CustomizeDialogTest, APartialGroupComesAfterTheMainOneAndOnlyAChangedGroupIsWritten)
 {
-    // Its name sorts before the main group's.
     const QString partial = QDir::tempPath() + QStringLiteral("/profile/extras.xml");
-    QFile out(partial);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(R"(<?xml version="1.0" encoding="UTF-8"?>
-<ui><group name="Extras" id="{7d1c2a40-5b7e-4a0c-9c11-3f0e2b6d8a21}">
-<shortcut_keys/>
-<definitions><definition id="ID_HELLO" name="Hello" command="^C^C_CIRCLE"/></definitions>
-</group></ui>
-)");
-    out.close();
+    WritePartial(partial);
     CHmUIGroupImpl* extras = nullptr;
     ASSERT_TRUE(ui.LoadPartialFile(partial, &extras));
     dialog = std::make_unique<CHmCustomizeDialog>(ui);
@@ -380,34 +386,32 @@ TEST_F(CustomizeDialogTest, CancelLeavesTheFileByteIdenticalAndUndoesEveryEdit)
     EXPECT_NE(MenuEntry(QStringLiteral("&Draw"), QStringLiteral("Line")), nullptr);
 }
 
-TEST_F(CustomizeDialogTest, AGroupThatCannotBeWrittenSaysSoAndLosesNothing)
+TEST_F(CustomizeDialogTest, AGroupThatCannotBeWrittenStopsTheApplyBeforeAnyFileIsTouched)
 {
-    // The same customization read from outside the profile's folders.
-    const QString outside = QDir::tempPath() + QStringLiteral("/elsewhere/orlix.xml");
-    QDir().mkpath(QFileInfo(outside).absolutePath());
-    QFile::remove(outside);
-    ASSERT_TRUE(QFile::copy(file, outside));
-    CHmUIImpl other;
-    CHmUIStartupFiles files;
-    files.mainFile = outside;
-    files.writableFolders = QStringList {QFileInfo(file).absolutePath()};
-    other.Initialize(files);
-    ASSERT_NE(other.GetMainGroup(), nullptr);
-    const QByteArray before = Bytes(outside);
-    {
-        CHmCustomizeDialog blocked(other);
-        ASSERT_TRUE(blocked.SelectDefinition(other.GetMainGroup(), QStringLiteral("ID_LINE")));
-        blocked.GetMacroEdit()->setText(QStringLiteral("^C^C_XLINE"));
-        EXPECT_FALSE(blocked.Apply());
-        EXPECT_TRUE(blocked.GetMessageLabel()->text().contains(QStringLiteral("not saved")));
-        EXPECT_TRUE(blocked.GetMessageLabel()->text().contains(QStringLiteral("outside the folders")));
-        EXPECT_EQ(Bytes(outside), before);
-        blocked.reject();
-    }
-    EXPECT_EQ(Bytes(outside), before);
-    EXPECT_EQ(other.GetMainGroup()->GetDefinitions().Find(QStringLiteral("ID_LINE"))->GetCommand(),
-              Definition("ID_LINE")->GetCommand());
-    HmLiveUI::RebuildAll(ui, *mainWindow);
+    // Read from outside the profile's folders: it may not be written back.
+    const QString partial = QDir::tempPath() + QStringLiteral("/elsewhere/extras.xml");
+    WritePartial(partial);
+    CHmUIGroupImpl* extras = nullptr;
+    ASSERT_TRUE(ui.LoadPartialFile(partial, &extras));
+    dialog = std::make_unique<CHmCustomizeDialog>(ui);
+    const QByteArray main = Bytes(file);
+    const QByteArray other = Bytes(partial);
+    const QString macro = Definition("ID_LINE")->GetCommand();
+
+    Select("ID_LINE");
+    dialog->GetMacroEdit()->setText(QStringLiteral("^C^C_XLINE"));
+    ASSERT_TRUE(dialog->SelectDefinition(extras, QStringLiteral("ID_HELLO")));
+    dialog->GetMacroEdit()->setText(QStringLiteral("^C^C_ARC"));
+    EXPECT_FALSE(dialog->Apply());
+    EXPECT_TRUE(Message().contains(QStringLiteral("not saved")));
+    EXPECT_TRUE(Message().contains(QStringLiteral("Extras cannot be saved"))) << Message().toStdString();
+    EXPECT_EQ(Bytes(file), main);
+    EXPECT_EQ(Bytes(partial), other);
+
+    dialog->reject();
+    EXPECT_EQ(Bytes(file), main);
+    EXPECT_EQ(Definition("ID_LINE")->GetCommand(), macro);
+    EXPECT_EQ(extras->GetDefinitions().Find(QStringLiteral("ID_HELLO"))->GetCommand(), QStringLiteral("^C^C_CIRCLE"));
 }
 
 // ---- the command ----------------------------------------------------------------------------
