@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,6 +145,15 @@ protected:
         QTest::keyClick(mainWindow.get(), Qt::Key(key), modifiers);
     }
     QString Message() const { return dialog->GetMessageLabel()->text(); }
+    // Loads the "Extras" partial group from the path; the dialog shows it.
+    CHmUIGroupImpl* LoadExtras(const QString& path)
+    {
+        WritePartial(path);
+        CHmUIGroupImpl* extras = nullptr;
+        EXPECT_TRUE(ui.LoadPartialFile(path, &extras));
+        dialog = std::make_unique<CHmCustomizeDialog>(ui);
+        return extras;
+    }
 
     QString file;
     CHmUIImpl ui;
@@ -177,10 +188,8 @@ TEST_F(CustomizeDialogTest, TheTreeShowsTheGroupAndTheSelectedCommandOrShortcut)
 TEST_F(CustomizeDialogTest, APartialGroupComesAfterTheMainOneAndOnlyAChangedGroupIsWritten)
 {
     const QString partial = QDir::tempPath() + QStringLiteral("/profile/extras.xml");
-    WritePartial(partial);
-    CHmUIGroupImpl* extras = nullptr;
-    ASSERT_TRUE(ui.LoadPartialFile(partial, &extras));
-    dialog = std::make_unique<CHmCustomizeDialog>(ui);
+    CHmUIGroupImpl* extras = LoadExtras(partial);
+    ASSERT_NE(extras, nullptr);
     ASSERT_EQ(dialog->GetTree()->topLevelItemCount(), 2);
     EXPECT_EQ(dialog->GetTree()->topLevelItem(0)->text(0), group->GetName());
     EXPECT_EQ(dialog->GetTree()->topLevelItem(1)->text(0), QStringLiteral("Extras"));
@@ -390,10 +399,8 @@ TEST_F(CustomizeDialogTest, AGroupThatCannotBeWrittenStopsTheApplyBeforeAnyFileI
 {
     // Read from outside the profile's folders: it may not be written back.
     const QString partial = QDir::tempPath() + QStringLiteral("/elsewhere/extras.xml");
-    WritePartial(partial);
-    CHmUIGroupImpl* extras = nullptr;
-    ASSERT_TRUE(ui.LoadPartialFile(partial, &extras));
-    dialog = std::make_unique<CHmCustomizeDialog>(ui);
+    CHmUIGroupImpl* extras = LoadExtras(partial);
+    ASSERT_NE(extras, nullptr);
     const QByteArray main = Bytes(file);
     const QByteArray other = Bytes(partial);
     const QString macro = Definition("ID_LINE")->GetCommand();
@@ -426,9 +433,9 @@ protected:
         Settle();
         ASSERT_NE(HmLiveUI::Manager(), nullptr);
     }
-    // Picks the main window's menu entry and answers the dialog, if one
-    // shows, with Cancel; true when it showed.
-    bool PickCustomize()
+    // Runs the work and answers the dialog, if one shows, with Cancel; true
+    // when it showed.
+    bool RunAnswering(const std::function<void()>& work)
     {
         bool shown = false;
         QTimer::singleShot(0, [&shown] {
@@ -437,9 +444,15 @@ protected:
                 dialog->reject();
             }
         });
-        mainWindow->OnCustomize();
-        Settle();
+        work();
+        for (int i = 0; i < 5; ++i)
+            Settle();
         return shown;
+    }
+    // Picks the main window's menu entry.
+    bool PickCustomize()
+    {
+        return RunAnswering([this] { mainWindow->OnCustomize(); });
     }
 };
 
@@ -459,21 +472,13 @@ TEST_F(CustomizeCommandTest, TheDialogShowsOnlyWithTheMainWindowShownAndWithOrWi
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("_CUSTOMIZE\n");
     file.close();
-    bool shown = false;
-    QTimer::singleShot(0, [&shown] {
-        if (auto* dialog = qobject_cast<CHmCustomizeDialog*>(QApplication::activeModalWidget())) {
-            shown = true;
-            dialog->reject();
-        }
-    });
     const std::u16string load = u"_LOADSCRIPT";
     const std::u16string path = script.toStdU16String();
-    OdResBufPtr result;
-    ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtString, load.c_str(), OdResBuf::kRtString,
-                       path.c_str(), OdResBuf::kRtNone);
-    for (int i = 0; i < 5; ++i)
-        Settle();
-    EXPECT_FALSE(shown);
+    EXPECT_FALSE(RunAnswering([&] {
+        OdResBufPtr result;
+        ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtString, load.c_str(), OdResBuf::kRtString,
+                           path.c_str(), OdResBuf::kRtNone);
+    }));
     EXPECT_EQ(HistoryLines().filter(QStringLiteral("needs the main window")).size(), 2)
         << HistoryLines().join(u'|').toStdString();
 
