@@ -288,6 +288,37 @@ bool CHmUIImpl::SaveAll()
     return ok;
 }
 
+bool CHmUIImpl::CanSaveGroup(const CHmUIGroupImpl& group, QString* error) const
+{
+    const QString name = group.GetName().isEmpty() ? group.GetId() : group.GetName();
+    if (group.IsTransient() || group.GetSourcePath().isEmpty()) {
+        if (error)
+            *error = Tr("The customization group %1 is not kept in a file.").arg(name);
+        return false;
+    }
+    if (!group.CanSave()) {
+        if (error)
+            *error = Tr("The customization group %1 was not read completely from its file, so it is not written "
+                        "over it.")
+                         .arg(name);
+        return false;
+    }
+    const QString target = SaveTarget(group);
+    if (!IsWritable(target)) {
+        if (error)
+            *error = Tr("The customization group %1 cannot be saved: %2 is outside the folders of the current "
+                        "profile.")
+                         .arg(name, QDir::toNativeSeparators(target));
+        return false;
+    }
+    return true;
+}
+
+bool CHmUIImpl::SaveGroup(const CHmUIGroupImpl& group, QString* error) const
+{
+    return CanSaveGroup(group, error) && group.SaveToFile(SaveTarget(group), error);
+}
+
 // ---- registry -------------------------------------------------------------------------------
 
 std::unique_ptr<CHmUIGroupImpl> CHmUIImpl::CreateGroup(const QString& name, const QString& path)

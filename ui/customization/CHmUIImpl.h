@@ -90,6 +90,12 @@ public:
 
     void Initialize(const CHmUIStartupFiles& files);
     bool SaveAll() override;
+    // Writes one group to its file (the one it was read from, as ".xml");
+    // false with the reason in *error when the group may not or cannot be
+    // written (the file is then as it was).
+    bool SaveGroup(const CHmUIGroupImpl& group, QString* error) const;
+    // Whether SaveGroup may write the group (the write itself may still fail).
+    bool CanSaveGroup(const CHmUIGroupImpl& group, QString* error) const;
     bool LoadPartialCustomizationFile(const CHmString& fileName) override;
     bool LoadPartialFile(const QString& fileName, CHmUIGroupImpl** group = nullptr);
     void ReleaseAll();

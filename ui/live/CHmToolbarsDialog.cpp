@@ -6,6 +6,7 @@
 #include "ui/CHmToolBarImpl.h"
 #include "ui/commandwindow/CHmOptionToolBar.h"
 #include "ui/customization/CHmUIImpl.h"
+#include "ui/customize/CHmCustomizeDialog.h"
 #include "ui/live/CHmLiveUI.h"
 
 #include <QDialogButtonBox>
@@ -83,6 +84,7 @@ void InstallLiveServices()
                                                             OdString(u"TOOLBARS"), OdEdCommand::kNoDocument,
                                                             &ToolbarsCommand)
                               .get());
+    HmCustomize::RegisterCommand();
 }
 
 } // namespace HmLiveUI

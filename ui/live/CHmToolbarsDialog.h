@@ -31,8 +31,9 @@ private:
 namespace HmLiveUI {
 
 // What the live interface adds to the program once the main window exists:
-// the option tool bar's keywords, the "_TOOLBARS" command and the watch on
-// user input that long operations ask about. Safe to call again.
+// the option tool bar's keywords, the "_TOOLBARS" and "_CUSTOMIZE" commands
+// and the watch on user input that long operations ask about. Safe to call
+// again.
 void InstallLiveServices();
 
 } // namespace HmLiveUI

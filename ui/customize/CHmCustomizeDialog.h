@@ -1,0 +1,130 @@
+#pragma once
+
+// The Customize Interface dialog of the "_CUSTOMIZE" command: the loaded
+// customization groups as a tree (commands, menus, tool bars, shortcut
+// keys), the selected command's name, macro, description and icons, and the
+// selected shortcut's key. OK and Apply write the changed groups to their
+// files and rebuild the live menus, tool bars and shortcuts; Cancel undoes
+// every change made since the last Apply.
+
+#include "ui/customize/CHmCustomizeSession.h"
+
+#include <QDialog>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class CHmUIImpl;
+class QComboBox;
+class QKeySequenceEdit;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class CHmCustomizeDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CHmCustomizeDialog(CHmUIImpl& ui, QWidget* parent = nullptr);
+    ~CHmCustomizeDialog() override;
+
+    QTreeWidget* GetTree() const { return m_tree; }
+    QLineEdit* GetNameEdit() const { return m_name; }
+    QLineEdit* GetMacroEdit() const { return m_macro; }
+    QLineEdit* GetDescriptionEdit() const { return m_description; }
+    QLabel* GetSmallIconLabel() const { return m_smallIcon; }
+    QLabel* GetLargeIconLabel() const { return m_largeIcon; }
+    QKeySequenceEdit* GetNewKeyEdit() const { return m_newKey; }
+    QKeySequenceEdit* GetShortcutKeyEdit() const { return m_shortcutKey; }
+    QLabel* GetShortcutCommandLabel() const { return m_shortcutCommand; }
+    QComboBox* GetToolbarChoice() const { return m_toolbars; }
+    QComboBox* GetMenuChoice() const { return m_menus; }
+    // The last refusal or failure, empty after an edit that went through.
+    QLabel* GetMessageLabel() const { return m_message; }
+
+    // Selects a group's command (the group's first command of that id) or
+    // its shortcut of a key in the tree; false when there is none.
+    bool SelectDefinition(const CHmUIGroupImpl* group, const QString& id);
+    bool SelectShortcut(const CHmUIGroupImpl* group, const QKeySequence& key);
+
+public slots:
+    // Takes the fields, writes the changed groups and rebuilds the live
+    // interface; false, with the reason shown, when anything was refused
+    // or could not be written.
+    bool Apply();
+    void accept() override;
+    void reject() override;
+
+    void NewCommand();
+    void AssignShortcut();
+    void ChangeShortcut();
+    void RemoveShortcut();
+    void AddToToolbar();
+    void AddToMenu();
+
+private slots:
+    void OnCurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void OnFieldEdited();
+
+private:
+    enum class Kind { Other, Definition, Shortcut };
+    struct Node
+    {
+        Kind kind = Kind::Other;
+        CHmUIGroupImpl* group = nullptr;
+        CHmUIDefinitionPtr definition;
+        std::shared_ptr<CHmUIAcceleratorImpl> shortcut;
+    };
+
+    void Fill();
+    QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& text, const Node& node);
+    // Menu entries or tool-bar buttons with what they hold.
+    template <class List>
+    void AddItems(QTreeWidgetItem* parent, CHmUIGroupImpl* group, const List& items);
+    const Node* Current() const;
+    void ShowNode(const Node* node);
+    bool SelectWhere(const std::function<bool(const Node&)>& match);
+    // The command fields into the model; false with the reason shown.
+    bool CommitFields();
+    bool TakeFields(const CHmUIDefinitionPtr& definition);
+    CHmUIDefinitionPtr CommittedDefinition();
+    // The selected shortcut key; null with the reason shown.
+    std::shared_ptr<CHmUIAcceleratorImpl> CurrentShortcut();
+    // Shows the outcome of an edit; true when it went through.
+    bool Report(const QString& refusal);
+    void RefillKeeping(const CHmUIDefinitionPtr& definition, const std::shared_ptr<CHmUIAcceleratorImpl>& shortcut);
+    void RebuildLive();
+
+    CHmCustomizeSession m_session;
+    QTreeWidget* m_tree = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_macro = nullptr;
+    QLineEdit* m_description = nullptr;
+    QLabel* m_smallIcon = nullptr;
+    QLabel* m_largeIcon = nullptr;
+    QKeySequenceEdit* m_newKey = nullptr;
+    QComboBox* m_toolbars = nullptr;
+    QComboBox* m_menus = nullptr;
+    QKeySequenceEdit* m_shortcutKey = nullptr;
+    QLabel* m_shortcutCommand = nullptr;
+    QLabel* m_message = nullptr;
+    std::map<const QTreeWidgetItem*, Node> m_nodes;
+    std::vector<std::shared_ptr<CHmUIToolbarItemImpl>> m_toolbarChoices;
+    std::vector<std::shared_ptr<CHmUIMenuItemImpl>> m_menuChoices;
+    bool m_filling = false;
+};
+
+namespace HmCustomize {
+
+// Adds the "_CUSTOMIZE" command to the command stack (once).
+void RegisterCommand();
+// Whether the dialog may be shown now: the main window is shown and no
+// script runs in the active drawing.
+bool CanShowDialog();
+
+} // namespace HmCustomize
