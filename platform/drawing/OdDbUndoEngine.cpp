@@ -179,6 +179,34 @@ OdDbDwgFiler* OdDbUndoEngine::undoFiler()
     return recording() ? m_filer.get() : nullptr;
 }
 
+bool OdDbUndoEngine::rollbackCurrent()
+{
+    if (m_replaying)
+        throw OdError(eInvalidContextOfExecution);
+    if (m_blocked || !recording())
+        return false;
+    closeApplicationRecord(m_current);
+    Group current = std::move(m_current);
+    m_current = Group();
+    if (current.empty())
+        return true;
+    QByteArray bytes = current.data->bytes();
+    Group discarded;
+    m_replaying = true;
+    m_replayTarget = &discarded;
+    std::exception_ptr failure;
+    try {
+        apply(bytes);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_replaying = false;
+    m_replayTarget = nullptr;
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
+}
+
 void OdDbUndoEngine::recordObject(OdDbObject* object)
 {
     if (!recording() || !object || object->database() != m_db)

@@ -64,6 +64,9 @@ public:
     bool isUndoBlockStarted() const { return m_blocked; }
     // Null when nothing is recorded now.
     OdDbDwgFiler* undoFiler();
+    // Replays the open group's records newest first and drops the group and
+    // what the replay would record; false while blocked or not recording.
+    bool rollbackCurrent();
     void recordObject(OdDbObject* object);
     void recordHeader();
     // The application's record that follows belongs to this object.

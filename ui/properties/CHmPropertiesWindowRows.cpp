@@ -2,6 +2,7 @@
 // value on the objects shown.
 
 #include "ui/properties/CHmPropertiesWindow.h"
+#include "ui/properties/CHmPropertiesWindowSupport.h"
 #include "ui/properties/CHmQtPropertyColorComboBox.h"
 
 #include "drawing/OdDbDatabase.h"
@@ -27,30 +28,12 @@
 
 namespace {
 
-const char* const kIndexProperty = "index";
-const char* const kDescriptionProperty = "description";
-const char* const kCommittedProperty = "committedIndex";
+using HmPropertiesKeys::DescriptionOf;
+const char* const kIndexProperty = HmPropertiesKeys::kIndex;
+const char* const kDescriptionProperty = HmPropertiesKeys::kDescription;
+const char* const kCommittedProperty = HmPropertiesKeys::kCommittedIndex;
 
-// Announces a change made from the palette to the editor reactors.
-class CHmPropertyChangeScope
-{
-public:
-    CHmPropertyChangeScope() : m_editor(OdEditorImpl::cast(odedEditor().get()))
-    {
-        if (!m_editor.isNull())
-            m_editor->FireModelessOperationWillStart(OdString(QStringLiteral("PROPERTY_VALUE")));
-    }
-    ~CHmPropertyChangeScope()
-    {
-        if (!m_editor.isNull())
-            m_editor->FireModelessOperationEnded(OdString(QStringLiteral("PROPERTY_VALUE")));
-    }
-    CHmPropertyChangeScope(const CHmPropertyChangeScope&) = delete;
-    CHmPropertyChangeScope& operator=(const CHmPropertyChangeScope&) = delete;
-
-private:
-    OdEditorImplPtr m_editor;
-};
+using HmPropertiesKeys::CHmPropertyChangeScope;
 
 QStringList TableNames(OdDbDatabase* database, const OdDbObjectId& tableId)
 {
@@ -69,16 +52,11 @@ QStringList TableNames(OdDbDatabase* database, const OdDbObjectId& tableId)
     return names;
 }
 
-const CHmPropertyDescription* DescriptionOf(const QObject* editor)
-{
-    return editor ? static_cast<const CHmPropertyDescription*>(editor->property(kDescriptionProperty).value<void*>())
-                  : nullptr;
-}
-
 } // namespace
 
 void CHmPropertiesWindow::ClearRows()
 {
+    MarkerOff();
     m_groups.clear();
     delete m_content;
     m_collection.reset();
@@ -159,15 +137,24 @@ void CHmPropertiesWindow::BuildRows(const OdRxClass* cls, const OdDbObjectIdArra
             // The vertex list and its parts name one object's vertices.
             if (ids.size() > 1 && CHmPropertyType::IsVertexType(description.GetType().GetGUID()))
                 continue;
+            // A property the object cannot show (a fit point of a spline
+            // without fit data) gets no row.
+            CHmVariant own;
+            try {
+                own = description.GetValue(first.get());
+            } catch (const OdError&) {
+                continue;
+            }
             auto* name = new QLabel(description.GetName().qstring() + QLatin1Char(' '), group);
             name->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
             labels << name;
             widest = std::max(widest, name->sizeHint().width());
-            QWidget* editor = CreateEditor(description, group);
+            QWidget* editor = CreateEditor(description, own, group);
             editor->setProperty(kIndexProperty, index);
             editor->setObjectName(guid.isEmpty() ? description.GetName().qstring() : guid);
             editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            ShowValue(editor, description, values[at], varies[at]);
+            // Where the objects disagree a list shows the first one's choices.
+            ShowValue(editor, description, varies[at] ? own : values[at], varies[at]);
             if (mode == 2) {
                 grid->addWidget(new QLabel(group), row + 1, 0); // the properties here carry no icons
                 grid->addWidget(name, row + 1, 1);
@@ -199,9 +186,12 @@ void CHmPropertiesWindow::ShowValue(QWidget* editor, const CHmPropertyDescriptio
     const QString variesText = QString::fromUtf16(kHmVariesText);
     if (auto* edit = qobject_cast<CHmPropertiesWindowLineEdit*>(editor)) {
         const QString text = varies ? variesText : FormatValue(description, value);
-        edit->setText(text);
-        edit->SetCommittedText(text);
-        edit->setCursorPosition(0);
+        // A row shown again with the same text keeps what is typed into it.
+        if (edit->text() != text || edit->GetCommittedText() != text) {
+            edit->setText(text);
+            edit->SetCommittedText(text);
+            edit->setCursorPosition(0);
+        }
     } else if (auto* colors = qobject_cast<CHmQtPropertyColorComboBox*>(editor)) {
         colors->ShowValue(varies ? variesText : value.GetString().qstring());
         colors->setProperty(kCommittedProperty, colors->currentIndex());
@@ -213,7 +203,7 @@ void CHmPropertiesWindow::ShowValue(QWidget* editor, const CHmPropertyDescriptio
             // trailing "*VARIES*" where the objects disagree.
             const CHmVariantCollection& choices = value.GetCollection();
             for (const CHmVariantCollectionElement& choice : choices.elements)
-                box->addItem(choice.GetValue().GetString().qstring());
+                box->addItem(FormatValue(description, choice.GetValue()));
             current = choices.currentIndex < 0 || choices.currentIndex >= box->count() ? 0 : choices.currentIndex;
         }
         if (varies || value.GetType() != CHmVariant::kCollection) {
@@ -229,16 +219,15 @@ void CHmPropertiesWindow::ShowValue(QWidget* editor, const CHmPropertyDescriptio
         box->setCurrentIndex(current);
         box->setToolTip(box->currentText());
         box->setProperty(kCommittedProperty, current);
+        box->setProperty(HmPropertiesKeys::kCommittedText, box->currentText());
     }
 }
 
 CHmVariant CHmPropertiesWindow::PartArgument(const QString& guid) const
 {
-    const CHmString type(guid);
-    if (!CHmPropertyType::IsVertexType(type) || type == CHmPropertyType::kVertexGUID)
-        return CHmVariant();
-    auto* list = qobject_cast<QComboBox*>(FindEditor(CHmPropertyType::kVertexGUID.qstring()));
-    return list ? CHmVariant(int32_t(list->currentIndex())) : CHmVariant();
+    const CHmString* list = CHmPropertyType::PointListOf(CHmString(guid));
+    auto* box = list ? qobject_cast<QComboBox*>(FindEditor(list->qstring())) : nullptr;
+    return box ? CHmVariant(int32_t(box->currentIndex())) : CHmVariant();
 }
 
 void CHmPropertiesWindow::ReadPropertyValue(int index, const CHmString& guid)
@@ -279,7 +268,8 @@ void CHmPropertiesWindow::ReadPropertyValue(int index, const CHmString& guid)
     edit->setCursorPosition(0);
 }
 
-QWidget* CHmPropertiesWindow::CreateEditor(const CHmPropertyDescription& description, QWidget* parent)
+QWidget* CHmPropertiesWindow::CreateEditor(const CHmPropertyDescription& description, const CHmVariant& value,
+                                           QWidget* parent)
 {
     const QString guid = description.GetType().GetGUID().qstring();
     QStringList choices;
@@ -302,6 +292,14 @@ QWidget* CHmPropertiesWindow::CreateEditor(const CHmPropertyDescription& descrip
         box = new QComboBox(parent);
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setEnabled(!readOnly);
+        if (value.GetType() == CHmVariant::kCollection && value.GetCollection().allowFreeText && !readOnly) {
+            // A list that also takes a typed value.
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
+            box->setCompleter(nullptr);
+            connect(box->lineEdit(), &QLineEdit::editingFinished, this,
+                    &CHmPropertiesWindow::ComboBoxEditingFinished);
+        }
     } else if (!choices.isEmpty() && !readOnly) {
         box = new QComboBox(parent);
         box->addItems(choices);
@@ -364,7 +362,9 @@ int CHmPropertiesWindow::ApplyValue(const CHmPropertyDescription& description, c
 {
     if (!m_database || m_ids.empty() || value.IsEmpty())
         return kHmPropertyFailed;
-    int failures = 0;
+    size_t taken = 0;
+    bool refused = false;
+    bool rolledBack = false;
     {
         const QScopedValueRollback<bool> applying(m_applying, true);
         CHmPropertyChangeScope announce;
@@ -376,29 +376,49 @@ int CHmPropertiesWindow::ApplyValue(const CHmPropertyDescription& description, c
         const bool recording = modeFlag && *modeFlag && recorder->IsRecording();
         bool unused = false;
         const QScopedValueRollback<bool> quiet(modeFlag ? *modeFlag : unused, false);
-        // The change of every object is one undo group of its own.
+        // The edit is one undo group of its own: the group open before it
+        // is closed first, and the edit's group when it is done.
         m_database->startUndoRecord();
+        std::vector<OdDbObjectPtr> changed;
         for (const OdDbObjectId& id : m_ids) {
             OdDbObjectPtr object;
             try {
                 object = id.openObject(OdDb::kForWrite);
             } catch (const OdError&) {
             }
-            if (object.isNull() || description.SetValue(object.get(), value, argument) != kHmPropertyOk) {
-                ++failures;
-                continue;
+            if (object.isNull())
+                continue; // gone or locked: nothing to set
+            if (description.SetValue(object.get(), value, argument) != kHmPropertyOk) {
+                refused = true;
+                break;
             }
+            ++taken;
             if (recording)
+                changed.push_back(object);
+        }
+        if (refused || taken == 0) {
+            // All or nothing: the objects that took the value get their old
+            // one back, and no empty step is left to undo.
+            try {
+                rolledBack = m_database->rollbackUndoRecord();
+            } catch (const OdError&) {
+                rolledBack = false;
+            }
+        } else {
+            for (const OdDbObjectPtr& object : changed)
                 recorder->AddPropertyChanged(object.get(), description.GetGlobalCategory(),
                                              description.GetGlobalName(), value, argument);
+            m_database->startUndoRecord();
         }
-        m_database->startUndoRecord();
     }
-    if (failures) {
-        Report(tr("%1 of %2 objects did not take the value of %3.")
-                   .arg(failures)
-                   .arg(m_ids.size())
-                   .arg(description.GetName().qstring()));
+    if (refused || taken == 0) {
+        const QString name = description.GetName().qstring();
+        if (!refused)
+            Report(tr("No object could take the value of %1.").arg(name));
+        else if (rolledBack || taken == 0)
+            Report(tr("The value of %1 was refused; nothing was changed.").arg(name));
+        else
+            Report(tr("The value of %1 was refused; %2 of %3 objects took it.").arg(name).arg(taken).arg(m_ids.size()));
         return kHmPropertyFailed;
     }
     m_lastError.clear();
@@ -438,26 +458,12 @@ void CHmPropertiesWindow::ComboBoxChanged(int)
     const CHmPropertyDescription* description = DescriptionOf(box);
     if (!box || !description || m_ids.empty())
         return;
-    if (description->GetType().GetGUID() == CHmPropertyType::kVertexGUID) {
-        // Choosing a vertex shows its parts; nothing is set. An index past
-        // the vertices ("*VARIES*", or none) shows nothing new.
-        const int vertex = box->currentIndex();
-        OdDbObjectPtr first = m_ids[0].openObject();
-        CHmVariant list;
-        try {
-            list = first.isNull() ? CHmVariant() : description->GetValue(first.get());
-        } catch (const OdError&) {
-        }
-        if (list.GetType() != CHmVariant::kCollection || vertex < 0
-            || vertex >= int(list.GetCollection().elements.size()))
-            return;
-        CHmPropertyChangeScope announce;
-        for (const CHmString* part : {&CHmPropertyType::kVertexXGUID, &CHmPropertyType::kVertexYGUID,
-                                      &CHmPropertyType::kVertexZGUID, &CHmPropertyType::kVertexStartWidthGUID,
-                                      &CHmPropertyType::kVertexEndWidthGUID})
-            ReadPropertyValue(vertex, *part);
-        box->setProperty(kCommittedProperty, vertex);
-        box->setToolTip(box->currentText());
+    if (!CHmPropertyType::PartsOf(description->GetType().GetGUID()).empty()) {
+        PointChosen(box, *description);
+        return;
+    }
+    if (description->GetType().GetValueType() == CHmVariant::kCollection) {
+        ChoiceChosen(box, *description, box->currentIndex());
         return;
     }
     QString text = box->currentText();
