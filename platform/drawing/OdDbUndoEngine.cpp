@@ -192,17 +192,7 @@ bool OdDbUndoEngine::rollbackCurrent()
         return true;
     QByteArray bytes = current.data->bytes();
     Group discarded;
-    m_replaying = true;
-    m_replayTarget = &discarded;
-    std::exception_ptr failure;
-    try {
-        apply(bytes);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    m_replaying = false;
-    m_replayTarget = nullptr;
-    if (failure)
+    if (const std::exception_ptr failure = replayInto(bytes, discarded))
         std::rethrow_exception(failure);
     return true;
 }
@@ -399,14 +389,8 @@ void OdDbUndoEngine::clearUndo()
         m_redoStore->clearData();
 }
 
-OdUInt8 OdDbUndoEngine::replayNewest(OdDbUndoController* from, OdDbUndoController* to)
+std::exception_ptr OdDbUndoEngine::replayInto(QByteArray& bytes, Group& inverse)
 {
-    OdMemoryStreamPtr in = OdMemoryStream::createNew();
-    const OdUInt8 flags = from->popData(in.get());
-    QByteArray bytes = in->bytes();
-    in.release();
-
-    Group inverse;
     m_replaying = true;
     m_replayTarget = &inverse;
     std::exception_ptr failure;
@@ -418,6 +402,18 @@ OdUInt8 OdDbUndoEngine::replayNewest(OdDbUndoController* from, OdDbUndoControlle
     closeApplicationRecord(inverse);
     m_replaying = false;
     m_replayTarget = nullptr;
+    return failure;
+}
+
+OdUInt8 OdDbUndoEngine::replayNewest(OdDbUndoController* from, OdDbUndoController* to)
+{
+    OdMemoryStreamPtr in = OdMemoryStream::createNew();
+    const OdUInt8 flags = from->popData(in.get());
+    QByteArray bytes = in->bytes();
+    in.release();
+
+    Group inverse;
+    const std::exception_ptr failure = replayInto(bytes, inverse);
     // What was applied can be taken back even when a record failed.
     if (!inverse.empty())
         push(to, inverse, flags);

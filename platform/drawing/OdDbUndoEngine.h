@@ -118,6 +118,9 @@ private:
     // Replays the newest group of `from`; its inverse goes to `to`. Returns
     // the group's flags.
     OdUInt8 replayNewest(OdDbUndoController* from, OdDbUndoController* to);
+    // Applies a group's bytes with what they change recorded into inverse;
+    // the first failure, once every record was tried.
+    std::exception_ptr replayInto(QByteArray& bytes, Group& inverse);
     void apply(QByteArray& bytes);
     void applyRecord(QByteArray& bytes, const Record& record);
 

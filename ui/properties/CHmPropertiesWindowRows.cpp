@@ -7,7 +7,9 @@
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbObject.h"
+#include "drawing/OdDbEntity.h"
 #include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmDocument.h"
@@ -50,6 +52,16 @@ QStringList TableNames(OdDbDatabase* database, const OdDbObjectId& tableId)
             names << r->getName().qString();
     }
     return names;
+}
+
+// Objects on a locked layer are not changed from the palette.
+bool OnLockedLayer(const OdDbObjectId& id)
+{
+    OdDbEntityPtr entity = OdDbEntity::cast(id.openObject().get());
+    if (entity.isNull())
+        return false;
+    OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(entity->layerId().openObject().get());
+    return !layer.isNull() && layer->isLocked();
 }
 
 } // namespace
@@ -383,11 +395,12 @@ int CHmPropertiesWindow::ApplyValue(const CHmPropertyDescription& description, c
         for (const OdDbObjectId& id : m_ids) {
             OdDbObjectPtr object;
             try {
-                object = id.openObject(OdDb::kForWrite);
+                if (!OnLockedLayer(id))
+                    object = id.openObject(OdDb::kForWrite);
             } catch (const OdError&) {
             }
             if (object.isNull())
-                continue; // gone or locked: nothing to set
+                continue; // gone, or on a locked layer: nothing to set
             if (description.SetValue(object.get(), value, argument) != kHmPropertyOk) {
                 refused = true;
                 break;

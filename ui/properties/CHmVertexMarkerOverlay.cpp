@@ -3,6 +3,7 @@
 #include "document/CHmDocumentImpl.h"
 #include "document/CHmHistoryStacks.h"
 #include "drawing/OdError.h"
+#include "input/CHmGripOverlay.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDatabaseHistory.h"
 #include "render/CHmViewDisplayDevice.h"
@@ -29,12 +30,7 @@ CHmVertexMarkerOverlay::CHmVertexMarkerOverlay(CHmDocument* document, QWidget* v
     : QWidget(view), m_document(document)
 {
     setObjectName(QStringLiteral("VertexMarkerOverlay"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::NoFocus);
-    setGeometry(view->rect());
-    view->installEventFilter(this);
-    show();
+    HmShowViewOverlay(this, view);
 }
 
 CHmPLineVertexHistory* CHmVertexMarkerOverlay::History(CHmDocument* document)

@@ -22,7 +22,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -103,14 +102,14 @@ TEST(PropertiesWindow, TwoCirclesVaryAndOneEditSetsBothAsOneUndoGroup)
 
     const QString path = OrlixTest::MakeFolder(QStringLiteral("props")) + QStringLiteral("/circles.dxf");
     d.db->writeFile(OdString(path), OdDb::kDxf);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    int sevens = 0;
-    for (qsizetype i = 0; i + 1 < lines.size(); i += 2)
-        if (lines[i].trimmed() == "40" && lines[i + 1].trimmed().toDouble() == 7.0)
-            ++sevens;
-    EXPECT_EQ(sevens, 2) << "the saved circles carry the new radius";
+    const QString python = OrlixTest::PythonWithEzdxf();
+    if (!python.isEmpty()) {
+        const char* read = "import sys, ezdxf\n"
+                           "doc = ezdxf.readfile(sys.argv[1])\n"
+                           "print(' '.join('%g' % c.dxf.radius for c in doc.modelspace().query('CIRCLE')))\n";
+        EXPECT_EQ(OrlixTest::RunPython(python, read, {path}).trimmed(), QStringLiteral("7 7"))
+            << "the saved circles carry the new radius";
+    }
 
     d.db->undo();
     EXPECT_EQ(d.radius(a), 2.0);
@@ -489,6 +488,38 @@ TEST(PropertiesWindow, ARefusedSetChangesNoObjectAndLeavesNoUndoStep)
     EXPECT_FALSE(d.db->hasUndo());
     Type(radius, QStringLiteral("4"));
     EXPECT_TRUE(d.db->hasUndo());
+}
+
+TEST(PropertiesWindow, ObjectsOnALockedLayerAreNotChanged)
+{
+    Drawing d;
+    d.addLayer("Locked");
+    const OdDbObjectId open = d.circle(1.0);
+    const OdDbObjectId locked = d.circle(2.0);
+    OdDbEntity::cast(locked.openObject(OdDb::kForWrite).get())->setLayer(OdString(u"Locked"));
+    {
+        OdDbSymbolTablePtr layers = d.db->getLayerTableId().safeOpenObject();
+        OdDbLayerTableRecordPtr layer = layers->getAt(OdString(u"Locked")).safeOpenObject(OdDb::kForWrite);
+        layer->setIsLocked(true);
+    }
+    d.db->startUndoRecord();
+    d.db->clearUndo();
+    CHmPropertiesWindow palette;
+    palette.ShowObjects(d.db.get(), OdDbObjectIdArray{open, locked});
+    auto* radius = qobject_cast<QLineEdit*>(palette.FindEditor(QStringLiteral("Radius")));
+    ASSERT_TRUE(radius);
+    Type(radius, QStringLiteral("5"));
+    EXPECT_EQ(d.radius(open), 5.0);
+    EXPECT_EQ(d.radius(locked), 2.0);
+
+    palette.ShowObjects(d.db.get(), OdDbObjectIdArray{locked});
+    d.db->clearUndo();
+    radius = qobject_cast<QLineEdit*>(palette.FindEditor(QStringLiteral("Radius")));
+    Type(radius, QStringLiteral("6"));
+    EXPECT_EQ(d.radius(locked), 2.0);
+    EXPECT_EQ(radius->text(), QStringLiteral("2.0000"));
+    EXPECT_FALSE(palette.GetLastError().isEmpty());
+    EXPECT_FALSE(d.db->hasUndo());
 }
 
 TEST(PropertiesWindow, ViewportRowsFollowTheViewportWithoutARebuild)
