@@ -5,6 +5,7 @@
 #include "ui/properties/CHmPropertiesWindow.h"
 #include "ui/properties/CHmPropertiesWindowSupport.h"
 #include "ui/properties/CHmVertexMarkerOverlay.h"
+#include "ui/properties/HmApplyProperty.h"
 
 #include "document/CHmHistoryStacks.h"
 #include "drawing/OdDb2dPolyline.h"

@@ -4,12 +4,11 @@
 #include "ui/properties/CHmPropertiesWindow.h"
 #include "ui/properties/CHmPropertiesWindowSupport.h"
 #include "ui/properties/CHmQtPropertyColorComboBox.h"
+#include "ui/properties/HmApplyProperty.h"
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbObject.h"
-#include "drawing/OdDbEntity.h"
 #include "drawing/OdDbSymbolTable.h"
-#include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmDocument.h"
@@ -35,8 +34,6 @@ const char* const kIndexProperty = HmPropertiesKeys::kIndex;
 const char* const kDescriptionProperty = HmPropertiesKeys::kDescription;
 const char* const kCommittedProperty = HmPropertiesKeys::kCommittedIndex;
 
-using HmPropertiesKeys::CHmPropertyChangeScope;
-
 QStringList TableNames(OdDbDatabase* database, const OdDbObjectId& tableId)
 {
     QStringList names;
@@ -52,16 +49,6 @@ QStringList TableNames(OdDbDatabase* database, const OdDbObjectId& tableId)
             names << r->getName().qString();
     }
     return names;
-}
-
-// Objects on a locked layer are not changed from the palette.
-bool OnLockedLayer(const OdDbObjectId& id)
-{
-    OdDbEntityPtr entity = OdDbEntity::cast(id.openObject().get());
-    if (entity.isNull())
-        return false;
-    OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(entity->layerId().openObject().get());
-    return !layer.isNull() && layer->isLocked();
 }
 
 } // namespace
@@ -374,64 +361,18 @@ int CHmPropertiesWindow::ApplyValue(const CHmPropertyDescription& description, c
 {
     if (!m_database || m_ids.empty() || value.IsEmpty())
         return kHmPropertyFailed;
-    size_t taken = 0;
-    bool refused = false;
+    int failures = 0;
     bool rolledBack = false;
     {
         const QScopedValueRollback<bool> applying(m_applying, true);
-        CHmPropertyChangeScope announce;
-        // The recorder takes the edit as property changes, not as the raw
-        // changes of the objects it makes: its mode flag is off meanwhile.
-        CHmDocument* document = HmUI::ActiveDocument();
-        CHmActionRecorder* recorder = document ? document->GetHmActionRecorder() : nullptr;
-        bool* modeFlag = recorder ? recorder->GetModeFlag() : nullptr;
-        const bool recording = modeFlag && *modeFlag && recorder->IsRecording();
-        bool unused = false;
-        const QScopedValueRollback<bool> quiet(modeFlag ? *modeFlag : unused, false);
-        // The edit is one undo group of its own: the group open before it
-        // is closed first, and the edit's group when it is done.
-        m_database->startUndoRecord();
-        std::vector<OdDbObjectPtr> changed;
-        for (const OdDbObjectId& id : m_ids) {
-            OdDbObjectPtr object;
-            try {
-                if (!OnLockedLayer(id))
-                    object = id.openObject(OdDb::kForWrite);
-            } catch (const OdError&) {
-            }
-            if (object.isNull())
-                continue; // gone, or on a locked layer: nothing to set
-            if (description.SetValue(object.get(), value, argument) != kHmPropertyOk) {
-                refused = true;
-                break;
-            }
-            ++taken;
-            if (recording)
-                changed.push_back(object);
-        }
-        if (refused || taken == 0) {
-            // All or nothing: the objects that took the value get their old
-            // one back, and no empty step is left to undo.
-            try {
-                rolledBack = m_database->rollbackUndoRecord();
-            } catch (const OdError&) {
-                rolledBack = false;
-            }
-        } else {
-            for (const OdDbObjectPtr& object : changed)
-                recorder->AddPropertyChanged(object.get(), description.GetGlobalCategory(),
-                                             description.GetGlobalName(), value, argument);
-            m_database->startUndoRecord();
-        }
+        failures = HmApplyPropertyValue(*m_database, m_ids, description, value, argument, &rolledBack);
     }
-    if (refused || taken == 0) {
+    if (failures) {
         const QString name = description.GetName().qstring();
-        if (!refused)
-            Report(tr("No object could take the value of %1.").arg(name));
-        else if (rolledBack || taken == 0)
-            Report(tr("The value of %1 was refused; nothing was changed.").arg(name));
+        if (rolledBack)
+            Report(tr("The value of %1 was not taken; nothing was changed.").arg(name));
         else
-            Report(tr("The value of %1 was refused; %2 of %3 objects took it.").arg(name).arg(taken).arg(m_ids.size()));
+            Report(tr("%1 of %2 objects did not take the value of %3.").arg(failures).arg(m_ids.size()).arg(name));
         return kHmPropertyFailed;
     }
     m_lastError.clear();

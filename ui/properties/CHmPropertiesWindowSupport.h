@@ -1,9 +1,7 @@
 #pragma once
 
-// What the palette's rows and edit handlers share: the names its editors
-// carry between a build and the handlers, and the announcement of an edit.
-
-#include "drawing/OdEditor.h"
+// The names the palette's editors carry between a build and the edit
+// handlers.
 
 #include <QObject>
 #include <QString>
@@ -27,26 +25,5 @@ inline const CHmPropertyDescription* DescriptionOf(const QObject* editor)
     return editor ? static_cast<const CHmPropertyDescription*>(editor->property(kDescription).value<void*>())
                   : nullptr;
 }
-
-// Announces a change made from the palette to the editor reactors.
-class CHmPropertyChangeScope
-{
-public:
-    CHmPropertyChangeScope() : m_editor(OdEditorImpl::cast(odedEditor().get()))
-    {
-        if (!m_editor.isNull())
-            m_editor->FireModelessOperationWillStart(OdString(QStringLiteral("PROPERTY_VALUE")));
-    }
-    ~CHmPropertyChangeScope()
-    {
-        if (!m_editor.isNull())
-            m_editor->FireModelessOperationEnded(OdString(QStringLiteral("PROPERTY_VALUE")));
-    }
-    CHmPropertyChangeScope(const CHmPropertyChangeScope&) = delete;
-    CHmPropertyChangeScope& operator=(const CHmPropertyChangeScope&) = delete;
-
-private:
-    OdEditorImplPtr m_editor;
-};
 
 } // namespace HmPropertiesKeys

@@ -1,0 +1,99 @@
+#include "ui/properties/HmApplyProperty.h"
+
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbEntity.h"
+#include "drawing/OdDbObject.h"
+#include "drawing/OdDbSymbolTableRecord.h"
+#include "drawing/OdError.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentParts.h"
+#include "properties/CHmProperty.h"
+#include "ui/CHmUIServices.h"
+
+#include <QScopedValueRollback>
+#include <QString>
+
+#include <vector>
+
+namespace {
+
+const QString kOperation = QStringLiteral("PROPERTY_VALUE");
+
+bool OnLockedLayer(const OdDbObjectId& id)
+{
+    OdDbEntityPtr entity = OdDbEntity::cast(id.openObject().get());
+    if (entity.isNull())
+        return false;
+    OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(entity->layerId().openObject().get());
+    return !layer.isNull() && layer->isLocked();
+}
+
+} // namespace
+
+CHmPropertyChangeScope::CHmPropertyChangeScope() : m_editor(OdEditorImpl::cast(odedEditor().get()))
+{
+    if (!m_editor.isNull())
+        m_editor->FireModelessOperationWillStart(OdString(kOperation));
+}
+
+CHmPropertyChangeScope::~CHmPropertyChangeScope()
+{
+    if (!m_editor.isNull())
+        m_editor->FireModelessOperationEnded(OdString(kOperation));
+}
+
+int HmApplyPropertyValue(OdDbDatabase& database, const OdDbObjectIdArray& ids,
+                         const CHmPropertyDescription& description, const CHmVariant& value,
+                         const CHmVariant& argument, bool* rolledBack)
+{
+    if (rolledBack)
+        *rolledBack = false;
+    CHmPropertyChangeScope announce;
+    // The recorder takes the edit as property changes, not as the raw
+    // changes of the objects it makes: its mode flag is off meanwhile.
+    CHmDocument* document = HmUI::ActiveDocument();
+    CHmActionRecorder* recorder = document ? document->GetHmActionRecorder() : nullptr;
+    bool* modeFlag = recorder ? recorder->GetModeFlag() : nullptr;
+    const bool recording = modeFlag && *modeFlag && recorder->IsRecording();
+    bool unused = false;
+    const QScopedValueRollback<bool> quiet(modeFlag ? *modeFlag : unused, false);
+    // The changes of all objects are one undo group of their own: the group
+    // open before is closed first.
+    database.startUndoRecord();
+    size_t taken = 0;
+    bool refused = false;
+    std::vector<OdDbObjectPtr> changed;
+    for (const OdDbObjectId& id : ids) {
+        OdDbObjectPtr object;
+        try {
+            if (!OnLockedLayer(id))
+                object = id.openObject(OdDb::kForWrite);
+        } catch (const OdError&) {
+        }
+        if (object.isNull())
+            continue;
+        if (description.SetValue(object.get(), value, argument) != kHmPropertyOk) {
+            refused = true;
+            break;
+        }
+        ++taken;
+        if (recording)
+            changed.push_back(object);
+    }
+    if (refused || taken == 0) {
+        // No empty or half step is left behind to undo.
+        bool back = false;
+        try {
+            back = database.rollbackUndoRecord();
+        } catch (const OdError&) {
+        }
+        if (rolledBack)
+            *rolledBack = back;
+        return int(ids.size() - (back ? 0 : taken));
+    }
+    for (const OdDbObjectPtr& object : changed)
+        recorder->AddPropertyChanged(object.get(), description.GetGlobalCategory(), description.GetGlobalName(), value,
+                                     argument);
+    database.startUndoRecord();
+    return 0;
+}
