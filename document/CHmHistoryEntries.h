@@ -75,12 +75,15 @@ private:
     CHmFindFileDatabaseData m_data;
 };
 
-// The vertex of a polyline the properties palette shows.
+// The vertex of a polyline (or point of a spline) the properties palette
+// shows, and where its marker sits in the drawing while drawn.
 class CHmPLineVertexInfo : public CHmHistoryItem
 {
 public:
     OdDbObjectId polylineId;
     int vertexIndex = 0;
+    OdGePoint3d position;
+    bool drawn = false;
 };
 
 // The dimension the dimensioning commands made last, to continue from.

@@ -30,12 +30,17 @@ QColor GripColour(const char16_t* variable, int fallback)
 CHmGripOverlay::CHmGripOverlay(CHmDocument* document, QWidget* view) : QWidget(view), m_document(document)
 {
     setObjectName(QStringLiteral("GripOverlay"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::NoFocus);
-    setGeometry(view->rect());
-    view->installEventFilter(this);
-    show();
+    HmShowViewOverlay(this, view);
+}
+
+void HmShowViewOverlay(QWidget* overlay, QWidget* view)
+{
+    overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    overlay->setAttribute(Qt::WA_NoSystemBackground);
+    overlay->setFocusPolicy(Qt::NoFocus);
+    overlay->setGeometry(view->rect());
+    view->installEventFilter(overlay);
+    overlay->show();
 }
 
 CHmGripOverlay* CHmGripOverlay::Attach(CHmDocument* document, QWidget* view)

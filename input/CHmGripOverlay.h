@@ -82,3 +82,8 @@ private:
     std::vector<CHmOutline> m_drop;
     OdGePoint3d m_dropAt;
 };
+
+// Lays a child of the view over all of it, letting every mouse event through
+// to the view and taking no focus; the overlay, as the view's event filter,
+// follows the view's size by handling its resize.
+void HmShowViewOverlay(QWidget* overlay, QWidget* view);

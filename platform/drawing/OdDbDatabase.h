@@ -180,6 +180,11 @@ public:
     // end of the block form one group.
     void blockUndoRecording(bool block);
     bool isUndoBlockStarted() const;
+    // Takes back every change of the open group (reactors hear them as at an
+    // undo) and drops the group: it leaves no undo or redo step. False, with
+    // nothing done, while recording is blocked (the group is then not the
+    // caller's alone) or nothing is recorded.
+    bool rollbackUndoRecord();
     bool hasUndo() const;
     bool hasRedo() const;
     // eUndoOperationIsNotAvailable when there is nothing to undo or redo;

@@ -71,6 +71,11 @@ bool OdDbDatabase::isUndoingBlock() const
     return m_pUndo && m_pUndo->isUndoingBlock();
 }
 
+bool OdDbDatabase::rollbackUndoRecord()
+{
+    return m_pUndo && m_pUndo->rollbackCurrent();
+}
+
 void OdDbDatabase::clearUndo()
 {
     if (m_pUndo)

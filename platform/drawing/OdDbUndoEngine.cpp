@@ -179,6 +179,24 @@ OdDbDwgFiler* OdDbUndoEngine::undoFiler()
     return recording() ? m_filer.get() : nullptr;
 }
 
+bool OdDbUndoEngine::rollbackCurrent()
+{
+    if (m_replaying)
+        throw OdError(eInvalidContextOfExecution);
+    if (m_blocked || !recording())
+        return false;
+    closeApplicationRecord(m_current);
+    Group current = std::move(m_current);
+    m_current = Group();
+    if (current.empty())
+        return true;
+    QByteArray bytes = current.data->bytes();
+    Group discarded;
+    if (const std::exception_ptr failure = replayInto(bytes, discarded))
+        std::rethrow_exception(failure);
+    return true;
+}
+
 void OdDbUndoEngine::recordObject(OdDbObject* object)
 {
     if (!recording() || !object || object->database() != m_db)
@@ -371,14 +389,8 @@ void OdDbUndoEngine::clearUndo()
         m_redoStore->clearData();
 }
 
-OdUInt8 OdDbUndoEngine::replayNewest(OdDbUndoController* from, OdDbUndoController* to)
+std::exception_ptr OdDbUndoEngine::replayInto(QByteArray& bytes, Group& inverse)
 {
-    OdMemoryStreamPtr in = OdMemoryStream::createNew();
-    const OdUInt8 flags = from->popData(in.get());
-    QByteArray bytes = in->bytes();
-    in.release();
-
-    Group inverse;
     m_replaying = true;
     m_replayTarget = &inverse;
     std::exception_ptr failure;
@@ -390,6 +402,18 @@ OdUInt8 OdDbUndoEngine::replayNewest(OdDbUndoController* from, OdDbUndoControlle
     closeApplicationRecord(inverse);
     m_replaying = false;
     m_replayTarget = nullptr;
+    return failure;
+}
+
+OdUInt8 OdDbUndoEngine::replayNewest(OdDbUndoController* from, OdDbUndoController* to)
+{
+    OdMemoryStreamPtr in = OdMemoryStream::createNew();
+    const OdUInt8 flags = from->popData(in.get());
+    QByteArray bytes = in->bytes();
+    in.release();
+
+    Group inverse;
+    const std::exception_ptr failure = replayInto(bytes, inverse);
     // What was applied can be taken back even when a record failed.
     if (!inverse.empty())
         push(to, inverse, flags);

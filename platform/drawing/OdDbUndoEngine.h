@@ -64,6 +64,9 @@ public:
     bool isUndoBlockStarted() const { return m_blocked; }
     // Null when nothing is recorded now.
     OdDbDwgFiler* undoFiler();
+    // Replays the open group's records newest first and drops the group and
+    // what the replay would record; false while blocked or not recording.
+    bool rollbackCurrent();
     void recordObject(OdDbObject* object);
     void recordHeader();
     // The application's record that follows belongs to this object.
@@ -115,6 +118,9 @@ private:
     // Replays the newest group of `from`; its inverse goes to `to`. Returns
     // the group's flags.
     OdUInt8 replayNewest(OdDbUndoController* from, OdDbUndoController* to);
+    // Applies a group's bytes with what they change recorded into inverse;
+    // the first failure, once every record was tried.
+    std::exception_ptr replayInto(QByteArray& bytes, Group& inverse);
     void apply(QByteArray& bytes);
     void applyRecord(QByteArray& bytes, const Record& record);
 

@@ -19,16 +19,63 @@ const CHmString CHmPropertyType::kVertexYGUID(u"{8F2B1C40-0009-4C6E-9A51-5A0E1D3
 const CHmString CHmPropertyType::kVertexZGUID(u"{8F2B1C40-000A-4C6E-9A51-5A0E1D3C700A}");
 const CHmString CHmPropertyType::kVertexStartWidthGUID(u"{8F2B1C40-000B-4C6E-9A51-5A0E1D3C700B}");
 const CHmString CHmPropertyType::kVertexEndWidthGUID(u"{8F2B1C40-000C-4C6E-9A51-5A0E1D3C700C}");
+const CHmString CHmPropertyType::kSplineControlPointGUID(u"{8F2B1C40-000D-4C6E-9A51-5A0E1D3C700D}");
+const CHmString CHmPropertyType::kSplineControlPointXGUID(u"{8F2B1C40-000E-4C6E-9A51-5A0E1D3C700E}");
+const CHmString CHmPropertyType::kSplineControlPointYGUID(u"{8F2B1C40-000F-4C6E-9A51-5A0E1D3C700F}");
+const CHmString CHmPropertyType::kSplineControlPointZGUID(u"{8F2B1C40-0010-4C6E-9A51-5A0E1D3C7010}");
+const CHmString CHmPropertyType::kSplineFitPointGUID(u"{8F2B1C40-0011-4C6E-9A51-5A0E1D3C7011}");
+const CHmString CHmPropertyType::kSplineFitPointXGUID(u"{8F2B1C40-0012-4C6E-9A51-5A0E1D3C7012}");
+const CHmString CHmPropertyType::kSplineFitPointYGUID(u"{8F2B1C40-0013-4C6E-9A51-5A0E1D3C7013}");
+const CHmString CHmPropertyType::kSplineFitPointZGUID(u"{8F2B1C40-0014-4C6E-9A51-5A0E1D3C7014}");
+const CHmString CHmPropertyType::kWidthGUID(u"{8F2B1C40-0015-4C6E-9A51-5A0E1D3C7015}");
+const CHmString CHmPropertyType::kHeightGUID(u"{8F2B1C40-0016-4C6E-9A51-5A0E1D3C7016}");
+const CHmString CHmPropertyType::kCoordinateXGUID(u"{8F2B1C40-0017-4C6E-9A51-5A0E1D3C7017}");
+const CHmString CHmPropertyType::kCoordinateYGUID(u"{8F2B1C40-0018-4C6E-9A51-5A0E1D3C7018}");
+const CHmString CHmPropertyType::kCoordinateZGUID(u"{8F2B1C40-0019-4C6E-9A51-5A0E1D3C7019}");
+
+namespace {
+
+// Each point list with its part rows.
+struct PointList
+{
+    const CHmString* list;
+    std::vector<const CHmString*> parts;
+};
+
+const std::vector<PointList>& PointLists()
+{
+    using T = CHmPropertyType;
+    static const std::vector<PointList> lists = {
+        {&T::kVertexGUID,
+         {&T::kVertexXGUID, &T::kVertexYGUID, &T::kVertexZGUID, &T::kVertexStartWidthGUID, &T::kVertexEndWidthGUID}},
+        {&T::kSplineControlPointGUID,
+         {&T::kSplineControlPointXGUID, &T::kSplineControlPointYGUID, &T::kSplineControlPointZGUID}},
+        {&T::kSplineFitPointGUID, {&T::kSplineFitPointXGUID, &T::kSplineFitPointYGUID, &T::kSplineFitPointZGUID}}};
+    return lists;
+}
+
+} // namespace
 
 bool CHmPropertyType::IsVertexType(const CHmString& guid)
 {
-    if (guid.isEmpty())
-        return false;
-    for (const CHmString* vertex :
-         {&kVertexGUID, &kVertexXGUID, &kVertexYGUID, &kVertexZGUID, &kVertexStartWidthGUID, &kVertexEndWidthGUID})
-        if (guid == *vertex)
-            return true;
-    return false;
+    return !guid.isEmpty() && (PointListOf(guid) || !PartsOf(guid).empty());
+}
+
+const CHmString* CHmPropertyType::PointListOf(const CHmString& partGuid)
+{
+    for (const PointList& list : PointLists())
+        for (const CHmString* part : list.parts)
+            if (*part == partGuid)
+                return list.list;
+    return nullptr;
+}
+
+std::vector<const CHmString*> CHmPropertyType::PartsOf(const CHmString& listGuid)
+{
+    for (const PointList& list : PointLists())
+        if (*list.list == listGuid)
+            return list.parts;
+    return {};
 }
 
 const char16_t* const kHmVariesText = u"*VARIES*";

@@ -44,10 +44,32 @@ public:
     static const CHmString kVertexZGUID;
     static const CHmString kVertexStartWidthGUID;
     static const CHmString kVertexEndWidthGUID;
+    // A spline's control points and fit points, listed and split into parts
+    // as a polyline's vertices are.
+    static const CHmString kSplineControlPointGUID;
+    static const CHmString kSplineControlPointXGUID;
+    static const CHmString kSplineControlPointYGUID;
+    static const CHmString kSplineControlPointZGUID;
+    static const CHmString kSplineFitPointGUID;
+    static const CHmString kSplineFitPointXGUID;
+    static const CHmString kSplineFitPointYGUID;
+    static const CHmString kSplineFitPointZGUID;
+    // A viewport's size and the position of its centre.
+    static const CHmString kWidthGUID;
+    static const CHmString kHeightGUID;
+    static const CHmString kCoordinateXGUID;
+    static const CHmString kCoordinateYGUID;
+    static const CHmString kCoordinateZGUID;
 
-    // Whether the type is a vertex list or a part of the chosen vertex: such
-    // rows are shown for one object only.
+    // Whether the type is a point list or a part of the point chosen in one:
+    // such rows are shown for one object only.
     static bool IsVertexType(const CHmString& guid);
+    // The list whose chosen point a part row shows (kVertexGUID for
+    // kVertexXGUID), null for a type that is no part.
+    static const CHmString* PointListOf(const CHmString& partGuid);
+    // The part rows of a point list, in the order they are refreshed; empty
+    // for a type that is no list.
+    static std::vector<const CHmString*> PartsOf(const CHmString& listGuid);
 
     CHmPropertyType() = default;
     // length: a real that is a distance in drawing units.

@@ -1,6 +1,7 @@
 // The properties of the entity kinds of the drawing stand-in: the general
 // ones every entity shows, and the geometry of lines, circles, arcs, texts,
-// block references and polylines.
+// block references, polylines and splines; and the size and centre of the
+// active viewport, shown when nothing is selected.
 
 #include "properties/CHmProperty.h"
 
@@ -11,7 +12,10 @@
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbPolyline.h"
+#include "drawing/OdDbSpline.h"
+#include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbText.h"
+#include "drawing/OdDbViewport.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxClass.h"
 
@@ -85,6 +89,15 @@ double Real(const CHmVariant& value)
     if (!ok || !std::isfinite(result))
         throw OdError(eInvalidInput);
     return result;
+}
+
+// A value of a list that also takes typed text: a choice (or a typed value)
+// arrives as a collection element carrying the value.
+double ChosenReal(const CHmVariant& value)
+{
+    if (value.GetType() == CHmVariant::kCollectionElement)
+        return Real(value.GetCollectionElement().GetValue());
+    return Real(value);
 }
 
 double Positive(const CHmVariant& value)
@@ -295,6 +308,28 @@ const Descs& ArcProperties()
     return list;
 }
 
+// The common rotations to choose from, the object's own first when it is
+// none of them; a typed angle is taken as well.
+CHmVariant RotationChoices(double rotation)
+{
+    CHmVariantCollection choices;
+    choices.allowFreeText = true;
+    const double common[] = {0.0, M_PI / 2.0, M_PI, 3.0 * M_PI / 2.0};
+    for (int i = 0; i < 4; ++i) {
+        choices.elements.emplace_back(CHmVariant(int32_t(i)), CHmVariant(common[i]));
+        if (common[i] == rotation)
+            choices.currentIndex = i;
+    }
+    if (choices.currentIndex < 0) {
+        choices.elements.insert(choices.elements.begin(),
+                                CHmVariantCollectionElement(CHmVariant(int32_t(-1)), CHmVariant(rotation)));
+        choices.currentIndex = 0;
+    }
+    return CHmVariant(choices);
+}
+
+const CHmPropertyType kRotationChoices(CHmPropertyType::kAngleGUID, CHmVariant::kCollection);
+
 const Descs& TextProperties()
 {
     static const Descs list = [] {
@@ -306,8 +341,8 @@ const Descs& TextProperties()
             "Height", "Text", kLength, [](const OdDbText* e) { return Length(e->height()); },
             [](OdDbText* e, const CHmVariant& v) { e->setHeight(Positive(v)); }));
         l.push_back(Make<OdDbText>(
-            "Rotation", "Text", kAngle, [](const OdDbText* e) { return CHmVariant(e->rotation()); },
-            [](OdDbText* e, const CHmVariant& v) { e->setRotation(Real(v)); }));
+            "Rotation", "Text", kRotationChoices, [](const OdDbText* e) { return RotationChoices(e->rotation()); },
+            [](OdDbText* e, const CHmVariant& v) { e->setRotation(ChosenReal(v)); }));
         AddPoint<OdDbText>(l, "Position X", "Position Y", "Position Z", "Geometry", &OdDbText::position,
                            &OdDbText::setPosition);
         return l;
@@ -325,8 +360,9 @@ const Descs& BlockReferenceProperties()
             return CHmVariant(record ? record->getName().qString() : QString());
         }));
         l.push_back(Make<OdDbBlockReference>(
-            "Rotation", "Misc", kAngle, [](const OdDbBlockReference* e) { return CHmVariant(e->rotation()); },
-            [](OdDbBlockReference* e, const CHmVariant& v) { e->setRotation(Real(v)); }));
+            "Rotation", "Misc", kRotationChoices,
+            [](const OdDbBlockReference* e) { return RotationChoices(e->rotation()); },
+            [](OdDbBlockReference* e, const CHmVariant& v) { e->setRotation(ChosenReal(v)); }));
         AddPoint<OdDbBlockReference>(l, "Position X", "Position Y", "Position Z", "Geometry",
                                      &OdDbBlockReference::position, &OdDbBlockReference::setPosition);
         return l;
@@ -334,9 +370,33 @@ const Descs& BlockReferenceProperties()
     return list;
 }
 
-// The vertex an argument names: none means the first; an index outside the
-// polyline is refused.
-unsigned int VertexIndex(const OdDbPolyline* polyline, const CHmVariant& argument)
+
+// The list "1", "2", ... of a point list row; choosing in it shows the
+// point's parts, and the list itself is never set. An object without such
+// points has no list to show.
+CHmVariant NumberedList(int count)
+{
+    if (count <= 0)
+        throw OdError(eNotApplicable);
+    CHmVariantCollection list;
+    for (int i = 0; i < count; ++i)
+        list.elements.emplace_back(CHmVariant(int32_t(i)), CHmVariant(QString::number(i + 1)));
+    list.currentIndex = 0;
+    return CHmVariant(list);
+}
+
+template <typename T>
+Desc MakePointList(const char* name, const CHmString& guid, int (*count)(const T*))
+{
+    return MakeIndexed<T>(
+        name, "Geometry", CHmPropertyType(guid, CHmVariant::kCollection),
+        [count](const T* e, const CHmVariant&) { return NumberedList(count(e)); },
+        [](T*, const CHmVariant&, const CHmVariant&) { throw OdError(eNotApplicable); });
+}
+
+// The point of `count` an argument names: none means the first; an index
+// outside them is refused.
+int PointIndex(int count, const CHmVariant& argument)
 {
     int index = 0;
     if (!argument.IsEmpty()) {
@@ -345,9 +405,139 @@ unsigned int VertexIndex(const OdDbPolyline* polyline, const CHmVariant& argumen
         if (!ok)
             index = -1;
     }
-    if (index < 0 || unsigned(index) >= polyline->numVerts())
+    if (index < 0 || index >= count)
         throw OdError(eInvalidIndex);
-    return unsigned(index);
+    return index;
+}
+
+// X, Y and Z of the point of a spline's control points or fit points that
+// the argument names.
+void AddSplinePoints(Descs& l, const char* list, const CHmString& listGuid, const char* const parts[3],
+                     const CHmString* const partGuids[3], bool fit)
+{
+    if (fit)
+        l.push_back(MakePointList<OdDbSpline>(list, listGuid, [](const OdDbSpline* e) { return e->numFitPoints(); }));
+    else
+        l.push_back(
+            MakePointList<OdDbSpline>(list, listGuid, [](const OdDbSpline* e) { return e->numControlPoints(); }));
+    for (int axis = 0; axis < 3; ++axis)
+        l.push_back(MakeIndexed<OdDbSpline>(
+            parts[axis], "Geometry", CHmPropertyType(*partGuids[axis], CHmVariant::kReal, true),
+            [axis, fit](const OdDbSpline* e, const CHmVariant& argument) {
+                const int i = PointIndex(fit ? e->numFitPoints() : e->numControlPoints(), argument);
+                OdGePoint3d point;
+                if ((fit ? e->getFitPointAt(i, point) : e->getControlPointAt(i, point)) != eOk)
+                    throw OdError(eInvalidIndex);
+                return Length(axis == 0 ? point.x : axis == 1 ? point.y : point.z);
+            },
+            [axis, fit](OdDbSpline* e, const CHmVariant& v, const CHmVariant& argument) {
+                const int i = PointIndex(fit ? e->numFitPoints() : e->numControlPoints(), argument);
+                const double value = Real(v);
+                OdGePoint3d point;
+                if ((fit ? e->getFitPointAt(i, point) : e->getControlPointAt(i, point)) != eOk)
+                    throw OdError(eInvalidIndex);
+                (axis == 0 ? point.x : axis == 1 ? point.y : point.z) = value;
+                if ((fit ? e->setFitPointAt(i, point) : e->setControlPointAt(i, point)) != eOk)
+                    throw OdError(eInvalidIndex);
+            }));
+}
+
+const Descs& SplineProperties()
+{
+    static const Descs list = [] {
+        using T = CHmPropertyType;
+        Descs l;
+        const char* const control[3] = {"Control point X", "Control point Y", "Control point Z"};
+        const CHmString* const controlGuids[3] = {&T::kSplineControlPointXGUID, &T::kSplineControlPointYGUID,
+                                                  &T::kSplineControlPointZGUID};
+        AddSplinePoints(l, "Control point", T::kSplineControlPointGUID, control, controlGuids, false);
+        const char* const fit[3] = {"Fit point X", "Fit point Y", "Fit point Z"};
+        const CHmString* const fitGuids[3] = {&T::kSplineFitPointXGUID, &T::kSplineFitPointYGUID,
+                                              &T::kSplineFitPointZGUID};
+        AddSplinePoints(l, "Fit point", T::kSplineFitPointGUID, fit, fitGuids, true);
+        l.push_back(Make<OdDbSpline>("Degree", "Data", CHmPropertyType(CHmString(), CHmVariant::kInteger),
+                                     [](const OdDbSpline* e) { return CHmVariant(int32_t(e->degree())); }));
+        l.push_back(Make<OdDbSpline>("Number of control points", "Data",
+                                     CHmPropertyType(CHmString(), CHmVariant::kInteger),
+                                     [](const OdDbSpline* e) { return CHmVariant(int32_t(e->numControlPoints())); }));
+        l.push_back(Make<OdDbSpline>("Number of fit points", "Data",
+                                     CHmPropertyType(CHmString(), CHmVariant::kInteger),
+                                     [](const OdDbSpline* e) { return CHmVariant(int32_t(e->numFitPoints())); }));
+        return l;
+    }();
+    return list;
+}
+
+// The size and centre of a viewport: the "*Active" record of model space
+// (its centre in the view's plane, at Z 0) or a viewport entity of a sheet.
+// Read-only without setCenter.
+template <typename T, typename Center>
+void AddViewportRows(Descs& l, Center center, void (*setCenter)(T*, int axis, double value))
+{
+    using PT = CHmPropertyType;
+    const CHmString* guids[3] = {&PT::kCoordinateXGUID, &PT::kCoordinateYGUID, &PT::kCoordinateZGUID};
+    const char* names[3] = {"Center X", "Center Y", "Center Z"};
+    for (int axis = 0; axis < 3; ++axis) {
+        std::function<void(T*, const CHmVariant&)> set;
+        if (setCenter)
+            set = [setCenter, axis](T* e, const CHmVariant& v) { setCenter(e, axis, Real(v)); };
+        l.push_back(Make<T>(
+            names[axis], "Geometry", CHmPropertyType(*guids[axis], CHmVariant::kReal, true),
+            [center, axis](const T* e) {
+                const OdGePoint3d p = center(e);
+                return Length(axis == 0 ? p.x : axis == 1 ? p.y : p.z);
+            },
+            std::move(set)));
+    }
+    std::function<void(T*, const CHmVariant&)> setHeight;
+    std::function<void(T*, const CHmVariant&)> setWidth;
+    if (setCenter) {
+        setHeight = [](T* e, const CHmVariant& v) { e->setHeight(Positive(v)); };
+        setWidth = [](T* e, const CHmVariant& v) { e->setWidth(Positive(v)); };
+    }
+    l.push_back(Make<T>(
+        "Height", "Geometry", CHmPropertyType(PT::kHeightGUID, CHmVariant::kReal, true),
+        [](const T* e) { return Length(e->height()); }, std::move(setHeight)));
+    l.push_back(Make<T>(
+        "Width", "Geometry", CHmPropertyType(PT::kWidthGUID, CHmVariant::kReal, true),
+        [](const T* e) { return Length(e->width()); }, std::move(setWidth)));
+}
+
+const Descs& ViewportRecordProperties()
+{
+    static const Descs list = [] {
+        Descs l;
+        AddViewportRows<OdDbViewportTableRecord>(
+            l,
+            [](const OdDbViewportTableRecord* e) {
+                const OdGePoint2d c = e->centerPoint();
+                return OdGePoint3d(c.x, c.y, 0.0);
+            },
+            nullptr);
+        return l;
+    }();
+    return list;
+}
+
+const Descs& ViewportProperties()
+{
+    static const Descs list = [] {
+        Descs l;
+        AddViewportRows<OdDbViewport>(
+            l, [](const OdDbViewport* e) { return e->centerPoint(); },
+            [](OdDbViewport* e, int axis, double value) {
+                OdGePoint3d p = e->centerPoint();
+                (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = value;
+                e->setCenterPoint(p);
+            });
+        return l;
+    }();
+    return list;
+}
+
+unsigned int VertexIndex(const OdDbPolyline* polyline, const CHmVariant& argument)
+{
+    return unsigned(PointIndex(int(polyline->numVerts()), argument));
 }
 
 const Descs& PolylineProperties()
@@ -355,17 +545,8 @@ const Descs& PolylineProperties()
     static const Descs list = [] {
         const char* geometry = "Geometry";
         Descs l;
-        l.push_back(MakeIndexed<OdDbPolyline>(
-            "Vertex", geometry, CHmPropertyType(CHmPropertyType::kVertexGUID, CHmVariant::kCollection),
-            [](const OdDbPolyline* e, const CHmVariant&) {
-                CHmVariantCollection vertices;
-                for (unsigned int i = 0; i < e->numVerts(); ++i)
-                    vertices.elements.emplace_back(CHmVariant(int32_t(i)), CHmVariant(QString::number(i + 1)));
-                vertices.currentIndex = vertices.elements.empty() ? -1 : 0;
-                return CHmVariant(vertices);
-            },
-            // Choosing a vertex shows it; the list itself is never set.
-            [](OdDbPolyline*, const CHmVariant&, const CHmVariant&) { throw OdError(eNotApplicable); }));
+        l.push_back(MakePointList<OdDbPolyline>("Vertex", CHmPropertyType::kVertexGUID,
+                                                [](const OdDbPolyline* e) { return int(e->numVerts()); }));
         const struct
         {
             const char* name;
@@ -418,6 +599,12 @@ const Descs& PolylineProperties()
 
 const Descs* OwnProperties(const OdDbObject* object)
 {
+    if (dynamic_cast<const OdDbSpline*>(object))
+        return &SplineProperties();
+    if (dynamic_cast<const OdDbViewport*>(object))
+        return &ViewportProperties();
+    if (dynamic_cast<const OdDbViewportTableRecord*>(object))
+        return &ViewportRecordProperties();
     if (dynamic_cast<const OdDbPolyline*>(object))
         return &PolylineProperties();
     if (dynamic_cast<const OdDbArc*>(object))
@@ -467,7 +654,7 @@ QStringList HmLineWeightTexts()
 
 bool CHmPropertyBase::HasProperties(const OdDbObject* object)
 {
-    return dynamic_cast<const OdDbEntity*>(object) != nullptr;
+    return dynamic_cast<const OdDbEntity*>(object) || dynamic_cast<const OdDbViewportTableRecord*>(object);
 }
 
 std::unique_ptr<CHmPropertyCollection> CHmPropertyBase::CreatePropertyCollection(const OdDbObject* object,
@@ -476,8 +663,10 @@ std::unique_ptr<CHmPropertyCollection> CHmPropertyBase::CreatePropertyCollection
     if (!HasProperties(object))
         return nullptr;
     auto collection = std::make_unique<CHmPropertyCollection>();
-    for (const Desc& d : General())
-        collection->Add(d);
+    // A model-space viewport is no entity: it has no general properties.
+    if (dynamic_cast<const OdDbEntity*>(object))
+        for (const Desc& d : General())
+            collection->Add(d);
     // A mixed selection shows a base class: its objects share only the
     // general properties.
     if (cls && object->isA() == cls)

@@ -6,6 +6,8 @@
 #include "drawing/OdDbObject.h"
 #include "drawing/OdDbSelectionSet.h"
 #include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbSymbolTableRecord.h"
+#include "drawing/OdDbViewport.h"
 #include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxClass.h"
@@ -211,10 +213,23 @@ void CHmPropertiesWindow::AttachDatabase(OdDbDatabase* database)
         m_database->addReactor(&m_listener);
 }
 
-void CHmPropertiesWindow::Listener::objectModified(const OdDbDatabase*, const OdDbObject*)
+void CHmPropertiesWindow::Listener::objectModified(const OdDbDatabase* db, const OdDbObject* object)
 {
-    if (owner && !owner->m_applying && owner->m_valid)
-        owner->Invalidate();
+    if (!owner || owner->m_applying || !owner->m_valid)
+        return;
+    // A zoom or pan changes the active viewport: with nothing selected its
+    // rows follow in place, with a selection it changes nothing shown.
+    const bool viewportKind =
+        dynamic_cast<const OdDbViewportTableRecord*>(object) || dynamic_cast<const OdDbViewport*>(object);
+    if (viewportKind && db && object->objectId() == db->activeViewportId()) {
+        if (!owner->m_selection.empty())
+            return;
+        if (!owner->m_ids.empty() && owner->m_ids[0] == object->objectId()) {
+            owner->RefreshViewportRows(object);
+            return;
+        }
+    }
+    owner->Invalidate();
 }
 
 void CHmPropertiesWindow::Listener::objectErased(const OdDbDatabase* db, const OdDbObject* object, bool)
@@ -387,6 +402,16 @@ void CHmPropertiesWindow::Fill(const OdDbObjectIdArray& selection)
     }
     const OdRxClass* show =
         CHmPropertyBase::CommonClass(std::vector<const OdRxClass*>(classes.begin(), classes.end()));
+    if (all.empty()) {
+        // Nothing selected: the active viewport's size and centre.
+        FillClassSelector(classes, counts, 0);
+        const OdDbObjectId viewport = m_database ? m_database->activeViewportId() : OdDbObjectId();
+        OdDbObjectPtr object = viewport.isNull() ? OdDbObjectPtr() : viewport.openObject();
+        if (!object.isNull() && CHmPropertyBase::HasProperties(object.get()))
+            m_ids.push_back(viewport);
+        BuildRows(object.isNull() ? nullptr : object->isA(), m_ids);
+        return;
+    }
     if (!ofFilter.empty() && classes.size() > 1) {
         m_ids = ofFilter;
         show = filter;

@@ -21,8 +21,10 @@
 
 #include <memory>
 
+class CHmDocument;
 class CHmMainWindowImpl;
 class OdDbDatabase;
+class OdDbObject;
 class OdRxClass;
 class QComboBox;
 class QGridLayout;
@@ -101,6 +103,13 @@ public:
     // Shows in the part row named guid the value of the part at index of the
     // shown object (the vertex chosen in the vertex list).
     void ReadPropertyValue(int index, const CHmString& guid);
+    // Marks the point at index of the object (a polyline's vertex, a spline's
+    // fit point) in the active document's drawing; other objects leave the
+    // marker as it was.
+    void SelectVertex(const OdDbObject* object, int index);
+    // Shows the viewport's size and centre again in their rows, without a
+    // rebuild (the view was zoomed or panned).
+    void RefreshViewportRows(const OdDbObject* viewport);
     // The text as a value of the property's type in the drawing's units;
     // empty when it does not parse.
     CHmVariant ParseValue(const CHmPropertyDescription& description, const QString& text) const;
@@ -121,6 +130,7 @@ private slots:
     void OnAction();
     void LineEditChanged();
     void ComboBoxChanged(int index);
+    void ComboBoxEditingFinished();
 
 private:
     void SetupUi();
@@ -128,12 +138,21 @@ private:
     void Fill(const OdDbObjectIdArray& selection);
     void FillClassSelector(const QList<const OdRxClass*>& classes, const QList<int>& counts, int total);
     void BuildRows(const OdRxClass* cls, const OdDbObjectIdArray& ids);
-    QWidget* CreateEditor(const CHmPropertyDescription& description, QWidget* parent);
+    // value: the first shown object's.
+    QWidget* CreateEditor(const CHmPropertyDescription& description, const CHmVariant& value, QWidget* parent);
     void ShowValue(QWidget* editor, const CHmPropertyDescription& description, const CHmVariant& value, bool varies);
     // The argument of a part row: the index chosen in its list; empty for
     // other rows.
     CHmVariant PartArgument(const QString& guid) const;
     void ClearRows();
+    // Takes the marker of the chosen vertex off the drawing.
+    void MarkerOff();
+    // A point list's choice: its part rows and the marker follow.
+    void PointChosen(QComboBox* list, const CHmPropertyDescription& description);
+    // The value of a choice list's entry, or of the text typed into it.
+    void ChoiceChosen(QComboBox* box, const CHmPropertyDescription& description, int index);
+    // The label of a choice of a list by the list's type.
+    QString ChoiceText(const CHmPropertyDescription& description, const CHmVariant& choice) const;
     void Report(const QString& message);
     void AttachDatabase(OdDbDatabase* database);
 
@@ -167,6 +186,9 @@ private:
     bool m_updatePosted = false;
     QString m_lastError;
     bool m_applying = false;
+    // The document whose drawing shows the vertex marker the palette put
+    // there; checked to be open before use.
+    CHmDocument* m_markerDocument = nullptr;
     OdStaticRxObject<Listener> m_listener;
 
     // Disables the palette while a command runs in the active document.

@@ -2,6 +2,7 @@
 // value on the objects shown.
 
 #include "ui/properties/CHmPropertiesWindow.h"
+#include "ui/properties/CHmPropertiesWindowSupport.h"
 #include "ui/properties/CHmQtPropertyColorComboBox.h"
 #include "ui/properties/HmApplyProperty.h"
 
@@ -28,9 +29,10 @@
 
 namespace {
 
-const char* const kIndexProperty = "index";
-const char* const kDescriptionProperty = "description";
-const char* const kCommittedProperty = "committedIndex";
+using HmPropertiesKeys::DescriptionOf;
+const char* const kIndexProperty = HmPropertiesKeys::kIndex;
+const char* const kDescriptionProperty = HmPropertiesKeys::kDescription;
+const char* const kCommittedProperty = HmPropertiesKeys::kCommittedIndex;
 
 QStringList TableNames(OdDbDatabase* database, const OdDbObjectId& tableId)
 {
@@ -49,16 +51,11 @@ QStringList TableNames(OdDbDatabase* database, const OdDbObjectId& tableId)
     return names;
 }
 
-const CHmPropertyDescription* DescriptionOf(const QObject* editor)
-{
-    return editor ? static_cast<const CHmPropertyDescription*>(editor->property(kDescriptionProperty).value<void*>())
-                  : nullptr;
-}
-
 } // namespace
 
 void CHmPropertiesWindow::ClearRows()
 {
+    MarkerOff();
     m_groups.clear();
     delete m_content;
     m_collection.reset();
@@ -139,15 +136,24 @@ void CHmPropertiesWindow::BuildRows(const OdRxClass* cls, const OdDbObjectIdArra
             // The vertex list and its parts name one object's vertices.
             if (ids.size() > 1 && CHmPropertyType::IsVertexType(description.GetType().GetGUID()))
                 continue;
+            // A property the object cannot show (a fit point of a spline
+            // without fit data) gets no row.
+            CHmVariant own;
+            try {
+                own = description.GetValue(first.get());
+            } catch (const OdError&) {
+                continue;
+            }
             auto* name = new QLabel(description.GetName().qstring() + QLatin1Char(' '), group);
             name->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
             labels << name;
             widest = std::max(widest, name->sizeHint().width());
-            QWidget* editor = CreateEditor(description, group);
+            QWidget* editor = CreateEditor(description, own, group);
             editor->setProperty(kIndexProperty, index);
             editor->setObjectName(guid.isEmpty() ? description.GetName().qstring() : guid);
             editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            ShowValue(editor, description, values[at], varies[at]);
+            // Where the objects disagree a list shows the first one's choices.
+            ShowValue(editor, description, varies[at] ? own : values[at], varies[at]);
             if (mode == 2) {
                 grid->addWidget(new QLabel(group), row + 1, 0); // the properties here carry no icons
                 grid->addWidget(name, row + 1, 1);
@@ -179,9 +185,12 @@ void CHmPropertiesWindow::ShowValue(QWidget* editor, const CHmPropertyDescriptio
     const QString variesText = QString::fromUtf16(kHmVariesText);
     if (auto* edit = qobject_cast<CHmPropertiesWindowLineEdit*>(editor)) {
         const QString text = varies ? variesText : FormatValue(description, value);
-        edit->setText(text);
-        edit->SetCommittedText(text);
-        edit->setCursorPosition(0);
+        // A row shown again with the same text keeps what is typed into it.
+        if (edit->text() != text || edit->GetCommittedText() != text) {
+            edit->setText(text);
+            edit->SetCommittedText(text);
+            edit->setCursorPosition(0);
+        }
     } else if (auto* colors = qobject_cast<CHmQtPropertyColorComboBox*>(editor)) {
         colors->ShowValue(varies ? variesText : value.GetString().qstring());
         colors->setProperty(kCommittedProperty, colors->currentIndex());
@@ -193,7 +202,7 @@ void CHmPropertiesWindow::ShowValue(QWidget* editor, const CHmPropertyDescriptio
             // trailing "*VARIES*" where the objects disagree.
             const CHmVariantCollection& choices = value.GetCollection();
             for (const CHmVariantCollectionElement& choice : choices.elements)
-                box->addItem(choice.GetValue().GetString().qstring());
+                box->addItem(FormatValue(description, choice.GetValue()));
             current = choices.currentIndex < 0 || choices.currentIndex >= box->count() ? 0 : choices.currentIndex;
         }
         if (varies || value.GetType() != CHmVariant::kCollection) {
@@ -209,16 +218,15 @@ void CHmPropertiesWindow::ShowValue(QWidget* editor, const CHmPropertyDescriptio
         box->setCurrentIndex(current);
         box->setToolTip(box->currentText());
         box->setProperty(kCommittedProperty, current);
+        box->setProperty(HmPropertiesKeys::kCommittedText, box->currentText());
     }
 }
 
 CHmVariant CHmPropertiesWindow::PartArgument(const QString& guid) const
 {
-    const CHmString type(guid);
-    if (!CHmPropertyType::IsVertexType(type) || type == CHmPropertyType::kVertexGUID)
-        return CHmVariant();
-    auto* list = qobject_cast<QComboBox*>(FindEditor(CHmPropertyType::kVertexGUID.qstring()));
-    return list ? CHmVariant(int32_t(list->currentIndex())) : CHmVariant();
+    const CHmString* list = CHmPropertyType::PointListOf(CHmString(guid));
+    auto* box = list ? qobject_cast<QComboBox*>(FindEditor(list->qstring())) : nullptr;
+    return box ? CHmVariant(int32_t(box->currentIndex())) : CHmVariant();
 }
 
 void CHmPropertiesWindow::ReadPropertyValue(int index, const CHmString& guid)
@@ -259,7 +267,8 @@ void CHmPropertiesWindow::ReadPropertyValue(int index, const CHmString& guid)
     edit->setCursorPosition(0);
 }
 
-QWidget* CHmPropertiesWindow::CreateEditor(const CHmPropertyDescription& description, QWidget* parent)
+QWidget* CHmPropertiesWindow::CreateEditor(const CHmPropertyDescription& description, const CHmVariant& value,
+                                           QWidget* parent)
 {
     const QString guid = description.GetType().GetGUID().qstring();
     QStringList choices;
@@ -282,6 +291,14 @@ QWidget* CHmPropertiesWindow::CreateEditor(const CHmPropertyDescription& descrip
         box = new QComboBox(parent);
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setEnabled(!readOnly);
+        if (value.GetType() == CHmVariant::kCollection && value.GetCollection().allowFreeText && !readOnly) {
+            // A list that also takes a typed value.
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
+            box->setCompleter(nullptr);
+            connect(box->lineEdit(), &QLineEdit::editingFinished, this,
+                    &CHmPropertiesWindow::ComboBoxEditingFinished);
+        }
     } else if (!choices.isEmpty() && !readOnly) {
         box = new QComboBox(parent);
         box->addItems(choices);
@@ -345,15 +362,17 @@ int CHmPropertiesWindow::ApplyValue(const CHmPropertyDescription& description, c
     if (!m_database || m_ids.empty() || value.IsEmpty())
         return kHmPropertyFailed;
     int failures = 0;
+    bool rolledBack = false;
     {
         const QScopedValueRollback<bool> applying(m_applying, true);
-        failures = HmApplyPropertyValue(*m_database, m_ids, description, value, argument);
+        failures = HmApplyPropertyValue(*m_database, m_ids, description, value, argument, &rolledBack);
     }
     if (failures) {
-        Report(tr("%1 of %2 objects did not take the value of %3.")
-                   .arg(failures)
-                   .arg(m_ids.size())
-                   .arg(description.GetName().qstring()));
+        const QString name = description.GetName().qstring();
+        if (rolledBack)
+            Report(tr("The value of %1 was not taken; nothing was changed.").arg(name));
+        else
+            Report(tr("%1 of %2 objects did not take the value of %3.").arg(failures).arg(m_ids.size()).arg(name));
         return kHmPropertyFailed;
     }
     m_lastError.clear();
@@ -393,26 +412,12 @@ void CHmPropertiesWindow::ComboBoxChanged(int)
     const CHmPropertyDescription* description = DescriptionOf(box);
     if (!box || !description || m_ids.empty())
         return;
-    if (description->GetType().GetGUID() == CHmPropertyType::kVertexGUID) {
-        // Choosing a vertex shows its parts; nothing is set. An index past
-        // the vertices ("*VARIES*", or none) shows nothing new.
-        const int vertex = box->currentIndex();
-        OdDbObjectPtr first = m_ids[0].openObject();
-        CHmVariant list;
-        try {
-            list = first.isNull() ? CHmVariant() : description->GetValue(first.get());
-        } catch (const OdError&) {
-        }
-        if (list.GetType() != CHmVariant::kCollection || vertex < 0
-            || vertex >= int(list.GetCollection().elements.size()))
-            return;
-        CHmPropertyChangeScope announce;
-        for (const CHmString* part : {&CHmPropertyType::kVertexXGUID, &CHmPropertyType::kVertexYGUID,
-                                      &CHmPropertyType::kVertexZGUID, &CHmPropertyType::kVertexStartWidthGUID,
-                                      &CHmPropertyType::kVertexEndWidthGUID})
-            ReadPropertyValue(vertex, *part);
-        box->setProperty(kCommittedProperty, vertex);
-        box->setToolTip(box->currentText());
+    if (!CHmPropertyType::PartsOf(description->GetType().GetGUID()).empty()) {
+        PointChosen(box, *description);
+        return;
+    }
+    if (description->GetType().GetValueType() == CHmVariant::kCollection) {
+        ChoiceChosen(box, *description, box->currentIndex());
         return;
     }
     QString text = box->currentText();

@@ -1,7 +1,9 @@
 #include "ui/properties/HmApplyProperty.h"
 
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbEntity.h"
 #include "drawing/OdDbObject.h"
+#include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentParts.h"
@@ -11,9 +13,20 @@
 #include <QScopedValueRollback>
 #include <QString>
 
+#include <vector>
+
 namespace {
 
 const QString kOperation = QStringLiteral("PROPERTY_VALUE");
+
+bool OnLockedLayer(const OdDbObjectId& id)
+{
+    OdDbEntityPtr entity = OdDbEntity::cast(id.openObject().get());
+    if (entity.isNull())
+        return false;
+    OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(entity->layerId().openObject().get());
+    return !layer.isNull() && layer->isLocked();
+}
 
 } // namespace
 
@@ -31,9 +44,10 @@ CHmPropertyChangeScope::~CHmPropertyChangeScope()
 
 int HmApplyPropertyValue(OdDbDatabase& database, const OdDbObjectIdArray& ids,
                          const CHmPropertyDescription& description, const CHmVariant& value,
-                         const CHmVariant& argument)
+                         const CHmVariant& argument, bool* rolledBack)
 {
-    int failures = 0;
+    if (rolledBack)
+        *rolledBack = false;
     CHmPropertyChangeScope announce;
     // The recorder takes the edit as property changes, not as the raw
     // changes of the objects it makes: its mode flag is off meanwhile.
@@ -43,22 +57,43 @@ int HmApplyPropertyValue(OdDbDatabase& database, const OdDbObjectIdArray& ids,
     const bool recording = modeFlag && *modeFlag && recorder->IsRecording();
     bool unused = false;
     const QScopedValueRollback<bool> quiet(modeFlag ? *modeFlag : unused, false);
-    // The changes of all objects are one undo group of their own.
+    // The changes of all objects are one undo group of their own: the group
+    // open before is closed first.
     database.startUndoRecord();
+    size_t taken = 0;
+    bool refused = false;
+    std::vector<OdDbObjectPtr> changed;
     for (const OdDbObjectId& id : ids) {
         OdDbObjectPtr object;
         try {
-            object = id.openObject(OdDb::kForWrite);
+            if (!OnLockedLayer(id))
+                object = id.openObject(OdDb::kForWrite);
         } catch (const OdError&) {
         }
-        if (object.isNull() || description.SetValue(object.get(), value, argument) != kHmPropertyOk) {
-            ++failures;
+        if (object.isNull())
             continue;
+        if (description.SetValue(object.get(), value, argument) != kHmPropertyOk) {
+            refused = true;
+            break;
         }
+        ++taken;
         if (recording)
-            recorder->AddPropertyChanged(object.get(), description.GetGlobalCategory(), description.GetGlobalName(),
-                                         value, argument);
+            changed.push_back(object);
     }
+    if (refused || taken == 0) {
+        // No empty or half step is left behind to undo.
+        bool back = false;
+        try {
+            back = database.rollbackUndoRecord();
+        } catch (const OdError&) {
+        }
+        if (rolledBack)
+            *rolledBack = back;
+        return int(ids.size() - (back ? 0 : taken));
+    }
+    for (const OdDbObjectPtr& object : changed)
+        recorder->AddPropertyChanged(object.get(), description.GetGlobalCategory(), description.GetGlobalName(), value,
+                                     argument);
     database.startUndoRecord();
-    return failures;
+    return 0;
 }

@@ -28,9 +28,14 @@ private:
 };
 
 // Sets the value on every object of ids as one undo group of the database.
+// Objects that cannot be opened, or lie on a locked layer, are left alone.
+// All or nothing: when an object refuses the value, the objects set before
+// it get their old value back and no undo step remains (rolledBack tells
+// whether that could be done; it cannot while undo recording is blocked).
 // While the active document's recorder records, each object that took the
-// value adds one property-change record. The result is the number of
-// objects that did not take it (could not be opened, or refused it).
+// value adds one property-change record. The result is 0 when at least one
+// object took the value and none refused it; else the number of objects that
+// did not take it.
 int HmApplyPropertyValue(OdDbDatabase& database, const OdDbObjectIdArray& ids,
                          const CHmPropertyDescription& description, const CHmVariant& value,
-                         const CHmVariant& argument = CHmVariant());
+                         const CHmVariant& argument = CHmVariant(), bool* rolledBack = nullptr);

@@ -231,6 +231,32 @@ TEST_F(UndoTest, RedoSurvivesEmptyGroupsButNotANewChange)
     EXPECT_FALSE(db->hasUndo());
 }
 
+TEST_F(UndoTest, ARolledBackGroupTakesItsChangesBackAndLeavesNoStep)
+{
+    db->startUndoRecord();
+    setEnd(lineA, OdGePoint3d(5, 5, 0));
+    db->startUndoRecord();
+    const DrawingState before = stateOf(db);
+    setEnd(lineA, OdGePoint3d(7, 7, 0));
+    db->setTEXTSIZE(6.0);
+    const OdDbObjectId added = addLine(db, OdGePoint3d(0, 0, 0), OdGePoint3d(3, 3, 0));
+    EXPECT_TRUE(db->rollbackUndoRecord());
+    expectSameDrawing(before, stateOf(db));
+    EXPECT_TRUE(added.isErased());
+    EXPECT_FALSE(db->hasRedo());
+    // The step before the rolled-back group is the next one undone.
+    db->undo();
+    EXPECT_EQ(endOf(lineA), OdGePoint3d(1, 0, 0));
+    EXPECT_FALSE(db->hasUndo());
+
+    // Blocked recording holds other changes in the group: nothing is taken.
+    db->blockUndoRecording(true);
+    setEnd(lineA, OdGePoint3d(8, 8, 0));
+    EXPECT_FALSE(db->rollbackUndoRecord());
+    EXPECT_EQ(endOf(lineA), OdGePoint3d(8, 8, 0));
+    db->blockUndoRecording(false);
+}
+
 TEST_F(UndoTest, BlockedRecordingMakesOneGroup)
 {
     const DrawingState original = stateOf(db);

@@ -9,7 +9,10 @@
 #include "drawing/OdDbCircle.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLine.h"
+#include "drawing/OdDbSpline.h"
+#include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbText.h"
+#include "drawing/OdError.h"
 
 #include <gtest/gtest.h>
 
@@ -204,4 +207,140 @@ TEST(PropertyUnits, TakenFromTheDrawing)
     EXPECT_EQ(CHmPropertyUnits::FromDatabase(nullptr).FormatLength(1.0), QStringLiteral("1.0000"));
 }
 
+OdDbObjectId AddSpline(Drawing& d, bool fit)
+{
+    OdDbSplinePtr spline = OdDbSpline::createObject();
+    OdGePoint3dArray points;
+    for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 2, 0), OdGePoint3d(3, 2, 0), OdGePoint3d(4, 0, 0)})
+        points.append(p);
+    spline->setFitData(points, 3, 0.0, OdGeVector3d(), OdGeVector3d());
+    if (!fit)
+        spline->purgeFitData();
+    return d.append(spline.get());
+}
+
+TEST(PropertyLibrary, SplinePointRowsTakeTheChosenIndexAndRefuseOthers)
+{
+    Drawing d;
+    const OdDbObjectId id = AddSpline(d, true);
+    auto collection = CollectionOf(id, OdDbSpline::desc());
+    ASSERT_TRUE(collection);
+    const CHmPropertyDescription* fitList = Find(*collection, "Fit point");
+    const CHmPropertyDescription* fitY = Find(*collection, "Fit point Y");
+    const CHmPropertyDescription* controlX = Find(*collection, "Control point X");
+    ASSERT_TRUE(fitList && fitY && controlX);
+    OdDbObjectPtr object = id.openObject();
+    const CHmVariant list = fitList->GetValue(object.get());
+    ASSERT_EQ(list.GetType(), CHmVariant::kCollection);
+    ASSERT_EQ(list.GetCollection().elements.size(), 4u);
+    EXPECT_EQ(list.GetCollection().elements[3].GetValue().GetString().qstring(), QStringLiteral("4"));
+
+    struct Case
+    {
+        CHmVariant argument;
+        bool ok;
+        double y;
+    } cases[] = {
+        {CHmVariant(), true, 0.0},          {CHmVariant(int32_t(1)), true, 2.0}, {CHmVariant(int32_t(3)), true, 0.0},
+        {CHmVariant(int32_t(4)), false, 0}, {CHmVariant(int32_t(-1)), false, 0}, {CHmVariant(1.0), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument.GetString().qstring().toStdString());
+        if (c.ok)
+            EXPECT_EQ(fitY->GetValue(object.get(), c.argument).GetDouble(), c.y);
+        else
+            EXPECT_THROW(fitY->GetValue(object.get(), c.argument), OdError);
+    }
+    object.release();
+
+    // A moved fit point refits the curve through it; a moved control point
+    // leaves the fit points behind.
+    OdDbSplinePtr spline = OdDbSpline::cast(id.openObject(OdDb::kForWrite).get());
+    EXPECT_EQ(fitY->SetValue(spline.get(), CHmVariant(5.0, true), CHmVariant(int32_t(1))), kHmPropertyOk);
+    OdGePoint3d point;
+    ASSERT_EQ(spline->getFitPointAt(1, point), eOk);
+    EXPECT_EQ(point.y, 5.0);
+    EXPECT_NE(fitY->SetValue(spline.get(), CHmVariant(5.0, true), CHmVariant(int32_t(9))), kHmPropertyOk);
+    EXPECT_EQ(controlX->SetValue(spline.get(), CHmVariant(7.0, true), CHmVariant(int32_t(0))), kHmPropertyOk);
+    ASSERT_EQ(spline->getControlPointAt(0, point), eOk);
+    EXPECT_EQ(point.x, 7.0);
+    EXPECT_EQ(spline->numFitPoints(), 0);
+    EXPECT_THROW(fitY->GetValue(spline.get(), CHmVariant()), OdError) << "no fit point left to show";
+}
+
+TEST(PropertyLibrary, PointListsAndTheirParts)
+{
+    using T = CHmPropertyType;
+    struct Case
+    {
+        const CHmString* part;
+        const CHmString* list;
+    } cases[] = {
+        {&T::kVertexXGUID, &T::kVertexGUID},
+        {&T::kVertexEndWidthGUID, &T::kVertexGUID},
+        {&T::kSplineControlPointZGUID, &T::kSplineControlPointGUID},
+        {&T::kSplineFitPointXGUID, &T::kSplineFitPointGUID},
+        {&T::kVertexGUID, nullptr},
+        {&T::kAngleGUID, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part->qstring().toStdString());
+        EXPECT_EQ(T::PointListOf(*c.part), c.list);
+        EXPECT_EQ(T::IsVertexType(*c.part), c.list != nullptr || !T::PartsOf(*c.part).empty());
+    }
+    EXPECT_EQ(T::PartsOf(T::kSplineFitPointGUID).size(), 3u);
+    EXPECT_TRUE(T::PartsOf(T::kSplineFitPointXGUID).empty());
+    EXPECT_FALSE(T::IsVertexType(CHmString()));
+}
+
+TEST(PropertyLibrary, RotationIsAListOfCommonAnglesThatTakesATypedOne)
+{
+    Drawing d;
+    OdDbTextPtr text = OdDbText::createObject();
+    const OdDbObjectId id = d.append(text.get());
+    text.release();
+    auto collection = CollectionOf(id, OdDbText::desc());
+    const CHmPropertyDescription* rotation = Find(*collection, "Rotation");
+    ASSERT_TRUE(rotation);
+    const auto choices = [&] {
+        OdDbObjectPtr object = id.openObject();
+        return rotation->GetValue(object.get()).GetCollection();
+    };
+    CHmVariantCollection list = choices();
+    EXPECT_TRUE(list.allowFreeText);
+    ASSERT_EQ(list.elements.size(), 4u);
+    EXPECT_EQ(list.currentIndex, 0);
+
+    OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
+    // A choice and a typed value both arrive as an element with the angle.
+    EXPECT_EQ(rotation->SetValue(object.get(), CHmVariant(list.elements[2])), kHmPropertyOk);
+    EXPECT_EQ(OdDbText::cast(object.get())->rotation(), M_PI);
+    const CHmVariantCollectionElement typed(CHmVariant(int32_t(-1)), CHmVariant(0.5));
+    EXPECT_EQ(rotation->SetValue(object.get(), CHmVariant(typed)), kHmPropertyOk);
+    const CHmVariantCollectionElement unparsed(CHmVariant(int32_t(-1)), CHmVariant());
+    EXPECT_NE(rotation->SetValue(object.get(), CHmVariant(unparsed)), kHmPropertyOk);
+    object.release();
+    list = choices();
+    ASSERT_EQ(list.elements.size(), 5u) << "the own angle first, then the common ones";
+    EXPECT_EQ(list.currentIndex, 0);
+    EXPECT_EQ(list.elements[0].GetValue().GetDouble(), 0.5);
+}
+
+TEST(PropertyLibrary, TheModelViewportShowsItsSizeAndCentreOnly)
+{
+    Drawing d;
+    const OdDbObjectId id = d.db->activeViewportId();
+    OdDbObjectPtr viewport = id.openObject();
+    ASSERT_TRUE(dynamic_cast<OdDbViewportTableRecord*>(viewport.get()));
+    auto collection = CollectionOf(id, viewport->isA());
+    ASSERT_TRUE(collection);
+    EXPECT_FALSE(Find(*collection, "Layer"));
+    for (const char* name : {"Center X", "Center Y", "Center Z", "Height", "Width"}) {
+        const CHmPropertyDescription* row = Find(*collection, name);
+        ASSERT_TRUE(row) << name;
+        EXPECT_TRUE(row->IsReadOnly(viewport.get())) << "the view is zoomed in the view, not here: " << name;
+    }
+}
+
 } // namespace
+

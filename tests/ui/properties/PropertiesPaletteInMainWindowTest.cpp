@@ -6,12 +6,16 @@
 #include "command/CHmCommandContextImpl.h"
 #include "command/CHmTokenUserIO.h"
 #include "drawing/OdDbCircle.h"
+#include "drawing/OdDbPolyline.h"
+#include "drawing/OdDbSpline.h"
 #include "drawing/OdDbSelectionSet.h"
 #include "ui/CHmUIServices.h"
 #include "ui/properties/CHmPropertiesWindow.h"
+#include "ui/properties/CHmVertexMarkerOverlay.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 
 namespace {
@@ -35,6 +39,19 @@ protected:
         context->GetUserIO()->setPickfirst(set.get());
     }
     double Radius(const OdDbObjectId& id) const { return OdDbCircle::cast(id.openObject().get())->radius(); }
+    CHmPropertiesWindow* ShowPalette()
+    {
+        auto* palette = mainWindow->findChild<CHmPropertiesWindow*>();
+        mainWindow->show();
+        mainWindow->SetWindowShown(true);
+        Settle();
+        return palette;
+    }
+    void Refresh(CHmPropertiesWindow* palette)
+    {
+        QCoreApplication::postEvent(palette, new CHmPropertiesUpdateEvent);
+        Settle();
+    }
 };
 
 TEST_F(PropertiesPaletteTest, TheMainWindowDocksThePaletteAndItFollowsThePickFirstSet)
@@ -77,4 +94,58 @@ TEST_F(PropertiesPaletteTest, TheMainWindowDocksThePaletteAndItFollowsThePickFir
     EXPECT_EQ(radius->text(), QStringLiteral("3.0000"));
 }
 
+TEST_F(PropertiesPaletteTest, TheChosenVertexIsMarkedInTheDrawingUntilTheSelectionChanges)
+{
+    CHmPropertiesWindow* palette = ShowPalette();
+    ASSERT_TRUE(palette);
+    OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+    polyline->addVertexAt(0, OdGePoint2d(0, 0));
+    polyline->addVertexAt(1, OdGePoint2d(10, 0));
+    polyline->addVertexAt(2, OdGePoint2d(10, 5));
+    const OdDbObjectId p = space->appendOdDbEntity(polyline.get());
+    OdDbSplinePtr spline = OdDbSpline::createObject();
+    OdGePoint3dArray fit;
+    for (const OdGePoint3d& point : {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 2, 0), OdGePoint3d(3, 2, 0)})
+        fit.append(point);
+    spline->setFitData(fit, 3, 0.0, OdGeVector3d(), OdGeVector3d());
+    const OdDbObjectId s = space->appendOdDbEntity(spline.get());
+    polyline.release();
+    spline.release();
+    space.release();
+    EXPECT_FALSE(CHmVertexMarkerOverlay::Marker(document));
+
+    SetPickFirst(OdDbObjectIdArray{p});
+    Refresh(palette);
+    auto* vertices = qobject_cast<QComboBox*>(palette->FindEditor(CHmPropertyType::kVertexGUID.qstring()));
+    ASSERT_TRUE(vertices);
+    vertices->setCurrentIndex(2);
+    std::optional<OdGePoint3d> marker = CHmVertexMarkerOverlay::Marker(document);
+    ASSERT_TRUE(marker);
+    EXPECT_TRUE(marker->isEqualTo(OdGePoint3d(10, 5, 0)));
+    EXPECT_TRUE(mainWindow->findChild<CHmVertexMarkerOverlay*>()) << "drawn over the drawing view";
+
+    // Another selection takes the marker away; a fit point puts it back, a
+    // control point does not move it.
+    SetPickFirst(OdDbObjectIdArray{s});
+    Refresh(palette);
+    EXPECT_FALSE(CHmVertexMarkerOverlay::Marker(document));
+    auto* fits = qobject_cast<QComboBox*>(palette->FindEditor(CHmPropertyType::kSplineFitPointGUID.qstring()));
+    auto* controls = qobject_cast<QComboBox*>(palette->FindEditor(CHmPropertyType::kSplineControlPointGUID.qstring()));
+    ASSERT_TRUE(fits && controls);
+    fits->setCurrentIndex(1);
+    marker = CHmVertexMarkerOverlay::Marker(document);
+    ASSERT_TRUE(marker);
+    EXPECT_TRUE(marker->isEqualTo(OdGePoint3d(1, 2, 0)));
+    controls->setCurrentIndex(controls->count() - 1);
+    marker = CHmVertexMarkerOverlay::Marker(document);
+    ASSERT_TRUE(marker);
+    EXPECT_TRUE(marker->isEqualTo(OdGePoint3d(1, 2, 0)));
+
+    SetPickFirst(OdDbObjectIdArray());
+    Refresh(palette);
+    EXPECT_FALSE(CHmVertexMarkerOverlay::Marker(document)) << "the palette emptied";
+}
+
 } // namespace
+

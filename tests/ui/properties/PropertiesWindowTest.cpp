@@ -12,6 +12,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbPolyline.h"
+#include "drawing/OdDbSpline.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbText.h"
@@ -21,7 +22,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -102,14 +102,14 @@ TEST(PropertiesWindow, TwoCirclesVaryAndOneEditSetsBothAsOneUndoGroup)
 
     const QString path = OrlixTest::MakeFolder(QStringLiteral("props")) + QStringLiteral("/circles.dxf");
     d.db->writeFile(OdString(path), OdDb::kDxf);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    int sevens = 0;
-    for (qsizetype i = 0; i + 1 < lines.size(); i += 2)
-        if (lines[i].trimmed() == "40" && lines[i + 1].trimmed().toDouble() == 7.0)
-            ++sevens;
-    EXPECT_EQ(sevens, 2) << "the saved circles carry the new radius";
+    const QString python = OrlixTest::PythonWithEzdxf();
+    if (!python.isEmpty()) {
+        const char* read = "import sys, ezdxf\n"
+                           "doc = ezdxf.readfile(sys.argv[1])\n"
+                           "print(' '.join('%g' % c.dxf.radius for c in doc.modelspace().query('CIRCLE')))\n";
+        EXPECT_EQ(OrlixTest::RunPython(python, read, {path}).trimmed(), QStringLiteral("7 7"))
+            << "the saved circles carry the new radius";
+    }
 
     d.db->undo();
     EXPECT_EQ(d.radius(a), 2.0);
@@ -201,8 +201,15 @@ TEST(PropertiesWindow, NoObjectsLeaveNoEditors)
     ASSERT_TRUE(palette.FindEditor(QStringLiteral("Radius")));
     palette.ShowObjects(d.db.get(), OdDbObjectIdArray());
     EXPECT_FALSE(palette.FindEditor(QStringLiteral("Radius")));
-    EXPECT_TRUE(palette.findChildren<QLineEdit*>().size() <= 1); // at most the selector's own
+    EXPECT_FALSE(palette.FindEditor(CHmPropertyType::kLayerGUID.qstring()));
     EXPECT_EQ(palette.findChild<QComboBox*>(QStringLiteral("comboBox"))->itemText(0), QStringLiteral("No Selection"));
+    // With nothing selected the rows show the active viewport.
+    EXPECT_EQ(palette.GetShownIds(), OdDbObjectIdArray{d.db->activeViewportId()});
+    EXPECT_TRUE(palette.FindEditor(CHmPropertyType::kHeightGUID.qstring()));
+    // Without a drawing nothing is shown at all.
+    palette.ShowObjects(nullptr, OdDbObjectIdArray());
+    EXPECT_TRUE(palette.GetShownIds().empty());
+    EXPECT_TRUE(palette.findChildren<QLineEdit*>().size() <= 1); // at most the selector's own
 }
 
 } // namespace
@@ -344,4 +351,203 @@ TEST(PropertiesWindow, DisabledPaletteKeepsSmartSelectOnly)
     EXPECT_TRUE(palette.findChild<QWidget*>(QStringLiteral("tbSelect"))->isEnabled());
 }
 
+OdDbObjectId AddSpline(Drawing& d, bool fit)
+{
+    OdDbSplinePtr spline = OdDbSpline::createObject();
+    OdGePoint3dArray points;
+    for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 2, 0), OdGePoint3d(3, 2, 0), OdGePoint3d(4, 0, 0)})
+        points.append(p);
+    spline->setFitData(points, 3, 0.0, OdGeVector3d(), OdGeVector3d());
+    if (!fit)
+        spline->purgeFitData();
+    return d.append(spline.get());
+}
+
+template <typename T = QLineEdit>
+T* Editor(const CHmPropertiesWindow& palette, const CHmString& guid)
+{
+    return qobject_cast<T*>(palette.FindEditor(guid.qstring()));
+}
+
+TEST(PropertiesWindow, SplinePointRowsFollowTheChosenPointAndSetIt)
+{
+    Drawing d;
+    const OdDbObjectId s = AddSpline(d, true);
+    d.db->startUndoRecord();
+    d.db->clearUndo();
+    CHmPropertiesWindow palette;
+    palette.ShowObjects(d.db.get(), OdDbObjectIdArray{s});
+    auto* fits = Editor<QComboBox>(palette, CHmPropertyType::kSplineFitPointGUID);
+    auto* fitY = Editor(palette, CHmPropertyType::kSplineFitPointYGUID);
+    auto* controls = Editor<QComboBox>(palette, CHmPropertyType::kSplineControlPointGUID);
+    auto* controlX = Editor(palette, CHmPropertyType::kSplineControlPointXGUID);
+    ASSERT_TRUE(fits && fitY && controls && controlX);
+    ASSERT_EQ(fits->count(), 4);
+    EXPECT_EQ(fitY->text(), QStringLiteral("0.0000"));
+
+    fits->setCurrentIndex(1);
+    EXPECT_EQ(fitY->text(), QStringLiteral("2.0000"));
+    EXPECT_FALSE(d.db->hasUndo()) << "choosing a point sets nothing";
+    Type(fitY, QStringLiteral("3"));
+    OdGePoint3d point;
+    ASSERT_EQ(OdDbSpline::cast(s.openObject().get())->getFitPointAt(1, point), eOk);
+    EXPECT_EQ(point.y, 3.0) << "the second fit point, index 1";
+    EXPECT_TRUE(d.db->hasUndo());
+
+    // A spline without fit data has no fit-point rows; two splines no point
+    // rows at all.
+    const OdDbObjectId bare = AddSpline(d, false);
+    palette.ShowObjects(d.db.get(), OdDbObjectIdArray{bare});
+    EXPECT_TRUE(Editor<QComboBox>(palette, CHmPropertyType::kSplineControlPointGUID));
+    EXPECT_FALSE(Editor<QComboBox>(palette, CHmPropertyType::kSplineFitPointGUID));
+    EXPECT_FALSE(Editor(palette, CHmPropertyType::kSplineFitPointXGUID));
+    palette.ShowObjects(d.db.get(), OdDbObjectIdArray{s, bare});
+    for (const CHmString* guid : {&CHmPropertyType::kSplineControlPointGUID, &CHmPropertyType::kSplineControlPointXGUID,
+                                  &CHmPropertyType::kSplineFitPointGUID})
+        EXPECT_FALSE(palette.FindEditor(guid->qstring())) << guid->qstring().toStdString();
+}
+
+TEST(PropertiesWindow, RotationListTakesAChoiceOrATypedAngleAndRefusesOtherText)
+{
+    Drawing d;
+    OdDbTextPtr first = OdDbText::createObject();
+    OdDbTextPtr second = OdDbText::createObject();
+    second->setRotation(M_PI / 2);
+    const OdDbObjectIdArray ids{d.append(first.get()), d.append(second.get())};
+    first.release();
+    second.release();
+    const auto rotation = [&](int i) { return OdDbText::cast(ids[i].openObject().get())->rotation(); };
+    d.db->startUndoRecord();
+    d.db->clearUndo();
+    CHmPropertiesWindow palette;
+    palette.ShowObjects(d.db.get(), ids);
+    auto* box = Editor<QComboBox>(palette, CHmPropertyType::kAngleGUID);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(box->isEditable());
+    EXPECT_EQ(box->currentText(), QStringLiteral("*VARIES*"));
+    EXPECT_EQ(box->itemText(1), QStringLiteral("90.00")) << "in the drawing's angle units";
+
+    const auto typeInto = [&](const QString& text) {
+        box->setEditText(text);
+        emit box->lineEdit()->editingFinished();
+    };
+    for (const char* bad : {"abc", "*VARIES*"}) {
+        typeInto(QString::fromLatin1(bad));
+        EXPECT_EQ(rotation(0), 0.0) << bad;
+        EXPECT_EQ(rotation(1), M_PI / 2) << bad;
+        EXPECT_EQ(box->currentText(), QStringLiteral("*VARIES*")) << "the old text is back: " << bad;
+    }
+    EXPECT_FALSE(palette.GetLastError().isEmpty());
+    EXPECT_FALSE(d.db->hasUndo()) << "a refused text leaves nothing to undo";
+
+    typeInto(QStringLiteral("45"));
+    EXPECT_NEAR(rotation(0), M_PI / 4, 1e-12);
+    EXPECT_NEAR(rotation(1), M_PI / 4, 1e-12);
+    d.db->undo();
+    EXPECT_EQ(rotation(0), 0.0) << "both texts in one undo group";
+    EXPECT_EQ(rotation(1), M_PI / 2);
+
+    palette.ShowObjects(d.db.get(), ids);
+    box = Editor<QComboBox>(palette, CHmPropertyType::kAngleGUID);
+    box->setCurrentIndex(2); // "180" of the first text's list
+    EXPECT_EQ(rotation(0), M_PI);
+    EXPECT_EQ(rotation(1), M_PI);
+}
+
+TEST(PropertiesWindow, ARefusedSetChangesNoObjectAndLeavesNoUndoStep)
+{
+    Drawing d;
+    const OdDbObjectIdArray ids{d.circle(1.0), d.circle(2.0), d.circle(3.0)};
+    d.db->startUndoRecord();
+    d.db->clearUndo();
+    CHmPropertiesWindow palette;
+    palette.ShowObjects(d.db.get(), ids);
+    // Taken by the first circle, refused by the second.
+    const CHmPropertyDescription picky(
+        CHmString(u"Radius"), CHmString(u"Geometry"), CHmPropertyType(CHmString(), CHmVariant::kReal, true),
+        [](const OdDbObject* o, const CHmVariant&) { return CHmVariant(OdDbCircle::cast(o)->radius()); },
+        [](OdDbObject* o, const CHmVariant& v, const CHmVariant&) {
+            OdDbCirclePtr circle = OdDbCircle::cast(o);
+            if (circle->radius() == 2.0)
+                return false;
+            circle->setRadius(v.GetDouble());
+            return true;
+        });
+    EXPECT_NE(palette.ApplyValue(picky, CHmVariant(9.0, true)), kHmPropertyOk);
+    EXPECT_FALSE(palette.GetLastError().isEmpty());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(d.radius(ids[i]), i + 1.0) << i;
+    EXPECT_FALSE(d.db->hasUndo());
+    EXPECT_FALSE(d.db->hasRedo());
+
+    // The same through a row: a radius every circle refuses.
+    auto* radius = qobject_cast<QLineEdit*>(palette.FindEditor(QStringLiteral("Radius")));
+    ASSERT_TRUE(radius);
+    Type(radius, QStringLiteral("-4"));
+    EXPECT_EQ(radius->text(), QStringLiteral("*VARIES*"));
+    EXPECT_FALSE(d.db->hasUndo());
+    Type(radius, QStringLiteral("4"));
+    EXPECT_TRUE(d.db->hasUndo());
+}
+
+TEST(PropertiesWindow, ObjectsOnALockedLayerAreNotChanged)
+{
+    Drawing d;
+    d.addLayer("Locked");
+    const OdDbObjectId open = d.circle(1.0);
+    const OdDbObjectId locked = d.circle(2.0);
+    OdDbEntity::cast(locked.openObject(OdDb::kForWrite).get())->setLayer(OdString(u"Locked"));
+    {
+        OdDbSymbolTablePtr layers = d.db->getLayerTableId().safeOpenObject();
+        OdDbLayerTableRecordPtr layer = layers->getAt(OdString(u"Locked")).safeOpenObject(OdDb::kForWrite);
+        layer->setIsLocked(true);
+    }
+    d.db->startUndoRecord();
+    d.db->clearUndo();
+    CHmPropertiesWindow palette;
+    palette.ShowObjects(d.db.get(), OdDbObjectIdArray{open, locked});
+    auto* radius = qobject_cast<QLineEdit*>(palette.FindEditor(QStringLiteral("Radius")));
+    ASSERT_TRUE(radius);
+    Type(radius, QStringLiteral("5"));
+    EXPECT_EQ(d.radius(open), 5.0);
+    EXPECT_EQ(d.radius(locked), 2.0);
+
+    palette.ShowObjects(d.db.get(), OdDbObjectIdArray{locked});
+    d.db->clearUndo();
+    radius = qobject_cast<QLineEdit*>(palette.FindEditor(QStringLiteral("Radius")));
+    Type(radius, QStringLiteral("6"));
+    EXPECT_EQ(d.radius(locked), 2.0);
+    EXPECT_EQ(radius->text(), QStringLiteral("2.0000"));
+    EXPECT_FALSE(palette.GetLastError().isEmpty());
+    EXPECT_FALSE(d.db->hasUndo());
+}
+
+TEST(PropertiesWindow, ViewportRowsFollowTheViewportWithoutARebuild)
+{
+    Drawing d;
+    const OdDbObjectId circle = d.circle(1.0);
+    CHmPropertiesWindow palette;
+    palette.ShowObjects(d.db.get(), OdDbObjectIdArray());
+    QWidget* height = palette.FindEditor(CHmPropertyType::kHeightGUID.qstring());
+    auto* centerX = Editor(palette, CHmPropertyType::kCoordinateXGUID);
+    ASSERT_TRUE(height && centerX);
+    const auto zoom = [&](double x, double size) {
+        OdDbViewportTableRecordPtr record = d.db->activeViewportId().openObject(OdDb::kForWrite);
+        record->setCenterPoint(OdGePoint2d(x, 0.0));
+        record->setHeight(size);
+    };
+    zoom(12.5, 40.0);
+    EXPECT_EQ(centerX->text(), QStringLiteral("12.5000"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(height)->text(), QStringLiteral("40.0000"));
+    EXPECT_TRUE(palette.IsValid());
+    EXPECT_EQ(palette.FindEditor(CHmPropertyType::kHeightGUID.qstring()), height) << "the same rows";
+
+    // With a selection a zoom changes nothing shown.
+    palette.ShowObjects(d.db.get(), OdDbObjectIdArray{circle});
+    zoom(3.0, 10.0);
+    EXPECT_TRUE(palette.IsValid());
+    EXPECT_TRUE(palette.FindEditor(QStringLiteral("Radius")));
+}
+
 } // namespace
+
