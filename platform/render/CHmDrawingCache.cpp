@@ -247,14 +247,21 @@ void CHmDrawingCache::Rebuild()
             // copies them over and over on large drawings. Memory reserved and
             // never written is not resident.
             size_t count = 0;
-            for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+            size_t texts = 0;
+            for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
                 ++count;
+                const OdDbEntityPtr entity = it->entity();
+                const OdRxClass* type = entity.isNull() ? nullptr : entity->isA();
+                if (type && (type == OdDbText::desc() || type == OdDbMText::desc()))
+                    ++texts;
+            }
             m_items.reserve(count);
             m_primitives.reserve(count);
             m_points.reserve(count * kPointsReserved);
             m_curves.reserve(count / 2);
+            m_texts.reserve(texts);
             entries.reserve(count);
-            m_itemOf.Reserve(count);
+            m_itemOf.Reserve(count, m_items);
             for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
                 OdDbEntityPtr entity = it->entity();
                 if (entity.isNull())
@@ -263,7 +270,7 @@ void CHmDrawingCache::Rebuild()
                 item.id = it->objectId();
                 BuildItem(item, *entity);
                 const uint32_t index = uint32_t(m_items.size());
-                m_itemOf.Set(item.id.stub(), index);
+                m_itemOf.Set(item.id.stub(), index, m_items);
                 if (item.alive)
                     entries.emplace_back(item.bounds, index);
                 m_items.push_back(item);
@@ -761,7 +768,7 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
         return;
     }
     // An attribute of one of our references.
-    if (m_itemOf.Find(owner.stub())) {
+    if (m_itemOf.Find(owner.stub(), m_items) >= 0) {
         UpdateEntity(owner);
         return;
     }
@@ -777,24 +784,24 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
 void CHmDrawingCache::UpdateEntity(const OdDbObjectId& id)
 {
     ReadSpecialIds();
-    const uint32_t* found = m_itemOf.Find(id.stub());
+    const int64_t found = m_itemOf.Find(id.stub(), m_items);
     OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForRead, true).get());
     const bool present = !entity.isNull() && !entity->isErased() && entity->ownerId() == m_blockId;
-    if (!found) {
+    if (found < 0) {
         if (!present)
             return;
         Item item;
         item.id = id;
         BuildItem(item, *entity);
         const uint32_t index = uint32_t(m_items.size());
-        m_itemOf.Set(id.stub(), index);
+        m_itemOf.Set(id.stub(), index, m_items);
         if (item.alive)
             Index().Insert(item.bounds, index);
         m_items.push_back(item);
         Changed();
         return;
     }
-    const uint32_t index = *found;
+    const uint32_t index = uint32_t(found);
     Kill(index);
     if (present) {
         Item& item = m_items[index];
@@ -936,8 +943,7 @@ size_t CHmDrawingCache::LayerCount() const
 int64_t CHmDrawingCache::IndexOf(const OdDbObjectId& id) const
 {
     Refresh();
-    const uint32_t* found = m_itemOf.Find(id.stub());
-    return found ? int64_t(*found) : -1;
+    return m_itemOf.Find(id.stub(), m_items);
 }
 
 int64_t CHmDrawingCache::LastItem() const

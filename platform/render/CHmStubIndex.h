@@ -1,9 +1,11 @@
 #pragma once
 
-// Index numbers by object stub, for the display cache's million-entity
-// blocks: one flat table with open addressing, so that filling it takes no
-// allocation per entry and dropping it frees one block. Entries are only
-// added, changed and cleared all at once, as the cache needs.
+// Item numbers by object stub, for the display cache's million-entity
+// blocks: one flat table of numbers with open addressing, so that filling it
+// takes no allocation per entry and dropping it frees one block. A number's
+// stub is read from the items themselves (anything with an id), so a slot
+// holds the number alone. Entries are only added, renumbered and cleared
+// all at once, as the cache needs.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,46 +16,49 @@ class OdDbStub;
 class CHmStubIndex
 {
 public:
-    // The value of the stub; null when it has none.
-    const uint32_t* Find(const OdDbStub* key) const
+    // The number of the stub; -1 when it has none.
+    template <class Items>
+    int64_t Find(const OdDbStub* key, const Items& items) const
     {
         if (!key || m_slots.empty())
-            return nullptr;
+            return -1;
         for (size_t i = Home(key);; i = (i + 1) & m_mask) {
-            const Slot& slot = m_slots[i];
-            if (slot.key == key)
-                return &slot.value;
-            if (!slot.key)
-                return nullptr;
+            const uint32_t slot = m_slots[i];
+            if (slot == kEmpty)
+                return -1;
+            if (items[slot].id.stub() == key)
+                return int64_t(slot);
         }
     }
 
-    // A null key is ignored.
-    void Set(const OdDbStub* key, uint32_t value)
+    // Gives the stub its number, which need not be among the items yet; a
+    // null key is ignored.
+    template <class Items>
+    void Set(const OdDbStub* key, uint32_t number, const Items& items)
     {
-        if (!key)
+        if (!key || number == kEmpty)
             return;
         if ((m_size + 1) * 4 > m_slots.size() * 3)
-            Grow(m_size + 1);
+            Grow(m_size + 1, items);
         for (size_t i = Home(key);; i = (i + 1) & m_mask) {
-            Slot& slot = m_slots[i];
-            if (slot.key == key) {
-                slot.value = value;
-                return;
-            }
-            if (!slot.key) {
-                slot.key = key;
-                slot.value = value;
+            uint32_t& slot = m_slots[i];
+            if (slot == kEmpty) {
+                slot = number;
                 ++m_size;
                 return;
             }
+            if (items[slot].id.stub() == key) {
+                slot = number;
+                return;
+            }
         }
     }
 
-    void Reserve(size_t count)
+    template <class Items>
+    void Reserve(size_t count, const Items& items)
     {
         if ((count + 1) * 4 > m_slots.size() * 3)
-            Grow(count);
+            Grow(count, items);
     }
 
     void Clear()
@@ -65,14 +70,10 @@ public:
     }
 
     size_t Size() const { return m_size; }
-    size_t MemoryBytes() const { return m_slots.capacity() * sizeof(Slot); }
+    size_t MemoryBytes() const { return m_slots.capacity() * sizeof(uint32_t); }
 
 private:
-    struct Slot
-    {
-        const OdDbStub* key = nullptr;
-        uint32_t value = 0;
-    };
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 
     size_t Home(const OdDbStub* key) const
     {
@@ -81,22 +82,25 @@ private:
         return size_t((bits * 0x9E3779B97F4A7C15ull) >> 20) & m_mask;
     }
 
-    void Grow(size_t count)
+    template <class Items>
+    void Grow(size_t count, const Items& items)
     {
         size_t capacity = 16;
         while (capacity * 3 < (count + 1) * 4)
             capacity *= 2;
-        std::vector<Slot> old;
+        std::vector<uint32_t> old(capacity, kEmpty);
         old.swap(m_slots);
-        m_slots.resize(capacity);
         m_mask = capacity - 1;
-        m_size = 0;
-        for (const Slot& slot : old)
-            if (slot.key)
-                Set(slot.key, slot.value);
+        for (uint32_t slot : old)
+            if (slot != kEmpty)
+                for (size_t i = Home(items[slot].id.stub());; i = (i + 1) & m_mask)
+                    if (m_slots[i] == kEmpty) {
+                        m_slots[i] = slot;
+                        break;
+                    }
     }
 
-    std::vector<Slot> m_slots;
+    std::vector<uint32_t> m_slots;
     size_t m_mask = 0;
     size_t m_size = 0;
 };
