@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 namespace {
 
@@ -284,9 +285,12 @@ void CHmDrawingCache::Rebuild()
         m_index->Load(entries);
     } else {
         CHmSpatialIndex* index = m_index.get();
-        m_indexLoading = std::async(std::launch::async,
-                                    [index, loaded = std::move(entries)] { index->Load(loaded); })
-                             .share();
+        auto loaded = std::make_shared<std::vector<std::pair<CHmBox, uint32_t>>>(std::move(entries));
+        try {
+            m_indexLoading = std::async(std::launch::async, [index, loaded] { index->Load(*loaded); }).share();
+        } catch (const std::system_error&) {
+            index->Load(*loaded); // no thread to spare
+        }
     }
     Changed();
 }
