@@ -18,6 +18,9 @@
 // The cache is filled when it is first asked for content (a paint, a query,
 // the extents), not when it is made: opening a large drawing and closing it
 // unseen, or running a script over it, never pays for display geometry.
+// The spatial index of a large block is packed on a thread of its own while
+// the first paint walks the items; the first query, change or rebuild waits
+// for it.
 //
 // The cache listens to the database and keeps itself current: appended,
 // modified, erased and unerased entities, appends undone and redone, layer
