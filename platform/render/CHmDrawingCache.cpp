@@ -27,6 +27,8 @@
 #include "drawing/OdGeEllipArc3d.h"
 #include "drawing/OdGeMatrix3d.h"
 
+#include "kernel/CHmIncrementalTimer.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -835,6 +837,7 @@ void CHmDrawingCache::Refresh() const
         // Nothing was shown from the cache before: the first fill is no
         // change a view must redraw for.
         const uint64_t generation = m_generation;
+        CHmIncrementalTimerHelper timer("Display cache fill", true, true, true);
         self->Rebuild();
         self->m_generation = generation;
         return;
