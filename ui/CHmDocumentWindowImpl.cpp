@@ -246,7 +246,10 @@ void CHmDocumentWindowImpl::LayoutTabBar()
     auto* view = qobject_cast<CHmViewWidget*>(m_view.data());
     if (m_fitPending && view && viewWidth > 0 && viewHeight > 0) {
         view->View().SetDeviceSize(QSize(viewWidth, viewHeight));
-        if (view->View().ZoomExtents())
+        // A drawing not read for display yet is fitted by the view itself
+        // when first painted or asked where it looks, so that the window
+        // shows before a large drawing has been read for display.
+        if (!view->View().Cache()->IsFilled() || view->View().ZoomExtents())
             m_fitPending = false;
     }
 }

@@ -17,18 +17,23 @@
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbMText.h"
 #include "drawing/OdDbPoint.h"
+#include "drawing/OdDbPolyline.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbText.h"
 #include "drawing/OdDbViewport.h"
 #include "drawing/OdError.h"
+#include "drawing/OdGeBulge.h"
 #include "drawing/OdGeCircArc3d.h"
 #include "drawing/OdGeEllipArc3d.h"
 #include "drawing/OdGeMatrix3d.h"
+
+#include "kernel/CHmIncrementalTimer.h"
 
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 namespace {
 
@@ -170,7 +175,31 @@ CHmDrawingCache::CHmDrawingCache(OdDbDatabase* db, const OdDbObjectId& blockId)
 
 CHmDrawingCache::~CHmDrawingCache()
 {
+    FinishIndexLoading();
     Detach();
+}
+
+void CHmDrawingCache::WaitForIndex() const
+{
+    if (m_indexLoading.valid())
+        m_indexLoading.get(); // rethrows what the loading threw
+}
+
+void CHmDrawingCache::FinishIndexLoading()
+{
+    // What the loading threw no longer matters: the tree is loaded again
+    // or dropped.
+    try {
+        WaitForIndex();
+    } catch (...) {
+    }
+    m_indexLoading = std::shared_future<void>();
+}
+
+CHmSpatialIndex& CHmDrawingCache::Index() const
+{
+    WaitForIndex();
+    return *m_index;
 }
 
 void CHmDrawingCache::Attach()
@@ -200,13 +229,14 @@ void CHmDrawingCache::ReadSpecialIds()
 
 void CHmDrawingCache::Rebuild()
 {
+    FinishIndexLoading();
     ReadSpecialIds();
     m_items.clear();
     m_primitives.clear();
     m_points.clear();
     m_texts.clear();
     m_curves.clear();
-    m_itemOf.clear();
+    m_itemOf.Clear();
     m_layerIdOfName.clear();
     m_linetypeIdOfName.clear();
     m_deadPrimitives = 0;
@@ -220,14 +250,21 @@ void CHmDrawingCache::Rebuild()
             // copies them over and over on large drawings. Memory reserved and
             // never written is not resident.
             size_t count = 0;
-            for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+            size_t texts = 0;
+            for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
                 ++count;
+                const OdDbEntityPtr entity = it->entity();
+                const OdRxClass* type = entity.isNull() ? nullptr : entity->isA();
+                if (type && (type == OdDbText::desc() || type == OdDbMText::desc()))
+                    ++texts;
+            }
             m_items.reserve(count);
             m_primitives.reserve(count);
             m_points.reserve(count * kPointsReserved);
             m_curves.reserve(count / 2);
+            m_texts.reserve(texts);
             entries.reserve(count);
-            m_itemOf.reserve(count);
+            m_itemOf.Reserve(count, m_items);
             for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
                 OdDbEntityPtr entity = it->entity();
                 if (entity.isNull())
@@ -236,26 +273,40 @@ void CHmDrawingCache::Rebuild()
                 item.id = it->objectId();
                 BuildItem(item, *entity);
                 const uint32_t index = uint32_t(m_items.size());
-                m_itemOf[item.id.stub()] = index;
+                m_itemOf.Set(item.id.stub(), index, m_items);
                 if (item.alive)
                     entries.emplace_back(item.bounds, index);
                 m_items.push_back(item);
             }
         }
     }
-    m_index->Load(entries);
+    // Packing the tree of a large block runs beside the first paint, which
+    // walks the items while the whole drawing is in view; the first query waits.
+    constexpr size_t kLoadAside = 50000;
+    if (entries.size() < kLoadAside) {
+        m_index->Load(entries);
+    } else {
+        CHmSpatialIndex* index = m_index.get();
+        auto loaded = std::make_shared<std::vector<std::pair<CHmBox, uint32_t>>>(std::move(entries));
+        try {
+            m_indexLoading = std::async(std::launch::async, [index, loaded] { index->Load(*loaded); }).share();
+        } catch (const std::system_error&) {
+            index->Load(*loaded); // no thread to spare
+        }
+    }
     Changed();
 }
 
 void CHmDrawingCache::BuildItem(Item& item, const OdDbEntity& entity)
 {
     item.firstPrimitive = uint32_t(m_primitives.size());
-    item.layer = LayerIndex(NamedLayerId(entity));
+    const OdDbObjectId layerId = NamedLayerId(entity);
+    item.layer = LayerIndex(layerId);
     item.compound = false;
     OdGeExtents2d bounds;
     BuildContext context;
     try {
-        AddEntity(entity, context, item, bounds);
+        AddEntity(entity, layerId, context, item, bounds);
     } catch (const OdError&) {
         // An entity whose data does not hold together shows what it gave so far.
     }
@@ -264,14 +315,13 @@ void CHmDrawingCache::BuildItem(Item& item, const OdDbEntity& entity)
     item.alive = item.primitiveCount > 0 && item.bounds.IsValid();
 }
 
-void CHmDrawingCache::AddEntity(const OdDbEntity& entity, const BuildContext& context, Item& item,
-                                OdGeExtents2d& bounds)
+void CHmDrawingCache::AddEntity(const OdDbEntity& entity, const OdDbObjectId& layerId, const BuildContext& context,
+                                Item& item, OdGeExtents2d& bounds)
 {
     if (entity.visibility() == OdDb::kInvisible)
         return;
     OdCmEntityColor colour = entity.entityColor();
     OdUInt32 colourValue = colour.isByBlock() ? context.blockColour : colour.color();
-    const OdDbObjectId layerId = NamedLayerId(entity);
     uint16_t layer = LayerIndex(layerId);
     if (context.inBlock && layerId == m_layerZeroId)
         layer = context.blockLayer;
@@ -282,6 +332,14 @@ void CHmDrawingCache::AddEntity(const OdDbEntity& entity, const BuildContext& co
     else if (linetypeId != m_byBlockId)
         linetype = LinetypeIndex(linetypeId);
 
+    // Lines, circles, arcs and polylines are most of most drawings: none of
+    // the kinds below, so no need to ask for each.
+    const OdRxClass* type = entity.isA();
+    if (type == OdDbLine::desc() || type == OdDbCircle::desc() || type == OdDbArc::desc()
+        || type == OdDbPolyline::desc()) {
+        AddCurves(entity, context, colourValue, layer, linetype, bounds);
+        return;
+    }
     if (const OdDbAttributeDefinition* definition = dynamic_cast<const OdDbAttributeDefinition*>(&entity)) {
         // Definitions show only where the block itself is drawn as a space.
         if (context.inBlock || definition->isInvisible())
@@ -353,7 +411,7 @@ void CHmDrawingCache::AddEntity(const OdDbEntity& entity, const BuildContext& co
         for (const OdDbObjectId& id : reference->subentityIds()) {
             OdDbEntityPtr attribute = OdDbEntity::cast(id.openObject());
             if (!attribute.isNull() && dynamic_cast<const OdDbAttribute*>(attribute.get()))
-                AddEntity(*attribute, context, item, bounds);
+                AddEntity(*attribute, NamedLayerId(*attribute), context, item, bounds);
         }
         return;
     }
@@ -381,7 +439,7 @@ void CHmDrawingCache::AddBlock(const OdDbObjectId& blockId, const BuildContext& 
     for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
         OdDbEntityPtr entity = it->entity();
         if (!entity.isNull())
-            AddEntity(*entity, context, item, bounds);
+            AddEntity(*entity, NamedLayerId(*entity), context, item, bounds);
     }
 }
 
@@ -449,6 +507,10 @@ void CHmDrawingCache::AddCurves(const OdDbEntity& entity, const BuildContext& co
         if (AddCurve(centre, arc.evalPoint(0.0) - centre, arc.evalPoint(M_PI / 2.0) - centre, arc.startParam(),
                      arc.endParam(), colour, layer, linetype, bounds, context))
             return;
+    } else if (entity.isA() == OdDbPolyline::desc()) {
+        // Not a kind made from it, which may draw itself otherwise.
+        AddPolyline(static_cast<const OdDbPolyline&>(entity), context, colour, layer, linetype, bounds);
+        return;
     }
     OdDbCurvePath path;
     if (!entity.getCurvePath(path) || path.isEmpty())
@@ -491,6 +553,68 @@ void CHmDrawingCache::AddCurves(const OdDbEntity& entity, const BuildContext& co
         }
     }
     EndPolyline(first, !split && path.isClosed() && path.isChain(), colour, layer, linetype);
+}
+
+void CHmDrawingCache::AddPolyline(const OdDbPolyline& polyline, const BuildContext& context, uint32_t colour,
+                                  uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds)
+{
+    // What the polyline's curve path gives (runs of straight segments, arcs
+    // as curves), from one read of its vertices and without building the path.
+    const std::vector<OdDbPolyline::Vertex> list = polyline.vertices();
+    const size_t n = list.size();
+    if (n < 2)
+        return;
+    const OdGeVector3d normal = polyline.normal();
+    const double elevation = polyline.elevation();
+    const bool closed = polyline.isClosed();
+    const auto ocsPoint = [&](size_t i) {
+        return OdDbEntityUtil::ocsToWcs(OdGePoint3d(list[i].point.x, list[i].point.y, elevation), normal);
+    };
+    const auto placed = [&context](const OdGePoint3d& p) { return flat(context.identity ? p : context.transform * p); };
+    uint32_t first = BeginPolyline();
+    bool split = false;
+    const size_t segments = closed ? n : n - 1;
+    OdGeCircArc3d arc;
+    for (size_t i = 0; i < segments; ++i) {
+        const OdGePoint3d a = ocsPoint(i);
+        const OdGePoint3d b = ocsPoint((i + 1) % n);
+        const bool curved = list[i].bulge != 0.0 && odgeArcFromBulge(a, b, list[i].bulge, normal, arc);
+        if (curved) {
+            EndPolyline(first, false, colour, layer, linetype);
+            first = BeginPolyline();
+            split = true;
+            const OdGePoint3d centre = arc.center();
+            if (AddCurve(centre, arc.evalPoint(0.0) - centre, arc.evalPoint(M_PI / 2.0) - centre, arc.startParam(),
+                         arc.endParam(), colour, layer, linetype, bounds, context))
+                continue;
+        }
+        const OdGePoint2d start = placed(a);
+        const bool joins = m_points.size() > first && m_points.back().isEqualTo(start);
+        if (!joins && m_points.size() > first) {
+            EndPolyline(first, false, colour, layer, linetype);
+            first = BeginPolyline();
+        }
+        if (!joins) {
+            m_points.push_back(start);
+            bounds.addPoint(start);
+        }
+        if (!curved) {
+            const OdGePoint2d end = placed(b);
+            m_points.push_back(end);
+            bounds.addPoint(end);
+            continue;
+        }
+        // An arc seen edge-on: sampled like any other curve.
+        const double from = arc.startParam();
+        const double to = arc.endParam();
+        const int steps = segmentsFor(arc);
+        for (int s = 1; s <= steps; ++s) {
+            const OdGePoint2d p = placed(arc.evalPoint(from + (to - from) * s / steps));
+            m_points.push_back(p);
+            bounds.addPoint(p);
+        }
+    }
+    EndPolyline(first, !split && closed, colour, layer, linetype);
 }
 
 bool CHmDrawingCache::AddCurve(const OdGePoint3d& centre, const OdGeVector3d& x, const OdGeVector3d& y, double start,
@@ -650,8 +774,7 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
         return;
     }
     // An attribute of one of our references.
-    auto parent = m_itemOf.find(owner.stub());
-    if (parent != m_itemOf.end()) {
+    if (m_itemOf.Find(owner.stub(), m_items) >= 0) {
         UpdateEntity(owner);
         return;
     }
@@ -667,30 +790,30 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
 void CHmDrawingCache::UpdateEntity(const OdDbObjectId& id)
 {
     ReadSpecialIds();
-    auto found = m_itemOf.find(id.stub());
+    const int64_t found = m_itemOf.Find(id.stub(), m_items);
     OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForRead, true).get());
     const bool present = !entity.isNull() && !entity->isErased() && entity->ownerId() == m_blockId;
-    if (found == m_itemOf.end()) {
+    if (found < 0) {
         if (!present)
             return;
         Item item;
         item.id = id;
         BuildItem(item, *entity);
         const uint32_t index = uint32_t(m_items.size());
-        m_itemOf[id.stub()] = index;
+        m_itemOf.Set(id.stub(), index, m_items);
         if (item.alive)
-            m_index->Insert(item.bounds, index);
+            Index().Insert(item.bounds, index);
         m_items.push_back(item);
         Changed();
         return;
     }
-    const uint32_t index = found->second;
+    const uint32_t index = uint32_t(found);
     Kill(index);
     if (present) {
         Item& item = m_items[index];
         BuildItem(item, *entity);
         if (item.alive)
-            m_index->Insert(item.bounds, index);
+            Index().Insert(item.bounds, index);
     }
     Changed();
     if (m_deadPrimitives > 4096 && m_deadPrimitives > m_primitives.size() / 2)
@@ -701,7 +824,7 @@ void CHmDrawingCache::Kill(uint32_t index)
 {
     Item& item = m_items[index];
     if (item.alive)
-        m_index->Remove(item.bounds, index);
+        Index().Remove(item.bounds, index);
     item.alive = false;
     m_deadPrimitives += item.primitiveCount;
     item.primitiveCount = 0;
@@ -714,6 +837,7 @@ void CHmDrawingCache::Refresh() const
         // Nothing was shown from the cache before: the first fill is no
         // change a view must redraw for.
         const uint64_t generation = m_generation;
+        CHmIncrementalTimerHelper timer("Display cache fill", true, true, true);
         self->Rebuild();
         self->m_generation = generation;
         return;
@@ -792,7 +916,15 @@ bool CHmDrawingCache::Extents(OdGeExtents2d& extents) const
 void CHmDrawingCache::Query(const CHmBox& box, std::vector<uint32_t>& items) const
 {
     Refresh();
-    m_index->Query(box, items);
+    Index().Query(box, items);
+}
+
+void CHmDrawingCache::ItemsMeeting(const CHmBox& box, std::vector<uint32_t>& items) const
+{
+    Refresh();
+    for (uint32_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].alive && m_items[i].bounds.Intersects(box))
+            items.push_back(i);
 }
 
 void CHmDrawingCache::AllItems(std::vector<uint32_t>& items) const
@@ -818,8 +950,7 @@ size_t CHmDrawingCache::LayerCount() const
 int64_t CHmDrawingCache::IndexOf(const OdDbObjectId& id) const
 {
     Refresh();
-    auto found = m_itemOf.find(id.stub());
-    return found == m_itemOf.end() ? -1 : int64_t(found->second);
+    return m_itemOf.Find(id.stub(), m_items);
 }
 
 int64_t CHmDrawingCache::LastItem() const
@@ -865,7 +996,6 @@ size_t CHmDrawingCache::MemoryBytes() const
         + m_curves.capacity() * sizeof(Curve);
     for (const TextLine& text : m_texts)
         bytes += size_t(text.text.capacity()) * sizeof(QChar);
-    // Hash nodes: a key, a value and a link each, plus the bucket.
-    bytes += m_itemOf.size() * (sizeof(void*) * 3 + sizeof(uint32_t)) + m_itemOf.bucket_count() * sizeof(void*);
-    return bytes + m_index->MemoryBytes();
+    bytes += m_itemOf.MemoryBytes();
+    return bytes + Index().MemoryBytes();
 }

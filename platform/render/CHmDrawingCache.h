@@ -18,6 +18,9 @@
 // The cache is filled when it is first asked for content (a paint, a query,
 // the extents), not when it is made: opening a large drawing and closing it
 // unseen, or running a script over it, never pays for display geometry.
+// The spatial index of a large block is packed on a thread of its own while
+// the first paint walks the items; the first query, change or rebuild waits
+// for it.
 //
 // The cache listens to the database and keeps itself current: appended,
 // modified, erased and unerased entities, appends undone and redone, layer
@@ -32,18 +35,22 @@
 #include "drawing/OdGeExtents2d.h"
 #include "drawing/OdRxObjectImpl.h"
 
+#include "render/CHmStubIndex.h"
+
 #include <QHash>
 #include <QString>
 #include <QtGui/QRgb>
 
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 class OdDbEntity;
 class OdDbObject;
+class OdDbPolyline;
 class OdGeMatrix3d;
 class CHmSpatialIndex;
 
@@ -159,6 +166,9 @@ public:
     bool Extents(OdGeExtents2d& extents) const;
     // Indices of the live items whose bounds meet the box, in no order.
     void Query(const CHmBox& box, std::vector<uint32_t>& items) const;
+    // The same found by walking every item, in the order the entities were
+    // added: for boxes that meet most of the drawing, and it needs no tree.
+    void ItemsMeeting(const CHmBox& box, std::vector<uint32_t>& items) const;
     // Every live item, in the order the entities were added.
     void AllItems(std::vector<uint32_t>& items) const;
 
@@ -207,9 +217,13 @@ private:
     void UpdateEntity(const OdDbObjectId& id);
     void Kill(uint32_t index);
     void BuildItem(Item& item, const OdDbEntity& entity);
-    void AddEntity(const OdDbEntity& entity, const BuildContext& context, Item& item, OdGeExtents2d& bounds);
+    // layerId: the entity's layer, looked up by the caller.
+    void AddEntity(const OdDbEntity& entity, const OdDbObjectId& layerId, const BuildContext& context, Item& item,
+                   OdGeExtents2d& bounds);
     void AddCurves(const OdDbEntity& entity, const BuildContext& context, uint32_t colour, uint16_t layer,
                    uint16_t linetype, OdGeExtents2d& bounds);
+    void AddPolyline(const OdDbPolyline& polyline, const BuildContext& context, uint32_t colour, uint16_t layer,
+                     uint16_t linetype, OdGeExtents2d& bounds);
     // Adds the curve c + cos t * x + sin t * y (t from start to end) seen
     // from above; false when it is seen edge-on (the caller samples it).
     bool AddCurve(const OdGePoint3d& centre, const OdGeVector3d& x, const OdGeVector3d& y, double start, double end,
@@ -233,6 +247,10 @@ private:
     void Compact();
     void ReadSpecialIds();
     void Changed() { ++m_generation; }
+    // The tree, once it is loaded.
+    CHmSpatialIndex& Index() const;
+    void WaitForIndex() const;
+    void FinishIndexLoading();
 
     OdDbDatabase* m_db = nullptr;
     OdDbObjectId m_blockId;
@@ -247,7 +265,7 @@ private:
     mutable std::vector<OdGePoint2d> m_points;
     mutable std::vector<TextLine> m_texts;
     mutable std::vector<Curve> m_curves;
-    std::unordered_map<OdDbStub*, uint32_t> m_itemOf;
+    CHmStubIndex m_itemOf;
     std::vector<Layer> m_layers;
     std::unordered_map<OdDbStub*, uint16_t> m_layerOf;
     std::vector<Linetype> m_linetypes;
@@ -255,6 +273,9 @@ private:
     QHash<QString, OdDbObjectId> m_layerIdOfName;
     QHash<QString, OdDbObjectId> m_linetypeIdOfName;
     std::unique_ptr<CHmSpatialIndex> m_index;
+    // The packing of the tree of a large block, running aside; shared, so
+    // that the painting threads may wait for it at once.
+    std::shared_future<void> m_indexLoading;
     mutable bool m_compoundsStale = false;
     // False until the block is first read: changes heard before then are
     // only counted, the first fill reads them all.

@@ -454,6 +454,13 @@ void CHmView::Draw(const QRect& region)
     if (!anything)
         return;
 
+    // With the whole drawing in the picture, most of it is in each band: a
+    // walk over the items finds a band's share as fast as the tree.
+    const OdGePoint2d imageLow(mapping.cx - (mapping.halfWidth + 1) / mapping.scale,
+                               mapping.cy - (mapping.halfHeight + 1) / mapping.scale);
+    const OdGePoint2d imageHigh(mapping.cx + (mapping.halfWidth + 1) / mapping.scale,
+                                mapping.cy + (mapping.halfHeight + 1) / mapping.scale);
+    const bool wholeInView = CHmBox::Around(imageLow, imageHigh).Contains(CHmBox::FromExtents(extents));
     const int bands = std::min(bandCount(), std::max(1, region.height() / 64));
     std::vector<std::vector<Deferred>> deferred(bands);
     std::vector<size_t> visited(bands, 0);
@@ -471,6 +478,8 @@ void CHmView::Draw(const QRect& region)
         // A band that shows everything walks the items rather than the tree.
         if (box.Contains(CHmBox::FromExtents(extents)))
             cache.AllItems(items);
+        else if (wholeInView)
+            cache.ItemsMeeting(box, items);
         else
             cache.Query(box, items);
         visited[band] = items.size();

@@ -103,18 +103,35 @@ void CHmViewDisplayDevice::DestroyLayout()
 
 void CHmViewDisplayDevice::Update(const QSize& size, bool full)
 {
-    for (CHmDeviceReactor* reactor : std::vector<CHmDeviceReactor*>(m_reactors))
-        reactor->UpdateStarted();
+    const std::vector<CHmDeviceReactor*> reactors(m_reactors);
+    size_t started = 0;
     m_updating = true;
-    if (m_widget) {
-        OnSize(size);
-        // A cache not filled yet fills itself when first painted.
-        if (full && m_regenerate && m_widget->View().Cache()->IsFilled())
-            m_widget->View().Cache()->Refresh();
-        m_widget->update();
+    try {
+        for (CHmDeviceReactor* reactor : reactors) {
+            reactor->UpdateStarted();
+            ++started;
+        }
+        if (m_widget) {
+            OnSize(size);
+            // A cache not filled yet fills itself when first painted.
+            if (full && m_regenerate && m_widget->View().Cache()->IsFilled())
+                m_widget->View().Cache()->Refresh();
+            m_widget->update();
+        }
+    } catch (...) {
+        // The scene is not updating any more, whatever failed: trackers are
+        // told again, and each reactor told of the start hears the end.
+        m_updating = false;
+        for (size_t i = 0; i < started; ++i) {
+            try {
+                reactors[i]->UpdateFinished();
+            } catch (...) {
+            }
+        }
+        throw;
     }
     m_updating = false;
-    for (CHmDeviceReactor* reactor : std::vector<CHmDeviceReactor*>(m_reactors))
+    for (CHmDeviceReactor* reactor : reactors)
         reactor->UpdateFinished();
 }
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -145,6 +147,91 @@ TEST(DrawingCache, PolylineArcsAreCurvesBetweenStraightRuns)
     }
     EXPECT_EQ(curves, 1);
     EXPECT_NEAR(item.bounds.maxX, 15.0, 1e-5) << "the half circle bulges out to x = 15";
+}
+
+// Straight polylines: the world points of their vertices in order, closed
+// ones back to the first, under the polyline's own plane and elevation and
+// under a reference's unequal scales.
+TEST(DrawingCache, PolylinesKeepTheirVerticesInTheWorld)
+{
+    struct Case
+    {
+        const char* name;
+        bool closed;
+        OdGeVector3d normal;
+        double elevation;
+        OdGeScale3d scale; // of a reference to a block holding it; 1: in model space
+        std::vector<OdGePoint2d> expected;
+    };
+    const std::vector<Case> cases = {
+        {"open", false, OdGeVector3d(0, 0, 1), 0.0, OdGeScale3d(1, 1, 1), {{0, 0}, {4, 0}, {4, 3}}},
+        {"closed", true, OdGeVector3d(0, 0, 1), 5.0, OdGeScale3d(1, 1, 1), {{0, 0}, {4, 0}, {4, 3}, {0, 0}}},
+        // Seen from below, the plane's x runs the other way.
+        {"upside down", false, OdGeVector3d(0, 0, -1), 2.0, OdGeScale3d(1, 1, 1), {{0, 0}, {-4, 0}, {-4, 3}}},
+        {"in a block at 2 by 3", true, OdGeVector3d(0, 0, 1), 0.0, OdGeScale3d(2, 3, 1),
+         {{0, 0}, {8, 0}, {8, 9}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderTest::Drawing drawing;
+        OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+        polyline->addVertexAt(0, OdGePoint2d(0, 0));
+        polyline->addVertexAt(1, OdGePoint2d(4, 0));
+        polyline->addVertexAt(2, OdGePoint2d(4, 3));
+        polyline->setClosed(c.closed);
+        polyline->setNormal(c.normal);
+        polyline->setElevation(c.elevation);
+        OdDbObjectId id;
+        if (c.scale.sx == 1.0 && c.scale.sy == 1.0) {
+            id = drawing.Append(polyline.get());
+        } else {
+            id = drawing.Insert(drawing.Block("RUN", {polyline}), OdGePoint3d(0, 0, 0), 1.0);
+            OdDbBlockReferencePtr reference = id.safeOpenObject(OdDb::kForWrite);
+            reference->setScaleFactors(c.scale);
+        }
+        CHmDrawingCache cache(drawing.db.get());
+        const CHmDrawingCache::Item& item = cache.ItemAt(uint32_t(cache.IndexOf(id)));
+        ASSERT_EQ(item.primitiveCount, 1u);
+        const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(item.firstPrimitive);
+        EXPECT_EQ(primitive.kind, c.closed ? CHmDrawingCache::kClosedPolyline : CHmDrawingCache::kPolyline);
+        ASSERT_EQ(primitive.count, c.expected.size());
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_NEAR(cache.Points(primitive)[i].x, c.expected[i].x, 1e-9) << "vertex " << i;
+            EXPECT_NEAR(cache.Points(primitive)[i].y, c.expected[i].y, 1e-9) << "vertex " << i;
+        }
+    }
+}
+
+// A block large enough that its tree is packed aside while the first paint
+// walks the items: the tree and the walk find the same items, also after a
+// change that has to wait for the tree.
+TEST(DrawingCache, TheTreeOfALargeBlockAgreesWithTheWalk)
+{
+    RenderTest::Drawing drawing;
+    const int count = 60000;
+    std::vector<OdDbObjectId> ids;
+    for (int i = 0; i < count; ++i)
+        ids.push_back(drawing.Line(OdGePoint3d(i % 300, i / 300, 0), OdGePoint3d(i % 300 + 0.5, i / 300, 0)));
+    CHmDrawingCache cache(drawing.db.get());
+    const CHmBox box = CHmBox::Around(OdGePoint2d(10.2, 20.5), OdGePoint2d(19.9, 30.5));
+    const auto found = [&cache, &box](bool tree) {
+        std::vector<uint32_t> items;
+        if (tree)
+            cache.Query(box, items);
+        else
+            cache.ItemsMeeting(box, items);
+        std::sort(items.begin(), items.end());
+        return items;
+    };
+    std::vector<uint32_t> walked = found(false);
+    EXPECT_EQ(walked.size(), 10u * 10u) << "x 10 to 19, y 21 to 30";
+    EXPECT_EQ(found(true), walked);
+
+    OdDbEntityPtr gone = ids[21 * 300 + 12].safeOpenObject(OdDb::kForWrite);
+    gone->erase();
+    walked = found(false);
+    EXPECT_EQ(walked.size(), 99u);
+    EXPECT_EQ(found(true), walked);
 }
 
 } // namespace
