@@ -17,6 +17,7 @@
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbFileCheck.h"
 #include "drawing/OdDbHeaderVars.h"
+#include "drawing/OdDbObjectArena.h"
 #include "drawing/OdDbObjectExtra.h"
 #include "drawing/OdDbProxy.h"
 #include "drawing/OdDbSymbolTable.h"
@@ -1135,7 +1136,9 @@ void readDxf(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDb
     t_binaryFile = kind.kind == OdDxfContentKind::DxfBinary;
     OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(db);
     impl->clear();
+    impl->m_objectArena = OdDbObjectArena::create();
     try {
+        const OdDbObjectArena::Scope arena(impl->m_objectArena);
         DxfIn reader(db, data, size, recover, info, progress);
         reader.run();
     } catch (const OdDxfSyntaxError& e) {
