@@ -1,17 +1,15 @@
 #include "drawing/OdDbObjectArena.h"
 
+#include "drawing/OdLargeBlock.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
 
-#include <sys/mman.h>
 
 namespace {
 
-// Blocks grow to the size of a huge page, which the kernel may hand out
-// whole.
 constexpr std::size_t kFirstBlock = 64 * 1024;
-constexpr std::size_t kLargestBlock = 2 * 1024 * 1024;
 // Objects are aligned as the heap would align them, and each is preceded by
 // the arena it came from (null: the heap), in the word just before it.
 constexpr std::size_t kAlign = alignof(std::max_align_t);
@@ -67,22 +65,11 @@ void* OdDbObjectArena::take(std::size_t size)
     // m_at stays a word short of alignment: the word is the object's header.
     const std::size_t bytes = (kWord + size + kAlign - 1) / kAlign * kAlign;
     if (bytes + kAlign > m_left) {
-        std::size_t size = m_blockSizes.empty() ? kFirstBlock : std::min(m_blockSizes.back() * 2, kLargestBlock);
-        size = std::max(size, bytes + kAlign);
-        void* block = nullptr;
-        if (size % kLargestBlock == 0) {
-            block = std::aligned_alloc(kLargestBlock, size);
-            if (block)
-                ::madvise(block, size, MADV_HUGEPAGE);
-        } else {
-            block = std::malloc(size);
-        }
-        if (!block)
-            throw std::bad_alloc();
+        void* block = odAllocateLargeBlock(bytes + kAlign, kFirstBlock, m_blockSizes);
         m_blocks.push_back(block);
-        m_blockSizes.push_back(size);
+        const std::size_t blockSize = m_blockSizes.back();
         m_at = static_cast<char*>(block) + (kAlign - kWord);
-        m_left = size - (kAlign - kWord);
+        m_left = blockSize - (kAlign - kWord);
     }
     void* object = m_at + kWord;
     m_at += bytes;
