@@ -10,6 +10,7 @@
 #include "drawing/OdDbObjectExtra.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbUndoEngine.h"
+#include "drawing/OdDbObjectArena.h"
 #include "drawing/OdDxfStringPool.h"
 #include "drawing/OdError.h"
 
@@ -45,6 +46,10 @@ void OdDbDatabaseImpl::clear()
     }
     m_stubs.clear();
     m_packedGroups.clear();
+    // Freed in bulk once no object of it lives on.
+    if (m_objectArena)
+        m_objectArena->release();
+    m_objectArena = nullptr;
     m_dense.clear();
     m_dense.shrink_to_fit();
     m_sparse.clear();

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+class OdDbObjectArena;
 class OdDxfStringPool;
 
 // Handles a drawing holds: a file's handles below this are kept, new ones
@@ -135,6 +136,9 @@ public:
     std::shared_ptr<OdDxfStringPool> m_strings;
     // The groups of objects read from a file, while they stay unchanged.
     OdDxfGroupPack m_packedGroups;
+    // The memory of the objects read from a file (see OdDbObjectArena); null
+    // before a read. Held until clear().
+    OdDbObjectArena* m_objectArena = nullptr;
 
     // ---- reactors ----
     std::vector<OdDbDatabaseReactor*> m_reactors;

@@ -17,9 +17,11 @@
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbFileCheck.h"
 #include "drawing/OdDbHeaderVars.h"
+#include "drawing/OdDbObjectArena.h"
 #include "drawing/OdDbObjectExtra.h"
 #include "drawing/OdDbProxy.h"
 #include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDxfObjectPrefetch.h"
 #include "drawing/OdDxfSniff.h"
 #include "drawing/OdDxfStringPool.h"
 #include "drawing/OdDxfTokenReader.h"
@@ -164,7 +166,7 @@ public:
     DxfIn(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDbAuditInfo* info,
           const DxfProgress& progress)
         : m_db(db), m_impl(OdDbDatabaseImpl::get(db)), m_tokens(data, size), m_recover(recover), m_info(info),
-          m_progress(progress), m_progressStep(std::max<size_t>(size / 128, 1 << 16))
+          m_progress(progress), m_progressStep(std::max<size_t>(size / 128, 1 << 16)), m_size(size)
     {
         m_tokens.setStringPool(m_impl->m_strings);
         m_impl->reserve(size / 180);
@@ -193,6 +195,18 @@ private:
 
     // The next object of a section into m_scratch; false at ENDSEC.
     bool nextObject();
+    // While one lives, a large section's objects are read ahead on another
+    // thread (see OdDxfObjectPrefetch).
+    struct ReadAhead
+    {
+        explicit ReadAhead(DxfIn& in) : in(in)
+        {
+            if (OdDxfObjectPrefetch::worthIt(in.m_size - in.m_tokens.offset()))
+                in.m_prefetch = std::make_unique<OdDxfObjectPrefetch>(in.m_tokens);
+        }
+        ~ReadAhead() { in.m_prefetch.reset(); }
+        DxfIn& in;
+    };
     QString objectType() const { return m_scratch.front().toString(); }
     int64_t objectLine() const { return int64_t(m_scratch.front().line()); }
 
@@ -228,6 +242,8 @@ private:
     DxfProgress m_progress;
     size_t m_progressStep;
     size_t m_nextProgress = 0;
+    size_t m_size;
+    std::unique_ptr<OdDxfObjectPrefetch> m_prefetch;
 
     OdDxfGroupList m_scratch;
     Where m_where = Where::Tables;
@@ -432,12 +448,14 @@ void DxfIn::readRaw(const QString& name)
 
 bool DxfIn::nextObject()
 {
-    if (m_progress && m_tokens.offset() >= m_nextProgress) {
-        m_progress(m_tokens.offset());
-        m_nextProgress = m_tokens.offset() + m_progressStep;
+    const size_t offset = m_prefetch ? m_prefetch->offset() : m_tokens.offset();
+    if (m_progress && offset >= m_nextProgress) {
+        m_progress(offset);
+        m_nextProgress = offset + m_progressStep;
     }
-    if (!m_tokens.readObject(m_scratch))
-        fail(m_tokens.line(), QStringLiteral("the file ends inside a section"), eUnexpectedEndOfFile);
+    if (m_prefetch ? !m_prefetch->next(m_scratch) : !m_tokens.readObject(m_scratch))
+        fail(m_prefetch ? m_prefetch->line() : m_tokens.line(), QStringLiteral("the file ends inside a section"),
+             eUnexpectedEndOfFile);
     const OdDxfGroup& first = m_scratch.front();
     if (first.code() != 0)
         fail(int64_t(first.line()), QStringLiteral("group code 0 expected, found %1").arg(first.code()));
@@ -823,6 +841,7 @@ void DxfIn::readEntity(Where where, OdDbBlockTableRecord* block)
 void DxfIn::readBlocks()
 {
     m_where = Where::Blocks;
+    const ReadAhead ahead(*this);
     while (nextObject()) {
         const int64_t line = objectLine();
         if (objectType() != QLatin1String("BLOCK"))
@@ -946,6 +965,7 @@ void DxfIn::readBlocks()
 void DxfIn::readEntities()
 {
     m_where = Where::Entities;
+    const ReadAhead ahead(*this);
     while (nextObject())
         readEntity(Where::Entities, nullptr);
     closeComplex(objectLine());
@@ -1116,7 +1136,9 @@ void readDxf(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDb
     t_binaryFile = kind.kind == OdDxfContentKind::DxfBinary;
     OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(db);
     impl->clear();
+    impl->m_objectArena = OdDbObjectArena::create();
     try {
+        const OdDbObjectArena::Scope arena(impl->m_objectArena);
         DxfIn reader(db, data, size, recover, info, progress);
         reader.run();
     } catch (const OdDxfSyntaxError& e) {

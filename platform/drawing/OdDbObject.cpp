@@ -5,6 +5,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDatabaseImpl.h"
 #include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbObjectArena.h"
 #include "drawing/OdDbObjectExtra.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbSymbolTable.h"
@@ -60,6 +61,16 @@ OdDbObjectReactor* OdDbObjectReactor::findReactor(const OdDbObject* object, cons
 // ---- OdDbObject: counting, identity ----
 
 OdDbObject::OdDbObject() = default;
+
+void* OdDbObject::operator new(std::size_t size)
+{
+    return OdDbObjectArena::allocate(size);
+}
+
+void OdDbObject::operator delete(void* pointer) noexcept
+{
+    OdDbObjectArena::deallocate(pointer);
+}
 
 OdDbObject::~OdDbObject()
 {

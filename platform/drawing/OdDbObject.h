@@ -27,6 +27,7 @@
 #include "drawing/OdString.h"
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,11 @@ class OdDbObject : public OdGiDrawable
 public:
     OdDbObject();
     ~OdDbObject() override;
+
+    // Objects a file read makes are laid out in their database's blocks (see
+    // OdDbObjectArena); others come from the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* pointer) noexcept;
 
     // Counting: the database holds one reference of every object it contains;
     // when the last other reference goes, the object is closed.

@@ -36,9 +36,22 @@ size_t blockEnd(const OdDxfGroupList& groups, size_t i, size_t limit)
     return limit;
 }
 
+// Every typed getter asks this of the markers before its section: compared
+// in place, character by character, with no length taken first, most
+// markers differ within a few characters.
 bool isMarker(const OdDxfGroup& g, const char* subclass)
 {
-    return g.code() == 100 && g.toString() == QLatin1String(subclass);
+    if (g.code() != 100)
+        return false;
+    const QString& text = g.toString();
+    const QChar* chars = text.constData();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    for (; i < size; ++i) {
+        if (subclass[i] == '\0' || chars[i].unicode() != static_cast<unsigned char>(subclass[i]))
+            return false;
+    }
+    return subclass[i] == '\0';
 }
 
 // [begin, end) of the brace block named, or false.

@@ -1,19 +1,16 @@
 #include "drawing/OdDxfGroupPack.h"
 
+#include "drawing/OdLargeBlock.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
-#include <sys/mman.h>
 
 namespace {
 
-// Blocks grow from small (a drawing of a few objects) to the size of a huge
-// page, which the kernel may then hand out whole: one page fault instead of
-// five hundred.
 constexpr std::size_t kFirstBlock = 16 * 1024;
-constexpr std::size_t kLargestBlock = 2 * 1024 * 1024;
 // The most one group takes packed: kind, code, line and a point.
 constexpr std::size_t kLargestGroup = 1 + 3 * 10 + 24;
 
@@ -98,22 +95,10 @@ std::size_t OdDxfGroupPack::memoryBytes() const
 unsigned char* OdDxfGroupPack::room(std::size_t bytes)
 {
     if (bytes > m_left) {
-        std::size_t size = m_blockSizes.empty() ? kFirstBlock : std::min(m_blockSizes.back() * 2, kLargestBlock);
-        size = std::max(size, bytes);
-        void* block = nullptr;
-        if (size >= kLargestBlock && size % kLargestBlock == 0) {
-            block = std::aligned_alloc(kLargestBlock, size);
-            if (block)
-                ::madvise(block, size, MADV_HUGEPAGE);
-        } else {
-            block = std::malloc(size);
-        }
-        if (!block)
-            throw std::bad_alloc();
+        void* block = odAllocateLargeBlock(bytes, kFirstBlock, m_blockSizes);
         m_blocks.emplace_back(static_cast<unsigned char*>(block));
-        m_blockSizes.push_back(size);
         m_at = static_cast<unsigned char*>(block);
-        m_left = size;
+        m_left = m_blockSizes.back();
     }
     return m_at;
 }
