@@ -146,10 +146,30 @@ OdString OdDbEntity::layer() const
     return getString(kMarker, 8, OdString("0"));
 }
 
-OdDbObjectId OdDbEntity::layerId() const
+// As recordNamed, without opening the table or making the name anew: the
+// display asks this for every entity.
+OdDbObjectId OdDbEntity::recordNamedBy(int table, int code, const QString& defaultName) const
 {
     OdDbDatabase* db = database();
-    return db ? recordNamed(db->getLayerTableId(), layer()) : OdDbObjectId();
+    if (!db)
+        return OdDbObjectId();
+    const OdDbStub* tableStub = OdDbDatabaseImpl::get(db)->m_tables[table];
+    if (!tableStub || !tableStub->m_pObject || tableStub->isErased()
+        || !tableStub->m_pObject->isKindOf(OdDbSymbolTable::desc()))
+        return OdDbObjectId();
+    const OdDbSymbolTable* symbols = static_cast<const OdDbSymbolTable*>(tableStub->m_pObject);
+    const OdDxfGroup* group = findGroup(code, kMarker);
+    if (!group)
+        return OdDbObjectId(symbols->recordStubNamed(defaultName));
+    if (group->kind() == OdDxfGroup::Kind::Handle)
+        return symbols->getAt(OdDbHandle(group->toHandle()).ascii());
+    return OdDbObjectId(symbols->recordStubNamed(group->toString()));
+}
+
+OdDbObjectId OdDbEntity::layerId() const
+{
+    static const QString kDefault = QStringLiteral("0");
+    return recordNamedBy(OdDbDatabaseImpl::kLayerTable, 8, kDefault);
 }
 
 void OdDbEntity::setLayer(const OdString& layerName, bool)
@@ -177,8 +197,8 @@ OdString OdDbEntity::linetype() const
 
 OdDbObjectId OdDbEntity::linetypeId() const
 {
-    OdDbDatabase* db = database();
-    return db ? recordNamed(db->getLinetypeTableId(), linetype()) : OdDbObjectId();
+    static const QString kDefault = QStringLiteral("ByLayer");
+    return recordNamedBy(OdDbDatabaseImpl::kLinetypeTable, 6, kDefault);
 }
 
 void OdDbEntity::setLinetype(const OdString& linetypeName, bool)
