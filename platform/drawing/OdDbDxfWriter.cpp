@@ -25,7 +25,9 @@
 
 namespace {
 
-constexpr int64_t kFlushBytes = 4 << 20;
+// What is laid out goes to the stream in pieces of about this size: large
+// enough for few writes, small enough that its memory stays in the caches.
+constexpr int64_t kFlushBytes = 1 << 20;
 
 // Entity types a Release 12 file can hold.
 bool isR12Entity(const QString& type)
@@ -54,6 +56,7 @@ public:
         if (binary)
             m_w.setFormat(m_r12 ? OdDxfTokenWriter::Format::BinaryRelease12 : OdDxfTokenWriter::Format::Binary);
         m_w.setPrecision(precision);
+        m_w.reserve(qsizetype(kFlushBytes) + (64 << 10));
         m_w.setTextEncoding(QByteArray(oddbDxfVersionName(version)), codePage());
         if (isSaved(m_impl->m_namedObjects))
             m_namedObjects = m_impl->m_namedObjects->m_handle;

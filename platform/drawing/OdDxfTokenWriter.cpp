@@ -34,6 +34,12 @@ OdDxfTokenWriter::~OdDxfTokenWriter()
         flush();
 }
 
+void OdDxfTokenWriter::reserve(qsizetype bytes)
+{
+    if (m_buffer.size() < bytes)
+        m_buffer.resize(bytes);
+}
+
 void OdDxfTokenWriter::grow(qsizetype bytes)
 {
     // A writer to a device hands on what it has rather than growing.
@@ -80,6 +86,17 @@ std::size_t OdDxfTokenWriter::formatDouble(double value, int precision, char* bu
 
     // The shortest digits that read back exactly, laid out in fixed notation
     // unless the exponent is far from zero (as 100000.0, 0.0001, 1e-05, 1e+16).
+    // Well inside those bounds the library lays them out itself.
+    const double magnitude = std::fabs(value);
+    if (magnitude == 0.0 || (magnitude >= 1e-4 && magnitude < 1e15)) {
+        const std::to_chars_result result = std::to_chars(buffer, end, value, std::chars_format::fixed);
+        std::size_t length = std::size_t(result.ptr - buffer);
+        if (!std::memchr(buffer, '.', length)) {
+            buffer[length++] = '.';
+            buffer[length++] = '0';
+        }
+        return length;
+    }
     char digits[32];
     const std::to_chars_result result = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::scientific);
     const char* p = digits;

@@ -87,6 +87,9 @@ public:
     QString errorString() const { return m_error; }
     // Bytes written so far, buffered ones included.
     int64_t bytesWritten() const { return m_flushed + int64_t(m_used); }
+    // Room for that many bytes in all before the buffer grows: a caller that
+    // hands on what is pending at a size of its own sets that size once.
+    void reserve(qsizetype bytes);
     // For a writer without device: the text written so far; the buffer empties.
     QByteArray takeData();
     // For a writer without device: the text written since the last
