@@ -88,7 +88,17 @@ std::size_t OdDxfTokenWriter::formatDouble(double value, int precision, char* bu
     // unless the exponent is far from zero (as 100000.0, 0.0001, 1e-05, 1e+16).
     // Well inside those bounds the library lays them out itself.
     const double magnitude = std::fabs(value);
-    if (magnitude == 0.0 || (magnitude >= 1e-4 && magnitude < 1e15)) {
+    if (magnitude < 1e15 && magnitude == std::trunc(magnitude)) {
+        // Whole numbers (zero above all) are exact as integers.
+        char* out = buffer;
+        if (std::signbit(value))
+            *out++ = '-';
+        out = std::to_chars(out, end, int64_t(magnitude)).ptr;
+        *out++ = '.';
+        *out++ = '0';
+        return std::size_t(out - buffer);
+    }
+    if (magnitude >= 1e-4 && magnitude < 1e15) {
         const std::to_chars_result result = std::to_chars(buffer, end, value, std::chars_format::fixed);
         std::size_t length = std::size_t(result.ptr - buffer);
         if (!std::memchr(buffer, '.', length)) {
