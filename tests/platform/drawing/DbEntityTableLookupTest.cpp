@@ -11,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace {
 
-const char kDrawing[] = R"(  0
+// Tables whose records name no owner, as in old files.
+const char kTables[] = R"(  0
 SECTION
   2
 TABLES
@@ -75,88 +78,31 @@ Continuous
 ENDTAB
   0
 ENDSEC
-  0
-SECTION
-  2
-ENTITIES
-  0
-LINE
-  8
-Walls
- 10
-0.0
- 20
-0.0
- 30
-0.0
- 11
-1.0
- 21
-0.0
- 31
-0.0
-  0
-LINE
-  8
-walls
-  6
-DASHED
- 10
-0.0
- 20
-0.0
- 30
-0.0
- 11
-1.0
- 21
-0.0
- 31
-0.0
-  0
-LINE
-  8
-Missing
-  6
-Nowhere
- 10
-0.0
- 20
-0.0
- 30
-0.0
- 11
-1.0
- 21
-0.0
- 31
-0.0
-  0
-LINE
- 10
-0.0
- 20
-0.0
- 30
-0.0
- 11
-1.0
- 21
-0.0
- 31
-0.0
-  0
-ENDSEC
-  0
-EOF
 )";
+
+// A drawing of those tables and one line for each entry: its layer and line
+// type names (null: no group).
+QByteArray drawing(std::initializer_list<std::pair<const char*, const char*>> lines)
+{
+    QByteArray dxf(kTables);
+    dxf += "  0\nSECTION\n  2\nENTITIES\n";
+    for (const auto& [layer, linetype] : lines) {
+        dxf += "  0\nLINE\n";
+        if (layer)
+            dxf += QByteArray("  8\n") + layer + "\n";
+        if (linetype)
+            dxf += QByteArray("  6\n") + linetype + "\n";
+        dxf += " 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n0.0\n 31\n0.0\n";
+    }
+    return dxf + "  0\nENDSEC\n  0\nEOF\n";
+}
 
 class EntityTableLookupTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        db = DbTest::readDxf(QByteArray(kDrawing));
+        db = DbTest::readDxf(drawing({{"Walls", nullptr}, {"walls", "DASHED"}, {"Missing", "Nowhere"}, {nullptr, nullptr}}));
         ASSERT_FALSE(db.isNull());
         OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject();
         for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step())
