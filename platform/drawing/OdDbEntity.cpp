@@ -143,7 +143,9 @@ void OdDbEntity::setColorIndex(OdInt16 index, bool doSubents)
 
 OdString OdDbEntity::layer() const
 {
-    return getString(kMarker, 8, OdString("0"));
+    // The default is made once: the display asks every entity.
+    static const OdString kDefault("0");
+    return getString(kMarker, 8, kDefault);
 }
 
 // As recordNamed, without opening the table or making the name anew: the
@@ -192,7 +194,8 @@ void OdDbEntity::setLayer(const OdDbObjectId& layerId, bool doSubents)
 
 OdString OdDbEntity::linetype() const
 {
-    return getString(kMarker, 6, OdString("ByLayer"));
+    static const OdString kDefault("ByLayer");
+    return getString(kMarker, 6, kDefault);
 }
 
 OdDbObjectId OdDbEntity::linetypeId() const
