@@ -22,10 +22,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
-constexpr int64_t kFlushBytes = 4 << 20;
+// What is laid out goes to the stream in pieces of about this size: large
+// enough for few writes, small enough that its memory stays in the caches.
+constexpr int64_t kFlushBytes = 1 << 20;
 
 // Entity types a Release 12 file can hold.
 bool isR12Entity(const QString& type)
@@ -54,6 +57,7 @@ public:
         if (binary)
             m_w.setFormat(m_r12 ? OdDxfTokenWriter::Format::BinaryRelease12 : OdDxfTokenWriter::Format::Binary);
         m_w.setPrecision(precision);
+        m_w.reserve(qsizetype(kFlushBytes) + (64 << 10));
         m_w.setTextEncoding(QByteArray(oddbDxfVersionName(version)), codePage());
         if (isSaved(m_impl->m_namedObjects))
             m_namedObjects = m_impl->m_namedObjects->m_handle;
@@ -99,6 +103,17 @@ private:
     // Release 12 keeps a viewport's view in its extended data.
     void writeR12ViewportData(const OdDbObject* viewport);
     bool skipsEntry(const OdDxfGroupList& groups, size_t i) const;
+    // What the writer asks of an object's class, found once per class.
+    struct ClassKinds
+    {
+        bool table = false;
+        bool dictionary = false;
+        bool dimStyle = false;
+        // Written in the OBJECTS section: neither an entity nor a table or
+        // a record of one.
+        bool object = false;
+    };
+    ClassKinds kindsOf(const OdDbObject* object);
 
     OdDbDatabase* m_db;
     OdDbDatabaseImpl* m_impl;
@@ -108,7 +123,24 @@ private:
     OdUInt64 m_namedObjects = 0;
     OdDxfTokenWriter m_w;
     int64_t m_flushed = 0;
+    std::unordered_map<const OdRxClass*, ClassKinds> m_kinds;
 };
+
+DxfOut::ClassKinds DxfOut::kindsOf(const OdDbObject* object)
+{
+    const OdRxClass* cls = object->isA();
+    const auto known = m_kinds.find(cls);
+    if (known != m_kinds.end())
+        return known->second;
+    ClassKinds kinds;
+    kinds.table = object->isKindOf(OdDbSymbolTable::desc());
+    kinds.dictionary = object->isKindOf(OdDbDictionary::desc());
+    kinds.dimStyle = object->isKindOf(OdDbDimStyleTableRecord::desc());
+    kinds.object = !object->isKindOf(OdDbEntity::desc()) && !kinds.table
+        && !object->isKindOf(OdDbSymbolTableRecord::desc());
+    m_kinds.emplace(cls, kinds);
+    return kinds;
+}
 
 OdUInt64 DxfOut::writtenOwner(OdUInt64 owner, OdUInt64 fallback) const
 {
@@ -342,10 +374,10 @@ void DxfOut::writeObject(const OdDbObject* object, OdUInt64 ownerHandle, const Q
 
 void DxfOut::writeObjectGroups(const OdDbObject* object, OdUInt64 ownerHandle, const QString* nameOverride)
 {
-    const QString type = object->dxfName().qString();
-    m_w.writeString(0, type);
-    const bool isTable = object->isKindOf(OdDbSymbolTable::desc());
-    const bool isDictionary = object->isKindOf(OdDbDictionary::desc());
+    m_w.writeString(0, object->dxfName().qString());
+    const ClassKinds kinds = kindsOf(object);
+    const bool isTable = kinds.table;
+    const bool isDictionary = kinds.dictionary;
 
     OdDxfGroupList laid;
     const OdDxfGroupList* groups = &object->groups();
@@ -370,7 +402,7 @@ void DxfOut::writeObjectGroups(const OdDbObject* object, OdUInt64 ownerHandle, c
     // The head: handle and owner, added when the version needs them.
     bool hasHandle = false;
     bool hasOwner = false;
-    const bool dimStyle = object->isKindOf(OdDbDimStyleTableRecord::desc());
+    const bool dimStyle = kinds.dimStyle;
     for (size_t i = 0; i < n && list[i].code() != 100; ++i) {
         if ((list[i].code() == 105 || (list[i].code() == 5 && !dimStyle))
             && list[i].kind() == OdDxfGroup::Kind::Handle)
@@ -463,12 +495,16 @@ void DxfOut::writeObjectGroups(const OdDbObject* object, OdUInt64 ownerHandle, c
 void DxfOut::writeEntity(const OdDbStub* stub, OdUInt64 ownerHandle)
 {
     const OdDbObject* entity = stub->m_pObject;
-    const QString type = entity->dxfName().qString();
-    if (m_r12 && !isR12Entity(type))
-        return;
-    writeObject(entity, ownerHandle);
-    if (m_r12 && type == QLatin1String("VIEWPORT"))
-        writeR12ViewportData(entity);
+    if (m_r12) {
+        const QString type = entity->dxfName().qString();
+        if (!isR12Entity(type))
+            return;
+        writeObject(entity, ownerHandle);
+        if (type == QLatin1String("VIEWPORT"))
+            writeR12ViewportData(entity);
+    } else {
+        writeObject(entity, ownerHandle);
+    }
     OdDbObject::Extra* extra = OdDbObjectAccess::extra(const_cast<OdDbObject*>(entity), false);
     if (!extra)
         return;
@@ -636,8 +672,7 @@ void DxfOut::writeObjects()
         if (&stub == nod || !isSaved(&stub))
             continue;
         const OdDbObject* object = stub.m_pObject;
-        if (object->isKindOf(OdDbEntity::desc()) || object->isKindOf(OdDbSymbolTable::desc())
-            || object->isKindOf(OdDbSymbolTableRecord::desc()))
+        if (!kindsOf(object).object)
             continue;
         writeObject(object, m_impl->m_namedObjects ? m_impl->m_namedObjects->m_handle : 0);
     }

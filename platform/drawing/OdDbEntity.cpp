@@ -143,13 +143,35 @@ void OdDbEntity::setColorIndex(OdInt16 index, bool doSubents)
 
 OdString OdDbEntity::layer() const
 {
-    return getString(kMarker, 8, OdString("0"));
+    // The default is made once: the display asks every entity.
+    static const OdString kDefault("0");
+    return getString(kMarker, 8, kDefault);
+}
+
+// As recordNamed, without opening the table or making the name anew: the
+// display asks this for every entity.
+OdDbObjectId OdDbEntity::recordNamedBy(int table, int code, const QString& defaultName) const
+{
+    OdDbDatabase* db = database();
+    if (!db)
+        return OdDbObjectId();
+    const OdDbStub* tableStub = OdDbDatabaseImpl::get(db)->m_tables[table];
+    if (!tableStub || !tableStub->m_pObject || tableStub->isErased()
+        || !tableStub->m_pObject->isKindOf(OdDbSymbolTable::desc()))
+        return OdDbObjectId();
+    const OdDbSymbolTable* symbols = static_cast<const OdDbSymbolTable*>(tableStub->m_pObject);
+    const OdDxfGroup* group = findGroup(code, kMarker);
+    if (!group)
+        return OdDbObjectId(symbols->recordStubNamed(defaultName));
+    if (group->kind() == OdDxfGroup::Kind::Handle)
+        return symbols->getAt(OdDbHandle(group->toHandle()).ascii());
+    return OdDbObjectId(symbols->recordStubNamed(group->toString()));
 }
 
 OdDbObjectId OdDbEntity::layerId() const
 {
-    OdDbDatabase* db = database();
-    return db ? recordNamed(db->getLayerTableId(), layer()) : OdDbObjectId();
+    static const QString kDefault = QStringLiteral("0");
+    return recordNamedBy(OdDbDatabaseImpl::kLayerTable, 8, kDefault);
 }
 
 void OdDbEntity::setLayer(const OdString& layerName, bool)
@@ -172,13 +194,14 @@ void OdDbEntity::setLayer(const OdDbObjectId& layerId, bool doSubents)
 
 OdString OdDbEntity::linetype() const
 {
-    return getString(kMarker, 6, OdString("ByLayer"));
+    static const OdString kDefault("ByLayer");
+    return getString(kMarker, 6, kDefault);
 }
 
 OdDbObjectId OdDbEntity::linetypeId() const
 {
-    OdDbDatabase* db = database();
-    return db ? recordNamed(db->getLinetypeTableId(), linetype()) : OdDbObjectId();
+    static const QString kDefault = QStringLiteral("ByLayer");
+    return recordNamedBy(OdDbDatabaseImpl::kLinetypeTable, 6, kDefault);
 }
 
 void OdDbEntity::setLinetype(const OdString& linetypeName, bool)

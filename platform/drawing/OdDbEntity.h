@@ -124,6 +124,11 @@ protected:
 
     // Puts a value of the AcDbEntity section in its usual place.
     void putEntityGroup(OdDxfGroup group);
+
+private:
+    // The record of the database's table (an OdDbDatabaseImpl::Table) that
+    // the entity's name group of that code names, or defaultName without it.
+    OdDbObjectId recordNamedBy(int table, int code, const QString& defaultName) const;
 };
 
 class OdDbCurve : public OdDbEntity

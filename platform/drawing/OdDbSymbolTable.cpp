@@ -126,6 +126,7 @@ void OdDbSymbolTable::composeDefaultGroups(OdDxfGroupList& groups) const
 void OdDbSymbolTable::appendRecordStub(OdDbStub* record)
 {
     m_records.push_back(record);
+    m_bySpelling.clear();
     if (m_indexValid && record->m_pObject && !record->isErased())
         m_index.insert(recordNameOf(record).qString().toUpper(), record);
 }
@@ -133,6 +134,7 @@ void OdDbSymbolTable::appendRecordStub(OdDbStub* record)
 void OdDbSymbolTable::buildIndex() const
 {
     m_index.clear();
+    m_bySpelling.clear();
     m_index.reserve(qsizetype(m_records.size()));
     for (OdDbStub* record : m_records)
         if (record->m_pObject && !record->isErased())
@@ -161,6 +163,47 @@ OdDbObjectId OdDbSymbolTable::getAt(const OdString& name, bool getErasedRecord) 
                 return OdDbObjectId(*it);
     }
     return OdDbObjectId();
+}
+
+OdDbStub* OdDbSymbolTable::recordStubNamed(const QString& name) const
+{
+    if (m_indexValid) {
+        const auto known = m_bySpelling.constFind(name);
+        if (known != m_bySpelling.cend()) {
+            OdDbStub* found = known.value();
+            // A record renamed or erased behind the index's back is looked
+            // up again, as getAt does.
+            if (!found)
+                return nullptr;
+            if (found->m_pObject && !found->isErased()
+                && recordNameOf(found).qString().compare(name, Qt::CaseInsensitive) == 0)
+                return found;
+        }
+    }
+    OdDbStub* found = getAt(OdString(name)).stub();
+    m_bySpelling.insert(name, found);
+    return found;
+}
+
+OdDbSymbolTable* OdDbSymbolTable::tableOf(const OdDbObject* record)
+{
+    if (!record)
+        return nullptr;
+    const OdDbStub* owner = record->ownerId().stub();
+    if (owner && owner->m_pObject && owner->m_pObject->isKindOf(desc()))
+        return static_cast<OdDbSymbolTable*>(owner->m_pObject);
+    const OdDbStub* self = record->objectId().stub();
+    OdDbDatabase* db = record->database();
+    if (!self || !db)
+        return nullptr;
+    for (const OdDbStub* tableStub : OdDbDatabaseImpl::get(db)->m_tables) {
+        if (!tableStub || !tableStub->m_pObject || !tableStub->m_pObject->isKindOf(desc()))
+            continue;
+        OdDbSymbolTable* table = static_cast<OdDbSymbolTable*>(tableStub->m_pObject);
+        if (std::find(table->m_records.begin(), table->m_records.end(), self) != table->m_records.end())
+            return table;
+    }
+    return nullptr;
 }
 
 OdDbSymbolTableRecordPtr OdDbSymbolTable::getAt(const OdString& name, OdDb::OpenMode mode, bool getErasedRecord) const

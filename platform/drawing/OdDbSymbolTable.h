@@ -53,6 +53,10 @@ public:
     OdDbSymbolTableRecordPtr getAt(const OdString& name, OdDb::OpenMode mode, bool getErasedRecord = false) const;
     bool has(const OdString& name) const;
     bool has(const OdDbObjectId& recordId) const;
+    // getAt for a name spelled as an object holds it (an entity's layer):
+    // the answer is kept for that spelling until the table changes, so
+    // asking again for every entity neither opens nor allocates anything.
+    OdDbStub* recordStubNamed(const QString& name) const;
     // Adds a record that is in no database, to this table's database. The
     // record must have a valid name not used by another record of the table:
     // eInvalidSymbolTableName / eDuplicateRecordName otherwise.
@@ -71,9 +75,17 @@ public:
     const std::vector<OdDbStub*>& recordStubs() const { return m_records; }
     void appendRecordStub(OdDbStub* record);
     // A record's name or erased state changed.
-    void invalidateIndex() { m_indexValid = false; }
+    void invalidateIndex()
+    {
+        m_indexValid = false;
+        m_bySpelling.clear();
+    }
 
     void composeDefaultGroups(OdDxfGroupList& groups) const override;
+
+    // The table that holds the record: its owner, or for a record of an old
+    // file that names no owner, the database's table that lists it.
+    static OdDbSymbolTable* tableOf(const OdDbObject* record);
 
     // Whether text is a valid record name: not empty, none of <>/\":;?*|,=`
     // and no leading or trailing space.
@@ -85,6 +97,8 @@ private:
     std::vector<OdDbStub*> m_records;
     mutable QHash<QString, OdDbStub*> m_index;
     mutable bool m_indexValid = false;
+    // recordStubNamed's answers by exact spelling, null for no record.
+    mutable QHash<QString, OdDbStub*> m_bySpelling;
 };
 typedef OdSmartPtr<OdDbSymbolTable> OdDbSymbolTablePtr;
 

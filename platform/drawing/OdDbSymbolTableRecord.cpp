@@ -58,14 +58,14 @@ void OdDbSymbolTableRecord::setName(const OdString& name)
     const bool special = name.qString().startsWith(QLatin1Char('*'));
     if (!special && !OdDbSymbolTable::isValidName(name))
         throw OdError(eInvalidSymbolTableName);
-    OdDbSymbolTablePtr table = OdDbSymbolTable::cast(ownerId().openObject());
-    if (table.get()) {
+    OdDbSymbolTable* table = OdDbSymbolTable::tableOf(this);
+    if (table) {
         const OdDbObjectId other = table->getAt(name);
         if (!other.isNull() && other != objectId())
             throw OdError(eDuplicateRecordName);
     }
     setString(recordSubclass(), 2, name);
-    if (table.get())
+    if (table)
         table->invalidateIndex();
     nameChanged();
 }
@@ -82,7 +82,7 @@ bool OdDbSymbolTableRecord::isResolved() const
 
 OdResult OdDbSymbolTableRecord::subErase(bool)
 {
-    if (OdDbSymbolTablePtr table = OdDbSymbolTable::cast(ownerId().openObject()))
+    if (OdDbSymbolTable* table = OdDbSymbolTable::tableOf(this))
         table->invalidateIndex();
     return eOk;
 }

@@ -77,9 +77,8 @@ void tellTransientReactors(OdDbObject* object, F&& call)
 // record that comes and goes by undo must be looked up afresh.
 void invalidateOwnerIndex(OdDbObject* object)
 {
-    OdDbStub* owner = object->ownerId().stub();
-    if (owner && owner->m_pObject)
-        if (OdDbSymbolTable* table = dynamic_cast<OdDbSymbolTable*>(owner->m_pObject))
+    if (object->isKindOf(OdDbSymbolTableRecord::desc()))
+        if (OdDbSymbolTable* table = OdDbSymbolTable::tableOf(object))
             table->invalidateIndex();
 }
 

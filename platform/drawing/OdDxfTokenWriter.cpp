@@ -11,24 +11,47 @@
 namespace {
 
 constexpr qsizetype kFlushAt = 1 << 20;
+// The most a code line and a real's value line take, line ends included.
+constexpr qsizetype kLongestCode = 16;
+constexpr qsizetype kLongestReal = 32 + 2;
 const char kHexDigits[] = "0123456789ABCDEF";
 
 } // namespace
 
 OdDxfTokenWriter::OdDxfTokenWriter()
 {
-    m_buffer.reserve(64 * 1024);
+    m_buffer.resize(64 * 1024);
 }
 
 OdDxfTokenWriter::OdDxfTokenWriter(QIODevice* device) : m_device(device)
 {
-    m_buffer.reserve(kFlushAt + 64 * 1024);
+    m_buffer.resize(kFlushAt + 64 * 1024);
 }
 
 OdDxfTokenWriter::~OdDxfTokenWriter()
 {
     if (m_device)
         flush();
+}
+
+void OdDxfTokenWriter::reserve(qsizetype bytes)
+{
+    if (m_buffer.size() < bytes)
+        m_buffer.resize(bytes);
+}
+
+void OdDxfTokenWriter::grow(qsizetype bytes)
+{
+    // A writer to a device hands on what it has rather than growing.
+    if (m_device && m_used > 0) {
+        flush();
+        if (m_buffer.size() - m_used >= bytes)
+            return;
+    }
+    qsizetype size = std::max<qsizetype>(m_buffer.size(), 4096);
+    while (size - m_used < bytes)
+        size *= 2;
+    m_buffer.resize(size);
 }
 
 void OdDxfTokenWriter::setTextEncoding(QByteArrayView dxfVersionName, QByteArrayView dwgCodePage)
@@ -63,6 +86,27 @@ std::size_t OdDxfTokenWriter::formatDouble(double value, int precision, char* bu
 
     // The shortest digits that read back exactly, laid out in fixed notation
     // unless the exponent is far from zero (as 100000.0, 0.0001, 1e-05, 1e+16).
+    // Well inside those bounds the library lays them out itself.
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15 && magnitude == std::trunc(magnitude)) {
+        // Whole numbers (zero above all) are exact as integers.
+        char* out = buffer;
+        if (std::signbit(value))
+            *out++ = '-';
+        out = std::to_chars(out, end, int64_t(magnitude)).ptr;
+        *out++ = '.';
+        *out++ = '0';
+        return std::size_t(out - buffer);
+    }
+    if (magnitude >= 1e-4 && magnitude < 1e15) {
+        const std::to_chars_result result = std::to_chars(buffer, end, value, std::chars_format::fixed);
+        std::size_t length = std::size_t(result.ptr - buffer);
+        if (!std::memchr(buffer, '.', length)) {
+            buffer[length++] = '.';
+            buffer[length++] = '0';
+        }
+        return length;
+    }
     char digits[32];
     const std::to_chars_result result = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::scientific);
     const char* p = digits;
@@ -103,30 +147,61 @@ std::size_t OdDxfTokenWriter::formatDouble(double value, int precision, char* bu
     return std::size_t(out - buffer);
 }
 
-void OdDxfTokenWriter::putCode(int code)
+char* OdDxfTokenWriter::putCodeAt(int code, char* to) const
 {
-    char text[16];
-    const std::to_chars_result result = std::to_chars(text, text + sizeof(text), code);
-    const std::size_t length = std::size_t(result.ptr - text);
-    if (length < 3)
-        m_buffer.append(qsizetype(3 - length), ' ');
-    m_buffer.append(text, qsizetype(length));
-    putEol();
+    if (code >= 0 && code < 1000) {
+        // Right-aligned to three columns.
+        to[0] = code >= 100 ? char('0' + code / 100) : ' ';
+        to[1] = code >= 10 ? char('0' + code / 10 % 10) : ' ';
+        to[2] = char('0' + code % 10);
+        to += 3;
+    } else {
+        char text[16];
+        const std::to_chars_result result = std::to_chars(text, text + sizeof(text), code);
+        const std::size_t length = std::size_t(result.ptr - text);
+        for (std::size_t pad = length; pad < 3; ++pad)
+            *to++ = ' ';
+        std::memcpy(to, text, length);
+        to += length;
+    }
+    return putEolAt(to);
 }
 
-void OdDxfTokenWriter::putInteger(int64_t value)
+void OdDxfTokenWriter::putCode(int code)
 {
-    char text[24];
-    const std::to_chars_result result = std::to_chars(text, text + sizeof(text), value);
-    m_buffer.append(text, qsizetype(result.ptr - text));
+    m_used = putCodeAt(code, room(kLongestCode)) - m_buffer.data();
+}
+
+void OdDxfTokenWriter::putText(QStringView text)
+{
+    // Most values are plain ASCII: copied as they are, else encoded.
+    const qsizetype n = text.size();
+    char* to = room(n + 2);
+    const char16_t* from = text.utf16();
+    unsigned special = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = from[i];
+        special |= unsigned(c >= 0x80) | unsigned(c < 0x20 && c != u'\t') | unsigned(c == u'\\');
+        to[i] = char(c);
+    }
+    if (!special) {
+        m_used += n;
+    } else {
+        m_encoded.resize(0);  // keeps the capacity
+        if (m_keepRaw)
+            m_codec.encodeRaw(text, m_encoded);
+        else
+            m_codec.encode(text, m_encoded);
+        putBytes(m_encoded);
+    }
     putEol();
 }
 
 void OdDxfTokenWriter::putDouble(double value)
 {
-    char text[32];
-    m_buffer.append(text, qsizetype(formatDouble(value, m_precision, text)));
-    putEol();
+    char* to = room(kLongestReal);
+    to += formatDouble(value, m_precision, to);
+    m_used = putEolAt(to) - m_buffer.data();
 }
 
 std::size_t OdDxfTokenWriter::formatHex(uint64_t value, char* buffer)
@@ -181,11 +256,7 @@ void OdDxfTokenWriter::writeString(int code, QStringView text)
         return;
     }
     putCode(code);
-    if (m_keepRaw)
-        m_codec.encodeRaw(text, m_buffer);
-    else
-        m_codec.encode(text, m_buffer);
-    putEol();
+    putText(text);
     maybeFlush();
 }
 
@@ -201,8 +272,9 @@ void OdDxfTokenWriter::writeInt(int code, int64_t value)
         maybeFlush();
         return;
     }
-    putCode(code);
-    putInteger(value);
+    char* to = putCodeAt(code, room(kLongestCode + 24));
+    to = std::to_chars(to, to + 24, value).ptr;
+    m_used = putEolAt(to) - m_buffer.data();
     maybeFlush();
 }
 
@@ -213,8 +285,9 @@ void OdDxfTokenWriter::writeDouble(int code, double value)
         maybeFlush();
         return;
     }
-    putCode(code);
-    putDouble(value);
+    char* to = putCodeAt(code, room(kLongestCode + kLongestReal));
+    to += formatDouble(value, m_precision, to);
+    m_used = putEolAt(to) - m_buffer.data();
     maybeFlush();
 }
 
@@ -226,9 +299,9 @@ void OdDxfTokenWriter::writeHandle(int code, uint64_t handle)
     if (isBinary()) {
         putBinary(code, BinaryValue{BinaryValue::Kind::Text, 0, 0.0, QByteArrayView(digits, qsizetype(length))});
     } else {
-        putCode(code);
-        m_buffer.append(digits, qsizetype(length));
-        putEol();
+        char* to = putCodeAt(code, room(kLongestCode + 16 + 2));
+        std::memcpy(to, digits, length);
+        m_used = putEolAt(to + length) - m_buffer.data();
     }
     maybeFlush();
 }
@@ -240,16 +313,13 @@ void OdDxfTokenWriter::writeBinary(int code, QByteArrayView bytes)
         maybeFlush();
         return;
     }
-    putCode(code);
-    const qsizetype at = m_buffer.size();
-    m_buffer.resize(at + 2 * bytes.size());
-    char* to = m_buffer.data() + at;
+    char* to = putCodeAt(code, room(kLongestCode + 2 * bytes.size() + 2));
     for (const char b : bytes) {
         const unsigned char c = static_cast<unsigned char>(b);
         *to++ = kHexDigits[c >> 4];
         *to++ = kHexDigits[c & 0xF];
     }
-    putEol();
+    m_used = putEolAt(to) - m_buffer.data();
     maybeFlush();
 }
 
@@ -261,12 +331,14 @@ void OdDxfTokenWriter::writePoint(int code, double x, double y, double z)
         writeDouble(code + 20, z);
         return;
     }
-    putCode(code);
-    putDouble(x);
-    putCode(code + 10);
-    putDouble(y);
-    putCode(code + 20);
-    putDouble(z);
+    char* to = room(3 * (kLongestCode + kLongestReal));
+    to = putCodeAt(code, to);
+    to = putEolAt(to + formatDouble(x, m_precision, to));
+    to = putCodeAt(code + 10, to);
+    to = putEolAt(to + formatDouble(y, m_precision, to));
+    to = putCodeAt(code + 20, to);
+    to = putEolAt(to + formatDouble(z, m_precision, to));
+    m_used = to - m_buffer.data();
     maybeFlush();
 }
 
@@ -277,10 +349,12 @@ void OdDxfTokenWriter::writePoint2d(int code, double x, double y)
         writeDouble(code + 10, y);
         return;
     }
-    putCode(code);
-    putDouble(x);
-    putCode(code + 10);
-    putDouble(y);
+    char* to = room(2 * (kLongestCode + kLongestReal));
+    to = putCodeAt(code, to);
+    to = putEolAt(to + formatDouble(x, m_precision, to));
+    to = putCodeAt(code + 10, to);
+    to = putEolAt(to + formatDouble(y, m_precision, to));
+    m_used = to - m_buffer.data();
     maybeFlush();
 }
 
@@ -292,43 +366,45 @@ void OdDxfTokenWriter::writeRaw(int code, std::string_view bytes)
         maybeFlush();
         return;
     }
-    putCode(code);
-    m_buffer.append(bytes.data(), qsizetype(bytes.size()));
-    putEol();
+    char* to = putCodeAt(code, room(kLongestCode + qsizetype(bytes.size()) + 2));
+    std::memcpy(to, bytes.data(), bytes.size());
+    m_used = putEolAt(to + bytes.size()) - m_buffer.data();
     maybeFlush();
 }
 
 void OdDxfTokenWriter::maybeFlush()
 {
-    if (m_device && m_buffer.size() >= kFlushAt)
+    if (m_device && m_used >= kFlushAt)
         flush();
 }
 
 bool OdDxfTokenWriter::flush()
 {
-    if (!m_device || m_buffer.isEmpty())
+    if (!m_device || m_used == 0)
         return !m_failed;
     if (!m_failed) {
-        const qint64 written = m_device->write(m_buffer.constData(), m_buffer.size());
-        if (written != m_buffer.size()) {
+        const qint64 written = m_device->write(m_buffer.constData(), m_used);
+        if (written != m_used) {
             m_failed = true;
             m_error = m_device->errorString();
         }
     }
     if (!m_failed)
-        m_flushed += int64_t(m_buffer.size());
-    m_buffer.resize(0);  // keeps the capacity
+        m_flushed += int64_t(m_used);
+    m_used = 0;
     return !m_failed;
 }
 
 void OdDxfTokenWriter::dropPending()
 {
-    m_flushed += int64_t(m_buffer.size());
-    m_buffer.resize(0);  // keeps the capacity
+    m_flushed += int64_t(m_used);
+    m_used = 0;
 }
 
 QByteArray OdDxfTokenWriter::takeData()
 {
-    m_flushed += int64_t(m_buffer.size());
+    m_flushed += int64_t(m_used);
+    m_buffer.resize(m_used);
+    m_used = 0;
     return std::exchange(m_buffer, QByteArray());
 }

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 class QIODevice;
@@ -85,13 +86,16 @@ public:
     bool hasError() const { return m_failed; }
     QString errorString() const { return m_error; }
     // Bytes written so far, buffered ones included.
-    int64_t bytesWritten() const { return m_flushed + int64_t(m_buffer.size()); }
+    int64_t bytesWritten() const { return m_flushed + int64_t(m_used); }
+    // Room for that many bytes in all before the buffer grows: a caller that
+    // hands on what is pending at a size of its own sets that size once.
+    void reserve(qsizetype bytes);
     // For a writer without device: the text written so far; the buffer empties.
     QByteArray takeData();
     // For a writer without device: the text written since the last
     // dropPending(), to be handed on by the caller; the buffer keeps its
     // capacity, so writing on allocates nothing.
-    QByteArrayView pendingData() const { return QByteArrayView(m_buffer); }
+    QByteArrayView pendingData() const { return QByteArrayView(m_buffer.constData(), m_used); }
     void dropPending();
 
     // The text of a real as the writer writes it, into buffer (at least 32
@@ -100,9 +104,39 @@ public:
     static std::size_t formatDouble(double value, int precision, char* buffer);
 
 private:
+    // Room for bytes more at the end of what is buffered; the caller moves
+    // m_used on by what it wrote.
+    char* room(qsizetype bytes)
+    {
+        if (m_buffer.size() - m_used < bytes)
+            grow(bytes);
+        return m_buffer.data() + m_used;
+    }
+    void grow(qsizetype bytes);
+    void putBytes(const char* bytes, qsizetype count)
+    {
+        std::memcpy(room(count), bytes, std::size_t(count));
+        m_used += count;
+    }
+    void putBytes(QByteArrayView bytes) { putBytes(bytes.data(), bytes.size()); }
+    void putByte(char byte)
+    {
+        *room(1) = byte;
+        ++m_used;
+    }
+    // The code line, or the end of a value line followed by the next code
+    // line, written into the room at to; returns the end.
+    char* putCodeAt(int code, char* to) const;
+    char* putEolAt(char* to) const
+    {
+        to[0] = m_eol[0];
+        if (m_eolSize == 2)
+            to[1] = m_eol[1];
+        return to + m_eolSize;
+    }
     void putCode(int code);
-    void putEol() { m_buffer.append(m_eol, qsizetype(m_eolSize)); }
-    void putInteger(int64_t value);
+    void putEol() { m_used = putEolAt(room(2)) - m_buffer.data(); }
+    void putText(QStringView text);
     void putDouble(double value);
     // The hexadecimal digits of value, at the end of buffer (16 bytes);
     // returns their count.
@@ -123,7 +157,12 @@ private:
     void putBinaryText(int code, QStringView text);
 
     QIODevice* m_device = nullptr;
+    // Bytes before m_used are written; the rest is room. The buffer grows
+    // rarely and is handed on in large pieces.
     QByteArray m_buffer;
+    qsizetype m_used = 0;
+    // Text that needs the codec is encoded here first.
+    QByteArray m_encoded;
     int64_t m_flushed = 0;
     bool m_failed = false;
     QString m_error;

@@ -76,7 +76,7 @@ void OdDxfTokenWriter::setFormat(Format format)
         throw std::logic_error("OdDxfTokenWriter::setFormat after writing");
     m_format = format;
     if (isBinary())
-        m_buffer.append(kBinaryDxfSentinel, qsizetype(sizeof(kBinaryDxfSentinel)));
+        putBytes(kBinaryDxfSentinel, qsizetype(sizeof(kBinaryDxfSentinel)));
 }
 
 void OdDxfTokenWriter::putBinaryCode(int code)
@@ -84,23 +84,23 @@ void OdDxfTokenWriter::putBinaryCode(int code)
     char bytes[2];
     if (m_format == Format::BinaryRelease12) {
         if (code >= 0 && code < 255) {
-            m_buffer.append(char(code));
+            putByte(char(code));
             return;
         }
-        m_buffer.append('\xFF');
+        putByte('\xFF');
     }
     OdDxfBinary::toLittleEndian(int16_t(code), bytes);
-    m_buffer.append(bytes, 2);
+    putBytes(bytes, 2);
 }
 
 void OdDxfTokenWriter::putBinaryText(int code, QStringView text)
 {
-    QByteArray encoded;
+    m_encoded.resize(0);  // keeps the capacity
     if (m_keepRaw)
-        m_codec.encodeRaw(text, encoded);
+        m_codec.encodeRaw(text, m_encoded);
     else
-        m_codec.encode(text, encoded);
-    putBinary(code, BinaryValue{BinaryValue::Kind::Text, 0, 0.0, encoded});
+        m_codec.encode(text, m_encoded);
+    putBinary(code, BinaryValue{BinaryValue::Kind::Text, 0, 0.0, m_encoded});
     maybeFlush();
 }
 
@@ -116,17 +116,17 @@ void OdDxfTokenWriter::putBinary(int code, const BinaryValue& value)
         char text[32];
         if (value.kind == Kind::Integer) {
             const std::to_chars_result written = std::to_chars(text, text + sizeof(text), value.integer);
-            m_buffer.append(text, qsizetype(written.ptr - text));
+            putBytes(text, qsizetype(written.ptr - text));
         } else if (value.kind == Kind::Real) {
-            m_buffer.append(text, qsizetype(formatDouble(value.real, 16, text)));
+            putBytes(text, qsizetype(formatDouble(value.real, 16, text)));
         } else if (value.kind == Kind::Bytes) {
-            m_buffer.append(value.bytes.toByteArray().toHex().toUpper());
+            putBytes(value.bytes.toByteArray().toHex().toUpper());
         } else {
             // A text cannot hold a NUL byte: it ends there.
             const qsizetype nul = value.bytes.indexOf('\0');
-            m_buffer.append(nul < 0 ? value.bytes : value.bytes.first(nul));
+            putBytes(nul < 0 ? value.bytes : value.bytes.first(nul));
         }
-        m_buffer.append('\0');
+        putByte('\0');
         return;
     }
     case Stored::Chunk: {
@@ -138,8 +138,8 @@ void OdDxfTokenWriter::putBinary(int code, const BinaryValue& value)
         do {
             const qsizetype length = std::min(size, bytes.size() - at);
             putBinaryCode(code);
-            m_buffer.append(char(length));
-            m_buffer.append(bytes.constData() + at, length);
+            putByte(char(length));
+            putBytes(bytes.constData() + at, length);
             at += length;
         } while (at < bytes.size());
         return;
@@ -152,7 +152,7 @@ void OdDxfTokenWriter::putBinary(int code, const BinaryValue& value)
         char bytes[8];
         OdDxfBinary::realToLittleEndian(real, bytes);
         putBinaryCode(code);
-        m_buffer.append(bytes, 8);
+        putBytes(bytes, 8);
         return;
     }
     default:
@@ -170,18 +170,18 @@ void OdDxfTokenWriter::putBinary(int code, const BinaryValue& value)
     switch (stored) {
     case Stored::Int16:
         OdDxfBinary::toLittleEndian(int16_t(integer), bytes);
-        m_buffer.append(bytes, 2);
+        putBytes(bytes, 2);
         break;
     case Stored::Int32:
         OdDxfBinary::toLittleEndian(int32_t(integer), bytes);
-        m_buffer.append(bytes, 4);
+        putBytes(bytes, 4);
         break;
     case Stored::Int64:
         OdDxfBinary::toLittleEndian(integer, bytes);
-        m_buffer.append(bytes, 8);
+        putBytes(bytes, 8);
         break;
     default:
-        m_buffer.append(char(uint8_t(integer)));
+        putByte(char(uint8_t(integer)));
         break;
     }
 }

@@ -229,6 +229,12 @@ TEST(DxfTokenWriter, RealsHonourThePrecision)
         {-0.00012345, 16, "-0.00012345"},
         {0.00001, 16, "1e-05"},
         {12.0, 16, "12.0"},
+        {-3.0, 16, "-3.0"},
+        {999999999999999.0, 16, "999999999999999.0"},
+        {999999999999999.5, 16, "999999999999999.5"},
+        {-0.0001, 16, "-0.0001"},
+        {0.00009999999999999999, 16, "9.999999999999999e-05"},
+        {4503599627370495.5, 16, "4503599627370495.5"},
         {123456789012345678.0, 16, "1.2345678901234568e+17"},
         {1.0 / 3.0, 6, "0.333333"},
         {1234.5678, 6, "1234.57"},
@@ -299,4 +305,36 @@ TEST(DxfTokenWriter, DeviceGetsTheSameBytesAndReportsRefusal)
     EXPECT_FALSE(refused.flush());
     EXPECT_TRUE(refused.hasError());
     EXPECT_FALSE(refused.errorString().isEmpty());
+}
+
+TEST(DxfTokenWriter, ValuesLargerThanTheBufferComeOutWhole)
+{
+    // Plain text is copied as it stands; text with characters to encode or
+    // escape goes through the codec, here to UTF-8 with ^J for a line feed.
+    const QString plain(300000, QLatin1Char('x'));
+    const QString special = QString(150000, QChar(0xFC)) + QStringLiteral("\n") + QString(150000, QLatin1Char('\\'));
+    const QByteArray specialBytes = QString(150000, QChar(0xFC)).toUtf8() + "^J" + QByteArray(150000, '\\');
+    const QByteArray chunk(200000, '\x5A');
+    const QByteArray expected = "  1\n" + plain.toLatin1() + "\n  1\n" + specialBytes + "\n310\n"
+        + chunk.toHex().toUpper() + "\n  0\nEOF\n";
+
+    auto writeAll = [&](OdDxfTokenWriter& writer) {
+        writer.writeString(1, plain);
+        writer.writeString(1, special);
+        writer.writeBinary(310, chunk);
+        writer.writeString(0, u"EOF");
+    };
+    OdDxfTokenWriter memory;
+    writeAll(memory);
+    EXPECT_EQ(memory.bytesWritten(), expected.size());
+    EXPECT_TRUE(memory.takeData() == expected);
+
+    QBuffer buffer;
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    {
+        OdDxfTokenWriter device(&buffer);
+        writeAll(device);
+        EXPECT_TRUE(device.flush());
+    }
+    EXPECT_TRUE(buffer.data() == expected);
 }
