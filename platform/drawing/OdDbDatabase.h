@@ -180,6 +180,12 @@ public:
     // end of the block form one group.
     void blockUndoRecording(bool block);
     bool isUndoBlockStarted() const;
+    // Records that only name the open undo group (a command's name) form its
+    // head: a group with nothing after its head is not kept as an undo step.
+    // Whether the open group holds nothing after its head:
+    bool isUndoGroupEmpty();
+    // Everything the open group holds now is its head.
+    void markUndoGroupHead();
     bool hasUndo() const;
     bool hasRedo() const;
     // eUndoOperationIsNotAvailable when there is nothing to undo or redo;
