@@ -274,7 +274,13 @@ void CHmDatabaseImpl::WriteCommandUndoMarker(const CHmString& commandName)
     } else {
         startUndoRecord();
     }
+    // A command that changes nothing (refused, failed or cancelled at once)
+    // leaves no undo step behind its name: in a group with nothing else yet,
+    // the marker is the group's head.
+    const bool fresh = isUndoGroupEmpty();
     WriteCommandMarkerRecord(*this, commandName.toOdString(), true);
+    if (fresh)
+        markUndoGroupHead();
     m_lastCommandName = commandName;
 }
 

@@ -265,6 +265,11 @@ void CHmDocumentImpl::AttachDatabase(OdDbDatabase* database)
     if (m_database)
         m_database->addReactor(this);
     m_mainSelectionSet = std::make_unique<CHmMainSelectionSet>(this);
+    // The pick-first set is drawn highlighted: its view repaints when it changes.
+    m_mainSelectionSet->SetChangedCallback([this] {
+        if (m_displayDevice)
+            m_displayDevice->Invalidate();
+    });
     m_workingSelectionSet = std::make_unique<CHmWorkingSelectionSet>(this);
 
     // The LISP engine comes with the first drawing and stays.

@@ -18,13 +18,46 @@ bool CHmDocumentSelectionSet::Merge(const OdDbObjectId& id)
 {
     if (id.isNull() || IsMember(id))
         return false;
+    // A gap may still hold the id: close the gaps first so that it is listed once.
+    if (m_gaps)
+        GetIds();
+    m_members.insert(id);
     m_ids.push_back(id);
+    Changed();
     return true;
 }
 
 bool CHmDocumentSelectionSet::IsMember(const OdDbObjectId& id) const
 {
-    return std::find(m_ids.begin(), m_ids.end(), id) != m_ids.end();
+    return m_members.count(id) != 0;
+}
+
+const std::vector<OdDbObjectId>& CHmDocumentSelectionSet::GetIds() const
+{
+    if (m_gaps) {
+        m_ids.erase(std::remove_if(m_ids.begin(), m_ids.end(),
+                                   [this](const OdDbObjectId& id) { return !IsMember(id); }),
+                    m_ids.end());
+        m_gaps = 0;
+    }
+    return m_ids;
+}
+
+void CHmDocumentSelectionSet::Changed()
+{
+    ++m_revision;
+    if (m_selectionDepth > 0)
+        m_changedInStep = true;
+    else
+        Tell();
+}
+
+void CHmDocumentSelectionSet::Tell()
+{
+    if (m_told || !m_changed)
+        return;
+    m_told = true;
+    m_changed();
 }
 
 void CHmDocumentSelectionSet::Update(const OdDbObjectId& id)
@@ -40,12 +73,20 @@ void CHmDocumentSelectionSet::LayerModified(const OdDbObjectId&)
 
 void CHmDocumentSelectionSet::Remove(const OdDbObjectId& id)
 {
-    m_ids.erase(std::remove(m_ids.begin(), m_ids.end(), id), m_ids.end());
+    if (!m_members.erase(id))
+        return;
+    ++m_gaps;
+    Changed();
 }
 
 void CHmDocumentSelectionSet::Clear()
 {
+    if (m_members.empty() && m_ids.empty())
+        return;
     m_ids.clear();
+    m_members.clear();
+    m_gaps = 0;
+    Changed();
 }
 
 void CHmDocumentSelectionSet::OnSelectionStarted()
@@ -58,6 +99,10 @@ void CHmDocumentSelectionSet::OnSelectionEnded()
 {
     if (m_selectionDepth > 0)
         --m_selectionDepth;
+    if (m_selectionDepth == 0 && m_changedInStep) {
+        m_changedInStep = false;
+        Tell();
+    }
 }
 
 CHmWorkingSelectionSet::~CHmWorkingSelectionSet() = default;

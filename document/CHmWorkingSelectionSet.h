@@ -4,9 +4,16 @@
 // (pick-first) set, which is highlighted, and the working set beside it.
 // Both hold entity ids in the order they were added; a selection in progress
 // brackets additions made by one selection step.
+//
+// Whoever shows the members is told when they change: once, until it has
+// shown them (MarkShown), so that adding or removing many objects one by one
+// asks for one repaint. A selection step tells at its end.
 
 #include "drawing/OdDbObjectId.h"
 
+#include <cstdint>
+#include <functional>
+#include <unordered_set>
 #include <vector>
 
 class CHmDocument;
@@ -31,7 +38,13 @@ public:
     void LayerModified(const OdDbObjectId& layerId);
     void Remove(const OdDbObjectId& id);
     void Clear();
-    const std::vector<OdDbObjectId>& GetIds() const { return m_ids; }
+    const std::vector<OdDbObjectId>& GetIds() const;
+
+    // Counts every change of the members.
+    uint64_t GetRevision() const { return m_revision; }
+    void SetChangedCallback(std::function<void()> callback) { m_changed = std::move(callback); }
+    // The members as they are now are shown: the next change tells again.
+    void MarkShown() { m_told = false; }
 
     // A selection step: additions between start and end belong to it.
     void OnSelectionStarted();
@@ -47,9 +60,20 @@ protected:
     bool Merge(const OdDbObjectId& id);
 
 private:
+    void Changed();
+    void Tell();
+
     CHmDocument* m_document;
     bool m_highlight;
-    std::vector<OdDbObjectId> m_ids;
+    // The members in order; removed ones leave a gap until the order is
+    // next asked for, so that removing many members one by one stays cheap.
+    mutable std::vector<OdDbObjectId> m_ids;
+    mutable size_t m_gaps = 0;
+    std::unordered_set<OdDbObjectId> m_members;
+    uint64_t m_revision = 0;
+    std::function<void()> m_changed;
+    bool m_told = false;
+    bool m_changedInStep = false;
     int m_selectionDepth = 0;
     int m_selectionsStarted = 0;
     int m_updates = 0;

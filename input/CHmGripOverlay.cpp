@@ -8,6 +8,7 @@
 #include "input/CHmUserIOImpl.h"
 #include "input/HmInputVariables.h"
 #include "render/CHmView.h"
+#include "render/CHmViewWidget.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -172,10 +173,38 @@ void CHmGripOverlay::HideDrop()
     update();
 }
 
+void CHmGripOverlay::ShowSelectionHighlighted()
+{
+    auto* widget = qobject_cast<CHmViewWidget*>(parentWidget());
+    CHmView* view = widget ? &widget->View() : View();
+    CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);
+    CHmMainSelectionSet* main = own ? own->GetMainSelectionSet() : nullptr;
+    if (!view)
+        return;
+    const Shown now{view, main, main ? main->GetRevision() : 0, HmInputAppInt(u"HIGHLIGHT", 1) != 0};
+    if (!(now == m_shown)) {
+        if (!main || !now.highlight || main->GetIds().empty()) {
+            view->ClearHighlighted();
+        } else {
+            const std::vector<OdDbObjectId>& members = main->GetIds();
+            OdDbObjectIdArray ids;
+            ids.reserve(members.size());
+            for (const OdDbObjectId& id : members)
+                ids.push_back(id);
+            view->SetHighlighted(ids);
+        }
+        m_shown = now;
+    }
+    if (main)
+        main->MarkShown();
+}
+
 bool CHmGripOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parent()) {
-        if (event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Paint)
+            ShowSelectionHighlighted();
+        else if (event->type() == QEvent::Resize)
             setGeometry(parentWidget()->rect());
         else if (event->type() == QEvent::Leave)
             m_cursor.reset();

@@ -13,6 +13,10 @@
 //
 // While objects are dragged over the view it also draws their outlines,
 // dashed, with the drag's base point at the cursor.
+//
+// Before the view paints, the overlay hands it the pick-first set to draw
+// highlighted (HIGHLIGHT on), when the set or the view changed since it last
+// did: one hand-over per repaint, however many objects came and went.
 
 #include "drawing/OdDbObjectId.h"
 #include "drawing/OdGe.h"
@@ -21,6 +25,7 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -74,8 +79,22 @@ private:
     CHmGripOverlay(CHmDocument* document, QWidget* view);
     CHmView* View() const;
     double HalfSize() const;
+    void ShowSelectionHighlighted();
 
     CHmDocument* m_document;
+    // What the view was last given to highlight.
+    struct Shown
+    {
+        const CHmView* view = nullptr;
+        const void* set = nullptr;
+        uint64_t revision = 0;
+        bool highlight = false;
+        bool operator==(const Shown& other) const
+        {
+            return view == other.view && set == other.set && revision == other.revision
+                && highlight == other.highlight;
+        }
+    } m_shown;
     std::optional<QPointF> m_cursor;
     std::optional<OdGePoint3d> m_hot;
     bool m_dropShown = false;

@@ -185,6 +185,12 @@ public:
     // nothing done, while recording is blocked (the group is then not the
     // caller's alone) or nothing is recorded.
     bool rollbackUndoRecord();
+    // Records that only name the open undo group (a command's name) form its
+    // head: a group with nothing after its head is not kept as an undo step.
+    // Whether the open group holds nothing after its head:
+    bool isUndoGroupEmpty();
+    // Everything the open group holds now is its head.
+    void markUndoGroupHead();
     bool hasUndo() const;
     bool hasRedo() const;
     // eUndoOperationIsNotAvailable when there is nothing to undo or redo;

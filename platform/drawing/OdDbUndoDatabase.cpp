@@ -26,6 +26,17 @@ void OdDbDatabase::blockUndoRecording(bool block)
     undoEngine().blockUndoRecording(block);
 }
 
+bool OdDbDatabase::isUndoGroupEmpty()
+{
+    return !m_pUndo || m_pUndo->isGroupEmpty();
+}
+
+void OdDbDatabase::markUndoGroupHead()
+{
+    if (m_pUndo)
+        m_pUndo->markUndoGroupHead();
+}
+
 bool OdDbDatabase::isUndoBlockStarted() const
 {
     return m_pUndo && m_pUndo->isUndoBlockStarted();

@@ -115,7 +115,7 @@ OdDbUndoEngine::Group::Group() : data(OdMemoryStream::createNew()) {}
 
 bool OdDbUndoEngine::Group::empty() const
 {
-    return data->length() == 0 && !(recordOpen && recordData->length() > 0);
+    return qsizetype(data->length()) <= head && !(recordOpen && recordData->length() > 0);
 }
 
 // ---- construction ----
@@ -171,6 +171,20 @@ void OdDbUndoEngine::startUndoRecord()
 void OdDbUndoEngine::blockUndoRecording(bool block)
 {
     m_blocked = block;
+}
+
+bool OdDbUndoEngine::isGroupEmpty()
+{
+    closeApplicationRecord(m_current);
+    return m_current.empty();
+}
+
+void OdDbUndoEngine::markUndoGroupHead()
+{
+    if (!recording() || m_replaying)
+        return;
+    closeApplicationRecord(m_current);
+    m_current.head = qsizetype(m_current.data->length());
 }
 
 OdDbDwgFiler* OdDbUndoEngine::undoFiler()

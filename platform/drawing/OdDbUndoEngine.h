@@ -13,7 +13,8 @@
 //    after assertWriteEnabled(false, ...) on an object.
 // startUndoRecord() closes the group and hands its bytes to the undo store
 // (the host's undo controller, or a store in memory); an empty group is not
-// kept. While blockUndoRecording(true) holds, startUndoRecord() does nothing,
+// kept. Records that only name the group (a command's name written as it
+// starts) form its head: a group with nothing after its head is empty too. While blockUndoRecording(true) holds, startUndoRecord() does nothing,
 // so everything up to the end of the block forms one group.
 //
 // Records in a group's bytes: a kind byte, the length of the body (32 bits),
@@ -62,6 +63,10 @@ public:
     void startUndoRecord();
     void blockUndoRecording(bool block);
     bool isUndoBlockStarted() const { return m_blocked; }
+    // Whether the open group holds nothing after its head.
+    bool isGroupEmpty();
+    // Everything the open group holds now is its head.
+    void markUndoGroupHead();
     // Null when nothing is recorded now.
     OdDbDwgFiler* undoFiler();
     // Replays the open group's records newest first and drops the group and
@@ -96,6 +101,7 @@ private:
         OdUInt64 recordOwner = 0;              // its object's handle, 0 for the database
         OdMemoryStreamPtr recordData;
         OdUInt64 nextRecordOwner = 0;          // the object the next application record is for
+        qsizetype head = 0;                    // bytes at the start that only name the group
         bool empty() const;
     };
 

@@ -106,6 +106,8 @@ public:
     // Objects drawn highlighted (dashed), for the selection being made.
     void SetHighlighted(const OdDbObjectIdArray& ids);
     void ClearHighlighted();
+    bool IsHighlighted(const OdDbObjectId& id) const { return m_highlighted.count(id.stub()) != 0; }
+    size_t HighlightedCount() const { return m_highlighted.size(); }
 
     // Draws the view onto the painter's device at (0, 0), at the view's
     // device size. Never throws.

@@ -218,7 +218,9 @@ struct MarkerCase
 {
     const char* title;
     bool grouping;                       // bit 16 of UNDOCTL
-    std::vector<const char16_t*> names;  // markers in the order written
+    // Markers in the order written; a name ending in '*' is a command that
+    // changes the drawing after its marker, any other changes nothing.
+    std::vector<const char16_t*> names;
     // Per undo group, newest group first: the names of its markers.
     std::vector<std::vector<std::string>> groups;
     const char* remembered;
@@ -227,25 +229,42 @@ struct MarkerCase
 TEST_F(DatabaseClass, CommandMarkersGroupZoomsAndPansWhileAskedTo)
 {
     const std::vector<MarkerCase> cases = {
-        {"every command its own group", false, {u"LINE", u"INTELLIZOOM", u"INTELLIZOOM", u"PAN"},
+        {"every command its own group", false, {u"LINE*", u"INTELLIZOOM*", u"INTELLIZOOM*", u"PAN*"},
             {{"PAN"}, {"INTELLIZOOM"}, {"INTELLIZOOM"}, {"LINE"}}, "PAN"},
-        {"pan then wheel zoom share a group", true, {u"LINE", u"PAN", u"INTELLIZOOM"},
+        {"pan then wheel zoom share a group", true, {u"LINE*", u"PAN*", u"INTELLIZOOM*"},
             {{"INTELLIZOOM", "PAN"}, {"LINE"}}, "INTELLIZOOM"},
-        {"a run of wheel zooms writes one marker", true, {u"LINE", u"INTELLIZOOM", u"INTELLI3DMOUSE"},
+        {"a run of wheel zooms writes one marker", true, {u"LINE*", u"INTELLIZOOM*", u"INTELLI3DMOUSE*"},
             {{"INTELLIZOOM"}, {"LINE"}}, "INTELLIZOOM"},
-        {"a command after a pan opens a group", true, {u"PAN", u"LINE"}, {{"LINE"}, {"PAN"}}, "LINE"},
-        {"a longer name with PAN in it counts as a pan", true, {u"PAN", u"_3DPAN"},
+        {"a command after a pan opens a group", true, {u"PAN*", u"LINE*"}, {{"LINE"}, {"PAN"}}, "LINE"},
+        {"a longer name with PAN in it counts as a pan", true, {u"PAN*", u"_3DPAN*"},
             {{"_3DPAN", "PAN"}}, "_3DPAN"},
-        {"the first zoom after a command opens a group", true, {u"LINE", u"INTELLIZOOM"},
+        {"the first zoom after a command opens a group", true, {u"LINE*", u"INTELLIZOOM*"},
             {{"INTELLIZOOM"}, {"LINE"}}, "INTELLIZOOM"},
+        // A command that changes nothing (refused, failed or cancelled at
+        // once) leaves no undo step.
+        {"a marker alone is no step", false, {u"LINE"}, {}, "LINE"},
+        {"a marker alone between two steps", false, {u"LINE*", u"ERASE", u"CIRCLE*"},
+            {{"CIRCLE"}, {"LINE"}}, "CIRCLE"},
+        {"a pan that changed nothing goes with the zoom after it", true, {u"PAN", u"INTELLIZOOM*"},
+            {{"INTELLIZOOM", "PAN"}}, "INTELLIZOOM"},
+        {"a zoom that changes nothing joins the pan's step", true, {u"PAN*", u"INTELLIZOOM"},
+            {{"INTELLIZOOM", "PAN"}}, "INTELLIZOOM"},
+        {"grouped zooms that change nothing are no step", true, {u"PAN", u"INTELLIZOOM"}, {}, "INTELLIZOOM"},
     };
     for (const MarkerCase& c : cases) {
         SCOPED_TRACE(c.title);
         db = MakeDatabase();
         const OdInt16 undoctl = db->SysVars().m_UNDOCTL.value;
         db->SysVars().m_UNDOCTL.value = c.grouping ? OdInt16(undoctl | 0x10) : OdInt16(undoctl & ~0x10);
-        for (const char16_t* name : c.names)
-            db->WriteCommandUndoMarker(CHmString(name));
+        double size = 1.0;
+        for (const char16_t* name : c.names) {
+            QString text = QString::fromUtf16(name);
+            const bool changes = text.endsWith(QLatin1Char('*'));
+            text.chop(changes ? 1 : 0);
+            db->WriteCommandUndoMarker(CHmString(text));
+            if (changes)
+                db->setTEXTSIZE(size += 1.0);
+        }
         EXPECT_EQ(db->GetLastCommandName().qstring().toStdString(), c.remembered);
 
         std::vector<std::vector<std::string>> groups;

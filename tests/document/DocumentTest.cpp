@@ -498,3 +498,52 @@ TEST_F(DocumentFixture, AppendingToTheWorkingSetBracketsOnlyWhenNoSelectionRuns)
     EXPECT_TRUE(set.Append(first, false));
     EXPECT_EQ(set.GetIds(), std::vector<OdDbObjectId>({first, second}));
 }
+
+TEST_F(DocumentFixture, TheMainSetTellsOfChangesOnceUntilShownAndKeepsItsOrder)
+{
+    OdDbDatabasePtr db = oddbCreateDatabase();
+    CHmDocumentImplPtr document = Open(db.get());
+    std::vector<OdDbObjectId> lines;
+    for (int i = 0; i < 4; ++i)
+        lines.push_back(AddLine(db.get()));
+    CHmMainSelectionSet set(document.get());
+    int told = 0;
+    set.SetChangedCallback([&told] { ++told; });
+
+    // Many changes, one word until the members are shown.
+    for (const OdDbObjectId& id : lines)
+        set.Append(id, false);
+    set.Remove(lines[1]);
+    EXPECT_EQ(told, 1);
+    set.MarkShown();
+    const uint64_t revision = set.GetRevision();
+
+    // What changes nothing tells nothing.
+    set.Append(lines[0], false);
+    set.Remove(lines[1]);
+    set.Append(OdDbObjectId(), false);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(set.GetRevision(), revision);
+
+    // A selection step tells once, at its end.
+    set.OnSelectionStarted();
+    set.Append(lines[1], false);
+    EXPECT_EQ(told, 1);
+    set.OnSelectionEnded();
+    EXPECT_EQ(told, 2);
+
+    // Removed and added again: listed once, at the end.
+    set.Remove(lines[0]);
+    set.Remove(lines[2]);
+    set.Append(lines[0], false);
+    EXPECT_EQ(set.GetIds(), std::vector<OdDbObjectId>({lines[3], lines[1], lines[0]}));
+    EXPECT_FALSE(set.IsMember(lines[2]));
+
+    set.MarkShown();
+    set.Clear();
+    EXPECT_EQ(told, 3);
+    EXPECT_TRUE(set.GetIds().empty());
+    set.MarkShown();
+    set.Clear();
+    EXPECT_EQ(told, 3) << "an empty set cleared does not change";
+}

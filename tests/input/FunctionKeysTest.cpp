@@ -101,6 +101,13 @@ TEST_F(FunctionKeys, ApplicationTogglesFlipTheirBits)
     Press(Qt::Key_F11);
     EXPECT_EQ(App(u"DYNASNAP"), dynasnap ^ 8 ^ 16);
 
+    // TABMODE: 0 and 1 take turns; a value outside them stays.
+    ASSERT_EQ(App(u"TABMODE"), 0);
+    Press(Qt::Key_F4);
+    EXPECT_EQ(App(u"TABMODE"), 1);
+    Press(Qt::Key_F4);
+    EXPECT_EQ(App(u"TABMODE"), 0);
+
     SetApp(u"COORDS", 2);
     Press(Qt::Key_F6);
     EXPECT_EQ(App(u"COORDS"), 0);

@@ -188,6 +188,35 @@ TEST_F(PointModifiers, ApparentIntersectionFindsLinesThatCrossOnlyInTheView)
     EXPECT_EQ(stuck, 0);
 }
 
+TEST_F(PointModifiers, LinesAtDifferentHeightsHaveNoIntersection)
+{
+    // Picked at their crossing in the view, then one after the other: in
+    // space they never meet, and the point prompt asks again.
+    const struct
+    {
+        const char* title;
+        std::vector<OdGePoint3d> picks;
+    } cases[] = {
+        {"at the crossing", {OdGePoint3d(61, -39, 0)}},
+        {"one after the other", {OdGePoint3d(52, -41, 0), OdGePoint3d(61, -47, 0)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        frame->commandWindow.output.clear();
+        ThenType(QStringLiteral("_INT\n"));
+        for (const OdGePoint3d& pick : c.picks)
+            ThenPick(pick);
+        ThenType(QStringLiteral("7,7\n"));
+        OdGePoint3d point;
+        ASSERT_TRUE(FirstPoint(point)) << Output().toStdString();
+        ++before;
+        EXPECT_TRUE(Near(point, OdGePoint3d(7, 7, 0))) << point.x << "," << point.y << "," << point.z;
+        EXPECT_TRUE(Output().contains(QStringLiteral("\nNo Intersection found for specified point.")))
+            << Output().toStdString();
+    }
+    EXPECT_EQ(stuck, 0);
+}
+
 TEST_F(PointModifiers, AnOverrideTypedInsideAnOverrideIsRefused)
 {
     ThenType(QStringLiteral("_END\n"));

@@ -35,15 +35,18 @@ protected:
         d.Insert(block, P(40, 40), 1.0);
         d.Text(P(50, 50), 2, "T");
         // Two lines that cross only as seen from above.
-        d.Line(P(60, 0, 0), P(70, 0, 0));
-        d.Line(P(65, -5, 10), P(65, 5, 10));
+        lowLine = d.Line(P(60, 0, 0), P(70, 0, 0));
+        highLine = d.Line(P(65, -5, 10), P(65, 5, 10));
+        // Two lines that meet above the ground, one of them rising.
+        d.Line(P(80, 0, 5), P(90, 0, 5));
+        d.Line(P(85, -5, 0), P(85, 5, 10));
         lineF = d.Line(P(100, 0), P(110, 0));
         lineG = d.Line(P(120, 5), P(120, 15));
         cache = std::make_shared<CHmDrawingCache>(d.db.get());
     }
 
     Drawing d;
-    OdDbObjectId lineA, lineF, lineG;
+    OdDbObjectId lineA, lineF, lineG, lowLine, highLine;
     std::shared_ptr<CHmDrawingCache> cache;
 };
 
@@ -118,4 +121,40 @@ TEST_F(ObjectSnapTest, ExtendedIntersectionMeetsBeyondBothEnds)
     EXPECT_NEAR(result.point.x, 120.0, 1e-9);
     EXPECT_NEAR(result.point.y, 0.0, 1e-9);
     EXPECT_FALSE(CHmObjectSnap::ExtendedIntersection(lineF, lineF, P(119, 1)).found);
+}
+
+TEST_F(ObjectSnapTest, OnlyCurvesThatMeetInSpaceHaveAnIntersection)
+{
+    const int intersection = CHmObjectSnap::ModeBit(CHmObjectSnap::kIntersection);
+    const int apparent = CHmObjectSnap::ModeBit(CHmObjectSnap::kApparentIntersection);
+    struct Case
+    {
+        const char* title;
+        int osmode;
+        OdGePoint3d pick;
+        int mode; // kNone: nothing found
+        OdGePoint3d expected;
+    };
+    const Case cases[] = {
+        {"lines at different heights: no intersection", intersection, P(65.2, 0.2), CHmObjectSnap::kNone, {}},
+        {"lines at different heights: apparent", apparent, P(65.2, 0.2), CHmObjectSnap::kApparentIntersection,
+         P(65, 0, 0)},
+        {"lines at different heights: both modes", intersection | apparent, P(65.2, 0.2),
+         CHmObjectSnap::kApparentIntersection, P(65, 0, 0)},
+        {"lines meeting above the ground", intersection, P(85.2, 0.2), CHmObjectSnap::kIntersection, P(85, 0, 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const CHmObjectSnap::Result result = CHmObjectSnap::Find(*cache, c.osmode, c.pick, 0.5);
+        ASSERT_EQ(result.found, c.mode != CHmObjectSnap::kNone);
+        if (!result.found)
+            continue;
+        EXPECT_EQ(result.mode, c.mode);
+        EXPECT_TRUE(result.point.isEqualTo(c.expected)) << result.point.x << "," << result.point.y << "," << result.point.z;
+    }
+    // Extended, the same: in space the lines never meet.
+    EXPECT_FALSE(CHmObjectSnap::ExtendedIntersection(lowLine, highLine, P(65.2, 0.2), false).found);
+    const CHmObjectSnap::Result seen = CHmObjectSnap::ExtendedIntersection(lowLine, highLine, P(65.2, 0.2), true);
+    ASSERT_TRUE(seen.found);
+    EXPECT_TRUE(seen.point.isEqualTo(P(65, 0, 0)));
 }

@@ -275,18 +275,15 @@ TEST_F(SheetControl, TheTabBarDeletesMovesCopiesAndRenamesTheSheetsOfItsOwnDrawi
     // Each step is one undo.
     Command(u"_U");
     EXPECT_EQ(Sheets(), "Layout2(1):1|Layout3:2|Layout2:3");
-    // Undo takes the steps back one by one. (A request sent to a drawing
-    // that is not the active one leaves an empty undo step as well, so the
-    // states are compared without repeats.)
+    // Undo takes the steps back one by one, requests sent while another
+    // drawing was active included: no undo step is left empty.
     QStringList states;
     for (int i = 0; i < 8 && Sheets() != "Layout1:1|Layout2:2|Layout3:3"; ++i) {
         Command(u"_U");
-        const QString state = QString::fromStdString(Sheets());
-        if (states.isEmpty() || states.last() != state)
-            states << state;
+        states << QString::fromStdString(Sheets());
     }
     EXPECT_EQ(states.join(QLatin1Char(' ')).toStdString(),
-              "Layout2(1):1|Layout3:2|Layout2:3 Layout3:1|Layout2:2 Layout2:1|Layout3:2 Layout1:1|Layout2:2|Layout3:3");
+              "Layout3:1|Layout2:2 Layout2:1|Layout3:2 Layout1:1|Layout2:2|Layout3:3");
     EXPECT_EQ(EntityCount("Layout1"), 1);
 }
 
