@@ -79,11 +79,16 @@ public:
     }
 };
 
+CHmMainSelectionSet* PickFirstSet(CHmDocument* document)
+{
+    CHmDocumentImpl* own = CHmDocumentImpl::From(document);
+    return own ? own->GetMainSelectionSet() : nullptr;
+}
+
 const std::vector<OdDbObjectId>& PickFirstIds(CHmDocument* document)
 {
     static const std::vector<OdDbObjectId> none;
-    CHmDocumentImpl* own = CHmDocumentImpl::From(document);
-    CHmMainSelectionSet* main = own ? own->GetMainSelectionSet() : nullptr;
+    CHmMainSelectionSet* main = PickFirstSet(document);
     return main ? main->GetIds() : none;
 }
 
@@ -170,6 +175,9 @@ void CHmComboWatcher::SyncNow()
     m_document = database ? document : nullptr;
     Attach(database);
     m_selection = database ? PickFirstIds(document) : std::vector<OdDbObjectId>();
+    const CHmMainSelectionSet* set = database ? PickFirstSet(document) : nullptr;
+    m_selectionSet = set;
+    m_selectionRevision = set ? set->GetRevision() : 0;
     const bool idle = m_document && HmUI::IsIdle(m_document);
     // A control may go (a tool bar rebuilt) while others refresh.
     const std::vector<CHmUIControl*> controls = m_controls;
@@ -210,7 +218,9 @@ void CHmComboWatcher::OnIdle()
     auto* database = document ? dynamic_cast<OdDbDatabase*>(document->GetHmDatabase()) : nullptr;
     if (!database)
         document = nullptr;
-    if (document != m_document || database != m_database || (document && PickFirstIds(document) != m_selection))
+    const CHmMainSelectionSet* set = document ? PickFirstSet(document) : nullptr;
+    if (document != m_document || database != m_database || set != m_selectionSet ||
+        (set && set->GetRevision() != m_selectionRevision))
         SyncNow();
 }
 

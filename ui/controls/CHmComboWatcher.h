@@ -10,6 +10,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -48,4 +49,8 @@ private:
     CHmDocument* m_document = nullptr;
     OdDbDatabase* m_database = nullptr;
     std::vector<OdDbObjectId> m_selection;
+    // The pick-first set last looked at and its revision then: an idle turn
+    // compares these rather than the members.
+    const void* m_selectionSet = nullptr;
+    uint64_t m_selectionRevision = 0;
 };

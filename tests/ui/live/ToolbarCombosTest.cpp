@@ -21,6 +21,7 @@
 #include "ui/live/CHmLiveUI.h"
 
 #include <QComboBox>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -141,10 +142,11 @@ TEST_F(ToolbarCombosTest, ColourComboShowsTheSelectionsCommonColourAndSetsItAsOn
     EXPECT_EQ(ColorOf(yellow), 2);
     EXPECT_EQ(ColorOf(green), 3);
 
-    // One object selected: its own colour.
+    // One object selected: its own colour, seen when the program next goes
+    // idle (the pick-first set tells nobody of the change).
     Selection()->Remove(green);
-    HmComboControls::SyncNow();
-    EXPECT_EQ(color->currentText(), QStringLiteral("Yellow"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return color->currentText() == QStringLiteral("Yellow"); }, 2000))
+        << color->currentText().toStdString();
     // The colour shown chosen again sets nothing and leaves no undo step.
     database->clearUndo();
     database->startUndoRecord();
