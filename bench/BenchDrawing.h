@@ -7,6 +7,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLine.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <fstream>
@@ -37,4 +38,18 @@ inline long long BenchResidentBytes()
     long long resident = 0;
     statm >> pages >> resident;
     return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Reads the DXF at path into a new database, as a program opening it would;
+// seconds receives the time the read took, held the memory it kept.
+inline OdDbDatabasePtr BenchReadDrawing(const QString& path, double& seconds, long long& held)
+{
+    const long long before = BenchResidentBytes();
+    QElapsedTimer timer;
+    timer.start();
+    OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
+    db->readFile(OdString(path));
+    seconds = timer.nsecsElapsed() / 1e9;
+    held = BenchResidentBytes() - before;
+    return db;
 }

@@ -131,15 +131,12 @@ double readBytes(const QString& path)
 int measure(const QString& path)
 {
     const double floor = readBytes(path);
-    const long long before = BenchResidentBytes();
+    double read = 0.0;
+    long long held = 0;
+    OdDbDatabasePtr db = BenchReadDrawing(path, read, held);
+    const QString out = path + QStringLiteral(".out");
     QElapsedTimer timer;
     timer.start();
-    OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
-    db->readFile(OdString(path));
-    const double read = timer.nsecsElapsed() / 1e9;
-    const long long held = BenchResidentBytes() - before;
-    const QString out = path + QStringLiteral(".out");
-    timer.restart();
     db->writeFile(OdString(out), OdDb::kDxf, OdDb::vAC1027);
     const double write = timer.nsecsElapsed() / 1e9;
     const double written = double(QFileInfo(out).size());

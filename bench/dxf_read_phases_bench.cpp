@@ -29,14 +29,11 @@ int main(int argc, char** argv)
     const double megabytes = QFileInfo(path).size() / 1e6;
     try {
         for (int run = 0; run < repeat; ++run) {
-            const long long before = BenchResidentBytes();
+            double read = 0.0;
+            long long held = 0;
+            OdDbDatabasePtr db = BenchReadDrawing(path, read, held);
             QElapsedTimer timer;
             timer.start();
-            OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
-            db->readFile(OdString(path));
-            const double read = timer.nsecsElapsed() / 1e9;
-            const long long held = BenchResidentBytes() - before;
-            timer.restart();
             db.release();
             const double freed = timer.nsecsElapsed() / 1e9;
             std::printf("read %.3f s (%.1f MB/s)  free %.3f s  held %.2f times the file\n", read, megabytes / read,
