@@ -159,6 +159,10 @@ const OdRxClass* CommonClass(const std::vector<const OdRxClass*>& classes);
 // ("ByLayer", "ByBlock", "Default", "0.00 mm", ...).
 QStringList HmLineWeightTexts();
 
+// The names of a symbol table's records, in the table's order; none when
+// the id names no symbol table.
+QStringList HmTableRecordNames(const OdDbObjectId& tableId);
+
 // A colour as the "Color" property gives it ("ByLayer", "ByBlock", "1").
 QString HmColorText(const OdCmColor& color);
 // A lineweight (hundredths of a millimetre, or -1 by layer, -2 by block,

@@ -13,6 +13,7 @@
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbPolyline.h"
 #include "drawing/OdDbSpline.h"
+#include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbText.h"
 #include "drawing/OdDbViewport.h"
@@ -640,6 +641,21 @@ bool HmParseLineWeight(const QString& text, int& weight)
     } catch (const OdError&) {
         return false;
     }
+}
+
+QStringList HmTableRecordNames(const OdDbObjectId& tableId)
+{
+    QStringList names;
+    OdDbObjectPtr object = tableId.openObject();
+    auto* table = dynamic_cast<OdDbSymbolTable*>(object.get());
+    if (!table)
+        return names;
+    for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
+        OdDbObjectPtr record = it->getRecordId().openObject();
+        if (auto* r = dynamic_cast<OdDbSymbolTableRecord*>(record.get()))
+            names << r->getName().qString();
+    }
+    return names;
 }
 
 QStringList HmLineWeightTexts()

@@ -31,15 +31,7 @@ static_assert(int(CHmQtComboBox::kValueRole) == int(CHmQtPropertyColorComboBox::
 
 void TableNames(const OdDbObjectId& tableId, QStringList& texts, QStringList& values)
 {
-    OdDbObjectPtr object = tableId.openObject();
-    auto* table = dynamic_cast<OdDbSymbolTable*>(object.get());
-    if (!table)
-        return;
-    for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
-        OdDbObjectPtr record = it->getRecordId().openObject();
-        if (auto* r = dynamic_cast<OdDbSymbolTableRecord*>(record.get()))
-            texts << r->getName().qString();
-    }
+    texts << HmTableRecordNames(tableId);
     values = texts;
 }
 

@@ -34,23 +34,6 @@ const char* const kIndexProperty = HmPropertiesKeys::kIndex;
 const char* const kDescriptionProperty = HmPropertiesKeys::kDescription;
 const char* const kCommittedProperty = HmPropertiesKeys::kCommittedIndex;
 
-QStringList TableNames(OdDbDatabase* database, const OdDbObjectId& tableId)
-{
-    QStringList names;
-    if (!database)
-        return names;
-    OdDbObjectPtr object = tableId.openObject();
-    auto* table = dynamic_cast<OdDbSymbolTable*>(object.get());
-    if (!table)
-        return names;
-    for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
-        OdDbObjectPtr record = it->getRecordId().openObject();
-        if (auto* r = dynamic_cast<OdDbSymbolTableRecord*>(record.get()))
-            names << r->getName().qString();
-    }
-    return names;
-}
-
 } // namespace
 
 void CHmPropertiesWindow::ClearRows()
@@ -273,9 +256,9 @@ QWidget* CHmPropertiesWindow::CreateEditor(const CHmPropertyDescription& descrip
     const QString guid = description.GetType().GetGUID().qstring();
     QStringList choices;
     if (m_database && guid == CHmPropertyType::kLayerGUID.qstring())
-        choices = TableNames(m_database, m_database->getLayerTableId());
+        choices = HmTableRecordNames(m_database->getLayerTableId());
     else if (m_database && guid == CHmPropertyType::kLinetypeGUID.qstring())
-        choices = TableNames(m_database, m_database->getLinetypeTableId());
+        choices = HmTableRecordNames(m_database->getLinetypeTableId());
     else if (guid == CHmPropertyType::kLineweightGUID.qstring())
         choices = HmLineWeightTexts();
     const bool readOnly = !m_ids.empty() && [&] {
