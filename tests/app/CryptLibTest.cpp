@@ -12,7 +12,8 @@ TEST(CryptLib, DeciphersOnlyUnderItsKeyAndUnchanged)
     const QByteArray first = CHmCryptLib::Encrypt(plain, kKey);
     const QByteArray second = CHmCryptLib::Encrypt(plain, kKey);
     EXPECT_NE(first, second) << "each result carries a salt of its own";
-    EXPECT_FALSE(first.contains("rg"));
+    // A short piece may turn up in random bytes by chance; a ten-byte one will not.
+    EXPECT_FALSE(first.contains("after zero"));
 
     QByteArray out;
     ASSERT_TRUE(CHmCryptLib::Decrypt(first, kKey, out));
