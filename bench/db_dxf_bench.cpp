@@ -1,7 +1,8 @@
 // Times the drawing database on generated DXF drawings of mixed entities
 // (lines, circles, texts, polylines), by default of 200 000 and 1 000 000
 // entities. For each, in a fresh process: the floor (reading the file's
-// bytes alone), reading the drawing, the ratio of the two, the memory the
+// bytes alone, into fresh memory and by mapping the file as the reader
+// does), reading the drawing, the ratio of the two, the memory the
 // loaded drawing holds as a multiple of the file, and writing it back; then
 // the built program opening the drawing and quitting.
 //
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <random>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -126,10 +128,35 @@ double readBytes(const QString& path)
     return sum == 0xFFFFFFFFu ? -1.0 : seconds;
 }
 
-// One fresh process's figures: the floor, the read, the memory held, the
+// Seconds to map the file and touch each of its pages: the floor of a
+// reader that works on the mapped file, as the drawing's reader does.
+double mapBytes(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QElapsedTimer timer;
+    timer.start();
+    const int fd = ::open(name.constData(), O_RDONLY);
+    if (fd < 0)
+        return -1.0;
+    const size_t size = size_t(QFileInfo(path).size());
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED)
+        return -1.0;
+    const volatile char* bytes = static_cast<const char*>(mapped);
+    unsigned sum = 0;
+    for (size_t i = 0; i < size; i += 4096)
+        sum += unsigned(bytes[i]);
+    ::munmap(mapped, size);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    return sum == 0xFFFFFFFFu ? -1.0 : seconds;
+}
+
+// One fresh process's figures: the floors, the read, the memory held, the
 // write back (to path + ".out").
 int measure(const QString& path)
 {
+    const double mapped = mapBytes(path);
     const double floor = readBytes(path);
     double read = 0.0;
     long long held = 0;
@@ -141,7 +168,7 @@ int measure(const QString& path)
     const double write = timer.nsecsElapsed() / 1e9;
     const double written = double(QFileInfo(out).size());
     QFile::remove(out);
-    std::printf("%.6f %.6f %lld %.6f %.0f\n", floor, read, held, write, written);
+    std::printf("%.6f %.6f %.6f %lld %.6f %.0f\n", floor, mapped, read, held, write, written);
     return 0;
 }
 
@@ -156,7 +183,7 @@ double median(std::vector<double> values)
 bool report(const char* self, const QString& path, int runs, const QString& folder)
 {
     const double megabytes = QFileInfo(path).size() / 1e6;
-    std::vector<double> floors, reads, helds, writes, writtens, opens;
+    std::vector<double> floors, mappeds, reads, helds, writes, writtens, opens;
     for (int run = 0; run < runs; ++run) {
         QProcess child;
         child.start(QString::fromLocal8Bit(self), {QStringLiteral("--measure"), path});
@@ -165,12 +192,13 @@ bool report(const char* self, const QString& path, int runs, const QString& fold
                          child.readAllStandardError().constData());
             return false;
         }
-        double floor = 0, read = 0, write = 0, written = 0;
+        double floor = 0, mapped = 0, read = 0, write = 0, written = 0;
         long long held = 0;
-        if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lld %lf %lf", &floor, &read, &held,
-                        &write, &written) != 5)
+        if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lld %lf %lf", &floor, &mapped,
+                        &read, &held, &write, &written) != 6)
             return false;
         floors.push_back(floor);
+        mappeds.push_back(mapped);
         reads.push_back(read);
         helds.push_back(double(held));
         writes.push_back(write);
@@ -182,12 +210,15 @@ bool report(const char* self, const QString& path, int runs, const QString& fold
         opens.push_back(open);
     }
     const double floor = median(floors);
+    const double mapped = median(mappeds);
     const double read = median(reads);
     const double write = median(writes);
     std::printf("  file %.1f MB, median of %d fresh process%s\n", megabytes, runs, runs == 1 ? "" : "es");
-    std::printf("  floor (bytes alone) %7.3f s  %8.1f MB/s\n", floor, megabytes / floor);
-    std::printf("  read                %7.3f s  %8.1f MB/s  %.1f times the floor\n", read, megabytes / read,
-                read / floor);
+    std::printf("  floor (bytes alone) %7.3f s  %8.1f MB/s  read into fresh memory\n", floor, megabytes / floor);
+    std::printf("  floor (mapped)      %7.3f s  %8.1f MB/s  mapped, every page touched\n", mapped,
+                megabytes / mapped);
+    std::printf("  read                %7.3f s  %8.1f MB/s  %.1f times the floor, %.1f times the mapped floor\n",
+                read, megabytes / read, read / floor, read / mapped);
     std::printf("  write               %7.3f s  %8.1f MB/s\n", write, median(writtens) / 1e6 / write);
     std::printf("  memory held         %7.1f MB  %.2f times the file\n", median(helds) / 1e6,
                 median(helds) / 1e6 / megabytes);
