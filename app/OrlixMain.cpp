@@ -251,6 +251,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
             ranEventLoop = true;
             CHmCrashManager::Instance().Uninstall();
         }
+        StepTimer timer("main: MainFrameDestroyed", true, true, false);
         mainWindow->SaveLayout();
         application.UnloadApplications();
         application.MainFrameDestroyed(mainWindow.get());
@@ -263,7 +264,10 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         result = services.GetExitCode();
     UseCustomAssert(false);
     interfaceReactors.reset();
-    application.UninitializeDrawingLibrary();
+    {
+        StepTimer timer("main: UninitializeDrawingLibrary", true, true, false);
+        application.UninitializeDrawingLibrary();
+    }
     SetApplicationInstance(nullptr);
     SetHmTranslatorInstaller(nullptr);
     return result;

@@ -6,7 +6,10 @@
 #include "drawing/OdDxfCode.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
+
+#include <mutex>
 
 namespace {
 
@@ -30,6 +33,23 @@ const QString* FindNoCase(const QStringList& names, const QString& name)
 std::vector<CHmString> ToVector(const QStringList& names)
 {
     return std::vector<CHmString>(names.cbegin(), names.cend());
+}
+
+// The names under each group of a file (its groups, then its keys) by their
+// case-folded spelling, so that finding the stored spelling of a path does
+// not list the whole store at every level. Listed from the store once and
+// kept in step with writes; shared by every store open on the same file, as
+// the toolkit shares the file's contents among them.
+using NameList = QHash<QString, QString>;
+std::mutex g_namesMutex;
+QHash<QString, QHash<QString, NameList>> g_names;
+
+// The first spelling entered wins.
+void AddName(NameList& names, const QString& name)
+{
+    const QString folded = name.toCaseFolded();
+    if (!names.contains(folded))
+        names.insert(folded, name);
 }
 
 // Opens a group for the length of a scope.
@@ -71,6 +91,7 @@ void CHmSettingsImpl::Open()
         return;
     }
     m_settings = std::make_unique<QSettings>(path, RegisterXmlSettingsFormat());
+    ForgetNames();
 }
 
 void CHmSettingsImpl::Reopen()
@@ -83,6 +104,8 @@ void CHmSettingsImpl::Flush()
 {
     if (m_settings)
         m_settings->sync();
+    // The file may have brought changes from elsewhere.
+    ForgetNames();
 }
 
 QString CHmSettingsImpl::GetFilePath() const
@@ -97,20 +120,50 @@ QString CHmSettingsImpl::ResolvePath(const QString& path) const
         return segments.join(QLatin1Char('/'));
     QString resolved;
     qsizetype i = 0;
+    const std::lock_guard<std::mutex> lock(g_namesMutex);
+    QHash<QString, NameList>& groups = g_names[m_settings->fileName()];
     for (; i < segments.size(); ++i) {
-        QStringList names;
-        {
+        auto listed = groups.find(resolved);
+        if (listed == groups.end()) {
+            NameList names;
             GroupScope scope(*m_settings, resolved);
-            names = m_settings->childGroups() + m_settings->childKeys();
+            for (const QStringList& found : {m_settings->childGroups(), m_settings->childKeys()})
+                for (const QString& name : found)
+                    AddName(names, name);
+            listed = groups.insert(resolved, std::move(names));
         }
-        const QString* known = FindNoCase(names, segments[i]);
-        if (!known)
+        const NameList& names = *listed;
+        const auto known = names.constFind(segments[i].toCaseFolded());
+        if (known == names.constEnd())
             break;
         resolved += (resolved.isEmpty() ? QString() : QStringLiteral("/")) + *known;
     }
     for (; i < segments.size(); ++i)
         resolved += (resolved.isEmpty() ? QString() : QStringLiteral("/")) + segments[i];
     return resolved;
+}
+
+void CHmSettingsImpl::NoteWritten(const QString& resolvedPath)
+{
+    const std::lock_guard<std::mutex> lock(g_namesMutex);
+    const auto file = g_names.find(m_settings->fileName());
+    if (file == g_names.end())
+        return;
+    QString group;
+    for (const QString& segment : resolvedPath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const auto listed = file->find(group);
+        if (listed != file->end())
+            AddName(*listed, segment);
+        group += (group.isEmpty() ? QString() : QStringLiteral("/")) + segment;
+    }
+}
+
+void CHmSettingsImpl::ForgetNames()
+{
+    if (!m_settings)
+        return;
+    const std::lock_guard<std::mutex> lock(g_namesMutex);
+    g_names.remove(m_settings->fileName());
 }
 
 QString CHmSettingsImpl::Resolve(const CHmString& group, const CHmString& key) const
@@ -248,14 +301,18 @@ void CHmSettingsImpl::RemoveKey(const CHmString& group, const CHmString& key)
 {
     if (m_settings)
         m_settings->remove(Resolve(group, key));
+    ForgetNames();
 }
 
 void CHmSettingsImpl::RemoveGroup(const CHmString& group)
 {
     if (!m_settings)
         return;
-    GroupScope scope(*m_settings, Resolve(group, CHmString()));
-    m_settings->remove(QString());
+    {
+        GroupScope scope(*m_settings, Resolve(group, CHmString()));
+        m_settings->remove(QString());
+    }
+    ForgetNames();
 }
 
 bool CHmSettingsImpl::IsEmpty()
@@ -276,8 +333,11 @@ QVariant CHmSettingsImpl::GetVariant(const CHmString& group, const CHmString& ke
 void CHmSettingsImpl::SetVariant(const CHmString& group, const CHmString& key,
                                  const QVariant& value)
 {
-    if (m_settings)
-        m_settings->setValue(Resolve(group, key), value);
+    if (!m_settings)
+        return;
+    const QString path = Resolve(group, key);
+    m_settings->setValue(path, value);
+    NoteWritten(path);
 }
 
 void CHmSettingsImpl::SetStringValue(const CHmString& group, const CHmString& key,

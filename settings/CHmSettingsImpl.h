@@ -105,6 +105,9 @@ private:
     // The path group + "/" + key in the spelling the store already uses.
     QString Resolve(const CHmString& group, const CHmString& key) const;
     QString ResolvePath(const QString& path) const;
+    void NoteWritten(const QString& resolvedPath);
+    // After anything that may take names away or read the file again.
+    void ForgetNames();
 
     int m_locationKind;
     CHmString m_name;

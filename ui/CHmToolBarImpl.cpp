@@ -146,6 +146,8 @@ void CHmToolBarImpl::setVisible(bool visible)
     CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
     if (visible && window && !window->WasShown())
         return;
+    if (visible && m_item)
+        m_item->BeforeShown(*this);
     if (isFloating() && visible) {
         QAction* action = CloseButtonAction();
         if (!action)
@@ -259,6 +261,8 @@ void CHmToolBarImpl::closeEvent(QCloseEvent* event)
 
 void CHmToolBarImpl::showEvent(QShowEvent* event)
 {
+    if (m_item)
+        m_item->BeforeShown(*this);
     QToolBar::showEvent(event);
     if (isFloating())
         resize(sizeHint());

@@ -28,6 +28,9 @@ public:
     virtual void SetDockColumn(int column) = 0;
     virtual void SetShown(bool shown) = 0;
     virtual bool IsInToolMatrix() const { return false; }
+    // Called as the tool bar is about to be seen: fills it when its buttons
+    // were left for later.
+    virtual void BeforeShown(QToolBar& /*toolBar*/) {}
 };
 
 class CHmCloseButton : public QAbstractButton

@@ -54,11 +54,15 @@ private:
 
 } // namespace
 
+// A removed entry leaves a hole (a null object) in the order, so removing
+// does not renumber the entries after it; the holes are closed up once they
+// outnumber the entries, which keeps removing every entry linear.
 struct OdRxDictionary::Entries
 {
     bool caseSensitive = true;
-    std::vector<Entry> ordered;        // in the order of addition
+    std::vector<Entry> ordered;        // in the order of addition, with holes
     QHash<QString, size_t> indexByKey; // normalised key -> index in ordered
+    size_t holes = 0;
 
     QString normalised(const OdString& key) const
     {
@@ -69,11 +73,21 @@ struct OdRxDictionary::Entries
         auto it = indexByKey.constFind(normalised(key));
         return it == indexByKey.constEnd() ? nullptr : &ordered[*it];
     }
-    void reindex()
+    std::vector<Entry> live() const
     {
-        indexByKey.clear();
+        std::vector<Entry> entries;
+        entries.reserve(ordered.size() - holes);
+        for (const Entry& entry : ordered)
+            if (!entry.object.isNull())
+                entries.push_back(entry);
+        return entries;
+    }
+    void closeHoles()
+    {
+        ordered = live();
+        holes = 0;
         for (size_t i = 0; i < ordered.size(); ++i)
-            indexByKey.insert(normalised(ordered[i].key), i);
+            indexByKey[normalised(ordered[i].key)] = i;
     }
 };
 
@@ -115,10 +129,18 @@ OdRxObjectPtr OdRxDictionary::remove(const OdString& key)
     auto it = m_entries->indexByKey.constFind(m_entries->normalised(key));
     if (it == m_entries->indexByKey.constEnd())
         return OdRxObjectPtr();
-    const size_t index = *it;
-    OdRxObjectPtr removed = m_entries->ordered[index].object;
-    m_entries->ordered.erase(m_entries->ordered.begin() + std::ptrdiff_t(index));
-    m_entries->reindex();
+    Entry& entry = m_entries->ordered[*it];
+    m_entries->indexByKey.erase(it);
+    OdRxObjectPtr removed = std::move(entry.object);
+    entry = Entry();
+    if (++m_entries->holes > m_entries->ordered.size() / 2) {
+        if (m_entries->indexByKey.isEmpty()) {
+            m_entries->ordered.clear();
+            m_entries->holes = 0;
+        } else {
+            m_entries->closeHoles();
+        }
+    }
     return removed;
 }
 
@@ -129,12 +151,12 @@ bool OdRxDictionary::has(const OdString& key) const
 
 OdUInt32 OdRxDictionary::numEntries() const
 {
-    return OdUInt32(m_entries->ordered.size());
+    return OdUInt32(m_entries->ordered.size() - m_entries->holes);
 }
 
 OdRxDictionaryIteratorPtr OdRxDictionary::newIterator(OdRx::DictIterType type) const
 {
-    std::vector<Entry> snapshot = m_entries->ordered;
+    std::vector<Entry> snapshot = m_entries->live();
     if (type == OdRx::kDictSorted) {
         const bool caseSensitive = m_entries->caseSensitive;
         std::stable_sort(snapshot.begin(), snapshot.end(), [caseSensitive](const Entry& a, const Entry& b) {
@@ -153,7 +175,7 @@ void OdRxDictionary::setCaseSensitive(bool caseSensitive)
 {
     if (caseSensitive == m_entries->caseSensitive)
         return;
-    if (!m_entries->ordered.empty())
+    if (!m_entries->indexByKey.isEmpty())
         throw OdError(eNotApplicable);
     m_entries->caseSensitive = caseSensitive;
 }

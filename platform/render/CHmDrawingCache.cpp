@@ -33,7 +33,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
+#include <future>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -173,8 +176,40 @@ CHmDrawingCache::CHmDrawingCache(OdDbDatabase* db, const OdDbObjectId& blockId)
     Attach();
 }
 
+namespace {
+
+// A tree still being packed and the index it is packed into, kept until the
+// packing ends; the loading's errors no longer matter.
+struct PendingIndexLoad
+{
+    std::unique_ptr<CHmSpatialIndex> index;
+    std::shared_future<void> loading;
+    ~PendingIndexLoad()
+    {
+        try {
+            loading.get();
+        } catch (...) {
+        }
+    }
+};
+
+} // namespace
+
 CHmDrawingCache::~CHmDrawingCache()
 {
+    // Closing a large drawing (or quitting) does not wait for the packing of
+    // a tree nobody will ask: it ends on a thread of its own, which frees it.
+    if (m_indexLoading.valid()
+        && m_indexLoading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        auto pending = std::make_unique<PendingIndexLoad>();
+        pending->index = std::move(m_index);
+        pending->loading = std::move(m_indexLoading);
+        try {
+            std::thread([pending = std::move(pending)] {}).detach();
+        } catch (const std::system_error&) {
+            // No thread to spare: the lambda has gone and waited for it here.
+        }
+    }
     FinishIndexLoading();
     Detach();
 }

@@ -219,7 +219,8 @@ TEST(StartupSwitches, PerfmonPrintsTheStartupTimers)
     // A new drawing was open when the window closed.
     EXPECT_TRUE(errors.contains(QStringLiteral("Orlix: new drawing"))) << errors.toStdString();
     for (const char* label : {"main: startup", "main: application.initialize", "main: InitializeDWGDirect",
-                              "main: pMainWindow", "main: pMainWindow->show"})
+                              "main: pMainWindow", "main: pMainWindow->show", "main: MainFrameDestroyed",
+                              "main: UninitializeDrawingLibrary"})
         EXPECT_TRUE(errors.contains(QLatin1String(label))) << label << "\n" << errors.toStdString();
 }
 

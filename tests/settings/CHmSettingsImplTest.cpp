@@ -171,6 +171,32 @@ TEST_F(SettingsStore, GroupsAndKeysIgnoreCase)
     EXPECT_EQ(store->GetIntValue("files/sub", "other"), 3);
 }
 
+TEST_F(SettingsStore, StoresOnOneFileAgreeOnTheSpellingOfNames)
+{
+    {
+        auto first = Open(QStringLiteral("shared.xml"));
+        auto second = Open(QStringLiteral("shared.xml"));
+        // The second has looked at the group before the first wrote into it.
+        EXPECT_FALSE(second->Contains("Files", "Temp_Path"));
+        first->SetIntValue("Files", "Temp_Path", 1);
+        second->SetIntValue("FILES", "TEMP_PATH", 2);
+        EXPECT_EQ(first->GetIntValue("files", "temp_path"), 2);
+        EXPECT_EQ(Names(second->GetChildKeys("files")), std::vector<QString> {QStringLiteral("Temp_Path")});
+
+        // A name taken away and entered again takes its new spelling.
+        first->RemoveGroup("files");
+        second->SetIntValue("FILES", "TEMP_PATH", 3);
+        EXPECT_EQ(Names(first->GetChildGroups("")), std::vector<QString> {QStringLiteral("FILES")});
+        EXPECT_EQ(Names(first->GetChildKeys("Files")), std::vector<QString> {QStringLiteral("TEMP_PATH")});
+        first->RemoveKey("files", "temp_path");
+        second->SetIntValue("files", "Temp_Path", 4);
+        EXPECT_EQ(Names(first->GetChildKeys("files")), std::vector<QString> {QStringLiteral("Temp_Path")});
+    }
+    const QByteArray written = ReadBytes(PathOf(QStringLiteral("shared.xml")));
+    EXPECT_EQ(written.count("<group"), 1);
+    EXPECT_EQ(written.count("name=\"Temp_Path\""), 1);
+}
+
 TEST_F(SettingsStore, KeyBesideALongerKeyKeepsBoth)
 {
     {

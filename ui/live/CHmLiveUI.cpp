@@ -39,6 +39,26 @@ namespace {
 // Set once a rebuild has served the requests posted before it.
 bool g_rebuildDone = false;
 
+// A tool bar's buttons are built once for each state of the customization
+// (counted up by every full rebuild) and size of buttons; a tool bar that is
+// not on screen is built when it is first shown.
+int g_toolbarGeneration = 0;
+const char* const kBuiltAs = "hmToolbarBuiltAs";
+
+int CurrentBuild(bool large)
+{
+    return g_toolbarGeneration * 2 + (large ? 1 : 0);
+}
+
+const char* const kBuiltFor = "hmToolbarBuiltFor";
+
+bool IsBuiltAsCurrent(const QToolBar& widget, const CHmUIToolbarItemImpl& toolbar, bool large)
+{
+    const QVariant built = widget.property(kBuiltAs);
+    return built.isValid() && built.toInt() == CurrentBuild(large)
+        && widget.property(kBuiltFor).value<quintptr>() == quintptr(&toolbar);
+}
+
 int DocumentInt(CHmDocument* document, const char16_t* name)
 {
     auto* database = document ? dynamic_cast<OdDbDatabase*>(document->GetHmDatabase()) : nullptr;
@@ -103,6 +123,11 @@ public:
     }
     bool IsInToolMatrix() const override { return Get(&CHmUIToolbarItemImpl::toolMatrix, false); }
     bool Holds(const CHmUIToolbarItemImpl* item) const { return m_item.lock().get() == item; }
+    void BeforeShown(QToolBar& widget) override
+    {
+        if (const auto item = m_item.lock())
+            HmLiveUI::BuildToolbarIfStale(widget, *item);
+    }
 
 private:
     template <class T>
@@ -494,8 +519,8 @@ void BuildToolbar(QToolBar* widget, const CHmUIToolbarItemImpl& toolbar, bool la
     widget->resize(widget->sizeHint());
 }
 
-CHmToolBarImpl* CreateToolbarWidget(CHmUIImpl& ui, CHmMainWindowImpl& window, CHmUIGroupImpl* group,
-                                    const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar)
+CHmToolBarImpl* PlaceToolbarWidget(CHmUIImpl& ui, CHmMainWindowImpl& window, CHmUIGroupImpl* group,
+                                   const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar, bool build)
 {
     if (!toolbar)
         return nullptr;
@@ -532,17 +557,42 @@ CHmToolBarImpl* CreateToolbarWidget(CHmUIImpl& ui, CHmMainWindowImpl& window, CH
     const QSize iconSize = HmToolMatrix::PreferredToolbarIconSize();
     if (iconSize.isValid())
         widget->setIconSize(iconSize);
-    BuildToolbar(widget, *toolbar, HmToolMatrix::UseLargeButtons());
+    if (build)
+        BuildToolbarIfStale(*widget, *toolbar);
     return widget;
+}
+
+CHmToolBarImpl* CreateToolbarWidget(CHmUIImpl& ui, CHmMainWindowImpl& window, CHmUIGroupImpl* group,
+                                    const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar)
+{
+    return PlaceToolbarWidget(ui, window, group, toolbar, true);
+}
+
+void BuildToolbarIfStale(QToolBar& widget, const CHmUIToolbarItemImpl& toolbar)
+{
+    const bool large = HmToolMatrix::UseLargeButtons();
+    if (IsBuiltAsCurrent(widget, toolbar, large))
+        return;
+    BuildToolbar(&widget, toolbar, large);
+    widget.setProperty(kBuiltAs, CurrentBuild(large));
+    widget.setProperty(kBuiltFor, QVariant::fromValue(quintptr(&toolbar)));
 }
 
 void RefreshToolbars(CHmUIImpl& ui, CHmMainWindowImpl& window)
 {
-    std::vector<CHmToolBarImpl*> shown;
+    // Every tool bar has its widget, so it can be shown from its menu; only
+    // those on screen are filled now.
+    std::vector<const CHmUIToolbarItemImpl*> listed;
+    if (auto* roots = ui.GetRootToolbarItems())
+        for (const auto& weak : *roots)
+            if (const auto toolbar = weak.lock())
+                listed.push_back(toolbar.get());
     for (CHmUIGroupImpl* group : ui.GetGroups(true))
         for (const auto& toolbar : group->GetToolbars().Items())
-            if (toolbar && !toolbar->IsObsolete())
-                CreateToolbarWidget(ui, window, group, toolbar);
+            if (toolbar && !toolbar->IsObsolete()
+                && std::find(listed.begin(), listed.end(), toolbar.get()) == listed.end())
+                PlaceToolbarWidget(ui, window, group, toolbar, false);
+    std::vector<CHmToolBarImpl*> shown;
     if (auto* roots = ui.GetRootToolbarItems()) {
         for (const auto& weak : *roots) {
             const auto toolbar = weak.lock();
@@ -601,6 +651,7 @@ void SetAccelerator(const std::shared_ptr<CHmUIAcceleratorImpl>& item, const QKe
 
 void RebuildAll(CHmUIImpl& ui, CHmMainWindowImpl& window)
 {
+    ++g_toolbarGeneration;
     for (CHmUIGroupImpl* group : ui.GetGroups())
         for (const auto& definition : group->GetDefinitions().Items())
             if (definition) {
@@ -609,6 +660,11 @@ void RebuildAll(CHmUIImpl& ui, CHmMainWindowImpl& window)
                 definition->SetIcon(definition->GetIconName(), resource);
                 definition->SetSmallIcon(definition->GetSmallIconName(), resource);
             }
+    RebuildForMode(ui, window);
+}
+
+void RebuildForMode(CHmUIImpl& ui, CHmMainWindowImpl& window)
+{
     RebuildMenuBar(ui, window);
     RefreshToolbars(ui, window);
     HmToolMatrix::Refresh(ui, window);
@@ -646,8 +702,10 @@ void OnRebuildEvent(CHmMainWindowImpl& window)
 {
     if (std::exchange(g_rebuildDone, true))
         return;
+    // A change of mode or the first showing: the customization itself is
+    // as it was, so tool bars already built keep their buttons.
     if (CHmUIImpl* ui = Manager())
-        RebuildAll(*ui, window);
+        RebuildForMode(*ui, window);
 }
 
 } // namespace HmLiveUI

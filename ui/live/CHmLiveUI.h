@@ -124,13 +124,20 @@ bool BuildMenuBar(CHmUIImpl& ui, QMenuBar* menuBar, QMenu* keepLast);
 void RebuildMenuBar(CHmUIImpl& ui, CHmMainWindowImpl& window);
 
 // The tool-bar widget of a root tool bar: made, placed and filled, or
-// refilled when it exists. The group is null for a workspace's own tool bar.
+// refilled when it exists and the customization was rebuilt since (or the
+// size of buttons changed). The group is null for a workspace's own tool bar.
 CHmToolBarImpl* CreateToolbarWidget(CHmUIImpl& ui, CHmMainWindowImpl& window, CHmUIGroupImpl* group,
                                     const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar);
+// The same, filled only when build is set; otherwise when first shown.
+CHmToolBarImpl* PlaceToolbarWidget(CHmUIImpl& ui, CHmMainWindowImpl& window, CHmUIGroupImpl* group,
+                                   const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar, bool build);
+// Fills the tool bar unless it holds the item's buttons as they are now.
+void BuildToolbarIfStale(QToolBar& widget, const CHmUIToolbarItemImpl& toolbar);
 // Fills a tool bar with its buttons; the old buttons are deleted.
 void BuildToolbar(QToolBar* widget, const CHmUIToolbarItemImpl& toolbar, bool large);
 // Makes or refreshes the widget of every root tool bar of every group and
-// of the current workspace, then shows exactly those the workspace lists.
+// of the current workspace, then shows exactly those the workspace lists;
+// the others are filled when they are first shown.
 void RefreshToolbars(CHmUIImpl& ui, CHmMainWindowImpl& window);
 
 // Installs every shortcut key of every group on the widget; shortcuts made
@@ -142,6 +149,9 @@ void SetAccelerator(const std::shared_ptr<CHmUIAcceleratorImpl>& item, const QKe
 
 // The whole live interface again: menu bar, tool bars, shortcut keys.
 void RebuildAll(CHmUIImpl& ui, CHmMainWindowImpl& window);
+// The same for a change of mode: icons and tool bars that are up to date
+// are kept.
+void RebuildForMode(CHmUIImpl& ui, CHmMainWindowImpl& window);
 // Posts the rebuild (custom event 1285) to the main window; several
 // requests before the event loop runs rebuild once.
 void ScheduleRebuild();

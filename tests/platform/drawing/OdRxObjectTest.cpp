@@ -401,6 +401,43 @@ TEST(OdRxDictionaryTest, PutReplaceRemoveAndOrder)
     EXPECT_EQ(dict->getAt("Mid").get(), c.get()); // the index survives a removal before it
 }
 
+TEST(OdRxDictionaryTest, ManyRemovalsKeepTheRestFindableAndInOrder)
+{
+    OdRxDictionaryPtr dict = OdRxDictionary::createObject();
+    dict->setCaseSensitive(false);
+    constexpr int count = 1000;
+    std::vector<OdRxDictionaryPtr> values;
+    for (int i = 0; i < count; ++i) {
+        values.push_back(OdRxDictionary::createObject());
+        dict->putAt(OdString(QStringLiteral("Key%1").arg(i)), values.back());
+    }
+    // Every entry but each seventh, in an order that crosses each clean-up.
+    for (int i = count - 1; i >= 0; i -= 2) {
+        if (i % 7 == 0)
+            continue;
+        EXPECT_EQ(dict->remove(OdString(QStringLiteral("KEY%1").arg(i))).get(), values[size_t(i)].get());
+    }
+    for (int i = 0; i < count; i += 2) {
+        if (i % 7 == 0)
+            continue;
+        EXPECT_EQ(dict->remove(OdString(QStringLiteral("key%1").arg(i))).get(), values[size_t(i)].get());
+    }
+    std::vector<OdString> expected;
+    for (int i = 0; i < count; i += 7) {
+        expected.push_back(OdString(QStringLiteral("Key%1").arg(i)));
+        EXPECT_EQ(dict->getAt(expected.back()).get(), values[size_t(i)].get()) << i;
+    }
+    EXPECT_EQ(dict->numEntries(), OdUInt32(expected.size()));
+    EXPECT_TRUE(dict->getAt("Key1").isNull());
+    // A key removed and entered again comes last.
+    dict->putAt("Key1", values[1]);
+    expected.push_back("Key1");
+    std::vector<OdString> walked;
+    for (OdRxDictionaryIteratorPtr it = dict->newIterator(); !it->done(); it->next())
+        walked.push_back(it->getKey());
+    EXPECT_EQ(walked, expected);
+}
+
 TEST(OdRxDictionaryTest, IteratorWalksASnapshot)
 {
     OdRxDictionaryPtr dict = OdRxDictionary::createObject();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -232,6 +233,31 @@ TEST(DrawingCache, TheTreeOfALargeBlockAgreesWithTheWalk)
     walked = found(false);
     EXPECT_EQ(walked.size(), 99u);
     EXPECT_EQ(found(true), walked);
+}
+
+// A cache that goes while its tree is still being packed leaves the packing
+// to finish on its own: the drawing and the caches made after it are sound.
+TEST(DrawingCache, ACacheClosedWhileItsTreeIsPackedLeavesTheRestSound)
+{
+    RenderTest::Drawing drawing;
+    for (int i = 0; i < 60000; ++i)
+        drawing.Line(OdGePoint3d(i % 300, i / 300, 0), OdGePoint3d(i % 300 + 0.5, i / 300, 0));
+    const CHmBox box = CHmBox::Around(OdGePoint2d(10.2, 20.5), OdGePoint2d(19.9, 30.5));
+    for (int round = 0; round < 3; ++round) {
+        auto cache = std::make_unique<CHmDrawingCache>(drawing.db.get());
+        std::vector<uint32_t> walked;
+        cache->ItemsMeeting(box, walked);
+        EXPECT_EQ(walked.size(), 100u);
+        cache.reset();
+    }
+    CHmDrawingCache last(drawing.db.get());
+    std::vector<uint32_t> walked, queried;
+    last.ItemsMeeting(box, walked);
+    last.Query(box, queried);
+    std::sort(walked.begin(), walked.end());
+    std::sort(queried.begin(), queried.end());
+    EXPECT_EQ(queried, walked);
+    EXPECT_EQ(queried.size(), 100u);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QShortcut>
 #include <QTest>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,42 @@ TEST_F(LiveUITest, ToolBarsArePlacedWithIconsAndTheirButtonsRunTheirMacros)
     EXPECT_EQ(ToolBar("ID_TbStandard"), standard);
     EXPECT_EQ(standard->findChildren<QAction*>().size(), buttons);
     EXPECT_EQ(mainWindow->findChildren<CHmToolBarImpl*>(standard->objectName()).size(), 1);
+}
+
+TEST_F(LiveUITest, HiddenToolBarsGetTheirButtonsWhenShown)
+{
+    mainWindow->SetWindowShown(true);
+    mainWindow->show();
+    // The tool bars of every group that the workspace does not show (in
+    // drawing mode, those of the start-up steps).
+    std::vector<std::pair<CHmToolBarImpl*, const CHmUIToolbarItemImpl*>> hidden;
+    for (CHmUIGroupImpl* each : ui.GetGroups(true))
+        for (const auto& toolbar : each->GetToolbars().Items())
+            if (auto* widget = toolbar ? mainWindow->findChild<CHmToolBarImpl*>(toolbar->GetObjectName()) : nullptr;
+                widget && widget->isHidden())
+                hidden.emplace_back(widget, toolbar.get());
+    ASSERT_FALSE(hidden.empty());
+    for (const auto& [widget, item] : hidden) {
+        QStringList expected;
+        for (const auto& button : item->GetSubItems().Items())
+            if (button && button->GetType() == 0 && !button->IsSeparator() && button->GetDefinition())
+                expected << HmSplitMenuLabel(button->GetName(), nullptr, nullptr);
+        ASSERT_FALSE(expected.empty());
+        // Shown from its menu, or by the layout: each way with its buttons.
+        for (bool fromMenu : {true, false}) {
+            if (fromMenu)
+                widget->toggleViewAction()->trigger();
+            else
+                widget->show();
+            EXPECT_TRUE(widget->isVisible());
+            QStringList labels;
+            for (QAction* action : widget->actions())
+                if (!action->isSeparator() && !qobject_cast<QWidgetAction*>(action))
+                    labels << action->iconText();
+            EXPECT_EQ(labels, expected) << widget->objectName().toStdString();
+            widget->hide();
+        }
+    }
 }
 
 TEST_F(LiveUITest, ToolBarsWithoutAnIdNeverShareAWidget)
