@@ -1,0 +1,293 @@
+#include "drawing/OdDxfParallelSection.h"
+
+#include "drawing/OdDxfTokenReader.h"
+
+#include <QLatin1String>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+// Below this a section is read on one thread: threads cost more than they save.
+constexpr std::size_t kWorthwhileBytes = 4 << 20;
+// Pieces small enough to keep the threads evenly busy to the end of the
+// section, large enough that cutting and counting lines are a trifle.
+constexpr std::size_t kPieceBytes = 1 << 20;
+// More threads than this gain little: the thread that joins is the limit.
+constexpr unsigned kMostThreads = 4;
+
+std::atomic<std::size_t> g_testPieceBytes{0};
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The line at from without its end and the blanks a code may have about it.
+std::string_view trimmedLine(const char* from, const char* end)
+{
+    while (from != end && isBlank(*from))
+        ++from;
+    while (end != from && isBlank(end[-1]))
+        --end;
+    return std::string_view(from, std::size_t(end - from));
+}
+
+// Whether the token reader would read the line as a group code.
+bool isCode(std::string_view s)
+{
+    if (!s.empty() && s.front() == '-')
+        s.remove_prefix(1);
+    if (s.empty())
+        return false;
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+const char* lineEnd(const char* from, const char* end)
+{
+    const void* found = std::memchr(from, '\n', std::size_t(end - from));
+    return found ? static_cast<const char*>(found) : end;
+}
+
+bool endsSection(const std::vector<OdDxfGroup>& object)
+{
+    if (object.empty() || object.front().code() != 0)
+        return true;
+    const QString& type = object.front().toString();
+    return type == QLatin1String("ENDSEC") || type == QLatin1String("SECTION") || type == QLatin1String("EOF");
+}
+
+} // namespace
+
+void OdDxfParallelSection::setPieceBytesForTests(std::size_t bytes)
+{
+    g_testPieceBytes = bytes;
+}
+
+std::size_t OdDxfParallelSection::objectStartAfter(const char* data, std::size_t size, std::size_t from)
+{
+    const char* const end = data + size;
+    if (from >= size)
+        return size;
+    // From the start of the next line on.
+    const char* line = lineEnd(data + from, end);
+    while (line != end) {
+        ++line;
+        const char* const lineStop = lineEnd(line, end);
+        if (lineStop == end)
+            break;
+        if (trimmedLine(line, lineStop) == "0") {
+            const char* const value = lineStop + 1;
+            if (value != end && !isCode(trimmedLine(value, lineEnd(value, end))))
+                return std::size_t(line - data);
+        }
+        line = lineStop;
+    }
+    return size;
+}
+
+int64_t OdDxfParallelSection::countLines(const char* from, const char* to)
+{
+    // Eight bytes at a time: a byte of the word is 0x80 where it is a line end.
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    int64_t count = 0;
+    while (to - from >= 8) {
+        // Byte sums of up to 255 words before they are added up.
+        uint64_t sums = 0;
+        for (int i = 0; i < 255 && to - from >= 8; ++i, from += 8) {
+            uint64_t word;
+            std::memcpy(&word, from, 8);
+            const uint64_t x = word ^ (kOnes * '\n');
+            const uint64_t nonZero = ((x & kLow7) + kLow7) | x;
+            sums += (~nonZero >> 7) & kOnes;
+        }
+        const uint64_t pairs = (sums & 0x00FF00FF00FF00FFull) + ((sums >> 8) & 0x00FF00FF00FF00FFull);
+        count += int64_t((pairs * 0x0001000100010001ull) >> 48);
+    }
+    for (; from != to; ++from)
+        count += *from == '\n';
+    return count;
+}
+
+std::unique_ptr<OdDxfParallelSection> OdDxfParallelSection::start(OdDxfTokenReader& tokens, const char* data,
+                                                                  std::size_t size, OdDxfObjectPreparer& preparer,
+                                                                  const QByteArray& versionName,
+                                                                  const QByteArray& codePage)
+{
+    if (tokens.isBinary() || !tokens.isBetweenGroups())
+        return nullptr;
+    const std::size_t forced = g_testPieceBytes;
+    const unsigned cores = std::thread::hardware_concurrency();
+    unsigned threads = std::min(cores, kMostThreads);
+    std::size_t pieceBytes = kPieceBytes;
+    if (forced == SIZE_MAX)
+        return nullptr;
+    if (forced) {
+        pieceBytes = forced;
+        threads = 3;
+    } else if (cores < 2 || size - tokens.offset() < kWorthwhileBytes) {
+        return nullptr;
+    }
+    std::unique_ptr<OdDxfParallelSection> section(new OdDxfParallelSection(tokens, data, size, preparer, pieceBytes));
+    section->m_pieces.resize(2 * threads + 2);
+    const bool utf8 = tokens.textCodec().isUtf8();
+    for (unsigned i = 0; i < threads; ++i)
+        section->m_threads.emplace_back(
+            [s = section.get(), i, versionName, codePage, utf8] { s->run(i + 1, versionName, codePage, utf8); });
+    return section;
+}
+
+OdDxfParallelSection::OdDxfParallelSection(OdDxfTokenReader& tokens, const char* data, std::size_t size,
+                                           OdDxfObjectPreparer& preparer, std::size_t pieceBytes)
+    : m_tokens(tokens), m_data(data), m_size(size), m_preparer(preparer), m_pieceBytes(pieceBytes),
+      m_nextBegin(tokens.offset()), m_nextLines(tokens.linesRead()), m_offset(tokens.offset())
+{
+}
+
+OdDxfParallelSection::~OdDxfParallelSection()
+{
+    stop();
+}
+
+void OdDxfParallelSection::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    for (std::thread& thread : m_threads)
+        if (thread.joinable())
+            thread.join();
+}
+
+void OdDxfParallelSection::run(std::size_t lane, const QByteArray& versionName, const QByteArray& codePage, bool utf8)
+{
+    OdDxfTokenReader reader(m_data, m_size);
+    // A code page's converter keeps state while it converts: one per thread.
+    if (!utf8)
+        reader.setTextEncoding(versionName, codePage);
+    reader.setKeepRawStrings(m_tokens.keepsRawStrings());
+    for (;;) {
+        Piece* piece = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stop || m_allTaken || m_taken - m_consumed < m_pieces.size(); });
+            if (m_stop || m_allTaken)
+                return;
+            piece = &m_pieces[m_taken % m_pieces.size()];
+            piece->begin = m_nextBegin;
+            piece->lines = m_nextLines;
+            piece->end = m_size - m_nextBegin <= m_pieceBytes
+                ? m_size
+                : objectStartAfter(m_data, m_size, m_nextBegin + m_pieceBytes);
+            piece->done = false;
+            m_nextLines += countLines(m_data + piece->begin, m_data + piece->end);
+            m_nextBegin = piece->end;
+            m_allTaken = piece->end >= m_size;
+            ++m_taken;
+        }
+        read(*piece, reader, lane);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            piece->done = true;
+            // Nothing after a piece that ends the reading is of use.
+            if (piece->fault || piece->sectionEnds || piece->next != piece->end)
+                m_allTaken = true;
+        }
+        m_changed.notify_all();
+    }
+}
+
+void OdDxfParallelSection::read(Piece& piece, OdDxfTokenReader& reader, std::size_t lane)
+{
+    piece.readyCount = 0;
+    piece.keptCount = 0;
+    piece.fault = nullptr;
+    piece.sectionEnds = false;
+    std::size_t at = piece.begin;
+    int64_t lines = piece.lines;
+    reader.restartAt(at, lines);
+    std::vector<OdDxfGroup> groups;
+    try {
+        while (at < piece.end) {
+            if (m_stopping.load(std::memory_order_relaxed))
+                break;
+            if (!reader.readObject(groups) || endsSection(groups)) {
+                piece.sectionEnds = true;
+                break;
+            }
+            if (piece.ready.size() <= piece.readyCount)
+                piece.ready.emplace_back();
+            OdDxfReadyObject& ready = piece.ready[piece.readyCount];
+            if (!m_preparer.prepare(groups, lane, ready)) {
+                ready.packed = nullptr;
+                if (piece.kept.size() <= piece.keptCount)
+                    piece.kept.emplace_back();
+                piece.kept[piece.keptCount++].swap(groups);
+            }
+            ++piece.readyCount;
+            at = reader.nextObjectOffset();
+            lines = reader.linesBeforeNextObject();
+        }
+    } catch (...) {
+        piece.fault = std::current_exception();
+    }
+    piece.next = at;
+    piece.nextLines = lines;
+}
+
+void OdDxfParallelSection::finishAt(std::size_t offset, int64_t lines)
+{
+    m_finished = true;
+    stop();
+    m_tokens.restartAt(offset, lines);
+}
+
+bool OdDxfParallelSection::next(const OdDxfReadyObject*& ready, std::vector<OdDxfGroup>& groups)
+{
+    for (;;) {
+        if (m_finished)
+            return false;
+        Piece& piece = m_pieces[m_consumed % m_pieces.size()];
+        if (!m_pieceDone) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [&] { return (m_taken > m_consumed && piece.done) || (m_allTaken && m_taken == m_consumed); });
+            if (m_taken == m_consumed) {
+                lock.unlock();
+                finishAt(m_nextBegin, m_nextLines);
+                return false;
+            }
+            m_pieceDone = true;
+        }
+        if (m_at < piece.readyCount) {
+            const OdDxfReadyObject& object = piece.ready[m_at++];
+            m_offset = piece.begin;
+            if (object.packed) {
+                ready = &object;
+            } else {
+                ready = nullptr;
+                groups.swap(piece.kept[m_keptAt++]);
+            }
+            return true;
+        }
+        if (piece.fault) {
+            m_finished = true;
+            stop();
+            std::rethrow_exception(piece.fault);
+        }
+        if (piece.sectionEnds || piece.next != piece.end) {
+            finishAt(piece.next, piece.nextLines);
+            return false;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_consumed;
+        }
+        m_at = 0;
+        m_keptAt = 0;
+        m_pieceDone = false;
+        m_changed.notify_all();
+    }
+}
