@@ -8,6 +8,10 @@
 #include <atomic>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Below this a section is read on one thread: threads cost more than they save.
@@ -15,6 +19,9 @@ constexpr std::size_t kWorthwhileBytes = 4 << 20;
 // Pieces small enough to keep the threads evenly busy to the end of the
 // section, large enough that cutting and counting lines are a trifle.
 constexpr std::size_t kPieceBytes = 1 << 20;
+// The first pieces are smaller: the joining thread starts sooner, and a short
+// section (the BLOCKS of most drawings) reads little past its end.
+constexpr std::size_t kFirstPieceBytes = 32 << 10;
 // More threads than this gain little: the thread that joins is the limit.
 constexpr unsigned kMostThreads = 4;
 
@@ -87,10 +94,24 @@ std::size_t OdDxfParallelSection::objectStartAfter(const char* data, std::size_t
 
 int64_t OdDxfParallelSection::countLines(const char* from, const char* to)
 {
+    int64_t count = 0;
+#ifdef __SSE2__
+    // Sixteen bytes at a time: each byte lane counts its line ends (down from
+    // 0, a match being -1) for up to 255 rounds before they are added up.
+    const __m128i newline = _mm_set1_epi8('\n');
+    while (to - from >= 16) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int i = 0; i < 255 && to - from >= 16; ++i, from += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            lanes = _mm_add_epi8(lanes, _mm_cmpeq_epi8(bytes, newline));
+        }
+        const __m128i sums = _mm_sad_epu8(_mm_sub_epi8(_mm_setzero_si128(), lanes), _mm_setzero_si128());
+        count += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    }
+#endif
     // Eight bytes at a time: a byte of the word is 0x80 where it is a line end.
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    int64_t count = 0;
     while (to - from >= 8) {
         // Byte sums of up to 255 words before they are added up.
         uint64_t sums = 0;
@@ -129,6 +150,7 @@ std::unique_ptr<OdDxfParallelSection> OdDxfParallelSection::start(OdDxfTokenRead
         return nullptr;
     }
     std::unique_ptr<OdDxfParallelSection> section(new OdDxfParallelSection(tokens, data, size, preparer, pieceBytes));
+    section->m_firstPieceBytes = std::min(pieceBytes, kFirstPieceBytes);
     section->m_pieces.resize(2 * threads + 2);
     const bool utf8 = tokens.textCodec().isUtf8();
     for (unsigned i = 0; i < threads; ++i)
@@ -179,9 +201,10 @@ void OdDxfParallelSection::run(std::size_t lane, const QByteArray& versionName, 
             piece = &m_pieces[m_taken % m_pieces.size()];
             piece->begin = m_nextBegin;
             piece->lines = m_nextLines;
-            piece->end = m_size - m_nextBegin <= m_pieceBytes
-                ? m_size
-                : objectStartAfter(m_data, m_size, m_nextBegin + m_pieceBytes);
+            const std::size_t bytes = std::min(m_pieceBytes, std::max(m_firstPieceBytes, m_lastPieceBytes * 2));
+            m_lastPieceBytes = bytes;
+            piece->index = m_taken;
+            piece->end = m_size - m_nextBegin <= bytes ? m_size : objectStartAfter(m_data, m_size, m_nextBegin + bytes);
             piece->done = false;
             m_nextLines += countLines(m_data + piece->begin, m_data + piece->end);
             m_nextBegin = piece->end;
@@ -193,8 +216,11 @@ void OdDxfParallelSection::run(std::size_t lane, const QByteArray& versionName, 
             std::lock_guard<std::mutex> lock(m_mutex);
             piece->done = true;
             // Nothing after a piece that ends the reading is of use.
-            if (piece->fault || piece->sectionEnds || piece->next != piece->end)
+            if (piece->fault || piece->sectionEnds || piece->next != piece->end) {
                 m_allTaken = true;
+                if (piece->index < m_lastUseful)
+                    m_lastUseful = piece->index;
+            }
         }
         m_changed.notify_all();
     }
@@ -212,14 +238,17 @@ void OdDxfParallelSection::read(Piece& piece, OdDxfTokenReader& reader, std::siz
     std::vector<OdDxfGroup> groups;
     try {
         while (at < piece.end) {
-            if (m_stopping.load(std::memory_order_relaxed))
+            if (m_stopping.load(std::memory_order_relaxed) || piece.index > m_lastUseful.load(std::memory_order_relaxed))
                 break;
             if (!reader.readObject(groups) || endsSection(groups)) {
                 piece.sectionEnds = true;
                 break;
             }
-            if (piece.ready.size() <= piece.readyCount)
+            if (piece.ready.size() <= piece.readyCount) {
+                if (piece.ready.empty())
+                    piece.ready.reserve(std::max<std::size_t>(m_pieceBytes / 128, 16));
                 piece.ready.emplace_back();
+            }
             OdDxfReadyObject& ready = piece.ready[piece.readyCount];
             if (!m_preparer.prepare(groups, lane, ready)) {
                 ready.packed = nullptr;

@@ -99,6 +99,7 @@ public:
 private:
     struct Piece
     {
+        std::size_t index = 0;  // in the section
         std::size_t begin = 0;
         std::size_t end = 0;
         int64_t lines = 0;  // lines before begin
@@ -126,6 +127,8 @@ private:
     std::size_t m_size;
     OdDxfObjectPreparer& m_preparer;
     std::size_t m_pieceBytes;
+    std::size_t m_firstPieceBytes = 0;
+    std::size_t m_lastPieceBytes = 0;
     std::vector<Piece> m_pieces;  // a ring: piece k is m_pieces[k % size]
 
     std::mutex m_mutex;
@@ -137,6 +140,8 @@ private:
     bool m_allTaken = false;  // the last piece reaches the end of the data
     bool m_stop = false;
     std::atomic<bool> m_stopping{false};  // m_stop, for the threads to look at without the lock
+    // The last piece of use: the first that ends the reading.
+    std::atomic<std::size_t> m_lastUseful{SIZE_MAX};
 
     std::size_t m_at = 0;  // in the piece being handed out
     std::size_t m_keptAt = 0;
