@@ -162,7 +162,7 @@ std::unique_ptr<OdDxfParallelSection> OdDxfParallelSection::start(OdDxfTokenRead
 OdDxfParallelSection::OdDxfParallelSection(OdDxfTokenReader& tokens, const char* data, std::size_t size,
                                            OdDxfObjectPreparer& preparer, std::size_t pieceBytes)
     : m_tokens(tokens), m_data(data), m_size(size), m_preparer(preparer), m_pieceBytes(pieceBytes),
-      m_nextBegin(tokens.offset()), m_nextLines(tokens.linesRead()), m_offset(tokens.offset())
+      m_nextBegin(tokens.offset()), m_resolvedLines(tokens.linesRead()), m_offset(tokens.offset())
 {
 }
 
@@ -200,16 +200,28 @@ void OdDxfParallelSection::run(std::size_t lane, const QByteArray& versionName, 
                 return;
             piece = &m_pieces[m_taken % m_pieces.size()];
             piece->begin = m_nextBegin;
-            piece->lines = m_nextLines;
+            piece->count = -1;
+            piece->linesKnown = false;
             const std::size_t bytes = std::min(m_pieceBytes, std::max(m_firstPieceBytes, m_lastPieceBytes * 2));
             m_lastPieceBytes = bytes;
             piece->index = m_taken;
             piece->end = m_size - m_nextBegin <= bytes ? m_size : objectStartAfter(m_data, m_size, m_nextBegin + bytes);
             piece->done = false;
-            m_nextLines += countLines(m_data + piece->begin, m_data + piece->end);
             m_nextBegin = piece->end;
             m_allTaken = piece->end >= m_size;
             ++m_taken;
+        }
+        // The lines before a piece are those before the one before it and in
+        // it: each thread counts its own piece, the first touch of its bytes.
+        const int64_t count = countLines(m_data + piece->begin, m_data + piece->end);
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            piece->count = count;
+            resolveLines();
+            m_changed.notify_all();
+            m_changed.wait(lock, [this, piece] { return piece->linesKnown || m_stop; });
+            if (!piece->linesKnown)
+                return;
         }
         read(*piece, reader, lane);
         {
@@ -223,6 +235,21 @@ void OdDxfParallelSection::run(std::size_t lane, const QByteArray& versionName, 
             }
         }
         m_changed.notify_all();
+    }
+}
+
+void OdDxfParallelSection::resolveLines()
+{
+    while (m_resolvedPiece < m_taken) {
+        Piece& piece = m_pieces[m_resolvedPiece % m_pieces.size()];
+        if (!piece.linesKnown) {
+            piece.lines = m_resolvedLines;
+            piece.linesKnown = true;
+        }
+        if (piece.count < 0)
+            return;
+        m_resolvedLines += piece.count;
+        ++m_resolvedPiece;
     }
 }
 
@@ -246,7 +273,7 @@ void OdDxfParallelSection::read(Piece& piece, OdDxfTokenReader& reader, std::siz
             }
             if (piece.ready.size() <= piece.readyCount) {
                 if (piece.ready.empty())
-                    piece.ready.reserve(std::max<std::size_t>(m_pieceBytes / 128, 16));
+                    piece.ready.reserve(256);
                 piece.ready.emplace_back();
             }
             OdDxfReadyObject& ready = piece.ready[piece.readyCount];
@@ -285,7 +312,7 @@ bool OdDxfParallelSection::next(const OdDxfReadyObject*& ready, std::vector<OdDx
             m_changed.wait(lock, [&] { return (m_taken > m_consumed && piece.done) || (m_allTaken && m_taken == m_consumed); });
             if (m_taken == m_consumed) {
                 lock.unlock();
-                finishAt(m_nextBegin, m_nextLines);
+                finishAt(m_nextBegin, m_resolvedLines);
                 return false;
             }
             m_pieceDone = true;

@@ -102,7 +102,9 @@ private:
         std::size_t index = 0;  // in the section
         std::size_t begin = 0;
         std::size_t end = 0;
-        int64_t lines = 0;  // lines before begin
+        int64_t lines = 0;  // lines before begin, once linesKnown
+        int64_t count = -1;  // lines in the piece, -1 until counted
+        bool linesKnown = false;
         std::vector<OdDxfReadyObject> ready;
         std::size_t readyCount = 0;
         std::vector<std::vector<OdDxfGroup>> kept;
@@ -119,6 +121,8 @@ private:
     void run(std::size_t lane, const QByteArray& versionName, const QByteArray& codePage, bool utf8);
     void read(Piece& piece, OdDxfTokenReader& reader, std::size_t lane);
     void stop();
+    // Works out the lines before the pieces whose earlier pieces are counted.
+    void resolveLines();
     // Sets the caller's reader at an object start and ends the handing out.
     void finishAt(std::size_t offset, int64_t lines);
 
@@ -136,7 +140,10 @@ private:
     std::size_t m_taken = 0;  // pieces handed to threads
     std::size_t m_consumed = 0;  // pieces handed out by next()
     std::size_t m_nextBegin = 0;  // where the next piece to take begins
-    int64_t m_nextLines = 0;
+    // Pieces before m_resolvedPiece have their lines counted; m_resolvedLines
+    // are the lines before it.
+    std::size_t m_resolvedPiece = 0;
+    int64_t m_resolvedLines = 0;
     bool m_allTaken = false;  // the last piece reaches the end of the data
     bool m_stop = false;
     std::atomic<bool> m_stopping{false};  // m_stop, for the threads to look at without the lock
