@@ -235,7 +235,8 @@ bool saysAttributesFollow(const OdDxfGroupList& groups)
 class DxfEntityPreparer final : public OdDxfObjectPreparer
 {
 public:
-    DxfEntityPreparer(OdDxfGroupPack& pack, const QHash<QString, OdRxClass*>& known) : m_pack(pack)
+    DxfEntityPreparer(OdDxfGroupPack& pack, OdDbObjectArena* arena, const QHash<QString, OdRxClass*>& known)
+        : m_pack(pack), m_arena(arena)
     {
         for (QHash<QString, OdRxClass*>& cache : m_classes)
             cache = known;
@@ -270,6 +271,17 @@ public:
         ready.owner = OdDbObject::ownerHandleIn(groups.data() + 1, groups.size() - 1);
         ready.subclassed = hasSubclassMarker(groups);
         ready.attributes = type == QLatin1String("INSERT") && saysAttributesFollow(groups);
+        {
+            // Made where the thread's lane of the database's arena puts it.
+            const OdDbObjectArena::Scope scope(m_arena, lane);
+            if (cls) {
+                ready.made = cls->create();
+            } else {
+                OdDbProxyEntityPtr proxy = OdDbProxyEntity::createObject();
+                proxy->setOriginalDxfName(type);
+                ready.made = proxy;
+            }
+        }
         ready.packed = m_pack.packInLane(lane, groups.data() + own.first, groups.size() - own.first);
         ready.head = std::move(groups.front());
         return true;
@@ -286,6 +298,7 @@ public:
 
 private:
     OdDxfGroupPack& m_pack;
+    OdDbObjectArena* m_arena;
     QHash<QString, OdRxClass*> m_classes[OdDxfGroupPack::kLanes];
 };
 
@@ -298,7 +311,9 @@ public:
           m_progress(progress), m_progressStep(std::max<size_t>(size / 128, 1 << 16)), m_data(data), m_size(size)
     {
         m_tokens.setStringPool(m_impl->m_strings);
-        m_impl->reserve(size / 180);
+        // Room for the handles of the largest drawings that size holds; pages
+        // never reached are never touched.
+        m_impl->reserve(size / 64);
         m_impl->m_nextHandle = kTemporaryHandles;
     }
 
@@ -331,7 +346,8 @@ private:
     {
         explicit ReadAhead(DxfIn& in) : in(in)
         {
-            in.m_preparer = std::make_unique<DxfEntityPreparer>(in.m_impl->m_packedGroups, in.m_classCache);
+            in.m_preparer = std::make_unique<DxfEntityPreparer>(in.m_impl->m_packedGroups, in.m_impl->m_objectArena,
+                                                                in.m_classCache);
             {
                 // The registry is made before threads look in it.
                 const std::lock_guard<std::mutex> lock(g_classLookup);
@@ -396,7 +412,7 @@ private:
     std::unique_ptr<DxfEntityPreparer> m_preparer;
     std::unique_ptr<OdDxfParallelSection> m_parallel;
     // The object made ready on a reading thread, when the current one is.
-    const OdDxfReadyObject* m_ready = nullptr;
+    OdDxfReadyObject* m_ready = nullptr;
 
     OdDxfGroupList m_scratch;
     Where m_where = Where::Tables;
@@ -605,8 +621,11 @@ void DxfIn::endParallel()
         return;
     const size_t lanes = m_parallel->lanes();
     m_parallel.reset();
-    for (size_t lane = 1; lane <= lanes; ++lane)
+    for (size_t lane = 1; lane <= lanes; ++lane) {
         m_impl->m_packedGroups.trimLane(lane);
+        if (m_impl->m_objectArena)
+            m_impl->m_objectArena->trimLane(lane);
+    }
     m_preparer->learnInto(m_classCache);
 }
 
@@ -707,19 +726,13 @@ bool DxfIn::packs(Where where, const OdDbObject* object) const
 
 OdDbObject* DxfIn::makeReadyObject(OdRxClass* expected)
 {
-    const OdDxfReadyObject& ready = *m_ready;
+    OdDxfReadyObject& ready = *m_ready;
     const QString& type = ready.head.toString();
     const int64_t line = int64_t(ready.head.line());
-    OdDbObjectPtr object;
-    if (ready.rxClass) {
-        if (expected && !ready.rxClass->isDerivedFrom(expected))
-            fail(line, QStringLiteral("%1 cannot stand here").arg(type));
-        object = OdDbObject::cast(ready.rxClass->create());
-    } else {
-        OdDbProxyEntityPtr proxy = OdDbProxyEntity::createObject();
-        proxy->setOriginalDxfName(type);
-        object = proxy;
-    }
+    if (ready.rxClass && expected && !ready.rxClass->isDerivedFrom(expected))
+        fail(line, QStringLiteral("%1 cannot stand here").arg(type));
+    const OdDbObjectPtr object = OdDbObject::cast(ready.made);
+    ready.made.release();
     if (object.isNull())
         fail(line, QStringLiteral("%1 cannot be made").arg(type));
     if (!object->isKindOf(OdDbEntity::desc()))

@@ -7,9 +7,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 
 namespace {
 
@@ -102,14 +99,9 @@ std::size_t OdDxfGroupPack::memoryBytes() const
 
 void OdDxfGroupPack::trimLane(std::size_t lane)
 {
-    Lane& l = m_lanes[lane];
-    if (l.blocks.empty())
-        return;
-    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(l.at) + page - 1) / page * page;
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(l.at) + l.left) / page * page;
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    const Lane& l = m_lanes[lane];
+    if (!l.blocks.empty())
+        odReleaseUnusedPages(l.at, l.left);
 }
 
 unsigned char* OdDxfGroupPack::Lane::room(std::size_t bytes)

@@ -301,7 +301,7 @@ void OdDxfParallelSection::finishAt(std::size_t offset, int64_t lines)
     m_tokens.restartAt(offset, lines);
 }
 
-bool OdDxfParallelSection::next(const OdDxfReadyObject*& ready, std::vector<OdDxfGroup>& groups)
+bool OdDxfParallelSection::next(OdDxfReadyObject*& ready, std::vector<OdDxfGroup>& groups)
 {
     for (;;) {
         if (m_finished)
@@ -318,7 +318,7 @@ bool OdDxfParallelSection::next(const OdDxfReadyObject*& ready, std::vector<OdDx
             m_pieceDone = true;
         }
         if (m_at < piece.readyCount) {
-            const OdDxfReadyObject& object = piece.ready[m_at++];
+            OdDxfReadyObject& object = piece.ready[m_at++];
             m_offset = piece.begin;
             if (object.packed) {
                 ready = &object;

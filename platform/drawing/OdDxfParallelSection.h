@@ -19,6 +19,7 @@
 
 #include "drawing/OdDxfGroup.h"
 #include "drawing/OdDxfTextCodec.h"
+#include "drawing/OdRxObject.h"
 
 #include <QByteArray>
 
@@ -42,6 +43,7 @@ struct OdDxfReadyObject
     OdDxfGroup head;  // its 0 group: the type, and the line
     const unsigned char* packed = nullptr;  // null: the groups are handed out as they are
     OdRxClass* rxClass = nullptr;  // null: a name no class reads
+    OdRxObjectPtr made;  // the object made of it, for the joining thread to take
     uint64_t handle = 0;
     uint64_t owner = 0;  // the owner its groups name, 0 for none
     int leading = 0;  // the code of a leading handle group left out of the packed groups
@@ -75,12 +77,12 @@ public:
     OdDxfParallelSection(const OdDxfParallelSection&) = delete;
     OdDxfParallelSection& operator=(const OdDxfParallelSection&) = delete;
 
-    // The next object: ready is set (valid until the next call) when it was
-    // made ready, else its groups are swapped into groups and ready is null.
+    // The next object: ready is set (valid until the next call; its object
+    // is the caller's to take) when it was made ready, else its groups are swapped into groups and ready is null.
     // False when the threads have nothing more: the token reader is then set
     // at the next object for reading on alone (the end of the section, or
     // where the pieces could not be trusted). A fault is thrown in its place.
-    bool next(const OdDxfReadyObject*& ready, std::vector<OdDxfGroup>& groups);
+    bool next(OdDxfReadyObject*& ready, std::vector<OdDxfGroup>& groups);
     // The bytes of the data read up to the piece being handed out.
     std::size_t offset() const { return m_offset; }
     // The lanes the threads packed into (1 to lanes()).
