@@ -162,6 +162,48 @@ bool isStructuralName(const QString& type)
         || type == QLatin1String("ENDBLK") || type == QLatin1String("SECTION");
 }
 
+// What an entity's type means to the reading of ENTITIES and blocks.
+enum class EntityRole : uint8_t { Plain, Text, Insert, Polyline, SequenceEnd, Attribute, Vertex, Structural };
+
+EntityRole entityRole(const QString& type)
+{
+    switch (type.size()) {
+    case 4:
+        if (type == QLatin1String("TEXT"))
+            return EntityRole::Text;
+        break;
+    case 5:
+        if (type == QLatin1String("TABLE") || type == QLatin1String("BLOCK"))
+            return EntityRole::Structural;
+        break;
+    case 6:
+        if (type == QLatin1String("ATTDEF"))
+            return EntityRole::Text;
+        if (type == QLatin1String("INSERT"))
+            return EntityRole::Insert;
+        if (type == QLatin1String("SEQEND"))
+            return EntityRole::SequenceEnd;
+        if (type == QLatin1String("ATTRIB"))
+            return EntityRole::Attribute;
+        if (type == QLatin1String("VERTEX"))
+            return EntityRole::Vertex;
+        if (type == QLatin1String("ENDTAB") || type == QLatin1String("ENDBLK"))
+            return EntityRole::Structural;
+        break;
+    case 7:
+        if (type == QLatin1String("SECTION"))
+            return EntityRole::Structural;
+        break;
+    case 8:
+        if (type == QLatin1String("POLYLINE"))
+            return EntityRole::Polyline;
+        break;
+    default:
+        break;
+    }
+    return EntityRole::Plain;
+}
+
 // Class look-ups by DXF name: the registry is read by several threads at
 // once while a large section is read.
 std::mutex g_classLookup;
@@ -270,7 +312,8 @@ public:
         ready.leading = own.leading;
         ready.owner = OdDbObject::ownerHandleIn(groups.data() + 1, groups.size() - 1);
         ready.subclassed = hasSubclassMarker(groups);
-        ready.attributes = type == QLatin1String("INSERT") && saysAttributesFollow(groups);
+        ready.role = uint8_t(entityRole(type));
+        ready.attributes = ready.role == uint8_t(EntityRole::Insert) && saysAttributesFollow(groups);
         {
             // Made where the thread's lane of the database's arena puts it.
             const OdDbObjectArena::Scope scope(m_arena, lane);
@@ -326,6 +369,7 @@ private:
     {
         OdDbObject* parent = nullptr;
         QString memberType; // ATTRIB or VERTEX
+        EntityRole memberRole = EntityRole::Plain;
         int64_t line = 0;
     };
 
@@ -982,13 +1026,13 @@ void DxfIn::closeComplex(int64_t line)
 
 void DxfIn::readEntity(Where where, OdDbBlockTableRecord* block)
 {
-    const QString type = objectType();
+    const EntityRole role = m_ready ? EntityRole(m_ready->role) : entityRole(objectType());
     const int64_t line = objectLine();
     if (m_complex.parent) {
-        if (type == m_complex.memberType || type == QLatin1String("SEQEND")) {
+        if (role == m_complex.memberRole || role == EntityRole::SequenceEnd) {
             OdDbObject* member = makeObject(where, OdDbEntity::desc());
             OdDbObject::Extra* e = OdDbObjectAccess::extra(m_complex.parent, true);
-            if (type == QLatin1String("SEQEND")) {
+            if (role == EntityRole::SequenceEnd) {
                 e->sequenceEnd = member->stub();
                 m_complex = Complex();
             } else {
@@ -997,33 +1041,34 @@ void DxfIn::readEntity(Where where, OdDbBlockTableRecord* block)
             return;
         }
         closeComplex(line);
-    } else if (type == QLatin1String("SEQEND") || type == QLatin1String("ATTRIB") || type == QLatin1String("VERTEX")) {
-        problem(line, QStringLiteral("%1 stands outside a block reference or polyline").arg(type),
+    } else if (role == EntityRole::SequenceEnd || role == EntityRole::Attribute || role == EntityRole::Vertex) {
+        problem(line, QStringLiteral("%1 stands outside a block reference or polyline").arg(objectType()),
                 QStringLiteral("it is dropped"));
         return;
     }
-    if (isStructuralName(type)) {
-        problem(line, QStringLiteral("%1 cannot stand among entities").arg(type), QStringLiteral("it is dropped"));
+    if (role == EntityRole::Structural) {
+        problem(line, QStringLiteral("%1 cannot stand among entities").arg(objectType()), QStringLiteral("it is dropped"));
         return;
     }
     // What is needed of the groups is taken before the object keeps them.
     const OdUInt64 ownerHandle = block ? 0
         : m_ready                          ? m_ready->owner
                                            : OdDbObject::ownerHandleIn(m_scratch.data() + 1, m_scratch.size() - 1);
-    const bool attributes = type == QLatin1String("INSERT")
-        && (m_ready ? m_ready->attributes : saysAttributesFollow(m_scratch));
+    const bool attributes = role == EntityRole::Insert && (m_ready ? m_ready->attributes : saysAttributesFollow(m_scratch));
     OdDbObject* entity = makeObject(where, OdDbEntity::desc());
     OdDbBlockTableRecord* owner = block ? block : ownerBlock(entity, line, ownerHandle);
     owner->appendEntityStub(entity->stub());
-    if (attributes || type == QLatin1String("TEXT") || type == QLatin1String("ATTDEF"))
+    if (attributes || role == EntityRole::Text)
         m_impl->m_textsRead.push_back(entity->stub());
-    if (type == QLatin1String("POLYLINE")) {
+    if (role == EntityRole::Polyline) {
         m_complex.parent = entity;
         m_complex.memberType = QStringLiteral("VERTEX");
+        m_complex.memberRole = EntityRole::Vertex;
         m_complex.line = line;
     } else if (attributes) {
         m_complex.parent = entity;
         m_complex.memberType = QStringLiteral("ATTRIB");
+        m_complex.memberRole = EntityRole::Attribute;
         m_complex.line = line;
     }
 }

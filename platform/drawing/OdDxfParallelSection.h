@@ -47,6 +47,7 @@ struct OdDxfReadyObject
     uint64_t handle = 0;
     uint64_t owner = 0;  // the owner its groups name, 0 for none
     int leading = 0;  // the code of a leading handle group left out of the packed groups
+    uint8_t role = 0;  // what the preparer made of its type, for the joining thread
     bool subclassed = false;  // it holds subclass markers
     bool attributes = false;  // a block reference that says attributes follow
 };
