@@ -271,9 +271,9 @@ bool saysAttributesFollow(const OdDxfGroupList& groups)
 }
 
 // What the threads reading a large section of entities do for each entity:
-// find its class and handle and pack its groups, in a lane of the database's
-// packed groups. Anything that may need a repair, or is not an entity, is
-// left to the reading thread as it is.
+// find its class and handle, make it in their lane of the database's arena
+// and pack its groups in their lane of its packed groups. Anything that may
+// need a repair, or is not an entity, is left to the joining thread as it is.
 class DxfEntityPreparer final : public OdDxfObjectPreparer
 {
 public:
@@ -287,7 +287,8 @@ public:
     bool prepare(OdDxfGroupList& groups, std::size_t lane, OdDxfReadyObject& ready) override
     {
         const QString& type = groups.front().toString();
-        if (isStructuralName(type) || type == QLatin1String("ENDBLK"))
+        const EntityRole role = entityRole(type);
+        if (role == EntityRole::Structural)
             return false;
         for (size_t i = 1; i < groups.size(); ++i)
             if (groups[i].kind() == OdDxfGroup::Kind::None || mayBeBad(groups[i], true))
@@ -312,8 +313,8 @@ public:
         ready.leading = own.leading;
         ready.owner = OdDbObject::ownerHandleIn(groups.data() + 1, groups.size() - 1);
         ready.subclassed = hasSubclassMarker(groups);
-        ready.role = uint8_t(entityRole(type));
-        ready.attributes = ready.role == uint8_t(EntityRole::Insert) && saysAttributesFollow(groups);
+        ready.role = uint8_t(role);
+        ready.attributes = role == EntityRole::Insert && saysAttributesFollow(groups);
         {
             // Made where the thread's lane of the database's arena puts it.
             const OdDbObjectArena::Scope scope(m_arena, lane);
