@@ -1340,6 +1340,8 @@ void DxfIn::finish(int64_t eofLine)
     m_impl->m_textsReadKnown = true;
     if (!m_hasHeader)
         m_impl->m_defaultsFor = OdDb::kEnglish;
+    // The records' last block keeps no pages it does not use yet.
+    m_impl->m_stubs.get_allocator().pool()->trim();
     // Lists unpacked while the file was checked go; the packed groups stay.
     for (OdDbStub& stub : m_impl->m_stubs)
         if (stub.m_pObject) {

@@ -50,6 +50,14 @@ struct OdDbStubPool
         return node;
     }
 
+    // Gives the unused end of the last block back to the system (its pages
+    // are taken again when more records are made).
+    void trim() const
+    {
+        if (!blocks.empty())
+            odReleaseUnusedPages(at, left);
+    }
+
     std::size_t nodeBytes = 0;  // the size the blocks serve, set by the first node
     std::vector<void*> blocks;
     std::vector<std::size_t> sizes;

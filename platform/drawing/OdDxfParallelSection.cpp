@@ -5,6 +5,7 @@
 #include <QLatin1String>
 
 #include <algorithm>
+#include <sched.h>
 #include <atomic>
 #include <cstring>
 
@@ -26,6 +27,17 @@ constexpr std::size_t kFirstPieceBytes = 32 << 10;
 constexpr unsigned kMostThreads = 4;
 
 std::atomic<std::size_t> g_testPieceBytes{0};
+
+// The cores this process may run on (a process may be held to fewer than the
+// machine has).
+unsigned usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        return unsigned(std::max(CPU_COUNT(&set), 1));
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -138,7 +150,7 @@ std::unique_ptr<OdDxfParallelSection> OdDxfParallelSection::start(OdDxfTokenRead
     if (tokens.isBinary() || !tokens.isBetweenGroups())
         return nullptr;
     const std::size_t forced = g_testPieceBytes;
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = usableCores();
     unsigned threads = std::min(cores, kMostThreads);
     std::size_t pieceBytes = kPieceBytes;
     if (forced == SIZE_MAX)
