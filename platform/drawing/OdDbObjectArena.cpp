@@ -66,10 +66,14 @@ std::size_t OdDbObjectArena::memoryBytes() const
 
 void OdDbObjectArena::trimLane(std::size_t lane)
 {
-    const Lane& l = m_lanes[lane];
-    if (l.blockSizes.empty())
-        return;
-    odReleaseUnusedPages(l.at, l.left);
+    Lane& l = m_lanes[lane];
+    if (l.heldAhead) {
+        // Never the last hold: the arena's owner holds one while lanes work.
+        m_holds.fetch_sub(l.heldAhead, std::memory_order_acq_rel);
+        l.heldAhead = 0;
+    }
+    if (!l.blockSizes.empty())
+        odReleaseUnusedPages(l.at, l.left);
 }
 
 void* OdDbObjectArena::take(std::size_t size, std::size_t laneIndex)
@@ -90,7 +94,18 @@ void* OdDbObjectArena::take(std::size_t size, std::size_t laneIndex)
     void* object = lane.at + kWord;
     lane.at += bytes;
     lane.left -= bytes;
-    m_holds.fetch_add(1, std::memory_order_relaxed);
+    if (laneIndex == 0) {
+        m_holds.fetch_add(1, std::memory_order_relaxed);
+    } else {
+        // The threads of the other lanes share the count: they take holds
+        // ahead, many at a time.
+        constexpr std::size_t kHoldsAhead = 1024;
+        if (lane.heldAhead == 0) {
+            m_holds.fetch_add(kHoldsAhead, std::memory_order_relaxed);
+            lane.heldAhead = kHoldsAhead;
+        }
+        --lane.heldAhead;
+    }
     return object;
 }
 

@@ -52,7 +52,8 @@ public:
     // The bytes of the arena's blocks.
     std::size_t memoryBytes() const;
     // Gives the unused end of a lane's last block back to the system (its
-    // pages are taken again if the lane makes more).
+    // pages are taken again if the lane makes more), and the holds the lane
+    // took ahead. Called once the lane's thread has stopped making objects.
     void trimLane(std::size_t lane);
 
 private:
@@ -62,11 +63,16 @@ private:
     void* take(std::size_t size, std::size_t lane);
     void drop() noexcept;
 
-    struct Lane
+    // A lane of its own cache line, so that threads side by side do not
+    // contend for one.
+    struct alignas(64) Lane
     {
         std::vector<std::size_t> blockSizes;
         char* at = nullptr;
         std::size_t left = 0;
+        // Holds a thread's lane took for its objects ahead, in one step
+        // rather than one per object; given back by trimLane.
+        std::size_t heldAhead = 0;
     };
     Lane m_lanes[kLanes];
     std::vector<void*> m_blocks;

@@ -128,7 +128,9 @@ private:
         std::size_t m_size = 0;
     };
 
-    struct Lane
+    // A lane of its own cache lines, so that threads side by side do not
+    // contend for one.
+    struct alignas(64) Lane
     {
         unsigned char* room(std::size_t bytes);
         uint32_t textIndex(const QString& text);
