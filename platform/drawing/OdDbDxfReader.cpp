@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 namespace {
 
@@ -398,8 +399,13 @@ private:
                 const std::lock_guard<std::mutex> lock(g_classLookup);
                 OdDbClasses::classForDxfName(QStringLiteral("LINE"));
             }
-            in.m_parallel = OdDxfParallelSection::start(in.m_tokens, in.m_data, in.m_size, *in.m_preparer,
-                                                        in.m_dxfVersionName, in.m_codePage);
+            try {
+                in.m_parallel = OdDxfParallelSection::start(in.m_tokens, in.m_data, in.m_size, *in.m_preparer,
+                                                            in.m_dxfVersionName, in.m_codePage);
+            } catch (const std::system_error&) {
+                // No thread to be had: the section is read on this one.
+                in.trimThreadLanes();
+            }
             if (!in.m_parallel && OdDxfObjectPrefetch::worthIt(in.m_size - in.m_tokens.offset()))
                 in.m_prefetch = std::make_unique<OdDxfObjectPrefetch>(in.m_tokens);
         }
@@ -413,6 +419,8 @@ private:
     };
     // Stops the threads of a section read in parallel and keeps what they learnt.
     void endParallel();
+    // Gives back what the lanes of reading threads took ahead.
+    void trimThreadLanes();
     const OdDxfGroup& objectHead() const { return m_ready ? m_ready->head : m_scratch.front(); }
     QString objectType() const { return objectHead().toString(); }
     int64_t objectLine() const { return int64_t(objectHead().line()); }
@@ -664,14 +672,19 @@ void DxfIn::endParallel()
 {
     if (!m_parallel)
         return;
-    const size_t lanes = m_parallel->lanes();
     m_parallel.reset();
-    for (size_t lane = 1; lane <= lanes; ++lane) {
+    trimThreadLanes();
+    m_preparer->learnInto(m_classCache);
+}
+
+void DxfIn::trimThreadLanes()
+{
+    static_assert(OdDxfGroupPack::kLanes == OdDbObjectArena::kLanes, "a thread has a lane of each");
+    for (size_t lane = 1; lane < OdDxfGroupPack::kLanes; ++lane) {
         m_impl->m_packedGroups.trimLane(lane);
         if (m_impl->m_objectArena)
             m_impl->m_objectArena->trimLane(lane);
     }
-    m_preparer->learnInto(m_classCache);
 }
 
 bool DxfIn::nextObject()

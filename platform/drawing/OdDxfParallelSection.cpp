@@ -1,5 +1,6 @@
 #include "drawing/OdDxfParallelSection.h"
 
+#include "drawing/OdDxfGroupPack.h"
 #include "drawing/OdDxfTokenReader.h"
 
 #include <QLatin1String>
@@ -25,6 +26,7 @@ constexpr std::size_t kPieceBytes = 1 << 20;
 constexpr std::size_t kFirstPieceBytes = 32 << 10;
 // More threads than this gain little: the thread that joins is the limit.
 constexpr unsigned kMostThreads = 4;
+static_assert(kMostThreads < OdDxfGroupPack::kLanes, "each thread has a lane of its own, lane 0 is the caller's");
 
 std::atomic<std::size_t> g_testPieceBytes{0};
 

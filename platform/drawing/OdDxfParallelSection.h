@@ -56,7 +56,7 @@ class OdDxfObjectPreparer
 {
 public:
     virtual ~OdDxfObjectPreparer() = default;
-    // Called on reading thread lane (1 and up, one thread each) with an
+    // Called on reading thread lane (1 to 7, one thread each) with an
     // object's groups, its 0 group first. True when ready holds the object,
     // its head taken from groups; false leaves the groups to the caller.
     virtual bool prepare(std::vector<OdDxfGroup>& groups, std::size_t lane, OdDxfReadyObject& ready) = 0;
@@ -86,8 +86,6 @@ public:
     bool next(OdDxfReadyObject*& ready, std::vector<OdDxfGroup>& groups);
     // The bytes of the data read up to the piece being handed out.
     std::size_t offset() const { return m_offset; }
-    // The lanes the threads packed into (1 to lanes()).
-    std::size_t lanes() const { return m_threads.size(); }
 
     // For tests: 0 keeps the usual rule; SIZE_MAX never reads on several
     // threads; any other size always does, with pieces of about that size.
