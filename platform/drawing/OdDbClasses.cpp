@@ -15,6 +15,7 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -81,7 +82,12 @@ namespace OdDbClasses {
 
 void ensure()
 {
+    // Asked for by every class description: a plain look once it is done.
+    static std::atomic<bool> built{false};
+    if (built.load(std::memory_order_acquire))
+        return;
     std::call_once(g_once, [] { g_registry = build(); });
+    built.store(true, std::memory_order_release);
 }
 
 OdRxClass* classForDxfName(const QString& dxfName)

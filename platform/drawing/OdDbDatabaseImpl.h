@@ -5,6 +5,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDxfGroupPack.h"
 #include "drawing/OdDbStub.h"
+#include "drawing/OdDbStubAllocator.h"
 #include "drawing/OdTypes.h"
 
 #include <QHash>
@@ -46,7 +47,7 @@ public:
     void reserve(size_t count);
 
     OdDbDatabase* m_db;
-    std::deque<OdDbStub> m_stubs;
+    std::deque<OdDbStub, OdDbStubAllocator<OdDbStub>> m_stubs;
     // Handles are mostly dense from 1 up: those index a vector, the few far
     // beyond go to a map.
     std::vector<OdDbStub*> m_dense;

@@ -22,6 +22,7 @@
 #include "drawing/OdDbProxy.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDxfObjectPrefetch.h"
+#include "drawing/OdDxfParallelSection.h"
 #include "drawing/OdDxfSniff.h"
 #include "drawing/OdDxfStringPool.h"
 #include "drawing/OdDxfTokenReader.h"
@@ -34,6 +35,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <system_error>
 
 namespace {
 
@@ -160,16 +163,202 @@ bool isStructuralName(const QString& type)
         || type == QLatin1String("ENDBLK") || type == QLatin1String("SECTION");
 }
 
+// What an entity's type means to the reading of ENTITIES and blocks.
+enum class EntityRole : uint8_t { Plain, Text, Insert, Polyline, SequenceEnd, Attribute, Vertex, Structural };
+
+EntityRole entityRole(const QString& type)
+{
+    switch (type.size()) {
+    case 4:
+        if (type == QLatin1String("TEXT"))
+            return EntityRole::Text;
+        break;
+    case 5:
+        if (type == QLatin1String("TABLE") || type == QLatin1String("BLOCK"))
+            return EntityRole::Structural;
+        break;
+    case 6:
+        if (type == QLatin1String("ATTDEF"))
+            return EntityRole::Text;
+        if (type == QLatin1String("INSERT"))
+            return EntityRole::Insert;
+        if (type == QLatin1String("SEQEND"))
+            return EntityRole::SequenceEnd;
+        if (type == QLatin1String("ATTRIB"))
+            return EntityRole::Attribute;
+        if (type == QLatin1String("VERTEX"))
+            return EntityRole::Vertex;
+        if (type == QLatin1String("ENDTAB") || type == QLatin1String("ENDBLK"))
+            return EntityRole::Structural;
+        break;
+    case 7:
+        if (type == QLatin1String("SECTION"))
+            return EntityRole::Structural;
+        break;
+    case 8:
+        if (type == QLatin1String("POLYLINE"))
+            return EntityRole::Polyline;
+        break;
+    default:
+        break;
+    }
+    return EntityRole::Plain;
+}
+
+// Class look-ups by DXF name: the registry is read by several threads at
+// once while a large section is read.
+std::mutex g_classLookup;
+
+OdRxClass* lookUpClass(const QString& type, bool inTables)
+{
+    OdRxClass* cls = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(g_classLookup);
+        cls = OdDbClasses::classForDxfName(type);
+    }
+    // Records are read inside their tables only.
+    if (cls && cls->isDerivedFrom(OdDbSymbolTableRecord::desc()) && !inTables)
+        cls = nullptr;
+    return cls;
+}
+
+// The object's own handle among its groups: group 5, or 105 in dimension
+// styles, whose group 5 is a block's name in files before 2000. The leading
+// handle group is the record's: not kept twice; one that holds no handle goes.
+struct OwnHandle
+{
+    OdUInt64 handle = 0;
+    size_t first = 1;  // the first group the object keeps
+    size_t dropAt = 0;  // a group left out, 0 for none
+    size_t badAt = 0;  // a handle group that holds no handle, 0 for none
+    int leading = 0;
+};
+
+OwnHandle ownHandle(const OdDxfGroupList& groups, bool dimStyle)
+{
+    OwnHandle own;
+    for (size_t i = 1; i < groups.size(); ++i) {
+        const OdDxfGroup& g = groups[i];
+        const int code = g.code();
+        if (code == 100)
+            break;
+        if (code == 105 || (code == 5 && !dimStyle)) {
+            if (g.kind() == OdDxfGroup::Kind::Handle && g.toHandle() != 0) {
+                own.handle = g.toHandle();
+            } else {
+                own.badAt = i;
+                own.dropAt = i;
+            }
+            if (i == 1) {
+                own.leading = code;
+                own.first = 2;
+                own.dropAt = 0;
+            }
+            break;
+        }
+    }
+    return own;
+}
+
+bool hasSubclassMarker(const OdDxfGroupList& groups)
+{
+    return std::any_of(groups.begin() + 1, groups.end(), [](const OdDxfGroup& g) { return g.code() == 100; });
+}
+
+bool saysAttributesFollow(const OdDxfGroupList& groups)
+{
+    return std::any_of(groups.begin() + 1, groups.end(),
+                       [](const OdDxfGroup& g) { return g.code() == 66 && g.toInt() != 0; });
+}
+
+// What the threads reading a large section of entities do for each entity:
+// find its class and handle, make it in their lane of the database's arena
+// and pack its groups in their lane of its packed groups. Anything that may
+// need a repair, or is not an entity, is left to the joining thread as it is.
+class DxfEntityPreparer final : public OdDxfObjectPreparer
+{
+public:
+    DxfEntityPreparer(OdDxfGroupPack& pack, OdDbObjectArena* arena, const QHash<QString, OdRxClass*>& known)
+        : m_pack(pack), m_arena(arena)
+    {
+        for (QHash<QString, OdRxClass*>& cache : m_classes)
+            cache = known;
+    }
+
+    bool prepare(OdDxfGroupList& groups, std::size_t lane, OdDxfReadyObject& ready) override
+    {
+        const QString& type = groups.front().toString();
+        const EntityRole role = entityRole(type);
+        if (role == EntityRole::Structural)
+            return false;
+        for (size_t i = 1; i < groups.size(); ++i)
+            if (groups[i].kind() == OdDxfGroup::Kind::None || mayBeBad(groups[i], true))
+                return false;
+        QHash<QString, OdRxClass*>& cache = m_classes[lane];
+        auto cached = cache.constFind(type);
+        if (cached == cache.constEnd())
+            cached = cache.insert(type, lookUpClass(type, false));
+        OdRxClass* cls = cached.value();
+        if (cls) {
+            if (OdRxClass* refined = OdDbEntityClasses::classForGroups(type, groups))
+                cls = refined;
+            if (!cls->isDerivedFrom(OdDbEntity::desc()) || cls->isDerivedFrom(OdDbBlockBegin::desc())
+                || cls->isDerivedFrom(OdDbBlockEnd::desc()))
+                return false;
+        }
+        const OwnHandle own = ownHandle(groups, type == QLatin1String("DIMSTYLE"));
+        if (own.badAt)
+            return false;
+        ready.rxClass = cls;
+        ready.handle = own.handle;
+        ready.leading = own.leading;
+        ready.owner = OdDbObject::ownerHandleIn(groups.data() + 1, groups.size() - 1);
+        ready.subclassed = hasSubclassMarker(groups);
+        ready.role = uint8_t(role);
+        ready.attributes = role == EntityRole::Insert && saysAttributesFollow(groups);
+        {
+            // Made where the thread's lane of the database's arena puts it.
+            const OdDbObjectArena::Scope scope(m_arena, lane);
+            if (cls) {
+                ready.made = cls->create();
+            } else {
+                OdDbProxyEntityPtr proxy = OdDbProxyEntity::createObject();
+                proxy->setOriginalDxfName(type);
+                ready.made = proxy;
+            }
+        }
+        ready.packed = m_pack.packInLane(lane, groups.data() + own.first, groups.size() - own.first);
+        ready.head = std::move(groups.front());
+        return true;
+    }
+
+    // Adds what the lanes learnt of classes to cache.
+    void learnInto(QHash<QString, OdRxClass*>& cache) const
+    {
+        for (const QHash<QString, OdRxClass*>& lane : m_classes)
+            for (auto it = lane.constBegin(); it != lane.constEnd(); ++it)
+                if (!cache.contains(it.key()))
+                    cache.insert(it.key(), it.value());
+    }
+
+private:
+    OdDxfGroupPack& m_pack;
+    OdDbObjectArena* m_arena;
+    QHash<QString, OdRxClass*> m_classes[OdDxfGroupPack::kLanes];
+};
+
 class DxfIn
 {
 public:
     DxfIn(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDbAuditInfo* info,
           const DxfProgress& progress)
         : m_db(db), m_impl(OdDbDatabaseImpl::get(db)), m_tokens(data, size), m_recover(recover), m_info(info),
-          m_progress(progress), m_progressStep(std::max<size_t>(size / 128, 1 << 16)), m_size(size)
+          m_progress(progress), m_progressStep(std::max<size_t>(size / 128, 1 << 16)), m_data(data), m_size(size)
     {
         m_tokens.setStringPool(m_impl->m_strings);
-        m_impl->reserve(size / 180);
+        // Room for the handles of the largest drawings that size holds; pages
+        // never reached are never touched.
+        m_impl->reserve(size / 64);
         m_impl->m_nextHandle = kTemporaryHandles;
     }
 
@@ -182,6 +371,7 @@ private:
     {
         OdDbObject* parent = nullptr;
         QString memberType; // ATTRIB or VERTEX
+        EntityRole memberRole = EntityRole::Plain;
         int64_t line = 0;
     };
 
@@ -195,23 +385,50 @@ private:
 
     // The next object of a section into m_scratch; false at ENDSEC.
     bool nextObject();
-    // While one lives, a large section's objects are read ahead on another
-    // thread (see OdDxfObjectPrefetch).
+    // While one lives, a large section's objects are read on several
+    // threads (see OdDxfParallelSection), or read ahead on another thread
+    // (see OdDxfObjectPrefetch).
     struct ReadAhead
     {
         explicit ReadAhead(DxfIn& in) : in(in)
         {
-            if (OdDxfObjectPrefetch::worthIt(in.m_size - in.m_tokens.offset()))
+            in.m_preparer = std::make_unique<DxfEntityPreparer>(in.m_impl->m_packedGroups, in.m_impl->m_objectArena,
+                                                                in.m_classCache);
+            {
+                // The registry is made before threads look in it.
+                const std::lock_guard<std::mutex> lock(g_classLookup);
+                OdDbClasses::classForDxfName(QStringLiteral("LINE"));
+            }
+            try {
+                in.m_parallel = OdDxfParallelSection::start(in.m_tokens, in.m_data, in.m_size, *in.m_preparer,
+                                                            in.m_dxfVersionName, in.m_codePage);
+            } catch (const std::system_error&) {
+                // No thread to be had: the section is read on this one.
+                in.trimThreadLanes();
+            }
+            if (!in.m_parallel && OdDxfObjectPrefetch::worthIt(in.m_size - in.m_tokens.offset()))
                 in.m_prefetch = std::make_unique<OdDxfObjectPrefetch>(in.m_tokens);
         }
-        ~ReadAhead() { in.m_prefetch.reset(); }
+        ~ReadAhead()
+        {
+            in.endParallel();
+            in.m_preparer.reset();
+            in.m_prefetch.reset();
+        }
         DxfIn& in;
     };
-    QString objectType() const { return m_scratch.front().toString(); }
-    int64_t objectLine() const { return int64_t(m_scratch.front().line()); }
+    // Stops the threads of a section read in parallel and keeps what they learnt.
+    void endParallel();
+    // Gives back what the lanes of reading threads took ahead.
+    void trimThreadLanes();
+    const OdDxfGroup& objectHead() const { return m_ready ? m_ready->head : m_scratch.front(); }
+    QString objectType() const { return objectHead().toString(); }
+    int64_t objectLine() const { return int64_t(objectHead().line()); }
 
     // Makes the object of m_scratch and gives it a record.
     OdDbObject* makeObject(Where where, OdRxClass* expected = nullptr);
+    // The same for the object of m_ready.
+    OdDbObject* makeReadyObject(OdRxClass* expected);
     OdRxClass* classFor(const QString& type, Where where, bool& generic);
     void bind(OdDbObject* object, OdUInt64 handle, int64_t line);
     // Whether the object made from m_scratch keeps its groups packed.
@@ -242,8 +459,13 @@ private:
     DxfProgress m_progress;
     size_t m_progressStep;
     size_t m_nextProgress = 0;
+    const char* m_data;
     size_t m_size;
     std::unique_ptr<OdDxfObjectPrefetch> m_prefetch;
+    std::unique_ptr<DxfEntityPreparer> m_preparer;
+    std::unique_ptr<OdDxfParallelSection> m_parallel;
+    // The object made ready on a reading thread, when the current one is.
+    OdDxfReadyObject* m_ready = nullptr;
 
     OdDxfGroupList m_scratch;
     Where m_where = Where::Tables;
@@ -446,14 +668,43 @@ void DxfIn::readRaw(const QString& name)
 
 // ---- objects ----
 
+void DxfIn::endParallel()
+{
+    if (!m_parallel)
+        return;
+    m_parallel.reset();
+    trimThreadLanes();
+    m_preparer->learnInto(m_classCache);
+}
+
+void DxfIn::trimThreadLanes()
+{
+    static_assert(OdDxfGroupPack::kLanes == OdDbObjectArena::kLanes, "a thread has a lane of each");
+    for (size_t lane = 1; lane < OdDxfGroupPack::kLanes; ++lane) {
+        m_impl->m_packedGroups.trimLane(lane);
+        if (m_impl->m_objectArena)
+            m_impl->m_objectArena->trimLane(lane);
+    }
+}
+
 bool DxfIn::nextObject()
 {
-    const size_t offset = m_prefetch ? m_prefetch->offset() : m_tokens.offset();
+    m_ready = nullptr;
+    const size_t offset = m_parallel ? m_parallel->offset() : m_prefetch ? m_prefetch->offset() : m_tokens.offset();
     if (m_progress && offset >= m_nextProgress) {
         m_progress(offset);
         m_nextProgress = offset + m_progressStep;
     }
-    if (m_prefetch ? !m_prefetch->next(m_scratch) : !m_tokens.readObject(m_scratch))
+    if (m_parallel) {
+        if (m_parallel->next(m_ready, m_scratch)) {
+            if (m_ready)
+                return true; // checked on its thread
+        } else {
+            endParallel();
+            if (!m_tokens.readObject(m_scratch))
+                fail(m_tokens.line(), QStringLiteral("the file ends inside a section"), eUnexpectedEndOfFile);
+        }
+    } else if (m_prefetch ? !m_prefetch->next(m_scratch) : !m_tokens.readObject(m_scratch))
         fail(m_prefetch ? m_prefetch->line() : m_tokens.line(), QStringLiteral("the file ends inside a section"),
              eUnexpectedEndOfFile);
     const OdDxfGroup& first = m_scratch.front();
@@ -488,10 +739,7 @@ OdRxClass* DxfIn::classFor(const QString& type, Where where, bool& generic)
         generic = cached.value() == nullptr;
         return cached.value();
     }
-    OdRxClass* cls = OdDbClasses::classForDxfName(type);
-    // Records are read inside their tables only.
-    if (cls && cls->isDerivedFrom(OdDbSymbolTableRecord::desc()) && where != Where::Tables)
-        cls = nullptr;
+    OdRxClass* cls = lookUpClass(type, where == Where::Tables);
     m_classCache.insert(type, cls);
     generic = cls == nullptr;
     return cls;
@@ -534,8 +782,31 @@ bool DxfIn::packs(Where where, const OdDbObject* object) const
                         [](const OdDxfGroup& g) { return g.kind() == OdDxfGroup::Kind::None; });
 }
 
+OdDbObject* DxfIn::makeReadyObject(OdRxClass* expected)
+{
+    OdDxfReadyObject& ready = *m_ready;
+    const QString& type = ready.head.toString();
+    const int64_t line = int64_t(ready.head.line());
+    if (ready.rxClass && expected && !ready.rxClass->isDerivedFrom(expected))
+        fail(line, QStringLiteral("%1 cannot stand here").arg(type));
+    const OdDbObjectPtr object = OdDbObject::cast(ready.made);
+    ready.made.release();
+    if (object.isNull())
+        fail(line, QStringLiteral("%1 cannot be made").arg(type));
+    if (!object->isKindOf(OdDbEntity::desc()))
+        fail(line, QStringLiteral("%1 is not an entity").arg(type));
+    m_sawHandles = m_sawHandles || ready.handle != 0;
+    m_sawSubclass = m_sawSubclass || ready.subclassed;
+    bind(object, ready.handle, line);
+    OdDbObjectAccess::setPackedGroups(object.get(), ready.packed, ready.leading);
+    OdDbObjectAccess::markNotNew(object);
+    return object.get(); // the record holds it now
+}
+
 OdDbObject* DxfIn::makeObject(Where where, OdRxClass* expected)
 {
+    if (m_ready)
+        return makeReadyObject(expected);
     const QString type = objectType();
     const int64_t line = objectLine();
     bool generic = false;
@@ -571,44 +842,21 @@ OdDbObject* DxfIn::makeObject(Where where, OdRxClass* expected)
     if ((where == Where::Entities || where == Where::Blocks) && !object->isKindOf(OdDbEntity::desc()))
         fail(line, QStringLiteral("%1 is not an entity").arg(type));
 
-    // The object's own handle: group 5, or 105 in dimension styles, whose
-    // group 5 is a block's name in files before 2000. The leading handle
-    // group is the record's: not kept twice; one that holds no handle goes.
-    const bool dimStyle = type == QLatin1String("DIMSTYLE");
     const size_t n = m_scratch.size();
-    OdUInt64 handle = 0;
-    size_t first = 1;
-    size_t dropAt = 0;
-    int leading = 0;
-    for (size_t i = 1; i < n; ++i) {
-        const OdDxfGroup& g = m_scratch[i];
-        const int code = g.code();
-        if (code == 100) {
-            m_sawSubclass = true;
-            break;
-        }
-        if (code == 105 || (code == 5 && !dimStyle)) {
-            if (g.kind() == OdDxfGroup::Kind::Handle && g.toHandle() != 0) {
-                handle = g.toHandle();
-                m_sawHandles = true;
-            } else {
-                repair(int64_t(g.line()),
-                       QStringLiteral("%1 has no valid handle (\"%2\")")
-                           .arg(type, g.kind() == OdDxfGroup::Kind::String ? g.toString() : QStringLiteral("0")),
-                       QStringLiteral("it gets a new handle"));
-                dropAt = i;
-            }
-            if (i == 1) {
-                leading = code;
-                first = 2;
-                dropAt = 0;
-            }
-            break;
-        }
+    const OwnHandle own = ownHandle(m_scratch, type == QLatin1String("DIMSTYLE"));
+    if (own.badAt) {
+        const OdDxfGroup& g = m_scratch[own.badAt];
+        repair(int64_t(g.line()),
+               QStringLiteral("%1 has no valid handle (\"%2\")")
+                   .arg(type, g.kind() == OdDxfGroup::Kind::String ? g.toString() : QStringLiteral("0")),
+               QStringLiteral("it gets a new handle"));
     }
-    if (!m_sawSubclass)
-        for (size_t i = 1; i < n && !m_sawSubclass; ++i)
-            m_sawSubclass = m_scratch[i].code() == 100;
+    const OdUInt64 handle = own.handle;
+    const size_t first = own.first;
+    const size_t dropAt = own.dropAt;
+    const int leading = own.leading;
+    m_sawHandles = m_sawHandles || handle != 0;
+    m_sawSubclass = m_sawSubclass || hasSubclassMarker(m_scratch);
     if (packs(where, object.get())) {
         // Entities, the bulk of a drawing, keep their groups packed in the
         // database's blocks: no list of their own until one is used.
@@ -792,13 +1040,13 @@ void DxfIn::closeComplex(int64_t line)
 
 void DxfIn::readEntity(Where where, OdDbBlockTableRecord* block)
 {
-    const QString type = objectType();
+    const EntityRole role = m_ready ? EntityRole(m_ready->role) : entityRole(objectType());
     const int64_t line = objectLine();
     if (m_complex.parent) {
-        if (type == m_complex.memberType || type == QLatin1String("SEQEND")) {
+        if (role == m_complex.memberRole || role == EntityRole::SequenceEnd) {
             OdDbObject* member = makeObject(where, OdDbEntity::desc());
             OdDbObject::Extra* e = OdDbObjectAccess::extra(m_complex.parent, true);
-            if (type == QLatin1String("SEQEND")) {
+            if (role == EntityRole::SequenceEnd) {
                 e->sequenceEnd = member->stub();
                 m_complex = Complex();
             } else {
@@ -807,33 +1055,34 @@ void DxfIn::readEntity(Where where, OdDbBlockTableRecord* block)
             return;
         }
         closeComplex(line);
-    } else if (type == QLatin1String("SEQEND") || type == QLatin1String("ATTRIB") || type == QLatin1String("VERTEX")) {
-        problem(line, QStringLiteral("%1 stands outside a block reference or polyline").arg(type),
+    } else if (role == EntityRole::SequenceEnd || role == EntityRole::Attribute || role == EntityRole::Vertex) {
+        problem(line, QStringLiteral("%1 stands outside a block reference or polyline").arg(objectType()),
                 QStringLiteral("it is dropped"));
         return;
     }
-    if (isStructuralName(type)) {
-        problem(line, QStringLiteral("%1 cannot stand among entities").arg(type), QStringLiteral("it is dropped"));
+    if (role == EntityRole::Structural) {
+        problem(line, QStringLiteral("%1 cannot stand among entities").arg(objectType()), QStringLiteral("it is dropped"));
         return;
     }
     // What is needed of the groups is taken before the object keeps them.
-    const OdUInt64 ownerHandle =
-        block ? 0 : OdDbObject::ownerHandleIn(m_scratch.data() + 1, m_scratch.size() - 1);
-    const bool attributes = type == QLatin1String("INSERT")
-        && std::any_of(m_scratch.begin() + 1, m_scratch.end(),
-                       [](const OdDxfGroup& g) { return g.code() == 66 && g.toInt() != 0; });
+    const OdUInt64 ownerHandle = block ? 0
+        : m_ready                          ? m_ready->owner
+                                           : OdDbObject::ownerHandleIn(m_scratch.data() + 1, m_scratch.size() - 1);
+    const bool attributes = role == EntityRole::Insert && (m_ready ? m_ready->attributes : saysAttributesFollow(m_scratch));
     OdDbObject* entity = makeObject(where, OdDbEntity::desc());
     OdDbBlockTableRecord* owner = block ? block : ownerBlock(entity, line, ownerHandle);
     owner->appendEntityStub(entity->stub());
-    if (attributes || type == QLatin1String("TEXT") || type == QLatin1String("ATTDEF"))
+    if (attributes || role == EntityRole::Text)
         m_impl->m_textsRead.push_back(entity->stub());
-    if (type == QLatin1String("POLYLINE")) {
+    if (role == EntityRole::Polyline) {
         m_complex.parent = entity;
         m_complex.memberType = QStringLiteral("VERTEX");
+        m_complex.memberRole = EntityRole::Vertex;
         m_complex.line = line;
     } else if (attributes) {
         m_complex.parent = entity;
         m_complex.memberType = QStringLiteral("ATTRIB");
+        m_complex.memberRole = EntityRole::Attribute;
         m_complex.line = line;
     }
 }
@@ -1104,6 +1353,8 @@ void DxfIn::finish(int64_t eofLine)
     m_impl->m_textsReadKnown = true;
     if (!m_hasHeader)
         m_impl->m_defaultsFor = OdDb::kEnglish;
+    // The records' last block keeps no pages it does not use yet.
+    m_impl->m_stubs.get_allocator().pool()->trim();
     // Lists unpacked while the file was checked go; the packed groups stay.
     for (OdDbStub& stub : m_impl->m_stubs)
         if (stub.m_pObject) {

@@ -22,6 +22,7 @@ OdDbObjectArena*& arenaOf(void* object)
 }
 
 thread_local OdDbObjectArena* t_current = nullptr;
+thread_local std::size_t t_lane = 0;
 
 } // namespace
 
@@ -36,14 +37,16 @@ OdDbObjectArena::~OdDbObjectArena()
         std::free(block);
 }
 
-OdDbObjectArena::Scope::Scope(OdDbObjectArena* arena) : m_previous(t_current)
+OdDbObjectArena::Scope::Scope(OdDbObjectArena* arena, std::size_t lane) : m_previous(t_current), m_previousLane(t_lane)
 {
     t_current = arena;
+    t_lane = lane;
 }
 
 OdDbObjectArena::Scope::~Scope()
 {
     t_current = m_previous;
+    t_lane = m_previousLane;
 }
 
 void OdDbObjectArena::drop() noexcept
@@ -55,26 +58,54 @@ void OdDbObjectArena::drop() noexcept
 std::size_t OdDbObjectArena::memoryBytes() const
 {
     std::size_t bytes = 0;
-    for (const std::size_t size : m_blockSizes)
-        bytes += size;
+    for (const Lane& lane : m_lanes)
+        for (const std::size_t size : lane.blockSizes)
+            bytes += size;
     return bytes;
 }
 
-void* OdDbObjectArena::take(std::size_t size)
+void OdDbObjectArena::trimLane(std::size_t lane)
 {
-    // m_at stays a word short of alignment: the word is the object's header.
-    const std::size_t bytes = (kWord + size + kAlign - 1) / kAlign * kAlign;
-    if (bytes + kAlign > m_left) {
-        void* block = odAllocateLargeBlock(bytes + kAlign, kFirstBlock, m_blockSizes);
-        m_blocks.push_back(block);
-        const std::size_t blockSize = m_blockSizes.back();
-        m_at = static_cast<char*>(block) + (kAlign - kWord);
-        m_left = blockSize - (kAlign - kWord);
+    Lane& l = m_lanes[lane];
+    if (l.heldAhead) {
+        // Never the last hold: the arena's owner holds one while lanes work.
+        m_holds.fetch_sub(l.heldAhead, std::memory_order_acq_rel);
+        l.heldAhead = 0;
     }
-    void* object = m_at + kWord;
-    m_at += bytes;
-    m_left -= bytes;
-    m_holds.fetch_add(1, std::memory_order_relaxed);
+    if (!l.blockSizes.empty())
+        odReleaseUnusedPages(l.at, l.left);
+}
+
+void* OdDbObjectArena::take(std::size_t size, std::size_t laneIndex)
+{
+    Lane& lane = m_lanes[laneIndex];
+    // lane.at stays a word short of alignment: the word is the object's header.
+    const std::size_t bytes = (kWord + size + kAlign - 1) / kAlign * kAlign;
+    if (bytes + kAlign > lane.left) {
+        void* block = odAllocateLargeBlock(bytes + kAlign, kFirstBlock, lane.blockSizes);
+        {
+            const std::lock_guard<std::mutex> lock(m_blocksMutex);
+            m_blocks.push_back(block);
+        }
+        const std::size_t blockSize = lane.blockSizes.back();
+        lane.at = static_cast<char*>(block) + (kAlign - kWord);
+        lane.left = blockSize - (kAlign - kWord);
+    }
+    void* object = lane.at + kWord;
+    lane.at += bytes;
+    lane.left -= bytes;
+    if (laneIndex == 0) {
+        m_holds.fetch_add(1, std::memory_order_relaxed);
+    } else {
+        // The threads of the other lanes share the count: they take holds
+        // ahead, many at a time.
+        constexpr std::size_t kHoldsAhead = 1024;
+        if (lane.heldAhead == 0) {
+            m_holds.fetch_add(kHoldsAhead, std::memory_order_relaxed);
+            lane.heldAhead = kHoldsAhead;
+        }
+        --lane.heldAhead;
+    }
     return object;
 }
 
@@ -83,7 +114,7 @@ void* OdDbObjectArena::allocate(std::size_t size)
     OdDbObjectArena* arena = t_current;
     void* object = nullptr;
     if (arena) {
-        object = arena->take(size);
+        object = arena->take(size, t_lane);
     } else {
         void* raw = std::malloc(kAlign + size);
         if (!raw)

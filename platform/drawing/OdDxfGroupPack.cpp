@@ -16,6 +16,9 @@ constexpr std::size_t kLargestGroup = 1 + 3 * 10 + 24;
 
 // Group header byte: the kind in the low four bits, then whether a point has Z.
 constexpr unsigned char kHasZBit = 0x10;
+// The lane of a packed list is in the low bits of its leading count.
+constexpr unsigned kLaneBits = 3;
+static_assert(OdDxfGroupPack::kLanes == 1u << kLaneBits, "a lane fits its bits");
 
 inline unsigned char* putVarint(unsigned char* p, uint64_t value)
 {
@@ -68,62 +71,74 @@ OdDxfGroupPack::~OdDxfGroupPack() = default;
 
 void OdDxfGroupPack::clear()
 {
-    m_blocks.clear();
-    m_blockSizes.clear();
-    m_at = nullptr;
-    m_left = 0;
-    m_texts.clear();
-    m_texts.shrink_to_fit();
-    m_sharedTexts.clear();
-    m_bytes.clear();
-    m_bytes.shrink_to_fit();
+    for (Lane& lane : m_lanes) {
+        lane.blocks.clear();
+        lane.blockSizes.clear();
+        lane.at = nullptr;
+        lane.left = 0;
+        lane.texts.clear();
+        lane.sharedTexts.clear();
+        lane.bytes.clear();
+    }
 }
 
 std::size_t OdDxfGroupPack::memoryBytes() const
 {
     std::size_t bytes = 0;
-    for (const std::size_t size : m_blockSizes)
-        bytes += size;
-    bytes += m_texts.capacity() * sizeof(QString) + m_bytes.capacity() * sizeof(QByteArray);
-    for (const QString& text : m_texts)
-        bytes += std::size_t(text.capacity()) * sizeof(QChar);
-    for (const QByteArray& chunk : m_bytes)
-        bytes += std::size_t(chunk.capacity());
+    for (const Lane& lane : m_lanes) {
+        for (const std::size_t size : lane.blockSizes)
+            bytes += size;
+        bytes += lane.texts.capacityBytes() + lane.bytes.capacityBytes();
+        for (std::size_t i = 0; i < lane.texts.size(); ++i)
+            bytes += std::size_t(lane.texts[i].capacity()) * sizeof(QChar);
+        for (std::size_t i = 0; i < lane.bytes.size(); ++i)
+            bytes += std::size_t(lane.bytes[i].capacity());
+    }
     return bytes;
 }
 
-unsigned char* OdDxfGroupPack::room(std::size_t bytes)
+void OdDxfGroupPack::trimLane(std::size_t lane)
 {
-    if (bytes > m_left) {
-        void* block = odAllocateLargeBlock(bytes, kFirstBlock, m_blockSizes);
-        m_blocks.emplace_back(static_cast<unsigned char*>(block));
-        m_at = static_cast<unsigned char*>(block);
-        m_left = m_blockSizes.back();
-    }
-    return m_at;
+    const Lane& l = m_lanes[lane];
+    if (!l.blocks.empty())
+        odReleaseUnusedPages(l.at, l.left);
 }
 
-uint32_t OdDxfGroupPack::textIndex(const QString& text)
+unsigned char* OdDxfGroupPack::Lane::room(std::size_t bytes)
+{
+    if (bytes > left) {
+        void* block = odAllocateLargeBlock(bytes, kFirstBlock, blockSizes);
+        blocks.emplace_back(static_cast<unsigned char*>(block));
+        at = static_cast<unsigned char*>(block);
+        left = blockSizes.back();
+    }
+    return at;
+}
+
+uint32_t OdDxfGroupPack::Lane::textIndex(const QString& text)
 {
     // A text whose characters others share (a pooled name) is kept once.
     const bool shared = !text.isEmpty() && !text.isDetached();
     if (shared) {
-        const auto found = m_sharedTexts.find(text.constData());
-        if (found != m_sharedTexts.end())
+        const auto found = sharedTexts.find(text.constData());
+        if (found != sharedTexts.end())
             return found->second;
     }
-    const uint32_t index = uint32_t(m_texts.size());
-    m_texts.push_back(text);
+    const uint32_t index = uint32_t(texts.size());
+    texts.push_back(text);
     if (shared)
-        m_sharedTexts.emplace(m_texts.back().constData(), index);
+        sharedTexts.emplace(text.constData(), index);
     return index;
 }
 
-const unsigned char* OdDxfGroupPack::pack(const OdDxfGroup* first, std::size_t count, std::size_t skip)
+const unsigned char* OdDxfGroupPack::packInLane(std::size_t laneIndex, const OdDxfGroup* first, std::size_t count,
+                                                std::size_t skip)
 {
+    Lane& lane = m_lanes[laneIndex];
     const std::size_t kept = count - (skip < count ? 1 : 0);
-    unsigned char* const start = room(20 + kept * kLargestGroup);
-    unsigned char* p = putVarint(start, kept);
+    unsigned char* const start = lane.room(20 + kept * kLargestGroup);
+    // The count and the lane whose tables hold the texts and byte chunks.
+    unsigned char* p = putVarint(start, (uint64_t(kept) << kLaneBits) | laneIndex);
     int64_t line = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (i == skip)
@@ -138,11 +153,11 @@ const unsigned char* OdDxfGroupPack::pack(const OdDxfGroup* first, std::size_t c
         case OdDxfGroup::Kind::None:
             break;
         case OdDxfGroup::Kind::String:
-            p = putVarint(p, textIndex(g.toString()));
+            p = putVarint(p, lane.textIndex(g.toString()));
             break;
         case OdDxfGroup::Kind::Binary:
-            p = putVarint(p, m_bytes.size());
-            m_bytes.push_back(g.toBinary());
+            p = putVarint(p, lane.bytes.size());
+            lane.bytes.push_back(g.toBinary());
             break;
         case OdDxfGroup::Kind::Double: {
             const double value = g.toDouble();
@@ -163,15 +178,17 @@ const unsigned char* OdDxfGroupPack::pack(const OdDxfGroup* first, std::size_t c
         }
     }
     const std::size_t used = std::size_t(p - start);
-    m_at += used;
-    m_left -= used;
+    lane.at += used;
+    lane.left -= used;
     return start;
 }
 
 void OdDxfGroupPack::unpack(const unsigned char* packed, std::vector<OdDxfGroup>& groups) const
 {
-    uint64_t count = 0;
-    const unsigned char* p = getVarint(packed, count);
+    uint64_t head = 0;
+    const unsigned char* p = getVarint(packed, head);
+    const uint64_t count = head >> kLaneBits;
+    const Lane& lane = m_lanes[head & (kLanes - 1)];
     groups.reserve(groups.size() + std::size_t(count));
     int64_t line = 0;
     for (uint64_t i = 0; i < count; ++i) {
@@ -188,11 +205,11 @@ void OdDxfGroupPack::unpack(const unsigned char* packed, std::vector<OdDxfGroup>
             break;
         case OdDxfGroup::Kind::String:
             p = getVarint(p, value);
-            g = OdDxfGroup::fromString(code, m_texts[std::size_t(value)]);
+            g = OdDxfGroup::fromString(code, lane.texts[std::size_t(value)]);
             break;
         case OdDxfGroup::Kind::Binary:
             p = getVarint(p, value);
-            g = OdDxfGroup::fromBinary(code, m_bytes[std::size_t(value)]);
+            g = OdDxfGroup::fromBinary(code, lane.bytes[std::size_t(value)]);
             break;
         case OdDxfGroup::Kind::Double: {
             double real;

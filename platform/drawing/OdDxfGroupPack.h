@@ -15,13 +15,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
 class OdDxfGroupPack
 {
 public:
+    // Threads that read parts of a file at once pack into lanes of their
+    // own, one thread to a lane; lane 0 is the one pack() uses.
+    static constexpr std::size_t kLanes = 8;
+
     OdDxfGroupPack();
     ~OdDxfGroupPack();
     OdDxfGroupPack(const OdDxfGroupPack&) = delete;
@@ -30,9 +36,18 @@ public:
     // Packs count groups from first, leaving out the one at index skip (npos
     // for none); the bytes stay valid until clear().
     static constexpr std::size_t npos = std::size_t(-1);
-    const unsigned char* pack(const OdDxfGroup* first, std::size_t count, std::size_t skip = npos);
+    const unsigned char* pack(const OdDxfGroup* first, std::size_t count, std::size_t skip = npos)
+    {
+        return packInLane(0, first, count, skip);
+    }
+    const unsigned char* packInLane(std::size_t lane, const OdDxfGroup* first, std::size_t count,
+                                    std::size_t skip = npos);
     // Appends the groups packed at packed to groups.
     void unpack(const unsigned char* packed, std::vector<OdDxfGroup>& groups) const;
+
+    // Gives the unused end of a lane's last block back to the system (its
+    // pages are taken again if the lane packs more).
+    void trimLane(std::size_t lane);
 
     // Drops everything packed.
     void clear();
@@ -40,21 +55,96 @@ public:
     std::size_t memoryBytes() const;
 
 private:
-    unsigned char* room(std::size_t bytes);
-    uint32_t textIndex(const QString& text);
-
     struct BlockFree
     {
         void operator()(unsigned char* block) const;
     };
-    std::vector<std::unique_ptr<unsigned char, BlockFree>> m_blocks;
-    std::vector<std::size_t> m_blockSizes;
-    unsigned char* m_at = nullptr;
-    std::size_t m_left = 0;
+    // A list whose items never move: a lane's thread adds to it while the
+    // thread that makes the objects reads what was added before. Blocks
+    // double in size; their unused ends are never touched.
+    template <class T>
+    class StableList
+    {
+    public:
+        StableList() = default;
+        ~StableList() { clear(); }
+        StableList(const StableList&) = delete;
+        StableList& operator=(const StableList&) = delete;
 
-    std::vector<QString> m_texts;
-    // Texts shared through the string pool are kept once, found by their
-    // characters' address.
-    std::unordered_map<const void*, uint32_t> m_sharedTexts;
-    std::vector<QByteArray> m_bytes;
+        std::size_t size() const { return m_size; }
+        const T& operator[](std::size_t i) const
+        {
+            std::size_t at;
+            const unsigned block = locate(i, at);
+            return m_blocks[block][at];
+        }
+        void push_back(const T& value)
+        {
+            std::size_t at;
+            const unsigned block = locate(m_size, at);
+            if (!m_blocks[block]) {
+                m_blocks[block] = static_cast<T*>(std::malloc(sizeof(T) * (kFirst << block)));
+                if (!m_blocks[block])
+                    throw std::bad_alloc();
+            }
+            new (m_blocks[block] + at) T(value);
+            ++m_size;
+        }
+        void clear()
+        {
+            for (std::size_t i = 0; i < m_size; ++i) {
+                std::size_t at;
+                const unsigned block = locate(i, at);
+                m_blocks[block][at].~T();
+            }
+            for (T*& block : m_blocks) {
+                std::free(block);
+                block = nullptr;
+            }
+            m_size = 0;
+        }
+        // The bytes of the blocks taken.
+        std::size_t capacityBytes() const
+        {
+            std::size_t bytes = 0;
+            for (unsigned b = 0; b < kBlocks && m_blocks[b]; ++b)
+                bytes += sizeof(T) * (kFirst << b);
+            return bytes;
+        }
+
+    private:
+        static constexpr std::size_t kFirst = 256;
+        static constexpr unsigned kBlocks = 48;
+        // Block b holds kFirst << b items from (2^b - 1) * kFirst on.
+        static unsigned locate(std::size_t i, std::size_t& at)
+        {
+            const std::size_t j = i / kFirst + 1;
+            const unsigned block = unsigned(63 - __builtin_clzll(j));
+            at = i - ((std::size_t(1) << block) - 1) * kFirst;
+            return block;
+        }
+
+        T* m_blocks[kBlocks] = {};
+        std::size_t m_size = 0;
+    };
+
+    // A lane of its own cache lines, so that threads side by side do not
+    // contend for one.
+    struct alignas(64) Lane
+    {
+        unsigned char* room(std::size_t bytes);
+        uint32_t textIndex(const QString& text);
+
+        std::vector<std::unique_ptr<unsigned char, BlockFree>> blocks;
+        std::vector<std::size_t> blockSizes;
+        unsigned char* at = nullptr;
+        std::size_t left = 0;
+
+        StableList<QString> texts;
+        // Texts shared through the string pool are kept once, found by their
+        // characters' address.
+        std::unordered_map<const void*, uint32_t> sharedTexts;
+        StableList<QByteArray> bytes;
+    };
+    Lane m_lanes[kLanes];
 };

@@ -3,6 +3,7 @@
 #include "drawing/OdDxfSniff.h"
 #include "drawing/OdDxfStringPool.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -273,6 +274,7 @@ bool OdDxfTokenReader::readPair(RawPair& pair, bool lookingAhead)
         pair = m_ahead;
         return true;
     }
+    const char* const start = m_cursor.pos;
     std::string_view codeText;
     if (!takeLine(codeText)) {
         if (lookingAhead)
@@ -310,7 +312,17 @@ bool OdDxfTokenReader::readPair(RawPair& pair, bool lookingAhead)
     pair.code = code;
     pair.value = value;
     pair.line = codeLine;
+    pair.start = start;
     return true;
+}
+
+void OdDxfTokenReader::restartAt(std::size_t offset, int64_t lines)
+{
+    m_cursor = Cursor{m_begin + std::min(offset, std::size_t(m_end - m_begin)), lines};
+    m_hasAhead = false;
+    m_hasPending = false;
+    m_sawEof = false;
+    m_lastLine = lines;
 }
 
 bool OdDxfTokenReader::nextRaw(RawPair& pair)
@@ -396,6 +408,7 @@ bool OdDxfTokenReader::readObject(std::vector<OdDxfGroup>& groups)
         }
         if (group.code() == 0) {
             m_pending = std::move(group);
+            m_pendingStart = pair.start;
             m_hasPending = true;
             groups.pop_back();
             break;

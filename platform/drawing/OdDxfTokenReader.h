@@ -69,6 +69,7 @@ public:
 
     // When set, string values keep \U+XXXX escapes as written.
     void setKeepRawStrings(bool keep) { m_keepRaw = keep; }
+    bool keepsRawStrings() const { return m_keepRaw; }
 
     // Names that recur (codes 0, 2, 3, 6, 7, 8, 9, 100, 102, 410, 1001, 1002)
     // are shared through this pool; the reader makes one of its own when none
@@ -100,6 +101,19 @@ public:
     // True once the 0/EOF group has been read.
     bool atEof() const { return m_sawEof && !m_hasPending; }
 
+    // Where the object readObject would read next begins: the byte offset of
+    // its first group's code line, and the lines before it. Valid after a
+    // readObject of an ASCII file that answered true and threw nothing.
+    std::size_t nextObjectOffset() const { return std::size_t(m_pendingStart - m_begin); }
+    int64_t linesBeforeNextObject() const { return int64_t(m_pending.line()) - 1; }
+    // Reads on from offset, the start of a code line with lines before it,
+    // as if everything before had been read (ASCII files only). What was
+    // waiting is dropped.
+    void restartAt(std::size_t offset, int64_t lines);
+    // The lines read so far, and whether no group read waits to be taken.
+    int64_t linesRead() const { return m_cursor.line; }
+    bool isBetweenGroups() const { return !m_hasPending && !m_hasAhead; }
+
     // A value line as bytes, for callers that look at text without the value
     // kinds (the line has no line terminator). In a binary file numbers and
     // byte chunks are given as the text an ASCII file would hold.
@@ -108,6 +122,7 @@ public:
         int code = 0;
         std::string_view value;
         int64_t line = 0;  // line of the code
+        const char* start = nullptr;  // where the code line begins (ASCII)
     };
     // The next pair without typing; cannot be mixed with a waiting group.
     bool nextRaw(RawPair& pair);
@@ -156,6 +171,7 @@ private:
     RawPair m_ahead;
     bool m_hasAhead = false;
     OdDxfGroup m_pending;
+    const char* m_pendingStart = nullptr;  // of a 0 group readObject left waiting
     bool m_hasPending = false;
     bool m_sawEof = false;
     int64_t m_lastLine = 0;

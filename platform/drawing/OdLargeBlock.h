@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 constexpr std::size_t kOdLargestBlock = 2 * 1024 * 1024;
 
@@ -32,4 +34,15 @@ inline void* odAllocateLargeBlock(std::size_t bytes, std::size_t firstSize, std:
         throw std::bad_alloc();
     sizes.push_back(size);
     return block;
+}
+
+// Gives the whole pages of [at, at + bytes), the unused end of a block, back
+// to the system; they read as zeros when next touched.
+inline void odReleaseUnusedPages(void* at, std::size_t bytes)
+{
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(at) + page - 1) / page * page;
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(at) + bytes) / page * page;
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }

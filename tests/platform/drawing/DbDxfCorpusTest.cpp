@@ -39,12 +39,9 @@ TEST(DbDxfCorpusTest, EveryDrawingEzdxfWritesOpensSavesAndReadsBack)
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
         GTEST_SKIP() << "python3-ezdxf is not installed";
-    const QString folder = OrlixTest::MakeFolder(QStringLiteral("dxf-corpus"));
-    QProcess make;
-    make.setProcessChannelMode(QProcess::MergedChannels);
-    make.start(python, {dataPath(QStringLiteral("dxf/make_corpus.py")), folder});
-    ASSERT_TRUE(make.waitForFinished(300000));
-    ASSERT_EQ(make.exitCode(), 0) << make.readAll().toStdString();
+    std::string why;
+    const QString folder = makeEzdxfCorpus(python, QStringLiteral("dxf-corpus"), why);
+    ASSERT_FALSE(folder.isEmpty()) << why;
 
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.dxf")}, QDir::Files, QDir::Name);
     ASSERT_GE(files.size(), 60);

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QString>
 
 #include <map>
@@ -83,6 +84,21 @@ inline std::string compareDxf(const QByteArray& expected, const QByteArray& actu
     if (a.size() != b.size())
         return QStringLiteral("%1 groups expected, %2 written").arg(a.size()).arg(b.size()).toStdString();
     return std::string();
+}
+
+// A new folder of that name holding the drawings ezdxf writes of every kind
+// (dxf/make_corpus.py); empty, with why set, when they could not be made.
+inline QString makeEzdxfCorpus(const QString& python, const QString& name, std::string& why)
+{
+    const QString folder = OrlixTest::MakeFolder(name);
+    QProcess make;
+    make.setProcessChannelMode(QProcess::MergedChannels);
+    make.start(python, {dataPath(QStringLiteral("dxf/make_corpus.py")), folder});
+    if (!make.waitForFinished(300000) || make.exitCode() != 0) {
+        why = make.readAll().toStdString();
+        return QString();
+    }
+    return folder;
 }
 
 inline QByteArray readAll(const QString& path)

@@ -76,6 +76,35 @@ TEST(DxfGroupPack, EveryKindOfValueComesBackAsItWas)
     EXPECT_EQ(last, groups);
 }
 
+TEST(DxfGroupPack, EachLaneKeepsItsOwnTexts)
+{
+    // Texts and byte chunks of many objects, packed in turn in every lane:
+    // each list unpacks from its own lane's tables, across their blocks.
+    OdDxfGroupPack pack;
+    struct Packed
+    {
+        const unsigned char* at;
+        std::vector<OdDxfGroup> groups;
+    };
+    std::vector<Packed> packed;
+    for (int i = 0; i < 3000; ++i) {
+        for (std::size_t lane = 0; lane < OdDxfGroupPack::kLanes; ++lane) {
+            const QString text = QStringLiteral("text %1 of lane %2").arg(i).arg(lane);
+            std::vector<OdDxfGroup> groups = {OdDxfGroup::fromString(1, text),
+                                              OdDxfGroup::fromBinary(310, text.toUtf8()),
+                                              OdDxfGroup::fromDouble(40, i + lane / 10.0)};
+            packed.push_back({pack.packInLane(lane, groups.data(), groups.size()), groups});
+        }
+    }
+    std::size_t wrong = 0;
+    for (const Packed& p : packed) {
+        std::vector<OdDxfGroup> back;
+        pack.unpack(p.at, back);
+        wrong += back == p.groups ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 QByteArray drawing()
 {
     OdDbDatabasePtr db = oddbCreateDatabase();
