@@ -168,7 +168,13 @@ const unsigned char* OdDxfGroupPack::pack(const OdDxfGroup* first, std::size_t c
     return start;
 }
 
-void OdDxfGroupPack::unpack(const unsigned char* packed, std::vector<OdDxfGroup>& groups) const
+namespace {
+
+// Appends the groups packed at packed to groups; texts and byte chunks are
+// made from their index by the functions given.
+template <class MakeText, class MakeBytes>
+void decodeGroups(const unsigned char* packed, std::vector<OdDxfGroup>& groups, MakeText makeText,
+                  MakeBytes makeBytes)
 {
     uint64_t count = 0;
     const unsigned char* p = getVarint(packed, count);
@@ -188,11 +194,11 @@ void OdDxfGroupPack::unpack(const unsigned char* packed, std::vector<OdDxfGroup>
             break;
         case OdDxfGroup::Kind::String:
             p = getVarint(p, value);
-            g = OdDxfGroup::fromString(code, m_texts[std::size_t(value)]);
+            g = OdDxfGroup::fromString(code, makeText(std::size_t(value)));
             break;
         case OdDxfGroup::Kind::Binary:
             p = getVarint(p, value);
-            g = OdDxfGroup::fromBinary(code, m_bytes[std::size_t(value)]);
+            g = OdDxfGroup::fromBinary(code, makeBytes(std::size_t(value)));
             break;
         case OdDxfGroup::Kind::Double: {
             double real;
@@ -221,4 +227,31 @@ void OdDxfGroupPack::unpack(const unsigned char* packed, std::vector<OdDxfGroup>
         g.setLine(uint32_t(line));
         groups.push_back(std::move(g));
     }
+}
+
+} // namespace
+
+void OdDxfGroupPack::unpack(const unsigned char* packed, std::vector<OdDxfGroup>& groups) const
+{
+    decodeGroups(
+        packed, groups, [this](std::size_t index) { return m_texts[index]; },
+        [this](std::size_t index) { return m_bytes[index]; });
+}
+
+// ---- reading in place ----
+// Read-only: decodes as unpack does, without taking references on the
+// pack's texts and byte chunks.
+
+void OdDxfGroupPack::unpackBorrowed(const unsigned char* packed, std::vector<OdDxfGroup>& groups) const
+{
+    decodeGroups(
+        packed, groups,
+        [this](std::size_t index) {
+            const QString& text = m_texts[index];
+            return QString::fromRawData(text.constData(), text.size());
+        },
+        [this](std::size_t index) {
+            const QByteArray& bytes = m_bytes[index];
+            return QByteArray::fromRawData(bytes.constData(), bytes.size());
+        });
 }

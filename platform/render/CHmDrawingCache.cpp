@@ -394,10 +394,10 @@ void CHmDrawingCache::Refresh() const
 
 void CHmDrawingCache::Compact()
 {
-    std::vector<Primitive> primitives;
-    std::vector<OdGePoint2d> points;
-    std::vector<TextLine> texts;
-    std::vector<Curve> curves;
+    CHmLargeVector<Primitive> primitives;
+    CHmLargeVector<OdGePoint2d> points;
+    CHmLargeVector<TextLine> texts;
+    CHmLargeVector<Curve> curves;
     primitives.reserve(m_primitives.size() - m_deadPrimitives);
     for (Item& item : m_items) {
         const uint32_t first = uint32_t(primitives.size());

@@ -35,6 +35,7 @@
 #include "drawing/OdGeExtents2d.h"
 #include "drawing/OdRxObjectImpl.h"
 
+#include "render/CHmLargeVector.h"
 #include "render/CHmStubIndex.h"
 
 #include <QHash>
@@ -253,11 +254,11 @@ private:
     std::unique_ptr<OdStaticRxObject<Listener>> m_listener;
 
     // mutable: the deferred re-flattening of references runs on first use.
-    mutable std::vector<Item> m_items;
-    mutable std::vector<Primitive> m_primitives;
-    mutable std::vector<OdGePoint2d> m_points;
-    mutable std::vector<TextLine> m_texts;
-    mutable std::vector<Curve> m_curves;
+    mutable CHmLargeVector<Item> m_items;
+    mutable CHmLargeVector<Primitive> m_primitives;
+    mutable CHmLargeVector<OdGePoint2d> m_points;
+    mutable CHmLargeVector<TextLine> m_texts;
+    mutable CHmLargeVector<Curve> m_curves;
     CHmStubIndex m_itemOf;
     std::vector<Layer> m_layers;
     std::unordered_map<OdDbStub*, uint16_t> m_layerOf;

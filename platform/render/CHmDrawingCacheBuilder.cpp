@@ -509,7 +509,9 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     if (text.isEmpty() || !(height > 0.0))
         return;
     TextLine line;
-    line.text = text;
+    // On a thread of a fill the text may refer to an entity's lent groups:
+    // the cache keeps a copy of its own.
+    line.text = m_writable ? text : QString(text.constData(), text.size());
     OdGePoint3d start = origin;
     OdGeVector3d along = direction;
     OdGeVector3d up(-direction.y, direction.x, 0.0);

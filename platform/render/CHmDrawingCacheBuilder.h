@@ -40,10 +40,10 @@ public:
 
     struct Pools
     {
-        std::vector<Primitive> primitives;
-        std::vector<OdGePoint2d> points;
-        std::vector<TextLine> texts;
-        std::vector<Curve> curves;
+        CHmLargeVector<Primitive> primitives;
+        CHmLargeVector<OdGePoint2d> points;
+        CHmLargeVector<TextLine> texts;
+        CHmLargeVector<Curve> curves;
     };
 
     // Into the cache's pools; layers and line types are added as met.
@@ -94,8 +94,8 @@ private:
     const NameTable* m_linetypeNames;
     QHash<QString, OdDbStub*> m_layerSeen;
     QHash<QString, OdDbStub*> m_linetypeSeen;
-    std::vector<Primitive>& m_primitives;
-    std::vector<OdGePoint2d>& m_points;
-    std::vector<TextLine>& m_texts;
-    std::vector<Curve>& m_curves;
+    CHmLargeVector<Primitive>& m_primitives;
+    CHmLargeVector<OdGePoint2d>& m_points;
+    CHmLargeVector<TextLine>& m_texts;
+    CHmLargeVector<Curve>& m_curves;
 };

@@ -1,8 +1,10 @@
 // The first fill of a block's display cache. A large block is split into
 // runs of entities, one per thread; each thread draws the entities that read
-// only themselves into pools of its own, and the calling thread then joins
-// the runs in order, drawing the entities left to it where they stand. The
-// result is the one a single thread makes, item for item.
+// only themselves into pools of its own; the runs' pools are put into the
+// cache's side by side, and the calling thread then puts the items in order,
+// drawing the entities left to it where they stand. The items are those a
+// single thread makes, item for item; only where their primitives stand in
+// the pools differs.
 
 #include "render/CHmDrawingCacheBuilder.h"
 
@@ -25,7 +27,7 @@ constexpr size_t kPointsReserved = 4;
 // More threads than this gain nothing on the joins.
 constexpr unsigned kMostThreads = 16;
 
-std::atomic<unsigned> g_fillThreads{1};
+std::atomic<unsigned> g_fillThreads{0};
 std::atomic<size_t> g_fillMinimumPerThread{CHmDrawingCache::kFillMinimumPerThread};
 
 OdDbEntityPtr openEntity(OdDbStub* stub)
@@ -33,6 +35,48 @@ OdDbEntityPtr openEntity(OdDbStub* stub)
     if (!stub || !stub->m_pObject || stub->isErased())
         return OdDbEntityPtr();
     return OdDbEntity::cast(OdDbObjectId(stub).openObject());
+}
+
+// An entity's packed groups read in place while it is drawn on a thread of
+// a fill: no count shared with other entities (their common texts) changes.
+class LentGroups
+{
+public:
+    LentGroups(const OdDbObject* object, OdDxfGroupList& list)
+        : m_object(object), m_list(list), m_lent(OdDbObjectAccess::lendGroups(object, list))
+    {
+    }
+    ~LentGroups()
+    {
+        if (m_lent)
+            OdDbObjectAccess::returnLentGroups(m_object, m_list);
+    }
+    LentGroups(const LentGroups&) = delete;
+    LentGroups& operator=(const LentGroups&) = delete;
+
+private:
+    const OdDbObject* m_object;
+    OdDxfGroupList& m_list;
+    bool m_lent;
+};
+
+// Runs job(0) ... job(count - 1), job(0) on the calling thread, the others
+// on threads of their own (or here, when there are none to be had).
+template <class Job>
+void OnThreads(unsigned count, const Job& job)
+{
+    std::vector<std::future<void>> running;
+    running.reserve(count);
+    for (unsigned t = 1; t < count; ++t) {
+        try {
+            running.push_back(std::async(std::launch::async, [&job, t] { job(t); }));
+        } catch (const std::system_error&) {
+            job(t);
+        }
+    }
+    job(0);
+    for (std::future<void>& run : running)
+        run.get();
 }
 
 } // namespace
@@ -104,75 +148,68 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
         parts[t].begin = count * t / threads;
         parts[t].end = count * (t + 1) / threads;
     }
-    {
-        std::vector<std::future<void>> running;
-        running.reserve(threads - 1);
-        for (unsigned t = 1; t < threads; ++t) {
-            FillPart* part = &parts[t];
-            try {
-                running.push_back(std::async(std::launch::async, [this, part, &entities, &layers, &linetypes] {
-                    FillRun(*part, entities, layers, linetypes);
-                }));
-            } catch (const std::system_error&) {
-                FillRun(*part, entities, layers, linetypes); // no thread to spare
-            }
-        }
-        FillRun(parts[0], entities, layers, linetypes);
-        for (std::future<void>& run : running)
-            run.get();
-    }
+    OnThreads(threads, [&](unsigned t) { FillRun(parts[t], entities, layers, linetypes); });
 
+    // The runs' pools go into the cache's one after another, each put in
+    // place by a thread of its own; what the runs left to this thread is
+    // drawn after them, as the items are put in order.
     size_t primitives = 0;
     size_t points = 0;
     size_t texts = 0;
     size_t curves = 0;
-    for (const FillPart& part : parts) {
-        primitives += part.pools.primitives.size();
-        points += part.pools.points.size();
-        texts += part.pools.texts.size();
-        curves += part.pools.curves.size();
+    std::vector<size_t> firstPrimitive(threads);
+    std::vector<size_t> firstPoint(threads);
+    std::vector<size_t> firstText(threads);
+    std::vector<size_t> firstCurve(threads);
+    for (unsigned t = 0; t < threads; ++t) {
+        firstPrimitive[t] = primitives;
+        firstPoint[t] = points;
+        firstText[t] = texts;
+        firstCurve[t] = curves;
+        primitives += parts[t].pools.primitives.size();
+        points += parts[t].pools.points.size();
+        texts += parts[t].pools.texts.size();
+        curves += parts[t].pools.curves.size();
     }
-    m_primitives.reserve(primitives);
-    m_points.reserve(points);
-    m_texts.reserve(texts);
-    m_curves.reserve(curves);
+    m_primitives.resize(primitives);
+    m_points.resize(points);
+    m_texts.resize(texts);
+    m_curves.resize(curves);
+    OnThreads(threads, [&](unsigned t) {
+        Builder::Pools& pools = parts[t].pools;
+        const uint32_t pointShift = uint32_t(firstPoint[t]);
+        const uint32_t textShift = uint32_t(firstText[t]);
+        const uint32_t curveShift = uint32_t(firstCurve[t]);
+        Primitive* out = m_primitives.data() + firstPrimitive[t];
+        for (Primitive primitive : pools.primitives) {
+            primitive.first += primitive.kind == kText ? textShift : primitive.kind == kCurve ? curveShift : pointShift;
+            *out++ = primitive;
+        }
+        std::copy(pools.points.begin(), pools.points.end(), m_points.begin() + std::ptrdiff_t(firstPoint[t]));
+        std::move(pools.texts.begin(), pools.texts.end(), m_texts.begin() + std::ptrdiff_t(firstText[t]));
+        std::copy(pools.curves.begin(), pools.curves.end(), m_curves.begin() + std::ptrdiff_t(firstCurve[t]));
+        for (Item& item : parts[t].items)
+            item.firstPrimitive += uint32_t(firstPrimitive[t]);
+        pools = Builder::Pools();
+    });
 
     Builder builder(*this, &layers, &linetypes);
     for (FillPart& part : parts) {
         size_t built = 0;
         for (size_t i = part.begin; i < part.end; ++i) {
             const FillPart::Fate fate = part.fates[i - part.begin];
-            if (fate == FillPart::kAbsent)
-                continue;
-            if (fate == FillPart::kDeferred) {
-                const OdDbEntityPtr entity = openEntity(entities[i]);
-                if (entity.isNull())
-                    continue;
-                Item item;
-                item.id = OdDbObjectId(entities[i]);
-                builder.BuildItem(item, *entity);
-                AddItem(item, &entries);
+            if (fate == FillPart::kBuilt) {
+                AddItem(part.items[built++], &entries);
                 continue;
             }
-            Item item = part.items[built++];
-            const uint32_t first = uint32_t(m_primitives.size());
-            for (uint32_t k = 0; k < item.primitiveCount; ++k) {
-                Primitive primitive = part.pools.primitives[item.firstPrimitive + k];
-                if (primitive.kind == kText) {
-                    m_texts.push_back(std::move(part.pools.texts[primitive.first]));
-                    primitive.first = uint32_t(m_texts.size() - 1);
-                } else if (primitive.kind == kCurve) {
-                    m_curves.push_back(part.pools.curves[primitive.first]);
-                    primitive.first = uint32_t(m_curves.size() - 1);
-                } else {
-                    const uint32_t start = uint32_t(m_points.size());
-                    const OdGePoint2d* from = part.pools.points.data() + primitive.first;
-                    m_points.insert(m_points.end(), from, from + primitive.count);
-                    primitive.first = start;
-                }
-                m_primitives.push_back(primitive);
-            }
-            item.firstPrimitive = first;
+            if (fate != FillPart::kDeferred)
+                continue;
+            const OdDbEntityPtr entity = openEntity(entities[i]);
+            if (entity.isNull())
+                continue;
+            Item item;
+            item.id = OdDbObjectId(entities[i]);
+            builder.BuildItem(item, *entity);
             AddItem(item, &entries);
         }
         part = FillPart();
@@ -190,6 +227,8 @@ void CHmDrawingCache::FillRun(FillPart& part, const std::vector<OdDbStub*>& enti
     pools.points.reserve(count * kPointsReserved);
     pools.curves.reserve(count / 2);
     Builder builder(*this, layers, linetypes, pools);
+    // The groups each entity reads, filled anew for each.
+    OdDxfGroupList lent;
     for (size_t i = 0; i < count; ++i) {
         OdDbStub* stub = entities[part.begin + i];
         if (!stub || !stub->m_pObject || stub->isErased())
@@ -209,6 +248,7 @@ void CHmDrawingCache::FillRun(FillPart& part, const std::vector<OdDbStub*>& enti
         const size_t curves = pools.curves.size();
         Item item;
         item.id = OdDbObjectId(stub);
+        const LentGroups lending(entity.get(), lent);
         try {
             builder.BuildItem(item, *entity);
             part.items.push_back(item);

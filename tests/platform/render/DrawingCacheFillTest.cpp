@@ -57,6 +57,8 @@ for i in range(500):
 doc.saveas(sys.argv[1])
 )";
 
+// What the cache holds, item by item, with the pools read through the items:
+// where in the pools a primitive stands is no part of it.
 struct Snapshot
 {
     std::vector<CHmDrawingCache::Item> items;
@@ -71,20 +73,30 @@ Snapshot Take(const CHmDrawingCache& cache)
 {
     Snapshot s;
     for (uint32_t i = 0; i < cache.ItemCount(); ++i) {
-        const CHmDrawingCache::Item& item = cache.ItemAt(i);
-        s.items.push_back(item);
+        CHmDrawingCache::Item item = cache.ItemAt(i);
         for (uint32_t k = 0; k < item.primitiveCount; ++k) {
-            const CHmDrawingCache::Primitive& p = cache.PrimitiveAt(item.firstPrimitive + k);
-            s.primitives.push_back(p);
+            CHmDrawingCache::Primitive p = cache.PrimitiveAt(item.firstPrimitive + k);
             if (p.kind == CHmDrawingCache::kText) {
                 const CHmDrawingCache::TextLine& t = cache.Text(p);
-                s.texts.push_back(t.text + QStringLiteral("@%1,%2,%3").arg(t.origin.x).arg(t.origin.y).arg(t.height));
+                s.texts.push_back(QStringLiteral("%1@%2,%3,%4,%5,%6,%7,%8")
+                                      .arg(t.text)
+                                      .arg(t.origin.x)
+                                      .arg(t.origin.y)
+                                      .arg(t.height)
+                                      .arg(t.direction.x)
+                                      .arg(t.quad[2].x)
+                                      .arg(t.quad[2].y)
+                                      .arg(s.primitives.size()));
             } else if (p.kind == CHmDrawingCache::kCurve) {
                 s.curves.push_back(cache.CurveOf(p));
             } else {
                 s.points.emplace_back(cache.Points(p), cache.Points(p) + p.count);
             }
+            p.first = 0;
+            s.primitives.push_back(p);
         }
+        item.firstPrimitive = 0;
+        s.items.push_back(item);
     }
     for (uint16_t i = 0; i < cache.LayerCount(); ++i)
         s.layers.push_back(cache.LayerAt(i).id);
