@@ -231,6 +231,8 @@ private:
     // One thread's run of a fill: what it could make alone.
     void FillRun(FillPart& part, const std::vector<OdDbStub*>& entities, const NameTable& layers,
                  const NameTable& linetypes) const;
+    void FillRunInto(FillPart& part, const std::vector<OdDbStub*>& entities, const NameTable& layers,
+                     const NameTable& linetypes) const;
     void AddItem(const Item& item, std::vector<std::pair<CHmBox, uint32_t>>* entries);
     // Every layer and line type of the drawing, in table order, so that the
     // threads of a fill only look them up.

@@ -84,14 +84,14 @@ void CHmDrawingCache::NameTable::Read(const OdDbObjectId& tableId)
 }
 
 CHmDrawingCache::Builder::Builder(CHmDrawingCache& cache, const NameTable* layers, const NameTable* linetypes)
-    : m_cache(cache), m_writable(&cache), m_layerNames(layers), m_linetypeNames(linetypes),
+    : m_cache(cache), m_writable(&cache), m_copyTexts(false), m_layerNames(layers), m_linetypeNames(linetypes),
       m_primitives(cache.m_primitives), m_points(cache.m_points), m_texts(cache.m_texts), m_curves(cache.m_curves)
 {
 }
 
 CHmDrawingCache::Builder::Builder(const CHmDrawingCache& cache, const NameTable& layers, const NameTable& linetypes,
                                   Pools& pools)
-    : m_cache(cache), m_writable(nullptr), m_layerNames(&layers), m_linetypeNames(&linetypes),
+    : m_cache(cache), m_writable(nullptr), m_copyTexts(true), m_layerNames(&layers), m_linetypeNames(&linetypes),
       m_primitives(pools.primitives), m_points(pools.points), m_texts(pools.texts), m_curves(pools.curves)
 {
 }
@@ -509,9 +509,9 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     if (text.isEmpty() || !(height > 0.0))
         return;
     TextLine line;
-    // On a thread of a fill the text may refer to an entity's lent groups:
-    // the cache keeps a copy of its own.
-    line.text = m_writable ? text : QString(text.constData(), text.size());
+    // A text read from an entity's lent groups refers to them: the cache
+    // keeps a copy of its own.
+    line.text = m_copyTexts ? QString(text.constData(), text.size()) : text;
     OdGePoint3d start = origin;
     OdGeVector3d along = direction;
     OdGeVector3d up(-direction.y, direction.x, 0.0);

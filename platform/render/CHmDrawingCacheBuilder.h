@@ -57,6 +57,10 @@ public:
     static bool ReadsOnlyItself(const OdRxClass* type);
 
     void BuildItem(Item& item, const OdDbEntity& entity);
+    // Whether the entities given may read groups lent them (see
+    // OdDbObjectAccess::lendGroups): the cache then keeps copies of their
+    // texts. Always so for a builder that only reads.
+    void SetReadingLentGroups(bool lent) { m_copyTexts = lent || !m_writable; }
 
 private:
     struct Context;
@@ -90,6 +94,7 @@ private:
     const CHmDrawingCache& m_cache;
     // Null for a builder that only reads.
     CHmDrawingCache* m_writable;
+    bool m_copyTexts;
     const NameTable* m_layerNames;
     const NameTable* m_linetypeNames;
     QHash<QString, OdDbStub*> m_layerSeen;

@@ -42,8 +42,9 @@ OdDbEntityPtr openEntity(OdDbStub* stub)
 class LentGroups
 {
 public:
+    // Lends nothing for a null object.
     LentGroups(const OdDbObject* object, OdDxfGroupList& list)
-        : m_object(object), m_list(list), m_lent(OdDbObjectAccess::lendGroups(object, list))
+        : m_object(object), m_list(list), m_lent(object && OdDbObjectAccess::lendGroups(object, list))
     {
     }
     ~LentGroups()
@@ -87,6 +88,8 @@ struct CHmDrawingCache::FillPart
 
     size_t begin = 0;
     size_t end = 0;
+    // The entities that have an item, drawn or left to the calling thread.
+    size_t present = 0;
     // Per entity of the run.
     std::vector<Fate> fates;
     // The items of the built ones, in order, numbered into the pools.
@@ -131,12 +134,17 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
         m_curves.reserve(count / 2);
         m_texts.reserve(texts);
         Builder builder(*this, &layers, &linetypes);
+        builder.SetReadingLentGroups(true);
+        OdDxfGroupList lent;
         for (OdDbStub* stub : entities) {
             const OdDbEntityPtr entity = openEntity(stub);
             if (entity.isNull())
                 continue;
             Item item;
             item.id = OdDbObjectId(stub);
+            // Entities that read others keep their groups the usual way.
+            const bool alone = Builder::ReadsOnlyItself(entity->isA());
+            const LentGroups lending(alone ? entity.get() : nullptr, lent);
             builder.BuildItem(item, *entity);
             AddItem(item, &entries);
         }
@@ -148,35 +156,79 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
         parts[t].begin = count * t / threads;
         parts[t].end = count * (t + 1) / threads;
     }
+    // The first run draws into the cache's own pools, set aside for the
+    // whole block: fresh memory is costly, and its share needs no copy.
+    m_primitives.reserve(count);
+    m_points.reserve(count * kPointsReserved);
+    m_curves.reserve(count / 2);
+    m_texts.reserve(count / 4);
+    parts[0].pools.primitives.swap(m_primitives);
+    parts[0].pools.points.swap(m_points);
+    parts[0].pools.texts.swap(m_texts);
+    parts[0].pools.curves.swap(m_curves);
     OnThreads(threads, [&](unsigned t) { FillRun(parts[t], entities, layers, linetypes); });
+    parts[0].pools.primitives.swap(m_primitives);
+    parts[0].pools.points.swap(m_points);
+    parts[0].pools.texts.swap(m_texts);
+    parts[0].pools.curves.swap(m_curves);
 
-    // The runs' pools go into the cache's one after another, each put in
-    // place by a thread of its own; what the runs left to this thread is
-    // drawn after them, as the items are put in order.
+    // The runs' items and pools go into the cache's one after another, each
+    // put in place by a thread of its own; what the runs left to this thread
+    // is drawn afterwards into the items' places, its primitives after all.
+    size_t items = 0;
     size_t primitives = 0;
     size_t points = 0;
     size_t texts = 0;
     size_t curves = 0;
+    std::vector<size_t> firstItem(threads);
     std::vector<size_t> firstPrimitive(threads);
     std::vector<size_t> firstPoint(threads);
     std::vector<size_t> firstText(threads);
     std::vector<size_t> firstCurve(threads);
     for (unsigned t = 0; t < threads; ++t) {
+        firstItem[t] = items;
         firstPrimitive[t] = primitives;
         firstPoint[t] = points;
         firstText[t] = texts;
         firstCurve[t] = curves;
+        items += parts[t].present;
+        if (t == 0) {
+            primitives = m_primitives.size();
+            points = m_points.size();
+            texts = m_texts.size();
+            curves = m_curves.size();
+            continue;
+        }
         primitives += parts[t].pools.primitives.size();
         points += parts[t].pools.points.size();
         texts += parts[t].pools.texts.size();
         curves += parts[t].pools.curves.size();
     }
-    m_primitives.resize(primitives);
-    m_points.resize(points);
-    m_texts.resize(texts);
-    m_curves.resize(curves);
+    // Fresh pages are costly: the pools grow side by side.
+    OnThreads(5, [&](unsigned pool) {
+        switch (pool) {
+        case 0:
+            m_items.resize(items);
+            break;
+        case 1:
+            m_primitives.resize(primitives);
+            break;
+        case 2:
+            m_points.resize(points);
+            break;
+        case 3:
+            m_texts.resize(texts);
+            break;
+        default:
+            m_curves.resize(curves);
+            break;
+        }
+    });
+    std::vector<std::vector<std::pair<CHmBox, uint32_t>>> partEntries(threads);
+    std::vector<size_t> indexed(threads);
     OnThreads(threads, [&](unsigned t) {
-        Builder::Pools& pools = parts[t].pools;
+        FillPart& part = parts[t];
+        Builder::Pools& pools = part.pools; // empty for the first run, in place already
         const uint32_t pointShift = uint32_t(firstPoint[t]);
         const uint32_t textShift = uint32_t(firstText[t]);
         const uint32_t curveShift = uint32_t(firstCurve[t]);
@@ -188,36 +240,76 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
         std::copy(pools.points.begin(), pools.points.end(), m_points.begin() + std::ptrdiff_t(firstPoint[t]));
         std::move(pools.texts.begin(), pools.texts.end(), m_texts.begin() + std::ptrdiff_t(firstText[t]));
         std::copy(pools.curves.begin(), pools.curves.end(), m_curves.begin() + std::ptrdiff_t(firstCurve[t]));
-        for (Item& item : parts[t].items)
-            item.firstPrimitive += uint32_t(firstPrimitive[t]);
         pools = Builder::Pools();
+        // The items, with the places of those left to this thread kept.
+        // Counted and listed aside: the threads' results lie side by side.
+        std::vector<std::pair<CHmBox, uint32_t>> alive;
+        size_t added = 0;
+        alive.reserve(part.items.size());
+        uint32_t index = uint32_t(firstItem[t]);
+        size_t built = 0;
+        for (const FillPart::Fate fate : part.fates) {
+            if (fate == FillPart::kAbsent)
+                continue;
+            if (fate == FillPart::kBuilt) {
+                Item& item = m_items[index];
+                item = part.items[built++];
+                item.firstPrimitive += uint32_t(firstPrimitive[t]);
+                if (item.alive)
+                    alive.emplace_back(item.bounds, index);
+                added += m_itemOf.SetConcurrently(item.id.stub(), index, m_items);
+            }
+            ++index;
+        }
+        part.items = std::vector<Item>();
+        partEntries[t] = std::move(alive);
+        indexed[t] = added;
     });
+    for (unsigned t = 0; t < threads; ++t) {
+        m_itemOf.Added(indexed[t]);
+        entries.insert(entries.end(), partEntries[t].begin(), partEntries[t].end());
+        partEntries[t] = std::vector<std::pair<CHmBox, uint32_t>>();
+    }
 
     Builder builder(*this, &layers, &linetypes);
-    for (FillPart& part : parts) {
-        size_t built = 0;
-        for (size_t i = part.begin; i < part.end; ++i) {
-            const FillPart::Fate fate = part.fates[i - part.begin];
-            if (fate == FillPart::kBuilt) {
-                AddItem(part.items[built++], &entries);
+    for (unsigned t = 0; t < threads; ++t) {
+        uint32_t index = uint32_t(firstItem[t]);
+        for (size_t i = parts[t].begin; i < parts[t].end; ++i) {
+            const FillPart::Fate fate = parts[t].fates[i - parts[t].begin];
+            if (fate == FillPart::kAbsent)
                 continue;
+            if (fate == FillPart::kDeferred) {
+                // Known to be an entity; drawn here as on one thread.
+                const OdDbEntityPtr entity = openEntity(entities[i]);
+                Item& item = m_items[index];
+                item = Item();
+                item.id = OdDbObjectId(entities[i]);
+                if (!entity.isNull())
+                    builder.BuildItem(item, *entity);
+                m_itemOf.Set(item.id.stub(), index, m_items);
+                if (item.alive)
+                    entries.emplace_back(item.bounds, index);
             }
-            if (fate != FillPart::kDeferred)
-                continue;
-            const OdDbEntityPtr entity = openEntity(entities[i]);
-            if (entity.isNull())
-                continue;
-            Item item;
-            item.id = OdDbObjectId(entities[i]);
-            builder.BuildItem(item, *entity);
-            AddItem(item, &entries);
+            ++index;
         }
-        part = FillPart();
     }
 }
 
 void CHmDrawingCache::FillRun(FillPart& part, const std::vector<OdDbStub*>& entities, const NameTable& layers,
                               const NameTable& linetypes) const
+{
+    // Filled aside and moved in at the end: the threads' parts lie side by
+    // side.
+    FillPart own;
+    own.begin = part.begin;
+    own.end = part.end;
+    own.pools = std::move(part.pools);
+    FillRunInto(own, entities, layers, linetypes);
+    part = std::move(own);
+}
+
+void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& entities, const NameTable& layers,
+                                  const NameTable& linetypes) const
 {
     const size_t count = part.end - part.begin;
     part.fates.assign(count, FillPart::kAbsent);
@@ -235,8 +327,12 @@ void CHmDrawingCache::FillRun(FillPart& part, const std::vector<OdDbStub*>& enti
             continue;
         // Only the entity's own record is opened here: kinds that read
         // others are left to the calling thread.
-        if (!Builder::ReadsOnlyItself(stub->m_pObject->isA())) {
-            part.fates[i] = FillPart::kDeferred;
+        const OdRxClass* type = stub->m_pObject->isA();
+        if (!Builder::ReadsOnlyItself(type)) {
+            if (type->isDerivedFrom(OdDbEntity::desc())) {
+                part.fates[i] = FillPart::kDeferred;
+                ++part.present;
+            }
             continue;
         }
         const OdDbEntityPtr entity = openEntity(stub);
@@ -253,12 +349,14 @@ void CHmDrawingCache::FillRun(FillPart& part, const std::vector<OdDbStub*>& enti
             builder.BuildItem(item, *entity);
             part.items.push_back(item);
             part.fates[i] = FillPart::kBuilt;
+            ++part.present;
         } catch (const Builder::Deferred&) {
             pools.primitives.resize(primitives);
             pools.points.resize(points);
             pools.texts.resize(texts);
             pools.curves.resize(curves);
             part.fates[i] = FillPart::kDeferred;
+            ++part.present;
         }
     }
 }
