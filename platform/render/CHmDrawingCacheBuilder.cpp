@@ -128,28 +128,24 @@ OdDbObjectId CHmDrawingCache::Builder::LinetypeIdOf(const OdDbEntity& entity)
     return OdDbObjectId(Resolve(m_linetypeSeen, *m_linetypeNames, entity.linetypeSpelling()));
 }
 
-uint16_t CHmDrawingCache::Builder::LayerIndex(const OdDbObjectId& layerId)
+uint16_t CHmDrawingCache::Builder::Known(const std::unordered_map<OdDbStub*, uint16_t>& indices, const OdDbObjectId& id)
 {
-    if (m_writable)
-        return m_writable->LayerIndex(layerId);
-    if (layerId.isNull())
+    if (id.isNull())
         return 0;
-    const auto found = m_cache.m_layerOf.find(layerId.stub());
-    if (found == m_cache.m_layerOf.end())
+    const auto found = indices.find(id.stub());
+    if (found == indices.end())
         throw Deferred();
     return found->second;
 }
 
+uint16_t CHmDrawingCache::Builder::LayerIndex(const OdDbObjectId& layerId)
+{
+    return m_writable ? m_writable->LayerIndex(layerId) : Known(m_cache.m_layerOf, layerId);
+}
+
 uint16_t CHmDrawingCache::Builder::LinetypeIndex(const OdDbObjectId& linetypeId)
 {
-    if (m_writable)
-        return m_writable->LinetypeIndex(linetypeId);
-    if (linetypeId.isNull())
-        return 0;
-    const auto found = m_cache.m_linetypeOf.find(linetypeId.stub());
-    if (found == m_cache.m_linetypeOf.end())
-        throw Deferred();
-    return found->second;
+    return m_writable ? m_writable->LinetypeIndex(linetypeId) : Known(m_cache.m_linetypeOf, linetypeId);
 }
 
 struct CHmDrawingCache::Builder::Context
@@ -181,7 +177,7 @@ void CHmDrawingCache::Builder::BuildItem(Item& item, const OdDbEntity& entity)
 }
 
 void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const OdDbObjectId& layerId, const Context& context,
-                                Item& item, OdGeExtents2d& bounds)
+                                         Item& item, OdGeExtents2d& bounds)
 {
     if (entity.visibility() == OdDb::kInvisible)
         return;
@@ -296,7 +292,7 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const OdDbObj
 }
 
 void CHmDrawingCache::Builder::AddBlock(const OdDbObjectId& blockId, const Context& context, Item& item,
-                               OdGeExtents2d& bounds)
+                                        OdGeExtents2d& bounds)
 {
     OdSmartPtr<OdDbBlockTableRecord> block = OdDbBlockTableRecord::cast(blockId.openObject().get());
     if (block.isNull())
@@ -308,7 +304,8 @@ void CHmDrawingCache::Builder::AddBlock(const OdDbObjectId& blockId, const Conte
     }
 }
 
-void CHmDrawingCache::Builder::EndPolyline(uint32_t first, bool closed, uint32_t colour, uint16_t layer, uint16_t linetype)
+void CHmDrawingCache::Builder::EndPolyline(uint32_t first, bool closed, uint32_t colour, uint16_t layer,
+                                           uint16_t linetype)
 {
     const uint32_t count = uint32_t(m_points.size()) - first;
     if (count == 0)
@@ -317,7 +314,7 @@ void CHmDrawingCache::Builder::EndPolyline(uint32_t first, bool closed, uint32_t
 }
 
 void CHmDrawingCache::Builder::AddPrimitive(PrimitiveKind kind, uint32_t first, uint32_t count, uint32_t colour,
-                                   uint16_t layer, uint16_t linetype)
+                                            uint16_t layer, uint16_t linetype)
 {
     Primitive primitive;
     primitive.kind = kind;
@@ -330,7 +327,7 @@ void CHmDrawingCache::Builder::AddPrimitive(PrimitiveKind kind, uint32_t first, 
 }
 
 void CHmDrawingCache::Builder::AddCurves(const OdDbEntity& entity, const Context& context, uint32_t colour,
-                                uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds)
+                                         uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds)
 {
     // Lines are most of most drawings: no curve objects for them.
     if (const OdDbLine* line = dynamic_cast<const OdDbLine*>(&entity)) {
@@ -416,7 +413,7 @@ void CHmDrawingCache::Builder::AddCurves(const OdDbEntity& entity, const Context
 }
 
 void CHmDrawingCache::Builder::AddPolyline(const OdDbPolyline& polyline, const Context& context, uint32_t colour,
-                                  uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds)
+                                           uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds)
 {
     // What the polyline's curve path gives (runs of straight segments, arcs
     // as curves), from one read of its vertices and without building the path.
@@ -477,9 +474,9 @@ void CHmDrawingCache::Builder::AddPolyline(const OdDbPolyline& polyline, const C
     EndPolyline(first, !split && closed, colour, layer, linetype);
 }
 
-bool CHmDrawingCache::Builder::AddCurve(const OdGePoint3d& centre, const OdGeVector3d& x, const OdGeVector3d& y, double start,
-                                double end, uint32_t colour, uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds,
-                                const Context& context)
+bool CHmDrawingCache::Builder::AddCurve(const OdGePoint3d& centre, const OdGeVector3d& x, const OdGeVector3d& y,
+                                        double start, double end, uint32_t colour, uint16_t layer, uint16_t linetype,
+                                        OdGeExtents2d& bounds, const Context& context)
 {
     if (!context.identity)
         return AddCurve(context.transform * centre, context.transform * x, context.transform * y, start, end, colour,
@@ -503,8 +500,8 @@ bool CHmDrawingCache::Builder::AddCurve(const OdGePoint3d& centre, const OdGeVec
 }
 
 void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& origin, const OdGeVector3d& direction,
-                              double height, const OdGePoint3dArray& corners, const Context& context,
-                              uint32_t colour, uint16_t layer, OdGeExtents2d& bounds)
+                                       double height, const OdGePoint3dArray& corners, const Context& context,
+                                       uint32_t colour, uint16_t layer, OdGeExtents2d& bounds)
 {
     if (text.isEmpty() || !(height > 0.0))
         return;

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QString>
 
+#include <unordered_map>
 #include <vector>
 
 // The records of a symbol table by upper-cased name, as its own index finds
@@ -88,6 +89,9 @@ private:
     OdDbObjectId LinetypeIdOf(const OdDbEntity& entity);
     uint16_t LayerIndex(const OdDbObjectId& layerId);
     uint16_t LinetypeIndex(const OdDbObjectId& linetypeId);
+    // The index the cache already gave the record, for a builder that only
+    // reads; Deferred when it has none.
+    static uint16_t Known(const std::unordered_map<OdDbStub*, uint16_t>& indices, const OdDbObjectId& id);
     // The record the table gives the spelling, looked up once per spelling.
     static OdDbStub* Resolve(QHash<QString, OdDbStub*>& seen, const NameTable& table, const QString& spelling);
 

@@ -162,15 +162,15 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
     m_points.reserve(count * kPointsReserved);
     m_curves.reserve(count / 2);
     m_texts.reserve(count / 4);
-    parts[0].pools.primitives.swap(m_primitives);
-    parts[0].pools.points.swap(m_points);
-    parts[0].pools.texts.swap(m_texts);
-    parts[0].pools.curves.swap(m_curves);
+    const auto swapFirstPools = [this, &parts] {
+        parts[0].pools.primitives.swap(m_primitives);
+        parts[0].pools.points.swap(m_points);
+        parts[0].pools.texts.swap(m_texts);
+        parts[0].pools.curves.swap(m_curves);
+    };
+    swapFirstPools();
     OnThreads(threads, [&](unsigned t) { FillRun(parts[t], entities, layers, linetypes); });
-    parts[0].pools.primitives.swap(m_primitives);
-    parts[0].pools.points.swap(m_points);
-    parts[0].pools.texts.swap(m_texts);
-    parts[0].pools.curves.swap(m_curves);
+    swapFirstPools();
 
     // The runs' items and pools go into the cache's one after another, each
     // put in place by a thread of its own; what the runs left to this thread

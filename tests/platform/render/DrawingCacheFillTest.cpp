@@ -178,7 +178,8 @@ TEST(DrawingCacheFill, SeveralThreadsFillTheCacheOneThreadFills)
     EXPECT_EQ(several.points, one.points);
     EXPECT_EQ(several.texts, one.texts);
     ASSERT_EQ(several.curves.size(), one.curves.size());
-    EXPECT_TRUE(SameBytes(several.curves.data(), one.curves.data(), one.curves.size() * sizeof(CHmDrawingCache::Curve)));
+    EXPECT_TRUE(
+        SameBytes(several.curves.data(), one.curves.data(), one.curves.size() * sizeof(CHmDrawingCache::Curve)));
     EXPECT_EQ(several.layers, one.layers);
 
     // The cache filled on several threads keeps up with changes as before.
