@@ -7,7 +7,8 @@
 // Prints the time to read the drawing and to build its display cache, the
 // memory the cache and the view add, and frames per second for the zoom
 // frames, the pan frames and the whole path. RENDER_BENCH_FILL_THREADS=n
-// fills the display cache on n threads (1: the calling thread alone).
+// fills the display cache on n threads (1: the calling thread alone), even
+// a small drawing.
 
 #include "BenchDrawing.h"
 
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
 
     const unsigned fillThreads = unsigned(qEnvironmentVariableIntValue("RENDER_BENCH_FILL_THREADS"));
     if (fillThreads > 0) {
-        CHmDrawingCache::SetFillThreads(fillThreads);
+        CHmDrawingCache::SetFillThreads(fillThreads, 1000);
         std::printf("display cache filled on at most %u threads\n", fillThreads);
     }
     const long long before = BenchResidentBytes();

@@ -80,6 +80,19 @@ void OnThreads(unsigned count, const Job& job)
         run.get();
 }
 
+// Item numbers to stubs for the item table, while the items are not in
+// place yet.
+struct StubsOfItems
+{
+    struct Key
+    {
+        OdDbObjectId id;
+    };
+    const std::vector<OdDbStub*>& stubs;
+
+    Key operator[](size_t number) const { return Key{OdDbObjectId(stubs[number])}; }
+};
+
 } // namespace
 
 struct CHmDrawingCache::FillPart
@@ -225,8 +238,20 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
         }
     });
     std::vector<std::vector<std::pair<CHmBox, uint32_t>>> partEntries(threads);
-    std::vector<size_t> indexed(threads);
     OnThreads(threads, [&](unsigned t) {
+        if (t == 0) {
+            // The item table, meanwhile, from the entities: the items
+            // themselves are being put in place.
+            std::vector<OdDbStub*> stubs(items);
+            uint32_t index = 0;
+            for (const FillPart& part : parts)
+                for (size_t i = part.begin; i < part.end; ++i)
+                    if (part.fates[i - part.begin] != FillPart::kAbsent)
+                        stubs[index++] = entities[i];
+            const StubsOfItems numbered{stubs};
+            for (uint32_t n = 0; n < index; ++n)
+                m_itemOf.Set(stubs[n], n, numbered);
+        }
         FillPart& part = parts[t];
         Builder::Pools& pools = part.pools; // empty for the first run, in place already
         const uint32_t pointShift = uint32_t(firstPoint[t]);
@@ -242,31 +267,26 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
         std::copy(pools.curves.begin(), pools.curves.end(), m_curves.begin() + std::ptrdiff_t(firstCurve[t]));
         pools = Builder::Pools();
         // The items, with the places of those left to this thread kept.
-        // Counted and listed aside: the threads' results lie side by side.
+        // Listed aside: the threads' results lie side by side.
         std::vector<std::pair<CHmBox, uint32_t>> alive;
-        size_t added = 0;
         alive.reserve(part.items.size());
         uint32_t index = uint32_t(firstItem[t]);
         size_t built = 0;
         for (const FillPart::Fate fate : part.fates) {
-            if (fate == FillPart::kAbsent)
-                continue;
             if (fate == FillPart::kBuilt) {
                 Item& item = m_items[index];
                 item = part.items[built++];
                 item.firstPrimitive += uint32_t(firstPrimitive[t]);
                 if (item.alive)
                     alive.emplace_back(item.bounds, index);
-                added += m_itemOf.SetConcurrently(item.id.stub(), index, m_items);
             }
-            ++index;
+            if (fate != FillPart::kAbsent)
+                ++index;
         }
         part.items = std::vector<Item>();
         partEntries[t] = std::move(alive);
-        indexed[t] = added;
     });
     for (unsigned t = 0; t < threads; ++t) {
-        m_itemOf.Added(indexed[t]);
         entries.insert(entries.end(), partEntries[t].begin(), partEntries[t].end());
         partEntries[t] = std::vector<std::pair<CHmBox, uint32_t>>();
     }
@@ -286,7 +306,6 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
                 item.id = OdDbObjectId(entities[i]);
                 if (!entity.isNull())
                     builder.BuildItem(item, *entity);
-                m_itemOf.Set(item.id.stub(), index, m_items);
                 if (item.alive)
                     entries.emplace_back(item.bounds, index);
             }

@@ -54,30 +54,6 @@ public:
         }
     }
 
-    // Set for several threads at once, each with stubs of its own, after
-    // Reserve made room for all of them; true for a stub added, which the
-    // threads then count to Added.
-    template <class Items>
-    bool SetConcurrently(const OdDbStub* key, uint32_t number, const Items& items)
-    {
-        if (!key || number == kEmpty)
-            return false;
-        for (size_t i = Home(key);; i = (i + 1) & m_mask) {
-            uint32_t* slot = &m_slots[i];
-            uint32_t seen = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
-            if (seen == kEmpty) {
-                if (__atomic_compare_exchange_n(slot, &seen, number, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
-                    return true;
-                // Taken meanwhile: seen is its number now.
-            }
-            if (items[seen].id.stub() == key) {
-                __atomic_store_n(slot, number, __ATOMIC_RELEASE);
-                return false;
-            }
-        }
-    }
-    void Added(size_t count) { m_size += count; }
-
     template <class Items>
     void Reserve(size_t count, const Items& items)
     {
