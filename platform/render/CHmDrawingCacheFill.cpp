@@ -88,7 +88,7 @@ struct StubsOfItems
     {
         OdDbObjectId id;
     };
-    const std::vector<OdDbStub*>& stubs;
+    const CHmLargeVector<OdDbStub*>& stubs;
 
     Key operator[](size_t number) const { return Key{OdDbObjectId(stubs[number])}; }
 };
@@ -106,7 +106,7 @@ struct CHmDrawingCache::FillPart
     // Per entity of the run.
     std::vector<Fate> fates;
     // The items of the built ones, in order, numbered into the pools.
-    std::vector<Item> items;
+    CHmLargeVector<Item> items;
     Builder::Pools pools;
 };
 
@@ -237,12 +237,12 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
             break;
         }
     });
-    std::vector<std::vector<std::pair<CHmBox, uint32_t>>> partEntries(threads);
+    std::vector<CHmLargeVector<std::pair<CHmBox, uint32_t>>> partEntries(threads);
     OnThreads(threads, [&](unsigned t) {
         if (t == 0) {
             // The item table, meanwhile, from the entities: the items
             // themselves are being put in place.
-            std::vector<OdDbStub*> stubs(items);
+            CHmLargeVector<OdDbStub*> stubs(items);
             uint32_t index = 0;
             for (const FillPart& part : parts)
                 for (size_t i = part.begin; i < part.end; ++i)
@@ -268,7 +268,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
         pools = Builder::Pools();
         // The items, with the places of those left to this thread kept.
         // Listed aside: the threads' results lie side by side.
-        std::vector<std::pair<CHmBox, uint32_t>> alive;
+        CHmLargeVector<std::pair<CHmBox, uint32_t>> alive;
         alive.reserve(part.items.size());
         uint32_t index = uint32_t(firstItem[t]);
         size_t built = 0;
@@ -283,12 +283,12 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
             if (fate != FillPart::kAbsent)
                 ++index;
         }
-        part.items = std::vector<Item>();
+        part.items = CHmLargeVector<Item>();
         partEntries[t] = std::move(alive);
     });
     for (unsigned t = 0; t < threads; ++t) {
         entries.insert(entries.end(), partEntries[t].begin(), partEntries[t].end());
-        partEntries[t] = std::vector<std::pair<CHmBox, uint32_t>>();
+        partEntries[t] = CHmLargeVector<std::pair<CHmBox, uint32_t>>();
     }
 
     Builder builder(*this, &layers, &linetypes);
