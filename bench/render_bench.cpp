@@ -6,7 +6,9 @@
 //
 // Prints the time to read the drawing and to build its display cache, the
 // memory the cache and the view add, and frames per second for the zoom
-// frames, the pan frames and the whole path.
+// frames, the pan frames and the whole path. RENDER_BENCH_FILL_THREADS=n
+// fills the display cache on n threads (1: the calling thread alone), even
+// a small drawing.
 
 #include "BenchDrawing.h"
 
@@ -69,6 +71,11 @@ int main(int argc, char** argv)
     else
         std::printf("read %s: %.2f s\n", argv[1], timer.nsecsElapsed() / 1e9);
 
+    const unsigned fillThreads = unsigned(qEnvironmentVariableIntValue("RENDER_BENCH_FILL_THREADS"));
+    if (fillThreads > 0) {
+        CHmDrawingCache::SetFillThreads(fillThreads, 1000);
+        std::printf("display cache filled on at most %u threads\n", fillThreads);
+    }
     const long long before = BenchResidentBytes();
     timer.restart();
     auto cache = std::make_shared<CHmDrawingCache>(db.get());

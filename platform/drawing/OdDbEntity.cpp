@@ -204,6 +204,28 @@ OdDbObjectId OdDbEntity::linetypeId() const
     return recordNamedBy(OdDbDatabaseImpl::kLinetypeTable, 6, kDefault);
 }
 
+QString OdDbEntity::nameSpelling(int code, const QString& defaultName) const
+{
+    const OdDxfGroup* group = findGroup(code, kMarker);
+    if (!group)
+        return defaultName;
+    if (group->kind() == OdDxfGroup::Kind::Handle)
+        return OdDbHandle(group->toHandle()).ascii().qString();
+    return group->toString();
+}
+
+QString OdDbEntity::layerSpelling() const
+{
+    static const QString kDefault = QStringLiteral("0");
+    return nameSpelling(8, kDefault);
+}
+
+QString OdDbEntity::linetypeSpelling() const
+{
+    static const QString kDefault = QStringLiteral("ByLayer");
+    return nameSpelling(6, kDefault);
+}
+
 void OdDbEntity::setLinetype(const OdString& linetypeName, bool)
 {
     if (OdDbDatabase* db = database()) {

@@ -49,6 +49,12 @@ public:
 
     OdString linetype() const;
     OdDbObjectId linetypeId() const;
+    // The names layerId and linetypeId look up in their tables: the text of
+    // the entity's group, the digits of a handle group, the default name
+    // ("0", "ByLayer") without one. For readers that look names up in a
+    // table of their own.
+    QString layerSpelling() const;
+    QString linetypeSpelling() const;
     void setLinetype(const OdString& linetypeName, bool doSubents = true);
     void setLinetype(const OdDbObjectId& linetypeId, bool doSubents = true);
     double linetypeScale() const;
@@ -129,6 +135,7 @@ private:
     // The record of the database's table (an OdDbDatabaseImpl::Table) that
     // the entity's name group of that code names, or defaultName without it.
     OdDbObjectId recordNamedBy(int table, int code, const QString& defaultName) const;
+    QString nameSpelling(int code, const QString& defaultName) const;
 };
 
 class OdDbCurve : public OdDbEntity

@@ -699,6 +699,25 @@ void OdDbObjectAccess::releaseUnpackedGroups(OdDbObject* object)
         object->releaseUnpackedGroups();
 }
 
+bool OdDbObjectAccess::lendGroups(const OdDbObject* object, OdDxfGroupList& list)
+{
+    const OdDbStub* stub = object->m_pStub;
+    if (!stub || !stub->m_packedGroups || !stub->m_pDb || (object->m_flags & OdDbObject::kGroupsReady)
+        || object->openBits() != 1)
+        return false;
+    list.clear();
+    OdDbDatabaseImpl::get(stub->m_pDb)->m_packedGroups.unpackBorrowed(stub->m_packedGroups, list);
+    object->m_groups.swap(list);
+    object->m_flags |= OdDbObject::kGroupsReady;
+    return true;
+}
+
+void OdDbObjectAccess::returnLentGroups(const OdDbObject* object, OdDxfGroupList& list)
+{
+    object->m_groups.swap(list);
+    object->m_flags &= OdUInt16(~(OdDbObject::kGroupsReady | OdDbObject::kUnpackedWhileOpen));
+}
+
 void OdDbObjectAccess::markNotNew(OdDbObject* object)
 {
     object->m_flags &= OdUInt16(~(OdDbObject::kNewObject | OdDbObject::kModifyNotified | OdDbObject::kModified

@@ -355,6 +355,15 @@ struct OdDbObjectAccess
     static void setPackedGroups(OdDbObject* object, const unsigned char* packed, int leadingHandleCode);
     // Frees the list of a closed object whose packed groups still hold.
     static void releaseUnpackedGroups(OdDbObject* object);
+    // For readers on several threads: lends an object open for read, whose
+    // groups are still packed, the list, filled from them with texts that
+    // refer to the packed ones (see OdDxfGroupPack::unpackBorrowed), so that
+    // its getters change no count shared with other objects. False, and
+    // nothing lent, for any other object. The object reads only until
+    // returnLentGroups, which takes the list back into list; no group of it
+    // may be kept.
+    static bool lendGroups(const OdDbObject* object, OdDxfGroupList& list);
+    static void returnLentGroups(const OdDbObject* object, OdDxfGroupList& list);
 };
 
 // A pseudo-constructor for database classes: the object counts itself.

@@ -89,31 +89,29 @@ size_t OdDbObject::xdataStart() const
 
 bool OdDbObject::sectionRange(const char* subclass, size_t& begin, size_t& end) const
 {
+    // One pass, up to the section's end at most: every typed getter comes
+    // through here.
     ensureGroups();
-    const size_t limit = xdataStart();
-    size_t firstMarker = limit;
-    for (size_t i = 0; i < limit; ++i) {
-        if (m_groups[i].code() == 100) {
-            firstMarker = i;
-            break;
-        }
-    }
-    if (!subclass) {
+    const OdDxfGroup* groups = m_groups.data();
+    const size_t n = m_groups.size();
+    size_t i = 0;
+    while (i < n && groups[i].code() != 100 && groups[i].code() != 1001)
+        ++i;
+    // The part before the first marker; without markers before the extended
+    // data (an old file), the one section.
+    if (!subclass || i == n || groups[i].code() == 1001) {
         begin = 0;
-        end = firstMarker;
+        end = i;
         return true;
     }
-    if (firstMarker == limit) {
-        // No markers at all (an old file): one section.
-        begin = 0;
-        end = limit;
-        return true;
-    }
-    for (size_t i = firstMarker; i < limit; ++i) {
-        if (isMarker(m_groups[i], subclass)) {
+    for (; i < n; ++i) {
+        const int code = groups[i].code();
+        if (code == 1001)
+            return false;
+        if (code == 100 && isMarker(groups[i], subclass)) {
             begin = i + 1;
             end = begin;
-            while (end < limit && m_groups[end].code() != 100)
+            while (end < n && groups[end].code() != 100 && groups[end].code() != 1001)
                 ++end;
             return true;
         }

@@ -330,22 +330,28 @@ void OdDbText::adjustAlignment(OdDbDatabase*)
     putPoint(kMarker, 10, start, kOrder);
 }
 
-OdGePoint3d OdDbText::toWorld(double x, double y) const
-{
-    if (isMirroredInX())
-        x = -x;
-    if (isMirroredInY())
-        y = -y;
-    x += y * std::tan(oblique());
-    const double r = rotation();
-    const OdGePoint3d p = getPoint3d(kMarker, 10);
-    const OdGePoint3d local(p.x + x * std::cos(r) - y * std::sin(r), p.y + x * std::sin(r) + y * std::cos(r), p.z);
-    return OdDbEntityUtil::ocsToWcs(local, normal());
-}
-
 void OdDbText::getBoundingPoints(OdGePoint3dArray& points) const
 {
     const double w = estimatedWidth(), h = height();
+    // The frame is read once for the four corners.
+    const int flags = getInt16(kMarker, 71);
+    const bool backward = (flags & kBackward) != 0;
+    const bool upsideDown = (flags & kUpsideDown) != 0;
+    const double slant = std::tan(oblique());
+    const double r = rotation();
+    const double cosine = std::cos(r);
+    const double sine = std::sin(r);
+    const OdGePoint3d p = getPoint3d(kMarker, 10);
+    const OdGeVector3d n = normal();
+    const auto toWorld = [&](double x, double y) {
+        if (backward)
+            x = -x;
+        if (upsideDown)
+            y = -y;
+        x += y * slant;
+        const OdGePoint3d local(p.x + x * cosine - y * sine, p.y + x * sine + y * cosine, p.z);
+        return OdDbEntityUtil::ocsToWcs(local, n);
+    };
     points.clear();
     points.append(toWorld(0.0, 0.0));
     points.append(toWorld(w, 0.0));

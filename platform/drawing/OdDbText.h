@@ -107,6 +107,5 @@ private:
     // The box in the text's own frame (x along the baseline), before
     // oblique, mirroring and rotation.
     double estimatedWidth() const;
-    OdGePoint3d toWorld(double x, double y) const;
 };
 typedef OdSmartPtr<OdDbText> OdDbTextPtr;

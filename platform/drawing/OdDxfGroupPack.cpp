@@ -183,12 +183,18 @@ const unsigned char* OdDxfGroupPack::packInLane(std::size_t laneIndex, const OdD
     return start;
 }
 
-void OdDxfGroupPack::unpack(const unsigned char* packed, std::vector<OdDxfGroup>& groups) const
+namespace {
+
+// Appends the groups packed at packed to groups; texts and byte chunks are
+// made from their lane and index by the functions given.
+template <class Lanes, class MakeText, class MakeBytes>
+void decodeGroups(const Lanes& lanes, const unsigned char* packed, std::vector<OdDxfGroup>& groups,
+                  MakeText makeText, MakeBytes makeBytes)
 {
     uint64_t head = 0;
     const unsigned char* p = getVarint(packed, head);
     const uint64_t count = head >> kLaneBits;
-    const Lane& lane = m_lanes[head & (kLanes - 1)];
+    const auto& lane = lanes[head & (OdDxfGroupPack::kLanes - 1)];
     groups.reserve(groups.size() + std::size_t(count));
     int64_t line = 0;
     for (uint64_t i = 0; i < count; ++i) {
@@ -205,11 +211,11 @@ void OdDxfGroupPack::unpack(const unsigned char* packed, std::vector<OdDxfGroup>
             break;
         case OdDxfGroup::Kind::String:
             p = getVarint(p, value);
-            g = OdDxfGroup::fromString(code, lane.texts[std::size_t(value)]);
+            g = OdDxfGroup::fromString(code, makeText(lane, std::size_t(value)));
             break;
         case OdDxfGroup::Kind::Binary:
             p = getVarint(p, value);
-            g = OdDxfGroup::fromBinary(code, lane.bytes[std::size_t(value)]);
+            g = OdDxfGroup::fromBinary(code, makeBytes(lane, std::size_t(value)));
             break;
         case OdDxfGroup::Kind::Double: {
             double real;
@@ -238,4 +244,31 @@ void OdDxfGroupPack::unpack(const unsigned char* packed, std::vector<OdDxfGroup>
         g.setLine(uint32_t(line));
         groups.push_back(std::move(g));
     }
+}
+
+} // namespace
+
+void OdDxfGroupPack::unpack(const unsigned char* packed, std::vector<OdDxfGroup>& groups) const
+{
+    decodeGroups(
+        m_lanes, packed, groups, [](const Lane& lane, std::size_t index) { return lane.texts[index]; },
+        [](const Lane& lane, std::size_t index) { return lane.bytes[index]; });
+}
+
+// ---- reading in place ----
+// Read-only: decodes as unpack does, without taking references on the
+// pack's texts and byte chunks.
+
+void OdDxfGroupPack::unpackBorrowed(const unsigned char* packed, std::vector<OdDxfGroup>& groups) const
+{
+    decodeGroups(
+        m_lanes, packed, groups,
+        [](const Lane& lane, std::size_t index) {
+            const QString& text = lane.texts[index];
+            return QString::fromRawData(text.constData(), text.size());
+        },
+        [](const Lane& lane, std::size_t index) {
+            const QByteArray& bytes = lane.bytes[index];
+            return QByteArray::fromRawData(bytes.constData(), bytes.size());
+        });
 }

@@ -49,6 +49,13 @@ public:
     // pages are taken again if the lane packs more).
     void trimLane(std::size_t lane);
 
+    // ---- reading in place ----
+    // As unpack, but the groups' texts and byte chunks refer to the pack's
+    // own characters and bytes instead of sharing them: no reference count
+    // changes, so several threads may read the pack at once. Such groups
+    // must not outlive the pack nor be handed on (a copy refers too).
+    void unpackBorrowed(const unsigned char* packed, std::vector<OdDxfGroup>& groups) const;
+
     // Drops everything packed.
     void clear();
     // The bytes held: blocks, tables and the texts' characters.

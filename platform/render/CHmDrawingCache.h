@@ -35,6 +35,7 @@
 #include "drawing/OdGeExtents2d.h"
 #include "drawing/OdRxObjectImpl.h"
 
+#include "render/CHmLargeVector.h"
 #include "render/CHmStubIndex.h"
 
 #include <QHash>
@@ -206,41 +207,36 @@ public:
     // between threads, which may then query it at once.
     void Refresh() const;
 
+    // How many threads the first fill of a large block may use (0: as many
+    // as the machine has cores, 1: the calling thread alone) and the fewest
+    // entities each of them is given; for tests and benchmarks.
+    static void SetFillThreads(unsigned threads, size_t minimumPerThread = kFillMinimumPerThread);
+    static constexpr size_t kFillMinimumPerThread = 16384;
+
 private:
     class Listener;
     friend class Listener;
-    struct BuildContext;
+    class Builder;
+    friend class Builder;
+    struct NameTable;
+    struct FillPart;
 
     void Attach();
     void Detach();
     void ObjectChanged(const OdDbObject& object);
     void UpdateEntity(const OdDbObjectId& id);
     void Kill(uint32_t index);
-    void BuildItem(Item& item, const OdDbEntity& entity);
-    // layerId: the entity's layer, looked up by the caller.
-    void AddEntity(const OdDbEntity& entity, const OdDbObjectId& layerId, const BuildContext& context, Item& item,
-                   OdGeExtents2d& bounds);
-    void AddCurves(const OdDbEntity& entity, const BuildContext& context, uint32_t colour, uint16_t layer,
-                   uint16_t linetype, OdGeExtents2d& bounds);
-    void AddPolyline(const OdDbPolyline& polyline, const BuildContext& context, uint32_t colour, uint16_t layer,
-                     uint16_t linetype, OdGeExtents2d& bounds);
-    // Adds the curve c + cos t * x + sin t * y (t from start to end) seen
-    // from above; false when it is seen edge-on (the caller samples it).
-    bool AddCurve(const OdGePoint3d& centre, const OdGeVector3d& x, const OdGeVector3d& y, double start, double end,
-                  uint32_t colour, uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds,
-                  const BuildContext& context);
-    void AddText(const QString& text, const OdGePoint3d& origin, const OdGeVector3d& direction, double height,
-                 const OdGePoint3dArray& corners, const BuildContext& context, uint32_t colour, uint16_t layer,
-                 OdGeExtents2d& bounds);
-    void AddBlock(const OdDbObjectId& blockId, const BuildContext& context, Item& item, OdGeExtents2d& bounds);
-    uint32_t BeginPolyline();
-    void EndPolyline(uint32_t first, bool closed, uint32_t colour, uint16_t layer, uint16_t linetype);
-    void AddPrimitive(PrimitiveKind kind, uint32_t first, uint32_t count, uint32_t colour, uint16_t layer,
-                      uint16_t linetype);
-    // The entity's layer and line type, looked up in the tables once per
-    // name they are given by.
-    OdDbObjectId NamedLayerId(const OdDbEntity& entity);
-    OdDbObjectId NamedLinetypeId(const OdDbEntity& entity);
+    // Fills the cache from the block's entities, on one thread or several.
+    void Fill(const std::vector<OdDbStub*>& entities, std::vector<std::pair<CHmBox, uint32_t>>& entries);
+    // One thread's run of a fill: what it could make alone.
+    void FillRun(FillPart& part, const std::vector<OdDbStub*>& entities, const NameTable& layers,
+                 const NameTable& linetypes) const;
+    void FillRunInto(FillPart& part, const std::vector<OdDbStub*>& entities, const NameTable& layers,
+                     const NameTable& linetypes) const;
+    void AddItem(const Item& item, std::vector<std::pair<CHmBox, uint32_t>>* entries);
+    // Every layer and line type of the drawing, in table order, so that the
+    // threads of a fill only look them up.
+    void ReadTables();
     uint16_t LayerIndex(const OdDbObjectId& layerId);
     uint16_t LinetypeIndex(const OdDbObjectId& linetypeId);
     void ReadLayer(Layer& layer);
@@ -260,18 +256,16 @@ private:
     std::unique_ptr<OdStaticRxObject<Listener>> m_listener;
 
     // mutable: the deferred re-flattening of references runs on first use.
-    mutable std::vector<Item> m_items;
-    mutable std::vector<Primitive> m_primitives;
-    mutable std::vector<OdGePoint2d> m_points;
-    mutable std::vector<TextLine> m_texts;
-    mutable std::vector<Curve> m_curves;
+    mutable CHmLargeVector<Item> m_items;
+    mutable CHmLargeVector<Primitive> m_primitives;
+    mutable CHmLargeVector<OdGePoint2d> m_points;
+    mutable CHmLargeVector<TextLine> m_texts;
+    mutable CHmLargeVector<Curve> m_curves;
     CHmStubIndex m_itemOf;
     std::vector<Layer> m_layers;
     std::unordered_map<OdDbStub*, uint16_t> m_layerOf;
     std::vector<Linetype> m_linetypes;
     std::unordered_map<OdDbStub*, uint16_t> m_linetypeOf;
-    QHash<QString, OdDbObjectId> m_layerIdOfName;
-    QHash<QString, OdDbObjectId> m_linetypeIdOfName;
     std::unique_ptr<CHmSpatialIndex> m_index;
     // The packing of the tree of a large block, running aside; shared, so
     // that the painting threads may wait for it at once.

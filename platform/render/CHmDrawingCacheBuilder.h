@@ -1,0 +1,110 @@
+#pragma once
+
+// Turns entities into the display cache's items and primitives. A builder
+// writes into pools it is given: the cache's own (changes, and a fill on one
+// thread), or pools of its own on a thread of a fill, which the cache joins
+// in order afterwards.
+//
+// A builder of a thread only reads what the cache already knows: layers and
+// line types it has not met, and entities that read other records (block
+// references, dimensions, multi-line texts), are left to the calling thread
+// (see Deferred).
+
+#include "render/CHmDrawingCache.h"
+
+#include "drawing/OdDbEntity.h"
+
+#include <QHash>
+#include <QString>
+
+#include <unordered_map>
+#include <vector>
+
+// The records of a symbol table by upper-cased name, as its own index finds
+// them; read once before a fill so that threads look names up without
+// touching the table.
+struct CHmDrawingCache::NameTable
+{
+    QHash<QString, OdDbStub*> byName;
+
+    void Read(const OdDbObjectId& tableId);
+    OdDbStub* Find(const QString& spelling) const { return byName.value(spelling.toUpper(), nullptr); }
+};
+
+class CHmDrawingCache::Builder
+{
+public:
+    // Thrown by a builder that only reads, for an entity that needs more.
+    struct Deferred
+    {
+    };
+
+    struct Pools
+    {
+        CHmLargeVector<Primitive> primitives;
+        CHmLargeVector<OdGePoint2d> points;
+        CHmLargeVector<TextLine> texts;
+        CHmLargeVector<Curve> curves;
+    };
+
+    // Into the cache's pools; layers and line types are added as met.
+    // Without name tables each entity's layer and line type are looked up in
+    // the drawing's tables.
+    Builder(CHmDrawingCache& cache, const NameTable* layers = nullptr, const NameTable* linetypes = nullptr);
+    // Into pools of its own, reading the cache only.
+    Builder(const CHmDrawingCache& cache, const NameTable& layers, const NameTable& linetypes, Pools& pools);
+
+    // Whether a builder that only reads can draw entities of the class.
+    static bool ReadsOnlyItself(const OdRxClass* type);
+
+    void BuildItem(Item& item, const OdDbEntity& entity);
+    // Whether the entities given may read groups lent them (see
+    // OdDbObjectAccess::lendGroups): the cache then keeps copies of their
+    // texts. Always so for a builder that only reads.
+    void SetReadingLentGroups(bool lent) { m_copyTexts = lent || !m_writable; }
+
+private:
+    struct Context;
+
+    void AddEntity(const OdDbEntity& entity, const OdDbObjectId& layerId, const Context& context, Item& item,
+                   OdGeExtents2d& bounds);
+    void AddCurves(const OdDbEntity& entity, const Context& context, uint32_t colour, uint16_t layer,
+                   uint16_t linetype, OdGeExtents2d& bounds);
+    void AddPolyline(const OdDbPolyline& polyline, const Context& context, uint32_t colour, uint16_t layer,
+                     uint16_t linetype, OdGeExtents2d& bounds);
+    // Adds the curve c + cos t * x + sin t * y (t from start to end) seen
+    // from above; false when it is seen edge-on (the caller samples it).
+    bool AddCurve(const OdGePoint3d& centre, const OdGeVector3d& x, const OdGeVector3d& y, double start, double end,
+                  uint32_t colour, uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds, const Context& context);
+    void AddText(const QString& text, const OdGePoint3d& origin, const OdGeVector3d& direction, double height,
+                 const OdGePoint3dArray& corners, const Context& context, uint32_t colour, uint16_t layer,
+                 OdGeExtents2d& bounds);
+    void AddBlock(const OdDbObjectId& blockId, const Context& context, Item& item, OdGeExtents2d& bounds);
+    uint32_t BeginPolyline() const { return uint32_t(m_points.size()); }
+    void EndPolyline(uint32_t first, bool closed, uint32_t colour, uint16_t layer, uint16_t linetype);
+    void AddPrimitive(PrimitiveKind kind, uint32_t first, uint32_t count, uint32_t colour, uint16_t layer,
+                      uint16_t linetype);
+
+    OdDbObjectId LayerIdOf(const OdDbEntity& entity);
+    OdDbObjectId LinetypeIdOf(const OdDbEntity& entity);
+    uint16_t LayerIndex(const OdDbObjectId& layerId);
+    uint16_t LinetypeIndex(const OdDbObjectId& linetypeId);
+    // The index the cache already gave the record, for a builder that only
+    // reads; Deferred when it has none.
+    static uint16_t Known(const std::unordered_map<OdDbStub*, uint16_t>& indices, const OdDbObjectId& id);
+    // The record the table gives the spelling, looked up once per spelling.
+    static OdDbStub* Resolve(QHash<QString, OdDbStub*>& seen, const NameTable& table, const QString& spelling);
+
+    const CHmDrawingCache& m_cache;
+    // Null for a builder that only reads.
+    CHmDrawingCache* m_writable;
+    bool m_copyTexts;
+    const NameTable* m_layerNames;
+    const NameTable* m_linetypeNames;
+    QHash<QString, OdDbStub*> m_layerSeen;
+    QHash<QString, OdDbStub*> m_linetypeSeen;
+    CHmLargeVector<Primitive>& m_primitives;
+    CHmLargeVector<OdGePoint2d>& m_points;
+    CHmLargeVector<TextLine>& m_texts;
+    CHmLargeVector<Curve>& m_curves;
+};

@@ -1,0 +1,381 @@
+// The first fill of a block's display cache. A large block is split into
+// runs of entities, one per thread; each thread draws the entities that read
+// only themselves into pools of its own; the runs' pools are put into the
+// cache's side by side, and the calling thread then puts the items in order,
+// drawing the entities left to it where they stand. The items are those a
+// single thread makes, item for item; only where their primitives stand in
+// the pools differs.
+
+#include "render/CHmDrawingCacheBuilder.h"
+
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbStub.h"
+#include "drawing/OdDbText.h"
+#include "drawing/OdDbMText.h"
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+// Points set aside per entity: a line takes two, a closed polyline one per
+// vertex; circles and arcs take none.
+constexpr size_t kPointsReserved = 4;
+// More threads than this gain nothing on the joins.
+constexpr unsigned kMostThreads = 16;
+
+std::atomic<unsigned> g_fillThreads{0};
+std::atomic<size_t> g_fillMinimumPerThread{CHmDrawingCache::kFillMinimumPerThread};
+
+OdDbEntityPtr openEntity(OdDbStub* stub)
+{
+    if (!stub || !stub->m_pObject || stub->isErased())
+        return OdDbEntityPtr();
+    return OdDbEntity::cast(OdDbObjectId(stub).openObject());
+}
+
+// An entity's packed groups read in place while it is drawn on a thread of
+// a fill: no count shared with other entities (their common texts) changes.
+class LentGroups
+{
+public:
+    // Lends nothing for a null object.
+    LentGroups(const OdDbObject* object, OdDxfGroupList& list)
+        : m_object(object), m_list(list), m_lent(object && OdDbObjectAccess::lendGroups(object, list))
+    {
+    }
+    ~LentGroups()
+    {
+        if (m_lent)
+            OdDbObjectAccess::returnLentGroups(m_object, m_list);
+    }
+    LentGroups(const LentGroups&) = delete;
+    LentGroups& operator=(const LentGroups&) = delete;
+
+private:
+    const OdDbObject* m_object;
+    OdDxfGroupList& m_list;
+    bool m_lent;
+};
+
+// Runs job(0) ... job(count - 1), job(0) on the calling thread, the others
+// on threads of their own (or here, when there are none to be had).
+template <class Job>
+void OnThreads(unsigned count, const Job& job)
+{
+    std::vector<std::future<void>> running;
+    running.reserve(count);
+    for (unsigned t = 1; t < count; ++t) {
+        try {
+            running.push_back(std::async(std::launch::async, [&job, t] { job(t); }));
+        } catch (const std::system_error&) {
+            job(t);
+        }
+    }
+    job(0);
+    for (std::future<void>& run : running)
+        run.get();
+}
+
+// Item numbers to stubs for the item table, while the items are not in
+// place yet.
+struct StubsOfItems
+{
+    struct Key
+    {
+        OdDbObjectId id;
+    };
+    const CHmLargeVector<OdDbStub*>& stubs;
+
+    Key operator[](size_t number) const { return Key{OdDbObjectId(stubs[number])}; }
+};
+
+} // namespace
+
+struct CHmDrawingCache::FillPart
+{
+    enum Fate : uint8_t { kAbsent, kBuilt, kDeferred };
+
+    size_t begin = 0;
+    size_t end = 0;
+    // The entities that have an item, drawn or left to the calling thread.
+    size_t present = 0;
+    // Per entity of the run.
+    std::vector<Fate> fates;
+    // The items of the built ones, in order, numbered into the pools.
+    CHmLargeVector<Item> items;
+    Builder::Pools pools;
+};
+
+void CHmDrawingCache::SetFillThreads(unsigned threads, size_t minimumPerThread)
+{
+    g_fillThreads = threads;
+    g_fillMinimumPerThread = std::max<size_t>(1, minimumPerThread);
+}
+
+void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<std::pair<CHmBox, uint32_t>>& entries)
+{
+    ReadTables();
+    NameTable layers;
+    NameTable linetypes;
+    layers.Read(m_db->getLayerTableId());
+    linetypes.Read(m_db->getLinetypeTableId());
+
+    const size_t count = entities.size();
+    // Room for the block at once: growing the pools step by step copies them
+    // over and over on large drawings. Memory reserved and never written is
+    // not resident.
+    m_items.reserve(count);
+    entries.reserve(count);
+    m_itemOf.Reserve(count, m_items);
+
+    unsigned threads = g_fillThreads ? g_fillThreads.load() : std::max(1u, std::thread::hardware_concurrency());
+    threads = unsigned(std::min<size_t>({threads, kMostThreads, std::max<size_t>(1, count / g_fillMinimumPerThread)}));
+    if (threads <= 1) {
+        // Texts are counted by their class, without opening them.
+        size_t texts = 0;
+        for (OdDbStub* stub : entities) {
+            const OdRxClass* type = stub->m_pObject ? stub->m_pObject->isA() : nullptr;
+            if (type == OdDbText::desc() || type == OdDbMText::desc())
+                ++texts;
+        }
+        m_primitives.reserve(count);
+        m_points.reserve(count * kPointsReserved);
+        m_curves.reserve(count / 2);
+        m_texts.reserve(texts);
+        Builder builder(*this, &layers, &linetypes);
+        builder.SetReadingLentGroups(true);
+        OdDxfGroupList lent;
+        for (OdDbStub* stub : entities) {
+            const OdDbEntityPtr entity = openEntity(stub);
+            if (entity.isNull())
+                continue;
+            Item item;
+            item.id = OdDbObjectId(stub);
+            // Entities that read others keep their groups the usual way.
+            const bool alone = Builder::ReadsOnlyItself(entity->isA());
+            const LentGroups lending(alone ? entity.get() : nullptr, lent);
+            builder.BuildItem(item, *entity);
+            AddItem(item, &entries);
+        }
+        return;
+    }
+
+    std::vector<FillPart> parts(threads);
+    for (unsigned t = 0; t < threads; ++t) {
+        parts[t].begin = count * t / threads;
+        parts[t].end = count * (t + 1) / threads;
+    }
+    // The first run draws into the cache's own pools, set aside for the
+    // whole block: fresh memory is costly, and its share needs no copy.
+    m_primitives.reserve(count);
+    m_points.reserve(count * kPointsReserved);
+    m_curves.reserve(count / 2);
+    m_texts.reserve(count / 4);
+    const auto swapFirstPools = [this, &parts] {
+        parts[0].pools.primitives.swap(m_primitives);
+        parts[0].pools.points.swap(m_points);
+        parts[0].pools.texts.swap(m_texts);
+        parts[0].pools.curves.swap(m_curves);
+    };
+    swapFirstPools();
+    OnThreads(threads, [&](unsigned t) { FillRun(parts[t], entities, layers, linetypes); });
+    swapFirstPools();
+
+    // The runs' items and pools go into the cache's one after another, each
+    // put in place by a thread of its own; what the runs left to this thread
+    // is drawn afterwards into the items' places, its primitives after all.
+    size_t items = 0;
+    size_t primitives = 0;
+    size_t points = 0;
+    size_t texts = 0;
+    size_t curves = 0;
+    std::vector<size_t> firstItem(threads);
+    std::vector<size_t> firstPrimitive(threads);
+    std::vector<size_t> firstPoint(threads);
+    std::vector<size_t> firstText(threads);
+    std::vector<size_t> firstCurve(threads);
+    for (unsigned t = 0; t < threads; ++t) {
+        firstItem[t] = items;
+        firstPrimitive[t] = primitives;
+        firstPoint[t] = points;
+        firstText[t] = texts;
+        firstCurve[t] = curves;
+        items += parts[t].present;
+        if (t == 0) {
+            primitives = m_primitives.size();
+            points = m_points.size();
+            texts = m_texts.size();
+            curves = m_curves.size();
+            continue;
+        }
+        primitives += parts[t].pools.primitives.size();
+        points += parts[t].pools.points.size();
+        texts += parts[t].pools.texts.size();
+        curves += parts[t].pools.curves.size();
+    }
+    // Fresh pages are costly: the pools grow side by side.
+    OnThreads(5, [&](unsigned pool) {
+        switch (pool) {
+        case 0:
+            m_items.resize(items);
+            break;
+        case 1:
+            m_primitives.resize(primitives);
+            break;
+        case 2:
+            m_points.resize(points);
+            break;
+        case 3:
+            m_texts.resize(texts);
+            break;
+        default:
+            m_curves.resize(curves);
+            break;
+        }
+    });
+    std::vector<CHmLargeVector<std::pair<CHmBox, uint32_t>>> partEntries(threads);
+    OnThreads(threads, [&](unsigned t) {
+        if (t == 0) {
+            // The item table, meanwhile, from the entities: the items
+            // themselves are being put in place.
+            CHmLargeVector<OdDbStub*> stubs(items);
+            uint32_t index = 0;
+            for (const FillPart& part : parts)
+                for (size_t i = part.begin; i < part.end; ++i)
+                    if (part.fates[i - part.begin] != FillPart::kAbsent)
+                        stubs[index++] = entities[i];
+            const StubsOfItems numbered{stubs};
+            for (uint32_t n = 0; n < index; ++n)
+                m_itemOf.Set(stubs[n], n, numbered);
+        }
+        FillPart& part = parts[t];
+        Builder::Pools& pools = part.pools; // empty for the first run, in place already
+        const uint32_t pointShift = uint32_t(firstPoint[t]);
+        const uint32_t textShift = uint32_t(firstText[t]);
+        const uint32_t curveShift = uint32_t(firstCurve[t]);
+        Primitive* out = m_primitives.data() + firstPrimitive[t];
+        for (Primitive primitive : pools.primitives) {
+            primitive.first += primitive.kind == kText ? textShift : primitive.kind == kCurve ? curveShift : pointShift;
+            *out++ = primitive;
+        }
+        std::copy(pools.points.begin(), pools.points.end(), m_points.begin() + std::ptrdiff_t(firstPoint[t]));
+        std::move(pools.texts.begin(), pools.texts.end(), m_texts.begin() + std::ptrdiff_t(firstText[t]));
+        std::copy(pools.curves.begin(), pools.curves.end(), m_curves.begin() + std::ptrdiff_t(firstCurve[t]));
+        pools = Builder::Pools();
+        // The items, with the places of those left to this thread kept.
+        // Listed aside: the threads' results lie side by side.
+        CHmLargeVector<std::pair<CHmBox, uint32_t>> alive;
+        alive.reserve(part.items.size());
+        uint32_t index = uint32_t(firstItem[t]);
+        size_t built = 0;
+        for (const FillPart::Fate fate : part.fates) {
+            if (fate == FillPart::kBuilt) {
+                Item& item = m_items[index];
+                item = part.items[built++];
+                item.firstPrimitive += uint32_t(firstPrimitive[t]);
+                if (item.alive)
+                    alive.emplace_back(item.bounds, index);
+            }
+            if (fate != FillPart::kAbsent)
+                ++index;
+        }
+        part.items = CHmLargeVector<Item>();
+        partEntries[t] = std::move(alive);
+    });
+    for (unsigned t = 0; t < threads; ++t) {
+        entries.insert(entries.end(), partEntries[t].begin(), partEntries[t].end());
+        partEntries[t] = CHmLargeVector<std::pair<CHmBox, uint32_t>>();
+    }
+
+    Builder builder(*this, &layers, &linetypes);
+    for (unsigned t = 0; t < threads; ++t) {
+        uint32_t index = uint32_t(firstItem[t]);
+        for (size_t i = parts[t].begin; i < parts[t].end; ++i) {
+            const FillPart::Fate fate = parts[t].fates[i - parts[t].begin];
+            if (fate == FillPart::kAbsent)
+                continue;
+            if (fate == FillPart::kDeferred) {
+                // Known to be an entity; drawn here as on one thread.
+                const OdDbEntityPtr entity = openEntity(entities[i]);
+                Item& item = m_items[index];
+                item = Item();
+                item.id = OdDbObjectId(entities[i]);
+                if (!entity.isNull())
+                    builder.BuildItem(item, *entity);
+                if (item.alive)
+                    entries.emplace_back(item.bounds, index);
+            }
+            ++index;
+        }
+    }
+}
+
+void CHmDrawingCache::FillRun(FillPart& part, const std::vector<OdDbStub*>& entities, const NameTable& layers,
+                              const NameTable& linetypes) const
+{
+    // Filled aside and moved in at the end: the threads' parts lie side by
+    // side.
+    FillPart own;
+    own.begin = part.begin;
+    own.end = part.end;
+    own.pools = std::move(part.pools);
+    FillRunInto(own, entities, layers, linetypes);
+    part = std::move(own);
+}
+
+void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& entities, const NameTable& layers,
+                                  const NameTable& linetypes) const
+{
+    const size_t count = part.end - part.begin;
+    part.fates.assign(count, FillPart::kAbsent);
+    part.items.reserve(count);
+    Builder::Pools& pools = part.pools;
+    pools.primitives.reserve(count);
+    pools.points.reserve(count * kPointsReserved);
+    pools.curves.reserve(count / 2);
+    Builder builder(*this, layers, linetypes, pools);
+    // The groups each entity reads, filled anew for each.
+    OdDxfGroupList lent;
+    for (size_t i = 0; i < count; ++i) {
+        OdDbStub* stub = entities[part.begin + i];
+        if (!stub || !stub->m_pObject || stub->isErased())
+            continue;
+        // Only the entity's own record is opened here: kinds that read
+        // others are left to the calling thread.
+        const OdRxClass* type = stub->m_pObject->isA();
+        if (!Builder::ReadsOnlyItself(type)) {
+            if (type->isDerivedFrom(OdDbEntity::desc())) {
+                part.fates[i] = FillPart::kDeferred;
+                ++part.present;
+            }
+            continue;
+        }
+        const OdDbEntityPtr entity = openEntity(stub);
+        if (entity.isNull())
+            continue;
+        const size_t primitives = pools.primitives.size();
+        const size_t points = pools.points.size();
+        const size_t texts = pools.texts.size();
+        const size_t curves = pools.curves.size();
+        Item item;
+        item.id = OdDbObjectId(stub);
+        const LentGroups lending(entity.get(), lent);
+        try {
+            builder.BuildItem(item, *entity);
+            part.items.push_back(item);
+            part.fates[i] = FillPart::kBuilt;
+            ++part.present;
+        } catch (const Builder::Deferred&) {
+            pools.primitives.resize(primitives);
+            pools.points.resize(points);
+            pools.texts.resize(texts);
+            pools.curves.resize(curves);
+            part.fates[i] = FillPart::kDeferred;
+            ++part.present;
+        }
+    }
+}

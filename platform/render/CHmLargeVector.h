@@ -1,0 +1,81 @@
+#pragma once
+
+// Vectors for the display cache's pools, which run to hundreds of megabytes
+// on large drawings: a block of 4 MB or more is mapped on its own, aligned to
+// the huge page and offered to the kernel as huge pages, so that filling it
+// takes a fault per 2 MB instead of one per 4 KB page.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include <sys/mman.h>
+
+template <class T>
+struct CHmLargeAllocator
+{
+    using value_type = T;
+
+    static constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+    static constexpr std::size_t kLarge = 2 * kHugePage;
+
+    CHmLargeAllocator() noexcept = default;
+    template <class U>
+    CHmLargeAllocator(const CHmLargeAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t count)
+    {
+        if (count > std::size_t(-1) / sizeof(T) - kHugePage)
+            throw std::bad_alloc();
+        const std::size_t bytes = count * sizeof(T);
+        if (bytes < kLarge) {
+            void* block = std::malloc(bytes ? bytes : 1);
+            if (!block)
+                throw std::bad_alloc();
+            return static_cast<T*>(block);
+        }
+        // Mapped of its own, so that freeing it gives the memory back at
+        // once: a size the heap kept would stay resident.
+        const std::size_t rounded = Rounded(bytes);
+        void* mapped = ::mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapped);
+        const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+        if (aligned > start)
+            ::munmap(mapped, aligned - start);
+        if (aligned + rounded < start + rounded + kHugePage)
+            ::munmap(reinterpret_cast<void*>(aligned + rounded), start + kHugePage - aligned);
+        ::madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE);
+        return reinterpret_cast<T*>(aligned);
+    }
+
+    void deallocate(T* block, std::size_t count) noexcept
+    {
+        const std::size_t bytes = count * sizeof(T);
+        if (bytes < kLarge)
+            std::free(block);
+        else
+            ::munmap(block, Rounded(bytes));
+    }
+
+    static std::size_t Rounded(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+
+    template <class U>
+    bool operator==(const CHmLargeAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const CHmLargeAllocator<U>&) const noexcept
+    {
+        return false;
+    }
+};
+
+template <class T>
+using CHmLargeVector = std::vector<T, CHmLargeAllocator<T>>;

@@ -1,0 +1,193 @@
+// The first fill of a block on several threads makes the cache a fill on one
+// thread makes, on a drawing read from another program's file (so that its
+// entities keep their data packed, as large drawings do).
+
+#include "render/CHmDrawingCache.h"
+
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbEntity.h"
+#include "drawing/OdStreamBuf.h"
+
+#include "TestEnvironment.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Every kind the cache draws, many times over, on layers off, frozen and
+// spelt in another case, in line types by layer, by block and dashed, with
+// colours by block inside blocks.
+const char* kWriteScript = R"(
+import sys, ezdxf
+doc = ezdxf.new("R2010", setup=True)
+doc.layers.add("Dashed", color=3, linetype="DASHED")
+doc.layers.add("Off", color=4).off()
+doc.layers.add("Frozen", color=5).freeze()
+tag = doc.blocks.new("TAG")
+tag.add_circle((0, 0), 1, dxfattribs={"color": 0})
+tag.add_line((0, 0), (2, 1), dxfattribs={"linetype": "BYBLOCK"})
+tag.add_text("in block", dxfattribs={"height": 0.5, "color": 0})
+tag.add_attdef("NAME", (0, -1), dxfattribs={"height": 0.4})
+msp = doc.modelspace()
+for i in range(500):
+    x = i * 10.0
+    layer = ["0", "Dashed", "dashed", "Off", "Frozen"][i % 5]
+    a = {"layer": layer}
+    msp.add_line((x, 0), (x + 5, 3), dxfattribs=a)
+    msp.add_circle((x, 10), 2, dxfattribs=dict(a, color=i % 256))
+    msp.add_arc((x, 20), 3, 10, 200, dxfattribs=a)
+    msp.add_lwpolyline([(x, 30, 0, 0, 0.5), (x + 3, 31), (x + 4, 35)], format="xyseb", close=(i % 2 == 0), dxfattribs=a)
+    msp.add_text("T%d" % i, dxfattribs=dict(a, height=1.5, rotation=i % 90)).set_placement((x, 40))
+    msp.add_mtext("first\\Psecond %d" % i, dxfattribs=dict(a, char_height=1.0)).set_location((x, 50))
+    msp.add_point((x, 60), dxfattribs=a)
+    msp.add_line((x, 70), (x, 75), dxfattribs={"linetype": "DASHED"})
+    if i % 10 == 0:
+        msp.add_blockref("TAG", (x, 80), dxfattribs=dict(a, color=i % 7 + 1)).add_auto_attribs({"NAME": "N%d" % i})
+        msp.add_linear_dim(base=(x, 95), p1=(x, 90), p2=(x + 8, 90)).render()
+        msp.add_ellipse((x, 100), major_axis=(3, 1), ratio=0.5)
+        msp.add_spline([(x, 110), (x + 2, 113), (x + 4, 109), (x + 6, 112)])
+        msp.add_line((x, 120), (x + 1, 121), dxfattribs={"invisible": 1})
+doc.saveas(sys.argv[1])
+)";
+
+// What the cache holds, item by item, with the pools read through the items:
+// where in the pools a primitive stands is no part of it.
+struct Snapshot
+{
+    std::vector<CHmDrawingCache::Item> items;
+    std::vector<CHmDrawingCache::Primitive> primitives;
+    std::vector<std::vector<OdGePoint2d>> points;
+    std::vector<QString> texts;
+    std::vector<CHmDrawingCache::Curve> curves;
+    std::vector<OdDbObjectId> layers;
+};
+
+Snapshot Take(const CHmDrawingCache& cache)
+{
+    Snapshot s;
+    for (uint32_t i = 0; i < cache.ItemCount(); ++i) {
+        CHmDrawingCache::Item item = cache.ItemAt(i);
+        for (uint32_t k = 0; k < item.primitiveCount; ++k) {
+            CHmDrawingCache::Primitive p = cache.PrimitiveAt(item.firstPrimitive + k);
+            if (p.kind == CHmDrawingCache::kText) {
+                const CHmDrawingCache::TextLine& t = cache.Text(p);
+                s.texts.push_back(QStringLiteral("%1@%2,%3,%4,%5,%6,%7,%8")
+                                      .arg(t.text)
+                                      .arg(t.origin.x)
+                                      .arg(t.origin.y)
+                                      .arg(t.height)
+                                      .arg(t.direction.x)
+                                      .arg(t.quad[2].x)
+                                      .arg(t.quad[2].y)
+                                      .arg(s.primitives.size()));
+            } else if (p.kind == CHmDrawingCache::kCurve) {
+                s.curves.push_back(cache.CurveOf(p));
+            } else {
+                s.points.emplace_back(cache.Points(p), cache.Points(p) + p.count);
+            }
+            p.first = 0;
+            s.primitives.push_back(p);
+        }
+        item.firstPrimitive = 0;
+        s.items.push_back(item);
+    }
+    for (uint16_t i = 0; i < cache.LayerCount(); ++i)
+        s.layers.push_back(cache.LayerAt(i).id);
+    return s;
+}
+
+bool SameBytes(const void* a, const void* b, size_t size)
+{
+    return std::memcmp(a, b, size) == 0;
+}
+
+struct ThreadsReset
+{
+    ~ThreadsReset() { CHmDrawingCache::SetFillThreads(0); }
+};
+
+TEST(DrawingCacheFill, SeveralThreadsFillTheCacheOneThreadFills)
+{
+    const QString python = OrlixTest::PythonWithEzdxf();
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    const QString path = OrlixTest::MakeFolder(QStringLiteral("cache-fill")) + QStringLiteral("/mixed.dxf");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(python, {QStringLiteral("-c"), QString::fromLatin1(kWriteScript), path});
+    ASSERT_TRUE(process.waitForFinished(120000) && process.exitCode() == 0) << process.readAll().toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
+    db->readFile(OdMemoryStream::createNew(file.readAll()));
+
+    ThreadsReset reset;
+    CHmDrawingCache::SetFillThreads(1);
+    auto alone = std::make_unique<CHmDrawingCache>(db.get());
+    const Snapshot one = Take(*alone);
+    alone.reset();
+    CHmDrawingCache::SetFillThreads(4, 64);
+    CHmDrawingCache shared(db.get());
+    const Snapshot several = Take(shared);
+
+    // The drawing holds what the comparison is about.
+    size_t texts = 0, curves = 0, compounds = 0, hidden = 0;
+    for (const CHmDrawingCache::Item& item : one.items) {
+        compounds += item.compound;
+        const CHmDrawingCache::Layer& layer = shared.LayerAt(item.layer);
+        hidden += layer.off || layer.frozen;
+    }
+    for (const CHmDrawingCache::Primitive& p : one.primitives) {
+        texts += p.kind == CHmDrawingCache::kText;
+        curves += p.kind == CHmDrawingCache::kCurve;
+    }
+    ASSERT_GT(one.items.size(), 4000u);
+    EXPECT_GT(texts, 1000u);
+    EXPECT_GT(curves, 1000u);
+    EXPECT_EQ(compounds, 100u) << "references and dimensions";
+    EXPECT_GT(hidden, 1000u);
+
+    ASSERT_EQ(several.items.size(), one.items.size());
+    for (size_t i = 0; i < one.items.size(); ++i) {
+        const CHmDrawingCache::Item& a = one.items[i];
+        const CHmDrawingCache::Item& b = several.items[i];
+        ASSERT_TRUE(a.id == b.id && a.alive == b.alive && a.compound == b.compound && a.layer == b.layer
+                    && a.firstPrimitive == b.firstPrimitive && a.primitiveCount == b.primitiveCount
+                    && SameBytes(&a.bounds, &b.bounds, sizeof(CHmBox)))
+            << "item " << i;
+        // The layer is the one the entity names, however it spells it.
+        OdDbEntityPtr entity = OdDbEntity::cast(b.id.openObject());
+        ASSERT_FALSE(entity.isNull());
+        ASSERT_EQ(shared.LayerAt(b.layer).id, entity->layerId()) << "item " << i;
+    }
+    ASSERT_EQ(several.primitives.size(), one.primitives.size());
+    for (size_t i = 0; i < one.primitives.size(); ++i) {
+        const CHmDrawingCache::Primitive& a = one.primitives[i];
+        const CHmDrawingCache::Primitive& b = several.primitives[i];
+        ASSERT_TRUE(a.first == b.first && a.count == b.count && a.colour == b.colour && a.layer == b.layer
+                    && a.linetype == b.linetype && a.kind == b.kind)
+            << "primitive " << i;
+    }
+    EXPECT_EQ(several.points, one.points);
+    EXPECT_EQ(several.texts, one.texts);
+    ASSERT_EQ(several.curves.size(), one.curves.size());
+    EXPECT_TRUE(
+        SameBytes(several.curves.data(), one.curves.data(), one.curves.size() * sizeof(CHmDrawingCache::Curve)));
+    EXPECT_EQ(several.layers, one.layers);
+
+    // The cache filled on several threads keeps up with changes as before.
+    const uint32_t last = uint32_t(shared.LastItem());
+    OdDbEntityPtr entity = OdDbEntity::cast(shared.ItemAt(last).id.openObject(OdDb::kForWrite));
+    entity->erase();
+    entity.release();
+    EXPECT_LT(shared.LastItem(), int64_t(last));
+}
+
+} // namespace
