@@ -102,8 +102,9 @@ int write(int count, const QString& path)
     return 0;
 }
 
-// Seconds to read the file's bytes alone into memory: the floor of reading.
-double readBytes(const QString& path)
+// Seconds to have the file's bytes in memory, each page touched: read into
+// fresh memory, or mapped as the drawing's reader does.
+double bytesAlone(const QString& path, bool mapped)
 {
     const QByteArray name = QFile::encodeName(path);
     QElapsedTimer timer;
@@ -112,42 +113,34 @@ double readBytes(const QString& path)
     if (fd < 0)
         return -1.0;
     const size_t size = size_t(QFileInfo(path).size());
-    std::vector<char> bytes(size);
+    std::vector<char> copy;
+    void* map = MAP_FAILED;
+    const char* bytes = nullptr;
     size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(fd, bytes.data() + done, size - done);
-        if (got <= 0)
-            break;
-        done += size_t(got);
+    if (mapped) {
+        map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map != MAP_FAILED) {
+            bytes = static_cast<const char*>(map);
+            done = size;
+        }
+    } else {
+        copy.resize(size);
+        while (done < size) {
+            const ssize_t got = ::read(fd, copy.data() + done, size - done);
+            if (got <= 0)
+                break;
+            done += size_t(got);
+        }
+        bytes = copy.data();
     }
     ::close(fd);
+    if (!bytes)
+        return -1.0;
     unsigned sum = 0;
     for (size_t i = 0; i < done; i += 4096)
-        sum += unsigned(bytes[i]);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    return sum == 0xFFFFFFFFu ? -1.0 : seconds;
-}
-
-// Seconds to map the file and touch each of its pages: the floor of a
-// reader that works on the mapped file, as the drawing's reader does.
-double mapBytes(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    QElapsedTimer timer;
-    timer.start();
-    const int fd = ::open(name.constData(), O_RDONLY);
-    if (fd < 0)
-        return -1.0;
-    const size_t size = size_t(QFileInfo(path).size());
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (mapped == MAP_FAILED)
-        return -1.0;
-    const volatile char* bytes = static_cast<const char*>(mapped);
-    unsigned sum = 0;
-    for (size_t i = 0; i < size; i += 4096)
-        sum += unsigned(bytes[i]);
-    ::munmap(mapped, size);
+        sum += unsigned(static_cast<const volatile char*>(bytes)[i]);
+    if (map != MAP_FAILED)
+        ::munmap(map, size);
     const double seconds = timer.nsecsElapsed() / 1e9;
     return sum == 0xFFFFFFFFu ? -1.0 : seconds;
 }
@@ -156,8 +149,8 @@ double mapBytes(const QString& path)
 // write back (to path + ".out").
 int measure(const QString& path)
 {
-    const double mapped = mapBytes(path);
-    const double floor = readBytes(path);
+    const double mapped = bytesAlone(path, true);
+    const double floor = bytesAlone(path, false);
     double read = 0.0;
     long long held = 0;
     OdDbDatabasePtr db = BenchReadDrawing(path, read, held);
