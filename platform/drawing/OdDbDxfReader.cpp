@@ -157,13 +157,7 @@ inline bool mayBeBad(const OdDxfGroup& g, bool entity)
     }
 }
 
-bool isStructuralName(const QString& type)
-{
-    return type == QLatin1String("TABLE") || type == QLatin1String("ENDTAB") || type == QLatin1String("BLOCK")
-        || type == QLatin1String("ENDBLK") || type == QLatin1String("SECTION");
-}
-
-// What an entity's type means to the reading of ENTITIES and blocks.
+// What a type means to the reading of ENTITIES, blocks and objects.
 enum class EntityRole : uint8_t { Plain, Text, Insert, Polyline, SequenceEnd, Attribute, Vertex, Structural };
 
 EntityRole entityRole(const QString& type)
@@ -1226,7 +1220,7 @@ void DxfIn::readObjects()
     m_where = Where::Objects;
     while (nextObject()) {
         const int64_t line = objectLine();
-        if (isStructuralName(objectType())) {
+        if (entityRole(objectType()) == EntityRole::Structural) {
             problem(line, QStringLiteral("%1 cannot stand among objects").arg(objectType()), QStringLiteral("it is dropped"));
             continue;
         }

@@ -1,6 +1,7 @@
 #include "drawing/OdDxfObjectPrefetch.h"
 
 #include "drawing/OdDxfTokenReader.h"
+#include "drawing/OdUsableCores.h"
 
 #include <QLatin1String>
 
@@ -32,7 +33,7 @@ OdDxfObjectPrefetch::~OdDxfObjectPrefetch()
 
 bool OdDxfObjectPrefetch::worthIt(std::size_t bytesLeft)
 {
-    return bytesLeft >= kWorthwhileBytes && std::thread::hardware_concurrency() > 1;
+    return bytesLeft >= kWorthwhileBytes && odUsableCores() > 1;
 }
 
 bool OdDxfObjectPrefetch::endsSection(const std::vector<OdDxfGroup>& object)

@@ -2,11 +2,11 @@
 
 #include "drawing/OdDxfGroupPack.h"
 #include "drawing/OdDxfTokenReader.h"
+#include "drawing/OdUsableCores.h"
 
 #include <QLatin1String>
 
 #include <algorithm>
-#include <sched.h>
 #include <atomic>
 #include <cstring>
 
@@ -29,17 +29,6 @@ constexpr unsigned kMostThreads = 4;
 static_assert(kMostThreads < OdDxfGroupPack::kLanes, "each thread has a lane of its own, lane 0 is the caller's");
 
 std::atomic<std::size_t> g_testPieceBytes{0};
-
-// The cores this process may run on (a process may be held to fewer than the
-// machine has).
-unsigned usableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0)
-        return unsigned(std::max(CPU_COUNT(&set), 1));
-    return std::max(std::thread::hardware_concurrency(), 1u);
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -152,7 +141,7 @@ std::unique_ptr<OdDxfParallelSection> OdDxfParallelSection::start(OdDxfTokenRead
     if (tokens.isBinary() || !tokens.isBetweenGroups())
         return nullptr;
     const std::size_t forced = g_testPieceBytes;
-    const unsigned cores = usableCores();
+    const unsigned cores = odUsableCores();
     unsigned threads = std::min(cores, kMostThreads);
     std::size_t pieceBytes = kPieceBytes;
     if (forced == SIZE_MAX)

@@ -133,14 +133,8 @@ OdRxObjectPtr OdRxDictionary::remove(const OdString& key)
     m_entries->indexByKey.erase(it);
     OdRxObjectPtr removed = std::move(entry.object);
     entry = Entry();
-    if (++m_entries->holes > m_entries->ordered.size() / 2) {
-        if (m_entries->indexByKey.isEmpty()) {
-            m_entries->ordered.clear();
-            m_entries->holes = 0;
-        } else {
-            m_entries->closeHoles();
-        }
-    }
+    if (++m_entries->holes > m_entries->ordered.size() / 2)
+        m_entries->closeHoles();
     return removed;
 }
 

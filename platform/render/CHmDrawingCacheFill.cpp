@@ -11,13 +11,13 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbText.h"
+#include "drawing/OdUsableCores.h"
 #include "drawing/OdDbMText.h"
 
 #include <algorithm>
 #include <atomic>
 #include <future>
 #include <system_error>
-#include <thread>
 
 namespace {
 
@@ -132,7 +132,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
     entries.reserve(count);
     m_itemOf.Reserve(count, m_items);
 
-    unsigned threads = g_fillThreads ? g_fillThreads.load() : std::max(1u, std::thread::hardware_concurrency());
+    unsigned threads = g_fillThreads ? g_fillThreads.load() : odUsableCores();
     threads = unsigned(std::min<size_t>({threads, kMostThreads, std::max<size_t>(1, count / g_fillMinimumPerThread)}));
     if (threads <= 1) {
         // Texts are counted by their class, without opening them.

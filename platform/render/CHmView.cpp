@@ -4,6 +4,7 @@
 
 #include "drawing/OdDbRenderToImage.h"
 #include "drawing/OdError.h"
+#include "drawing/OdUsableCores.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPen>
@@ -24,7 +25,7 @@ constexpr double kMaxField = 1e15;
 // The drawing threads: the picture is cut into this many bands at most.
 int bandCount()
 {
-    static const int count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    static const int count = int(std::min(odUsableCores(), 4u));
     return count;
 }
 
