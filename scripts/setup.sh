@@ -13,6 +13,7 @@ packages=(
   libboost-dev
   libshp-dev
   python3 python3-ezdxf
+  xvfb xauth xdotool imagemagick python3-pytest python3-xlib
 )
 
 missing=()

@@ -1,0 +1,382 @@
+"""Drives the built orlix from outside, as a user does.
+
+A Session owns a virtual X server (Xvfb) and a fresh home folder. It starts
+the program, finds its windows by title, sends keys, text, clicks and wheel
+turns with xdotool, closes windows the way a window's close box does, and
+reads the screen. Nothing here reaches into the program: what a scenario
+judges is what a user sees (windows, pixels, files on disk, exit codes).
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import time
+from pathlib import Path
+
+from Xlib import X, Xatom, display as xdisplay, error as xerror, protocol
+
+SCREEN_WIDTH = 1280
+SCREEN_HEIGHT = 1024
+
+# Bounds that hold on a loaded machine; a scenario waits for what it expects
+# and only gives up at these.
+START_TIMEOUT = 60.0
+WAIT_TIMEOUT = 30.0
+
+
+class ScenarioError(AssertionError):
+    pass
+
+
+def _wait(predicate, timeout, what, interval=0.05):
+    """Polls predicate until it returns something true; fails after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise ScenarioError("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+class VirtualScreen:
+    """An Xvfb server on a free display number, with no window manager."""
+
+    def __init__(self, log_folder):
+        read_end, write_end = os.pipe()
+        self._log = open(Path(log_folder) / "xvfb.log", "wb")
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=self._log, stderr=subprocess.STDOUT)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + START_TIMEOUT
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                if time.monotonic() > deadline or self.process.poll() is not None:
+                    raise ScenarioError("Xvfb did not start (see xvfb.log)")
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise ScenarioError("Xvfb did not report its display (see xvfb.log)")
+                number += chunk
+        self.name = ":" + number.decode().strip()
+        self.x = xdisplay.Display(self.name)
+
+    def close(self):
+        try:
+            self.x.close()
+        except Exception:
+            pass
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self._log.close()
+
+
+class Screenshot:
+    """The whole screen's pixels, read once."""
+
+    def __init__(self, data, width, height):
+        self.data = data
+        self.width = width
+        self.height = height
+
+    def pixel(self, x, y):
+        offset = (y * self.width + x) * 4
+        blue, green, red = self.data[offset], self.data[offset + 1], self.data[offset + 2]
+        return (red, green, blue)
+
+    def region(self, left, top, right, bottom, step=1):
+        """The pixels of a rectangle, right and bottom excluded."""
+        for y in range(max(top, 0), min(bottom, self.height), step):
+            row = y * self.width
+            for x in range(max(left, 0), min(right, self.width), step):
+                offset = (row + x) * 4
+                yield x, y, (self.data[offset + 2], self.data[offset + 1], self.data[offset])
+
+    def differs_from(self, other, rect):
+        """How many pixels of the rectangle differ between the two shots."""
+        left, top, right, bottom = rect
+        count = 0
+        for y in range(top, bottom):
+            start = (y * self.width + left) * 4
+            end = (y * self.width + right) * 4
+            if self.data[start:end] != other.data[start:end]:
+                a = self.data[start:end]
+                b = other.data[start:end]
+                count += sum(1 for i in range(0, len(a), 4) if a[i:i + 3] != b[i:i + 3])
+        return count
+
+
+class Session:
+    """One scenario: a screen, a fresh home, and the program run in it."""
+
+    def __init__(self, name, out_folder, program, source_dir):
+        self.name = name
+        self.out = Path(out_folder)
+        if self.out.exists():
+            shutil.rmtree(self.out)
+        self.out.mkdir(parents=True)
+        self.program = program
+        self.source_dir = Path(source_dir)
+        self.home = self.out / "home"
+        self.work = self.out / "work"
+        env = dict(os.environ)
+        for key in list(env):
+            if key.startswith(("XDG_", "QT_", "Orlix", "ORLIX_")) or key in ("WAYLAND_DISPLAY",):
+                del env[key]
+        folders = {
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": self.home / ".config",
+            "XDG_DATA_HOME": self.home / ".local/share",
+            "XDG_CACHE_HOME": self.home / ".cache",
+            "XDG_STATE_HOME": self.home / ".local/state",
+            "XDG_RUNTIME_DIR": self.out / "runtime",
+            "TMPDIR": self.out / "tmp",
+        }
+        for key, folder in folders.items():
+            folder.mkdir(parents=True, exist_ok=True)
+            env[key] = str(folder)
+        os.chmod(folders["XDG_RUNTIME_DIR"], 0o700)
+        self.work.mkdir()
+        self.screen = VirtualScreen(self.out)
+        env["DISPLAY"] = self.screen.name
+        env["QT_QPA_PLATFORM"] = "xcb"
+        self.env = env
+        self.process = None
+        self.runs = 0
+        self.stdout_path = None
+        self.stderr_path = None
+
+    # --- the program -------------------------------------------------------
+
+    def start(self, *args, wait_for_window=True, cwd=None):
+        """Starts orlix with the arguments; waits for its main window."""
+        self.runs += 1
+        self.stdout_path = self.out / ("orlix-%d.out" % self.runs)
+        self.stderr_path = self.out / ("orlix-%d.err" % self.runs)
+        self.started_at = time.monotonic()
+        self.process = subprocess.Popen(
+            [self.program, *map(str, args)], cwd=str(cwd or self.work), env=self.env,
+            stdin=subprocess.DEVNULL, stdout=open(self.stdout_path, "wb"),
+            stderr=open(self.stderr_path, "wb"))
+        if wait_for_window:
+            self.main_window = self.wait_window(r"Orlix", timeout=START_TIMEOUT)
+            self.wait_idle()
+        return self.process
+
+    def run_batch(self, *args, timeout=120, env=None):
+        """Runs orlix to its end without waiting for windows; returns the
+        exit code and what it printed."""
+        self.runs += 1
+        run_env = dict(self.env)
+        if env:
+            run_env.update(env)
+        result = subprocess.run([self.program, *map(str, args)], cwd=str(self.work), env=run_env,
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
+        (self.out / ("orlix-%d.out" % self.runs)).write_bytes(result.stdout)
+        (self.out / ("orlix-%d.err" % self.runs)).write_bytes(result.stderr)
+        return result
+
+    def output(self):
+        return self.stdout_path.read_text(errors="replace") if self.stdout_path else ""
+
+    def running(self):
+        return self.process is not None and self.process.poll() is None
+
+    def wait_exit(self, timeout=WAIT_TIMEOUT):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise ScenarioError("orlix did not end within %.0f s" % timeout)
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.send_signal(signal.SIGKILL)
+            self.process.wait()
+
+    def close(self):
+        self.stop()
+        self.screen.close()
+
+    # --- windows -----------------------------------------------------------
+
+    def _windows(self):
+        """The viewable top-level windows with their titles."""
+        result = []
+        x = self.screen.x
+        try:
+            children = x.screen().root.query_tree().children
+        except xerror.XError:
+            return result
+        for window in children:
+            try:
+                attributes = window.get_attributes()
+                if attributes.map_state != X.IsViewable:
+                    continue
+                title = window.get_full_property(x.intern_atom("_NET_WM_NAME"),
+                                                 x.intern_atom("UTF8_STRING"))
+                name = title.value.decode("utf-8", "replace") if title else (window.get_wm_name() or "")
+                result.append((window, name))
+            except xerror.XError:
+                continue
+        return result
+
+    def windows(self):
+        return [name for _, name in self._windows()]
+
+    def find_window(self, pattern):
+        regex = re.compile(pattern)
+        for window, name in reversed(self._windows()):
+            if regex.search(name):
+                return window
+        return None
+
+    def wait_window(self, pattern, timeout=WAIT_TIMEOUT):
+        def found():
+            if self.process is not None and self.process.poll() is not None:
+                raise ScenarioError("orlix ended (code %s) while waiting for a window %r"
+                                    % (self.process.returncode, pattern))
+            return self.find_window(pattern)
+        return _wait(found, timeout, "a window titled like %r (windows: %s)" % (pattern, self.windows()))
+
+    def wait_no_window(self, pattern, timeout=WAIT_TIMEOUT):
+        _wait(lambda: self.find_window(pattern) is None, timeout, "the window %r to close" % pattern)
+
+    def title(self, window):
+        for candidate, name in self._windows():
+            if candidate.id == window.id:
+                return name
+        return None
+
+    def view(self):
+        """The drawing view's rectangle and background colour, as on screen now."""
+        left, top, width, height = self.geometry(self.main_window)
+        return view_rect(self.grab(), (left, top, left + width, top + height))
+
+    def geometry(self, window):
+        """(left, top, width, height) of a window on the screen."""
+        g = window.get_geometry()
+        position = window.translate_coords(self.screen.x.screen().root, 0, 0)
+        return (-position.x, -position.y, g.width, g.height)
+
+    def close_window(self, window):
+        """What a window's close box does: asks the program to close it."""
+        x = self.screen.x
+        event = protocol.event.ClientMessage(
+            window=window, client_type=x.intern_atom("WM_PROTOCOLS"),
+            data=(32, [x.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+        window.send_event(event)
+        x.flush()
+
+    def focus(self, window):
+        self._xdotool("windowfocus", "--sync", str(window.id))
+
+    # --- input -------------------------------------------------------------
+
+    def _xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=WAIT_TIMEOUT)
+
+    def key(self, *keys):
+        """Presses keys (xdotool names: ctrl+o, Return, Escape, F8)."""
+        self._xdotool("key", "--delay", "30", *keys)
+
+    def type(self, text):
+        self._xdotool("type", "--delay", "20", text)
+
+    def command(self, text):
+        """Types a line and presses Enter."""
+        self.type(text)
+        self.key("Return")
+
+    def move(self, x, y):
+        self._xdotool("mousemove", "--sync", str(x), str(y))
+
+    def click(self, x, y, button=1):
+        self.move(x, y)
+        self._xdotool("click", str(button))
+
+    def wheel(self, x, y, steps):
+        """Turns the wheel at a point: positive steps away from the user."""
+        self.move(x, y)
+        button = "4" if steps > 0 else "5"
+        self._xdotool("click", "--repeat", str(abs(steps)), "--delay", "40", button)
+
+    def drag(self, start, end, button=1):
+        self.move(*start)
+        self._xdotool("mousedown", str(button))
+        self.move((start[0] + end[0]) // 2, (start[1] + end[1]) // 2)
+        self.move(*end)
+        self._xdotool("mouseup", str(button))
+
+    # --- the screen --------------------------------------------------------
+
+    def grab(self):
+        root = self.screen.x.screen().root
+        image = root.get_image(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, X.ZPixmap, 0xFFFFFFFF)
+        return Screenshot(image.data, SCREEN_WIDTH, SCREEN_HEIGHT)
+
+    def save_screenshot(self, name):
+        path = self.out / name
+        subprocess.run(["import", "-display", self.screen.name, "-window", "root", str(path)],
+                       env=self.env, timeout=WAIT_TIMEOUT, check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return path
+
+    def wait_idle(self, quiet=0.4, timeout=WAIT_TIMEOUT):
+        """Waits until the screen has not changed for `quiet` seconds."""
+        last = self.grab().data
+        still_since = time.monotonic()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            now = self.grab().data
+            if now != last:
+                last = now
+                still_since = time.monotonic()
+            elif time.monotonic() - still_since >= quiet:
+                return
+        raise ScenarioError("the screen did not settle within %.0f s" % timeout)
+
+    def wait_change(self, before, rect, timeout=WAIT_TIMEOUT, least=1):
+        """Waits until at least `least` pixels of rect differ from `before`."""
+        return _wait(lambda: self.grab().differs_from(before, rect) >= least, timeout,
+                     "the screen to change in %s" % (rect,))
+
+    # --- files -------------------------------------------------------------
+
+    def wait_file(self, path, timeout=WAIT_TIMEOUT):
+        path = Path(path)
+        return _wait(lambda: path.exists() and path.stat().st_size > 0, timeout, "the file %s" % path)
+
+    def copy_sample(self, name="sample.dxf", to=None):
+        target = Path(to) if to else self.work / name
+        shutil.copyfile(self.source_dir / "samples" / name, target)
+        return target
+
+
+def view_rect(shot, within=None):
+    """The drawing view's rectangle (left, top, right, bottom) on a shot: the
+    bounds of its background, the commonest dark colour of the window."""
+    left, top, right, bottom = within or (0, 0, shot.width, shot.height)
+    counts = {}
+    for _, _, colour in shot.region(left, top, right, bottom, step=7):
+        if sum(colour) < 3 * 110:
+            counts[colour] = counts.get(colour, 0) + 1
+    if not counts:
+        raise ScenarioError("no drawing view on the screen")
+    background = max(counts, key=counts.get)
+    xs, ys = [], []
+    for x, y, colour in shot.region(left, top, right, bottom, step=3):
+        if colour == background:
+            xs.append(x)
+            ys.append(y)
+    return (min(xs), min(ys), max(xs) + 1, max(ys) + 1), background
