@@ -519,13 +519,31 @@ void CHmUserIOImpl::PopInputTrackers(CHmTracker* tracker, CHmTrackerList* furthe
         m_trackerStack.pop_back();
 }
 
-void CHmUserIOImpl::WaitForInput(const QString& prompt, bool acceptPress, bool acceptRelease, bool,
+void CHmUserIOImpl::WaitForInput(const QString& prompt, bool acceptPress, bool acceptRelease, bool ignoreWhiteSpace,
                                  CHmTracker* tracker, OdResBufPtr& result, CHmTrackerList* further, bool)
 {
     CHmSystemServices* services = GetHmSystemServices();
     if ((services && services->IsExitRequested()) || !CanWait() || m_document != HmActiveDocument()) {
         result = OdResBuf::newRb(OdResBuf::kRtCancel);
         return;
+    }
+    // The command line reads this switch of the document's parser to know
+    // whether a blank ends what the user types (a text that takes blanks
+    // ends only with Enter); typed text inherits it. Restored on every way
+    // out, an error raised in the loop included.
+    struct WhiteSpace
+    {
+        CHmExpressionParser* parser;
+        bool was;
+        ~WhiteSpace()
+        {
+            if (parser)
+                parser->SetIgnoreWhiteSpace(was);
+        }
+    } whiteSpace{GetParameterParser(), false};
+    if (whiteSpace.parser) {
+        whiteSpace.was = whiteSpace.parser->IsWhiteSpaceIgnored();
+        whiteSpace.parser->SetIgnoreWhiteSpace(ignoreWhiteSpace);
     }
     SyncActiveView();
     // Restored on every way out, an error raised in the loop included.

@@ -22,6 +22,50 @@ bool IsText(const OdResBuf* result)
     return result && (result->restype() == OdResBuf::kRtString || result->restype() == OdResBuf::kRtText);
 }
 
+// The switches by which the document's parser reads a string answer: blanks
+// belong to the answer when the request allows them, and a "(" is text, not
+// an expression. Put back when the request ends. Typed input copies the first
+// two from the parser it answers, so the parser the user's answer arrived in
+// gets them back as well: what comes after the answer is read as before.
+class StringRequestSwitches
+{
+public:
+    StringRequestSwitches(CHmUserIOImpl& io, bool allowSpaces) : m_io(io), m_parser(io.GetParameterParser())
+    {
+        if (!m_parser)
+            return;
+        m_whiteSpace = m_parser->IsWhiteSpaceIgnored();
+        m_lisp = m_parser->IsLISPIgnored();
+        m_macroSymbols = m_parser->IsMacroSymbolsIgnored();
+        m_parser->SetIgnoreWhiteSpace(allowSpaces);
+        m_parser->SetIgnoreLISP(true);
+    }
+    ~StringRequestSwitches()
+    {
+        if (!m_parser)
+            return;
+        Restore(m_parser);
+        m_parser->SetIgnoreMacroSymbols(m_macroSymbols);
+        if (CHmExpressionParser* now = m_io.GetParameterParser(); now && now != m_parser)
+            Restore(now);
+    }
+    StringRequestSwitches(const StringRequestSwitches&) = delete;
+    StringRequestSwitches& operator=(const StringRequestSwitches&) = delete;
+
+private:
+    void Restore(CHmExpressionParser* parser) const
+    {
+        parser->SetIgnoreWhiteSpace(m_whiteSpace);
+        parser->SetIgnoreLISP(m_lisp);
+    }
+
+    CHmUserIOImpl& m_io;
+    CHmExpressionParser* m_parser;
+    bool m_whiteSpace = false;
+    bool m_lisp = false;
+    bool m_macroSymbols = true;
+};
+
 } // namespace
 
 // ---- string and keyword ---------------------------------------------------------------------------
@@ -34,6 +78,7 @@ int CHmUserIOImpl::GetStringInput(bool allowSpaces, const QString& prompt, const
     m_currentPrompt = prompt;
     CHmUserIOTracker wrapper(tracker, this);
     int code = kError;
+    const StringRequestSwitches switches(*this, allowSpaces);
     for (;;) {
         m_lastInputText.clear();
         OdResBufPtr result = AcquireInput(prompt, false, false, allowSpaces, &wrapper, further);

@@ -1,0 +1,102 @@
+// Typing as a user does in the real main window: at a prompt that takes
+// blanks the command line keeps them until Return.
+
+#include "LiveWindowTestSupport.h"
+
+#include "drawing/OdDbText.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Typing : public UiTest::LiveMainWindow
+{
+protected:
+    void SetUp() override
+    {
+        LiveMainWindow::SetUp();
+        m_steps.Start();
+    }
+    void TearDown() override
+    {
+        m_steps.Stop();
+        LiveMainWindow::TearDown();
+    }
+    void Then(std::function<void()> step) { m_steps.Then(std::move(step)); }
+    void ThenType(const QString& line)
+    {
+        Then([this, line] { Run(line); });
+    }
+    // Types into the command line as the user does and lets the window send
+    // what is complete.
+    void TypeInCommandLine(const QString& text)
+    {
+        Input()->setFocus();
+        QTest::keyClicks(Input(), text);
+        Settle();
+    }
+    QString Typed() const { return Input()->GetInputText().qstring(); }
+    std::vector<OdDbTextPtr> Texts() const
+    {
+        std::vector<OdDbTextPtr> found;
+        OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject();
+        for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+            if (OdDbTextPtr text = OdDbText::cast(it->entity().get()))
+                found.push_back(text);
+        return found;
+    }
+
+    UiTest::PromptSteps m_steps;
+};
+
+TEST_F(Typing, AtATextPromptBlanksAreKeptUntilReturnAndTheHeightGivenStays)
+{
+    QString typedBeforeReturn;
+    size_t textsBeforeReturn = 99;
+    ThenType(QStringLiteral("0,0\n"));
+    ThenType(QStringLiteral("50\n"));
+    ThenType(QStringLiteral("0\n"));
+    Then([&] {
+        TypeInCommandLine(QStringLiteral("two words here"));
+        // A blank ended nothing: the text waits for Return.
+        typedBeforeReturn = Typed();
+        textsBeforeReturn = Texts().size();
+        QTest::keyClick(Input(), Qt::Key_Return);
+        Settle();
+    });
+    Run(QStringLiteral("TEXT\n"));
+
+    EXPECT_EQ(typedBeforeReturn, QStringLiteral("two words here"));
+    EXPECT_EQ(textsBeforeReturn, 0u);
+    const auto texts = Texts();
+    ASSERT_EQ(texts.size(), 1u) << History()->toPlainText().toStdString();
+    EXPECT_EQ(texts[0]->textString().qString(), QStringLiteral("two words here"));
+    EXPECT_DOUBLE_EQ(texts[0]->height(), 50.0);
+    // The height given is the default of the next text.
+    EXPECT_DOUBLE_EQ(database->getTEXTSIZE(), 50.0);
+    EXPECT_FALSE(History()->toPlainText().contains(QStringLiteral("Unrecognized")));
+}
+
+TEST_F(Typing, AStringVariableTakesBlanksAndTheNextPromptIsCutAtBlanksAgain)
+{
+    ThenType(QStringLiteral("PROJECTNAME\n"));
+    Then([&] {
+        TypeInCommandLine(QStringLiteral("North  wing, level 2"));
+        QTest::keyClick(Input(), Qt::Key_Return);
+        Settle();
+    });
+    Run(QStringLiteral("SETVAR\n"));
+    EXPECT_EQ(database->getSysVar(OdString(u"PROJECTNAME"))->getString().qString(),
+              QStringLiteral("North  wing, level 2"));
+
+    // A point prompt: a blank sends what was typed again.
+    ThenType(QStringLiteral("\n"));
+    TypeInCommandLine(QStringLiteral("LINE 0,0 5,5 "));
+    const auto lines = ModelSpaceLines();
+    ASSERT_EQ(lines.size(), 1u) << History()->toPlainText().toStdString();
+    EXPECT_EQ(lines[0].second, OdGePoint3d(5, 5, 0));
+}
+
+} // namespace
