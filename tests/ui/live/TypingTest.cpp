@@ -1,9 +1,12 @@
 // Typing as a user does in the real main window: at a prompt that takes
-// blanks the command line keeps them until Return.
+// blanks the command line keeps them until Return, and a temporary override
+// key typed with the drawing view focused is a letter unless it is held.
 
 #include "LiveWindowTestSupport.h"
 
 #include "drawing/OdDbText.h"
+#include "input/HmInputVariables.h"
+#include "ui/live/CHmTempOverrideKeys.h"
 
 #include <QTest>
 
@@ -17,6 +20,9 @@ protected:
     void SetUp() override
     {
         LiveMainWindow::SetUp();
+        // The shipped keys, as the window's rebuild makes them.
+        HmLiveUI::CreateTempOverrideKeys(*ui, mainWindow.get());
+        ASSERT_EQ(mainWindow->findChildren<CHmTempOverrideKey*>().size(), 2);
         m_steps.Start();
     }
     void TearDown() override
@@ -37,6 +43,7 @@ protected:
         QTest::keyClicks(Input(), text);
         Settle();
     }
+    int Ortho() const { return HmInputDrawingInt(database, u"ORTHOMODE"); }
     QString Typed() const { return Input()->GetInputText().qstring(); }
     std::vector<OdDbTextPtr> Texts() const
     {
@@ -97,6 +104,67 @@ TEST_F(Typing, AStringVariableTakesBlanksAndTheNextPromptIsCutAtBlanksAgain)
     const auto lines = ModelSpaceLines();
     ASSERT_EQ(lines.size(), 1u) << History()->toPlainText().toStdString();
     EXPECT_EQ(lines[0].second, OdGePoint3d(5, 5, 0));
+}
+
+TEST_F(Typing, ACapitalTypedInTheViewIsTypedUnlessTheOverrideKeyIsHeld)
+{
+    const struct
+    {
+        const char* story;
+        std::function<void(QWidget*)> keys;
+        const char* typed;
+    } cases[] = {
+        {"a tap", [](QWidget* at) { QTest::keyClick(at, 'L', Qt::ShiftModifier); }, "L"},
+        {"a tap, then the rest of the word",
+         [](QWidget* at) {
+             QTest::keyClick(at, 'L', Qt::ShiftModifier);
+             QTest::keyClicks(at, QStringLiteral("INE"), Qt::ShiftModifier);
+         },
+         "LINE"},
+        {"the next key pressed before it is let go",
+         [](QWidget* at) {
+             QTest::keyPress(at, 'L', Qt::ShiftModifier);
+             QTest::keyClick(at, 'I', Qt::ShiftModifier);
+             QTest::keyRelease(at, 'L', Qt::ShiftModifier);
+         },
+         "LI"},
+        {"the other override key typed the same way",
+         [](QWidget* at) {
+             QTest::keyClick(at, 'A', Qt::ShiftModifier);
+             QTest::keyClick(at, 'R', Qt::ShiftModifier);
+         },
+         "AR"},
+    };
+    const int osmode = HmInputAppInt(u"OSMODE", 0);
+    for (const auto& each : cases) {
+        Input()->SetInputText(CHmString(), true);
+        view->setFocus();
+        each.keys(view);
+        Settle();
+        EXPECT_EQ(Typed(), QString::fromLatin1(each.typed)) << each.story;
+        EXPECT_EQ(Ortho(), 0) << each.story;
+        EXPECT_EQ(HmInputAppInt(u"OSMODE", 0), osmode) << each.story;
+    }
+    // Held: the override acts while the key is down, and nothing is typed.
+    Input()->SetInputText(CHmString(), true);
+    view->setFocus();
+    QTest::keyPress(view, 'L', Qt::ShiftModifier);
+    QTest::qWait(CHmTempOverrideKey::kHoldMilliseconds + 300);
+    Settle();
+    EXPECT_EQ(Ortho(), 1);
+    QTest::keyRelease(view, 'L', Qt::ShiftModifier);
+    Settle();
+    EXPECT_EQ(Ortho(), 0);
+    EXPECT_EQ(Typed(), QString());
+}
+
+TEST_F(Typing, InTheCommandLineTheCapitalIsTypedAtOnce)
+{
+    Input()->setFocus();
+    QTest::keyClick(Input(), 'L', Qt::ShiftModifier);
+    EXPECT_EQ(Typed(), QStringLiteral("L"));
+    QTest::qWait(CHmTempOverrideKey::kHoldMilliseconds + 100);
+    EXPECT_EQ(Ortho(), 0);
 }
 
 } // namespace
