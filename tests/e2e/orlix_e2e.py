@@ -292,6 +292,14 @@ class Session:
     def type(self, text):
         self._xdotool("type", "--delay", "20", text)
 
+    def keydown(self, *keys):
+        """Presses keys and keeps them down until keyup (xdotool names: shift, l)."""
+        self._xdotool("keydown", "--delay", "30", *keys)
+
+    def keyup(self, *keys):
+        """Lets go of keys that keydown pressed."""
+        self._xdotool("keyup", "--delay", "30", *keys)
+
     def command(self, text):
         """Types a line and presses Enter."""
         self.type(text)
