@@ -87,6 +87,35 @@ def focus_view(orlix, rect):
     orlix.wait_idle()
 
 
+def view_focused_with_ortho_button(orlix, name):
+    """A new empty drawing with its view focused, the Ortho button found and
+    the cursor's resting place for judging it."""
+    rect = start_on_empty_drawing(orlix, name)
+    focus_view(orlix, rect)
+    rest = view_point(rect, 0.5, 0.8)
+    pixels, ortho_off, ortho_on = ortho_button(orlix, rest)
+    return rect, rest, pixels, ortho_off, ortho_on
+
+
+def line_by_clicks(orlix, rect, start, end):
+    """LINE with its two points clicked in the view (fractions of its size)."""
+    orlix.command("LINE")
+    orlix.wait_idle()
+    orlix.click(*view_point(rect, *start))
+    orlix.wait_idle()
+    orlix.click(*view_point(rect, *end))
+    orlix.wait_idle()
+    orlix.key("Return")
+    orlix.wait_idle()
+
+
+def assert_slanted(line):
+    """Ortho would have made the line level or plumb."""
+    dx = abs(line.dxf.end.x - line.dxf.start.x)
+    dy = abs(line.dxf.end.y - line.dxf.start.y)
+    assert dx > 1e-6 and dy > 1e-6, "the clicked line was forced level or plumb: ortho is on"
+
+
 def ortho_shown(orlix, rest, pixels, shot):
     """Whether the Ortho button, with the cursor resting at `rest`, looks as on the shot."""
     orlix.move(*rest)
@@ -152,10 +181,7 @@ def test_a_string_variable_keeps_the_blanks_of_its_value(orlix):
 
 
 def test_line_typed_in_capitals_in_the_view_starts_line_and_leaves_ortho(orlix):
-    rect = start_on_empty_drawing(orlix, "capitals.dxf")
-    focus_view(orlix, rect)
-    rest = view_point(rect, 0.5, 0.8)
-    pixels, ortho_off, _ = ortho_button(orlix, rest)
+    rect, rest, pixels, ortho_off, _ = view_focused_with_ortho_button(orlix, "capitals.dxf")
     orlix.type("LINE")
     orlix.key("Return")
     orlix.wait_idle()
@@ -165,30 +191,17 @@ def test_line_typed_in_capitals_in_the_view_starts_line_and_leaves_ortho(orlix):
     orlix.wait_idle()
     assert ortho_shown(orlix, rest, pixels, ortho_off), "typing LINE changed the Ortho button"
     # A line by two clicks that lie neither level nor plumb stays so.
-    orlix.command("LINE")
-    orlix.wait_idle()
-    orlix.click(*view_point(rect, 0.4, 0.6))
-    orlix.wait_idle()
-    orlix.click(*view_point(rect, 0.7, 0.3))
-    orlix.wait_idle()
-    orlix.key("Return")
-    orlix.wait_idle()
+    line_by_clicks(orlix, rect, (0.4, 0.6), (0.7, 0.3))
     lines = save_as(orlix, orlix.work / "capitals-saved.dxf").modelspace().query("LINE")
     assert len(lines) == 2, "expected two lines, found %d" % len(lines)
     typed = [line for line in lines if tuple(line.dxf.start)[:2] == (10, 10)]
     assert typed and tuple(typed[0].dxf.end)[:2] == (110, 60), "the typed LINE did not draw from 10,10 to 110,60"
-    clicked = [line for line in lines if line not in typed][0]
-    dx = abs(clicked.dxf.end.x - clicked.dxf.start.x)
-    dy = abs(clicked.dxf.end.y - clicked.dxf.start.y)
-    assert dx > 1e-6 and dy > 1e-6, "the clicked line was forced level or plumb: ortho is on"
+    assert_slanted([line for line in lines if line not in typed][0])
     quit_program(orlix)
 
 
 def test_shift_l_held_turns_ortho_on_only_while_held(orlix):
-    rect = start_on_empty_drawing(orlix, "held.dxf")
-    focus_view(orlix, rect)
-    rest = view_point(rect, 0.5, 0.8)
-    pixels, ortho_off, ortho_on = ortho_button(orlix, rest)
+    rect, rest, pixels, ortho_off, ortho_on = view_focused_with_ortho_button(orlix, "held.dxf")
     orlix.keydown("shift", "l")
     try:
         _wait(lambda: ortho_shown(orlix, rest, pixels, ortho_on), 30, "the Ortho button to show ortho on while held")
@@ -200,16 +213,8 @@ def test_shift_l_held_turns_ortho_on_only_while_held(orlix):
         raise ScenarioError("ortho stayed on after Shift+L was let go")
     # Nothing was typed: a LINE by two clicks is not forced level or plumb,
     # and the drawing holds that line alone.
-    orlix.command("LINE")
-    orlix.wait_idle()
-    orlix.click(*view_point(rect, 0.35, 0.65))
-    orlix.wait_idle()
-    orlix.click(*view_point(rect, 0.6, 0.35))
-    orlix.wait_idle()
-    orlix.key("Return")
-    orlix.wait_idle()
+    line_by_clicks(orlix, rect, (0.35, 0.65), (0.6, 0.35))
     lines = save_as(orlix, orlix.work / "held-saved.dxf").modelspace().query("LINE")
-    assert len(lines) == 1
-    assert abs(lines[0].dxf.end.x - lines[0].dxf.start.x) > 1e-6
-    assert abs(lines[0].dxf.end.y - lines[0].dxf.start.y) > 1e-6
+    assert len(lines) == 1, "expected one line, found %d" % len(lines)
+    assert_slanted(lines[0])
     quit_program(orlix)

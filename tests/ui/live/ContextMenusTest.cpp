@@ -422,28 +422,10 @@ TEST_F(ContextMenus, ObjectTypeNamesAreTheCommonDxfName)
 namespace {
 
 // A command that waits at its prompts; the steps answer them in turn.
-class ContextMenusInACommand : public ContextMenus
+class ContextMenusInACommand : public UiTest::InACommand<ContextMenus>
 {
 protected:
-    void SetUp() override
-    {
-        ContextMenus::SetUp();
-        m_steps.Start();
-    }
-    void TearDown() override
-    {
-        m_steps.Stop();
-        ContextMenus::TearDown();
-    }
-    void Then(std::function<void()> step) { m_steps.Then(std::move(step)); }
-    void ThenType(const QString& line)
-    {
-        Then([this, line] { Run(line); });
-    }
     std::vector<std::pair<OdGePoint3d, OdGePoint3d>> Lines() const { return ModelSpaceLines(); }
-
-private:
-    UiTest::PromptSteps m_steps;
 };
 
 TEST_F(ContextMenusInACommand, TheCommandMenuOffersThePromptsKeywordsAndPickingOneEntersIt)

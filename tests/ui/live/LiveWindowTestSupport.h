@@ -56,20 +56,30 @@ protected:
     QWidget* view = nullptr;
 };
 
-// Answers the prompts of a command that waits: each step runs, from a timer
-// that turns inside the nested event loops, once a prompt waits.
-class PromptSteps
+// A fixture whose commands wait at their prompts: each step runs, from a
+// timer that turns inside the nested event loops, once a prompt waits.
+template <class Fixture>
+class InACommand : public Fixture
 {
-public:
-    PromptSteps()
+protected:
+    void SetUp() override
     {
+        Fixture::SetUp();
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Step(); });
+        m_timer.start();
     }
-    void Start() { m_timer.start(); }
-    void Stop() { m_timer.stop(); }
+    void TearDown() override
+    {
+        m_timer.stop();
+        Fixture::TearDown();
+    }
     void Then(std::function<void()> step) { m_steps.push_back(std::move(step)); }
-    bool Done() const { return m_steps.empty(); }
+    // The next prompt gets the line as typed.
+    void ThenType(const QString& line)
+    {
+        Then([this, line] { this->Run(line); });
+    }
 
 private:
     void Step()

@@ -14,26 +14,15 @@
 
 namespace {
 
-class Typing : public UiTest::LiveMainWindow
+class Typing : public UiTest::InACommand<UiTest::LiveMainWindow>
 {
 protected:
     void SetUp() override
     {
-        LiveMainWindow::SetUp();
+        InACommand::SetUp();
         // The shipped keys, as the window's rebuild makes them.
         HmLiveUI::CreateTempOverrideKeys(*ui, mainWindow.get());
         ASSERT_EQ(mainWindow->findChildren<CHmTempOverrideKey*>().size(), 2);
-        m_steps.Start();
-    }
-    void TearDown() override
-    {
-        m_steps.Stop();
-        LiveMainWindow::TearDown();
-    }
-    void Then(std::function<void()> step) { m_steps.Then(std::move(step)); }
-    void ThenType(const QString& line)
-    {
-        Then([this, line] { Run(line); });
     }
     // Types into the command line as the user does and lets the window send
     // what is complete.
@@ -54,8 +43,6 @@ protected:
                 found.push_back(text);
         return found;
     }
-
-    UiTest::PromptSteps m_steps;
 };
 
 TEST_F(Typing, AtATextPromptBlanksAreKeptUntilReturnAndTheHeightGivenStays)
