@@ -4,6 +4,7 @@
 #include "command/CHmPromptRecord.h"
 
 #include "command/CHmExecutionContextImpl.h"
+#include "command/HmFileNameRequest.h"
 #include "document/CHmDocumentImpl.h"
 #include "drawing/OdCmColor.h"
 #include "drawing/OdDbDatabase.h"
@@ -376,13 +377,7 @@ OdResBufPtr CHmUserIOImpl::AcquireInput(const QString& prompt, bool acceptPress,
 {
     OdResBufPtr result;
     // A nested request (a transparent command's) leaves the outer one pending.
-    struct Pending
-    {
-        CHmUserIOImpl* io;
-        bool was;
-        ~Pending() { io->SetPending(was); }
-    } pending{this, IsPending()};
-    SetPending(true);
+    const PendingMark pending(*this);
     while (IsNoValue(result.get())) {
         OdResBufPtr token;
         CHmExpressionParser* source = nullptr;
@@ -750,17 +745,21 @@ std::shared_ptr<OdCmColor> CHmUserIOImpl::getCmColor(const OdString& prompt, int
     return record.Done(color, OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(color->colorIndex())));
 }
 
-OdString CHmUserIOImpl::getFilePath(const OdString& prompt, int, const OdString&, const OdString&,
-                                    const OdString& fileName, const OdString&, const OdString& keywords,
-                                    OdEdInputTracker* tracker)
+OdString CHmUserIOImpl::getFilePath(const OdString& prompt, int options, const OdString& dialogCaption,
+                                    const OdString& defaultExtension, const OdString& fileName,
+                                    const OdString& filter, const OdString& keywords, OdEdInputTracker* tracker)
 {
-    // Typed on the command line; the file dialog belongs to the main window.
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kStringInput, keywords);
     const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
+    CHmFileDialogRequest request = HmFileDialogRequestOf(options, dialogCaption.qString(), defaultExtension.qString(),
+                                                         fileName.qString(), filter.qString());
+    bool dialog = HmFileDialogPreferred();
     QString value;
-    const int code = GetStringInput(true, HtmlEncoded(prompt), fileName.qString(), value, tracker, nullptr);
+    const int code =
+        GetFileNameInput(dialog, HtmlEncoded(prompt), request, fileName.qString(), value, tracker);
     if (!CheckInputResult(code, array))
         throw OdError(OdString(u"error in getFilePath()"));
-    return OdString(value);
+    return record.Done(OdString(value), OdResBuf::newRb(OdResBuf::kRtString, OdString(value)));
 }
 
 void CHmUserIOImpl::setPickfirst(OdSelectionSet* selection)

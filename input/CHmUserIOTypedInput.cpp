@@ -3,6 +3,7 @@
 
 #include "input/CHmUserIOImpl.h"
 
+#include "command/HmFileNameRequest.h"
 #include "drawing/OdError.h"
 #include "input/CHmInputText.h"
 #include "input/CHmPointModifiers.h"
@@ -128,6 +129,42 @@ int CHmUserIOImpl::GetStringInput(bool allowSpaces, const QString& prompt, const
         WriteText(QStringLiteral("\n") + Tr("Invalid string value."));
     }
     Fire([&](CHmInputContextReactor* r) { r->EndGetString(code, this, CHmString(out)); });
+    EndInput();
+    return code;
+}
+
+int CHmUserIOImpl::GetFileNameInput(bool& dialog, const QString& prompt, CHmFileDialogRequest& request,
+                                    const QString& defaultName, QString& out, OdEdInputTracker* tracker)
+{
+    BeginInput();
+    Fire([this](CHmInputContextReactor* r) { r->BeginGetFileName(this); });
+    m_fileDialogFilter = -1;
+    int code = kError;
+    // A name queued with the command (a script's, a macro's, typed ahead)
+    // answers as if typed; so does every answer where nobody could use the
+    // dialog.
+    if (!dialog || HmHasQueuedInput(m_document) || !HmFileDialogPossible(m_document)) {
+        const QString shown = defaultName.isEmpty() ? prompt : FormatPromptDefaultString(prompt, defaultName);
+        code = GetStringInput(true, shown, defaultName, out, tracker, nullptr);
+        if (code == kNormal)
+            out = HmInputText::CutTrailing(out).trimmed();
+        dialog = code == kNormal && HmAsksForFileDialog(out);
+        if (dialog && !HmFileDialogPossible(m_document)) {
+            WriteText(QStringLiteral("\n") + Tr("No file dialog can be shown now: enter the file name."));
+            code = kError;
+            dialog = false;
+        }
+    }
+    if (dialog) {
+        const PendingMark pending(*this);
+        code = HmAskFileName(request, out);
+        if (code == kNormal) {
+            m_lastInputText = out;
+            m_fileDialogFilter = request.filterIndex;
+            ++m_answers;
+        }
+    }
+    Fire([&](CHmInputContextReactor* r) { r->EndGetFileName(code, this, CHmString(out)); });
     EndInput();
     return code;
 }

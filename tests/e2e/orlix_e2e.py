@@ -248,6 +248,10 @@ class Session:
             return self.find_window(pattern)
         return _wait(found, timeout, "a window titled like %r (windows: %s)" % (pattern, self.windows()))
 
+    def wait_for(self, predicate, what, timeout=WAIT_TIMEOUT):
+        """Waits until predicate() gives something true, and returns it."""
+        return _wait(predicate, timeout, what)
+
     def wait_no_window(self, pattern, timeout=WAIT_TIMEOUT):
         _wait(lambda: self.find_window(pattern) is None, timeout, "the window %r to close" % pattern)
 
