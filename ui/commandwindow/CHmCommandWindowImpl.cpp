@@ -36,6 +36,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -496,13 +497,12 @@ void CHmCommandWindowImpl::DispatchCommandInput(const CHmString& text)
         WriteOutput(CHmString("\n"), document);
 }
 
-void CHmCommandWindowImpl::ScheduleDispatch(bool withReturn)
+void CHmCommandWindowImpl::ScheduleDispatch()
 {
     if (m_isTextWindow && m_mainWindow) {
-        m_mainWindow->ScheduleDispatch(withReturn);
+        m_mainWindow->ScheduleDispatch();
         return;
     }
-    m_dispatchReturn = m_dispatchReturn || withReturn;
     if (m_dispatchScheduled)
         return;
     m_dispatchScheduled = true;
@@ -511,9 +511,14 @@ void CHmCommandWindowImpl::ScheduleDispatch(bool withReturn)
 
 void CHmCommandWindowImpl::RunScheduledDispatch()
 {
-    const bool withReturn = m_dispatchReturn;
-    m_dispatchScheduled = false;
-    m_dispatchReturn = false;
+    // Return may have sent the text already.
+    if (!std::exchange(m_dispatchScheduled, false))
+        return;
+    SendTypedText(false);
+}
+
+void CHmCommandWindowImpl::SendTypedText(bool withReturn)
+{
     if (!m_document)
         return;
     try {
@@ -537,18 +542,27 @@ void CHmCommandWindowImpl::OnInputChanged()
     line->AdjustInputEnd();
     // The state's input follows what the user typed.
     line->GetInputText();
-    ScheduleDispatch(false);
+    ScheduleDispatch();
 }
 
 void CHmCommandWindowImpl::OnInputReplaced()
 {
     FitInputLine();
-    ScheduleDispatch(false);
+    ScheduleDispatch();
 }
 
 void CHmCommandWindowImpl::OnReturn()
 {
-    ScheduleDispatch(true);
+    if (m_isTextWindow && m_mainWindow) {
+        m_mainWindow->OnReturn();
+        return;
+    }
+    // Sent at once, with what a dispatch still to come would have sent: an
+    // Enter or text typed right after it then follows it in order, instead
+    // of joining it. Return's key handling does nothing after this, so a
+    // command that now waits for input waits outside the text edit's work.
+    m_dispatchScheduled = false;
+    SendTypedText(true);
 }
 
 // ---- fitting and painting ---------------------------------------------------------------------

@@ -173,8 +173,10 @@ private:
     void OnCommandEnded();
     // Posted so that a command that waits for input never runs inside the
     // text edit's own handling of the key that completed its name.
-    void ScheduleDispatch(bool withReturn);
+    void ScheduleDispatch();
     void RunScheduledDispatch();
+    // The typed text (with a line break for Return) to the shown drawing.
+    void SendTypedText(bool withReturn);
     void PasteText(const QString& text);
 
     CHmCommandLine* m_input = nullptr;
@@ -190,7 +192,6 @@ private:
     OdStaticRxObject<EditorListener> m_editorListener;
     bool m_listening = false;
     bool m_dispatchScheduled = false;
-    bool m_dispatchReturn = false;
     // Completed lines of the shown document not yet in its history, and
     // whether the current line changed since it was last shown.
     std::deque<CHmString> m_shownLines;
