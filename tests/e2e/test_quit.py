@@ -5,7 +5,7 @@ lost without being asked and nothing is saved without a Yes."""
 
 import ezdxf
 
-from orlix_e2e import _wait
+from orlix_e2e import ScenarioError, _wait
 
 # A circle well inside the sample's extents, big enough to see.
 CIRCLE = "CIRCLE 6000,2000 1500"
@@ -121,6 +121,127 @@ def test_file_exit_asks_and_cancel_keeps_the_run(orlix):
     answer(orlix, "alt+n")
     assert orlix.wait_exit() == 0
     assert sample.read_bytes() == original
+
+
+def tiled_windows(orlix):
+    """Tiles the document windows (Window > Tile) and returns, left to right,
+    each one's view span (left, right) and close box. The document windows
+    are no X windows: they are found by their views, the dark rectangles side
+    by side; each window's title bar runs above its view, and the close box is
+    the right-most of its buttons, whose glyph is drawn pure white (active
+    window) or pure black (inactive)."""
+    orlix.focus(orlix.main_window)
+    orlix.key("alt+w")
+    orlix.key("t")
+    orlix.wait_idle()
+    shot = orlix.grab()
+    (view_left, view_top, view_right, view_bottom), background = orlix.view()
+    # A column of a view shows its background somewhere; the frames between
+    # the windows show none.
+    spans = []
+    for x in range(view_left, view_right):
+        if not any(shot.pixel(x, y) == background for y in range(view_top, view_bottom, 4)):
+            continue
+        if spans and x - spans[-1][1] <= 3:
+            spans[-1][1] = x
+        else:
+            spans.append([x, x])
+    spans = [span for span in spans if span[1] - span[0] > 100]
+    if len(spans) != 2:
+        raise ScenarioError("expected two tiled views, found spans %s" % spans)
+    windows = []
+    for start, end in spans:
+        glyph = [(x, y) for x, y, colour in shot.region(end - 40, view_top - 30, end + 1, view_top)
+                 if colour in ((255, 255, 255), (0, 0, 0))]
+        if not glyph:
+            raise ScenarioError("no close box above the view at %d..%d" % (start, end))
+        right = max(x for x, _ in glyph)
+        cluster = [(x, y) for x, y in glyph if x > right - 8]
+        box = (sum(x for x, _ in cluster) // len(cluster), sum(y for _, y in cluster) // len(cluster))
+        windows.append(((start, end), box))
+    return windows, shot, background
+
+
+def drawn_pixels(shot, background, span, top, bottom):
+    return sum(1 for _, _, colour in shot.region(span[0], top, span[1], bottom, step=3) if colour != background)
+
+
+def to_command_line(orlix):
+    """A drawing's window that has the keyboard hands typing to the command
+    line, but the key that moves it there may be lost on the way: a letter
+    taken back at once."""
+    orlix.focus(orlix.main_window)
+    orlix.key("x", "BackSpace")
+
+
+def close_the_inactive_sample(orlix, busy):
+    """Opens the sample and draws in it, opens a new drawing beside it (the
+    active one; with busy, a line is begun there and waits for its next
+    point), tiles the two and clicks the sample's close box. Returns the
+    sample's file, the new drawing's view span and the views' rows, and the
+    command line's band as it was before the click."""
+    sample = orlix.copy_sample()
+    orlix.start(sample)
+    draw_circle(orlix)
+    orlix.command("NEW")
+    _wait(lambda: "Drawing" in (orlix.title(orlix.main_window) or ""), 30, "the new drawing to open")
+    orlix.wait_idle()
+    to_command_line(orlix)
+    if busy:
+        orlix.command("LINE 0,0")
+    orlix.wait_idle()
+
+    windows, shot, background = tiled_windows(orlix)
+    (_, top, _, bottom), _ = orlix.view()
+    # The sample's window is the one whose view shows lines; the new drawing's is empty.
+    sample_window = max(windows, key=lambda w: drawn_pixels(shot, background, w[0], top, bottom))
+    new_window = min(windows, key=lambda w: drawn_pixels(shot, background, w[0], top, bottom))
+    # The command window and the status bar lie below the document windows.
+    left, window_top, width, height = orlix.geometry(orlix.main_window)
+    band = (left, bottom + 35, left + width, window_top + height)
+    orlix.click(*sample_window[1])
+    return sample, new_window[0], (top, bottom), band, shot, background, sample_window[0]
+
+
+def sample_window_gone(orlix, span, rows, background):
+    return not any(colour == background for _, _, colour in
+                   orlix.grab().region(span[0], rows[0], span[1], rows[1], step=5))
+
+
+def draw_on_and_quit(orlix, typed, span, rows):
+    """Types into the active drawing what ends in a line, sees the line drawn
+    in its window, then quits answering No."""
+    to_command_line(orlix)
+    shot = orlix.grab()
+    orlix.command(typed)
+    orlix.key("Return")
+    orlix.wait_change(shot, (span[0], rows[0], span[1], rows[1]), least=50)
+    orlix.command("QUIT")
+    answer(orlix, "alt+n")
+    assert orlix.wait_exit() == 0
+
+
+def test_closing_an_inactive_drawing_leaves_the_idle_active_one_alone(orlix):
+    sample, new_span, rows, band, before, background, sample_span = close_the_inactive_sample(orlix, busy=False)
+    answer(orlix, "alt+y")
+    _wait(lambda: (6000, 2000, 1500) in circles(sample), 30, "the closed drawing to be saved")
+    _wait(lambda: sample_window_gone(orlix, sample_span, rows, background), 30, "the sample's window to close")
+    # The active drawing's command line shows what it showed before.
+    _wait(lambda: orlix.grab().differs_from(before, band) == 0, 30, "the command line to be as it was")
+
+    # And a command typed next works there.
+    draw_on_and_quit(orlix, "LINE 0,0 10000,6000", new_span, rows)
+
+
+def test_closing_an_inactive_drawing_leaves_a_waiting_command_alone(orlix):
+    sample, new_span, rows, band, _, background, sample_span = close_the_inactive_sample(orlix, busy=True)
+    original = orlix.source_dir.joinpath("samples", "sample.dxf").read_bytes()
+    answer(orlix, "alt+n")
+    _wait(lambda: sample_window_gone(orlix, sample_span, rows, background), 30, "the sample's window to close")
+    assert sample.read_bytes() == original, "No saved the closed drawing"
+
+    # The line still waits for its next point in the active drawing.
+    draw_on_and_quit(orlix, "10000,6000", new_span, rows)
 
 
 def write_script(orlix, name, lines):
