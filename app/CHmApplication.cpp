@@ -1,6 +1,7 @@
 #include "app/CHmApplication.h"
 
 #include "app/CHmCrashManager.h"
+#include "app/CHmMessageBox.h"
 #include "app/CHmTerminationWatch.h"
 #include "app/HmOutOfMemory.h"
 #include "document/CHmDocumentImpl.h"
@@ -138,6 +139,13 @@ CHmApplication::~CHmApplication()
 QWidget* CHmApplication::GetMainWindow() const
 {
     return m_mainWindow ? m_mainWindow->GetWidget() : nullptr;
+}
+
+bool CHmApplication::CanAskInWindow() const
+{
+    // A hidden start (switch h) shows no window until asked to.
+    const QWidget* window = GetMainWindow();
+    return window && window->isVisible() && !HmIsHeadless();
 }
 
 // ---- pending requests -----------------------------------------------------------------------

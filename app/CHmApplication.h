@@ -45,6 +45,8 @@ public:
     CHmSystemServicesImpl& GetSystemServices() { return m_services; }
     CHmStartupSwitches& GetStartupSwitches() { return m_switches; }
     bool IsEmbedding() const override { return m_switches.IsEmbedding(); }
+    bool IsBatchRun() const override { return m_switches.IsBatchRun(); }
+    bool CanAskInWindow() const override;
 
     // ---- CHmApplicationBase ----
     void SetMainWindow(CHmMainFrame* mainFrame) override { m_mainWindow = mainFrame; }

@@ -100,7 +100,10 @@ bool CHmStartupSwitches::ApplySwitch(int& code, const QString& value)
     if (!value.isEmpty() && ScanStartupSwitch(value) != kNone)
         return false;
     switch (code) {
-    case kScript: m_scriptFile = value; break;
+    case kScript:
+        m_scriptFile = value;
+        m_batchRun = !value.isEmpty();
+        break;
     case kT: m_t = value; break;
     case kC: m_c = value; break;
     case kV: m_v = value; break;

@@ -68,6 +68,8 @@ public:
     // The index of the argument that named the drawing; -1 when none did.
     int GetDrawingArgumentIndex() const { return m_drawingIndex; }
     void ClearScriptFile() { m_scriptFile.Empty(); }
+    // A script was named: the run plays it. Stays true once the script is taken.
+    bool IsBatchRun() const { return m_batchRun; }
 
     const CHmString& GetProfileName() const { return m_profileName; }
     const std::vector<CHmString>& GetSupportPaths() const { return m_supportPaths; }
@@ -108,6 +110,7 @@ private:
     bool m_ignoreAll = true;
     bool m_embedding = false;
     bool m_performance = false;
+    bool m_batchRun = false;
     int m_drawingIndex = -1;
     int m_currentIndex = -1;
 };

@@ -377,7 +377,10 @@ void CHmCommandParser::RunTail(const OdEdCommand* command)
         if (CHmDocumentImpl* own = CHmDocumentImpl::From(document))
             if (own->GetHmUserIO())
                 own->GetHmUserIO()->FireBeginQuiescentState();
-        const bool switching = command && command->globalName() == OdString(u"_SETACTIVEDOCUMENT");
+        // The drawing that switched to another one still ends its own line:
+        // shown again later, it shows its idle prompt, not the switch's.
+        const bool switching = command && command->globalName() == OdString(u"_SETACTIVEDOCUMENT")
+                               && document == HmActiveDocument();
         if (!switching && !IsCommandOutputSuppressed())
             Echo(CHmString("\n"));
         // A document still being made by "._DOCINIT" is no place for them:

@@ -3,6 +3,7 @@
 #include "commands/HmCommandModules.h"
 #include "commands/HmCommandSite.h"
 #include "commands/HmSaveCommands.h"
+#include "commands/HmSaveQuestion.h"
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbSelectionSet.h"
@@ -46,9 +47,6 @@ void Help(OdEdCommandContext*)
     Print(Tr("No help is available."));
 }
 
-// Message-box bits and answers.
-enum { kYesNoCancel = 3, kIconQuestion = 0x20, kYes = 6, kNo = 7 };
-
 void Close(OdEdCommandContext* context)
 {
     CHmDocumentManager* manager = Manager();
@@ -57,22 +55,16 @@ void Close(OdEdCommandContext* context)
     if (!manager || !document)
         throw OdError(eNoDatabase);
     CHmDocumentPtr keptAlive(document);
-    CHmDatabase* database = HmDatabaseOf(document->GetHmDatabase());
-    if (database && database->getDBMOD() != 0) {
-        CHmSystemServices* services = GetHmSystemServices();
-        const QString shown = document->GetFileName().isEmpty()
-                                  ? QStringLiteral("Drawing%1").arg(document->GetHmNumber())
-                                  : QFileInfo(document->GetFileName().qstring()).fileName();
-        const int answer = services ? services->MessageBox(CHmString(Tr("Save changes to %1?").arg(shown)),
-                                                           CHmString(QCoreApplication::applicationName()),
-                                                           kYesNoCancel | kIconQuestion)
-                                    : kNo;
-        if (answer == kYes) {
-            if (!HmQuickSave(context))
-                throw OdEdCancel();
-        } else if (answer != kNo) {
-            throw OdEdCancel();
-        }
+    switch (HmAskToSaveChanges(context, document)) {
+    case HmSaveAnswer::kCancelled:
+        throw OdEdCancel();
+    case HmSaveAnswer::kUnanswered:
+        // Only a quit goes on without an answer; a drawing left open loses nothing.
+        HmTellUnanswered(Tr("Nobody answered: %1 stays open with its changes.").arg(HmShownDrawingName(document)),
+                         document);
+        throw OdEdCancel();
+    default:
+        break;
     }
     manager->CloseDocument(document);
 }

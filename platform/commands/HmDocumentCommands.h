@@ -5,7 +5,8 @@
 // _REPEAT    repeats the next command (the command processing does the work);
 // _HELP      what Enter on an empty line runs when nothing was entered yet;
 // _CLOSE     closes the drawing of the context, asking first whether to save
-//            a changed one (Yes saves, No discards, Cancel keeps it open);
+//            a changed one (Yes saves, No discards, Cancel keeps it open, and
+//            so does a question nobody answers; HmSaveQuestion.h);
 // _NEW       opens a new drawing;
 // _SETACTIVEDOCUMENT  "_NU" and a document number: makes that one active;
 // _OPEN      asks for a drawing file (the file dialog with FILEDIA 1, else

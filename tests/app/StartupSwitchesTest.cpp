@@ -117,7 +117,7 @@ TEST(StartupSwitches, SetsFlagsAndSplitsSupportPaths)
     CHmStartupSwitches none({"orlix"});
     EXPECT_TRUE(none.IsIgnoreAll());
     EXPECT_FALSE(none.IsNoLogo() || none.IsStartMinimized() || none.IsStartHidden() || none.IsEmbedding()
-                 || none.IsPerformanceMonitor());
+                 || none.IsPerformanceMonitor() || none.IsBatchRun());
     EXPECT_EQ(none.GetDrawingArgumentIndex(), -1);
 
     CHmStartupSwitches flags({"orlix", "-h", "-i", "-nologo", "-embedding", "-perfmon", "-sa", "-s", "a;b;;c",
@@ -131,6 +131,9 @@ TEST(StartupSwitches, SetsFlagsAndSplitsSupportPaths)
     EXPECT_EQ(flags.GetSupportPaths(), (std::vector<CHmString>{"a", "b", "c"}));
     EXPECT_EQ(flags.GetScriptFile().qstring(), QStringLiteral("run.scr"));
     EXPECT_EQ(flags.GetDrawingArgumentIndex(), 11);
+    // Still a batch run once the script is taken to be played.
+    flags.ClearScriptFile();
+    EXPECT_TRUE(flags.IsBatchRun());
 
     EXPECT_TRUE(CHmStartupSwitches({"orlix", "-sa", "-ia"}).IsIgnoreAll());
 }

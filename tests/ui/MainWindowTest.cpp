@@ -129,18 +129,23 @@ TEST_F(MainWindowTest, EveryDrawingHasItsWindowInTheWorkspaceAndTheMenuTilesSwit
     EXPECT_EQ(Workspace()->subWindowList().size(), 1);
 }
 
-TEST_F(MainWindowTest, TheCloseBoxOfAnInactiveWindowActivatesItsDrawingInstead)
+TEST_F(MainWindowTest, TheCloseBoxOfAWindowClosesItsOwnDrawingAndLeavesTheActiveOneAlone)
 {
     CHmDocument* first = NewDrawing();
     CHmDocument* second = NewDrawing();
-    ASSERT_EQ(manager->GetCurrentDocument(), second);
-    EXPECT_FALSE(WindowOf(first)->close());
+    CHmDocument* third = NewDrawing();
+    ASSERT_EQ(manager->GetCurrentDocument(), third);
+    // An inactive window's close box runs "_CLOSE" in its own drawing; an
+    // unchanged drawing closes and the active one stays active.
+    WindowOf(first)->close();
     EXPECT_EQ(manager->GetDocumentCount(), 2);
-    EXPECT_EQ(manager->GetCurrentDocument(), first);
-    // The active one's close box runs "_CLOSE"; an unchanged drawing closes.
-    WindowOf(first)->parentWidget()->close();
-    EXPECT_EQ(manager->GetDocumentCount(), 1);
     EXPECT_FALSE(manager->IsOpen(first));
+    EXPECT_EQ(manager->GetCurrentDocument(), third);
+    // So does the active one's, through the frame's close box.
+    WindowOf(third)->parentWidget()->close();
+    EXPECT_EQ(manager->GetDocumentCount(), 1);
+    EXPECT_FALSE(manager->IsOpen(third));
+    EXPECT_EQ(manager->GetCurrentDocument(), second);
 }
 
 TEST_F(MainWindowTest, CustomEventsRunRequestsOpenAndCloseDrawingsAndIgnoreClosedOnes)

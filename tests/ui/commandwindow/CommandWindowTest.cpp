@@ -292,6 +292,24 @@ TEST_F(CommandWindow, TextForADrawingNotShownWaitsInItsHistory)
     EXPECT_EQ(commandWindow->GetDocument(), document);
 }
 
+TEST_F(CommandWindow, ADrawingShownAgainAfterASwitchShowsItsIdlePrompt)
+{
+    CHmString name;
+    CHmString error;
+    CHmDocument* second = manager->CreateNewDocument(CHmString(), 0, name, error);
+    ASSERT_NE(second, nullptr);
+    Settle();
+    // The switch asks the drawing it leaves for the number of the other one.
+    HmUI::RequestActivation(document);
+    Settle();
+    ASSERT_EQ(commandWindow->GetDocument(), document);
+    HmUI::RequestActivation(second);
+    Settle();
+    ASSERT_EQ(commandWindow->GetDocument(), second);
+    EXPECT_FALSE(CurrentLine().contains(QStringLiteral("document number"))) << CurrentLine().toStdString();
+    EXPECT_TRUE(CurrentLine().endsWith(QStringLiteral(": "))) << CurrentLine().toStdString();
+}
+
 // ---- keys and mouse on the command line -------------------------------------------------------
 
 TEST_F(CommandWindow, ThePromptCannotBeEditedOrEntered)
