@@ -46,13 +46,20 @@ Site SiteOf(OdEdCommandContext* context)
     return HmCommandSiteOf(context);
 }
 
-OdDbObjectId Append(OdDbDatabase* database, OdDbEntity* entity)
+// Appends the entity as it was made.
+OdDbObjectId AppendAsMade(OdDbDatabase* database, OdDbEntity* entity)
 {
     OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
-    const OdDbObjectId id = space->appendOdDbEntity(entity);
-    // The current layer, colour and line type of the drawing.
-    entity->setDatabaseDefaults();
-    return id;
+    return space->appendOdDbEntity(entity);
+}
+
+// Appends the entity in the current layer, colour and line type of the
+// drawing, given before it is in the drawing so that whoever shows it sees
+// them.
+OdDbObjectId Append(OdDbDatabase* database, OdDbEntity* entity)
+{
+    entity->setDatabaseDefaults(database);
+    return AppendAsMade(database, entity);
 }
 
 OdDbObjectId AddLine(OdDbDatabase* database, const OdGePoint3d& start, const OdGePoint3d& end)
@@ -175,11 +182,14 @@ void Text(OdEdCommandContext* context)
     const double rotation = site.io->getAngle(Prompt("Specify rotation angle of text <0>: "), OdEd::kInpDefault, 0.0);
     const OdString contents = site.io->getString(Prompt("Enter text: "), OdEd::kInpArbitraryText);
     OdDbTextPtr text = OdDbText::createObject();
+    // The drawing's defaults include a height and a style: the answers
+    // replace them, never the reverse.
+    text->setDatabaseDefaults(site.database);
     text->setPosition(position);
     text->setHeight(height);
     text->setRotation(rotation);
     text->setTextString(contents);
-    Append(site.database, text.get());
+    AppendAsMade(site.database, text.get());
 }
 
 OdDbObjectIdArray Select(const Site& site)
