@@ -637,7 +637,9 @@ int CHmUserIOImpl::GetCrosslineInput(const OdGePoint3d& first, CHmSelectionSetIm
         }
         EnableOsnapCalculation(false);
         OdGePoint3d second;
-        code = GetPointLoop(release, mode == 12 ? corner : QString(), nullptr, second, nullptr, QString(), further);
+        // A window or a crossing by the way the cursor goes.
+        CHmSelectionFrameTracker frame(this, first, CHmSelectionFrameTracker::kByDirection);
+        code = GetPointLoop(release, mode == 12 ? corner : QString(), nullptr, second, &frame, QString(), further);
         EnableOsnapCalculation(true);
         if (!add)
             set.Clear();
@@ -658,7 +660,9 @@ int CHmUserIOImpl::GetCrosslineInput(const OdGePoint3d& first, CHmSelectionSetIm
     } else if (mode == 3 || mode == 9) {
         EnableOsnapCalculation(false);
         OdGePoint3d second;
-        code = GetPointLoop(release, corner, nullptr, second, nullptr, QStringLiteral("\n") + Tr("Invalid response."),
+        CHmSelectionFrameTracker frame(this, first,
+                                       mode == 3 ? CHmSelectionFrameTracker::kCrossing : CHmSelectionFrameTracker::kWindow);
+        code = GetPointLoop(release, corner, nullptr, second, &frame, QStringLiteral("\n") + Tr("Invalid response."),
                             further);
         EnableOsnapCalculation(true);
         if (code == kNormal) {
