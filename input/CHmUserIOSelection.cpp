@@ -831,6 +831,26 @@ int CHmUserIOImpl::PickEntity(const CHmString& prompt, bool nested, PickedEntity
     std::unique_ptr<CHmSelectionSetImplPrivate> engine = CreateSelectionEngine();
     if (!engine)
         return kError;
+    // A pick of its own, often inside a prompt that waits (LISP typed at
+    // "Select objects"): it offers none of the outer request's keywords, and
+    // the outer request has them back afterwards.
+    struct OuterKeywords
+    {
+        CHmUserIOImpl* io;
+        uint32_t flags;
+        QStringList globals;
+        QStringList locals;
+        QString prompt;
+        QString enterChoice;
+        ~OuterKeywords()
+        {
+            io->SetKeywordLists(flags, globals, locals);
+            io->m_currentPrompt = prompt;
+            io->m_enterChoice = enterChoice;
+        }
+    } outer{this, GetInputContextMode(), m_keywords.GetKeywords(), m_keywords.GetKeywordsLocal(), m_currentPrompt,
+            m_enterChoice};
+    ClearKeywords(0);
     // A caller's prompt is shown as given, on a line of its own.
     QString text = prompt.qstring().toHtmlEscaped();
     if (text.isEmpty())
