@@ -20,6 +20,9 @@
 
 namespace {
 
+// The type the LISP engine gives nil as a value.
+constexpr int kLispNil = 5019;
+
 QString Tr(const char* text)
 {
     return QCoreApplication::translate("CHmCommandParser", text);
@@ -498,7 +501,11 @@ void CHmCommandParser::EvaluateLispToken(const CHmString& expression, OdResBufPt
     if (!document)
         return;
     CHmCommandContextImpl* context = CHmCommandContextImpl::Of(document);
-    const bool wanted = IsLispResultWanted() && context && context->GetCommandDepth() > 1;
+    // An expression given at a prompt of another command (typed, or fed by a
+    // script or a macro) answers that prompt with its value: (list 1 2) at a
+    // point prompt is the point 1,2. Elsewhere the value is only printed.
+    const bool answersPrompt = context && context->IsInputPending();
+    const bool wanted = (IsLispResultWanted() || answersPrompt) && context && context->GetCommandDepth() > 1;
     if (!wanted)
         result = Item(OdResBuf::kRtNone);
     ExecutionMode mode(GetExecutionContext(), CHmExecutionContext::kLisp);
@@ -512,6 +519,9 @@ void CHmCommandParser::EvaluateLispToken(const CHmString& expression, OdResBufPt
         }
         AddHistoryCommandByName(CHmString());
     }
+    // nil is no answer: the prompt asks again, as after (princ).
+    if (wanted && result && result->restype() == kLispNil)
+        result = Item(OdResBuf::kRtNone);
     // Callers rely on a cancelled evaluation ending as done. In a script it
     // ends the script too, as a cancelled command does (Escape breaking a
     // long loop stops the whole run).

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
+#include <QDialog>
 #include <QShortcut>
 #include <QTest>
 #include <QWidgetAction>
@@ -271,6 +272,35 @@ TEST_F(LiveUITest, ShortcutResolvesItsDefinitionWhenTheKeyFires)
     EXPECT_TRUE(executor.requests.empty());
     QTest::keyClick(mainWindow.get(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
     ExpectRan(Macro("ID_ZOOM"));
+}
+
+// A shortcut of the customization acts in any window of the program (a
+// floating palette, the text window, a drawing's frame), never under a
+// modal dialog.
+TEST_F(LiveUITest, ShortcutsActInEveryWindowButUnderAModalDialog)
+{
+    auto key = std::make_shared<CHmUIAcceleratorImpl>();
+    key->SetDefinition(group->GetDefinitions().Find(QStringLiteral("ID_ZOOM")));
+    key->key = QKeySequence(QStringLiteral("Ctrl+Shift+Z"));
+    group->GetAccelerators().Append(key);
+    HmLiveUI::RebuildAll(ui, *mainWindow);
+    mainWindow->show();
+
+    QWidget floating;
+    floating.setWindowFlags(Qt::Tool);
+    floating.show();
+    floating.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&floating));
+    QTest::keyClick(&floating, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ExpectRan(Macro("ID_ZOOM"));
+
+    QDialog modal(mainWindow.get());
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    modal.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&modal));
+    QTest::keyClick(&modal, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(executor.requests.empty());
 }
 
 TEST_F(LiveUITest, RunningADefinitionHonoursObsoleteMenuEchoAndTypedText)
