@@ -99,6 +99,12 @@ void AppendBlock(QTextCursor& cursor, const QString& html)
     cursor.insertHtml(html);
 }
 
+std::function<void(const QString&)>& LineEcho()
+{
+    static std::function<void(const QString&)> echo;
+    return echo;
+}
+
 void RunInActiveDocument(const char16_t* command)
 {
     CHmDocument* document = HmActiveDocument();
@@ -363,10 +369,17 @@ void CHmCommandWindowImpl::PaintNow(QWidget* widget)
         widget->update();
 }
 
+void CHmCommandWindowImpl::SetLineEcho(std::function<void(const QString&)> echo)
+{
+    LineEcho() = std::move(echo);
+}
+
 void CHmCommandWindowImpl::AppendOutputLine(const CHmString& line, CHmDocument* document)
 {
     if (line.isEmpty() || !document)
         return;
+    if (const auto& echo = LineEcho())
+        echo(HmPlainOutputLine(line.qstring()));
     CHmCommandLineState* state = GetLineState(document);
     if (state->deferred) {
         state->pendingLines.push_back(line);
@@ -397,10 +410,7 @@ void CHmCommandWindowImpl::SetLastPrompt(const CHmString& line)
     if (!host)
         return;
     // The variable holds what the user read, not its formatting.
-    const QString& html = line.qstring();
-    QString plain = html.contains(QLatin1Char('<')) || html.contains(QLatin1Char('&'))
-                        ? QTextDocumentFragment::fromHtml(html).toPlainText()
-                        : html;
+    QString plain = HmPlainOutputLine(line.qstring());
     if (plain.size() > kLastPromptLength)
         plain.truncate(kLastPromptLength);
     try {

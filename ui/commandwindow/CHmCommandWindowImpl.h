@@ -117,6 +117,10 @@ public:
     void SetOptionToolBar(CHmOptionToolBar* toolBar) { m_optionToolBar = toolBar; }
     // Clears the shown document's history.
     void ClearHistory();
+    // Every completed line of every document also goes, as plain text, to
+    // the echo while one is set (a run that copies the command window's text
+    // to standard output); null sets none.
+    static void SetLineEcho(std::function<void(const QString&)> echo);
     // Shows the output gathered since it was last shown: lines arriving in
     // quick succession reach the history pane together, within a few
     // milliseconds or when the event loop next turns.
