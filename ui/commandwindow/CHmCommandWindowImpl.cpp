@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -577,6 +578,17 @@ void CHmCommandWindowImpl::FitInputLine()
         textWindow->FitInputLine();
 }
 
+QSize CHmCommandWindowImpl::sizeHint() const
+{
+    // Each pane's text sits inside its document's margins; the history pane
+    // has a frame as well. Half a line more keeps the last line whole.
+    const int spacing = QFontMetrics(font()).lineSpacing();
+    const int history = kShownHistoryLines * spacing + 2 * int(m_output->document()->documentMargin())
+                        + 2 * m_output->frameWidth();
+    const int line = spacing + 2 * int(m_input->document()->documentMargin()) + 2 * m_input->frameWidth();
+    return QSize(QWidget::sizeHint().width(), history + line + spacing / 2);
+}
+
 void CHmCommandWindowImpl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -595,6 +607,10 @@ void CHmCommandWindowImpl::paintEvent(QPaintEvent* event)
 void CHmCommandWindowImpl::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // A window hidden since before its line had text has fitted the line to
+    // nothing: it is fitted again now that it has a size.
+    m_inputHeight = -1;
+    FitInputLine();
     // The commands library's update manager hears the window come up.
     QCoreApplication::postEvent(this, new QEvent(QEvent::Type(kHmEventCommandWindowShown)));
 }

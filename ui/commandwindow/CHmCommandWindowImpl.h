@@ -76,6 +76,8 @@ public:
     static constexpr int kHistoryLines = 100;
     // LASTPROMPT holds at most this many characters of a line.
     static constexpr int kLastPromptLength = 32767;
+    // The lines of history a new command window shows above its line.
+    static constexpr int kShownHistoryLines = 3;
 
     // The main instance listens to the documents and the editor; a text
     // window (isTextWindow) shows what its main instance shows.
@@ -125,6 +127,10 @@ public:
     // quick succession reach the history pane together, within a few
     // milliseconds or when the event loop next turns.
     void FlushOutput();
+
+    // Tall enough for the command line and kShownHistoryLines lines of
+    // history in the window's font: the size a new palette opens at.
+    QSize sizeHint() const override;
 
     // CHmDocumentManagerReactor
     void DocumentCreateStarted(CHmDocument* document) override;
