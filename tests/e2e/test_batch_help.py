@@ -68,7 +68,7 @@ def text_lines(orlix, shot, panes):
 
 
 def print_three_messages(orlix):
-    for name in ("NOSUCH_ALPHA", "NOSUCH_BETA", "NOSUCH_GAMMA"):
+    for name in ("nosuch_alpha", "nosuch_beta", "nosuch_gamma"):
         before = orlix.grab()
         orlix.command(name)
         orlix.wait_change(before, (0, 0, 1280, 1024))
@@ -149,9 +149,10 @@ def test_help_about_names_the_program_and_its_version(orlix):
     orlix.wait_window(r"^About Orlix %s$" % re.escape(version))
     orlix.key("Escape")
     orlix.wait_no_window(r"^About Orlix")
-    # Typed as a command too, back in the window; Enter closes it.
+    # Typed as a command too, back in the window; Enter closes it. (Lower
+    # case: a held Shift+A is the object-snap override.)
     orlix.focus(orlix.main_window)
-    orlix.command("ABOUT")
+    orlix.command("about")
     orlix.wait_window(r"^About Orlix %s$" % re.escape(version))
     orlix.key("Return")
     orlix.wait_no_window(r"^About Orlix")
