@@ -181,27 +181,37 @@ TEST_F(ScriptEngine, RunsTheLinesAsCommandLineInputOfTheDocument)
     EXPECT_TRUE(document->GetHmCommandContext()->GetArbitraryObject().isNull());
 }
 
-// A script that loads itself would nest without end; it stops at the limit
-// with a message, and the scripts around it finish.
-class ScriptNesting : public AppTest::ServicesWithDocument
+// Scripts run with _LOADSCRIPT in a drawing, with a command MARK that counts
+// its runs; what they print is kept.
+class ScriptsInADrawing : public AppTest::ServicesWithDocument
 {
 protected:
-    ScriptNesting() : ServicesWithDocument(u"NESTTESTS") {}
+    explicit ScriptsInADrawing(const char16_t* commandGroup) : ServicesWithDocument(commandGroup) {}
     void SetUp() override
     {
         ServicesWithDocument::SetUp();
         AddCommand(u"_MARK", u"MARK", [this] { ++marks; });
+        AddCommands();
         OpenNewDrawing();
     }
+    virtual void AddCommands() {}
     void Load(const QString& path)
     {
         OdResBufPtr result;
-        ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtString, u"_LOADSCRIPT",
+        ExecuteCommandList(result, true, HmActiveDocument(), nullptr, OdResBuf::kRtString, u"_LOADSCRIPT",
                            OdResBuf::kRtString, reinterpret_cast<const OdChar*>(path.utf16()), OdResBuf::kRtNone);
     }
     QString Printed() const { return frame->commandWindow.output; }
 
     int marks = 0;
+};
+
+// A script that loads itself would nest without end; it stops at the limit
+// with a message, and the scripts around it finish.
+class ScriptNesting : public ScriptsInADrawing
+{
+protected:
+    ScriptNesting() : ScriptsInADrawing(u"NESTTESTS") {}
 };
 
 TEST_F(ScriptNesting, AScriptThatLoadsItselfStopsAtTheLimit)
@@ -227,27 +237,15 @@ TEST_F(ScriptNesting, AScriptThatLoadsItselfStopsAtTheLimit)
 
 // A script stops at its first failing line: the rest is dropped, and the
 // command line names the script and the line, whatever went wrong there.
-class ScriptStops : public AppTest::ServicesWithDocument
+class ScriptStops : public ScriptsInADrawing
 {
 protected:
-    ScriptStops() : ServicesWithDocument(u"STOPTESTS") {}
-    void SetUp() override
+    ScriptStops() : ScriptsInADrawing(u"STOPTESTS") {}
+    void AddCommands() override
     {
-        ServicesWithDocument::SetUp();
-        AddCommand(u"_MARK", u"MARK", [this] { ++marks; });
         AddCommand(u"_FAIL", u"FAIL", [] { throw OdError(eNotApplicable, OdString(u"it broke")); });
         AddCommand(u"_GIVEUP", u"GIVEUP", [] { throw OdEdCancel(); });
-        OpenNewDrawing();
     }
-    void Load(const QString& path)
-    {
-        OdResBufPtr result;
-        ExecuteCommandList(result, true, HmActiveDocument(), nullptr, OdResBuf::kRtString, u"_LOADSCRIPT",
-                           OdResBuf::kRtString, reinterpret_cast<const OdChar*>(path.utf16()), OdResBuf::kRtNone);
-    }
-    QString Printed() const { return frame->commandWindow.output; }
-
-    int marks = 0;
 };
 
 TEST_F(ScriptStops, AtTheFirstFailingLineWithItsFileAndLine)
