@@ -175,11 +175,16 @@ class Session:
 
     def run_batch(self, *args, timeout=120, env=None):
         """Runs orlix to its end without waiting for windows; returns the
-        exit code and what it printed."""
+        exit code and what it printed. `env` adds variables to the session's
+        environment; a variable given as None is taken out of it (DISPLAY:
+        a run without a screen)."""
         self.runs += 1
         run_env = dict(self.env)
-        if env:
-            run_env.update(env)
+        for key, value in (env or {}).items():
+            if value is None:
+                run_env.pop(key, None)
+            else:
+                run_env[key] = value
         result = subprocess.run([self.program, *map(str, args)], cwd=str(self.work), env=run_env,
                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
         (self.out / ("orlix-%d.out" % self.runs)).write_bytes(result.stdout)
@@ -317,6 +322,10 @@ class Session:
         self.move(x, y)
         self._xdotool("click", str(button))
 
+    def double_click(self, x, y, button=1):
+        self.move(x, y)
+        self._xdotool("click", "--repeat", "2", "--delay", "80", str(button))
+
     def wheel(self, x, y, steps):
         """Turns the wheel at a point: positive steps away from the user."""
         self.move(x, y)
@@ -358,6 +367,11 @@ class Session:
             elif time.monotonic() - still_since >= quiet:
                 return
         raise ScenarioError("the screen did not settle within %.0f s" % timeout)
+
+    def wait_for(self, predicate, what, timeout=WAIT_TIMEOUT):
+        """Waits until predicate() returns something true (a scenario's own
+        test of the screen); returns it."""
+        return _wait(predicate, timeout, what)
 
     def wait_change(self, before, rect, timeout=WAIT_TIMEOUT, least=1):
         """Waits until at least `least` pixels of rect differ from `before`."""
