@@ -10,6 +10,7 @@
 #include "commands/HmPropertyCommands.h"
 #include "commands/HmSaveCommands.h"
 #include "commands/HmTextEditCommand.h"
+#include "commands/HmViewCommands.h"
 #include "commands/HmSettingsCommands.h"
 #include "commands/HmSheetCommands.h"
 
@@ -39,6 +40,7 @@ public:
             RegisterHmDocInitCommand(stack.get());
             RegisterHmSaveCommands(stack.get());
             RegisterHmDrawCommands(stack.get());
+            RegisterHmViewCommands(stack.get());
             RegisterHmDocumentCommands(stack.get());
             RegisterHmPropertyCommands(stack.get());
             RegisterHmInsertCommands(stack.get());

@@ -7,7 +7,8 @@
 // _EXIT (ends the run), _LOADSCRIPT (runs a script file in the active
 // document), _DOCINIT (loads the drawing of a document being made,
 // HmDocInitCommand.h), _QSAVE and _SAVEAS (HmSaveCommands.h), the drawing
-// and editing commands (HmDrawCommands.h), the document commands
+// and editing commands (HmDrawCommands.h), the view commands
+// (HmViewCommands.h), the document commands
 // (HmDocumentCommands.h), the property and layer commands
 // (HmPropertyCommands.h) and the commands that bring geometry from other
 // drawings (HmInsertCommands.h). The other modules have nothing to register

@@ -289,6 +289,15 @@ OdGeExtents2d CHmView::VisibleArea() const
                          OdGePoint2d(Center().x + halfWidth, Center().y + halfHeight));
 }
 
+OdDbViewState CHmView::ViewState() const
+{
+    OdDbViewState state;
+    state.center = Center();
+    state.height = FieldHeight();
+    state.width = FieldWidth();
+    return state;
+}
+
 OdGePoint3d CHmView::DeviceToWorld(const QPointF& device) const
 {
     const double scale = Scale();

@@ -20,6 +20,7 @@
 
 #include "render/CHmDrawingCache.h"
 
+#include "drawing/OdDbViewState.h"
 #include "drawing/OdGeExtents2d.h"
 #include "drawing/OdGeMatrix3d.h"
 
@@ -76,6 +77,8 @@ public:
     double Scale() const { return m_size.height() / FieldHeight(); }
     // The world box that the device shows.
     OdGeExtents2d VisibleArea() const;
+    // Centre, field height and width, as a drawing's viewport keeps them.
+    OdDbViewState ViewState() const;
 
     OdGePoint3d DeviceToWorld(const QPointF& device) const;
     QPointF WorldToDevice(const OdGePoint3d& world) const;

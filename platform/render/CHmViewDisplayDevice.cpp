@@ -76,12 +76,7 @@ void CHmViewDisplayDevice::KeepView()
 
 void CHmViewDisplayDevice::KeepViewIn(OdDbObject* viewport)
 {
-    const CHmView& view = m_widget->View();
-    OdDbViewState state;
-    state.center = view.Center();
-    state.height = view.FieldHeight();
-    state.width = view.FieldWidth();
-    odDbKeepViewState(viewport, state);
+    odDbKeepViewState(viewport, m_widget->View().ViewState());
 }
 
 std::vector<CHmViewWindow> CHmViewDisplayDevice::GetViews() const
