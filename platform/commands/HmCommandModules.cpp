@@ -14,6 +14,7 @@
 #include "commands/HmSettingsCommands.h"
 #include "commands/HmSheetCommands.h"
 
+#include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdRxModule.h"
 #include "drawing/OdRxObjectImpl.h"
@@ -68,6 +69,16 @@ OdRxModulePtr MakeModule()
 }
 
 } // namespace
+
+void HmAddCommands(OdEdCommandStack* stack, const CHmCommandEntry* entries, size_t count)
+{
+    const OdString group(HM_COMMANDS_GROUP);
+    for (size_t i = 0; i < count; ++i)
+        stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(entries[i].global),
+                                                            OdString(entries[i].local), entries[i].flags,
+                                                            entries[i].work)
+                              .get());
+}
 
 const std::vector<OdString>& HmCommandModuleNames()
 {

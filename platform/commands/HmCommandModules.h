@@ -16,6 +16,7 @@
 
 #include "drawing/OdString.h"
 
+#include <cstddef>
 #include <vector>
 
 // Registers every module below; calling it again changes nothing.
@@ -26,3 +27,24 @@ const std::vector<OdString>& HmCommandModuleNames();
 
 // The group of the commands that "HMCommands" adds to the command stack.
 #define HM_COMMANDS_GROUP u"HMCommands"
+
+class OdEdCommandContext;
+class OdEdCommandStack;
+
+// One command as the modules list theirs: global and local name, the
+// command's flags (OdEdCommand) and what it does.
+struct CHmCommandEntry
+{
+    const char16_t* global;
+    const char16_t* local;
+    OdUInt32 flags;
+    void (*work)(OdEdCommandContext*);
+};
+
+// Adds the listed commands to the stack, in the group HM_COMMANDS_GROUP.
+void HmAddCommands(OdEdCommandStack* stack, const CHmCommandEntry* entries, size_t count);
+template <size_t N>
+void HmAddCommands(OdEdCommandStack* stack, const CHmCommandEntry (&entries)[N])
+{
+    HmAddCommands(stack, entries, N);
+}

@@ -312,15 +312,7 @@ void SetVar(OdEdCommandContext* context)
 
 void RegisterHmDrawCommands(OdEdCommandStack* stack)
 {
-    const OdString group(HM_COMMANDS_GROUP);
-    struct Entry
-    {
-        const char16_t* global;
-        const char16_t* local;
-        OdUInt32 flags;
-        void (*work)(OdEdCommandContext*);
-    };
-    static const Entry entries[] = {
+    static const CHmCommandEntry entries[] = {
         {u"_LINE", u"LINE", 0, &Line},
         {u"_CIRCLE", u"CIRCLE", 0, &Circle},
         {u"_ARC", u"ARC", 0, &Arc},
@@ -335,8 +327,5 @@ void RegisterHmDrawCommands(OdEdCommandStack* stack)
         {u"_REDO", u"REDO", OdEdCommand::kNoUndoMarker, &Redo},
         {u"_SETVAR", u"SETVAR", OdEdCommand::kTransparent, &SetVar},
     };
-    for (const Entry& entry : entries)
-        stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(entry.global), OdString(entry.local),
-                                                            entry.flags, entry.work)
-                              .get());
+    HmAddCommands(stack, entries);
 }

@@ -164,26 +164,6 @@ void ZoomWindowFrom(const CHmCommandSite& site, CHmView& view, const OdGePoint3d
         Say(site, Tr("The window has no size: the view stays as it is."));
 }
 
-// The extents of the view's drawing together with its limits.
-OdGeExtents2d ExtentsAndLimits(const CHmView& view, OdDbDatabase* db)
-{
-    OdGeExtents2d box;
-    const bool drawn = view.Extents(box);
-    try {
-        const bool sheet = view.IsSheetView();
-        const OdGePoint3d low = db->getSysVar(OdString(sheet ? u"PLIMMIN" : u"LIMMIN"))->getPoint3d();
-        const OdGePoint3d high = db->getSysVar(OdString(sheet ? u"PLIMMAX" : u"LIMMAX"))->getPoint3d();
-        const OdGeExtents2d limits(OdGePoint2d(low.x, low.y), OdGePoint2d(high.x, high.y));
-        if (drawn)
-            box.addExt(limits);
-        else
-            box = limits;
-    } catch (const OdError&) {
-        // Limits that cannot be read: the extents alone.
-    }
-    return box;
-}
-
 void ZoomCenter(const CHmCommandSite& site, CHmView& view)
 {
     const OdGePoint3d current(view.Center().x, view.Center().y, 0.0);
@@ -249,7 +229,7 @@ void RunZoomOption(const CHmCommandSite& site, const CommandView& target, int op
     CHmView& view = target.View();
     switch (option) {
     case kAll: {
-        const OdGeExtents2d box = ExtentsAndLimits(view, site.database);
+        const OdGeExtents2d box = HmExtentsAndLimits(view, site.database);
         Step(view, [&] { return view.ZoomBox(box); });
         break;
     }
@@ -355,20 +335,10 @@ void PanByPoints(OdEdCommandContext* context)
 
 void RegisterHmViewCommands(OdEdCommandStack* stack)
 {
-    const OdString group(HM_COMMANDS_GROUP);
-    struct Entry
-    {
-        const char16_t* global;
-        const char16_t* local;
-        void (*work)(OdEdCommandContext*);
+    static const CHmCommandEntry entries[] = {
+        {u"_ZOOM", u"ZOOM", OdEdCommand::kTransparent, &Zoom},
+        {u"_PAN", u"PAN", OdEdCommand::kTransparent, &Pan},
+        {u"_-PAN", u"-PAN", OdEdCommand::kTransparent, &PanByPoints},
     };
-    static const Entry entries[] = {
-        {u"_ZOOM", u"ZOOM", &Zoom},
-        {u"_PAN", u"PAN", &Pan},
-        {u"_-PAN", u"-PAN", &PanByPoints},
-    };
-    for (const Entry& entry : entries)
-        stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(entry.global), OdString(entry.local),
-                                                            OdEdCommand::kTransparent, entry.work)
-                              .get());
+    HmAddCommands(stack, entries);
 }

@@ -12,6 +12,29 @@
 #include <cwchar>
 #include <string>
 
+OdGeExtents2d HmExtentsAndLimits(const CHmView& view, OdDbDatabase* db)
+{
+    OdGeExtents2d box;
+    const bool drawn = view.Extents(box);
+    if (!db)
+        db = view.Database();
+    try {
+        if (db) {
+            const bool sheet = view.IsSheetView();
+            const OdGePoint3d low = db->getSysVar(OdString(sheet ? u"PLIMMIN" : u"LIMMIN"))->getPoint3d();
+            const OdGePoint3d high = db->getSysVar(OdString(sheet ? u"PLIMMAX" : u"LIMMAX"))->getPoint3d();
+            const OdGeExtents2d limits(OdGePoint2d(low.x, low.y), OdGePoint2d(high.x, high.y));
+            if (drawn)
+                box.addExt(limits);
+            else
+                box = limits;
+        }
+    } catch (const OdError&) {
+        // Limits that cannot be read: the extents alone.
+    }
+    return box;
+}
+
 bool HmZoomScaleFactor(const QString& text, const CHmView* view, OdDbDatabase* db, double& factor)
 {
     const std::wstring wide = text.toStdWString();
@@ -41,23 +64,7 @@ bool HmZoomScaleFactor(const QString& text, const CHmView* view, OdDbDatabase* d
         return false;
     if (!view || view->DeviceSize().isEmpty())
         return false;
-    OdGeExtents2d box;
-    const bool haveExtents = view->Extents(box);
-    if (!db)
-        db = view->Database();
-    try {
-        if (db) {
-            const bool sheet = view->IsSheetView();
-            const OdGePoint3d minimum = db->getSysVar(OdString(sheet ? u"PLIMMIN" : u"LIMMIN"))->getPoint3d();
-            const OdGePoint3d maximum = db->getSysVar(OdString(sheet ? u"PLIMMAX" : u"LIMMAX"))->getPoint3d();
-            const OdGeExtents2d limits(OdGePoint2d(minimum.x, minimum.y), OdGePoint2d(maximum.x, maximum.y));
-            if (haveExtents)
-                box.addExt(limits);
-            else
-                box = limits;
-        }
-    } catch (const OdError&) {
-    }
+    const OdGeExtents2d box = HmExtentsAndLimits(*view, db);
     const double width = box.maxPoint().x - box.minPoint().x;
     const double height = box.maxPoint().y - box.minPoint().y;
     if (!(width > 0.0) || !(height > 0.0))

@@ -8,10 +8,18 @@
 // Letter case does not matter; blanks before the number are taken, and
 // nothing may follow the form.
 
+#include "drawing/OdGeExtents2d.h"
+
 #include <QString>
 
 class CHmView;
 class OdDbDatabase;
+
+// What the view's drawing holds together with its limits (LIMMIN and
+// LIMMAX, PLIMMIN and PLIMMAX for a sheet view): what ZOOM All shows and a
+// bare number measures. The limits alone when nothing is drawn; the extents
+// alone when the limits cannot be read. db as below.
+OdGeExtents2d HmExtentsAndLimits(const CHmView& view, OdDbDatabase* db);
 
 // The factor to zoom the view by (above 1 magnifies); false for text of no
 // form above, a number that is not finite and positive, or a bare number
