@@ -453,7 +453,12 @@ void CHmCommandParser::RunCommandToken(const CHmCommandToken& token, OdResBufPtr
             } else {
                 if (token.IsSetVarCommand())
                     PushFront(OdResBuf::newRb(OdResBuf::kRtString, token.GetCommandName().toOdString()).get());
-                if (CHmDatabase* own = HmDatabaseOf(database); own && !CarriesFlag(command.get(), OdEdCommand::kNoUndoMarker))
+                // A transparent command inside another opens no undo step of
+                // its own: the step of the command it interrupts goes on.
+                const bool interrupting = context && context->GetCommandDepth() > 1
+                    && CarriesFlag(command.get(), OdEdCommand::kTransparent);
+                if (CHmDatabase* own = HmDatabaseOf(database);
+                    own && !interrupting && !CarriesFlag(command.get(), OdEdCommand::kNoUndoMarker))
                     own->WriteCommandUndoMarker(CHmString(command->globalName()));
                 // The entry closes however the command ends.
                 AddHistoryCommand(command.get());

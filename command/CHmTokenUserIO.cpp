@@ -90,6 +90,10 @@ auto Prompted(OdEdUserIO* io, const std::vector<CHmInputContextReactor*>& live,
     } catch (const OdEdKeyword&) {
         tell(OdResBuf::kRtKeyword, Value());
         throw;
+    } catch (const OdEdOtherInput&) {
+        // Text the command reads itself: given like a keyword.
+        tell(OdResBuf::kRtKeyword, Value());
+        throw;
     } catch (const OdEdCancel&) {
         tell(OdResBuf::kRtCancel, Value());
         throw;
@@ -481,6 +485,8 @@ OdGePoint3d CHmTokenUserIO::PointValue(const OdString& prompt, int options, cons
             }
             CheckKeyword(keywords, text);
             ok = ParsePoint(text, m_lastPoint, point);
+            if (!ok && !text.isEmpty() && (options & OdEd::kInpThrowOther))
+                throw OdEdOtherInput(OdString(text));
         }
         if (ok) {
             m_lastPoint = point;

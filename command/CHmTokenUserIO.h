@@ -13,6 +13,8 @@
 // "@dx,dy[,dz]", polar "d<angle" and "@d<angle" (degrees, from the last
 // point); keywords by their local or global name; an empty token is Enter,
 // which gives the request's default, or OdEdEmptyInput when it has none.
+// Text at a point request that asked for it (OdEd::kInpThrowOther) and is
+// neither a point nor a keyword raises OdEdOtherInput.
 // Selections: "L"/"LAST", "ALL", "P"/"PREVIOUS", "W" or "C" with two corners,
 // entity names, selection sets and points (the entity on which the point
 // lies), until Enter, or until the queued input ends once something is

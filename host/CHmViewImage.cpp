@@ -5,12 +5,10 @@
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbRenderToImage.h"
 #include "drawing/OdDbSymbolTableRecord.h"
-#include "drawing/OdDbViewport.h"
+#include "drawing/OdDbViewState.h"
 #include "kernel/CHmPreferences.h"
 
 #include <QtGui/QPainter>
-
-#include <cmath>
 
 namespace {
 
@@ -50,34 +48,17 @@ bool GetActiveView(OdDbDatabase* db, OdGeExtents3d& area, OdDbObjectId& blockId)
     if (viewportId.isNull())
         return false;
     OdDbObjectPtr viewport = viewportId.openObject();
-    if (viewport.isNull())
+    OdDbViewState view;
+    if (viewport.isNull() || !odDbGetViewState(viewport.get(), view))
         return false;
-    if (OdDbViewportTableRecord* record = OdDbViewportTableRecord::cast(viewport.get()).get()) {
-        // The centre is kept relative to the target; only the plan view is
-        // drawn, so the target's x and y place it.
-        const OdGePoint2d center = record->centerPoint();
-        const OdGePoint3d target = record->target();
-        const double height = record->height();
-        const double width = record->width();
-        if (!(height > 0.0) || !std::isfinite(height))
-            return false;
-        area = fieldAround(center.x + target.x, center.y + target.y, std::isfinite(width) ? width : 0.0, height);
-        blockId = db->getModelSpaceId();
-        return true;
-    }
-    if (OdDbViewport* sheet = OdDbViewport::cast(viewport.get()).get()) {
-        // A layout's viewport: its view of the sheet, in the sheet's
-        // proportions.
-        const double height = sheet->viewHeight();
-        if (!(height > 0.0) || !std::isfinite(height))
-            return false;
-        const double width = sheet->height() > 0.0 ? height * sheet->width() / sheet->height() : 0.0;
-        const OdGePoint2d center = sheet->viewCenter();
-        area = fieldAround(center.x, center.y, width, height);
-        blockId = db->getActiveLayoutBTRId();
-        return !blockId.isNull();
-    }
-    return false;
+    // A record shows model space; a layout's viewport its sheet.
+    const OdDbObjectId shown = OdDbViewportTableRecord::cast(viewport.get()).isNull() ? db->getActiveLayoutBTRId()
+                                                                                       : db->getModelSpaceId();
+    if (shown.isNull())
+        return false;
+    area = fieldAround(view.center.x, view.center.y, view.width, view.height);
+    blockId = shown;
+    return true;
 }
 
 bool IsModelSpaceView(OdDbDatabase* db)

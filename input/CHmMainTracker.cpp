@@ -8,6 +8,7 @@
 #include "input/CHmUserIOImpl.h"
 #include "input/HmInputVariables.h"
 #include "kernel/CHmCommandContext.h"
+#include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/CHmUI.h"
@@ -188,9 +189,26 @@ bool CHmMainTracker::OnWheel(QWheelEvent* event)
         return false;
     event->accept();
     const double factor = WheelZoomFactor(event->angleDelta().y());
+    if (factor == 1.0)
+        return true;
+    // Outside a command the zoom is a step of its own for undo; a run of
+    // wheel zooms shares one (the database's grouping of zoom markers).
+    if (IsIdle())
+        if (CHmDatabase* database = HmDatabaseOf(m_document->GetHmDatabase()))
+            database->WriteCommandUndoMarker(CHmString(QStringLiteral("INTELLIZOOM")));
     const OdGePoint3d about = view->DeviceToWorld(event->position());
-    if (factor != 1.0 && view->Zoom(factor, OdGePoint2d(about.x, about.y)))
-        m_view->update();
+    // The notches of one turn of the wheel come in quick succession: the
+    // turn is one step back for ZOOM Previous, unless something else moved
+    // the view in between.
+    const bool sameTurn = m_wheelTurn.isValid() && m_wheelTurn.elapsed() < kWheelTurnMilliseconds
+        && view->Center().x == m_afterWheel.x && view->Center().y == m_afterWheel.y
+        && view->FieldHeight() == m_afterWheelField;
+    if (!sameTurn)
+        view->RememberView();
+    view->Zoom(factor, OdGePoint2d(about.x, about.y));
+    m_wheelTurn.restart();
+    m_afterWheel = view->Center();
+    m_afterWheelField = view->FieldHeight();
     return true;
 }
 

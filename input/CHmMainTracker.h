@@ -1,7 +1,8 @@
 #pragma once
 
 // The idle mouse and keyboard of a document's drawing view: the wheel zooms
-// about the cursor, a left click while no command runs picks objects into
+// about the cursor (outside a command a zoom step for undo, each turn of the
+// wheel a step for ZOOM Previous), a left click while no command runs picks objects into
 // the pick-first set (through the "._MAINSELECT " command, so the pick is
 // one undo-free step like any other), a click on one of the set's grips
 // stretches it ("._SNAPGRIP "), pressing on the selection and dragging it
@@ -18,6 +19,7 @@
 
 #include "drawing/OdGe.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -111,4 +113,9 @@ private:
     std::optional<QPointF> m_pressAt;
     // Where the left button pressed the grip being stretched.
     std::optional<QPointF> m_gripPressAt;
+    // The last wheel zoom: when, and the view it left.
+    QElapsedTimer m_wheelTurn;
+    OdGePoint2d m_afterWheel;
+    double m_afterWheelField = 0.0;
+    static constexpr qint64 kWheelTurnMilliseconds = 500;
 };

@@ -654,18 +654,26 @@ CHmKeywordArray EnterKeywords(CHmUserIOImpl& io, const OdString& keywords, uint3
 
 } // namespace
 
-OdGePoint3d CHmUserIOImpl::getPoint(const OdString& prompt, int, const OdGePoint3d* defaultValue,
+OdGePoint3d CHmUserIOImpl::getPoint(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
                                     const OdString& keywords, OdEdPointTracker* tracker)
 {
     CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kPointInput, keywords);
-    const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
+    // Other text is arbitrary input: it ends the request as a keyword would.
+    const bool other = (options & OdEd::kInpThrowOther) != 0;
+    const CHmKeywordArray array = EnterKeywords(*this, keywords, other ? kArbitrary : 0u);
     OdGePoint3d point;
-    const int code = GetPointRequest(HtmlEncoded(prompt), defaultValue, nullptr, point, tracker, QString(), nullptr);
+    int code = kError;
+    if (options & OdEd::kInpRectFrame)
+        code = GetPointInput(HtmlEncoded(prompt), defaultValue, lastPoint(), point, tracker, QString(), nullptr);
+    else
+        code = GetPointRequest(HtmlEncoded(prompt), defaultValue, nullptr, point, tracker, QString(), nullptr);
     // Enter is no point: it answers "none", never the origin.
     if (code == kKeyword && m_lastInputText.isEmpty())
         throw OdEdEmptyInput();
     if (!CheckInputResult(code, array))
         throw OdError(OdString(u"error in getPoint()"));
+    if (code == kKeyword && other)
+        throw OdEdOtherInput(OdString(m_lastInputText));
     return record.Done(point, OdResBuf::newRb(OdResBuf::kRtPoint3d, point));
 }
 

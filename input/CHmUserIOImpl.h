@@ -306,6 +306,9 @@ public:
     int ZebGrRead(int flags, int32_t& eventType, OdResBuf* result);
 
     // ---- typed zoom scale ----
+    // The factor of a typed zoom scale for the view (HmZoomScaleFactor,
+    // with this document's drawing when the view has none): 5100 with the
+    // factor stored, -5001 (the factor untouched) for anything else.
     int ParseScaleText(double* factor, const QString& text, const CHmView* view) const;
 
     // ---- prompts ----

@@ -8,9 +8,9 @@
 #include "input/CHmInputText.h"
 #include "kernel/CHmSystemServices.h"
 #include "render/CHmView.h"
+#include "render/CHmZoomScale.h"
 
 #include <cmath>
-#include <cwchar>
 
 namespace {
 
@@ -287,58 +287,9 @@ int CHmUserIOImpl::ParseScaleText(double* factor, const QString& text, const CHm
 {
     if (!factor)
         return kError;
-    const std::wstring wide = text.toStdWString();
-    const wchar_t* start = wide.c_str();
-    wchar_t* end = nullptr;
-    const double value = std::wcstod(start, &end);
-    if (end == start)
+    double value = 0.0;
+    if (!HmZoomScaleFactor(text, view, view && view->Database() ? view->Database() : Database(), value))
         return kError;
-    // A scale is a finite positive number: "0xp" and "-2x" would divide by
-    // zero or turn the view inside out.
-    if (!std::isfinite(value) || !(value > 0.0))
-        return kError;
-    const QString rest = QString::fromWCharArray(end);
-    if (rest.startsWith(QLatin1String("XP"), Qt::CaseInsensitive)) {
-        if (rest.size() > 2)
-            return kError;
-        // Viewports of layouts are not shown by this build's views: model
-        // space and sheet views take the factor as it is.
-        *factor = value;
-        return kNormal;
-    }
-    if (rest.startsWith(QLatin1Char('X'), Qt::CaseInsensitive)) {
-        if (rest.size() > 1)
-            return kError;
-        *factor = value;
-        return kNormal;
-    }
-    if (!rest.trimmed().isEmpty())
-        return kError;
-    if (!view || view->DeviceSize().isEmpty())
-        return kError;
-    OdGeExtents2d box;
-    const bool haveExtents = view->Extents(box);
-    OdDbDatabase* db = view->Database() ? view->Database() : Database();
-    try {
-        if (db) {
-            const bool sheet = view->IsSheetView();
-            const OdGePoint3d minimum = db->getSysVar(OdString(sheet ? u"PLIMMIN" : u"LIMMIN"))->getPoint3d();
-            const OdGePoint3d maximum = db->getSysVar(OdString(sheet ? u"PLIMMAX" : u"LIMMAX"))->getPoint3d();
-            const OdGeExtents2d limits(OdGePoint2d(minimum.x, minimum.y), OdGePoint2d(maximum.x, maximum.y));
-            if (haveExtents)
-                box.addExt(limits);
-            else
-                box = limits;
-        }
-    } catch (const OdError&) {
-    }
-    const double width = box.maxPoint().x - box.minPoint().x;
-    const double height = box.maxPoint().y - box.minPoint().y;
-    if (!(width > 0.0) || !(height > 0.0))
-        return kError;
-    const double result = std::min(view->FieldWidth() * value / width, value * view->FieldHeight() / height);
-    if (!std::isfinite(result) || !(result > 0.0))
-        return kError;
-    *factor = result;
+    *factor = value;
     return kNormal;
 }

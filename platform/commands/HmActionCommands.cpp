@@ -176,21 +176,11 @@ void Manage(OdEdCommandContext* context)
 
 void RegisterHmActionCommands(OdEdCommandStack* stack)
 {
-    const OdString group(HM_COMMANDS_GROUP);
-    const struct
-    {
-        const char16_t* globalName;
-        const char16_t* localName;
-        void (*work)(OdEdCommandContext*);
-    } commands[] = {
-        {u"_ACTRECORD", u"ACTRECORD", &Record},
-        {u"_ACTSTOP", u"ACTSTOP", &Stop},
-        {u"_-ACTMANAGER", u"-ACTMANAGER", &Manage},
-    };
     // None of them is part of what it records.
-    for (const auto& command : commands)
-        stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(command.globalName),
-                                                            OdString(command.localName),
-                                                            OdEdCommand::kNoActionRecord, command.work)
-                              .get());
+    static const CHmCommandEntry commands[] = {
+        {u"_ACTRECORD", u"ACTRECORD", OdEdCommand::kNoActionRecord, &Record},
+        {u"_ACTSTOP", u"ACTSTOP", OdEdCommand::kNoActionRecord, &Stop},
+        {u"_-ACTMANAGER", u"-ACTMANAGER", OdEdCommand::kNoActionRecord, &Manage},
+    };
+    HmAddCommands(stack, commands);
 }

@@ -10,9 +10,11 @@
 #include "commands/HmPropertyCommands.h"
 #include "commands/HmSaveCommands.h"
 #include "commands/HmTextEditCommand.h"
+#include "commands/HmViewCommands.h"
 #include "commands/HmSettingsCommands.h"
 #include "commands/HmSheetCommands.h"
 
+#include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdRxModule.h"
 #include "drawing/OdRxObjectImpl.h"
@@ -39,6 +41,7 @@ public:
             RegisterHmDocInitCommand(stack.get());
             RegisterHmSaveCommands(stack.get());
             RegisterHmDrawCommands(stack.get());
+            RegisterHmViewCommands(stack.get());
             RegisterHmDocumentCommands(stack.get());
             RegisterHmPropertyCommands(stack.get());
             RegisterHmInsertCommands(stack.get());
@@ -66,6 +69,16 @@ OdRxModulePtr MakeModule()
 }
 
 } // namespace
+
+void HmAddCommands(OdEdCommandStack* stack, const CHmCommandEntry* entries, size_t count)
+{
+    const OdString group(HM_COMMANDS_GROUP);
+    for (size_t i = 0; i < count; ++i)
+        stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(entries[i].global),
+                                                            OdString(entries[i].local), entries[i].flags,
+                                                            entries[i].work)
+                              .get());
+}
 
 const std::vector<OdString>& HmCommandModuleNames()
 {

@@ -8,7 +8,8 @@
 // go, HmSaveQuestion.h), _LOADSCRIPT (runs a script file in the active
 // document), _DOCINIT (loads the drawing of a document being made,
 // HmDocInitCommand.h), _QSAVE and _SAVEAS (HmSaveCommands.h), the drawing
-// and editing commands (HmDrawCommands.h), the document commands
+// and editing commands (HmDrawCommands.h), the view commands
+// (HmViewCommands.h), the document commands
 // (HmDocumentCommands.h), the property and layer commands
 // (HmPropertyCommands.h) and the commands that bring geometry from other
 // drawings (HmInsertCommands.h). The other modules have nothing to register
@@ -16,6 +17,7 @@
 
 #include "drawing/OdString.h"
 
+#include <cstddef>
 #include <vector>
 
 // Registers every module below; calling it again changes nothing.
@@ -26,3 +28,24 @@ const std::vector<OdString>& HmCommandModuleNames();
 
 // The group of the commands that "HMCommands" adds to the command stack.
 #define HM_COMMANDS_GROUP u"HMCommands"
+
+class OdEdCommandContext;
+class OdEdCommandStack;
+
+// One command as the modules list theirs: global and local name, the
+// command's flags (OdEdCommand) and what it does.
+struct CHmCommandEntry
+{
+    const char16_t* global;
+    const char16_t* local;
+    OdUInt32 flags;
+    void (*work)(OdEdCommandContext*);
+};
+
+// Adds the listed commands to the stack, in the group HM_COMMANDS_GROUP.
+void HmAddCommands(OdEdCommandStack* stack, const CHmCommandEntry* entries, size_t count);
+template <size_t N>
+void HmAddCommands(OdEdCommandStack* stack, const CHmCommandEntry (&entries)[N])
+{
+    HmAddCommands(stack, entries, N);
+}

@@ -17,7 +17,6 @@
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeCircArc3d.h"
-#include "drawing/OdGeExtents3d.h"
 #include "drawing/OdGeMatrix3d.h"
 #include "drawing/OdSysVarDictionary.h"
 #include "kernel/CHmSystemServices.h"
@@ -240,84 +239,6 @@ void Transform(OdEdCommandContext* context, bool copy)
     }
 }
 
-// The view stand-in: the model space's active viewport by its variables.
-void SetView(OdDbDatabase* database, const OdGePoint3d& center, double height)
-{
-    // Values in the form the variables keep theirs.
-    OdResBufPtr centerItem = database->getSysVar(OdString(u"VIEWCTR"));
-    centerItem->setPoint3d(center);
-    database->setSysVar(OdString(u"VIEWCTR"), centerItem.get());
-    if (height > 0.0) {
-        OdResBufPtr sizeItem = database->getSysVar(OdString(u"VIEWSIZE"));
-        sizeItem->setDouble(height);
-        database->setSysVar(OdString(u"VIEWSIZE"), sizeItem.get());
-    }
-}
-
-bool ModelExtents(OdDbDatabase* database, OdGeExtents3d& all)
-{
-    bool any = false;
-    OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject();
-    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
-        OdDbEntityPtr entity = it->entity();
-        OdGeExtents3d extents;
-        if (entity.isNull() || entity->getGeomExtents(extents) != eOk)
-            continue;
-        all.addExt(extents);
-        any = true;
-    }
-    return any;
-}
-
-void Zoom(OdEdCommandContext* context)
-{
-    const Site site = SiteOf(context);
-    OdResBufPtr size = site.database->getSysVar(OdString(u"VIEWSIZE"));
-    const double height = size ? size->getDouble() : 1.0;
-    OdResBufPtr centerItem = site.database->getSysVar(OdString(u"VIEWCTR"));
-    const OdGePoint3d center = centerItem ? centerItem->getPoint3d() : OdGePoint3d();
-    try {
-        const OdString scale = site.io->getString(Prompt("Specify zoom scale factor (nX) or [All/Extents/Window]: "),
-                                                  OdEd::kInpDefault, OdString(), OdString(u"All Extents Window"));
-        QString text = scale.qString().trimmed();
-        if (text.isEmpty())
-            return;
-        if (text.endsWith(QLatin1Char('x'), Qt::CaseInsensitive))
-            text.chop(1);
-        bool ok = false;
-        const double factor = text.toDouble(&ok);
-        if (!ok || factor <= 0.0) {
-            site.io->putString(Prompt("Requires a positive scale factor."));
-            return;
-        }
-        SetView(site.database, center, height / factor);
-    } catch (const OdEdKeyword& keyword) {
-        if (keyword.keywordIndex() == 2) {
-            const OdGePoint3d first = site.io->getPoint(Prompt("Specify first corner: "));
-            const OdGePoint3d second = site.io->getPoint(Prompt("Specify opposite corner: "));
-            SetView(site.database, OdGePoint3d((first.x + second.x) / 2, (first.y + second.y) / 2, 0.0),
-                    std::fabs(second.y - first.y));
-            return;
-        }
-        OdGeExtents3d extents;
-        if (ModelExtents(site.database, extents))
-            SetView(site.database,
-                    OdGePoint3d((extents.minPoint().x + extents.maxPoint().x) / 2,
-                                (extents.minPoint().y + extents.maxPoint().y) / 2, 0.0),
-                    extents.maxPoint().y - extents.minPoint().y);
-    }
-}
-
-void Pan(OdEdCommandContext* context)
-{
-    const Site site = SiteOf(context);
-    const OdGePoint3d base = site.io->getPoint(Prompt("Specify base point or displacement: "));
-    const OdGePoint3d target = site.io->getPoint(Prompt("Specify second point: "));
-    OdResBufPtr centerItem = site.database->getSysVar(OdString(u"VIEWCTR"));
-    const OdGePoint3d center = centerItem ? centerItem->getPoint3d() : OdGePoint3d();
-    SetView(site.database, center - (target - base), 0.0);
-}
-
 void Regen(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
@@ -404,15 +325,7 @@ void SetVar(OdEdCommandContext* context)
 
 void RegisterHmDrawCommands(OdEdCommandStack* stack)
 {
-    const OdString group(HM_COMMANDS_GROUP);
-    struct Entry
-    {
-        const char16_t* global;
-        const char16_t* local;
-        OdUInt32 flags;
-        void (*work)(OdEdCommandContext*);
-    };
-    static const Entry entries[] = {
+    static const CHmCommandEntry entries[] = {
         {u"_LINE", u"LINE", 0, &Line},
         {u"_CIRCLE", u"CIRCLE", 0, &Circle},
         {u"_ARC", u"ARC", 0, &Arc},
@@ -421,16 +334,11 @@ void RegisterHmDrawCommands(OdEdCommandStack* stack)
         {u"_ERASE", u"ERASE", 0, &EraseCommand},
         {u"_MOVE", u"MOVE", 0, [](OdEdCommandContext* context) { Transform(context, false); }},
         {u"_COPY", u"COPY", 0, [](OdEdCommandContext* context) { Transform(context, true); }},
-        {u"_ZOOM", u"ZOOM", OdEdCommand::kTransparent, &Zoom},
-        {u"_PAN", u"PAN", OdEdCommand::kTransparent, &Pan},
         {u"_REGEN", u"REGEN", 0, &Regen},
         {u"_U", u"U", OdEdCommand::kNoUndoMarker, &U},
         {u"_UNDO", u"UNDO", OdEdCommand::kNoUndoMarker, &Undo},
         {u"_REDO", u"REDO", OdEdCommand::kNoUndoMarker, &Redo},
         {u"_SETVAR", u"SETVAR", OdEdCommand::kTransparent, &SetVar},
     };
-    for (const Entry& entry : entries)
-        stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(entry.global), OdString(entry.local),
-                                                            entry.flags, entry.work)
-                              .get());
+    HmAddCommands(stack, entries);
 }

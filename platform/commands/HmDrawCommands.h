@@ -1,7 +1,7 @@
 #pragma once
 
 // The drawing and editing commands of "HMCommands": LINE, CIRCLE, ARC, PLINE,
-// TEXT, ERASE, MOVE, COPY, ZOOM, PAN, REGEN, U, UNDO, REDO and SETVAR (which
+// TEXT, ERASE, MOVE, COPY, REGEN, U, UNDO, REDO and SETVAR (which
 // a system variable's name typed as a command runs). Each is straight-line
 // code around its prompts; the answers come from the user-input object of the
 // command context (queued input of a script or a request list until the

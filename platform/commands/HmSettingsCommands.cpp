@@ -287,25 +287,17 @@ void Options(OdEdCommandContext* context, bool dialog)
 
 void RegisterHmSettingsCommands(OdEdCommandStack* stack)
 {
-    const OdString group(HM_COMMANDS_GROUP);
-    struct Entry
-    {
-        const char16_t* global;
-        const char16_t* local;
-        void (*work)(OdEdCommandContext*);
-    };
     // Transparent: the status bar and the command window open them while a
     // command waits.
-    static const Entry entries[] = {
-        {u"_LINEWEIGHT", u"LINEWEIGHT", [](OdEdCommandContext* c) { Lineweight(c, true); }},
-        {u"_-LINEWEIGHT", u"-LINEWEIGHT", [](OdEdCommandContext* c) { Lineweight(c, false); }},
-        {u"_DRAFTINGOPTIONS", u"DRAFTINGOPTIONS", [](OdEdCommandContext* c) { DraftingOptions(c, true); }},
-        {u"_-DRAFTINGOPTIONS", u"-DRAFTINGOPTIONS", [](OdEdCommandContext* c) { DraftingOptions(c, false); }},
-        {u"_OPTIONS", u"OPTIONS", [](OdEdCommandContext* c) { Options(c, true); }},
-        {u"_-OPTIONS", u"-OPTIONS", [](OdEdCommandContext* c) { Options(c, false); }},
+    const OdUInt32 transparent = OdEdCommand::kTransparent;
+    static const CHmCommandEntry entries[] = {
+        {u"_LINEWEIGHT", u"LINEWEIGHT", transparent, [](OdEdCommandContext* c) { Lineweight(c, true); }},
+        {u"_-LINEWEIGHT", u"-LINEWEIGHT", transparent, [](OdEdCommandContext* c) { Lineweight(c, false); }},
+        {u"_DRAFTINGOPTIONS", u"DRAFTINGOPTIONS", transparent, [](OdEdCommandContext* c) { DraftingOptions(c, true); }},
+        {u"_-DRAFTINGOPTIONS", u"-DRAFTINGOPTIONS", transparent,
+         [](OdEdCommandContext* c) { DraftingOptions(c, false); }},
+        {u"_OPTIONS", u"OPTIONS", transparent, [](OdEdCommandContext* c) { Options(c, true); }},
+        {u"_-OPTIONS", u"-OPTIONS", transparent, [](OdEdCommandContext* c) { Options(c, false); }},
     };
-    for (const Entry& entry : entries)
-        stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(entry.global), OdString(entry.local),
-                                                            OdEdCommand::kTransparent, entry.work)
-                              .get());
+    HmAddCommands(stack, entries);
 }

@@ -601,6 +601,15 @@ void OdDbAbstractViewTableRecord::setWidth(double width)
     setDouble(recordSubclass(), c.width, c.widthIsAspect ? width / height() : width);
 }
 
+void OdDbAbstractViewTableRecord::keepView(const OdGePoint2d& center, double height, double width)
+{
+    // putGroup, not the setters: no assertWriteEnabled.
+    const Codes c = viewCodes();
+    putGroup(recordSubclass(), OdDxfGroup::fromPoint2d(c.center, center.x, center.y));
+    putGroup(recordSubclass(), OdDxfGroup::fromDouble(c.height, height));
+    putGroup(recordSubclass(), OdDxfGroup::fromDouble(c.width, c.widthIsAspect ? width / height : width));
+}
+
 OdGePoint3d OdDbAbstractViewTableRecord::target() const
 {
     return getPoint3d(recordSubclass(), viewCodes().target);

@@ -216,6 +216,11 @@ public:
     RenderMode renderMode() const;
     void setRenderMode(RenderMode mode);
 
+    // Sets centre, height and width the way a drawing window's zoom and pan
+    // do (OdDbViewState.h): as the window's state, with no undo record, no
+    // modified mark and no notification, whatever the record's open state.
+    void keepView(const OdGePoint2d& center, double height, double width);
+
 protected:
     struct Codes
     {

@@ -106,6 +106,13 @@ void OdDbViewport::setViewHeight(double height)
     putDouble(kMarker, 45, height, kOrder);
 }
 
+void OdDbViewport::keepView(const OdGePoint2d& center, double height)
+{
+    // putGroup, not putOrdered: no assertWriteEnabled.
+    putGroup(kMarker, OdDxfGroup::fromPoint2d(12, center.x, center.y));
+    putGroup(kMarker, OdDxfGroup::fromDouble(45, height));
+}
+
 OdGePoint3d OdDbViewport::viewTarget() const
 {
     return getPoint3d(kMarker, 17);

@@ -25,6 +25,10 @@ public:
     void setViewCenter(const OdGePoint2d& center);
     double viewHeight() const;
     void setViewHeight(double height);
+    // Sets the view centre and height the way a drawing window's zoom and
+    // pan do (OdDbViewState.h): as the window's state, with no undo record,
+    // no modified mark and no notification, whatever the open state.
+    void keepView(const OdGePoint2d& center, double height);
     OdGePoint3d viewTarget() const;
     void setViewTarget(const OdGePoint3d& target);
     OdGeVector3d viewDirection() const;

@@ -203,7 +203,7 @@ OdString OdEdQueuedUserIO::getFilePath(const OdString& prompt, int, const OdStri
     failRequest("getFilePath");
 }
 
-OdGePoint3d OdEdQueuedUserIO::getPoint(const OdString& prompt, int, const OdGePoint3d* defaultValue,
+OdGePoint3d OdEdQueuedUserIO::getPoint(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
                                        const OdString& keywords, OdEdPointTracker* tracker)
 {
     const Answer answer = next(prompt, keywords);
@@ -212,6 +212,8 @@ OdGePoint3d OdEdQueuedUserIO::getPoint(const OdString& prompt, int, const OdGePo
         point = answer.point;
     else if (answer.kind == Answer::kEnter)
         point = defaultValue ? *defaultValue : OdGePoint3d::kOrigin;
+    else if (answer.kind == Answer::kText && (options & OdEd::kInpThrowOther))
+        throw OdEdOtherInput(answer.text);
     else
         failRequest("getPoint");
     if (tracker)

@@ -12,6 +12,7 @@
 //   set; getCmColor has no default to give and fails);
 // - a value of the request's kind: returned (an integer also answers the
 //   real, distance and angle requests);
+// - a text at getPoint with OdEd::kInpThrowOther: OdEdOtherInput;
 // - anything else: OdError with the request's text ("error in getInt()" ...).
 
 #include "drawing/OdEdUserIO.h"

@@ -35,7 +35,13 @@ enum InputOptions {
     kInpNoLimitsCheck = 0x08,
     kInpDashedRubberBand = 0x20,
     kInpPlanarDistance = 0x40,
-    kInpArbitraryText = 0x80
+    kInpArbitraryText = 0x80,
+    // getPoint: text that is neither a point nor a keyword raises
+    // OdEdOtherInput with the text, for the command to read (a zoom scale).
+    kInpThrowOther = 0x100,
+    // getPoint: a box from the last point to the cursor is drawn while the
+    // request waits (the opposite corner of a window).
+    kInpRectFrame = 0x200
 };
 
 // Option bits of select.

@@ -116,6 +116,19 @@ private:
     OdString m_keyword;
 };
 
+// Text given at a request that let the command read what it does not know
+// itself (OdEd::kInpThrowOther).
+class OdEdOtherInput : public OdError
+{
+public:
+    explicit OdEdOtherInput(const OdString& text) : OdError(eExtendedError, text), m_text(text) {}
+
+    const OdString& text() const { return m_text; }
+
+private:
+    OdString m_text;
+};
+
 // An empty answer (Enter) to a request that has no default to give: the
 // command's "done". Raised by the application's user-input object.
 class OdEdEmptyInput : public OdError

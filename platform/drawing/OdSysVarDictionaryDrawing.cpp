@@ -102,7 +102,11 @@ ODDB_VIEW_VALUE(SNAPUNIT, OdGePoint2d, snapIncrements, setSnapIncrements)
 ODDB_VIEW_READ(BACKZ, double, record->backClipDistance())
 ODDB_VIEW_READ(FRONTZ, double, record->frontClipDistance())
 ODDB_VIEW_READ(TARGET, OdGePoint3d, record->target())
-ODDB_VIEW_READ(VIEWCTR, OdGePoint3d, OdGePoint3d(record->centerPoint().x, record->centerPoint().y, 0.0))
+// The record keeps its centre relative to the target; the variable tells it
+// in the drawing's coordinates.
+ODDB_VIEW_READ(VIEWCTR, OdGePoint3d,
+               OdGePoint3d(record->centerPoint().x + record->target().x,
+                           record->centerPoint().y + record->target().y, record->target().z))
 ODDB_VIEW_READ(VIEWDIR, OdGeVector3d, record->viewDirection())
 ODDB_VIEW_READ(VIEWMODE, OdInt16, recordInt16(record, 71, kDefaultViewMode))
 ODDB_VIEW_READ(VIEWSIZE, double, record->height())

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -208,7 +209,14 @@ bool CHmView::SetDeviceSize(const QSize& size)
         return true;
     m_size = size;
     m_imageScale = 0.0;
+    Changed();
     return true;
+}
+
+void CHmView::Changed() const
+{
+    if (m_listener)
+        m_listener();
 }
 
 void CHmView::SetBackground(const QColor& background)
@@ -239,10 +247,38 @@ bool CHmView::SetView(const OdGePoint2d& center, double fieldHeight)
 {
     if (!Accept(center, fieldHeight))
         return false;
+    const bool same = !m_fitPending && center.x == m_center.x && center.y == m_center.y
+        && fieldHeight == m_fieldHeight;
     m_center = center;
     m_fieldHeight = fieldHeight;
     m_fitPending = false;
+    if (!same)
+        Changed();
     return true;
+}
+
+void CHmView::RememberView()
+{
+    const Placed now{Center(), FieldHeight()};
+    if (!m_previous.empty() && m_previous.back().Is(now))
+        return;
+    m_previous.push_back(now);
+    while (m_previous.size() > kPreviousViews)
+        m_previous.pop_front();
+}
+
+bool CHmView::ZoomPrevious()
+{
+    while (!m_previous.empty()) {
+        const Placed last = m_previous.back();
+        m_previous.pop_back();
+        // A view remembered for a change that did not happen is no step back.
+        if (last.Is(Placed{Center(), FieldHeight()}))
+            continue;
+        if (SetView(last.center, last.fieldHeight))
+            return true;
+    }
+    return false;
 }
 
 OdGeExtents2d CHmView::VisibleArea() const
@@ -251,6 +287,15 @@ OdGeExtents2d CHmView::VisibleArea() const
     const double halfHeight = FieldHeight() / 2.0;
     return OdGeExtents2d(OdGePoint2d(Center().x - halfWidth, Center().y - halfHeight),
                          OdGePoint2d(Center().x + halfWidth, Center().y + halfHeight));
+}
+
+OdDbViewState CHmView::ViewState() const
+{
+    OdDbViewState state;
+    state.center = Center();
+    state.height = FieldHeight();
+    state.width = FieldWidth();
+    return state;
 }
 
 OdGePoint3d CHmView::DeviceToWorld(const QPointF& device) const
@@ -317,20 +362,31 @@ bool CHmView::Extents(OdGeExtents2d& extents) const
     return m_cache && m_cache->Extents(extents);
 }
 
+bool CHmView::ZoomBox(const OdGeExtents2d& box, int marginPixels)
+{
+    const double width = box.maxPoint().x - box.minPoint().x;
+    const double height = box.maxPoint().y - box.minPoint().y;
+    if (!std::isfinite(width) || !std::isfinite(height) || width < 0.0 || height < 0.0)
+        return false;
+    const int margin = std::max(0, marginPixels);
+    // Pixels per unit that fit the box into the device less the margins.
+    double scale = std::numeric_limits<double>::infinity();
+    if (height > kMinField)
+        scale = std::min(scale, std::max(1, m_size.height() - 2 * margin) / height);
+    if (width > kMinField)
+        scale = std::min(scale, std::max(1, m_size.width() - 2 * margin) / width);
+    // A single point, or everything on one spot: show a unit around it.
+    const double field = std::isfinite(scale) ? m_size.height() / scale : 1.0;
+    const OdGePoint2d center((box.minPoint().x + box.maxPoint().x) / 2.0, (box.minPoint().y + box.maxPoint().y) / 2.0);
+    return SetView(center, field);
+}
+
 bool CHmView::ZoomExtents()
 {
     OdGeExtents2d extents;
     if (!Extents(extents))
         return false;
-    const double aspect = double(m_size.width()) / m_size.height();
-    double height = std::max(extents.maxPoint().y - extents.minPoint().y,
-                             (extents.maxPoint().x - extents.minPoint().x) / aspect);
-    // A single point, or everything on one spot: show a unit around it.
-    if (!(height > kMinField))
-        height = 1.0;
-    const OdGePoint2d center((extents.minPoint().x + extents.maxPoint().x) / 2.0,
-                             (extents.minPoint().y + extents.maxPoint().y) / 2.0);
-    return SetView(center, height * 1.05);
+    return ZoomBox(extents, kExtentsMarginPixels);
 }
 
 bool CHmView::Pan(const OdGeVector2d& offset)

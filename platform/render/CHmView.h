@@ -20,6 +20,7 @@
 
 #include "render/CHmDrawingCache.h"
 
+#include "drawing/OdDbViewState.h"
 #include "drawing/OdGeExtents2d.h"
 #include "drawing/OdGeMatrix3d.h"
 
@@ -28,6 +29,8 @@
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 
@@ -54,6 +57,9 @@ public:
 
     // The view by its centre and the height of its field in world units.
     bool SetView(const OdGePoint2d& center, double fieldHeight);
+    // False until the view has been set or fitted (a first look at
+    // everything waits for the view's first use).
+    bool IsPlaced() const { return !m_fitPending; }
     OdGePoint2d Center() const
     {
         if (m_fitPending)
@@ -71,6 +77,8 @@ public:
     double Scale() const { return m_size.height() / FieldHeight(); }
     // The world box that the device shows.
     OdGeExtents2d VisibleArea() const;
+    // Centre, field height and width, as a drawing's viewport keeps them.
+    OdDbViewState ViewState() const;
 
     OdGePoint3d DeviceToWorld(const QPointF& device) const;
     QPointF WorldToDevice(const OdGePoint3d& world) const;
@@ -89,9 +97,14 @@ public:
     // Shows the box given by two opposite corners, widened to the device's
     // proportions.
     bool ZoomWindow(const OdGePoint2d& first, const OdGePoint2d& second);
-    // Shows everything drawn, with a small margin; false (and no change)
-    // when nothing is drawn.
+    // Shows the box, widened to the device's proportions, with the margin
+    // in pixels on its limiting side; a box without width and height gets a
+    // field of one unit.
+    bool ZoomBox(const OdGeExtents2d& box, int marginPixels = kExtentsMarginPixels);
+    // Shows everything drawn, within a few pixels of the edges; false (and
+    // no change) when nothing is drawn.
     bool ZoomExtents();
+    static constexpr int kExtentsMarginPixels = 3;
     // The same when the view is next used (painted, asked where it looks),
     // so that a view never shown never fills its cache; with nothing drawn
     // it then shows emptyFieldHeight round the origin.
@@ -102,6 +115,21 @@ public:
     bool PanPixels(double dx, double dy);
     // The bounds of everything in the view's block; false when empty.
     bool Extents(OdGeExtents2d& extents) const;
+
+    // Told after every change of what the view shows: its centre, its field
+    // or its device size, whoever changed it. One listener; an empty one
+    // removes it.
+    void SetChangeListener(std::function<void()> listener) { m_listener = std::move(listener); }
+
+    // Previous views, for going back (ZOOM Previous). A zoom or pan that the
+    // user asks for remembers the view as it was first; the same view twice
+    // in a row is kept once, and only the newest kPreviousViews are kept.
+    void RememberView();
+    // Back to the view last remembered, which is then forgotten; false, and
+    // no change, when none is left or it cannot be shown.
+    bool ZoomPrevious();
+    size_t PreviousViewCount() const { return m_previous.size(); }
+    static constexpr size_t kPreviousViews = 25;
 
     // Objects drawn highlighted (dashed), for the selection being made.
     void SetHighlighted(const OdDbObjectIdArray& ids);
@@ -122,6 +150,7 @@ public:
 
 private:
     bool Accept(const OdGePoint2d& center, double fieldHeight);
+    void Changed() const;
     void FitFirstTime() const;
     void Update();
     void Draw(const QRect& region);
@@ -136,6 +165,17 @@ private:
     mutable bool m_fitPending = true;
     double m_emptyFieldHeight = 100.0;
     std::unordered_set<OdDbStub*> m_highlighted;
+    std::function<void()> m_listener;
+    struct Placed
+    {
+        OdGePoint2d center;
+        double fieldHeight;
+        bool Is(const Placed& other) const
+        {
+            return center.x == other.center.x && center.y == other.center.y && fieldHeight == other.fieldHeight;
+        }
+    };
+    std::deque<Placed> m_previous;
 
     // The picture and what it shows.
     QImage m_image;

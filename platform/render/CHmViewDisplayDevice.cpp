@@ -4,20 +4,79 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbLayout.h"
 #include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbViewState.h"
 #include "drawing/OdDbViewport.h"
 #include "drawing/OdResBuf.h"
 #include "drawing/OdError.h"
 
 #include <algorithm>
 
+// Hears the drawing for the device: a change of the view's viewport that
+// did not come from the view (an undo puts older groups back) is answered
+// with the view again.
+class CHmViewDisplayDevice::ViewportListener : public OdDbDatabaseReactor
+{
+public:
+    explicit ViewportListener(CHmViewDisplayDevice* device) : m_device(device) {}
+
+    void objectModified(const OdDbDatabase*, const OdDbObject* object) override
+    {
+        if (!object || !m_device->m_widget || !m_device->m_widget->View().IsPlaced())
+            return;
+        if (!object->isKindOf(OdDbViewportTableRecord::desc()) && !object->isKindOf(OdDbViewport::desc()))
+            return;
+        const std::vector<CHmViewWindow> views = m_device->GetViews();
+        if (views.empty() || views.front().viewportId != object->objectId())
+            return;
+        OdDbViewState kept;
+        const CHmView& view = m_device->m_widget->View();
+        if (odDbGetViewState(object, kept) && kept.center.x == view.Center().x && kept.center.y == view.Center().y
+            && kept.height == view.FieldHeight())
+            return;
+        // The object is being told of its change: it takes the view as it is,
+        // without being opened again.
+        m_device->KeepViewIn(const_cast<OdDbObject*>(object));
+    }
+    void goodbye(const OdDbDatabase*) override { m_device->m_db = nullptr; }
+
+private:
+    CHmViewDisplayDevice* m_device;
+};
+
 CHmViewDisplayDevice::CHmViewDisplayDevice(OdDbDatabase* db, std::function<void(CHmViewWidget*)> show)
     : m_db(db), m_show(std::move(show))
 {
+    if (m_db) {
+        m_listener = std::make_unique<OdStaticRxObject<ViewportListener>>(this);
+        m_db->addReactor(m_listener.get());
+    }
 }
 
 CHmViewDisplayDevice::~CHmViewDisplayDevice()
 {
     DestroyLayout();
+    if (m_db && m_listener)
+        m_db->removeReactor(m_listener.get());
+}
+
+void CHmViewDisplayDevice::KeepView()
+{
+    if (!m_widget || !m_db || !m_widget->View().IsPlaced())
+        return;
+    try {
+        const std::vector<CHmViewWindow> views = GetViews();
+        if (views.empty() || views.front().viewportId.isNull())
+            return;
+        OdDbObjectPtr viewport = views.front().viewportId.openObject();
+        KeepViewIn(viewport.get());
+    } catch (const OdError&) {
+        // A viewport that cannot be read keeps what it had.
+    }
+}
+
+void CHmViewDisplayDevice::KeepViewIn(OdDbObject* viewport)
+{
+    odDbKeepViewState(viewport, m_widget->View().ViewState());
 }
 
 std::vector<CHmViewWindow> CHmViewDisplayDevice::GetViews() const
@@ -88,6 +147,7 @@ void CHmViewDisplayDevice::InitializeLayout(const OdDbObjectId& layoutId)
     auto cache = std::make_shared<CHmDrawingCache>(m_db, blockId);
     m_widget = new CHmViewWidget(std::move(cache), sheet);
     m_widget->setObjectName(QStringLiteral("DrawingView"));
+    QObject::connect(m_widget.data(), &CHmViewWidget::viewChanged, m_widget.data(), [this] { KeepView(); });
     if (m_show)
         m_show(m_widget);
 }

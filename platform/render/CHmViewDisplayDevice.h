@@ -6,10 +6,18 @@
 // application) and drops it at detach; the widget is handed to whoever the
 // device was made for (the document window puts it in its drawing area)
 // and is deleted with the device.
+//
+// The drawing's viewport of the view (GetViews) keeps what the view shows
+// (OdDbViewState.h) once the view has been placed: after every change of
+// the view, and again after anything else (an undo) put an older view into
+// the viewport.
 
 #include "render/CHmViewWidget.h"
 
 #include "kernel/CHmDocumentParts.h"
+
+#include "drawing/OdDbDatabaseReactor.h"
+#include "drawing/OdRxObjectImpl.h"
 
 #include <QtCore/QPointer>
 
@@ -18,6 +26,7 @@
 #include <vector>
 
 class OdDbDatabase;
+class OdDbObject;
 
 class CHmViewDisplayDevice : public CHmDisplayDevice
 {
@@ -48,8 +57,16 @@ public:
     void RegenPdfUnderlays() override {}
     bool IsSceneUpdatingActive() const override { return m_updating; }
 
+    // Puts what the view shows into the view's viewport; nothing while the
+    // view has not been placed yet.
+    void KeepView();
+
 private:
+    class ViewportListener;
+    void KeepViewIn(OdDbObject* viewport);
+
     OdDbDatabase* m_db;
+    std::unique_ptr<OdStaticRxObject<ViewportListener>> m_listener;
     std::function<void(CHmViewWidget*)> m_show;
     QPointer<CHmViewWidget> m_widget;
     std::vector<CHmDeviceReactor*> m_reactors;

@@ -21,6 +21,12 @@ CHmViewWidget::CHmViewWidget(std::shared_ptr<CHmDrawingCache> cache, bool sheet,
     // command's end or REGEN.
     if (const std::shared_ptr<CHmDrawingCache>& shown = m_view.Cache())
         shown->AddChangeListener(this, [this] { RepaintLater(); });
+    // Whoever changes the view (the mouse here, a command, a tracker), the
+    // widget shows it and tells its listeners.
+    m_view.SetChangeListener([this] {
+        update();
+        emit viewChanged();
+    });
 }
 
 CHmViewWidget::~CHmViewWidget()
@@ -80,10 +86,8 @@ void CHmViewWidget::wheelEvent(QWheelEvent* event)
         // One notch (120) zooms by a quarter.
         const double factor = std::pow(1.25, event->angleDelta().y() / 120.0);
         const OdGePoint3d about = m_view.DeviceToWorld(event->position());
-        if (m_view.Zoom(factor, OdGePoint2d(about.x, about.y))) {
-            update();
-            emit viewChanged();
-        }
+        m_view.RememberView();
+        m_view.Zoom(factor, OdGePoint2d(about.x, about.y));
     } catch (const std::exception&) {
     }
     event->accept();
@@ -94,6 +98,7 @@ void CHmViewWidget::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::MiddleButton) {
         m_panning = true;
         m_panFrom = event->position();
+        m_view.RememberView();
         event->accept();
         return;
     }
@@ -110,11 +115,8 @@ void CHmViewWidget::mouseMoveEvent(QMouseEvent* event)
         const QPointF delta = event->position() - m_panFrom;
         const double dx = std::round(delta.x());
         const double dy = std::round(delta.y());
-        if ((dx != 0.0 || dy != 0.0) && m_view.PanPixels(dx, dy)) {
+        if ((dx != 0.0 || dy != 0.0) && m_view.PanPixels(dx, dy))
             m_panFrom += QPointF(dx, dy);
-            update();
-            emit viewChanged();
-        }
         event->accept();
         return;
     }
@@ -135,10 +137,8 @@ void CHmViewWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::MiddleButton) {
         try {
-            if (m_view.ZoomExtents()) {
-                update();
-                emit viewChanged();
-            }
+            m_view.RememberView();
+            m_view.ZoomExtents();
         } catch (const std::exception&) {
         }
         event->accept();

@@ -3,8 +3,9 @@
 // A widget that shows a CHmView: it paints the view at the widget's size
 // with cross-hairs at the cursor, zooms with the wheel about the cursor,
 // pans with the middle button held, and zooms to the extents on a
-// middle-button double click. It repaints by itself when the drawing it
-// shows changes. A document
+// middle-button double click; each of these is a step that ZOOM Previous
+// goes back over. It repaints by itself when the drawing it shows changes.
+// A document
 // window embeds it as its drawing area and hands its view to the input
 // machinery (hit testing, picking) through View().
 
@@ -26,7 +27,7 @@ public:
     const CHmView& View() const { return m_view; }
 
 signals:
-    // The view's centre or scale changed through the widget.
+    // What the view shows changed (centre, scale or size), however.
     void viewChanged();
 
 protected:

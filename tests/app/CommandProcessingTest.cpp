@@ -17,6 +17,9 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbCircle.h"
 #include "drawing/OdDbLine.h"
+#include "drawing/OdEdCommandContext.h"
+#include "drawing/OdEdCommandStack.h"
+#include "drawing/OdEdQueuedUserIO.h"
 #include "kernel/CHmExpressionParser.h"
 #include "kernel/CHmHistoryCommand.h"
 #include "kernel/CHmIO.h"
@@ -27,6 +30,7 @@
 
 #include <QProcess>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -229,6 +233,39 @@ TEST_F(CommandProcessing, TransparentCommandAtAPromptResumesTheCommand)
     Type("LINE 0,0 'CIRCLE 5,5 \n");
     EXPECT_TRUE(Output().contains(QStringLiteral("Command cannot be activated while another command is active")));
     EXPECT_EQ(Entities<OdDbLine>().size(), 2u);
+}
+
+TEST_F(CommandProcessing, ZoomAndPanOfADrawingInNoWindowGoThroughItsActiveViewport)
+{
+    // A drawing that no document shows, as a run without the interface has.
+    OdDbDatabasePtr loose = oddbCurrentHostAppServices()->createDatabase(true, OdDb::kMetric);
+    {
+        OdDbBlockTableRecordPtr space = loose->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        OdDbLinePtr line = OdDbLine::createObject();
+        line->setEndPoint(OdGePoint3d(100, 50, 0));
+        space->appendOdDbEntity(line.get());
+    }
+    const auto run = [&loose](const char16_t* name, const std::function<void(OdEdQueuedUserIO&)>& answers) {
+        OdSmartPtr<OdEdQueuedUserIO> io = OdEdQueuedUserIO::createObject(loose.get());
+        answers(*io);
+        OdEdCommandStackPtr stack = odedRegCmds();
+        OdEdCommandPtr command = stack->lookupCmd(OdString(name));
+        ASSERT_FALSE(command.isNull()) << OdString(name).qString().toStdString();
+        stack->executeCommand(command.get(), OdDbCommandContext::createWith(io.get(), loose.get(), loose.get()).get());
+    };
+    const auto size = [&loose] { return loose->getSysVar(OdString(u"VIEWSIZE"))->getDouble(); };
+    const auto centre = [&loose] { return loose->getSysVar(OdString(u"VIEWCTR"))->getPoint3d(); };
+
+    run(u"ZOOM", [](OdEdQueuedUserIO& io) { io.addText(OdString(u"E")); });
+    EXPECT_NEAR(centre().x, 50.0, 1e-6);
+    EXPECT_NEAR(centre().y, 25.0, 1e-6);
+    const double fitted = size();
+    EXPECT_GE(fitted, 50.0);
+    run(u"ZOOM", [](OdEdQueuedUserIO& io) { io.addText(OdString(u"2X")); });
+    EXPECT_NEAR(size(), fitted / 2, 1e-9);
+    run(u"PAN", [](OdEdQueuedUserIO& io) { io.addPoint(OdGePoint3d(0, 0, 0)).addPoint(OdGePoint3d(10, 0, 0)); });
+    EXPECT_NEAR(centre().x, 40.0, 1e-6);
+    EXPECT_NEAR(size(), fitted / 2, 1e-9);
 }
 
 TEST_F(CommandProcessing, ActiveCommandVariablesShowATransparentCommand)

@@ -13,6 +13,7 @@ import shutil
 import signal
 import subprocess
 import time
+import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
 from Xlib import X, Xatom, display as xdisplay, error as xerror, protocol
@@ -28,6 +29,12 @@ WAIT_TIMEOUT = 30.0
 
 class ScenarioError(AssertionError):
     pass
+
+
+def wait_until(predicate, what, timeout=WAIT_TIMEOUT):
+    """Polls predicate until it returns something true, and returns that;
+    fails after timeout, naming what was awaited."""
+    return _wait(predicate, timeout, what, interval=0.2)
 
 
 def _wait(predicate, timeout, what, interval=0.05):
@@ -316,6 +323,11 @@ class Session:
         self.key("Return")
 
     def move(self, x, y):
+        # "--sync" waits for the pointer to move: it would wait in vain for a
+        # pointer that is there already.
+        pointer = self.screen.x.screen().root.query_pointer()
+        if (pointer.root_x, pointer.root_y) == (x, y):
+            return
         self._xdotool("mousemove", "--sync", str(x), str(y))
 
     def click(self, x, y, button=1):
@@ -339,6 +351,66 @@ class Session:
         self.move(*end)
         self._xdotool("mouseup", str(button))
 
+    # --- menus and tool bars ------------------------------------------------
+
+    def _customization(self):
+        """The shipped customization file: the menus and tool bars a fresh
+        home shows."""
+        path = self.source_dir / "app" / "defaults" / "UI" / "english" / "orlix.xml"
+        return ElementTree.parse(path).getroot()
+
+    def choose_menu(self, menu, item):
+        """Chooses a menu bar item as a user does with the mouse and the
+        keys: opens the first menu, moves right to `menu`, to its first item
+        and down to `item`, and presses Enter. Names as the customization file has
+        them ("&View", "Zoom Extents")."""
+        menus = self._customization().find(".//menus")
+        titles = [m.get("name") for m in menus.findall("menu")]
+        entries = [m.get("name") for m in menus.findall("menu")[titles.index(menu)].findall("menu")
+                   if m.get("name")]
+        left, top, _, _ = self.geometry(self.main_window)
+        # The first title sits at the menu bar's left end.
+        self.click(left + 12, top + 8)
+        # Home: the menu's first item, however the menu was opened.
+        self.key(*(["Right"] * titles.index(menu)), "Home", *(["Down"] * entries.index(item)), "Return")
+
+    def toolbar_button(self, toolbar, button):
+        """The centre of a button of a tool bar that the main window shows
+        first in its top row (names as the customization file has them:
+        "Standard", "Zoom Extents"): the buttons are found on the screen as
+        the runs of icon pixels along that row, in the file's order."""
+        bars = self._customization().find(".//toolbars")
+        bar = next(b for b in bars.findall("toolbar") if b.get("name") == toolbar)
+        names = [b.get("name") for b in bar.findall("toolbar") if b.get("name")]
+        left, top, width, _ = self.geometry(self.main_window)
+        shot = self.grab()
+        # The row below the menu bar, on the ground just under it.
+        band = range(top + 27, top + 46)
+        under = [shot.pixel(x, top + 48) for x in range(left, left + width, 5)]
+        ground = max(set(under), key=under.count)
+
+        def inked(x):
+            return any(sum(abs(a - b) for a, b in zip(shot.pixel(x, y), ground)) > 60 for y in band)
+
+        runs, start = [], None
+        for x in range(left, left + width):
+            if inked(x):
+                start = x if start is None else start
+            elif start is not None:
+                runs.append((start, x))
+                start = None
+        # Icons are wider than a grip or a separator line; a wide run is the
+        # next tool bar's box.
+        icons = []
+        for first, last in runs:
+            if last - first > 40:
+                break
+            if last - first >= 8:
+                icons.append(((first + last) // 2, top + 35))
+        if len(icons) < len(names):
+            raise ScenarioError("found %d buttons on the %s tool bar, expected %d" % (len(icons), toolbar, len(names)))
+        return icons[names.index(button)]
+
     # --- the screen --------------------------------------------------------
 
     def grab(self):
@@ -353,14 +425,22 @@ class Session:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return path
 
-    def wait_idle(self, quiet=0.4, timeout=WAIT_TIMEOUT):
-        """Waits until the screen has not changed for `quiet` seconds."""
-        last = self.grab().data
+    def wait_idle(self, quiet=0.4, timeout=WAIT_TIMEOUT, rect=None):
+        """Waits until the screen (or its rectangle rect: left, top, right,
+        bottom) has not changed for `quiet` seconds."""
+        def look():
+            shot = self.grab()
+            if rect is None:
+                return shot.data
+            left, top, right, bottom = rect
+            return b"".join(shot.data[(y * shot.width + left) * 4:(y * shot.width + right) * 4]
+                            for y in range(top, bottom))
+        last = look()
         still_since = time.monotonic()
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             time.sleep(0.1)
-            now = self.grab().data
+            now = look()
             if now != last:
                 last = now
                 still_since = time.monotonic()

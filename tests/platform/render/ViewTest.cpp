@@ -329,3 +329,94 @@ TEST(ViewLaziness, TheCacheFillsOnFirstUseAndAFreshViewThenShowsEverything)
     EXPECT_DOUBLE_EQ(placed.FieldHeight(), 20.0);
     EXPECT_FALSE(placedCache->IsFilled());
 }
+
+TEST_F(ViewTest, EveryChangeOfWhatTheViewShowsIsToldOnce)
+{
+    int told = 0;
+    view->SetChangeListener([&told] { ++told; });
+    const struct
+    {
+        const char* what;
+        std::function<bool(CHmView&)> change;
+        int tells;
+    } cases[] = {
+        {"a new centre", [](CHmView& v) { return v.SetView(OdGePoint2d(5, 0), 100.0); }, 1},
+        {"the same view again", [](CHmView& v) { return v.SetView(OdGePoint2d(5, 0), 100.0); }, 0},
+        {"a zoom", [](CHmView& v) { return v.Zoom(2.0); }, 1},
+        {"a pan by pixels", [](CHmView& v) { return v.PanPixels(3, 4); }, 1},
+        {"a refused zoom", [](CHmView& v) { return !v.Zoom(0.0); }, 0},
+        {"a new device size", [](CHmView& v) { return v.SetDeviceSize(QSize(300, 200)); }, 1},
+        {"the same device size", [](CHmView& v) { return v.SetDeviceSize(QSize(300, 200)); }, 0},
+        {"the extents", [](CHmView& v) { return v.ZoomExtents(); }, 1},
+    };
+    for (const auto& each : cases) {
+        told = 0;
+        EXPECT_TRUE(each.change(*view)) << each.what;
+        EXPECT_EQ(told, each.tells) << each.what;
+    }
+}
+
+TEST_F(ViewTest, PreviousViewsGoBackNewestFirstUpToTheirDepth)
+{
+    const size_t depth = CHmView::kPreviousViews;
+    ASSERT_GE(depth, 10u);
+    // A view remembered twice in a row is one step.
+    view->RememberView();
+    view->RememberView();
+    EXPECT_EQ(view->PreviousViewCount(), 1u);
+    for (size_t i = 1; i <= depth + 5; ++i) {
+        ASSERT_TRUE(view->SetView(OdGePoint2d(double(i), 0), 100.0));
+        view->RememberView();
+    }
+    EXPECT_EQ(view->PreviousViewCount(), depth);
+    ASSERT_TRUE(view->SetView(OdGePoint2d(-1, -1), 50.0));
+    for (size_t i = depth + 5; i > 5; --i) {
+        ASSERT_TRUE(view->ZoomPrevious()) << i;
+        EXPECT_DOUBLE_EQ(view->Center().x, double(i));
+        EXPECT_DOUBLE_EQ(view->FieldHeight(), 100.0);
+    }
+    EXPECT_FALSE(view->ZoomPrevious()) << "the oldest views are not kept";
+    EXPECT_DOUBLE_EQ(view->Center().x, 6.0);
+
+    // A view remembered for a change that did not happen is skipped.
+    ASSERT_TRUE(view->SetView(OdGePoint2d(7, 7), 10.0));
+    view->RememberView();
+    ASSERT_TRUE(view->SetView(OdGePoint2d(8, 8), 10.0));
+    view->RememberView();
+    EXPECT_TRUE(view->ZoomPrevious());
+    EXPECT_DOUBLE_EQ(view->Center().x, 7.0);
+}
+
+TEST_F(ViewTest, ABoxFillsTheDeviceUpToItsMarginOnItsLimitingSide)
+{
+    ASSERT_TRUE(view->SetDeviceSize(QSize(200, 100)));
+    const struct
+    {
+        const char* what;
+        OdGeExtents2d box;
+        bool widthLimits;
+    } cases[] = {
+        {"wide", OdGeExtents2d(OdGePoint2d(0, 0), OdGePoint2d(100, 20)), true},
+        {"tall", OdGeExtents2d(OdGePoint2d(-5, -50), OdGePoint2d(5, 50)), false},
+        {"a line across", OdGeExtents2d(OdGePoint2d(0, 3), OdGePoint2d(40, 3)), true},
+    };
+    const int margin = 3;
+    for (const auto& each : cases) {
+        ASSERT_TRUE(view->ZoomBox(each.box, margin)) << each.what;
+        const QPointF low = view->WorldToDevice(OdGePoint3d(each.box.minPoint().x, each.box.minPoint().y, 0));
+        const QPointF high = view->WorldToDevice(OdGePoint3d(each.box.maxPoint().x, each.box.maxPoint().y, 0));
+        if (each.widthLimits) {
+            EXPECT_NEAR(low.x(), margin, 1e-6) << each.what;
+            EXPECT_NEAR(high.x(), 200 - margin, 1e-6) << each.what;
+            EXPECT_GE(high.y(), margin - 1e-6) << each.what;
+        } else {
+            EXPECT_NEAR(high.y(), margin, 1e-6) << each.what;
+            EXPECT_NEAR(low.y(), 100 - margin, 1e-6) << each.what;
+            EXPECT_GE(low.x(), margin - 1e-6) << each.what;
+        }
+    }
+    // A single point: a field of one unit round it.
+    ASSERT_TRUE(view->ZoomBox(OdGeExtents2d(OdGePoint2d(4, 4), OdGePoint2d(4, 4))));
+    EXPECT_DOUBLE_EQ(view->FieldHeight(), 1.0);
+    EXPECT_DOUBLE_EQ(view->Center().x, 4.0);
+}
