@@ -33,6 +33,12 @@ def file_menu(orlix, steps):
     orlix.key(*(["Down"] * steps), "Return")
 
 
+def answer_question(orlix, key):
+    """Answers "Save changes to ...?", a box titled with the program's name."""
+    orlix.focus(orlix.wait_box("Orlix"))
+    orlix.key(key)
+
+
 def wait_title(orlix, text):
     orlix.wait_for(lambda: text in (orlix.title(orlix.main_window) or ""),
                    "the main window's title to show %r" % text)
@@ -254,3 +260,32 @@ def test_insert_and_script_take_their_files_from_dialogs(orlix):
     assert len(inserts) == 1 and inserts[0].dxf.name == "sample"
     orlix.close_window(orlix.main_window)
     assert orlix.wait_exit() == 0
+
+
+def test_quitting_with_a_new_drawing_saves_it_through_the_save_dialog(orlix):
+    saved = orlix.work / "first plan.dxf"
+    orlix.start()
+    orlix.focus(orlix.main_window)
+    orlix.command("line")
+    orlix.command("0,0")
+    orlix.command("30,10")
+    orlix.key("Return")
+    orlix.wait_idle()
+
+    # Yes to "Save changes?" asks for the name; cancelling that dialog keeps
+    # the program and the drawing.
+    orlix.key("ctrl+q")
+    answer_question(orlix, "alt+y")
+    orlix.wait_window(SAVE_DIALOG)
+    orlix.key("Escape")
+    orlix.wait_no_window(SAVE_DIALOG)
+    orlix.wait_idle()
+    assert orlix.running(), "a cancelled save dialog ended the run"
+    assert not saved.exists()
+
+    orlix.focus(orlix.main_window)
+    orlix.key("ctrl+q")
+    answer_question(orlix, "alt+y")
+    answer_dialog(orlix, SAVE_DIALOG, str(saved))
+    assert orlix.wait_exit() == 0
+    assert len(lines_in(saved)) == 1
