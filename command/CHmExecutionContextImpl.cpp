@@ -11,6 +11,22 @@ CHmExecutionContextImpl::CHmExecutionContextImpl() = default;
 
 CHmExecutionContextImpl::~CHmExecutionContextImpl() = default;
 
+std::vector<CHmExpressionParser*> CHmExecutionContextImpl::QueuedParsers(CHmDocument* document)
+{
+    std::vector<CHmExpressionParser*> queued;
+    auto* context = dynamic_cast<CHmExecutionContextImpl*>(CHmExecutionContext::GetActiveHmExecutionContext());
+    if (!context)
+        return queued;
+    for (CHmExpressionParser* parser : context->GetParsers()) {
+        if (parser->GetHmDocument() != document)
+            continue;
+        for (CHmExpressionParser* each = parser; each; each = each->GetNextParser())
+            if (!each->IsEmpty())
+                queued.push_back(each);
+    }
+    return queued;
+}
+
 CHmExpressionParser* CHmExecutionContextImpl::GetCurrentParser() const
 {
     return m_parsers.empty() ? nullptr : m_parsers.back();

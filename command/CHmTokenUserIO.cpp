@@ -28,24 +28,15 @@ QString Tr(const char* text)
     return QCoreApplication::translate("CHmTokenUserIO", text);
 }
 
-// Taken from the parsers of the document, newest first, each one's chained
-// parsers after its own tokens; null when nothing is queued.
+// Taken from the parsers of the document in the order requests take from
+// them; null when nothing is queued.
 CHmExpressionParser* TakeToken(CHmDocument* document, OdResBufPtr& token, bool lineText)
 {
-    auto* context = dynamic_cast<CHmExecutionContextImpl*>(CHmExecutionContext::GetActiveHmExecutionContext());
-    if (!context)
-        return nullptr;
-    for (CHmExpressionParser* parser : context->GetParsers()) {
-        if (parser->GetHmDocument() != document)
-            continue;
-        for (CHmExpressionParser* source = parser; source; source = source->GetNextParser()) {
-            if (source->IsEmpty())
-                continue;
-            if (lineText && source->GetLineToken(token))
-                return source;
-            if (source->GetToken(token))
-                return source;
-        }
+    for (CHmExpressionParser* source : CHmExecutionContextImpl::QueuedParsers(document)) {
+        if (lineText && source->GetLineToken(token))
+            return source;
+        if (source->GetToken(token))
+            return source;
     }
     return nullptr;
 }

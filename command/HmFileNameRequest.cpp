@@ -87,17 +87,7 @@ bool HmFileDialogPreferred()
 
 bool HmHasQueuedInput(CHmDocument* document)
 {
-    auto* context = dynamic_cast<CHmExecutionContextImpl*>(CHmExecutionContext::GetActiveHmExecutionContext());
-    if (!context)
-        return false;
-    for (CHmExpressionParser* parser : context->GetParsers()) {
-        if (parser->GetHmDocument() != document)
-            continue;
-        for (CHmExpressionParser* each = parser; each; each = each->GetNextParser())
-            if (!each->IsEmpty())
-                return true;
-    }
-    return false;
+    return !CHmExecutionContextImpl::QueuedParsers(document).empty();
 }
 
 bool HmFileDialogPossible(CHmDocument* document)

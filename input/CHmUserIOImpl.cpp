@@ -357,23 +357,12 @@ CHmExpressionParser* CHmUserIOImpl::GetParameterParser() const
 
 bool CHmUserIOImpl::TakeQueuedToken(OdResBufPtr& token, CHmExpressionParser*& source, bool lineText)
 {
-    // The parsers of the document, newest first, each one's chained parsers
-    // after its own tokens.
-    auto* context = dynamic_cast<CHmExecutionContextImpl*>(CHmExecutionContext::GetActiveHmExecutionContext());
-    if (!context)
-        return false;
-    for (CHmExpressionParser* parser : context->GetParsers()) {
-        if (parser->GetHmDocument() != m_document)
-            continue;
-        for (CHmExpressionParser* each = parser; each; each = each->GetNextParser()) {
-            if (each->IsEmpty())
-                continue;
-            if ((lineText && each->GetLineToken(token)) || each->GetToken(token)) {
-                source = each;
-                m_lastFromUser = each->IsUserInput();
-                m_lastSuppressed = each->IsSystemOutputSuppressed();
-                return true;
-            }
+    for (CHmExpressionParser* each : CHmExecutionContextImpl::QueuedParsers(m_document)) {
+        if ((lineText && each->GetLineToken(token)) || each->GetToken(token)) {
+            source = each;
+            m_lastFromUser = each->IsUserInput();
+            m_lastSuppressed = each->IsSystemOutputSuppressed();
+            return true;
         }
     }
     return false;

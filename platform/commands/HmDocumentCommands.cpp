@@ -110,24 +110,31 @@ void SetActiveDocument(OdEdCommandContext* context)
     manager->ActivateDocument(document);
 }
 
+// The drawing file to open, asked with the prompt; empty when none was
+// given or it does not exist (which the user is told).
+QString DrawingToOpen(OdEdCommandContext* context, const char* prompt, const char* caption)
+{
+    OdEdUserIO* io = context ? context->userIO() : nullptr;
+    if (!io)
+        return QString();
+    const QString name =
+        HmAskDrawingFile(*io, OdString(Tr(prompt)), OdEd::kFilePathForOpen, OdString(Tr(caption)));
+    if (!name.isEmpty() && !QFileInfo::exists(name)) {
+        Print(Tr("Cannot find %1.").arg(QDir::toNativeSeparators(name).toHtmlEscaped()));
+        return QString();
+    }
+    return name;
+}
+
 // Opens a drawing in a new document, which becomes the current one, the way
 // every other opening does: a file that is open already, a DWG or a file
 // that is no drawing gets the opening's own message, and nothing changes.
 void Open(OdEdCommandContext* context)
 {
     CHmDocumentManager* manager = Manager();
-    OdEdUserIO* io = context ? context->userIO() : nullptr;
-    if (!manager || !io)
-        return;
-    const QString name =
-        HmAskDrawingFile(*io, OdString(Tr("Enter name of drawing to open: ")), OdEd::kFilePathForOpen,
-                         OdString(Tr("Select File")));
+    const QString name = manager ? DrawingToOpen(context, "Enter name of drawing to open: ", "Select File") : QString();
     if (name.isEmpty())
         return;
-    if (!QFileInfo::exists(name)) {
-        Print(Tr("Cannot find %1.").arg(QDir::toNativeSeparators(name).toHtmlEscaped()));
-        return;
-    }
     CHmString error;
     manager->OpenDocumentFile(CHmString(name), CHmString(), CHmOpenDocumentOptions(), error);
 }
@@ -136,20 +143,10 @@ void Open(OdEdCommandContext* context)
 void ReadOnlyOpen(OdEdCommandContext* context)
 {
     CHmDocumentManager* manager = Manager();
-    OdEdUserIO* io = context ? context->userIO() : nullptr;
-    if (!manager || !io)
-        return;
     const QString name =
-        HmAskDrawingFile(*io, OdString(Tr("Enter name of drawing to open read-only: ")), OdEd::kFilePathForOpen,
-                         OdString(Tr("Open Read-Only")));
-    if (name.isEmpty())
-        return;
-    const QFileInfo file(name);
-    if (!file.isFile()) {
-        Print(Tr("Cannot find %1.").arg(QDir::toNativeSeparators(name).toHtmlEscaped()));
-        return;
-    }
-    manager->OpenDocumentFile(CHmString(file.absoluteFilePath()), nullptr, kHmOpenReadOnly, OdString());
+        manager ? DrawingToOpen(context, "Enter name of drawing to open read-only: ", "Open Read-Only") : QString();
+    if (!name.isEmpty())
+        manager->OpenDocumentFile(CHmString(name), nullptr, kHmOpenReadOnly, OdString());
 }
 
 // The idle mouse's selection: what the selection takes joins the pick-first

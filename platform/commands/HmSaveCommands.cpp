@@ -132,6 +132,8 @@ bool SaveUnder(const SaveSite& site, const QString& given, int chosenForm = CHmF
     target.SetFileType(FileTypeOfName(name, chosenForm, *own));
     if (!site.database->SaveWithBackup(&target, false))
         return false;
+    // What is on disk now is the drawing: nothing is left to save.
+    site.database->setDBMOD(0);
     site.Tell(Tr("The drawing was saved as %1.").arg(Shown(name)));
     return true;
 }
@@ -223,6 +225,7 @@ bool QuickSaveDrawing(OdEdCommandContext* context)
     }
     if (!site.database->SaveWithBackup(nullptr, false))
         return false;
+    site.database->setDBMOD(0);
     site.Tell(Tr("The drawing was saved as %1.").arg(Shown(name)));
     return true;
 }

@@ -160,9 +160,13 @@ TEST_F(SaveCommands, QuickSaveOfANeverSavedDrawingTakesAGivenNameInTheCurrentFol
     EXPECT_EQ(QFileInfo(document->GetFileName().qstring()).canonicalFilePath(),
               QFileInfo(folder + QStringLiteral("/first.dxf")).canonicalFilePath());
 
+    EXPECT_EQ(database->getDBMOD(), 0) << "the saved drawing has no changes left to save";
+
     // Titled now: the next QSAVE takes no name and keeps a backup.
     AddLine();
+    EXPECT_NE(database->getDBMOD(), 0);
     ASSERT_TRUE(Run(u"_QSAVE"));
+    EXPECT_EQ(database->getDBMOD(), 0);
     EXPECT_EQ(FilesIn(folder), QStringList({QStringLiteral("first.bak"), QStringLiteral("first.dxf")}));
     EXPECT_TRUE(messages.requests.empty());
 }
@@ -214,6 +218,7 @@ TEST_F(SaveCommands, RefusedSavesWriteNothingAndSaySo)
         {"never saved, no name", u"_QSAVE", QString(), false, "Drawing has not been saved yet"},
         {"never saved, dwg name", u"_QSAVE", QStringLiteral("/plan.dwg"), true, "DXF only"},
     };
+    AddLine();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         messages.requests.clear();
@@ -222,6 +227,7 @@ TEST_F(SaveCommands, RefusedSavesWriteNothingAndSaySo)
 
         EXPECT_TRUE(FilesIn(folder).isEmpty()) << FilesIn(folder).join(u' ').toStdString();
         EXPECT_FALSE(database->IsTitled());
+        EXPECT_NE(database->getDBMOD(), 0) << "the changes are still to be saved";
         EXPECT_FALSE(document->GetFileName().qstring().startsWith(folder));
         if (c.box) {
             ASSERT_EQ(messages.requests.size(), 1u);

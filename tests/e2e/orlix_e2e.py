@@ -260,6 +260,16 @@ class Session:
             return self.find_window(pattern)
         return _wait(found, timeout, "a window titled like %r (windows: %s)" % (pattern, self.windows()))
 
+    def wait_box(self, title, timeout=WAIT_TIMEOUT):
+        """Waits for a window of exactly that title besides the main window
+        (a message box titled with the program's name), and returns it."""
+        def found():
+            main_window = getattr(self, "main_window", None)
+            main = main_window.id if main_window is not None else None
+            return next((window for window, name in self._windows()
+                         if name == title and window.id != main), None)
+        return _wait(found, timeout, "a box titled %r (windows: %s)" % (title, self.windows()))
+
     def wait_for(self, predicate, what, timeout=WAIT_TIMEOUT):
         """Waits until predicate() gives something true, and returns it."""
         return _wait(predicate, timeout, what)

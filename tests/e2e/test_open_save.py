@@ -33,6 +33,28 @@ def file_menu(orlix, steps):
     orlix.key(*(["Down"] * steps), "Return")
 
 
+def answer_question(orlix, key):
+    """Answers "Save changes to ...?", a box titled with the program's name."""
+    orlix.focus(orlix.wait_box("Orlix"))
+    orlix.key(key)
+
+
+def set_filedia(orlix, value):
+    """FILEDIA typed on the command line through SETVAR."""
+    orlix.command("setvar")
+    orlix.command("filedia")
+    orlix.command(str(value))
+
+
+def type_line(orlix, start, end):
+    """LINE from start to end, typed; the drawing is changed afterwards."""
+    orlix.command("line")
+    orlix.command(start)
+    orlix.command(end)
+    orlix.key("Return")
+    orlix.wait_idle()
+
+
 def wait_title(orlix, text):
     orlix.wait_for(lambda: text in (orlix.title(orlix.main_window) or ""),
                    "the main window's title to show %r" % text)
@@ -96,9 +118,7 @@ def test_ctrl_o_the_open_button_and_the_command_line_open_in_the_folder_last_use
 
     # With FILEDIA 0 the name is asked on the command line.
     orlix.focus(orlix.main_window)
-    orlix.command("setvar")
-    orlix.command("filedia")
-    orlix.command("0")
+    set_filedia(orlix, 0)
     orlix.command("open")
     orlix.wait_idle()
     assert orlix.find_window(OPEN_DIALOG) is None
@@ -137,10 +157,7 @@ def test_quick_save_of_a_new_drawing_uses_the_save_dialog_which_asks_before_repl
     binary = orlix.work / "binary.dxf"
     orlix.start()
     orlix.focus(orlix.main_window)
-    orlix.command("line")
-    orlix.command("0,0")
-    orlix.command("40,30")
-    orlix.key("Return")
+    type_line(orlix, "0,0", "40,30")
 
     # Never saved: Ctrl+S asks for the name. Onto an existing file the
     # dialog asks first; No leaves the file alone and the dialog open.
@@ -201,16 +218,12 @@ def test_files_that_are_no_drawings_change_nothing(orlix):
     orlix.key("Escape")
     orlix.wait_no_window(OPEN_DIALOG)
     orlix.focus(orlix.main_window)
-    orlix.command("setvar")
-    orlix.command("filedia")
-    orlix.command("0")
+    set_filedia(orlix, 0)
     orlix.command("open")
     orlix.command(str(orlix.work / "missing.dxf"))
     orlix.wait_idle()
     assert "sample.dxf" in orlix.title(orlix.main_window)
-    orlix.command("setvar")
-    orlix.command("filedia")
-    orlix.command("1")
+    set_filedia(orlix, 1)
     assert junk.read_text() == "these are notes, not a drawing\n"
 
     # With no drawing open at all (the start-up menu), Ctrl+O still opens.
@@ -254,3 +267,28 @@ def test_insert_and_script_take_their_files_from_dialogs(orlix):
     assert len(inserts) == 1 and inserts[0].dxf.name == "sample"
     orlix.close_window(orlix.main_window)
     assert orlix.wait_exit() == 0
+
+
+def test_quitting_with_a_new_drawing_saves_it_through_the_save_dialog(orlix):
+    saved = orlix.work / "first plan.dxf"
+    orlix.start()
+    orlix.focus(orlix.main_window)
+    type_line(orlix, "0,0", "30,10")
+
+    # Yes to "Save changes?" asks for the name; cancelling that dialog keeps
+    # the program and the drawing.
+    orlix.key("ctrl+q")
+    answer_question(orlix, "alt+y")
+    orlix.wait_window(SAVE_DIALOG)
+    orlix.key("Escape")
+    orlix.wait_no_window(SAVE_DIALOG)
+    orlix.wait_idle()
+    assert orlix.running(), "a cancelled save dialog ended the run"
+    assert not saved.exists()
+
+    orlix.focus(orlix.main_window)
+    orlix.key("ctrl+q")
+    answer_question(orlix, "alt+y")
+    answer_dialog(orlix, SAVE_DIALOG, str(saved))
+    assert orlix.wait_exit() == 0
+    assert len(lines_in(saved)) == 1
