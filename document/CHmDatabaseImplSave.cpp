@@ -44,5 +44,10 @@ bool CHmDatabaseImpl::SaveWithBackup(CHmFileData* target, bool skipBackup)
     options.freezeEditingTime = [this] { setTDINDWG(getTDINDWG()); };
     options.markTitled = [this] { SetTitled(true); };
     ConnectEditorVeto(options, this);
-    return SaveDatabaseWithBackup(*this, *own, target, options).Saved();
+    const bool saved = SaveDatabaseWithBackup(*this, *own, target, options).Saved();
+    // The file holds the drawing now: no change is left that closing or
+    // quitting would ask to save.
+    if (saved)
+        setDBMOD(0);
+    return saved;
 }
