@@ -85,8 +85,7 @@ public:
 
     void DocumentCreated(CHmDocument*) override
     {
-        const CHmString script = m_application.m_switches.GetScriptFile();
-        m_application.m_switches.ClearScriptFile();
+        const CHmString script = CHmBatchRun::TakeStartupScript(m_application.m_switches);
         if (script.isEmpty())
             return;
         // Strings, not a text line: a file name may hold blanks.
@@ -111,7 +110,8 @@ void SetApplicationInstance(CHmApplication* application)
 CHmApplication::CHmApplication(int& argc, char** argv)
     : CHmSingleApplication(InstanceId(), argc, argv),
       m_services(*this),
-      m_switches(arguments(), &m_services)
+      m_switches(arguments(), &m_services),
+      m_batchRun(m_switches.IsBatchRun(), [this](int code) { m_services.Exit(code); })
 {
     m_services.SetStartupSwitches(&m_switches);
     SetHmApplication(this);

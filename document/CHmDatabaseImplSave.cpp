@@ -1,6 +1,7 @@
 #include "document/CHmDatabaseImpl.h"
 
 #include "document/CHmDatabaseSave.h"
+#include "document/CHmDocumentDatabaseAccess.h"
 #include "document/CHmDocumentManagerImpl.h"
 #include "kernel/CHmFileData.h"
 #include "kernel/CHmSystemServices.h"
@@ -44,10 +45,9 @@ bool CHmDatabaseImpl::SaveWithBackup(CHmFileData* target, bool skipBackup)
     options.freezeEditingTime = [this] { setTDINDWG(getTDINDWG()); };
     options.markTitled = [this] { SetTitled(true); };
     ConnectEditorVeto(options, this);
-    const bool saved = SaveDatabaseWithBackup(*this, *own, target, options).Saved();
-    // The file holds the drawing now: no change is left that closing or
-    // quitting would ask to save.
-    if (saved)
-        setDBMOD(0);
-    return saved;
+    if (!SaveDatabaseWithBackup(*this, *own, target, options).Saved())
+        return false;
+    // What is on disk now is the drawing: nothing is left to save.
+    HmSetDbmod(*this, 0);
+    return true;
 }

@@ -15,6 +15,7 @@
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
+#include "kernel/CHmSettingsDialogs.h"
 #include "kernel/CHmSystemServices.h"
 
 #include <QCoreApplication>
@@ -42,9 +43,20 @@ void Print(const QString& text)
 
 void Repeat(OdEdCommandContext*) {}
 
+// Opens the help file; the services say so plainly when none is installed.
 void Help(OdEdCommandContext*)
 {
-    Print(Tr("No help is available."));
+    if (CHmSystemServices* services = GetHmSystemServices())
+        services->OpenHelp();
+}
+
+// The program's name and the version it was built as.
+void About(OdEdCommandContext*)
+{
+    const QString name = QCoreApplication::applicationName();
+    const QString version = QCoreApplication::applicationVersion();
+    HmTellUser(Tr("%1 version %2").arg(name, version), Tr("About %1 %2").arg(name, version),
+               CHmSystemServices::kMbIconInformation);
 }
 
 void Close(OdEdCommandContext* context)
@@ -172,6 +184,10 @@ void RegisterHmDocumentCommands(OdEdCommandStack* stack)
     stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_HELP"), OdString(u"HELP"),
                                                         noMarker | OdEdCommand::kTransparent | OdEdCommand::kNoDocument,
                                                         &Help)
+                          .get());
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_ABOUT"), OdString(u"ABOUT"),
+                                                        noMarker | OdEdCommand::kTransparent | OdEdCommand::kNoDocument,
+                                                        &About)
                           .get());
     stack->addCommand(
         OdEdFunctionCommand::createObject(group, OdString(u"_CLOSE"), OdString(u"CLOSE"), noMarker, &Close).get());

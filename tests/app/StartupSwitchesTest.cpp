@@ -171,6 +171,39 @@ TEST(StartupSwitches, ResolvesTheDrawingOnceAndReportsAMissingOneOnce)
     EXPECT_EQ(alone.GetDrawingFile().qstring(), missing);
 }
 
+// A named script makes a batch run, found or not; the first drawing takes
+// it once.
+TEST(StartupSwitches, ANamedScriptMakesABatchRunAndIsTakenOnce)
+{
+    AppTest::FakeApplication application;
+    AppTest::MessageRecorder messages;
+    CHmSystemServicesImpl services(application);
+    services.SetMessageBoxPresenter(messages.Presenter());
+    const QString script = OrlixTest::MakeFolder(QStringLiteral("taken")) + QStringLiteral("/run.scr");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    CHmStartupSwitches none({"orlix", "plan.dxf"}, &services);
+    EXPECT_FALSE(none.IsBatchRun());
+    EXPECT_FALSE(none.TakeScriptFile().has_value());
+
+    CHmStartupSwitches found({"orlix", "-b", script}, &services);
+    EXPECT_TRUE(found.IsBatchRun());
+    EXPECT_EQ(found.TakeScriptFile(), std::optional<CHmString>(CHmString(script)));
+    EXPECT_FALSE(found.TakeScriptFile().has_value());
+    EXPECT_TRUE(found.GetScriptFile().isEmpty());
+
+    CHmStartupSwitches lost({"orlix", "-m", script + QStringLiteral(".gone")}, &services);
+    EXPECT_TRUE(lost.IsBatchRun());
+    EXPECT_EQ(lost.TakeScriptFile(), std::optional<CHmString>(CHmString()));
+    EXPECT_FALSE(lost.TakeScriptFile().has_value());
+
+    CHmStartupSwitches cleared({"orlix", "-b", script}, &services);
+    cleared.ClearScriptFile();
+    EXPECT_FALSE(cleared.TakeScriptFile().has_value());
+}
+
 TEST(StartupSwitches, OrlixArgsReplacesTheCommandLine)
 {
     const QString drawing = AppTest::PrivateSample(QStringLiteral("orlixargs"));

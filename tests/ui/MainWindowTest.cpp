@@ -8,6 +8,8 @@
 #include "ui/CHmDocumentWindowImpl.h"
 #include "ui/CHmDocumentWindowManager.h"
 #include "ui/CHmMainWindow.h"
+#include "ui/commandwindow/CHmCommandLine.h"
+#include "ui/commandwindow/CHmCommandWindowImpl.h"
 #include "ui/CHmToolBarImpl.h"
 #include "ui/CHmWorkspaceImpl.h"
 
@@ -269,6 +271,20 @@ TEST_F(MainWindowTest, APaletteAddedTwiceUnderOneNameIsOneShell)
     EXPECT_FALSE(window->RemoveDockWidget(first));
     delete other;
     delete first;
+}
+
+// Without a saved place, the command window opens tall enough for its line
+// and three lines of history, not at its least size.
+TEST_F(MainWindowTest, ANewCommandWindowShowsThreeLinesOfHistory)
+{
+    NewDrawing();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    auto* commandWindow = dynamic_cast<CHmCommandWindowImpl*>(window->GetCommandWindow());
+    ASSERT_NE(commandWindow, nullptr);
+    ASSERT_TRUE(window->GetCommandWindowPalette()->isVisible());
+    EXPECT_GE(commandWindow->GetOutputWidget()->VisibleLineCount(), CHmCommandWindowImpl::kShownHistoryLines);
+    EXPECT_GT(commandWindow->GetCommandLineWidget()->height(), 0);
 }
 
 TEST_F(MainWindowTest, TheWindowIsGrabbedWithTheDrawingsLinesOnIt)
