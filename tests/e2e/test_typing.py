@@ -139,13 +139,19 @@ def ortho_shown(orlix, rest, pixels, shot):
     return same_pixels(orlix.grab(), shot, pixels)
 
 
+def started_with_a_click(orlix, name, command, at):
+    """A new empty drawing where the command is typed and its first point
+    clicked: the view has the keyboard for the prompts that follow."""
+    rect = start_on_empty_drawing(orlix, name)
+    orlix.command(command)
+    orlix.wait_idle()
+    orlix.click(*view_point(rect, *at))
+    orlix.wait_idle()
+    return rect
+
+
 def test_text_keeps_its_blanks_and_its_height(orlix):
-    rect = start_on_empty_drawing(orlix, "texts.dxf")
-    orlix.command("TEXT")
-    orlix.wait_idle()
-    # The start point is clicked: the view has the keyboard for what follows.
-    orlix.click(*view_point(rect, 0.3, 0.5))
-    orlix.wait_idle()
+    started_with_a_click(orlix, "texts.dxf", "TEXT", (0.3, 0.5))
     orlix.command("50")
     orlix.wait_idle()
     orlix.command("0")
@@ -218,12 +224,7 @@ def test_line_typed_in_capitals_in_the_view_starts_line_and_leaves_ortho(orlix):
 
 
 def test_shift_l_held_at_a_prompt_turns_ortho_on_only_while_held(orlix):
-    rect = start_on_empty_drawing(orlix, "held.dxf")
-    orlix.command("LINE")
-    orlix.wait_idle()
-    # The first point is clicked: the view has the keyboard at the next prompt.
-    orlix.click(*view_point(rect, 0.35, 0.65))
-    orlix.wait_idle()
+    rect = started_with_a_click(orlix, "held.dxf", "LINE", (0.35, 0.65))
     rest = view_point(rect, 0.5, 0.8)
     pixels, ortho_off, ortho_on = ortho_button(orlix, rest)
     orlix.keydown("shift", "l")
