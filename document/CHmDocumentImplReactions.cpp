@@ -131,6 +131,12 @@ void CHmDocumentImpl::headerSysVarChanged(const OdDbDatabase* db, const OdString
             statusBar->SetSnapButtonChecked(ViewToggle(db, u"SNAPMODE"));
         return;
     }
+    // Changed inside a prompt (a held override key, a transparent SETVAR)
+    // the Ortho button shows it at once, not only when the command ends.
+    if (variable == QLatin1String("ORTHOMODE")) {
+        RefreshStatusBar();
+        return;
+    }
     if (variable == QLatin1String("CVPORT")) {
         if (statusBar)
             statusBar->OnActiveLayoutChanged(this);

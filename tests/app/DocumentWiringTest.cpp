@@ -222,8 +222,11 @@ TEST_F(DocumentWiring, AChangedDrawingSavesWithABackupOfTheOldFile)
         auto& claims = static_cast<CHmDocumentManagerImpl*>(manager)->GetFileClaims();
         EXPECT_TRUE(claims.IsClaimed(path));
         DrawLine(document);
+        EXPECT_NE(database->getDBMOD(), 0) << "the drawn line is a change";
 
         ASSERT_TRUE(database->SaveWithBackup(nullptr, c.skipBackup));
+        // Saved, the drawing holds no change that quitting would ask about.
+        EXPECT_EQ(database->getDBMOD(), 0);
         EXPECT_NE(Digest(path), before);
         EXPECT_EQ(QFile::exists(backup), !c.skipBackup);
         if (!c.skipBackup) {

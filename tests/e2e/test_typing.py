@@ -14,10 +14,12 @@ def empty_drawing(orlix, name):
 
 
 def save_as(orlix, path):
-    """SAVEAS with the name typed; waits for the file."""
+    """SAVEAS typed, the name typed into the save dialog; waits for the file
+    and returns it as ezdxf reads it."""
     orlix.command("SAVEAS")
-    orlix.wait_idle()
+    orlix.wait_window(r"^Save Drawing As$")
     orlix.command(str(path))
+    orlix.wait_no_window(r"^Save Drawing As$")
     orlix.wait_file(path)
     orlix.wait_idle()
     return ezdxf.readfile(path)
@@ -44,6 +46,21 @@ def differing_pixels(one, other, rect):
     return {(x, y) for x in range(left, right) for y in range(top, bottom) if one.pixel(x, y) != other.pixel(x, y)}
 
 
+def largest_group(pixels, gap=8):
+    """Of pixels side by side in groups (columns apart by more than `gap`
+    start a new group), the group with the most: the button whose face
+    changed, not the coordinates that moved with it."""
+    groups, group, last = [], set(), None
+    for x in sorted({x for x, _ in pixels}):
+        if last is not None and x - last > gap:
+            groups.append(group)
+            group = set()
+        group |= {p for p in pixels if p[0] == x}
+        last = x
+    groups.append(group)
+    return max(groups, key=len)
+
+
 def same_pixels(one, other, pixels):
     return all(one.pixel(x, y) == other.pixel(x, y) for x, y in pixels)
 
@@ -61,7 +78,7 @@ def ortho_button(orlix, rest):
     orlix.wait_change(off, strip)
     orlix.wait_idle()
     on = orlix.grab()
-    pixels = differing_pixels(off, on, strip)
+    pixels = largest_group(differing_pixels(off, on, strip))
     assert pixels, "F8 changed nothing on the status bar"
     orlix.key("F8")
     _wait(lambda: same_pixels(orlix.grab(), off, pixels), 30, "the Ortho button to show ortho off again")
@@ -122,13 +139,19 @@ def ortho_shown(orlix, rest, pixels, shot):
     return same_pixels(orlix.grab(), shot, pixels)
 
 
+def started_with_a_click(orlix, name, command, at):
+    """A new empty drawing where the command is typed and its first point
+    clicked: the view has the keyboard for the prompts that follow."""
+    rect = start_on_empty_drawing(orlix, name)
+    orlix.command(command)
+    orlix.wait_idle()
+    orlix.click(*view_point(rect, *at))
+    orlix.wait_idle()
+    return rect
+
+
 def test_text_keeps_its_blanks_and_its_height(orlix):
-    rect = start_on_empty_drawing(orlix, "texts.dxf")
-    orlix.command("TEXT")
-    orlix.wait_idle()
-    # The start point is clicked: the view has the keyboard for what follows.
-    orlix.click(*view_point(rect, 0.3, 0.5))
-    orlix.wait_idle()
+    started_with_a_click(orlix, "texts.dxf", "TEXT", (0.3, 0.5))
     orlix.command("50")
     orlix.wait_idle()
     orlix.command("0")
@@ -200,8 +223,10 @@ def test_line_typed_in_capitals_in_the_view_starts_line_and_leaves_ortho(orlix):
     quit_program(orlix)
 
 
-def test_shift_l_held_turns_ortho_on_only_while_held(orlix):
-    rect, rest, pixels, ortho_off, ortho_on = view_focused_with_ortho_button(orlix, "held.dxf")
+def test_shift_l_held_at_a_prompt_turns_ortho_on_only_while_held(orlix):
+    rect = started_with_a_click(orlix, "held.dxf", "LINE", (0.35, 0.65))
+    rest = view_point(rect, 0.5, 0.8)
+    pixels, ortho_off, ortho_on = ortho_button(orlix, rest)
     orlix.keydown("shift", "l")
     try:
         _wait(lambda: ortho_shown(orlix, rest, pixels, ortho_on), 30, "the Ortho button to show ortho on while held")
@@ -211,9 +236,12 @@ def test_shift_l_held_turns_ortho_on_only_while_held(orlix):
         _wait(lambda: ortho_shown(orlix, rest, pixels, ortho_off), 30, "the Ortho button to show ortho off again")
     except ScenarioError:
         raise ScenarioError("ortho stayed on after Shift+L was let go")
-    # Nothing was typed: a LINE by two clicks is not forced level or plumb,
-    # and the drawing holds that line alone.
-    line_by_clicks(orlix, rect, (0.35, 0.65), (0.6, 0.35))
+    # Ortho is off again and nothing was typed: the second click, neither
+    # level nor plumb with the first, ends a slanted line.
+    orlix.click(*view_point(rect, 0.6, 0.35))
+    orlix.wait_idle()
+    orlix.key("Return")
+    orlix.wait_idle()
     lines = save_as(orlix, orlix.work / "held-saved.dxf").modelspace().query("LINE")
     assert len(lines) == 1, "expected one line, found %d" % len(lines)
     assert_slanted(lines[0])

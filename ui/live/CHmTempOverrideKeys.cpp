@@ -1,6 +1,8 @@
 #include "ui/live/CHmTempOverrideKeys.h"
 
+#include "input/HmInputVariables.h"
 #include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentParts.h"
 #include "kernel/CHmSystemServices.h"
 #include "ui/CHmUIServices.h"
 #include "ui/customization/CHmUIGroupImpl.h"
@@ -124,8 +126,14 @@ public:
     {
         TypePending();
         m_pending = key;
-        m_press = m_last.key == key->ReleaseKey() ? m_last : KeptPress::Of(*key);
+        m_press = PressOf(*key);
         m_hold.start(CHmTempOverrideKey::kHoldMilliseconds);
+    }
+    // The key's shortcut fired where it can only be typed.
+    void Typed(const CHmTempOverrideKey& key)
+    {
+        TypePending();
+        HandOn(PressOf(key));
     }
     bool IsPending(const CHmTempOverrideKey* key) const { return key && m_pending == key; }
     void Held(CHmTempOverrideKey* key) { m_held.push_back(key); }
@@ -199,6 +207,11 @@ private:
             if (held && held->ReleaseKey() == key)
                 return true;
         return false;
+    }
+
+    KeptPress PressOf(const CHmTempOverrideKey& key) const
+    {
+        return m_last.key == key.ReleaseKey() ? m_last : KeptPress::Of(key);
     }
 
     // A key went down (each widget that passes it on shows it again).
@@ -396,13 +409,27 @@ bool CHmTempOverrideKey::IsPending() const
     return watch && watch->IsPending(this);
 }
 
+bool CHmTempOverrideKey::CanOverride()
+{
+    // Only a prompt has points for an override to act on (ortho, object
+    // snap, a grip being dragged); elsewhere the key is only a letter.
+    CHmDocument* document = HmUI::ActiveDocument();
+    CHmUserIO* io = document ? document->GetHmUserIO() : nullptr;
+    return io && io->IsInputPending() && HmInputAppInt(u"TEMPOVERRIDES", 1) != 0;
+}
+
 void CHmTempOverrideKey::OnShortcut()
 {
     const auto item = m_item.lock();
     if (!item || item->IsObsolete() || m_held || IsPending())
         return;
-    if (KeyWatch* watch = KeyWatch::Instance())
+    KeyWatch* watch = KeyWatch::Instance();
+    if (!watch)
+        return;
+    if (CanOverride())
         watch->Down(this);
+    else
+        watch->Typed(*this);
 }
 
 void CHmTempOverrideKey::Engage()

@@ -7,14 +7,16 @@
 // inside a waiting prompt.
 //
 // Such a key is also a letter the user types: Shift+L is the capital L of
-// "LINE". A key is taken as held, and its override acts, only when it stays
-// down for kHoldMilliseconds with no other key pressed meanwhile; its
-// "macrodown" runs then, and letting it go runs its "macroup" (a key that
-// goes up while the program is not the active application is let go then).
-// Let go sooner, or followed by another key, it was typed: its press goes on
-// to where it was headed (from the drawing view to the command line), in the
-// order it was typed. A widget that takes text (the command line) keeps the
-// key as typed text at once. The keyboard's own times decide where the
+// "LINE". A widget that takes text (the command line) keeps the key as typed
+// text at once. Elsewhere (the drawing view) the key is the letter too while
+// no prompt waits, or with TEMPOVERRIDES off: its press goes on to where it
+// was headed, from the view to the command line. While a prompt waits, a key
+// is taken as held, and its override acts, only when it stays down for
+// kHoldMilliseconds with no other key pressed meanwhile; its "macrodown"
+// runs then, and letting it go runs its "macroup" (a key that goes up while
+// the program is not the active application is let go then). Let go sooner,
+// or followed by another key, it was typed, and its press goes on in the
+// order it was typed. The keyboard's own times decide where the
 // program was too busy to look at the clock: a key found held but let go, or
 // followed by another key, within the hold time by the times the keyboard
 // gave its events is typed after all, its override undone; and a key the
@@ -56,6 +58,9 @@ public:
 
     // Issues a macro to the active document; nothing without one.
     static void RunMacro(const QString& macro);
+    // An override can act now: the active drawing waits for input and
+    // TEMPOVERRIDES is on.
+    static bool CanOverride();
 
 public slots:
     // The key went down where no widget takes it as text.

@@ -1,6 +1,7 @@
 // Typing as a user does in the real main window: at a prompt that takes
 // blanks the command line keeps them until Return, and a temporary override
-// key typed with the drawing view focused is a letter unless it is held.
+// key typed with the drawing view focused is a letter unless a prompt waits
+// and the key is held.
 
 #include "LiveWindowTestSupport.h"
 
@@ -9,6 +10,7 @@
 #include "ui/CHmUIServices.h"
 #include "ui/live/CHmTempOverrideKeys.h"
 
+#include <QAbstractButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -112,7 +114,7 @@ TEST_F(Typing, AnEnterTypedRightAfterAnAnswerIsAnEnterOfItsOwn)
     EXPECT_EQ(stuck, 0);
 }
 
-TEST_F(Typing, ACapitalTypedInTheViewIsTypedUnlessTheOverrideKeyIsHeld)
+TEST_F(Typing, ACapitalTypedInTheViewWhileNoPromptWaitsIsTyped)
 {
     const struct
     {
@@ -127,14 +129,14 @@ TEST_F(Typing, ACapitalTypedInTheViewIsTypedUnlessTheOverrideKeyIsHeld)
              QTest::keyClicks(at, QStringLiteral("INE"), Qt::ShiftModifier);
          },
          "LINE"},
-        {"the next key pressed before it is let go",
+        {"held long",
          [](QWidget* at) {
              QTest::keyPress(at, 'L', Qt::ShiftModifier);
-             QTest::keyClick(at, 'I', Qt::ShiftModifier);
+             QTest::qWait(CHmTempOverrideKey::kHoldMilliseconds + 200);
              QTest::keyRelease(at, 'L', Qt::ShiftModifier);
          },
-         "LI"},
-        {"the other override key typed the same way",
+         "L"},
+        {"the other override key",
          [](QWidget* at) {
              QTest::keyClick(at, 'A', Qt::ShiftModifier);
              QTest::keyClick(at, 'R', Qt::ShiftModifier);
@@ -151,17 +153,50 @@ TEST_F(Typing, ACapitalTypedInTheViewIsTypedUnlessTheOverrideKeyIsHeld)
         EXPECT_EQ(Ortho(), 0) << each.story;
         EXPECT_EQ(HmInputAppInt(u"OSMODE", 0), osmode) << each.story;
     }
-    // Held: the override acts while the key is down, and nothing is typed.
-    Input()->SetInputText(CHmString(), true);
-    view->setFocus();
-    QTest::keyPress(view, 'L', Qt::ShiftModifier);
-    QTest::qWait(CHmTempOverrideKey::kHoldMilliseconds + 300);
-    Settle();
-    EXPECT_EQ(Ortho(), 1);
-    QTest::keyRelease(view, 'L', Qt::ShiftModifier);
-    Settle();
-    EXPECT_EQ(Ortho(), 0);
-    EXPECT_EQ(Typed(), QString());
+}
+
+TEST_F(Typing, AtAPromptTheOverrideActsWhileHeldAndATapIsTyped)
+{
+    int whileHeld = -1;
+    bool buttonWhileHeld = false;
+    int afterRelease = -1;
+    QString typedByHolding = QStringLiteral("?");
+    QString typedByTaps;
+    ThenType(QStringLiteral("0,0\n"));
+    Then([&] {
+        view->setFocus();
+        QTest::keyPress(view, 'L', Qt::ShiftModifier);
+        QTest::qWait(CHmTempOverrideKey::kHoldMilliseconds + 300);
+        whileHeld = Ortho();
+        const auto* button = statusBar->findChild<QAbstractButton*>(QStringLiteral("ORTHO"));
+        buttonWhileHeld = button && button->isChecked();
+        QTest::keyRelease(view, 'L', Qt::ShiftModifier);
+    });
+    Then([&] {
+        afterRelease = Ortho();
+        typedByHolding = Typed();
+        view->setFocus();
+        // A tap, and a press that the next key follows before it is let go.
+        QTest::keyClick(view, 'L', Qt::ShiftModifier);
+        view->setFocus();
+        QTest::keyPress(view, 'L', Qt::ShiftModifier);
+        QTest::keyClick(view, 'I', Qt::ShiftModifier);
+        QTest::keyRelease(view, 'L', Qt::ShiftModifier);
+        typedByTaps = Typed();
+        Input()->SetInputText(CHmString(), true);
+        Run(QStringLiteral("5,5\n"));
+    });
+    ThenType(QStringLiteral("\n"));
+    Run(QStringLiteral("LINE\n"));
+    EXPECT_EQ(whileHeld, 1);
+    EXPECT_TRUE(buttonWhileHeld) << "the Ortho button shows the override at once";
+    EXPECT_EQ(afterRelease, 0);
+    EXPECT_EQ(typedByHolding, QString());
+    EXPECT_EQ(typedByTaps, QStringLiteral("LLI"));
+    const auto lines = ModelSpaceLines();
+    ASSERT_EQ(lines.size(), 1u) << History()->toPlainText().toStdString();
+    EXPECT_EQ(lines[0].second, OdGePoint3d(5, 5, 0));
+    EXPECT_EQ(stuck, 0);
 }
 
 TEST_F(Typing, InTheCommandLineTheCapitalIsTypedAtOnce)
