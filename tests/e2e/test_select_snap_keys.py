@@ -1,7 +1,8 @@
 """Feedback while selecting and snapping, keys wherever the focus is, LISP at
 prompts and redraws, as a user sees them: selection frames and highlights on
 the screen, the object-snap marker near a line's end, the status bar's Ortho
-button after F8, and the points that end up in the saved drawing."""
+button after F8, and the points that end up in the saved drawing. Commands
+are typed in lower case: a capital's Shift, held, is an override key."""
 
 import ezdxf
 
@@ -11,9 +12,9 @@ from orlix_e2e import ScenarioError, changed_pixels
 def save_as(orlix, name):
     """Saves the drawing under a new name from the command line; returns the path."""
     path = orlix.work / name
-    orlix.command("FILEDIA")
+    orlix.command("filedia")
     orlix.command("0")
-    orlix.command("SAVEAS")
+    orlix.command("saveas")
     orlix.command(str(path))
     orlix.wait_file(path)
     orlix.wait_idle()
@@ -37,7 +38,7 @@ def draw_line(orlix, start, end):
     away_from_view(orlix)
     orlix.wait_idle()
     before = orlix.grab()
-    orlix.command("LINE")
+    orlix.command("line")
     orlix.command("%g,%g" % start)
     orlix.command("%g,%g" % end)
     orlix.key("Return")
@@ -105,8 +106,8 @@ def test_objects_a_window_finds_are_highlighted_while_the_selection_goes_on(orli
     drawn = draw_line(orlix, (-2, -1), (2, 1))
     rect, background = orlix.view()
     shown = orlix.grab()
-    orlix.command("ERASE")
-    orlix.command("W")
+    orlix.command("erase")
+    orlix.command("w")
     orlix.command("-3,-2")
     orlix.command("3,2")
     # Back at "Select objects": the line found is drawn highlighted.
@@ -121,13 +122,13 @@ def test_objects_a_window_finds_are_highlighted_while_the_selection_goes_on(orli
 
 def test_an_endpoint_marker_shows_near_a_line_end_and_a_click_there_starts_a_line_at_that_end(orlix):
     orlix.start()
-    orlix.command("OSMODE")
+    orlix.command("osmode")
     orlix.command("1")
     drawn = draw_line(orlix, (-4, -2), (3, 1))
     # The right-most pixel of the line is its end (3,1).
     end = max(drawn)
     known = {colour for _, _, colour in orlix.grab().region(*orlix.view()[0])}
-    orlix.command("LINE")
+    orlix.command("line")
     near = (end[0] + 5, end[1] - 4)
     away_from_view(orlix)
     orlix.wait_idle()
@@ -181,7 +182,7 @@ def test_f8_in_the_command_text_window_turns_ortho_on(orlix):
 
 def test_a_lisp_list_typed_at_a_point_prompt_is_that_point(orlix):
     orlix.start()
-    orlix.command("LINE")
+    orlix.command("line")
     orlix.command("(list 1 2)")
     orlix.command("5,5")
     orlix.key("Return")
@@ -195,7 +196,7 @@ def test_the_entity_a_lisp_pick_gives_at_select_objects_is_selected(orlix):
     draw_line(orlix, (-4, 2), (4, 2))
     erased = draw_line(orlix, (-4, -2), (4, -2))
     on_erased = sorted(erased)[len(erased) // 2]
-    orlix.command("ERASE")
+    orlix.command("erase")
     orlix.command("(car (entsel))")
     orlix.wait_idle()
     orlix.click(*on_erased)
@@ -213,20 +214,20 @@ def test_an_edited_text_shows_its_new_state_at_once(orlix):
     away_from_view(orlix)
     orlix.wait_idle()
     empty = orlix.grab()
-    orlix.command("TEXT")
+    orlix.command("text")
     orlix.command("-6,0")
     orlix.command("0.5")
     orlix.command("0")
-    orlix.command("HI")
+    orlix.command("hi")
     orlix.wait_change(empty, rect)
     orlix.wait_idle()
     text = changed_pixels(empty, orlix.grab(), rect)
-    orlix.command("TEXTEDIT")
+    orlix.command("textedit")
     orlix.wait_idle()
     orlix.click(*min(text))
     orlix.wait_idle()
     orlix.key("ctrl+a")
-    orlix.type("A MUCH LONGER TEXT THAN BEFORE")
+    orlix.type("a much longer text than before")
     away_from_view(orlix)
     orlix.wait_idle()
     orlix.key("ctrl+Return")

@@ -11,6 +11,7 @@
 #include "document/CHmDocumentImpl.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbLine.h"
+#include "drawing/OdEdCommandStack.h"
 #include "input/CHmModalEventLoop.h"
 #include "input/CHmUserIOImpl.h"
 #include "kernel/HmCommandExecution.h"
@@ -21,6 +22,7 @@
 
 #include <deque>
 #include <functional>
+#include <set>
 
 namespace InputTest {
 
@@ -119,6 +121,28 @@ protected:
         OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
         return space->appendOdDbEntity(line.get());
     }
+
+    // Registers SEL: it asks "Select objects: " and keeps the members of what
+    // it got in selected; then runs after (what the test asks once the
+    // selection ended), when given.
+    void AddSelectCommand(std::function<void()> after = nullptr)
+    {
+        odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(
+                                      OdString(u"INPUTTESTS"), OdString(u"_SEL"), OdString(u"SEL"), 0,
+                                      [this, after](OdEdCommandContext* context) {
+                                          auto* input = dynamic_cast<OdDbUserIO*>(context->userIO());
+                                          ASSERT_NE(input, nullptr);
+                                          OdDbSelectionSetPtr set = input->select(OdString(u"Select objects: "));
+                                          selected.clear();
+                                          for (const OdDbObjectId& id : set->objectIdArray())
+                                              selected.insert(id.stub());
+                                          if (after)
+                                              after();
+                                      })
+                                      .get());
+    }
+    // The members of SEL's last selection.
+    std::set<OdDbStub*> selected;
 
     std::vector<OdDbLinePtr> Lines() const
     {

@@ -22,17 +22,7 @@ protected:
         b = AddLine(OdGePoint3d(-5, -5, 0), OdGePoint3d(5, 5, 0));
         c = AddLine(OdGePoint3d(20, -10, 0), OdGePoint3d(30, -10, 0));
         d = AddLine(OdGePoint3d(0, -40, 0), OdGePoint3d(0, -30, 0));
-        odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(
-                                      OdString(u"INPUTTESTS"), OdString(u"_SEL"), OdString(u"SEL"), 0,
-                                      [this](OdEdCommandContext* context) {
-                                          auto* input = dynamic_cast<OdDbUserIO*>(context->userIO());
-                                          ASSERT_NE(input, nullptr);
-                                          OdDbSelectionSetPtr set = input->select(OdString(u"Select objects: "));
-                                          selected.clear();
-                                          for (const OdDbObjectId& id : set->objectIdArray())
-                                              selected.insert(id.stub());
-                                      })
-                                      .get());
+        AddSelectCommand();
     }
 
     // Runs SEL with the answers, one wait each.
@@ -53,7 +43,6 @@ protected:
     }
 
     OdDbObjectId a, b, c, d;
-    std::set<OdDbStub*> selected;
 };
 
 TEST_F(InteractiveSelection, WindowCrossingFenceAndAllSelectExactlyTheirObjects)

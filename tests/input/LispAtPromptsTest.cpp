@@ -26,17 +26,7 @@ protected:
         RegisterHmLispModule();
         InteractiveDocument::SetUp();
         target = AddLine(OdGePoint3d(-40, 20, 0), OdGePoint3d(-10, 20, 0));
-        odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(
-                                      OdString(u"INPUTTESTS"), OdString(u"_SEL"), OdString(u"SEL"), 0,
-                                      [this](OdEdCommandContext* context) {
-                                          auto* input = dynamic_cast<OdDbUserIO*>(context->userIO());
-                                          ASSERT_NE(input, nullptr);
-                                          OdDbSelectionSetPtr set = input->select(OdString(u"Select objects: "));
-                                          selected.clear();
-                                          for (const OdDbObjectId& id : set->objectIdArray())
-                                              selected.insert(id.stub());
-                                      })
-                                      .get());
+        AddSelectCommand();
     }
     void TearDown() override
     {
@@ -54,7 +44,6 @@ protected:
     }
 
     OdDbObjectId target;
-    std::set<OdDbStub*> selected;
 };
 
 TEST_F(LispAtPrompts, AnExpressionAtAPointPromptGivesItsValueAndNilAsksAgain)

@@ -25,16 +25,8 @@ protected:
         services->GetAppVariables()->SetInt(OdString(u"PICKFIRST"), 1);
         a = AddLine(OdGePoint3d(-5, -5, 0), OdGePoint3d(5, 5, 0));
         b = AddLine(OdGePoint3d(20, -10, 0), OdGePoint3d(30, -10, 0));
-        odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(
-                                      OdString(u"INPUTTESTS"), OdString(u"_SEL"), OdString(u"SEL"), 0,
-                                      [this](OdEdCommandContext* context) {
-                                          auto* input = dynamic_cast<OdDbUserIO*>(context->userIO());
-                                          ASSERT_NE(input, nullptr);
-                                          input->select(OdString(u"Select objects: "));
-                                          // Asked after the selection ended.
-                                          afterSelection = Highlighted();
-                                      })
-                                      .get());
+        // Asked after the selection ended.
+        AddSelectCommand([this] { afterSelection = Highlighted(); });
     }
 
     // Which of a and b the view draws highlighted once it has painted.
