@@ -42,6 +42,12 @@ def _wait(predicate, timeout, what, interval=0.05):
         time.sleep(interval)
 
 
+def wait_until(predicate, what, timeout=WAIT_TIMEOUT):
+    """Polls predicate until it returns something true, and returns that;
+    fails after timeout, saying what it waited for."""
+    return _wait(predicate, timeout, what)
+
+
 class VirtualScreen:
     """An Xvfb server on a free display number, with no window manager."""
 
@@ -290,7 +296,8 @@ class Session:
         self._xdotool("key", "--delay", "30", *keys)
 
     def type(self, text):
-        self._xdotool("type", "--delay", "20", text)
+        # "--": a text that starts with "-" (a negative number) is no option.
+        self._xdotool("type", "--delay", "20", "--", text)
 
     def command(self, text):
         """Types a line and presses Enter."""
