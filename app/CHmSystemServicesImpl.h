@@ -134,7 +134,7 @@ public:
     void InitializeUI() override;
     CHmUI* GetUI() override;
     bool GetPassword(const CHmString& fileName, bool isXref, OdString& password) override;
-    int GetFileName(CHmString* fileName, const CHmFileDialogRequest& request) override;
+    int GetFileName(CHmString* fileName, CHmFileDialogRequest& request) override;
     int GetFileNames(std::vector<CHmString>* fileNames, const CHmFileDialogRequest& request) override;
     void OpenHelp() override;
     void ShowMainFrameWidget(const CHmString& name, bool show) override;
@@ -196,10 +196,11 @@ public:
     void SetMessageBoxPresenter(CHmMessageBoxPresenter presenter);
     // The password and file dialogs. A password presenter answers true with
     // the password; a file presenter gives the files chosen, none when the
-    // user cancelled. Null restores the dialogs (which, on a screen-less
-    // platform, answer as cancelled and say so on the error channel).
+    // user cancelled, and may set the request's filter entry chosen. Null
+    // restores the dialogs (which, on a screen-less platform, answer as
+    // cancelled and say so on the error channel).
     using PasswordPresenter = std::function<bool(const QString& fileName, QString& password)>;
-    using FileDialogPresenter = std::function<QStringList(const CHmFileDialogRequest& request, bool multiple)>;
+    using FileDialogPresenter = std::function<QStringList(CHmFileDialogRequest& request, bool multiple)>;
     void SetPasswordPresenter(PasswordPresenter presenter) { m_passwordPresenter = std::move(presenter); }
     void SetFileDialogPresenter(FileDialogPresenter presenter) { m_fileDialogPresenter = std::move(presenter); }
     // Opens a help file; false when it could not be opened. Null restores
@@ -269,8 +270,8 @@ private:
     void ApplyUserInterfaceState(bool disable, bool commandWindow);
     CHmDocument* ChooseOutputDocument(CHmDocument* document);
     // The files the user chose in the file dialog (or its presenter); none
-    // when cancelled.
-    QStringList AskFileNames(const CHmFileDialogRequest& request, bool multiple);
+    // when cancelled. The request's filter entry becomes the one chosen.
+    QStringList AskFileNames(CHmFileDialogRequest& request, bool multiple);
     bool IsOutputSuppressed(CHmDocument* document) const;
     bool LookupDatabaseFile(OdRxObject* database, const CHmString& name, CHmString& path);
     void StoreDatabaseFile(OdRxObject* database, const CHmString& name, const CHmString& path);

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -59,24 +60,52 @@ bool CHmSystemServicesImpl::GetPassword(const CHmString& fileName, bool /*isXref
 
 namespace {
 
-QStringList ShowFileDialog(const CHmFileDialogRequest& request, bool multiple, QWidget* parent)
+// What GetDialogFolder asks of a save dialog: a proposed name with a folder
+// of its own (a drawing saved before) opens there, any other in the folder
+// last used.
+class ProposedSaveName : public CHmDialogFileRequest
 {
-    const QString title = request.title.qstring();
-    const QString folder = request.folder.qstring();
-    const QString filter = request.filter.qstring();
-    if (request.save) {
-        const QString chosen = QFileDialog::getSaveFileName(parent, title, folder, filter);
-        return chosen.isEmpty() ? QStringList() : QStringList{chosen};
+public:
+    explicit ProposedSaveName(const CHmString& fileName) : m_fileName(fileName) {}
+    bool UseLastFolder() const override { return !QFileInfo(m_fileName.qstring()).isAbsolute(); }
+    CHmString GetFullFileName() const override { return m_fileName; }
+
+private:
+    CHmString m_fileName;
+};
+
+QStringList ShowFileDialog(CHmFileDialogRequest& request, bool multiple, QWidget* parent)
+{
+    // Qt's own dialog, the same on every desktop: its title, fields and
+    // overwrite question are what the user and the scenarios see.
+    QFileDialog dialog(parent, request.title.qstring());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile
+                                    : multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    const QStringList filters = request.filter.isEmpty() ? QStringList()
+                                                         : request.filter.qstring().split(QStringLiteral(";;"));
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        if (request.filterIndex >= 0 && request.filterIndex < filters.size())
+            dialog.selectNameFilter(filters[request.filterIndex]);
     }
-    if (multiple)
-        return QFileDialog::getOpenFileNames(parent, title, folder, filter);
-    const QString chosen = QFileDialog::getOpenFileName(parent, title, folder, filter);
-    return chosen.isEmpty() ? QStringList() : QStringList{chosen};
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix.qstring());
+    const QString folder = request.folder.qstring();
+    if (!folder.isEmpty())
+        dialog.setDirectory(QFileInfo(folder).isDir() ? folder : QFileInfo(folder).absolutePath());
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(QFileInfo(request.fileName.qstring()).fileName());
+    if (dialog.exec() != QDialog::Accepted)
+        return QStringList();
+    request.filterIndex = std::max(0, int(filters.indexOf(dialog.selectedNameFilter())));
+    return dialog.selectedFiles();
 }
 
 } // namespace
 
-QStringList CHmSystemServicesImpl::AskFileNames(const CHmFileDialogRequest& request, bool multiple)
+QStringList CHmSystemServicesImpl::AskFileNames(CHmFileDialogRequest& request, bool multiple)
 {
     if (m_fileDialogPresenter)
         return m_fileDialogPresenter(request, multiple);
@@ -87,15 +116,23 @@ QStringList CHmSystemServicesImpl::AskFileNames(const CHmFileDialogRequest& requ
     return ShowFileDialog(request, multiple, HmMainWindowWidget(this));
 }
 
-int CHmSystemServicesImpl::GetFileName(CHmString* fileName, const CHmFileDialogRequest& request)
+int CHmSystemServicesImpl::GetFileName(CHmString* fileName, CHmFileDialogRequest& request)
 {
     if (!fileName)
         return kResultError;
     fileName->Empty();
+    const int kind = request.folderKind;
+    const bool remembers = kind >= kDialogOpen && kind <= kDialogSave;
+    if (remembers && request.folder.isEmpty()) {
+        ProposedSaveName proposed(request.fileName);
+        GetDialogFolder(kind, request.folder, &proposed);
+    }
     const QStringList chosen = AskFileNames(request, false);
-    if (chosen.isEmpty())
+    if (chosen.isEmpty() || chosen.front().isEmpty())
         return kResultCancel;
     *fileName = CHmString(QDir::toNativeSeparators(chosen.front()));
+    if (remembers)
+        SetDialogFolder(kind, *fileName);
     return kResultNormal;
 }
 
@@ -104,7 +141,8 @@ int CHmSystemServicesImpl::GetFileNames(std::vector<CHmString>* fileNames, const
     if (!fileNames)
         return kResultError;
     fileNames->clear();
-    const QStringList chosen = AskFileNames(request, true);
+    CHmFileDialogRequest asked = request;
+    const QStringList chosen = AskFileNames(asked, true);
     for (const QString& file : chosen)
         fileNames->push_back(CHmString(QDir::toNativeSeparators(file)));
     return chosen.isEmpty() ? kResultCancel : kResultNormal;

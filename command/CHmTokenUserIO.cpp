@@ -3,6 +3,7 @@
 #include "command/CHmCommandsHistoryImpl.h"
 #include "command/CHmExecutionContextImpl.h"
 #include "command/CHmPromptRecord.h"
+#include "command/HmFileNameRequest.h"
 #include "drawing/OdCmColor.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
@@ -406,11 +407,48 @@ std::shared_ptr<OdCmColor> CHmTokenUserIO::ColorValue(const OdCmColor* defaultVa
     }
 }
 
-OdString CHmTokenUserIO::getFilePath(const OdString& prompt, int, const OdString&, const OdString&,
-                                     const OdString& fileName, const OdString&, const OdString& keywords,
-                                     OdEdInputTracker* tracker)
+OdString CHmTokenUserIO::getFilePath(const OdString& prompt, int options, const OdString& dialogCaption,
+                                     const OdString& defaultExtension, const OdString& fileName,
+                                     const OdString& filter, const OdString& keywords, OdEdInputTracker* tracker)
 {
-    return getString(prompt, OdEd::kInpArbitraryText, fileName, keywords, tracker);
+    // Without a document there is no command line to wait at: a name not
+    // given with the command comes from the dialog or not at all.
+    m_fileDialogFilter = -1;
+    const bool dialog = HmFileDialogPreferred() && !HmHasQueuedInput(m_document);
+    if (!dialog) {
+        const OdString given = getString(prompt, OdEd::kInpArbitraryText, fileName, keywords, tracker);
+        if (!HmAsksForFileDialog(given.qString()))
+            return given;
+    }
+    if (!HmFileDialogPossible(m_document)) {
+        if (m_onCancel)
+            m_onCancel();
+        throw OdEdCancel();
+    }
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kStringInput, keywords);
+    const auto value = Prompted(this, m_reactors, &CHmInputContextReactor::BeginGetFileName,
+                                &CHmInputContextReactor::EndGetFileName,
+                                [&] {
+                                    CHmFileDialogRequest request =
+                                        HmFileDialogRequestOf(options, dialogCaption.qString(),
+                                                              defaultExtension.qString(), fileName.qString(),
+                                                              filter.qString());
+                                    QString name;
+                                    const int code = HmAskFileName(request, name);
+                                    if (code == -5002) {
+                                        if (m_onCancel)
+                                            m_onCancel();
+                                        throw OdEdCancel();
+                                    }
+                                    if (code != 5100)
+                                        throw OdError(OdString(u"error in getFilePath()"));
+                                    ++m_answers;
+                                    m_fileDialogFilter = request.filterIndex;
+                                    return OdString(name);
+                                },
+                                [](const OdString& name) { return CHmString(name); });
+    m_lastInputText = CHmString(value);
+    return record.Done(value, OdResBuf::newRb(OdResBuf::kRtString, value));
 }
 
 OdGePoint3d CHmTokenUserIO::getPoint(const OdString& prompt, int options, const OdGePoint3d* defaultValue,

@@ -22,6 +22,7 @@
 #include "drawing/OdResBuf.h"
 
 #include "kernel/CHmString.h"
+#include "kernel/CHmSystemServices.h"
 
 #include <functional>
 #include <vector>
@@ -30,7 +31,7 @@ class CHmDocument;
 class CHmInputContextReactor;
 class OdDbDatabase;
 
-class CHmTokenUserIO : public OdDbUserIO
+class CHmTokenUserIO : public OdDbUserIO, public CHmFileDialogAnswer
 {
 public:
     // document may be null: requests of commands that run without one.
@@ -50,6 +51,7 @@ public:
     bool HasInputContextReactor(const CHmInputContextReactor* reactor) const;
     // The text of the answer last taken; empty when it was a value item.
     const CHmString& GetLastInputText() const { return m_lastInputText; }
+    int GetChosenFileFilter() const override { return m_fileDialogFilter; }
 
     int getKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int options,
                    OdEdInputTracker* tracker) override;
@@ -122,5 +124,7 @@ private:
     std::function<void()> m_onCancel;
     std::vector<CHmInputContextReactor*> m_reactors;
     CHmString m_lastInputText;
+    // The filter entry chosen in the dialog of the last file-name request.
+    int m_fileDialogFilter = -1;
 };
 typedef OdSmartPtr<CHmTokenUserIO> CHmTokenUserIOPtr;

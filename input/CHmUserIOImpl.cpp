@@ -4,6 +4,7 @@
 #include "command/CHmPromptRecord.h"
 
 #include "command/CHmExecutionContextImpl.h"
+#include "command/HmFileNameRequest.h"
 #include "document/CHmDocumentImpl.h"
 #include "drawing/OdCmColor.h"
 #include "drawing/OdDbDatabase.h"
@@ -399,13 +400,7 @@ OdResBufPtr CHmUserIOImpl::AcquireInput(const QString& prompt, bool acceptPress,
 {
     OdResBufPtr result;
     // A nested request (a transparent command's) leaves the outer one pending.
-    struct Pending
-    {
-        CHmUserIOImpl* io;
-        bool was;
-        ~Pending() { io->SetPending(was); }
-    } pending{this, IsPending()};
-    SetPending(true);
+    const PendingMark pending(*this);
     while (IsNoValue(result.get())) {
         OdResBufPtr token;
         CHmExpressionParser* source = nullptr;
@@ -542,13 +537,31 @@ void CHmUserIOImpl::PopInputTrackers(CHmTracker* tracker, CHmTrackerList* furthe
         m_trackerStack.pop_back();
 }
 
-void CHmUserIOImpl::WaitForInput(const QString& prompt, bool acceptPress, bool acceptRelease, bool,
+void CHmUserIOImpl::WaitForInput(const QString& prompt, bool acceptPress, bool acceptRelease, bool ignoreWhiteSpace,
                                  CHmTracker* tracker, OdResBufPtr& result, CHmTrackerList* further, bool)
 {
     CHmSystemServices* services = GetHmSystemServices();
     if ((services && services->IsExitRequested()) || !CanWait() || m_document != HmActiveDocument()) {
         result = OdResBuf::newRb(OdResBuf::kRtCancel);
         return;
+    }
+    // The command line reads this switch of the document's parser to know
+    // whether a blank ends what the user types (a text that takes blanks
+    // ends only with Enter); typed text inherits it. Restored on every way
+    // out, an error raised in the loop included.
+    struct WhiteSpace
+    {
+        CHmExpressionParser* parser;
+        bool was;
+        ~WhiteSpace()
+        {
+            if (parser)
+                parser->SetIgnoreWhiteSpace(was);
+        }
+    } whiteSpace{GetParameterParser(), false};
+    if (whiteSpace.parser) {
+        whiteSpace.was = whiteSpace.parser->IsWhiteSpaceIgnored();
+        whiteSpace.parser->SetIgnoreWhiteSpace(ignoreWhiteSpace);
     }
     SyncActiveView();
     // Restored on every way out, an error raised in the loop included.
@@ -804,17 +817,21 @@ std::shared_ptr<OdCmColor> CHmUserIOImpl::getCmColor(const OdString& prompt, int
     return record.Done(color, OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(color->colorIndex())));
 }
 
-OdString CHmUserIOImpl::getFilePath(const OdString& prompt, int, const OdString&, const OdString&,
-                                    const OdString& fileName, const OdString&, const OdString& keywords,
-                                    OdEdInputTracker* tracker)
+OdString CHmUserIOImpl::getFilePath(const OdString& prompt, int options, const OdString& dialogCaption,
+                                    const OdString& defaultExtension, const OdString& fileName,
+                                    const OdString& filter, const OdString& keywords, OdEdInputTracker* tracker)
 {
-    // Typed on the command line; the file dialog belongs to the main window.
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kStringInput, keywords);
     const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
+    CHmFileDialogRequest request = HmFileDialogRequestOf(options, dialogCaption.qString(), defaultExtension.qString(),
+                                                         fileName.qString(), filter.qString());
+    bool dialog = HmFileDialogPreferred();
     QString value;
-    const int code = GetStringInput(true, HtmlEncoded(prompt), fileName.qString(), value, tracker, nullptr);
+    const int code =
+        GetFileNameInput(dialog, HtmlEncoded(prompt), request, fileName.qString(), value, tracker);
     if (!CheckInputResult(code, array))
         throw OdError(OdString(u"error in getFilePath()"));
-    return OdString(value);
+    return record.Done(OdString(value), OdResBuf::newRb(OdResBuf::kRtString, OdString(value)));
 }
 
 void CHmUserIOImpl::setPickfirst(OdSelectionSet* selection)

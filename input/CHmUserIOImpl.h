@@ -23,6 +23,7 @@
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdResBuf.h"
 #include "kernel/CHmDocumentParts.h"
+#include "kernel/CHmSystemServices.h"
 #include "render/CHmInputPointManager.h"
 #include "render/CHmKeywordsResolver.h"
 
@@ -72,7 +73,10 @@ public:
     bool baseState = false;
 };
 
-class CHmUserIOImpl : public OdDbUserIO, public CHmUserIO, public CHmInputPointManagerImpl
+class CHmUserIOImpl : public OdDbUserIO,
+                      public CHmUserIO,
+                      public CHmInputPointManagerImpl,
+                      public CHmFileDialogAnswer
 {
 public:
     enum ResultCode
@@ -218,6 +222,14 @@ public:
                      OdEdInputTracker* tracker, const QString& invalidText, CHmTrackerList* further);
     int GetIntegerInput(const QString& prompt, const int* defaultValue, int& out, const int* range,
                         OdEdInputTracker* tracker, const QString& invalidText, CHmTrackerList* further);
+    // A file name: with the dialog flag set, the file dialog of the request
+    // unless a name is queued or nobody could answer the dialog; otherwise
+    // the command line with the default, where "~" sets the flag and shows
+    // the dialog. 5100 with the name, -5005 for Enter without a default,
+    // -5002 cancelled (the dialog too), -5001 failed.
+    int GetFileNameInput(bool& dialog, const QString& prompt, CHmFileDialogRequest& request,
+                         const QString& defaultName, QString& out, OdEdInputTracker* tracker);
+    int GetChosenFileFilter() const override { return m_fileDialogFilter; }
 
     // ---- points, distances, angles ----
     int GetPointRequest(const QString& prompt, const OdGePoint3d* defaultPoint, const OdGePoint3d* basePoint,
@@ -353,6 +365,21 @@ private:
     // angle: an angle, else a distance.
     double MeasureEntry(bool angle, const OdGePoint3d* basePoint, const OdString& prompt, int options,
                         double defaultValue, const OdString& keywords, OdEdInputTracker* tracker);
+    // Marks the document's input pending while it lives, then puts back
+    // what it was.
+    class PendingMark
+    {
+    public:
+        explicit PendingMark(CHmUserIOImpl& io) : m_io(io), m_was(io.IsPending()) { io.SetPending(true); }
+        ~PendingMark() { m_io.SetPending(m_was); }
+        PendingMark(const PendingMark&) = delete;
+        PendingMark& operator=(const PendingMark&) = delete;
+
+    private:
+        CHmUserIOImpl& m_io;
+        bool m_was;
+    };
+
     bool CanWait() const;
     // Queued input or the wait; typed text is echoed and goes through the
     // input modifiers (fromText tells it did).
@@ -398,6 +425,8 @@ private:
     // Of the last queued token: it came from the user, and its parser
     // suppressed system output.
     bool m_lastFromUser = false;
+    // The filter entry chosen in the dialog of the last file-name request.
+    int m_fileDialogFilter = -1;
     bool m_lastSuppressed = false;
     OdDbSelectionSetPtr m_previous;
 };

@@ -3,6 +3,7 @@
 
 #include "input/CHmUserIOImpl.h"
 
+#include "command/HmFileNameRequest.h"
 #include "drawing/OdError.h"
 #include "input/CHmInputText.h"
 #include "input/CHmPointModifiers.h"
@@ -22,6 +23,50 @@ bool IsText(const OdResBuf* result)
     return result && (result->restype() == OdResBuf::kRtString || result->restype() == OdResBuf::kRtText);
 }
 
+// The switches by which the document's parser reads a string answer: blanks
+// belong to the answer when the request allows them, and a "(" is text, not
+// an expression. Put back when the request ends. Typed input copies the first
+// two from the parser it answers, so the parser the user's answer arrived in
+// gets them back as well: what comes after the answer is read as before.
+class StringRequestSwitches
+{
+public:
+    StringRequestSwitches(CHmUserIOImpl& io, bool allowSpaces) : m_io(io), m_parser(io.GetParameterParser())
+    {
+        if (!m_parser)
+            return;
+        m_whiteSpace = m_parser->IsWhiteSpaceIgnored();
+        m_lisp = m_parser->IsLISPIgnored();
+        m_macroSymbols = m_parser->IsMacroSymbolsIgnored();
+        m_parser->SetIgnoreWhiteSpace(allowSpaces);
+        m_parser->SetIgnoreLISP(true);
+    }
+    ~StringRequestSwitches()
+    {
+        if (!m_parser)
+            return;
+        Restore(m_parser);
+        m_parser->SetIgnoreMacroSymbols(m_macroSymbols);
+        if (CHmExpressionParser* now = m_io.GetParameterParser(); now && now != m_parser)
+            Restore(now);
+    }
+    StringRequestSwitches(const StringRequestSwitches&) = delete;
+    StringRequestSwitches& operator=(const StringRequestSwitches&) = delete;
+
+private:
+    void Restore(CHmExpressionParser* parser) const
+    {
+        parser->SetIgnoreWhiteSpace(m_whiteSpace);
+        parser->SetIgnoreLISP(m_lisp);
+    }
+
+    CHmUserIOImpl& m_io;
+    CHmExpressionParser* m_parser;
+    bool m_whiteSpace = false;
+    bool m_lisp = false;
+    bool m_macroSymbols = true;
+};
+
 } // namespace
 
 // ---- string and keyword ---------------------------------------------------------------------------
@@ -34,6 +79,7 @@ int CHmUserIOImpl::GetStringInput(bool allowSpaces, const QString& prompt, const
     m_currentPrompt = prompt;
     CHmUserIOTracker wrapper(tracker, this);
     int code = kError;
+    const StringRequestSwitches switches(*this, allowSpaces);
     for (;;) {
         m_lastInputText.clear();
         OdResBufPtr result = AcquireInput(prompt, false, false, allowSpaces, &wrapper, further);
@@ -83,6 +129,42 @@ int CHmUserIOImpl::GetStringInput(bool allowSpaces, const QString& prompt, const
         WriteText(QStringLiteral("\n") + Tr("Invalid string value."));
     }
     Fire([&](CHmInputContextReactor* r) { r->EndGetString(code, this, CHmString(out)); });
+    EndInput();
+    return code;
+}
+
+int CHmUserIOImpl::GetFileNameInput(bool& dialog, const QString& prompt, CHmFileDialogRequest& request,
+                                    const QString& defaultName, QString& out, OdEdInputTracker* tracker)
+{
+    BeginInput();
+    Fire([this](CHmInputContextReactor* r) { r->BeginGetFileName(this); });
+    m_fileDialogFilter = -1;
+    int code = kError;
+    // A name queued with the command (a script's, a macro's, typed ahead)
+    // answers as if typed; so does every answer where nobody could use the
+    // dialog.
+    if (!dialog || HmHasQueuedInput(m_document) || !HmFileDialogPossible(m_document)) {
+        const QString shown = defaultName.isEmpty() ? prompt : FormatPromptDefaultString(prompt, defaultName);
+        code = GetStringInput(true, shown, defaultName, out, tracker, nullptr);
+        if (code == kNormal)
+            out = HmInputText::CutTrailing(out).trimmed();
+        dialog = code == kNormal && HmAsksForFileDialog(out);
+        if (dialog && !HmFileDialogPossible(m_document)) {
+            WriteText(QStringLiteral("\n") + Tr("No file dialog can be shown now: enter the file name."));
+            code = kError;
+            dialog = false;
+        }
+    }
+    if (dialog) {
+        const PendingMark pending(*this);
+        code = HmAskFileName(request, out);
+        if (code == kNormal) {
+            m_lastInputText = out;
+            m_fileDialogFilter = request.filterIndex;
+            ++m_answers;
+        }
+    }
+    Fire([&](CHmInputContextReactor* r) { r->EndGetFileName(code, this, CHmString(out)); });
     EndInput();
     return code;
 }

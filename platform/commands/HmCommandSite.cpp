@@ -8,6 +8,9 @@
 #include "kernel/CHmSystemServices.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
 
 CHmCommandSite HmCommandSiteOf(OdEdCommandContext* context)
 {
@@ -35,4 +38,35 @@ void HmCommandSay(const CHmCommandSite& site, const QString& text)
     }
     CHmDocumentManager* manager = services->GetDocumentManager();
     services->PrintLine(CHmString(text), manager ? manager->FindDocumentByDatabase(site.database) : nullptr);
+}
+
+OdString HmDrawingFileFilter()
+{
+    const auto tr = [](const char* text) { return QCoreApplication::translate("HmCommandSite", text); };
+    return OdString(QStringList{tr("Drawings (*.dxf *.dwg *.dwt *.shp)"), QStringLiteral("*.dxf;*.dwg;*.dwt;*.shp"),
+                                tr("DXF drawings (*.dxf)"), QStringLiteral("*.dxf"),
+                                tr("DWG drawings (*.dwg)"), QStringLiteral("*.dwg"),
+                                tr("Drawing templates (*.dwt)"), QStringLiteral("*.dwt"),
+                                tr("Shape files (*.shp)"), QStringLiteral("*.shp"),
+                                tr("All files (*)"), QStringLiteral("*")}
+                        .join(QLatin1Char('|')));
+}
+
+QString HmGivenFileName(QString given)
+{
+    given = given.trimmed();
+    if (given.size() >= 2 && given.startsWith(QLatin1Char('"')) && given.endsWith(QLatin1Char('"')))
+        given = given.mid(1, given.size() - 2).trimmed();
+    if (given.isEmpty())
+        return QString();
+    return QDir::cleanPath(QFileInfo(QDir::current(), QDir::fromNativeSeparators(given)).absoluteFilePath());
+}
+
+QString HmAskDrawingFile(OdEdUserIO& io, const OdString& prompt, int options, const OdString& caption)
+{
+    QString name = HmGivenFileName(
+        io.getFilePath(prompt, options, caption, OdString(u"dxf"), OdString(), HmDrawingFileFilter()).qString());
+    if (!name.isEmpty() && !QFileInfo::exists(name) && QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".dxf");
+    return name;
 }

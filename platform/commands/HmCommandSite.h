@@ -9,6 +9,7 @@
 
 class OdDbDatabase;
 class OdDbUserIO;
+class OdEdUserIO;
 class OdEdCommandContext;
 
 struct CHmCommandSite
@@ -26,3 +27,18 @@ void HmCommandSay(const CHmCommandSite& site, const QString& text);
 
 // A prompt or message of the commands, translated in the context "HmDrawCommands".
 OdString HmCommandText(const char* text);
+
+// The drawing files that a file dialog offers to open or insert, in the
+// getFilePath form: every type the reading takes or refuses with its own
+// message (a DWG), then all files.
+OdString HmDrawingFileFilter();
+
+// The file a name given at a prompt stands for: surrounding double quotes
+// dropped, a relative name taken in the current folder; empty for none.
+QString HmGivenFileName(QString given);
+
+// Asks for a drawing file through the file-name request (options are
+// OdEd::FilePathOptions) with the drawing filter; the file the answer stands
+// for, a name without suffix that is no file taken as the DXF drawing of
+// that name. Empty when none was given.
+QString HmAskDrawingFile(OdEdUserIO& io, const OdString& prompt, int options, const OdString& caption);

@@ -39,7 +39,12 @@ void LoadScript(OdEdCommandContext* context)
     OdEdUserIO* io = context->userIO();
     if (!io)
         return;
-    const OdString fileName = io->getString(OdString(Tr("Script file: ")), OdEd::kInpArbitraryText);
+    const OdString fileName = io->getFilePath(
+        OdString(Tr("Script file: ")), OdEd::kFilePathScript, OdString(Tr("Select Script File")), OdString(u"scr"),
+        OdString(),
+        OdString(Tr("Scripts (*.scr)") + QStringLiteral("|*.scr|") + Tr("All files (*)") + QStringLiteral("|*")));
+    if (fileName.isEmpty())
+        return;
     CHmDocument* document = HmActiveDocument();
     CHmScriptEngine* engine = document ? document->GetHmScriptEngine() : nullptr;
     if (!engine)
@@ -75,5 +80,9 @@ void RegisterHmCoreCommands(OdEdCommandStack* stack)
     stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_LOADSCRIPT"),
                                                         OdString(u"LOADSCRIPT"), OdEdCommand::kNoHistory,
                                                         &LoadScript)
+                          .get());
+    // The name users know for it.
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_SCRIPT"), OdString(u"SCRIPT"),
+                                                        OdEdCommand::kNoHistory, &LoadScript)
                           .get());
 }

@@ -1,6 +1,7 @@
 #include "commands/HmDocumentCommands.h"
 
 #include "commands/HmCommandModules.h"
+#include "commands/HmCommandSite.h"
 #include "commands/HmSaveCommands.h"
 
 #include "drawing/OdDbDatabase.h"
@@ -16,6 +17,7 @@
 #include "kernel/CHmSystemServices.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -104,6 +106,28 @@ void SetActiveDocument(OdEdCommandContext* context)
     manager->ActivateDocument(document);
 }
 
+// Opens a drawing in a new document, which becomes the current one, the way
+// every other opening does: a file that is open already, a DWG or a file
+// that is no drawing gets the opening's own message, and nothing changes.
+void Open(OdEdCommandContext* context)
+{
+    CHmDocumentManager* manager = Manager();
+    OdEdUserIO* io = context ? context->userIO() : nullptr;
+    if (!manager || !io)
+        return;
+    const QString name =
+        HmAskDrawingFile(*io, OdString(Tr("Enter name of drawing to open: ")), OdEd::kFilePathForOpen,
+                         OdString(Tr("Select File")));
+    if (name.isEmpty())
+        return;
+    if (!QFileInfo::exists(name)) {
+        Print(Tr("Cannot find %1.").arg(QDir::toNativeSeparators(name).toHtmlEscaped()));
+        return;
+    }
+    CHmString error;
+    manager->OpenDocumentFile(CHmString(name), CHmString(), CHmOpenDocumentOptions(), error);
+}
+
 // Opens a drawing read-only in a new document.
 void ReadOnlyOpen(OdEdCommandContext* context)
 {
@@ -111,15 +135,14 @@ void ReadOnlyOpen(OdEdCommandContext* context)
     OdEdUserIO* io = context ? context->userIO() : nullptr;
     if (!manager || !io)
         return;
-    const QString name = io->getFilePath(OdString(Tr("Enter name of drawing to open read-only: ")), OdEd::kInpDefault,
-                                         OdString(Tr("Open Read-Only")), OdString(u"dxf"))
-                             .qString()
-                             .trimmed();
+    const QString name =
+        HmAskDrawingFile(*io, OdString(Tr("Enter name of drawing to open read-only: ")), OdEd::kFilePathForOpen,
+                         OdString(Tr("Open Read-Only")));
     if (name.isEmpty())
         return;
     const QFileInfo file(name);
     if (!file.isFile()) {
-        Print(Tr("Cannot find %1.").arg(name));
+        Print(Tr("Cannot find %1.").arg(QDir::toNativeSeparators(name).toHtmlEscaped()));
         return;
     }
     manager->OpenDocumentFile(CHmString(file.absoluteFilePath()), nullptr, kHmOpenReadOnly, OdString());
@@ -167,6 +190,9 @@ void RegisterHmDocumentCommands(OdEdCommandStack* stack)
                                                         OdString(u"SETACTIVEDOCUMENT"),
                                                         noMarker | OdEdCommand::kNoHistory | OdEdCommand::kNoDocument,
                                                         &SetActiveDocument)
+                          .get());
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_OPEN"), OdString(u"OPEN"),
+                                                        noMarker | OdEdCommand::kNoDocument, &Open)
                           .get());
     stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_ROPEN"), OdString(u"ROPEN"),
                                                         noMarker | OdEdCommand::kNoDocument, &ReadOnlyOpen)

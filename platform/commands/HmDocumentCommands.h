@@ -8,7 +8,10 @@
 //            a changed one (Yes saves, No discards, Cancel keeps it open);
 // _NEW       opens a new drawing;
 // _SETACTIVEDOCUMENT  "_NU" and a document number: makes that one active;
-// _ROPEN     opens a drawing file read-only in a new document;
+// _OPEN      asks for a drawing file (the file dialog with FILEDIA 1, else
+//            the command line, where "~" shows the dialog) and opens it in a
+//            new document, which becomes the current one;
+// _ROPEN     the same, read-only;
 // _MAINSELECT the idle mouse's selection (a pick point follows): what it
 //            selects joins the pick-first set of the drawing's input.
 

@@ -47,18 +47,26 @@ Site SiteOf(OdEdCommandContext* context)
     return HmCommandSiteOf(context);
 }
 
+// A new entity with the drawing's current settings (layer, colour, line
+// type; a text's style and height): the command sets its own values after
+// these, so what the user gave wins.
+template <class Entity>
+OdSmartPtr<Entity> MakeEntity(OdDbDatabase* database)
+{
+    OdSmartPtr<Entity> entity = Entity::createObject();
+    entity->setDatabaseDefaults(database);
+    return entity;
+}
+
 OdDbObjectId Append(OdDbDatabase* database, OdDbEntity* entity)
 {
     OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
-    const OdDbObjectId id = space->appendOdDbEntity(entity);
-    // The current layer, colour and line type of the drawing.
-    entity->setDatabaseDefaults();
-    return id;
+    return space->appendOdDbEntity(entity);
 }
 
 OdDbObjectId AddLine(OdDbDatabase* database, const OdGePoint3d& start, const OdGePoint3d& end)
 {
-    OdDbLinePtr line = OdDbLine::createObject();
+    OdDbLinePtr line = MakeEntity<OdDbLine>(database);
     line->setStartPoint(start);
     line->setEndPoint(end);
     return Append(database, line.get());
@@ -118,7 +126,7 @@ void Circle(OdEdCommandContext* context)
                                       &preview)
                  / 2.0;
     }
-    OdDbCirclePtr circle = OdDbCircle::createObject();
+    OdDbCirclePtr circle = MakeEntity<OdDbCircle>(site.database);
     circle->setCenter(center);
     circle->setRadius(radius);
     Append(site.database, circle.get());
@@ -139,7 +147,7 @@ void Arc(OdEdCommandContext* context)
         site.io->putString(Prompt("The three points lie on one line: no arc."));
         return;
     }
-    OdDbArcPtr arc = OdDbArc::createObject();
+    OdDbArcPtr arc = MakeEntity<OdDbArc>(site.database);
     arc->setFromGeArc(OdGeCircArc3d(start, second, end));
     Append(site.database, arc.get());
 }
@@ -214,7 +222,7 @@ void Polyline(OdEdCommandContext* context)
     }
     if (vertices.size() < 2)
         return;
-    OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+    OdDbPolylinePtr polyline = MakeEntity<OdDbPolyline>(site.database);
     for (unsigned int i = 0; i < vertices.size(); ++i)
         polyline->addVertexAt(i, OdGePoint2d(vertices[i].point.x, vertices[i].point.y),
                               i + 1 < vertices.size() || closed ? vertices[i].bulge : 0.0);
@@ -227,17 +235,22 @@ void Text(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
     const OdGePoint3d position = site.io->getPoint(Prompt("Specify start point of text: "));
-    const double height = site.io->getDistFrom(position, Prompt("Specify height <2.5>: "),
-                                               OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, 2.5);
+    // The drawing's text size is the default, and the height given becomes
+    // the next one.
+    const double size = site.database->getTEXTSIZE();
+    const double height = site.io->getDistFrom(position, OdString(Tr("Specify height <%1>: ").arg(size)),
+                                               OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, size);
     const double rotation =
         site.io->getAngleFrom(position, Prompt("Specify rotation angle of text <0>: "), OdEd::kInpDefault, 0.0);
     const OdString contents = site.io->getString(Prompt("Enter text: "), OdEd::kInpArbitraryText);
-    OdDbTextPtr text = OdDbText::createObject();
+    OdDbTextPtr text = MakeEntity<OdDbText>(site.database);
     text->setPosition(position);
     text->setHeight(height);
     text->setRotation(rotation);
     text->setTextString(contents);
     Append(site.database, text.get());
+    if (height != size)
+        site.database->setTEXTSIZE(height);
 }
 
 OdDbObjectIdArray Select(const Site& site)

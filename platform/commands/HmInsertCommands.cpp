@@ -87,6 +87,24 @@ OdDbObjectId BlockNamed(const CHmCommandSite& site, const QString& answer)
     return block;
 }
 
+// Asks for the insertion point, scale and rotation and puts a reference to
+// the block into model space.
+void PlaceReference(const CHmCommandSite& site, const OdDbObjectId& block)
+{
+    const OdGePoint3d point = site.io->getPoint(HmCommandText("Specify insertion point: "));
+    const double scale = site.io->getReal(HmCommandText("Enter scale factor <1>: "), OdEd::kInpRefuseZero, 1.0);
+    const double rotation =
+        site.io->getAngleFrom(point, HmCommandText("Specify rotation angle <0>: "), OdEd::kInpDefault, 0.0);
+    OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+    OdDbBlockTableRecordPtr space = site.database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    space->appendOdDbEntity(reference.get());
+    reference->setDatabaseDefaults();
+    reference->setBlockTableRecord(block);
+    reference->setPosition(point);
+    reference->setScaleFactors(OdGeScale3d(scale));
+    reference->setRotation(rotation);
+}
+
 void InsertBlock(OdEdCommandContext* context)
 {
     const CHmCommandSite site = HmCommandSiteOf(context);
@@ -105,18 +123,25 @@ void InsertBlock(OdEdCommandContext* context)
         if (block.isNull())
             return;
     }
-    const OdGePoint3d point = site.io->getPoint(HmCommandText("Specify insertion point: "));
-    const double scale = site.io->getReal(HmCommandText("Enter scale factor <1>: "), OdEd::kInpRefuseZero, 1.0);
-    const double rotation =
-        site.io->getAngleFrom(point, HmCommandText("Specify rotation angle <0>: "), OdEd::kInpDefault, 0.0);
-    OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
-    OdDbBlockTableRecordPtr space = site.database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
-    space->appendOdDbEntity(reference.get());
-    reference->setDatabaseDefaults();
-    reference->setBlockTableRecord(block);
-    reference->setPosition(point);
-    reference->setScaleFactors(OdGeScale3d(scale));
-    reference->setRotation(rotation);
+    PlaceReference(site, block);
+}
+
+// A drawing file inserted as a block: the file-name request shows the
+// insert dialog with FILEDIA 1.
+void InsertDrawing(OdEdCommandContext* context)
+{
+    const CHmCommandSite site = HmCommandSiteOf(context);
+    const QString path = HmAskDrawingFile(*site.io, HmCommandText("Enter name of drawing to insert: "),
+                                          OdEd::kFilePathInsert, HmCommandText("Insert Drawing"));
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo(path).isFile()) {
+        site.io->putString(OdString(HmCommandText("Cannot find %1.").qString().arg(path)));
+        return;
+    }
+    const OdDbObjectId block = BlockNamed(site, path);
+    if (!block.isNull())
+        PlaceReference(site, block);
 }
 
 // The objects of this drawing that the handles name; what no longer
@@ -217,6 +242,8 @@ void RegisterHmInsertCommands(OdEdCommandStack* stack)
     stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_-INSERTBLOCK"), OdString(u"-INSERTBLOCK"), 0,
                                                         &InsertBlock)
                           .get());
+    stack->addCommand(
+        OdEdFunctionCommand::createObject(group, OdString(u"_INSERT"), OdString(u"INSERT"), 0, &InsertDrawing).get());
     stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_DROPGEOMETRY"), OdString(u"DROPGEOMETRY"),
                                                         OdEdCommand::kNoHistory, &DropGeometry)
                           .get());

@@ -10,6 +10,11 @@
 // factor <1> and the rotation angle <0>; the reference goes into model space
 // on the current layer.
 //
+// _INSERT: takes a drawing file through the file-name request (the insert
+// dialog with FILEDIA 1, else the command line, where "~" shows it) and
+// places it as _-INSERTBLOCK places a drawing file: the block named after
+// the file, then the insertion point, scale factor and rotation angle.
+//
 // _DROPGEOMETRY (sent as "._DROPGEOMETRY " by a drop of objects): takes the
 // dropped drawing file, the drop point, the drop action (MOVE, COPY, LINK)
 // and the drag's reference: the identity of the drawing the objects were

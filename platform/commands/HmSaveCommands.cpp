@@ -1,6 +1,7 @@
 #include "commands/HmSaveCommands.h"
 
 #include "commands/HmCommandModules.h"
+#include "commands/HmCommandSite.h"
 
 #include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandContext.h"
@@ -16,6 +17,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
+
+#include <iterator>
 
 namespace {
 
@@ -70,27 +74,12 @@ SaveSite SiteOf(OdEdCommandContext* context)
     return site;
 }
 
-// A text answer that the request may leave out: empty when none is given.
-QString OptionalName(OdEdUserIO& io, const QString& prompt)
-{
-    try {
-        return io.getString(OdString(prompt), OdEd::kInpArbitraryText).qString().trimmed();
-    } catch (const OdEdCancel&) {
-        return QString();
-    }
-}
-
 // The full name a given file name stands for: quotes dropped, taken in the
 // current folder when relative, ".dxf" added when it has no suffix.
-QString ResolvedName(QString given)
+QString ResolvedName(const QString& given)
 {
-    if (given.size() >= 2 && given.startsWith(QLatin1Char('"')) && given.endsWith(QLatin1Char('"')))
-        given = given.mid(1, given.size() - 2).trimmed();
-    if (given.isEmpty())
-        return QString();
-    QFileInfo info(QDir::current(), QDir::fromNativeSeparators(given));
-    QString name = QDir::cleanPath(info.absoluteFilePath());
-    if (info.suffix().isEmpty())
+    QString name = HmGivenFileName(given);
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".dxf");
     return name;
 }
@@ -147,21 +136,82 @@ bool SaveUnder(const SaveSite& site, const QString& given, int chosenForm = CHmF
     return true;
 }
 
+// The DXF form a keyword of SAVEAS chooses ("Binary", "Ascii" or the start
+// of either, any case); kUnknown for any other word.
+int FormKeyword(const QString& word)
+{
+    if (word.isEmpty())
+        return CHmFileData::kUnknown;
+    if (QStringLiteral("BINARY").startsWith(word.toUpper()))
+        return CHmFileData::kDxb;
+    if (QStringLiteral("ASCII").startsWith(word.toUpper()))
+        return CHmFileData::kDxf;
+    return CHmFileData::kUnknown;
+}
+
+// The forms of the save dialog's filter, in its order.
+const int kDialogForms[] = {CHmFileData::kDxf, CHmFileData::kDxb};
+
+// Asks for the name (and the DXF form) to save the drawing under and saves
+// it there. The file dialog proposes the drawing's name and offers the two
+// DXF forms; on the command line the keywords choose the form before the
+// name, and without one the drawing keeps the form it was read in. True
+// when the drawing was written; OdEdCancel when the user cancelled.
+bool AskAndSave(const SaveSite& site, OdEdUserIO& io)
+{
+    CHmFileData* own = site.database->GetHmFileData();
+    const QString proposed = own ? own->GetFileName().qString() : QString();
+    const QString filter = QStringList{Tr("DXF ASCII (*.dxf)"), QStringLiteral("*.dxf"), Tr("DXF binary (*.dxf)"),
+                                       QStringLiteral("*.dxf")}
+                               .join(QLatin1Char('|'));
+    int form = CHmFileData::kUnknown;
+    for (;;) {
+        const bool binary = form == CHmFileData::kDxb
+            || (form == CHmFileData::kUnknown && own && own->GetFileType() == CHmFileData::kDxb);
+        const QString prompt = Tr("Save drawing as (%1) [Binary/Ascii]: ")
+                                   .arg(binary ? Tr("binary DXF") : Tr("ASCII DXF"));
+        try {
+            const QString given = io.getFilePath(OdString(prompt), OdEd::kFilePathForSave,
+                                                 OdString(Tr("Save Drawing As")), OdString(u"dxf"),
+                                                 OdString(proposed), OdString(filter), OdString(u"Binary Ascii"))
+                                      .qString();
+            const auto* answer = dynamic_cast<const CHmFileDialogAnswer*>(&io);
+            const int entry = answer ? answer->GetChosenFileFilter() : -1;
+            if (entry >= 0 && entry < int(std::size(kDialogForms)))
+                return SaveUnder(site, given, kDialogForms[entry]);
+            // A line read whole may carry the keyword before the name.
+            QString name = given.trimmed();
+            const int blank = name.indexOf(QLatin1Char(' '));
+            const QString first = blank < 0 ? name : name.left(blank);
+            const int chosen = FormKeyword(first);
+            if (chosen != CHmFileData::kUnknown) {
+                form = chosen;
+                name = blank < 0 ? QString() : name.mid(blank + 1).trimmed();
+                if (name.isEmpty())
+                    continue;
+            }
+            return SaveUnder(site, name, form);
+        } catch (const OdEdKeyword& keyword) {
+            form = keyword.keywordIndex() == 0 ? CHmFileData::kDxb : CHmFileData::kDxf;
+        }
+    }
+}
+
 bool QuickSaveDrawing(OdEdCommandContext* context)
 {
     const SaveSite site = SiteOf(context);
     if (!site.database)
         throw OdError(eNoDatabase);
     if (!site.database->IsTitled()) {
-        // No file dialog here: only a name that comes with the request saves
-        // a drawing never saved.
+        // A drawing never saved asks for its name as SAVEAS does.
         OdEdUserIO* io = context ? context->userIO() : nullptr;
-        const QString given = io ? OptionalName(*io, Tr("Save drawing as: ")) : QString();
-        if (given.isEmpty()) {
-            site.Tell(Tr("Drawing has not been saved yet: use SAVEAS with a file name."));
-            return false;
+        try {
+            if (io)
+                return AskAndSave(site, *io);
+        } catch (const OdEdCancel&) {
         }
-        return SaveUnder(site, given);
+        site.Tell(Tr("Drawing has not been saved yet: use SAVEAS with a file name."));
+        return false;
     }
     CHmFileData* own = site.database->GetHmFileData();
     if (!own)
@@ -182,19 +232,6 @@ void QuickSave(OdEdCommandContext* context)
     QuickSaveDrawing(context);
 }
 
-// The DXF form a keyword of SAVEAS chooses ("Binary", "Ascii" or the start
-// of either, any case); kUnknown for any other word.
-int FormKeyword(const QString& word)
-{
-    if (word.isEmpty())
-        return CHmFileData::kUnknown;
-    if (QStringLiteral("BINARY").startsWith(word.toUpper()))
-        return CHmFileData::kDxb;
-    if (QStringLiteral("ASCII").startsWith(word.toUpper()))
-        return CHmFileData::kDxf;
-    return CHmFileData::kUnknown;
-}
-
 void SaveAs(OdEdCommandContext* context)
 {
     const SaveSite site = SiteOf(context);
@@ -203,36 +240,7 @@ void SaveAs(OdEdCommandContext* context)
     OdEdUserIO* io = context ? context->userIO() : nullptr;
     if (!io)
         throw OdError(eNotInitializedYet);
-    // The keywords choose the DXF form before the name; without one the
-    // drawing keeps the form it was read in.
-    CHmFileData* own = site.database->GetHmFileData();
-    int form = CHmFileData::kUnknown;
-    for (;;) {
-        const bool binary = form == CHmFileData::kDxb
-            || (form == CHmFileData::kUnknown && own && own->GetFileType() == CHmFileData::kDxb);
-        const QString prompt = Tr("Save drawing as (%1) [Binary/Ascii]: ")
-                                   .arg(binary ? Tr("binary DXF") : Tr("ASCII DXF"));
-        try {
-            const QString given =
-                io->getString(OdString(prompt), OdEd::kInpArbitraryText, OdString(), OdString(u"Binary Ascii"))
-                    .qString();
-            // A line read whole may carry the keyword before the name.
-            QString name = given.trimmed();
-            const int blank = name.indexOf(QLatin1Char(' '));
-            const QString first = blank < 0 ? name : name.left(blank);
-            const int chosen = FormKeyword(first);
-            if (chosen != CHmFileData::kUnknown) {
-                form = chosen;
-                name = blank < 0 ? QString() : name.mid(blank + 1).trimmed();
-                if (name.isEmpty())
-                    continue;
-            }
-            SaveUnder(site, name, form);
-            return;
-        } catch (const OdEdKeyword& keyword) {
-            form = keyword.keywordIndex() == 0 ? CHmFileData::kDxb : CHmFileData::kDxf;
-        }
-    }
+    AskAndSave(site, *io);
 }
 
 } // namespace

@@ -164,10 +164,8 @@ void FromTemplate(const CHmCommandSite& site)
     const QString name = AskName(site, "Enter the name of the new sheet: ");
     if (!FreeName(site, name))
         return;
-    const QString path = site.io->getFilePath(OdString(Tr("Enter the template drawing: ")), OdEd::kFilePathForOpen,
-                                              OdString(Tr("Select Template")), OdString(u"dxf"))
-                             .qString()
-                             .trimmed();
+    const QString path = HmAskDrawingFile(*site.io, OdString(Tr("Enter the template drawing: ")),
+                                          OdEd::kFilePathForOpen, OdString(Tr("Select Template")));
     if (path.isEmpty())
         return;
     if (!QFileInfo(path).isFile()) {

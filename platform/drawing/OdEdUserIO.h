@@ -45,10 +45,15 @@ enum SelectOptions {
     kSelSinglePass = 0x01
 };
 
-// Option bits of getFilePath.
+// Option bits of getFilePath. Besides open or save, the kind of file,
+// whose folder a file dialog opens in and remembers; none of them: a
+// drawing to open (or to save, with kFilePathForSave).
 enum FilePathOptions {
     kFilePathForOpen = 0,
-    kFilePathForSave = 0x01
+    kFilePathForSave = 0x01,
+    kFilePathInsert = 0x02,
+    kFilePathScript = 0x04,
+    kFilePathLisp = 0x08
 };
 
 } // namespace OdEd

@@ -36,12 +36,25 @@ class OdRxSystemServices;
 struct CHmFileDialogRequest
 {
     CHmString title;
-    // The folder, or a file name in it, the dialog opens on.
+    // The folder, or a file name in it, the dialog opens on. When empty and
+    // folderKind names a kind, the folder last used for that kind.
     CHmString folder;
     // Qt's filter text ("Drawings (*.dxf *.dwg);;All files (*)").
     CHmString filter;
     // A save dialog: one name, which need not exist yet.
     bool save = false;
+    // The kind of file (CHmSystemServices::DialogKind) whose folder the
+    // dialog opens in and remembers; -1 for none.
+    int folderKind = -1;
+    // The name the dialog proposes; with a folder of its own (a drawing
+    // saved before), a save dialog opens there.
+    CHmString fileName;
+    // Added to a name chosen without suffix ("dxf"), before a save dialog
+    // asks whether to replace an existing file.
+    CHmString defaultSuffix;
+    // In: the entry of the filter shown first; out: the entry the user
+    // chose, counted from 0.
+    int filterIndex = 0;
 };
 
 // What a save dialog tells GetDialogFolder about the file being saved.
@@ -53,6 +66,16 @@ public:
     // folder); false: open in the folder of the file's own name.
     virtual bool UseLastFolder() const = 0;
     virtual CHmString GetFullFileName() const = 0;
+};
+
+// What a user-input object tells of its last file-name request besides the
+// name: the entry of the file dialog's filter that the user chose.
+class CHmFileDialogAnswer
+{
+public:
+    virtual ~CHmFileDialogAnswer() = default;
+    // Counted from 0; -1 when the name was typed, queued or not given.
+    virtual int GetChosenFileFilter() const = 0;
 };
 
 class CHmSystemServices
@@ -149,8 +172,9 @@ public:
         return false;
     }
     // A file dialog. 5100 with the file (or files) chosen, -5002 when the
-    // user cancelled, -5001 for a null out pointer.
-    virtual int GetFileName(CHmString* /*fileName*/, const CHmFileDialogRequest& /*request*/) { return -5001; }
+    // user cancelled, -5001 for a null out pointer. GetFileName also tells
+    // the filter entry chosen in the request.
+    virtual int GetFileName(CHmString* /*fileName*/, CHmFileDialogRequest& /*request*/) { return -5001; }
     virtual int GetFileNames(std::vector<CHmString>* /*fileNames*/, const CHmFileDialogRequest& /*request*/)
     {
         return -5001;

@@ -26,6 +26,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 namespace {
 
 // The number of lines in the model space of a DXF file as another reader
@@ -258,6 +260,54 @@ TEST_F(SaveCommands, SaveAsBinaryWritesBinaryDxfAndQuickSaveKeepsTheForm)
         GTEST_SKIP() << "python3-ezdxf is not installed";
     QString output;
     EXPECT_EQ(LinesReadByEzdxf(python, path, output), 1) << output.toStdString();
+}
+
+TEST_F(SaveCommands, TheSaveDialogProposesTheDrawingAndItsFilterChoosesTheForm)
+{
+    // A shown main window: the file-name request may use the dialog, which
+    // is the services' stand-in presenter here.
+    frame->show();
+    std::vector<CHmFileDialogRequest> asked;
+    QStringList answers{folder + QStringLiteral("/dialog.dxf"), folder + QStringLiteral("/again.dxf")};
+    int filter = 1;
+    services->SetFileDialogPresenter([&](CHmFileDialogRequest& request, bool) {
+        asked.push_back(request);
+        request.filterIndex = filter;
+        return answers.isEmpty() ? QStringList() : QStringList{answers.takeFirst()};
+    });
+    const QString untitled = document->GetFileName().qstring();
+
+    // Never saved: QSAVE asks through the save dialog; its second entry is
+    // binary DXF.
+    AddLine();
+    ASSERT_TRUE(Run(u"_QSAVE"));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].save);
+    EXPECT_EQ(asked[0].title.qstring(), QStringLiteral("Save Drawing As"));
+    EXPECT_EQ(asked[0].fileName.qstring(), untitled);
+    EXPECT_EQ(asked[0].filter.qstring(), QStringLiteral("DXF ASCII (*.dxf);;DXF binary (*.dxf)"));
+    EXPECT_EQ(database->GetHmFileData()->GetFileType(), int(CHmFileData::kDxb));
+    QFile binary(folder + QStringLiteral("/dialog.dxf"));
+    ASSERT_TRUE(binary.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(binary.read(18) == "AutoCAD Binary DXF");
+
+    // SAVEAS proposes the drawing's own name in its own folder; the first
+    // entry writes ASCII DXF.
+    filter = 0;
+    ASSERT_TRUE(Run(u"_SAVEAS"));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].fileName.qstring(), folder + QStringLiteral("/dialog.dxf"));
+    EXPECT_EQ(asked[1].folder.qstring(), folder);
+    QFile text(folder + QStringLiteral("/again.dxf"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(text.read(4) == "  0\n");
+
+    // Cancelled, the dialog writes nothing and the drawing keeps its name.
+    Run(u"_SAVEAS");
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(FilesIn(folder), QStringList({QStringLiteral("again.dxf"), QStringLiteral("dialog.dxf")}));
+    EXPECT_EQ(QDir::cleanPath(document->GetFileName().qstring()), folder + QStringLiteral("/again.dxf"));
+    EXPECT_TRUE(messages.requests.empty());
 }
 
 // A save puts a regular file in its target's place: a named pipe, a folder

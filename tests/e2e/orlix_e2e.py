@@ -42,12 +42,6 @@ def _wait(predicate, timeout, what, interval=0.05):
         time.sleep(interval)
 
 
-def wait_until(predicate, what, timeout=WAIT_TIMEOUT):
-    """Polls predicate until it returns something true, and returns that;
-    fails after timeout, saying what it waited for."""
-    return _wait(predicate, timeout, what)
-
-
 class VirtualScreen:
     """An Xvfb server on a free display number, with no window manager."""
 
@@ -254,6 +248,10 @@ class Session:
             return self.find_window(pattern)
         return _wait(found, timeout, "a window titled like %r (windows: %s)" % (pattern, self.windows()))
 
+    def wait_for(self, predicate, what, timeout=WAIT_TIMEOUT):
+        """Waits until predicate() gives something true, and returns it."""
+        return _wait(predicate, timeout, what)
+
     def wait_no_window(self, pattern, timeout=WAIT_TIMEOUT):
         _wait(lambda: self.find_window(pattern) is None, timeout, "the window %r to close" % pattern)
 
@@ -298,6 +296,14 @@ class Session:
     def type(self, text):
         # "--": a text that starts with "-" (a negative number) is no option.
         self._xdotool("type", "--delay", "20", "--", text)
+
+    def keydown(self, *keys):
+        """Presses keys and keeps them down until keyup (xdotool names: shift, l)."""
+        self._xdotool("keydown", "--delay", "30", *keys)
+
+    def keyup(self, *keys):
+        """Lets go of keys that keydown pressed."""
+        self._xdotool("keyup", "--delay", "30", *keys)
 
     def command(self, text):
         """Types a line and presses Enter."""

@@ -8,7 +8,7 @@ import math
 
 import ezdxf
 
-from orlix_e2e import ScenarioError, wait_until
+from orlix_e2e import ScenarioError
 
 
 def start_drawing(orlix):
@@ -65,11 +65,11 @@ def test_line_draws_a_rubber_line_from_its_first_point_to_the_cursor(orlix):
     orlix.command("LINE")
     orlix.click(*first)
     orlix.move(*up)
-    shot = wait_until(lambda: (lambda s: s if share_drawn(s, along(first, up), background) >= 0.9 else None)
+    shot = orlix.wait_for(lambda: (lambda s: s if share_drawn(s, along(first, up), background) >= 0.9 else None)
                       (orlix.grab()), "a line from the first point to the cursor")
     # The line follows the cursor: where it was is background again.
     orlix.move(*level)
-    shot = wait_until(lambda: (lambda s: s if share_drawn(s, along(first, level), background) >= 0.9 else None)
+    shot = orlix.wait_for(lambda: (lambda s: s if share_drawn(s, along(first, level), background) >= 0.9 else None)
                       (orlix.grab()), "the line to follow the cursor")
     assert share_drawn(shot, along(first, up), background) <= 0.2, "the line to the old cursor stayed"
 
@@ -119,13 +119,13 @@ def test_circle_shows_its_circle_and_takes_the_radius_from_one_click(orlix):
     orlix.command("CIRCLE")
     orlix.click(*centre)
     orlix.move(*edge)
-    wait_until(lambda: share_drawn(orlix.grab(), on_circle(centre, radius, range(95, 360, 20)), background) >= 0.9,
+    orlix.wait_for(lambda: share_drawn(orlix.grab(), on_circle(centre, radius, range(95, 360, 20)), background) >= 0.9,
                "the circle through the cursor before the radius is given")
     orlix.click(*edge)
     park(orlix, view)
     # One click gave the radius: the circle is made through the click and the
     # command is over (the next line typed saves).
-    shot = wait_until(lambda: (lambda s: s if drawn_at(s, edge, background)
+    shot = orlix.wait_for(lambda: (lambda s: s if drawn_at(s, edge, background)
                                and share_drawn(s, on_circle(centre, radius, range(0, 360, 30)), background) >= 0.9
                                else None)(orlix.grab()), "the circle through the click")
     assert not drawn_at(shot, centre, background, reach=3), "something is drawn at the centre"
@@ -186,10 +186,10 @@ def test_move_drags_the_selected_objects_with_the_cursor(orlix):
     orlix.click(*base)
     first, second = (60, 40), (150, -30)
     orlix.move(base[0] + first[0], base[1] + first[1])
-    wait_until(lambda: share_drawn(orlix.grab(), ghost(first), background) >= 0.9,
+    orlix.wait_for(lambda: share_drawn(orlix.grab(), ghost(first), background) >= 0.9,
                "the line to follow the cursor")
     orlix.move(base[0] + second[0], base[1] + second[1])
-    shot = wait_until(lambda: (lambda s: s if share_drawn(s, ghost(second), background) >= 0.9 else None)
+    shot = orlix.wait_for(lambda: (lambda s: s if share_drawn(s, ghost(second), background) >= 0.9 else None)
                       (orlix.grab()), "the line to follow the cursor further")
     assert share_drawn(shot, ghost(first), background) <= 0.3, "the line where the cursor was stayed"
     # The line itself stays where it is until the second point is given.
@@ -237,7 +237,7 @@ def test_turning_ortho_on_turns_polar_tracking_off_on_the_status_bar(orlix):
     polar_on = orlix.grab()
     orlix.command("ORTHOMODE 1")
     # Both buttons change at once: Ortho shows on, Polar off.
-    wait_until(lambda: len(changed_columns(polar_on, orlix.grab(), strip)) >= 2,
+    orlix.wait_for(lambda: len(changed_columns(polar_on, orlix.grab(), strip)) >= 2,
                "the Ortho and Polar buttons to change")
     orlix.wait_idle()
     ortho_on = orlix.grab()
@@ -255,4 +255,4 @@ def test_turning_ortho_on_turns_polar_tracking_off_on_the_status_bar(orlix):
         shot = orlix.grab()
         return all(shot.pixel(x, y) == polar_on.pixel(x, y)
                    for first, last in buttons for x in range(first, last + 1) for y in range(strip[1], strip[3]))
-    wait_until(as_at_start, "the Ortho button off and the Polar button on again")
+    orlix.wait_for(as_at_start, "the Ortho button off and the Polar button on again")

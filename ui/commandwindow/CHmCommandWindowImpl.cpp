@@ -20,6 +20,7 @@
 #include "kernel/CHmSystemServices.h"
 #include "kernel/CHmUtils.h"
 #include "kernel/HmCommandExecution.h"
+#include "render/CHmInputPointManager.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -82,12 +83,14 @@ QColor ColourOf(uint32_t value)
     return QColor(int(value & 0xff), int((value >> 8) & 0xff), int((value >> 16) & 0xff));
 }
 
-// The parser that reads the document's input now, for the switches typed
-// text is cut by; null when none runs in the document.
+// The parser that reads the document's input now (the user-input object's
+// parameter parser), for the switches typed text is cut by: a prompt that
+// takes blanks sets its white-space switch while it waits. Null when none
+// runs in the document.
 CHmExpressionParser* InputParser(CHmDocument* document)
 {
-    CHmExecutionContext* context = CHmExecutionContext::GetActiveHmExecutionContext();
-    CHmExpressionParser* parser = context ? context->GetCurrentParser() : nullptr;
+    CHmInputPointManager* manager = HmInputPointManager(document);
+    CHmExpressionParser* parser = manager ? manager->GetParameterParser() : nullptr;
     return parser && parser->GetHmDocument() == document ? parser : nullptr;
 }
 

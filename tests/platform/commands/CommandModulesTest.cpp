@@ -14,6 +14,7 @@
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
+#include "drawing/OdDbText.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/HmCommandExecution.h"
 
@@ -144,6 +145,41 @@ TEST_F(CommandModules, ChangePropertiesOfASelection)
     EXPECT_TRUE(Output().contains(QStringLiteral("Invalid color.")));
     EXPECT_TRUE(Output().contains(QStringLiteral("Invalid lineweight.")));
     EXPECT_TRUE(Output().contains(QStringLiteral("Linetype \"NOSUCH\" not found.")));
+}
+
+TEST_F(CommandModules, ATextTakesTheDrawingsLayerAndKeepsTheHeightAndTheWordsGiven)
+{
+    // Typed ahead on one line: the text's answer is the rest of the line.
+    Type(QStringLiteral("_-LAYER Make NOTES \nTEXT 0,0 50 0 two words here\n"));
+    // Enter at the height takes the height given last.
+    Type(QStringLiteral("TEXT 0,100 \n0 second text\n"));
+    std::vector<OdDbTextPtr> texts;
+    for (const OdDbEntityPtr& entity : Entities())
+        if (OdDbTextPtr text = OdDbText::cast(entity.get()))
+            texts.push_back(text);
+    ASSERT_EQ(texts.size(), 2u) << Output().toStdString();
+    EXPECT_EQ(texts[0]->textString().qString(), QStringLiteral("two words here"));
+    EXPECT_EQ(texts[1]->textString().qString(), QStringLiteral("second text"));
+    for (const OdDbTextPtr& text : texts) {
+        EXPECT_DOUBLE_EQ(text->height(), 50.0);
+        EXPECT_EQ(text->layer().qString(), QStringLiteral("NOTES"));
+    }
+
+    // The height is the text's own: written and read again it stays.
+    const QString path = OrlixTest::MakeFolder(QStringLiteral("command-modules")) + QStringLiteral("/texts.dxf");
+    QFile::remove(path);
+    database->writeFile(OdString(path), OdDb::kDxf, OdDb::kDHL_CURRENT);
+    database->setTEXTSIZE(0.2);
+    OdDbDatabasePtr reread = services->GetHostAppServices()->readFile(OdString(path));
+    ASSERT_FALSE(reread.isNull());
+    OdDbBlockTableRecordPtr space = reread->getModelSpaceId().safeOpenObject();
+    int found = 0;
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+        if (OdDbTextPtr text = OdDbText::cast(it->entity().get())) {
+            EXPECT_DOUBLE_EQ(text->height(), 50.0);
+            ++found;
+        }
+    EXPECT_EQ(found, 2);
 }
 
 TEST_F(CommandModules, MainSelectionFillsThePickFirstSetThatChangePropertiesTakes)

@@ -1,7 +1,7 @@
 // Right-click menus, the menu a macro pops up and the lists a menu makes
 // when it shows, in the real main window with the shipped customization.
 
-#include "MainWindowTestSupport.h"
+#include "LiveWindowTestSupport.h"
 
 #include "drawing/OdDbCircle.h"
 #include "command/diesel/HmDiesel.h"
@@ -54,28 +54,12 @@ private:
     CHmCommandExecutor* m_next;
 };
 
-class ContextMenus : public UiTest::MainWindowWithDrawing
+class ContextMenus : public UiTest::LiveMainWindow
 {
 protected:
     void SetUp() override
     {
-        MainWindowWithDrawing::SetUp();
-        services->InitializeUI();
-        Settle();
-        ui = HmLiveUI::Manager();
-        ASSERT_NE(ui, nullptr);
-        group = ui->GetMainGroup();
-        if (!group) {
-            // The test profile names no main file: the shipped one, loaded as a partial file.
-            ASSERT_TRUE(ui->LoadPartialFile(QStringLiteral(ORLIX_SHIPPED_DEFAULTS "/UI/english/orlix.xml"), &group));
-        }
-        ASSERT_NE(group, nullptr);
-        RegisterHmDieselEvaluator();
-        mainWindow->resize(900, 700);
-        mainWindow->show();
-        Settle();
-        view = document->GetWidget();
-        ASSERT_NE(view, nullptr);
+        LiveMainWindow::SetUp();
         HmInputSetAppInt(u"SHORTCUTMENU", 11);
     }
     void TearDown() override
@@ -84,7 +68,7 @@ protected:
             SetHmCommandExecutor(previous);
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
-        MainWindowWithDrawing::TearDown();
+        LiveMainWindow::TearDown();
     }
 
     void RecordMacros()
@@ -148,9 +132,6 @@ protected:
             selection->Append(id, false);
     }
 
-    CHmUIImpl* ui = nullptr;
-    CHmUIGroupImpl* group = nullptr;
-    QWidget* view = nullptr;
     CHmCommandExecutor* previous = nullptr;
     std::unique_ptr<MacroRecorder> recorder;
 };
@@ -441,50 +422,10 @@ TEST_F(ContextMenus, ObjectTypeNamesAreTheCommonDxfName)
 namespace {
 
 // A command that waits at its prompts; the steps answer them in turn.
-class ContextMenusInACommand : public ContextMenus
+class ContextMenusInACommand : public UiTest::InACommand<ContextMenus>
 {
 protected:
-    void SetUp() override
-    {
-        ContextMenus::SetUp();
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Step(); });
-        m_timer.start();
-    }
-    void TearDown() override
-    {
-        m_timer.stop();
-        ContextMenus::TearDown();
-    }
-    void Then(std::function<void()> step) { m_steps.push_back(std::move(step)); }
-    void ThenType(const QString& line)
-    {
-        Then([this, line] {
-            OdResBufPtr result;
-            ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtText,
-                               reinterpret_cast<const OdChar*>(line.utf16()), OdResBuf::kRtNone);
-        });
-    }
-    void Run(const QString& line)
-    {
-        OdResBufPtr result;
-        ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtText,
-                           reinterpret_cast<const OdChar*>(line.utf16()), OdResBuf::kRtNone);
-    }
     std::vector<std::pair<OdGePoint3d, OdGePoint3d>> Lines() const { return ModelSpaceLines(); }
-
-private:
-    void Step()
-    {
-        CHmEventFilter* filter = CHmEventFilter::Instance();
-        if (!filter || filter->Loops().empty() || filter->Loops().back()->IsResultTaken() || m_steps.empty())
-            return;
-        auto step = std::move(m_steps.front());
-        m_steps.erase(m_steps.begin());
-        step();
-    }
-    QTimer m_timer;
-    std::vector<std::function<void()>> m_steps;
 };
 
 TEST_F(ContextMenusInACommand, TheCommandMenuOffersThePromptsKeywordsAndPickingOneEntersIt)
