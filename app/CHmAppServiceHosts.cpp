@@ -1,6 +1,7 @@
 #include "app/CHmAppServiceHosts.h"
 
 #include "app/CHmApplicationRegistry.h"
+#include "app/CHmBatchRun.h"
 #include "app/CHmStartupSwitches.h"
 #include "app/CHmSystemServicesImpl.h"
 #include "command/CVaVUVOKernelImpl.h"
@@ -199,11 +200,7 @@ CHmString CHmAppRegistryHost::FindFile(const CHmString& name, OdRxObject* databa
 
 CHmString CHmAppRegistryHost::TakeStartupScript()
 {
-    if (!m_switches)
-        return CHmString();
-    const CHmString script = m_switches->GetScriptFile();
-    m_switches->ClearScriptFile();
-    return script;
+    return m_switches ? CHmBatchRun::TakeStartupScript(*m_switches) : CHmString();
 }
 
 void CHmAppRegistryHost::ExecuteString(CHmDocument*, const CHmString& text)

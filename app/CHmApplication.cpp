@@ -1,6 +1,7 @@
 #include "app/CHmApplication.h"
 
 #include "app/CHmCrashManager.h"
+#include "app/CHmMessageBox.h"
 #include "app/CHmTerminationWatch.h"
 #include "app/HmOutOfMemory.h"
 #include "document/CHmDocumentImpl.h"
@@ -84,8 +85,7 @@ public:
 
     void DocumentCreated(CHmDocument*) override
     {
-        const CHmString script = m_application.m_switches.GetScriptFile();
-        m_application.m_switches.ClearScriptFile();
+        const CHmString script = CHmBatchRun::TakeStartupScript(m_application.m_switches);
         if (script.isEmpty())
             return;
         // Strings, not a text line: a file name may hold blanks.
@@ -110,7 +110,8 @@ void SetApplicationInstance(CHmApplication* application)
 CHmApplication::CHmApplication(int& argc, char** argv)
     : CHmSingleApplication(InstanceId(), argc, argv),
       m_services(*this),
-      m_switches(arguments(), &m_services)
+      m_switches(arguments(), &m_services),
+      m_batchRun(m_switches.IsBatchRun(), [this](int code) { m_services.Exit(code); })
 {
     m_services.SetStartupSwitches(&m_switches);
     SetHmApplication(this);
@@ -138,6 +139,13 @@ CHmApplication::~CHmApplication()
 QWidget* CHmApplication::GetMainWindow() const
 {
     return m_mainWindow ? m_mainWindow->GetWidget() : nullptr;
+}
+
+bool CHmApplication::CanAskInWindow() const
+{
+    // A hidden start (switch h) shows no window until asked to.
+    const QWidget* window = GetMainWindow();
+    return window && window->isVisible() && !HmIsHeadless();
 }
 
 // ---- pending requests -----------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // loop is about to wait, and forwards the start-up and shutdown steps that
 // main triggers to the system services.
 
+#include "app/CHmBatchRun.h"
 #include "app/CHmPendingRequests.h"
 #include "app/CHmSingleApplication.h"
 #include "app/CHmStartupSwitches.h"
@@ -44,7 +45,10 @@ public:
 
     CHmSystemServicesImpl& GetSystemServices() { return m_services; }
     CHmStartupSwitches& GetStartupSwitches() { return m_switches; }
+    CHmBatchRun& GetBatchRun() { return m_batchRun; }
     bool IsEmbedding() const override { return m_switches.IsEmbedding(); }
+    bool IsBatchRun() const override { return m_switches.IsBatchRun(); }
+    bool CanAskInWindow() const override;
 
     // ---- CHmApplicationBase ----
     void SetMainWindow(CHmMainFrame* mainFrame) override { m_mainWindow = mainFrame; }
@@ -111,6 +115,8 @@ private:
     CHmSystemServicesImpl m_services;
     std::vector<std::unique_ptr<QTranslator>> m_translators;
     CHmStartupSwitches m_switches;
+    // After the switches, which tell whether the run is a batch run.
+    CHmBatchRun m_batchRun;
     OdResBufPtr m_currentPendingCommand;
     CHmPendingRequests m_pendingRequests;
     QElapsedTimer m_snapshotAge;

@@ -1,9 +1,13 @@
 #include "app/CHmScriptEngineImpl.h"
 
+#include "app/CHmBatchRun.h"
 #include "drawing/HmRegularFile.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmDocument.h"
+#include "kernel/CHmSystemServices.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -35,6 +39,11 @@ QStringDecoder DecoderFor(const QByteArray& bytes)
     return QStringDecoder(QStringConverter::Latin1);
 }
 
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CHmScriptEngineImpl", text);
+}
+
 bool IsTrailing(char byte)
 {
     return byte == '\r' || byte == '\n' || byte == ' ';
@@ -56,9 +65,12 @@ int SplitCharacterBytes(const QByteArray& piece)
 
 } // namespace
 
-bool ReadScriptFile(const CHmString& fileName, OdResBufPtr& chain, QString* why)
+bool ReadScriptFile(const CHmString& fileName, OdResBufPtr& chain, QString* why, std::vector<int>* lines)
 {
     chain = OdResBufPtr();
+    if (lines)
+        lines->clear();
+    std::vector<int> itemLines;
     QFile file;
     if (!HmRegularFile::Open(file, fileName, QIODevice::ReadOnly, why))
         return false;
@@ -68,6 +80,8 @@ bool ReadScriptFile(const CHmString& fileName, OdResBufPtr& chain, QString* why)
     char buffer[kLineBytes + 1];
     // Set while the rest of a comment line longer than a piece is read.
     bool inComment = false;
+    // The file's line that the next piece belongs to.
+    int fileLine = 1;
     for (;;) {
         const qint64 read = file.readLine(buffer, sizeof(buffer));
         if (read == 0 || (read < 0 && file.atEnd()))
@@ -86,12 +100,16 @@ bool ReadScriptFile(const CHmString& fileName, OdResBufPtr& chain, QString* why)
         }
         const bool comment = inComment || line.startsWith(';');
         inComment = comment && cut;
+        const int pieceLine = fileLine;
+        if (!cut)
+            ++fileLine;
         if (comment)
             continue;
         while (!line.isEmpty() && IsTrailing(line.back()))
             line.chop(1);
         const QString text = line.isEmpty() ? QString() : QString(DecoderFor(line).decode(line));
         OdResBufPtr item = OdResBuf::newRb(OdResBuf::kRtText, OdString(text + QLatin1Char('\n')));
+        itemLines.push_back(pieceLine);
         if (tail)
             tail = tail->setNext(item.get());
         else {
@@ -102,6 +120,8 @@ bool ReadScriptFile(const CHmString& fileName, OdResBufPtr& chain, QString* why)
     if (tail)
         tail->setNext(OdResBuf::newRb(OdResBuf::kRtNone).get());
     chain = head;
+    if (lines)
+        *lines = std::move(itemLines);
     return true;
 }
 
@@ -116,26 +136,49 @@ CHmScriptEngineImpl::~CHmScriptEngineImpl()
 bool CHmScriptEngineImpl::RunScript(const CHmString& fileName)
 {
     m_scriptFile = fileName;
-    // A script that loads itself, directly or through others, ends here.
-    if (!CHmScriptNesting::MayNest())
-        return false;
+    CHmBatchRun* batch = CHmBatchRun::Current();
     OdResBufPtr chain;
-    if (!ReadScriptFile(fileName, chain))
+    auto source = std::make_shared<CHmScriptSource>();
+    // A script that loads itself, directly or through others, ends at the
+    // nesting limit.
+    if (!CHmScriptNesting::MayNest() || !ReadScriptFile(fileName, chain, nullptr, &source->lines)) {
+        if (batch)
+            batch->ScriptHandedOver(false);
         return false;
+    }
+    source->file = fileName;
+    m_source = chain.isNull() ? nullptr : std::move(source);
     if (CHmCommandContext* context = m_document.GetHmCommandContext())
         context->SetArbitraryObject(chain.get());
+    if (batch)
+        batch->ScriptHandedOver(true);
     return true;
 }
 
 void CHmScriptEngineImpl::SetRunning(bool running)
 {
+    CHmBatchRun* batch = CHmBatchRun::Current();
     if (running) {
         ++m_running;
         CHmScriptNesting::Enter();
+        if (batch)
+            batch->ScriptStarted();
     } else if (m_running > 0) {
         --m_running;
         CHmScriptNesting::Leave();
+        if (batch)
+            batch->ScriptEnded();
     }
+}
+
+void CHmScriptEngineImpl::ScriptStopped(const CHmScriptSource& source, int line, const CHmString& reason)
+{
+    const QString file = QDir::toNativeSeparators(source.file.qstring());
+    const QString where = line > 0 ? Tr("%1, line %2").arg(file).arg(line) : file;
+    if (CHmSystemServices* services = GetHmSystemServices())
+        services->PrintLine(CHmString(Tr("%1: %2. The script stopped.").arg(where, reason.qstring())), &m_document);
+    if (CHmBatchRun* batch = CHmBatchRun::Current())
+        batch->ScriptStopped();
 }
 
 bool CHmScriptEngineImpl::RerunScript()

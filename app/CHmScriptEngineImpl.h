@@ -9,6 +9,8 @@
 #include "drawing/OdResBuf.h"
 #include "kernel/CHmScriptEngine.h"
 
+#include <vector>
+
 class CHmDocument;
 
 // Reads a script into a request list: one 1000 item per line (its text and a
@@ -19,8 +21,10 @@ class CHmDocument;
 // UTF-8 is read as UTF-8, any other in the locale's 8-bit encoding (Latin-1
 // where the locale's encoding is UTF-8). Only a regular file is read: a named
 // pipe or a device is refused before it is opened. False, with the reason in
-// why when given, when the file cannot be read.
-bool ReadScriptFile(const CHmString& fileName, OdResBufPtr& chain, QString* why = nullptr);
+// why when given, when the file cannot be read. `lines`, when given, gets the
+// file's line (from 1) of each 1000 item, in order.
+bool ReadScriptFile(const CHmString& fileName, OdResBufPtr& chain, QString* why = nullptr,
+                    std::vector<int>* lines = nullptr);
 
 class CHmScriptEngineImpl : public CHmScriptEngine
 {
@@ -37,11 +41,16 @@ public:
     // CHmScriptNesting; RunScript refuses a script that would nest too deep.
     bool IsRunning() const override { return m_running > 0; }
     void SetRunning(bool running) override;
+    std::shared_ptr<const CHmScriptSource> GetScriptSource() const override { return m_source; }
+    // Prints "<file>, line <n>: <reason>. The script stopped." for the
+    // engine's document; a batch run fails with it (CHmBatchRun).
+    void ScriptStopped(const CHmScriptSource& source, int line, const CHmString& reason) override;
 
     const CHmString& GetScriptFile() const { return m_scriptFile; }
 
 private:
     CHmString m_scriptFile;
+    std::shared_ptr<const CHmScriptSource> m_source;
     CHmDocument& m_document;
     int m_running = 0;
 };

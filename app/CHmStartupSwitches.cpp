@@ -100,7 +100,10 @@ bool CHmStartupSwitches::ApplySwitch(int& code, const QString& value)
     if (!value.isEmpty() && ScanStartupSwitch(value) != kNone)
         return false;
     switch (code) {
-    case kScript: m_scriptFile = value; break;
+    case kScript:
+        m_scriptFile = value;
+        m_scriptNamed = !value.isEmpty();
+        break;
     case kT: m_t = value; break;
     case kC: m_c = value; break;
     case kV: m_v = value; break;
@@ -141,6 +144,15 @@ bool CHmStartupSwitches::ApplySwitch(int& code, const QString& value)
 const CHmString& CHmStartupSwitches::GetScriptFile()
 {
     return Resolve(kScriptMember, m_scriptFile);
+}
+
+std::optional<CHmString> CHmStartupSwitches::TakeScriptFile()
+{
+    if (!m_scriptNamed || m_scriptTaken)
+        return std::nullopt;
+    const CHmString script = GetScriptFile();
+    ClearScriptFile();
+    return script;
 }
 
 const CHmString& CHmStartupSwitches::GetDrawingFile()

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -67,7 +68,18 @@ public:
     const CHmString& GetDrawingArgument() const { return m_drawingArgument; }
     // The index of the argument that named the drawing; -1 when none did.
     int GetDrawingArgumentIndex() const { return m_drawingIndex; }
-    void ClearScriptFile() { m_scriptFile.Empty(); }
+    // A script was named (b or m): the run is a batch run, whether or not
+    // the script is found.
+    bool IsBatchRun() const { return m_scriptNamed; }
+    // The start-up script, taken once, for the first drawing: the found file,
+    // empty when the named script was not found; nothing when no script was
+    // named or it was taken or cleared before.
+    std::optional<CHmString> TakeScriptFile();
+    void ClearScriptFile()
+    {
+        m_scriptFile.Empty();
+        m_scriptTaken = true;
+    }
 
     const CHmString& GetProfileName() const { return m_profileName; }
     const std::vector<CHmString>& GetSupportPaths() const { return m_supportPaths; }
@@ -88,6 +100,8 @@ private:
 
     CHmSystemServices* m_services;
     CHmString m_scriptFile;
+    bool m_scriptNamed = false;
+    bool m_scriptTaken = false;
     CHmString m_t;
     CHmString m_c;
     CHmString m_v;

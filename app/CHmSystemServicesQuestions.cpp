@@ -10,9 +10,11 @@
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmProfile.h"
+#include "kernel/CHmSettingsDialogs.h"
 #include "kernel/CHmSystemFiles.h"
 #include "ui/dialogs/CHmDlgPassword.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
@@ -156,17 +158,18 @@ void CHmSystemServicesImpl::OpenHelp()
     CHmString path;
     if (!name.isEmpty())
         FindFile(path, name, false, nullptr, kDefault);
+    // A help file the profile names but that is not there is no help either:
+    // the user is told that, not a path to look for.
+    const QString caption = Translate("%1 Help").arg(QCoreApplication::applicationName());
     if (path.isEmpty()) {
-        MessageBox(name.isEmpty() ? Translate("No help file is set up in the current profile.")
-                                  : Translate("The help file %1 cannot be found.").arg(name.qstring()),
-                   CHmString(), kMbOk | kMbIconInformation);
+        HmTellUser(Translate("No help is installed."), caption, kMbIconInformation);
         return;
     }
     const bool opened = m_helpOpener ? m_helpOpener(path.qstring())
                                      : QDesktopServices::openUrl(QUrl::fromLocalFile(path.qstring()));
     if (!opened)
-        MessageBox(Translate("The help file %1 could not be opened.").arg(path.qstring()), CHmString(),
-                   kMbOk | kMbIconWarning);
+        HmTellUser(Translate("The help file %1 could not be opened.").arg(QDir::toNativeSeparators(path.qstring())),
+                   caption, kMbIconWarning);
 }
 
 void CHmSystemServicesImpl::ShowMainFrameWidget(const CHmString& name, bool show)

@@ -26,6 +26,7 @@
 #include "ui/CHmEditorReactorImpl.h"
 #include "ui/CHmMainWindow.h"
 #include "ui/CHmTranslators.h"
+#include "ui/commandwindow/CHmCommandWindowImpl.h"
 #include "ui/live/CHmStartupMode.h"
 
 #include <QDir>
@@ -116,6 +117,23 @@ void ShowMainWindow(CHmApplication& application, CHmMainWindowImpl& mainWindow)
     mainWindow.SetWindowShown(true);
     // Start-up mode until a drawing opens.
     HmStartupMode::EnterFirstMode();
+}
+
+// A line of the command window on standard output, at once: a run that
+// ends early still shows what it printed.
+void WriteToStandardOutput(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// Where nobody reads the command window (no screen, the main window hidden)
+// and in a batch run, which is read afterwards, its text goes to standard
+// output as well, for the whole run.
+bool EchoesCommandWindow(CHmStartupSwitches& switches)
+{
+    return HmIsHeadless() || switches.IsBatchRun() || switches.IsStartHidden();
 }
 
 void ConfigureCrashReporting(CHmApplication& application, const CHmResources& resources)
@@ -222,6 +240,8 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
             application.setActivationWindow(mainWindow.get());
             QObject::connect(mainWindow.get(), &CHmMainWindowImpl::needToShow, &application,
                              &CHmSingleApplication::activateWindow);
+            if (EchoesCommandWindow(switches))
+                CHmCommandWindowImpl::SetLineEcho(&WriteToStandardOutput);
         }
         {
             StepTimer timer("main: hmMFCUIImpl.Initialize", true, true, false);
@@ -256,6 +276,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         application.UnloadApplications();
         application.MainFrameDestroyed(mainWindow.get());
         mainWindow.reset();
+        CHmCommandWindowImpl::SetLineEcho(nullptr);
     }
 
     // An exit asked for before the event loop ran (a start-up step that

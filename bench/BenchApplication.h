@@ -22,6 +22,9 @@ public:
     CHmString GetStartupDrawingFile() override { return CHmString(); }
     CHmString ResolveHandedOverDrawing(const QStringList&) override { return CHmString(); }
     bool IsEmbedding() const override { return false; }
+    // Nobody watches a benchmark.
+    bool IsBatchRun() const override { return true; }
+    bool CanAskInWindow() const override { return false; }
 
     CHmMainFrame* frame = nullptr;
     CHmPendingRequests pending;

@@ -20,6 +20,9 @@
 
 namespace {
 
+// The type the LISP engine gives nil as a value.
+constexpr int kLispNil = 5019;
+
 QString Tr(const char* text)
 {
     return QCoreApplication::translate("CHmCommandParser", text);
@@ -114,6 +117,13 @@ void AddToHistory(CHmDocument* document, const CHmCommandToken& token, const CHm
 bool CarriesFlag(const OdEdCommand* command, OdUInt32 flag)
 {
     return command && (command->flags() & flag) != 0;
+}
+
+// The name a failed command is told by: its local name, else as it was typed.
+QString CommandName(const CHmCommandToken& token)
+{
+    const OdEdCommand* command = token.GetCommand();
+    return command ? command->localName().qString() : token.GetCommandName().qstring();
 }
 
 } // namespace
@@ -356,20 +366,15 @@ void CHmCommandParser::RunTail(const OdEdCommand* command)
     OdResBufPtr followUp = OdResBuf::cast(context->GetArbitraryObject().get());
     if (!followUp.isNull()) {
         context->SetArbitraryObject(nullptr);
+        // The script's first line starts a line of its own, as typed input would.
+        if (!IsCommandOutputSuppressed())
+            Echo(CHmString("\n"));
         CHmScriptEngine* engine = document->GetHmScriptEngine();
         // Each script list is one level of the engine's nesting count.
+        const CHmRunningScript running(engine);
+        CHmSystemServices::CHmExpressionParserData options;
         if (engine)
-            engine->SetRunning(true);
-        struct Stop
-        {
-            CHmScriptEngine* engine;
-            ~Stop()
-            {
-                if (engine)
-                    engine->SetRunning(false);
-            }
-        } stop{engine};
-        const CHmSystemServices::CHmExpressionParserData options;
+            options.scriptSource = engine->GetScriptSource();
         OdResBufPtr ignored;
         ExecuteResBufList(ignored, true, document, &options, followUp.get());
     }
@@ -377,7 +382,10 @@ void CHmCommandParser::RunTail(const OdEdCommand* command)
         if (CHmDocumentImpl* own = CHmDocumentImpl::From(document))
             if (own->GetHmUserIO())
                 own->GetHmUserIO()->FireBeginQuiescentState();
-        const bool switching = command && command->globalName() == OdString(u"_SETACTIVEDOCUMENT");
+        // The drawing that switched to another one still ends its own line:
+        // shown again later, it shows its idle prompt, not the switch's.
+        const bool switching = command && command->globalName() == OdString(u"_SETACTIVEDOCUMENT")
+                               && document == HmActiveDocument();
         if (!switching && !IsCommandOutputSuppressed())
             Echo(CHmString("\n"));
         // A document still being made by "._DOCINIT" is no place for them:
@@ -428,12 +436,9 @@ void CHmCommandParser::RunCommandToken(const CHmCommandToken& token, OdResBufPtr
     {
         ExecutionMode mode(GetExecutionContext(), CHmExecutionContext::kCommand);
         try {
-            if (!command) {
+            if (!command)
                 command = odedFireUnknownCommand(stack.get(), token.GetCommandName().toOdString(),
                                                  commandContext.get());
-                if (document && IsScriptRunning(document))
-                    ClearBuffer();
-            }
             if (!command) {
                 AddHistoryCommandByName(token.GetCommandName());
                 AddHistoryCommand(nullptr);
@@ -441,6 +446,9 @@ void CHmCommandParser::RunCommandToken(const CHmCommandToken& token, OdResBufPtr
                           + QStringLiteral(". ")
                           + Tr("Press %1 for help.")
                                 .arg(QKeySequence(QKeySequence::HelpContents).toString(QKeySequence::NativeText)));
+                // The lines after it were written for a command that did
+                // not run; a command a reactor supplied runs on with them.
+                StopScript(Tr("Unrecognized command \"%1\"").arg(token.GetCommandName().qstring()));
                 result = Item(OdResBuf::kRtNone);
             } else {
                 if (token.IsSetVarCommand())
@@ -458,7 +466,9 @@ void CHmCommandParser::RunCommandToken(const CHmCommandToken& token, OdResBufPtr
             }
         } catch (const OdEdCancel&) {
             result = Item(OdResBuf::kRtCancel);
-            if (document && (IsScriptRunning(document) || (context && context->IsLISPActive())))
+            if (document && IsScriptRunning(document))
+                StopScript(Tr("%1 was cancelled").arg(CommandName(token)));
+            else if (document && context && context->IsLISPActive())
                 ClearBuffer();
         } catch (const OdEdEmptyInput&) {
             // Enter where the command wanted a value ends it.
@@ -466,16 +476,16 @@ void CHmCommandParser::RunCommandToken(const CHmCommandToken& token, OdResBufPtr
         } catch (const OdError& error) {
             // The command tells the user what it wants; an error that it left
             // unreported is named here.
+            const QString description = CHmString(error.description()).qstring();
             if (error.code() != eInvalidInput)
-                PrintLine(CHmString(error.description()).qstring(), document);
+                PrintLine(description, document);
             result = Item(OdResBuf::kRtError);
-            if (document && IsScriptRunning(document))
-                ClearBuffer();
+            StopScript(error.code() == eInvalidInput ? Tr("%1 failed").arg(CommandName(token))
+                                                     : Tr("%1 failed: %2").arg(CommandName(token), description));
         } catch (const std::exception& error) {
             PrintLine(QString::fromLocal8Bit(error.what()), document);
             result = Item(OdResBuf::kRtError);
-            if (document && IsScriptRunning(document))
-                ClearBuffer();
+            StopScript(Tr("%1 failed: %2").arg(CommandName(token), QString::fromLocal8Bit(error.what())));
         }
     }
     if (addOn) {
@@ -495,7 +505,11 @@ void CHmCommandParser::EvaluateLispToken(const CHmString& expression, OdResBufPt
     if (!document)
         return;
     CHmCommandContextImpl* context = CHmCommandContextImpl::Of(document);
-    const bool wanted = IsLispResultWanted() && context && context->GetCommandDepth() > 1;
+    // An expression given at a prompt of another command (typed, or fed by a
+    // script or a macro) answers that prompt with its value: (list 1 2) at a
+    // point prompt is the point 1,2. Elsewhere the value is only printed.
+    const bool answersPrompt = context && context->IsInputPending();
+    const bool wanted = (IsLispResultWanted() || answersPrompt) && context && context->GetCommandDepth() > 1;
     if (!wanted)
         result = Item(OdResBuf::kRtNone);
     ExecutionMode mode(GetExecutionContext(), CHmExecutionContext::kLisp);
@@ -509,12 +523,26 @@ void CHmCommandParser::EvaluateLispToken(const CHmString& expression, OdResBufPt
         }
         AddHistoryCommandByName(CHmString());
     }
+    // nil is no answer: the prompt asks again, as after (princ).
+    if (wanted && result && result->restype() == kLispNil)
+        result = Item(OdResBuf::kRtNone);
     // Callers rely on a cancelled evaluation ending as done. In a script it
     // ends the script too, as a cancelled command does (Escape breaking a
     // long loop stops the whole run).
     if (result && result->restype() == OdResBuf::kRtCancel) {
-        if (IsScriptRunning(document))
-            ClearBuffer();
+        StopScript(Tr("%1 was cancelled").arg(expression.qstring()));
         result = Item(OdResBuf::kRtNone);
     }
+}
+
+void CHmCommandParser::StopScript(const QString& reason)
+{
+    CHmDocument* document = GetHmDocument();
+    if (!document || !IsScriptRunning(document))
+        return;
+    const int item = GetTokenItem();
+    ClearBuffer();
+    const std::shared_ptr<const CHmScriptSource>& source = GetScriptSource();
+    if (CHmScriptEngine* engine = source ? document->GetHmScriptEngine() : nullptr)
+        engine->ScriptStopped(*source, source->LineOf(item), CHmString(reason));
 }

@@ -38,4 +38,8 @@ private:
     // What runs after a token was handled in a document.
     void RunTail(const OdEdCommand* command);
     void Echo(const CHmString& text);
+    // A script stops at the first command that fails: the rest of its lines
+    // are dropped, and when this parser reads the script's own lines the
+    // script is told at which line and why. Nothing while no script runs.
+    void StopScript(const QString& reason);
 };

@@ -44,6 +44,8 @@ void ApplyOptions(CHmExpressionParser& parser, const CHmSystemServices::CHmExpre
         parser.SetLispResultWanted(true);
     if (options.continuousCommand)
         parser.SetContinuousCommand(true);
+    if (options.scriptSource)
+        parser.SetScriptSource(options.scriptSource);
 }
 
 } // namespace

@@ -47,11 +47,16 @@ OdResBufPtr CHmExecutionContextImpl::RunParser(CHmExpressionParser* parser)
             break;
         }
         // A command of the script switched documents: the rest of the script
-        // runs in the document that is active now.
+        // runs in the document that is active now, as script input there.
         if (script && !parser->IsEmpty() && document && document != HmActiveDocument()) {
+            CHmSystemServices::CHmExpressionParserData options;
+            if (const std::shared_ptr<const CHmScriptSource>& source = parser->GetScriptSource())
+                options.scriptSource = source->From(parser->GetCurrentItem(), parser->GetFrontCount());
             OdResBufPtr rest = parser->GetBuffer();
             parser->ClearBuffer();
-            ExecuteResBufList(result, true, HmActiveDocument(), nullptr, rest.get());
+            CHmDocumentPtr active(HmActiveDocument());
+            const CHmRunningScript running(active ? active->GetHmScriptEngine() : nullptr);
+            ExecuteResBufList(result, true, active.get(), &options, rest.get());
         }
     }
     for (CHmExecutionContext* next = GetNextExecutionContext(); next; next = next->GetNextExecutionContext())

@@ -82,6 +82,8 @@ public:
     bool RerunScript() override { return true; }
     bool IsRunning() const override { return m_running; }
     void SetRunning(bool running) override { m_running = running; }
+    std::shared_ptr<const CHmScriptSource> GetScriptSource() const override { return nullptr; }
+    void ScriptStopped(const CHmScriptSource&, int, const CHmString&) override {}
 
 private:
     bool m_running = false;

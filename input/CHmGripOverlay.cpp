@@ -181,18 +181,28 @@ void CHmGripOverlay::ShowSelectionHighlighted()
     CHmMainSelectionSet* main = own ? own->GetMainSelectionSet() : nullptr;
     if (!view)
         return;
-    const Shown now{view, main, main ? main->GetRevision() : 0, HmInputAppInt(u"HIGHLIGHT", 1) != 0};
+    // Besides the pick-first set, what the running selection requests have
+    // found so far, until each request ends.
+    CHmUserIOImpl* io = CHmUserIOImpl::Of(m_document);
+    const std::vector<const CHmSelectionSetImplPrivate*> making =
+        io ? io->SelectionsBeingMade() : std::vector<const CHmSelectionSetImplPrivate*>();
+    Shown now{view, main, main ? main->GetRevision() : 0, HmInputAppInt(u"HIGHLIGHT", 1) != 0, {}};
+    for (const CHmSelectionSetImplPrivate* set : making)
+        now.making.push_back(set->Revision());
     if (!(now == m_shown)) {
-        if (!main || !now.highlight || main->GetIds().empty()) {
-            view->ClearHighlighted();
-        } else {
-            const std::vector<OdDbObjectId>& members = main->GetIds();
-            OdDbObjectIdArray ids;
-            ids.reserve(members.size());
-            for (const OdDbObjectId& id : members)
-                ids.push_back(id);
-            view->SetHighlighted(ids);
+        OdDbObjectIdArray ids;
+        if (now.highlight) {
+            if (main)
+                for (const OdDbObjectId& id : main->GetIds())
+                    ids.push_back(id);
+            for (const CHmSelectionSetImplPrivate* set : making)
+                for (uint32_t i = 0; i < set->GetLength(); ++i)
+                    ids.push_back(set->GetId(i));
         }
+        if (ids.empty())
+            view->ClearHighlighted();
+        else
+            view->SetHighlighted(ids);
         m_shown = now;
     }
     if (main)

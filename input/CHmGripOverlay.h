@@ -14,9 +14,10 @@
 // While objects are dragged over the view it also draws their outlines,
 // dashed, with the drag's base point at the cursor.
 //
-// Before the view paints, the overlay hands it the pick-first set to draw
-// highlighted (HIGHLIGHT on), when the set or the view changed since it last
-// did: one hand-over per repaint, however many objects came and went.
+// Before the view paints, the overlay hands it the pick-first set and what
+// the running selection requests have found so far to draw highlighted
+// (HIGHLIGHT on), when a set or the view changed since it last did: one
+// hand-over per repaint, however many objects came and went.
 
 #include "drawing/OdDbObjectId.h"
 #include "drawing/OdGe.h"
@@ -89,10 +90,12 @@ private:
         const void* set = nullptr;
         uint64_t revision = 0;
         bool highlight = false;
+        // The revisions of the sets that selection requests are gathering.
+        std::vector<uint64_t> making;
         bool operator==(const Shown& other) const
         {
             return view == other.view && set == other.set && revision == other.revision
-                && highlight == other.highlight;
+                && highlight == other.highlight && making == other.making;
         }
     } m_shown;
     std::optional<QPointF> m_cursor;

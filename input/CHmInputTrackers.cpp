@@ -2,12 +2,17 @@
 
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdResBuf.h"
+#include "input/CHmPointModifiers.h"
+#include "kernel/CHmCustomEvent.h"
 #include "kernel/HmCommandExecution.h"
 #include "render/CHmHitTestInfo.h"
 #include "render/CHmInputPointManager.h"
 #include "render/CHmView.h"
 
+#include <QtGui/QCursor>
 #include <QtGui/QPainter>
+#include <QtGui/QPolygonF>
+#include <QtWidgets/QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -77,6 +82,172 @@ void CHmRubberBandTracker::DrawTracker(QPainter& painter, const CHmHitTestInfo& 
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(outline.data(), int(outline.size()));
+}
+
+// ---- object-snap marker ---------------------------------------------------------------------------
+
+CHmOsnapMarkerTracker::~CHmOsnapMarkerTracker()
+{
+    Hide();
+}
+
+QColor CHmOsnapMarkerTracker::Colour()
+{
+    return QColor(255, 192, 0);
+}
+
+void CHmOsnapMarkerTracker::Hide()
+{
+    m_shown = CHmObjectSnap::Result();
+    if (!m_tip.isEmpty()) {
+        m_tip.clear();
+        QToolTip::hideText();
+    }
+}
+
+void CHmOsnapMarkerTracker::Update(CHmHitTestInfo& info)
+{
+    const int type = int(info.EventType());
+    if (type == kHmEventInputEnded) {
+        Hide();
+        return;
+    }
+    if (type != QEvent::MouseMove && type != kHmEventInputStarted)
+        return;
+    CHmObjectSnap::Result found;
+    if (m_manager && m_manager->IsOsnapCalculationEnabled() && m_manager->GetCurrentOSMODE() > 0 && info.IsInView())
+        found = m_manager->GetOsnapPoint(true);
+    if (!found.found) {
+        Hide();
+        return;
+    }
+    m_shown = found;
+    m_tip = CHmGetPointModifier::GetSnapModeDisplayName(found.mode);
+    // Beside the cursor, where it hides neither the marker nor the pick.
+    QToolTip::showText(QCursor::pos() + QPoint(16, 20), m_tip);
+}
+
+void CHmOsnapMarkerTracker::DrawTracker(QPainter& painter, const CHmHitTestInfo& info)
+{
+    const CHmView* view = info.View();
+    if (!view || !m_shown.found)
+        return;
+    DrawMarker(painter, m_shown.mode, view->WorldToDevice(m_shown.point));
+}
+
+void CHmOsnapMarkerTracker::DrawMarker(QPainter& painter, int mode, const QPointF& at)
+{
+    const double h = kHalfSize;
+    const QRectF box(at.x() - h, at.y() - h, 2 * h, 2 * h);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Colour(), 2));
+    painter.setBrush(Qt::NoBrush);
+    const auto cross = [&](double size) {
+        painter.drawLine(QPointF(at.x() - size, at.y() - size), QPointF(at.x() + size, at.y() + size));
+        painter.drawLine(QPointF(at.x() - size, at.y() + size), QPointF(at.x() + size, at.y() - size));
+    };
+    switch (mode) {
+    case CHmObjectSnap::kEnd:
+        painter.drawRect(box);
+        break;
+    case CHmObjectSnap::kMid:
+        painter.drawPolygon(QPolygonF({QPointF(at.x(), at.y() - h), QPointF(at.x() + h, at.y() + h),
+                                       QPointF(at.x() - h, at.y() + h)}));
+        break;
+    case CHmObjectSnap::kCenter:
+        painter.drawEllipse(box);
+        break;
+    case CHmObjectSnap::kNode:
+        painter.drawEllipse(box);
+        cross(h * 0.7);
+        break;
+    case CHmObjectSnap::kQuadrant:
+        painter.drawPolygon(QPolygonF({QPointF(at.x(), at.y() - h), QPointF(at.x() + h, at.y()),
+                                       QPointF(at.x(), at.y() + h), QPointF(at.x() - h, at.y())}));
+        break;
+    case CHmObjectSnap::kInsertion:
+        painter.drawRect(QRectF(at.x() - h, at.y() - h, h, h));
+        painter.drawRect(QRectF(at.x(), at.y(), h, h));
+        break;
+    case CHmObjectSnap::kPerpendicular:
+        painter.drawLine(QPointF(at.x() - h, at.y() + h), QPointF(at.x() + h, at.y() + h));
+        painter.drawLine(QPointF(at.x() - h, at.y() + h), QPointF(at.x() - h, at.y() - h));
+        painter.drawRect(QRectF(at.x() - h, at.y(), h, h));
+        break;
+    case CHmObjectSnap::kTangent:
+        painter.drawEllipse(box);
+        painter.drawLine(QPointF(at.x() - h, at.y() - h), QPointF(at.x() + h, at.y() - h));
+        break;
+    case CHmObjectSnap::kNearest:
+        painter.drawPolygon(QPolygonF({QPointF(at.x() - h, at.y() - h), QPointF(at.x() + h, at.y() - h),
+                                       QPointF(at.x() - h, at.y() + h), QPointF(at.x() + h, at.y() + h)}));
+        break;
+    case CHmObjectSnap::kApparentIntersection:
+        painter.drawRect(box);
+        cross(h * 0.7);
+        break;
+    case CHmObjectSnap::kExtension:
+        for (int i = -1; i <= 1; ++i)
+            painter.drawPoint(QPointF(at.x() + i * h, at.y()));
+        cross(h * 0.5);
+        break;
+    case CHmObjectSnap::kParallel:
+        painter.drawLine(QPointF(at.x() - h, at.y() + h * 0.3), QPointF(at.x() + h * 0.3, at.y() - h));
+        painter.drawLine(QPointF(at.x() - h * 0.3, at.y() + h), QPointF(at.x() + h, at.y() - h * 0.3));
+        break;
+    default: // an intersection and any other
+        cross(h);
+        break;
+    }
+}
+
+// ---- selection frames -----------------------------------------------------------------------------
+
+QColor CHmSelectionFrameTracker::WindowColour()
+{
+    return QColor(64, 128, 255);
+}
+
+QColor CHmSelectionFrameTracker::CrossingColour()
+{
+    return QColor(48, 200, 96);
+}
+
+bool CHmSelectionFrameTracker::IsCrossing() const
+{
+    if (m_kind != kByDirection)
+        return m_kind == kCrossing;
+    // The selection's own rule: a window when the first corner is left of
+    // the second.
+    return !m_manager || m_manager->GetFinalPoint().x < m_first.x;
+}
+
+QRectF CHmSelectionFrameTracker::Frame(const CHmView& view) const
+{
+    if (!m_manager)
+        return QRectF();
+    return QRectF(view.WorldToDevice(m_first), view.WorldToDevice(m_manager->GetFinalPoint())).normalized();
+}
+
+void CHmSelectionFrameTracker::DrawTracker(QPainter& painter, const CHmHitTestInfo& info)
+{
+    const CHmView* view = info.View();
+    if (!view)
+        return;
+    const QRectF frame = Frame(*view);
+    if (frame.isEmpty())
+        return;
+    const bool crossing = IsCrossing();
+    const QColor colour = crossing ? CrossingColour() : WindowColour();
+    QColor tint = colour;
+    tint.setAlpha(56);
+    painter.fillRect(frame, tint);
+    QPen pen(colour, 0);
+    if (crossing)
+        pen.setStyle(Qt::DashLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame);
 }
 
 CHmScopedTracker::CHmScopedTracker(CHmInputPointManager* manager, CHmTracker* tracker, bool active)

@@ -19,9 +19,12 @@
 
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmTracker.h"
+#include "render/CHmObjectSnap.h"
 
 #include "drawing/OdGe.h"
 
+#include <QtCore/QRectF>
+#include <QtGui/QColor>
 #include <QtGui/QImage>
 
 #include <cstdint>
@@ -64,6 +67,74 @@ private:
     Shape m_shape;
     bool m_dashed;
     std::vector<OdGePoint3d> m_points;
+};
+
+// The frame of a selection box while its opposite corner is asked for,
+// from the first corner to the point the cursor stands for. A window
+// (objects wholly inside) is drawn solid over a blue tint, a crossing
+// (objects inside or crossing its border) dashed over a green one; a box
+// that is either by its direction (an automatic or "BOX" selection) is a
+// window while the cursor is right of the first corner, as the selection
+// itself decides.
+class CHmSelectionFrameTracker : public CHmTracker
+{
+public:
+    enum Kind
+    {
+        kWindow,
+        kCrossing,
+        kByDirection
+    };
+    CHmSelectionFrameTracker(CHmInputPointManager* manager, const OdGePoint3d& first, Kind kind)
+        : m_manager(manager), m_first(first), m_kind(kind)
+    {
+    }
+    void DrawTracker(QPainter& painter, const CHmHitTestInfo& info) override;
+    QString GetName() const override { return QStringLiteral("CHmSelectionFrameTracker"); }
+    // Whether the frame is a crossing with the cursor where it is now.
+    bool IsCrossing() const;
+    // The frame's rectangle in the view's device pixels (empty: none).
+    QRectF Frame(const CHmView& view) const;
+
+    // The colours of the two kinds of frame.
+    static QColor WindowColour();
+    static QColor CrossingColour();
+
+private:
+    CHmInputPointManager* m_manager;
+    OdGePoint3d m_first;
+    Kind m_kind;
+};
+
+// The object snap that a pick would take, shown while a point is asked for:
+// the snap mode's marker at the snap point (a square for an end point, a
+// triangle for a midpoint, a circle for a centre, a cross for an
+// intersection, ...) and the mode's name as a tool tip beside the cursor.
+// Each cursor move finds the snap anew; nothing shows while snapping is off
+// or finds nothing, and the tip goes when the request ends.
+class CHmOsnapMarkerTracker : public CHmTracker
+{
+public:
+    explicit CHmOsnapMarkerTracker(CHmInputPointManager* manager) : m_manager(manager) {}
+    ~CHmOsnapMarkerTracker() override;
+    void Update(CHmHitTestInfo& info) override;
+    void DrawTracker(QPainter& painter, const CHmHitTestInfo& info) override;
+    QString GetName() const override { return QStringLiteral("CHmOsnapMarkerTracker"); }
+    // The snap shown now (found is false when none is).
+    const CHmObjectSnap::Result& Shown() const { return m_shown; }
+    // Takes the marker and its tip away.
+    void Hide();
+
+    // Pixels from a marker's centre to its edge.
+    static constexpr double kHalfSize = 6.0;
+    static QColor Colour();
+    // Draws the marker of a snap mode centred on a device point.
+    static void DrawMarker(QPainter& painter, int mode, const QPointF& at);
+
+private:
+    CHmInputPointManager* m_manager;
+    CHmObjectSnap::Result m_shown;
+    QString m_tip;
 };
 
 // Keeps a tracker registered with a manager for a scope, also when an error

@@ -132,7 +132,10 @@ int CHmPredefinedShortcut::InstallMissing(QWidget* window)
     for (int key = Qt::Key_F2; key <= Qt::Key_F11; ++key) {
         if (IsBound(window, QKeySequence(key)))
             continue;
-        new CHmPredefinedShortcut(key, window, Qt::WindowShortcut);
+        // Application-wide: the keys act wherever the focus is, in the
+        // drawing, the command line, the text window, a floating palette or
+        // a drawing's own frame; a modal dialog still keeps them.
+        new CHmPredefinedShortcut(key, window, Qt::ApplicationShortcut);
         ++made;
     }
     return made;

@@ -1,8 +1,10 @@
 #pragma once
 
 // The function keys F2 to F11 toggle drafting aids whatever the menus and
-// tool bars say, unless a window binds the key itself: each is a window-wide
-// shortcut of its own on the main window (and the other top-level windows).
+// tool bars say, unless the main window binds the key itself: each is a
+// shortcut of its own on the main window that acts in every window of the
+// program (the command line, the text window, palettes, drawing frames),
+// except while a modal dialog covers the main window.
 //
 //   F2 the command text window      F3 object snap (the drafting options when
 //   F4 TABMODE                         no snap mode is chosen)
@@ -27,8 +29,9 @@ public:
 
     int GetKey() const { return m_key; }
 
-    // Makes a shortcut on the window for each of F2 to F11 that no shortcut
-    // or action of the window binds yet; returns how many it made.
+    // Makes an application-wide shortcut on the window for each of F2 to
+    // F11 that no shortcut or action of the window binds yet; returns how
+    // many it made.
     static int InstallMissing(QWidget* window);
 
 public slots:

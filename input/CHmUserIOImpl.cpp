@@ -10,6 +10,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
 #include "input/CHmInputText.h"
+#include "input/CHmInputTrackers.h"
 #include "input/CHmModalEventLoop.h"
 #include "input/CHmUserIOTracker.h"
 #include "input/HmInputVariables.h"
@@ -55,7 +56,9 @@ QString CHmUserIOImpl::Tr(const char* text, const char* disambiguation)
 
 // ---- life -----------------------------------------------------------------------------------------
 
-CHmUserIOImpl::CHmUserIOImpl(CHmDocument* document) : CHmInputPointManagerImpl(document), m_document(document)
+CHmUserIOImpl::CHmUserIOImpl(CHmDocument* document)
+    : CHmInputPointManagerImpl(document), m_document(document),
+      m_osnapMarker(std::make_unique<CHmOsnapMarkerTracker>(this))
 {
     // The stack of input contexts is never empty while the object lives.
     BeginInput();
@@ -170,6 +173,21 @@ CHmUserIOContext* CHmUserIOImpl::GetActiveInputContext() const
     return m_contexts.empty() ? nullptr : m_contexts.back().get();
 }
 
+std::vector<const CHmSelectionSetImplPrivate*> CHmUserIOImpl::SelectionsBeingMade() const
+{
+    std::vector<const CHmSelectionSetImplPrivate*> sets;
+    for (const std::unique_ptr<CHmUserIOContext>& context : m_contexts)
+        if (context->selecting && context->selectionSet)
+            sets.push_back(context->selectionSet);
+    return sets;
+}
+
+void CHmUserIOImpl::RepaintView() const
+{
+    if (QWidget* drawing = m_document ? m_document->GetWidget() : nullptr)
+        drawing->update();
+}
+
 uint32_t CHmUserIOImpl::GetInputContextMode() const
 {
     const CHmUserIOContext* context = GetActiveInputContext();
@@ -187,8 +205,11 @@ void CHmUserIOImpl::BeginInput()
         CHmSystemServices* services = GetHmSystemServices();
         CHmAppVariables* variables = services ? services->GetAppVariables() : nullptr;
         try {
-            if (variables)
+            if (variables) {
                 SetCurrentOSMODE(variables->GetInt(OdString(u"OSMODE")));
+                // The snap's box, in pixels each way from the cursor.
+                SetApertureSize(variables->GetInt(OdString(u"APERTURE")));
+            }
         } catch (const OdError&) {
         }
         SetPrimaryPoint(previous ? previous->currentPoint : LastPointOfDrawing(), false);
@@ -225,6 +246,9 @@ void CHmUserIOImpl::EndInput()
     std::unique_ptr<CHmUserIOContext> context = std::move(m_contexts.back());
     m_contexts.pop_back();
     context->FinalRelease();
+    // What the selection showed highlighted goes with it.
+    if (context->selecting && context->selectionSet)
+        RepaintView();
     if (m_contexts.size() == 1)
         m_contexts.front()->flags = 0;
     if (!m_contexts.empty())
@@ -433,6 +457,25 @@ OdResBufPtr CHmUserIOImpl::AcquireValue(const QString& prompt, bool acceptPress,
                                         CHmTracker* tracker, CHmTrackerList* further, bool pointModifiers,
                                         bool& fromText)
 {
+    // A point is asked for: the snap a pick would take shows at the cursor
+    // (an outer point request's marker serves a nested one too).
+    struct Marker
+    {
+        CHmUserIOImpl* io;
+        bool shown;
+        ~Marker()
+        {
+            if (!shown)
+                return;
+            io->RemoveTracker(io->m_osnapMarker.get());
+            io->m_osnapMarker->Hide();
+            io->m_osnapMarkerShown = false;
+        }
+    } marker{this, pointModifiers && !m_osnapMarkerShown};
+    if (marker.shown) {
+        m_osnapMarkerShown = true;
+        AddTracker(m_osnapMarker.get(), false);
+    }
     OdResBufPtr result = AcquireInput(prompt, acceptPress, acceptRelease, false, tracker, further);
     fromText = result->restype() == OdResBuf::kRtString || result->restype() == OdResBuf::kRtText;
     if (!fromText)
@@ -564,6 +607,9 @@ void CHmUserIOImpl::WaitForInput(const QString& prompt, bool acceptPress, bool a
         whiteSpace.parser->SetIgnoreWhiteSpace(ignoreWhiteSpace);
     }
     SyncActiveView();
+    // The view shows the state the prompt asks in (what a selection found
+    // so far, the trackers of this request) before the cursor moves.
+    RepaintView();
     // Restored on every way out, an error raised in the loop included.
     PushInputTrackers(tracker, further);
     struct Pop

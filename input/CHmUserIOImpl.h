@@ -35,6 +35,7 @@
 class CHmDocument;
 class CHmExpressionParser;
 class CHmNoteEditorTracker;
+class CHmOsnapMarkerTracker;
 class CHmTracker;
 class CHmUserIOImpl;
 class CHmView;
@@ -175,6 +176,8 @@ public:
     CHmView* GetDocumentView() const;
     // Makes the document's active view the one picks and snaps work in.
     void SyncActiveView();
+    // Asks the document's drawing view for a repaint.
+    void RepaintView() const;
 
     // ---- requests and contexts ----
     void BeginInput();
@@ -186,6 +189,9 @@ public:
     OdGePoint3d GetFinalPoint() override;
     CHmUserIOContext* GetActiveInputContext() const;
     int GetInputContextCount() const { return int(m_contexts.size()); }
+    // The sets that the running selection requests are gathering, outermost
+    // first: the view shows their members highlighted until each ends.
+    std::vector<const CHmSelectionSetImplPrivate*> SelectionsBeingMade() const;
     uint32_t GetInputContextMode() const;
     bool HasFlag(uint32_t flag) const { return (GetInputContextMode() & flag) != 0; }
     // Converts a request's result code: true for a value, false for a
@@ -429,6 +435,9 @@ private:
     int m_fileDialogFilter = -1;
     bool m_lastSuppressed = false;
     OdDbSelectionSetPtr m_previous;
+    // The object snap's marker, shown while a point is asked for.
+    std::unique_ptr<CHmOsnapMarkerTracker> m_osnapMarker;
+    bool m_osnapMarkerShown = false;
 };
 
 template <class Call>

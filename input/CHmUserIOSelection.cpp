@@ -637,7 +637,9 @@ int CHmUserIOImpl::GetCrosslineInput(const OdGePoint3d& first, CHmSelectionSetIm
         }
         EnableOsnapCalculation(false);
         OdGePoint3d second;
-        code = GetPointLoop(release, mode == 12 ? corner : QString(), nullptr, second, nullptr, QString(), further);
+        // A window or a crossing by the way the cursor goes.
+        CHmSelectionFrameTracker frame(this, first, CHmSelectionFrameTracker::kByDirection);
+        code = GetPointLoop(release, mode == 12 ? corner : QString(), nullptr, second, &frame, QString(), further);
         EnableOsnapCalculation(true);
         if (!add)
             set.Clear();
@@ -658,7 +660,9 @@ int CHmUserIOImpl::GetCrosslineInput(const OdGePoint3d& first, CHmSelectionSetIm
     } else if (mode == 3 || mode == 9) {
         EnableOsnapCalculation(false);
         OdGePoint3d second;
-        code = GetPointLoop(release, corner, nullptr, second, nullptr, QStringLiteral("\n") + Tr("Invalid response."),
+        CHmSelectionFrameTracker frame(this, first,
+                                       mode == 3 ? CHmSelectionFrameTracker::kCrossing : CHmSelectionFrameTracker::kWindow);
+        code = GetPointLoop(release, corner, nullptr, second, &frame, QStringLiteral("\n") + Tr("Invalid response."),
                             further);
         EnableOsnapCalculation(true);
         if (code == kNormal) {
@@ -827,6 +831,26 @@ int CHmUserIOImpl::PickEntity(const CHmString& prompt, bool nested, PickedEntity
     std::unique_ptr<CHmSelectionSetImplPrivate> engine = CreateSelectionEngine();
     if (!engine)
         return kError;
+    // A pick of its own, often inside a prompt that waits (LISP typed at
+    // "Select objects"): it offers none of the outer request's keywords, and
+    // the outer request has them back afterwards.
+    struct OuterKeywords
+    {
+        CHmUserIOImpl* io;
+        uint32_t flags;
+        QStringList globals;
+        QStringList locals;
+        QString prompt;
+        QString enterChoice;
+        ~OuterKeywords()
+        {
+            io->SetKeywordLists(flags, globals, locals);
+            io->m_currentPrompt = prompt;
+            io->m_enterChoice = enterChoice;
+        }
+    } outer{this, GetInputContextMode(), m_keywords.GetKeywords(), m_keywords.GetKeywordsLocal(), m_currentPrompt,
+            m_enterChoice};
+    ClearKeywords(0);
     // A caller's prompt is shown as given, on a line of its own.
     QString text = prompt.qstring().toHtmlEscaped();
     if (text.isEmpty())

@@ -8,6 +8,8 @@
 #include "ui/CHmMainWindow.h"
 #include "ui/CHmUIServices.h"
 #include "ui/CHmWindowPlacement.h"
+#include "ui/customization/CHmUIImpl.h"
+#include "ui/live/CHmLiveUI.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -42,6 +44,13 @@ int AreaOf(CHmDockWidgetImpl* palette)
 {
     CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
     return window ? window->GetDockArea(palette) : 0;
+}
+
+// The workspace keeps what the user made of the palette.
+void SyncWorkspace(const CHmString& objectName, bool visible)
+{
+    if (CHmUIImpl* ui = HmLiveUI::Manager())
+        ui->SyncDockWidgetVisibility(objectName, visible);
 }
 
 // The other docked, visible palettes in the same dock area.
@@ -339,6 +348,7 @@ void CHmDockWidgetWin::setVisible(bool visible)
         }
     }
     QDockWidget::setVisible(visible);
+    SyncWorkspace(m_objectName, visible);
 }
 
 void CHmDockWidgetWin::ApplyVisibility()
@@ -456,6 +466,7 @@ void CHmDockWidgetMac::setVisible(bool visible)
     QMainWindow::setVisible(visible);
     if (before != isVisible())
         emit visibilityChanged(visible);
+    SyncWorkspace(m_objectName, visible);
 }
 
 bool CHmDockWidgetMac::event(QEvent* event)

@@ -389,10 +389,7 @@ void CHmDocumentWindowImpl::closeEvent(QCloseEvent* event)
         return;
     }
     event->ignore();
-    if (HmUI::ActiveDocument() == &m_document)
-        HmUI::RunInterrupting(u"_CLOSE");
-    else
-        HmUI::RequestActivation(&m_document);
+    HmUI::RequestClose(&m_document);
 }
 
 void CHmDocumentWindowImpl::DeleteLater()

@@ -4,8 +4,8 @@
 // two scroll bars that move the view about the drawing's extents. It sits in
 // the multiple-document area or in a top-level frame of its own (the
 // document-window manager decides). Its close box never closes the drawing
-// by itself: it asks "_CLOSE" of the active drawing, or makes an inactive
-// one the active drawing. Files dropped on it become commands in its drawing.
+// by itself: it runs "_CLOSE" in its own drawing, active or not, which asks
+// whether to save a changed one. Files dropped on it become commands in its drawing.
 
 #include "kernel/CHmDocumentParts.h"
 

@@ -28,6 +28,7 @@
 #include "ui/live/CHmLiveUI.h"
 
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLayout>
@@ -38,6 +39,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -113,10 +115,32 @@ void CHmMainWindowImpl::SetTitle(const CHmString& text)
 void CHmMainWindowImpl::SetCommandWindow(CHmCommandWindow* commandWindow, QWidget* widget)
 {
     m_commandWindow = commandWindow;
-    if (widget)
-        m_commandPalette = AddDockWidget(widget, Qt::BottomDockWidgetArea,
-                                         Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea, CHmString(tr("Command window")),
-                                         CHmString(QStringLiteral("CommandWindow")), 344, 20, -1, -1, -1, -1, true);
+    if (!widget)
+        return;
+    m_commandPalette = AddDockWidget(widget, Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea,
+                                     CHmString(tr("Command window")), CHmString(QStringLiteral("CommandWindow")), 344,
+                                     20, -1, -1, -1, -1, true);
+    // Without a place of its own saved, it opens showing its line and a few
+    // lines of history (its content's size hint) rather than its least size.
+    CHmDockWidgetImpl* palette = FindDockWidget(m_commandPalette);
+    if (!palette || !palette->IsShowPending())
+        return;
+    // The shell's title and frame are what its least height adds to its content's.
+    const int frame = m_commandPalette->minimumSizeHint().height() - widget->minimumHeight();
+    const int height = frame + widget->sizeHint().height();
+    palette->HoldSize(m_commandPalette->width(), height);
+    // The dock layout sizes a dock from its hint once its size is released;
+    // told the height as if the user had dragged it, it keeps it.
+    auto* dock = qobject_cast<QDockWidget*>(m_commandPalette.data());
+    if (!dock)
+        return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(dock, &QDockWidget::visibilityChanged, this, [this, dock, height, connection](bool visible) {
+        if (!visible)
+            return;
+        QObject::disconnect(*connection);
+        resizeDocks({dock}, {height}, Qt::Vertical);
+    });
 }
 
 void CHmMainWindowImpl::SetStatusBar(CHmStatusBar* statusBar, QStatusBar* widget)

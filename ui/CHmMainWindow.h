@@ -6,7 +6,8 @@
 // receiver of the custom events (CHmCustomEvent.h) that run queued requests,
 // open the start-up drawing and drawings handed over by a second start,
 // close documents, end the run and rebuild the user interface. Its close box
-// does not close it: it runs "_EXIT", which ends the run.
+// does not close it: it runs "_EXIT", which asks about every changed drawing
+// and ends the run unless the user cancels.
 //
 // The command window and the status bar attach through SetCommandWindow and
 // SetStatusBar; the customization fills the menu bar and makes the tool bars,

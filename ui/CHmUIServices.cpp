@@ -96,7 +96,10 @@ void Run(CHmDocument* document, OdResBuf* request)
     }
 }
 
-void RunInterrupting(const char16_t* command, const QString& option, const QString& value)
+namespace {
+
+void RunInterruptingIn(CHmDocument* document, const char16_t* command, const QString& option = QString(),
+                       const QString& value = QString())
 {
     OdResBufPtr head = OdResBuf::newRb(OdResBuf::kRtCancel);
     OdResBuf* tail = head->setNext(OdResBuf::newRb(OdResBuf::kRtCancel).get());
@@ -105,7 +108,20 @@ void RunInterrupting(const char16_t* command, const QString& option, const QStri
         tail = tail->setNext(Text(option).get());
     if (!value.isEmpty())
         tail->setNext(Text(value).get());
-    Run(ActiveDocument(), head.get());
+    Run(document, head.get());
+}
+
+} // namespace
+
+void RunInterrupting(const char16_t* command, const QString& option, const QString& value)
+{
+    RunInterruptingIn(ActiveDocument(), command, option, value);
+}
+
+void RequestClose(CHmDocument* document)
+{
+    if (IsOpen(document))
+        RunInterruptingIn(document, u"_CLOSE");
 }
 
 void RequestActivation(CHmDocument* document)

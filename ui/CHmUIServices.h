@@ -38,6 +38,9 @@ void Run(CHmDocument* document, OdResBuf* request);
 void RunInterrupting(const char16_t* command, const QString& option = QString(), const QString& value = QString());
 // Asks the active document to make the document the active one.
 void RequestActivation(CHmDocument* document);
+// Two cancels, then "_CLOSE", run in the document itself, active or not: the
+// active drawing's command is left alone when another drawing closes.
+void RequestClose(CHmDocument* document);
 
 // Ctrl+Tab, Ctrl+Shift+Tab and Ctrl+F4 while a drawing is open: on a press
 // with no command running, the next or previous drawing is asked for, or the

@@ -4,7 +4,8 @@
 // in-process with the drawing library's module registry.
 //
 // "HMCommands" brings the commands the application cannot run without:
-// _EXIT (ends the run), _LOADSCRIPT (runs a script file in the active
+// _EXIT and _QUIT (end the run once every changed drawing is saved or let
+// go, HmSaveQuestion.h), _LOADSCRIPT (runs a script file in the active
 // document), _DOCINIT (loads the drawing of a document being made,
 // HmDocInitCommand.h), _QSAVE and _SAVEAS (HmSaveCommands.h), the drawing
 // and editing commands (HmDrawCommands.h), the document commands

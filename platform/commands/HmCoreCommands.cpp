@@ -1,6 +1,7 @@
 // The commands of "HMCommands" that the application needs to run at all.
 
 #include "commands/HmCommandModules.h"
+#include "commands/HmSaveQuestion.h"
 
 #include "drawing/HmRegularFile.h"
 #include "drawing/OdDbDatabase.h"
@@ -10,13 +11,16 @@
 #include "drawing/OdError.h"
 #include "drawing/OdSysVarDictionary.h"
 #include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmScriptEngine.h"
 #include "kernel/CHmSystemServices.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QStringList>
 
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -25,10 +29,62 @@ QString Tr(const char* text)
     return QCoreApplication::translate("HmCoreCommands", text);
 }
 
-// Ends the run: the event loop stops and start-up's teardown follows.
-void Exit(OdEdCommandContext*)
+// The open documents, the active one first: its question comes first.
+std::vector<CHmDocumentPtr> DocumentsToAskAbout()
 {
-    if (CHmSystemServices* services = GetHmSystemServices())
+    std::vector<CHmDocumentPtr> documents;
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmDocumentManager* manager = services ? services->GetDocumentManager() : nullptr;
+    if (!manager)
+        return documents;
+    CHmDocument* active = manager->GetCurrentDocument();
+    if (active)
+        documents.emplace_back(active);
+    for (uint16_t i = 0; i < manager->GetDocumentCount(); ++i)
+        if (CHmDocument* document = manager->GetDocumentAt(i); document && document != active)
+            documents.emplace_back(document);
+    return documents;
+}
+
+// Asks for every changed drawing; true when the run may end. Cancel, or a
+// save that did not happen, keeps every drawing open.
+bool MayQuit(OdEdCommandContext* context)
+{
+    for (const CHmDocumentPtr& document : DocumentsToAskAbout()) {
+        switch (HmAskToSaveChanges(context, document.get())) {
+        case HmSaveAnswer::kCancelled:
+            return false;
+        case HmSaveAnswer::kUnanswered:
+            // A batch run that ends without an answer leaves the file as it was.
+            HmTellUnanswered(Tr("Nobody answered: the changes to %1 were not saved.")
+                                 .arg(HmShownDrawingName(document.get())),
+                             document.get());
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+// Ends the run once every changed drawing is answered for: the event loop
+// stops and start-up's teardown closes the documents.
+void Quit(OdEdCommandContext* context)
+{
+    // A second quit (the close box again) while the first one asks would
+    // put the same questions a second time.
+    static bool asking = false;
+    if (asking)
+        return;
+    CHmSystemServices* services = GetHmSystemServices();
+    if (!services)
+        return;
+    bool mayQuit = false;
+    {
+        const QScopedValueRollback<bool> guard(asking, true);
+        mayQuit = MayQuit(context);
+    }
+    if (mayQuit)
         services->Exit(0);
 }
 
@@ -73,10 +129,11 @@ void LoadScript(OdEdCommandContext* context)
 void RegisterHmCoreCommands(OdEdCommandStack* stack)
 {
     const OdString group(HM_COMMANDS_GROUP);
-    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_EXIT"), OdString(u"EXIT"),
-                                                        OdEdCommand::kNoDocument | OdEdCommand::kNoHistory,
-                                                        &Exit)
-                          .get());
+    for (const char16_t* name : {u"EXIT", u"QUIT"})
+        stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_") + OdString(name), OdString(name),
+                                                            OdEdCommand::kNoDocument | OdEdCommand::kNoHistory,
+                                                            &Quit)
+                              .get());
     stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_LOADSCRIPT"),
                                                         OdString(u"LOADSCRIPT"), OdEdCommand::kNoHistory,
                                                         &LoadScript)

@@ -3,6 +3,7 @@
 #include "commands/HmCommandModules.h"
 #include "commands/HmCommandSite.h"
 #include "commands/HmSaveCommands.h"
+#include "commands/HmSaveQuestion.h"
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbSelectionSet.h"
@@ -14,6 +15,7 @@
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
+#include "kernel/CHmSettingsDialogs.h"
 #include "kernel/CHmSystemServices.h"
 
 #include <QCoreApplication>
@@ -41,13 +43,21 @@ void Print(const QString& text)
 
 void Repeat(OdEdCommandContext*) {}
 
+// Opens the help file; the services say so plainly when none is installed.
 void Help(OdEdCommandContext*)
 {
-    Print(Tr("No help is available."));
+    if (CHmSystemServices* services = GetHmSystemServices())
+        services->OpenHelp();
 }
 
-// Message-box bits and answers.
-enum { kYesNoCancel = 3, kIconQuestion = 0x20, kYes = 6, kNo = 7 };
+// The program's name and the version it was built as.
+void About(OdEdCommandContext*)
+{
+    const QString name = QCoreApplication::applicationName();
+    const QString version = QCoreApplication::applicationVersion();
+    HmTellUser(Tr("%1 version %2").arg(name, version), Tr("About %1 %2").arg(name, version),
+               CHmSystemServices::kMbIconInformation);
+}
 
 void Close(OdEdCommandContext* context)
 {
@@ -57,22 +67,16 @@ void Close(OdEdCommandContext* context)
     if (!manager || !document)
         throw OdError(eNoDatabase);
     CHmDocumentPtr keptAlive(document);
-    CHmDatabase* database = HmDatabaseOf(document->GetHmDatabase());
-    if (database && database->getDBMOD() != 0) {
-        CHmSystemServices* services = GetHmSystemServices();
-        const QString shown = document->GetFileName().isEmpty()
-                                  ? QStringLiteral("Drawing%1").arg(document->GetHmNumber())
-                                  : QFileInfo(document->GetFileName().qstring()).fileName();
-        const int answer = services ? services->MessageBox(CHmString(Tr("Save changes to %1?").arg(shown)),
-                                                           CHmString(QCoreApplication::applicationName()),
-                                                           kYesNoCancel | kIconQuestion)
-                                    : kNo;
-        if (answer == kYes) {
-            if (!HmQuickSave(context))
-                throw OdEdCancel();
-        } else if (answer != kNo) {
-            throw OdEdCancel();
-        }
+    switch (HmAskToSaveChanges(context, document)) {
+    case HmSaveAnswer::kCancelled:
+        throw OdEdCancel();
+    case HmSaveAnswer::kUnanswered:
+        // Only a quit goes on without an answer; a drawing left open loses nothing.
+        HmTellUnanswered(Tr("Nobody answered: %1 stays open with its changes.").arg(HmShownDrawingName(document)),
+                         document);
+        throw OdEdCancel();
+    default:
+        break;
     }
     manager->CloseDocument(document);
 }
@@ -180,6 +184,10 @@ void RegisterHmDocumentCommands(OdEdCommandStack* stack)
     stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_HELP"), OdString(u"HELP"),
                                                         noMarker | OdEdCommand::kTransparent | OdEdCommand::kNoDocument,
                                                         &Help)
+                          .get());
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_ABOUT"), OdString(u"ABOUT"),
+                                                        noMarker | OdEdCommand::kTransparent | OdEdCommand::kNoDocument,
+                                                        &About)
                           .get());
     stack->addCommand(
         OdEdFunctionCommand::createObject(group, OdString(u"_CLOSE"), OdString(u"CLOSE"), noMarker, &Close).get());

@@ -39,6 +39,12 @@ public:
     virtual CHmString ResolveHandedOverDrawing(const QStringList& arguments) = 0;
     // Started as an automation server.
     virtual bool IsEmbedding() const = 0;
+    // Started to play a script (the start-up switch b or m): while it plays,
+    // nobody is expected at the screen to answer for it.
+    virtual bool IsBatchRun() const = 0;
+    // A question can be put in a window that a user sees: the main window is
+    // shown on a screen (not on the offscreen or minimal platform).
+    virtual bool CanAskInWindow() const = 0;
 };
 
 // The registered application object, or null.

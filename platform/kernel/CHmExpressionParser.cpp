@@ -67,6 +67,7 @@ bool CHmExpressionParser::IsEmpty() const
 void CHmExpressionParser::Advance()
 {
     m_current = m_current->next();
+    ++m_currentItem;
     m_rest.clear();
     m_restTaken = false;
 }
@@ -76,10 +77,12 @@ bool CHmExpressionParser::GetToken(OdResBufPtr& token)
     if (!m_front.empty()) {
         token = m_front.front();
         m_front.pop_front();
+        m_tokenItem = -1;
         return true;
     }
     if (IsEnd(m_current.get()))
         return false;
+    m_tokenItem = m_currentItem;
     if (m_current->restype() != OdResBuf::kRtText) {
         token = OdResBuf::newRb(m_current->restype());
         token->copyFrom(m_current.get());
@@ -111,6 +114,7 @@ bool CHmExpressionParser::GetLineToken(OdResBufPtr& token)
 {
     if (!m_front.empty() || IsEnd(m_current.get()) || m_current->restype() != OdResBuf::kRtText)
         return false;
+    m_tokenItem = m_currentItem;
     const QString text = m_restTaken ? m_rest : m_current->getString().qString();
     const int lineEnd = int(text.indexOf(QLatin1Char('\n')));
     QString line = lineEnd < 0 ? text : text.left(lineEnd);
@@ -215,6 +219,7 @@ void CHmExpressionParser::SetBuffer(OdResBuf* request)
     m_current = request;
     m_rest.clear();
     m_restTaken = false;
+    m_currentItem = 0;
 }
 
 void CHmExpressionParser::ClearBuffer()

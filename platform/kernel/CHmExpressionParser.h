@@ -27,8 +27,10 @@
 #include <QObject>
 
 #include <deque>
+#include <memory>
 
 class CHmDocument;
+struct CHmScriptSource;
 class CHmExecutionContext;
 
 class CHmExpressionParser
@@ -58,6 +60,14 @@ public:
     bool GetLineToken(OdResBufPtr& token);
     // Puts an item before the rest of the buffer.
     void PushFront(OdResBuf* item);
+    // The position in the request list (counted from 0) of the item that
+    // the last token came from; -1 before the first token and for a token
+    // put in front. Cutting a raw text line keeps its position.
+    int GetTokenItem() const { return m_tokenItem; }
+    // The position of the item read next (a partly read raw text line is
+    // still the current item), and how many items are put in front of it.
+    int GetCurrentItem() const { return m_currentItem; }
+    int GetFrontCount() const { return int(m_front.size()); }
 
     // The first token of the text, empty when none. `consume` (the fourth
     // switch) removes the token and the blank or line break that ends it
@@ -96,6 +106,9 @@ public:
     void SetIgnoreWhiteSpace(bool on) { m_ignoreWhiteSpace = on; }
     void SetContinuousCommand(bool on) { m_continuousCommand = on; }
     void SetIgnoreMacroSymbols(bool on) { m_ignoreMacroSymbols = on; }
+    // The script the request list was read from; null for any other input.
+    void SetScriptSource(std::shared_ptr<const CHmScriptSource> source) { m_scriptSource = std::move(source); }
+    const std::shared_ptr<const CHmScriptSource>& GetScriptSource() const { return m_scriptSource; }
 
     bool IsSystemOutputSuppressed() const { return m_suppressSystemOutput; }
     bool IsCommandOutputSuppressed() const { return m_suppressCommandOutput; }
@@ -123,6 +136,11 @@ private:
     OdResBufPtr m_current;
     QString m_rest;
     bool m_restTaken = false;
+    // Positions in the request list: of the current item, and of the item
+    // the last token came from.
+    int m_currentItem = 0;
+    int m_tokenItem = -1;
+    std::shared_ptr<const CHmScriptSource> m_scriptSource;
     CHmExecutionContext* m_context = nullptr;
     CHmExpressionParser* m_next = nullptr;
 

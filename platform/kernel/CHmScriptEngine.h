@@ -6,6 +6,25 @@
 
 #include "kernel/CHmString.h"
 
+#include <memory>
+#include <vector>
+
+// Where the items of a script's request list come from: the script file and,
+// item by item in list order, the line of the file (counted from 1) that
+// gave it. A line longer than a list item gives several items of one line.
+struct CHmScriptSource
+{
+    CHmString file;
+    std::vector<int> lines;
+
+    // The line of the list's item at that index; 0 for an index outside the list.
+    int LineOf(int item) const;
+    // The source of the items from the index on: the lines of the rest of a
+    // list that goes on in another run, after `before` items put in front
+    // of it that come from no line.
+    std::shared_ptr<const CHmScriptSource> From(int item, int before) const;
+};
+
 class CHmScriptEngine
 {
 public:
@@ -23,6 +42,36 @@ public:
     virtual bool IsRunning() const = 0;
     // Set by the command processing around the run of a script's request list.
     virtual void SetRunning(bool running) = 0;
+    // The source of the request list that the last RunScript handed to the
+    // command context; null when it handed none over. The command processing
+    // gives it to the run of that list, so that a stop can name its line.
+    virtual std::shared_ptr<const CHmScriptSource> GetScriptSource() const = 0;
+    // The command processing stopped a script at a line of its source (the
+    // rest of the list is dropped); the reason is what went wrong there.
+    // Says so on the command line, with the file and the line.
+    virtual void ScriptStopped(const CHmScriptSource& source, int line, const CHmString& reason) = 0;
+};
+
+// The engine reports a running script for the lifetime of this object (a
+// null engine is left alone).
+class CHmRunningScript
+{
+public:
+    explicit CHmRunningScript(CHmScriptEngine* engine) : m_engine(engine)
+    {
+        if (m_engine)
+            m_engine->SetRunning(true);
+    }
+    ~CHmRunningScript()
+    {
+        if (m_engine)
+            m_engine->SetRunning(false);
+    }
+    CHmRunningScript(const CHmRunningScript&) = delete;
+    CHmRunningScript& operator=(const CHmRunningScript&) = delete;
+
+private:
+    CHmScriptEngine* m_engine;
 };
 
 // Scripts that load scripts run one inside another, and a script that loads

@@ -64,3 +64,11 @@ public:
 private:
     static inline CHmSettingsDialogs* s_current = nullptr;
 };
+
+class QString;
+
+// Tells the user something in a message box (with the caption and the
+// message-box icon bits) while someone sits at the program, that is while a
+// dialog may be shown (CanShowDialogs); otherwise, with no window to show it
+// over or a script feeding the commands, as a line on the command line.
+void HmTellUser(const QString& text, const QString& caption, int iconBits);

@@ -17,6 +17,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CHmAppVariables;
@@ -25,6 +26,7 @@ class CHmDocumentManager;
 class CHmIO;
 class CHmMainFrame;
 class CHmProfileManager;
+struct CHmScriptSource;
 class CHmSettings;
 class CHmUI;
 class OdDbHostAppServices;
@@ -98,6 +100,9 @@ public:
         bool lispResultWanted = false;
         bool ignoreWhiteSpace = false;
         bool continuousCommand = false;
+        // The script the request list was read from, when it was: a stop of
+        // the run names the script's line.
+        std::shared_ptr<const CHmScriptSource> scriptSource;
     };
 
     // Kinds of file that FindFile is asked for; larger values count as kDefault.

@@ -67,7 +67,21 @@ class CHmDrawingCache::Listener : public OdDbDatabaseReactor
 public:
     explicit Listener(CHmDrawingCache* cache) : m_cache(cache) {}
 
-    void objectAppended(const OdDbDatabase*, const OdDbObject* object) override { Touch(object); }
+    void objectAppended(const OdDbDatabase*, const OdDbObject* object) override
+    {
+        // A command appends an entity before it is done with it (the
+        // drawing's defaults, a block, a position may follow, and changes to
+        // a new object are not announced): it is read when next shown or
+        // asked for.
+        if (object && m_cache->m_built && dynamic_cast<const OdDbEntity*>(object)
+            && object->ownerId() == m_cache->m_blockId) {
+            m_cache->m_appended.push_back(object->objectId());
+            m_cache->Changed();
+            m_cache->TellChangeListeners();
+            return;
+        }
+        Touch(object);
+    }
     void objectUnAppended(const OdDbDatabase*, const OdDbObject* object) override { Touch(object); }
     void objectReAppended(const OdDbDatabase*, const OdDbObject* object) override { Touch(object); }
     void objectModified(const OdDbDatabase*, const OdDbObject* object) override { Touch(object); }
@@ -85,6 +99,9 @@ private:
             // A half-made object: the next change or a rebuild catches up.
             m_cache->m_compoundsStale = true;
         }
+        // Before the first fill nothing was shown that could be stale.
+        if (m_cache->m_built)
+            m_cache->TellChangeListeners();
     }
 
     CHmDrawingCache* m_cache;
@@ -199,6 +216,7 @@ void CHmDrawingCache::Rebuild()
     m_itemOf.Clear();
     m_deadPrimitives = 0;
     m_compoundsStale = false;
+    m_appended.clear();
     m_built = true;
     std::vector<std::pair<CHmBox, uint32_t>> entries;
     if (m_db) {
@@ -348,6 +366,28 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
     Changed();
 }
 
+void CHmDrawingCache::AddChangeListener(const void* owner, ChangeListener listener)
+{
+    RemoveChangeListener(owner);
+    if (owner && listener)
+        m_changeListeners.emplace_back(owner, std::move(listener));
+}
+
+void CHmDrawingCache::RemoveChangeListener(const void* owner)
+{
+    m_changeListeners.erase(std::remove_if(m_changeListeners.begin(), m_changeListeners.end(),
+                                           [owner](const auto& entry) { return entry.first == owner; }),
+                            m_changeListeners.end());
+}
+
+void CHmDrawingCache::TellChangeListeners() const
+{
+    // A snapshot: a listener may take itself out while told.
+    const auto listeners = m_changeListeners;
+    for (const auto& entry : listeners)
+        entry.second();
+}
+
 void CHmDrawingCache::UpdateEntity(const OdDbObjectId& id)
 {
     ReadSpecialIds();
@@ -402,6 +442,12 @@ void CHmDrawingCache::Refresh() const
         self->Rebuild();
         self->m_generation = generation;
         return;
+    }
+    if (!m_appended.empty()) {
+        std::vector<OdDbObjectId> appended;
+        appended.swap(self->m_appended);
+        for (const OdDbObjectId& id : appended)
+            self->UpdateEntity(id);
     }
     if (!m_compoundsStale)
         return;

@@ -25,7 +25,10 @@
 // The cache listens to the database and keeps itself current: appended,
 // modified, erased and unerased entities, appends undone and redone, layer
 // changes, and changes inside block definitions (which re-flatten every
-// reference). Generation() grows with every change a view must redraw for.
+// reference). An appended entity is read at the next refresh, so that what
+// its maker sets after appending it shows too. Generation() grows with every change a view must redraw for,
+// and the change listeners hear of every change the drawing made once the
+// cache shows it, so a view repaints at once, whoever changed what.
 
 #include "drawing/OdCmColor.h"
 #include "drawing/OdDbDatabaseReactor.h"
@@ -44,6 +47,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <unordered_map>
@@ -197,12 +201,19 @@ public:
     // The item of the last live entity added (for "Last"); -1 when none.
     int64_t LastItem() const;
 
+    // Told after the drawing changed what the filled cache shows (an entity
+    // added, changed or erased, a layer or a block changed); one listener
+    // per owner, taken out by the owner before it dies.
+    using ChangeListener = std::function<void()>;
+    void AddChangeListener(const void* owner, ChangeListener listener);
+    void RemoveChangeListener(const void* owner);
+
     // Whether the block has been read (the cache fills on first use).
     bool IsFilled() const { return m_built; }
     // Reads the whole block again, now.
     void Rebuild();
-    // Brings deferred work up to date (the first fill, references whose
-    // blocks changed).
+    // Brings deferred work up to date (the first fill, entities appended
+    // since, references whose blocks changed).
     // The queries do it themselves; call it before sharing the cache
     // between threads, which may then query it at once.
     void Refresh() const;
@@ -224,6 +235,7 @@ private:
     void Attach();
     void Detach();
     void ObjectChanged(const OdDbObject& object);
+    void TellChangeListeners() const;
     void UpdateEntity(const OdDbObjectId& id);
     void Kill(uint32_t index);
     // Fills the cache from the block's entities, on one thread or several.
@@ -278,4 +290,7 @@ private:
     mutable uint64_t m_extentsGeneration = 0;
     size_t m_deadPrimitives = 0;
     uint64_t m_generation = 1;
+    std::vector<std::pair<const void*, ChangeListener>> m_changeListeners;
+    // Entities appended since the last refresh, read then.
+    std::vector<OdDbObjectId> m_appended;
 };

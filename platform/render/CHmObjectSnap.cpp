@@ -6,8 +6,10 @@
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeMatrix3d.h"
+#include "drawing/OdGeOsnap.h"
 #include "drawing/OdGePlane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -32,9 +34,51 @@ bool snapsFromAfar(int mode)
         || mode == CHmObjectSnap::kPerpendicular || mode == CHmObjectSnap::kTangent;
 }
 
+// Of those, the modes whose point belongs to one part of an object made of
+// parts (a block reference, a polyline): the part the pick names.
+bool snapsFromPart(int mode)
+{
+    return mode == CHmObjectSnap::kCenter || mode == CHmObjectSnap::kPerpendicular
+        || mode == CHmObjectSnap::kTangent;
+}
+
 double planeDistance(const OdGePoint3d& a, const OdGePoint3d& b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// Keeps of points those that a part of the object within the aperture of
+// the pick gives for the mode: a pick on a block's outline never snaps to
+// the centre of a small circle elsewhere in the block. An object of one
+// part keeps its points.
+void keepPointsOfPartsNear(const OdDbEntity& entity, int mode, const OdGePoint3d& pick, const OdGePoint3d& from,
+                           double aperture, OdGePoint3dArray& points)
+{
+    OdDbCurvePath path;
+    try {
+        if (!entity.getCurvePath(path) || path.numPieces() < 2)
+            return;
+    } catch (const OdError&) {
+        return;
+    }
+    std::vector<OdGePoint3d> ofNearParts;
+    for (size_t i = 0; i < path.numPieces(); ++i) {
+        const OdGeCurve3d& piece = path.piece(i);
+        if (planeDistance(piece.closestPointTo(pick, OdGeVector3d::kZAxis), pick) > aperture)
+            continue;
+        odgeSnapPoints(piece, OdGeSnapMode(mode), pick, from, ofNearParts);
+    }
+    // Parts are the object's own geometry moved into place: the same points
+    // up to rounding.
+    const double same = std::max(aperture * 1e-6, 1e-9);
+    OdGePoint3dArray kept;
+    for (const OdGePoint3d& p : points)
+        for (const OdGePoint3d& q : ofNearParts)
+            if (p.distanceTo(q) <= same) {
+                kept.append(p);
+                break;
+            }
+    points = kept;
 }
 
 // Keeps the nearest point within the aperture.
@@ -147,6 +191,8 @@ CHmObjectSnap::Result CHmObjectSnap::Find(const CHmDrawingCache& cache, int osmo
             const bool fromAfar = snapsFromAfar(mode);
             if (fromAfar && !candidate.touched)
                 continue;
+            if (snapsFromPart(mode))
+                keepPointsOfPartsNear(*candidate.entity, mode, pick, from, aperture, points);
             for (const OdGePoint3d& p : points)
                 best.Offer(p, mode, candidate.id, OdDbObjectId(), fromAfar);
         }

@@ -127,6 +127,14 @@ bool CHmSelectionSetImplPrivate::Passes(const OdDbObjectId& id, const OdResBuf* 
     return true;
 }
 
+void CHmSelectionSetImplPrivate::Changed()
+{
+    // Numbered across all sets: a set made where another died never shows
+    // the other's number.
+    static uint64_t revisions = 0;
+    m_revision = ++revisions;
+}
+
 void CHmSelectionSetImplPrivate::Take(const OdDbObjectId& id)
 {
     ++m_found;
@@ -138,6 +146,7 @@ void CHmSelectionSetImplPrivate::Take(const OdDbObjectId& id)
         m_members.erase(id.stub());
         m_ids.erase(std::find(m_ids.begin(), m_ids.end(), id));
         ++m_changed;
+        Changed();
         return;
     }
     if (member) {
@@ -147,6 +156,7 @@ void CHmSelectionSetImplPrivate::Take(const OdDbObjectId& id)
     m_members.insert(id.stub());
     m_ids.push_back(id);
     ++m_changed;
+    Changed();
 }
 
 // Takes the items in order, through the filter; true when any was found.
@@ -398,6 +408,7 @@ void CHmSelectionSetImplPrivate::SetIdArray(const OdDbObjectIdArray& ids, bool a
     if (!add) {
         m_ids.clear();
         m_members.clear();
+        Changed();
     }
     const uint32_t found = m_found;
     const uint32_t changed = m_changed;
@@ -422,6 +433,7 @@ void CHmSelectionSetImplPrivate::Clear()
 {
     m_ids.clear();
     m_members.clear();
+    Changed();
     m_found = m_changed = m_duplicates = 0;
 }
 
@@ -440,6 +452,8 @@ void CHmSelectionSetImplPrivate::Remove(uint32_t flags)
         else
             kept.push_back(id);
     }
+    if (kept.size() != m_ids.size())
+        Changed();
     m_ids.swap(kept);
 }
 

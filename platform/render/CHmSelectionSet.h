@@ -118,6 +118,9 @@ public:
     uint32_t GetChanged() const { return m_changed; }
     uint32_t GetDuplicates() const { return m_duplicates; }
     uint32_t GetTotal() const { return GetLength(); }
+    // Changes whenever the members change, never to a number another set
+    // had: a view can tell when to show them again.
+    uint64_t Revision() const { return m_revision; }
     // "3 found", "3 found (1 duplicate), 5 total", "2 found, 2 removed, 4 total".
     QString ResultsText() const;
     // Hands ResultsText, after a line feed, to the writer.
@@ -127,6 +130,7 @@ private:
     bool Step(const CHmDrawingCache* cache, const std::vector<uint32_t>& items, const OdResBuf* filter);
     bool Passes(const OdDbObjectId& id, const OdResBuf* filter) const;
     void Take(const OdDbObjectId& id);
+    void Changed();
     const CHmDrawingCache* CacheOf(const CHmView* view) const;
 
     std::shared_ptr<CHmDrawingCache> m_space;
@@ -140,4 +144,5 @@ private:
     uint32_t m_found = 0;
     uint32_t m_changed = 0;
     uint32_t m_duplicates = 0;
+    uint64_t m_revision = 0;
 };

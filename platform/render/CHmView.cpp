@@ -387,6 +387,10 @@ size_t CHmView::MemoryBytes() const
 void CHmView::Update()
 {
     const double scale = Scale();
+    // Deferred reading first, so that the picture drawn is of the generation
+    // it is marked with.
+    if (m_cache && m_cache->IsFilled())
+        m_cache->Refresh();
     const uint64_t generation = m_cache ? m_cache->Generation() : 0;
     const bool sameFrame = m_image.size() == m_size && m_imageScale == scale && m_imageGeneration == generation;
     if (sameFrame) {

@@ -16,9 +16,33 @@ CHmViewWidget::CHmViewWidget(std::shared_ptr<CHmDrawingCache> cache, bool sheet,
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     m_view.SetDeviceSize(size());
+    // Whatever changed the drawing (a command between its prompts, a
+    // palette, a program), the picture follows at once, not at the next
+    // command's end or REGEN.
+    if (const std::shared_ptr<CHmDrawingCache>& shown = m_view.Cache())
+        shown->AddChangeListener(this, [this] { RepaintLater(); });
 }
 
-CHmViewWidget::~CHmViewWidget() = default;
+CHmViewWidget::~CHmViewWidget()
+{
+    if (const std::shared_ptr<CHmDrawingCache>& shown = m_view.Cache())
+        shown->RemoveChangeListener(this);
+}
+
+void CHmViewWidget::RepaintLater()
+{
+    // Many changes in a row (a command over many objects) ask once.
+    if (m_repaintAsked)
+        return;
+    m_repaintAsked = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_repaintAsked = false;
+            update();
+        },
+        Qt::QueuedConnection);
+}
 
 void CHmViewWidget::paintEvent(QPaintEvent*)
 {

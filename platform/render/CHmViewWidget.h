@@ -3,7 +3,8 @@
 // A widget that shows a CHmView: it paints the view at the widget's size
 // with cross-hairs at the cursor, zooms with the wheel about the cursor,
 // pans with the middle button held, and zooms to the extents on a
-// middle-button double click. A document
+// middle-button double click. It repaints by itself when the drawing it
+// shows changes. A document
 // window embeds it as its drawing area and hands its view to the input
 // machinery (hit testing, picking) through View().
 
@@ -39,7 +40,11 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Asks for one repaint from the event loop, however many changes come.
+    void RepaintLater();
+
     CHmView m_view;
+    bool m_repaintAsked = false;
     bool m_panning = false;
     QPointF m_panFrom;
     bool m_cursorInside = false;

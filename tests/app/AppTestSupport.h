@@ -60,8 +60,12 @@ public:
     CHmString GetStartupDrawingFile() override { return CHmString(); }
     CHmString ResolveHandedOverDrawing(const QStringList&) override { return CHmString(); }
     bool IsEmbedding() const override { return false; }
+    bool IsBatchRun() const override { return batchRun; }
+    bool CanAskInWindow() const override { return askInWindow; }
 
     CHmMainFrame* frame = nullptr;
+    bool batchRun = false;
+    bool askInWindow = true;
     CHmPendingRequests pending;
     OdResBufPtr current;
     std::vector<CHmString> startupDrawings;

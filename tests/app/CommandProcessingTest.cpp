@@ -20,6 +20,7 @@
 #include "kernel/CHmExpressionParser.h"
 #include "kernel/CHmHistoryCommand.h"
 #include "kernel/CHmIO.h"
+#include "kernel/CHmScriptEngine.h"
 #include "kernel/HmCommandExecution.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,67 @@ TEST(ExtractToken, CutsAtBlanksAndLineBreaksOutsideQuotesAndLisp)
         EXPECT_EQ(token.qstring(), QString::fromUtf8(c.token)) << c.text;
         EXPECT_EQ(text.qstring(), QString::fromUtf8(c.rest)) << c.text;
     }
+}
+
+// A parser that only reads: its tokens come out through GetToken.
+class ReadingParser : public CHmExpressionParser
+{
+public:
+    explicit ReadingParser(OdResBuf* request) : CHmExpressionParser(nullptr, request) {}
+    void ProcessToken(OdResBuf*, OdResBufPtr&) override {}
+};
+
+OdResBufPtr TextList(std::initializer_list<const char16_t*> lines)
+{
+    OdResBufPtr head;
+    OdResBuf* tail = nullptr;
+    for (const char16_t* line : lines) {
+        OdResBufPtr item = OdResBuf::newRb(OdResBuf::kRtText, OdString(line));
+        tail = tail ? tail->setNext(item.get()) : (head = item).get();
+    }
+    tail->setNext(OdResBuf::newRb(OdResBuf::kRtNone).get());
+    return head;
+}
+
+// Each token knows the item of the list it was cut from; an item put in
+// front comes from none. A stop names the script's line from it.
+TEST(ExpressionParser, TokensKnowTheItemTheyCameFrom)
+{
+    OdResBufPtr list = TextList({u"LINE 0,0\n", u"\n", u"CIRCLE\n"});
+    ReadingParser parser(list.get());
+    EXPECT_EQ(parser.GetTokenItem(), -1);
+    struct Step
+    {
+        QString token;
+        int item;
+        int current; // after the token
+    } steps[] = {{"LINE", 0, 0}, {"0,0", 0, 1}, {"", 1, 2}, {"FRONT", -1, 2}, {"CIRCLE", 2, 3}};
+    for (const Step& step : steps) {
+        if (step.token == QLatin1String("FRONT"))
+            parser.PushFront(OdResBuf::newRb(OdResBuf::kRtString, OdString(u"FRONT")).get());
+        OdResBufPtr token;
+        ASSERT_TRUE(parser.GetToken(token)) << step.token.toStdString();
+        EXPECT_EQ(token->getString().qString(), step.token);
+        EXPECT_EQ(parser.GetTokenItem(), step.item) << step.token.toStdString();
+        EXPECT_EQ(parser.GetCurrentItem(), step.current) << step.token.toStdString();
+    }
+    OdResBufPtr token;
+    EXPECT_FALSE(parser.GetToken(token));
+}
+
+TEST(ScriptSource, LinesOfItemsAndOfTheRestOfAList)
+{
+    CHmScriptSource source;
+    source.file = CHmString("/s/run.scr");
+    source.lines = {2, 3, 3, 7};
+    EXPECT_EQ(source.LineOf(0), 2);
+    EXPECT_EQ(source.LineOf(3), 7);
+    EXPECT_EQ(source.LineOf(-1), 0);
+    EXPECT_EQ(source.LineOf(4), 0);
+    const auto rest = source.From(2, 1);
+    EXPECT_EQ(rest->file.qstring(), QStringLiteral("/s/run.scr"));
+    EXPECT_EQ(rest->lines, (std::vector<int>{0, 3, 7}));
+    EXPECT_TRUE(source.From(9, 0)->lines.empty());
 }
 
 TEST(TokenUserIO, ReadsAbsoluteRelativeAndPolarPoints)

@@ -2,7 +2,9 @@
 #include "NamedPipe.h"
 #include "TestEnvironment.h"
 
+#include "app/CHmBatchRun.h"
 #include "app/CHmScriptEngineImpl.h"
+#include "drawing/OdError.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
@@ -44,6 +46,8 @@ struct ScriptCase
     const char* name;
     QByteArray content;
     std::vector<QString> lines;
+    // The file's line of each raw text item.
+    std::vector<int> fileLines;
 };
 
 TEST(ReadScriptFile, TurnsLinesIntoRawTextItems)
@@ -51,31 +55,34 @@ TEST(ReadScriptFile, TurnsLinesIntoRawTextItems)
     const QString longLine(10000, QLatin1Char('x'));
     const ScriptCase cases[] = {
         // A blank line is an Enter; a line that begins with ";" is a comment.
-        {"basic.scr", "LINE\n\n;comment\n", {"LINE\n", "\n", "<end>"}},
+        {"basic.scr", "LINE\n\n;comment\n", {"LINE\n", "\n", "<end>"}, {1, 2}},
         // Leading blanks stay, trailing blanks and line ends go.
-        {"blanks.scr", "  ZOOM E  \n", {"  ZOOM E\n", "<end>"}},
-        {"windows.scr", "CIRCLE\r\n0,0\r\n", {"CIRCLE\n", "0,0\n", "<end>"}},
-        {"noend.scr", "LAST", {"LAST\n", "<end>"}},
+        {"blanks.scr", "  ZOOM E  \n", {"  ZOOM E\n", "<end>"}, {1}},
+        {"windows.scr", "CIRCLE\r\n0,0\r\n", {"CIRCLE\n", "0,0\n", "<end>"}, {1, 2}},
+        {"noend.scr", "LAST", {"LAST\n", "<end>"}, {1}},
         // A line past 8191 bytes goes on as the next line.
         {"long.scr", longLine.toLatin1() + "\nNEXT\n",
          {QString(8191, QLatin1Char('x')) + QLatin1Char('\n'), QString(1809, QLatin1Char('x')) + QLatin1Char('\n'),
-          "NEXT\n", "<end>"}},
+          "NEXT\n", "<end>"},
+         {1, 1, 2}},
         // The rest of a long comment is no command.
-        {"longcomment.scr", ";" + longLine.toLatin1() + "\nNEXT\n", {"NEXT\n", "<end>"}},
+        {"longcomment.scr", ";" + longLine.toLatin1() + "\nNEXT\n", {"NEXT\n", "<end>"}, {2}},
         // A character that the bound would cut goes whole to the next line.
         {"cut.scr", QByteArray(8190, 'y') + "\xc3\x9f\n",
-         {QString(8190, QLatin1Char('y')) + QLatin1Char('\n'), QStringLiteral("ß\n"), "<end>"}},
-        {"utf8.scr", "TEXT Straße ÆØÅ\n", {QStringLiteral("TEXT Straße ÆØÅ\n"), "<end>"}},
+         {QString(8190, QLatin1Char('y')) + QLatin1Char('\n'), QStringLiteral("ß\n"), "<end>"}, {1, 1}},
+        {"utf8.scr", "TEXT Straße ÆØÅ\n", {QStringLiteral("TEXT Straße ÆØÅ\n"), "<end>"}, {1}},
         // Not UTF-8: read as 8-bit text.
-        {"latin1.scr", "TEXT Caf\xe9 \xc6\n", {QStringLiteral("TEXT Café Æ\n"), "<end>"}},
+        {"latin1.scr", "TEXT Caf\xe9 \xc6\n", {QStringLiteral("TEXT Café Æ\n"), "<end>"}, {1}},
         // Only comments: no list at all.
-        {"comments.scr", ";one\n;two\n", {}},
-        {"empty.scr", "", {}},
+        {"comments.scr", ";one\n;two\n", {}, {}},
+        {"empty.scr", "", {}, {}},
     };
     for (const ScriptCase& c : cases) {
         OdResBufPtr chain;
-        ASSERT_TRUE(ReadScriptFile(WriteScript(c.name, c.content), chain)) << c.name;
+        std::vector<int> fileLines{99};
+        ASSERT_TRUE(ReadScriptFile(WriteScript(c.name, c.content), chain, nullptr, &fileLines)) << c.name;
         EXPECT_EQ(Lines(chain.get()), c.lines) << c.name;
+        EXPECT_EQ(fileLines, c.fileLines) << c.name;
     }
     OdResBufPtr chain = OdResBuf::newRb(OdResBuf::kRtText, OdString(u"stale"));
     EXPECT_FALSE(ReadScriptFile(OrlixTest::HomeFolder() + QStringLiteral("/no/such.scr"), chain));
@@ -174,27 +181,37 @@ TEST_F(ScriptEngine, RunsTheLinesAsCommandLineInputOfTheDocument)
     EXPECT_TRUE(document->GetHmCommandContext()->GetArbitraryObject().isNull());
 }
 
-// A script that loads itself would nest without end; it stops at the limit
-// with a message, and the scripts around it finish.
-class ScriptNesting : public AppTest::ServicesWithDocument
+// Scripts run with _LOADSCRIPT in a drawing, with a command MARK that counts
+// its runs; what they print is kept.
+class ScriptsInADrawing : public AppTest::ServicesWithDocument
 {
 protected:
-    ScriptNesting() : ServicesWithDocument(u"NESTTESTS") {}
+    explicit ScriptsInADrawing(const char16_t* commandGroup) : ServicesWithDocument(commandGroup) {}
     void SetUp() override
     {
         ServicesWithDocument::SetUp();
         AddCommand(u"_MARK", u"MARK", [this] { ++marks; });
+        AddCommands();
         OpenNewDrawing();
     }
+    virtual void AddCommands() {}
     void Load(const QString& path)
     {
         OdResBufPtr result;
-        ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtString, u"_LOADSCRIPT",
+        ExecuteCommandList(result, true, HmActiveDocument(), nullptr, OdResBuf::kRtString, u"_LOADSCRIPT",
                            OdResBuf::kRtString, reinterpret_cast<const OdChar*>(path.utf16()), OdResBuf::kRtNone);
     }
     QString Printed() const { return frame->commandWindow.output; }
 
     int marks = 0;
+};
+
+// A script that loads itself would nest without end; it stops at the limit
+// with a message, and the scripts around it finish.
+class ScriptNesting : public ScriptsInADrawing
+{
+protected:
+    ScriptNesting() : ScriptsInADrawing(u"NESTTESTS") {}
 };
 
 TEST_F(ScriptNesting, AScriptThatLoadsItselfStopsAtTheLimit)
@@ -216,6 +233,131 @@ TEST_F(ScriptNesting, AScriptThatLoadsItselfStopsAtTheLimit)
     marks = 0;
     Load(WriteScript("plain.scr", "MARK\n"));
     EXPECT_EQ(marks, 1);
+}
+
+// A script stops at its first failing line: the rest is dropped, and the
+// command line names the script and the line, whatever went wrong there.
+class ScriptStops : public ScriptsInADrawing
+{
+protected:
+    ScriptStops() : ScriptsInADrawing(u"STOPTESTS") {}
+    void AddCommands() override
+    {
+        AddCommand(u"_FAIL", u"FAIL", [] { throw OdError(eNotApplicable, OdString(u"it broke")); });
+        AddCommand(u"_GIVEUP", u"GIVEUP", [] { throw OdEdCancel(); });
+    }
+};
+
+TEST_F(ScriptStops, AtTheFirstFailingLineWithItsFileAndLine)
+{
+    const QString inner = WriteScript("inner.scr", "MARK\nNOSUCH\nMARK\n");
+    struct Case
+    {
+        const char* name;
+        QByteArray content;
+        int marks;
+        QString message; // after the script's path
+    } cases[] = {
+        {"unknown.scr", "; header\nMARK\n;note\nNOSUCH\nMARK\n", 1,
+         ", line 4: Unrecognized command \"NOSUCH\". The script stopped."},
+        {"failed.scr", "MARK\nFAIL\nMARK\n", 1, ", line 2: FAIL failed: it broke. The script stopped."},
+        {"cancelled.scr", "GIVEUP\nMARK\n", 0, ", line 1: GIVEUP was cancelled. The script stopped."},
+        // Cut from a line past 8191 bytes, the pieces keep their line.
+        {"long.scr", "MARK\n" + QByteArray(9000, 'N') + "\nMARK\n", 1, ", line 2: Unrecognized command"},
+        // A script it runs stops at its own line; the one around it goes on.
+        {"outer.scr", "MARK\n_LOADSCRIPT " + inner.toUtf8() + "\nMARK\n", 3,
+         ", line 2: Unrecognized command \"NOSUCH\". The script stopped."},
+    };
+    for (const Case& c : cases) {
+        marks = 0;
+        frame->commandWindow.output.clear();
+        const QString path = WriteScript(c.name, c.content);
+        Load(path);
+        const QString file = QDir::toNativeSeparators(QString(c.name) == QLatin1String("outer.scr") ? inner : path);
+        EXPECT_EQ(marks, c.marks) << c.name;
+        EXPECT_TRUE(Printed().contains(file + c.message)) << c.name << ": " << Printed().toStdString();
+        EXPECT_EQ(Printed().count(QStringLiteral("The script stopped.")), 1) << c.name;
+        EXPECT_FALSE(document->GetHmScriptEngine()->IsRunning()) << c.name;
+    }
+}
+
+// A command of the script that opens another drawing takes the rest of the
+// script there: it still runs as a script, and still stops at its line.
+TEST_F(ScriptStops, TheRestOfAScriptInAnotherDrawingStopsAtItsLine)
+{
+    const QString path = WriteScript("new.scr", "_NEW\nMARK\nNOSUCH\nMARK\n");
+    Load(path);
+    ASSERT_NE(HmActiveDocument(), document);
+    EXPECT_EQ(marks, 1);
+    EXPECT_TRUE(Printed().contains(QDir::toNativeSeparators(path) + ", line 3: Unrecognized command"))
+        << Printed().toStdString();
+}
+
+// Typed input that fails is no script: nothing is named or stopped.
+TEST_F(ScriptStops, TypedInputNamesNoScript)
+{
+    OdResBufPtr result;
+    ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtText, u"NOSUCH\nMARK\n", OdResBuf::kRtNone);
+    EXPECT_EQ(marks, 1);
+    EXPECT_FALSE(Printed().contains(QStringLiteral("The script stopped.")));
+}
+
+// The start-up script of a batch run: a run that fails ends with its code
+// at once; one that ends leaves the program running, and a script the user
+// runs afterwards fails nothing.
+class BatchRun : public ScriptStops
+{
+protected:
+    std::vector<int> exits;
+};
+
+TEST_F(BatchRun, EndsWithItsCodeWhenTheStartupScriptFails)
+{
+    struct Case
+    {
+        const char* name;
+        const char* content; // null: the script was not found
+        bool unreadable;
+        bool failed;
+    } cases[] = {
+        {"good.scr", "MARK\nMARK\n", false, false},
+        {"bad.scr", "MARK\nNOSUCH\nMARK\n", false, true},
+        {"nested.scr", "_LOADSCRIPT {inner}\nMARK\n", false, true},
+        {"missing.scr", nullptr, false, true},
+        {"unreadable.scr", "MARK\n", true, true},
+    };
+    const QString inner = WriteScript("inner-bad.scr", "NOSUCH\n");
+    for (const Case& c : cases) {
+        exits.clear();
+        marks = 0;
+        CHmBatchRun batch(true, [this](int code) { exits.push_back(code); });
+        QString path;
+        if (c.content) {
+            path = WriteScript(c.name, QByteArray(c.content).replace("{inner}", inner.toUtf8()));
+            if (c.unreadable)
+                QFile::remove(path);
+        }
+        batch.ScriptTaken(CHmString(path));
+        if (!path.isEmpty())
+            Load(path);
+        if (c.failed) {
+            EXPECT_EQ(exits, std::vector<int>{CHmBatchRun::kExitScriptFailed}) << c.name;
+            EXPECT_TRUE(batch.HasFailed()) << c.name;
+        } else {
+            EXPECT_TRUE(exits.empty()) << c.name;
+            EXPECT_TRUE(batch.HasFinished()) << c.name;
+            EXPECT_EQ(marks, 2) << c.name;
+            // A script of the user's after the batch script fails nothing.
+            Load(WriteScript("later.scr", "NOSUCH\n"));
+            EXPECT_TRUE(exits.empty()) << c.name;
+        }
+    }
+    // Not a batch run: nothing ends the run.
+    exits.clear();
+    CHmBatchRun interactive(false, [this](int code) { exits.push_back(code); });
+    interactive.ScriptTaken(CHmString());
+    Load(WriteScript("typed.scr", "NOSUCH\n"));
+    EXPECT_TRUE(exits.empty());
 }
 
 } // namespace

@@ -117,7 +117,7 @@ TEST(StartupSwitches, SetsFlagsAndSplitsSupportPaths)
     CHmStartupSwitches none({"orlix"});
     EXPECT_TRUE(none.IsIgnoreAll());
     EXPECT_FALSE(none.IsNoLogo() || none.IsStartMinimized() || none.IsStartHidden() || none.IsEmbedding()
-                 || none.IsPerformanceMonitor());
+                 || none.IsPerformanceMonitor() || none.IsBatchRun());
     EXPECT_EQ(none.GetDrawingArgumentIndex(), -1);
 
     CHmStartupSwitches flags({"orlix", "-h", "-i", "-nologo", "-embedding", "-perfmon", "-sa", "-s", "a;b;;c",
@@ -131,6 +131,9 @@ TEST(StartupSwitches, SetsFlagsAndSplitsSupportPaths)
     EXPECT_EQ(flags.GetSupportPaths(), (std::vector<CHmString>{"a", "b", "c"}));
     EXPECT_EQ(flags.GetScriptFile().qstring(), QStringLiteral("run.scr"));
     EXPECT_EQ(flags.GetDrawingArgumentIndex(), 11);
+    // Still a batch run once the script is taken to be played.
+    flags.ClearScriptFile();
+    EXPECT_TRUE(flags.IsBatchRun());
 
     EXPECT_TRUE(CHmStartupSwitches({"orlix", "-sa", "-ia"}).IsIgnoreAll());
 }
@@ -166,6 +169,39 @@ TEST(StartupSwitches, ResolvesTheDrawingOnceAndReportsAMissingOneOnce)
     // Without the services the value is given back as it is.
     CHmStartupSwitches alone({"orlix", missing});
     EXPECT_EQ(alone.GetDrawingFile().qstring(), missing);
+}
+
+// A named script makes a batch run, found or not; the first drawing takes
+// it once.
+TEST(StartupSwitches, ANamedScriptMakesABatchRunAndIsTakenOnce)
+{
+    AppTest::FakeApplication application;
+    AppTest::MessageRecorder messages;
+    CHmSystemServicesImpl services(application);
+    services.SetMessageBoxPresenter(messages.Presenter());
+    const QString script = OrlixTest::MakeFolder(QStringLiteral("taken")) + QStringLiteral("/run.scr");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    CHmStartupSwitches none({"orlix", "plan.dxf"}, &services);
+    EXPECT_FALSE(none.IsBatchRun());
+    EXPECT_FALSE(none.TakeScriptFile().has_value());
+
+    CHmStartupSwitches found({"orlix", "-b", script}, &services);
+    EXPECT_TRUE(found.IsBatchRun());
+    EXPECT_EQ(found.TakeScriptFile(), std::optional<CHmString>(CHmString(script)));
+    EXPECT_FALSE(found.TakeScriptFile().has_value());
+    EXPECT_TRUE(found.GetScriptFile().isEmpty());
+
+    CHmStartupSwitches lost({"orlix", "-m", script + QStringLiteral(".gone")}, &services);
+    EXPECT_TRUE(lost.IsBatchRun());
+    EXPECT_EQ(lost.TakeScriptFile(), std::optional<CHmString>(CHmString()));
+    EXPECT_FALSE(lost.TakeScriptFile().has_value());
+
+    CHmStartupSwitches cleared({"orlix", "-b", script}, &services);
+    cleared.ClearScriptFile();
+    EXPECT_FALSE(cleared.TakeScriptFile().has_value());
 }
 
 TEST(StartupSwitches, OrlixArgsReplacesTheCommandLine)

@@ -12,8 +12,13 @@
 #include "drawing/OdGiRasterImage.h"
 #include "host/CHmHostAppServicesImpl.h"
 #include "kernel/CHmAppVariables.h"
+#include "kernel/CHmProfile.h"
+#include "kernel/CHmSettingsDialogs.h"
+#include "kernel/CHmSystemFiles.h"
+#include "kernel/HmCommandExecution.h"
 
 #include <QDockWidget>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -100,7 +105,25 @@ TEST_F(SystemServicesQuestions, FileDialogsAnswerWithNamesCancelOrANullPointerEr
     EXPECT_EQ(interface->GetFileNames(nullptr, request), -5001);
 }
 
-TEST_F(SystemServicesQuestions, HelpWithoutAHelpFileSaysSoAndWithOneOpensIt)
+// Stands in for the window layer's dialogs: whether a dialog may be shown.
+class FakeDialogsSeat : public CHmSettingsDialogs
+{
+public:
+    explicit FakeDialogsSeat(bool seated) : m_seated(seated) {}
+    bool CanShowDialogs() const override { return m_seated; }
+    bool ShowLineweightSettings(CHmLineweightSettings&) override { return false; }
+    bool ShowDraftingOptions(CHmDraftingSettings&, DraftingPage) override { return false; }
+    bool ShowOptions() override { return false; }
+
+private:
+    bool m_seated;
+};
+
+// Without a help file the user is told plainly that there is no help, in a
+// box while someone sits at the program and on the command line otherwise;
+// a help file the profile names but that is missing is no help either, and
+// its path is not what the user reads.
+TEST_F(SystemServicesQuestions, HelpWithoutAHelpFileSaysNoHelpIsInstalled)
 {
     QStringList opened;
     services->SetHelpOpener([&](const QString& file) {
@@ -109,19 +132,81 @@ TEST_F(SystemServicesQuestions, HelpWithoutAHelpFileSaysSoAndWithOneOpensIt)
     });
     CHmProfile* profile = services->GetActiveProfile();
     ASSERT_NE(profile, nullptr);
-    profile->GetSystemFiles()->SetHelpFile(CHmString());
-    interface->OpenHelp();
-    ASSERT_EQ(messages.requests.size(), 1u);
-    EXPECT_TRUE(opened.isEmpty());
+    const QString missing = OrlixTest::HomeFolder() + QStringLiteral("/no-such-help/orlix.chm");
+    struct Case
+    {
+        bool seated;
+        QString helpFile;
+    };
+    for (const Case& c : {Case{true, QString()}, Case{false, QString()}, Case{true, missing}, Case{false, missing}}) {
+        FakeDialogsSeat seat(c.seated);
+        messages.requests.clear();
+        frame.commandWindow.output.clear();
+        profile->GetSystemFiles()->SetHelpFile(CHmString(c.helpFile));
+        interface->OpenHelp();
+        const std::string label =
+            (c.seated ? "seated, help file " : "not seated, help file ") + c.helpFile.toStdString();
+        EXPECT_TRUE(opened.isEmpty()) << label;
+        if (c.seated) {
+            ASSERT_EQ(messages.requests.size(), 1u) << label;
+            EXPECT_EQ(messages.requests[0].text.qstring(), QStringLiteral("No help is installed.")) << label;
+            EXPECT_TRUE(messages.requests[0].caption.qstring().contains(QStringLiteral("Help"))) << label;
+            EXPECT_TRUE(frame.commandWindow.output.isEmpty()) << label;
+        } else {
+            EXPECT_TRUE(messages.requests.empty()) << label;
+            EXPECT_TRUE(frame.commandWindow.output.contains(QStringLiteral("No help is installed."))) << label;
+        }
+        EXPECT_FALSE(frame.commandWindow.output.contains(QStringLiteral("no-such-help"))) << label;
+    }
+}
 
+TEST_F(SystemServicesQuestions, HelpWithAHelpFileOpensIt)
+{
+    QStringList opened;
+    services->SetHelpOpener([&](const QString& file) {
+        opened << file;
+        return true;
+    });
     const QString help = OrlixTest::MakeFolder(QStringLiteral("help")) + QStringLiteral("/orlix.qch");
     QFile file(help);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    profile->GetSystemFiles()->SetHelpFile(CHmString(help));
+    FakeDialogsSeat seat(true);
+    services->GetActiveProfile()->GetSystemFiles()->SetHelpFile(CHmString(help));
     interface->OpenHelp();
     EXPECT_EQ(opened, QStringList({help}));
-    EXPECT_EQ(messages.requests.size(), 1u);
+    EXPECT_TRUE(messages.requests.empty());
+}
+
+// ABOUT (Help > About) tells the program's name and the version it was
+// built as: in a box while someone sits at the program, else on the
+// command line.
+TEST_F(SystemServicesQuestions, AboutTellsTheProgramsNameAndVersion)
+{
+    const QString name = QCoreApplication::applicationName();
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationName(QStringLiteral("Orlix"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("4.5.6"));
+    for (const bool seated : {true, false}) {
+        FakeDialogsSeat seat(seated);
+        messages.requests.clear();
+        frame.commandWindow.output.clear();
+        OdResBufPtr result;
+        ExecuteCommandList(result, true, nullptr, nullptr, OdResBuf::kRtString, u"_ABOUT", OdResBuf::kRtNone);
+        EXPECT_FALSE(HmIsErrorResult(result.get())) << seated;
+        if (seated) {
+            ASSERT_EQ(messages.requests.size(), 1u);
+            EXPECT_EQ(messages.requests[0].caption.qstring(), QStringLiteral("About Orlix 4.5.6"));
+            EXPECT_EQ(messages.requests[0].text.qstring(), QStringLiteral("Orlix version 4.5.6"));
+            EXPECT_EQ(messages.requests[0].type & 0xF0, int(CHmSystemServices::kMbIconInformation));
+        } else {
+            EXPECT_TRUE(messages.requests.empty());
+            EXPECT_TRUE(frame.commandWindow.output.contains(QStringLiteral("Orlix version 4.5.6")))
+                << frame.commandWindow.output.toStdString();
+        }
+    }
+    QCoreApplication::setApplicationName(name);
+    QCoreApplication::setApplicationVersion(version);
 }
 
 TEST_F(SystemServicesQuestions, MainWindowWidgetsAreShownAndHiddenByName)

@@ -175,11 +175,16 @@ class Session:
 
     def run_batch(self, *args, timeout=120, env=None):
         """Runs orlix to its end without waiting for windows; returns the
-        exit code and what it printed."""
+        exit code and what it printed. `env` adds variables to the session's
+        environment; a variable given as None is taken out of it (DISPLAY:
+        a run without a screen)."""
         self.runs += 1
         run_env = dict(self.env)
-        if env:
-            run_env.update(env)
+        for key, value in (env or {}).items():
+            if value is None:
+                run_env.pop(key, None)
+            else:
+                run_env[key] = value
         result = subprocess.run([self.program, *map(str, args)], cwd=str(self.work), env=run_env,
                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
         (self.out / ("orlix-%d.out" % self.runs)).write_bytes(result.stdout)
@@ -294,7 +299,7 @@ class Session:
         self._xdotool("key", "--delay", "30", *keys)
 
     def type(self, text):
-        # "--": a text that starts with "-" (a negative number) is no option.
+        # "--" lets a text begin with a dash (a negative coordinate).
         self._xdotool("type", "--delay", "20", "--", text)
 
     def keydown(self, *keys):
@@ -316,6 +321,10 @@ class Session:
     def click(self, x, y, button=1):
         self.move(x, y)
         self._xdotool("click", str(button))
+
+    def double_click(self, x, y, button=1):
+        self.move(x, y)
+        self._xdotool("click", "--repeat", "2", "--delay", "80", str(button))
 
     def wheel(self, x, y, steps):
         """Turns the wheel at a point: positive steps away from the user."""
@@ -359,10 +368,47 @@ class Session:
                 return
         raise ScenarioError("the screen did not settle within %.0f s" % timeout)
 
+    def wait_for(self, predicate, what, timeout=WAIT_TIMEOUT):
+        """Waits until predicate() returns something true (a scenario's own
+        test of the screen); returns it."""
+        return _wait(predicate, timeout, what)
+
     def wait_change(self, before, rect, timeout=WAIT_TIMEOUT, least=1):
         """Waits until at least `least` pixels of rect differ from `before`."""
         return _wait(lambda: self.grab().differs_from(before, rect) >= least, timeout,
                      "the screen to change in %s" % (rect,))
+
+    def wait_shot(self, predicate, what, timeout=WAIT_TIMEOUT):
+        """Waits for a screenshot that satisfies predicate; returns it."""
+        def check():
+            shot = self.grab()
+            return shot if predicate(shot) else None
+        return _wait(check, timeout, what)
+
+    def command_line(self):
+        """A point on the command line's input: the white band between the
+        drawing view and the bottom of the main window."""
+        (left, top, right, bottom), _ = self.view()
+        _, window_top, _, window_height = self.geometry(self.main_window)
+        shot = self.grab()
+        x = left + 200
+        rows = [y for y in range(bottom, window_top + window_height)
+                if all(shot.pixel(x + dx, y) == (255, 255, 255) for dx in (0, 40, 80))]
+        if not rows:
+            raise ScenarioError("no command line below the drawing view")
+        return x, (rows[0] + rows[-1]) // 2
+
+    def status_bar(self):
+        """The rectangle of the status bar: below the command line to the
+        bottom of the main window."""
+        _, line_y = self.command_line()
+        left, window_top, width, height = self.geometry(self.main_window)
+        shot = self.grab()
+        x = left + 200
+        y = line_y
+        while y < window_top + height and shot.pixel(x, y) == (255, 255, 255):
+            y += 1
+        return (left, y + 2, left + width, window_top + height)
 
     # --- files -------------------------------------------------------------
 
@@ -374,6 +420,13 @@ class Session:
         target = Path(to) if to else self.work / name
         shutil.copyfile(self.source_dir / "samples" / name, target)
         return target
+
+
+def changed_pixels(before, after, rect, step=1):
+    """The pixels of rect whose colour differs between two shots."""
+    left, top, right, bottom = rect
+    return [(x, y) for (x, y, colour) in after.region(left, top, right, bottom, step)
+            if before.pixel(x, y) != colour]
 
 
 def view_rect(shot, within=None):

@@ -10,6 +10,7 @@
 #include "ui/dialogs/CHmDlgDraftingOptions.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -128,6 +129,43 @@ TEST_F(FunctionKeys, F5WalksTheIsometricPlanesAndNamesEach)
         EXPECT_EQ(Drawing(u"SNAPISOPAIR"), plane.value);
         EXPECT_TRUE(Echoed(plane.name)) << plane.name;
     }
+}
+
+// The keys act wherever the focus is: in the command line, in a window of
+// its own (the text window, a floating palette, a drawing's own frame);
+// never under a modal dialog.
+TEST_F(FunctionKeys, TheKeysActInEveryWindowButUnderAModalDialog)
+{
+    auto* commandWindow = mainWindow->findChild<QWidget*>(QStringLiteral("CHmCommandWindow"));
+    QWidget* commandLine = commandWindow ? commandWindow->findChild<QWidget*>(QStringLiteral("input")) : nullptr;
+    QWidget floating;
+    floating.setWindowFlags(Qt::Tool);
+    floating.setFocusPolicy(Qt::StrongFocus);
+    floating.show();
+    QDialog modal(mainWindow.get());
+    modal.setWindowModality(Qt::ApplicationModal);
+    const struct
+    {
+        const char* where;
+        QWidget* target;
+        bool acts;
+    } places[] = {{"the drawing", view, true},
+                  {"the command line", commandLine, true},
+                  {"a window of its own", &floating, true},
+                  {"a modal dialog", &modal, false}};
+    for (const auto& place : places) {
+        ASSERT_NE(place.target, nullptr) << place.where;
+        if (place.target == &modal)
+            modal.show();
+        QApplication::setActiveWindow(place.target->window());
+        place.target->setFocus();
+        Settle();
+        const int before = Drawing(u"ORTHOMODE");
+        QTest::keyClick(place.target, Qt::Key_F8);
+        Settle();
+        EXPECT_EQ(Drawing(u"ORTHOMODE"), place.acts ? 1 - before : before) << place.where;
+    }
+    modal.hide();
 }
 
 TEST_F(FunctionKeys, NoDrawingNoAction)

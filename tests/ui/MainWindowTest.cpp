@@ -8,6 +8,8 @@
 #include "ui/CHmDocumentWindowImpl.h"
 #include "ui/CHmDocumentWindowManager.h"
 #include "ui/CHmMainWindow.h"
+#include "ui/commandwindow/CHmCommandLine.h"
+#include "ui/commandwindow/CHmCommandWindowImpl.h"
 #include "ui/CHmToolBarImpl.h"
 #include "ui/CHmWorkspaceImpl.h"
 
@@ -129,18 +131,23 @@ TEST_F(MainWindowTest, EveryDrawingHasItsWindowInTheWorkspaceAndTheMenuTilesSwit
     EXPECT_EQ(Workspace()->subWindowList().size(), 1);
 }
 
-TEST_F(MainWindowTest, TheCloseBoxOfAnInactiveWindowActivatesItsDrawingInstead)
+TEST_F(MainWindowTest, TheCloseBoxOfAWindowClosesItsOwnDrawingAndLeavesTheActiveOneAlone)
 {
     CHmDocument* first = NewDrawing();
     CHmDocument* second = NewDrawing();
-    ASSERT_EQ(manager->GetCurrentDocument(), second);
-    EXPECT_FALSE(WindowOf(first)->close());
+    CHmDocument* third = NewDrawing();
+    ASSERT_EQ(manager->GetCurrentDocument(), third);
+    // An inactive window's close box runs "_CLOSE" in its own drawing; an
+    // unchanged drawing closes and the active one stays active.
+    WindowOf(first)->close();
     EXPECT_EQ(manager->GetDocumentCount(), 2);
-    EXPECT_EQ(manager->GetCurrentDocument(), first);
-    // The active one's close box runs "_CLOSE"; an unchanged drawing closes.
-    WindowOf(first)->parentWidget()->close();
-    EXPECT_EQ(manager->GetDocumentCount(), 1);
     EXPECT_FALSE(manager->IsOpen(first));
+    EXPECT_EQ(manager->GetCurrentDocument(), third);
+    // So does the active one's, through the frame's close box.
+    WindowOf(third)->parentWidget()->close();
+    EXPECT_EQ(manager->GetDocumentCount(), 1);
+    EXPECT_FALSE(manager->IsOpen(third));
+    EXPECT_EQ(manager->GetCurrentDocument(), second);
 }
 
 TEST_F(MainWindowTest, CustomEventsRunRequestsOpenAndCloseDrawingsAndIgnoreClosedOnes)
@@ -264,6 +271,20 @@ TEST_F(MainWindowTest, APaletteAddedTwiceUnderOneNameIsOneShell)
     EXPECT_FALSE(window->RemoveDockWidget(first));
     delete other;
     delete first;
+}
+
+// Without a saved place, the command window opens tall enough for its line
+// and three lines of history, not at its least size.
+TEST_F(MainWindowTest, ANewCommandWindowShowsThreeLinesOfHistory)
+{
+    NewDrawing();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    auto* commandWindow = dynamic_cast<CHmCommandWindowImpl*>(window->GetCommandWindow());
+    ASSERT_NE(commandWindow, nullptr);
+    ASSERT_TRUE(window->GetCommandWindowPalette()->isVisible());
+    EXPECT_GE(commandWindow->GetOutputWidget()->VisibleLineCount(), CHmCommandWindowImpl::kShownHistoryLines);
+    EXPECT_GT(commandWindow->GetCommandLineWidget()->height(), 0);
 }
 
 TEST_F(MainWindowTest, TheWindowIsGrabbedWithTheDrawingsLinesOnIt)

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -36,6 +37,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -100,6 +102,12 @@ void AppendBlock(QTextCursor& cursor, const QString& html)
     if (!cursor.document()->isEmpty())
         cursor.insertBlock();
     cursor.insertHtml(html);
+}
+
+std::function<void(const QString&)>& LineEcho()
+{
+    static std::function<void(const QString&)> echo;
+    return echo;
 }
 
 void RunInActiveDocument(const char16_t* command)
@@ -366,10 +374,17 @@ void CHmCommandWindowImpl::PaintNow(QWidget* widget)
         widget->update();
 }
 
+void CHmCommandWindowImpl::SetLineEcho(std::function<void(const QString&)> echo)
+{
+    LineEcho() = std::move(echo);
+}
+
 void CHmCommandWindowImpl::AppendOutputLine(const CHmString& line, CHmDocument* document)
 {
     if (line.isEmpty() || !document)
         return;
+    if (const auto& echo = LineEcho())
+        echo(HmPlainOutputLine(line.qstring()));
     CHmCommandLineState* state = GetLineState(document);
     if (state->deferred) {
         state->pendingLines.push_back(line);
@@ -400,10 +415,7 @@ void CHmCommandWindowImpl::SetLastPrompt(const CHmString& line)
     if (!host)
         return;
     // The variable holds what the user read, not its formatting.
-    const QString& html = line.qstring();
-    QString plain = html.contains(QLatin1Char('<')) || html.contains(QLatin1Char('&'))
-                        ? QTextDocumentFragment::fromHtml(html).toPlainText()
-                        : html;
+    QString plain = HmPlainOutputLine(line.qstring());
     if (plain.size() > kLastPromptLength)
         plain.truncate(kLastPromptLength);
     try {
@@ -496,13 +508,12 @@ void CHmCommandWindowImpl::DispatchCommandInput(const CHmString& text)
         WriteOutput(CHmString("\n"), document);
 }
 
-void CHmCommandWindowImpl::ScheduleDispatch(bool withReturn)
+void CHmCommandWindowImpl::ScheduleDispatch()
 {
     if (m_isTextWindow && m_mainWindow) {
-        m_mainWindow->ScheduleDispatch(withReturn);
+        m_mainWindow->ScheduleDispatch();
         return;
     }
-    m_dispatchReturn = m_dispatchReturn || withReturn;
     if (m_dispatchScheduled)
         return;
     m_dispatchScheduled = true;
@@ -511,9 +522,14 @@ void CHmCommandWindowImpl::ScheduleDispatch(bool withReturn)
 
 void CHmCommandWindowImpl::RunScheduledDispatch()
 {
-    const bool withReturn = m_dispatchReturn;
-    m_dispatchScheduled = false;
-    m_dispatchReturn = false;
+    // Return may have sent the text already.
+    if (!std::exchange(m_dispatchScheduled, false))
+        return;
+    SendTypedText(false);
+}
+
+void CHmCommandWindowImpl::SendTypedText(bool withReturn)
+{
     if (!m_document)
         return;
     try {
@@ -537,18 +553,27 @@ void CHmCommandWindowImpl::OnInputChanged()
     line->AdjustInputEnd();
     // The state's input follows what the user typed.
     line->GetInputText();
-    ScheduleDispatch(false);
+    ScheduleDispatch();
 }
 
 void CHmCommandWindowImpl::OnInputReplaced()
 {
     FitInputLine();
-    ScheduleDispatch(false);
+    ScheduleDispatch();
 }
 
 void CHmCommandWindowImpl::OnReturn()
 {
-    ScheduleDispatch(true);
+    if (m_isTextWindow && m_mainWindow) {
+        m_mainWindow->OnReturn();
+        return;
+    }
+    // Sent at once, with what a dispatch still to come would have sent: an
+    // Enter or text typed right after it then follows it in order, instead
+    // of joining it. Return's key handling does nothing after this, so a
+    // command that now waits for input waits outside the text edit's work.
+    m_dispatchScheduled = false;
+    SendTypedText(true);
 }
 
 // ---- fitting and painting ---------------------------------------------------------------------
@@ -570,6 +595,17 @@ void CHmCommandWindowImpl::FitInputLine()
         textWindow->FitInputLine();
 }
 
+QSize CHmCommandWindowImpl::sizeHint() const
+{
+    // Each pane's text sits inside its document's margins; the history pane
+    // has a frame as well. Half a line more keeps the last line whole.
+    const int spacing = QFontMetrics(font()).lineSpacing();
+    const int history = kShownHistoryLines * spacing + 2 * int(m_output->document()->documentMargin())
+                        + 2 * m_output->frameWidth();
+    const int line = spacing + 2 * int(m_input->document()->documentMargin()) + 2 * m_input->frameWidth();
+    return QSize(QWidget::sizeHint().width(), history + line + spacing / 2);
+}
+
 void CHmCommandWindowImpl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -588,6 +624,10 @@ void CHmCommandWindowImpl::paintEvent(QPaintEvent* event)
 void CHmCommandWindowImpl::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // A window hidden since before its line had text has fitted the line to
+    // nothing: it is fitted again now that it has a size.
+    m_inputHeight = -1;
+    FitInputLine();
     // The commands library's update manager hears the window come up.
     QCoreApplication::postEvent(this, new QEvent(QEvent::Type(kHmEventCommandWindowShown)));
 }

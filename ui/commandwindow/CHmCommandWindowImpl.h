@@ -76,6 +76,8 @@ public:
     static constexpr int kHistoryLines = 100;
     // LASTPROMPT holds at most this many characters of a line.
     static constexpr int kLastPromptLength = 32767;
+    // The lines of history a new command window shows above its line.
+    static constexpr int kShownHistoryLines = 3;
 
     // The main instance listens to the documents and the editor; a text
     // window (isTextWindow) shows what its main instance shows.
@@ -117,10 +119,18 @@ public:
     void SetOptionToolBar(CHmOptionToolBar* toolBar) { m_optionToolBar = toolBar; }
     // Clears the shown document's history.
     void ClearHistory();
+    // Every completed line of every document also goes, as plain text, to
+    // the echo while one is set (a run that copies the command window's text
+    // to standard output); null sets none.
+    static void SetLineEcho(std::function<void(const QString&)> echo);
     // Shows the output gathered since it was last shown: lines arriving in
     // quick succession reach the history pane together, within a few
     // milliseconds or when the event loop next turns.
     void FlushOutput();
+
+    // Tall enough for the command line and kShownHistoryLines lines of
+    // history in the window's font: the size a new palette opens at.
+    QSize sizeHint() const override;
 
     // CHmDocumentManagerReactor
     void DocumentCreateStarted(CHmDocument* document) override;
@@ -173,8 +183,10 @@ private:
     void OnCommandEnded();
     // Posted so that a command that waits for input never runs inside the
     // text edit's own handling of the key that completed its name.
-    void ScheduleDispatch(bool withReturn);
+    void ScheduleDispatch();
     void RunScheduledDispatch();
+    // The typed text (with a line break for Return) to the shown drawing.
+    void SendTypedText(bool withReturn);
     void PasteText(const QString& text);
 
     CHmCommandLine* m_input = nullptr;
@@ -190,7 +202,6 @@ private:
     OdStaticRxObject<EditorListener> m_editorListener;
     bool m_listening = false;
     bool m_dispatchScheduled = false;
-    bool m_dispatchReturn = false;
     // Completed lines of the shown document not yet in its history, and
     // whether the current line changed since it was last shown.
     std::deque<CHmString> m_shownLines;

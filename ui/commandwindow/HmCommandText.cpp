@@ -3,6 +3,7 @@
 #include "kernel/CHmExpressionParser.h"
 
 #include <QRegularExpression>
+#include <QTextDocumentFragment>
 
 namespace {
 
@@ -86,6 +87,13 @@ QString HmSafeOutputMarkup(const QString& text)
         }
     }
     return safe;
+}
+
+QString HmPlainOutputLine(const QString& line)
+{
+    if (!line.contains(QLatin1Char('<')) && !line.contains(QLatin1Char('&')))
+        return line;
+    return QTextDocumentFragment::fromHtml(line).toPlainText();
 }
 
 bool HmHoldsCompleteToken(const CHmString& text, const HmTokenSwitches& switches)

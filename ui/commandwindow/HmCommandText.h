@@ -1,7 +1,8 @@
 #pragma once
 
-// The two rules by which the command window reads text: what of printed
-// output may render as markup, and when typed text is ready to be sent.
+// The rules by which the command window reads text: what of printed output
+// may render as markup, what a line of it reads as plain text, and when
+// typed text is ready to be sent.
 
 #include "kernel/CHmString.h"
 
@@ -15,6 +16,10 @@
 // as typed and nothing in them can load images or other resources. Line
 // feeds and carriage returns pass through unchanged.
 QString HmSafeOutputMarkup(const QString& text);
+
+// A line of the command window as a user reads it: its markup rendered
+// (tags gone, entities as their characters).
+QString HmPlainOutputLine(const QString& line);
 
 // The switches of the command run that decide how text is cut into tokens.
 struct HmTokenSwitches

@@ -105,6 +105,23 @@ void InstallCommandWindowAndStatusBar(QMainWindow* window)
     HmInstallSettingsDialogs(window);
     QObject::connect(window, &QObject::destroyed, [window]() { Installed().erase(window); });
 
+    // Ctrl+9 brings a closed command window back, as closing it promises,
+    // and closes it again.
+    auto* toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_9), window);
+    toggle->setContext(Qt::ApplicationShortcut);
+    QObject::connect(toggle, &QShortcut::activated, commandWindow, [commandWindow]() {
+        QWidget* palette = commandWindow->parentWidget();
+        if (!palette)
+            return;
+        if (palette->isVisible()) {
+            palette->close();
+            return;
+        }
+        palette->show();
+        palette->raise();
+        commandWindow->GetInputWidget()->setFocus();
+    });
+
     auto* textWindow = new QShortcut(QKeySequence(Qt::Key_F2), window);
     textWindow->setContext(Qt::ApplicationShortcut);
     QObject::connect(textWindow, &QShortcut::activated, commandWindow, [commandWindow]() {

@@ -2,7 +2,7 @@
 
 // Puts the command window (a bottom dock "CommandWindow"), the command-options
 // tool bar and the status bar into a main window, with F2 showing and hiding
-// the text window; and finds them again.
+// the text window and Ctrl+9 the command window; and finds them again.
 
 class CHmCommandWindowImpl;
 class CHmStatusBarImpl;

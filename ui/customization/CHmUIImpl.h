@@ -209,6 +209,11 @@ public:
     // A palette the main window adds takes its remembered state; false when
     // none is held under its object name.
     bool RestoreDockWidget(CHmDockWidgetImpl* palette);
+    // A palette was shown or hidden: while a drawing is open (and the clean
+    // screen, which hides palettes for a while, is off) the current
+    // workspace's record of it keeps its real visibility, which the next
+    // start shows again.
+    void SyncDockWidgetVisibility(const CHmString& objectName, bool visible);
     void EnterStartupLayout();
     void ShowWorkspaceToolbars();
     // The layout in the profile's settings (group "window").

@@ -227,6 +227,19 @@ bool CHmUIImpl::RestoreDockWidget(CHmDockWidgetImpl* palette)
     return palette->RestoreState(found->second);
 }
 
+void CHmUIImpl::SyncDockWidgetVisibility(const CHmString& objectName, bool /*visible*/)
+{
+    CHmMainWindowImpl* window = Window();
+    if (!window || !m_currentWorkspace || m_cleanScreen || DocumentCount() == 0)
+        return;
+    CHmUIDockableWindowImpl* record = m_currentWorkspace->GetDockableWindows().FindByObjectName(objectName.qstring());
+    if (!record)
+        return;
+    for (CHmDockWidgetImpl* palette : Palettes(*window))
+        if (palette->GetObjectName() == objectName)
+            record->visible = IsShownInWindow(*palette);
+}
+
 // ---- tool bars and palettes of a mode -------------------------------------------------------
 
 void CHmUIImpl::EnterStartupLayout()

@@ -404,7 +404,9 @@ void CHmMenuImpl::mouseMoveEvent(QMouseEvent* event)
 // ---- shortcut keys ------------------------------------------------------------------------
 
 CHmShortcut::CHmShortcut(const std::shared_ptr<CHmUIAcceleratorImpl>& item, const QKeySequence& key, QWidget* parent)
-    : QShortcut(key, parent, nullptr, nullptr, Qt::WindowShortcut), m_item(item)
+    // Application-wide, like the function keys: the customization's keys act
+    // in every window of the program, a modal dialog apart.
+    : QShortcut(key, parent, nullptr, nullptr, Qt::ApplicationShortcut), m_item(item)
 {
     setObjectName(key.toString(QKeySequence::PortableText));
     connect(this, &QShortcut::activated, this, &CHmShortcut::OnShortcut);

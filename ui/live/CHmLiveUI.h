@@ -84,8 +84,9 @@ private:
 
 // ---- shortcut keys ------------------------------------------------------------------------
 
-// One shortcut key made live on one widget. Its object name is the key's
-// portable text. The definition is looked up when the key fires.
+// One shortcut key made live on one widget, acting in every window of the
+// program but under a modal dialog. Its object name is the key's portable
+// text. The definition is looked up when the key fires.
 class CHmShortcut : public QShortcut
 {
     Q_OBJECT

@@ -126,6 +126,23 @@ TEST_F(CommandModules, LayerOptionsMakeSetAndChangeLayers)
     EXPECT_TRUE(CHmCommandContextImpl::Of(document)->IsIdle());
 }
 
+// What a drawing command is told wins over the drawing's defaults; the
+// defaults give what it is not told (the current layer).
+TEST_F(CommandModules, ATextKeepsTheHeightItWasGivenAndTakesTheCurrentLayer)
+{
+    Type(QStringLiteral("_-LAYER Make NOTES \n"));
+    ASSERT_EQ(CurrentLayer(), QStringLiteral("NOTES")) << Output().toStdString();
+    Type(QStringLiteral("_TEXT 1,2 0.7 0 HELLO\n"));
+    OdDbTextPtr text;
+    for (const OdDbEntityPtr& entity : Entities())
+        if (OdDbText::cast(entity.get()))
+            text = OdDbText::cast(entity.get());
+    ASSERT_FALSE(text.isNull()) << Output().toStdString();
+    EXPECT_DOUBLE_EQ(text->height(), 0.7);
+    EXPECT_EQ(text->textString().qString(), QStringLiteral("HELLO"));
+    EXPECT_EQ(text->layer().qString(), QStringLiteral("NOTES"));
+}
+
 TEST_F(CommandModules, ChangePropertiesOfASelection)
 {
     Type(QStringLiteral("_-LAYER New HIDDEN \nLINE 0,0 10,0 \nCIRCLE 5,5 2\n"));

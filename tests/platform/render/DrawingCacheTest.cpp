@@ -261,3 +261,32 @@ TEST(DrawingCache, ACacheClosedWhileItsTreeIsPackedLeavesTheRestSound)
 }
 
 } // namespace
+
+// A command appends an entity and then finishes it (the drawing's defaults,
+// its geometry), which a new object does not announce: the cache reads it
+// when it is next asked, as it ended.
+TEST(DrawingCache, AnEntityFinishedAfterItsAppendShowsAsItEnded)
+{
+    RenderTest::Drawing d;
+    d.Line(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+    CHmDrawingCache cache(d.db.get());
+    ASSERT_EQ(cache.ItemCount(), 1u);
+    const uint64_t before = cache.Generation();
+    OdDbObjectId id;
+    {
+        OdDbLinePtr line = OdDbLine::createObject();
+        OdDbBlockTableRecordPtr space = d.db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        id = space->appendOdDbEntity(line.get());
+        line->setStartPoint(OdGePoint3d(10, 20, 0));
+        line->setEndPoint(OdGePoint3d(30, 40, 0));
+    }
+    EXPECT_GT(cache.Generation(), before) << "a view knows to draw again";
+    const int64_t index = cache.IndexOf(id);
+    ASSERT_GE(index, 0);
+    const CHmDrawingCache::Item& item = cache.ItemAt(uint32_t(index));
+    EXPECT_NEAR(item.bounds.minX, 10.0, 1e-4);
+    EXPECT_NEAR(item.bounds.minY, 20.0, 1e-4);
+    EXPECT_NEAR(item.bounds.maxX, 30.0, 1e-4);
+    EXPECT_NEAR(item.bounds.maxY, 40.0, 1e-4);
+    EXPECT_EQ(cache.ItemCount(), 2u);
+}

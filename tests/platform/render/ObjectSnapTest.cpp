@@ -158,3 +158,42 @@ TEST_F(ObjectSnapTest, OnlyCurvesThatMeetInSpaceHaveAnIntersection)
     ASSERT_TRUE(seen.found);
     EXPECT_TRUE(seen.point.isEqualTo(P(65, 0, 0)));
 }
+
+TEST(ObjectSnapOfParts, APickOnOnePartOfABlockSnapsOnlyToThatPart)
+{
+    // A bench: a long outline with a small circle in one corner, as a block.
+    Drawing d;
+    const OdDbObjectId bench = d.Block(
+        "BENCH", {RenderTest::NewLine(P(0, 0), P(200, 0), 1), RenderTest::NewLine(P(200, 0), P(200, 70), 1),
+                  RenderTest::NewLine(P(200, 70), P(0, 70), 1), RenderTest::NewLine(P(0, 70), P(0, 0), 1),
+                  RenderTest::NewCircle(P(180, 55), 8, 1)});
+    d.Insert(bench, P(300, 300), 1.0);
+    const auto cache = std::make_shared<CHmDrawingCache>(d.db.get());
+    const int centre = CHmObjectSnap::ModeBit(CHmObjectSnap::kCenter);
+    const int perpendicular = CHmObjectSnap::ModeBit(CHmObjectSnap::kPerpendicular);
+    const OdGePoint3d last = P(350, 250);
+    struct Case
+    {
+        const char* title;
+        int osmode;
+        OdGePoint3d pick;
+        bool found;
+        OdGePoint3d expected;
+    };
+    const Case cases[] = {
+        {"the outline far from the circle has no centre", centre, P(400, 300.5), false, {}},
+        {"the outline next to the circle has none either", centre, P(499.5, 340), false, {}},
+        {"the circle's rim gives its centre", centre, P(488.5, 355), true, P(480, 355)},
+        {"perpendicular to the edge picked", perpendicular, P(400, 300.5), true, P(350, 300)},
+        {"perpendicular to the far edge, not the near one", perpendicular, P(420, 369.5), true, P(350, 370)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const CHmObjectSnap::Result result = CHmObjectSnap::Find(*cache, c.osmode, c.pick, 2.0, &last);
+        ASSERT_EQ(result.found, c.found);
+        if (!c.found)
+            continue;
+        EXPECT_NEAR(result.point.x, c.expected.x, 1e-6);
+        EXPECT_NEAR(result.point.y, c.expected.y, 1e-6);
+    }
+}

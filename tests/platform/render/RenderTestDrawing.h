@@ -116,4 +116,13 @@ inline OdDbEntityPtr NewLine(const OdGePoint3d& from, const OdGePoint3d& to, int
     return line;
 }
 
+inline OdDbEntityPtr NewCircle(const OdGePoint3d& center, double radius, int colour)
+{
+    OdDbCirclePtr circle = OdDbCircle::createObject();
+    circle->setCenter(center);
+    circle->setRadius(radius);
+    circle->setColorIndex(OdInt16(colour));
+    return circle;
+}
+
 } // namespace RenderTest

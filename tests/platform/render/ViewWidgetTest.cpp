@@ -7,6 +7,7 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
@@ -46,4 +47,55 @@ TEST(ViewWidgetTest, PaintsZoomsAboutTheCursorAndPans)
     QApplication::sendEvent(&widget, &release);
     EXPECT_NEAR(widget.View().Center().x, before.x - 10 / widget.View().Scale(), 1e-9);
     EXPECT_DOUBLE_EQ(widget.View().Center().y, before.y);
+}
+
+namespace {
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(ViewWidgetTest, RepaintsByItselfOnceForARunOfChangesToTheDrawing)
+{
+    RenderTest::Drawing d;
+    const OdDbObjectId line = d.Line(OdGePoint3d(-40, 0, 0), OdGePoint3d(40, 0, 0), 1);
+    auto widget = std::make_unique<CHmViewWidget>(std::make_shared<CHmDrawingCache>(d.db.get()));
+    widget->resize(200, 100);
+    ASSERT_TRUE(widget->View().SetView(OdGePoint2d(0, 0), 50.0));
+    PaintCounter counter;
+    widget->installEventFilter(&counter);
+    widget->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 5000));
+    QTest::qWait(50);
+    const int before = counter.paints;
+
+    // Changes made outside any command: the widget asks for its repaint, once.
+    for (int colour = 2; colour < 12; ++colour) {
+        OdDbLinePtr open = line.safeOpenObject(OdDb::kForWrite);
+        open->setColorIndex(OdInt16(colour));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > before; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(counter.paints, before + 1);
+    EXPECT_NE(widget->View().Image().pixel(100, 50) & 0xFFFFFF, 0xFF0000u);
+
+    // A widget gone hears nothing more.
+    widget.reset();
+    OdDbLinePtr open = line.safeOpenObject(OdDb::kForWrite);
+    open->setColorIndex(OdInt16(3));
+    open.release();
+    QApplication::processEvents();
 }

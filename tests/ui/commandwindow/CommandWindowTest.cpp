@@ -292,6 +292,49 @@ TEST_F(CommandWindow, TextForADrawingNotShownWaitsInItsHistory)
     EXPECT_EQ(commandWindow->GetDocument(), document);
 }
 
+TEST_F(CommandWindow, ADrawingShownAgainAfterASwitchShowsItsIdlePrompt)
+{
+    CHmString name;
+    CHmString error;
+    CHmDocument* second = manager->CreateNewDocument(CHmString(), 0, name, error);
+    ASSERT_NE(second, nullptr);
+    Settle();
+    // The switch asks the drawing it leaves for the number of the other one.
+    HmUI::RequestActivation(document);
+    Settle();
+    ASSERT_EQ(commandWindow->GetDocument(), document);
+    HmUI::RequestActivation(second);
+    Settle();
+    ASSERT_EQ(commandWindow->GetDocument(), second);
+    EXPECT_FALSE(CurrentLine().contains(QStringLiteral("document number"))) << CurrentLine().toStdString();
+    EXPECT_TRUE(CurrentLine().endsWith(QStringLiteral(": "))) << CurrentLine().toStdString();
+}
+
+// A run that copies the command window to standard output gets each
+// completed line once, as the user reads it, whichever drawing it is for.
+TEST_F(CommandWindow, EveryCompletedLineReachesTheEchoAsPlainText)
+{
+    QStringList echoed;
+    CHmCommandWindowImpl::SetLineEcho([&](const QString& line) { echoed << line; });
+    commandWindow->WriteOutput(CHmString("\n<b>bold</b> &amp; more\n"), document);
+    CHmString name;
+    CHmString error;
+    CHmDocument* second = manager->CreateNewDocument(CHmString(), 0, name, error);
+    ASSERT_NE(second, nullptr);
+    Settle();
+    commandWindow->WriteOutput(CHmString("\nfor the first\n"), document);
+    CHmCommandWindowImpl::SetLineEcho(nullptr);
+    commandWindow->WriteOutput(CHmString("\nnot echoed\n"), document);
+    EXPECT_TRUE(echoed.contains(QStringLiteral("bold & more"))) << echoed.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(echoed.contains(QStringLiteral("for the first")));
+    EXPECT_EQ(echoed.count(QStringLiteral("for the first")), 1);
+    EXPECT_FALSE(echoed.contains(QStringLiteral("not echoed")));
+    for (const QString& line : echoed)
+        EXPECT_FALSE(line.contains(QLatin1Char('<'))) << line.toStdString();
+    manager->CloseDocument(second);
+    Settle();
+}
+
 // ---- keys and mouse on the command line -------------------------------------------------------
 
 TEST_F(CommandWindow, ThePromptCannotBeEditedOrEntered)

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
+#include <QDialog>
 #include <QShortcut>
 #include <QTest>
 #include <QWidgetAction>
@@ -273,6 +274,35 @@ TEST_F(LiveUITest, ShortcutResolvesItsDefinitionWhenTheKeyFires)
     ExpectRan(Macro("ID_ZOOM"));
 }
 
+// A shortcut of the customization acts in any window of the program (a
+// floating palette, the text window, a drawing's frame), never under a
+// modal dialog.
+TEST_F(LiveUITest, ShortcutsActInEveryWindowButUnderAModalDialog)
+{
+    auto key = std::make_shared<CHmUIAcceleratorImpl>();
+    key->SetDefinition(group->GetDefinitions().Find(QStringLiteral("ID_ZOOM")));
+    key->key = QKeySequence(QStringLiteral("Ctrl+Shift+Z"));
+    group->GetAccelerators().Append(key);
+    HmLiveUI::RebuildAll(ui, *mainWindow);
+    mainWindow->show();
+
+    QWidget floating;
+    floating.setWindowFlags(Qt::Tool);
+    floating.show();
+    floating.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&floating));
+    QTest::keyClick(&floating, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ExpectRan(Macro("ID_ZOOM"));
+
+    QDialog modal(mainWindow.get());
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    modal.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&modal));
+    QTest::keyClick(&modal, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(executor.requests.empty());
+}
+
 TEST_F(LiveUITest, RunningADefinitionHonoursObsoleteMenuEchoAndTypedText)
 {
     auto definition = ui.CreateDefinition(QStringLiteral("ID_ENTER"));
@@ -313,6 +343,45 @@ TEST_F(LiveUITest, TextWithControlCharactersIsNeverSplicedIntoAMacro)
 namespace {
 
 // The program's own start-up of the customization with the main window.
+// The palette the user shows or hides is what the workspace keeps, and so
+// what the next start shows; not while the clean screen hides palettes for a
+// while, and not once no drawing is open (the start-up layout hides them all).
+TEST_F(LiveUITest, TheWorkspaceKeepsWhetherThePaletteIsShown)
+{
+    mainWindow->show();
+    mainWindow->SetWindowShown(true);
+    Settle();
+    QWidget* palette = mainWindow->GetCommandWindowPalette();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_NE(ui.GetCurrentWorkspace(), nullptr);
+    CHmUIDockableWindowImpl* record =
+        ui.GetCurrentWorkspace()->GetDockableWindows().FindByObjectName(QStringLiteral("CommandWindow"));
+    ASSERT_NE(record, nullptr);
+    const CHmString name(QStringLiteral("CommandWindow"));
+    struct Step
+    {
+        bool show;
+        bool cleanScreen;
+        bool drawingOpen;
+        bool recorded;
+    } steps[] = {
+        {false, false, true, false},
+        {true, false, true, true},
+        {false, true, true, true},
+        {true, false, true, true},
+        {false, false, false, true},
+    };
+    for (const Step& step : steps) {
+        if (!step.drawingOpen)
+            manager->CloseAllDocuments();
+        palette->setVisible(step.show);
+        ui.SetCleanScreenFlag(step.cleanScreen);
+        ui.SyncDockWidgetVisibility(name, step.show);
+        ui.SetCleanScreenFlag(false);
+        EXPECT_EQ(record->visible, step.recorded) << step.show << step.cleanScreen << step.drawingOpen;
+    }
+}
+
 class LiveStartupTest : public UiTest::MainWindowWithDrawing
 {
 protected:
@@ -355,6 +424,25 @@ TEST_F(LiveStartupTest, StartUpBuildsTheMenusAndTheModeFollowsTheOpenDrawings)
     EXPECT_EQ(Titles(), titles);
     // Switching back and forth made no second widget of any tool bar.
     EXPECT_EQ(mainWindow->findChildren<CHmToolBarImpl*>().size(), toolBars);
+}
+
+// Ctrl+9 brings a command window the user closed back.
+TEST_F(LiveStartupTest, CtrlNineBringsTheCommandWindowBack)
+{
+    mainWindow->show();
+    mainWindow->SetWindowShown(true);
+    Settle();
+    QWidget* palette = mainWindow->GetCommandWindowPalette();
+    ASSERT_NE(palette, nullptr);
+    palette->hide();
+    QShortcut* toggle = nullptr;
+    for (QShortcut* shortcut : mainWindow->findChildren<QShortcut*>())
+        if (shortcut->key() == QKeySequence(Qt::CTRL | Qt::Key_9))
+            toggle = shortcut;
+    ASSERT_NE(toggle, nullptr);
+    emit toggle->activated();
+    Settle();
+    EXPECT_TRUE(palette->isVisible());
 }
 
 } // namespace

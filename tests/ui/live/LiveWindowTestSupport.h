@@ -57,7 +57,9 @@ protected:
 };
 
 // A fixture whose commands wait at their prompts: each step runs, from a
-// timer that turns inside the nested event loops, once a prompt waits.
+// timer that turns inside the nested event loops, once a prompt waits. A
+// prompt left waiting with no step for it is cancelled after a while and
+// counted, so a faulty test fails instead of hanging.
 template <class Fixture>
 class InACommand : public Fixture
 {
@@ -81,12 +83,26 @@ protected:
         Then([this, line] { this->Run(line); });
     }
 
+    // Prompts that were left waiting and cancelled.
+    int stuck = 0;
+
 private:
     void Step()
     {
         CHmEventFilter* filter = CHmEventFilter::Instance();
-        if (!filter || filter->Loops().empty() || filter->Loops().back()->IsResultTaken() || m_steps.empty())
+        if (!filter || filter->Loops().empty() || filter->Loops().back()->IsResultTaken()) {
+            m_idle = 0;
             return;
+        }
+        if (m_steps.empty()) {
+            if (++m_idle > 400) {
+                ++stuck;
+                m_idle = 0;
+                filter->Loops().back()->Finish(OdResBuf::newRb(OdResBuf::kRtCancel));
+            }
+            return;
+        }
+        m_idle = 0;
         auto step = std::move(m_steps.front());
         m_steps.erase(m_steps.begin());
         step();
@@ -94,6 +110,7 @@ private:
 
     QTimer m_timer;
     std::vector<std::function<void()>> m_steps;
+    int m_idle = 0;
 };
 
 } // namespace UiTest

@@ -6,6 +6,7 @@
 
 #include "drawing/OdDbText.h"
 #include "input/HmInputVariables.h"
+#include "ui/CHmUIServices.h"
 #include "ui/live/CHmTempOverrideKeys.h"
 
 #include <QTest>
@@ -91,6 +92,24 @@ TEST_F(Typing, AStringVariableTakesBlanksAndTheNextPromptIsCutAtBlanksAgain)
     const auto lines = ModelSpaceLines();
     ASSERT_EQ(lines.size(), 1u) << History()->toPlainText().toStdString();
     EXPECT_EQ(lines[0].second, OdGePoint3d(5, 5, 0));
+}
+
+TEST_F(Typing, AnEnterTypedRightAfterAnAnswerIsAnEnterOfItsOwn)
+{
+    ThenType(QStringLiteral("0,0\n"));
+    Then([&] {
+        // Faster than the window sends: the second Enter ends LINE.
+        Input()->setFocus();
+        QTest::keyClicks(Input(), QStringLiteral("5,5"));
+        QTest::keyClick(Input(), Qt::Key_Return);
+        QTest::keyClick(Input(), Qt::Key_Return);
+    });
+    Run(QStringLiteral("LINE\n"));
+    const auto lines = ModelSpaceLines();
+    ASSERT_EQ(lines.size(), 1u) << History()->toPlainText().toStdString();
+    EXPECT_EQ(lines[0].second, OdGePoint3d(5, 5, 0));
+    EXPECT_TRUE(HmUI::IsIdle(document));
+    EXPECT_EQ(stuck, 0);
 }
 
 TEST_F(Typing, ACapitalTypedInTheViewIsTypedUnlessTheOverrideKeyIsHeld)

@@ -1,0 +1,66 @@
+#pragma once
+
+// A run started with a script (switch b or m) is a batch run. Its script is
+// the start-up script, handed to the first drawing; the run follows it:
+//
+// - a named script that is not found, or cannot be read, fails the run;
+// - the script, or a script it runs, that stops at a failing line (an unknown
+//   command, a command that failed or was cancelled) fails the run;
+// - a failed run ends at once with kExitScriptFailed, so a script that went
+//   wrong never goes on with the user looking elsewhere;
+// - a script that runs to its end leaves the program running, as a script
+//   typed in does: the script itself ends the run with EXIT when it should.
+//
+// The application owns the one instance; the script engines and the start-up
+// loading reach it through Current() while it lives.
+
+#include "kernel/CHmString.h"
+
+#include <functional>
+
+class CHmStartupSwitches;
+
+class CHmBatchRun
+{
+public:
+    // The exit code of a batch run whose script failed.
+    static constexpr int kExitScriptFailed = 3;
+
+    // `batch`: a script was named. `exit` ends the run with a code.
+    CHmBatchRun(bool batch, std::function<void(int)> exit);
+    ~CHmBatchRun();
+    CHmBatchRun(const CHmBatchRun&) = delete;
+    CHmBatchRun& operator=(const CHmBatchRun&) = delete;
+
+    // The instance while it lives; null otherwise.
+    static CHmBatchRun* Current();
+
+    bool IsBatch() const { return m_batch; }
+    bool HasFailed() const { return m_state == State::Failed; }
+    bool HasFinished() const { return m_state == State::Finished; }
+
+    // Takes the start-up script from the switches for the first drawing and
+    // tells the current batch run; empty when there is none to run.
+    static CHmString TakeStartupScript(CHmStartupSwitches& switches);
+    // The start-up script was taken for the first drawing: the file found,
+    // empty when the named script was not found (which fails the run).
+    void ScriptTaken(const CHmString& script);
+    // A script was handed to an engine (`read`: its file could be read).
+    // The first one after the start-up script was taken is that script.
+    void ScriptHandedOver(bool read);
+    // A script engine began or ended running a script's lines; the nesting
+    // depth (CHmScriptNesting) tells the start-up script from those it runs.
+    void ScriptStarted();
+    void ScriptEnded();
+    // A script stopped at a failing line.
+    void ScriptStopped();
+
+private:
+    enum class State { Waiting, Taken, HandedOver, Running, Finished, Failed };
+    void Fail();
+
+    bool m_batch;
+    std::function<void(int)> m_exit;
+    State m_state = State::Waiting;
+    int m_depth = 0;
+};

@@ -1,0 +1,121 @@
+// A LISP expression given at a prompt answers it with its value: a list of
+// numbers is a point, an entity name selects the entity, nil is no answer
+// and the prompt asks again. A pick that the expression asks for offers its
+// own keywords, not those of the prompt it answers; away from any prompt the
+// value is only printed.
+
+#include "InputTestSupport.h"
+
+#include "drawing/OdEdCommandStack.h"
+#include "lisp/HmLispModule.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+class LispAtPrompts : public InputTest::InteractiveDocument
+{
+protected:
+    void SetUp() override
+    {
+        // The engine is loaded with the command processing, before the drawing opens.
+        RegisterHmLispModule();
+        InteractiveDocument::SetUp();
+        target = AddLine(OdGePoint3d(-40, 20, 0), OdGePoint3d(-10, 20, 0));
+        odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(
+                                      OdString(u"INPUTTESTS"), OdString(u"_SEL"), OdString(u"SEL"), 0,
+                                      [this](OdEdCommandContext* context) {
+                                          auto* input = dynamic_cast<OdDbUserIO*>(context->userIO());
+                                          ASSERT_NE(input, nullptr);
+                                          OdDbSelectionSetPtr set = input->select(OdString(u"Select objects: "));
+                                          selected.clear();
+                                          for (const OdDbObjectId& id : set->objectIdArray())
+                                              selected.insert(id.stub());
+                                      })
+                                      .get());
+    }
+    void TearDown() override
+    {
+        InteractiveDocument::TearDown();
+        odrxUnregisterModule(OdString(HM_LISP_MODULE_NAME));
+    }
+
+    // The line LINE drew (the one that is not the target).
+    OdDbLinePtr Drawn() const
+    {
+        for (const OdDbLinePtr& line : Lines())
+            if (line->objectId() != target)
+                return line;
+        return OdDbLinePtr();
+    }
+
+    OdDbObjectId target;
+    std::set<OdDbStub*> selected;
+};
+
+TEST_F(LispAtPrompts, AnExpressionAtAPointPromptGivesItsValueAndNilAsksAgain)
+{
+    struct Case
+    {
+        const char* title;
+        std::initializer_list<const char*> answers;
+        OdGePoint3d start;
+        OdGePoint3d end;
+    };
+    const Case cases[] = {
+        {"a list of two numbers is a point", {"(list 1 2)", "5,5", ""}, OdGePoint3d(1, 2, 0), OdGePoint3d(5, 5, 0)},
+        {"of three, a point in space", {"3,4", "(list 7 8 9)", ""}, OdGePoint3d(3, 4, 0), OdGePoint3d(7, 8, 9)},
+        {"nil is no answer", {"(princ)", "(setq a nil)", "3,4", "7,8", ""}, OdGePoint3d(3, 4, 0),
+         OdGePoint3d(7, 8, 0)},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.title);
+        for (const char* answer : test.answers)
+            ThenType(QString::fromUtf8(answer) + QLatin1Char('\n'));
+        Type(QStringLiteral("_LINE\n"));
+        OdDbLinePtr line = Drawn();
+        ASSERT_FALSE(line.isNull()) << Output().toStdString();
+        EXPECT_TRUE(InputTest::Near(line->startPoint(), test.start));
+        EXPECT_TRUE(InputTest::Near(line->endPoint(), test.end));
+        OdDbLinePtr erase = line->objectId().safeOpenObject(OdDb::kForWrite);
+        erase->erase();
+    }
+    EXPECT_EQ(stuck, 0);
+}
+
+TEST_F(LispAtPrompts, AnEntityNameAtSelectObjectsSelectsItAndThePickShowsOnlyItsOwnKeywords)
+{
+    QStringList keywordsOfThePick;
+    QStringList keywordsAfter;
+    // Typed from the event loop, not from the step: the pick it asks for
+    // waits in a loop of its own, which the next step answers.
+    ThenDo([this] { QTimer::singleShot(0, [this] { TypeNow(QStringLiteral("(car (entsel))\n")); }); });
+    ThenDo([&] {
+        keywordsOfThePick = io->GetKeywordsResolver().GetKeywords();
+        MoveTo(OdGePoint3d(-25, 20, 0));
+        QTest::mouseClick(drawing, Qt::LeftButton, Qt::NoModifier, view->WorldToDevice(OdGePoint3d(-25, 20, 0)).toPoint());
+    });
+    ThenDo([&] {
+        keywordsAfter = io->GetKeywordsResolver().GetKeywords();
+        TypeNow(QStringLiteral("\n"));
+    });
+    Type(QStringLiteral("SEL\n"));
+    EXPECT_EQ(selected, std::set<OdDbStub*>{target.stub()}) << Output().toStdString();
+    EXPECT_TRUE(keywordsOfThePick.isEmpty()) << keywordsOfThePick.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(keywordsAfter.contains(QStringLiteral("_Window"), Qt::CaseInsensitive))
+        << keywordsAfter.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(stuck, 0);
+}
+
+TEST_F(LispAtPrompts, AwayFromAPromptTheValueIsPrinted)
+{
+    Type(QStringLiteral("(+ 40 2)\n"));
+    EXPECT_TRUE(Output().contains(QStringLiteral("42"))) << Output().toStdString();
+    EXPECT_EQ(waits, 0);
+}
+
+} // namespace
