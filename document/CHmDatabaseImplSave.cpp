@@ -1,6 +1,7 @@
 #include "document/CHmDatabaseImpl.h"
 
 #include "document/CHmDatabaseSave.h"
+#include "document/CHmDocumentDatabaseAccess.h"
 #include "document/CHmDocumentManagerImpl.h"
 #include "kernel/CHmFileData.h"
 #include "kernel/CHmSystemServices.h"
@@ -44,5 +45,9 @@ bool CHmDatabaseImpl::SaveWithBackup(CHmFileData* target, bool skipBackup)
     options.freezeEditingTime = [this] { setTDINDWG(getTDINDWG()); };
     options.markTitled = [this] { SetTitled(true); };
     ConnectEditorVeto(options, this);
-    return SaveDatabaseWithBackup(*this, *own, target, options).Saved();
+    if (!SaveDatabaseWithBackup(*this, *own, target, options).Saved())
+        return false;
+    // What is on disk now is the drawing: nothing is left to save.
+    HmSetDbmod(*this, 0);
+    return true;
 }

@@ -196,9 +196,11 @@ def close_the_inactive_sample(orlix, busy):
     # The sample's window is the one whose view shows lines; the new drawing's is empty.
     sample_window = max(windows, key=lambda w: drawn_pixels(shot, background, w[0], top, bottom))
     new_window = min(windows, key=lambda w: drawn_pixels(shot, background, w[0], top, bottom))
-    # The command window and the status bar lie below the document windows.
+    # The command line is the last row of the command window, just above the
+    # status bar; its left part holds the prompt (the history above it and the
+    # status bar's coordinates change with what else happens).
     left, window_top, width, height = orlix.geometry(orlix.main_window)
-    band = (left, bottom + 35, left + width, window_top + height)
+    band = (left, window_top + height - 58, left + min(width, 400), window_top + height - 38)
     orlix.click(*sample_window[1])
     return sample, new_window[0], (top, bottom), band, shot, background, sample_window[0]
 
