@@ -43,22 +43,24 @@ OdGePoint3d AlongRubberLine(const OdGePoint3d& base, const OdGePoint3d& cursor, 
     return base + direction.normal() * distance;
 }
 
-// Gives the manager back the base point it had when the scope began: a
-// request nested in another (a transparent command, a point modifier) leaves
-// the outer request's rubber line as it was.
+// Gives the request's user-input object back the base point it had when the
+// scope began (a request nested in another, a transparent command's or a
+// point modifier's, leaves the outer request's rubber line as it was), and
+// has the view drawn again without the request's rubber line and preview.
 class KeptBasePoint
 {
 public:
-    explicit KeptBasePoint(CHmInputPointManager& manager) : m_manager(manager)
+    explicit KeptBasePoint(CHmUserIOImpl& io) : m_io(io) { m_had = io.GetBasePoint(m_point); }
+    ~KeptBasePoint()
     {
-        m_had = manager.GetBasePoint(m_point);
+        m_io.SetBasePoint(m_had ? &m_point : nullptr);
+        m_io.RepaintView();
     }
-    ~KeptBasePoint() { m_manager.SetBasePoint(m_had ? &m_point : nullptr); }
     KeptBasePoint(const KeptBasePoint&) = delete;
     KeptBasePoint& operator=(const KeptBasePoint&) = delete;
 
 private:
-    CHmInputPointManager& m_manager;
+    CHmUserIOImpl& m_io;
     OdGePoint3d m_point;
     bool m_had = false;
 };
