@@ -13,6 +13,7 @@
 #include "input/CHmInputTrackers.h"
 #include "input/CHmModalEventLoop.h"
 #include "input/CHmUserIOTracker.h"
+#include "input/HmInputVariables.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmCustomEvent.h"
@@ -30,6 +31,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -212,6 +214,27 @@ void CHmUserIOImpl::BeginInput()
         }
         SetPrimaryPoint(previous ? previous->currentPoint : LastPointOfDrawing(), false);
     }
+}
+
+OdGePoint3d CHmUserIOImpl::GetFinalPoint()
+{
+    // Whatever switched ortho or polar tracking (a key, a button, a
+    // transparent command, a temporary override key, a drawing opened with
+    // ortho on) acts on the very next point.
+    if (Database())
+        FollowDraftingVariables();
+    return CHmInputPointManagerImpl::GetFinalPoint();
+}
+
+void CHmUserIOImpl::FollowDraftingVariables()
+{
+    // Polar tracking is bit 8 of DYNASNAP; ortho wins when a drawing holds it
+    // on together with polar tracking.
+    constexpr int kPolarTrackingBit = 0x8;
+    const bool ortho = HmInputDrawingInt(Database(), u"ORTHOMODE") == 1;
+    EnableOrthoCalculation(ortho);
+    EnablePolarCalculation(!ortho && (HmInputAppInt(u"DYNASNAP", 0) & kPolarTrackingBit) != 0);
+    SetPolarIncrement(HmInputAppReal(u"POLARANG", 90.0) * M_PI / 180.0);
 }
 
 void CHmUserIOImpl::EndInput()
@@ -641,21 +664,55 @@ CHmKeywordArray EnterKeywords(CHmUserIOImpl& io, const OdString& keywords, uint3
     return array;
 }
 
+// The options of a value request that are input flags of its context: what
+// the request refuses (an empty answer, zero, a negative value), the limits
+// test, a dashed rubber line, planar distances and arbitrary text.
+uint32_t RequestFlags(int options)
+{
+    constexpr uint32_t kFlags = CHmUserIOImpl::kNoNull | CHmUserIOImpl::kNoZero | CHmUserIOImpl::kNoNegative
+                                | CHmUserIOImpl::kNoLimits | CHmUserIOImpl::kDashed | CHmUserIOImpl::kPlanar
+                                | CHmUserIOImpl::kArbitrary;
+    return uint32_t(options) & kFlags;
+}
+
+// The default an empty answer gives; none when the request refuses empty
+// answers, so that Enter is refused instead of answering with it.
+template <class Value>
+const Value* DefaultOf(int options, const Value& value)
+{
+    return (options & OdEd::kInpRefuseEmpty) ? nullptr : &value;
+}
+
 } // namespace
 
 OdGePoint3d CHmUserIOImpl::getPoint(const OdString& prompt, int options, const OdGePoint3d* defaultValue,
                                     const OdString& keywords, OdEdPointTracker* tracker)
 {
+    return PointEntry(nullptr, prompt, options, defaultValue, keywords, tracker);
+}
+
+OdGePoint3d CHmUserIOImpl::getPointFrom(const OdGePoint3d& basePoint, const OdString& prompt, int options,
+                                        const OdGePoint3d* defaultValue, const OdString& keywords,
+                                        OdEdPointTracker* tracker)
+{
+    return PointEntry(&basePoint, prompt, options, defaultValue, keywords, tracker);
+}
+
+OdGePoint3d CHmUserIOImpl::PointEntry(const OdGePoint3d* basePoint, const OdString& prompt, int options,
+                                      const OdGePoint3d* defaultValue, const OdString& keywords,
+                                      OdEdPointTracker* tracker)
+{
     CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kPointInput, keywords);
     // Other text is arbitrary input: it ends the request as a keyword would.
     const bool other = (options & OdEd::kInpThrowOther) != 0;
-    const CHmKeywordArray array = EnterKeywords(*this, keywords, other ? kArbitrary : 0u);
+    const CHmKeywordArray array = EnterKeywords(*this, keywords, RequestFlags(options) | (other ? kArbitrary : 0u));
     OdGePoint3d point;
     int code = kError;
     if (options & OdEd::kInpRectFrame)
-        code = GetPointInput(HtmlEncoded(prompt), defaultValue, lastPoint(), point, tracker, QString(), nullptr);
+        code = GetPointInput(HtmlEncoded(prompt), defaultValue, basePoint ? *basePoint : lastPoint(), point, tracker,
+                             QString(), nullptr);
     else
-        code = GetPointRequest(HtmlEncoded(prompt), defaultValue, nullptr, point, tracker, QString(), nullptr);
+        code = GetPointRequest(HtmlEncoded(prompt), defaultValue, basePoint, point, tracker, QString(), nullptr);
     // Enter is no point: it answers "none", never the origin.
     if (code == kKeyword && m_lastInputText.isEmpty())
         throw OdEdEmptyInput();
@@ -666,54 +723,70 @@ OdGePoint3d CHmUserIOImpl::getPoint(const OdString& prompt, int options, const O
     return record.Done(point, OdResBuf::newRb(OdResBuf::kRtPoint3d, point));
 }
 
-double CHmUserIOImpl::getAngle(const OdString& prompt, int, double defaultValue, const OdString& keywords,
+double CHmUserIOImpl::getAngle(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
                                OdEdInputTracker* tracker)
 {
-    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kAngleInput, keywords);
-    const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
-    double angle = 0.0;
-    const int code = GetAngleInput(HtmlEncoded(prompt), &defaultValue, nullptr, angle, tracker, QString(), nullptr);
-    if (code == kKeyword && m_lastInputText.isEmpty())
-        throw OdEdEmptyInput();
-    if (!CheckInputResult(code, array))
-        throw OdError(OdString(u"error in getAngle()"));
-    return record.Done(angle, OdResBuf::newRb(OdResBuf::kRtAngle, angle));
+    return MeasureEntry(true, nullptr, prompt, options, defaultValue, keywords, tracker);
 }
 
-double CHmUserIOImpl::getDist(const OdString& prompt, int, double defaultValue, const OdString& keywords,
+double CHmUserIOImpl::getAngleFrom(const OdGePoint3d& basePoint, const OdString& prompt, int options,
+                                   double defaultValue, const OdString& keywords, OdEdInputTracker* tracker)
+{
+    return MeasureEntry(true, &basePoint, prompt, options, defaultValue, keywords, tracker);
+}
+
+double CHmUserIOImpl::getDist(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
                               OdEdInputTracker* tracker)
 {
-    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kDistanceInput, keywords);
-    const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
-    double distance = 0.0;
-    const int code = GetDistanceInput(HtmlEncoded(prompt), &defaultValue, nullptr, distance, nullptr, tracker,
-                                      QString(), nullptr);
+    return MeasureEntry(false, nullptr, prompt, options, defaultValue, keywords, tracker);
+}
+
+double CHmUserIOImpl::getDistFrom(const OdGePoint3d& basePoint, const OdString& prompt, int options,
+                                  double defaultValue, const OdString& keywords, OdEdInputTracker* tracker)
+{
+    return MeasureEntry(false, &basePoint, prompt, options, defaultValue, keywords, tracker);
+}
+
+double CHmUserIOImpl::MeasureEntry(bool angle, const OdGePoint3d* basePoint, const OdString& prompt, int options,
+                                   double defaultValue, const OdString& keywords, OdEdInputTracker* tracker)
+{
+    CHmPromptRecord record(m_document,
+                           angle ? CHmCommandsHistoryImpl::kAngleInput : CHmCommandsHistoryImpl::kDistanceInput,
+                           keywords);
+    const CHmKeywordArray array = EnterKeywords(*this, keywords, RequestFlags(options));
+    double value = 0.0;
+    const int code = angle ? GetAngleInput(HtmlEncoded(prompt), DefaultOf(options, defaultValue), basePoint, value,
+                                           tracker, QString(), nullptr)
+                           : GetDistanceInput(HtmlEncoded(prompt), DefaultOf(options, defaultValue), basePoint,
+                                              value, nullptr, tracker, QString(), nullptr);
     if (code == kKeyword && m_lastInputText.isEmpty())
         throw OdEdEmptyInput();
     if (!CheckInputResult(code, array))
-        throw OdError(OdString(u"error in getDist()"));
-    return record.Done(distance, OdResBuf::newRb(OdResBuf::kRtDouble, distance));
+        throw OdError(OdString(angle ? u"error in getAngle()" : u"error in getDist()"));
+    return record.Done(value, OdResBuf::newRb(angle ? OdResBuf::kRtAngle : OdResBuf::kRtDouble, value));
 }
 
-int CHmUserIOImpl::getInt(const OdString& prompt, int, int defaultValue, const OdString& keywords,
+int CHmUserIOImpl::getInt(const OdString& prompt, int options, int defaultValue, const OdString& keywords,
                           OdEdInputTracker* tracker)
 {
     CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kIntegerInput, keywords);
-    const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
+    const CHmKeywordArray array = EnterKeywords(*this, keywords, RequestFlags(options));
     int value = 0;
-    const int code = GetIntegerInput(HtmlEncoded(prompt), &defaultValue, value, nullptr, tracker, QString(), nullptr);
+    const int code = GetIntegerInput(HtmlEncoded(prompt), DefaultOf(options, defaultValue), value, nullptr, tracker,
+                                     QString(), nullptr);
     if (!CheckInputResult(code, array))
         throw OdError(OdString(u"error in getInt()"));
     return record.Done(value, OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(value)));
 }
 
-double CHmUserIOImpl::getReal(const OdString& prompt, int, double defaultValue, const OdString& keywords,
+double CHmUserIOImpl::getReal(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
                               OdEdInputTracker* tracker)
 {
     CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kRealInput, keywords);
-    const CHmKeywordArray array = EnterKeywords(*this, keywords, 0);
+    const CHmKeywordArray array = EnterKeywords(*this, keywords, RequestFlags(options));
     double value = 0.0;
-    const int code = GetRealInput(HtmlEncoded(prompt), &defaultValue, value, nullptr, tracker, QString(), nullptr);
+    const int code = GetRealInput(HtmlEncoded(prompt), DefaultOf(options, defaultValue), value, nullptr, tracker,
+                                  QString(), nullptr);
     if (!CheckInputResult(code, array))
         throw OdError(OdString(u"error in getReal()"));
     return record.Done(value, OdResBuf::newRb(OdResBuf::kRtDouble, value));

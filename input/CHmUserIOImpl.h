@@ -136,6 +136,15 @@ public:
                     OdEdInputTracker* tracker) override;
     double getDist(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
                    OdEdInputTracker* tracker) override;
+    // From the command's base point: the rubber line, ortho and polar
+    // tracking, relative input and distances start there.
+    OdGePoint3d getPointFrom(const OdGePoint3d& basePoint, const OdString& prompt, int options,
+                             const OdGePoint3d* defaultValue, const OdString& keywords,
+                             OdEdPointTracker* tracker) override;
+    double getAngleFrom(const OdGePoint3d& basePoint, const OdString& prompt, int options, double defaultValue,
+                        const OdString& keywords, OdEdInputTracker* tracker) override;
+    double getDistFrom(const OdGePoint3d& basePoint, const OdString& prompt, int options, double defaultValue,
+                       const OdString& keywords, OdEdInputTracker* tracker) override;
     OdDbSelectionSetPtr select(const OdString& prompt, int options, const OdDbSelectionSet* defaultValue,
                                const OdString& keywords, OdEdInputTracker* tracker) override;
     // The pick-first set: what the idle selection gathered for the next
@@ -173,6 +182,11 @@ public:
     // ---- requests and contexts ----
     void BeginInput();
     void EndInput();
+    // Ortho and polar tracking as the drawing and the program hold them now.
+    void FollowDraftingVariables();
+    // The point the cursor stands for, with ortho and polar tracking as they
+    // are set at this moment.
+    OdGePoint3d GetFinalPoint() override;
     CHmUserIOContext* GetActiveInputContext() const;
     int GetInputContextCount() const { return int(m_contexts.size()); }
     // The sets that the running selection requests are gathering, outermost
@@ -353,6 +367,13 @@ public:
     void Fire(Call call);
 
 private:
+    // The entry points of points, angles and distances, with or without a
+    // base point.
+    OdGePoint3d PointEntry(const OdGePoint3d* basePoint, const OdString& prompt, int options,
+                           const OdGePoint3d* defaultValue, const OdString& keywords, OdEdPointTracker* tracker);
+    // angle: an angle, else a distance.
+    double MeasureEntry(bool angle, const OdGePoint3d* basePoint, const OdString& prompt, int options,
+                        double defaultValue, const OdString& keywords, OdEdInputTracker* tracker);
     // Marks the document's input pending while it lives, then puts back
     // what it was.
     class PendingMark

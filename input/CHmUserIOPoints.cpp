@@ -43,6 +43,28 @@ OdGePoint3d AlongRubberLine(const OdGePoint3d& base, const OdGePoint3d& cursor, 
     return base + direction.normal() * distance;
 }
 
+// Gives the request's user-input object back the base point it had when the
+// scope began (a request nested in another, a transparent command's or a
+// point modifier's, leaves the outer request's rubber line as it was), and
+// has the view drawn again without the request's rubber line and preview.
+class KeptBasePoint
+{
+public:
+    explicit KeptBasePoint(CHmUserIOImpl& io) : m_io(io) { m_had = io.GetBasePoint(m_point); }
+    ~KeptBasePoint()
+    {
+        m_io.SetBasePoint(m_had ? &m_point : nullptr);
+        m_io.RepaintView();
+    }
+    KeptBasePoint(const KeptBasePoint&) = delete;
+    KeptBasePoint& operator=(const KeptBasePoint&) = delete;
+
+private:
+    CHmUserIOImpl& m_io;
+    OdGePoint3d m_point;
+    bool m_had = false;
+};
+
 } // namespace
 
 // ---- the point loop -------------------------------------------------------------------------------
@@ -135,6 +157,7 @@ int CHmUserIOImpl::GetPointRequest(const QString& prompt, const OdGePoint3d* def
 {
     BeginInput();
     Fire([this](CHmInputContextReactor* r) { r->BeginGetPoint(this); });
+    const KeptBasePoint keptBase(*this);
     SetBasePoint(basePoint);
     // A value request (a number, a text) may have switched snapping off.
     EnableOsnapCalculation(true);
@@ -177,6 +200,7 @@ int CHmUserIOImpl::GetPointInput(const QString& prompt, const OdGePoint3d* defau
     Fire([this](CHmInputContextReactor* r) { r->BeginGetCorner(this); });
     const OdGePoint3d kept = LastPointOfDrawing();
     SetLastPointDirect(basePoint);
+    const KeptBasePoint keptBase(*this);
     SetBasePoint(&basePoint);
     CHmUserIOTracker wrapper(tracker, this);
     // The frame of the box from the base point.
@@ -188,7 +212,6 @@ int CHmUserIOImpl::GetPointInput(const QString& prompt, const OdGePoint3d* defau
     }
     if (code != kNormal)
         SetLastPointDirect(kept);
-    SetBasePoint(nullptr);
     Fire([&](CHmInputContextReactor* r) { r->EndGetCorner(code, this, out); });
     EndInput();
     return code;
@@ -204,10 +227,12 @@ int CHmUserIOImpl::GetDistanceInput(const QString& prompt, const double* default
     Fire([this](CHmInputContextReactor* r) { r->BeginGetDistance(this); });
     EnableOsnapCalculation(true);
     const OdGePoint3d kept = LastPointOfDrawing();
+    const KeptBasePoint keptBase(*this);
+    if (basePoint)
+        SetBasePoint(basePoint);
     CHmUserIOTracker wrapper(tracker, this);
     const int code = DistanceLoop(prompt, defaultValue, basePoint, out, range, &wrapper, invalidText, further);
     SetLastPointDirect(kept);
-    SetBasePoint(nullptr);
     Fire([&](CHmInputContextReactor* r) { r->EndGetDistance(code, this, out); });
     EndInput();
     return code;
@@ -226,10 +251,13 @@ int CHmUserIOImpl::DistanceLoop(const QString& prompt, const double* defaultValu
     auto refused = [&](double value) {
         return (value == 0.0 && HasFlag(kNoZero)) || (value < 0.0 && HasFlag(kNoNegative));
     };
+    // From the second phase on, the rubber line from the base point.
+    CHmRubberBandTracker line(this, CHmRubberBandTracker::kLine, HasFlag(kDashed));
     for (;;) {
         m_lastInputText.clear();
         if (phase2)
             SetBasePoint(&base);
+        const CHmScopedTracker lineShown(this, &line, phase2);
         bool fromText = false;
         OdResBufPtr result = AcquireValue(shown, true, false, tracker, further, true, fromText);
         int code = kError;
@@ -279,7 +307,8 @@ int CHmUserIOImpl::DistanceLoop(const QString& prompt, const double* defaultValu
         if (havePoint && !phase2) {
             base = point;
             SetLastPointDirect(base);
-            shown = Tr("Specify second point: ");
+            // On a line of its own, as every prompt.
+            shown = QStringLiteral("\n") + Tr("Specify second point: ");
             m_currentPrompt = shown;
             phase2 = true;
             continue;
@@ -363,11 +392,13 @@ int CHmUserIOImpl::AngleRequest(bool orientation, const QString& prompt, const d
     const OdGePoint3d kept = LastPointOfDrawing();
     if (basePoint)
         SetLastPointDirect(*basePoint);
+    const KeptBasePoint keptBase(*this);
+    if (basePoint)
+        SetBasePoint(basePoint);
     CHmUserIOTracker wrapper(tracker, this);
     const int code = AngleLoop(orientation, prompt, defaultValue, basePoint, out, &wrapper, invalidText, further);
     if (basePoint && code != kNormal)
         SetLastPointDirect(kept);
-    SetBasePoint(nullptr);
     Fire([&](CHmInputContextReactor* r) {
         if (orientation)
             r->EndGetOrientation(code, this, out);
@@ -419,10 +450,14 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
             angle += 2.0 * M_PI;
         return angle;
     };
+    const QString secondPrompt =
+        QStringLiteral("\n<b>") + Tr("Specify second point") + QStringLiteral("</b>&raquo;");
+    CHmRubberBandTracker line(this, CHmRubberBandTracker::kLine, HasFlag(kDashed));
     for (;;) {
         m_lastInputText.clear();
         if (phase2)
             SetBasePoint(&base);
+        const CHmScopedTracker lineShown(this, &line, phase2);
         bool fromText = false;
         OdResBufPtr result = AcquireValue(shown, true, false, tracker, further, true, fromText);
         int code = kError;
@@ -441,7 +476,7 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
                 if (!phase2) {
                     base = point;
                     SetLastPointDirect(base);
-                    shown = QStringLiteral("<b>") + Tr("Specify second point") + QStringLiteral("</b>&raquo;");
+                    shown = secondPrompt;
                     phase2 = true;
                     continue;
                 }
@@ -461,7 +496,7 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
             if (!phase2) {
                 base = point;
                 SetLastPointDirect(base);
-                shown = QStringLiteral("<b>") + Tr("Specify second point") + QStringLiteral("</b>&raquo;");
+                shown = secondPrompt;
                 phase2 = true;
                 continue;
             }

@@ -18,6 +18,18 @@ int HmInputAppInt(const char16_t* name, int fallback)
     }
 }
 
+double HmInputAppReal(const char16_t* name, double fallback)
+{
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmAppVariables* variables = services ? services->GetAppVariables() : nullptr;
+    try {
+        OdResBufPtr value = variables ? variables->GetValue(OdString(name)) : OdResBufPtr();
+        return value ? value->getDouble() : fallback;
+    } catch (const OdError&) {
+        return fallback;
+    }
+}
+
 void HmInputSetAppInt(const char16_t* name, int value)
 {
     CHmSystemServices* services = GetHmSystemServices();

@@ -9,6 +9,7 @@
 class OdDbDatabase;
 
 int HmInputAppInt(const char16_t* name, int fallback);
+double HmInputAppReal(const char16_t* name, double fallback);
 void HmInputSetAppInt(const char16_t* name, int value);
 // An integer or switch variable of the drawing; 0 without a drawing or when
 // it cannot be read.

@@ -111,6 +111,7 @@ void PolarSnapChanged()
         input->EnableOtrackCalculation((value & kTrackingBit) != 0);
         if (value & kPolarBit)
             input->EnableOrthoCalculation(false);
+        input->EnablePolarCalculation((value & kPolarBit) != 0);
     }
 }
 
@@ -131,8 +132,11 @@ void OrthoModeChanged(OdDbDatabase* database)
         if (value & kPolarBit)
             HmInputSetAppInt(u"DYNASNAP", value & ~kPolarBit);
     }
-    if (CHmUserIOImpl* input = ActiveInput())
+    if (CHmUserIOImpl* input = ActiveInput()) {
         input->EnableOrthoCalculation(ortho);
+        if (ortho)
+            input->EnablePolarCalculation(false);
+    }
 
     CHmMainFrame* frame = HmUI::MainFrame();
     CHmDocumentManager* manager = HmUI::DocumentManager();
@@ -163,6 +167,10 @@ void CHmEditorReactorImpl::sysVarChanged(OdDbDatabase* database, const OdString&
         OrthoModeChanged(database);
     else if (variable == QLatin1String("DYNASNAP"))
         PolarSnapChanged();
+    else if (variable == QLatin1String("POLARANG")) {
+        if (CHmUserIOImpl* input = ActiveInput())
+            input->FollowDraftingVariables();
+    }
     else if (variable == QLatin1String("PICKADD"))
         PickAddChanged();
     else if (variable == QLatin1String("LANGUAGE"))

@@ -164,6 +164,17 @@ void CHmActionRecorderImpl::SysVarChanged(const OdDbDatabase* database, const Od
     OdResBufPtr value = ReadVariable(database, name.qString());
     if (value.isNull() && oddbSysVarInfo(name).isNull())
         return;
+    // A drawing's variable is heard from the drawing and from the editor: the
+    // second hearing of the same change makes no second record.
+    const CHmActionRecordArray& list =
+        !m_openCommands.empty() && !m_openCommands.back().isNull() ? m_openCommands.back()->GetChildren() : m_records;
+    if (!list.empty())
+        if (const auto* last = dynamic_cast<const CHmSysVarChanged*>(list.last().get()))
+            if (last->GetName().qstring().compare(name.qString(), Qt::CaseInsensitive) == 0) {
+                const OdResBufPtr kept = last->GetValue();
+                if (kept.isNull() == value.isNull() && (value.isNull() || *kept == *value))
+                    return;
+            }
     OdSmartPtr<CHmSysVarChangedImpl> record(new CHmSysVarChangedImpl(CHmString(name)), kOdRxObjAttach);
     record->SetValue(value.get());
     AddRecord(CHmActionRecordPtr(record.get()));

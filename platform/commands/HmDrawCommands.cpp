@@ -3,6 +3,7 @@
 #include "commands/HmCommandModules.h"
 #include "commands/HmCommandSite.h"
 #include "commands/HmCommandValues.h"
+#include "commands/HmPreviewTrackers.h"
 
 #include "drawing/OdDbArc.h"
 #include "drawing/OdDbBlockTableRecord.h"
@@ -86,8 +87,8 @@ void Line(OdEdCommandContext* context)
     for (;;) {
         OdGePoint3d to;
         try {
-            to = site.io->getPoint(Prompt("Specify next point or [Undo/Close]: "), OdEd::kInpDefault, nullptr,
-                                   OdString(u"Undo Close"));
+            to = site.io->getPointFrom(from, Prompt("Specify next point or [Undo/Close]: "), OdEd::kInpDefault,
+                                       nullptr, OdString(u"Undo Close"));
         } catch (const OdEdEmptyInput&) {
             return;
         } catch (const OdEdKeyword& keyword) {
@@ -110,14 +111,19 @@ void Circle(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
     const OdGePoint3d center = site.io->getPoint(Prompt("Specify center point for circle: "));
+    // A circle has a radius: zero, a negative size and Enter are refused and
+    // asked again.
+    const int positive = OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative | OdEd::kInpRefuseEmpty;
     double radius = 0.0;
     try {
-        radius = site.io->getDist(Prompt("Specify radius of circle or [Diameter]: "),
-                                  OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative | OdEd::kInpRefuseEmpty, 0.0,
-                                  OdString(u"Diameter"));
+        CHmPreview preview(HmPreview::Circle(center));
+        radius = site.io->getDistFrom(center, Prompt("Specify radius of circle or [Diameter]: "), positive, 0.0,
+                                      OdString(u"Diameter"), &preview);
     } catch (const OdEdKeyword&) {
-        radius = site.io->getDist(Prompt("Specify diameter of circle: "),
-                                  OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative | OdEd::kInpRefuseEmpty) / 2.0;
+        CHmPreview preview(HmPreview::Circle(center, true));
+        radius = site.io->getDistFrom(center, Prompt("Specify diameter of circle: "), positive, 0.0, OdString(),
+                                      &preview)
+                 / 2.0;
     }
     OdDbCirclePtr circle = MakeEntity<OdDbCircle>(site.database);
     circle->setCenter(center);
@@ -129,8 +135,11 @@ void Arc(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
     const OdGePoint3d start = site.io->getPoint(Prompt("Specify start point of arc: "));
-    const OdGePoint3d second = site.io->getPoint(Prompt("Specify second point of arc: "));
-    const OdGePoint3d end = site.io->getPoint(Prompt("Specify end point of arc: "));
+    const OdGePoint3d second = site.io->getPointFrom(start, Prompt("Specify second point of arc: "));
+    CHmPreview preview(HmPreview::ArcThrough(start, second));
+    const OdGePoint3d end =
+        site.io->getPointFrom(second, Prompt("Specify end point of arc: "), OdEd::kInpDefault, nullptr, OdString(),
+                              &preview);
     const OdGeVector3d a = second - start;
     const OdGeVector3d b = end - start;
     if (std::fabs(a.x * b.y - a.y * b.x) < 1e-12) {
@@ -142,32 +151,80 @@ void Arc(OdEdCommandContext* context)
     Append(site.database, arc.get());
 }
 
+// The vertices of a polyline being drawn: each with the bulge of the segment
+// that leaves it, and the direction in which the polyline arrives there (an
+// arc segment leaves along it).
+struct PolylineVertex
+{
+    OdGePoint3d point;
+    double bulge = 0.0;
+    OdGeVector3d arrival = OdGeVector3d::kXAxis;
+};
+
+// The next vertex of a polyline in line mode (arc false) or arc mode; Enter
+// ends the polyline, a keyword is returned by its index in the mode's list.
+bool NextPolylineVertex(const Site& site, std::vector<PolylineVertex>& vertices, bool& arc, bool& closed)
+{
+    for (;;) {
+        PolylineVertex& last = vertices.back();
+        try {
+            OdGePoint3d to;
+            if (arc) {
+                CHmPreview preview(HmPreview::TangentArc(last.point, last.arrival));
+                to = site.io->getPointFrom(last.point, Prompt("Specify end point of arc or [Line/Close/Undo]: "),
+                                           OdEd::kInpDefault, nullptr, OdString(u"Line Close Undo"), &preview);
+                OdGeVector3d arrival;
+                last.bulge = HmTangentArcBulge(last.point, last.arrival, to, &arrival);
+                vertices.push_back({to, 0.0, arrival});
+            } else {
+                to = site.io->getPointFrom(last.point, Prompt("Specify next point or [Arc/Close/Undo]: "),
+                                           OdEd::kInpDefault, nullptr, OdString(u"Arc Close Undo"));
+                const OdGeVector3d along = to - last.point;
+                last.bulge = 0.0;
+                vertices.push_back({to, 0.0, along.length() > 1e-12 ? along.normal() : last.arrival});
+            }
+            return true;
+        } catch (const OdEdEmptyInput&) {
+            return false;
+        } catch (const OdEdKeyword& keyword) {
+            // Both lists: the mode switch first, then Close and Undo.
+            switch (keyword.keywordIndex()) {
+            case 0:
+                arc = !arc;
+                break;
+            case 1:
+                if (vertices.size() >= 3) {
+                    closed = true;
+                    // An arc closes along the direction it arrives in.
+                    vertices.back().bulge =
+                        arc ? HmTangentArcBulge(last.point, last.arrival, vertices.front().point) : 0.0;
+                    return false;
+                }
+                break;
+            default:
+                if (vertices.size() > 1)
+                    vertices.pop_back();
+                break;
+            }
+        }
+    }
+}
+
 void Polyline(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
     const OdGePoint3d first = site.io->getPoint(Prompt("Specify start point: "));
-    std::vector<OdGePoint3d> points{first};
+    std::vector<PolylineVertex> vertices{{first}};
+    bool arc = false;
     bool closed = false;
-    for (;;) {
-        try {
-            points.push_back(site.io->getPoint(Prompt("Specify next point or [Close/Undo]: "), OdEd::kInpDefault,
-                                               nullptr, OdString(u"Close Undo")));
-        } catch (const OdEdEmptyInput&) {
-            break;
-        } catch (const OdEdKeyword& keyword) {
-            if (keyword.keywordIndex() == 0 && points.size() >= 3) {
-                closed = true;
-                break;
-            }
-            if (keyword.keywordIndex() == 1 && points.size() > 1)
-                points.pop_back();
-        }
+    while (NextPolylineVertex(site, vertices, arc, closed)) {
     }
-    if (points.size() < 2)
+    if (vertices.size() < 2)
         return;
     OdDbPolylinePtr polyline = MakeEntity<OdDbPolyline>(site.database);
-    for (unsigned int i = 0; i < points.size(); ++i)
-        polyline->addVertexAt(i, OdGePoint2d(points[i].x, points[i].y));
+    for (unsigned int i = 0; i < vertices.size(); ++i)
+        polyline->addVertexAt(i, OdGePoint2d(vertices[i].point.x, vertices[i].point.y),
+                              i + 1 < vertices.size() || closed ? vertices[i].bulge : 0.0);
     polyline->setClosed(closed);
     polyline->setElevation(first.z);
     Append(site.database, polyline.get());
@@ -180,9 +237,10 @@ void Text(OdEdCommandContext* context)
     // The drawing's text size is the default, and the height given becomes
     // the next one.
     const double size = site.database->getTEXTSIZE();
-    const double height = site.io->getDist(OdString(Tr("Specify height <%1>: ").arg(size)),
-                                           OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, size);
-    const double rotation = site.io->getAngle(Prompt("Specify rotation angle of text <0>: "), OdEd::kInpDefault, 0.0);
+    const double height = site.io->getDistFrom(position, OdString(Tr("Specify height <%1>: ").arg(size)),
+                                               OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, size);
+    const double rotation =
+        site.io->getAngleFrom(position, Prompt("Specify rotation angle of text <0>: "), OdEd::kInpDefault, 0.0);
     const OdString contents = site.io->getString(Prompt("Enter text: "), OdEd::kInpArbitraryText);
     OdDbTextPtr text = MakeEntity<OdDbText>(site.database);
     text->setPosition(position);
@@ -216,7 +274,9 @@ void Transform(OdEdCommandContext* context, bool copy)
     const OdGePoint3d base = site.io->getPoint(Prompt("Specify base point: "));
     OdGePoint3d target;
     try {
-        target = site.io->getPoint(Prompt("Specify second point: "));
+        CHmPreview preview(HmPreview::Moved(ids, base));
+        target = site.io->getPointFrom(base, Prompt("Specify second point: "), OdEd::kInpDefault, nullptr,
+                                       OdString(), &preview);
     } catch (const OdEdEmptyInput&) {
         // Enter: the base point is the displacement.
         target = base + (base - OdGePoint3d());

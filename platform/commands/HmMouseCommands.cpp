@@ -81,8 +81,8 @@ void SnapGrip(OdEdCommandContext* context)
         site.io->putString(HmCommandText("** STRETCH **"));
         OdGePoint3d to;
         try {
-            to = site.io->getPoint(HmCommandText("Specify stretch point or [Base point/Copy/eXit]: "),
-                                   OdEd::kInpDefault, nullptr, OdString(u"Base Copy eXit"));
+            to = site.io->getPointFrom(base, HmCommandText("Specify stretch point or [Base point/Copy/eXit]: "),
+                                       OdEd::kInpDefault, nullptr, OdString(u"Base Copy eXit"));
         } catch (const OdEdKeyword& keyword) {
             switch (keyword.keywordIndex()) {
             case 0:

@@ -105,6 +105,10 @@ public:
     // The entity's geometry as world-space curves (OdDbCurvePath.h); false
     // when it has none.
     virtual bool getCurvePath(OdDbCurvePath& path) const;
+    // Draws the entity's curves (as chains of short lines), or the box of
+    // its extents when it has no curves (a text, an image): enough for the
+    // previews of commands that move or copy it.
+    bool worldDraw(OdGiWorldDraw* worldDraw) const override;
     // Appends the simpler entities that stand for this one, made new and in no
     // database; explode overrules (OdDbTransformOverrule.h) are asked first.
     OdResult explode(OdRxObjectPtrArray& entitySet) const;

@@ -1,9 +1,12 @@
 // The geometric queries every entity answers from its curves: snap points,
-// intersections and planarity. Entity classes with more to say override them.
+// intersections, planarity and the drawing of a preview. Entity classes with
+// more to say override them.
 
 #include "drawing/OdDbCurvePath.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbLine.h"
+#include "drawing/OdGiConveyorGeometry.h"
+#include "drawing/OdGiWorldDraw.h"
 #include "drawing/OdGeLinearEnt3d.h"
 #include "drawing/OdGeMatrix3d.h"
 #include "drawing/OdGePlane.h"
@@ -36,6 +39,10 @@ OdResult intersectPaths(const OdDbEntity* self, const OdDbEntity* other, OdDb::I
     return eOk;
 }
 
+// Chains of a curved piece: enough for a preview at any zoom a preview is
+// looked at.
+constexpr int kCurveSegments = 96;
+
 } // namespace
 
 bool OdDbEntity::getCurvePath(OdDbCurvePath& path) const
@@ -45,6 +52,34 @@ bool OdDbEntity::getCurvePath(OdDbCurvePath& path) const
         return true;
     }
     return false;
+}
+
+bool OdDbEntity::worldDraw(OdGiWorldDraw* worldDraw) const
+{
+    OdGiConveyorGeometry* geometry = worldDraw ? worldDraw->geometry() : nullptr;
+    if (!geometry)
+        return true;
+    OdDbCurvePath path;
+    std::vector<OdGePoint3d> points;
+    if (getCurvePath(path) && path.isBounded()) {
+        for (size_t i = 0; i < path.numPieces(); ++i) {
+            const OdGeCurve3d& piece = path.piece(i);
+            const bool straight = piece.type() == OdGeCurve3d::kLineSeg;
+            piece.getSamplePoints(straight ? 1 : kCurveSegments, points);
+            if (points.size() >= 2)
+                geometry->polylineProc(int32_t(points.size()), points.data());
+        }
+        return true;
+    }
+    OdGeExtents3d box;
+    if (getGeomExtents(box) != eOk || !box.isValidExtents())
+        return true;
+    const OdGePoint3d low = box.minPoint();
+    const OdGePoint3d high = box.maxPoint();
+    const OdGePoint3d corners[] = {low, OdGePoint3d(high.x, low.y, low.z), OdGePoint3d(high.x, high.y, low.z),
+                                   OdGePoint3d(low.x, high.y, low.z), low};
+    geometry->polylineProc(5, corners);
+    return true;
 }
 
 OdResult OdDbEntity::getOsnapPoints(OdDb::OsnapMode osnapMode, OdGsMarker, const OdGePoint3d& pickPoint,

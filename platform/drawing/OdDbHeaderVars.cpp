@@ -6,6 +6,7 @@
 #include "drawing/OdDbDatabaseImpl.h"
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
 
 #include <QHash>
@@ -755,12 +756,14 @@ void setVariable(OdDbDatabase* db, int id, OdDxfGroupList groups)
         r->headerSysVarWillChange(db, name);
         (r->*kWillChange[id])(db);
     });
+    odedFireSysVarWillChange(db, name);
     db->recordHeaderVarForUndo(name, impl->m_headerIndex[id] >= 0 ? old : OdDxfGroupList());
     impl->setHeaderGroups(id, std::move(groups));
     impl->fire([&](OdDbDatabaseReactor* r) {
         r->headerSysVarChanged(db, name);
         (r->*kChanged[id])(db);
     });
+    odedFireSysVarChanged(db, name);
 }
 
 } // namespace

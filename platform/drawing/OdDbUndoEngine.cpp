@@ -8,6 +8,7 @@
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbUndoMemoryController.h"
+#include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxClass.h"
 #include "drawing/OdRxObjectImpl.h"
@@ -614,20 +615,24 @@ void OdDbUndoEngine::restoreHeader(OdDbUndoState::HeaderList header)
         if (!before.contains(var.name))
             note(var.name);
 
-    for (const Change& c : changes)
+    for (const Change& c : changes) {
         impl->fire([&](OdDbDatabaseReactor* r) {
             r->headerSysVarWillChange(m_db, c.name);
             if (c.id >= 0)
                 (r->*kWillChange[c.id])(m_db);
         });
+        odedFireSysVarWillChange(m_db, c.name);
+    }
     impl->m_header = std::move(header);
     impl->rebuildHeaderIndex();
-    for (const Change& c : changes)
+    for (const Change& c : changes) {
         impl->fire([&](OdDbDatabaseReactor* r) {
             r->headerSysVarChanged(m_db, c.name);
             if (c.id >= 0)
                 (r->*kChanged[c.id])(m_db);
         });
+        odedFireSysVarChanged(m_db, c.name);
+    }
 }
 
 void OdDbUndoEngine::replayApplicationRecord(OdDbObject* object, QByteArray& bytes, qsizetype begin, qsizetype size)

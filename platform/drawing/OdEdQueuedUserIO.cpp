@@ -3,6 +3,8 @@
 #include "drawing/OdError.h"
 #include "drawing/OdRxObjectImpl.h"
 
+#include <cmath>
+
 namespace {
 
 [[noreturn]] void failRequest(const char* request)
@@ -133,10 +135,15 @@ int OdEdQueuedUserIO::getInt(const OdString& prompt, int, int defaultValue, cons
 }
 
 double OdEdQueuedUserIO::realAnswer(const OdString& prompt, double defaultValue, const OdString& keywords,
-                                    const char* request)
+                                    const char* request, const OdGePoint3d* base,
+                                    double (*measure)(const OdGePoint3d& from, const OdGePoint3d& to))
 {
     const Answer answer = next(prompt, keywords);
     switch (answer.kind) {
+    case Answer::kPoint:
+        if (!base || !measure)
+            failRequest(request);
+        return measure(*base, answer.point);
     case Answer::kReal:
         return answer.realValue;
     case Answer::kInt:
@@ -164,6 +171,23 @@ double OdEdQueuedUserIO::getDist(const OdString& prompt, int, double defaultValu
                                  OdEdInputTracker*)
 {
     return realAnswer(prompt, defaultValue, keywords, "getDist");
+}
+
+double OdEdQueuedUserIO::getAngleFrom(const OdGePoint3d& basePoint, const OdString& prompt, int,
+                                      double defaultValue, const OdString& keywords, OdEdInputTracker*)
+{
+    return realAnswer(prompt, defaultValue, keywords, "getAngle", &basePoint,
+                      [](const OdGePoint3d& from, const OdGePoint3d& to) {
+                          const double angle = std::atan2(to.y - from.y, to.x - from.x);
+                          return angle < 0.0 ? angle + 2.0 * M_PI : angle;
+                      });
+}
+
+double OdEdQueuedUserIO::getDistFrom(const OdGePoint3d& basePoint, const OdString& prompt, int, double defaultValue,
+                                     const OdString& keywords, OdEdInputTracker*)
+{
+    return realAnswer(prompt, defaultValue, keywords, "getDist", &basePoint,
+                      [](const OdGePoint3d& from, const OdGePoint3d& to) { return from.distanceTo(to); });
 }
 
 OdString OdEdQueuedUserIO::getString(const OdString& prompt, int, const OdString& defaultValue,

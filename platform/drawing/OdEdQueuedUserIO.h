@@ -68,6 +68,12 @@ public:
                     OdEdInputTracker* tracker) override;
     double getDist(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
                    OdEdInputTracker* tracker) override;
+    // A point answers these with its distance from the base point, and with
+    // the direction from the base point to it (radians from the x axis).
+    double getAngleFrom(const OdGePoint3d& basePoint, const OdString& prompt, int options, double defaultValue,
+                        const OdString& keywords, OdEdInputTracker* tracker) override;
+    double getDistFrom(const OdGePoint3d& basePoint, const OdString& prompt, int options, double defaultValue,
+                       const OdString& keywords, OdEdInputTracker* tracker) override;
     OdDbSelectionSetPtr select(const OdString& prompt, int options, const OdDbSelectionSet* defaultValue,
                                const OdString& keywords, OdEdInputTracker* tracker) override;
 
@@ -89,8 +95,10 @@ private:
     // Records the prompt and takes the next answer; raises OdEdCancel for a
     // cancel or an empty queue, OdEdKeyword for a keyword of the request.
     Answer next(const OdString& prompt, const OdString& keywords);
-    double realAnswer(const OdString& prompt, double defaultValue, const OdString& keywords,
-                      const char* request);
+    // base: a point answer is measured from it by measure (none: points fail).
+    double realAnswer(const OdString& prompt, double defaultValue, const OdString& keywords, const char* request,
+                      const OdGePoint3d* base = nullptr,
+                      double (*measure)(const OdGePoint3d& from, const OdGePoint3d& to) = nullptr);
 
     const OdDbDatabase* m_database;
     std::deque<Answer> m_answers;

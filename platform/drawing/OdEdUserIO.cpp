@@ -23,6 +23,25 @@ OdSelectionSetPtr OdDbUserIO::pickfirst()
     return OdSelectionSetPtr();
 }
 
+OdGePoint3d OdDbUserIO::getPointFrom(const OdGePoint3d&, const OdString& prompt, int options,
+                                     const OdGePoint3d* defaultValue, const OdString& keywords,
+                                     OdEdPointTracker* tracker)
+{
+    return getPoint(prompt, options, defaultValue, keywords, tracker);
+}
+
+double OdDbUserIO::getAngleFrom(const OdGePoint3d&, const OdString& prompt, int options, double defaultValue,
+                                const OdString& keywords, OdEdInputTracker* tracker)
+{
+    return getAngle(prompt, options, defaultValue, keywords, tracker);
+}
+
+double OdDbUserIO::getDistFrom(const OdGePoint3d&, const OdString& prompt, int options, double defaultValue,
+                               const OdString& keywords, OdEdInputTracker* tracker)
+{
+    return getDist(prompt, options, defaultValue, keywords, tracker);
+}
+
 OdSelectionSetPtr OdDbUserIO::previousSelection()
 {
     return OdSelectionSetPtr();

@@ -149,6 +149,22 @@ public:
     virtual double getDist(const OdString& prompt, int options = OdEd::kInpDefault,
                            double defaultValue = 0.0, const OdString& keywords = OdString(),
                            OdEdInputTracker* tracker = nullptr) = 0;
+    // The same three requests from a point the command already has (the start
+    // of the next segment, a circle's centre, the base of a move): a rubber
+    // line runs from the base point to the cursor (dashed with
+    // kInpDashedRubberBand), ortho and polar tracking hold the cursor to it,
+    // typed relative coordinates and a typed distance start from it, and a
+    // distance or an angle is taken to the first point given. An
+    // implementation without base points asks as the plain request does.
+    virtual OdGePoint3d getPointFrom(const OdGePoint3d& basePoint, const OdString& prompt,
+                                     int options = OdEd::kInpDefault, const OdGePoint3d* defaultValue = nullptr,
+                                     const OdString& keywords = OdString(), OdEdPointTracker* tracker = nullptr);
+    virtual double getAngleFrom(const OdGePoint3d& basePoint, const OdString& prompt, int options = OdEd::kInpDefault,
+                                double defaultValue = 0.0, const OdString& keywords = OdString(),
+                                OdEdInputTracker* tracker = nullptr);
+    virtual double getDistFrom(const OdGePoint3d& basePoint, const OdString& prompt, int options = OdEd::kInpDefault,
+                               double defaultValue = 0.0, const OdString& keywords = OdString(),
+                               OdEdInputTracker* tracker = nullptr);
     // A colour index (0 by block, 256 by layer); the default unless refined.
     virtual int getColorIndex(const OdString& prompt, int options = OdEd::kInpDefault,
                               int defaultValue = 256, const OdString& keywords = OdString(),

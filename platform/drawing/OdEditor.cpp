@@ -89,6 +89,18 @@ OdRxEventPtr odedEditor()
     return OdRxEventPtr(registry->getAt(u"OdEditor"));
 }
 
+void odedFireSysVarWillChange(OdDbDatabase* database, const OdString& name)
+{
+    if (OdEditorImplPtr editor = OdEditorImpl::cast(odedEditor().get()); !editor.isNull())
+        editor->FireSysVarWillChange(database, name);
+}
+
+void odedFireSysVarChanged(OdDbDatabase* database, const OdString& name)
+{
+    if (OdEditorImplPtr editor = OdEditorImpl::cast(odedEditor().get()); !editor.isNull())
+        editor->FireSysVarChanged(database, name);
+}
+
 // Defined with the command stack.
 OdEdCommandStackPtr odedCreateCommandStack();
 void odedInitCommandStackClasses();

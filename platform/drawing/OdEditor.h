@@ -74,6 +74,12 @@ typedef OdSmartPtr<OdEditorImpl> OdEditorImplPtr;
 // before odedInitialize.
 OdRxEventPtr odedEditor();
 
+// A drawing's header variable changes (its setter, or undo putting it back):
+// the editor's reactors hear it besides the database's, as they hear the
+// program's own variables. Nothing without an editor of this class.
+void odedFireSysVarWillChange(OdDbDatabase* database, const OdString& name);
+void odedFireSysVarChanged(OdDbDatabase* database, const OdString& name);
+
 // Registers the run-time classes of the editor, the command stack and the user
 // input interfaces, creates the library's editor (entered in the system
 // registry under "OdEditor" and "OdRxEvent") and the command stack (under

@@ -9,6 +9,8 @@
 #include "drawing/OdGeExtents3d.h"
 #include "drawing/OdRxObject.h"
 
+class OdGiDrawable;
+
 class OdGsView : public OdRxObject
 {
     ODRX_DECLARE_MEMBERS(OdGsView);
@@ -39,5 +41,12 @@ public:
     virtual void setMode(RenderMode mode) = 0;
     // What the view shows, in its eye coordinates; false when it shows nothing.
     virtual bool viewExtents(OdGeExtents3d& extents) const = 0;
+
+    // Transient graphics (a command's preview while it tracks the cursor): the
+    // drawable is shown over the view's picture until it is erased. The view
+    // does not own it. A view that shows no transient graphics refuses both
+    // (false).
+    virtual bool add(OdGiDrawable* drawable);
+    virtual bool erase(OdGiDrawable* drawable);
 };
 typedef OdSmartPtr<OdGsView> OdGsViewPtr;

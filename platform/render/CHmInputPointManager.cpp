@@ -266,5 +266,36 @@ OdGePoint3d CHmInputPointManagerImpl::GetFinalPoint()
         const double alongY = offset.dotProduct(m_planeY);
         return std::abs(alongX) >= std::abs(alongY) ? m_base + m_planeX * alongX : m_base + m_planeY * alongY;
     }
+    OdGePoint3d polar;
+    if (GetPolarPoint(polar))
+        return polar;
     return m_primary;
+}
+
+bool CHmInputPointManagerImpl::GetPolarPoint(OdGePoint3d& point) const
+{
+    if (!m_polarEnabled || !m_hasBase || !m_view || !(m_polarIncrement > 1e-9))
+        return false;
+    const OdGeVector3d offset = m_primary - m_base;
+    const double x = offset.dotProduct(m_planeX);
+    const double y = offset.dotProduct(m_planeY);
+    if (std::hypot(x, y) <= 0.0)
+        return false;
+    double angle = std::atan2(y, x);
+    if (angle < 0.0)
+        angle += 2.0 * M_PI;
+    // The rays are the multiples of the increment below a full turn, and
+    // the full turn itself (the x axis); the nearer of the two around the
+    // cursor's direction is tried.
+    const double below = std::floor(angle / m_polarIncrement) * m_polarIncrement;
+    const double above = std::min(below + m_polarIncrement, 2.0 * M_PI);
+    const double ray = angle - below <= above - angle ? below : above;
+    const double c = std::cos(ray);
+    const double sn = std::sin(ray);
+    const double along = x * c + y * sn;
+    const double aside = std::abs(y * c - x * sn);
+    if (along <= 0.0 || aside > m_view->DeviceToWorldLength(m_aperture))
+        return false;
+    point = m_base + (m_planeX * c + m_planeY * sn) * along;
+    return true;
 }

@@ -11,7 +11,9 @@
 //
 // The final point a pick becomes (GetFinalPoint): the object-snap point when
 // snapping found one, else the tracking point, else the primary point, held
-// horizontal or vertical from the base point when ortho is on.
+// horizontal or vertical from the base point when ortho is on, or drawn onto
+// the nearest polar tracking ray from the base point when polar tracking is
+// on and the cursor is within the aperture of that ray.
 
 #include "render/CHmHitTestInfo.h"
 #include "render/CHmObjectSnap.h"
@@ -23,6 +25,7 @@
 
 #include <QtCore/QObject>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -82,6 +85,11 @@ public:
     virtual bool IsOtrackCalculationEnabled() const = 0;
     virtual void EnableOrthoCalculation(bool enable) = 0;
     virtual bool IsOrthoCalculationEnabled() const = 0;
+    // Polar tracking: rays from the base point at every multiple of the
+    // increment (radians, measured in the working plane from its x axis).
+    virtual void EnablePolarCalculation(bool enable) = 0;
+    virtual bool IsPolarCalculationEnabled() const = 0;
+    virtual void SetPolarIncrement(double radians) = 0;
     virtual int GetCurrentOSMODE() const = 0;
     virtual void SetCurrentOSMODE(int osmode) = 0;
 
@@ -143,6 +151,9 @@ public:
     bool IsOtrackCalculationEnabled() const override { return m_otrackEnabled; }
     void EnableOrthoCalculation(bool enable) override { m_orthoEnabled = enable; }
     bool IsOrthoCalculationEnabled() const override { return m_orthoEnabled; }
+    void EnablePolarCalculation(bool enable) override { m_polarEnabled = enable; }
+    bool IsPolarCalculationEnabled() const override { return m_polarEnabled; }
+    void SetPolarIncrement(double radians) override { m_polarIncrement = radians; }
     int GetCurrentOSMODE() const override { return m_osmode; }
     void SetCurrentOSMODE(int osmode) override { m_osmode = osmode; }
     bool SetWorkingPlane(const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis) override;
@@ -159,6 +170,10 @@ public:
     static void DrawTrackersOn(const CHmView& view, QPainter& painter);
 
 private:
+    // The primary point on the nearest polar ray; false when polar tracking
+    // is off, there is no base point or the cursor is off every ray.
+    bool GetPolarPoint(OdGePoint3d& point) const;
+
     struct Entry
     {
         CHmTracker* tracker;
@@ -179,6 +194,8 @@ private:
     bool m_osnapEnabled = true;
     bool m_otrackEnabled = false;
     bool m_orthoEnabled = false;
+    bool m_polarEnabled = false;
+    double m_polarIncrement = M_PI / 2.0;
     int m_osmode = 0;
     int m_aperture = 10;
     OdGePoint3d m_planeOrigin;

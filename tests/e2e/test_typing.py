@@ -67,22 +67,24 @@ def same_pixels(one, other, pixels):
 
 def ortho_button(orlix, rest):
     """The pixels of the Ortho button, found as the status bar pixels that F8
-    (ortho on and off) changes; returns them with a shot of ortho off and one
-    of ortho on. The cursor rests at `rest` meanwhile: the status bar's
-    coordinates then read the same whenever it rests there again."""
+    turns on and back off (turning ortho on turns polar tracking off, and F8
+    turning ortho off leaves it off); returns them with a shot of ortho off
+    and one of ortho on. The cursor rests at `rest` meanwhile: the status
+    bar's coordinates then read the same whenever it rests there again."""
     orlix.move(*rest)
     orlix.wait_idle()
     strip = status_strip(orlix)
-    off = orlix.grab()
+    before = orlix.grab()
     orlix.key("F8")
-    orlix.wait_change(off, strip)
+    orlix.wait_change(before, strip)
     orlix.wait_idle()
     on = orlix.grab()
+    orlix.key("F8")
+    orlix.wait_change(on, strip)
+    orlix.wait_idle()
+    off = orlix.grab()
     pixels = largest_group(differing_pixels(off, on, strip))
     assert pixels, "F8 changed nothing on the status bar"
-    orlix.key("F8")
-    _wait(lambda: same_pixels(orlix.grab(), off, pixels), 30, "the Ortho button to show ortho off again")
-    orlix.wait_idle()
     return pixels, off, on
 
 

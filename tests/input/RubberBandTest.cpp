@@ -1,6 +1,6 @@
 // The trackers of a waiting prompt drawn over the document's view: the
 // rubber line from the base point follows the cursor, and goes with the
-// prompt.
+// prompt. The line is LINE's, whose next point is asked from the last.
 
 #include "InputTestSupport.h"
 
@@ -26,6 +26,11 @@ protected:
         }
         return hits;
     }
+    static void Erase(const OdDbObjectId& id)
+    {
+        OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
+        object->erase();
+    }
 };
 
 TEST_F(RubberBand, TheRubberLineAndTheBoxFollowTheCursorWhileTheirPromptWaits)
@@ -38,17 +43,26 @@ TEST_F(RubberBand, TheRubberLineAndTheBoxFollowTheCursorWhileTheirPromptWaits)
     const QPointF corner = view->WorldToDevice(OdGePoint3d(cursor.x, base.y, 0)) * ratio;
     for (const bool box : {false, true}) {
         QImage during;
-        ThenDo([&] {
+        auto grabAndPick = [&] {
             MoveTo(cursor);
             during = drawing->grab().toImage();
             QTest::mouseClick(drawing, Qt::LeftButton, Qt::NoModifier, view->WorldToDevice(cursor).toPoint());
-        });
-        OdGePoint3d out;
-        const int code = box ? io->GetPointInput(QStringLiteral("\nOther corner: "), nullptr, base, out, nullptr,
-                                                 QString(), nullptr)
-                             : io->GetPointRequest(QStringLiteral("\nNext point: "), nullptr, &base, out, nullptr,
-                                                   QString(), nullptr);
-        EXPECT_EQ(code, CHmUserIOImpl::kNormal);
+        };
+        if (box) {
+            // No command asks for a corner: the request itself.
+            ThenDo(grabAndPick);
+            OdGePoint3d out;
+            const int code = io->GetPointInput(QStringLiteral("\nOther corner: "), nullptr, base, out, nullptr,
+                                               QString(), nullptr);
+            EXPECT_EQ(code, CHmUserIOImpl::kNormal);
+        } else {
+            // LINE asks for its next point from the point before.
+            ThenType(QStringLiteral("-30,-20\n"));
+            ThenDo(grabAndPick);
+            ThenType(QStringLiteral("\n"));
+            Type(QStringLiteral("LINE\n"));
+            ASSERT_EQ(Lines().size(), 1u) << Output().toStdString();
+        }
         ASSERT_FALSE(during.isNull());
         // The line runs from the base point to the cursor; the box's edges
         // from the first corner along x, then up to the cursor.
@@ -58,6 +72,7 @@ TEST_F(RubberBand, TheRubberLineAndTheBoxFollowTheCursorWhileTheirPromptWaits)
             EXPECT_LE(ForegroundAlong(during, from, to), 2) << box;
         } else {
             EXPECT_GE(ForegroundAlong(during, from, to), 12) << box;
+            Erase(Lines().front()->objectId());
         }
         // The prompt is over: nothing of it is left on the view.
         MoveTo(cursor);

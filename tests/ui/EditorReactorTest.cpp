@@ -5,6 +5,7 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLine.h"
+#include "drawing/OdEditor.h"
 #include "kernel/CHmCustomEvent.h"
 #include "ui/CHmDocumentWindowImpl.h"
 #include "ui/CHmEditorReactorImpl.h"
@@ -114,6 +115,27 @@ TEST_F(EditorReactors, OrthoAndPolarTrackingExcludeEachOtherInEveryDrawing)
     reactor.sysVarChanged(nullptr, OdString(u"DYNASNAP"));
     EXPECT_EQ(HmInputDrawingInt(firstDb, u"ORTHOMODE"), 0);
     EXPECT_EQ(HmInputDrawingInt(secondDb, u"ORTHOMODE"), 0);
+}
+
+TEST_F(EditorReactors, OrthoModeSetInTheDrawingReachesTheReactorThatTurnsPolarTrackingOff)
+{
+    CHmDocument* document = NewDrawing();
+    ASSERT_NE(document, nullptr);
+    auto* db = OdDbDatabase::cast(document->GetHmDatabase()).get();
+    OdStaticRxObject<CHmEditorReactorImpl> reactor;
+    odedEditor()->addReactor(&reactor);
+    // Each way the program sets ORTHOMODE: the variable's set path, as a
+    // typed ORTHOMODE, the status-bar button and F8 take it.
+    for (const int value : {1, 0, 1}) {
+        HmInputSetAppInt(u"DYNASNAP", 0x8 | 0x10);
+        OdResBufPtr rb = OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(value));
+        db->setSysVar(OdString(u"ORTHOMODE"), rb.get());
+        EXPECT_EQ(HmInputAppInt(u"DYNASNAP", -1), value ? 0x10 : 0x8 | 0x10) << value;
+    }
+    // Polar tracking turned on turns ortho off again.
+    HmInputSetAppInt(u"DYNASNAP", 0x8);
+    EXPECT_EQ(HmInputDrawingInt(db, u"ORTHOMODE"), 0);
+    odedEditor()->removeReactor(&reactor);
 }
 
 TEST_F(EditorReactors, ACommandOfItsOwnSelectionLetsGoOfThePickFirstSetWhenItStarts)

@@ -20,6 +20,8 @@
 #include "drawing/OdDbText.h"
 #include "drawing/OdDbXline.h"
 #include "drawing/OdGeLinearEnt3d.h"
+#include "drawing/OdGiConveyorGeometry.h"
+#include "drawing/OdGiWorldDraw.h"
 #include "drawing/OdGePlane.h"
 
 #include <functional>
@@ -497,4 +499,58 @@ TEST(DbEntityGeometry, SnapPointsOfEachMode)
         ASSERT_EQ(c.make()->getOsnapPoints(c.mode, 0, c.pick, c.last, OdGeMatrix3d::kIdentity, points), eOk);
         EXPECT_TRUE(SamePoints(toVector(points), c.expected));
     }
+}
+
+namespace {
+
+// The chains an entity draws, as a preview's view receives them.
+struct RecordingDraw : OdGiWorldDraw, OdGiConveyorGeometry
+{
+    OdGiConveyorGeometry* geometry() const override { return const_cast<RecordingDraw*>(this); }
+    void pushModelTransform(const OdGeMatrix3d&) override {}
+    void popModelTransform() override {}
+    void draw(const OdGiDrawable* drawable) override { drawable->worldDraw(this); }
+    void polylineProc(int32_t count, const OdGePoint3d* points, const OdGeVector3d*, const OdGeVector3d*,
+                      OdGsMarker) override
+    {
+        chains.emplace_back(points, points + count);
+    }
+    void polygonProc(int32_t, const OdGePoint3d*, const OdGeVector3d*, const OdGeVector3d*) override {}
+
+    std::vector<std::vector<OdGePoint3d>> chains;
+};
+
+} // namespace
+
+TEST(DbEntityGeometry, EntitiesDrawTheirCurvesAsChainsOrTheirExtentsAsABox)
+{
+    OdDbTextPtr text = OdDbText::createObject();
+    text->setTextString(OdString("Orlix"));
+    text->setHeight(2.0);
+    struct Case
+    {
+        const char* name;
+        OdDbEntityPtr entity;
+        size_t chains;
+        size_t points; // of the first chain
+    } cases[] = {
+        {"line", line(OdGePoint3d(0, 0, 0), OdGePoint3d(3, 4, 0)), 1, 2},
+        {"circle", circle(OdGePoint3d(1, 1, 0), 2.0), 1, 97},
+        {"polyline with an arc", polyline({OdGePoint3d(0, 0, 1), OdGePoint3d(4, 0, 0), OdGePoint3d(4, 3, 0)}), 2, 97},
+        {"text", text, 1, 5},
+    };
+    for (const Case& test : cases) {
+        RecordingDraw draw;
+        EXPECT_TRUE(test.entity->worldDraw(&draw)) << test.name;
+        ASSERT_EQ(draw.chains.size(), test.chains) << test.name;
+        EXPECT_EQ(draw.chains.front().size(), test.points) << test.name;
+    }
+    // The circle's chain lies on the circle; the text's box is closed.
+    RecordingDraw round;
+    cases[1].entity->worldDraw(&round);
+    for (const OdGePoint3d& point : round.chains.front())
+        EXPECT_NEAR(point.distanceTo(OdGePoint3d(1, 1, 0)), 2.0, 1e-9);
+    RecordingDraw box;
+    text->worldDraw(&box);
+    EXPECT_TRUE(box.chains.front().front().isEqualTo(box.chains.front().back()));
 }

@@ -3,6 +3,8 @@
 #include "drawing/OdEdQueuedUserIO.h"
 #include "drawing/OdError.h"
 
+#include <cmath>
+
 namespace {
 
 std::vector<std::string> pairsOf(const char* keywords)
@@ -178,6 +180,23 @@ TEST_F(EdQueuedUserIOTest, ValuesOfTheRequestsKindAreReturned)
     io->putString("one");
     io->putString("two");
     EXPECT_EQ(2u, io->output().size());
+}
+
+TEST_F(EdQueuedUserIOTest, RequestsFromABasePointMeasureAPointFromIt)
+{
+    const OdGePoint3d base(1, 1, 0);
+    io->addPoint(OdGePoint3d(4, 5, 0)).addReal(2.5).addEnter();
+    io->addPoint(OdGePoint3d(1, 3, 0)).addEnter().addPoint(OdGePoint3d(7, 8, 0)).addPoint(OdGePoint3d(1, 1, 0));
+
+    EXPECT_DOUBLE_EQ(5.0, ui()->getDistFrom(base, "radius"));
+    EXPECT_DOUBLE_EQ(2.5, ui()->getDistFrom(base, "radius"));
+    EXPECT_DOUBLE_EQ(9.0, ui()->getDistFrom(base, "radius", 0, 9.0));
+    EXPECT_DOUBLE_EQ(M_PI / 2, ui()->getAngleFrom(base, "angle"));
+    EXPECT_DOUBLE_EQ(0.25, ui()->getAngleFrom(base, "angle", 0, 0.25));
+    // A point from a base point is the point given; without one a point
+    // answers no distance.
+    EXPECT_EQ(8.0, ui()->getPointFrom(base, "to").y);
+    EXPECT_EQ("error error in getDist()", outcome([&] { return std::to_string(ui()->getDist("d")); }));
 }
 
 TEST_F(EdQueuedUserIOTest, ACommandContextHandsOutTheUserInputAsBothInterfaces)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -141,4 +142,43 @@ TEST_F(InputPointManagerTest, TheWorkingPlaneMapsWorldPointsIntoItself)
     const OdGePoint3d local = manager.WorldToWorkingPlaneMatrix() * OdGePoint3d(10, 3, 0);
     EXPECT_NEAR(local.x, 3.0, 1e-12);
     EXPECT_NEAR(local.y, 0.0, 1e-12);
+}
+
+TEST_F(InputPointManagerTest, PolarTrackingDrawsTheCursorOntoTheNearestRayWithinTheAperture)
+{
+    // 2 pixels a unit, device (100, 100) at the world origin; the aperture
+    // of 10 pixels is 5 units either side of a ray.
+    const OdGePoint3d base(0, 0, 0);
+    const double tan30 = std::tan(M_PI / 6);
+    struct Case
+    {
+        double increment; // degrees; 0: polar tracking off
+        OdGePoint3d cursor;
+        OdGePoint3d expected;
+    } cases[] = {
+        {90, OdGePoint3d(20, 2, 0), OdGePoint3d(20, 0, 0)},     // 2 units off the x axis
+        {90, OdGePoint3d(20, 10, 0), OdGePoint3d(20, 10, 0)},   // 10 units off: as picked
+        {45, OdGePoint3d(20, 19, 0), OdGePoint3d(19.5, 19.5, 0)},
+        {45, OdGePoint3d(-20, -1, 0), OdGePoint3d(-20, 0, 0)},  // just past 180 degrees
+        {30, OdGePoint3d(20, 20 * tan30 + 1, 0),                // on the 30-degree ray
+         OdGePoint3d((20 + (20 * tan30 + 1) * tan30) * 0.75, (20 + (20 * tan30 + 1) * tan30) * 0.75 * tan30, 0)},
+        {0, OdGePoint3d(20, 2, 0), OdGePoint3d(20, 2, 0)},      // off: as picked
+    };
+    manager.SetBasePoint(&base);
+    for (const Case& test : cases) {
+        manager.EnablePolarCalculation(test.increment > 0);
+        manager.SetPolarIncrement(test.increment * M_PI / 180.0);
+        MoveTo(view->WorldToDevice(test.cursor));
+        const OdGePoint3d final = manager.GetFinalPoint();
+        EXPECT_NEAR(final.x, test.expected.x, 1e-9) << test.increment << " " << test.cursor.y;
+        EXPECT_NEAR(final.y, test.expected.y, 1e-9) << test.increment << " " << test.cursor.y;
+    }
+    // Ortho wins over polar tracking; without a base point neither acts.
+    manager.EnablePolarCalculation(true);
+    manager.SetPolarIncrement(M_PI / 4);
+    manager.EnableOrthoCalculation(true);
+    MoveTo(view->WorldToDevice(OdGePoint3d(20, 19, 0)));
+    EXPECT_NEAR(manager.GetFinalPoint().y, 0.0, 1e-9);
+    manager.SetBasePoint(nullptr);
+    EXPECT_NEAR(manager.GetFinalPoint().y, 19.0, 1e-9);
 }

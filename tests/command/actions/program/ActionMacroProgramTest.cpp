@@ -435,6 +435,27 @@ TEST_F(ActionMacros, AVariableChangeOfAnotherDrawingIsNotRecorded)
     EXPECT_EQ(variables, own);
 }
 
+TEST_F(ActionMacros, ADrawingVariableHeardFromTheDrawingAndFromTheEditorIsRecordedOnce)
+{
+    Recorder()->Start(true, 0);
+    Type("ORTHOMODE 1\n");
+    Type("ORTHOMODE 0\n");
+    CHmActionRecordArray records;
+    Recorder()->Stop(records);
+    std::vector<int> values;
+    std::function<void(const CHmActionRecordArray&)> collect = [&](const CHmActionRecordArray& list) {
+        for (CHmActionRecordArray::size_type i = 0; i < list.size(); ++i) {
+            if (const auto* changed = dynamic_cast<const CHmSysVarChanged*>(list[i].get()))
+                if (changed->GetName().qstring() == QStringLiteral("ORTHOMODE"))
+                    values.push_back(changed->GetValue()->getInt32());
+            if (const auto* command = dynamic_cast<const CHmUserCommand*>(list[i].get()))
+                collect(command->GetChildren());
+        }
+    };
+    collect(records);
+    EXPECT_EQ(values, (std::vector<int>{1, 0}));
+}
+
 TEST_F(ActionMacros, CommandsThatFailOrAreMarkedLeaveNoRecord)
 {
     AddCommand(u"_BROKEN", u"BROKEN", [] { throw OdError(eInvalidInput); });
