@@ -610,15 +610,17 @@ void CHmUserIOImpl::WaitForInput(const QString& prompt, bool acceptPress, bool a
     } pop{this, tracker, further};
 
     CHmView* view = GetDocumentView();
-    if (view) {
-        QWidget* drawing = m_document->GetWidget();
-        const QPointF cursor = drawing ? QPointF(drawing->mapFromGlobal(QCursor::pos())) : QPointF();
-        if (drawing && view->ContainsDevicePoint(cursor))
-            SetPrimaryPoint(view->DeviceToWorld(cursor), false);
-    }
+    // The request starts where the cursor is now: off the view (over the
+    // command line, say), no snap marker shows for a place it left long ago.
+    QWidget* drawing = view ? m_document->GetWidget() : nullptr;
+    const bool shown = drawing && drawing->isVisible();
+    const QPointF cursor = shown ? QPointF(drawing->mapFromGlobal(QCursor::pos())) : QPointF();
+    if (shown && view->ContainsDevicePoint(cursor))
+        SetPrimaryPoint(view->DeviceToWorld(cursor), false);
     {
         CHmCustomEvent started(m_document, kHmEventInputStarted);
         InitializeHitTestInfo(view, &started);
+        PlaceHitTestCursor(shown ? &cursor : nullptr);
         UpdateTrackers(&started);
     }
     if (!IsSystemOutputSuppressed() && !prompt.isEmpty())

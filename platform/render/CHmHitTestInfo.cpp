@@ -46,6 +46,16 @@ void CHmHitTestInfoImpl::Initialize(CHmView* view, QEvent* event)
     }
 }
 
+void CHmHitTestInfoImpl::PlaceCursor(const QPointF* device)
+{
+    // Kept as the position of later events that carry none, so that they
+    // too read the cursor as off the view.
+    m_device = device ? *device : QPointF(-1.0, -1.0);
+    m_inView = m_view && m_view->ContainsDevicePoint(m_device);
+    if (m_view)
+        m_world = m_view->DeviceToWorld(m_device);
+}
+
 void CHmHitTestInfoImpl::Uninit()
 {
     m_view = nullptr;

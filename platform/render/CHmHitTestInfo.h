@@ -54,6 +54,10 @@ public:
     // Takes what an event tells; a mouse position is read in the view's
     // device coordinates (the widget the view is painted in).
     void Initialize(CHmView* view, QEvent* event);
+    // Where the cursor is now, in the view's device coordinates (null: not
+    // over the widget at all); events that carry no position of their own
+    // keep it.
+    void PlaceCursor(const QPointF* device);
     // The cursor is hidden while the count is above zero (trackers that draw
     // their own cursor raise it).
     void DisableCursor() { ++m_cursorDisableCount; }

@@ -136,6 +136,8 @@ public:
     void UpdateTrackers(QEvent* event) override;
     CHmHitTestInfo& GetHitTestInfo() override { return m_hitTest; }
     void InitializeHitTestInfo(CHmView* view, QEvent* event) override;
+    // See CHmHitTestInfoImpl::PlaceCursor.
+    void PlaceHitTestCursor(const QPointF* device) { m_hitTest.PlaceCursor(device); }
     OdGePoint3d GetPrimaryPoint() const override { return m_primary; }
     void SetPrimaryPoint(const OdGePoint3d& point, bool computeSnap) override;
     bool GetBasePoint(OdGePoint3d& point) const override;

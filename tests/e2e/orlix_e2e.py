@@ -458,11 +458,6 @@ class Session:
                 return
         raise ScenarioError("the screen did not settle within %.0f s" % timeout)
 
-    def wait_for(self, predicate, what, timeout=WAIT_TIMEOUT):
-        """Waits until predicate() returns something true (a scenario's own
-        test of the screen); returns it."""
-        return _wait(predicate, timeout, what)
-
     def wait_change(self, before, rect, timeout=WAIT_TIMEOUT, least=1):
         """Waits until at least `least` pixels of rect differ from `before`."""
         return _wait(lambda: self.grab().differs_from(before, rect) >= least, timeout,
