@@ -285,8 +285,12 @@ bool CHmCommandLine::ShortcutOverride(QKeyEvent* event)
     if (modifiers & Qt::ControlModifier) {
         switch (key) {
         case Qt::Key_A:
-        case Qt::Key_Z:
             event->accept();
+            break;
+        case Qt::Key_Z:
+        case Qt::Key_Y:
+            // Undo and redo are the drawing's: a shortcut bound to the key
+            // takes it; only an unbound key reaches the typed text.
             break;
         case Qt::Key_C:
         case Qt::Key_Insert:
