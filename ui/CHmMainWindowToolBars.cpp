@@ -7,6 +7,7 @@
 #include "ui/CHmDockWidget.h"
 #include "ui/CHmToolBarImpl.h"
 #include "ui/CHmUIServices.h"
+#include "ui/statusbar/CHmStatusBarImpl.h"
 
 #include <QCoreApplication>
 #include <QLayout>
@@ -175,9 +176,12 @@ void CHmMainWindowImpl::OnLockDockingToolbar()
 
 bool CHmMainWindowImpl::ShowStatusTip(const QString& tip)
 {
-    auto* bar = findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+    // The tip goes into the message area: a temporary message of the bar
+    // itself would hide the drafting toggles while the pointer rests on a
+    // button. An empty tip gives the area back to what it showed.
+    auto* bar = dynamic_cast<CHmStatusBarImpl*>(m_statusBar);
     if (!bar)
         return false;
-    bar->showMessage(tip);
+    bar->SetText(CHmString(tip), true);
     return true;
 }

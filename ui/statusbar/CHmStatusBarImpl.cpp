@@ -252,6 +252,8 @@ void CHmStatusBarImpl::BuildWidgets()
     m_left = new QLabel(this);
     m_left->setObjectName(QStringLiteral("left_label"));
     m_left->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // A long message is cut off rather than pushing the toggles aside.
+    m_left->setMinimumWidth(1);
     addWidget(m_left, 1);
 
     auto makeGroup = [this](QWidget* group, const char* layoutName) {
