@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,29 @@ QString ShortcutText(const CHmUIAcceleratorImpl& shortcut)
     return shortcut.key.toString(QKeySequence::NativeText) + QStringLiteral("   ") +
            (definition ? definition->GetName() : shortcut.GetName());
 }
+
+// A key field that Tab and Shift+Tab leave, as they leave every other
+// field: the dialog can be gone through from the keyboard, and Tab alone is
+// no key to give a command.
+class KeyField : public QKeySequenceEdit
+{
+public:
+    using QKeySequenceEdit::QKeySequenceEdit;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+            if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+                focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+                return true;
+            }
+        }
+        return QKeySequenceEdit::event(event);
+    }
+};
 
 void CustomizeCommand(OdEdCommandContext*)
 {
@@ -125,7 +149,7 @@ CHmCustomizeDialog::CHmCustomizeDialog(CHmUIImpl& ui, QWidget* parent) : QDialog
         form->addRow(label, row);
         return push;
     };
-    m_newKey = new QKeySequenceEdit(command);
+    m_newKey = new KeyField(command);
     connect(addRow(tr("Shortcut key:"), m_newKey, tr("Assign")), &QPushButton::clicked, this,
             &CHmCustomizeDialog::AssignShortcut);
     m_toolbars = new QComboBox(command);
@@ -138,7 +162,7 @@ CHmCustomizeDialog::CHmCustomizeDialog(CHmUIImpl& ui, QWidget* parent) : QDialog
 
     auto* shortcut = new QWidget(m_pages);
     auto* shortcutForm = new QFormLayout(shortcut);
-    m_shortcutKey = new QKeySequenceEdit(shortcut);
+    m_shortcutKey = new KeyField(shortcut);
     m_shortcutCommand = new QLabel(shortcut);
     shortcutForm->addRow(tr("Key:"), m_shortcutKey);
     shortcutForm->addRow(tr("Command:"), m_shortcutCommand);
@@ -161,6 +185,8 @@ CHmCustomizeDialog::CHmCustomizeDialog(CHmUIImpl& ui, QWidget* parent) : QDialog
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply,
                                          this);
+    // Enter in a field is OK.
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &CHmCustomizeDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CHmCustomizeDialog::reject);
     connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, &CHmCustomizeDialog::Apply);
@@ -168,6 +194,8 @@ CHmCustomizeDialog::CHmCustomizeDialog(CHmUIImpl& ui, QWidget* parent) : QDialog
 
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &CHmCustomizeDialog::OnCurrentChanged);
     Fill();
+    // The keys choose in the tree first.
+    m_tree->setFocus();
 }
 
 CHmCustomizeDialog::~CHmCustomizeDialog()
