@@ -189,8 +189,15 @@ void CHmMainWindowImpl::RefreshWindowMenu()
     });
     next->setObjectName(QStringLiteral("WindowNext"));
     next->setEnabled(any);
-    if (!any)
-        return;
+    if (any)
+        AddDocumentEntries();
+    // What the customization's Window menu adds comes after the window's own.
+    HmLiveUI::AddWindowMenuEntries(m_windowMenu);
+}
+
+void CHmMainWindowImpl::AddDocumentEntries()
+{
+    CHmDocumentManager* manager = HmUI::DocumentManager();
     m_windowMenu->addSeparator();
     CHmDocument* active = manager->GetCurrentDocument();
     for (uint16_t i = 0; i < manager->GetDocumentCount(); ++i) {

@@ -137,6 +137,7 @@ private:
     void ForwardToTrackers(QEvent* event);
     void BuildWindowMenu();
     void RefreshWindowMenu();
+    void AddDocumentEntries();
     bool AcceptDrag(const class QMimeData* data) const;
     void RunLockToggle(int bit);
 

@@ -24,6 +24,8 @@
 #include <QDir>
 #include <QMenu>
 
+#include <map>
+
 namespace {
 
 constexpr int kRecentInputCount = 10;
@@ -194,16 +196,21 @@ QString HmShortcutText(const CHmUIItemDefinitionImpl* definition)
     CHmUIImpl* ui = HmLiveUI::Manager();
     if (!ui || !definition)
         return QString();
-    std::vector<CHmUIGroupImpl*> groups;
-    if (HmUI::ActiveDocument())
-        groups = ui->GetGroups(true);
-    else if (ui->GetStartupGroup())
-        groups.push_back(ui->GetStartupGroup());
+    // Only a key that runs this command is shown: one that a later group
+    // gave to another command is not this command's any more.
+    const std::vector<CHmUIGroupImpl*> groups = HmLiveUI::ShortcutGroups(*ui);
+    const auto live = [](const auto& key) {
+        return key && !key->IsObsolete() && !key->key.isEmpty() && key->GetDefinition();
+    };
+    std::map<QString, QString> owners; // key's portable text -> id of the command it runs
+    for (CHmUIGroupImpl* group : groups)
+        for (const auto& key : group->GetAccelerators().Items())
+            if (live(key))
+                owners[key->key.toString(QKeySequence::PortableText)] = key->GetDefinition()->GetId();
     QKeySequence found;
     for (CHmUIGroupImpl* group : groups)
         for (const auto& key : group->GetAccelerators().Items())
-            if (key && !key->IsObsolete() && !key->key.isEmpty() && key->GetDefinition()
-                && key->GetDefinition()->GetId() == definition->GetId())
+            if (live(key) && owners[key->key.toString(QKeySequence::PortableText)] == definition->GetId())
                 found = key->key; // the last group that binds it wins
     return found.toString(QKeySequence::NativeText);
 }

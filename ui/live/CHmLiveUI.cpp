@@ -24,6 +24,7 @@
 #include "ui/live/CHmDynamicLists.h"
 #include "ui/live/CHmToolbarsDialog.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMenuBar>
@@ -77,6 +78,84 @@ bool MayRun(const CHmUIItemDefinitionImpl* definition, CHmDocument* document)
 {
     return definition && (document || !definition->RequiresDocument());
 }
+
+// Undo and redo entries and buttons are enabled only while the active
+// drawing has a step to take back or to do again. Which ones they are is
+// read from the command their macro runs.
+enum UndoKind { kNoUndoStep = 0, kUndoStep = 1, kRedoStep = 2 };
+const char* const kUndoKind = "hmUndoKind";
+const char* const kMarkedDisabled = "hmMarkedDisabled";
+
+int UndoKindOf(const CHmUIItemDefinitionImpl* definition)
+{
+    if (!definition)
+        return kNoUndoStep;
+    QString macro = definition->GetCommand().trimmed();
+    while (macro.startsWith(QLatin1String("^C"), Qt::CaseInsensitive))
+        macro.remove(0, 2);
+    qsizetype at = 0;
+    while (at < macro.size() && QStringView(u"'_.-").contains(macro[at]))
+        ++at;
+    QString name;
+    for (; at < macro.size() && macro[at].isLetterOrNumber(); ++at)
+        name += macro[at].toUpper();
+    if (name == QLatin1String("U") || name == QLatin1String("UNDO"))
+        return kUndoStep;
+    return name == QLatin1String("REDO") ? kRedoStep : kNoUndoStep;
+}
+
+// The steps the document's drawing has: kUndoStep and kRedoStep bits.
+int UndoSteps(CHmDocument* document)
+{
+    auto* database = document ? dynamic_cast<OdDbDatabase*>(document->GetHmDatabase()) : nullptr;
+    if (!database)
+        return kNoUndoStep;
+    return (database->hasUndo() ? kUndoStep : 0) | (database->hasRedo() ? kRedoStep : 0);
+}
+
+// Sets an action's state: off when its label marks it so, when it is an
+// undo or redo with no step to take, or (with `needsRun`, for menu entries)
+// when its command cannot run now. Undo and redo actions follow the drawing
+// from then on.
+void SetUsable(QAction* action, const CHmUIItemDefinitionImpl* definition, bool markedDisabled, bool needsRun)
+{
+    CHmDocument* document = HmUI::ActiveDocument();
+    bool usable = !markedDisabled && (!needsRun || MayRun(definition, document));
+    action->setProperty(kMarkedDisabled, markedDisabled);
+    if (const int kind = UndoKindOf(definition)) {
+        action->setProperty(kUndoKind, kind);
+        usable = usable && (UndoSteps(document) & kind);
+    }
+    action->setEnabled(usable);
+}
+
+// Whenever the program goes idle, looks whether the active drawing gained
+// or lost an undo or redo step, and enables the undo and redo actions of
+// the window's menus and tool bars to match.
+class UndoFollower : public QObject
+{
+public:
+    explicit UndoFollower(QWidget* window) : QObject(window), m_window(window)
+    {
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &UndoFollower::Check);
+    }
+
+private:
+    void Check()
+    {
+        const int steps = UndoSteps(HmUI::ActiveDocument());
+        if (steps == m_steps)
+            return;
+        m_steps = steps;
+        for (QAction* action : m_window->findChildren<QAction*>())
+            if (const int kind = action->property(kUndoKind).toInt())
+                action->setEnabled(!action->property(kMarkedDisabled).toBool() && (steps & kind));
+    }
+
+    QWidget* m_window;
+    int m_steps = -1;
+};
 
 // The typed text after the command line's prompt; empty when the command
 // line is not ours.
@@ -192,6 +271,21 @@ QString EvaluatedLabel(const QString& name)
     CHmString result;
     return HmEvaluateDiesel(HmUI::ActiveDocument(), CHmString(name), result) ? result.qstring() : name;
 }
+
+// Held by the window's own menu that stands for a customization menu of
+// its title: the menu whose entries it adds to its own.
+class WindowMenuItem : public QObject
+{
+public:
+    explicit WindowMenuItem(QMenu* menu) : QObject(menu) { setObjectName(Name()); }
+    static QString Name() { return QStringLiteral("hmCustomizationMenu"); }
+    // The one the menu holds, or null.
+    static WindowMenuItem* Of(const QMenu* menu)
+    {
+        return dynamic_cast<WindowMenuItem*>(menu->findChild<QObject*>(Name(), Qt::FindDirectChildrenOnly));
+    }
+    std::weak_ptr<CHmUIMenuItemImpl> item;
+};
 
 // Opening the first drawing or closing the last switches the menus.
 class ModeFollower : public QObject, public CHmDocumentManagerReactor
@@ -342,19 +436,24 @@ void CHmMenuImpl::OnShow()
 
 void CHmMenuImpl::AddEntry(const std::shared_ptr<CHmUIMenuItemImpl>& entry)
 {
+    HmAddMenuEntry(this, entry);
+}
+
+void HmAddMenuEntry(QMenu* menu, const std::shared_ptr<CHmUIMenuItemImpl>& entry)
+{
     if (entry->IsSeparator()) {
-        addSeparator();
+        menu->addSeparator();
         return;
     }
     bool disabled = false;
     bool checked = false;
     const QString label = HmSplitMenuLabel(EvaluatedLabel(entry->GetName()), &disabled, &checked);
     if (entry->GetSubItems().GetCount() > 0) {
-        auto* sub = new CHmMenuImpl(entry, this);
+        auto* sub = new CHmMenuImpl(entry, menu);
         sub->setTitle(label);
         if (CHmUIItemDefinitionImpl* definition = entry->GetDefinition().get())
             sub->setIcon(definition->GetSmallIcon());
-        addMenu(sub);
+        menu->addMenu(sub);
         if (HmUI::ActiveDocument()) {
             // A disabled sub-menu does not show while a drawing is open.
             sub->menuAction()->setVisible(!disabled);
@@ -367,18 +466,18 @@ void CHmMenuImpl::AddEntry(const std::shared_ptr<CHmUIMenuItemImpl>& entry)
         }
         return;
     }
-    if (!entry->GetDefinition() || HmAddDynamicList(this, *entry))
+    if (!entry->GetDefinition() || HmAddDynamicList(menu, *entry))
         return; // a leaf without definition adds nothing
     QString text = label;
     if (const QString key = HmShortcutText(entry->GetDefinition().get()); !key.isEmpty())
         text += QLatin1Char('\t') + key;
-    QAction* action = NewItemAction(entry, text, false, this);
-    action->setEnabled(!disabled && MayRun(entry->GetDefinition().get(), HmUI::ActiveDocument()));
+    QAction* action = NewItemAction(entry, text, false, menu);
+    SetUsable(action, entry->GetDefinition().get(), disabled, true);
     if (checked) {
         action->setCheckable(true);
         action->setChecked(true);
     }
-    addAction(action);
+    menu->addAction(action);
 }
 
 void CHmMenuImpl::OnHide()
@@ -445,6 +544,13 @@ CHmUIImpl* Manager()
 
 bool BuildMenuBar(CHmUIImpl& ui, QMenuBar* menuBar, QMenu* keepLast)
 {
+    WindowMenuItem* standIn = nullptr;
+    if (keepLast) {
+        standIn = WindowMenuItem::Of(keepLast);
+        if (!standIn)
+            standIn = new WindowMenuItem(keepLast);
+        standIn->item.reset();
+    }
     auto* roots = ui.GetRootMenuItems();
     if (!menuBar || !roots || roots->empty())
         return false;
@@ -461,15 +567,43 @@ bool BuildMenuBar(CHmUIImpl& ui, QMenuBar* menuBar, QMenu* keepLast)
             continue;
         bool disabled = false;
         const QString title = HmSplitMenuLabel(EvaluatedLabel(item->GetName()), &disabled, nullptr);
-        // The window's own menu stands for a customization menu of its title.
-        if (keepLast && title == keepLast->title())
+        // The window's own menu stands for a customization menu of its
+        // title, and shows what that menu adds to its own entries.
+        if (keepLast && title == keepLast->title()) {
+            if (standIn->item.expired())
+                standIn->item = item;
             continue;
+        }
         auto* menu = new CHmMenuImpl(item, menuBar);
         menu->setTitle(title);
         menu->setEnabled(!disabled);
         menuBar->insertMenu(before, menu);
     }
     return true;
+}
+
+void AddWindowMenuEntries(QMenu* menu)
+{
+    for (CHmMenuImpl* sub : menu->findChildren<CHmMenuImpl*>(QString(), Qt::FindDirectChildrenOnly))
+        delete sub;
+    WindowMenuItem* standIn = WindowMenuItem::Of(menu);
+    const auto item = standIn ? standIn->item.lock() : nullptr;
+    if (!item)
+        return;
+    bool first = true;
+    for (const auto& entry : item->GetSubItems().Items()) {
+        if (!entry || entry->IsObsolete())
+            continue;
+        // The window's own entries close the drawing and list the open ones.
+        const CHmUIItemDefinitionImpl* definition = entry->GetDefinition().get();
+        if (definition && (definition->GetId() == QLatin1String("ID_CLOSE")
+                           || definition->GetId() == QLatin1String("menu_MOD")))
+            continue;
+        if (first)
+            menu->addSeparator();
+        first = false;
+        HmAddMenuEntry(menu, entry);
+    }
 }
 
 void RebuildMenuBar(CHmUIImpl& ui, CHmMainWindowImpl& window)
@@ -515,7 +649,7 @@ void BuildToolbar(QToolBar* widget, const CHmUIToolbarItemImpl& toolbar, bool la
         const QString label = HmSplitMenuLabel(button->GetName(), &disabled, nullptr);
         QAction* action = NewItemAction(button, label, large, widget);
         action->setIconText(label);
-        action->setEnabled(!disabled);
+        SetUsable(action, button->GetDefinition().get(), disabled, false);
         widget->addAction(action);
     }
     widget->resize(widget->sizeHint());
@@ -614,13 +748,25 @@ void RefreshToolbars(CHmUIImpl& ui, CHmMainWindowImpl& window)
     }
 }
 
+std::vector<CHmUIGroupImpl*> ShortcutGroups(const CHmUIImpl& ui)
+{
+    // The start-up menu's keys go first and the user's customization after
+    // them, so that a key the user gave to another command wins over the
+    // start-up key; partial files, loaded after the main file, win over it.
+    std::vector<CHmUIGroupImpl*> groups = ui.GetGroups();
+    std::stable_partition(groups.begin(), groups.end(), [](const CHmUIGroupImpl* group) { return group->IsMain(); });
+    if (CHmUIGroupImpl* startup = ui.GetStartupGroup())
+        groups.insert(groups.begin(), startup);
+    return groups;
+}
+
 void CreateShortcuts(CHmUIImpl& ui, QWidget* widget)
 {
     if (!widget)
         return;
     for (CHmShortcut* old : widget->findChildren<CHmShortcut*>())
         delete old;
-    for (CHmUIGroupImpl* group : ui.GetGroups(true)) {
+    for (CHmUIGroupImpl* group : ShortcutGroups(ui)) {
         for (const auto& item : group->GetAccelerators().Items()) {
             if (!item || item->IsObsolete() || item->key.isEmpty())
                 continue;
@@ -697,6 +843,7 @@ void FollowDocuments(CHmMainWindowImpl& window)
 {
     if (CHmDocumentManager* manager = HmUI::DocumentManager())
         new ModeFollower(&window, manager);
+    new UndoFollower(&window);
     InstallLiveServices();
 }
 

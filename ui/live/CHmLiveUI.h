@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class CHmDocument;
 class CHmMainWindowImpl;
@@ -82,6 +83,10 @@ private:
     std::shared_ptr<CHmUIMenuItemImpl> m_owned;
 };
 
+// Adds one entry of a customization menu to a menu: a separator, a
+// sub-menu, a dynamic list or the action of its command.
+void HmAddMenuEntry(QMenu* menu, const std::shared_ptr<CHmUIMenuItemImpl>& entry);
+
 // ---- shortcut keys ------------------------------------------------------------------------
 
 // One shortcut key made live on one widget, acting in every window of the
@@ -120,6 +125,10 @@ CHmUIImpl* Manager();
 // menu given as last (kept where it is, and standing for a customization
 // menu of the same title; null appends). False without root menus.
 bool BuildMenuBar(CHmUIImpl& ui, QMenuBar* menuBar, QMenu* keepLast);
+// Adds to the window's own Window menu the entries of the customization's
+// menu of the same title, except those the window's menu has of its own
+// (closing the drawing, the list of open drawings).
+void AddWindowMenuEntries(QMenu* menu);
 // Removes and deletes every customization menu of the menu bar (the
 // window's own menus stay), then builds it again.
 void RebuildMenuBar(CHmUIImpl& ui, CHmMainWindowImpl& window);
@@ -141,6 +150,9 @@ void BuildToolbar(QToolBar* widget, const CHmUIToolbarItemImpl& toolbar, bool la
 // the others are filled when they are first shown.
 void RefreshToolbars(CHmUIImpl& ui, CHmMainWindowImpl& window);
 
+// The groups whose shortcut keys are live, in the order they are made live:
+// of two items with the same key, the one of the later group owns it.
+std::vector<CHmUIGroupImpl*> ShortcutGroups(const CHmUIImpl& ui);
 // Installs every shortcut key of every group on the widget; shortcuts made
 // by an earlier call are replaced.
 void CreateShortcuts(CHmUIImpl& ui, QWidget* widget);

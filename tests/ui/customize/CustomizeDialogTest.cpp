@@ -367,6 +367,45 @@ TEST_F(CustomizeDialogTest, ANewCommandAddedToAToolBarAndAMenuRunsItsMacroAndIsS
     EXPECT_EQ((*draw)->GetSubItems().Items().back()->GetDefinitionReference(), hello->GetId());
 }
 
+TEST_F(CustomizeDialogTest, ANewCommandAddedToTheWindowMenuShowsThereAndRunsItsMacro)
+{
+    dialog->NewCommand();
+    dialog->GetNameEdit()->setText(QStringLiteral("Hello"));
+    dialog->GetMacroEdit()->setText(QStringLiteral("^C^C_CIRCLE 0,0 5"));
+    Choose(dialog->GetMenuChoice(), QStringLiteral("Window"));
+    dialog->AddToMenu();
+    ASSERT_TRUE(dialog->Apply()) << Message().toStdString();
+
+    QMenu* windowMenu = mainWindow->GetWindowMenu();
+    emit windowMenu->aboutToShow();
+    QAction* hello = nullptr;
+    for (QAction* action : windowMenu->actions())
+        if (action->text() == QLatin1String("Hello"))
+            hello = action;
+    ASSERT_NE(hello, nullptr);
+    hello->trigger();
+    EXPECT_EQ(Ran(), QStringList {QStringLiteral("^C^C_CIRCLE 0,0 5")});
+}
+
+TEST_F(CustomizeDialogTest, TheKeysStartInTheTreeAndTabLeavesAKeyField)
+{
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    EXPECT_EQ(QApplication::focusWidget(), dialog->GetTree());
+    Select("ID_LINE");
+    for (const bool forward : {true, false}) {
+        QKeySequenceEdit* field = dialog->GetNewKeyEdit();
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(field, forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        // The key typed stays, and Tab was no part of it.
+        EXPECT_FALSE(field->hasFocus()) << forward;
+        EXPECT_EQ(field->keySequence(), QKeySequence(QStringLiteral("Ctrl+Shift+J"))) << forward;
+    }
+}
+
 TEST_F(CustomizeDialogTest, CancelLeavesTheFileByteIdenticalAndUndoesEveryEdit)
 {
     const QByteArray before = Bytes(file);

@@ -144,8 +144,11 @@ TEST_F(ContextMenus, IdleRightClickShowsTheDefaultMenuAndPickingAnEntryRunsIt)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(Texts(menu), (QStringList {"_HELP", "-", "Undo\tCtrl+Z", "Redo\tCtrl+Y", "-", "Pan", "Zoom", "-",
                                          "Toolbars..."}));
-    Pick(menu, QStringLiteral("Undo\tCtrl+Z"));
-    EXPECT_EQ(recorder->macros, QStringList {Macro("ID_UNDO")});
+    // Undo and Redo are usable only with a step to take in the drawing.
+    EXPECT_EQ(Find(menu, QStringLiteral("Undo\tCtrl+Z"))->isEnabled(), database->hasUndo());
+    EXPECT_EQ(Find(menu, QStringLiteral("Redo\tCtrl+Y"))->isEnabled(), database->hasRedo());
+    Pick(menu, QStringLiteral("Pan"));
+    EXPECT_EQ(recorder->macros, QStringList {Macro("ID_PAN")});
     // The menu and its assembled item go once it has closed.
     QPointer<CHmMenuImpl> gone(menu);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -14,9 +14,15 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QDialog>
+#include <QEventLoop>
+#include <QTimer>
 #include <QShortcut>
+#include <QStatusTipEvent>
+#include <QToolButton>
 #include <QTest>
 #include <QWidgetAction>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +86,13 @@ protected:
         return nullptr;
     }
     QString Macro(const char* id) const { return group->GetDefinitions().Find(QLatin1String(id))->GetCommand(); }
+    // Runs the event loop until it has waited for events once.
+    static void WaitIdle()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     CHmToolBarImpl* ToolBar(const char* uid) const
     {
         return mainWindow->findChild<CHmToolBarImpl*>(group->GetId() + QLatin1Char('_') + QLatin1String(uid));
@@ -105,9 +118,158 @@ TEST_F(LiveUITest, MenuBarShowsTheWorkspaceMenusBeforeTheWindowMenu)
     QStringList titles;
     for (QAction* action : Bar()->actions())
         titles << action->text();
-    // The customization's own Window menu gives way to the window's.
+    // The customization's own Window menu gives way to the window's, which
+    // shows what the customization's adds.
     EXPECT_EQ(titles, (QStringList {"&File", "&Edit", "&View", "&Draw", "&Modify", "&Tools", "&Help", "&Window"}));
     EXPECT_EQ(Bar()->actions().constLast(), mainWindow->GetWindowMenu()->menuAction());
+}
+
+TEST_F(LiveUITest, TheWindowMenuShowsTheEntriesTheCustomizationAddsToItsWindowMenu)
+{
+    std::shared_ptr<CHmUIMenuItemImpl> customized;
+    for (const auto& menu : group->GetMenus().Items())
+        if (menu->GetName() == QLatin1String("&Window"))
+            customized = menu;
+    ASSERT_NE(customized, nullptr);
+    auto line = CHmUINewMenuItem(group);
+    line->SetName(QStringLiteral("Line"));
+    customized->GetSubItems().Append(line);
+    line->SetDefinition(group->GetDefinitions().Find(QStringLiteral("ID_LINE")));
+    HmLiveUI::RebuildAll(ui, *mainWindow);
+
+    QMenu* windowMenu = mainWindow->GetWindowMenu();
+    for (int showing = 0; showing < 2; ++showing) {
+        emit windowMenu->aboutToShow();
+        QStringList texts;
+        for (QAction* action : windowMenu->actions())
+            if (!action->isSeparator())
+                texts << action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+        // Closing and the open drawings are the window's own entries; they
+        // are not repeated.
+        EXPECT_EQ(texts.count(QStringLiteral("Close")), 1) << texts.join(u'|').toStdString();
+        EXPECT_EQ(texts.count(QStringLiteral("Open Drawings")), 0) << texts.join(u'|').toStdString();
+        ASSERT_EQ(texts.constLast(), QStringLiteral("Line")) << texts.join(u'|').toStdString();
+    }
+    windowMenu->actions().constLast()->trigger();
+    ExpectRan(Macro("ID_LINE"));
+}
+
+TEST_F(LiveUITest, AKeyTheUserGaveToAnotherCommandWinsOverTheStartUpKey)
+{
+    ASSERT_NE(ui.GetStartupGroup(), nullptr);
+    // The start-up menu binds Ctrl+O to Open; the user's customization now
+    // binds it to Line.
+    for (const auto& key : group->GetAccelerators().Items())
+        if (key->key == QKeySequence(QStringLiteral("Ctrl+O")))
+            key->SetDefinition(group->GetDefinitions().Find(QStringLiteral("ID_LINE")));
+    HmLiveUI::RebuildAll(ui, *mainWindow);
+
+    const struct
+    {
+        const char* key;
+        const char* runs;
+    } cases[] = {{"Ctrl+O", "ID_LINE"}, {"Ctrl+N", "ID_NEW"}, {"Ctrl+Q", "ID_QUIT"}, {"F1", "ID_HELP"}};
+    for (const auto& c : cases) {
+        const auto live = mainWindow->findChildren<CHmShortcut*>(QLatin1String(c.key));
+        ASSERT_EQ(live.size(), 1) << c.key;
+        ASSERT_NE(live[0]->GetItem(), nullptr) << c.key;
+        EXPECT_EQ(live[0]->GetItem()->GetDefinition()->GetId(), QLatin1String(c.runs)) << c.key;
+        // The key is the user's customization's, not the start-up menu's.
+        EXPECT_EQ(live[0]->GetItem()->GetDefinition()->GetGroup(), group) << c.key;
+    }
+    mainWindow->show();
+    mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
+    QTest::keyClick(mainWindow.get(), Qt::Key_O, Qt::ControlModifier);
+    ExpectRan(Macro("ID_LINE"));
+}
+
+TEST_F(LiveUITest, CtrlZAndCtrlYAtTheCommandLineUndoAndRedoInTheDrawing)
+{
+    mainWindow->show();
+    mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
+    Input()->setFocus();
+    ASSERT_TRUE(Input()->hasFocus());
+    QTest::keyClick(Input(), Qt::Key_Z, Qt::ControlModifier);
+    ExpectRan(Macro("ID_UNDO"));
+    QTest::keyClick(Input(), Qt::Key_Y, Qt::ControlModifier);
+    ExpectRan(Macro("ID_REDO"));
+}
+
+TEST_F(LiveUITest, UndoAndRedoAreEnabledOnlyWithAStepToTakeInTheActiveDrawing)
+{
+    CHmToolBarImpl* standard = ToolBar("ID_TbStandard");
+    ASSERT_NE(standard, nullptr);
+    QAction* undo = Entry(standard, QStringLiteral("Undo"));
+    QAction* redo = Entry(standard, QStringLiteral("Redo"));
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    QAction* save = Entry(standard, QStringLiteral("Save"));
+    const auto editEntry = [this](const char* text) {
+        CHmMenuImpl* edit = Menu(QStringLiteral("&Edit"));
+        emit edit->aboutToShow();
+        for (QAction* action : edit->actions())
+            if (action->text().section(QLatin1Char('\t'), 0, 0) == QLatin1String(text))
+                return action->isEnabled();
+        ADD_FAILURE() << text;
+        return false;
+    };
+    const auto addLine = [this] {
+        OdDbLinePtr line = OdDbLine::createObject();
+        line->setEndPoint(OdGePoint3d(5, 5, 0));
+        OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        space->appendOdDbEntity(line.get());
+    };
+    const struct
+    {
+        const char* step;
+        std::function<void()> act;
+        bool undo;
+        bool redo;
+    } steps[] = {
+        {"nothing recorded", [this] { database->startUndoRecord(); database->clearUndo(); }, false, false},
+        {"a line added", [&] { database->startUndoRecord(); addLine(); }, true, false},
+        {"the line undone", [this] { database->startUndoRecord(); database->undo(); }, false, true},
+        {"the line redone", [this] { database->redo(); }, true, false},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        ASSERT_EQ(database->hasUndo(), step.undo) << step.step;
+        ASSERT_EQ(database->hasRedo(), step.redo) << step.step;
+        // Followed once the program is idle.
+        WaitIdle();
+        EXPECT_EQ(undo->isEnabled(), step.undo) << step.step;
+        EXPECT_EQ(redo->isEnabled(), step.redo) << step.step;
+        EXPECT_EQ(editEntry("Undo"), step.undo) << step.step;
+        EXPECT_EQ(editEntry("Redo"), step.redo) << step.step;
+        EXPECT_TRUE(save->isEnabled()) << step.step;
+    }
+    // With no drawing open there is nothing to undo.
+    manager->CloseAllDocuments();
+    WaitIdle();
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+}
+
+TEST_F(LiveUITest, AStatusTipShowsInTheMessageAreaAndTheTogglesStay)
+{
+    mainWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.get()));
+    QToolButton* snap = statusBar->Button("SNAP");
+    ASSERT_TRUE(snap->isVisible());
+    const QString tip = QStringLiteral("Draws straight line segments");
+    QStatusTipEvent shown(tip);
+    QCoreApplication::sendEvent(ToolBar("ID_TbDraw"), &shown);
+    EXPECT_EQ(statusBar->GetMessageLabel()->text(), tip);
+    EXPECT_TRUE(statusBar->currentMessage().isEmpty());
+    EXPECT_TRUE(snap->isVisible());
+    EXPECT_TRUE(statusBar->GetMessageLabel()->isVisible());
+    // Leaving the button takes the tip away.
+    QStatusTipEvent gone((QString()));
+    QCoreApplication::sendEvent(ToolBar("ID_TbDraw"), &gone);
+    EXPECT_TRUE(statusBar->GetMessageLabel()->text().isEmpty());
+    EXPECT_TRUE(snap->isVisible());
 }
 
 TEST_F(LiveUITest, PickingAMenuEntryRunsItsMacroThroughTheMenuMacroParser)
