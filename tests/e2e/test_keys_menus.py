@@ -3,7 +3,8 @@ the Customize Interface dialog runs that command (also after a restart),
 Ctrl+Z and Ctrl+Y at the command line undo and redo in the drawing, a
 status tip shows in the status bar beside the drafting toggles, the Undo
 button is greyed while there is nothing to undo, and an entry added to the
-Window menu shows there and runs its command."""
+Window menu shows there and runs its command. Commands are typed in lower
+case: a capital's Shift, held, is an override key."""
 
 import ezdxf
 
@@ -24,14 +25,15 @@ def start_drawing(orlix):
     """A new drawing whose SAVEAS takes its name typed."""
     orlix.start()
     orlix.focus(orlix.main_window)
-    orlix.command("FILEDIA 0")
+    orlix.command("filedia 0")
     orlix.wait_idle()
 
 
 def save_as(orlix, name):
     path = orlix.work / name
     orlix.focus(orlix.main_window)
-    orlix.command("SAVEAS %s" % path)
+    orlix.command("saveas")
+    orlix.command(str(path))
     orlix.wait_file(path)
     orlix.wait_idle()
     return path
@@ -56,7 +58,7 @@ def drawn_after(orlix, action, least=20):
 def open_customize(orlix):
     """Opens the Customize Interface dialog; the keyboard is in its tree."""
     orlix.focus(orlix.main_window)
-    orlix.command("CUSTOMIZE")
+    orlix.command("customize")
     dialog = orlix.wait_window(CUSTOMIZE)
     orlix.wait_idle()
     orlix.focus(dialog)
@@ -123,7 +125,7 @@ def test_a_key_given_in_customize_wins_over_the_start_up_key_also_after_a_restar
 def test_ctrl_z_at_the_command_line_undoes_a_line_and_ctrl_y_redoes_it(orlix):
     start_drawing(orlix)
     rect, _ = orlix.view()
-    drawn_after(orlix, lambda: orlix.command("LINE 0,0 5,5 "))
+    drawn_after(orlix, lambda: orlix.command("line 0,0 5,5 "))
     line_shown = orlix.grab()
     orlix.click(*orlix.command_line())
     orlix.key("ctrl+z")
@@ -131,7 +133,7 @@ def test_ctrl_z_at_the_command_line_undoes_a_line_and_ctrl_y_redoes_it(orlix):
     orlix.wait_idle()
     assert lines_of(save_as(orlix, "undone.dxf")) == []
 
-    drawn_after(orlix, lambda: orlix.command("LINE 0,0 5,5 "))
+    drawn_after(orlix, lambda: orlix.command("line 0,0 5,5 "))
     line_shown = orlix.grab()
     orlix.click(*orlix.command_line())
     orlix.key("ctrl+z")
@@ -193,12 +195,12 @@ def test_the_undo_button_is_greyed_until_there_is_something_to_undo(orlix):
     assert greyed(icon_colours(fresh, undo)), "Undo is not greyed in a new drawing"
     assert greyed(icon_colours(fresh, redo)), "Redo is not greyed in a new drawing"
 
-    drawn_after(orlix, lambda: orlix.command("LINE 0,0 5,5 "))
+    drawn_after(orlix, lambda: orlix.command("line 0,0 5,5 "))
     shot = orlix.wait_shot(lambda s: not greyed(icon_colours(s, undo)), "Undo to be enabled after LINE")
     assert greyed(icon_colours(shot, redo)), "Redo is enabled with nothing undone"
 
     # Undone: Redo comes on and Undo goes grey again.
-    orlix.command("U")
+    orlix.command("u")
     shot = orlix.wait_shot(lambda s: not greyed(icon_colours(s, redo)), "Redo to be enabled after U")
     assert greyed(icon_colours(shot, undo)), "Undo stays enabled with everything undone"
 

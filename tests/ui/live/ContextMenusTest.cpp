@@ -14,6 +14,7 @@
 #include "ui/CHmUIServices.h"
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/live/CHmContextMenus.h"
+#include "ui/live/CHmDynamicLists.h"
 #include "ui/live/CHmLiveActions.h"
 #include "ui/live/CHmLiveUI.h"
 #include "ui/live/CHmToolbarsDialog.h"
@@ -418,6 +419,31 @@ TEST_F(ContextMenus, ObjectTypeNamesAreTheCommonDxfName)
     EXPECT_EQ(HmLiveUI::ObjectTypeName({c}, database), QStringLiteral("CIRCLE"));
     EXPECT_EQ(HmLiveUI::ObjectTypeName({a, c}, database), QString());
     EXPECT_EQ(HmLiveUI::ObjectTypeName({}, database), QString());
+}
+
+// A menu entry shows a key only when the key runs its command, with a
+// drawing open and without.
+TEST_F(ContextMenus, AMenuShowsAKeyOnlyNextToTheCommandItRuns)
+{
+    ASSERT_NE(ui->GetStartupGroup(), nullptr);
+    const auto open = group->GetDefinitions().Find(QStringLiteral("ID_OPEN"));
+    const auto line = group->GetDefinitions().Find(QStringLiteral("ID_LINE"));
+    const auto fresh = group->GetDefinitions().Find(QStringLiteral("ID_NEW"));
+    const QString ctrlO = QKeySequence(QStringLiteral("Ctrl+O")).toString(QKeySequence::NativeText);
+    const QString ctrlN = QKeySequence(QStringLiteral("Ctrl+N")).toString(QKeySequence::NativeText);
+    EXPECT_EQ(HmShortcutText(open.get()), ctrlO);
+    for (const auto& key : group->GetAccelerators().Items())
+        if (key->key == QKeySequence(QStringLiteral("Ctrl+O")))
+            key->SetDefinition(line);
+    for (const bool drawingOpen : {true, false}) {
+        if (!drawingOpen) {
+            manager->CloseAllDocuments();
+            Settle();
+        }
+        EXPECT_EQ(HmShortcutText(line.get()), ctrlO) << drawingOpen;
+        EXPECT_TRUE(HmShortcutText(open.get()).isEmpty()) << drawingOpen;
+        EXPECT_EQ(HmShortcutText(fresh.get()), ctrlN) << drawingOpen;
+    }
 }
 
 } // namespace
