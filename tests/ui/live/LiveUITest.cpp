@@ -7,6 +7,7 @@
 #include "kernel/HmCommandExecution.h"
 #include "ui/CHmMenuBarImpl.h"
 #include "ui/CHmToolBarImpl.h"
+#include "ui/CHmUIServices.h"
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/live/CHmLiveUI.h"
 
@@ -245,6 +246,27 @@ TEST_F(LiveUITest, UndoAndRedoAreEnabledOnlyWithAStepToTakeInTheActiveDrawing)
         EXPECT_EQ(editEntry("Redo"), step.redo) << step.step;
         EXPECT_TRUE(save->isEnabled()) << step.step;
     }
+    // Another drawing made active: its own steps count.
+    CHmString name;
+    CHmString error;
+    // The drawing is made by the program's own executor, not the recorder.
+    SetHmCommandExecutor(previous);
+    CHmDocument* other = manager->CreateNewDocument(CHmString(), 0, name, error);
+    SetHmCommandExecutor(&executor);
+    ASSERT_NE(other, nullptr) << error.toStdString();
+    manager->ActivateDocument(other);
+    Settle();
+    ASSERT_EQ(HmUI::ActiveDocument(), other);
+    auto* otherDatabase = dynamic_cast<OdDbDatabase*>(other->GetHmDatabase());
+    ASSERT_NE(otherDatabase, nullptr);
+    ASSERT_FALSE(otherDatabase->hasUndo());
+    WaitIdle();
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    manager->ActivateDocument(document);
+    Settle();
+    WaitIdle();
+    EXPECT_TRUE(undo->isEnabled());
     // With no drawing open there is nothing to undo.
     manager->CloseAllDocuments();
     WaitIdle();
