@@ -501,6 +501,18 @@ class Session:
         path = Path(path)
         return _wait(lambda: path.exists() and path.stat().st_size > 0, timeout, "the file %s" % path)
 
+    def save_as(self, name):
+        """Saves the drawing under a name in the work folder, typed at the
+        command line with FILEDIA 0; returns the path once it is written."""
+        path = self.work / name
+        self.command("filedia")
+        self.command("0")
+        self.command("saveas")
+        self.command(str(path))
+        self.wait_file(path)
+        self.wait_idle()
+        return path
+
     def copy_sample(self, name="sample.dxf", to=None):
         target = Path(to) if to else self.work / name
         shutil.copyfile(self.source_dir / "samples" / name, target)

@@ -30,13 +30,8 @@ def start_drawing(orlix):
 
 
 def save_as(orlix, name):
-    path = orlix.work / name
     orlix.focus(orlix.main_window)
-    orlix.command("saveas")
-    orlix.command(str(path))
-    orlix.wait_file(path)
-    orlix.wait_idle()
-    return path
+    return orlix.save_as(name)
 
 
 def away_from_view(orlix):
@@ -122,27 +117,27 @@ def test_a_key_given_in_customize_wins_over_the_start_up_key_also_after_a_restar
     assert lines_of(save_as(orlix, "second.dxf")) == [DIAGONAL]
 
 
+def key_at_the_command_line(orlix, key):
+    """Clicks into the command line, presses the key and waits until the
+    drawing view has changed."""
+    rect, _ = orlix.view()
+    orlix.click(*orlix.command_line())
+    orlix.wait_idle()
+    before = orlix.grab()
+    orlix.key(key)
+    orlix.wait_change(before, rect, least=20)
+    orlix.wait_idle()
+
+
 def test_ctrl_z_at_the_command_line_undoes_a_line_and_ctrl_y_redoes_it(orlix):
     start_drawing(orlix)
-    rect, _ = orlix.view()
     drawn_after(orlix, lambda: orlix.command("line 0,0 5,5 "))
-    line_shown = orlix.grab()
-    orlix.click(*orlix.command_line())
-    orlix.key("ctrl+z")
-    orlix.wait_change(line_shown, rect, least=20)
-    orlix.wait_idle()
+    key_at_the_command_line(orlix, "ctrl+z")
     assert lines_of(save_as(orlix, "undone.dxf")) == []
 
     drawn_after(orlix, lambda: orlix.command("line 0,0 5,5 "))
-    line_shown = orlix.grab()
-    orlix.click(*orlix.command_line())
-    orlix.key("ctrl+z")
-    orlix.wait_change(line_shown, rect, least=20)
-    orlix.wait_idle()
-    undone = orlix.grab()
-    orlix.key("ctrl+y")
-    orlix.wait_change(undone, rect, least=20)
-    orlix.wait_idle()
+    key_at_the_command_line(orlix, "ctrl+z")
+    key_at_the_command_line(orlix, "ctrl+y")
     assert lines_of(save_as(orlix, "redone.dxf")) == [((0.0, 0.0), (5.0, 5.0))]
 
 

@@ -11,14 +11,7 @@ from orlix_e2e import ScenarioError, changed_pixels
 
 def save_as(orlix, name):
     """Saves the drawing under a new name from the command line; returns the path."""
-    path = orlix.work / name
-    orlix.command("filedia")
-    orlix.command("0")
-    orlix.command("saveas")
-    orlix.command(str(path))
-    orlix.wait_file(path)
-    orlix.wait_idle()
-    return path
+    return orlix.save_as(name)
 
 
 def lines_of(path):
