@@ -387,6 +387,11 @@ void HmRunShortcutDefinition(const CHmUIItemDefinitionImpl* definition)
     HmLiveUI::SendMacro(document, definition->GetCommand(), CHmSystemServices::CHmExpressionParserData());
 }
 
+void HmSetButtonUsable(QAction* action, const CHmUIItemDefinitionImpl* definition, bool markedDisabled)
+{
+    SetUsable(action, definition, markedDisabled, false);
+}
+
 // ---- live menus ---------------------------------------------------------------------------
 
 CHmMenuImpl::CHmMenuImpl(const std::shared_ptr<CHmUIMenuItemImpl>& item, QWidget* parent)
@@ -649,7 +654,7 @@ void BuildToolbar(QToolBar* widget, const CHmUIToolbarItemImpl& toolbar, bool la
         const QString label = HmSplitMenuLabel(button->GetName(), &disabled, nullptr);
         QAction* action = NewItemAction(button, label, large, widget);
         action->setIconText(label);
-        SetUsable(action, button->GetDefinition().get(), disabled, false);
+        HmSetButtonUsable(action, button->GetDefinition().get(), disabled);
         widget->addAction(action);
     }
     widget->resize(widget->sizeHint());

@@ -50,6 +50,11 @@ void HmRunDefinition(const CHmUIItemDefinitionImpl* definition);
 // default run options (no "ID_ENTER" text, no MENUECHO, no obsolete test).
 void HmRunShortcutDefinition(const CHmUIItemDefinitionImpl* definition);
 
+// Enables a tool-bar button's action as its label's mark allows and, for an
+// undo or redo button, while the active drawing has a step to take; undo and
+// redo buttons follow the drawing from then on.
+void HmSetButtonUsable(QAction* action, const CHmUIItemDefinitionImpl* definition, bool markedDisabled);
+
 // ---- live menus ---------------------------------------------------------------------------
 
 // A menu of the menu bar (or a sub-menu): filled from its customization

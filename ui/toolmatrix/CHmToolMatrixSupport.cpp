@@ -57,7 +57,7 @@ QAction* NewButtonAction(const std::shared_ptr<CHmUIToolbarItemImpl>& item, bool
     action->setIcon(definition->GetDisplayIcon(large));
     action->setToolTip(label.isEmpty() ? definition->GetName() : label);
     action->setStatusTip(definition->GetDescription());
-    action->setEnabled(!disabled);
+    HmSetButtonUsable(action, definition, disabled);
     std::weak_ptr<CHmUIToolbarItemImpl> weak = item;
     QObject::connect(action, &QAction::triggered, action, [weak] {
         if (const auto current = weak.lock())

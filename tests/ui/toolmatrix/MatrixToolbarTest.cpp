@@ -12,9 +12,11 @@
 #include "ui/toolmatrix/CHmToolMatrixColumn.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QDockWidget>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -245,6 +247,37 @@ TEST_F(MatrixToolbarTest, TheMainWindowShowsTheMarkedToolbarsOfTheShippedCustomi
     HmLiveUI::RebuildAll(shippedUi, *mainWindow);
     EXPECT_FALSE(panel->ContainsToolbar(QStringLiteral("ID_TbDraw")));
     EXPECT_FALSE(drawBar->isHidden());
+}
+
+TEST_F(MatrixToolbarTest, ItsUndoAndRedoButtonsAreEnabledOnlyWithAStepToTake)
+{
+    HmLiveUI::RebuildAll(ui, *mainWindow);
+    auto* panel = mainWindow->findChild<CHmMatrixToolbar*>();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->AddToolbar(MakeToolbar("EDIT", {"U", "REDO", "LINE"})));
+    CHmMatrixToolbarWidget* widget = panel->FindToolbar(QStringLiteral("EDIT"));
+    ASSERT_NE(widget, nullptr);
+    const auto buttons = widget->Buttons(false);
+    ASSERT_EQ(buttons.size(), 3u);
+    const auto waitIdle = [] {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    database->startUndoRecord();
+    database->clearUndo();
+    waitIdle();
+    EXPECT_FALSE(buttons[0]->defaultAction()->isEnabled());
+    EXPECT_FALSE(buttons[1]->defaultAction()->isEnabled());
+    EXPECT_TRUE(buttons[2]->defaultAction()->isEnabled());
+
+    database->startUndoRecord();
+    OdDbLinePtr line = OdDbLine::createObject();
+    OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    space->appendOdDbEntity(line.get());
+    waitIdle();
+    EXPECT_TRUE(buttons[0]->defaultAction()->isEnabled());
+    EXPECT_FALSE(buttons[1]->defaultAction()->isEnabled());
 }
 
 TEST_F(MatrixToolbarTest, DockedFurtherColumnsStandBesideTheDockOnItsOpenSide)
