@@ -25,6 +25,11 @@ struct CHmScriptSource
     std::shared_ptr<const CHmScriptSource> From(int item, int before) const;
 };
 
+// The item a script's request list holds in place of a line too long to
+// take (its text: why). Whatever comes before it runs; there the script stops
+// and names the line, so no part of that line is ever taken as input.
+constexpr int kHmScriptRefusedLine = -5100;
+
 class CHmScriptEngine
 {
 public:

@@ -1,0 +1,95 @@
+"""Scripts, LISP and the command line run only what they were given, never
+stall, and say alike what went wrong: a line too long to take stops the
+script before any of it runs, long output is shown cut, a named pipe is no
+script, and recursion in a loaded file is reported as typed."""
+
+import os
+import re
+import time
+
+import ezdxf
+
+# A run that goes wrong must end on its own well within this.
+BATCH_BOUND = 90
+# The longest line a script may hold.
+LINE_BOUND = 8191
+# The tail the old reader ran as commands of their own.
+HOSTILE_TAIL = " _ERASE _ALL  _QSAVE"
+
+
+def write_script(orlix, name, lines):
+    path = orlix.work / name
+    path.write_bytes(b"".join(line.encode("utf-8") + b"\n" for line in lines))
+    return path
+
+
+def entities(path):
+    return sorted((e.dxftype(), e.dxf.handle) for e in ezdxf.readfile(path).modelspace())
+
+
+def long_line(head, tail=HOSTILE_TAIL):
+    """`head` "xxx...")` filled so that the line's first LINE_BOUND bytes end
+    right before `tail`: a reader that cuts there runs the tail alone."""
+    fill = LINE_BOUND - len(head) - 2
+    line = head + "x" * fill + '")' + tail
+    assert len(line.encode()) > LINE_BOUND and line[LINE_BOUND:] == tail
+    return line
+
+
+def assert_refused(orlix, drawing, script, line):
+    """Runs the script on the drawing in a batch run and checks that it
+    stopped at the line, said so on both outputs, and left the drawing."""
+    before = drawing.read_bytes()
+    shapes = entities(drawing)
+    assert shapes, "the sample drawing has no entities to lose"
+    result = orlix.run_batch("-b", script, drawing, timeout=BATCH_BOUND)
+    out = result.stdout.decode("utf-8", "replace")
+    err = result.stderr.decode("utf-8", "replace")
+    where = r"%s, line %d: The line is longer than 8191 bytes" % (re.escape(script.name), line)
+    assert result.returncode != 0, "the refused script ended the run with 0:\n" + out
+    assert re.search(where, out), "stdout does not name the line:\n" + out[-3000:]
+    assert re.search(where, err), "stderr does not name the line:\n" + err[-3000:]
+    assert drawing.read_bytes() == before, "the drawing was written"
+    assert entities(drawing) == shapes
+
+
+def test_a_script_line_too_long_is_refused_whole_and_nothing_of_it_runs(orlix):
+    drawing = orlix.copy_sample()
+    script = write_script(orlix, "long.scr", [long_line('(setq note "'), "_EXIT"])
+    assert_refused(orlix, drawing, script, 1)
+
+
+def test_a_long_value_for_a_variable_is_refused_whole(orlix):
+    drawing = orlix.copy_sample()
+    script = write_script(orlix, "modemacro.scr", ["MODEMACRO", long_line('"'), "_EXIT"])
+    assert_refused(orlix, drawing, script, 2)
+
+
+def test_a_batch_script_that_is_a_named_pipe_is_refused_on_stderr(orlix):
+    pipe = orlix.work / "pipe.scr"
+    os.mkfifo(pipe)
+    result = orlix.run_batch("-b", pipe, timeout=BATCH_BOUND)
+    err = result.stderr.decode("utf-8", "replace")
+    assert result.returncode != 0, "a script that is a pipe ended the run with 0"
+    assert "The script was not run" in err and str(pipe) in err, err
+    assert "not a regular file" in err or "named pipe" in err, err
+
+
+def test_recursion_in_a_loaded_file_is_reported_as_typed_and_the_script_goes_on(orlix):
+    code = "(defun deep (n) (+ 1 (deep (+ n 1))))"
+    lisp = orlix.work / "deep.lsp"
+    lisp.write_text(code + "\n(deep 0)\n")
+    out_file = orlix.work / "after.dxf"
+    script = write_script(orlix, "load.scr", [
+        code, "(deep 0)",
+        '(load "%s")' % lisp,
+        "LINE", "0,0", "10,10", "",
+        "_SAVEAS", str(out_file), "_EXIT"])
+    result = orlix.run_batch("-b", script, timeout=BATCH_BOUND)
+    out = result.stdout.decode("utf-8", "replace")
+    assert out.count("error: too deep recursion") == 2, out[-3000:]
+    assert "Function cancelled" not in out, out[-3000:]
+    assert result.returncode == 0, out[-3000:] + result.stderr.decode("utf-8", "replace")
+    assert [e.dxftype() for e in ezdxf.readfile(out_file).modelspace()] == ["LINE"]
+
+
