@@ -93,3 +93,32 @@ def test_recursion_in_a_loaded_file_is_reported_as_typed_and_the_script_goes_on(
     assert [e.dxftype() for e in ezdxf.readfile(out_file).modelspace()] == ["LINE"]
 
 
+
+# ---- long values on the command line ----------------------------------------------------------
+
+# Echoing a megabyte once took minutes; now it takes what drawing a line does.
+ECHO_BOUND = 60
+
+
+def test_echoing_a_megabyte_of_lisp_text_leaves_the_window_answering(orlix):
+    orlix.start()
+    orlix.focus(orlix.main_window)
+    orlix.command("FILEDIA 0")
+    orlix.command('(setq s "0123456789abcdef")')
+    orlix.wait_idle()
+    out_file = orlix.work / "after echo.dxf"
+    started = time.monotonic()
+    # Sixteen doublings of 16 characters: the value echoed is 1 MB long.
+    orlix.command("(repeat 16 (setq s (strcat s s)))")
+    orlix.command("LINE")
+    orlix.command("0,0")
+    orlix.command("100,50")
+    orlix.key("Return")
+    orlix.command("SAVEAS %s" % out_file)
+    orlix.wait_file(out_file, timeout=ECHO_BOUND)
+    took = time.monotonic() - started
+    assert took < ECHO_BOUND, "the window answered after %.0f s" % took
+    lines = [e for e in ezdxf.readfile(out_file).modelspace() if e.dxftype() == "LINE"]
+    assert len(lines) == 1 and tuple(lines[0].dxf.end)[:2] == (100.0, 50.0)
+    orlix.close_window(orlix.main_window)
+    assert orlix.wait_exit() == 0

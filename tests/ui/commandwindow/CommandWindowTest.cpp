@@ -56,6 +56,41 @@ TEST(CommandText, OnlyTheProgramsFormattingRendersAsMarkup)
         EXPECT_EQ(HmSafeOutputMarkup(QString::fromUtf8(each.printed)), QString::fromUtf8(each.shown)) << each.printed;
 }
 
+// One line of megabytes would stall the window: each line is shown up to
+// the bound, with one mark for the rest, also when it comes in pieces.
+TEST(CommandText, ALongLineIsShownCutWithAMark)
+{
+    const QString mark = QStringLiteral(" \u2026 [line cut after 5 characters]");
+    const struct
+    {
+        std::vector<const char*> pieces;
+        QString shown;
+        int lengthAfter;
+    } cases[] = {
+        {{"abc"}, "abc", 3},
+        {{"abcde"}, "abcde", 5},
+        {{"abcdefgh"}, "abcde" + mark, -1},
+        {{"abc", "defgh", "ij"}, "abcde" + mark, -1},
+        {{"abcdefgh\nxy"}, "abcde" + mark + "\nxy", 2},
+        {{"abcdefgh", "\n12345678"}, "abcde" + mark + "\n12345" + mark, -1},
+        {{"abcdefgh\rxy"}, "abcde" + mark + "\rxy", 2},
+        {{"abc\n", "abcd"}, "abc\nabcd", 4},
+        {{""}, "", 0},
+    };
+    for (const auto& each : cases) {
+        int length = 0;
+        QString shown;
+        for (const char* piece : each.pieces)
+            shown += HmCutLongLines(QString::fromUtf8(piece), length, 5);
+        EXPECT_EQ(shown, each.shown) << each.pieces.front();
+        EXPECT_EQ(length, each.lengthAfter) << each.pieces.front();
+    }
+    // A megabyte on one line is cut at the window's own bound.
+    int length = 0;
+    const QString shown = HmCutLongLines(QString(1 << 20, QLatin1Char('x')), length);
+    EXPECT_EQ(shown.count(QLatin1Char('x')), kHmShownLineLength);
+}
+
 TEST(CommandText, ATokenIsCompleteOnlyOnceSomethingEndsIt)
 {
     const struct
