@@ -122,3 +122,53 @@ def test_echoing_a_megabyte_of_lisp_text_leaves_the_window_answering(orlix):
     assert len(lines) == 1 and tuple(lines[0].dxf.end)[:2] == (100.0, 50.0)
     orlix.close_window(orlix.main_window)
     assert orlix.wait_exit() == 0
+
+# ---- customization files the user wrote by hand ------------------------------------------------
+
+def offscreen_run(orlix, *args):
+    script = write_script(orlix, "exit.scr", ["_EXIT"])
+    return orlix.run_batch("-b", script, *args, timeout=BATCH_BOUND,
+                           env={"DISPLAY": None, "QT_QPA_PLATFORM": "offscreen"})
+
+
+def main_customization_file(orlix):
+    found = [p for p in orlix.home.rglob("orlix.xml") if p.parent.name.lower() == "english" or p.parent.name == "UI"]
+    assert found, "no customization file in the per-user data: %s" % sorted(orlix.home.rglob("*.xml"))
+    return found[0]
+
+
+def partial_file(folder, name, group_attributes):
+    path = folder / name
+    path.write_text('<?xml version="1.0" encoding="UTF-8"?>\n<ui>\n    <partial_file_list/>\n'
+                    '    <group %s>\n        <menus/>\n    </group>\n</ui>\n' % group_attributes)
+    return path
+
+
+def test_partial_files_and_tool_bars_that_cannot_be_used_are_reported(orlix):
+    first = offscreen_run(orlix)
+    assert first.returncode == 0, first.stderr.decode("utf-8", "replace")
+    main = main_customization_file(orlix)
+    folder = main.parent
+    nameless = partial_file(folder, "nameless.xml", 'id="{11111111-0000-0000-0000-000000000001}"')
+    extra = partial_file(folder, "extra.xml", 'name="Extra" id="{11111111-0000-0000-0000-000000000002}"')
+    twin = partial_file(folder, "twin.xml", 'name="Extra" id="{11111111-0000-0000-0000-000000000003}"')
+    text = main.read_text()
+    listed = "".join('<partial_file file_name="%s"/>' % p.name for p in (nameless, extra, twin))
+    text = re.sub(r"<partial_file_list\s*/>", "<partial_file_list>%s</partial_file_list>" % listed, text, count=1)
+    # The Standard bar floats far off any screen; the Draw bar has an orientation that is none.
+    text = re.sub(r'(<toolbar UID="ID_TbStandard"[^>]*?)orientation="\d+" def_x_location="\d+" def_y_location="\d+"',
+                  r'\1orientation="16" def_x_location="40000" def_y_location="30000"', text, count=1)
+    text = re.sub(r'(<toolbar UID="ID_TbDraw"[^>]*?)orientation="\d+"', r'\1orientation="3"', text, count=1)
+    assert 'def_x_location="40000"' in text and 'orientation="3"' in text, "the sample layout changed"
+    main.write_text(text)
+
+    result = offscreen_run(orlix)
+    err = result.stderr.decode("utf-8", "replace")
+    assert result.returncode == 0, err
+    assert re.search(r"nameless\.xml names no group; it was not loaded", err), err
+    assert re.search(r"twin\.xml holds the group \"Extra\", which is loaded already", err), err
+    assert "extra.xml" not in err, "the good partial file was reported:\n" + err
+    assert re.search(r'tool bar "Standard" was placed off the screen \(at 40000,30000\); it is shown at -?\d+,-?\d+',
+                     err), err
+    assert re.search(r'tool bar "Draw" has an unknown orientation \(3\); it is docked at the top', err), err
+
