@@ -100,6 +100,19 @@ void CHmProfileManagerImpl::FinishSeededProfiles(const CHmString& profilesFolder
     }
 }
 
+void CHmProfileManagerImpl::KeepFixedProfileCopy()
+{
+    // The next version's upgrade measures the user's changes against this
+    // copy and runs only where it finds one. No shipped fixed profile seeds
+    // it, so the first fixed profile written is where the changes start
+    // from, as a profile's own copy is.
+    const QString fixed = GetProfileFilePath(kProfilesLocation, CHmString(), false).qstring();
+    const QString copy = GetProfileFilePath(kProfilesLocation, CHmString(), true).qstring();
+    if (fixed.isEmpty() || copy.isEmpty() || QFileInfo::exists(copy) || !QFileInfo(fixed).isFile())
+        return;
+    QFile::copy(fixed, copy);
+}
+
 void CHmProfileManagerImpl::UpgradeUserData(const CHmString& oldVersion,
                                             const CHmString& newVersion)
 {
@@ -225,6 +238,7 @@ void CHmProfileManagerImpl::Uninitialize()
 {
     if (m_fixed) {
         CHmSettingsImpl* settings = m_fixed->SaveProfileFiles();
+        KeepFixedProfileCopy();
         if (CHmRecentFiles* recentFiles = m_fixed->GetRecentFiles())
             Hooks().DetachRecentFiles(recentFiles);
         const CHmString noName;

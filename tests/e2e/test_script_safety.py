@@ -172,3 +172,27 @@ def test_partial_files_and_tool_bars_that_cannot_be_used_are_reported(orlix):
                      err), err
     assert re.search(r'tool bar "Draw" has an unknown orientation \(3\); it is docked at the top', err), err
 
+
+def test_customization_changed_by_the_user_moves_on_to_the_next_version(orlix):
+    first = offscreen_run(orlix)
+    assert first.returncode == 0, first.stderr.decode("utf-8", "replace")
+    main = main_customization_file(orlix)
+    version_folder = next(p for p in main.parents if re.fullmatch(r"\d+\.\d+\.\d+", p.name))
+    fixed_copy = version_folder / "Profiles" / "profile_fixed_copy.xml"
+    assert fixed_copy.is_file(), "no copy of the fixed profile beside it: %s" % sorted(
+        p.name for p in (version_folder / "Profiles").iterdir())
+    assert main.with_suffix(".bak").is_file(), "no backup of the customization file"
+
+    # The user renames a menu entry, then the data becomes an older version's.
+    text = main.read_text()
+    assert 'name="Regen"' in text
+    main.write_text(text.replace('name="Regen"', 'name="Regen Everything"', 1))
+    older = version_folder.with_name("0.0.1")
+    version_folder.rename(older)
+
+    second = offscreen_run(orlix)
+    assert second.returncode == 0, second.stderr.decode("utf-8", "replace")
+    upgraded = version_folder / main.relative_to(version_folder)
+    assert upgraded.is_file(), "the new version has no customization file"
+    assert 'name="Regen Everything"' in upgraded.read_text(), "the user's change was not carried over"
+    assert (older / main.relative_to(version_folder)).is_file(), "the older version's data is gone"
