@@ -238,7 +238,6 @@ void CHmProfileManagerImpl::Uninitialize()
 {
     if (m_fixed) {
         CHmSettingsImpl* settings = m_fixed->SaveProfileFiles();
-        KeepFixedProfileCopy();
         if (CHmRecentFiles* recentFiles = m_fixed->GetRecentFiles())
             Hooks().DetachRecentFiles(recentFiles);
         const CHmString noName;
@@ -247,7 +246,11 @@ void CHmProfileManagerImpl::Uninitialize()
     }
 
     ActivateProfile(nullptr);
+    // Its store writes the file as it goes.
+    const bool hadFixed = m_fixed != nullptr;
     m_fixed.reset();
+    if (hadFixed)
+        KeepFixedProfileCopy();
 
     // Out of the list first, so a reactor that asks for the profiles while
     // they are released sees none that is half gone.
