@@ -250,12 +250,19 @@ TEST_F(CommandWindow, OutputAfterTypedTextBecomesTheSuffix)
     EXPECT_EQ(Input()->GetInputText().qstring(), QStringLiteral("abc"));
 }
 
-TEST_F(CommandWindow, ALongLineGoesWholeIntoTheHistoryAndCutIntoLastPrompt)
+// Laid out whole, a line of megabytes stalls the window: the history shows
+// it cut, with a mark, and the line after it whole.
+TEST_F(CommandWindow, ALongLineGoesCutIntoTheHistoryAndIntoLastPrompt)
 {
     const QString longLine(40000, QLatin1Char('x'));
+    commandWindow->WriteOutput(CHmString(QStringLiteral("\n") + longLine + QStringLiteral("\nnext\n")), document);
+    const QString cut = QString(kHmShownLineLength, QLatin1Char('x'))
+                        + QStringLiteral(" \u2026 [line cut after %1 characters]").arg(kHmShownLineLength);
+    const QString shown = History()->toPlainText();
+    EXPECT_FALSE(shown.contains(longLine));
+    EXPECT_TRUE(shown.contains(cut + QStringLiteral("\nnext")));
     commandWindow->WriteOutput(CHmString(QStringLiteral("\n") + longLine + QStringLiteral("\n")), document);
-    EXPECT_TRUE(History()->toPlainText().contains(longLine));
-    EXPECT_EQ(Host()->getLASTPROMPT().getLength(), CHmCommandWindowImpl::kLastPromptLength);
+    EXPECT_EQ(Host()->getLASTPROMPT().qString(), cut);
 }
 
 TEST_F(CommandWindow, HistoryAndHeldBackOutputKeepABoundedNumberOfLines)
