@@ -11,7 +11,7 @@
 
 // Where the items of a script's request list come from: the script file and,
 // item by item in list order, the line of the file (counted from 1) that
-// gave it. A line longer than a list item gives several items of one line.
+// gave it.
 struct CHmScriptSource
 {
     CHmString file;
