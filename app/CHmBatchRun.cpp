@@ -3,6 +3,10 @@
 #include "app/CHmStartupSwitches.h"
 #include "kernel/CHmScriptEngine.h"
 
+#include <QCoreApplication>
+
+#include <cstdio>
+
 namespace {
 
 CHmBatchRun* g_current = nullptr;
@@ -40,19 +44,20 @@ void CHmBatchRun::ScriptTaken(const CHmString& script)
     if (!m_batch || m_state != State::Waiting)
         return;
     if (script.isEmpty())
-        Fail();
+        Fail(QString());
     else
         m_state = State::Taken;
 }
 
-void CHmBatchRun::ScriptHandedOver(bool read)
+void CHmBatchRun::ScriptHandedOver(bool read, const QString& why)
 {
     if (m_state != State::Taken)
         return;
     if (read)
         m_state = State::HandedOver;
     else
-        Fail();
+        Fail(why.isEmpty() ? QString()
+                           : QCoreApplication::translate("CHmBatchRun", "The script was not run: %1").arg(why));
 }
 
 void CHmBatchRun::ScriptStarted()
@@ -69,15 +74,17 @@ void CHmBatchRun::ScriptEnded()
         m_state = State::Finished;
 }
 
-void CHmBatchRun::ScriptStopped()
+void CHmBatchRun::ScriptStopped(const QString& message)
 {
     if (m_state == State::Running)
-        Fail();
+        Fail(message);
 }
 
-void CHmBatchRun::Fail()
+void CHmBatchRun::Fail(const QString& message)
 {
     m_state = State::Failed;
+    if (!message.isEmpty())
+        std::fprintf(stderr, "Orlix: %s\n", message.toLocal8Bit().constData());
     if (m_exit)
         m_exit(kExitScriptFailed);
 }

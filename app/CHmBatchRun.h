@@ -7,7 +7,8 @@
 // - the script, or a script it runs, that stops at a failing line (an unknown
 //   command, a command that failed or was cancelled) fails the run;
 // - a failed run ends at once with kExitScriptFailed, so a script that went
-//   wrong never goes on with the user looking elsewhere;
+//   wrong never goes on with the user looking elsewhere, and says why on
+//   standard error as well as on the command line;
 // - a script that runs to its end leaves the program running, as a script
 //   typed in does: the script itself ends the run with EXIT when it should.
 //
@@ -45,19 +46,21 @@ public:
     // The start-up script was taken for the first drawing: the file found,
     // empty when the named script was not found (which fails the run).
     void ScriptTaken(const CHmString& script);
-    // A script was handed to an engine (`read`: its file could be read).
-    // The first one after the start-up script was taken is that script.
-    void ScriptHandedOver(bool read);
+    // A script was handed to an engine (`read`: its file could be read;
+    // `why` says what kept it from being read). The first one after the
+    // start-up script was taken is that script.
+    void ScriptHandedOver(bool read, const QString& why = QString());
     // A script engine began or ended running a script's lines; the nesting
     // depth (CHmScriptNesting) tells the start-up script from those it runs.
     void ScriptStarted();
     void ScriptEnded();
-    // A script stopped at a failing line.
-    void ScriptStopped();
+    // A script stopped at a failing line; `message` names it and says why.
+    void ScriptStopped(const QString& message = QString());
 
 private:
     enum class State { Waiting, Taken, HandedOver, Running, Finished, Failed };
-    void Fail();
+    // Writes the message (when there is one) to standard error and ends the run.
+    void Fail(const QString& message);
 
     bool m_batch;
     std::function<void(int)> m_exit;

@@ -15,8 +15,8 @@
 
 namespace {
 
-// A line of a script is read in pieces of at most this many bytes; a longer
-// line goes on in the next piece, as a line of its own.
+// The longest line a script may hold. A longer one is refused whole: taken
+// in pieces, its tail would run as commands of their own.
 constexpr qint64 kLineBytes = 8191;
 
 // The decoder for a line's bytes: UTF-8 when they are valid UTF-8, else the
@@ -49,18 +49,18 @@ bool IsTrailing(char byte)
     return byte == '\r' || byte == '\n' || byte == ' ';
 }
 
-// How many bytes at the end of a piece cut from a longer line begin a UTF-8
-// character that the cut split; they go to the next piece instead.
-int SplitCharacterBytes(const QByteArray& piece)
+// Reads on to the end of the line; true when it held nothing but line ends
+// and blanks. Stops at the first other byte.
+bool OnlyTrailingUpToLineEnd(QFile& file)
 {
-    for (int back = 1; back <= 3 && back <= piece.size(); ++back) {
-        const auto byte = static_cast<unsigned char>(piece[piece.size() - back]);
-        if ((byte & 0xC0) == 0x80)
-            continue; // a continuation byte: look further back for the lead
-        const int length = (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3 : (byte & 0xF8) == 0xF0 ? 4 : 1;
-        return length > back ? back : 0;
+    char byte = 0;
+    while (file.getChar(&byte)) {
+        if (byte == '\n')
+            return true;
+        if (!IsTrailing(byte))
+            return false;
     }
-    return 0;
+    return true;
 }
 
 } // namespace
@@ -77,10 +77,19 @@ bool ReadScriptFile(const CHmString& fileName, OdResBufPtr& chain, QString* why,
 
     OdResBufPtr head;
     OdResBuf* tail = nullptr;
+    const auto append = [&](OdResBufPtr item, int line) {
+        itemLines.push_back(line);
+        if (tail)
+            tail = tail->setNext(item.get());
+        else {
+            head = item;
+            tail = head.get();
+        }
+    };
     char buffer[kLineBytes + 1];
-    // Set while the rest of a comment line longer than a piece is read.
+    // Set while the rest of a comment line longer than a read is skipped.
     bool inComment = false;
-    // The file's line that the next piece belongs to.
+    // The file's line that the next read belongs to.
     int fileLine = 1;
     for (;;) {
         const qint64 read = file.readLine(buffer, sizeof(buffer));
@@ -92,30 +101,27 @@ bool ReadScriptFile(const CHmString& fileName, OdResBufPtr& chain, QString* why,
             return false;
         }
         QByteArray line(buffer, int(read));
-        const bool cut = read == kLineBytes && !line.endsWith('\n');
-        if (cut) {
-            const int carried = SplitCharacterBytes(line);
-            if (carried > 0 && carried < line.size() && file.seek(file.pos() - carried))
-                line.chop(carried);
-        }
+        bool cut = read == kLineBytes && !line.endsWith('\n') && !file.atEnd();
         const bool comment = inComment || line.startsWith(';');
         inComment = comment && cut;
-        const int pieceLine = fileLine;
+        const int thisLine = fileLine;
+        // Only line ends and blanks past the bound are dropped as usual.
+        if (cut && !comment && OnlyTrailingUpToLineEnd(file))
+            cut = false;
         if (!cut)
             ++fileLine;
         if (comment)
             continue;
+        if (cut) {
+            append(OdResBuf::newRb(kHmScriptRefusedLine,
+                                   OdString(Tr("The line is longer than %1 bytes; none of it was run").arg(kLineBytes))),
+                   thisLine);
+            break;
+        }
         while (!line.isEmpty() && IsTrailing(line.back()))
             line.chop(1);
         const QString text = line.isEmpty() ? QString() : QString(DecoderFor(line).decode(line));
-        OdResBufPtr item = OdResBuf::newRb(OdResBuf::kRtText, OdString(text + QLatin1Char('\n')));
-        itemLines.push_back(pieceLine);
-        if (tail)
-            tail = tail->setNext(item.get());
-        else {
-            head = item;
-            tail = head.get();
-        }
+        append(OdResBuf::newRb(OdResBuf::kRtText, OdString(text + QLatin1Char('\n'))), thisLine);
     }
     if (tail)
         tail->setNext(OdResBuf::newRb(OdResBuf::kRtNone).get());
@@ -141,9 +147,10 @@ bool CHmScriptEngineImpl::RunScript(const CHmString& fileName)
     auto source = std::make_shared<CHmScriptSource>();
     // A script that loads itself, directly or through others, ends at the
     // nesting limit.
-    if (!CHmScriptNesting::MayNest() || !ReadScriptFile(fileName, chain, nullptr, &source->lines)) {
+    QString why;
+    if (!CHmScriptNesting::MayNest() || !ReadScriptFile(fileName, chain, &why, &source->lines)) {
         if (batch)
-            batch->ScriptHandedOver(false);
+            batch->ScriptHandedOver(false, why.isEmpty() ? QDir::toNativeSeparators(fileName.qstring()) : why);
         return false;
     }
     source->file = fileName;
@@ -175,10 +182,11 @@ void CHmScriptEngineImpl::ScriptStopped(const CHmScriptSource& source, int line,
 {
     const QString file = QDir::toNativeSeparators(source.file.qstring());
     const QString where = line > 0 ? Tr("%1, line %2").arg(file).arg(line) : file;
+    const QString message = Tr("%1: %2. The script stopped.").arg(where, reason.qstring());
     if (CHmSystemServices* services = GetHmSystemServices())
-        services->PrintLine(CHmString(Tr("%1: %2. The script stopped.").arg(where, reason.qstring())), &m_document);
+        services->PrintLine(CHmString(message), &m_document);
     if (CHmBatchRun* batch = CHmBatchRun::Current())
-        batch->ScriptStopped();
+        batch->ScriptStopped(message);
 }
 
 bool CHmScriptEngineImpl::RerunScript()

@@ -15,9 +15,10 @@ class CHmDocument;
 
 // Reads a script into a request list: one 1000 item per line (its text and a
 // newline), then a 5000 item; a file without lines gives no list at all.
-// Lines are read one at a time, in pieces of at most 8191 bytes: the rest of
-// a longer line becomes the next line (the rest of a comment stays a
-// comment), and a UTF-8 character is never cut in two. A line that is valid
+// Lines are read one at a time, each of at most 8191 bytes. A longer line is
+// not taken at all: a kHmScriptRefusedLine item stands in its place and ends
+// the list, so the script stops there and nothing after it is read (a
+// longer comment line is skipped as any comment). A line that is valid
 // UTF-8 is read as UTF-8, any other in the locale's 8-bit encoding (Latin-1
 // where the locale's encoding is UTF-8). Only a regular file is read: a named
 // pipe or a device is refused before it is opened. False, with the reason in

@@ -148,6 +148,14 @@ void CHmCommandParser::Echo(const CHmString& text)
 
 void CHmCommandParser::ProcessToken(OdResBuf* token, OdResBufPtr& result)
 {
+    // Checked before any prompt may take it: a line the script could not
+    // take is no answer to anything. A prompt waiting for it is cancelled.
+    if (token && token->restype() == kHmScriptRefusedLine) {
+        StopScript(token->getString().qString());
+        ClearBuffer();
+        result = Item(OdResBuf::kRtCancel);
+        return;
+    }
     if (CHmExpressionParser* next = GetNextParser()) {
         next->ProcessToken(token, result);
         return;

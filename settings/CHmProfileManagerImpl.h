@@ -97,6 +97,9 @@ public:
     // A freshly seeded Profiles folder: the shipped profiles completed with
     // their default support files, which also become their reference copies.
     void FinishSeededProfiles(const CHmString& profilesFolder);
+    // Once the fixed profile file is written: copies it to the fixed copy
+    // file that the upgrade compares it with, unless that copy exists.
+    void KeepFixedProfileCopy();
     // Carries the user's data of the old version into this version's folder.
     void UpgradeUserData(const CHmString& oldVersion, const CHmString& newVersion);
     bool HasFixedProfileCopy(const CHmString& version) const;

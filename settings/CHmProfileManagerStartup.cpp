@@ -100,6 +100,19 @@ void CHmProfileManagerImpl::FinishSeededProfiles(const CHmString& profilesFolder
     }
 }
 
+void CHmProfileManagerImpl::KeepFixedProfileCopy()
+{
+    // The next version's upgrade measures the user's changes against this
+    // copy and runs only where it finds one. No shipped fixed profile seeds
+    // it, so the first fixed profile written is where the changes start
+    // from, as a profile's own copy is.
+    const QString fixed = GetProfileFilePath(kProfilesLocation, CHmString(), false).qstring();
+    const QString copy = GetProfileFilePath(kProfilesLocation, CHmString(), true).qstring();
+    if (fixed.isEmpty() || copy.isEmpty() || QFileInfo::exists(copy) || !QFileInfo(fixed).isFile())
+        return;
+    QFile::copy(fixed, copy);
+}
+
 void CHmProfileManagerImpl::UpgradeUserData(const CHmString& oldVersion,
                                             const CHmString& newVersion)
 {
@@ -233,7 +246,11 @@ void CHmProfileManagerImpl::Uninitialize()
     }
 
     ActivateProfile(nullptr);
+    // Its store writes the file as it goes.
+    const bool hadFixed = m_fixed != nullptr;
     m_fixed.reset();
+    if (hadFixed)
+        KeepFixedProfileCopy();
 
     // Out of the list first, so a reactor that asks for the profiles while
     // they are released sees none that is half gone.

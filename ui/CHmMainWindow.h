@@ -85,8 +85,12 @@ public:
     // ---- tool bars ----
     // Places a tool bar made for the customization by its item: orientation
     // 1, 2, 4 or 8 docks it in that area at its row and column, 16 floats it
-    // at its position, anything else leaves it where it is.
+    // at its position (on a screen), anything else docks it at the top, with
+    // a message.
     void PlaceToolBar(CHmToolBarImpl* toolBar);
+    // Where a floating tool bar that wants to be at that point is shown: there
+    // when it is on a screen, else on the window's screen, with a message.
+    QPoint FloatingToolBarPlace(const QString& name, const QPoint& wanted) const;
     // Numbers the tool bars of the area by row and column in layout order.
     void RearrangeToolBars(Qt::ToolBarArea area);
     QList<CHmToolBarImpl*> ToolBarsIn(Qt::ToolBarArea area) const;

@@ -9,9 +9,13 @@
 #include "ui/CHmUIServices.h"
 #include "ui/statusbar/CHmStatusBarImpl.h"
 
+#include "ui/customization/CHmUIGroupImpl.h"
+
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 
@@ -38,21 +42,56 @@ QList<CHmToolBarImpl*> CHmMainWindowImpl::ToolBarsIn(Qt::ToolBarArea area) const
     return found;
 }
 
+namespace {
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CHmMainWindowImpl", text);
+}
+
+} // namespace
+
+QPoint CHmMainWindowImpl::FloatingToolBarPlace(const QString& name, const QPoint& wanted) const
+{
+    // Its top left corner, and a little of the bar beside it, must be on a
+    // screen for the bar to be seen and dragged.
+    const QPoint grip = wanted + QPoint(16, 8);
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().contains(grip))
+            return wanted;
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QPoint place = screen ? screen->availableGeometry().topLeft() + QPoint(40, 80) : QPoint(40, 80);
+    CHmUIReport(Tr("Loading customization file"),
+                Tr("The tool bar \"%1\" was placed off the screen (at %2,%3); it is shown at %4,%5.")
+                    .arg(name)
+                    .arg(wanted.x())
+                    .arg(wanted.y())
+                    .arg(place.x())
+                    .arg(place.y()));
+    return place;
+}
+
 void CHmMainWindowImpl::PlaceToolBar(CHmToolBarImpl* toolBar)
 {
     CHmToolBarItem* item = toolBar ? toolBar->GetItem() : nullptr;
     if (!item)
         return;
-    const int orientation = item->GetOrientation();
+    int orientation = item->GetOrientation();
     if (orientation == 16) {
         addToolBar(toolBar);
         toolBar->setFloatable(true);
         toolBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-        toolBar->move(item->GetDefaultX(), item->GetDefaultY());
+        toolBar->move(FloatingToolBarPlace(toolBar->windowTitle(), QPoint(item->GetDefaultX(), item->GetDefaultY())));
         return;
     }
-    if (orientation != 1 && orientation != 2 && orientation != 4 && orientation != 8)
-        return;
+    // Left out, a tool bar of another orientation could not be reached at all.
+    if (orientation != 1 && orientation != 2 && orientation != 4 && orientation != 8) {
+        CHmUIReport(Tr("Loading customization file"),
+                    Tr("The tool bar \"%1\" has an unknown orientation (%2); it is docked at the top.")
+                        .arg(toolBar->windowTitle())
+                        .arg(orientation));
+        orientation = Qt::TopToolBarArea;
+    }
     const auto area = Qt::ToolBarArea(orientation);
     int row = 0;
     int column = 0;

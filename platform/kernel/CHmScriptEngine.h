@@ -11,7 +11,7 @@
 
 // Where the items of a script's request list come from: the script file and,
 // item by item in list order, the line of the file (counted from 1) that
-// gave it. A line longer than a list item gives several items of one line.
+// gave it.
 struct CHmScriptSource
 {
     CHmString file;
@@ -24,6 +24,11 @@ struct CHmScriptSource
     // of it that come from no line.
     std::shared_ptr<const CHmScriptSource> From(int item, int before) const;
 };
+
+// The item a script's request list holds in place of a line too long to
+// take (its text: why). Whatever comes before it runs; there the script stops
+// and names the line, so no part of that line is ever taken as input.
+constexpr int kHmScriptRefusedLine = -5100;
 
 class CHmScriptEngine
 {

@@ -17,6 +17,7 @@
 #include "kernel/CHmDocumentPartsFactory.h"
 #include "kernel/CHmModuleEvents.h"
 #include "lisp/HmLispModule.h"
+#include "command/CVaVUVOKernelImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,12 @@ protected:
         RegisterHmLispModule();
         ServicesWithDocument::SetUp();
         folder = OrlixTest::MakeFolder(QStringLiteral("registry-wiring"));
+    }
+    // The module goes with the test: a later test that wants none must find none.
+    void TearDown() override
+    {
+        ServicesWithDocument::TearDown();
+        odrxUnregisterModule(OdString(CVaVUVOModule::ModuleName()));
     }
 
     CHmApplicationsImpl& Registry() { return *services->GetApplications(); }

@@ -479,8 +479,21 @@ TEST_F(LispBridge, AddOnRegistryEvaluatesThroughTheDocumentsEngine)
     EXPECT_EQ(host.EvalLisp(document, CHmString("(exit)")), CHmApplicationRegistryHost::kAddOnError);
 }
 
-TEST_F(CommandProcessing, WithoutAnEngineLispEvaluatesToNothing)
+// No LISP module is registered, whichever test registered one before.
+class CommandProcessingWithoutLisp : public CommandProcessing
 {
+protected:
+    void SetUp() override
+    {
+        odrxUnregisterModule(OdString(CVaVUVOModule::ModuleName()));
+        CommandProcessing::SetUp();
+    }
+};
+
+TEST_F(CommandProcessingWithoutLisp, WithoutAnEngineLispEvaluatesToNothing)
+{
+    auto* bridge = dynamic_cast<CVaVUVOKernelImpl*>(CHmDocumentImpl::From(document)->GetLispBridge());
+    ASSERT_FALSE(bridge && bridge->HasEngine());
     CHmAppRegistryHost host(*services, nullptr);
     EXPECT_EQ(host.EvalLisp(document, CHmString("(princ)")), CHmApplicationRegistryHost::kAddOnError);
     OdResBufPtr result = Type("(princ \"x\")\n");

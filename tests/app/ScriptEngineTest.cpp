@@ -31,13 +31,15 @@ QString WriteScript(const char* name, const QByteArray& content)
     return path;
 }
 
-// The texts of a request list's raw lines; "<end>" for its end item.
+// The texts of a request list's raw lines; "<refused>" for a line not taken,
+// "<end>" for its end item.
 std::vector<QString> Lines(const OdResBuf* chain)
 {
     std::vector<QString> lines;
     for (const OdResBuf* item = chain; item; item = item->next().get())
-        lines.push_back(item->restype() == OdResBuf::kRtText ? item->getString().qString()
-                                                             : QStringLiteral("<end>"));
+        lines.push_back(item->restype() == OdResBuf::kRtText        ? item->getString().qString()
+                        : item->restype() == kHmScriptRefusedLine ? QStringLiteral("<refused>")
+                                                                   : QStringLiteral("<end>"));
     return lines;
 }
 
@@ -60,16 +62,19 @@ TEST(ReadScriptFile, TurnsLinesIntoRawTextItems)
         {"blanks.scr", "  ZOOM E  \n", {"  ZOOM E\n", "<end>"}, {1}},
         {"windows.scr", "CIRCLE\r\n0,0\r\n", {"CIRCLE\n", "0,0\n", "<end>"}, {1, 2}},
         {"noend.scr", "LAST", {"LAST\n", "<end>"}, {1}},
-        // A line past 8191 bytes goes on as the next line.
-        {"long.scr", longLine.toLatin1() + "\nNEXT\n",
-         {QString(8191, QLatin1Char('x')) + QLatin1Char('\n'), QString(1809, QLatin1Char('x')) + QLatin1Char('\n'),
-          "NEXT\n", "<end>"},
-         {1, 1, 2}},
+        // A line past 8191 bytes is not taken: the list ends there, with
+        // nothing of it or after it.
+        {"long.scr", "FIRST\n" + longLine.toLatin1() + "\nNEXT\n", {"FIRST\n", "<refused>", "<end>"}, {1, 2}},
+        {"longlisp.scr", "(setq note \"" + longLine.toLatin1() + "\") _ERASE _ALL  _QSAVE\n", {"<refused>", "<end>"},
+         {1}},
+        {"longlast.scr", longLine.toLatin1(), {"<refused>", "<end>"}, {1}},
+        // 8191 bytes are taken, and blanks and line ends past them are
+        // dropped as on any line.
+        {"bound.scr", QByteArray(8191, 'y') + "   \r\nNEXT\n",
+         {QString(8191, QLatin1Char('y')) + QLatin1Char('\n'), "NEXT\n", "<end>"}, {1, 2}},
+        {"boundlast.scr", QByteArray(8191, 'y'), {QString(8191, QLatin1Char('y')) + QLatin1Char('\n'), "<end>"}, {1}},
         // The rest of a long comment is no command.
         {"longcomment.scr", ";" + longLine.toLatin1() + "\nNEXT\n", {"NEXT\n", "<end>"}, {2}},
-        // A character that the bound would cut goes whole to the next line.
-        {"cut.scr", QByteArray(8190, 'y') + "\xc3\x9f\n",
-         {QString(8190, QLatin1Char('y')) + QLatin1Char('\n'), QStringLiteral("ß\n"), "<end>"}, {1, 1}},
         {"utf8.scr", "TEXT Straße ÆØÅ\n", {QStringLiteral("TEXT Straße ÆØÅ\n"), "<end>"}, {1}},
         // Not UTF-8: read as 8-bit text.
         {"latin1.scr", "TEXT Caf\xe9 \xc6\n", {QStringLiteral("TEXT Café Æ\n"), "<end>"}, {1}},
@@ -262,8 +267,9 @@ TEST_F(ScriptStops, AtTheFirstFailingLineWithItsFileAndLine)
          ", line 4: Unrecognized command \"NOSUCH\". The script stopped."},
         {"failed.scr", "MARK\nFAIL\nMARK\n", 1, ", line 2: FAIL failed: it broke. The script stopped."},
         {"cancelled.scr", "GIVEUP\nMARK\n", 0, ", line 1: GIVEUP was cancelled. The script stopped."},
-        // Cut from a line past 8191 bytes, the pieces keep their line.
-        {"long.scr", "MARK\n" + QByteArray(9000, 'N') + "\nMARK\n", 1, ", line 2: Unrecognized command"},
+        // A line past 8191 bytes stops the script before any of it runs.
+        {"long.scr", "MARK\n" + QByteArray(9000, 'N') + "\nMARK\n", 1,
+         ", line 2: The line is longer than 8191 bytes; none of it was run. The script stopped."},
         // A script it runs stops at its own line; the one around it goes on.
         {"outer.scr", "MARK\n_LOADSCRIPT " + inner.toUtf8() + "\nMARK\n", 3,
          ", line 2: Unrecognized command \"NOSUCH\". The script stopped."},

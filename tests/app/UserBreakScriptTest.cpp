@@ -9,6 +9,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "kernel/HmCommandExecution.h"
 #include "lisp/HmLispModule.h"
+#include "command/CVaVUVOKernelImpl.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,6 +29,12 @@ protected:
         RegisterHmLispModule();
         ServicesWithDocument::SetUp();
         OpenNewDrawing();
+    }
+    // The module goes with the test: a later test that wants none must find none.
+    void TearDown() override
+    {
+        ServicesWithDocument::TearDown();
+        odrxUnregisterModule(OdString(CVaVUVOModule::ModuleName()));
     }
 
     void RunScript(const QString& path)

@@ -127,6 +127,9 @@ TEST_F(ProfileManager, FirstStartWithoutShippedProfilesMakesTheUnnamedProfileCur
     EXPECT_EQ(ReadSetting(Profiles("profile_fixed.xml"), "variables/CPROFILE"),
               "<<unnamed profile>>");
     EXPECT_TRUE(QFileInfo(Profiles("__unnamed profile__/profile.xml")).isFile());
+    // The reference copy a later version's upgrade needs is the first fixed
+    // profile written; later runs keep it as it is.
+    EXPECT_EQ(ReadSetting(Profiles("profile_fixed_copy.xml"), "variables/CPROFILE"), "<<unnamed profile>>");
     // Nothing was taken for an earlier version of the user's data.
     EXPECT_EQ(QDir(m_base).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
               (QStringList{QStringLiteral("3.0.0"), QStringLiteral("notes")}));

@@ -83,6 +83,11 @@ QString PythonWithEzdxf()
         }
         return QString();
     }();
+    // The setup script installs it: a test that needs it fails without it
+    // rather than passing untested.
+    if (found.isEmpty())
+        ADD_FAILURE() << "python3 with ezdxf (python3-ezdxf) is not installed; the tests that read saved drawings "
+                         "with it cannot run";
     return found;
 }
 

@@ -309,9 +309,9 @@ void CHmCommandWindowImpl::WriteOutput(const CHmString& text, CHmDocument* docum
         CHmCommandLineState* state = GetLineState(document);
         // Only the program's formatting survives; whatever else the text
         // holds is shown as written.
-        CutIntoLines(HmSafeOutputMarkup(text.qstring()), *state, document);
+        CutIntoLines(HmSafeOutputMarkup(HmCutLongLines(text.qstring(), state->shownLength)), *state, document);
         if (IsIdle(document) && (state->prompt.isEmpty() || (!text.isEmpty() && state->input.isEmpty())))
-            CutIntoLines(IdlePrompt(), *state, document);
+            CutIntoLines(HmCutLongLines(IdlePrompt(), state->shownLength), *state, document);
         if (document != m_document)
             return;
         if (state->deferred) {

@@ -51,6 +51,8 @@ struct CHmCommandLineState
     CHmString prompt;
     CHmString suffix;
     bool carriageReturnPending = false;
+    // How much printed text the current line shows (HmCutLongLines).
+    int shownLength = 0;
     // Output is queued instead of shown (a bulk command runs).
     bool deferred = false;
     // Completed lines queued while deferred, oldest first; no more than the

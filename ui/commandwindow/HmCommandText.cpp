@@ -2,7 +2,10 @@
 
 #include "kernel/CHmExpressionParser.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <QTextDocumentFragment>
 
 namespace {
@@ -87,6 +90,36 @@ QString HmSafeOutputMarkup(const QString& text)
         }
     }
     return safe;
+}
+
+QString HmCutLongLines(const QString& text, int& lineLength, int limit)
+{
+    // Most output is short: nothing to look at.
+    if (lineLength >= 0 && lineLength + text.size() <= limit && !text.isEmpty()) {
+        const int lastBreak = int(std::max(text.lastIndexOf(QLatin1Char('\n')), text.lastIndexOf(QLatin1Char('\r'))));
+        lineLength = lastBreak < 0 ? lineLength + int(text.size()) : int(text.size()) - lastBreak - 1;
+        return text;
+    }
+    QString shown;
+    shown.reserve(std::min<qsizetype>(text.size(), qsizetype(limit) + 64));
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
+            lineLength = 0;
+            shown += ch;
+            continue;
+        }
+        if (lineLength < 0)
+            continue;
+        if (lineLength >= limit) {
+            shown += QCoreApplication::translate("CHmCommandWindowImpl", " \u2026 [line cut after %1 characters]")
+                         .arg(limit);
+            lineLength = -1;
+            continue;
+        }
+        shown += ch;
+        ++lineLength;
+    }
+    return shown;
 }
 
 QString HmPlainOutputLine(const QString& line)

@@ -21,6 +21,18 @@ QString HmSafeOutputMarkup(const QString& text);
 // (tags gone, entities as their characters).
 QString HmPlainOutputLine(const QString& line);
 
+// The longest line the command window shows, in characters. Laying out one
+// line of megabytes stalls the window for minutes; what is past this is left
+// out of the window (the history file keeps what was entered whole).
+constexpr int kHmShownLineLength = 4000;
+
+// Printed text as the command window shows it: each line cut after `limit`
+// characters, with one mark in place of the rest. `lineLength` carries the
+// length shown so far of the line the text goes on (0 at a line's start, -1
+// once it was cut); it is updated for the next text. Line feeds and carriage
+// returns start a new line.
+QString HmCutLongLines(const QString& text, int& lineLength, int limit = kHmShownLineLength);
+
 // The switches of the command run that decide how text is cut into tokens.
 struct HmTokenSwitches
 {

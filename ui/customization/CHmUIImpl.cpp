@@ -180,6 +180,21 @@ bool CHmUIImpl::LoadPartialFile(const QString& fileName, CHmUIGroupImpl** out)
     }
     if (!loaded)
         return false;
+    // A group is known by its name: without one, or under a name already
+    // taken, it could never be found again.
+    const QString shown = QDir::toNativeSeparators(path);
+    if (group->GetName().isEmpty()) {
+        CHmUIReport(Tr("Loading customization file"),
+                    Tr("The partial customization file %1 names no group; it was not loaded.").arg(shown));
+        return false;
+    }
+    if (m_groups.count(group->GetName())) {
+        CHmUIReport(Tr("Loading customization file"),
+                    Tr("The partial customization file %1 holds the group \"%2\", which is loaded already; it was "
+                       "not loaded.")
+                        .arg(shown, group->GetName()));
+        return false;
+    }
     CHmUIGroupImpl* added = group.get();
     if (!AddGroup(group))
         return false;

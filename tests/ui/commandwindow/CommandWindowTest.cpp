@@ -56,6 +56,41 @@ TEST(CommandText, OnlyTheProgramsFormattingRendersAsMarkup)
         EXPECT_EQ(HmSafeOutputMarkup(QString::fromUtf8(each.printed)), QString::fromUtf8(each.shown)) << each.printed;
 }
 
+// One line of megabytes would stall the window: each line is shown up to
+// the bound, with one mark for the rest, also when it comes in pieces.
+TEST(CommandText, ALongLineIsShownCutWithAMark)
+{
+    const QString mark = QStringLiteral(" \u2026 [line cut after 5 characters]");
+    const struct
+    {
+        std::vector<const char*> pieces;
+        QString shown;
+        int lengthAfter;
+    } cases[] = {
+        {{"abc"}, "abc", 3},
+        {{"abcde"}, "abcde", 5},
+        {{"abcdefgh"}, "abcde" + mark, -1},
+        {{"abc", "defgh", "ij"}, "abcde" + mark, -1},
+        {{"abcdefgh\nxy"}, "abcde" + mark + "\nxy", 2},
+        {{"abcdefgh", "\n12345678"}, "abcde" + mark + "\n12345" + mark, -1},
+        {{"abcdefgh\rxy"}, "abcde" + mark + "\rxy", 2},
+        {{"abc\n", "abcd"}, "abc\nabcd", 4},
+        {{""}, "", 0},
+    };
+    for (const auto& each : cases) {
+        int length = 0;
+        QString shown;
+        for (const char* piece : each.pieces)
+            shown += HmCutLongLines(QString::fromUtf8(piece), length, 5);
+        EXPECT_EQ(shown, each.shown) << each.pieces.front();
+        EXPECT_EQ(length, each.lengthAfter) << each.pieces.front();
+    }
+    // A megabyte on one line is cut at the window's own bound.
+    int length = 0;
+    const QString shown = HmCutLongLines(QString(1 << 20, QLatin1Char('x')), length);
+    EXPECT_EQ(shown.count(QLatin1Char('x')), kHmShownLineLength);
+}
+
 TEST(CommandText, ATokenIsCompleteOnlyOnceSomethingEndsIt)
 {
     const struct
@@ -215,12 +250,19 @@ TEST_F(CommandWindow, OutputAfterTypedTextBecomesTheSuffix)
     EXPECT_EQ(Input()->GetInputText().qstring(), QStringLiteral("abc"));
 }
 
-TEST_F(CommandWindow, ALongLineGoesWholeIntoTheHistoryAndCutIntoLastPrompt)
+// Laid out whole, a line of megabytes stalls the window: the history shows
+// it cut, with a mark, and the line after it whole.
+TEST_F(CommandWindow, ALongLineGoesCutIntoTheHistoryAndIntoLastPrompt)
 {
     const QString longLine(40000, QLatin1Char('x'));
+    commandWindow->WriteOutput(CHmString(QStringLiteral("\n") + longLine + QStringLiteral("\nnext\n")), document);
+    const QString cut = QString(kHmShownLineLength, QLatin1Char('x'))
+                        + QStringLiteral(" \u2026 [line cut after %1 characters]").arg(kHmShownLineLength);
+    const QString shown = History()->toPlainText();
+    EXPECT_FALSE(shown.contains(longLine));
+    EXPECT_TRUE(shown.contains(cut + QStringLiteral("\nnext")));
     commandWindow->WriteOutput(CHmString(QStringLiteral("\n") + longLine + QStringLiteral("\n")), document);
-    EXPECT_TRUE(History()->toPlainText().contains(longLine));
-    EXPECT_EQ(Host()->getLASTPROMPT().getLength(), CHmCommandWindowImpl::kLastPromptLength);
+    EXPECT_EQ(Host()->getLASTPROMPT().qString(), cut);
 }
 
 TEST_F(CommandWindow, HistoryAndHeldBackOutputKeepABoundedNumberOfLines)

@@ -149,6 +149,36 @@ TEST_F(ManagerTest, APartialFileThatIsTheMainFileIsRefused)
         QStringLiteral("Partial customization file cannot be the same as the main customization file")));
 }
 
+// A group is found by its name: a partial file that names none, or one
+// already loaded, is not loaded, and says why.
+TEST_F(ManagerTest, APartialFileWithoutAGroupNameOrWithATakenOneIsReported)
+{
+    ReportCatcher reports;
+    ui.Initialize(files);
+    WriteFile(profile, QStringLiteral("first.xml"), GroupFile("Extra", "{first}"));
+    WriteFile(profile, QStringLiteral("twin.xml"), GroupFile("Extra", "{twin}"));
+    WriteFile(profile, QStringLiteral("nameless.xml"), GroupFile("", "{nameless}"));
+    ASSERT_TRUE(ui.LoadPartialFile(QStringLiteral("first.xml")));
+    EXPECT_TRUE(reports.messages.isEmpty()) << reports.messages.join('\n').toStdString();
+    const struct
+    {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"twin.xml", "twin.xml holds the group \"Extra\", which is loaded already; it was not loaded."},
+        {"nameless.xml", "nameless.xml names no group; it was not loaded."},
+    };
+    for (const auto& c : cases) {
+        reports.messages.clear();
+        const QStringList before = ui.GetMainGroup()->GetPartialFiles();
+        EXPECT_FALSE(ui.LoadPartialFile(QString::fromLatin1(c.file))) << c.file;
+        EXPECT_EQ(ui.GetMainGroup()->GetPartialFiles(), before) << c.file;
+        ASSERT_EQ(reports.messages.size(), 1) << c.file;
+        EXPECT_TRUE(reports.messages[0].endsWith(QString::fromLatin1(c.message))) << reports.messages[0].toStdString();
+    }
+    EXPECT_EQ(ui.FindGroup(QStringLiteral("Extra"))->GetId(), QStringLiteral("{first}"));
+}
+
 TEST_F(ManagerTest, RegistryRefusesDuplicatesAndKeepsDefinitionsInUse)
 {
     ui.Initialize(files);

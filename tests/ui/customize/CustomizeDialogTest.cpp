@@ -26,6 +26,8 @@
 
 #include <functional>
 
+#include "ModalAnswer.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -476,17 +478,11 @@ protected:
     // when it showed.
     bool RunAnswering(const std::function<void()>& work)
     {
-        bool shown = false;
-        QTimer::singleShot(0, [&shown] {
-            if (auto* dialog = qobject_cast<CHmCustomizeDialog*>(QApplication::activeModalWidget())) {
-                shown = true;
-                dialog->reject();
-            }
-        });
+        const OrlixTest::ModalAnswer<CHmCustomizeDialog> answer([](CHmCustomizeDialog& dialog) { dialog.reject(); });
         work();
         for (int i = 0; i < 5; ++i)
             Settle();
-        return shown;
+        return answer.Shown();
     }
     // Picks the main window's menu entry.
     bool PickCustomize()

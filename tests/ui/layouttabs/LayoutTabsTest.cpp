@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ModalAnswer.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -165,16 +167,14 @@ protected:
     // Answers the next modal window with its default or given button and keeps its text.
     void Answer(QMessageBox::StandardButton button = QMessageBox::Ok)
     {
-        QTimer::singleShot(0, [this, button] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            answered << box->text();
-            box->button(button)->click();
+        answer = std::make_unique<OrlixTest::ModalAnswer<QMessageBox>>([this, button](QMessageBox& box) {
+            answered << box.text();
+            box.button(button)->click();
         });
     }
 
     QStringList answered;
+    std::unique_ptr<OrlixTest::ModalAnswer<QMessageBox>> answer;
 };
 
 TEST_F(LayoutTabs, TheWindowShowsTheSheetsInTabOrderWithTheCurrentOneChosenAndSendsNothing)
@@ -343,12 +343,9 @@ TEST(PasswordDialog, GivesTheTypedPasswordOnceAndKeepsItNowhere)
 
     for (const bool ok : {true, false}) {
         QString password = QStringLiteral("before");
-        QTimer::singleShot(0, [ok] {
-            auto* shown = qobject_cast<CHmDlgPassword*>(QApplication::activeModalWidget());
-            if (!shown)
-                return;
-            shown->PasswordField()->setText(QStringLiteral("typed"));
-            ok ? shown->accept() : shown->reject();
+        const OrlixTest::ModalAnswer<CHmDlgPassword> answer([ok](CHmDlgPassword& shown) {
+            shown.PasswordField()->setText(QStringLiteral("typed"));
+            ok ? shown.accept() : shown.reject();
         });
         EXPECT_EQ(HmAskDrawingPassword(QStringLiteral("a.dxf"), nullptr, password), ok);
         EXPECT_EQ(password, ok ? QStringLiteral("typed") : QStringLiteral("before"));

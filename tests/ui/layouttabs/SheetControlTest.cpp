@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ModalAnswer.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -222,10 +224,7 @@ TEST_F(SheetControl, TheTabBarDeletesMovesCopiesAndRenamesTheSheetsOfItsOwnDrawi
     ASSERT_EQ(manager->GetCurrentDocument(), other);
     OdDbDatabase* otherDatabase = dynamic_cast<OdDbDatabase*>(other->GetHmDatabase());
 
-    QTimer::singleShot(0, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            box->button(QMessageBox::Ok)->click();
-    });
+    const OrlixTest::ModalAnswer<QMessageBox> answer([](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); });
     QMenu* menu = Bar()->GetLastContextMenu();
     for (QAction* action : menu->actions())
         if (action->text() == QLatin1String("Delete"))

@@ -26,6 +26,8 @@
 
 #include <functional>
 
+#include "ModalAnswer.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,22 +63,13 @@ protected:
     void WhenShown(std::function<void(Dialog&)> work, bool accept = true)
     {
         shown = false;
-        auto* poll = new QTimer(mainWindow.get());
-        poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, work, accept] {
-            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            poll->deleteLater();
-            poll->stop();
+        answer = std::make_unique<OrlixTest::ModalAnswer<Dialog>>([this, work, accept](Dialog& dialog) {
             shown = true;
-            work(*dialog);
-            accept ? dialog->accept() : dialog->reject();
+            work(dialog);
+            accept ? dialog.accept() : dialog.reject();
         });
-        poll->start();
-        // A dialog that never shows leaves no timer behind.
-        QTimer::singleShot(5000, poll, &QObject::deleteLater);
     }
+    std::unique_ptr<OrlixTest::ModalAnswerBase> answer;
     int App(const char16_t* name) const { return services->GetAppVariables()->GetInt(OdString(name)); }
     int Drawing(const char16_t* name) const
     {
