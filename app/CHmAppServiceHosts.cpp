@@ -389,6 +389,8 @@ CHmScaleList CHmScaleList::Default()
 
 bool CHmScaleList::SaveScaleList(const QString& fileName) const
 {
+    if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
+        return false;
     QSaveFile file;
     if (!HmUserFile::OpenForSave(file, fileName))
         return false;

@@ -282,12 +282,12 @@ OdResult CHmProfileManagerImpl::ImportProfile(const CHmString& name, const CHmSt
     if (existing && existing == m_active)
         return eProfileIsActive;
 
-    // Read whole first: the source may be the target itself.
-    QFile source(sourceFile.qstring());
-    if (!source.open(QIODevice::ReadOnly))
+    // Read whole first: the source may be the target itself. A named pipe
+    // or a device given as the source is refused, not waited on.
+    constexpr qint64 kMaxProfileBytes = 64 * 1024 * 1024;
+    QByteArray content;
+    if (!HmUserFile::Read(sourceFile.qstring(), kMaxProfileBytes, content))
         return eCantOpenFile;
-    const QByteArray content = source.readAll();
-    source.close();
 
     std::unique_ptr<CHmProfileImpl> created;
     CHmProfileImpl* profile = existing;

@@ -167,6 +167,11 @@ bool HmActionMacroFileContent(const CHmString& name, const CHmActionRecordArray&
 bool HmWriteActionMacroFile(const CHmString& path, const QByteArray& content, CHmString& problem)
 {
     problem.Empty();
+    const QString folder = QFileInfo(path.qstring()).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        problem = Tr("The folder \"%1\" cannot be created.").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
     QString why;
     if (HmUserFile::Save(path.qstring(), content, &why) == HmUserFile::Saved::kRefused) {
         problem = Tr("The action macro file \"%1\" cannot be written: %2")

@@ -100,9 +100,6 @@ bool OpenForSave(QSaveFile& file, const QString& path, QString* why)
     const QString refusal = WriteRefusal(path);
     if (!refusal.isEmpty())
         return refuse(refusal);
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        return refuse(Tr("The folder %1 cannot be created.").arg(Shown(info.absolutePath())));
     file.setFileName(path);
     if (!file.open(QIODevice::WriteOnly))
         return refuse(Tr("%1 cannot be written: %2").arg(Shown(path), file.errorString()));

@@ -26,8 +26,8 @@ namespace HmUserFile {
 // when it may.
 QString WriteRefusal(const QString& path);
 
-// Opens a save file for path after that check, making its folder when
-// missing. False with the reason in why otherwise.
+// Opens a save file for path after that check (the folder must exist).
+// False with the reason in why otherwise.
 bool OpenForSave(QSaveFile& file, const QString& path, QString* why = nullptr);
 
 // What Save did.

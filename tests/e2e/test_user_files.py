@@ -188,3 +188,20 @@ def test_action_macros_named_like_commands_are_refused_and_others_are_not_rewrit
     for name, text in files.items():
         assert (actions / name).read_text() == text, "%s was rewritten" % name
     assert not (actions / "BARMACRO.am").exists(), "a BARMACRO.am was made beside FOO.am"
+
+
+def test_a_workspace_of_another_kind_and_a_damaged_proxy_file_are_reported_and_kept(orlix):
+    """A workspace file whose root is another element, and a proxy settings
+    file that does not parse, were replaced at the end without a word. Now
+    each is reported and left byte for byte as it was."""
+    data = first_start(orlix)
+    workspace = data / "Workspace" / "default.xml"
+    workspace.write_text('<?xml version="1.0" encoding="UTF-8"?>\n<notes><workspace>mine</workspace></notes>\n')
+    proxy = data / "ProxyServerConfig.xml"
+    proxy.write_text("<proxy_config>\n  <type>3</type>\n  <host>proxy.example</host\n")
+    before = {path: path.read_bytes() for path in (workspace, proxy)}
+    assert start_through_boxes(orlix, "Loading workspace") >= 1, "nothing said the workspace was refused"
+    quit_program(orlix)
+    for path, content in before.items():
+        assert path.read_bytes() == content, "%s was written over" % path.name
+    assert "ProxyServerConfig.xml" in stderr_text(orlix), "nothing said the proxy file was not read"

@@ -160,6 +160,12 @@ bool CHmUISaveXml(const QString& path, const std::function<void(QXmlStreamWriter
             *error = Tr("Cannot write %1").arg(QDir::toNativeSeparators(path));
         return false;
     }
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = Tr("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
     // A file that holds this content already is left untouched.
     return HmUserFile::Save(path, content, error) != HmUserFile::Saved::kRefused;
 }
@@ -194,6 +200,15 @@ bool CHmUIParseXml(const QString& path, QDomDocument& document, QString* error)
                      .arg(column)
                      .arg(QDir::toNativeSeparators(path));
     return false;
+}
+
+QString CHmUIRootRefusal(const QDomDocument& document, const QString& expected, const QString& path)
+{
+    const QString found = document.documentElement().tagName();
+    if (found == expected)
+        return QString();
+    return Tr("The file %1 holds a \"%2\" element where \"%3\" belongs. It is not read, and it is left as it is.")
+        .arg(QDir::toNativeSeparators(path), found, expected);
 }
 
 bool CHmUIParseXmlOrReport(const QString& path, QDomDocument& document, const QString& title)
@@ -729,6 +744,13 @@ bool CHmUIGroupImpl::LoadXmlFile(const QString& path)
 {
     QDomDocument document;
     if (!CHmUIParseXmlOrReport(path, document, Tr("Loading customization file"))) {
+        m_loadFailed = true;
+        return false;
+    }
+    // Another kind of file is kept from being written over with a group.
+    const QString refusal = CHmUIRootRefusal(document, QStringLiteral("ui"), path);
+    if (!refusal.isEmpty()) {
+        CHmUIReport(Tr("Loading customization file"), refusal);
         m_loadFailed = true;
         return false;
     }

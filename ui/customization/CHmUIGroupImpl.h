@@ -39,6 +39,9 @@ constexpr int kCHmUIMaxNesting = 32;
 
 // Parses an XML file; false with the message "Xml error: ..." when it cannot.
 bool CHmUIParseXml(const QString& path, class QDomDocument& document, QString* error);
+// Why a parsed document is not of the kind its root names (expected), naming
+// the file; empty when it is.
+QString CHmUIRootRefusal(const QDomDocument& document, const QString& expected, const QString& path);
 // The same, reporting the message under the title.
 bool CHmUIParseXmlOrReport(const QString& path, QDomDocument& document, const QString& title);
 

@@ -159,7 +159,8 @@ bool CHmUIWorkspaceImpl::Parse(const QString& path, bool report)
 {
     QDomDocument document;
     QString error;
-    if (!CHmUIParseXml(path, document, &error)) {
+    if (!CHmUIParseXml(path, document, &error)
+        || !(error = CHmUIRootRefusal(document, QStringLiteral("workspace"), path)).isEmpty()) {
         m_loadFailed = true;
         if (report)
             CHmUIReport(QCoreApplication::translate("CHmUIWorkspaceImpl", "Loading workspace"), error);

@@ -320,7 +320,7 @@ TEST(GroupFileErrors, ADamagedFileIsReportedAndMarksTheGroup)
     EXPECT_TRUE(missing.CanSave());
 }
 
-TEST(GroupFileErrors, FilesThatAreNoRegularFilesOrNestTooDeepAreRefusedAtOnceNamingThem)
+TEST(GroupFileErrors, FilesThatAreNoRegularFilesNestTooDeepOrAreOfAnotherKindAreRefusedNamingThem)
 {
     const QString folder = OrlixTest::MakeFolder(QStringLiteral("hostile"));
     const QString pipe = OrlixTest::MakeNamedPipe(QStringLiteral("hostile-pipe"), QStringLiteral("orlix.xml"));
@@ -330,7 +330,9 @@ TEST(GroupFileErrors, FilesThatAreNoRegularFilesOrNestTooDeepAreRefusedAtOnceNam
                                        + QByteArray("</menu>").repeated(depth) + "</menus></group></ui>");
     const QString zero = folder + QStringLiteral("/zero.xml");
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
-    for (const QString& path : {pipe, deep, zero}) {
+    const QString otherKind =
+        WriteFile(folder, QStringLiteral("other.xml"), "<settings><group name=\"x\"/></settings>");
+    for (const QString& path : {pipe, deep, zero, otherKind}) {
         ReportCatcher reports;
         QElapsedTimer timer;
         timer.start();
