@@ -1,4 +1,5 @@
 #include "app/CHmAppServiceHosts.h"
+#include "drawing/HmUserFile.h"
 
 #include "app/CHmApplicationRegistry.h"
 #include "app/CHmBatchRun.h"
@@ -390,8 +391,8 @@ bool CHmScaleList::SaveScaleList(const QString& fileName) const
 {
     if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
         return false;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    QSaveFile file;
+    if (!HmUserFile::OpenForSave(file, fileName))
         return false;
     QXmlStreamWriter xml(&file);
     xml.setAutoFormatting(true);

@@ -1,4 +1,5 @@
 #include "app/CHmCrashRecovery.h"
+#include "drawing/HmUserFile.h"
 
 #include "app/CHmSystemServicesImpl.h"
 #include "drawing/OdDbDatabase.h"
@@ -89,6 +90,11 @@ bool WriteRecoveryCopy(OdRxObject* database, const QString& target, QString& err
     OdDbDatabase* db = OdDbDatabase::cast(database).get();
     if (!db) {
         error = QStringLiteral("not a drawing database");
+        return false;
+    }
+    const QString refusal = HmUserFile::WriteRefusal(target);
+    if (!refusal.isEmpty()) {
+        error = refusal;
         return false;
     }
     const QFileInfo targetInfo(target);

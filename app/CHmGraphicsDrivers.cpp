@@ -1,4 +1,5 @@
 #include "app/CHmGraphicsDrivers.h"
+#include "drawing/HmUserFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -118,8 +119,8 @@ bool CHmDriverBlacklist::WriteGLInfoFile(const QString& path) const
 {
     if (m_driver.IsEmpty() || path.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    QSaveFile file;
+    if (!HmUserFile::OpenForSave(file, path))
         return false;
     const QString text = QStringLiteral("Vendor: %1\nRenderer: %2\nVersion: %3\nUnstable: %4\nBack buffer: %5\n"
                                         "Intel: %6\n")

@@ -1,10 +1,10 @@
 #include "app/CHmHttpDownload.h"
+#include "drawing/HmUserFile.h"
 
 #include "app/CHmNetworkAccessManagerImpl.h"
 
 #include <QEventLoop>
 #include <QNetworkReply>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 
 namespace {
@@ -105,8 +105,7 @@ int32_t HTTPServices::Download(const QString& address, const QString& localFile)
 
     if (!m_ok)
         return kFail;
-    QSaveFile file(localFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_data) != m_data.size() || !file.commit())
+    if (HmUserFile::Save(localFile, m_data) == HmUserFile::Saved::kRefused)
         return kFail;
     return 0;
 }

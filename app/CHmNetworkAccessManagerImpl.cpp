@@ -3,6 +3,7 @@
 #include "app/CHmNetworkProxyConfig.h"
 #include "app/CHmNetworkReplyTimer.h"
 #include "settings/CHmUserFolders.h"
+#include "drawing/HmUserFile.h"
 
 #include <QAuthenticator>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include <cstdio>
 #include <exception>
 
 namespace {
@@ -142,8 +144,14 @@ QString CHmNetworkAccessManagerImpl::GetProxyConfigPath() const
 void CHmNetworkAccessManagerImpl::ReadProxyConfig()
 {
     QNetworkProxy proxy;
-    if (CHmNetworkProxyConfig::Read(GetProxyConfigPath(), m_credentialKey, proxy))
+    QString problem;
+    if (CHmNetworkProxyConfig::Read(GetProxyConfigPath(), m_credentialKey, proxy, &problem))
         SetProxy(proxy);
+    // A file that cannot be read is kept: it is not written over while the
+    // proxy stays as it was, and copied aside before it is.
+    m_unreadProxy = problem.isEmpty() ? std::optional<QNetworkProxy>() : GetProxy();
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "Orlix: %s\n", qUtf8Printable(problem));
 
     const QString cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (!cacheFolder.isEmpty()) {
@@ -155,7 +163,16 @@ void CHmNetworkAccessManagerImpl::ReadProxyConfig()
 
 void CHmNetworkAccessManagerImpl::WriteProxyConfig()
 {
-    CHmNetworkProxyConfig::Write(GetProxyConfigPath(), GetProxy(), m_credentialKey);
+    const QString path = GetProxyConfigPath();
+    if (m_unreadProxy) {
+        if (*m_unreadProxy == GetProxy())
+            return;
+        HmUserFile::KeepUnreadableCopy(path);
+        m_unreadProxy.reset();
+    }
+    QString problem;
+    if (!CHmNetworkProxyConfig::Write(path, GetProxy(), m_credentialKey, &problem) && !problem.isEmpty())
+        std::fprintf(stderr, "Orlix: %s\n", qUtf8Printable(problem));
 }
 
 bool CHmNetworkAccessManagerImpl::UseSystemProxy(const CHmNetworkRequestData& data)

@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class QAuthenticator;
 class QNetworkAccessManager;
@@ -111,6 +112,8 @@ private:
     bool m_promptShowing = false;
     int m_watchdogInterval = 20000;
     QString m_proxyConfigPath;
+    // The proxy when the file could not be read (set only then).
+    std::optional<QNetworkProxy> m_unreadProxy;
     QByteArray m_credentialKey;
     QString m_webAddress;
 };

@@ -3,9 +3,11 @@
 #include "app/CHmCryptLib.h"
 #include "settings/CHmSettingsImpl.h"
 
-#include <QFile>
+#include "drawing/HmUserFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringList>
 #include <QXmlStreamReader>
 
@@ -15,6 +17,9 @@ const char kCredentialKeyGroup[] = "network";
 const char kCredentialKeyName[] = "proxy_credential_key";
 
 constexpr int kLastProxyType = 5;
+
+// The file holds a few short lines.
+constexpr qint64 kMaxFileBytes = 64 * 1024;
 
 QString Encipher(const QString& value, const QByteArray& key)
 {
@@ -113,24 +118,38 @@ QNetworkProxy CHmNetworkProxyConfig::FromText(const QByteArray& text, const QByt
 }
 
 bool CHmNetworkProxyConfig::Write(const QString& path, const QNetworkProxy& proxy,
-                                  const QByteArray& key)
+                                  const QByteArray& key, QString* problem)
 {
     if (path.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    file.write(ToText(proxy, key).toUtf8());
-    return file.commit();
+    return HmUserFile::Save(path, ToText(proxy, key).toUtf8(), problem) != HmUserFile::Saved::kRefused;
 }
 
-bool CHmNetworkProxyConfig::Read(const QString& path, const QByteArray& key, QNetworkProxy& proxy)
+bool CHmNetworkProxyConfig::Read(const QString& path, const QByteArray& key, QNetworkProxy& proxy,
+                                 QString* problem)
 {
+    if (problem)
+        problem->clear();
     if (path.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray text;
+    bool exists = false;
+    if (!HmUserFile::Read(path, kMaxFileBytes, text, problem, &exists)) {
+        if (!exists && problem)
+            problem->clear();
         return false;
-    proxy = FromText(file.readAll(), key);
+    }
+    QXmlStreamReader reader(text);
+    while (!reader.atEnd())
+        reader.readNext();
+    if (reader.hasError()) {
+        if (problem)
+            *problem = QCoreApplication::translate("CHmNetworkProxyConfig",
+                                                   "The proxy settings file %1 cannot be read (%2, line %3).")
+                           .arg(QDir::toNativeSeparators(path), reader.errorString())
+                           .arg(reader.lineNumber());
+        return false;
+    }
+    proxy = FromText(text, key);
     return true;
 }

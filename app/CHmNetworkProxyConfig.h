@@ -40,8 +40,13 @@ public:
     // password that does not decipher under the key is taken as it stands.
     static QNetworkProxy FromText(const QByteArray& text, const QByteArray& key);
 
-    // Writes the file atomically: a failed write leaves the old file whole.
-    static bool Write(const QString& path, const QNetworkProxy& proxy, const QByteArray& key);
-    // False when the file cannot be opened; proxy is then untouched.
-    static bool Read(const QString& path, const QByteArray& key, QNetworkProxy& proxy);
+    // Writes the file atomically: a failed write leaves the old file whole; a
+    // target that is no regular file is refused, with the reason in problem.
+    static bool Write(const QString& path, const QNetworkProxy& proxy, const QByteArray& key,
+                      QString* problem = nullptr);
+    // False when the file is missing or cannot be read: a named pipe or a
+    // device, one too large for its kind, one that does not parse. The reason
+    // is in problem then (empty for a missing file); proxy is untouched.
+    static bool Read(const QString& path, const QByteArray& key, QNetworkProxy& proxy,
+                     QString* problem = nullptr);
 };

@@ -1,4 +1,5 @@
 #include "host/CHmAuditInfoOnlyToFile.h"
+#include "drawing/HmUserFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,9 +41,10 @@ CHmAuditReportFile::CHmAuditReportFile(const QString& drawingFileName, int audit
 {
     if (auditCtl == 0)
         return;
-    m_pFile = std::make_unique<QSaveFile>(m_fileName);
-    if (!m_pFile->open(QIODevice::WriteOnly | QIODevice::Text)) {
-        fail(m_pFile->errorString());
+    m_pFile = std::make_unique<QSaveFile>();
+    QString why;
+    if (!HmUserFile::OpenForSave(*m_pFile, m_fileName, &why)) {
+        fail(why);
         m_pFile.reset();
     }
 }

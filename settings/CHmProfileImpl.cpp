@@ -1,4 +1,5 @@
 #include "settings/CHmProfileImpl.h"
+#include "drawing/HmUserFile.h"
 
 #include "settings/CHmProfilePaths.h"
 
@@ -276,14 +277,25 @@ void CHmProfileImpl::ReloadCommandAliases()
 
 void CHmProfileImpl::LoadCommandAliasFile(const CHmString& path, CHmNameTable& table)
 {
-    QFile file(path.qstring());
-    if (!file.open(QIODevice::ReadOnly))
+    // An alias file is a flat list of records: a few hundred kilobytes at
+    // most, two levels deep.
+    constexpr qint64 kMaxAliasFileBytes = 8 * 1024 * 1024;
+    constexpr int kMaxAliasNesting = 8;
+    QByteArray content;
+    QString why;
+    bool exists = false;
+    if (!HmUserFile::Read(path.qstring(), kMaxAliasFileBytes, content, &why, &exists)
+        || !(why = HmUserFile::XmlNestingRefusal(content, kMaxAliasNesting, path.qstring())).isEmpty()) {
+        if (exists)
+            GetSettingsHost().ReportSettingsFileProblem(
+                QCoreApplication::translate("CHmProfileImpl", "%1 Its aliases are left out.").arg(why));
         return;
+    }
     QDomDocument document;
     QString error;
     int line = 0;
     int column = 0;
-    if (!document.setContent(&file, true, &error, &line, &column)) {
+    if (!document.setContent(content, true, &error, &line, &column)) {
         GetSettingsHost().ReportSettingsFileProblem(
             QCoreApplication::translate("CHmProfileImpl",
                                         "The command alias file \"%1\" cannot be read (%2, line "
@@ -293,7 +305,6 @@ void CHmProfileImpl::LoadCommandAliasFile(const CHmString& path, CHmNameTable& t
                 .arg(column));
         return;
     }
-    file.close();
 
     // The first version of the file seen is kept for upgrades to compare the
     // user's changes against.

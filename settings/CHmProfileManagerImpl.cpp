@@ -1,4 +1,5 @@
 #include "settings/CHmProfileManagerImpl.h"
+#include "drawing/HmUserFile.h"
 
 #include "settings/CHmPreferencesDisplayImpl.h"
 #include "settings/CHmProfilePaths.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -192,9 +192,7 @@ void CHmProfileManagerImpl::CopyWholeFile(CHmProfileImpl& source, CHmProfileImpl
     if (!in.open(QIODevice::ReadOnly))
         return;
     const QByteArray content = in.readAll();
-    QSaveFile out(to->GetFilePath());
-    if (out.open(QIODevice::WriteOnly) && out.write(content) == content.size())
-        out.commit();
+    HmUserFile::Save(to->GetFilePath(), content);
 }
 
 // ---------------------------------------------------------------------------
@@ -272,9 +270,7 @@ OdResult CHmProfileManagerImpl::ExportProfile(const CHmString& name, const CHmSt
     if (!source.open(QIODevice::ReadOnly))
         return eCantOpenFile;
     const QByteArray content = source.readAll();
-    QSaveFile target(targetFile.qstring());
-    if (!target.open(QIODevice::WriteOnly) || target.write(content) != content.size()
-        || !target.commit())
+    if (HmUserFile::Save(targetFile.qstring(), content) == HmUserFile::Saved::kRefused)
         return eCantOpenFile;
     return eOk;
 }
@@ -286,12 +282,12 @@ OdResult CHmProfileManagerImpl::ImportProfile(const CHmString& name, const CHmSt
     if (existing && existing == m_active)
         return eProfileIsActive;
 
-    // Read whole first: the source may be the target itself.
-    QFile source(sourceFile.qstring());
-    if (!source.open(QIODevice::ReadOnly))
+    // Read whole first: the source may be the target itself. A named pipe
+    // or a device given as the source is refused, not waited on.
+    constexpr qint64 kMaxProfileBytes = 64 * 1024 * 1024;
+    QByteArray content;
+    if (!HmUserFile::Read(sourceFile.qstring(), kMaxProfileBytes, content))
         return eCantOpenFile;
-    const QByteArray content = source.readAll();
-    source.close();
 
     std::unique_ptr<CHmProfileImpl> created;
     CHmProfileImpl* profile = existing;
@@ -309,9 +305,7 @@ OdResult CHmProfileManagerImpl::ImportProfile(const CHmString& name, const CHmSt
         copy->Flush();
 
     const QString targetPath = store && store->IsOpen() ? store->GetFilePath() : QString();
-    QSaveFile target(targetPath);
-    if (targetPath.isEmpty() || !target.open(QIODevice::WriteOnly)
-        || target.write(content) != content.size() || !target.commit()) {
+    if (targetPath.isEmpty() || HmUserFile::Save(targetPath, content) == HmUserFile::Saved::kRefused) {
         if (created) {
             // Nothing of the failed import stays: not its name, not its folder.
             if (m_fixed)

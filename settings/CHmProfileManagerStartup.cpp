@@ -29,9 +29,15 @@ QStringList ProfileFolders(const QString& profilesFolder)
     QStringList folders =
         QDir(profilesFolder)
             .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    // The fixed profile's own files are no profile folders, even where a
+    // link under their names leads to a folder.
+    const QString fixedFile = QStringLiteral("profile_fixed.xml");
+    const QString fixedCopy = QStringLiteral("profile_fixed_copy.xml");
     folders.erase(std::remove_if(folders.begin(), folders.end(),
-                                 [](const QString& folder) {
-                                     return MakeProfileFolderName(folder).qstring() != folder;
+                                 [&](const QString& folder) {
+                                     return MakeProfileFolderName(folder).qstring() != folder
+                                            || folder.compare(fixedFile, Qt::CaseInsensitive) == 0
+                                            || folder.compare(fixedCopy, Qt::CaseInsensitive) == 0;
                                  }),
                   folders.end());
     return folders;

@@ -3,6 +3,7 @@
 #include "settings/CHmProfilePaths.h"
 #include "settings/CHmXmlSettingsFormat.h"
 
+#include "drawing/HmUserFile.h"
 #include "drawing/OdDxfCode.h"
 
 #include <QFileInfo>
@@ -87,6 +88,15 @@ void CHmSettingsImpl::Open()
     // Without a file of its own the store stays closed rather than writing
     // into whatever the working folder happens to be.
     if (path.isEmpty()) {
+        m_settings.reset();
+        return;
+    }
+    // A named pipe would block the start while the file is read, and a link
+    // to a device or a folder would be replaced by the first save: the store
+    // stays closed on such a name, which is left as it is.
+    const QString refusal = HmUserFile::WriteRefusal(path);
+    if (!refusal.isEmpty()) {
+        ReportUnusableSettingsFile(path, refusal);
         m_settings.reset();
         return;
     }

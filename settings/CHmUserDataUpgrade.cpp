@@ -1,4 +1,5 @@
 #include "settings/CHmUserDataUpgrade.h"
+#include "drawing/HmUserFile.h"
 
 #include "settings/CHmProfileImpl.h"
 #include "settings/CHmProfilePaths.h"
@@ -59,8 +60,8 @@ QSettings::SettingsMap ReadSettingsMap(const QString& path)
 
 bool WriteSettingsMap(const QString& path, const QSettings::SettingsMap& map)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && WriteXmlSettingsFile(file, map) && file.commit();
+    QSaveFile file;
+    return HmUserFile::OpenForSave(file, path) && WriteXmlSettingsFile(file, map) && file.commit();
 }
 
 // A settings map addressed as the settings store addresses keys: without
@@ -387,8 +388,8 @@ void CHmUserDataUpgrade::MergeCommandAliasFile(const QString& newFile, const QSt
             merged[alias] = command;
     }
 
-    QSaveFile file(newFile);
-    if (!file.open(QIODevice::WriteOnly))
+    QSaveFile file;
+    if (!HmUserFile::OpenForSave(file, newFile))
         return;
     QXmlStreamWriter xml(&file);
     xml.setAutoFormatting(true);

@@ -2,8 +2,10 @@
 
 #include "kernel/CHmIncrementalTimer.h"
 #include "settings/CHmSettingsHost.h"
+#include "drawing/HmUserFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QHash>
@@ -415,10 +417,31 @@ bool ReadXmlSettingsFile(QIODevice& device, QSettings::SettingsMap& map)
     return true;
 }
 
+void ReportUnusableSettingsFile(const QString& path, const QString& reason)
+{
+    static std::mutex mutex;
+    static std::set<QString> reported;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!reported.insert(QFileInfo(path).absoluteFilePath()).second)
+            return;
+    }
+    GetSettingsHost().ReportSettingsFileProblem(
+        QCoreApplication::translate("CHmSettingsImpl",
+                                    "The settings file \"%1\" is not used: %2 Settings changed now are not saved.")
+            .arg(QDir::toNativeSeparators(path), reason));
+}
+
 bool WriteXmlSettingsFile(QIODevice& device, const QSettings::SettingsMap& map)
 {
     CHmIncrementalTimerHelper timer("WriteXmlFile", true, true, false);
     const QString path = FilePathOf(device);
+    // The name may have become a link or a pipe since the store opened it.
+    const QString refusal = path.isEmpty() ? QString() : HmUserFile::WriteRefusal(path);
+    if (!refusal.isEmpty()) {
+        ReportUnusableSettingsFile(path, refusal);
+        return false;
+    }
     if (!path.isEmpty() && IsUnreadableSettingsFile(path)) {
         if (QFileInfo::exists(path))
             return false;

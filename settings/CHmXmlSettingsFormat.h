@@ -27,5 +27,9 @@ bool ReadXmlSettingsFile(QIODevice& device, QSettings::SettingsMap& map);
 // failed to parse before (it is kept as it is) or the write fails.
 bool WriteXmlSettingsFile(QIODevice& device, const QSettings::SettingsMap& map);
 
+// Reports once per run that the settings file cannot be used (it is no
+// regular file, or a link to something else) and is left as it is.
+void ReportUnusableSettingsFile(const QString& path, const QString& reason);
+
 // True while the file (absolute path) is known not to parse.
 bool IsUnreadableSettingsFile(const QString& path);

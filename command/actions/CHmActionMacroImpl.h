@@ -10,6 +10,8 @@
 #include "kernel/CHmActionMacro.h"
 #include "kernel/CHmCommandToken.h"
 
+#include <QByteArray>
+
 class CHmDocument;
 class OdEdCommandContext;
 
@@ -33,6 +35,18 @@ public:
     // A copy of the saveable part of the records.
     void SetRecords(const CHmActionRecordArray& records) { m_records = HmCopyActionRecords(records); }
 
+    // The file the macro was read from or last written to (empty when it
+    // has none yet), and what that file then held as this macro writes it:
+    // a macro that writes the same again is unchanged and not written.
+    struct FileState
+    {
+        CHmString path;
+        QByteArray content;
+    };
+    const CHmString& GetFilePath() const { return m_file.path; }
+    const QByteArray& GetFileContent() const { return m_file.content; }
+    void SetFile(const CHmString& path, const QByteArray& content) { m_file = {path, content}; }
+
     // Plays the macro in the active document: 5100, or -5002 when the user
     // cancelled it; -5001 when there is no document to play in.
     int PlayActionMacro(OdEdCommandContext* context);
@@ -50,5 +64,6 @@ private:
     CHmString m_name;
     CHmString m_localName;
     CHmActionRecordArray m_records;
+    FileState m_file;
 };
 typedef OdSmartPtr<CHmActionMacroImpl> CHmActionMacroImplPtr;

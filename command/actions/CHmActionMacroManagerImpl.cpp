@@ -149,6 +149,45 @@ bool CHmActionMacroManagerImpl::CheckNewName(const CHmString& name, CHmString& p
     return true;
 }
 
+bool CHmActionMacroManagerImpl::CheckNotCommandName(const CHmString& name, const CHmActionMacroImpl* macro,
+                                                   CHmString& problem) const
+{
+    OdEdCommandStackPtr stack = odedRegCmds();
+    if (!stack)
+        return true;
+    // Typed, "_LINE", ".LINE" and "LINE" all reach the command LINE.
+    QString bare = name.qstring();
+    while (!bare.isEmpty() && QStringLiteral("_.+-'").contains(bare.front()))
+        bare.remove(0, 1);
+    for (const QString& candidate : {name.qstring(), bare}) {
+        if (candidate.isEmpty())
+            continue;
+        const OdEdCommandPtr found = stack->lookupCmd(OdString(candidate));
+        if (found.isNull() || found.get() == static_cast<const OdEdCommand*>(macro))
+            continue;
+        if (found->groupName() == CHmActionMacro::GroupName())
+            continue; // another macro: the name check of the list says so
+        problem = Tr("\"%1\" is the name of a command; an action macro cannot take it.").arg(name.qstring());
+        return false;
+    }
+    return true;
+}
+
+bool CHmActionMacroManagerImpl::WriteMacroFile(CHmActionMacroImpl& macro, const CHmString& path, CHmString& problem)
+{
+    QByteArray content;
+    if (!HmActionMacroFileContent(macro.GetName(), macro.GetRecords(), content, problem)
+        || !HmWriteActionMacroFile(path, content, problem))
+        return false;
+    macro.SetFile(path, content);
+    return true;
+}
+
+CHmString CHmActionMacroManagerImpl::FileOf(const CHmActionMacroImpl& macro)
+{
+    return macro.GetFilePath().isEmpty() ? MacroFilePath(macro.GetName()) : macro.GetFilePath();
+}
+
 bool CHmActionMacroManagerImpl::AddMacro(const CHmActionRecordArray& records, const CHmString& name, bool save,
                                          CHmString& problem)
 {
@@ -169,7 +208,7 @@ bool CHmActionMacroManagerImpl::AddMacro(const CHmActionRecordArray& records, co
         return false;
     }
     // The macro stays: it can be played, and saved again under another name.
-    return HmSaveActionMacroFile(path, name, macro->GetRecords(), problem);
+    return WriteMacroFile(*macro, path, problem);
 }
 
 bool CHmActionMacroManagerImpl::RemoveMacro(const CHmString& name, CHmString& problem)
@@ -179,8 +218,8 @@ bool CHmActionMacroManagerImpl::RemoveMacro(const CHmString& name, CHmString& pr
     if (index < 0)
         return false;
     CHmActionMacroImplPtr macro = m_macros[size_t(index)];
-    // The stored name names the file, whatever case the caller typed.
-    const CHmString path = MacroFilePath(macro->GetName());
+    // The file it came from, whatever name the caller typed.
+    const CHmString path = FileOf(*macro);
     if (!path.isEmpty() && QFileInfo::exists(path.qstring()) && !QFile::remove(path.qstring())) {
         problem = Tr("The action macro file \"%1\" cannot be deleted.").arg(Native(path));
         return false;
@@ -204,7 +243,9 @@ bool CHmActionMacroManagerImpl::RenameMacro(const CHmString& oldName, const CHmS
             problem = Tr("\"%1\" is not a valid action macro name.").arg(newName.qstring());
         return false;
     }
-    const CHmString oldPath = MacroFilePath(storedName);
+    if (!CheckNotCommandName(newName, macro.get(), problem))
+        return false;
+    const CHmString oldPath = FileOf(*macro);
     const CHmString newPath = MacroFilePath(newName);
     Unregister(macro);
     macro->SetNames(newName);
@@ -216,7 +257,7 @@ bool CHmActionMacroManagerImpl::RenameMacro(const CHmString& oldName, const CHmS
     }
     // The file carries the name inside it too: it is written anew under the
     // new name, and only then is the old one deleted.
-    if (!newPath.isEmpty() && !HmSaveActionMacroFile(newPath, newName, macro->GetRecords(), problem)) {
+    if (!newPath.isEmpty() && !WriteMacroFile(*macro, newPath, problem)) {
         Unregister(macro);
         macro->SetNames(storedName);
         CHmString ignored;
@@ -235,6 +276,8 @@ bool CHmActionMacroManagerImpl::CopyMacro(const CHmString& sourceName, const CHm
     problem.Empty();
     const int index = FindMacroIndex(sourceName, problem);
     if (index < 0)
+        return false;
+    if (!CheckNotCommandName(newName, nullptr, problem))
         return false;
     // Written with its own name: a copy of the source's file would come back
     // under the source's name at the next start.
@@ -262,21 +305,34 @@ void CHmActionMacroManagerImpl::LoadActionMacros(std::vector<CHmString>* problem
     const QFileInfoList files =
         directory.entryInfoList(QStringList(QStringLiteral("*.am")), QDir::Files, QDir::Name);
     for (const QFileInfo& file : files) {
+        const CHmString path(file.absoluteFilePath());
         CHmString name;
         CHmActionRecordArray records;
         CHmString problem;
-        if (!HmLoadActionMacroFile(CHmString(file.absoluteFilePath()), name, records, problem)
-            || !CheckNewName(name, problem)) {
+        const auto skip = [&]() {
             if (problems)
                 problems->push_back(problem);
+        };
+        if (!HmLoadActionMacroFile(path, name, records, problem)) {
+            skip();
+            continue;
+        }
+        if (!CheckNewName(name, problem) || !CheckNotCommandName(name, nullptr, problem)) {
+            problem = Tr("The action macro file \"%1\" is not loaded: %2").arg(Native(path), problem.qstring());
+            skip();
             continue;
         }
         CHmActionMacroImplPtr macro = OdRxObjectImpl<CHmActionMacroImpl>::createObject();
         macro->SetNames(name);
         macro->SetRecords(records);
+        // What this macro would write now: unless it changes, the file is
+        // left as it stands, with whatever else it holds.
+        QByteArray content;
+        CHmString ignored;
+        HmActionMacroFileContent(name, macro->GetRecords(), content, ignored);
+        macro->SetFile(path, content);
         if (!Register(macro, problem)) {
-            if (problems)
-                problems->push_back(problem);
+            skip();
             continue;
         }
         m_macros.push_back(macro);
@@ -287,12 +343,18 @@ void CHmActionMacroManagerImpl::SaveActionMacros(std::vector<CHmString>* problem
 {
     ActionFolder();
     for (const CHmActionMacroImplPtr& macro : m_macros) {
-        const CHmString path = MacroFilePath(macro->GetName());
+        QByteArray content;
         CHmString problem;
-        if (path.isEmpty() || !HmSaveActionMacroFile(path, macro->GetName(), macro->GetRecords(), problem))
-            if (problems)
-                problems->push_back(problem.isEmpty() ? CHmString(Tr("There is no folder for action macros (ACTPATH)."))
-                                                      : problem);
+        if (HmActionMacroFileContent(macro->GetName(), macro->GetRecords(), content, problem)
+            && !macro->GetFilePath().isEmpty() && content == macro->GetFileContent())
+            continue; // unchanged since it was read or written
+        const CHmString path = FileOf(*macro);
+        if (problem.isEmpty() && path.isEmpty())
+            problem = Tr("There is no folder for action macros (ACTPATH).");
+        if (problem.isEmpty())
+            WriteMacroFile(*macro, path, problem);
+        if (!problem.isEmpty() && problems)
+            problems->push_back(problem);
     }
     for (const CHmActionMacroImplPtr& macro : m_macros)
         Unregister(macro);

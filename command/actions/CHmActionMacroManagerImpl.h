@@ -33,10 +33,11 @@ public:
     bool PlayMacro(const CHmString& name) override;
 
     // Reads every "*.am" file of the folder; files that cannot be read, or
-    // whose macro clashes with a command, are reported in problems and
-    // skipped.
+    // whose macro takes the name of a command or of a macro loaded before,
+    // are reported in problems and skipped (and left as they are).
     void LoadActionMacros(std::vector<CHmString>* problems = nullptr);
-    // Writes every macro to its file; the files that could not be written
+    // Writes every macro changed since it was read or last written to its
+    // file (the one it was read from); the files that could not be written
     // are reported in problems and keep their old contents. The list is
     // emptied.
     void SaveActionMacros(std::vector<CHmString>* problems = nullptr);
@@ -54,6 +55,14 @@ private:
     // FindMacroIndex, with the reason in problem when there is none.
     int FindMacroIndex(const CHmString& name, CHmString& problem) const;
     bool CheckNewName(const CHmString& name, CHmString& problem) const;
+    // False, with the reason in problem, when the name (with or without the
+    // prefixes a typed command may carry) reaches a command other than an
+    // action macro or the macro itself.
+    bool CheckNotCommandName(const CHmString& name, const CHmActionMacroImpl* macro, CHmString& problem) const;
+    // Writes the macro to path and notes the file as its own.
+    static bool WriteMacroFile(CHmActionMacroImpl& macro, const CHmString& path, CHmString& problem);
+    // The file the macro came from, or the one its name gives.
+    static CHmString FileOf(const CHmActionMacroImpl& macro);
 
     std::vector<CHmActionMacroImplPtr> m_macros;
     int32_t m_nameCounter = 1;

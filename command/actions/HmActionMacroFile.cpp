@@ -1,13 +1,14 @@
 #include "command/actions/HmActionMacroFile.h"
 
 #include "command/actions/CHmActionRecordsImpl.h"
+#include "drawing/HmUserFile.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -22,6 +23,10 @@ QString Tr(const char* text)
 // Commands nest eleven deep at most; a file that nests actions much deeper
 // was not written by a recording.
 constexpr int kMaxActionDepth = 64;
+// The root, the actions, and a selection's interaction and point elements.
+constexpr int kMaxElementDepth = kMaxActionDepth + 4;
+// A recording of hours of work stays far below this.
+constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 int g_readDepth = 0;
 bool g_tooDeep = false;
 
@@ -128,10 +133,11 @@ CHmActionRecordArray HmReadActionElements(const QDomElement& parent)
     return records;
 }
 
-bool HmSaveActionMacroFile(const CHmString& path, const CHmString& name, const CHmActionRecordArray& records,
-                           CHmString& problem)
+bool HmActionMacroFileContent(const CHmString& name, const CHmActionRecordArray& records, QByteArray& content,
+                              CHmString& problem)
 {
     problem.Empty();
+    content.clear();
     if (!HmIsValidActionMacroName(name)) {
         problem = Tr("\"%1\" is not a valid action macro name.").arg(name.qstring());
         return false;
@@ -143,46 +149,67 @@ bool HmSaveActionMacroFile(const CHmString& path, const CHmString& name, const C
     if (!HmWriteActionElements(root, records, problem))
         return false;
 
-    const QFileInfo target(path.qstring());
-    if (!QDir().mkpath(target.absolutePath())) {
-        problem = Tr("The folder \"%1\" cannot be created.").arg(QDir::toNativeSeparators(target.absolutePath()));
-        return false;
-    }
-    QSaveFile file(target.absoluteFilePath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        problem = Tr("The action macro file \"%1\" cannot be written: %2")
-                      .arg(QDir::toNativeSeparators(target.absoluteFilePath()), file.errorString());
-        return false;
-    }
-    QXmlStreamWriter writer(&file);
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::WriteOnly);
+    QXmlStreamWriter writer(&buffer);
     writer.setAutoFormatting(true);
     writer.setAutoFormattingIndent(4);
     writer.writeStartDocument();
     WriteElement(writer, root);
     writer.writeEndDocument();
-    if (writer.hasError())
-        file.cancelWriting();
-    if (!file.commit()) {
-        problem = Tr("The action macro file \"%1\" cannot be written: %2")
-                      .arg(QDir::toNativeSeparators(target.absoluteFilePath()), file.errorString());
+    if (writer.hasError()) {
+        problem = Tr("The action macro \"%1\" cannot be written.").arg(name.qstring());
         return false;
     }
     return true;
+}
+
+bool HmWriteActionMacroFile(const CHmString& path, const QByteArray& content, CHmString& problem)
+{
+    problem.Empty();
+    const QString folder = QFileInfo(path.qstring()).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        problem = Tr("The folder \"%1\" cannot be created.").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    QString why;
+    if (HmUserFile::Save(path.qstring(), content, &why) == HmUserFile::Saved::kRefused) {
+        problem = Tr("The action macro file \"%1\" cannot be written: %2")
+                      .arg(QDir::toNativeSeparators(path.qstring()), why);
+        return false;
+    }
+    return true;
+}
+
+bool HmSaveActionMacroFile(const CHmString& path, const CHmString& name, const CHmActionRecordArray& records,
+                           CHmString& problem)
+{
+    QByteArray content;
+    return HmActionMacroFileContent(name, records, content, problem) && HmWriteActionMacroFile(path, content, problem);
 }
 
 bool HmLoadActionMacroFile(const CHmString& path, CHmString& name, CHmActionRecordArray& records,
                            CHmString& problem)
 {
     problem.Empty();
-    QFile file(path.qstring());
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = Tr("The action macro file \"%1\" cannot be opened.").arg(QDir::toNativeSeparators(path.qstring()));
+    QByteArray content;
+    QString why;
+    if (!HmUserFile::Read(path.qstring(), kMaxFileBytes, content, &why)) {
+        problem = Tr("The action macro file \"%1\" cannot be opened: %2")
+                      .arg(QDir::toNativeSeparators(path.qstring()), why);
+        return false;
+    }
+    // Bounded before the tree is built: parsing a file nested a hundred
+    // thousand deep would stall the start for minutes.
+    why = HmUserFile::XmlNestingRefusal(content, kMaxElementDepth, path.qstring());
+    if (!why.isEmpty()) {
+        problem = why;
         return false;
     }
     QDomDocument document;
     QString error;
     int line = 0;
-    if (!document.setContent(&file, true, &error, &line)) {
+    if (!document.setContent(content, true, &error, &line)) {
         problem = Tr("The action macro file \"%1\" cannot be read: %2 (line %3).")
                       .arg(QDir::toNativeSeparators(path.qstring()), error)
                       .arg(line);

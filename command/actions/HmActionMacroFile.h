@@ -34,6 +34,16 @@ bool HmActionMacroFilePath(const CHmString& folder, const CHmString& name, CHmSt
 bool HmSaveActionMacroFile(const CHmString& path, const CHmString& name, const CHmActionRecordArray& records,
                            CHmString& problem);
 
+// The content HmSaveActionMacroFile writes for the macro. False, with the
+// reason in problem, as there.
+bool HmActionMacroFileContent(const CHmString& name, const CHmActionRecordArray& records, QByteArray& content,
+                              CHmString& problem);
+
+// Writes content made by HmActionMacroFileContent to path (the folder is made
+// when missing) unless the file holds it already. False, with the reason in
+// problem, when the file cannot be written or is no regular file.
+bool HmWriteActionMacroFile(const CHmString& path, const QByteArray& content, CHmString& problem);
+
 // Reads a macro file. False, with the reason in problem, when the file cannot
 // be read or parsed, when its name is not valid, or when its actions nest
 // deeper than commands can. Unknown action types and attributes are ignored.

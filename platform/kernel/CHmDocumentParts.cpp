@@ -1,11 +1,11 @@
 #include "kernel/CHmDocumentParts.h"
+#include "drawing/HmUserFile.h"
 
 #include "drawing/OdRxClass.h"
 #include "kernel/CHmDocumentIterator.h"
 #include "kernel/CHmDocumentPartsFactory.h"
 #include "kernel/CHmStatusBar.h"
 
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -80,12 +80,10 @@ CHmSheetPlotSettings* GetHmSheetPlotSettings()
 
 bool CHmCommandsHistory::WriteHistoryFile(const std::vector<CHmString>& commands, const CHmString& path)
 {
-    QSaveFile file(path.qstring());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
+    QByteArray content;
     for (const CHmString& command : commands) {
-        file.write(command.qstring().toUtf8());
-        file.write("\n");
+        content += command.qstring().toUtf8();
+        content += '\n';
     }
-    return file.commit();
+    return HmUserFile::Save(path.qstring(), content) != HmUserFile::Saved::kRefused;
 }

@@ -3,7 +3,9 @@
 
 #include "drawing/OdResBuf.h"
 #include "kernel/CHmSettings.h"
+#include "drawing/HmUserFile.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
@@ -136,42 +138,61 @@ void CHmUIReport(const QString& title, const QString& text)
         qWarning().noquote() << title << ':' << text;
 }
 
-bool CHmUISaveXml(const QString& path, const std::function<void(QXmlStreamWriter&)>& write, QString* error)
+QByteArray CHmUIXmlContent(const std::function<void(QXmlStreamWriter&)>& write)
 {
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        if (error)
-            *error = Tr("Cannot create the folder %1").arg(QDir::toNativeSeparators(info.absolutePath()));
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = Tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    QXmlStreamWriter writer(&file);
+    QByteArray content;
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::WriteOnly);
+    QXmlStreamWriter writer(&buffer);
     writer.setAutoFormatting(true);
     writer.setAutoFormattingIndent(4);
     writer.writeStartDocument();
     write(writer);
     writer.writeEndDocument();
-    if (writer.hasError() || !file.commit()) {
+    return writer.hasError() ? QByteArray() : content;
+}
+
+bool CHmUISaveXml(const QString& path, const std::function<void(QXmlStreamWriter&)>& write, QString* error)
+{
+    const QByteArray content = CHmUIXmlContent(write);
+    if (content.isEmpty()) {
         if (error)
-            *error = Tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+            *error = Tr("Cannot write %1").arg(QDir::toNativeSeparators(path));
         return false;
     }
-    return true;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = Tr("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    // A file that holds this content already is left untouched.
+    return HmUserFile::Save(path, content, error) != HmUserFile::Saved::kRefused;
 }
 
 bool CHmUIParseXml(const QString& path, QDomDocument& document, QString* error)
 {
-    QFile file(path);
-    QString message = Tr("cannot open the file");
+    QByteArray content;
+    QString message;
     int line = 0;
     int column = 0;
-    if (file.open(QIODevice::ReadOnly) && document.setContent(&file, true, &message, &line, &column))
-        return true;
+    // Bounded before a tree is built: a file nested thousands deep would
+    // take minutes to parse, and be written back many times its size.
+    if (HmUserFile::Read(path, kCHmUIMaxFileBytes, content, &message)) {
+        message = HmUserFile::XmlNestingRefusal(content, kCHmUIMaxNesting, path);
+        if (!message.isEmpty()) {
+            if (error)
+                *error = message;
+            return false;
+        }
+        message = Tr("cannot open the file");
+        if (document.setContent(content, true, &message, &line, &column))
+            return true;
+    } else {
+        if (error)
+            *error = message;
+        return false;
+    }
     if (error)
         *error = Tr("Xml error: %1, line = %2, column = %3 \nwhile loading %4")
                      .arg(message)
@@ -179,6 +200,15 @@ bool CHmUIParseXml(const QString& path, QDomDocument& document, QString* error)
                      .arg(column)
                      .arg(QDir::toNativeSeparators(path));
     return false;
+}
+
+QString CHmUIRootRefusal(const QDomDocument& document, const QString& expected, const QString& path)
+{
+    const QString found = document.documentElement().tagName();
+    if (found == expected)
+        return QString();
+    return Tr("The file %1 holds a \"%2\" element where \"%3\" belongs. It is not read, and it is left as it is.")
+        .arg(QDir::toNativeSeparators(path), found, expected);
 }
 
 bool CHmUIParseXmlOrReport(const QString& path, QDomDocument& document, const QString& title)
@@ -669,15 +699,27 @@ void CHmUIGroupImpl::WriteXml(QXmlStreamWriter& writer) const
 
 // ---- files ----------------------------------------------------------------------------------
 
+namespace {
+
+std::function<void(QXmlStreamWriter&)> GroupDocument(const CHmUIGroupImpl& group)
+{
+    return [&group](QXmlStreamWriter& writer) {
+        writer.writeStartElement(QStringLiteral("ui"));
+        group.WriteXml(writer);
+        writer.writeEndElement();
+    };
+}
+
+} // namespace
+
 bool CHmUIGroupImpl::SaveToFile(const QString& path, QString* error) const
 {
-    return CHmUISaveXml(path,
-                        [this](QXmlStreamWriter& writer) {
-                            writer.writeStartElement(QStringLiteral("ui"));
-                            WriteXml(writer);
-                            writer.writeEndElement();
-                        },
-                        error);
+    return CHmUISaveXml(path, GroupDocument(*this), error);
+}
+
+QByteArray CHmUIGroupImpl::Content() const
+{
+    return CHmUIXmlContent(GroupDocument(*this));
 }
 
 void CHmUIGroupImpl::SetMainFileIdentity(const QString& fileName, const QString& userDataFolder)
@@ -705,6 +747,13 @@ bool CHmUIGroupImpl::LoadXmlFile(const QString& path)
         m_loadFailed = true;
         return false;
     }
+    // Another kind of file is kept from being written over with a group.
+    const QString refusal = CHmUIRootRefusal(document, QStringLiteral("ui"), path);
+    if (!refusal.isEmpty()) {
+        CHmUIReport(Tr("Loading customization file"), refusal);
+        m_loadFailed = true;
+        return false;
+    }
     const bool read = ReadXml(document.documentElement());
     if (!read)
         m_loadFailed = true;
@@ -724,8 +773,12 @@ bool CHmUIGroupImpl::LoadFile(const QString& path)
         return false;
     m_sourcePath = path;
     const QString suffix = info.suffix().toLower();
-    if (suffix == QLatin1String("xml"))
-        return LoadXmlFile(path);
+    if (suffix == QLatin1String("xml")) {
+        if (!LoadXmlFile(path))
+            return false;
+        m_loadedContent = Content();
+        return true;
+    }
     // The older formats are read once and kept as a customization file of
     // the file's complete base name beside it.
     const QString converted = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xml");
@@ -750,5 +803,7 @@ bool CHmUIGroupImpl::LoadFile(const QString& path)
     QString error;
     if (!SaveToFile(converted, &error))
         CHmUIReport(Tr("Loading customization file"), error);
+    else
+        m_loadedContent = Content();
     return true;
 }

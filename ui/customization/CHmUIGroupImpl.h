@@ -25,11 +25,23 @@ void SetCHmUIReporter(CHmUIReportFunction reporter);
 void CHmUIReport(const QString& title, const QString& text);
 
 // Saves XML through a temporary file renamed over the target, so a failed
-// write leaves the old file. The writer callback writes the document element.
+// write leaves the old file; a target that is no regular file is refused and
+// one that holds the same content already is not touched. The writer
+// callback writes the document element.
 bool CHmUISaveXml(const QString& path, const std::function<void(QXmlStreamWriter&)>& write, QString* error);
+// The document CHmUISaveXml writes.
+QByteArray CHmUIXmlContent(const std::function<void(QXmlStreamWriter&)>& write);
+
+// Limits of a customization or workspace file: the shipped files are a few
+// dozen kilobytes and nest six elements deep; a submenu adds one level.
+constexpr qint64 kCHmUIMaxFileBytes = 64 * 1024 * 1024;
+constexpr int kCHmUIMaxNesting = 32;
 
 // Parses an XML file; false with the message "Xml error: ..." when it cannot.
 bool CHmUIParseXml(const QString& path, class QDomDocument& document, QString* error);
+// Why a parsed document is not of the kind its root names (expected), naming
+// the file; empty when it is.
+QString CHmUIRootRefusal(const QDomDocument& document, const QString& expected, const QString& path);
 // The same, reporting the message under the title.
 bool CHmUIParseXmlOrReport(const QString& path, QDomDocument& document, const QString& title);
 
@@ -108,6 +120,13 @@ public:
     // Writes the group as a customization file; false with a message in
     // *error when it cannot (the old file is then as it was).
     bool SaveToFile(const QString& path, QString* error = nullptr) const;
+    // The file's content as SaveToFile writes it.
+    QByteArray Content() const;
+    // True when the group would write what it read: its file is then left as
+    // it stands, with the comments and elements the group does not keep.
+    bool IsUnchangedSinceLoad() const { return !m_loadedContent.isEmpty() && Content() == m_loadedContent; }
+    // Notes the group as written: unchanged from now on.
+    void NoteWritten() { m_loadedContent = Content(); }
     // Parses and reads a customization file; a parse error is reported and
     // marks the group as failed.
     bool LoadXmlFile(const QString& path);
@@ -145,6 +164,8 @@ private:
     bool m_main = false;
     bool m_transient = false;
     bool m_loadFailed = false;
+    // What the group wrote when it was loaded (empty before).
+    QByteArray m_loadedContent;
     bool m_targetTaken = false; // an import whose .xml name another file holds
     CHmUIImpl* m_manager = nullptr;
     QStringList m_partialFiles;

@@ -281,14 +281,17 @@ bool CHmUIImpl::SaveAll()
         CHmUIReport(Tr("Saving customization file"), error);
     };
     for (const auto& entry : m_groups) {
-        const CHmUIGroupImpl& group = *entry.second;
-        if (!group.CanSave() || group.GetSourcePath().isEmpty())
+        CHmUIGroupImpl& group = *entry.second;
+        // A group as it was read leaves its file as the user keeps it.
+        if (!group.CanSave() || group.GetSourcePath().isEmpty() || group.IsUnchangedSinceLoad())
             continue;
         const QString target = SaveTarget(group);
         if (!IsWritable(target))
             continue;
         QString error;
-        if (!group.SaveToFile(target, &error))
+        if (group.SaveToFile(target, &error))
+            group.NoteWritten();
+        else
             report(error);
     }
     const auto groups = [this] { return GetGroups(); };

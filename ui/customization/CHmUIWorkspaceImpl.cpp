@@ -132,28 +132,45 @@ void CHmUIWorkspaceImpl::WriteXml(QXmlStreamWriter& writer) const
     writer.writeEndElement();
 }
 
+namespace {
+
+std::function<void(QXmlStreamWriter&)> WorkspaceDocument(const CHmUIWorkspaceImpl& workspace)
+{
+    return [&workspace](QXmlStreamWriter& writer) {
+        writer.writeStartElement(QStringLiteral("workspace"));
+        workspace.WriteXml(writer);
+        writer.writeEndElement();
+    };
+}
+
+} // namespace
+
 bool CHmUIWorkspaceImpl::SaveToFile(const QString& path, QString* error) const
 {
-    return CHmUISaveXml(path,
-                        [this](QXmlStreamWriter& writer) {
-                            writer.writeStartElement(QStringLiteral("workspace"));
-                            WriteXml(writer);
-                            writer.writeEndElement();
-                        },
-                        error);
+    return CHmUISaveXml(path, WorkspaceDocument(*this), error);
+}
+
+QByteArray CHmUIWorkspaceImpl::Content() const
+{
+    return CHmUIXmlContent(WorkspaceDocument(*this));
 }
 
 bool CHmUIWorkspaceImpl::Parse(const QString& path, bool report)
 {
     QDomDocument document;
     QString error;
-    if (!CHmUIParseXml(path, document, &error)) {
+    if (!CHmUIParseXml(path, document, &error)
+        || !(error = CHmUIRootRefusal(document, QStringLiteral("workspace"), path)).isEmpty()) {
         m_loadFailed = true;
         if (report)
             CHmUIReport(QCoreApplication::translate("CHmUIWorkspaceImpl", "Loading workspace"), error);
         return false;
     }
-    return ReadXml(document.documentElement());
+    if (!ReadXml(document.documentElement()))
+        return false;
+    if (path == m_filePath)
+        m_loadedContent = Content();
+    return true;
 }
 
 bool CHmUIWorkspaceImpl::LoadFile(const QString& path)
@@ -215,7 +232,13 @@ bool CHmUIWorkspaceImpl::Save(const GroupList& groups, QString* error)
             for (CHmUIGroupImpl* group : all)
                 if (group->GetToolbars().FindByUid(item->GetUid()) == item)
                     m_toolbarRefs.emplace_back(group->GetId(), item->GetUid());
-    return SaveToFile(m_filePath, error);
+    const QByteArray content = Content();
+    if (!m_loadedContent.isEmpty() && content == m_loadedContent)
+        return true;
+    if (!SaveToFile(m_filePath, error))
+        return false;
+    m_loadedContent = content;
+    return true;
 }
 
 void CHmUIWorkspaceImpl::DeleteFile() const

@@ -90,6 +90,7 @@ public:
     bool ReadXml(const QDomElement& element);
     void WriteXml(QXmlStreamWriter& writer) const;
     bool SaveToFile(const QString& path, QString* error = nullptr) const;
+    QByteArray Content() const;
     // Brings the references up to date from the live lists and writes the
     // workspace's own file; a workspace whose load failed is not written.
     bool Save(const GroupList& groups, QString* error = nullptr);
@@ -103,6 +104,9 @@ private:
     QString m_description;
     bool m_statusBarVisible = true;
     bool m_loadFailed = false;
+    // What the workspace wrote when its file was read: a workspace that
+    // would write the same leaves its file as the user keeps it.
+    QByteArray m_loadedContent;
     std::vector<Reference> m_menuRefs;
     std::vector<Reference> m_toolbarRefs;
     std::vector<std::weak_ptr<CHmUIMenuItemImpl>> m_rootMenus;

@@ -2,8 +2,11 @@
 // gives the same model (the second save is byte for byte the first).
 
 #include "CustomizationTestSupport.h"
+#include "NamedPipe.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -315,6 +318,48 @@ TEST(GroupFileErrors, ADamagedFileIsReportedAndMarksTheGroup)
     CHmUIGroupImpl missing {QString(), QString()};
     EXPECT_FALSE(missing.LoadFile(folder + QStringLiteral("/none.xml")));
     EXPECT_TRUE(missing.CanSave());
+}
+
+TEST(GroupFileErrors, FilesThatAreNoRegularFilesNestTooDeepOrAreOfAnotherKindAreRefusedNamingThem)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("hostile"));
+    const QString pipe = OrlixTest::MakeNamedPipe(QStringLiteral("hostile-pipe"), QStringLiteral("orlix.xml"));
+    const int depth = 80000;
+    const QString deep = WriteFile(folder, QStringLiteral("deep.xml"),
+                                   "<ui><group name=\"deep\"><menus>" + QByteArray("<menu name=\"m\">").repeated(depth)
+                                       + QByteArray("</menu>").repeated(depth) + "</menus></group></ui>");
+    const QString zero = folder + QStringLiteral("/zero.xml");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString otherKind =
+        WriteFile(folder, QStringLiteral("other.xml"), "<settings><group name=\"x\"/></settings>");
+    for (const QString& path : {pipe, deep, zero, otherKind}) {
+        ReportCatcher reports;
+        QElapsedTimer timer;
+        timer.start();
+        CHmUIGroupImpl group(QString(), path);
+        EXPECT_FALSE(group.LoadFile(path)) << path.toStdString();
+        EXPECT_LT(timer.elapsed(), 5000) << path.toStdString();
+        EXPECT_FALSE(group.CanSave()) << path.toStdString();
+        ASSERT_EQ(reports.messages.size(), 1) << path.toStdString();
+        EXPECT_TRUE(reports.messages[0].contains(QDir::toNativeSeparators(path))) << reports.messages[0].toStdString();
+    }
+}
+
+TEST(GroupFileErrors, AGroupAsItWasReadWritesNothingAndAChangedOneWritesItsFile)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("unchanged"));
+    const QByteArray text = QByteArray(kOwnFile).replace("<ui>", "<ui>\n<!-- the user's note -->\n<notes>mine</notes>");
+    ASSERT_NE(text, QByteArray(kOwnFile));
+    const QString path = WriteFile(folder, QStringLiteral("own.xml"), text);
+    CHmUIGroupImpl group(QString(), path);
+    ASSERT_TRUE(group.LoadFile(path));
+    EXPECT_TRUE(group.IsUnchangedSinceLoad());
+    group.SetName(QStringLiteral("Renamed"));
+    EXPECT_FALSE(group.IsUnchangedSinceLoad());
+    ASSERT_TRUE(group.SaveToFile(path));
+    group.NoteWritten();
+    EXPECT_TRUE(group.IsUnchangedSinceLoad());
+    EXPECT_TRUE(ReadFile(path).contains("Renamed"));
 }
 
 TEST(GroupFileErrors, TheMainFileIsBackedUpOnceInTheProfileFolderOnly)

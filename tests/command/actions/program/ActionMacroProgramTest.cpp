@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -630,6 +631,98 @@ TEST_F(ActionMacros, AFileNamingItsMacroOutsideTheFolderIsNotLoaded)
     macros->SaveActionMacros(&problems);
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("../x.am"))));
     QFile::remove(path);
+}
+
+TEST_F(ActionMacros, MacrosNamedAfterCommandsAreRefusedAtLoadRenameAndCopy)
+{
+    const auto write = [this](const char* file, const char* name) {
+        QFile out(QDir(folder).filePath(QString::fromUtf8(file)));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<macro name=\"") + name
+                  + "\"><action type=\"command\" name=\"_CIRCLE\"/></macro>\n");
+    };
+    const char* const taken[] = {"LINE", "_LINE", ".line", "_SAVEAS"};
+    int n = 0;
+    for (const char* name : taken)
+        write(QByteArray("taken" + QByteArray::number(n++) + ".am").constData(), name);
+    write("own.am", "OwnMacro");
+    std::vector<CHmString> problems;
+    macros->LoadActionMacros(&problems);
+    ASSERT_EQ(problems.size(), std::size(taken));
+    for (size_t i = 0; i < problems.size(); ++i)
+        EXPECT_TRUE(problems[i].qstring().contains(QStringLiteral("is the name of a command")))
+            << problems[i].qstring().toStdString();
+    ASSERT_EQ(macros->GetMacroCount(), 1);
+    // LINE still reaches the drawing command.
+    ASSERT_FALSE(odedRegCmds()->lookupCmd(OdString(u"LINE")).isNull());
+    EXPECT_NE(odedRegCmds()->lookupCmd(OdString(u"LINE"))->groupName(), CHmActionMacro::GroupName());
+
+    for (const char* name : taken) {
+        CHmString problem;
+        EXPECT_FALSE(macros->RenameMacro(CHmString("OwnMacro"), CHmString(name), problem)) << name;
+        EXPECT_TRUE(problem.qstring().contains(QStringLiteral("is the name of a command"))) << name;
+        EXPECT_FALSE(macros->CopyMacro(CHmString("OwnMacro"), CHmString(name), problem)) << name;
+    }
+    EXPECT_NE(macros->FindMacro(CHmString("OwnMacro")), nullptr);
+    // Its own name in another case is no clash with itself.
+    CHmString problem;
+    EXPECT_TRUE(macros->RenameMacro(CHmString("OwnMacro"), CHmString("OWNMACRO"), problem)) << problem.qstring().toStdString();
+}
+
+TEST_F(ActionMacros, AnUnchangedMacroIsNotWrittenAndAChangedOneGoesBackToItsOwnFile)
+{
+    const QString foo = QDir(folder).filePath(QStringLiteral("FOO.am"));
+    const QByteArray kept = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- mine -->\n<macro name=\"BAR\">\n"
+                            "    <action type=\"command\" name=\"_CIRCLE\" unknown=\"kept\"/>\n</macro>\n";
+    {
+        QFile file(foo);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kept);
+    }
+    std::vector<CHmString> problems;
+    macros->LoadActionMacros(&problems);
+    ASSERT_TRUE(problems.empty());
+    ASSERT_NE(macros->FindMacro(CHmString("BAR")), nullptr);
+    macros->SaveActionMacros(&problems);
+    EXPECT_TRUE(problems.empty());
+    const auto contents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_EQ(contents(foo), kept);
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("BAR.am"))));
+
+    // Renamed, it is written under its new name and its old file goes.
+    macros->LoadActionMacros(&problems);
+    CHmString problem;
+    ASSERT_TRUE(macros->RenameMacro(CHmString("BAR"), CHmString("BAZ"), problem)) << problem.qstring().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("BAZ.am"))));
+    EXPECT_FALSE(QFileInfo::exists(foo));
+    macros->SaveActionMacros(&problems);
+    macros->LoadActionMacros(&problems);
+    EXPECT_EQ(macros->GetMacroCount(), 1);
+    EXPECT_NE(macros->FindMacro(CHmString("BAZ")), nullptr);
+    macros->SaveActionMacros(&problems);
+}
+
+TEST_F(ActionMacros, AMacroFileNestedDeepIsRefusedAtOnceNamingIt)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("deep.am"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const int depth = 100000;
+        file.write("<macro name=\"Deep\">" + QByteArray("<action type=\"command\" name=\"_CIRCLE\">").repeated(depth)
+                   + QByteArray("</action>").repeated(depth) + "</macro>");
+    }
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<CHmString> problems;
+    macros->LoadActionMacros(&problems);
+    EXPECT_LT(timer.elapsed(), 5000);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(problems[0].qstring().contains(QStringLiteral("deep.am"))) << problems[0].qstring().toStdString();
+    EXPECT_EQ(macros->GetMacroCount(), 0);
 }
 
 TEST_F(ActionMacros, ManagerCommandsListRenameCopyAndDelete)

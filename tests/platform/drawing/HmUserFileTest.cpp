@@ -1,0 +1,186 @@
+#include "NamedPipe.h"
+#include "TestEnvironment.h"
+
+#include "drawing/HmUserFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString WriteFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return path;
+}
+
+QByteArray ReadBack(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+ino_t Inode(const QString& path)
+{
+    struct stat facts {};
+    return ::lstat(QFile::encodeName(path).constData(), &facts) == 0 ? facts.st_ino : 0;
+}
+
+struct Place
+{
+    const char* what;
+    QString path;
+    bool writable;
+};
+
+std::vector<Place> Places()
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("user-file"));
+    const QString regular = WriteFile(folder + QStringLiteral("/regular.xml"), "<a/>");
+    const QString pipe = OrlixTest::MakeNamedPipe(QStringLiteral("user-file-pipe"), QStringLiteral("pipe.xml"));
+    const QString subfolder = folder + QStringLiteral("/sub");
+    QDir().mkpath(subfolder);
+    const auto link = [&folder](const char* name, const QString& target) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::link(target, path)) << name;
+        return path;
+    };
+    return {
+        {"nothing", folder + QStringLiteral("/missing.xml"), true},
+        {"a regular file", regular, true},
+        {"a link to a regular file beside it", link("to-regular.xml", regular), true},
+        {"a folder", subfolder, false},
+        {"a named pipe", pipe, false},
+        {"a link to a named pipe", link("to-pipe.xml", pipe), false},
+        {"a link to a folder", link("to-folder.xml", subfolder), false},
+        {"a link to a device", link("to-device.xml", QStringLiteral("/dev/null")), false},
+        {"a link to nothing", link("to-nothing.xml", folder + QStringLiteral("/gone.xml")), false},
+    };
+}
+
+TEST(HmUserFile, WritesOnlyWhereARegularFileOrNothingIs)
+{
+    for (const Place& place : Places()) {
+        const QString refusal = HmUserFile::WriteRefusal(place.path);
+        EXPECT_EQ(refusal.isEmpty(), place.writable) << place.what << ": " << refusal.toStdString();
+        if (!place.writable)
+            EXPECT_TRUE(refusal.contains(QDir::toNativeSeparators(place.path))) << place.what;
+    }
+}
+
+TEST(HmUserFile, ARefusedSaveLeavesTheLinkAndWhatItPointsAt)
+{
+    for (const Place& place : Places()) {
+        if (place.writable)
+            continue;
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(place.path).constData(), &before), 0) << place.what;
+        QString why;
+        EXPECT_EQ(HmUserFile::Save(place.path, "<settings/>", &why), HmUserFile::Saved::kRefused) << place.what;
+        EXPECT_FALSE(why.isEmpty()) << place.what;
+        QSaveFile file;
+        EXPECT_FALSE(HmUserFile::OpenForSave(file, place.path)) << place.what;
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(place.path).constData(), &after), 0) << place.what;
+        EXPECT_EQ(after.st_ino, before.st_ino) << place.what;
+        EXPECT_EQ(after.st_mode, before.st_mode) << place.what;
+    }
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/null")).exists());
+}
+
+TEST(HmUserFile, ContentAlreadyHeldIsNotWrittenAndALinkedFileIsWrittenThroughTheLink)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("user-file-save"));
+    const QString path = folder + QStringLiteral("/kept.xml");
+    EXPECT_EQ(HmUserFile::Save(path, "first"), HmUserFile::Saved::kWritten);
+    const ino_t written = Inode(path);
+    EXPECT_EQ(HmUserFile::Save(path, "first"), HmUserFile::Saved::kUnchanged);
+    EXPECT_EQ(Inode(path), written) << "an unchanged file was replaced";
+
+    const QString link = folder + QStringLiteral("/link.xml");
+    ASSERT_TRUE(QFile::link(path, link));
+    EXPECT_EQ(HmUserFile::Save(link, "second"), HmUserFile::Saved::kWritten);
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link was replaced by a file";
+    EXPECT_EQ(ReadBack(path), QByteArray("second"));
+}
+
+TEST(HmUserFile, ReadsRegularFilesWithinTheLimitWithoutWaiting)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("user-file-read"));
+    const QString small = WriteFile(folder + QStringLiteral("/small.xml"), "12345");
+    const QString pipe = OrlixTest::MakeNamedPipe(QStringLiteral("user-file-read-pipe"), QStringLiteral("p.xml"));
+    const QString zero = folder + QStringLiteral("/zero.xml");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    struct Case
+    {
+        const char* what;
+        QString path;
+        qint64 limit;
+        bool read;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"within the limit", small, 5, true, true},
+        {"beyond the limit", small, 4, false, true},
+        {"a named pipe", pipe, 1024, false, true},
+        {"a link to an endless device", zero, 1024, false, true},
+        {"nothing", folder + QStringLiteral("/none.xml"), 1024, false, false},
+    };
+    for (const Case& c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray content;
+        QString why;
+        bool exists = false;
+        EXPECT_EQ(HmUserFile::Read(c.path, c.limit, content, &why, &exists), c.read) << c.what;
+        EXPECT_EQ(exists, c.exists) << c.what;
+        EXPECT_LT(timer.elapsed(), 5000) << c.what;
+        if (c.read)
+            EXPECT_EQ(content, QByteArray("12345")) << c.what;
+        else
+            EXPECT_TRUE(why.contains(QDir::toNativeSeparators(c.path))) << c.what << ": " << why.toStdString();
+    }
+}
+
+TEST(HmUserFile, NestingIsBoundedInOnePassAndNamesTheFile)
+{
+    const auto nested = [](int depth) {
+        return QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+    };
+    EXPECT_TRUE(HmUserFile::XmlNestingRefusal(nested(3), 3, QStringLiteral("/x/f.xml")).isEmpty());
+    EXPECT_TRUE(HmUserFile::XmlNestingRefusal(nested(4), 3, QStringLiteral("/x/f.xml")).contains(QStringLiteral("f.xml")));
+    // Broken text is left to the parser that reports it.
+    EXPECT_TRUE(HmUserFile::XmlNestingRefusal("<a><b></a>", 3, QStringLiteral("/x/f.xml")).isEmpty());
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(HmUserFile::XmlNestingRefusal(nested(200000), 32, QStringLiteral("/x/f.xml")).isEmpty());
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(HmUserFile, AnUnreadableFileIsCopiedAsideOnce)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("user-file-keep"));
+    const QString path = WriteFile(folder + QStringLiteral("/broken.xml"), "<not xml");
+    const QString copy = HmUserFile::KeepUnreadableCopy(path);
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(ReadBack(copy), QByteArray("<not xml"));
+    EXPECT_EQ(HmUserFile::KeepUnreadableCopy(path), copy) << "the same content was copied twice";
+    WriteFile(path, "<other");
+    const QString second = HmUserFile::KeepUnreadableCopy(path);
+    EXPECT_NE(second, copy);
+    EXPECT_EQ(ReadBack(copy), QByteArray("<not xml"));
+    EXPECT_EQ(ReadBack(second), QByteArray("<other"));
+}
+
+} // namespace
