@@ -172,10 +172,12 @@ std::vector<QString> CHmSystemServicesImpl::SaveRecoveryCopies(bool mayAsk)
                 continue;
             // A drawing never saved has only the name it was given when made,
             // without a folder: it is recovered like one without a name.
+            // It keeps the name its window shows.
             const CHmDatabase* own = HmDatabaseOf(database);
+            const QString given = QFileInfo(document->GetFileName().qstring()).fileName();
             const QString fileName = own && !own->IsTitled() ? QString() : document->GetFileName().qstring();
             const QString target = CHmCrashRecovery::RecoveryFileName(
-                fileName, QStringLiteral("Drawing%1.dxf").arg(document->GetHmNumber()),
+                fileName, given.isEmpty() ? QStringLiteral("Drawing%1.dxf").arg(document->GetHmNumber()) : given,
                 fallbackFolder, QDate::currentDate());
             if (ask
                 && MessageBox(Translate("The program must close. Before the program closes, you can try to save "

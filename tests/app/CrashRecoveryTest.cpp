@@ -278,7 +278,8 @@ TEST_F(CrashRecovery, ANeverSavedDrawingGoesToTheDrawingsFolder)
     ASSERT_NE(document, nullptr);
     Change(document);
     const QString expected = QDir::toNativeSeparators(drawings + QLatin1Char('/'))
-        + QStringLiteral("Drawing%1_recover_").arg(document->GetHmNumber()) + Today() + QStringLiteral(".dxf");
+        + QFileInfo(document->GetFileName().qstring()).completeBaseName() + QStringLiteral("_recover_") + Today()
+        + QStringLiteral(".dxf");
     EXPECT_EQ(services->CrashRecoverySave(), std::vector<QString>{expected});
     EXPECT_TRUE(QFileInfo(expected).isFile());
 }
@@ -298,7 +299,7 @@ TEST_F(CrashRecovery, ANeverSavedDrawingWithoutADrawingsFolderGoesWhereAFileCanB
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(QFileInfo(saved.front()).absolutePath(), QDir(folder).absolutePath()) << saved.front().toStdString();
     EXPECT_TRUE(QFileInfo(saved.front()).fileName().startsWith(
-        QStringLiteral("Drawing%1_recover_").arg(document->GetHmNumber())));
+        QFileInfo(document->GetFileName().qstring()).completeBaseName() + QStringLiteral("_recover_")));
     EXPECT_TRUE(QFileInfo(saved.front()).isFile());
     QFile::remove(saved.front());
 }

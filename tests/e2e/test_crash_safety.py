@@ -115,8 +115,18 @@ def test_zoom_from_the_right_click_menu_then_escape_leaves_the_program_working(o
 
 def test_move_of_a_selection_from_the_right_click_menu_then_escape_moves_nothing(orlix):
     line, centre = start_for_menus(orlix)
+    idle = orlix.grab()
+
+    def wait_no_prompt():
+        orlix.wait_for(lambda: orlix.grab().differs_from(idle, line) == 0, "the command line to be free")
+
     draw_line(orlix, (0, 0), (100, 100))
-    orlix.command("ZOOM E")
+    wait_no_prompt()
+    # ZOOM's option once it asks for it.
+    orlix.command("ZOOM")
+    orlix.wait_change(idle, line)
+    orlix.command("E")
+    wait_no_prompt()
     orlix.wait_idle()
     for _ in range(3):
         # The line runs through the view's centre: a click there selects it.
@@ -205,3 +215,21 @@ def test_a_crash_ends_the_program_within_seconds_and_leaves_a_recovery_copy_besi
     # stays, as after any end that was not a close).
     written = sorted(path.name for path in orlix.work.iterdir() if path.suffix != ".lock")
     assert written == sorted(["sample.dxf", copies[0].name])
+    # The crash report names the copy.
+    reports = list(orlix.home.rglob("crash-report.txt"))
+    assert len(reports) == 1
+    report = reports[0].read_text()
+    assert report.splitlines()[1] == "cause: signal 11"
+    assert "file: %s (Recovered drawing)" % copies[0] in report
+
+
+def test_a_crash_leaves_a_recovery_copy_of_a_changed_drawing_never_saved(orlix):
+    start_drawing(orlix)
+    draw_line(orlix, (-5, -6), (7, 8))
+    orlix.command("FORCECRASH")
+    assert orlix.wait_exit(timeout=30) < 0
+    # Named after the drawing, in a folder of the user's (the drawings
+    # folder, else the automatic-save or temporary folder).
+    copies = [path for path in orlix.out.rglob("Drawing1_recover_*.dxf")]
+    assert len(copies) == 1, "recovery copies: %s" % copies
+    assert lines_of(ezdxf.readfile(str(copies[0]))) == [((-5, -6), (7, 8))]
