@@ -122,10 +122,7 @@ def test_move_of_a_selection_from_the_right_click_menu_then_escape_moves_nothing
 
     draw_line(orlix, (0, 0), (100, 100))
     wait_no_prompt()
-    # ZOOM's option once it asks for it.
-    orlix.command("ZOOM")
-    orlix.wait_change(idle, line)
-    orlix.command("E")
+    orlix.click(*orlix.toolbar_button("Standard", "Zoom Extents"))
     wait_no_prompt()
     orlix.wait_idle()
     for _ in range(3):
