@@ -336,11 +336,12 @@ int CHmApplication::CrashCallback()
 {
     CHmCrashManager& manager = CHmCrashManager::Instance();
     CHmCrashSnapshot::Instance().WriteFiles(&manager);
-    // Saving drawings is not safe inside a signal handler: it comes after
-    // everything that is, and not at all when memory ran out.
+    // The drawings come last, as saving them may not finish, and not at all
+    // when memory ran out. They belong to the main thread: they are read
+    // only while the crash holds it.
     auto* services = dynamic_cast<CHmSystemServicesImpl*>(GetHmSystemServices());
-    if (services && !HmIsOutOfMemory())
-        for (const QString& file : services->CrashRecoverySave())
+    if (services && !HmIsOutOfMemory() && manager.IsMainThreadHeld())
+        for (const QString& file : services->CrashRecoverySaveUnattended())
             manager.AddFile(QFile::encodeName(file).constData(), "Recovered drawing");
     return 1;
 }

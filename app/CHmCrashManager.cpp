@@ -10,8 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
+#include <semaphore.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -39,6 +43,42 @@ std::terminate_handler g_previousTerminate = nullptr;
 // takes far more than the signal-safe writing: address space is cheap, a
 // second overflow inside the handler loses the report.
 alignas(16) char g_alternateStack[1024 * 1024];
+
+// The callback thread, made at installation in this process (a forked child
+// has none), and the crash's hand-over to it.
+sem_t g_callbackStart;
+std::atomic<pid_t> g_callbackProcess{0};
+std::atomic<bool> g_callbackDone{false};
+std::atomic<long> g_installThread{0};
+std::atomic<bool> g_mainThreadHeld{false};
+
+long CurrentThread()
+{
+    return long(::syscall(SYS_gettid));
+}
+
+long long MonotonicMilliseconds()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// Whatever happens after this, the process ends within the seconds: the
+// alarm's default action ends it, even when the handler itself blocks (a
+// report folder on a hung network share, a lock the crash left taken).
+void ArmWatch(int seconds)
+{
+    struct sigaction end {};
+    end.sa_handler = SIG_DFL;
+    sigemptyset(&end.sa_mask);
+    ::sigaction(SIGALRM, &end, nullptr);
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    ::pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+    ::alarm(unsigned(seconds > 0 ? seconds : 1));
+}
 
 void CopyCut(char* target, size_t capacity, const char* source)
 {
@@ -167,6 +207,17 @@ bool CHmCrashManager::Install(const QString& programName, const QString& version
     m_header = (programName + QLatin1Char(' ') + version + QLatin1Char('\n')).toStdString();
     m_callback = callback;
     g_attached.count.store(0);
+    g_installThread.store(CurrentThread());
+    // Made now, while everything works: at a crash, making a thread would
+    // allocate inside the handler.
+    if (g_callbackProcess.load() != ::getpid() && ::sem_init(&g_callbackStart, 0, 0) == 0) {
+        try {
+            std::thread(&CHmCrashManager::RunCallbackWhenAsked).detach();
+            g_callbackProcess.store(::getpid());
+        } catch (const std::system_error&) {
+            // Without the thread a crash writes the report alone.
+        }
+    }
 
     stack_t alternate{};
     alternate.ss_sp = g_alternateStack;
@@ -211,12 +262,46 @@ void CHmCrashManager::AddFile(const char* path, const char* description)
     CopyCut(g_attached.descriptions[index], kMaxDescription, description);
 }
 
+bool CHmCrashManager::IsMainThreadHeld() const
+{
+    return g_mainThreadHeld.load();
+}
+
+void CHmCrashManager::SetTimeLimits(int callbackMilliseconds, int watchSeconds)
+{
+    m_callbackMilliseconds.store(callbackMilliseconds);
+    m_watchSeconds.store(watchSeconds);
+}
+
+void CHmCrashManager::RunCallbackWhenAsked()
+{
+    while (::sem_wait(&g_callbackStart) != 0) {
+    }
+    CHmCrashManager& manager = Instance();
+    if (manager.m_callback)
+        manager.m_callback();
+    g_callbackDone.store(true);
+}
+
+void CHmCrashManager::RunCallback()
+{
+    if (!m_callback || g_callbackProcess.load() != ::getpid())
+        return;
+    g_mainThreadHeld.store(CurrentThread() == g_installThread.load());
+    ::sem_post(&g_callbackStart);
+    const long long deadline = MonotonicMilliseconds() + m_callbackMilliseconds.load();
+    while (!g_callbackDone.load() && MonotonicMilliseconds() < deadline) {
+        struct timespec nap {0, 10 * 1000 * 1000};
+        ::nanosleep(&nap, nullptr);
+    }
+}
+
 void CHmCrashManager::WriteReport(const char* cause, long value)
 {
     if (m_reported.exchange(true))
         return;
-    if (m_callback)
-        m_callback();
+    ArmWatch(m_watchSeconds.load());
+    RunCallback();
     if (m_reportPath.empty())
         return;
     const int fd = ::open(m_reportPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

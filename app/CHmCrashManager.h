@@ -5,12 +5,15 @@
 // the crash callback, writes a report listing the files the callback attached,
 // and lets the process die as it would have.
 //
-// Everything that runs at that moment is async-signal-safe: texts are
-// prepared beforehand on the main thread (CHmCrashSnapshot), files are opened
-// by paths computed beforehand and written with write(2), and nothing
-// allocates memory. The one exception is the application callback's last
-// step, the recovery copies of changed drawings (CHmCrashRecovery.h), which
-// runs after everything else of the callback is written.
+// The handler itself only does what is async-signal-safe: it arms a watch
+// first (an alarm whose default action ends the process, so nothing after it
+// can hang the program), wakes the callback thread made at installation,
+// waits a bounded time for it and writes the report with write(2). The
+// callback runs on that thread because it may allocate, lock and save
+// drawings (CHmCrashRecovery.h): should the crash have left the heap or a
+// lock broken, the callback stalls or dies, never the handler. Texts for the
+// report's files are prepared beforehand on the main thread
+// (CHmCrashSnapshot).
 
 #include <QString>
 
@@ -53,12 +56,29 @@ public:
     // Used by the handlers; async-signal-safe.
     void WriteReport(const char* cause, long value);
 
+    // During the callback: whether the crash happened on the thread that
+    // installed the manager (the main thread), which then waits in the
+    // handler, so what it owns may be read.
+    bool IsMainThreadHeld() const;
+
+    // How long the handler waits for the callback, and after how many
+    // seconds from the crash the watch ends the process whatever runs.
+    void SetTimeLimits(int callbackMilliseconds, int watchSeconds);
+    static constexpr int kCallbackMilliseconds = 5000;
+    static constexpr int kWatchSeconds = 8;
+
 private:
     CHmCrashManager() = default;
+    // The callback thread's body: waits for a crash, then runs the callback.
+    static void RunCallbackWhenAsked();
+    // Wakes the callback thread and waits for it within the time limit.
+    void RunCallback();
 
     std::atomic<bool> m_installed{false};
     std::atomic<bool> m_reported{false};
     Callback m_callback = nullptr;
+    std::atomic<int> m_callbackMilliseconds{kCallbackMilliseconds};
+    std::atomic<int> m_watchSeconds{kWatchSeconds};
     // Prepared at installation, read at a crash.
     std::string m_reportPath;
     std::string m_header;

@@ -130,12 +130,22 @@ bool WriteRecoveryCopy(OdRxObject* database, const QString& target, QString& err
 
 std::vector<QString> CHmSystemServicesImpl::CrashRecoverySave()
 {
-    std::vector<QString> saved;
-    if (m_crashRecoveryDone.exchange(true))
-        return saved;
     // The documents belong to the main thread, which goes on running while
     // another thread dies: only the main thread may walk and write them.
     if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread())
+        return {};
+    return SaveRecoveryCopies(true);
+}
+
+std::vector<QString> CHmSystemServicesImpl::CrashRecoverySaveUnattended()
+{
+    return SaveRecoveryCopies(false);
+}
+
+std::vector<QString> CHmSystemServicesImpl::SaveRecoveryCopies(bool mayAsk)
+{
+    std::vector<QString> saved;
+    if (m_crashRecoveryDone.exchange(true))
         return saved;
     CHmDocumentManager* documents = m_documentManager.get();
     if (!documents)
@@ -146,11 +156,18 @@ std::vector<QString> CHmSystemServicesImpl::CrashRecoverySave()
     CHmProfile* profile = GetActiveProfile();
     CHmSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr;
     const std::vector<CHmString> drawingsPaths = files ? files->GetDrawingsPaths() : std::vector<CHmString>();
-    const QString fallbackFolder = drawingsPaths.empty() ? QString() : drawingsPaths.front().qstring();
+    // A drawing never saved goes to the first drawings folder; when that is
+    // missing, to the automatic-save folder, and at the least to the
+    // temporary folder, which always takes a file.
+    QString fallbackFolder = drawingsPaths.empty() ? QString() : drawingsPaths.front().qstring();
+    if (!QFileInfo(fallbackFolder).isDir())
+        fallbackFolder = files ? files->GetAutoSavePath().qstring() : QString();
+    if (!QFileInfo(fallbackFolder).isDir())
+        fallbackFolder = QDir::tempPath();
     // A user who can see the program is asked drawing by drawing; a program
     // without a visible window (hidden, embedded, a server) has nobody to
     // ask and saves the copies, which replace nothing.
-    QWidget* window = HmMainWindowWidget(this);
+    QWidget* window = mayAsk ? HmMainWindowWidget(this) : nullptr;
     const bool ask = window && window->isVisible();
 
     for (uint16_t i = 0; i < documents->GetDocumentCount(); ++i) {
@@ -161,10 +178,12 @@ std::vector<QString> CHmSystemServicesImpl::CrashRecoverySave()
                 continue;
             // A drawing never saved has only the name it was given when made,
             // without a folder: it is recovered like one without a name.
+            // It keeps the name its window shows.
             const CHmDatabase* own = HmDatabaseOf(database);
+            const QString given = QFileInfo(document->GetFileName().qstring()).fileName();
             const QString fileName = own && !own->IsTitled() ? QString() : document->GetFileName().qstring();
             const QString target = CHmCrashRecovery::RecoveryFileName(
-                fileName, QStringLiteral("Drawing%1.dxf").arg(document->GetHmNumber()),
+                fileName, given.isEmpty() ? QStringLiteral("Drawing%1.dxf").arg(document->GetHmNumber()) : given,
                 fallbackFolder, QDate::currentDate());
             if (ask
                 && MessageBox(Translate("The program must close. Before the program closes, you can try to save "

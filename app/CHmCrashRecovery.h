@@ -6,10 +6,10 @@
 // is taken), so the user's own file is never touched and no existing file is
 // ever replaced.
 //
-// CHmSystemServicesImpl::CrashRecoverySave runs it once per process from the
-// crash callback, after everything that is safe inside a signal handler has
-// been written: saving a drawing allocates, locks and may even crash again,
-// so it comes last and may not finish.
+// CHmSystemServicesImpl::CrashRecoverySaveUnattended runs it once per
+// process from the crash callback, on the crash manager's own thread and
+// under its watch: saving a drawing allocates, locks and may even crash
+// again, so it comes last and may not finish.
 
 #include "drawing/OdRxObject.h"
 

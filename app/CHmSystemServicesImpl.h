@@ -244,11 +244,16 @@ public:
     int GetUserInterfaceDisableCount() const { return m_disableCount; }
     static QString Translate(const char* text);
 
-    // After a fatal error: writes a recovery copy of every changed drawing
-    // beside its file (CHmCrashRecovery.h), asking the user first when the
-    // main window is visible. Runs once per services object and only on the
-    // main thread; later calls do nothing. Returns the files written.
+    // Before the program ends unexpectedly: writes a recovery copy of every
+    // changed drawing beside its file (CHmCrashRecovery.h), asking the user
+    // first when the main window is visible. Runs once per services object
+    // and only on the main thread; later calls (of either kind) do nothing.
+    // Returns the files written.
     std::vector<QString> CrashRecoverySave();
+    // The same at a crash, from the crash manager's thread while the crash
+    // holds the main thread: nobody can answer then, so the copies (which
+    // replace nothing) are written without asking.
+    std::vector<QString> CrashRecoverySaveUnattended();
 
     // Snapshots of a drawing's view (CHmViewSnapshot.h), width x height
     // pixels; a null picture for a size below 1. The objects in the view
@@ -262,6 +267,7 @@ public:
     QImage CreateViewSnapshot(int32_t width, int32_t height);
 
 private:
+    std::vector<QString> SaveRecoveryCopies(bool mayAsk);
     // Runs one teardown step; a failing step is reported and the next runs.
     template <class Step>
     void RunShutdownStep(const char* name, Step step);

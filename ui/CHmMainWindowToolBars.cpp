@@ -159,10 +159,12 @@ QMenu* CHmMainWindowImpl::createPopupMenu()
         menu->addAction(toggle);
     }
     menu->addSeparator();
-    std::map<QString, QAction*> toolBars;
+    // Titles may repeat (the start-up "Standard" beside the drawing's): each
+    // tool bar keeps its own entry.
+    std::multimap<QString, QAction*> toolBars;
     for (CHmToolBarImpl* toolBar : findChildren<CHmToolBarImpl*>())
         if (toolBar->GetItem())
-            toolBars[toolBar->windowTitle()] = toolBar->toggleViewAction();
+            toolBars.emplace(toolBar->windowTitle(), toolBar->toggleViewAction());
     if (!toolBars.empty()) {
         QMenu* group = menu->addMenu(tr("Toolbars"));
         for (const auto& [name, action] : toolBars)

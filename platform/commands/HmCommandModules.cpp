@@ -13,6 +13,9 @@
 #include "commands/HmViewCommands.h"
 #include "commands/HmSettingsCommands.h"
 #include "commands/HmSheetCommands.h"
+#ifdef ORLIX_TEST_COMMANDS
+#include "commands/HmTestCommands.h"
+#endif
 
 #include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandStack.h"
@@ -51,6 +54,9 @@ public:
             RegisterHmSheetCommands(stack.get());
             RegisterHmSettingsCommands(stack.get());
             RegisterHmPlotCommands(stack.get());
+#ifdef ORLIX_TEST_COMMANDS
+            RegisterHmTestCommands(stack.get());
+#endif
         }
     }
     void uninitApp() override

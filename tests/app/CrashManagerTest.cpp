@@ -9,8 +9,17 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <QElapsedTimer>
+
 #include <csignal>
 #include <exception>
+#include <thread>
+
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +109,89 @@ TEST(CrashManagerDeathTest, TerminateWritesTheReportAndAborts)
     // Written once, for the terminate, not again for the abort that follows.
     EXPECT_TRUE(report.startsWith(QStringLiteral("Orlix 9.9\ncause: terminate 0\n"))) << report.toStdString();
     EXPECT_EQ(ReadAll(folder + QStringLiteral("/variables.txt")), QStringLiteral("LANGUAGE = 2\n"));
+}
+
+// ---- the watch ------------------------------------------------------------------------------
+
+// A callback that never comes back, as one stuck on a lock the crash left
+// taken (inside malloc, say).
+int HangingCallback()
+{
+    for (;;)
+        ::pause();
+}
+
+// Where the callback tells what it saw; a file, as it runs in the child.
+std::string g_heldFile;
+
+int TellingCallback()
+{
+    const int fd = ::open(g_heldFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const char* text = CHmCrashManager::Instance().IsMainThreadHeld() ? "held" : "running";
+    (void)!::write(fd, text, std::strlen(text));
+    ::close(fd);
+    return 1;
+}
+
+void Install(const QString& folder, CHmCrashManager::Callback callback, int callbackMilliseconds, int watchSeconds)
+{
+    const int options[4] = {1, 2, 3, 0};
+    CHmCrashManager::Instance().SetTimeLimits(callbackMilliseconds, watchSeconds);
+    CHmCrashManager::Instance().Install("Orlix", "9.9", callback, QString(), QString(), QString(), options, 0,
+                                        QString(), QString(), QString(), QString(), folder);
+}
+
+TEST(CrashManagerDeathTest, ACallbackThatNeverReturnsDelaysTheEndOnlyByItsTimeLimit)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("crash-hanging-callback"));
+    QElapsedTimer clock;
+    clock.start();
+    const auto crash = [&] {
+        Install(folder, &HangingCallback, 300, 30);
+        std::raise(SIGSEGV);
+    };
+    EXPECT_EXIT(crash(), ::testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(ReadAll(folder + QStringLiteral("/crash-report.txt"))
+                    .startsWith(QStringLiteral("Orlix 9.9\ncause: signal %1\n").arg(SIGSEGV)));
+}
+
+TEST(CrashManagerDeathTest, AHandlerThatBlocksIsEndedByTheWatch)
+{
+    // A report file nobody reads from: opening it for writing blocks, as a
+    // hung network folder would.
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("crash-blocked-report"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/crash-report.txt")).constData(), 0600), 0);
+    QElapsedTimer clock;
+    clock.start();
+    const auto crash = [&] {
+        Install(folder, &HangingCallback, 100, 1);
+        std::raise(SIGSEGV);
+    };
+    EXPECT_EXIT(crash(), ::testing::KilledBySignal(SIGALRM), "");
+    EXPECT_LT(clock.elapsed(), 10000);
+}
+
+TEST(CrashManagerDeathTest, TheCallbackKnowsWhetherTheCrashHoldsTheMainThread)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("crash-held"));
+    g_heldFile = (folder + QStringLiteral("/held.txt")).toStdString();
+    struct Case
+    {
+        bool onMainThread;
+        const char* expected;
+    };
+    for (const Case& test : {Case{true, "held"}, Case{false, "running"}}) {
+        QFile::remove(QString::fromStdString(g_heldFile));
+        const auto crash = [&] {
+            Install(folder, &TellingCallback, 5000, 30);
+            if (test.onMainThread)
+                std::raise(SIGSEGV);
+            std::thread([] { std::raise(SIGSEGV); }).join();
+        };
+        EXPECT_EXIT(crash(), ::testing::KilledBySignal(SIGSEGV), "");
+        EXPECT_EQ(ReadAll(QString::fromStdString(g_heldFile)), QLatin1String(test.expected)) << test.expected;
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -165,6 +166,18 @@ protected:
         frame->show();
     }
 
+    // The window shown, every question answered No, and a changed drawing
+    // of the name open; false when it could not be opened.
+    bool ShownAndDeclined(const QString& name)
+    {
+        ShowMainWindow();
+        messages.answer = CHmSystemServices::kIdNo;
+        CHmDocument* document = Open(name);
+        if (document)
+            Change(document);
+        return document != nullptr;
+    }
+
     QStringList Recovered() const
     {
         return QDir(folder).entryList({QStringLiteral("*_recover_*")}, QDir::Files, QDir::Name);
@@ -265,9 +278,30 @@ TEST_F(CrashRecovery, ANeverSavedDrawingGoesToTheDrawingsFolder)
     ASSERT_NE(document, nullptr);
     Change(document);
     const QString expected = QDir::toNativeSeparators(drawings + QLatin1Char('/'))
-        + QStringLiteral("Drawing%1_recover_").arg(document->GetHmNumber()) + Today() + QStringLiteral(".dxf");
+        + QFileInfo(document->GetFileName().qstring()).completeBaseName() + QStringLiteral("_recover_") + Today()
+        + QStringLiteral(".dxf");
     EXPECT_EQ(services->CrashRecoverySave(), std::vector<QString>{expected});
     EXPECT_TRUE(QFileInfo(expected).isFile());
+}
+
+TEST_F(CrashRecovery, ANeverSavedDrawingWithoutADrawingsFolderGoesWhereAFileCanBeWritten)
+{
+    CHmSystemFiles* files = services->GetActiveProfile()->GetSystemFiles();
+    files->SetDrawingsPaths({CHmString(drawings + QStringLiteral("/missing/"))});
+    CHmString name;
+    CHmString error;
+    CHmDocument* document = services->GetDocumentManager()->CreateNewDocument(CHmString(), 0, name, error);
+    ASSERT_NE(document, nullptr);
+    Change(document);
+    const QString autoSave = files->GetAutoSavePath().qstring();
+    const QString folder = QFileInfo(autoSave).isDir() ? autoSave : QDir::tempPath();
+    const std::vector<QString> saved = services->CrashRecoverySave();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(QFileInfo(saved.front()).absolutePath(), QDir(folder).absolutePath()) << saved.front().toStdString();
+    EXPECT_TRUE(QFileInfo(saved.front()).fileName().startsWith(
+        QFileInfo(document->GetFileName().qstring()).completeBaseName() + QStringLiteral("_recover_")));
+    EXPECT_TRUE(QFileInfo(saved.front()).isFile());
+    QFile::remove(saved.front());
 }
 
 TEST_F(CrashRecovery, AVisibleProgramAsksForEachDrawingAndConfirms)
@@ -294,11 +328,7 @@ TEST_F(CrashRecovery, AVisibleProgramAsksForEachDrawingAndConfirms)
 
 TEST_F(CrashRecovery, AnsweringNoSavesNothingAndConfirmsNothing)
 {
-    ShowMainWindow();
-    messages.answer = CHmSystemServices::kIdNo;
-    CHmDocument* document = Open(QStringLiteral("declined.dxf"));
-    ASSERT_NE(document, nullptr);
-    Change(document);
+    ASSERT_TRUE(ShownAndDeclined(QStringLiteral("declined.dxf")));
     EXPECT_TRUE(services->CrashRecoverySave().empty());
     EXPECT_EQ(messages.requests.size(), 1u);
     EXPECT_TRUE(Recovered().isEmpty());
@@ -330,6 +360,29 @@ TEST_F(CrashRecoveryDeathTest, AFatalSignalLeavesTheCopyAndTheReportNamesIt)
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(report.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("file: %1 (Recovered drawing)\n").arg(copy))) << text.toStdString();
+}
+
+// At a crash nobody can answer: a shown window is not asked (an answer of
+// No would save nothing), and a crash off the main thread, which goes on
+// with the drawings, leaves them alone.
+TEST_F(CrashRecoveryDeathTest, ACrashSavesWithoutAskingAndOnlyWhenItHoldsTheMainThread)
+{
+    ASSERT_TRUE(ShownAndDeclined(QStringLiteral("unasked.dxf")));
+    const QString reports = OrlixTest::MakeFolder(QStringLiteral("recovery-unasked-report"));
+    const QString copy = folder + QStringLiteral("/unasked_recover_") + Today() + QStringLiteral(".dxf");
+    for (const bool onMainThread : {false, true}) {
+        const auto crash = [&] {
+            const int options[4] = {1, 2, 3, 0};
+            CHmCrashManager::Instance().Install("Orlix", "9.9", &CHmApplication::CrashCallback, QString(), QString(),
+                                                QString(), options, 0, QString(), QString(), QString(), QString(),
+                                                reports);
+            if (onMainThread)
+                std::raise(SIGSEGV);
+            std::thread([] { std::raise(SIGSEGV); }).join();
+        };
+        EXPECT_EXIT(crash(), ::testing::KilledBySignal(SIGSEGV), "");
+        EXPECT_EQ(QFileInfo(copy).isFile(), onMainThread) << (onMainThread ? "main thread" : "other thread");
+    }
 }
 
 } // namespace

@@ -363,6 +363,24 @@ class Session:
 
     # --- menus and tool bars ------------------------------------------------
 
+    def popup_menu(self, x, y):
+        """Right-clicks at the point and waits for the menu that pops up (a
+        new window on the screen); returns it."""
+        before = {window.id for window, _ in self._windows()}
+        self.click(x, y, button=3)
+
+        def popped():
+            if self.process is not None and self.process.poll() is not None:
+                raise ScenarioError("orlix ended (code %s) while waiting for a pop-up menu"
+                                    % self.process.returncode)
+            return next((window for window, _ in self._windows() if window.id not in before), None)
+        return _wait(popped, WAIT_TIMEOUT, "a pop-up menu after a right click at (%d, %d)" % (x, y))
+
+    def wait_gone(self, window, timeout=WAIT_TIMEOUT):
+        """Waits until the window is no longer on the screen."""
+        _wait(lambda: all(candidate.id != window.id for candidate, _ in self._windows()), timeout,
+              "the window %#x to go" % window.id)
+
     def _customization(self):
         """The shipped customization file: the menus and tool bars a fresh
         home shows."""
@@ -392,6 +410,15 @@ class Session:
         bars = self._customization().find(".//toolbars")
         bar = next(b for b in bars.findall("toolbar") if b.get("name") == toolbar)
         names = [b.get("name") for b in bar.findall("toolbar") if b.get("name")]
+        icons = self.toolbar_row_icons()
+        if len(icons) < len(names):
+            raise ScenarioError("found %d buttons on the %s tool bar, expected %d" % (len(icons), toolbar, len(names)))
+        return icons[names.index(button)]
+
+    def toolbar_row_icons(self):
+        """The centres of the buttons at the left end of the main window's
+        top tool-bar row, up to the first box (a combo box): the runs of icon
+        pixels along the row, left to right."""
         left, top, width, _ = self.geometry(self.main_window)
         shot = self.grab()
         # The row below the menu bar, on the ground just under it.
@@ -417,9 +444,7 @@ class Session:
                 break
             if last - first >= 8:
                 icons.append(((first + last) // 2, top + 35))
-        if len(icons) < len(names):
-            raise ScenarioError("found %d buttons on the %s tool bar, expected %d" % (len(icons), toolbar, len(names)))
-        return icons[names.index(button)]
+        return icons
 
     # --- the screen --------------------------------------------------------
 

@@ -214,8 +214,8 @@ CHmMenuImpl* PopUpMenu(const std::shared_ptr<CHmUIMenuItemImpl>& item, bool owns
     auto* menu = new CHmMenuImpl(item, parent);
     if (ownsItem)
         menu->SetOwnedItem(item);
-    // Deleted once closed and once the picked entry has run.
-    QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    // Deleted once closed and once the picked entry's command has ended.
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] { CHmMenuImpl::Retire(menu); });
     menu->popup(QCursor::pos());
     return menu;
 }

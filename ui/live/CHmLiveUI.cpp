@@ -29,6 +29,7 @@
 #include <QEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidgetAction>
 
@@ -404,12 +405,91 @@ CHmMenuImpl::CHmMenuImpl(const std::shared_ptr<CHmUIMenuItemImpl>& item, QWidget
     connect(this, &QMenu::hovered, this, &CHmMenuImpl::OnHover);
 }
 
+namespace {
+
+// How many live menus are inside their event handling now (an entry picked
+// runs its command from there), and what waits to be deleted till none is.
+int g_menusHandling = 0;
+std::vector<QPointer<QObject>>& Retired()
+{
+    static std::vector<QPointer<QObject>> objects;
+    return objects;
+}
+
+constexpr const char* kRetiredProperty = "hmRetired";
+
+void RetireObject(QObject* object)
+{
+    if (!object || object->property(kRetiredProperty).toBool())
+        return;
+    object->setProperty(kRetiredProperty, true);
+    // Free the name for what replaces it.
+    object->setObjectName(QString());
+    Retired().emplace_back(object);
+}
+
+// Deletes now, or, while a live menu handles an event (it may be running
+// the entry that led here), once none does.
+void Dispose(QObject* object)
+{
+    if (g_menusHandling == 0) {
+        delete object;
+        return;
+    }
+    if (auto* widget = qobject_cast<QWidget*>(object); widget && widget->isVisible())
+        widget->hide();
+    RetireObject(object);
+}
+
+} // namespace
+
+void CHmMenuImpl::Retire(CHmMenuImpl* menu)
+{
+    if (!menu)
+        return;
+    if (menu->isVisible())
+        menu->hide();
+    RetireObject(menu);
+    // Hidden from outside any menu's event (the window lost focus, say),
+    // nothing else would come back for it.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, &CHmMenuImpl::DeleteRetired, Qt::QueuedConnection);
+}
+
+void CHmMenuImpl::DeleteRetired()
+{
+    if (g_menusHandling > 0)
+        return;
+    for (const QPointer<QObject>& object : std::exchange(Retired(), {}))
+        if (object)
+            object->deleteLater();
+}
+
+bool CHmMenuImpl::event(QEvent* event)
+{
+    // A static count, not a member: the menu may be gone when this returns.
+    ++g_menusHandling;
+    const bool handled = QMenu::event(event);
+    if (--g_menusHandling == 0 && !Retired().empty())
+        DeleteRetired();
+    return handled;
+}
+
 void CHmMenuImpl::ClearEntries()
 {
-    // QMenu::clear deletes the actions the menu owns, not the sub-menu widgets.
-    clear();
-    for (CHmMenuImpl* sub : findChildren<CHmMenuImpl*>(QString(), Qt::FindDirectChildrenOnly))
-        delete sub;
+    std::vector<QObject*> entries;
+    for (QAction* action : actions()) {
+        removeAction(action);
+        if (action->parent() == this)
+            entries.push_back(action);
+    }
+    for (QMenu* sub : findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!sub->property(kRetiredProperty).toBool())
+            entries.push_back(sub);
+    // An entry of the last showing may still be running its command (the
+    // menu opened again meanwhile).
+    for (QObject* entry : entries)
+        Dispose(entry);
 }
 
 void CHmMenuImpl::OnShow()
@@ -617,7 +697,8 @@ void RebuildMenuBar(CHmUIImpl& ui, CHmMainWindowImpl& window)
     QMenu* windowMenu = window.GetWindowMenu();
     for (CHmMenuImpl* menu : menuBar->findChildren<CHmMenuImpl*>(QString(), Qt::FindDirectChildrenOnly)) {
         menuBar->removeAction(menu->menuAction());
-        delete menu;
+        // The rebuild may come from an entry of this very menu.
+        Dispose(menu);
     }
     BuildMenuBar(ui, menuBar, windowMenu);
 }

@@ -73,16 +73,27 @@ public:
     // Empties the menu: its actions and sub-menus are deleted.
     void ClearEntries();
 
+    // Takes the menu out of use and deletes it once no live menu is handling
+    // an event any more. An entry runs its command inside its action's
+    // signal, and a command waits for input in an event loop of its own:
+    // deleting the menu there, or in any loop before the signal has
+    // returned, pulls the menu from under the code that is still running
+    // it. Safe to call again.
+    static void Retire(CHmMenuImpl* menu);
+
 public slots:
     void OnShow();
     void OnHide();
     void OnHover(QAction* action);
 
 protected:
+    bool event(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void AddEntry(const std::shared_ptr<CHmUIMenuItemImpl>& entry);
+    // Deletes the retired menus unless a live menu is handling an event.
+    static void DeleteRetired();
 
     std::weak_ptr<CHmUIMenuItemImpl> m_item;
     std::shared_ptr<CHmUIMenuItemImpl> m_owned;

@@ -31,7 +31,7 @@ void ToolbarsCommand(OdEdCommandContext*)
 
 } // namespace
 
-CHmToolbarsDialog::CHmToolbarsDialog(CHmMainWindowImpl& window, QWidget* parent) : QDialog(parent), m_window(window)
+CHmToolbarsDialog::CHmToolbarsDialog(CHmMainWindowImpl& window, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CHmToolbarsDialog"));
     setWindowTitle(tr("Toolbars"));
@@ -52,15 +52,17 @@ CHmToolbarsDialog::CHmToolbarsDialog(CHmMainWindowImpl& window, QWidget* parent)
         auto* item = new QListWidgetItem(toolbar->windowTitle(), m_list);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(toolbar->isHidden() ? Qt::Unchecked : Qt::Checked);
-        item->setData(kToolbarRole, toolbar->objectName());
+        item->setData(kToolbarRole, int(m_toolbars.size()));
+        m_toolbars.emplace_back(toolbar);
     }
     connect(m_list, &QListWidget::itemChanged, this, &CHmToolbarsDialog::OnItemChanged);
 }
 
 void CHmToolbarsDialog::OnItemChanged(QListWidgetItem* item)
 {
-    const QString name = item->data(kToolbarRole).toString();
-    auto* toolbar = m_window.findChild<CHmToolBarImpl*>(name, Qt::FindDirectChildrenOnly);
+    const int row = item->data(kToolbarRole).toInt();
+    // A rebuild of the interface while the dialog shows may have taken the tool bar.
+    CHmToolBarImpl* toolbar = row >= 0 && size_t(row) < m_toolbars.size() ? m_toolbars[size_t(row)].data() : nullptr;
     if (!toolbar)
         return;
     const bool shown = item->checkState() == Qt::Checked;

@@ -1,13 +1,18 @@
 #pragma once
 
 // The "_TOOLBARS" command's dialog: every tool bar of the main window with
-// a check box that shows or hides it. A tool bar made from the
+// a check box that shows or hides it, one row per tool bar even when two
+// share a title. A tool bar made from the
 // customization is shown or hidden in the current workspace as well, so the
 // choice lasts.
 
 #include <QDialog>
+#include <QPointer>
+
+#include <vector>
 
 class CHmMainWindowImpl;
+class CHmToolBarImpl;
 class QListWidget;
 class QListWidgetItem;
 
@@ -24,8 +29,10 @@ private slots:
     void OnItemChanged(QListWidgetItem* item);
 
 private:
-    CHmMainWindowImpl& m_window;
     QListWidget* m_list = nullptr;
+    // The tool bar of each row: titles and names may repeat (the start-up
+    // "Standard" beside the drawing's), the widget never does.
+    std::vector<QPointer<CHmToolBarImpl>> m_toolbars;
 };
 
 namespace HmLiveUI {

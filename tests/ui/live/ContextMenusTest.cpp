@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -322,6 +323,61 @@ TEST_F(ContextMenus, RecentFilesAreListedAndPickingOneOpensIt)
     EXPECT_EQ(manager->GetDocumentCount(), before + 1);
     EXPECT_EQ(QFileInfo(HmUI::ActiveDocument()->GetFileName().qstring()).canonicalFilePath(),
               QFileInfo(path).canonicalFilePath());
+}
+
+// Picked as the user does, with Return: the entry's command waits for input
+// in an event loop of its own, where what was posted till then runs. The
+// menu and its entry outlive that command, and go after it.
+TEST_F(ContextMenus, ARightClickMenuOutlivesTheCommandItsEntryStarted)
+{
+    RightClick();
+    QPointer<CHmMenuImpl> menu = Popup();
+    ASSERT_NE(menu, nullptr);
+    QAction* entry = menu->addAction(QStringLiteral("Waits for input"));
+    bool aliveWhileWaiting = false;
+    QObject::connect(entry, &QAction::triggered, [&] {
+        QEventLoop prompt;
+        QTimer::singleShot(200, &prompt, &QEventLoop::quit);
+        prompt.exec();
+        aliveWhileWaiting = !menu.isNull();
+    });
+    menu->setActiveAction(entry);
+    QTest::keyClick(menu.data(), Qt::Key_Return);
+    EXPECT_TRUE(aliveWhileWaiting);
+    for (int i = 0; i < 100 && menu; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(menu.isNull());
+}
+
+// Two tool bars of one title (the start-up "Standard" beside the drawing's)
+// are two rows, each showing and hiding its own tool bar.
+TEST_F(ContextMenus, TheToolbarsDialogKeepsToolBarsOfOneTitleApart)
+{
+    HmLiveUI::RebuildAll(*ui, *mainWindow);
+    auto* first = new CHmToolBarImpl(mainWindow.get(), nullptr);
+    auto* second = new CHmToolBarImpl(mainWindow.get(), nullptr);
+    for (CHmToolBarImpl* toolbar : {first, second}) {
+        toolbar->setWindowTitle(QStringLiteral("Twin"));
+        toolbar->setObjectName(QStringLiteral("Twin"));
+        toolbar->QToolBar::setVisible(false);
+    }
+    CHmToolbarsDialog dialog(*mainWindow);
+    std::vector<QListWidgetItem*> rows;
+    for (int i = 0; i < dialog.GetList()->count(); ++i)
+        if (dialog.GetList()->item(i)->text() == QLatin1String("Twin"))
+            rows.push_back(dialog.GetList()->item(i));
+    ASSERT_EQ(rows.size(), 2u);
+    rows[1]->setCheckState(Qt::Checked);
+    EXPECT_TRUE(first->isHidden());
+    EXPECT_FALSE(second->isHidden());
+    rows[0]->setCheckState(Qt::Checked);
+    rows[1]->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(first->isHidden());
+    EXPECT_TRUE(second->isHidden());
+    delete first;
+    delete second;
 }
 
 TEST_F(ContextMenus, TheToolbarsCommandShowsAndHidesToolBars)
