@@ -113,6 +113,19 @@ void ensureLayout(OdDbDatabase* db, const OdDbObjectId& blockId, const char* pre
     OdDbLayoutPtr layout = OdDbLayout::cast(block->getLayoutId().openObject());
     if (layout.get() && layout->getBlockTableRecordId() == blockId)
         return;
+    if (layout.get()) {
+        // The block's layout points at a block that is not there: it is
+        // this block's again, rather than a second layout made beside it.
+        const OdDbObjectId named = layout->getBlockTableRecordId();
+        if (named.isNull() || named.openObject().isNull()) {
+            if (!problem(QStringLiteral("layout %1 points at no block").arg(layout->getLayoutName().qString()),
+                         QStringLiteral("it is the layout of block %1 again").arg(block->getName().qString())))
+                return;
+            OdDbLayoutPtr open = OdDbLayout::cast(layout->objectId().openObject(OdDb::kForWrite));
+            open->setBlockTableRecordId(blockId);
+            return;
+        }
+    }
     if (!problem(QStringLiteral("block %1 has no layout").arg(block->getName().qString()),
                  QStringLiteral("a layout is made")))
         return;
