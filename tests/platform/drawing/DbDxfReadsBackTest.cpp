@@ -11,7 +11,10 @@
 
 #include <QProcess>
 
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -232,4 +235,43 @@ sys.exit(1 if bad else 0)
     ASSERT_TRUE(process.waitForFinished(180000));
     const QString output = QString::fromUtf8(process.readAll());
     EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+}
+
+TEST(DbDxfReadsBackTest, AFileShortenedWhileItIsReadIsRefusedAndTheProgramGoesOn)
+{
+    // Another program cuts the drawing off while it is read: the reading
+    // either finished before, or refuses the drawing as cut short. Mapped,
+    // the reader met a bus error where the file no longer reached.
+    QByteArray lines;
+    for (int i = 0; i < 60000; ++i)
+        lines += QByteArrayLiteral("  0\nLINE\n  8\n0\n 10\n") + QByteArray::number(i) + "\n 20\n0.0\n 11\n1.0\n 21\n1.0\n";
+    const QByteArray drawing = "  0\nSECTION\n  2\nENTITIES\n" + lines + "  0\nENDSEC\n  0\nEOF\n";
+    const QString path = OrlixTest::MakeFolder(QStringLiteral("shortened-drawing")) + QStringLiteral("/cut.dxf");
+    for (int round = 0; round < 12; ++round) {
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(drawing);
+        }
+        std::atomic<bool> started{false};
+        std::thread cutter([&] {
+            while (!started.load())
+                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(200 * round));
+            QFile::resize(path, 4096);
+        });
+        OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
+        started = true;
+        try {
+            db->readFile(OdString(path));
+            EXPECT_EQ(modelSpaceCount(db), 60000);
+        } catch (const OdError& e) {
+            EXPECT_TRUE(e.description().qString().contains(QLatin1String("ends"))) << e.description().toStdString();
+        }
+        cutter.join();
+    }
+    // Cut before it was read, the drawing is always refused.
+    ASSERT_TRUE(QFile::resize(path, 4096));
+    OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
+    EXPECT_THROW(db->readFile(OdString(path)), OdError);
 }
