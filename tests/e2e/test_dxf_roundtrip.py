@@ -106,8 +106,9 @@ def test_the_recover_switch_lets_a_batch_run_recover_a_damaged_drawing(orlix, na
     code, out = run(orlix, "-b", save, drawing)
     assert code != 0, out
     assert not copy.exists(), out
-    # With it, the run recovers the drawing, lists the repairs and saves.
-    code, out = run(orlix, "-b", save, "-recover", drawing)
+    # With it, the run recovers the drawing, lists the repairs and saves,
+    # asking nothing, with a screen as without.
+    code, out = run(orlix, "-b", save, "-recover", drawing, env={})
     assert code == 0, out
     assert "was recovered; what was repaired" in out, out
     assert repair in out, out

@@ -240,8 +240,9 @@ sys.exit(1 if bad else 0)
 TEST(DbDxfReadsBackTest, AFileShortenedWhileItIsReadIsRefusedAndTheProgramGoesOn)
 {
     // Another program cuts the drawing off while it is read: the reading
-    // either finished before, or refuses the drawing as cut short. Mapped,
-    // the reader met a bus error where the file no longer reached.
+    // either finished before, or refuses the drawing, naming where it
+    // stopped. Mapped, the reader met a bus error where the file no longer
+    // reached.
     QByteArray lines;
     for (int i = 0; i < 60000; ++i)
         lines += QByteArrayLiteral("  0\nLINE\n  8\n0\n 10\n") + QByteArray::number(i) + "\n 20\n0.0\n 11\n1.0\n 21\n1.0\n";
@@ -266,7 +267,8 @@ TEST(DbDxfReadsBackTest, AFileShortenedWhileItIsReadIsRefusedAndTheProgramGoesOn
             db->readFile(OdString(path));
             EXPECT_EQ(modelSpaceCount(db), 60000);
         } catch (const OdError& e) {
-            EXPECT_TRUE(e.description().qString().contains(QLatin1String("ends"))) << e.description().toStdString();
+            // Where the reading stopped (the end, or bytes the cut left unreadable).
+            EXPECT_TRUE(e.description().qString().startsWith(QLatin1String("line "))) << e.description().toStdString();
         }
         cutter.join();
     }
