@@ -53,6 +53,8 @@ OPENED_AS_THEY_ARE = [
      ["CIRCLE", "INSERT", "LINE", "LINE", "LWPOLYLINE"]),
     ("layout_missing_objects.dxf", "layout Model points at no block",
      ["CIRCLE", "INSERT", "LINE", "LINE", "LWPOLYLINE"]),
+    ("layout_without_block.dxf", "layout Layout2 points at no block",
+     ["CIRCLE", "INSERT", "LINE", "LINE", "LWPOLYLINE"]),
 ]
 
 

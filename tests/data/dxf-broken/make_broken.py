@@ -231,3 +231,17 @@ t = t[:blk_end] + copy + t[blk_end:]
 t = replaced(t, "$HANDSEED\n  5\n", "$HANDSEED\n  5\nFFF4\n__\n")
 t = t.replace("FFF4\n__\n" + t.split("FFF4\n__\n")[1].split("\n")[0] + "\n", "FFF4\n")
 write("model_space_twice.dxf", t)
+
+# A third layout whose block is not in the file, and that no block names.
+t = b2000
+first = t.index("  0\nLAYOUT\n  5\n", t.index("SECTION\n  2\nOBJECTS\n"))
+second = t.index("  0\nLAYOUT\n  5\n", first + 1)
+end = t.index("  0\n", t.index("AcDbLayout", second))
+layout = t[second:end]
+own = layout.split("\n")[3]
+copy = layout.replace("  5\n%s\n" % own, "  5\nFFF5\n", 1).replace("  1\nLayout1\n", "  1\nLayout2\n", 1)
+block = copy.index("\n330\n", copy.index("AcDbLayout")) + 5
+copy = copy[:block] + "FFF6" + copy[copy.index("\n", block):]
+t = t[:end] + copy + t[end:]
+t = replaced(t, "  3\nLayout1\n350\n%s\n" % own, "  3\nLayout1\n350\n%s\n  3\nLayout2\n350\nFFF5\n" % own)
+write("layout_without_block.dxf", t)
