@@ -77,17 +77,6 @@ std::vector<std::string> entitiesOf(OdDbDatabase* db, bool r12)
     return found;
 }
 
-// r12: only the kinds a Release 12 file holds.
-int modelSpaceCount(OdDbDatabase* db, bool r12 = false)
-{
-    const std::map<QString, int> kinds = entityCounts(db, r12);
-    OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject();
-    int n = 0;
-    for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step())
-        n += kinds.count(it->entity()->dxfName().qString()) ? 1 : 0;
-    return n;
-}
-
 // Every handle group of the file that points at an object: the targets not
 // written in it, as "code handle (line)".
 std::vector<std::string> danglingHandles(const QByteArray& dxf)
