@@ -170,7 +170,9 @@ void CHmApplication::OpenStartupDrawing(const CHmString& fileName)
     // The first call opens what the command line named; later ones (a
     // drawing handed over that did not open) only want a drawing to work in.
     const bool startup = !std::exchange(m_startupDrawingTried, true);
-    if (!fileName.isEmpty())
+    if (!fileName.isEmpty() && startup && m_switches.IsRecover())
+        opened = manager->OpenDocumentFile(fileName, nullptr, kHmOpenRecover, OdString());
+    else if (!fileName.isEmpty())
         opened = manager->OpenDocumentFile(fileName, CHmString(), CHmOpenDocumentOptions(), error);
     if (opened)
         return;

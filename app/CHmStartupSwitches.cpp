@@ -27,7 +27,8 @@ const SwitchName kSwitches[] = {
     {"pl", CHmStartupSwitches::kPl},         {"ia", CHmStartupSwitches::kIgnoreAll},
     {"sa", CHmStartupSwitches::kShowAll},    {"i", CHmStartupSwitches::kMinimized},
     {"d", CHmStartupSwitches::kDrawing},     {"embedding", CHmStartupSwitches::kEmbedding},
-    {"perfmon", CHmStartupSwitches::kPerfMon}, {"h", CHmStartupSwitches::kHidden}};
+    {"perfmon", CHmStartupSwitches::kPerfMon}, {"h", CHmStartupSwitches::kHidden},
+    {"recover", CHmStartupSwitches::kRecover}};
 
 bool IsFlag(int code)
 {
@@ -41,6 +42,7 @@ bool IsFlag(int code)
     case CHmStartupSwitches::kEmbedding:
     case CHmStartupSwitches::kPerfMon:
     case CHmStartupSwitches::kHidden:
+    case CHmStartupSwitches::kRecover:
         return true;
     default:
         return false;
@@ -125,6 +127,7 @@ bool CHmStartupSwitches::ApplySwitch(int& code, const QString& value)
     case kEmbedding: m_embedding = true; break;
     case kPerfMon: m_performance = true; break;
     case kHidden: m_startHidden = true; break;
+    case kRecover: m_recover = true; break;
     case kDrawing: {
         m_drawingFile = value;
         m_drawingArgument = value;

@@ -45,7 +45,8 @@ public:
         kMinimized = 16,  // i
         kEmbedding = 17,
         kPerfMon = 18,
-        kHidden = 21      // h
+        kHidden = 21,     // h
+        kRecover = 22     // recover: the drawing named is opened recovering
     };
 
     // Parses the arguments; the first (the program) is skipped. The system
@@ -86,6 +87,9 @@ public:
     bool IsNoLogo() const { return m_noLogo; }
     bool IsStartMinimized() const { return m_startMinimized; }
     bool IsStartHidden() const { return m_startHidden; }
+    // The drawing named is damaged: it is opened recovering, the repairs
+    // listed on the command line (a batch run recovers it unattended).
+    bool IsRecover() const { return m_recover; }
     bool IsIgnoreAll() const { return m_ignoreAll; }
     bool IsEmbedding() const { return m_embedding; }
     bool IsPerformanceMonitor() const { return m_performance; }
@@ -110,6 +114,7 @@ private:
     bool m_noLogo = false;
     bool m_startMinimized = false;
     bool m_startHidden = false;
+    bool m_recover = false;
     CHmString m_profileName;
     bool m_noSsm = false;
     CHmString m_set;

@@ -13,6 +13,7 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDate.h"
 #include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbDxfFiles.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbHostAppServicesSupport.h"
 #include "drawing/OdDbLayout.h"
@@ -90,6 +91,19 @@ void PrintLine(const QString& text, CHmDocument* document)
 {
     if (CHmSystemServices* services = GetHmSystemServices())
         services->PrintLine(CHmString(text), document);
+}
+
+// What a recovery repaired, told where the user (or a batch run's output)
+// sees it, not only in the audit report.
+void PrintRepairs(const QString& path, const QStringList& repairs, CHmDocument* document)
+{
+    if (repairs.isEmpty()) {
+        PrintLine(Tr("%1 was recovered: nothing needed repair.").arg(path.toHtmlEscaped()), document);
+        return;
+    }
+    PrintLine(Tr("%1 was recovered; what was repaired (%2):").arg(path.toHtmlEscaped()).arg(repairs.size()), document);
+    for (const QString& repair : repairs)
+        PrintLine(QStringLiteral("  ") + repair.toHtmlEscaped(), document);
 }
 
 QString ProgramName()
@@ -435,6 +449,8 @@ OdDbDatabasePtr CHmDocumentManagerImpl::RecoverByType(const CHmString& fileName,
             if (!host)
                 throw OdError(eNotInitializedYet);
             database = host->recoverFile(stream.get(), &info, password);
+            if (!database.isNull())
+                PrintRepairs(path, oddbReadRepairs(database.get()), document);
             if (database.isNull())
                 MessageBox(TrDatabase("Unable to recover drawing file"), TrDatabase("Recover Drawing"),
                            CHmSystemServices::kMbOk);
@@ -454,8 +470,12 @@ OdDbDatabasePtr CHmDocumentManagerImpl::RecoverByType(const CHmString& fileName,
             if (CHmIO* io = services ? services->GetIO() : nullptr)
                 database = io->ReadShpFile(fileName);
         }
-    } catch (const OdError&) {
+    } catch (const OdError& e) {
         database.release();
+        // Why, where a run without anyone watching keeps it.
+        PrintLine(Tr("%1 could not be recovered: %2")
+                      .arg(fileName.qstring().toHtmlEscaped(), e.description().qString().toHtmlEscaped()),
+                  document);
         MessageBox(TrDatabase("Unable to recover drawing file"), TrDatabase("Recover Drawing"),
                    CHmSystemServices::kMbOk);
     }

@@ -149,6 +149,20 @@ void ReadOnlyOpen(OdEdCommandContext* context)
         manager->OpenDocumentFile(CHmString(name), nullptr, kHmOpenReadOnly, OdString());
 }
 
+// Opens a damaged drawing, repairing what it can, in a new document; the
+// repairs are listed on the command line. A script recovers a drawing
+// unattended this way.
+void Recover(OdEdCommandContext* context)
+{
+    CHmDocumentManager* manager = Manager();
+    const QString name =
+        manager ? DrawingToOpen(context, "Enter name of drawing to recover: ", "Recover Drawing") : QString();
+    if (name.isEmpty())
+        return;
+    if (!manager->OpenDocumentFile(CHmString(name), nullptr, kHmOpenRecover, OdString()))
+        throw OdError(eCantOpenFile, OdString(Tr("%1 could not be recovered.").arg(name)));
+}
+
 // The idle mouse's selection: what the selection takes joins the pick-first
 // set of the drawing's input.
 void MainSelect(OdEdCommandContext* context)
@@ -201,6 +215,9 @@ void RegisterHmDocumentCommands(OdEdCommandStack* stack)
                           .get());
     stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_ROPEN"), OdString(u"ROPEN"),
                                                         noMarker | OdEdCommand::kNoDocument, &ReadOnlyOpen)
+                          .get());
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_RECOVER"), OdString(u"RECOVER"),
+                                                        noMarker | OdEdCommand::kNoDocument, &Recover)
                           .get());
     stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_MAINSELECT"), OdString(u"MAINSELECT"),
                                                         noMarker | OdEdCommand::kNoHistory | OdEdCommand::kUsesPickfirst,

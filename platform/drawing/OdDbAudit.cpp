@@ -113,6 +113,19 @@ void ensureLayout(OdDbDatabase* db, const OdDbObjectId& blockId, const char* pre
     OdDbLayoutPtr layout = OdDbLayout::cast(block->getLayoutId().openObject());
     if (layout.get() && layout->getBlockTableRecordId() == blockId)
         return;
+    if (layout.get()) {
+        // The block's layout points at a block that is not there: it is
+        // this block's again, rather than a second layout made beside it.
+        const OdDbObjectId named = layout->getBlockTableRecordId();
+        if (named.isNull() || named.openObject().isNull()) {
+            if (!problem(QStringLiteral("layout %1 points at no block").arg(layout->getLayoutName().qString()),
+                         QStringLiteral("it is the layout of block %1 again").arg(block->getName().qString())))
+                return;
+            OdDbLayoutPtr open = OdDbLayout::cast(layout->objectId().openObject(OdDb::kForWrite));
+            open->setBlockTableRecordId(blockId);
+            return;
+        }
+    }
     if (!problem(QStringLiteral("block %1 has no layout").arg(block->getName().qString()),
                  QStringLiteral("a layout is made")))
         return;
@@ -138,6 +151,35 @@ void ensureLayout(OdDbDatabase* db, const OdDbObjectId& blockId, const char* pre
     const OdDbObjectId madeId = layouts->setAt(name, made);
     made->setBlockTableRecordId(blockId);
     block->setLayoutId(madeId);
+}
+
+// A layout whose block is not there shows nothing and cannot be written
+// with a reference to it: it goes.
+void dropLayoutsWithoutBlock(OdDbDatabase* db, const OdDbFileCheck::Problem& problem)
+{
+    OdDbDictionaryPtr layouts = OdDbDictionary::cast(db->getLayoutDictionaryId(false).openObject());
+    if (layouts.isNull())
+        return;
+    std::vector<OdDbObjectId> orphans;
+    for (OdDbDictionaryIteratorPtr it = layouts->newIterator(); !it->done(); it->next()) {
+        OdDbLayoutPtr layout = OdDbLayout::cast(it->getObject());
+        if (layout.isNull())
+            continue;
+        const OdDbObjectId block = layout->getBlockTableRecordId();
+        if (!block.isNull() && !block.openObject().isNull())
+            continue;
+        if (problem(QStringLiteral("layout %1 points at no block").arg(layout->getLayoutName().qString()),
+                    QStringLiteral("it is dropped")))
+            orphans.push_back(it->objectId());
+    }
+    if (orphans.empty())
+        return;
+    OdDbDictionaryPtr open = OdDbDictionary::cast(layouts->objectId().openObject(OdDb::kForWrite));
+    for (const OdDbObjectId& id : orphans) {
+        open->remove(id);
+        if (OdDbObjectPtr layout = id.openObject(OdDb::kForWrite))
+            layout->erase();
+    }
 }
 
 } // namespace
@@ -205,6 +247,7 @@ void standardContent(OdDbDatabase* db, bool withLayouts, const Problem& problem,
     if (impl->m_namedObjects) {
         ensureLayout(db, db->getModelSpaceId(), "Model", true, layoutProblem);
         ensureLayout(db, db->getPaperSpaceId(), "Layout1", false, layoutProblem);
+        dropLayoutsWithoutBlock(db, layoutProblem);
     }
     db->disableUndoRecording(undoWasDisabled);
 }

@@ -138,12 +138,52 @@ BadValue badValue(const OdDxfGroup& g, bool entity)
     }
 }
 
+// The X of a point whose Y does not follow at once (old files give a line's
+// points as 10, 11, 20, 21): read as a single value, it would be written so.
+inline bool isLoneCoordinate(const OdDxfGroup& g)
+{
+    return g.kind() == OdDxfGroup::Kind::Double && g.code() < 1000 && OdDxfGroup::isPointCode(g.code());
+}
+
+// Joins each lone X with the lone Y and Z of its point found after it
+// (before the next X of that code), so each point is one group at the place
+// of its X and is written whole.
+void joinLoneCoordinates(OdDxfGroupList& groups)
+{
+    for (size_t i = 1; i < groups.size(); ++i) {
+        if (!isLoneCoordinate(groups[i]))
+            continue;
+        const int code = groups[i].code();
+        auto find = [&](int wanted) -> size_t {
+            for (size_t j = i + 1; j < groups.size(); ++j) {
+                if (groups[j].code() == code)
+                    return 0;
+                if (groups[j].code() == wanted && groups[j].kind() == OdDxfGroup::Kind::Double)
+                    return j;
+            }
+            return 0;
+        };
+        const size_t y = find(code + 10);
+        if (!y)
+            continue;
+        const size_t z = find(code + 20);
+        const uint32_t line = groups[i].line();
+        const double x = groups[i].toDouble();
+        groups[i] = z ? OdDxfGroup::fromPoint(code, x, groups[y].toDouble(), groups[z].toDouble())
+                      : OdDxfGroup::fromPoint2d(code, x, groups[y].toDouble());
+        groups[i].setLine(line);
+        for (size_t gone : {std::max(y, z), std::min(y, z)})
+            if (gone)
+                groups.erase(groups.begin() + std::ptrdiff_t(gone));
+    }
+}
+
 // The quick test of every value read: true for the few that need a look.
 inline bool mayBeBad(const OdDxfGroup& g, bool entity)
 {
     switch (g.kind()) {
     case OdDxfGroup::Kind::Double:
-        return !std::isfinite(g.toDouble());
+        return !std::isfinite(g.toDouble()) || isLoneCoordinate(g);
     case OdDxfGroup::Kind::Point:
         return !std::isfinite(g.x()) || !std::isfinite(g.y()) || !std::isfinite(g.z());
     case OdDxfGroup::Kind::Int8:
@@ -158,18 +198,28 @@ inline bool mayBeBad(const OdDxfGroup& g, bool entity)
 }
 
 // What a type means to the reading of ENTITIES, blocks and objects.
-enum class EntityRole : uint8_t { Plain, Text, Insert, Polyline, SequenceEnd, Attribute, Vertex, Structural };
+// Record: the name of a table record, which no entity has.
+enum class EntityRole : uint8_t { Plain, Text, Insert, Polyline, SequenceEnd, Attribute, Vertex, Structural, Record };
 
 EntityRole entityRole(const QString& type)
 {
     switch (type.size()) {
+    case 3:
+        if (type == QLatin1String("UCS"))
+            return EntityRole::Record;
+        break;
     case 4:
         if (type == QLatin1String("TEXT"))
             return EntityRole::Text;
+        if (type == QLatin1String("VIEW"))
+            return EntityRole::Record;
         break;
     case 5:
         if (type == QLatin1String("TABLE") || type == QLatin1String("BLOCK"))
             return EntityRole::Structural;
+        if (type == QLatin1String("LAYER") || type == QLatin1String("LTYPE") || type == QLatin1String("STYLE")
+            || type == QLatin1String("VPORT") || type == QLatin1String("APPID"))
+            return EntityRole::Record;
         break;
     case 6:
         if (type == QLatin1String("ATTDEF"))
@@ -192,6 +242,12 @@ EntityRole entityRole(const QString& type)
     case 8:
         if (type == QLatin1String("POLYLINE"))
             return EntityRole::Polyline;
+        if (type == QLatin1String("DIMSTYLE"))
+            return EntityRole::Record;
+        break;
+    case 12:
+        if (type == QLatin1String("BLOCK_RECORD"))
+            return EntityRole::Record;
         break;
     default:
         break;
@@ -283,7 +339,7 @@ public:
     {
         const QString& type = groups.front().toString();
         const EntityRole role = entityRole(type);
-        if (role == EntityRole::Structural)
+        if (role == EntityRole::Structural || role == EntityRole::Record)
             return false;
         for (size_t i = 1; i < groups.size(); ++i)
             if (groups[i].kind() == OdDxfGroup::Kind::None || mayBeBad(groups[i], true))
@@ -359,6 +415,7 @@ public:
     void run();
 
 private:
+    void readSections();
     enum class Where { Tables, Blocks, Entities, Objects };
 
     struct Complex
@@ -370,7 +427,8 @@ private:
     };
 
     void readHeader();
-    void readRaw(const QString& name);
+    // keep: false for a section that is dropped.
+    void readRaw(const QString& name, bool keep);
     void readTables();
     void readBlocks();
     void readEntities();
@@ -440,9 +498,12 @@ private:
     // A fault every read fixes, and reports.
     void repair(int64_t line, const QString& what, const QString& fix);
     void report(int64_t line, const QString& what, const QString& fix);
+    // The same for a fault whose text names its place already.
+    void reportPlaced(const QString& placedWhat, const QString& fix);
     void renumberTemporaryHandles(int64_t eofLine);
     void startUserTimer();
     void restoreSubclassMarkers(OdDbSymbolTableRecord* record, const QString& rawName, int64_t line);
+    void renameRepeatedBlock(OdDbSymbolTable* blocks, OdDbSymbolTableRecord* record, int64_t line);
     OdDb::DwgVersion versionOfContent() const;
 
     OdDbDatabase* m_db;
@@ -491,15 +552,58 @@ void DxfIn::repair(int64_t line, const QString& what, const QString& fix)
 
 void DxfIn::report(int64_t line, const QString& what, const QString& fix)
 {
-    m_impl->m_readRepairs << lineText(line) + what + QStringLiteral(": ") + fix;
+    reportPlaced(lineText(line) + what, fix);
+}
+
+void DxfIn::reportPlaced(const QString& placedWhat, const QString& fix)
+{
+    m_impl->m_readRepairs << placedWhat + QStringLiteral(": ") + fix;
     if (m_info) {
         m_info->errorsFound(1);
         m_info->errorsFixed(1);
-        m_info->printError(OdString(lineText(line) + what), OdString(), OdString(), OdString(fix));
+        m_info->printError(OdString(placedWhat), OdString(), OdString(), OdString(fix));
     }
 }
 
+// A name no program gives a section on purpose: written, it would not read
+// back as the same section.
+bool isDamagedSectionName(const QString& name)
+{
+    if (name.isEmpty() || name.front().isSpace() || name.back().isSpace())
+        return true;
+    return std::any_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+QString shownSectionName(const QString& name)
+{
+    QString shown;
+    for (QChar c : name)
+        shown += c.category() == QChar::Other_Control ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                                                       : QString(c);
+    return shown;
+}
+
 void DxfIn::run()
+{
+    try {
+        readSections();
+    } catch (const OdError& e) {
+        // A file cut short keeps, when recovered, what was read before the cut.
+        if (!m_recover || e.code() != eUnexpectedEndOfFile)
+            throw;
+        m_complex = Complex();
+        reportPlaced(e.description().qString(), QStringLiteral("what was read before is kept"));
+    } catch (const OdDxfSyntaxError& e) {
+        // Only a file cut off inside a group; damage inside is not skipped.
+        if (!m_recover || !e.message().contains(QLatin1String("the file ends")))
+            throw;
+        m_complex = Complex();
+        reportPlaced(lineText(e.line()) + e.message(), QStringLiteral("what was read before is kept"));
+    }
+    finish(m_tokens.line());
+}
+
+void DxfIn::readSections()
 {
     OdDxfGroup g;
     for (;;) {
@@ -512,11 +616,23 @@ void DxfIn::run()
         const QString type = g.toString();
         if (type == QLatin1String("EOF"))
             break;
+        if (type == QLatin1String("ENDSEC") && m_recover) {
+            problem(m_tokens.line(), QStringLiteral("ENDSEC stands where a SECTION should"),
+                    QStringLiteral("it is skipped"));
+            continue;
+        }
         if (type != QLatin1String("SECTION"))
             fail(m_tokens.line(), QStringLiteral("SECTION expected, found %1").arg(type));
         if (!m_tokens.next(g) || g.code() != 2)
             fail(m_tokens.line(), QStringLiteral("the section has no name"));
         const QString name = g.toString();
+        if (isDamagedSectionName(name)) {
+            repair(m_tokens.line(),
+                   QStringLiteral("the section name \"%1\" holds control characters or blanks").arg(shownSectionName(name)),
+                   QStringLiteral("the section is dropped"));
+            readRaw(name, false);
+            continue;
+        }
         m_impl->m_sectionOrder.push_back(name);
         if (name == QLatin1String("HEADER"))
             readHeader();
@@ -529,9 +645,8 @@ void DxfIn::run()
         else if (name == QLatin1String("OBJECTS"))
             readObjects();
         else
-            readRaw(name);
+            readRaw(name, true);
     }
-    finish(m_tokens.line());
 }
 
 // ---- header ----
@@ -632,7 +747,7 @@ void DxfIn::readHeader()
         : OdDb::kEnglish;
 }
 
-void DxfIn::readRaw(const QString& name)
+void DxfIn::readRaw(const QString& name, bool keep)
 {
     OdDbDatabaseImpl::RawSection section;
     section.name = name;
@@ -646,6 +761,8 @@ void DxfIn::readRaw(const QString& name)
             fail(m_tokens.line(), QStringLiteral("ENDSEC expected, found %1").arg(g.toString()));
         section.groups.push_back(g);
     }
+    if (!keep)
+        return;
     if (name == QLatin1String("CLASSES")) {
         // Which class names stand for entities.
         const OdDxfGroupList& list = section.groups;
@@ -711,9 +828,11 @@ bool DxfIn::nextObject()
         fail(int64_t(first.line()), QStringLiteral("ENDSEC expected, found %1").arg(type), eUnexpectedEndOfFile);
     const bool entity = (m_where == Where::Entities || m_where == Where::Blocks)
         && type != QLatin1String("BLOCK") && type != QLatin1String("ENDBLK");
+    bool lone = false;
     for (size_t i = 1; i < m_scratch.size(); ++i) {
         if (!mayBeBad(m_scratch[i], entity))
             continue;
+        lone = lone || isLoneCoordinate(m_scratch[i]);
         const BadValue bad = badValue(m_scratch[i], entity);
         if (!bad.what.isEmpty()) {
             repair(int64_t(m_scratch[i].line()), QStringLiteral("%1 of %2").arg(bad.what, type), bad.fix);
@@ -722,6 +841,8 @@ bool DxfIn::nextObject()
             m_scratch[i].setLine(line);
         }
     }
+    if (lone)
+        joinLoneCoordinates(m_scratch);
     return true;
 }
 
@@ -959,9 +1080,37 @@ void DxfIn::readTables()
             const int64_t recordLine = objectLine();
             OdDbObject* record = makeObject(Where::Tables, recordClass);
             restoreSubclassMarkers(static_cast<OdDbSymbolTableRecord*>(record), rawName, recordLine);
+            if (kind->slot == OdDbDatabaseImpl::kBlockTable)
+                renameRepeatedBlock(symbols, static_cast<OdDbSymbolTableRecord*>(record), recordLine);
             symbols->appendRecordStub(record->stub());
         }
     }
+}
+
+void DxfIn::renameRepeatedBlock(OdDbSymbolTable* blocks, OdDbSymbolTableRecord* record, int64_t line)
+{
+    // Two blocks of one name (two model spaces) cannot both be written: a
+    // version without block records would name the same block twice.
+    const QString name = record->getName().qString();
+    if (name.isEmpty() || blocks->getAt(OdString(name)).isNull())
+        return;
+    const QString base = name.startsWith(QLatin1Char('*')) ? name.mid(1) : name;
+    QString unique;
+    for (int n = 2; unique.isEmpty() || !blocks->getAt(OdString(unique)).isNull(); ++n)
+        unique = QStringLiteral("%1_%2").arg(base).arg(n);
+    const OdDbObjectPtr open = record->objectId().openObject(OdDb::kForWrite);
+    try {
+        record->setName(OdString(unique));
+    } catch (const OdError&) {
+        // A name the record cannot take (characters no name may hold).
+        int n = 1;
+        do
+            unique = QStringLiteral("Block_%1").arg(n++);
+        while (!blocks->getAt(OdString(unique)).isNull());
+        record->setName(OdString(unique));
+    }
+    repair(line, QStringLiteral("block record %1 comes twice").arg(name),
+           QStringLiteral("the later one is named %1").arg(unique));
 }
 
 void DxfIn::restoreSubclassMarkers(OdDbSymbolTableRecord* record, const QString& rawName, int64_t line)
@@ -1049,13 +1198,22 @@ void DxfIn::readEntity(Where where, OdDbBlockTableRecord* block)
             return;
         }
         closeComplex(line);
-    } else if (role == EntityRole::SequenceEnd || role == EntityRole::Attribute || role == EntityRole::Vertex) {
+    }
+    // A member of the other kind of sequence (a VERTEX after a block
+    // reference) stands outside one as much as a member after none.
+    if (role == EntityRole::SequenceEnd || role == EntityRole::Attribute || role == EntityRole::Vertex) {
         problem(line, QStringLiteral("%1 stands outside a block reference or polyline").arg(objectType()),
                 QStringLiteral("it is dropped"));
         return;
     }
     if (role == EntityRole::Structural) {
         problem(line, QStringLiteral("%1 cannot stand among entities").arg(objectType()), QStringLiteral("it is dropped"));
+        return;
+    }
+    // A table record is no entity: kept, it would be written where no
+    // reader takes it.
+    if (role == EntityRole::Record) {
+        repair(line, QStringLiteral("%1 cannot stand among entities").arg(objectType()), QStringLiteral("it is dropped"));
         return;
     }
     // What is needed of the groups is taken before the object keeps them.
@@ -1404,14 +1562,11 @@ void OdDbDatabase::readFile(const OdString& fileName, bool recover, OdDbAuditInf
         throw OdError_FileNotFound(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw OdError_CantOpenFile(fileName);
-    const qint64 size = file.size();
-    if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
-        readDxf(this, reinterpret_cast<const char*>(mapped), size_t(size), recover, auditInfo);
-        file.unmap(mapped);
-    } else {
-        const QByteArray data = file.readAll();
-        readDxf(this, data.constData(), size_t(data.size()), recover, auditInfo);
-    }
+    // Read into memory, never mapped: a file another program shortens while
+    // it is read then ends early (and is refused as cut short) instead of
+    // ending the program with a bus error.
+    const QByteArray data = file.readAll();
+    readDxf(this, data.constData(), size_t(data.size()), recover, auditInfo);
     m_pImpl->m_fileName = fileName;
 }
 

@@ -42,6 +42,12 @@ bool isR12Entity(const QString& type)
     return false;
 }
 
+// Group codes whose handle names another object of the drawing.
+bool isReferenceCode(int code)
+{
+    return (code >= 320 && code <= 369) || (code >= 390 && code <= 399) || (code >= 480 && code <= 481);
+}
+
 bool opensBlock(const OdDxfGroup& g)
 {
     return g.code() == 102 && g.toString().startsWith(QLatin1Char('{'));
@@ -480,6 +486,13 @@ void DxfOut::writeObjectGroups(const OdDbObject* object, OdUInt64 ownerHandle, c
         }
         if (nameOverride && (code == 2 || code == 3) && g.kind() == OdDxfGroup::Kind::String) {
             m_w.writeString(code, *nameOverride);
+            continue;
+        }
+        // A reference to an object that is not written points at nothing
+        // in the file: it is written as no reference.
+        if (!m_r12 && g.kind() == OdDxfGroup::Kind::Handle && g.toHandle() != 0 && isReferenceCode(code)
+            && !isSaved(m_impl->findStub(g.toHandle()))) {
+            m_w.writeHandle(code, 0);
             continue;
         }
         m_w.write(g);

@@ -17,15 +17,12 @@ OdFileBuf::OdFileBuf() : m_file(new QFile) {}
 
 OdFileBuf::~OdFileBuf()
 {
-    unmap();
+    dropLent();
 }
 
-void OdFileBuf::unmap()
+void OdFileBuf::dropLent()
 {
-    if (m_mapped)
-        m_file->unmap(m_mapped);
-    m_mapped = nullptr;
-    m_mappedSize = 0;
+    m_lent = QByteArray();
 }
 
 const char* OdFileBuf::mapRemaining(OdUInt64& size)
@@ -33,18 +30,23 @@ const char* OdFileBuf::mapRemaining(OdUInt64& size)
     size = 0;
     if (!m_file->isOpen() || m_file->openMode() != QIODevice::ReadOnly)
         return nullptr;
-    if (!m_mapped) {
-        const qint64 total = m_file->size();
-        if (total <= 0)
+    if (m_lent.isNull()) {
+        // The bytes are copied, not mapped: a mapping of a file that another
+        // program shortens faults (a bus error) where the file no longer
+        // reaches, and would end the program.
+        const qint64 pos = m_file->pos();
+        if (m_file->size() <= 0 || !m_file->seek(0))
             return nullptr;
-        m_mapped = m_file->map(0, total);
-        if (!m_mapped)
+        m_lent = m_file->readAll();
+        m_file->seek(pos);
+        if (m_lent.isEmpty()) {
+            m_lent = QByteArray();
             return nullptr;
-        m_mappedSize = OdUInt64(total);
+        }
     }
-    const OdUInt64 at = std::min(OdUInt64(m_file->pos()), m_mappedSize);
-    size = m_mappedSize - at;
-    return reinterpret_cast<const char*>(m_mapped) + at;
+    const OdUInt64 at = std::min(OdUInt64(m_file->pos()), OdUInt64(m_lent.size()));
+    size = OdUInt64(m_lent.size()) - at;
+    return m_lent.constData() + at;
 }
 
 QFile& OdFileBuf::file() const
@@ -92,7 +94,7 @@ bool OdFileBuf::isOpen() const
 
 void OdFileBuf::close()
 {
-    unmap();
+    dropLent();
     if (m_file->isOpen())
         m_file->close();
     m_fileName = OdString();

@@ -5,6 +5,8 @@
 
 #include "drawing/OdStreamBuf.h"
 
+#include <QByteArray>
+
 #include <memory>
 
 class QFile;
@@ -68,15 +70,15 @@ public:
     void putBytes(const void* buffer, OdUInt32 count) override;
     void truncate() override;
     void flush() override;
-    // A file opened for reading only is mapped, once, on first asking.
+    // A file opened for reading only is read whole into memory, once, on
+    // first asking, and lent from there.
     const char* mapRemaining(OdUInt64& size) override;
 
 private:
     QFile& file() const;
-    void unmap();
+    void dropLent();
     std::unique_ptr<QFile> m_file;
-    uchar* m_mapped = nullptr;
-    OdUInt64 m_mappedSize = 0;
+    QByteArray m_lent;
     OdString m_fileName;
 };
 typedef OdSmartPtr<OdFileBuf> OdFileBufPtr;

@@ -67,6 +67,7 @@ TEST(StartupSwitches, ScansSwitchNamesWithEitherPrefixInAnyCase)
         {"/d", CHmStartupSwitches::kDrawing},    {"-D", CHmStartupSwitches::kDrawing},
         {"-embedding", CHmStartupSwitches::kEmbedding}, {"-perfmon", CHmStartupSwitches::kPerfMon},
         {"-h", CHmStartupSwitches::kHidden},     {"-nossm", CHmStartupSwitches::kNoSsm},
+        {"-recover", CHmStartupSwitches::kRecover}, {"/RECOVER", CHmStartupSwitches::kRecover},
         {"--p", 0}, {"p", 0}, {"-", 0}, {"-x", 0}, {"-nolog", 0}, {"", 0}, {"x.dxf", 0},
     };
     for (const ScanCase& c : cases)
@@ -117,7 +118,7 @@ TEST(StartupSwitches, SetsFlagsAndSplitsSupportPaths)
     CHmStartupSwitches none({"orlix"});
     EXPECT_TRUE(none.IsIgnoreAll());
     EXPECT_FALSE(none.IsNoLogo() || none.IsStartMinimized() || none.IsStartHidden() || none.IsEmbedding()
-                 || none.IsPerformanceMonitor() || none.IsBatchRun());
+                 || none.IsPerformanceMonitor() || none.IsBatchRun() || none.IsRecover());
     EXPECT_EQ(none.GetDrawingArgumentIndex(), -1);
 
     CHmStartupSwitches flags({"orlix", "-h", "-i", "-nologo", "-embedding", "-perfmon", "-sa", "-s", "a;b;;c",
@@ -136,6 +137,10 @@ TEST(StartupSwitches, SetsFlagsAndSplitsSupportPaths)
     EXPECT_TRUE(flags.IsBatchRun());
 
     EXPECT_TRUE(CHmStartupSwitches({"orlix", "-sa", "-ia"}).IsIgnoreAll());
+    // A flag: the drawing after it stays the drawing.
+    CHmStartupSwitches recover({"orlix", "-b", "fix.scr", "-recover", "damaged.dxf"});
+    EXPECT_TRUE(recover.IsRecover());
+    EXPECT_EQ(recover.GetDrawingArgument().qstring(), QStringLiteral("damaged.dxf"));
 }
 
 TEST(StartupSwitches, ResolvesTheDrawingOnceAndReportsAMissingOneOnce)

@@ -141,3 +141,107 @@ t = b2000
 xd = t.index("\nLAYOUT\n  5\n")
 owner = t.index("330\n", xd) + 4
 write("missing_owner.dxf", t[:owner] + "FFFFF" + t[t.index("\n", owner):])
+
+
+# ---- Minimal cases: input that reads, each a few dozen bytes ----
+# Every copy written of them must read back with the same entities.
+def groups(*pairs):
+    return "".join("%3s\n%s\n" % (c, v) for c, v in pairs)
+
+
+def entities(*body, name="ENTITIES"):
+    return groups((0, "SECTION"), (2, name), *body, (0, "ENDSEC"))
+
+
+LINE = ((0, "LINE"), (8, "0"), (10, 0), (20, 0), (11, 1), (21, 1))
+EOF_ = groups((0, "EOF"))
+
+# A table record among entities.
+write("record_in_entities.dxf", entities((0, "LAYER"), (2, "X"), (70, 0), *LINE) + EOF_)
+# A VERTEX after a block reference whose attributes follow.
+write("vertex_after_insert.dxf",
+      entities((0, "INSERT"), (8, "0"), (2, "B"), (66, 1), (10, 0), (20, 0),
+               (0, "VERTEX"), (8, "0"), (10, 1), (20, 1), (0, "SEQEND"), (8, "0"), *LINE) + EOF_)
+# An ATTRIB after a polyline.
+write("attrib_after_polyline.dxf",
+      entities((0, "POLYLINE"), (8, "0"), (66, 1), (10, 0), (20, 0),
+               (0, "ATTRIB"), (8, "0"), (10, 1), (20, 1), (40, 1), (1, "A"), (2, "T"),
+               (0, "SEQEND"), (8, "0"), *LINE) + EOF_)
+# Section names with control bytes, after a first section that makes the
+# file a drawing.
+HEAD = groups((0, "SECTION"), (2, "HEADER"), (0, "ENDSEC"))
+write("tables_name_control.dxf",
+      HEAD + groups((0, "SECTION"), (2, "TABLES\0"), (0, "TABLE"), (2, "LAYER"), (70, 1), (0, "LAYER"), (2, "X"),
+             (70, 0), (62, 7), (6, "CONTINUOUS"), (0, "ENDTAB"), (0, "ENDSEC")) + entities(*LINE) + EOF_)
+write("entities_name_control.dxf", HEAD + entities(*LINE, name="ENTITIES\0\1") + EOF_)
+# An old drawing's LINE with its coordinates in the order 10, 11, 20, 21.
+write("old_group_order.dxf",
+      groups((0, "SECTION"), (2, "HEADER"), (9, "$ACADVER"), (1, "AC1006"), (0, "ENDSEC"))
+      + entities((0, "LINE"), (8, "0"), (10, 0), (11, 1), (20, 0), (21, 1)) + EOF_)
+
+# A Release 12 drawing whose layer name holds a character of no code page
+# (written as a \U+ escape), with a polyline on it.
+doc = ezdxf.new("R12")
+doc.layers.add("Ω-Plan")
+doc.modelspace().add_polyline2d([(0, 0), (1, 0), (1, 1)], dxfattribs={"layer": "Ω-Plan"})
+doc.modelspace().add_line((0, 0), (2, 2), dxfattribs={"layer": "Ω-Plan"})
+doc.saveas(os.path.join(out, "_escaped.dxf"))
+with open(os.path.join(out, "_escaped.dxf")) as f:
+    escaped = text_of(small_header(pairs_of(f.read())))
+os.remove(os.path.join(out, "_escaped.dxf"))
+write("r12_escaped_layer.dxf", escaped)
+
+# Layouts that point at objects not in the file: the paper-space record and
+# the last active viewport.
+t = b2000
+at = t.index("\nLAYOUT\n  5\n")
+block = t.index("\n330\n", t.index("AcDbLayout", at)) + 5
+t = t[:block] + "FFFF1" + t[t.index("\n", block):]
+write("layout_missing_objects.dxf", t)
+
+# An ENDSEC where a SECTION should be: read only when recovering.
+write("needs_recovery.dxf", replaced(b2000, "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n",
+                                     "  0\nENDSEC\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"))
+
+# A second *Model_Space: a block record of that name again, with a block
+# that holds a line.
+t = b2000
+name_at = t.index("  2\n*Model_Space\n", t.index("  2\nBLOCK_RECORD\n"))
+rec_start = t.rindex("  0\nBLOCK_RECORD\n", 0, name_at)
+rec_end = t.index("  0\n", name_at)
+record = t[rec_start:rec_end]
+rec_handle = record.split("\n")[3]
+second = record.replace("  5\n%s\n" % rec_handle, "  5\nFFF0\n", 1)
+second = second[:second.index("340\n")]  # no layout of its own
+t = t[:rec_end] + second + t[rec_end:]
+blk_name = t.index("  2\n*Model_Space\n", t.index("SECTION\n  2\nBLOCKS\n"))
+blk_start = t.rindex("  0\nBLOCK\n", 0, blk_name)
+blk_end = t.index("  0\n", t.index("  0\nENDBLK\n", blk_name) + 4)
+pair = t[blk_start:blk_end]
+begin_handle = pair.split("\n")[3]
+end_handle = pair[pair.index("ENDBLK\n  5\n") + 11:].split("\n")[0]
+copy = (pair.replace("  5\n%s\n" % begin_handle, "  5\nFFF1\n", 1)
+        .replace("  5\n%s\n" % end_handle, "  5\nFFF2\n", 1)
+        .replace("330\n%s\n" % rec_handle, "330\nFFF0\n"))
+line = groups((0, "LINE"), (5, "FFF3"), (330, "FFF0"), (100, "AcDbEntity"), (8, "0"), (100, "AcDbLine"),
+              (10, 5), (20, 5), (30, 0), (11, 6), (21, 6), (31, 0))
+endblk = copy.index("  0\nENDBLK\n")
+copy = copy[:endblk] + line + copy[endblk:]
+t = t[:blk_end] + copy + t[blk_end:]
+t = replaced(t, "$HANDSEED\n  5\n", "$HANDSEED\n  5\nFFF4\n__\n")
+t = t.replace("FFF4\n__\n" + t.split("FFF4\n__\n")[1].split("\n")[0] + "\n", "FFF4\n")
+write("model_space_twice.dxf", t)
+
+# A third layout whose block is not in the file, and that no block names.
+t = b2000
+first = t.index("  0\nLAYOUT\n  5\n", t.index("SECTION\n  2\nOBJECTS\n"))
+second = t.index("  0\nLAYOUT\n  5\n", first + 1)
+end = t.index("  0\n", t.index("AcDbLayout", second))
+layout = t[second:end]
+own = layout.split("\n")[3]
+copy = layout.replace("  5\n%s\n" % own, "  5\nFFF5\n", 1).replace("  1\nLayout1\n", "  1\nLayout2\n", 1)
+block = copy.index("\n330\n", copy.index("AcDbLayout")) + 5
+copy = copy[:block] + "FFF6" + copy[copy.index("\n", block):]
+t = t[:end] + copy + t[end:]
+t = replaced(t, "  3\nLayout1\n350\n%s\n" % own, "  3\nLayout1\n350\n%s\n  3\nLayout2\n350\nFFF5\n" % own)
+write("layout_without_block.dxf", t)

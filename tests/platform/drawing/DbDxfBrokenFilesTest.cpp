@@ -46,15 +46,6 @@ const BrokenFile kFiles[] = {
     {"truncated.dxf", "the file ends", true, 0, OdDb::kDHL_Unknown},
 };
 
-int modelSpaceEntities(OdDbDatabase* db)
-{
-    OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject();
-    int n = 0;
-    for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step())
-        ++n;
-    return n;
-}
-
 } // namespace
 
 TEST(DbDxfBrokenFilesTest, EachOpensWithAReportOrIsRefusedWithLineAndCause)
@@ -76,7 +67,7 @@ TEST(DbDxfBrokenFilesTest, EachOpensWithAReportOrIsRefusedWithLineAndCause)
         ASSERT_FALSE(c.refused);
         const QString repairs = oddbReadRepairs(db).join(QLatin1Char('\n'));
         EXPECT_TRUE(repairs.contains(QLatin1String(c.says))) << repairs.toStdString();
-        EXPECT_EQ(modelSpaceEntities(db), c.entities) << repairs.toStdString();
+        EXPECT_EQ(modelSpaceCount(db), c.entities) << repairs.toStdString();
         EXPECT_EQ(db->originalFileVersion(), c.version);
         EXPECT_LT(db->handseed().value(), OdUInt64(1) << 60);
 

@@ -150,6 +150,17 @@ inline std::map<QString, int> entityCounts(OdDbDatabase* db, bool r12 = false)
     return counts;
 }
 
+// The entities of model space; r12: only the kinds a Release 12 file holds.
+inline int modelSpaceCount(OdDbDatabase* db, bool r12 = false)
+{
+    const std::map<QString, int> kinds = entityCounts(db, r12);
+    OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject();
+    int n = 0;
+    for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step())
+        n += kinds.count(it->entity()->dxfName().qString()) ? 1 : 0;
+    return n;
+}
+
 inline std::string describe(const std::map<QString, int>& counts)
 {
     QStringList parts;

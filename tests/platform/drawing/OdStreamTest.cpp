@@ -164,6 +164,27 @@ TEST(OdStreamTest, AFileOpenForReadingLendsItsBytesFromWhereItStands)
     EXPECT_EQ(size, 0u);
 }
 
+TEST(OdStreamTest, BytesLentStayReadableWhenAnotherProgramShortensTheFile)
+{
+    // A mapped file faults (a bus error) where another program has cut it
+    // off; the bytes lent are the file's bytes as they were when lent.
+    const QString path = OrlixTest::MakeFolder("shortened") + "/shortened.bin";
+    const QByteArray content(256 * 1024, 'a');
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    }
+    OdRdFileBufPtr in = OdRdFileBuf::createObject();
+    in->open(path);
+    OdUInt64 size = 0;
+    const char* bytes = in->mapRemaining(size);
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_EQ(size, OdUInt64(content.size()));
+    ASSERT_TRUE(QFile::resize(path, 0));
+    EXPECT_EQ(QByteArray(bytes, qsizetype(size)), content);
+}
+
 TEST(OdStreamTest, FileOpenFailures)
 {
     const QString folder = OrlixTest::MakeFolder("streams-fail");
