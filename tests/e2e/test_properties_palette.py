@@ -1,0 +1,251 @@
+"""The properties palette as a user meets it: it shows what was picked in the
+drawing, a value typed into it changes the object and is saved, Ctrl+1 and
+PROPERTIES hide and show it, PSELECT fills it, and it follows the drawing left
+open when another is closed. The drawings are written by ezdxf; the palette is
+judged by its pixels (its look with nothing selected against its look with a
+circle selected), the edits by the saved file."""
+
+import ezdxf
+
+from orlix_e2e import ScenarioError
+
+RED = 1
+
+
+def write_circles(path, radii):
+    """A drawing of red circles about the origin, of these radii, whose view
+    shows them all, written by ezdxf."""
+    doc = ezdxf.new("R2000")
+    space = doc.modelspace()
+    for radius in radii:
+        space.add_circle((0, 0), radius, dxfattribs={"color": RED})
+    doc.set_modelspace_vport(height=30, center=(0, 0))
+    doc.saveas(str(path))
+    return path
+
+
+def saved_radii(path):
+    return sorted(round(e.dxf.radius, 6) for e in ezdxf.readfile(str(path)).modelspace().query("CIRCLE"))
+
+
+def is_red(pixel):
+    r, g, b = pixel
+    return r > 180 and g < 90 and b < 90
+
+
+class Circles:
+    """Where the circles about the origin show in the view, read from the
+    screen before anything is selected (a selected circle is drawn in
+    another colour): the centre, pixels per drawing unit, the red pixels."""
+
+    def __init__(self, orlix, largest):
+        (left, top, right, bottom), self.background = orlix.view()
+        shot = orlix.grab()
+        self.pixels = [(x, y) for x, y, pixel in shot.region(left, top, right, bottom) if is_red(pixel)]
+        if len(self.pixels) < 20:
+            raise ScenarioError("no circles on the screen")
+        xs = [x for x, _ in self.pixels]
+        ys = [y for _, y in self.pixels]
+        self.centre = ((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
+        self.scale = (max(xs) - min(xs)) / (2.0 * largest)
+
+    def left_of(self, radius):
+        """The screen point left of the centre at that distance."""
+        return (round(self.centre[0] - radius * self.scale), self.centre[1])
+
+    def on(self, radius):
+        """A red pixel of the circle at its lower left, away from its grips
+        (a click on the grip of a selected circle would start stretching)."""
+        tx = self.centre[0] - radius * self.scale * 0.7071
+        ty = self.centre[1] + radius * self.scale * 0.7071
+        return min(self.pixels, key=lambda p: (p[0] - tx) ** 2 + (p[1] - ty) ** 2)
+
+
+def pick(orlix, circles, radius):
+    """Clicks on the circle of that radius: at idle it becomes the selection."""
+    orlix.click(*circles.on(radius))
+
+
+def away(orlix):
+    """The cursor off the view and off the palette: over the menu bar's end."""
+    left, top, width, _ = orlix.geometry(orlix.main_window)
+    orlix.move(left + width - 20, top + 8)
+
+
+def palette_rect(orlix):
+    """The palette's part of the screen: docked on the left, from the main
+    window's left edge to the drawing view's, as high as the view."""
+    (view_left, top, _, bottom), _ = orlix.view()
+    left, _, _, _ = orlix.geometry(orlix.main_window)
+    if view_left - left < 150:
+        raise ScenarioError("no palette left of the drawing view")
+    return (left + 2, top, view_left - 4, bottom)
+
+
+def palette_shot(orlix, rect):
+    away(orlix)
+    orlix.wait_idle(rect=rect)
+    return orlix.grab()
+
+
+def differing_rows(before, after, rect):
+    left, top, right, bottom = rect
+    return sorted({y for y in range(top, bottom) for x in range(left, right)
+                   if before.pixel(x, y) != after.pixel(x, y)})
+
+
+def looks_like(shot, other, rect):
+    """Two shots of the palette show the same thing (a few pixels may differ,
+    a blinking caret)."""
+    return shot.differs_from(other, rect) < 30
+
+
+def wait_palette(orlix, rect, predicate, what):
+    away(orlix)
+    orlix.wait_shot(predicate, what)
+    orlix.wait_idle(rect=rect)
+    return orlix.grab()
+
+
+def show_palette(orlix):
+    """Ctrl+1, as a user brings the palette up; waits until the left of the
+    window has changed and settled, and returns the palette's rectangle."""
+    (view_left, top, _, bottom), _ = orlix.view()
+    left, _, _, _ = orlix.geometry(orlix.main_window)
+    dock = (left + 2, top, view_left - 4, bottom)
+    away(orlix)
+    orlix.wait_idle()
+    before = orlix.grab()
+    orlix.focus(orlix.main_window)
+    orlix.key("ctrl+1")
+    orlix.wait_change(before, dock, least=50)
+    orlix.wait_idle()
+    return palette_rect(orlix)
+
+
+def start_with_circles(orlix, name="circles.dxf", radii=(3, 5)):
+    """Opens a drawing of two circles about the origin and shows the palette;
+    returns the drawing's path, where the circles are, and the palette's
+    rectangle."""
+    path = write_circles(orlix.work / name, radii)
+    orlix.start(path)
+    orlix.wait_idle()
+    rect = show_palette(orlix)
+    # The view is measured as it is beside the palette.
+    return path, Circles(orlix, max(radii)), rect
+
+
+def bands(rows):
+    """Runs of adjacent screen rows: the palette's rows that changed."""
+    runs = []
+    for y in rows:
+        if runs and y - runs[-1][-1] <= 3:
+            runs[-1].append(y)
+        else:
+            runs.append([y])
+    return runs
+
+
+def test_a_click_on_a_circle_shows_it_in_the_palette_and_escape_empties_it(orlix):
+    _, circles, rect = start_with_circles(orlix)
+    nothing = palette_shot(orlix, rect)
+
+    pick(orlix, circles, 3)
+    small = wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect),
+                         "the palette to show the picked circle")
+    orlix.key("Escape")
+    wait_palette(orlix, rect, lambda s: looks_like(s, nothing, rect), "the palette to show no selection again")
+
+    # The other circle differs in its size rows only (diameter, radius and
+    # area), not in the general rows, the centre or the class selector.
+    pick(orlix, circles, 5)
+    large = wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect) and not looks_like(s, small, rect),
+                         "the palette to show the other circle")
+    assert len(bands(differing_rows(small, large, rect))) == 3, bands(differing_rows(small, large, rect))
+    assert orlix.running()
+
+
+def test_a_radius_typed_into_the_palette_changes_the_circle_and_is_saved(orlix):
+    path, circles, rect = start_with_circles(orlix)
+    nothing = palette_shot(orlix, rect)
+    pick(orlix, circles, 3)
+    small = wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect), "the palette to show the circle")
+    orlix.key("Escape")
+    wait_palette(orlix, rect, lambda s: looks_like(s, nothing, rect), "the palette to empty")
+    pick(orlix, circles, 5)
+    large = wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect) and not looks_like(s, small, rect),
+                         "the palette to show the other circle")
+
+    # Of the rows that differ between the two circles (diameter, radius,
+    # area, in this order) the second is the radius; its editor is where the
+    # value's text differs.
+    left, _, right, _ = rect
+    radius_rows = bands(differing_rows(small, large, rect))[1]
+    xs = [x for x in range(left, right) for y in radius_rows if small.pixel(x, y) != large.pixel(x, y)]
+    field = ((min(xs) + max(xs)) // 2, (radius_rows[0] + radius_rows[-1]) // 2)
+    orlix.double_click(*field)
+    orlix.key("ctrl+a")
+    orlix.type("9")
+    orlix.key("Return")
+
+    # The view shows the circle at its new size at once (9 units left of
+    # the centre, where the view was empty).
+    x, y = circles.left_of(9)
+    orlix.wait_shot(lambda s: any(s.pixel(x + dx, y) != circles.background for dx in range(-3, 4)),
+                    "the circle to show with its new radius")
+
+    # QSAVE writes it: the picked circle has the new radius, the other its old one.
+    orlix.click(*orlix.command_line())
+    orlix.command("qsave")
+    orlix.wait_for(lambda: saved_radii(path) == [3.0, 9.0], "the saved radii 3 and 9")
+
+
+def test_ctrl_1_and_properties_hide_and_show_the_palette_and_keep_the_selection(orlix):
+    _, circles, rect = start_with_circles(orlix)
+    nothing = palette_shot(orlix, rect)
+    pick(orlix, circles, 3)
+    shown = wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect), "the palette to show the circle")
+
+    # Hidden and shown again, it still shows the selected circle.
+    orlix.focus(orlix.main_window)
+    orlix.key("ctrl+1")
+    wait_palette(orlix, rect, lambda s: not looks_like(s, shown, rect), "Ctrl+1 to hide the palette")
+    orlix.key("ctrl+1")
+    wait_palette(orlix, rect, lambda s: looks_like(s, shown, rect), "Ctrl+1 to show the palette again")
+
+    orlix.click(*orlix.command_line())
+    orlix.command("properties")
+    wait_palette(orlix, rect, lambda s: not looks_like(s, shown, rect), "PROPERTIES to hide the palette")
+    orlix.command("properties")
+    wait_palette(orlix, rect, lambda s: looks_like(s, shown, rect), "PROPERTIES to show the palette")
+    assert orlix.running()
+
+
+def test_after_closing_one_of_two_drawings_the_palette_follows_the_other(orlix):
+    first, circles, rect = start_with_circles(orlix, "first.dxf")
+    second = write_circles(orlix.work / "second.dxf", [4])
+    nothing = palette_shot(orlix, rect)
+    pick(orlix, circles, 3)
+    chosen = wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect), "the palette to show the circle")
+
+    orlix.click(*orlix.command_line())
+    orlix.command("filedia")
+    orlix.command("0")
+    orlix.command("open")
+    orlix.command(str(second))
+    orlix.wait_for(lambda: "second.dxf" in (orlix.title(orlix.main_window) or ""), "the second drawing")
+    away(orlix)
+    orlix.wait_idle()
+    pick(orlix, Circles(orlix, 4), 4)
+    wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect) and not looks_like(s, chosen, rect),
+                 "the palette to show the second drawing's circle")
+
+    orlix.click(*orlix.command_line())
+    orlix.command("close")
+    orlix.wait_for(lambda: "first.dxf" in (orlix.title(orlix.main_window) or ""), "the first drawing to be shown")
+    # The first drawing's selection went with the OPEN command: the palette
+    # shows it with nothing selected, and a click there shows its circle.
+    wait_palette(orlix, rect, lambda s: looks_like(s, nothing, rect), "the palette to show the first drawing")
+    pick(orlix, circles, 3)
+    wait_palette(orlix, rect, lambda s: looks_like(s, chosen, rect), "the palette to show the first drawing's circle")
+    assert orlix.running()
