@@ -221,6 +221,34 @@ def test_ctrl_1_and_properties_hide_and_show_the_palette_and_keep_the_selection(
     assert orlix.running()
 
 
+def test_pselect_and_smartselect_make_the_selection_the_palette_shows(orlix):
+    _, circles, rect = start_with_circles(orlix)
+    nothing = palette_shot(orlix, rect)
+
+    orlix.command("pselect")
+    pick(orlix, circles, 3)
+    orlix.key("Return")
+    # Kept after the command: the palette and the grips show the circle.
+    chosen = wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect),
+                          "the palette to show what PSELECT selected")
+    # A click on it again keeps it; Escape in the view lets it go.
+    pick(orlix, circles, 3)
+    orlix.key("Escape")
+    wait_palette(orlix, rect, lambda s: looks_like(s, nothing, rect), "the palette to empty")
+    pick(orlix, circles, 3)
+    wait_palette(orlix, rect, lambda s: looks_like(s, chosen, rect), "a click to show what PSELECT showed")
+    orlix.key("Escape")
+    wait_palette(orlix, rect, lambda s: looks_like(s, nothing, rect), "the palette to empty")
+
+    # SMARTSELECT takes the circles by their type: both are shown.
+    orlix.click(*orlix.command_line())
+    orlix.command("smartselect")
+    orlix.command("circle")
+    wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect) and not looks_like(s, chosen, rect),
+                 "the palette to show both circles")
+    assert orlix.running()
+
+
 def test_after_closing_one_of_two_drawings_the_palette_follows_the_other(orlix):
     first, circles, rect = start_with_circles(orlix, "first.dxf")
     second = write_circles(orlix.work / "second.dxf", [4])
