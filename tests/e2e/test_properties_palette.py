@@ -5,6 +5,8 @@ open when another is closed. The drawings are written by ezdxf; the palette is
 judged by its pixels (its look with nothing selected against its look with a
 circle selected), the edits by the saved file."""
 
+import math
+
 import ezdxf
 
 from orlix_e2e import ScenarioError
@@ -39,7 +41,8 @@ class Circles:
     another colour): the centre, pixels per drawing unit, the red pixels."""
 
     def __init__(self, orlix, largest):
-        (left, top, right, bottom), self.background = orlix.view()
+        self.view, self.background = orlix.view()
+        left, top, right, bottom = self.view
         shot = orlix.grab()
         self.pixels = [(x, y) for x, y, pixel in shot.region(left, top, right, bottom) if is_red(pixel)]
         if len(self.pixels) < 20:
@@ -49,15 +52,29 @@ class Circles:
         self.centre = ((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
         self.scale = (max(xs) - min(xs)) / (2.0 * largest)
 
-    def left_of(self, radius):
-        """The screen point left of the centre at that distance."""
-        return (round(self.centre[0] - radius * self.scale), self.centre[1])
+    def drawn_near(self, shot, radius):
+        """Whether something shows where the circle of that radius passes
+        left of its top, inside the view (a selected circle is dashed: a
+        stretch of it is looked at)."""
+        left, top, right, bottom = self.view
+        points = [p for p in (self.at(radius, degrees / 2.0) for degrees in range(280, 321))
+                  if left + 4 <= p[0] < right - 4 and top + 4 <= p[1] < bottom - 4]
+        if len(points) < 5:
+            raise ScenarioError("the circle of radius %g passes outside the view" % radius)
+        return any(shot.pixel(x + dx, y + dy) != self.background
+                   for x, y in points for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+
+    def at(self, radius, degrees):
+        """Where the circle of that radius passes at that angle (counted
+        anticlockwise from the right, as in the drawing)."""
+        angle = math.radians(degrees)
+        return (round(self.centre[0] + radius * self.scale * math.cos(angle)),
+                round(self.centre[1] - radius * self.scale * math.sin(angle)))
 
     def on(self, radius):
         """A red pixel of the circle at its lower left, away from its grips
         (a click on the grip of a selected circle would start stretching)."""
-        tx = self.centre[0] - radius * self.scale * 0.7071
-        ty = self.centre[1] + radius * self.scale * 0.7071
+        tx, ty = self.at(radius, 225)
         return min(self.pixels, key=lambda p: (p[0] - tx) ** 2 + (p[1] - ty) ** 2)
 
 
@@ -94,10 +111,10 @@ def differing_rows(before, after, rect):
                    if before.pixel(x, y) != after.pixel(x, y)})
 
 
-def looks_like(shot, other, rect):
+def looks_like(shot, other, rect, slack=30):
     """Two shots of the palette show the same thing (a few pixels may differ,
     a blinking caret)."""
-    return shot.differs_from(other, rect) < 30
+    return shot.differs_from(other, rect) < slack
 
 
 def wait_palette(orlix, rect, predicate, what):
@@ -133,6 +150,14 @@ def start_with_circles(orlix, name="circles.dxf", radii=(3, 5)):
     rect = show_palette(orlix)
     # The view is measured as it is beside the palette.
     return path, Circles(orlix, max(radii)), rect
+
+
+def type_into(orlix, field, text):
+    """Types a value into a palette editor and presses Enter."""
+    orlix.double_click(*field)
+    orlix.key("ctrl+a")
+    orlix.type(text)
+    orlix.key("Return")
 
 
 def bands(rows):
@@ -183,21 +208,35 @@ def test_a_radius_typed_into_the_palette_changes_the_circle_and_is_saved(orlix):
     radius_rows = bands(differing_rows(small, large, rect))[1]
     xs = [x for x in range(left, right) for y in radius_rows if small.pixel(x, y) != large.pixel(x, y)]
     field = ((min(xs) + max(xs)) // 2, (radius_rows[0] + radius_rows[-1]) // 2)
-    orlix.double_click(*field)
-    orlix.key("ctrl+a")
-    orlix.type("9")
-    orlix.key("Return")
+    assert not circles.drawn_near(orlix.grab(), 9)
+    type_into(orlix, field, "9")
 
-    # The view shows the circle at its new size at once (9 units left of
-    # the centre, where the view was empty).
-    x, y = circles.left_of(9)
-    orlix.wait_shot(lambda s: any(s.pixel(x + dx, y) != circles.background for dx in range(-3, 4)),
-                    "the circle to show with its new radius")
+    # The view shows the circle at its new size at once, where it was empty.
+    orlix.wait_shot(lambda s: circles.drawn_near(s, 9), "the circle to show with its new radius")
+    # The Enter stayed in the palette (it repeats no command: the last one
+    # was Ctrl+1's, which would hide the palette).
+    edited = palette_shot(orlix, rect)
+    assert not looks_like(edited, nothing, rect) and not looks_like(edited, small, rect)
 
     # QSAVE writes it: the picked circle has the new radius, the other its old one.
     orlix.click(*orlix.command_line())
     orlix.command("qsave")
     orlix.wait_for(lambda: saved_radii(path) == [3.0, 9.0], "the saved radii 3 and 9")
+
+    # Another edit leaves the drawing modified: closing it asks to save.
+    # (QSAVE, a command, let go of the selection: the circle is picked again.)
+    # Its part left of the top, inside the view.
+    orlix.click(*circles.at(9, 151))
+    wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect),
+                 "the palette to show the circle")
+    type_into(orlix, field, "8")
+    orlix.wait_shot(lambda s: not circles.drawn_near(s, 9), "the circle to shrink")
+    orlix.click(*orlix.command_line())
+    orlix.command("close")
+    orlix.focus(orlix.wait_box("Orlix"))
+    orlix.key("alt+n")
+    orlix.wait_for(lambda: "circles.dxf" not in (orlix.title(orlix.main_window) or ""), "the drawing to close")
+    assert saved_radii(path) == [3.0, 9.0]
 
 
 def test_ctrl_1_and_properties_hide_and_show_the_palette_and_keep_the_selection(orlix):
@@ -272,8 +311,13 @@ def test_after_closing_one_of_two_drawings_the_palette_follows_the_other(orlix):
     orlix.command("close")
     orlix.wait_for(lambda: "first.dxf" in (orlix.title(orlix.main_window) or ""), "the first drawing to be shown")
     # The first drawing's selection went with the OPEN command: the palette
-    # shows it with nothing selected, and a click there shows its circle.
-    wait_palette(orlix, rect, lambda s: looks_like(s, nothing, rect), "the palette to show the first drawing")
+    # shows it with nothing selected, its view's rows as at the start (the
+    # view's size may differ by a pixel: one value's text may change), and a
+    # click there shows its circle.
+    left, top, right, _ = rect
+    selector = (left, top, right, top + 60)
+    wait_palette(orlix, rect, lambda s: looks_like(s, nothing, selector) and looks_like(s, nothing, rect, slack=600),
+                 "the palette to show the first drawing")
     pick(orlix, circles, 3)
     wait_palette(orlix, rect, lambda s: looks_like(s, chosen, rect), "the palette to show the first drawing's circle")
     assert orlix.running()

@@ -196,6 +196,13 @@ void CHmPropertiesWindow::UpdateInternal()
 void CHmPropertiesWindow::keyPressEvent(QKeyEvent* event)
 {
     QWidget::keyPressEvent(event);
+    // Enter ends an edit here (editors let it pass on); passed on to the
+    // main window, it would reach the command line and repeat the last
+    // command.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
     // Typing over the palette outside an editor goes to the command line.
     QWidget* commandLine = HmUI::CommandLine();
     if (!commandLine || event->text().isEmpty() || !event->text().at(0).isPrint())

@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include <QPixmap>
 #include <QToolButton>
 
@@ -86,6 +87,36 @@ TEST_F(PropertiesPaletteTest, TheMainWindowDocksThePaletteAndItFollowsThePickFir
     radius = qobject_cast<QLineEdit*>(palette->FindEditor(QStringLiteral("Radius")));
     ASSERT_TRUE(radius);
     EXPECT_EQ(radius->text(), QStringLiteral("3.0000"));
+}
+
+TEST_F(PropertiesPaletteTest, EnterInAnEditorSetsTheValueAndRepeatsNoCommand)
+{
+    CHmPropertiesWindow* palette = ShowPalette();
+    ASSERT_TRUE(palette);
+    // A command to repeat: an Enter passed on to the command line would.
+    Input()->setFocus();
+    QTest::keyClicks(Input(), QStringLiteral("REGEN"));
+    QTest::keyClick(Input(), Qt::Key_Return);
+    Settle();
+    const auto regens = [this] { return History()->toPlainText().count(QStringLiteral("REGEN")); };
+    ASSERT_EQ(regens(), 1) << History()->toPlainText().toStdString();
+
+    const OdDbObjectId circle = AddCircle(2.0);
+    SetPickFirst(OdDbObjectIdArray{circle});
+    Refresh(palette);
+    int value = 5;
+    for (const Qt::KeyboardModifier modifier : {Qt::NoModifier, Qt::KeypadModifier}) {
+        auto* radius = qobject_cast<QLineEdit*>(palette->FindEditor(QStringLiteral("Radius")));
+        ASSERT_TRUE(radius);
+        radius->setFocus();
+        radius->selectAll();
+        QTest::keyClicks(radius, QString::number(value));
+        QTest::keyClick(radius, modifier == Qt::NoModifier ? Qt::Key_Return : Qt::Key_Enter, modifier);
+        Settle();
+        EXPECT_EQ(Radius(circle), value);
+        EXPECT_EQ(regens(), 1) << History()->toPlainText().toStdString();
+        ++value;
+    }
 }
 
 TEST_F(PropertiesPaletteTest, ThePaletteFollowsTheSelectionAsItChanges)
