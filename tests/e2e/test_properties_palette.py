@@ -112,9 +112,16 @@ def differing_rows(before, after, rect):
 
 
 def looks_like(shot, other, rect, slack=30):
-    """Two shots of the palette show the same thing (a few pixels may differ,
-    a blinking caret)."""
-    return shot.differs_from(other, rect) < slack
+    """Two shots of the palette show the same thing: the class selector and
+    the rows' names (a few pixels may differ, a blinking caret). The values
+    are left out (the view's size in the rows shown with nothing selected
+    follows the view a moment late), and so are the tool buttons (the
+    PICKADD button takes its look when the palette first refreshes)."""
+    left, top, right, bottom = rect
+    selector = (left, top, (left + right) // 2, min(bottom, top + 60))
+    names = (left, top + 60, left + 90, bottom)
+    parts = [selector, names] if bottom - top > 60 else [selector]
+    return sum(shot.differs_from(other, part) for part in parts) < slack
 
 
 def wait_palette(orlix, rect, predicate, what):
@@ -122,6 +129,22 @@ def wait_palette(orlix, rect, predicate, what):
     orlix.wait_shot(predicate, what)
     orlix.wait_idle(rect=rect)
     return orlix.grab()
+
+
+def let_go(orlix, rect, nothing):
+    """Escape in the view, as a user lets go of a selection, until the
+    palette shows nothing selected: an Escape that comes while the click's
+    selecting is still ending ends that instead, and a user presses again."""
+    for _ in range(5):
+        orlix.key("Escape")
+        away(orlix)
+        try:
+            orlix.wait_shot(lambda s: looks_like(s, nothing, rect), "the palette to empty", timeout=6)
+        except ScenarioError:
+            continue
+        orlix.wait_idle(rect=rect)
+        return
+    raise ScenarioError("Escape did not empty the selection")
 
 
 def show_palette(orlix):
@@ -178,13 +201,12 @@ def test_a_click_on_a_circle_shows_it_in_the_palette_and_escape_empties_it(orlix
     pick(orlix, circles, 3)
     small = wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect),
                          "the palette to show the picked circle")
-    orlix.key("Escape")
-    wait_palette(orlix, rect, lambda s: looks_like(s, nothing, rect), "the palette to show no selection again")
+    let_go(orlix, rect, nothing)
 
     # The other circle differs in its size rows only (diameter, radius and
     # area), not in the general rows, the centre or the class selector.
     pick(orlix, circles, 5)
-    large = wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect) and not looks_like(s, small, rect),
+    large = wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect) and s.differs_from(small, rect) > 30,
                          "the palette to show the other circle")
     assert len(bands(differing_rows(small, large, rect))) == 3, bands(differing_rows(small, large, rect))
     assert orlix.running()
@@ -195,10 +217,9 @@ def test_a_radius_typed_into_the_palette_changes_the_circle_and_is_saved(orlix):
     nothing = palette_shot(orlix, rect)
     pick(orlix, circles, 3)
     small = wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect), "the palette to show the circle")
-    orlix.key("Escape")
-    wait_palette(orlix, rect, lambda s: looks_like(s, nothing, rect), "the palette to empty")
+    let_go(orlix, rect, nothing)
     pick(orlix, circles, 5)
-    large = wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect) and not looks_like(s, small, rect),
+    large = wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect) and s.differs_from(small, rect) > 30,
                          "the palette to show the other circle")
 
     # Of the rows that differ between the two circles (diameter, radius,
@@ -214,9 +235,8 @@ def test_a_radius_typed_into_the_palette_changes_the_circle_and_is_saved(orlix):
     # The view shows the circle at its new size at once, where it was empty.
     orlix.wait_shot(lambda s: circles.drawn_near(s, 9), "the circle to show with its new radius")
     # The Enter stayed in the palette (it repeats no command: the last one
-    # was Ctrl+1's, which would hide the palette).
-    edited = palette_shot(orlix, rect)
-    assert not looks_like(edited, nothing, rect) and not looks_like(edited, small, rect)
+    # was Ctrl+1's, which would hide the palette): it still shows the circle.
+    assert looks_like(palette_shot(orlix, rect), large, rect)
 
     # QSAVE writes it: the picked circle has the new radius, the other its old one.
     orlix.click(*orlix.command_line())
@@ -272,12 +292,10 @@ def test_pselect_and_smartselect_make_the_selection_the_palette_shows(orlix):
                           "the palette to show what PSELECT selected")
     # A click on it again keeps it; Escape in the view lets it go.
     pick(orlix, circles, 3)
-    orlix.key("Escape")
-    wait_palette(orlix, rect, lambda s: looks_like(s, nothing, rect), "the palette to empty")
+    let_go(orlix, rect, nothing)
     pick(orlix, circles, 3)
     wait_palette(orlix, rect, lambda s: looks_like(s, chosen, rect), "a click to show what PSELECT showed")
-    orlix.key("Escape")
-    wait_palette(orlix, rect, lambda s: looks_like(s, nothing, rect), "the palette to empty")
+    let_go(orlix, rect, nothing)
 
     # SMARTSELECT takes the circles by their type: both are shown.
     orlix.click(*orlix.command_line())
@@ -304,20 +322,76 @@ def test_after_closing_one_of_two_drawings_the_palette_follows_the_other(orlix):
     away(orlix)
     orlix.wait_idle()
     pick(orlix, Circles(orlix, 4), 4)
-    wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect) and not looks_like(s, chosen, rect),
+    wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect) and s.differs_from(chosen, rect) > 30,
                  "the palette to show the second drawing's circle")
 
     orlix.click(*orlix.command_line())
     orlix.command("close")
     orlix.wait_for(lambda: "first.dxf" in (orlix.title(orlix.main_window) or ""), "the first drawing to be shown")
     # The first drawing's selection went with the OPEN command: the palette
-    # shows it with nothing selected, its view's rows as at the start (the
-    # view's size may differ by a pixel: one value's text may change), and a
+    # shows it with nothing selected, its view's rows as at the start, and a
     # click there shows its circle.
-    left, top, right, _ = rect
-    selector = (left, top, right, top + 60)
-    wait_palette(orlix, rect, lambda s: looks_like(s, nothing, selector) and looks_like(s, nothing, rect, slack=600),
-                 "the palette to show the first drawing")
+    wait_palette(orlix, rect, lambda s: looks_like(s, nothing, rect), "the palette to show the first drawing")
     pick(orlix, circles, 3)
     wait_palette(orlix, rect, lambda s: looks_like(s, chosen, rect), "the palette to show the first drawing's circle")
+    assert orlix.running()
+
+
+def palette_buttons(orlix, rect):
+    """The centres of the palette's three tool buttons, left to right (the
+    PICKADD toggle, Select, Smart Select), found as the runs of their icons'
+    ink along the palette's top row."""
+    left, top, right, _ = rect
+    shot = orlix.grab()
+
+    # The icons are drawn in a bluish slate; texts and frames are grey.
+    def inked(x):
+        return [y for y in range(top, top + 60)
+                if shot.pixel(x, y)[2] - shot.pixel(x, y)[0] >= 15 and sum(shot.pixel(x, y)) < 500]
+
+    runs, start, rows, gap = [], None, [], 0
+    for x in range(left, right):
+        found = inked(x)
+        if found:
+            start = x if start is None else start
+            rows += found
+            gap = 0
+        elif start is not None:
+            gap += 1
+            # A line of an icon may leave a column or two blank.
+            if gap > 2:
+                runs.append((start, x - gap, rows))
+                start, rows, gap = None, [], 0
+    icons = [((first + last) // 2, (min(ys) + max(ys)) // 2) for first, last, ys in runs if last - first >= 6]
+    if len(icons) != 3:
+        raise ScenarioError("found %d tool buttons on the palette, expected 3" % len(icons))
+    return icons
+
+
+def test_the_palette_buttons_run_select_and_smart_select(orlix):
+    _, circles, rect = start_with_circles(orlix)
+    nothing = palette_shot(orlix, rect)
+    _, select, smart = palette_buttons(orlix, rect)
+    # How one circle and both look, picked at idle.
+    pick(orlix, circles, 3)
+    one = wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect), "the palette to show a circle")
+    pick(orlix, circles, 5)
+    both = wait_palette(orlix, rect, lambda s: not looks_like(s, one, rect), "the palette to show both circles")
+    let_go(orlix, rect, nothing)
+
+    # Select: a command asks to select objects (the palette waits, greyed),
+    # and what is selected is shown.
+    orlix.click(*select)
+    wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect), "the palette to wait for the command")
+    pick(orlix, circles, 3)
+    orlix.key("Return")
+    wait_palette(orlix, rect, lambda s: looks_like(s, one, rect), "the palette to show the selected circle")
+    pick(orlix, circles, 3)
+    let_go(orlix, rect, nothing)
+
+    # Smart Select asks for a type; Enter takes every type: both circles.
+    orlix.click(*smart)
+    wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect), "the palette to wait for the command")
+    orlix.key("Return")
+    wait_palette(orlix, rect, lambda s: looks_like(s, both, rect), "the palette to show both circles")
     assert orlix.running()
