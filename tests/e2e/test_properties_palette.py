@@ -194,7 +194,7 @@ def bands(rows):
     return runs
 
 
-def test_a_click_on_a_circle_shows_it_in_the_palette_and_escape_empties_it(orlix):
+def test_a_click_or_a_window_shows_the_circle_in_the_palette_and_escape_empties_it(orlix):
     _, circles, rect = start_with_circles(orlix)
     nothing = palette_shot(orlix, rect)
 
@@ -209,6 +209,15 @@ def test_a_click_on_a_circle_shows_it_in_the_palette_and_escape_empties_it(orlix
     large = wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect) and s.differs_from(small, rect) > 30,
                          "the palette to show the other circle")
     assert len(bands(differing_rows(small, large, rect))) == 3, bands(differing_rows(small, large, rect))
+    let_go(orlix, rect, nothing)
+
+    # A window at idle around the small circle (it cuts the large one):
+    # the palette shows the small circle as the click did.
+    corner = round(4 * circles.scale)
+    cx, cy = circles.centre
+    orlix.click(cx - corner, cy - corner)
+    orlix.click(cx + corner, cy + corner)
+    wait_palette(orlix, rect, lambda s: s.differs_from(small, rect) < 30, "the palette to show the windowed circle")
     assert orlix.running()
 
 
