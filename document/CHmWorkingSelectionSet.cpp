@@ -1,6 +1,7 @@
 #include "document/CHmWorkingSelectionSet.h"
 
 #include <algorithm>
+#include <map>
 
 CHmDocumentSelectionSet::CHmDocumentSelectionSet(CHmDocument* document, bool highlight)
     : m_document(document), m_highlight(highlight)
@@ -46,10 +47,12 @@ const std::vector<OdDbObjectId>& CHmDocumentSelectionSet::GetIds() const
 void CHmDocumentSelectionSet::Changed()
 {
     ++m_revision;
-    if (m_selectionDepth > 0)
+    if (m_selectionDepth > 0) {
         m_changedInStep = true;
-    else
-        Tell();
+        return;
+    }
+    MembersChanged();
+    Tell();
 }
 
 void CHmDocumentSelectionSet::Tell()
@@ -101,8 +104,40 @@ void CHmDocumentSelectionSet::OnSelectionEnded()
         --m_selectionDepth;
     if (m_selectionDepth == 0 && m_changedInStep) {
         m_changedInStep = false;
+        MembersChanged();
         Tell();
     }
+}
+
+namespace {
+
+std::map<int, CHmMainSelectionSet::Watcher>& Watchers()
+{
+    static std::map<int, CHmMainSelectionSet::Watcher> watchers;
+    return watchers;
+}
+
+} // namespace
+
+int CHmMainSelectionSet::AddWatcher(Watcher watcher)
+{
+    static int next = 0;
+    Watchers().emplace(++next, std::move(watcher));
+    return next;
+}
+
+void CHmMainSelectionSet::RemoveWatcher(int token)
+{
+    Watchers().erase(token);
+}
+
+void CHmMainSelectionSet::MembersChanged()
+{
+    // A watcher may add or remove watchers while it is told.
+    const std::map<int, Watcher> watchers = Watchers();
+    for (const auto& entry : watchers)
+        if (Watchers().count(entry.first))
+            entry.second(*this);
 }
 
 CHmWorkingSelectionSet::~CHmWorkingSelectionSet() = default;

@@ -58,6 +58,9 @@ public:
 protected:
     // Adds without a selection step; true when it was not a member.
     bool Merge(const OdDbObjectId& id);
+    // After every change of the members, or at the end of the selection step
+    // that made changes; unlike the changed callback, never held back.
+    virtual void MembersChanged() {}
 
 private:
     void Changed();
@@ -84,6 +87,16 @@ class CHmMainSelectionSet : public CHmDocumentSelectionSet
 {
 public:
     explicit CHmMainSelectionSet(CHmDocument* document) : CHmDocumentSelectionSet(document, true) {}
+
+    // Whoever shows what the user selected in any drawing (the properties
+    // palette) hears of every change of any pick-first set; the set passed
+    // is the one that changed. The token removes the watcher again.
+    using Watcher = std::function<void(const CHmMainSelectionSet&)>;
+    static int AddWatcher(Watcher watcher);
+    static void RemoveWatcher(int token);
+
+protected:
+    void MembersChanged() override;
 };
 
 class CHmWorkingSelectionSet : public CHmDocumentSelectionSet

@@ -34,6 +34,20 @@
 
 namespace {
 
+// The idle mouse's selection, the commands whose work is to build the
+// pick-first set and the one that shows it in the properties palette leave
+// the set as it is.
+bool KeepsPickFirst(const OdEdCommand& command)
+{
+    const QString name = command.globalName().qString();
+    if (name.contains(QLatin1String("_MAINSELECT")))
+        return true;
+    for (const char* keeper : {"_PSELECT", "_SMARTSELECT", "_PROPERTIES"})
+        if (name.compare(QLatin1String(keeper), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 int AppInt(const char* name)
 {
     CHmSystemServices* services = GetHmSystemServices();
@@ -214,7 +228,7 @@ void CHmEditorReactorImpl::saveComplete(OdDbDatabase* database, const OdString& 
 
 void CHmEditorReactorImpl::commandWillStart(OdEdCommand* command, OdEdCommandContext* context)
 {
-    if (!command || command->globalName().qString().contains(QLatin1String("_MAINSELECT")))
+    if (!command || KeepsPickFirst(*command))
         return;
     // A command of its own selection lets go of the pick-first set when it is
     // typed at the top level (alone, or under a LISP expression).
@@ -255,7 +269,7 @@ void CHmGripUpdateReactorImpl::commandEnded(OdEdCommand* command, OdEdCommandCon
 {
     CHmDocumentImpl* document = CHmDocumentImpl::From(HmDocumentOfContext(context));
     CHmMainSelectionSet* selection = document ? document->GetMainSelectionSet() : nullptr;
-    if (!selection || !command || command->globalName().qString().contains(QLatin1String("_MAINSELECT")))
+    if (!selection || !command || KeepsPickFirst(*command))
         return;
     CHmCommandContext* commands = document->GetHmCommandContext();
     // Only a command at the top level (alone, or under a LISP expression)

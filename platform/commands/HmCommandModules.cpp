@@ -9,6 +9,7 @@
 #include "commands/HmPlotCommands.h"
 #include "commands/HmPropertyCommands.h"
 #include "commands/HmSaveCommands.h"
+#include "commands/HmSelectCommands.h"
 #include "commands/HmTextEditCommand.h"
 #include "commands/HmViewCommands.h"
 #include "commands/HmSettingsCommands.h"
@@ -54,6 +55,7 @@ public:
             RegisterHmSheetCommands(stack.get());
             RegisterHmSettingsCommands(stack.get());
             RegisterHmPlotCommands(stack.get());
+            RegisterHmSelectCommands(stack.get());
 #ifdef ORLIX_TEST_COMMANDS
             RegisterHmTestCommands(stack.get());
 #endif

@@ -547,3 +547,37 @@ TEST_F(DocumentFixture, TheMainSetTellsOfChangesOnceUntilShownAndKeepsItsOrder)
     set.Clear();
     EXPECT_EQ(told, 3) << "an empty set cleared does not change";
 }
+
+TEST_F(DocumentFixture, WatchersOfThePickFirstSetsHearEveryChangeOnceAStepHasEnded)
+{
+    OdDbDatabasePtr db = oddbCreateDatabase();
+    CHmDocumentImplPtr document = Open(db.get());
+    const OdDbObjectId a = AddLine(db.get());
+    const OdDbObjectId b = AddLine(db.get());
+    CHmMainSelectionSet set(document.get());
+    CHmWorkingSelectionSet working(document.get());
+    std::vector<size_t> heard;
+    const int token = CHmMainSelectionSet::AddWatcher([&](const CHmMainSelectionSet& changed) {
+        EXPECT_EQ(&changed, &set);
+        heard.push_back(changed.GetIds().size());
+    });
+
+    // Unlike the changed callback, nothing is held back until shown; a
+    // selection step is heard once, at its end, with all its members.
+    set.Append(a, false);
+    set.Append(a, false);
+    set.OnSelectionStarted();
+    set.Append(b, false);
+    EXPECT_EQ(heard, std::vector<size_t>({1}));
+    set.OnSelectionEnded();
+    set.Remove(a);
+    set.Clear();
+    set.Clear();
+    EXPECT_EQ(heard, std::vector<size_t>({1, 2, 1, 0}));
+
+    // The working set is nobody's selection; a removed watcher hears nothing.
+    working.Append(a, false);
+    CHmMainSelectionSet::RemoveWatcher(token);
+    set.Append(a, false);
+    EXPECT_EQ(heard.size(), 4u);
+}

@@ -90,6 +90,16 @@ TEST_F(EditorReactors, ATopLevelCommandLetsGoOfThePickFirstSelectionButTheSelect
     EXPECT_TRUE(selection->IsMember(line));
     reactor.commandEnded(erase.get(), nullptr);
     EXPECT_FALSE(selection->IsMember(line));
+
+    // The commands that make the selection, and the one that shows its
+    // properties, keep it too.
+    for (const char16_t* keeper : {u"_PSELECT", u"_SMARTSELECT", u"_PROPERTIES"}) {
+        selection->Append(line, false);
+        OdEdCommandPtr command = OdEdFunctionCommand::createObject(OdString(u"UITESTS"), OdString(keeper),
+                                                                  OdString(keeper + 1), 0, run);
+        reactor.commandEnded(command.get(), nullptr);
+        EXPECT_TRUE(selection->IsMember(line)) << OdString(keeper).qString().toStdString();
+    }
 }
 
 TEST_F(EditorReactors, OrthoAndPolarTrackingExcludeEachOtherInEveryDrawing)
@@ -155,6 +165,8 @@ TEST_F(EditorReactors, ACommandOfItsOwnSelectionLetsGoOfThePickFirstSetWhenItSta
     } cases[] = {
         {u"_ERASE", OdEdCommand::kUsesPickfirst, true},
         {u"._MAINSELECT", 0, true},
+        {u"_PSELECT", 0, true},
+        {u"_PROPERTIES", OdEdCommand::kTransparent, true},
         {u"_LINE", 0, false},
     };
     for (const Case& test : cases) {

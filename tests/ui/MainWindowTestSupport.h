@@ -8,6 +8,7 @@
 
 #include "app/CHmSystemServicesImpl.h"
 #include "document/CHmDocumentImpl.h"
+#include "document/CHmWorkingSelectionSet.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLine.h"
@@ -79,6 +80,18 @@ protected:
     {
         commandWindow->FlushOutput();
         return Input()->toPlainText();
+    }
+
+    // Selects the objects in the drawing as clicks at idle do: they become
+    // its pick-first set, in one selection step.
+    void SetPickFirst(const OdDbObjectIdArray& ids)
+    {
+        CHmMainSelectionSet* main = CHmDocumentImpl::From(document)->GetMainSelectionSet();
+        main->Clear();
+        main->OnSelectionStarted();
+        for (const OdDbObjectId& id : ids)
+            main->Append(id, false);
+        main->OnSelectionEnded();
     }
 
     // The lines of model space, as start and end points.

@@ -1,13 +1,14 @@
 #include "ui/properties/CHmPropertiesWindow.h"
 
-#include "command/CHmCommandContextImpl.h"
-#include "command/CHmTokenUserIO.h"
+#include "document/CHmDocumentImpl.h"
+#include "document/CHmWorkingSelectionSet.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbObject.h"
 #include "drawing/OdDbSelectionSet.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbViewport.h"
+#include "drawing/OdEdCommand.h"
 #include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxClass.h"
@@ -16,6 +17,7 @@
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmPreferences.h"
 #include "kernel/CHmSystemServices.h"
+#include "ui/CHmDockWidget.h"
 #include "ui/CHmDocumentWindowManager.h"
 #include "ui/CHmMainWindow.h"
 #include "ui/CHmUIServices.h"
@@ -40,16 +42,15 @@
 
 namespace {
 
+// What the user selected in the drawing: the set clicks and windows at idle
+// build and grips show.
 OdDbObjectIdArray PickFirstIds(CHmDocument* document)
 {
     OdDbObjectIdArray ids;
-    auto* context = document ? dynamic_cast<CHmCommandContextImpl*>(document->GetHmCommandContext()) : nullptr;
-    CHmTokenUserIO* io = context ? context->GetUserIO() : nullptr;
-    OdSelectionSetPtr set = io ? io->pickfirst() : OdSelectionSetPtr();
-    if (set.isNull())
-        return ids;
-    for (OdSelectionSetIteratorPtr it = set->newIterator(); !it->done(); it->next())
-        ids.push_back(it->objectId());
+    CHmDocumentImpl* own = CHmDocumentImpl::From(document);
+    if (CHmMainSelectionSet* main = own ? own->GetMainSelectionSet() : nullptr)
+        for (const OdDbObjectId& id : main->GetIds())
+            ids.push_back(id);
     return ids;
 }
 
@@ -120,6 +121,16 @@ CHmPropertiesWindow::CHmPropertiesWindow(QWidget* parent) : QWidget(parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &CHmPropertiesWindow::OnContextMenuRequested);
     ClearRows();
+    // The rows follow the active drawing's selection as the user changes it;
+    // a change elsewhere waits until that drawing is made active.
+    m_selectionWatcher = CHmMainSelectionSet::AddWatcher([this](const CHmMainSelectionSet& set) {
+        if (set.GetDocument() == HmUI::ActiveDocument())
+            Invalidate();
+    });
+    m_documentListener.owner = this;
+    m_documentManager = HmUI::DocumentManager();
+    if (m_documentManager)
+        m_documentManager->AddReactor(&m_documentListener);
     m_commandListener.owner = this;
     if (OdRxEventPtr editor = odedEditor()) {
         editor->addReactor(&m_commandListener);
@@ -129,6 +140,9 @@ CHmPropertiesWindow::CHmPropertiesWindow(QWidget* parent) : QWidget(parent)
 
 CHmPropertiesWindow::~CHmPropertiesWindow()
 {
+    CHmMainSelectionSet::RemoveWatcher(m_selectionWatcher);
+    if (m_documentManager && HmUI::DocumentManager() == m_documentManager)
+        m_documentManager->RemoveReactor(&m_documentListener);
     if (m_listeningToCommands)
         if (OdRxEventPtr editor = odedEditor())
             editor->removeReactor(&m_commandListener);
@@ -160,6 +174,14 @@ void CHmPropertiesWindow::CommandListener::commandFailed(OdEdCommand* command, O
     commandEnded(command, context);
 }
 
+void CHmPropertiesWindow::DocumentListener::Changed()
+{
+    if (!owner)
+        return;
+    owner->Invalidate();
+    QTimer::singleShot(0, owner, [palette = owner] { palette->UpdateInternal(); });
+}
+
 void CHmPropertiesWindow::UpdateInternal()
 {
     CHmDocument* document = HmUI::ActiveDocument();
@@ -174,6 +196,13 @@ void CHmPropertiesWindow::UpdateInternal()
 void CHmPropertiesWindow::keyPressEvent(QKeyEvent* event)
 {
     QWidget::keyPressEvent(event);
+    // Enter ends an edit here (editors let it pass on); passed on to the
+    // main window, it would reach the command line and repeat the last
+    // command.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
     // Typing over the palette outside an editor goes to the command line.
     QWidget* commandLine = HmUI::CommandLine();
     if (!commandLine || event->text().isEmpty() || !event->text().at(0).isPrint())
@@ -241,9 +270,11 @@ void CHmPropertiesWindow::Listener::goodbye(const OdDbDatabase* db)
 {
     if (!owner || owner->m_database != db)
         return;
-    // The drawing is going: its ids must not stay behind the rows.
+    // The drawing is going: its ids must not stay behind the rows. The
+    // drawing shown next is looked at once this one has gone.
     owner->m_database = nullptr;
     owner->ShowObjects(nullptr, OdDbObjectIdArray());
+    owner->Invalidate();
 }
 
 void CHmPropertiesWindow::SetupUi()
@@ -562,10 +593,36 @@ void CHmPropertiesWindow::OnAction()
 
 // ---- installing in the main window ------------------------------------------------------------
 
+namespace {
+
+// PROPERTIES: shows the palette when it is hidden, hides it when it shows.
+void PropertiesCommand(OdEdCommandContext*)
+{
+    CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
+    auto* palette = window ? window->findChild<CHmPropertiesWindow*>() : nullptr;
+    CHmDockWidgetImpl* dock = palette ? window->FindDockWidget(palette->parentWidget()) : nullptr;
+    QWidget* shell = dock ? dock->GetWidget() : nullptr;
+    if (!shell)
+        return;
+    const bool show = !shell->isVisible();
+    dock->setVisible(show);
+    if (show)
+        shell->raise();
+}
+
+} // namespace
+
 void InstallPropertiesWindow(CHmMainWindowImpl* mainWindow)
 {
     if (!mainWindow || mainWindow->findChild<CHmPropertiesWindow*>())
         return;
+    OdEdCommandStackPtr stack = odedRegCmds();
+    if (!stack.isNull() && stack->lookupCmd(OdString(u"_PROPERTIES"), OdEdCommandStack::kGlobalName).isNull())
+        stack->addCommand(OdEdFunctionCommand::createObject(
+                              OdString(u"HMUserInterface"), OdString(u"_PROPERTIES"), OdString(u"PROPERTIES"),
+                              OdEdCommand::kTransparent | OdEdCommand::kNoUndoMarker | OdEdCommand::kNoDocument,
+                              &PropertiesCommand)
+                              .get());
     auto* palette = new CHmPropertiesWindow(nullptr);
     mainWindow->AddDockWidget(palette, Qt::LeftDockWidgetArea, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea,
                               CHmString(palette->windowTitle()), CHmString(QStringLiteral("PropertyWindow")), 200,

@@ -7,6 +7,7 @@
 #include "drawing/OdDbDatabaseReactor.h"
 #include "drawing/OdDbObjectId.h"
 #include "drawing/OdEdCommandStack.h"
+#include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmEditor.h"
 #include "drawing/OdRxObjectImpl.h"
 #include "kernel/CHmVariant.h"
@@ -205,6 +206,24 @@ private:
     };
     OdStaticRxObject<CommandListener> m_commandListener;
     bool m_listeningToCommands = false;
+    int m_selectionWatcher = 0;
+
+    // Another drawing made active, opened or closed: the palette looks again
+    // at the active one once the change is over.
+    class DocumentListener : public CHmDocumentManagerReactor
+    {
+    public:
+        CHmPropertiesWindow* owner = nullptr;
+        void DocumentActivated(CHmDocument*) override { Changed(); }
+        void DocumentBecameCurrent(CHmDocument*) override { Changed(); }
+        void DatabaseAttached(CHmDocument*) override { Changed(); }
+        void DocumentDestroyed(const CHmDocument*, const CHmString&) override { Changed(); }
+
+    private:
+        void Changed();
+    };
+    DocumentListener m_documentListener;
+    CHmDocumentManager* m_documentManager = nullptr;
 };
 
 // Makes the palette and docks it in the main window's "PropertyWindow"

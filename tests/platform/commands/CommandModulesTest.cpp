@@ -221,6 +221,36 @@ TEST_F(CommandModules, MainSelectionFillsThePickFirstSetThatChangePropertiesTake
     EXPECT_FALSE(io->pickfirst());
 }
 
+TEST_F(CommandModules, PickFirstSelectAndSmartSelectMakeThePickFirstSet)
+{
+    Type(QStringLiteral("LINE 0,0 10,0 \nCIRCLE 50,50 2\nCIRCLE 80,50 3\n"));
+    OdDbUserIO* io = CHmCommandContextImpl::Of(document)->GetCommandUserIO();
+
+    // PSELECT: what "Select objects" takes is the pick-first set afterwards.
+    Type(QStringLiteral("_PSELECT 5,0 \n"));
+    ASSERT_TRUE(io->pickfirst()) << Output().toStdString();
+    EXPECT_EQ(io->pickfirst()->numEntities(), 1u);
+
+    // SMARTSELECT: the objects of a type, with wildcards, in any case.
+    struct Case
+    {
+        const char* type;
+        OdUInt32 found;
+    } cases[] = {{"circle", 2}, {"*", 3}, {"L?NE", 1}, {"", 3}};
+    for (const Case& test : cases) {
+        io->setPickfirst(nullptr);
+        Type(QStringLiteral("'_SMARTSELECT %1\n").arg(QLatin1String(test.type)));
+        ASSERT_TRUE(io->pickfirst()) << test.type << Output().toStdString();
+        EXPECT_EQ(io->pickfirst()->numEntities(), test.found) << test.type;
+        EXPECT_TRUE(Output().trimmed().endsWith(QStringLiteral("%1 found").arg(test.found))) << Output().toStdString();
+    }
+    // A type that matches nothing leaves the set as it was.
+    Type(QStringLiteral("'_SMARTSELECT ARC\n"));
+    EXPECT_TRUE(Output().trimmed().endsWith(QStringLiteral("0 found"))) << Output().toStdString();
+    ASSERT_TRUE(io->pickfirst());
+    EXPECT_EQ(io->pickfirst()->numEntities(), 3u);
+}
+
 TEST_F(CommandModules, InsertBlockFromTheDrawingOrFromAFile)
 {
     const QString part = PartFile();

@@ -3,12 +3,12 @@
 
 #include "MainWindowTestSupport.h"
 
-#include "command/CHmCommandContextImpl.h"
-#include "command/CHmTokenUserIO.h"
 #include "drawing/OdDbCircle.h"
 #include "drawing/OdDbPolyline.h"
 #include "drawing/OdDbSpline.h"
-#include "drawing/OdDbSelectionSet.h"
+#include "drawing/OdEdCommand.h"
+#include "drawing/OdEdCommandStack.h"
+#include "ui/CHmDockWidget.h"
 #include "ui/CHmUIServices.h"
 #include "ui/properties/CHmPropertiesWindow.h"
 #include "ui/properties/CHmVertexMarkerOverlay.h"
@@ -17,6 +17,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
+#include <QPixmap>
+#include <QToolButton>
 
 namespace {
 
@@ -29,14 +32,6 @@ protected:
         OdDbCirclePtr circle = OdDbCircle::createObject();
         circle->setRadius(radius);
         return space->appendOdDbEntity(circle.get());
-    }
-    void SetPickFirst(const OdDbObjectIdArray& ids)
-    {
-        auto* context = dynamic_cast<CHmCommandContextImpl*>(document->GetHmCommandContext());
-        ASSERT_TRUE(context && context->GetUserIO());
-        OdDbSelectionSetPtr set = OdDbSelectionSet::createObject(database);
-        set->append(ids);
-        context->GetUserIO()->setPickfirst(set.get());
     }
     double Radius(const OdDbObjectId& id) const { return OdDbCircle::cast(id.openObject().get())->radius(); }
     CHmPropertiesWindow* ShowPalette()
@@ -92,6 +87,102 @@ TEST_F(PropertiesPaletteTest, TheMainWindowDocksThePaletteAndItFollowsThePickFir
     radius = qobject_cast<QLineEdit*>(palette->FindEditor(QStringLiteral("Radius")));
     ASSERT_TRUE(radius);
     EXPECT_EQ(radius->text(), QStringLiteral("3.0000"));
+}
+
+TEST_F(PropertiesPaletteTest, EnterInAnEditorSetsTheValueAndRepeatsNoCommand)
+{
+    CHmPropertiesWindow* palette = ShowPalette();
+    ASSERT_TRUE(palette);
+    // A command to repeat: an Enter passed on to the command line would.
+    Input()->setFocus();
+    QTest::keyClicks(Input(), QStringLiteral("REGEN"));
+    QTest::keyClick(Input(), Qt::Key_Return);
+    Settle();
+    const auto regens = [this] { return History()->toPlainText().count(QStringLiteral("REGEN")); };
+    ASSERT_EQ(regens(), 1) << History()->toPlainText().toStdString();
+
+    const OdDbObjectId circle = AddCircle(2.0);
+    SetPickFirst(OdDbObjectIdArray{circle});
+    Refresh(palette);
+    int value = 5;
+    for (const Qt::KeyboardModifier modifier : {Qt::NoModifier, Qt::KeypadModifier}) {
+        auto* radius = qobject_cast<QLineEdit*>(palette->FindEditor(QStringLiteral("Radius")));
+        ASSERT_TRUE(radius);
+        radius->setFocus();
+        radius->selectAll();
+        QTest::keyClicks(radius, QString::number(value));
+        QTest::keyClick(radius, modifier == Qt::NoModifier ? Qt::Key_Return : Qt::Key_Enter, modifier);
+        Settle();
+        EXPECT_EQ(Radius(circle), value);
+        EXPECT_EQ(regens(), 1) << History()->toPlainText().toStdString();
+        ++value;
+    }
+}
+
+TEST_F(PropertiesPaletteTest, ThePaletteFollowsTheSelectionAsItChanges)
+{
+    CHmPropertiesWindow* palette = ShowPalette();
+    ASSERT_TRUE(palette && palette->isVisible());
+    const OdDbObjectId a = AddCircle(2.0);
+    const OdDbObjectId b = AddCircle(3.0);
+
+    // Nobody asks the palette to look: the selection tells it.
+    SetPickFirst(OdDbObjectIdArray{a});
+    Settle();
+    EXPECT_EQ(palette->GetShownIds(), OdDbObjectIdArray{a});
+    SetPickFirst(OdDbObjectIdArray{a, b});
+    Settle();
+    EXPECT_EQ(palette->GetShownIds(), (OdDbObjectIdArray{a, b}));
+    SetPickFirst(OdDbObjectIdArray());
+    Settle();
+    EXPECT_EQ(palette->GetShownIds(), OdDbObjectIdArray{database->activeViewportId()}) << "the viewport's rows";
+
+    // A change of the set of a drawing that is not the active one waits.
+    CHmString name;
+    CHmString error;
+    CHmDocument* other = manager->CreateNewDocument(CHmString(), 0, name, error);
+    ASSERT_NE(other, nullptr) << error.toStdString();
+    manager->ActivateDocument(document);
+    Settle();
+    ASSERT_EQ(HmUI::ActiveDocument(), document);
+    SetPickFirst(OdDbObjectIdArray{b});
+    Settle();
+    EXPECT_EQ(palette->GetShownIds(), OdDbObjectIdArray{b});
+
+    // The drawing shown closes: the palette shows the one left.
+    manager->ActivateDocument(other);
+    Settle();
+    auto* otherDatabase = dynamic_cast<OdDbDatabase*>(other->GetHmDatabase());
+    ASSERT_EQ(palette->GetShownIds(), OdDbObjectIdArray{otherDatabase->activeViewportId()});
+    manager->CloseDocument(other);
+    Settle();
+    ASSERT_EQ(HmUI::ActiveDocument(), document);
+    EXPECT_EQ(palette->GetShownIds(), OdDbObjectIdArray{b});
+}
+
+TEST_F(PropertiesPaletteTest, TheButtonsShowTheirImagesAndPropertiesHidesAndShowsThePalette)
+{
+    CHmPropertiesWindow* palette = ShowPalette();
+    ASSERT_TRUE(palette);
+    for (const char* button : {"tbSelect", "tbSmartSelect", "tbPICKADD"}) {
+        auto* tool = palette->findChild<QToolButton*>(QLatin1String(button));
+        ASSERT_TRUE(tool) << button;
+        EXPECT_FALSE(tool->icon().pixmap(16).isNull()) << button;
+    }
+    for (const char* image : {"QSELECT", "Select_Entities", "PICKADD_Single", "PICKADD_Multi"})
+        EXPECT_FALSE(QPixmap(QStringLiteral(":/images/%1.png").arg(QLatin1String(image))).isNull()) << image;
+
+    OdEdCommandPtr properties = odedRegCmds()->lookupCmd(OdString(u"PROPERTIES"));
+    ASSERT_FALSE(properties.isNull());
+    EXPECT_TRUE(properties->flags() & OdEdCommand::kTransparent) << "Ctrl+1 works at a prompt too";
+    QWidget* shell = mainWindow->FindDockWidget(palette->parentWidget())->GetWidget();
+    const bool shown = shell->isVisible();
+    properties->execute(nullptr);
+    Settle();
+    EXPECT_NE(shell->isVisible(), shown);
+    properties->execute(nullptr);
+    Settle();
+    EXPECT_EQ(shell->isVisible(), shown);
 }
 
 TEST_F(PropertiesPaletteTest, TheChosenVertexIsMarkedInTheDrawingUntilTheSelectionChanges)

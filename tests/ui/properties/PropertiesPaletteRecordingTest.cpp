@@ -45,11 +45,7 @@ protected:
     }
     void Show(const OdDbObjectIdArray& ids)
     {
-        auto* context = dynamic_cast<CHmCommandContextImpl*>(document->GetHmCommandContext());
-        ASSERT_TRUE(context && context->GetUserIO());
-        OdDbSelectionSetPtr set = OdDbSelectionSet::createObject(database);
-        set->append(ids);
-        context->GetUserIO()->setPickfirst(set.get());
+        SetPickFirst(ids);
         QCoreApplication::postEvent(palette, new CHmPropertiesUpdateEvent);
         Settle();
     }

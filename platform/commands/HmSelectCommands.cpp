@@ -1,0 +1,61 @@
+#include "commands/HmSelectCommands.h"
+
+#include "commands/HmCommandModules.h"
+#include "commands/HmCommandSite.h"
+
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbEntity.h"
+#include "drawing/OdDbSelectionSet.h"
+#include "drawing/OdEdCommand.h"
+#include "drawing/OdEdCommandStack.h"
+#include "drawing/OdEdUserIO.h"
+#include "drawing/OdError.h"
+#include "drawing/OdRxClass.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+void PickFirstSelect(OdEdCommandContext* context)
+{
+    const CHmCommandSite site = HmCommandSiteOf(context);
+    OdDbSelectionSetPtr selection = site.io->select(HmCommandText("Select objects: "));
+    site.io->setPickfirst(selection && selection->numEntities() > 0 ? selection.get() : nullptr);
+}
+
+void SmartSelect(OdEdCommandContext* context)
+{
+    const CHmCommandSite site = HmCommandSiteOf(context);
+    QString type;
+    try {
+        type = site.io->getString(HmCommandText("Enter object type <*>: ")).qString().trimmed();
+    } catch (const OdEdEmptyInput&) {
+    }
+    if (type.isEmpty())
+        type = QStringLiteral("*");
+    // Type names hold no path separators: the plain wildcard rules apply.
+    const QRegularExpression pattern = QRegularExpression::fromWildcard(type, Qt::CaseInsensitive);
+    OdDbSelectionSetPtr found = OdDbSelectionSet::createObject(site.database);
+    OdDbBlockTableRecordPtr space = OdDbBlockTableRecord::cast(site.database->getActiveLayoutBTRId().openObject());
+    if (!space.isNull())
+        for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+            OdDbEntityPtr entity = it->entity();
+            if (!entity.isNull() && pattern.match(entity->isA()->dxfName().qString()).hasMatch())
+                found->append(entity->objectId());
+        }
+    HmCommandSay(site, HmCommandText("%1 found").qString().arg(found->numEntities()));
+    if (found->numEntities() > 0)
+        site.io->setPickfirst(found.get());
+}
+
+} // namespace
+
+void RegisterHmSelectCommands(OdEdCommandStack* stack)
+{
+    static const CHmCommandEntry entries[] = {
+        {u"_PSELECT", u"PSELECT", 0, &PickFirstSelect},
+        {u"_SMARTSELECT", u"SMARTSELECT", OdEdCommand::kTransparent, &SmartSelect},
+    };
+    HmAddCommands(stack, entries);
+}
