@@ -356,6 +356,36 @@ TEST_F(CommandModules, LockUserInterfaceSetsTheVariableTransparently)
     EXPECT_TRUE(Output().contains(QStringLiteral("Invalid value for LOCKUI.")));
 }
 
+TEST_F(CommandModules, SetVarRefusesWhatTheVariableCannotHoldAndKeepsItsValue)
+{
+    struct Case
+    {
+        const char* typed;
+        const char16_t* variable;
+        const char* told;
+    };
+    // Numbers past 16 bits were cut down before (70000 stored 4464, 65536 stored 0).
+    const Case cases[] = {
+        {"SETVAR OSMODE 70000\n", u"OSMODE", "variable setting rejected: \"OSMODE\" 70000"},
+        {"SETVAR CMDECHO 65536\n", u"CMDECHO", "variable setting rejected: \"CMDECHO\" 65536"},
+        {"SETVAR CMDECHO -32769\n", u"CMDECHO", "variable setting rejected: \"CMDECHO\" -32769"},
+        {"SETVAR OSMODE lots\n", u"OSMODE", "variable setting rejected: \"OSMODE\" lots"},
+        {"SETVAR LTSCALE inf\n", u"LTSCALE", "variable setting rejected: \"LTSCALE\" inf"},
+        {"OSMODE 99999\n", u"OSMODE", "variable setting rejected: \"OSMODE\" 99999"},
+    };
+    for (const Case& each : cases) {
+        const OdResBufPtr before = database->getSysVar(OdString(each.variable));
+        Type(QString::fromLatin1(each.typed));
+        EXPECT_TRUE(Output().contains(QString::fromLatin1(each.told))) << each.typed << Output().toStdString();
+        const OdResBufPtr after = database->getSysVar(OdString(each.variable));
+        EXPECT_EQ(after->getDouble(), before->getDouble()) << each.typed;
+        EXPECT_EQ(after->getInt32(), before->getInt32()) << each.typed;
+    }
+    // A value in range is taken.
+    Type(QStringLiteral("SETVAR CMDECHO 0\n"));
+    EXPECT_EQ(database->getSysVar(OdString(u"CMDECHO"))->getInt32(), 0);
+}
+
 TEST_F(CommandModules, ReadOnlyOpenMakesASecondDocument)
 {
     const QString part = PartFile();
