@@ -146,7 +146,22 @@ bool CHmActionMacroManagerImpl::CheckNewName(const CHmString& name, CHmString& p
         problem = Tr("An action macro named \"%1\" exists already.").arg(name.qstring());
         return false;
     }
+    // A macro registered under a command's name would be found before the
+    // command, and typing the command would play the macro from then on.
+    if (IsCommandName(name)) {
+        problem = Tr("\"%1\" is the name of a command: give the action macro another name.").arg(name.qstring());
+        return false;
+    }
     return true;
+}
+
+bool CHmActionMacroManagerImpl::IsCommandName(const CHmString& name)
+{
+    OdEdCommandStackPtr stack = odedRegCmds();
+    if (stack.isNull() || name.isEmpty())
+        return false;
+    return !stack->lookupCmd(name.toOdString()).isNull()
+           || !stack->lookupCmd(OdString(u"_") + name.toOdString(), OdEdCommandStack::kGlobalName).isNull();
 }
 
 bool CHmActionMacroManagerImpl::AddMacro(const CHmActionRecordArray& records, const CHmString& name, bool save,

@@ -54,6 +54,8 @@ private:
     // FindMacroIndex, with the reason in problem when there is none.
     int FindMacroIndex(const CHmString& name, CHmString& problem) const;
     bool CheckNewName(const CHmString& name, CHmString& problem) const;
+    // Whether a registered command (built-in, LISP-defined, ...) has the name.
+    static bool IsCommandName(const CHmString& name);
 
     std::vector<CHmActionMacroImplPtr> m_macros;
     int32_t m_nameCounter = 1;
