@@ -5,10 +5,12 @@
 #include "commands/HmDocumentCommands.h"
 #include "commands/HmDrawCommands.h"
 #include "commands/HmGripPoints.h"
+#include "commands/HmImageCommands.h"
 #include "commands/HmInsertCommands.h"
 #include "commands/HmPlotCommands.h"
 #include "commands/HmPropertyCommands.h"
 #include "commands/HmSaveCommands.h"
+#include "commands/HmStatisticsCommand.h"
 #include "commands/HmTextEditCommand.h"
 #include "commands/HmViewCommands.h"
 #include "commands/HmSettingsCommands.h"
@@ -51,6 +53,8 @@ public:
             RegisterHmSheetCommands(stack.get());
             RegisterHmSettingsCommands(stack.get());
             RegisterHmPlotCommands(stack.get());
+            RegisterHmStatisticsCommand(stack.get());
+            RegisterHmImageCommands(stack.get());
         }
     }
     void uninitApp() override

@@ -16,6 +16,7 @@
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbText.h"
 #include "kernel/CHmAppVariables.h"
+#include "kernel/CHmIncrementalTimer.h"
 #include "kernel/HmCommandExecution.h"
 
 #include <gtest/gtest.h>
@@ -384,6 +385,34 @@ TEST_F(CommandModules, SetVarRefusesWhatTheVariableCannotHoldAndKeepsItsValue)
     // A value in range is taken.
     Type(QStringLiteral("SETVAR CMDECHO 0\n"));
     EXPECT_EQ(database->getSysVar(OdString(u"CMDECHO"))->getInt32(), 0);
+}
+
+TEST_F(CommandModules, StatisticsShowsOrResetsTheCountersOnlyWhileMonitoringIsOn)
+{
+    CHmIncrementalTimerManager& timers = CHmIncrementalTimerManager::Instance();
+    struct Restore
+    {
+        CHmIncrementalTimerManager& timers;
+        ~Restore()
+        {
+            timers.Reset();
+            timers.Enable(false);
+        }
+    } restore {timers};
+    timers.Enable(false);
+    Type(QStringLiteral("STATISTICS _COUNTERS _SHOW\n"));
+    EXPECT_TRUE(Output().contains(QStringLiteral("Performance monitoring is off"))) << Output().toStdString();
+
+    timers.Enable(true);
+    timers.Add(QStringLiteral("Drawing read"), std::chrono::milliseconds(12));
+    timers.Add(QStringLiteral("Drawing read"), std::chrono::milliseconds(3));
+    // No dialogs in a test: the table comes out on the command line.
+    Type(QStringLiteral("STATISTICS\n\n\n"));
+    EXPECT_TRUE(Output().contains(QStringLiteral("Drawing read: 15.000 ms in 2 call(s)"))) << Output().toStdString();
+    Type(QStringLiteral("STATISTICS C R\n"));
+    EXPECT_TRUE(Output().contains(QStringLiteral("The performance counters were reset.")));
+    EXPECT_TRUE(timers.Entries().empty());
+    EXPECT_TRUE(CHmCommandContextImpl::Of(document)->IsIdle());
 }
 
 TEST_F(CommandModules, ReadOnlyOpenMakesASecondDocument)
