@@ -179,3 +179,19 @@ def test_the_plot_previews_tool_bar_shows_its_images(orlix):
     orlix.key("Escape")
     orlix.wait_no_window(r"^Print Preview$")
     quit_program(orlix)
+
+
+def test_the_sheet_tabs_menu_opens_the_plot_preview(orlix):
+    """Right-click on the Model tab: the menu offers Print Preview... (second
+    from the bottom), which opens the plot preview; nothing offers to print."""
+    started(orlix, orlix.copy_sample())
+    (left, _, _, bottom), _ = orlix.view()
+    before = orlix.grab()
+    # The tabs lie just below the drawing view, Model first.
+    orlix.click(left + 28, bottom + 12, button=3)
+    orlix.wait_change(before, (left, max(0, bottom - 300), left + 400, bottom + 40), least=500)
+    orlix.key("Up", "Up", "Return")
+    orlix.wait_window(r"^Print Preview$")
+    orlix.key("Escape")
+    orlix.wait_no_window(r"^Print Preview$")
+    quit_program(orlix)
