@@ -44,15 +44,12 @@ const QStringList kWindowRequests = {
 
 // One run of the program: services and the main window, which register the
 // commands as start-up does.
-class ShippedCommands : public ::testing::Test
+class ShippedCommands : public AppTest::StartedServices
 {
 protected:
     void SetUp() override
     {
-        RegisterHmCommandModules();
-        services = std::make_unique<CHmSystemServicesImpl>(application);
-        services->SetMessageBoxPresenter(messages.Presenter());
-        services->InitializeDrawingLibrary(nullptr, nullptr, nullptr);
+        StartedServices::SetUp();
         window = std::make_unique<CHmMainWindowImpl>();
     }
     void TearDown() override
@@ -60,12 +57,9 @@ protected:
         services->GetDocumentManager()->CloseAllDocuments();
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        services->UninitializeDrawingLibrary();
+        StartedServices::TearDown();
     }
 
-    AppTest::FakeApplication application;
-    AppTest::MessageRecorder messages;
-    std::unique_ptr<CHmSystemServicesImpl> services;
     std::unique_ptr<CHmMainWindowImpl> window;
 };
 
