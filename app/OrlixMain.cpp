@@ -204,7 +204,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         StepTimer timer("main: doSplash", true, true, false);
         ShowTranslucentSplash(&splash);
     }
-    application.setWindowIcon(QIcon(QStringLiteral(":/icon/program.svg")));
+    application.setWindowIcon(QIcon(QStringLiteral(":/icon/program.ico")));
     if (!embedding) {
         {
             StepTimer timer("main: splash.showMessage", true, true, false);

@@ -206,7 +206,7 @@ TEST(PlotPreview, EveryToolBarButtonShowsItsImage)
     }
     EXPECT_EQ(buttons, 6) << "print, pan, zoom, zoom window, zoom original, close";
     // The canvas's own images: the zoom cursor and the page shown when there is none.
-    for (const char* path : {":/images/zoomcursor.svg", ":/images/nopreview.svg", ":/icon/program.svg"})
+    for (const char* path : {":/images/zoomcursor.svg", ":/images/nopreview.svg"})
         EXPECT_FALSE(QPixmap(QString::fromLatin1(path)).isNull()) << path;
 }
 
