@@ -23,6 +23,7 @@
 #include "lisp/HmLispModule.h"
 #include "settings/CHmPreferencesImpl.h"
 #include "settings/CHmSettingsHost.h"
+#include "ui/CHmDocumentWindowImpl.h"
 #include "ui/CHmEditorReactorImpl.h"
 #include "ui/CHmMainWindow.h"
 #include "ui/CHmTranslators.h"
@@ -257,6 +258,8 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
             if (CHmPreferencesSystemImpl* system = SystemPreferences(application);
                 system && system->GetUsePerformanceMonitor())
                 CHmIncrementalTimerManager::Instance().Enable(true);
+        if (CHmIncrementalTimerManager::Instance().IsEnabled())
+            CHmDocumentWindowImpl::InstallStatisticsKey(mainWindow.get());
         QObject::connect(&application, &QGuiApplication::lastWindowClosed, &application, &QCoreApplication::quit);
 
         if (!services.IsExitRequested()) {

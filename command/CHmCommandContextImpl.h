@@ -33,11 +33,11 @@ public:
     void SetGroupName(const CHmString& name) { m_groupName = name; }
     bool IsSetVarActive() const;
     bool IsScriptRunning() const;
-    int GetCommandDepth() const { return int(m_commands.size()); }
+    int GetCommandDepth() const override { return int(m_commands.size()); }
     // The innermost token; null when idle.
     const CHmCommandToken* GetCurrentCommand() const;
     // Counted from the outermost; null when the index is not below the depth.
-    const CHmCommandToken* GetCommandAt(int index) const;
+    const CHmCommandToken* GetCommandAt(int index) const override;
     void PushCommand(const CHmCommandToken& token) { m_commands.push_back(token); }
     void PopCommand();
     int GetCounter() const { return m_counter; }

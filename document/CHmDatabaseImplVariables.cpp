@@ -12,7 +12,9 @@
 #include "host/CHmHostAppServicesImplSite.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmDocument.h"
+#include "kernel/CHmCommandToken.h"
 #include "kernel/CHmDocumentManager.h"
+#include "kernel/CHmExpressionParser.h"
 #include "kernel/CHmScriptEngine.h"
 #include "kernel/CHmSystemFiles.h"
 #include "kernel/CHmSystemServices.h"
@@ -200,16 +202,27 @@ OdInt16 CHmDatabaseImpl::ComputeCMDACTIVE() const
         return 0;
     OdInt16 value = 0;
     CHmCommandContext* context = document->GetHmCommandContext();
-    if (context && !context->IsIdle())
-        value |= 1;
-    if (context && context->IsTransparentActive())
-        value |= 2;
-    if (CHmScriptEngine* script = document->GetHmScriptEngine(); script && script->IsRunning())
-        value |= 4;
+    // A LISP expression typed at the prompt is on the stack too, but it is no
+    // command: at idle it reads 0, so that a loop waiting for the command it
+    // started ends.
+    if (context && !context->IsIdle()) {
+        for (int i = 0; i < context->GetCommandDepth(); ++i) {
+            const CHmCommandToken* token = context->GetCommandAt(i);
+            if (token && token->GetCommand() && !token->IsLISPRegisteredCommand()) {
+                value |= 1;
+                break;
+            }
+        }
+        if (context->IsTransparentActive())
+            value |= 2;
+        if (CHmScriptEngine* script = document->GetHmScriptEngine(); script && script->IsRunning())
+            value |= 4;
+        const CHmExecutionContext* execution = CHmExecutionContext::GetActiveHmExecutionContext();
+        if (context->IsLISPActive() && execution && execution->GetExecutionMode() == CHmExecutionContext::kCommand)
+            value |= 32;
+    }
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::modalWindow())
         value |= 8;
-    if (context && context->IsLISPActive())
-        value |= 32;
     return value;
 }
 

@@ -19,6 +19,7 @@
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -350,16 +351,31 @@ void CHmDocumentWindowImpl::DisplayScrollBarContextMenu(const QPoint& position)
     }
 }
 
+OdResBufPtr CHmDocumentWindowImpl::StatisticsKeyRequest()
+{
+    OdResBufPtr request = OdResBuf::newRb(OdResBuf::kRtString, OdString(u"_STATISTICS"));
+    request->setNext(OdResBuf::newRb(OdResBuf::kRtString, OdString(u"_COUNTERS")).get())
+        ->setNext(OdResBuf::newRb(OdResBuf::kRtString, OdString(u"_SHOW")).get());
+    return request;
+}
+
+void CHmDocumentWindowImpl::InstallStatisticsKey(QWidget* mainWindow)
+{
+    auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T), mainWindow);
+    key->setContext(Qt::ApplicationShortcut);
+    QObject::connect(key, &QShortcut::activated, mainWindow, [] {
+        if (CHmIncrementalTimerManager::Instance().IsEnabled())
+            HmUI::Run(HmUI::ActiveDocument(), StatisticsKeyRequest().get());
+    });
+}
+
 bool CHmDocumentWindowImpl::event(QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_T && (key->modifiers() & Qt::ControlModifier) && (key->modifiers() & Qt::AltModifier)
             && CHmIncrementalTimerManager::Instance().IsEnabled()) {
-            OdResBufPtr request = OdResBuf::newRb(OdResBuf::kRtString, OdString(u"_STATISTICS"));
-            request->setNext(OdResBuf::newRb(OdResBuf::kRtString, OdString(u"_COUNTERS")).get())
-                ->setNext(OdResBuf::newRb(OdResBuf::kRtString, OdString(u"_SHOW")).get());
-            HmUI::Run(HmUI::ActiveDocument(), request.get());
+            HmUI::Run(HmUI::ActiveDocument(), StatisticsKeyRequest().get());
             return true;
         }
     }

@@ -7,6 +7,7 @@
 // by itself: it runs "_CLOSE" in its own drawing, active or not, which asks
 // whether to save a changed one. Files dropped on it become commands in its drawing.
 
+#include "drawing/OdResBuf.h"
 #include "kernel/CHmDocumentParts.h"
 
 #include <QPointer>
@@ -53,6 +54,14 @@ public:
     void BuildTitle(const QString& path, bool readOnly);
     // The title text without the in-place editing part.
     static QString TitleText(const QString& path, int fullPathLength);
+    // What Ctrl+Alt+T runs while performance monitoring is on: the
+    // performance counters shown.
+    static OdResBufPtr StatisticsKeyRequest();
+    // The drawing takes Ctrl+Alt+T only while it has the keyboard, which the
+    // command line mostly holds: this makes the key run the same request
+    // from anywhere in the main window. Start-up installs it while
+    // performance monitoring is on.
+    static void InstallStatisticsKey(QWidget* mainWindow);
 
     void ShowLayoutTabs(bool show);
     void ShowScrollBars(bool show);

@@ -78,8 +78,6 @@ FileKind KindOfName(const QString& fileName)
         return FileKind::kLisp;
     if (extension == QLatin1String("scr") || extension == QLatin1String("mcr"))
         return FileKind::kScript;
-    if (extension == QLatin1String("dgn"))
-        return FileKind::kDgn;
     static const char* const images[] = {"jpeg", "jpg", "png", "bmp", "gif"};
     for (const char* image : images)
         if (extension == QLatin1String(image))
@@ -131,8 +129,6 @@ OdResBufPtr FileDropRequest(const QString& path)
         return Chain({Text(QStringLiteral("_LOADSCRIPT")), Text(path)});
     case FileKind::kImage:
         return Chain({Text(QStringLiteral("_-ATTACHIMAGE")), Text(path)});
-    case FileKind::kDgn:
-        return Chain({Text(QStringLiteral("_-ATTACHDGN")), Text(path)});
     default:
         return Chain({Text(QStringLiteral("_-INSERTBLOCK")), Text(path)});
     }

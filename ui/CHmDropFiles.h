@@ -2,7 +2,8 @@
 
 // What files dropped on the main window and on document windows become:
 // the tests a drag must pass, the request lists a drop runs and the table of
-// live drags through which a drop of objects names its drag data.
+// live drags through which a drop of objects names its drag data. DGN files
+// are not taken: nothing here reads them.
 //
 // A dropped LISP file, script or action-recorder script runs code, so it
 // runs only after the user confirmed it; its path is escaped where it
@@ -28,7 +29,6 @@ enum class FileKind
     kDrawing,  // dwg, dxf
     kLisp,     // lsp
     kScript,   // scr, mcr
-    kDgn,      // dgn
     kImage     // jpeg, jpg, png, bmp, gif
 };
 

@@ -146,7 +146,9 @@ bool CHmActionMacroManagerImpl::CheckNewName(const CHmString& name, CHmString& p
         problem = Tr("An action macro named \"%1\" exists already.").arg(name.qstring());
         return false;
     }
-    return true;
+    // A macro registered under a command's name would be found before the
+    // command, and typing the command would play the macro from then on.
+    return CheckNotCommandName(name, nullptr, problem);
 }
 
 bool CHmActionMacroManagerImpl::CheckNotCommandName(const CHmString& name, const CHmActionMacroImpl* macro,
@@ -167,7 +169,7 @@ bool CHmActionMacroManagerImpl::CheckNotCommandName(const CHmString& name, const
             continue;
         if (found->groupName() == CHmActionMacro::GroupName())
             continue; // another macro: the name check of the list says so
-        problem = Tr("\"%1\" is the name of a command; an action macro cannot take it.").arg(name.qstring());
+        problem = Tr("\"%1\" is the name of a command: give the action macro another name.").arg(name.qstring());
         return false;
     }
     return true;

@@ -5,11 +5,13 @@
 #include "commands/HmDocumentCommands.h"
 #include "commands/HmDrawCommands.h"
 #include "commands/HmGripPoints.h"
+#include "commands/HmImageCommands.h"
 #include "commands/HmInsertCommands.h"
 #include "commands/HmPlotCommands.h"
 #include "commands/HmPropertyCommands.h"
 #include "commands/HmSaveCommands.h"
 #include "commands/HmSelectCommands.h"
+#include "commands/HmStatisticsCommand.h"
 #include "commands/HmTextEditCommand.h"
 #include "commands/HmViewCommands.h"
 #include "commands/HmSettingsCommands.h"
@@ -59,6 +61,8 @@ public:
 #ifdef ORLIX_TEST_COMMANDS
             RegisterHmTestCommands(stack.get());
 #endif
+            RegisterHmStatisticsCommand(stack.get());
+            RegisterHmImageCommands(stack.get());
         }
     }
     void uninitApp() override

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <cmath>
+
 QString HmShownValue(const OdResBuf* value)
 {
     if (!value)
@@ -40,12 +42,14 @@ OdResBufPtr HmValueLike(const OdResBuf& current, const QString& text)
         return OdResBuf::newRb(current.restype(), OdString(text));
     case OdResBuf::kDouble: {
         const double value = text.toDouble(&ok);
-        return ok ? OdResBuf::newRb(current.restype(), value) : OdResBufPtr();
+        return ok && std::isfinite(value) ? OdResBuf::newRb(current.restype(), value) : OdResBufPtr();
     }
     case OdResBuf::kBool:
     case OdResBuf::kInt8:
     case OdResBuf::kInt16: {
-        const int value = text.toInt(&ok);
+        // Read as a 16-bit number, never cut down to one: 70000 would
+        // otherwise store 4464.
+        const short value = text.toShort(&ok);
         return ok ? OdResBuf::newRb(current.restype(), OdInt16(value)) : OdResBufPtr();
     }
     case OdResBuf::kInt32: {

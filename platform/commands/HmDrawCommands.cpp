@@ -21,6 +21,7 @@
 #include "drawing/OdGeMatrix3d.h"
 #include "drawing/OdSysVarDictionary.h"
 #include "kernel/CHmSystemServices.h"
+#include "kernel/HmVariableRefusal.h"
 
 #include <QCoreApplication>
 
@@ -367,17 +368,23 @@ void SetVar(OdEdCommandContext* context)
                              .qString();
     if (text.trimmed().isEmpty() || !current)
         return;
-    OdResBufPtr value = HmValueLike(*current, current->valueKind() == OdResBuf::kString ? text : text.trimmed());
+    const bool isText = current->valueKind() == OdResBuf::kString;
+    // A value the variable does not take is told as LISP's setvar tells it,
+    // and the variable keeps its value.
+    const auto refuse = [&] {
+        site.io->putString(OdString(HmVariableRejectedMessage(name, isText ? text : text.trimmed())));
+    };
+    OdResBufPtr value = HmValueLike(*current, isText ? text : text.trimmed());
     if (value.isNull()) {
-        site.io->putString(Prompt("Invalid value."));
+        refuse();
         return;
     }
     if (info->m_mapFunc)
         info->m_mapFunc(site.database, value.get(), OdSysVarInfo::kToKept);
     try {
         site.database->setSysVar(OdString(name), value.get());
-    } catch (const OdError_InvalidSysvarValue&) {
-        site.io->putString(OdString(Tr("Invalid value for %1.").arg(name)));
+    } catch (const OdError&) {
+        refuse();
     }
 }
 

@@ -297,3 +297,16 @@ void OdDbRasterImageDef::setSourceFileName(const OdString& fileName)
 {
     setString(kMarker, 1, fileName);
 }
+
+OdGeVector2d OdDbRasterImageDef::size() const
+{
+    const OdGePoint2d pixels = getPoint2d(kMarker, 10, OdGePoint2d(1.0, 1.0));
+    return OdGeVector2d(pixels.x, pixels.y);
+}
+
+void OdDbRasterImageDef::setSize(double width, double height)
+{
+    if (!(width > 0.0) || !(height > 0.0))
+        throw OdError(eInvalidInput);
+    setPoint2d(kMarker, 10, OdGePoint2d(width, height));
+}

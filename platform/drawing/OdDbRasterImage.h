@@ -78,6 +78,9 @@ public:
     // The file name (group 1), as stored: a path, a name or empty.
     OdString sourceFileName() const;
     void setSourceFileName(const OdString& fileName);
+    // The image's size in pixels (group 10); eInvalidInput for a size that is not positive.
+    OdGeVector2d size() const;
+    void setSize(double width, double height);
 
     void composeDefaultGroups(OdDxfGroupList& groups) const override;
 };

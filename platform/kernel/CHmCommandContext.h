@@ -7,6 +7,8 @@
 #include "drawing/OdRxObject.h"
 #include "kernel/CHmString.h"
 
+class CHmCommandToken;
+
 class CHmCommandContext
 {
 public:
@@ -35,4 +37,9 @@ public:
     virtual bool IsTransparentActive() const { return false; }
     // A LISP expression is being evaluated in the document.
     virtual bool IsLISPActive() const { return false; }
+    // The active commands and LISP expressions, counted from the outermost;
+    // GetCommandAt gives null from the depth on. A context that keeps no
+    // stack of them answers none.
+    virtual int GetCommandDepth() const { return 0; }
+    virtual const CHmCommandToken* GetCommandAt(int) const { return nullptr; }
 };

@@ -11,6 +11,7 @@
 #include "kernel/CVaVUVOKernel.h"
 #include "kernel/HmCommandExecution.h"
 #include "kernel/HmDieselHook.h"
+#include "kernel/HmVariableRefusal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,7 +40,7 @@ Value Getvar(Interpreter& lisp, const Args& args)
 
 [[noreturn]] void Rejected(const QString& name, const Value& value)
 {
-    Fail(Tr("variable setting rejected: \"%1\" %2").arg(name.toUpper(), Prin1(value)));
+    Fail(HmVariableRejectedMessage(name, Prin1(value)));
 }
 
 // The new value in the kind the variable keeps now; null when the value does

@@ -20,11 +20,14 @@
 #include "drawing/OdEdCommandContext.h"
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdEdQueuedUserIO.h"
+#include "drawing/OdRxModule.h"
 #include "kernel/CHmExpressionParser.h"
 #include "kernel/CHmHistoryCommand.h"
 #include "kernel/CHmIO.h"
 #include "kernel/CHmScriptEngine.h"
 #include "kernel/HmCommandExecution.h"
+
+#include "lisp/HmLispModule.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +290,57 @@ TEST_F(CommandProcessing, ActiveCommandVariablesShowATransparentCommand)
     EXPECT_EQ(active & 3, 1);
     Type("(princ)\n");
     EXPECT_TRUE(CHmCommandContextImpl::Of(document)->IsIdle());
+}
+
+// With the LISP engine, loaded with the command processing as start-up does.
+class CommandProcessingWithLisp : public CommandProcessing
+{
+protected:
+    void SetUp() override
+    {
+        RegisterHmLispModule();
+        CommandProcessing::SetUp();
+    }
+    void TearDown() override
+    {
+        CommandProcessing::TearDown();
+        odrxUnregisterModule(OdString(HM_LISP_MODULE_NAME));
+    }
+};
+
+TEST_F(CommandProcessingWithLisp, ActiveCommandBitsLeaveOutTheLispExpressionThatAsks)
+{
+    // PEEKBITS keeps what CMDACTIVE read while it ran in USERI2.
+    odedRegCmds()->addCommand(OdEdFunctionCommand::createObject(
+                                  OdString(u"CMDPROCTESTS"), OdString(u"_PEEKBITS"), OdString(u"PEEKBITS"),
+                                  OdEdCommand::kTransparent,
+                                  [this](OdEdCommandContext*) {
+                                      database->setSysVar(OdString(u"USERI2"),
+                                                          OdResBuf::newRb(OdResBuf::kRtInt16,
+                                                                          database->getCMDACTIVE())
+                                                              .get());
+                                  })
+                                  .get());
+    struct Case
+    {
+        const char* typed;
+        const char16_t* kept;
+        int expected;
+    };
+    // At idle a LISP expression reads 0, so that a loop waiting for its
+    // command to end ends; a command it starts adds the LISP bit (32).
+    const Case cases[] = {
+        {"(setvar \"USERI1\" (getvar \"CMDACTIVE\"))\n", u"USERI1", 0},
+        {"PEEKBITS\n", u"USERI2", 1},
+        {"LINE 0,0 'PEEKBITS 1,1 \n", u"USERI2", 3},
+        {"(command \"PEEKBITS\")\n", u"USERI2", 33},
+    };
+    for (const Case& each : cases) {
+        database->setSysVar(OdString(each.kept), OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(-1)).get());
+        Type(each.typed);
+        EXPECT_EQ(database->getSysVar(OdString(each.kept))->getInt16(), each.expected) << each.typed;
+        EXPECT_TRUE(CHmCommandContextImpl::Of(document)->IsIdle()) << each.typed;
+    }
 }
 
 TEST_F(CommandProcessing, TheTwelfthNestedCommandIsRefused)

@@ -7,11 +7,14 @@
 
 #include "kernel/CHmFileData.h"
 #include "kernel/CHmCommandContext.h"
+#include "kernel/CHmCommandToken.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
 
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
+#include "drawing/OdEdCommand.h"
+#include "drawing/OdEdCommandStack.h"
 #include "drawing/OdError.h"
 
 #include <QGuiApplication>
@@ -19,6 +22,7 @@
 
 namespace {
 
+// Stands in for the document's command stack: one active command by name.
 class FakeCommandContext : public CHmCommandContext
 {
 public:
@@ -28,6 +32,13 @@ public:
     CHmString GetCurrentCommandName() const override { return command; }
     bool IsIdle() const override { return command.qstring().isEmpty(); }
     bool IsCommandOutputSuppressed() const override { return false; }
+    int GetCommandDepth() const override { return IsIdle() ? 0 : 1; }
+    const CHmCommandToken* GetCommandAt(int index) const override
+    {
+        token = CHmCommandToken(command, nullptr);
+        return index == 0 && !IsIdle() ? &token : nullptr;
+    }
+    mutable CHmCommandToken token;
 };
 
 class FakeDocument : public CHmDocument
@@ -126,6 +137,15 @@ protected:
 TEST_F(DatabaseDocument, TheCommandVariablesComeFromTheDocument)
 {
     EXPECT_EQ(db->getCMDACTIVE(), 0);
+    const OdString group(u"DBDOCTESTS");
+    odedRegCmds()->addCommand(
+        OdEdFunctionCommand::createObject(group, OdString(u"_LINE"), OdString(u"LINE"), 0, [](OdEdCommandContext*) {})
+            .get());
+    struct Removal
+    {
+        OdString group;
+        ~Removal() { odedRegCmds()->removeGroup(group); }
+    } removal {group};
     document.context.command = CHmString("LINE");
     EXPECT_EQ(Text(db->getCMDNAMES()), "LINE");
     EXPECT_EQ(db->getCMDACTIVE() & 1, 1);

@@ -40,7 +40,7 @@ TEST(DropFiles, TheKindFollowsTheLastDotInAnyCase)
     } cases[] = {
         {"Plan.DWG", HmDrop::FileKind::kDrawing}, {"a.b.dxf", HmDrop::FileKind::kDrawing},
         {"tool.LSP", HmDrop::FileKind::kLisp},    {"run.scr", HmDrop::FileKind::kScript},
-        {"macro.mcr", HmDrop::FileKind::kScript}, {"site.dgn", HmDrop::FileKind::kDgn},
+        {"macro.mcr", HmDrop::FileKind::kScript}, {"site.dgn", HmDrop::FileKind::kNone},
         {"photo.JPEG", HmDrop::FileKind::kImage}, {"notes.txt", HmDrop::FileKind::kNone},
         {"dxf", HmDrop::FileKind::kDrawing},      {"plan.dxf.bak", HmDrop::FileKind::kNone},
     };
@@ -61,6 +61,8 @@ TEST(DropFiles, TheMainWindowTakesOnlyWhatItsDropHandles)
     EXPECT_TRUE(HmDrop::DocumentWindowAccepts({image}));
     EXPECT_TRUE(HmDrop::DocumentWindowAccepts({text, drawing}));
     EXPECT_FALSE(HmDrop::DocumentWindowAccepts({text}));
+    // Nothing here reads DGN files, so a drag of one is refused.
+    EXPECT_FALSE(HmDrop::DocumentWindowAccepts({QUrl::fromLocalFile(MakeFile(folder, QStringLiteral("site.dgn")))}));
     EXPECT_FALSE(HmDrop::DocumentWindowAccepts({QUrl(QStringLiteral("https://example.org/a.dxf"))}));
 }
 
@@ -72,8 +74,6 @@ TEST(DropFiles, EachKindBecomesItsCommandWithTheAbsolutePath)
               QStringList({QStringLiteral("_LOADSCRIPT"), QStringLiteral("/d/run.mcr")}));
     EXPECT_EQ(Items(HmDrop::FileDropRequest(QStringLiteral("/d/a.gif"))),
               QStringList({QStringLiteral("_-ATTACHIMAGE"), QStringLiteral("/d/a.gif")}));
-    EXPECT_EQ(Items(HmDrop::FileDropRequest(QStringLiteral("/d/a.dgn"))),
-              QStringList({QStringLiteral("_-ATTACHDGN"), QStringLiteral("/d/a.dgn")}));
     EXPECT_EQ(Items(HmDrop::FileDropRequest(QStringLiteral("/d/tool.lsp"))),
               QStringList({QStringLiteral("(LOAD \"/d/tool.lsp\")\n")}));
 }

@@ -10,7 +10,6 @@
 #include "ui/CHmUIServices.h"
 #include "ui/dialogs/CHmDlgLayoutMoveCopy.h"
 #include "ui/dialogs/CHmDlgLayoutRename.h"
-#include "ui/dialogs/HmPrintConfiguration.h"
 #include "ui/layouttabs/CHmLayoutRenameControl.h"
 #include "ui/layouttabs/HmSheetControl.h"
 
@@ -177,9 +176,9 @@ void CHmTabBar::contextMenuEvent(QContextMenuEvent* event)
     if (currentIndex() != 0)
         add(tr("Activate Model Tab"), &CHmTabBar::OnActivateModel, true);
     menu->addSeparator();
-    add(HmPrintConfiguration::ReplacesPageSetups() ? tr("Print Configuration Manager...") : tr("Page Layout Manager..."),
-        &CHmTabBar::OnPageSetupManager, current);
-    add(tr("Print..."), &CHmTabBar::OnPlot, current);
+    // Nothing here prints or keeps print configurations: the sheet's page
+    // is shown in the plot preview instead.
+    add(tr("Print Preview..."), &CHmTabBar::OnPreview, current);
     menu->addSeparator();
     add(tr("Hide Sheet and Model Tabs"), &CHmTabBar::OnHide, true);
     m_lastMenu = menu;
@@ -261,16 +260,15 @@ void CHmTabBar::OnActivateModel()
     Activate(name, false);
 }
 
-void CHmTabBar::OnPageSetupManager()
+const QString& CHmTabBar::PreviewMacro()
 {
-    HmSheetControl::SendMacro(HmUI::ActiveDocument(), HmPrintConfiguration::ReplacesPageSetups()
-                                                          ? QStringLiteral("^P_.PRINTCONFIGURATION")
-                                                          : QStringLiteral("^P_.PAGELAYOUT"));
+    static const QString macro = QStringLiteral("^P_.PREVIEW");
+    return macro;
 }
 
-void CHmTabBar::OnPlot()
+void CHmTabBar::OnPreview()
 {
-    HmSheetControl::SendMacro(HmUI::ActiveDocument(), QStringLiteral("^P_.PRINT"));
+    HmSheetControl::SendMacro(HmUI::ActiveDocument(), PreviewMacro());
 }
 
 void CHmTabBar::OnHide()

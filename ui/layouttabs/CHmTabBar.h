@@ -40,6 +40,8 @@ public:
     OdDbObjectId LayoutOfTab(int index) const;
     // The menu of the last right click on a tab, while it is up.
     QMenu* GetLastContextMenu() const { return m_lastMenu.data(); }
+    // The menu macro of the menu's "Print Preview..." entry.
+    static const QString& PreviewMacro();
     // QTabBar's own, open to the in-place editor that lays itself over a tab.
     QSize tabSizeHint(int index) const override { return QTabBar::tabSizeHint(index); }
 
@@ -52,8 +54,7 @@ public slots:
     void OnMoveCopy();
     void OnActivatePrevious();
     void OnActivateModel();
-    void OnPageSetupManager();
-    void OnPlot();
+    void OnPreview();
     void OnHide();
 
 protected:

@@ -21,7 +21,7 @@ OdDbDatabase* DatabaseOf(CHmDocument* document);
 // Sends "_.SHEET_CONTROL" with the sub-option and its arguments to the
 // document, behind two cancels; blanks inside a name stay inside it.
 void Send(CHmDocument* document, const QString& subOption, const QStringList& arguments);
-// Sends a menu macro ("^P_.PRINT", ...) to the document.
+// Sends a menu macro ("^P_.PREVIEW", ...) to the document.
 void SendMacro(CHmDocument* document, const QString& macro);
 
 // The layouts in the order their tabs show them: the model layout first,

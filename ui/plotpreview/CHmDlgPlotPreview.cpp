@@ -83,11 +83,11 @@ CHmDlgPlotPreview::CHmDlgPlotPreview(CHmPlPreviewEngine* engine, QWidget* parent
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    m_print = makeAction(tr("&Print"), ":/images/plot/print.png", &CHmDlgPlotPreview::print);
+    m_print = makeAction(tr("&Print"), ":/images/plot/print.svg", &CHmDlgPlotPreview::print);
     m_print->setVisible(m_engine && m_engine->isPlotAllowed());
-    m_pan = makeAction(tr("&Pan"), ":/images/plot/realtime.png", &CHmDlgPlotPreview::pan);
-    m_zoom = makeAction(tr("&Zoom"), ":/images/plot/zoom2.png", &CHmDlgPlotPreview::zoom);
-    m_window = makeAction(tr("Zoom &Window"), ":/images/plot/ZOOMWIN.png", &CHmDlgPlotPreview::window);
+    m_pan = makeAction(tr("&Pan"), ":/images/plot/pan.svg", &CHmDlgPlotPreview::pan);
+    m_zoom = makeAction(tr("&Zoom"), ":/images/plot/zoom.svg", &CHmDlgPlotPreview::zoom);
+    m_window = makeAction(tr("Zoom &Window"), ":/images/plot/zoomwindow.svg", &CHmDlgPlotPreview::window);
     auto* modes = new QActionGroup(this);
     modes->setExclusive(true);
     for (QAction* action : {m_pan, m_zoom, m_window}) {
@@ -95,8 +95,8 @@ CHmDlgPlotPreview::CHmDlgPlotPreview(CHmPlPreviewEngine* engine, QWidget* parent
         modes->addAction(action);
     }
     m_zoom->setChecked(true);
-    m_fit = makeAction(tr("Zoom &Original"), ":/images/plot/zoom3.png", &CHmDlgPlotPreview::reset);
-    m_close = makeAction(tr("&Close"), ":/images/shared/cancel.png", &CHmDlgPlotPreview::cancel);
+    m_fit = makeAction(tr("Zoom &Original"), ":/images/plot/zoomoriginal.svg", &CHmDlgPlotPreview::reset);
+    m_close = makeAction(tr("&Close"), ":/images/shared/cancel.svg", &CHmDlgPlotPreview::cancel);
 
     m_toolBar = new QToolBar(this);
     m_toolBar->addAction(m_print);

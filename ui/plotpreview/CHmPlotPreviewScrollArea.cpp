@@ -50,11 +50,11 @@ CHmPlotPreviewScrollArea::CHmPlotPreviewScrollArea(CHmPlPreviewEngine* engine, Q
         connect(vertical, &QScrollBar::valueChanged, this, &CHmPlotPreviewScrollArea::onVSliderChanged);
     if (horizontal)
         connect(horizontal, &QScrollBar::valueChanged, this, &CHmPlotPreviewScrollArea::onHSliderChanged);
-    const QPixmap zoom(QStringLiteral(":/images/dzoom.png"));
+    const QPixmap zoom(QStringLiteral(":/images/zoomcursor.svg"));
     m_zoomCursor = zoom.isNull() ? QCursor(Qt::SizeVerCursor) : QCursor(zoom, zoom.width() / 2, zoom.height() / 2);
     m_selectedMode = kZoom;
     SetCursorMode(kZoom);
-    m_pixmap = QPixmap(QStringLiteral(":/images/nopreview.png"));
+    m_pixmap = QPixmap(QStringLiteral(":/images/nopreview.svg"));
     if (m_pixmap.isNull())
         m_pixmap = QPixmap(1, 1);
     RegeneratePage();

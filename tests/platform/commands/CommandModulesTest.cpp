@@ -16,6 +16,7 @@
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbText.h"
 #include "kernel/CHmAppVariables.h"
+#include "kernel/CHmIncrementalTimer.h"
 #include "kernel/HmCommandExecution.h"
 
 #include <gtest/gtest.h>
@@ -384,6 +385,64 @@ TEST_F(CommandModules, LockUserInterfaceSetsTheVariableTransparently)
     Type(QStringLiteral("_LOCKUI 99\n"));
     EXPECT_EQ(variables->GetInt(OdString(u"LOCKUI")), 5);
     EXPECT_TRUE(Output().contains(QStringLiteral("Invalid value for LOCKUI.")));
+}
+
+TEST_F(CommandModules, SetVarRefusesWhatTheVariableCannotHoldAndKeepsItsValue)
+{
+    struct Case
+    {
+        const char* typed;
+        const char16_t* variable;
+        const char* told;
+    };
+    // Numbers past 16 bits were cut down before (70000 stored 4464, 65536 stored 0).
+    const Case cases[] = {
+        {"SETVAR OSMODE 70000\n", u"OSMODE", "variable setting rejected: \"OSMODE\" 70000"},
+        {"SETVAR CMDECHO 65536\n", u"CMDECHO", "variable setting rejected: \"CMDECHO\" 65536"},
+        {"SETVAR CMDECHO -32769\n", u"CMDECHO", "variable setting rejected: \"CMDECHO\" -32769"},
+        {"SETVAR OSMODE lots\n", u"OSMODE", "variable setting rejected: \"OSMODE\" lots"},
+        {"SETVAR LTSCALE inf\n", u"LTSCALE", "variable setting rejected: \"LTSCALE\" inf"},
+        {"OSMODE 99999\n", u"OSMODE", "variable setting rejected: \"OSMODE\" 99999"},
+    };
+    for (const Case& each : cases) {
+        const OdResBufPtr before = database->getSysVar(OdString(each.variable));
+        Type(QString::fromLatin1(each.typed));
+        EXPECT_TRUE(Output().contains(QString::fromLatin1(each.told))) << each.typed << Output().toStdString();
+        const OdResBufPtr after = database->getSysVar(OdString(each.variable));
+        EXPECT_EQ(after->getDouble(), before->getDouble()) << each.typed;
+        EXPECT_EQ(after->getInt32(), before->getInt32()) << each.typed;
+    }
+    // A value in range is taken.
+    Type(QStringLiteral("SETVAR CMDECHO 0\n"));
+    EXPECT_EQ(database->getSysVar(OdString(u"CMDECHO"))->getInt32(), 0);
+}
+
+TEST_F(CommandModules, StatisticsShowsOrResetsTheCountersOnlyWhileMonitoringIsOn)
+{
+    CHmIncrementalTimerManager& timers = CHmIncrementalTimerManager::Instance();
+    struct Restore
+    {
+        CHmIncrementalTimerManager& timers;
+        ~Restore()
+        {
+            timers.Reset();
+            timers.Enable(false);
+        }
+    } restore {timers};
+    timers.Enable(false);
+    Type(QStringLiteral("STATISTICS _COUNTERS _SHOW\n"));
+    EXPECT_TRUE(Output().contains(QStringLiteral("Performance monitoring is off"))) << Output().toStdString();
+
+    timers.Enable(true);
+    timers.Add(QStringLiteral("Drawing read"), std::chrono::milliseconds(12));
+    timers.Add(QStringLiteral("Drawing read"), std::chrono::milliseconds(3));
+    // No dialogs in a test: the table comes out on the command line.
+    Type(QStringLiteral("STATISTICS\n\n\n"));
+    EXPECT_TRUE(Output().contains(QStringLiteral("Drawing read: 15.000 ms in 2 call(s)"))) << Output().toStdString();
+    Type(QStringLiteral("STATISTICS C R\n"));
+    EXPECT_TRUE(Output().contains(QStringLiteral("The performance counters were reset.")));
+    EXPECT_TRUE(timers.Entries().empty());
+    EXPECT_TRUE(CHmCommandContextImpl::Of(document)->IsIdle());
 }
 
 TEST_F(CommandModules, ReadOnlyOpenMakesASecondDocument)

@@ -12,6 +12,8 @@
 #include "input/CHmMainTracker.h"
 #include "plot/CHmPlPreviewEngine.h"
 
+#include <QToolBar>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -179,6 +181,33 @@ TEST(PlotPreview, TheCanvasShowsThePaperWithItsCornersAndTheSheetsLine)
         EXPECT_TRUE(darkNear(paper.left() + int(mm * k))) << mm;
     EXPECT_FALSE(darkNear(paper.left() + int(170 * k))) << "past the line's end";
     EXPECT_FALSE(darkNear(paper.left() + int(15 * k))) << "before its start";
+}
+
+TEST(PlotPreview, EveryToolBarButtonShowsItsImage)
+{
+    Sheet sheet;
+    CHmPlPreviewEngine engine(sheet.db.get(), sheet.layoutId);
+    CHmDlgPlotPreview dialog(&engine, nullptr);
+    auto* bar = dialog.findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    int buttons = 0;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator())
+            continue;
+        ++buttons;
+        // Drawn, and not a blank square.
+        const QImage image = action->icon().pixmap(24, 24).toImage();
+        ASSERT_FALSE(image.isNull()) << action->text().toStdString();
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        EXPECT_GT(drawn, 20) << action->text().toStdString();
+    }
+    EXPECT_EQ(buttons, 6) << "print, pan, zoom, zoom window, zoom original, close";
+    // The canvas's own images: the zoom cursor and the page shown when there is none.
+    for (const char* path : {":/images/zoomcursor.svg", ":/images/nopreview.svg"})
+        EXPECT_FALSE(QPixmap(QString::fromLatin1(path)).isNull()) << path;
 }
 
 TEST(PlotPreview, ZoomDragsPastTheCanvasAndWindowZoomKeepThePageUsable)

@@ -169,6 +169,46 @@ TEST_F(ActionMacros, AMacroSavedInOneRunPlaysInTheNext)
     EXPECT_EQ(Entities(), std::vector<std::string>{"CIRCLE 1,2 3"});
 }
 
+TEST_F(ActionMacros, ACommandsNameIsRefusedAndAskedForAgain)
+{
+    Type("ACTRECORD\n");
+    Type("CIRCLE 1,2 3\n");
+    // LINE and the global _CIRCLE are refused, and the name asked for again.
+    Type("ACTSTOP\nLINE\ncircle\nROUND\n");
+    EXPECT_TRUE(Output().contains(
+        QStringLiteral("\"LINE\" is the name of a command: give the action macro another name.")))
+        << Output().toStdString();
+    EXPECT_TRUE(Output().contains(QStringLiteral("\"circle\" is the name of a command")));
+    EXPECT_EQ(macros->FindMacro(CHmString("LINE")), nullptr);
+    ASSERT_NE(macros->FindMacro(CHmString("ROUND")), nullptr);
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("LINE.am"))));
+
+    // Neither a copy nor a new name may take one.
+    CHmString problem;
+    for (const char* name : {"LINE", "ERASE", "SETVAR"}) {
+        EXPECT_FALSE(macros->CopyMacro(CHmString("ROUND"), CHmString(name), problem)) << name;
+        EXPECT_TRUE(problem.qstring().contains(QStringLiteral("is the name of a command"))) << name;
+        EXPECT_FALSE(macros->RenameMacro(CHmString("ROUND"), CHmString(name), problem)) << name;
+    }
+
+    // A file left under a command's name by an earlier run is not taken up.
+    std::vector<CHmString> problems;
+    macros->SaveActionMacros(&problems);
+    QFile::copy(QDir(folder).filePath(QStringLiteral("ROUND.am")), QDir(folder).filePath(QStringLiteral("LINE.am")));
+    QFile stored(QDir(folder).filePath(QStringLiteral("LINE.am")));
+    ASSERT_TRUE(stored.open(QIODevice::ReadWrite));
+    QByteArray text = stored.readAll().replace("name=\"ROUND\"", "name=\"LINE\"");
+    stored.resize(0);
+    stored.write(text);
+    stored.close();
+    macros->LoadActionMacros(&problems);
+    EXPECT_EQ(macros->FindMacro(CHmString("LINE")), nullptr);
+    ASSERT_FALSE(problems.empty());
+    OpenNewDrawing();
+    Type("LINE 0,0 5,0\n\n");
+    EXPECT_EQ(Entities(), std::vector<std::string>{"LINE 0,0 5,0"});
+}
+
 TEST_F(ActionMacros, TheRecorderStateVariableTellsRecordingFromPlaying)
 {
     auto* host = dynamic_cast<CHmHostAppServicesImpl*>(oddbCurrentHostAppServices());
