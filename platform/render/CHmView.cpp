@@ -1,14 +1,17 @@
 #include "render/CHmView.h"
 
 #include "render/CHmPrimitiveTests.h"
+#include "render/CHmTextShape.h"
 
-#include "drawing/OdDbRenderToImage.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbViewport.h"
 #include "drawing/OdError.h"
 #include "drawing/OdUsableCores.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPen>
 #include <QtGui/QPolygonF>
+#include <QtGui/QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +77,43 @@ public:
             if (twice <= dx) {
                 error += dx;
                 iy0 += sy;
+            }
+        }
+    }
+
+    // Fills the polygon by the even-odd rule: the pixels whose centres are
+    // inside.
+    void Fill(const std::vector<QPointF>& polygon, QRgb colour, std::vector<double>& crossings)
+    {
+        if (polygon.size() < 3)
+            return;
+        double low = polygon[0].y();
+        double high = low;
+        for (const QPointF& p : polygon) {
+            low = std::min(low, p.y());
+            high = std::max(high, p.y());
+        }
+        const int first = std::max(m_top, int(std::floor(low)));
+        const int last = std::min(m_bottom, int(std::ceil(high)));
+        const size_t n = polygon.size();
+        for (int row = first; row <= last; ++row) {
+            const double y = row + 0.5;
+            crossings.clear();
+            for (size_t i = 0, j = n - 1; i < n; j = i++) {
+                const QPointF& a = polygon[j];
+                const QPointF& b = polygon[i];
+                if ((a.y() > y) != (b.y() > y))
+                    crossings.push_back(a.x() + (y - a.y()) * (b.x() - a.x()) / (b.y() - a.y()));
+            }
+            std::sort(crossings.begin(), crossings.end());
+            uint32_t* line = m_bits + size_t(row) * m_stride;
+            for (size_t c = 0; c + 1 < crossings.size(); c += 2) {
+                const double from = std::max(crossings[c] - 0.5, double(m_left));
+                const double to = std::min(crossings[c + 1] - 0.5, double(m_right));
+                if (!(from <= to))
+                    continue;
+                for (int x = int(std::ceil(from)), end = int(std::floor(to)); x <= end; ++x)
+                    line[x] = colour;
             }
         }
     }
@@ -175,6 +215,38 @@ QVector<qreal> dashPattern(const std::vector<double>& dashes, double scale)
     if (pattern.size() % 2 == 1)
         pattern << 1.0;
     return pattern;
+}
+
+// Draws a line of text: its characters' outlines filled, placed as the
+// text's alignment asks. Texts under a pixel high are left out, and so are
+// those far taller than any picture.
+void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QColor& colour, const Mapping& mapping)
+{
+    const double pixels = text.height * mapping.scale;
+    if (!(pixels >= 1.0) || pixels > 1e5)
+        return;
+    const QPainterPath& outline = CHmTextShape::Outline(text.text);
+    const QRectF ink = outline.boundingRect();
+    const bool byInk = !outline.isEmpty() && !text.byAdvance;
+    const double advance = byInk ? ink.width() : CHmTextShape::Advance(text.text);
+    const CHmTextShape::Frame frame = text.Place(byInk ? ink.left() : 0.0, advance);
+    const double s = mapping.scale;
+    // Text heights onto the device: the frame's axes scaled, y flipped.
+    const QTransform toDevice(s * frame.x.x, -s * frame.x.y, s * frame.y.x, -s * frame.y.y,
+                              mapping.X(frame.origin.x), mapping.Y(frame.origin.y));
+    if (outline.isEmpty()) {
+        // No face to draw with: the baseline stands for the text.
+        painter.setPen(QPen(colour, 0));
+        painter.drawLine(toDevice.map(QPointF(0.0, 0.0)), toDevice.map(QPointF(advance, 0.0)));
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.setTransform(toDevice);
+    painter.drawPath(outline);
+    painter.restore();
 }
 
 } // namespace
@@ -447,7 +519,7 @@ void CHmView::Update()
     // it is marked with.
     if (m_cache && m_cache->IsFilled())
         m_cache->Refresh();
-    const uint64_t generation = m_cache ? m_cache->Generation() : 0;
+    const uint64_t generation = ShownGeneration();
     const bool sameFrame = m_image.size() == m_size && m_imageScale == scale && m_imageGeneration == generation;
     if (sameFrame) {
         const double shiftX = (m_imageCenter.x - Center().x) * scale;
@@ -494,12 +566,70 @@ void CHmView::Update()
     Draw(QRect(QPoint(0, 0), m_size));
 }
 
+uint64_t CHmView::ShownGeneration() const
+{
+    uint64_t generation = m_cache ? m_cache->Generation() : 0;
+    if (m_modelCache)
+        generation += m_modelCache->Generation();
+    return generation;
+}
+
+void CHmView::DrawViewports(const QRect& region)
+{
+    OdDbDatabase* db = m_cache->Database();
+    if (!db)
+        return;
+    std::vector<uint32_t> items;
+    m_cache->AllItems(items);
+    const double scale = m_imageScale;
+    const auto deviceX = [&](double x) { return (x - m_imageCenter.x) * scale + m_size.width() / 2.0; };
+    const auto deviceY = [&](double y) { return m_size.height() / 2.0 - (y - m_imageCenter.y) * scale; };
+    QPainter painter(&m_image);
+    painter.setClipRect(region);
+    for (uint32_t index : items) {
+        OdDbViewportPtr viewport = OdDbViewport::cast(m_cache->ItemAt(index).id.openObject());
+        // The sheet's own viewport (number 1) is the paper itself.
+        if (viewport.isNull() || viewport->number() == 1 || !viewport->isOn())
+            continue;
+        const OdGePoint3d centre = viewport->centerPoint();
+        const double width = viewport->width();
+        const double height = viewport->height();
+        const double viewHeight = viewport->viewHeight();
+        if (!(width > 0.0) || !(height > 0.0) || !(viewHeight > 0.0) || !std::isfinite(viewHeight))
+            continue;
+        const QRectF border(QPointF(deviceX(centre.x - width / 2.0), deviceY(centre.y + height / 2.0)),
+                            QPointF(deviceX(centre.x + width / 2.0), deviceY(centre.y - height / 2.0)));
+        // Only the part of the viewport this region shows is drawn.
+        const QRect shown = border.toAlignedRect().intersected(region).intersected(m_image.rect());
+        if (shown.isEmpty())
+            continue;
+        if (!m_modelCache)
+            m_modelCache = std::make_shared<CHmDrawingCache>(db);
+        // Paper to model: the viewport's centre onto its view's centre, its
+        // height onto the view's height.
+        const double modelPerPaper = viewHeight / height;
+        const OdGePoint2d middle((m_imageCenter.x + (shown.center().x() + 0.5 - m_size.width() / 2.0) / scale),
+                                 (m_imageCenter.y - (shown.center().y() + 0.5 - m_size.height() / 2.0) / scale));
+        const OdGePoint2d viewCentre = viewport->viewCenter();
+        const OdGePoint2d modelMiddle(viewCentre.x + (middle.x - centre.x) * modelPerPaper,
+                                      viewCentre.y + (middle.y - centre.y) * modelPerPaper);
+        CHmView model(m_modelCache);
+        model.SetBackground(m_background);
+        if (!model.SetDeviceSize(shown.size())
+            || !model.SetView(modelMiddle, shown.height() / scale * modelPerPaper))
+            continue;
+        painter.drawImage(shown.topLeft(), model.Image());
+    }
+}
+
 // Draws the part of the picture in region from the cache: bands of the
 // region in parallel straight into the picture, then what needs QPainter.
 void CHmView::Draw(const QRect& region)
 {
     if (!m_cache || region.isEmpty() || m_image.isNull())
         return;
+    if (m_sheet)
+        DrawViewports(region);
     const CHmDrawingCache& cache = *m_cache;
     cache.Refresh(); // before the threads share it
     Mapping mapping;
@@ -546,6 +676,8 @@ void CHmView::Draw(const QRect& region)
         visited[band] = items.size();
         Raster raster(m_image, clip);
         std::vector<OdGePoint2d> samples;
+        std::vector<QPointF> polygon;
+        std::vector<double> crossings;
         const double pixel = 1.0 / mapping.scale;
         for (uint32_t index : items) {
             const CHmDrawingCache::Item& item = cache.ItemAt(index);
@@ -573,6 +705,13 @@ void CHmView::Draw(const QRect& region)
                 }
                 const OdGePoint2d* points = cache.Points(primitive);
                 uint32_t count = primitive.count;
+                if (primitive.kind == CHmDrawingCache::kFill) {
+                    polygon.clear();
+                    for (uint32_t i = 0; i < count; ++i)
+                        polygon.emplace_back(mapping.X(points[i].x), mapping.Y(points[i].y));
+                    raster.Fill(polygon, colour, crossings);
+                    continue;
+                }
                 if (primitive.kind == CHmDrawingCache::kCurve) {
                     // Curves are sampled for this scale as they are drawn.
                     const CHmDrawingCache::Curve& curve = cache.CurveOf(primitive);
@@ -623,31 +762,28 @@ void CHmView::Draw(const QRect& region)
         anyDeferred = anyDeferred || !list.empty();
     if (!anyDeferred)
         return;
+    // The drawing's own scale of every line type's dashes.
+    double linetypeScale = cache.Database() ? cache.Database()->getLTSCALE() : 1.0;
+    if (!(linetypeScale > 0.0) || !std::isfinite(linetypeScale))
+        linetypeScale = 1.0;
     QPainter painter(&m_image);
     painter.setClipRect(region);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    const std::function<QPointF(const OdGePoint3d&)> toDevice = [&mapping](const OdGePoint3d& p) {
-        return QPointF(mapping.X(p.x), mapping.Y(p.y));
-    };
     std::vector<OdGePoint2d> samples;
     for (const auto& list : deferred) {
         for (const Deferred& entry : list) {
             const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(entry.primitive);
             QPen pen(QColor::fromRgb(entry.colour), 0);
             if (primitive.kind == CHmDrawingCache::kText) {
-                painter.setPen(pen);
-                const CHmDrawingCache::TextLine& text = cache.Text(primitive);
-                odDbDrawTextLine(painter, text.text, OdGePoint3d(text.origin.x, text.origin.y, 0.0),
-                                 OdGeVector3d(text.direction.x, text.direction.y, 0.0), text.height, mapping.scale,
-                                 toDevice);
+                DrawText(painter, cache.Text(primitive), QColor::fromRgb(entry.colour), mapping);
                 continue;
             }
             if (entry.highlighted) {
                 pen.setStyle(Qt::DashLine);
             } else {
                 const QVector<qreal> pattern
-                    = dashPattern(cache.LinetypeAt(primitive.linetype).dashes, mapping.scale);
+                    = dashPattern(cache.LinetypeAt(primitive.linetype).dashes, mapping.scale * linetypeScale);
                 if (!pattern.isEmpty())
                     pen.setDashPattern(pattern);
             }
@@ -665,6 +801,14 @@ void CHmView::Draw(const QRect& region)
             polygon.reserve(int(count) + 1);
             for (uint32_t i = 0; i < count; ++i)
                 polygon << mapping.Device(points[i]);
+            if (primitive.kind == CHmDrawingCache::kFill) {
+                // A highlighted fill: screened in the highlight's colour.
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QBrush(QColor::fromRgb(entry.colour), Qt::Dense4Pattern));
+                painter.drawPolygon(polygon, Qt::OddEvenFill);
+                painter.setBrush(Qt::NoBrush);
+                continue;
+            }
             if (primitive.kind == CHmDrawingCache::kClosedPolyline)
                 polygon << mapping.Device(points[0]);
             if (polygon.size() == 1)

@@ -1,0 +1,161 @@
+#include "render/CHmTextShape.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QHash>
+#include <QtGui/QFont>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QTransform>
+
+#include <array>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// The face is asked for at this pixel size; outlines and advances are
+// scaled from it.
+constexpr int kReferencePixels = 200;
+// Characters below this code have their advances read once, up front.
+constexpr int kTableSize = 0x300;
+// Without a face: each character about this wide.
+constexpr double kEstimatedAdvance = 0.9;
+constexpr double kEstimatedDescent = 0.3;
+// Outlines kept at once before the store starts again.
+constexpr int kOutlineStore = 4096;
+
+struct Face
+{
+    bool real = false;
+    QFont font;
+    double unit = 1.0; // text heights per pixel of the reference size
+    double descent = kEstimatedDescent;
+    std::array<double, kTableSize> table {};
+    std::mutex mutex; // the metrics of characters outside the table
+    QHash<uint, double> others;
+    QHash<QString, QPainterPath> outlines;
+};
+
+Face& face()
+{
+    static Face instance;
+    return instance;
+}
+
+std::once_flag prepared;
+
+QFont chooseFont()
+{
+    // Sans faces with wide coverage first; the same choice on every start.
+    static const char* const kFaces[] = {"DejaVu Sans", "Liberation Sans", "Noto Sans", "FreeSans"};
+    const QStringList families = QFontDatabase::families();
+    QFont font;
+    for (const char* name : kFaces) {
+        if (families.contains(QLatin1String(name))) {
+            font = QFont(QLatin1String(name));
+            break;
+        }
+    }
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(kReferencePixels);
+    font.setKerning(false);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return font;
+}
+
+void prepare()
+{
+    Face& f = face();
+    f.table.fill(kEstimatedAdvance);
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    f.font = chooseFont();
+    const QFontMetricsF metrics(f.font);
+    double cap = metrics.capHeight();
+    if (!(cap > 0.0))
+        cap = kReferencePixels * 0.7;
+    f.unit = 1.0 / cap;
+    f.descent = metrics.descent() * f.unit;
+    for (int c = 0; c < kTableSize; ++c)
+        f.table[size_t(c)] = metrics.horizontalAdvance(QChar(c)) * f.unit;
+    f.real = true;
+}
+
+// Calls back with each character of the text (a surrogate pair as one)
+// and its code.
+template <typename Visit>
+void eachCharacter(const QString& text, Visit visit)
+{
+    const int n = int(text.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            visit(text.mid(i, 2), QChar::surrogateToUcs4(c, text.at(i + 1)));
+            ++i;
+            continue;
+        }
+        visit(QString(c), uint(c.unicode()));
+    }
+}
+
+double advanceOf(Face& f, const QString& character, uint code)
+{
+    if (code < uint(kTableSize))
+        return f.table[code];
+    if (!f.real)
+        return kEstimatedAdvance;
+    std::lock_guard<std::mutex> lock(f.mutex);
+    const auto found = f.others.constFind(code);
+    if (found != f.others.constEnd())
+        return found.value();
+    const double advance = QFontMetricsF(f.font).horizontalAdvance(character) * f.unit;
+    f.others.insert(code, advance);
+    return advance;
+}
+
+} // namespace
+
+void CHmTextShape::Prepare()
+{
+    std::call_once(prepared, prepare);
+}
+
+double CHmTextShape::Advance(const QString& text)
+{
+    Prepare();
+    Face& f = face();
+    double total = 0.0;
+    eachCharacter(text, [&](const QString& character, uint code) { total += advanceOf(f, character, code); });
+    return total;
+}
+
+double CHmTextShape::Descent()
+{
+    Prepare();
+    return face().descent;
+}
+
+const QPainterPath& CHmTextShape::Outline(const QString& text)
+{
+    Prepare();
+    Face& f = face();
+    const auto found = f.outlines.constFind(text);
+    if (found != f.outlines.constEnd())
+        return found.value();
+    if (f.outlines.size() >= kOutlineStore)
+        f.outlines.clear();
+    QPainterPath path;
+    if (f.real) {
+        double x = 0.0;
+        eachCharacter(text, [&](const QString& character, uint code) {
+            path.addText(QPointF(x / f.unit, 0.0), f.font, character);
+            x += advanceOf(f, character, code);
+        });
+        // Pixels of the reference size, y down, into text heights, y up.
+        path = QTransform(f.unit, 0.0, 0.0, -f.unit, 0.0, 0.0).map(path);
+        path.setFillRule(Qt::WindingFill);
+    }
+    return f.outlines.insert(text, path).value();
+}
