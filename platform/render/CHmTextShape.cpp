@@ -23,7 +23,7 @@ constexpr int kTableSize = 0x300;
 constexpr double kEstimatedAdvance = 0.9;
 constexpr double kEstimatedDescent = 0.3;
 // Outlines kept at once before the store starts again.
-constexpr int kOutlineStore = 4096;
+constexpr int kOutlineStore = 16384;
 
 struct Face
 {
@@ -35,6 +35,8 @@ struct Face
     std::mutex mutex; // the metrics of characters outside the table
     QHash<uint, double> others;
     QHash<QString, QPainterPath> outlines;
+    // Each character's outline in text heights, y up, from its own origin.
+    QHash<uint, QPainterPath> glyphs;
 };
 
 Face& face()
@@ -147,15 +149,22 @@ const QPainterPath& CHmTextShape::Outline(const QString& text)
     if (f.outlines.size() >= kOutlineStore)
         f.outlines.clear();
     QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
     if (f.real) {
+        // Characters are shaped once each and placed side by side.
         double x = 0.0;
         eachCharacter(text, [&](const QString& character, uint code) {
-            path.addText(QPointF(x / f.unit, 0.0), f.font, character);
+            auto glyph = f.glyphs.constFind(code);
+            if (glyph == f.glyphs.constEnd()) {
+                QPainterPath shape;
+                shape.addText(QPointF(0.0, 0.0), f.font, character);
+                // Pixels of the reference size, y down, into text heights, y up.
+                glyph = f.glyphs.insert(code, QTransform(f.unit, 0.0, 0.0, -f.unit, 0.0, 0.0).map(shape));
+            }
+            if (!glyph.value().isEmpty())
+                path.addPath(glyph.value().translated(x, 0.0));
             x += advanceOf(f, character, code);
         });
-        // Pixels of the reference size, y down, into text heights, y up.
-        path = QTransform(f.unit, 0.0, 0.0, -f.unit, 0.0, 0.0).map(path);
-        path.setFillRule(Qt::WindingFill);
     }
     return f.outlines.insert(text, path).value();
 }

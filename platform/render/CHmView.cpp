@@ -217,6 +217,9 @@ QVector<qreal> dashPattern(const std::vector<double>& dashes, double scale)
     return pattern;
 }
 
+// Texts less high than this are drawn as a line.
+constexpr double kReadablePixels = 3.0;
+
 // Draws a line of text: its characters' outlines filled, placed as the
 // text's alignment asks. Texts under a pixel high are left out, and so are
 // those far taller than any picture.
@@ -225,6 +228,16 @@ void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QC
     const double pixels = text.height * mapping.scale;
     if (!(pixels >= 1.0) || pixels > 1e5)
         return;
+    if (pixels < kReadablePixels) {
+        // Too small to read: a line along where the text stands.
+        const double advance = CHmTextShape::Advance(text.text);
+        const CHmTextShape::Frame frame = text.Place(0.0, advance);
+        const OdGePoint2d from = frame.At(0.0, 0.5);
+        const OdGePoint2d to = frame.At(advance, 0.5);
+        painter.setPen(QPen(colour, 0));
+        painter.drawLine(QPointF(mapping.X(from.x), mapping.Y(from.y)), QPointF(mapping.X(to.x), mapping.Y(to.y)));
+        return;
+    }
     const QPainterPath& outline = CHmTextShape::Outline(text.text);
     const QRectF ink = outline.boundingRect();
     const bool byInk = !outline.isEmpty() && !text.byAdvance;

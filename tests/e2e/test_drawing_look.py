@@ -92,6 +92,10 @@ class Scale:
     def y(self, y):
         return self.my - (y - self.cy) * self.per_unit
 
+    def box(self, x0, y0, x1, y1):
+        """The screen rectangle (left, top, right, bottom) of a drawing window."""
+        return (int(self.x(x0)), int(self.y(y1)), int(self.x(x1)) + 1, int(self.y(y0)) + 1)
+
 
 def near(value, target, slack=2.0):
     return abs(value - target) <= slack
@@ -157,12 +161,9 @@ def test_texts_stand_at_their_alignment_points(orlix):
     rect, background, shot = show(orlix, text_drawing(), "texts.dxf", TEXT_WINDOW, "cyan")
     at = Scale(rect, TEXT_WINDOW)
 
-    def window_box(x0, y0, x1, y1):
-        return (int(at.x(x0)), int(at.y(y1)), int(at.x(x1)) + 1, int(at.y(y0)) + 1)
-
     def ink(name, x0, y0, x1, y1):
         """The box of the named colour's pixels within a drawing window."""
-        box = window_box(x0, y0, x1, y1)
+        box = at.box(x0, y0, x1, y1)
         found = pixels_of(shot, box, name)
         assert found, "no %s text in %s" % (name, box)
         return box_of(found)
@@ -392,10 +393,7 @@ def test_paragraph_texts_wrap_attach_and_read_their_codes(orlix):
     rect, background, shot = show(orlix, mtext_drawing(), "paragraphs.dxf", MTEXT_WINDOW, "red")
     at = Scale(rect, MTEXT_WINDOW)
 
-    def window(x0, y0, x1, y1):
-        return (int(at.x(x0)), int(at.y(y1)), int(at.x(x1)) + 1, int(at.y(y0)) + 1)
-
-    wrapped = pixels_of(shot, window(0, 0, 100, 150), "red")
+    wrapped = pixels_of(shot, at.box(0, 0, 100, 150), "red")
     assert wrapped, "the wrapped text is not drawn"
     rows = sorted({y for _, y in wrapped})
     lines = 1 + sum(1 for a, b in zip(rows, rows[1:]) if b > a + 1)
@@ -404,16 +402,16 @@ def test_paragraph_texts_wrap_attach_and_read_their_codes(orlix):
     assert near(left, at.x(10)) and near(top, at.y(140)), "the wrapped text does not start at its top left"
     assert (right - left) / at.per_unit < 60, "a line runs past the box"
 
-    attached = box_of(pixels_of(shot, window(120, 120, 199, 149), "yellow"))
+    attached = box_of(pixels_of(shot, at.box(120, 120, 199, 149), "yellow"))
     assert near(attached[2], at.x(190)) and near(attached[1], at.y(140)), \
         "a text attached at its top right is not there: %s" % (attached,)
 
-    coded = box_of(pixels_of(shot, window(105, 85, 199, 101), "cyan"))
-    plain = box_of(pixels_of(shot, window(105, 65, 199, 81), "cyan"))
+    coded = box_of(pixels_of(shot, at.box(105, 85, 199, 101), "cyan"))
+    plain = box_of(pixels_of(shot, at.box(105, 65, 199, 81), "cyan"))
     assert abs((coded[2] - coded[0]) - (plain[2] - plain[0])) <= 2, "unknown codes were shown as characters"
 
-    first = box_of(pixels_of(shot, window(105, 50, 199, 61), "magenta"))
-    second = pixels_of(shot, window(105, 20, 199, 55), "green")
+    first = box_of(pixels_of(shot, at.box(105, 50, 199, 61), "magenta"))
+    second = pixels_of(shot, at.box(105, 20, 199, 55), "green")
     assert second, "the coloured paragraph is not drawn in its colour"
     second = box_of(second)
     assert second[1] > first[3], "the second paragraph is not below the first"
