@@ -217,6 +217,13 @@ QVector<qreal> dashPattern(const std::vector<double>& dashes, double scale)
     return pattern;
 }
 
+// A device coordinate to a millionth of a pixel, so that the rounding of
+// the view's centre never tips a pixel one way or the other.
+double snapped(double value)
+{
+    return std::round(value * 1e6) / 1e6;
+}
+
 // Texts less high than this are drawn as a line.
 constexpr double kReadablePixels = 3.0;
 
@@ -246,15 +253,16 @@ void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QC
     const double s = mapping.scale;
     // Text heights onto the device: the frame's axes scaled, y flipped.
     const QTransform toDevice(s * frame.x.x, -s * frame.x.y, s * frame.y.x, -s * frame.y.y,
-                              mapping.X(frame.origin.x), mapping.Y(frame.origin.y));
+                              snapped(mapping.X(frame.origin.x)), snapped(mapping.Y(frame.origin.y)));
     if (outline.isEmpty()) {
         // No face to draw with: the baseline stands for the text.
         painter.setPen(QPen(colour, 0));
         painter.drawLine(toDevice.map(QPointF(0.0, 0.0)), toDevice.map(QPointF(advance, 0.0)));
         return;
     }
+    // Hard edges, as everything the view draws: a picture moved by whole
+    // pixels and drawn afresh then agree to the pixel.
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
     painter.setTransform(toDevice);
@@ -720,8 +728,10 @@ void CHmView::Draw(const QRect& region)
                 uint32_t count = primitive.count;
                 if (primitive.kind == CHmDrawingCache::kFill) {
                     polygon.clear();
+                    // Device points to a millionth of a pixel: a picture moved by
+                    // whole pixels and one drawn afresh then fill the same pixels.
                     for (uint32_t i = 0; i < count; ++i)
-                        polygon.emplace_back(mapping.X(points[i].x), mapping.Y(points[i].y));
+                        polygon.emplace_back(snapped(mapping.X(points[i].x)), snapped(mapping.Y(points[i].y)));
                     raster.Fill(polygon, colour, crossings);
                     continue;
                 }

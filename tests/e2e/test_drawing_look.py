@@ -403,7 +403,9 @@ def test_paragraph_texts_wrap_attach_and_read_their_codes(orlix):
     assert (right - left) / at.per_unit < 60, "a line runs past the box"
 
     attached = box_of(pixels_of(shot, at.box(120, 120, 199, 149), "yellow"))
-    assert near(attached[2], at.x(190)) and near(attached[1], at.y(140)), \
+    # Lines of paragraphs stand by their advances: the last character's side
+    # bearing is inside.
+    assert near(attached[2], at.x(190), 4) and near(attached[1], at.y(140)), \
         "a text attached at its top right is not there: %s" % (attached,)
 
     coded = box_of(pixels_of(shot, at.box(105, 85, 199, 101), "cyan"))
