@@ -676,13 +676,18 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
         for (int i = 0; i < 4; ++i)
             line.quad[i] = place((*corners)[order[i]]);
     } else {
+        // The box of the characters' ink, so that a part of the picture
+        // drawn again finds every text whose ink reaches into it.
         const double advance = CHmTextShape::Advance(line.text);
         const CHmTextShape::Frame frame = line.Place(0.0, advance);
-        const double descent = CHmTextShape::Descent();
-        line.quad[0] = frame.At(0.0, -descent);
-        line.quad[1] = frame.At(advance, -descent);
-        line.quad[2] = frame.At(advance, 1.0);
-        line.quad[3] = frame.At(0.0, 1.0);
+        double low = 0.0;
+        double high = 1.0;
+        CHmTextShape::InkHeight(line.text, low, high);
+        high = std::max(high, 1.0);
+        line.quad[0] = frame.At(0.0, low);
+        line.quad[1] = frame.At(advance, low);
+        line.quad[2] = frame.At(advance, high);
+        line.quad[3] = frame.At(0.0, high);
     }
     for (const OdGePoint2d& corner : line.quad)
         bounds.addPoint(corner);

@@ -8,6 +8,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QTransform>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,8 @@ constexpr int kTableSize = 0x300;
 // Without a face: each character about this wide.
 constexpr double kEstimatedAdvance = 0.9;
 constexpr double kEstimatedDescent = 0.3;
+// Characters not in the table reach this high (accents, tall scripts).
+constexpr double kEstimatedAbove = 1.4;
 // Outlines kept at once before the store starts again.
 constexpr int kOutlineStore = 16384;
 
@@ -32,6 +35,9 @@ struct Face
     double unit = 1.0; // text heights per pixel of the reference size
     double descent = kEstimatedDescent;
     std::array<double, kTableSize> table {};
+    // How far each character's ink reaches above and below the baseline.
+    std::array<double, kTableSize> above {};
+    std::array<double, kTableSize> below {};
     std::mutex mutex; // the metrics of characters outside the table
     QHash<uint, double> others;
     QHash<QString, QPainterPath> outlines;
@@ -71,6 +77,8 @@ void prepare()
 {
     Face& f = face();
     f.table.fill(kEstimatedAdvance);
+    f.above.fill(kEstimatedAbove);
+    f.below.fill(kEstimatedDescent);
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
     f.font = chooseFont();
@@ -80,8 +88,12 @@ void prepare()
         cap = kReferencePixels * 0.7;
     f.unit = 1.0 / cap;
     f.descent = metrics.descent() * f.unit;
-    for (int c = 0; c < kTableSize; ++c)
+    for (int c = 0; c < kTableSize; ++c) {
         f.table[size_t(c)] = metrics.horizontalAdvance(QChar(c)) * f.unit;
+        const QRectF ink = metrics.boundingRect(QChar(c));
+        f.above[size_t(c)] = std::max(0.0, -ink.top() * f.unit);
+        f.below[size_t(c)] = std::max(0.0, ink.bottom() * f.unit);
+    }
     f.real = true;
 }
 
@@ -131,6 +143,19 @@ double CHmTextShape::Advance(const QString& text)
     double total = 0.0;
     eachCharacter(text, [&](const QString& character, uint code) { total += advanceOf(f, character, code); });
     return total;
+}
+
+void CHmTextShape::InkHeight(const QString& text, double& low, double& high)
+{
+    Prepare();
+    const Face& f = face();
+    low = 0.0;
+    high = 0.0;
+    eachCharacter(text, [&](const QString&, uint code) {
+        const bool known = code < uint(kTableSize);
+        high = std::max(high, known ? f.above[code] : kEstimatedAbove);
+        low = std::min(low, -(known ? f.below[code] : f.descent));
+    });
 }
 
 double CHmTextShape::Descent()
