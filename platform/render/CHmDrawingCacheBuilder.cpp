@@ -993,12 +993,14 @@ void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Con
         QString(text.contents()), height, text.width(), int(text.attachment()), text.lineSpacingFactor(), &box);
     const OdGePoint3d location = text.location();
     const auto at = [&](double x, double y) { return location + along * x + up * y; };
-    // Every line is picked by the box of the whole paragraph.
+    // Every line is picked by the box of the whole paragraph, grown by the
+    // reach of letters above the capitals and below the baseline.
+    const double reach = 0.45 * height;
     OdGePoint3dArray corners;
-    corners.append(at(box.left, box.bottom));
-    corners.append(at(box.right, box.bottom));
-    corners.append(at(box.left, box.top));
-    corners.append(at(box.right, box.top));
+    corners.append(at(box.left, box.bottom - reach));
+    corners.append(at(box.right + reach, box.bottom - reach));
+    corners.append(at(box.left, box.top + reach));
+    corners.append(at(box.right + reach, box.top + reach));
     for (const CHmMTextLayout::Run& run : runs) {
         uint32_t look = colour;
         if (run.trueColour != 0) {
