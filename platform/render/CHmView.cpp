@@ -39,7 +39,8 @@ class Raster
 public:
     Raster(QImage& image, const QRect& clip)
         : m_bits(reinterpret_cast<uint32_t*>(image.bits())), m_stride(int(image.bytesPerLine() / 4)),
-          m_left(clip.left()), m_top(clip.top()), m_right(clip.right()), m_bottom(clip.bottom())
+          m_left(clip.left()), m_top(clip.top()), m_right(clip.right()), m_bottom(clip.bottom()),
+          m_width(image.width()), m_height(image.height())
     {
     }
 
@@ -119,13 +120,15 @@ public:
     }
 
 private:
-    // Liang-Barsky against the clip rectangle's pixel area.
+    // Liang-Barsky against the whole picture, not the clip rectangle: a line
+    // then takes the same pixels whether it is drawn in one piece, in a band
+    // or in a strip uncovered by panning.
     bool Clip(double& x0, double& y0, double& x1, double& y1) const
     {
-        const double left = m_left;
-        const double top = m_top;
-        const double right = m_right + 0.999;
-        const double bottom = m_bottom + 0.999;
+        const double left = 0.0;
+        const double top = 0.0;
+        const double right = m_width - 1 + 0.999;
+        const double bottom = m_height - 1 + 0.999;
         double t0 = 0.0;
         double t1 = 1.0;
         const double dx = x1 - x0;
@@ -164,6 +167,8 @@ private:
     int m_top;
     int m_right;
     int m_bottom;
+    int m_width;
+    int m_height;
 };
 
 // The world-to-device mapping of one draw, cheap to copy into threads.
@@ -748,19 +753,19 @@ void CHmView::Draw(const QRect& region)
                     raster.Plot(mapping.X(points[0].x), mapping.Y(points[0].y), colour);
                     continue;
                 }
-                double x0 = mapping.X(points[0].x);
-                double y0 = mapping.Y(points[0].y);
+                double x0 = snapped(mapping.X(points[0].x));
+                double y0 = snapped(mapping.Y(points[0].y));
                 if (count == 1)
                     raster.Plot(x0, y0, colour);
                 for (uint32_t i = 1; i < count; ++i) {
-                    const double x1 = mapping.X(points[i].x);
-                    const double y1 = mapping.Y(points[i].y);
+                    const double x1 = snapped(mapping.X(points[i].x));
+                    const double y1 = snapped(mapping.Y(points[i].y));
                     raster.Line(x0, y0, x1, y1, colour);
                     x0 = x1;
                     y0 = y1;
                 }
                 if (primitive.kind == CHmDrawingCache::kClosedPolyline && primitive.count > 2)
-                    raster.Line(x0, y0, mapping.X(points[0].x), mapping.Y(points[0].y), colour);
+                    raster.Line(x0, y0, snapped(mapping.X(points[0].x)), snapped(mapping.Y(points[0].y)), colour);
             }
         }
     };
