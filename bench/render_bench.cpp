@@ -4,6 +4,9 @@
 //
 //   render_bench [entities | file.dxf] [width] [height]
 //
+// Then the same for a drawing of 100 000 hatches and texts (half solid and
+// half patterned hatches, each with a text), on a line of its own.
+//
 // Prints the time to read the drawing and to build its display cache, the
 // memory the cache and the view add, and frames per second for the zoom
 // frames, the pan frames and the whole path. RENDER_BENCH_FILL_THREADS=n
@@ -15,11 +18,17 @@
 #include "render/CHmDrawingCache.h"
 #include "render/CHmView.h"
 
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbHatch.h"
+#include "drawing/OdDbText.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -38,6 +47,64 @@ struct Timing
 
     double Fps() const { return nanoseconds > 0 ? frames * 1e9 / double(nanoseconds) : 0.0; }
 };
+
+// A grid of small hatches, solid and patterned by turns, each with a text.
+void AddHatchesAndTexts(OdDbDatabase* db, int count)
+{
+    OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    const int side = int(std::ceil(std::sqrt(count / 2.0)));
+    for (int i = 0; i < count / 2; ++i) {
+        const double x = (i % side) * 12.0;
+        const double y = (i / side) * 12.0;
+        OdDbHatchPtr hatch = OdDbHatch::createObject();
+        hatch->setPattern(OdDbHatch::kPreDefined, OdString(i % 2 ? "SOLID" : "BENCH"));
+        OdGePoint2dArray square;
+        square.append(OdGePoint2d(x, y));
+        square.append(OdGePoint2d(x + 10.0, y));
+        square.append(OdGePoint2d(x + 10.0, y + 8.0));
+        square.append(OdGePoint2d(x, y + 8.0));
+        hatch->appendLoop(OdDbHatch::kExternal, square, OdGeDoubleArray());
+        hatch->setColorIndex(OdInt16(1 + i % 7));
+        model->appendOdDbEntity(hatch);
+        OdDbTextPtr text = OdDbText::createObject();
+        text->setPosition(OdGePoint3d(x, y + 9.0, 0.0));
+        text->setHeight(1.5);
+        text->setTextString(OdString(QStringLiteral("T%1").arg(i)));
+        model->appendOdDbEntity(text);
+    }
+}
+
+void BenchHatchesAndTexts(int width, int height)
+{
+    const int count = 100000;
+    OdDbDatabasePtr db = oddbCreateDatabase(nullptr, true);
+    AddHatchesAndTexts(db.get(), count);
+    QElapsedTimer timer;
+    timer.start();
+    auto cache = std::make_shared<CHmDrawingCache>(db.get());
+    cache->Refresh();
+    const double fill = timer.nsecsElapsed() / 1e9;
+    CHmView view(cache);
+    view.SetDeviceSize(QSize(width, height));
+    timer.restart();
+    view.ZoomExtents();
+    view.Image();
+    const double first = timer.nsecsElapsed() / 1e6;
+    Timing frames;
+    for (int step = 0; step < 20; ++step) {
+        if (step % 5 == 0)
+            view.Zoom(2.0);
+        else
+            view.PanPixels(step % 2 ? 37 : -29, step % 3 ? 13 : -11);
+        QElapsedTimer clock;
+        clock.start();
+        view.Image();
+        frames.nanoseconds += clock.nsecsElapsed();
+        ++frames.frames;
+    }
+    std::printf("%d hatches and texts: display cache filled %.2f s, first frame %.1f ms, frames at %.1f fps\n",
+                count, fill, first, frames.Fps());
+}
 
 } // namespace
 
@@ -132,5 +199,6 @@ int main(int argc, char** argv)
     all.nanoseconds = zooms.nanoseconds + pans.nanoseconds;
     std::printf("view %dx%d: zoom frames %d at %.1f fps, pan frames %d at %.1f fps, all %.1f fps\n", width, height,
                 zooms.frames, zooms.Fps(), pans.frames, pans.Fps(), all.Fps());
+    BenchHatchesAndTexts(width, height);
     return 0;
 }

@@ -729,8 +729,11 @@ OdGePoint2d OdDbHatch::getSeedPointAt(int index) const
     throw OdError_InvalidIndex();
 }
 
-bool OdDbHatch::getCurvePath(OdDbCurvePath& path) const
+bool OdDbHatch::getLoopPaths(std::vector<OdDbCurvePath>& loops, std::vector<OdInt32>* flags) const
 {
+    loops.clear();
+    if (flags)
+        flags->clear();
     size_t begin = 0, end = 0;
     if (!sectionRange(kMarker, begin, end))
         return false;
@@ -744,17 +747,76 @@ bool OdDbHatch::getCurvePath(OdDbCurvePath& path) const
         for (const Element& e : layout.elements)
             if (e.loop == int(l))
                 elements.push_back(&e);
+        OdDbCurvePath loop;
         if (layout.loops[l].polyline) {
-            appendPolylineLoop(list, elements, layout.loops[l].closed, plane, path);
-            continue;
+            appendPolylineLoop(list, elements, layout.loops[l].closed, plane, loop);
+        } else {
+            for (const Element* e : elements)
+                if (std::unique_ptr<OdGeCurve3d> curve = edgeCurve(list, *e, plane))
+                    loop.appendPiece(std::move(curve));
         }
-        for (const Element* e : elements)
-            if (std::unique_ptr<OdGeCurve3d> curve = edgeCurve(list, *e, plane))
-                path.appendPiece(std::move(curve));
+        loops.push_back(std::move(loop));
+        if (flags)
+            flags->push_back(layout.loops[l].flags);
     }
+    return true;
+}
+
+std::vector<OdDbHatch::PatternLine> OdDbHatch::patternLines() const
+{
+    std::vector<PatternLine> lines;
+    size_t begin = 0, end = 0;
+    if (!sectionRange(kMarker, begin, end))
+        return lines;
+    const OdDxfGroupList& list = groups();
+    const Layout layout = parse(list, begin, end);
+    if (!layout.ok)
+        return lines;
+    for (const Element& e : layout.elements) {
+        if (e.kind != kPatternLine)
+            continue;
+        PatternLine line;
+        for (size_t k : e.groups) {
+            const OdDxfGroup& g = list[k];
+            switch (g.code()) {
+            case 53:
+                line.angle = OdDbEntityUtil::toRadians(g.toDouble());
+                break;
+            case 43:
+                line.base.x = g.toDouble();
+                break;
+            case 44:
+                line.base.y = g.toDouble();
+                break;
+            case 45:
+                line.offset.x = g.toDouble();
+                break;
+            case 46:
+                line.offset.y = g.toDouble();
+                break;
+            case 49:
+                line.dashes.push_back(g.toDouble());
+                break;
+            default:
+                break;
+            }
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+bool OdDbHatch::getCurvePath(OdDbCurvePath& path) const
+{
+    std::vector<OdDbCurvePath> loops;
+    if (!getLoopPaths(loops))
+        return false;
+    for (OdDbCurvePath& loop : loops)
+        if (!loop.isEmpty())
+            path.appendPath(std::move(loop));
     if (path.isEmpty())
         return false;
-    path.setPlane(OdGePlane(toWorld(0.0, 0.0), plane.normal));
+    path.setPlane(OdGePlane(toWorld(0.0, 0.0), normal()));
     return true;
 }
 

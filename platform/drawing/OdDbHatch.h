@@ -7,7 +7,10 @@
 // transformation. The pattern's own lines are kept as read.
 
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbCurvePath.h"
 #include "drawing/OdDbGroupView.h"
+
+#include <vector>
 
 class OdDbHatch : public OdDbGroupView<OdDbEntity>
 {
@@ -56,6 +59,24 @@ public:
     void removeLoopAt(int loopIndex);
     int numSeedPoints() const;
     OdGePoint2d getSeedPointAt(int index) const;
+
+    // The loops' edges in world coordinates, one path per loop in the
+    // file's order (a loop that makes no curve is an empty path), with each
+    // loop's type flags when asked; false when the loops do not read.
+    bool getLoopPaths(std::vector<OdDbCurvePath>& loops, std::vector<OdInt32>* flags = nullptr) const;
+
+    // One line family of the pattern as the hatch holds it: the angle and
+    // spacing already those of the hatch (its own angle and scale applied),
+    // in the hatch's plane. Lines run through base along angle, repeated at
+    // offset; dashes: positive a dash, negative a gap, 0 a dot; none: solid.
+    struct PatternLine
+    {
+        double angle = 0.0;
+        OdGePoint2d base;
+        OdGeVector2d offset;
+        std::vector<double> dashes;
+    };
+    std::vector<PatternLine> patternLines() const;
 
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
     // Arcs, ellipses and bulges allow only uniform scaling

@@ -367,6 +367,12 @@ void OdDbPolyline::setNormal(const OdGeVector3d& normal)
     putNormal(kMarker, normal, kOrder);
 }
 
+double OdDbPolyline::declaredConstantWidth() const
+{
+    const OdDxfGroup* constant = findGroup(43, kMarker);
+    return constant ? constant->toDouble() : 0.0;
+}
+
 OdResult OdDbPolyline::getConstantWidth(double& width) const
 {
     if (const OdDxfGroup* constant = findGroup(43, kMarker)) {

@@ -67,6 +67,9 @@ public:
     // eOk with the width when every segment has the same constant width,
     // eNotApplicable otherwise.
     OdResult getConstantWidth(double& width) const;
+    // The constant width the polyline declares (0 when none), without
+    // looking at its vertices.
+    double declaredConstantWidth() const;
     void setConstantWidth(double width);
     bool hasBulges() const;
     bool hasWidth() const;

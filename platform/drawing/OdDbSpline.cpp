@@ -515,7 +515,18 @@ void OdDbSpline::setFitData(const OdGePoint3dArray& fitPoints, int degree, doubl
 bool OdDbSpline::getGeNurbs(OdGeNurbCurve3d& curve) const
 {
     const Data d = data();
-    return curve.set(d.degree, d.knots, d.controlPoints, d.weights);
+    if (curve.set(d.degree, d.knots, d.controlPoints, d.weights))
+        return true;
+    // A spline the file gives by its fit points alone: the curve through
+    // them, as setFitData would make it.
+    if (d.fitPoints.size() < 2)
+        return false;
+    std::vector<double> knots;
+    std::vector<OdGePoint3d> controlPoints;
+    int used = d.degree > 0 ? d.degree : 3;
+    if (!interpolate(d.fitPoints, used, d.startTangent, d.endTangent, knots, controlPoints, used))
+        return false;
+    return curve.set(used, knots, controlPoints, std::vector<double>());
 }
 
 bool OdDbSpline::getCurvePath(OdDbCurvePath& path) const

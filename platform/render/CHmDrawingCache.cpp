@@ -42,6 +42,70 @@ float floatAbove(double value)
 
 } // namespace
 
+CHmTextShape::Frame CHmDrawingCache::TextLine::Place(double inkLeft, double inkWidth) const
+{
+    const double advance = inkWidth;
+    CHmTextShape::Frame frame;
+    frame.x = xAxis;
+    frame.y = yAxis;
+    // The characters' ink, not their advances, is what stands at the point.
+    double u = -inkLeft;
+    switch (horizontal) {
+    case kCenter:
+    case kMiddle:
+        u -= advance / 2.0;
+        break;
+    case kRight:
+        u -= advance;
+        break;
+    case kAligned:
+    case kFit: {
+        // The characters span origin to end: stretched along it, and for an
+        // aligned text grown or shrunk as a whole.
+        const OdGeVector2d span = end - origin;
+        const double along = xAxis.length();
+        if (!(advance > 0.0) || !(along > 0.0) || span.length() <= 0.0)
+            break;
+        const double factor = span.length() / (advance * along);
+        const OdGeVector2d unit = span / span.length();
+        // The characters keep their side of the baseline (upside down or not).
+        const double side = xAxis.crossProduct(yAxis) >= 0.0 ? 1.0 : -1.0;
+        const OdGeVector2d up(-unit.y * side, unit.x * side);
+        frame.x = unit * along * factor;
+        // Height and lean of the characters: an aligned text grows with its
+        // width, a fitted one keeps them.
+        const double grow = horizontal == kAligned ? factor : 1.0;
+        const double rise = std::abs(xAxis.crossProduct(yAxis)) / along * grow;
+        const double lean = xAxis.dotProduct(yAxis) / along * grow;
+        frame.y = up * rise + unit * lean;
+        break;
+    }
+    default:
+        break;
+    }
+    double v = 0.0;
+    switch (horizontal == kMiddle ? kMiddleOfCapitals : vertical) {
+    case kBottom:
+        v = CHmTextShape::Descent();
+        break;
+    case kMiddleOfCapitals:
+        v = -0.5;
+        break;
+    case kTop:
+        v = -1.0;
+        break;
+    default:
+        break;
+    }
+    // The lean of the characters slants them about their baseline: the
+    // shift down or up keeps to the upright.
+    const double length2 = frame.x.dotProduct(frame.x);
+    const OdGeVector2d lean = length2 > 0.0 ? frame.x * (frame.x.dotProduct(frame.y) / length2) : OdGeVector2d();
+    const OdGeVector2d upright = frame.y - lean;
+    frame.origin = origin + frame.x * u + upright * v;
+    return frame;
+}
+
 CHmBox CHmBox::FromExtents(const OdGeExtents2d& extents)
 {
     CHmBox box;
@@ -323,6 +387,25 @@ uint16_t CHmDrawingCache::LinetypeIndex(const OdDbObjectId& linetypeId)
     return index;
 }
 
+uint16_t CHmDrawingCache::ScaledLinetype(uint16_t linetype, double scale)
+{
+    if (linetype == 0 || linetype >= m_linetypes.size() || !(scale > 0.0) || scale == 1.0 || !std::isfinite(scale))
+        return linetype;
+    const auto key = std::make_pair(linetype, scale);
+    const auto found = m_scaledLinetypeOf.find(key);
+    if (found != m_scaledLinetypeOf.end())
+        return found->second;
+    if (m_linetypes.size() >= 0xFFFF)
+        return linetype;
+    Linetype scaled = m_linetypes[linetype];
+    for (double& dash : scaled.dashes)
+        dash *= scale;
+    const uint16_t index = uint16_t(m_linetypes.size());
+    m_linetypes.push_back(std::move(scaled));
+    m_scaledLinetypeOf[key] = index;
+    return index;
+}
+
 void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
 {
     if (!m_built) {
@@ -462,6 +545,7 @@ void CHmDrawingCache::Refresh() const
     if (linetypesGone) {
         self->m_linetypes.resize(1);
         self->m_linetypeOf.clear();
+        self->m_scaledLinetypeOf.clear();
         // The layers' line types are numbered anew with them.
         for (size_t i = 1; i < m_layers.size(); ++i)
             self->ReadLayer(self->m_layers[i]);

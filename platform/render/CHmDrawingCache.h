@@ -40,6 +40,7 @@
 
 #include "render/CHmLargeVector.h"
 #include "render/CHmStubIndex.h"
+#include "render/CHmTextShape.h"
 
 #include <QHash>
 #include <QString>
@@ -48,6 +49,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <future>
 #include <memory>
 #include <unordered_map>
@@ -83,10 +85,11 @@ struct CHmBox
 class CHmDrawingCache
 {
 public:
-    enum PrimitiveKind : uint8_t { kPolyline, kClosedPolyline, kPoint, kText, kCurve };
+    enum PrimitiveKind : uint8_t { kPolyline, kClosedPolyline, kPoint, kText, kCurve, kFill };
 
     // first and count index the point pool (a point: one; a polyline: its
-    // vertices); a text line indexes the text pool with first, a curve the
+    // vertices; a fill: the polygon whose inside, by the even-odd rule, is
+    // filled); a text line indexes the text pool with first, a curve the
     // curve pool.
     struct Primitive
     {
@@ -98,15 +101,36 @@ public:
         PrimitiveKind kind = kPolyline;
     };
 
+    // A line of text as its entity places it. Its characters' outline (in
+    // text heights, see CHmTextShape) stands on origin along xAxis and up
+    // yAxis, each one text height long in the drawing (the width factor,
+    // mirroring, an oblique angle and a block's transform already in them),
+    // moved so that the point of the text that its alignment names lands on
+    // origin; aligned and fitted texts fill the stretch from origin to end.
     struct TextLine
     {
+        enum Horizontal : uint8_t { kLeft, kCenter, kRight, kAligned, kMiddle, kFit };
+        enum Vertical : uint8_t { kBaseline, kBottom, kMiddleOfCapitals, kTop };
+
         QString text;
-        OdGePoint2d origin;       // start of the baseline
+        OdGePoint2d origin;       // the alignment point
+        OdGePoint2d end;          // aligned and fitted texts: where they end
         OdGeVector2d direction;   // unit vector along the baseline
         double height = 0.0;
+        OdGeVector2d xAxis;
+        OdGeVector2d yAxis;
+        Horizontal horizontal = kLeft;
+        Vertical vertical = kBaseline;
+        // Placed by the characters' advances (a run of a paragraph text),
+        // not by their ink.
+        bool byAdvance = false;
         // The corners of the text's box (of the whole paragraph for a
         // multi-line text), for picking and selection.
         OdGePoint2d quad[4];
+
+        // Where the characters go, for a text whose ink runs from inkLeft
+        // for inkWidth along its baseline (in text heights).
+        CHmTextShape::Frame Place(double inkLeft, double inkWidth) const;
     };
 
     // A circle, an arc or an elliptical arc as seen from above: the point at
@@ -251,6 +275,9 @@ private:
     void ReadTables();
     uint16_t LayerIndex(const OdDbObjectId& layerId);
     uint16_t LinetypeIndex(const OdDbObjectId& linetypeId);
+    // The line type with its dashes scaled (an entity's own line type
+    // scale), added when first asked for.
+    uint16_t ScaledLinetype(uint16_t linetype, double scale);
     void ReadLayer(Layer& layer);
     void Compact();
     void ReadSpecialIds();
@@ -278,6 +305,7 @@ private:
     std::unordered_map<OdDbStub*, uint16_t> m_layerOf;
     std::vector<Linetype> m_linetypes;
     std::unordered_map<OdDbStub*, uint16_t> m_linetypeOf;
+    std::map<std::pair<uint16_t, double>, uint16_t> m_scaledLinetypeOf;
     std::unique_ptr<CHmSpatialIndex> m_index;
     // The packing of the tree of a large block, running aside; shared, so
     // that the painting threads may wait for it at once.

@@ -1,5 +1,6 @@
 #include "render/CHmDrawingCacheBuilder.h"
 
+#include "render/CHmMTextLayout.h"
 #include "render/CHmPrimitiveTests.h"
 
 #include "drawing/OdDbArc.h"
@@ -12,6 +13,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDimension.h"
 #include "drawing/OdDbEntityUtil.h"
+#include "drawing/OdDbHatch.h"
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbMText.h"
 #include "drawing/OdDbPoint.h"
@@ -31,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -62,6 +65,103 @@ int segmentsFor(const OdGeCurve3d& curve)
         return 128;
     }
     return 64;
+}
+
+// Pattern lines of one hatch beyond which its pattern is too fine to draw
+// line by line (the hatch shows its outline instead), and lines of one
+// family across it likewise.
+constexpr size_t kMaxPatternSegments = 100000;
+constexpr double kMaxFamilyLines = 20000.0;
+
+using Ring = std::vector<OdGePoint2d>;
+
+// Cuts the lines of one family of a pattern by the rings (even-odd), calling
+// segment(a, b) for each dash; false when the family has more lines or dashes
+// than budget allows.
+template <typename Segment>
+bool cutPatternLines(const std::vector<Ring>& rings, const OdDbHatch::PatternLine& family, size_t& budget,
+                     Segment segment)
+{
+    const OdGeVector2d d(std::cos(family.angle), std::sin(family.angle));
+    const OdGeVector2d n(-d.y, d.x);
+    const OdGeVector2d base(family.base.x, family.base.y);
+    const double spacing = family.offset.dotProduct(n);
+    if (!(std::abs(spacing) > 1e-12) || !std::isfinite(spacing))
+        return true; // every line on one: nothing across the area
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const Ring& ring : rings)
+        for (const OdGePoint2d& p : ring) {
+            const double s = OdGeVector2d(p.x, p.y).dotProduct(n);
+            low = std::min(low, s);
+            high = std::max(high, s);
+        }
+    const double s0 = base.dotProduct(n);
+    double kFrom = std::ceil((low - s0) / spacing);
+    double kTo = std::floor((high - s0) / spacing);
+    if (kFrom > kTo)
+        std::swap(kFrom, kTo);
+    if (!(kTo - kFrom < kMaxFamilyLines))
+        return false;
+    double period = 0.0;
+    for (double dash : family.dashes)
+        period += std::abs(dash);
+    std::vector<double> crossings;
+    for (double k = kFrom; k <= kTo; ++k) {
+        const OdGeVector2d origin = base + family.offset * k;
+        const double s = origin.dotProduct(n);
+        const double t0 = origin.dotProduct(d);
+        crossings.clear();
+        for (const Ring& ring : rings) {
+            for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+                const double sp = OdGeVector2d(ring[j].x, ring[j].y).dotProduct(n) - s;
+                const double sq = OdGeVector2d(ring[i].x, ring[i].y).dotProduct(n) - s;
+                if ((sp > 0.0) == (sq > 0.0))
+                    continue;
+                const double f = sp / (sp - sq);
+                const OdGePoint2d at(ring[j].x + (ring[i].x - ring[j].x) * f, ring[j].y + (ring[i].y - ring[j].y) * f);
+                crossings.push_back(OdGeVector2d(at.x, at.y).dotProduct(d));
+            }
+        }
+        std::sort(crossings.begin(), crossings.end());
+        const auto point = [&](double t) {
+            const OdGeVector2d p = origin + d * (t - t0);
+            return OdGePoint2d(p.x, p.y);
+        };
+        for (size_t c = 0; c + 1 < crossings.size(); c += 2) {
+            const double from = crossings[c];
+            const double to = crossings[c + 1];
+            if (!(period > 0.0)) {
+                if (budget == 0)
+                    return false;
+                --budget;
+                segment(point(from), point(to));
+                continue;
+            }
+            if ((to - from) / period * double(family.dashes.size()) > double(budget))
+                return false;
+            // The dashes run from the line's own origin, the same on every
+            // span of it.
+            double at = t0 + std::floor((from - t0) / period) * period;
+            while (at < to) {
+                for (double dash : family.dashes) {
+                    const double length = std::abs(dash);
+                    if (dash >= 0.0) {
+                        const double a = std::max(at, from);
+                        const double b = std::min(at + length, to);
+                        if (a <= b && budget > 0) {
+                            --budget;
+                            segment(point(a), point(b));
+                        }
+                    }
+                    at += length;
+                    if (at >= to)
+                        break;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -100,7 +200,8 @@ bool CHmDrawingCache::Builder::ReadsOnlyItself(const OdRxClass* type)
 {
     // Kinds made from these (attributes from texts) may read more.
     return type == OdDbLine::desc() || type == OdDbCircle::desc() || type == OdDbArc::desc()
-        || type == OdDbPolyline::desc() || type == OdDbText::desc() || type == OdDbPoint::desc();
+        || type == OdDbPolyline::desc() || type == OdDbText::desc() || type == OdDbPoint::desc()
+        || type == OdDbHatch::desc();
 }
 
 OdDbStub* CHmDrawingCache::Builder::Resolve(QHash<QString, OdDbStub*>& seen, const NameTable& table,
@@ -192,6 +293,20 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const OdDbObj
         linetype = m_cache.m_layers[layer].linetype;
     else if (linetypeId != m_cache.m_byBlockId)
         linetype = LinetypeIndex(linetypeId);
+    if (linetype != 0) {
+        // The entity's own scale of its line type's dashes.
+        const double scale = entity.linetypeScale();
+        if (scale != 1.0) {
+            if (m_writable) {
+                linetype = m_writable->ScaledLinetype(linetype, scale);
+            } else if (scale > 0.0 && std::isfinite(scale)) {
+                const auto found = m_cache.m_scaledLinetypeOf.find(std::make_pair(linetype, scale));
+                if (found == m_cache.m_scaledLinetypeOf.end())
+                    throw Deferred();
+                linetype = found->second;
+            }
+        }
+    }
 
     // Lines, circles, arcs and polylines are most of most drawings: none of
     // the kinds below, so no need to ask for each.
@@ -210,41 +325,11 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const OdDbObj
         if (attribute->isInvisible())
             return;
     if (const OdDbText* text = dynamic_cast<const OdDbText*>(&entity)) {
-        OdGePoint3dArray corners;
-        text->getBoundingPoints(corners);
-        if (corners.size() < 2)
-            return;
-        OdGeVector3d direction = corners[1] - corners[0];
-        if (direction.length() <= 0.0)
-            direction = OdGeVector3d(std::cos(text->rotation()), std::sin(text->rotation()), 0.0);
-        AddText(QString(text->textString()), corners[0], direction.normal(), text->height(), corners, context,
-                colourValue, layer, bounds);
-        for (const OdGePoint3d& corner : corners)
-            bounds.addPoint(flat(context.identity ? corner : context.transform * corner));
+        AddTextEntity(*text, context, colourValue, layer, bounds);
         return;
     }
     if (const OdDbMText* text = dynamic_cast<const OdDbMText*>(&entity)) {
-        OdGePoint3dArray corners;
-        text->getBoundingPoints(corners);
-        if (corners.size() < 4)
-            return;
-        OdGeVector3d direction = corners[1] - corners[0];
-        if (direction.length() <= 0.0)
-            direction = text->direction();
-        if (direction.length() <= 0.0)
-            return;
-        direction = direction.normal();
-        OdGeVector3d down = corners[2] - corners[0];
-        down = down.length() > 0.0 ? down.normal() : OdGeVector3d(direction.y, -direction.x, 0.0);
-        const double height = text->textHeight();
-        const double pitch = height * 5.0 / 3.0 * std::max(0.25, text->lineSpacingFactor());
-        OdGePoint3d baseline = corners[0] + down * height;
-        for (const QString& line : QString(text->text()).split(QLatin1Char('\n'))) {
-            AddText(line, baseline, direction, height, corners, context, colourValue, layer, bounds);
-            baseline += down * pitch;
-        }
-        for (const OdGePoint3d& corner : corners)
-            bounds.addPoint(flat(context.identity ? corner : context.transform * corner));
+        AddParagraphText(*text, context, colourValue, layer, bounds);
         return;
     }
     if (const OdDbPoint* point = dynamic_cast<const OdDbPoint*>(&entity)) {
@@ -252,6 +337,10 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const OdDbObj
         AddPrimitive(kPoint, uint32_t(m_points.size()), 1, colourValue, layer, 0);
         m_points.push_back(flat(position));
         bounds.addPoint(flat(position));
+        return;
+    }
+    if (const OdDbHatch* hatch = dynamic_cast<const OdDbHatch*>(&entity)) {
+        AddHatch(*hatch, context, colourValue, layer, linetype, bounds);
         return;
     }
     Context inner = context;
@@ -277,12 +366,14 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const OdDbObj
         return;
     }
     if (const OdDbDimension* dimension = dynamic_cast<const OdDbDimension*>(&entity)) {
-        if (!dimension->dimBlockId().isNull()) {
+        if (!OdDbBlockTableRecord::cast(dimension->dimBlockId().openObject().get()).isNull()) {
             item.compound = true;
             if (inner.depth <= kMaxDepth)
                 AddBlock(dimension->dimBlockId(), inner, item, bounds);
             return;
         }
+        AddDimension(*dimension, context, colourValue, layer, bounds);
+        return;
     }
     // A layout's overall viewport stands for the sheet and has no border.
     if (const OdDbViewport* viewport = dynamic_cast<const OdDbViewport*>(&entity))
@@ -417,10 +508,21 @@ void CHmDrawingCache::Builder::AddPolyline(const OdDbPolyline& polyline, const C
 {
     // What the polyline's curve path gives (runs of straight segments, arcs
     // as curves), from one read of its vertices and without building the path.
-    const std::vector<OdDbPolyline::Vertex> list = polyline.vertices();
+    std::vector<OdDbPolyline::Vertex> list = polyline.vertices();
     const size_t n = list.size();
     if (n < 2)
         return;
+    bool wide = false;
+    for (const OdDbPolyline::Vertex& vertex : list)
+        wide = wide || vertex.startWidth > 0.0 || vertex.endWidth > 0.0;
+    const double constant = wide ? 0.0 : polyline.declaredConstantWidth();
+    if (wide || constant > 0.0) {
+        if (constant > 0.0)
+            for (OdDbPolyline::Vertex& vertex : list)
+                vertex.startWidth = vertex.endWidth = constant;
+        AddWidePolyline(polyline, list, context, colour, layer, bounds);
+        return;
+    }
     const OdGeVector3d normal = polyline.normal();
     const double elevation = polyline.elevation();
     const bool closed = polyline.isClosed();
@@ -499,37 +601,96 @@ bool CHmDrawingCache::Builder::AddCurve(const OdGePoint3d& centre, const OdGeVec
     return true;
 }
 
-void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& origin, const OdGeVector3d& direction,
-                                       double height, const OdGePoint3dArray& corners, const Context& context,
-                                       uint32_t colour, uint16_t layer, OdGeExtents2d& bounds)
+void CHmDrawingCache::Builder::AddTextEntity(const OdDbText& text, const Context& context, uint32_t colour,
+                                             uint16_t layer, OdGeExtents2d& bounds)
 {
-    if (text.isEmpty() || !(height > 0.0))
+    const double height = text.height();
+    if (!(height > 0.0))
+        return;
+    const OdGeVector3d normal = text.normal();
+    const OdGeVector3d along = OdDbEntityUtil::ocsDirection(text.rotation(), normal);
+    const OdGeVector3d up = normal.crossProduct(along);
+    double widthFactor = text.widthFactor();
+    if (!(widthFactor > 0.0) || !std::isfinite(widthFactor))
+        widthFactor = 1.0;
+    OdGeVector3d x = along * (height * widthFactor);
+    OdGeVector3d y = up * height;
+    if (text.isMirroredInX())
+        x = -x;
+    if (text.isMirroredInY())
+        y = -y;
+    // The oblique angle leans the characters forwards along the baseline.
+    const double slant = std::tan(text.oblique());
+    if (std::isfinite(slant) && std::abs(slant) < 10.0)
+        y += along * (height * slant) * (text.isMirroredInX() ? -1.0 : 1.0);
+    const int horizontal = int(text.horizontalMode());
+    const int vertical = int(text.verticalMode());
+    const auto h = horizontal >= 0 && horizontal <= TextLine::kFit ? TextLine::Horizontal(horizontal) : TextLine::kLeft;
+    const auto v = vertical >= 0 && vertical <= TextLine::kTop ? TextLine::Vertical(vertical) : TextLine::kBaseline;
+    // Left on the baseline stands on the position; any other alignment on
+    // the alignment point, aligned and fitted texts from one to the other.
+    OdGePoint3d origin = text.position();
+    OdGePoint3d end = origin;
+    if (h == TextLine::kAligned || h == TextLine::kFit)
+        end = text.alignmentPoint();
+    else if (h != TextLine::kLeft || v != TextLine::kBaseline)
+        origin = text.alignmentPoint();
+    // A definition drawn as itself shows its tag, where its value goes.
+    const OdDbAttributeDefinition* definition = dynamic_cast<const OdDbAttributeDefinition*>(&text);
+    const QString shown = definition ? QString(definition->tag()) : QString(text.textString());
+    AddText(shown, origin, end, x, y, h, v, nullptr, context, colour, layer, bounds);
+}
+
+void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& origin, const OdGePoint3d& end,
+                                       const OdGeVector3d& x, const OdGeVector3d& y, TextLine::Horizontal horizontal,
+                                       TextLine::Vertical vertical, const OdGePoint3dArray* corners,
+                                       const Context& context, uint32_t colour, uint16_t layer, OdGeExtents2d& bounds)
+{
+    if (text.isEmpty())
         return;
     TextLine line;
     // A text read from an entity's lent groups refers to them: the cache
     // keeps a copy of its own.
     line.text = m_copyTexts ? QString(text.constData(), text.size()) : text;
-    OdGePoint3d start = origin;
-    OdGeVector3d along = direction;
-    OdGeVector3d up(-direction.y, direction.x, 0.0);
-    if (!context.identity) {
-        start = context.transform * origin;
-        along = context.transform * direction;
-        up = context.transform * up;
-    }
-    if (along.length() <= 0.0)
+    const auto place = [&context](const OdGePoint3d& p) { return flat(context.identity ? p : context.transform * p); };
+    const auto turn = [&context](const OdGeVector3d& v) {
+        const OdGeVector3d moved = context.identity ? v : context.transform * v;
+        return OdGeVector2d(moved.x, moved.y);
+    };
+    line.origin = place(origin);
+    line.end = place(end);
+    line.xAxis = turn(x);
+    line.yAxis = turn(y);
+    line.horizontal = horizontal;
+    line.vertical = vertical;
+    const double along = line.xAxis.length();
+    const double upright = std::abs(line.xAxis.crossProduct(line.yAxis)) / (along > 0.0 ? along : 1.0);
+    if (!(along > 0.0) || !(upright > 0.0) || !std::isfinite(along) || !std::isfinite(upright))
         return;
-    line.origin = flat(start);
-    const OdGeVector3d unit = along.normal();
-    line.direction = OdGeVector2d(unit.x, unit.y);
-    line.height = height * up.length();
-    // Corners in the order around the box: the bounding points of texts
-    // come as lower left, lower right, upper left, upper right.
-    const int order[4] = {0, 1, 3, 2};
-    for (int i = 0; i < 4; ++i) {
-        const OdGePoint3d corner = corners.size() >= 4 ? corners[order[i]] : origin;
-        line.quad[i] = flat(context.identity ? corner : context.transform * corner);
+    line.direction = line.xAxis / along;
+    line.height = upright;
+    if (corners && corners->size() >= 4) {
+        // Corners in the order around the box: the bounding points of texts
+        // come as lower left, lower right, upper left, upper right.
+        const int order[4] = {0, 1, 3, 2};
+        for (int i = 0; i < 4; ++i)
+            line.quad[i] = place((*corners)[order[i]]);
+    } else {
+        // The box of the characters' ink, so that a part of the picture
+        // drawn again finds every text whose ink reaches into it.
+        const double advance = CHmTextShape::Advance(line.text);
+        const CHmTextShape::Frame frame = line.Place(0.0, advance);
+        double low = 0.0;
+        double high = 1.0;
+        CHmTextShape::InkHeight(line.text, low, high);
+        high = std::max(high, 1.0);
+        line.quad[0] = frame.At(0.0, low);
+        line.quad[1] = frame.At(advance, low);
+        line.quad[2] = frame.At(advance, high);
+        line.quad[3] = frame.At(0.0, high);
     }
+    for (const OdGePoint2d& corner : line.quad)
+        bounds.addPoint(corner);
     Primitive primitive;
     primitive.kind = kText;
     primitive.first = uint32_t(m_texts.size());
@@ -538,6 +699,339 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     primitive.layer = layer;
     m_texts.push_back(std::move(line));
     m_primitives.push_back(primitive);
-    bounds.addPoint(flat(start));
 }
 
+void CHmDrawingCache::Builder::AddHatch(const OdDbHatch& hatch, const Context& context, uint32_t colour,
+                                        uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds)
+{
+    std::vector<OdDbCurvePath> loops;
+    if (!hatch.getLoopPaths(loops))
+        return;
+    // The loops as rings in the hatch's plane, where its pattern is given.
+    const OdGeVector3d normal = hatch.normal();
+    std::vector<Ring> rings;
+    for (const OdDbCurvePath& loop : loops) {
+        Ring ring;
+        for (size_t i = 0; i < loop.numPieces(); ++i) {
+            const OdGeCurve3d& piece = loop.piece(i);
+            const double from = piece.startParam();
+            const double to = piece.endParam();
+            if (!std::isfinite(from) || !std::isfinite(to))
+                continue;
+            const int segments = segmentsFor(piece);
+            for (int k = 0; k <= segments; ++k) {
+                const OdGePoint3d p
+                    = OdDbEntityUtil::wcsToOcs(piece.evalPoint(from + (to - from) * k / segments), normal);
+                const OdGePoint2d q(p.x, p.y);
+                if (ring.empty() || !ring.back().isEqualTo(q))
+                    ring.push_back(q);
+            }
+        }
+        if (ring.size() > 1 && ring.back().isEqualTo(ring.front()))
+            ring.pop_back();
+        if (ring.size() >= 3)
+            rings.push_back(std::move(ring));
+    }
+    if (rings.empty())
+        return;
+    // Islands by their nesting: the outer style fills down to the first
+    // islands, the ignoring style only the outermost area.
+    const OdDbHatch::HatchStyle style = hatch.hatchStyle();
+    if (style != OdDbHatch::kNormal && rings.size() > 1) {
+        std::vector<Ring> kept;
+        for (size_t i = 0; i < rings.size(); ++i) {
+            int depth = 0;
+            for (size_t j = 0; j < rings.size(); ++j)
+                if (j != i && CHmPrimitiveTests::InsidePolygon(rings[i][0], rings[j]))
+                    ++depth;
+            if (depth == 0 || (style == OdDbHatch::kOuter && depth == 1))
+                kept.push_back(rings[i]);
+        }
+        rings.swap(kept);
+    }
+    const double elevation = hatch.elevation();
+    const auto world = [&](const OdGePoint2d& p) {
+        const OdGePoint3d w = OdDbEntityUtil::ocsToWcs(OdGePoint3d(p.x, p.y, elevation), normal);
+        const OdGePoint2d placed = flat(context.identity ? w : context.transform * w);
+        bounds.addPoint(placed);
+        return placed;
+    };
+    if (hatch.isSolidFill()) {
+        // One polygon: each further ring reached from the first ring's start
+        // and left back to it along the same bridge, which the even-odd fill
+        // crosses twice and so never shows.
+        const uint32_t first = BeginPolyline();
+        const OdGePoint2d anchor = world(rings[0][0]);
+        for (size_t r = 0; r < rings.size(); ++r) {
+            for (const OdGePoint2d& p : rings[r])
+                m_points.push_back(world(p));
+            m_points.push_back(world(rings[r][0]));
+            if (r > 0)
+                m_points.push_back(anchor);
+        }
+        AddPrimitive(kFill, first, uint32_t(m_points.size()) - first, colour, layer, 0);
+        return;
+    }
+    std::vector<OdDbHatch::PatternLine> families = hatch.patternLines();
+    if (families.empty()) {
+        // No lines stored with the hatch: our own neutral pattern, diagonal
+        // lines at the hatch's angle and scale.
+        OdDbHatch::PatternLine diagonal;
+        const double scale = hatch.patternScale() > 0.0 ? hatch.patternScale() : 1.0;
+        diagonal.angle = M_PI / 4.0 + hatch.patternAngle();
+        diagonal.offset = OdGeVector2d(-std::sin(diagonal.angle), std::cos(diagonal.angle)) * (3.0 * scale);
+        families.push_back(diagonal);
+    }
+    size_t budget = kMaxPatternSegments;
+    const uint32_t firstPrimitive = uint32_t(m_primitives.size());
+    const uint32_t firstPoint = uint32_t(m_points.size());
+    bool drawn = true;
+    for (const OdDbHatch::PatternLine& family : families) {
+        drawn = cutPatternLines(rings, family, budget, [&](const OdGePoint2d& a, const OdGePoint2d& b) {
+            const uint32_t first = BeginPolyline();
+            m_points.push_back(world(a));
+            m_points.push_back(world(b));
+            EndPolyline(first, false, colour, layer, 0);
+        });
+        if (!drawn)
+            break;
+    }
+    if (drawn)
+        return;
+    // Too fine to draw line by line: the outline stands for it.
+    m_primitives.resize(firstPrimitive);
+    m_points.resize(firstPoint);
+    for (const Ring& ring : rings) {
+        const uint32_t first = BeginPolyline();
+        for (const OdGePoint2d& p : ring)
+            m_points.push_back(world(p));
+        EndPolyline(first, true, colour, layer, linetype);
+    }
+}
+
+void CHmDrawingCache::Builder::AddDimension(const OdDbDimension& dimension, const Context& context, uint32_t colour,
+                                            uint16_t layer, OdGeExtents2d& bounds)
+{
+    // Without its block, a linear dimension is drawn from its definition
+    // points and style: extension lines, the dimension line with arrows and
+    // the measured text above its middle. Other kinds show nothing.
+    const auto* linear = dynamic_cast<const OdDbLinearDimensionPoints*>(&dimension);
+    if (!linear)
+        return;
+    const OdGePoint3d p1 = linear->xLine1Point();
+    const OdGePoint3d p2 = linear->xLine2Point();
+    const OdGePoint3d on = linear->dimLinePoint();
+    const OdGeVector3d normal = dimension.normal();
+    OdGeVector3d along = p2 - p1;
+    if (const auto* rotated = dynamic_cast<const OdDbRotatedDimension*>(linear))
+        along = OdDbEntityUtil::ocsDirection(rotated->rotation(), normal);
+    if (along.length() <= 1e-12)
+        return;
+    along = along.normal();
+    const OdGePoint3d q1 = on + along * (p1 - on).dotProduct(along);
+    const OdGePoint3d q2 = on + along * (p2 - on).dotProduct(along);
+    const double span = (q2 - q1).length();
+    if (!(span > 0.0) || !std::isfinite(span))
+        return;
+
+    double scale = 1.0, textHeight = 2.5, arrow = 2.5, gap = 0.625, beyond = 1.25, offset = 0.625;
+    int decimals = 4;
+    OdSmartPtr<OdDbDimStyleTableRecord> style
+        = OdDbDimStyleTableRecord::cast(dimension.dimensionStyle().openObject().get());
+    if (!style.isNull()) {
+        scale = style->getDimDouble(40, 1.0);
+        if (!(scale > 0.0))
+            scale = 1.0;
+        textHeight = style->getDimDouble(140, textHeight);
+        arrow = style->getDimDouble(41, arrow);
+        gap = std::abs(style->getDimDouble(147, gap));
+        beyond = style->getDimDouble(44, beyond);
+        offset = style->getDimDouble(42, offset);
+        decimals = std::clamp(int(style->getDimInt(271, OdInt16(decimals))), 0, 8);
+    }
+    textHeight *= scale;
+    arrow *= scale;
+    gap *= scale;
+    beyond *= scale;
+    offset *= scale;
+
+    const auto place = [&context, &bounds](const OdGePoint3d& p) {
+        const OdGePoint2d placed = flat(context.identity ? p : context.transform * p);
+        bounds.addPoint(placed);
+        return placed;
+    };
+    const auto segment = [&](const OdGePoint3d& a, const OdGePoint3d& b) {
+        const uint32_t first = BeginPolyline();
+        m_points.push_back(place(a));
+        m_points.push_back(place(b));
+        EndPolyline(first, false, colour, layer, 0);
+    };
+    // Extension lines from a little off the measured points to a little
+    // past the dimension line.
+    for (const auto& [from, to] : {std::make_pair(p1, q1), std::make_pair(p2, q2)}) {
+        const OdGeVector3d out = to - from;
+        const double length = out.length();
+        if (length <= offset)
+            continue;
+        const OdGeVector3d unit = out / length;
+        segment(from + unit * offset, to + unit * beyond);
+    }
+    segment(q1, q2);
+    // Filled arrows pointing out at the extension lines.
+    const OdGeVector3d side = normal.crossProduct(along) * (arrow / 6.0);
+    if (arrow > 0.0 && arrow * 2.0 < span) {
+        for (const auto& [tip, inward] : {std::make_pair(q1, along), std::make_pair(q2, -along)}) {
+            const uint32_t first = BeginPolyline();
+            m_points.push_back(place(tip));
+            m_points.push_back(place(tip + inward * arrow + side));
+            m_points.push_back(place(tip + inward * arrow - side));
+            AddPrimitive(kFill, first, 3, colour, layer, 0);
+        }
+    }
+    // The text reads from the left or from below, whichever way the line runs.
+    const QString measured = QString::number(dimension.measurement(), 'f', decimals);
+    const QString given = QString(dimension.dimensionText());
+    const QString shown = given.isEmpty() ? measured : QString(given).replace(QStringLiteral("<>"), measured);
+    if (given == QStringLiteral(" ") || !(textHeight > 0.0))
+        return;
+    OdGeVector3d reading = along;
+    if (reading.x < -1e-9 || (std::abs(reading.x) <= 1e-9 && reading.y < 0.0))
+        reading = -reading;
+    const OdGeVector3d up = normal.crossProduct(reading);
+    const OdGePoint3d middle = q1 + (q2 - q1) * 0.5;
+    const OdGePoint3d at = dimension.isUsingDefaultTextPosition()
+        ? middle + up * (gap + textHeight / 2.0)
+        : dimension.textPosition();
+    AddText(shown, at, at, reading * textHeight, up * textHeight, TextLine::kCenter, TextLine::kMiddleOfCapitals,
+            nullptr, context, colour, layer, bounds);
+}
+
+void CHmDrawingCache::Builder::AddWidePolyline(const OdDbPolyline& polyline,
+                                               const std::vector<OdDbPolyline::Vertex>& list, const Context& context,
+                                               uint32_t colour, uint16_t layer, OdGeExtents2d& bounds)
+{
+    // Each segment a filled band along it, its width running from the start
+    // width to the end width; arcs sampled.
+    const size_t n = list.size();
+    const OdGeVector3d normal = polyline.normal();
+    const double elevation = polyline.elevation();
+    const bool closed = polyline.isClosed();
+    const size_t segments = closed ? n : n - 1;
+    const auto placed = [&](const OdGePoint2d& p) {
+        const OdGePoint3d w = OdDbEntityUtil::ocsToWcs(OdGePoint3d(p.x, p.y, elevation), normal);
+        const OdGePoint2d at = flat(context.identity ? w : context.transform * w);
+        bounds.addPoint(at);
+        return at;
+    };
+    std::vector<OdGePoint2d> centre;
+    std::vector<OdGeVector2d> across;
+    for (size_t i = 0; i < segments; ++i) {
+        const OdDbPolyline::Vertex& from = list[i];
+        const OdGePoint2d a = from.point;
+        const OdGePoint2d b = list[(i + 1) % n].point;
+        const OdGeVector2d chord = b - a;
+        if (chord.length() <= 0.0)
+            continue;
+        centre.clear();
+        across.clear();
+        if (from.bulge == 0.0) {
+            const OdGeVector2d unit = chord / chord.length();
+            centre = {a, b};
+            across = {OdGeVector2d(-unit.y, unit.x), OdGeVector2d(-unit.y, unit.x)};
+        } else {
+            // The arc through a and b whose sweep is four times the bulge's
+            // arc tangent, counter-clockwise for a positive bulge.
+            const double sweep = 4.0 * std::atan(from.bulge);
+            const double radius = chord.length() / (2.0 * std::sin(std::abs(sweep) / 2.0));
+            const OdGeVector2d unit = chord / chord.length();
+            const OdGeVector2d left(-unit.y, unit.x);
+            const double toCentre = radius * std::cos(std::abs(sweep) / 2.0) * (from.bulge > 0.0 ? 1.0 : -1.0);
+            const OdGePoint2d mid(a.x + chord.x / 2.0, a.y + chord.y / 2.0);
+            const OdGePoint2d c = mid + left * toCentre;
+            const double start = std::atan2(a.y - c.y, a.x - c.x);
+            const int steps = int(std::clamp(std::ceil(std::abs(sweep) / (2.0 * M_PI) * 96.0), 4.0, 96.0));
+            for (int k = 0; k <= steps; ++k) {
+                const double t = start + sweep * k / steps;
+                const OdGeVector2d radial(std::cos(t), std::sin(t));
+                centre.emplace_back(c.x + radial.x * radius, c.y + radial.y * radius);
+                // Left of the direction of travel.
+                across.push_back(sweep > 0.0 ? -radial : radial);
+            }
+        }
+        const uint32_t first = BeginPolyline();
+        const size_t count = centre.size();
+        for (size_t k = 0; k < count; ++k) {
+            const double w = from.startWidth + (from.endWidth - from.startWidth) * double(k) / double(count - 1);
+            m_points.push_back(placed(centre[k] + across[k] * (w / 2.0)));
+        }
+        for (size_t k = count; k-- > 0;) {
+            const double w = from.startWidth + (from.endWidth - from.startWidth) * double(k) / double(count - 1);
+            m_points.push_back(placed(centre[k] - across[k] * (w / 2.0)));
+        }
+        AddPrimitive(kFill, first, uint32_t(m_points.size()) - first, colour, layer, 0);
+        // The middle line too, which shows where the band is under a pixel.
+        const uint32_t middle = BeginPolyline();
+        for (const OdGePoint2d& p : centre)
+            m_points.push_back(placed(p));
+        EndPolyline(middle, false, colour, layer, 0);
+    }
+}
+
+void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Context& context, uint32_t colour,
+                                                uint16_t layer, OdGeExtents2d& bounds)
+{
+    const double height = text.textHeight();
+    if (!(height > 0.0) || !std::isfinite(height))
+        return;
+    OdGeVector3d along = text.direction();
+    if (along.length() <= 0.0)
+        return;
+    along = along.normal();
+    const OdGeVector3d up = text.normal().crossProduct(along).normal();
+    CHmMTextLayout::Box box;
+    const std::vector<CHmMTextLayout::Run> runs = CHmMTextLayout::Layout(
+        QString(text.contents()), height, text.width(), int(text.attachment()), text.lineSpacingFactor(), &box);
+    const OdGePoint3d location = text.location();
+    const auto at = [&](double x, double y) { return location + along * x + up * y; };
+    // Every line is picked by the box of the whole paragraph, grown by the
+    // reach of letters above the capitals and below the baseline.
+    const double reach = 0.45 * height;
+    OdGePoint3dArray corners;
+    corners.append(at(box.left, box.bottom - reach));
+    corners.append(at(box.right + reach, box.bottom - reach));
+    corners.append(at(box.left, box.top + reach));
+    corners.append(at(box.right + reach, box.top + reach));
+    for (const CHmMTextLayout::Run& run : runs) {
+        uint32_t look = colour;
+        if (run.trueColour != 0) {
+            look = OdCmEntityColor(OdUInt8(run.trueColour >> 16), OdUInt8(run.trueColour >> 8), OdUInt8(run.trueColour))
+                       .color();
+        } else if (run.colour > 0 && run.colour < 256) {
+            OdCmEntityColor indexed;
+            indexed.setColorIndex(OdInt16(run.colour));
+            look = indexed.color();
+        }
+        const OdGePoint3d origin = at(run.x, run.y);
+        if (!run.text.isEmpty()) {
+            const size_t before = m_texts.size();
+            AddText(run.text, origin, origin, along * run.height, up * run.height, TextLine::kLeft,
+                    TextLine::kBaseline, &corners, context, look, layer, bounds);
+            if (m_texts.size() > before)
+                m_texts.back().byAdvance = true;
+        }
+        // Under- and overlines, and the bars of fractions.
+        const auto rule = [&](double y) {
+            const uint32_t first = BeginPolyline();
+            for (const OdGePoint3d& p : {at(run.x, run.y + y), at(run.x + run.width, run.y + y)}) {
+                const OdGePoint2d placed = flat(context.identity ? p : context.transform * p);
+                m_points.push_back(placed);
+                bounds.addPoint(placed);
+            }
+            EndPolyline(first, false, look, layer, 0);
+        };
+        if (run.underline && run.width > 0.0)
+            rule(-0.2 * run.height);
+        if (run.overline && run.width > 0.0)
+            rule(1.2 * run.height);
+    }
+}

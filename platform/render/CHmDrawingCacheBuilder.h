@@ -13,6 +13,7 @@
 #include "render/CHmDrawingCache.h"
 
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbPolyline.h"
 
 #include <QHash>
 #include <QString>
@@ -30,6 +31,11 @@ struct CHmDrawingCache::NameTable
     void Read(const OdDbObjectId& tableId);
     OdDbStub* Find(const QString& spelling) const { return byName.value(spelling.toUpper(), nullptr); }
 };
+
+class OdDbDimension;
+class OdDbHatch;
+class OdDbMText;
+class OdDbText;
 
 class CHmDrawingCache::Builder
 {
@@ -76,8 +82,26 @@ private:
     // from above; false when it is seen edge-on (the caller samples it).
     bool AddCurve(const OdGePoint3d& centre, const OdGeVector3d& x, const OdGeVector3d& y, double start, double end,
                   uint32_t colour, uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds, const Context& context);
-    void AddText(const QString& text, const OdGePoint3d& origin, const OdGeVector3d& direction, double height,
-                 const OdGePoint3dArray& corners, const Context& context, uint32_t colour, uint16_t layer,
+    // A hatch's fill (solid) or its pattern's lines cut by its loops.
+    void AddHatch(const OdDbHatch& hatch, const Context& context, uint32_t colour, uint16_t layer, uint16_t linetype,
+                  OdGeExtents2d& bounds);
+    void AddWidePolyline(const OdDbPolyline& polyline, const std::vector<OdDbPolyline::Vertex>& list,
+                         const Context& context, uint32_t colour, uint16_t layer, OdGeExtents2d& bounds);
+    // A paragraph text: its runs laid out by CHmMTextLayout.
+    void AddParagraphText(const OdDbMText& text, const Context& context, uint32_t colour, uint16_t layer,
+                          OdGeExtents2d& bounds);
+    // A dimension without a block, from its points and style.
+    void AddDimension(const OdDbDimension& dimension, const Context& context, uint32_t colour, uint16_t layer,
+                      OdGeExtents2d& bounds);
+    void AddTextEntity(const OdDbText& text, const Context& context, uint32_t colour, uint16_t layer,
+                       OdGeExtents2d& bounds);
+    // One line of text; x and y are one text height along the baseline and
+    // up the characters (see TextLine). corners, when given, are the box to
+    // pick it by (lower left, lower right, upper left, upper right), else
+    // the box of its characters.
+    void AddText(const QString& text, const OdGePoint3d& origin, const OdGePoint3d& end, const OdGeVector3d& x,
+                 const OdGeVector3d& y, TextLine::Horizontal horizontal, TextLine::Vertical vertical,
+                 const OdGePoint3dArray* corners, const Context& context, uint32_t colour, uint16_t layer,
                  OdGeExtents2d& bounds);
     void AddBlock(const OdDbObjectId& blockId, const Context& context, Item& item, OdGeExtents2d& bounds);
     uint32_t BeginPolyline() const { return uint32_t(m_points.size()); }

@@ -119,6 +119,8 @@ void CHmDrawingCache::SetFillThreads(unsigned threads, size_t minimumPerThread)
 void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<std::pair<CHmBox, uint32_t>>& entries)
 {
     ReadTables();
+    // The face texts are measured in, read here before any thread needs it.
+    CHmTextShape::Prepare();
     NameTable layers;
     NameTable linetypes;
     layers.Read(m_db->getLayerTableId());

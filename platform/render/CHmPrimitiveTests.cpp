@@ -24,7 +24,8 @@ void Outline(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& pri
     }
     const OdGePoint2d* first = cache.Points(primitive);
     points.assign(first, first + primitive.count);
-    if (primitive.kind == CHmDrawingCache::kClosedPolyline && primitive.count > 2)
+    if ((primitive.kind == CHmDrawingCache::kClosedPolyline || primitive.kind == CHmDrawingCache::kFill)
+        && primitive.count > 2)
         points.push_back(first[0]);
 }
 
@@ -86,7 +87,9 @@ double Distance(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& 
     Outline(cache, primitive, outline);
     if (outline.empty())
         return std::numeric_limits<double>::infinity();
-    if (primitive.kind == CHmDrawingCache::kText && InsidePolygon(p, outline))
+    // Texts and fills are picked anywhere inside.
+    if ((primitive.kind == CHmDrawingCache::kText || primitive.kind == CHmDrawingCache::kFill)
+        && InsidePolygon(p, outline))
         return 0.0;
     if (outline.size() == 1)
         return std::hypot(p.x - outline[0].x, p.y - outline[0].y);

@@ -19,7 +19,8 @@ double DistanceToSegment(const OdGePoint2d& p, const OdGePoint2d& a, const OdGeP
 bool SegmentsCross(const OdGePoint2d& a, const OdGePoint2d& b, const OdGePoint2d& c, const OdGePoint2d& d);
 bool InsidePolygon(const OdGePoint2d& p, const std::vector<OdGePoint2d>& polygon);
 
-// The smallest distance from p to the primitive (0 inside a text's box).
+// The smallest distance from p to the primitive (0 inside a text's box or a
+// fill).
 double Distance(const CHmDrawingCache& cache, const CHmDrawingCache::Primitive& primitive, const OdGePoint2d& p);
 // Whether any edge of the outline crosses any edge of the polyline (closed
 // when asked).

@@ -1,14 +1,17 @@
 #include "render/CHmView.h"
 
 #include "render/CHmPrimitiveTests.h"
+#include "render/CHmTextShape.h"
 
-#include "drawing/OdDbRenderToImage.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbViewport.h"
 #include "drawing/OdError.h"
 #include "drawing/OdUsableCores.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPen>
 #include <QtGui/QPolygonF>
+#include <QtGui/QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +39,8 @@ class Raster
 public:
     Raster(QImage& image, const QRect& clip)
         : m_bits(reinterpret_cast<uint32_t*>(image.bits())), m_stride(int(image.bytesPerLine() / 4)),
-          m_left(clip.left()), m_top(clip.top()), m_right(clip.right()), m_bottom(clip.bottom())
+          m_left(clip.left()), m_top(clip.top()), m_right(clip.right()), m_bottom(clip.bottom()),
+          m_width(image.width()), m_height(image.height())
     {
     }
 
@@ -78,14 +82,53 @@ public:
         }
     }
 
+    // Fills the polygon by the even-odd rule: the pixels whose centres are
+    // inside.
+    void Fill(const std::vector<QPointF>& polygon, QRgb colour, std::vector<double>& crossings)
+    {
+        if (polygon.size() < 3)
+            return;
+        double low = polygon[0].y();
+        double high = low;
+        for (const QPointF& p : polygon) {
+            low = std::min(low, p.y());
+            high = std::max(high, p.y());
+        }
+        const int first = std::max(m_top, int(std::floor(low)));
+        const int last = std::min(m_bottom, int(std::ceil(high)));
+        const size_t n = polygon.size();
+        for (int row = first; row <= last; ++row) {
+            const double y = row + 0.5;
+            crossings.clear();
+            for (size_t i = 0, j = n - 1; i < n; j = i++) {
+                const QPointF& a = polygon[j];
+                const QPointF& b = polygon[i];
+                if ((a.y() > y) != (b.y() > y))
+                    crossings.push_back(a.x() + (y - a.y()) * (b.x() - a.x()) / (b.y() - a.y()));
+            }
+            std::sort(crossings.begin(), crossings.end());
+            uint32_t* line = m_bits + size_t(row) * m_stride;
+            for (size_t c = 0; c + 1 < crossings.size(); c += 2) {
+                const double from = std::max(crossings[c] - 0.5, double(m_left));
+                const double to = std::min(crossings[c + 1] - 0.5, double(m_right));
+                if (!(from <= to))
+                    continue;
+                for (int x = int(std::ceil(from)), end = int(std::floor(to)); x <= end; ++x)
+                    line[x] = colour;
+            }
+        }
+    }
+
 private:
-    // Liang-Barsky against the clip rectangle's pixel area.
+    // Liang-Barsky against the whole picture, not the clip rectangle: a line
+    // then takes the same pixels whether it is drawn in one piece, in a band
+    // or in a strip uncovered by panning.
     bool Clip(double& x0, double& y0, double& x1, double& y1) const
     {
-        const double left = m_left;
-        const double top = m_top;
-        const double right = m_right + 0.999;
-        const double bottom = m_bottom + 0.999;
+        const double left = 0.0;
+        const double top = 0.0;
+        const double right = m_width - 1 + 0.999;
+        const double bottom = m_height - 1 + 0.999;
         double t0 = 0.0;
         double t1 = 1.0;
         const double dx = x1 - x0;
@@ -124,6 +167,8 @@ private:
     int m_top;
     int m_right;
     int m_bottom;
+    int m_width;
+    int m_height;
 };
 
 // The world-to-device mapping of one draw, cheap to copy into threads.
@@ -175,6 +220,59 @@ QVector<qreal> dashPattern(const std::vector<double>& dashes, double scale)
     if (pattern.size() % 2 == 1)
         pattern << 1.0;
     return pattern;
+}
+
+// A device coordinate to a millionth of a pixel, so that the rounding of
+// the view's centre never tips a pixel one way or the other.
+double snapped(double value)
+{
+    return std::round(value * 1e6) / 1e6;
+}
+
+// Texts less high than this are drawn as a line.
+constexpr double kReadablePixels = 3.0;
+
+// Draws a line of text: its characters' outlines filled, placed as the
+// text's alignment asks. Texts under a pixel high are left out, and so are
+// those far taller than any picture.
+void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QColor& colour, const Mapping& mapping)
+{
+    const double pixels = text.height * mapping.scale;
+    if (!(pixels >= 1.0) || pixels > 1e5)
+        return;
+    if (pixels < kReadablePixels) {
+        // Too small to read: a line along where the text stands.
+        const double advance = CHmTextShape::Advance(text.text);
+        const CHmTextShape::Frame frame = text.Place(0.0, advance);
+        const OdGePoint2d from = frame.At(0.0, 0.5);
+        const OdGePoint2d to = frame.At(advance, 0.5);
+        painter.setPen(QPen(colour, 0));
+        painter.drawLine(QPointF(mapping.X(from.x), mapping.Y(from.y)), QPointF(mapping.X(to.x), mapping.Y(to.y)));
+        return;
+    }
+    const QPainterPath& outline = CHmTextShape::Outline(text.text);
+    const QRectF ink = outline.boundingRect();
+    const bool byInk = !outline.isEmpty() && !text.byAdvance;
+    const double advance = byInk ? ink.width() : CHmTextShape::Advance(text.text);
+    const CHmTextShape::Frame frame = text.Place(byInk ? ink.left() : 0.0, advance);
+    const double s = mapping.scale;
+    // Text heights onto the device: the frame's axes scaled, y flipped.
+    const QTransform toDevice(s * frame.x.x, -s * frame.x.y, s * frame.y.x, -s * frame.y.y,
+                              snapped(mapping.X(frame.origin.x)), snapped(mapping.Y(frame.origin.y)));
+    if (outline.isEmpty()) {
+        // No face to draw with: the baseline stands for the text.
+        painter.setPen(QPen(colour, 0));
+        painter.drawLine(toDevice.map(QPointF(0.0, 0.0)), toDevice.map(QPointF(advance, 0.0)));
+        return;
+    }
+    // Hard edges, as everything the view draws: a picture moved by whole
+    // pixels and drawn afresh then agree to the pixel.
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.setTransform(toDevice);
+    painter.drawPath(outline);
+    painter.restore();
 }
 
 } // namespace
@@ -447,7 +545,7 @@ void CHmView::Update()
     // it is marked with.
     if (m_cache && m_cache->IsFilled())
         m_cache->Refresh();
-    const uint64_t generation = m_cache ? m_cache->Generation() : 0;
+    const uint64_t generation = ShownGeneration();
     const bool sameFrame = m_image.size() == m_size && m_imageScale == scale && m_imageGeneration == generation;
     if (sameFrame) {
         const double shiftX = (m_imageCenter.x - Center().x) * scale;
@@ -494,12 +592,70 @@ void CHmView::Update()
     Draw(QRect(QPoint(0, 0), m_size));
 }
 
+uint64_t CHmView::ShownGeneration() const
+{
+    uint64_t generation = m_cache ? m_cache->Generation() : 0;
+    if (m_modelCache)
+        generation += m_modelCache->Generation();
+    return generation;
+}
+
+void CHmView::DrawViewports(const QRect& region)
+{
+    OdDbDatabase* db = m_cache->Database();
+    if (!db)
+        return;
+    std::vector<uint32_t> items;
+    m_cache->AllItems(items);
+    const double scale = m_imageScale;
+    const auto deviceX = [&](double x) { return (x - m_imageCenter.x) * scale + m_size.width() / 2.0; };
+    const auto deviceY = [&](double y) { return m_size.height() / 2.0 - (y - m_imageCenter.y) * scale; };
+    QPainter painter(&m_image);
+    painter.setClipRect(region);
+    for (uint32_t index : items) {
+        OdDbViewportPtr viewport = OdDbViewport::cast(m_cache->ItemAt(index).id.openObject());
+        // The sheet's own viewport (number 1) is the paper itself.
+        if (viewport.isNull() || viewport->number() == 1 || !viewport->isOn())
+            continue;
+        const OdGePoint3d centre = viewport->centerPoint();
+        const double width = viewport->width();
+        const double height = viewport->height();
+        const double viewHeight = viewport->viewHeight();
+        if (!(width > 0.0) || !(height > 0.0) || !(viewHeight > 0.0) || !std::isfinite(viewHeight))
+            continue;
+        const QRectF border(QPointF(deviceX(centre.x - width / 2.0), deviceY(centre.y + height / 2.0)),
+                            QPointF(deviceX(centre.x + width / 2.0), deviceY(centre.y - height / 2.0)));
+        // Only the part of the viewport this region shows is drawn.
+        const QRect shown = border.toAlignedRect().intersected(region).intersected(m_image.rect());
+        if (shown.isEmpty())
+            continue;
+        if (!m_modelCache)
+            m_modelCache = std::make_shared<CHmDrawingCache>(db);
+        // Paper to model: the viewport's centre onto its view's centre, its
+        // height onto the view's height.
+        const double modelPerPaper = viewHeight / height;
+        const OdGePoint2d middle((m_imageCenter.x + (shown.center().x() + 0.5 - m_size.width() / 2.0) / scale),
+                                 (m_imageCenter.y - (shown.center().y() + 0.5 - m_size.height() / 2.0) / scale));
+        const OdGePoint2d viewCentre = viewport->viewCenter();
+        const OdGePoint2d modelMiddle(viewCentre.x + (middle.x - centre.x) * modelPerPaper,
+                                      viewCentre.y + (middle.y - centre.y) * modelPerPaper);
+        CHmView model(m_modelCache);
+        model.SetBackground(m_background);
+        if (!model.SetDeviceSize(shown.size())
+            || !model.SetView(modelMiddle, shown.height() / scale * modelPerPaper))
+            continue;
+        painter.drawImage(shown.topLeft(), model.Image());
+    }
+}
+
 // Draws the part of the picture in region from the cache: bands of the
 // region in parallel straight into the picture, then what needs QPainter.
 void CHmView::Draw(const QRect& region)
 {
     if (!m_cache || region.isEmpty() || m_image.isNull())
         return;
+    if (m_sheet)
+        DrawViewports(region);
     const CHmDrawingCache& cache = *m_cache;
     cache.Refresh(); // before the threads share it
     Mapping mapping;
@@ -546,6 +702,8 @@ void CHmView::Draw(const QRect& region)
         visited[band] = items.size();
         Raster raster(m_image, clip);
         std::vector<OdGePoint2d> samples;
+        std::vector<QPointF> polygon;
+        std::vector<double> crossings;
         const double pixel = 1.0 / mapping.scale;
         for (uint32_t index : items) {
             const CHmDrawingCache::Item& item = cache.ItemAt(index);
@@ -573,6 +731,15 @@ void CHmView::Draw(const QRect& region)
                 }
                 const OdGePoint2d* points = cache.Points(primitive);
                 uint32_t count = primitive.count;
+                if (primitive.kind == CHmDrawingCache::kFill) {
+                    polygon.clear();
+                    // Device points to a millionth of a pixel: a picture moved by
+                    // whole pixels and one drawn afresh then fill the same pixels.
+                    for (uint32_t i = 0; i < count; ++i)
+                        polygon.emplace_back(snapped(mapping.X(points[i].x)), snapped(mapping.Y(points[i].y)));
+                    raster.Fill(polygon, colour, crossings);
+                    continue;
+                }
                 if (primitive.kind == CHmDrawingCache::kCurve) {
                     // Curves are sampled for this scale as they are drawn.
                     const CHmDrawingCache::Curve& curve = cache.CurveOf(primitive);
@@ -586,19 +753,19 @@ void CHmView::Draw(const QRect& region)
                     raster.Plot(mapping.X(points[0].x), mapping.Y(points[0].y), colour);
                     continue;
                 }
-                double x0 = mapping.X(points[0].x);
-                double y0 = mapping.Y(points[0].y);
+                double x0 = snapped(mapping.X(points[0].x));
+                double y0 = snapped(mapping.Y(points[0].y));
                 if (count == 1)
                     raster.Plot(x0, y0, colour);
                 for (uint32_t i = 1; i < count; ++i) {
-                    const double x1 = mapping.X(points[i].x);
-                    const double y1 = mapping.Y(points[i].y);
+                    const double x1 = snapped(mapping.X(points[i].x));
+                    const double y1 = snapped(mapping.Y(points[i].y));
                     raster.Line(x0, y0, x1, y1, colour);
                     x0 = x1;
                     y0 = y1;
                 }
                 if (primitive.kind == CHmDrawingCache::kClosedPolyline && primitive.count > 2)
-                    raster.Line(x0, y0, mapping.X(points[0].x), mapping.Y(points[0].y), colour);
+                    raster.Line(x0, y0, snapped(mapping.X(points[0].x)), snapped(mapping.Y(points[0].y)), colour);
             }
         }
     };
@@ -623,31 +790,28 @@ void CHmView::Draw(const QRect& region)
         anyDeferred = anyDeferred || !list.empty();
     if (!anyDeferred)
         return;
+    // The drawing's own scale of every line type's dashes.
+    double linetypeScale = cache.Database() ? cache.Database()->getLTSCALE() : 1.0;
+    if (!(linetypeScale > 0.0) || !std::isfinite(linetypeScale))
+        linetypeScale = 1.0;
     QPainter painter(&m_image);
     painter.setClipRect(region);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    const std::function<QPointF(const OdGePoint3d&)> toDevice = [&mapping](const OdGePoint3d& p) {
-        return QPointF(mapping.X(p.x), mapping.Y(p.y));
-    };
     std::vector<OdGePoint2d> samples;
     for (const auto& list : deferred) {
         for (const Deferred& entry : list) {
             const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(entry.primitive);
             QPen pen(QColor::fromRgb(entry.colour), 0);
             if (primitive.kind == CHmDrawingCache::kText) {
-                painter.setPen(pen);
-                const CHmDrawingCache::TextLine& text = cache.Text(primitive);
-                odDbDrawTextLine(painter, text.text, OdGePoint3d(text.origin.x, text.origin.y, 0.0),
-                                 OdGeVector3d(text.direction.x, text.direction.y, 0.0), text.height, mapping.scale,
-                                 toDevice);
+                DrawText(painter, cache.Text(primitive), QColor::fromRgb(entry.colour), mapping);
                 continue;
             }
             if (entry.highlighted) {
                 pen.setStyle(Qt::DashLine);
             } else {
                 const QVector<qreal> pattern
-                    = dashPattern(cache.LinetypeAt(primitive.linetype).dashes, mapping.scale);
+                    = dashPattern(cache.LinetypeAt(primitive.linetype).dashes, mapping.scale * linetypeScale);
                 if (!pattern.isEmpty())
                     pen.setDashPattern(pattern);
             }
@@ -665,6 +829,14 @@ void CHmView::Draw(const QRect& region)
             polygon.reserve(int(count) + 1);
             for (uint32_t i = 0; i < count; ++i)
                 polygon << mapping.Device(points[i]);
+            if (primitive.kind == CHmDrawingCache::kFill) {
+                // A highlighted fill: screened in the highlight's colour.
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QBrush(QColor::fromRgb(entry.colour), Qt::Dense4Pattern));
+                painter.drawPolygon(polygon, Qt::OddEvenFill);
+                painter.setBrush(Qt::NoBrush);
+                continue;
+            }
             if (primitive.kind == CHmDrawingCache::kClosedPolyline)
                 polygon << mapping.Device(points[0]);
             if (polygon.size() == 1)

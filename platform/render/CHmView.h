@@ -154,6 +154,12 @@ private:
     void FitFirstTime() const;
     void Update();
     void Draw(const QRect& region);
+    // A sheet's viewports: the model as each shows it, within its border
+    // and the region, under what the sheet itself draws.
+    void DrawViewports(const QRect& region);
+    // What a frame shows changes with: the sheet, and the model its
+    // viewports show.
+    uint64_t ShownGeneration() const;
 
     std::shared_ptr<CHmDrawingCache> m_cache;
     bool m_sheet = false;
@@ -183,4 +189,6 @@ private:
     double m_imageScale = 0.0;
     uint64_t m_imageGeneration = 0;
     size_t m_lastDrawn = 0;
+    // The model as a sheet's viewports show it, read when first shown.
+    std::shared_ptr<CHmDrawingCache> m_modelCache;
 };

@@ -1,0 +1,44 @@
+#pragma once
+
+// Lays out a paragraph text: its inline codes read (paragraphs, heights,
+// colours, under- and overlines, stacked fractions, groups, special
+// characters; codes it does not know are dropped, never shown), its words
+// wrapped to the box width, its lines placed by the attachment point. The
+// result is runs of characters of one look each, placed in the text's own
+// frame: x along the lines, y up, the attachment point at the origin,
+// lengths in drawing units. Advances come from CHmTextShape.
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class CHmMTextLayout
+{
+public:
+    struct Run
+    {
+        QString text;
+        double x = 0.0;        // start of the run on its baseline
+        double y = 0.0;        // the baseline
+        double height = 0.0;   // capital height
+        int colour = -1;       // a palette colour the text asks for; -1: the entity's
+        uint32_t trueColour = 0; // 0xRRGGBB with the top bit set when the text asks for one
+        bool underline = false;
+        bool overline = false;
+        double width = 0.0;    // the run's advance
+    };
+
+    struct Box
+    {
+        double left = 0.0;
+        double bottom = 0.0;
+        double right = 0.0;
+        double top = 0.0;
+    };
+
+    // attachment: 1 top left .. 9 bottom right, by rows; boxWidth 0: no
+    // wrapping; spacing: the line spacing factor.
+    static std::vector<Run> Layout(const QString& contents, double height, double boxWidth, int attachment,
+                                   double spacing, Box* box = nullptr);
+};

@@ -1,0 +1,195 @@
+#include "render/CHmTextShape.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QHash>
+#include <QtGui/QFont>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QTransform>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// The face is asked for at this pixel size; outlines and advances are
+// scaled from it.
+constexpr int kReferencePixels = 200;
+// Characters below this code have their advances read once, up front.
+constexpr int kTableSize = 0x300;
+// Without a face: each character about this wide.
+constexpr double kEstimatedAdvance = 0.9;
+constexpr double kEstimatedDescent = 0.3;
+// Characters not in the table reach this high (accents, tall scripts).
+constexpr double kEstimatedAbove = 1.4;
+// Outlines kept at once before the store starts again.
+constexpr int kOutlineStore = 16384;
+
+struct Face
+{
+    bool real = false;
+    QFont font;
+    double unit = 1.0; // text heights per pixel of the reference size
+    double descent = kEstimatedDescent;
+    std::array<double, kTableSize> table {};
+    // How far each character's ink reaches above and below the baseline.
+    std::array<double, kTableSize> above {};
+    std::array<double, kTableSize> below {};
+    std::mutex mutex; // the metrics of characters outside the table
+    QHash<uint, double> others;
+    QHash<QString, QPainterPath> outlines;
+    // Each character's outline in text heights, y up, from its own origin.
+    QHash<uint, QPainterPath> glyphs;
+};
+
+Face& face()
+{
+    static Face instance;
+    return instance;
+}
+
+std::once_flag prepared;
+
+QFont chooseFont()
+{
+    // Sans faces with wide coverage first; the same choice on every start.
+    static const char* const kFaces[] = {"DejaVu Sans", "Liberation Sans", "Noto Sans", "FreeSans"};
+    const QStringList families = QFontDatabase::families();
+    QFont font;
+    for (const char* name : kFaces) {
+        if (families.contains(QLatin1String(name))) {
+            font = QFont(QLatin1String(name));
+            break;
+        }
+    }
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(kReferencePixels);
+    font.setKerning(false);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return font;
+}
+
+void prepare()
+{
+    Face& f = face();
+    f.table.fill(kEstimatedAdvance);
+    f.above.fill(kEstimatedAbove);
+    f.below.fill(kEstimatedDescent);
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    f.font = chooseFont();
+    const QFontMetricsF metrics(f.font);
+    double cap = metrics.capHeight();
+    if (!(cap > 0.0))
+        cap = kReferencePixels * 0.7;
+    f.unit = 1.0 / cap;
+    f.descent = metrics.descent() * f.unit;
+    for (int c = 0; c < kTableSize; ++c) {
+        f.table[size_t(c)] = metrics.horizontalAdvance(QChar(c)) * f.unit;
+        const QRectF ink = metrics.boundingRect(QChar(c));
+        f.above[size_t(c)] = std::max(0.0, -ink.top() * f.unit);
+        f.below[size_t(c)] = std::max(0.0, ink.bottom() * f.unit);
+    }
+    f.real = true;
+}
+
+// Calls back with each character of the text (a surrogate pair as one)
+// and its code.
+template <typename Visit>
+void eachCharacter(const QString& text, Visit visit)
+{
+    const int n = int(text.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            visit(text.mid(i, 2), QChar::surrogateToUcs4(c, text.at(i + 1)));
+            ++i;
+            continue;
+        }
+        visit(QString(c), uint(c.unicode()));
+    }
+}
+
+double advanceOf(Face& f, const QString& character, uint code)
+{
+    if (code < uint(kTableSize))
+        return f.table[code];
+    if (!f.real)
+        return kEstimatedAdvance;
+    std::lock_guard<std::mutex> lock(f.mutex);
+    const auto found = f.others.constFind(code);
+    if (found != f.others.constEnd())
+        return found.value();
+    const double advance = QFontMetricsF(f.font).horizontalAdvance(character) * f.unit;
+    f.others.insert(code, advance);
+    return advance;
+}
+
+} // namespace
+
+void CHmTextShape::Prepare()
+{
+    std::call_once(prepared, prepare);
+}
+
+double CHmTextShape::Advance(const QString& text)
+{
+    Prepare();
+    Face& f = face();
+    double total = 0.0;
+    eachCharacter(text, [&](const QString& character, uint code) { total += advanceOf(f, character, code); });
+    return total;
+}
+
+void CHmTextShape::InkHeight(const QString& text, double& low, double& high)
+{
+    Prepare();
+    const Face& f = face();
+    low = 0.0;
+    high = 0.0;
+    eachCharacter(text, [&](const QString&, uint code) {
+        const bool known = code < uint(kTableSize);
+        high = std::max(high, known ? f.above[code] : kEstimatedAbove);
+        low = std::min(low, -(known ? f.below[code] : f.descent));
+    });
+}
+
+double CHmTextShape::Descent()
+{
+    Prepare();
+    return face().descent;
+}
+
+const QPainterPath& CHmTextShape::Outline(const QString& text)
+{
+    Prepare();
+    Face& f = face();
+    const auto found = f.outlines.constFind(text);
+    if (found != f.outlines.constEnd())
+        return found.value();
+    if (f.outlines.size() >= kOutlineStore)
+        f.outlines.clear();
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    if (f.real) {
+        // Characters are shaped once each and placed side by side.
+        double x = 0.0;
+        eachCharacter(text, [&](const QString& character, uint code) {
+            auto glyph = f.glyphs.constFind(code);
+            if (glyph == f.glyphs.constEnd()) {
+                QPainterPath shape;
+                shape.addText(QPointF(0.0, 0.0), f.font, character);
+                // Pixels of the reference size, y down, into text heights, y up.
+                glyph = f.glyphs.insert(code, QTransform(f.unit, 0.0, 0.0, -f.unit, 0.0, 0.0).map(shape));
+            }
+            if (!glyph.value().isEmpty())
+                path.addPath(glyph.value().translated(x, 0.0));
+            x += advanceOf(f, character, code);
+        });
+    }
+    return f.outlines.insert(text, path).value();
+}

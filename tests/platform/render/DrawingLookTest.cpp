@@ -1,0 +1,237 @@
+// How the view draws texts and hatches: each alignment of a text puts the
+// text's ink at its alignment point, rotation, width factor and mirroring
+// move it as the text says; solid hatches fill their loops (islands left
+// out as the hatch's style says), other hatches show lines.
+
+#include "RenderTestDrawing.h"
+
+#include "drawing/OdDbHatch.h"
+#include "render/CHmDrawingCache.h"
+#include "render/CHmView.h"
+
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using RenderTest::Drawing;
+
+namespace {
+
+// World (x, y) lands on device (200 + 2x, 200 - 2y).
+constexpr double kScale = 2.0;
+double deviceX(double x)
+{
+    return 200.0 + kScale * x;
+}
+double deviceY(double y)
+{
+    return 200.0 - kScale * y;
+}
+
+QImage draw(Drawing& d)
+{
+    auto cache = std::make_shared<CHmDrawingCache>(d.db.get());
+    CHmView view(cache);
+    view.SetBackground(Qt::black);
+    EXPECT_TRUE(view.SetDeviceSize(QSize(400, 400)));
+    EXPECT_TRUE(view.SetView(OdGePoint2d(0, 0), 200.0));
+    return view.Image();
+}
+
+// The box of the pixels that are not background; invalid when none.
+QRect ink(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+OdDbTextPtr newText(OdDb::TextHorzMode horizontal, OdDb::TextVertMode vertical)
+{
+    OdDbTextPtr text = OdDbText::createObject();
+    text->setTextString(OdString("HHHH"));
+    text->setHeight(10.0);
+    text->setHorizontalMode(horizontal);
+    text->setVerticalMode(vertical);
+    text->setPosition(OdGePoint3d(0, 0, 0));
+    text->setAlignmentPoint(OdGePoint3d(0, 0, 0));
+    return text;
+}
+
+int countColour(const QImage& image, const QRect& rect, QRgb colour)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                ++count;
+    return count;
+}
+
+} // namespace
+
+TEST(DrawingLook, EachAlignmentPutsTheTextsInkAtItsAlignmentPoint)
+{
+    // Where the alignment point (device 200, 200) lies on the ink's box:
+    // 0 its left or top, 1 its middle, 2 its right or bottom; -1 the
+    // baseline (the box's bottom, capitals having no descent).
+    struct Case
+    {
+        OdDb::TextHorzMode horizontal;
+        OdDb::TextVertMode vertical;
+        int across;
+        int down;
+    };
+    const Case cases[] = {
+        {OdDb::kTextLeft, OdDb::kTextBase, 0, 2},  {OdDb::kTextCenter, OdDb::kTextBase, 1, 2},
+        {OdDb::kTextRight, OdDb::kTextBase, 2, 2}, {OdDb::kTextLeft, OdDb::kTextTop, 0, 0},
+        {OdDb::kTextRight, OdDb::kTextTop, 2, 0},  {OdDb::kTextCenter, OdDb::kTextVertMid, 1, 1},
+        {OdDb::kTextMid, OdDb::kTextBase, 1, 1},   {OdDb::kTextRight, OdDb::kTextBottom, 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "horizontal " << c.horizontal << ", vertical " << c.vertical);
+        Drawing d;
+        d.Append(newText(c.horizontal, c.vertical).get(), 1);
+        const QRect box = ink(draw(d));
+        ASSERT_TRUE(box.isValid());
+        const double across[3] = {double(box.left()), (box.left() + box.right() + 1) / 2.0, box.right() + 1.0};
+        const double down[3] = {double(box.top()), (box.top() + box.bottom() + 1) / 2.0, box.bottom() + 1.0};
+        EXPECT_NEAR(across[c.across], 200.0, 1.5);
+        if (c.down >= 0)
+            EXPECT_NEAR(down[c.down], 200.0, 1.5);
+        else
+            EXPECT_LT(box.bottom() + 1.0, 200.0 - 1.0); // the descent lifts the baseline
+        // Capitals are the text's height tall.
+        EXPECT_NEAR(box.height(), 10.0 * kScale, 1.5);
+    }
+}
+
+TEST(DrawingLook, RotationWidthFactorMirroringAndFitShapeTheText)
+{
+    Drawing plain;
+    plain.Append(newText(OdDb::kTextLeft, OdDb::kTextBase).get(), 1);
+    const QRect normal = ink(draw(plain));
+    ASSERT_TRUE(normal.isValid());
+
+    Drawing wide;
+    OdDbTextPtr stretched = newText(OdDb::kTextLeft, OdDb::kTextBase);
+    stretched->setWidthFactor(2.0);
+    wide.Append(stretched.get(), 1);
+    EXPECT_NEAR(ink(draw(wide)).width(), 2.0 * normal.width(), 2.0);
+
+    Drawing turned;
+    OdDbTextPtr upright = newText(OdDb::kTextRight, OdDb::kTextBase);
+    upright->setRotation(M_PI / 2.0);
+    turned.Append(upright.get(), 1);
+    const QRect up = ink(draw(turned));
+    // Along the y axis, ending at the point; standing left of it.
+    EXPECT_NEAR(up.top(), 200.0, 1.5);
+    EXPECT_NEAR(up.height(), normal.width(), 2.0);
+    EXPECT_NEAR(up.right() + 1.0, 200.0, 1.5);
+
+    Drawing backwards;
+    OdDbTextPtr mirrored = newText(OdDb::kTextLeft, OdDb::kTextBase);
+    mirrored->mirrorInX(true);
+    backwards.Append(mirrored.get(), 1);
+    const QRect back = ink(draw(backwards));
+    EXPECT_NEAR(back.right() + 1.0, 200.0, 1.5);
+    EXPECT_NEAR(back.width(), normal.width(), 1.5);
+
+    Drawing upsideDown;
+    OdDbTextPtr flipped = newText(OdDb::kTextLeft, OdDb::kTextBase);
+    flipped->mirrorInY(true);
+    upsideDown.Append(flipped.get(), 1);
+    const QRect below = ink(draw(upsideDown));
+    EXPECT_NEAR(below.top(), 200.0, 1.5);
+
+    // Fitted between two points: from one to the other, as tall as before.
+    Drawing fitted;
+    OdDbTextPtr fit = newText(OdDb::kTextFit, OdDb::kTextBase);
+    fit->setPosition(OdGePoint3d(-50, 0, 0));
+    fit->setAlignmentPoint(OdGePoint3d(50, 0, 0));
+    fitted.Append(fit.get(), 1);
+    const QRect across = ink(draw(fitted));
+    EXPECT_NEAR(across.left(), deviceX(-50), 1.5);
+    EXPECT_NEAR(across.right() + 1.0, deviceX(50), 1.5);
+    EXPECT_NEAR(across.height(), normal.height(), 1.5);
+}
+
+namespace {
+
+OdDbHatchPtr newHatch(const char* pattern, OdDbHatch::HatchStyle style)
+{
+    OdDbHatchPtr hatch = OdDbHatch::createObject();
+    hatch->setPattern(OdDbHatch::kPreDefined, OdString(pattern));
+    hatch->setHatchStyle(style);
+    const auto square = [](double a, double b) {
+        OdGePoint2dArray points;
+        points.append(OdGePoint2d(a, a));
+        points.append(OdGePoint2d(b, a));
+        points.append(OdGePoint2d(b, b));
+        points.append(OdGePoint2d(a, b));
+        return points;
+    };
+    hatch->appendLoop(OdDbHatch::kExternal, square(-80, 80), OdGeDoubleArray());
+    hatch->appendLoop(OdDbHatch::kDefault, square(-50, 50), OdGeDoubleArray());
+    hatch->appendLoop(OdDbHatch::kDefault, square(-20, 20), OdGeDoubleArray());
+    return hatch;
+}
+
+QRect deviceRect(double x0, double y0, double x1, double y1)
+{
+    // A pixel in from every side of the drawing's box.
+    return QRect(QPoint(int(deviceX(x0)) + 1, int(deviceY(y1)) + 1), QPoint(int(deviceX(x1)) - 2, int(deviceY(y0)) - 2));
+}
+
+} // namespace
+
+TEST(DrawingLook, SolidHatchesFillTheirLoopsIslandsByTheirStyle)
+{
+    // Three nested squares: the ring between the outer two, the ring
+    // between the inner two, and the innermost square.
+    struct Case
+    {
+        OdDbHatch::HatchStyle style;
+        bool outerRing;
+        bool innerRing;
+        bool middle;
+    };
+    const Case cases[] = {
+        {OdDbHatch::kNormal, true, false, true},
+        {OdDbHatch::kOuter, true, false, false},
+        {OdDbHatch::kIgnore, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style);
+        Drawing d;
+        d.Append(newHatch("SOLID", c.style).get(), 1);
+        const QImage image = draw(d);
+        const QRgb red = qRgb(255, 0, 0);
+        const QRect outer = deviceRect(55, -45, 78, 45);
+        const QRect inner = deviceRect(25, -15, 48, 15);
+        const QRect middle = deviceRect(-18, -18, 18, 18);
+        EXPECT_EQ(countColour(image, outer, red), c.outerRing ? outer.width() * outer.height() : 0);
+        EXPECT_EQ(countColour(image, inner, red), c.innerRing ? inner.width() * inner.height() : 0);
+        EXPECT_EQ(countColour(image, middle, red), c.middle ? middle.width() * middle.height() : 0);
+        // Nothing outside.
+        EXPECT_EQ(countColour(image, deviceRect(82, -80, 99, 80), red), 0);
+    }
+}
+
+TEST(DrawingLook, AHatchWithoutPatternLinesShowsLinesNotAFill)
+{
+    Drawing d;
+    d.Append(newHatch("NOWHERE", OdDbHatch::kIgnore).get(), 1);
+    const QImage image = draw(d);
+    const QRect inside = deviceRect(-78, -78, 78, 78);
+    const int red = countColour(image, inside, qRgb(255, 0, 0));
+    EXPECT_GT(red, inside.width() * inside.height() / 50);
+    EXPECT_LT(red, inside.width() * inside.height() / 2);
+    EXPECT_EQ(countColour(image, deviceRect(82, -80, 99, 80), qRgb(255, 0, 0)), 0);
+}

@@ -1,0 +1,116 @@
+// Paragraph texts laid out: inline codes read (shown characters, heights,
+// colours, lines), unknown codes dropped, words wrapped to the box, lines
+// placed by the attachment point.
+
+#include "render/CHmMTextLayout.h"
+#include "render/CHmTextShape.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+QString shown(const std::vector<CHmMTextLayout::Run>& runs)
+{
+    QString text;
+    for (const CHmMTextLayout::Run& run : runs)
+        text += run.text;
+    return text;
+}
+
+size_t lineCount(const std::vector<CHmMTextLayout::Run>& runs)
+{
+    std::set<double> baselines;
+    for (const CHmMTextLayout::Run& run : runs)
+        if (!run.text.isEmpty())
+            baselines.insert(run.y);
+    return baselines.size();
+}
+
+} // namespace
+
+TEST(MTextLayout, CodesAreReadAndUnknownOnesNeverShown)
+{
+    struct Case
+    {
+        const char* contents;
+        const char16_t* characters;
+    };
+    const Case cases[] = {
+        {"plain", u"plain"},
+        {"a\\Pb", u"ab"},
+        {"{\\fArial|b1;bold} \\H2x;big", u"boldbig"},
+        {"\\C1;red\\c255;blue", u"redblue"},
+        {"\\Lunder\\l \\Oover\\o", u"underover"},
+        {"90%%d %%p1 %%c5 100%%%", u"90\u00B0\u00B11\u23005100%"},
+        {"\\U+00E9t\\U+00E9", u"\u00E9t\u00E9"},
+        {"a\\Zb\\Y{}c\\\\d\\{e\\}", u"abc\\d{e}"},
+        {"\\A1;\\Q10;\\W2;\\T1.1;\\pxi1;x", u"x"},
+        {"1\\S1/2;", u"112"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contents);
+        EXPECT_EQ(shown(CHmMTextLayout::Layout(QString::fromUtf8(c.contents), 1.0, 0.0, 1, 1.0)),
+                  QString::fromUtf16(c.characters));
+    }
+}
+
+TEST(MTextLayout, LooksFollowTheCodesAndGroupsEnd)
+{
+    const auto runs = CHmMTextLayout::Layout(QStringLiteral("a{\\H3;\\C1;\\Lb}c"), 2.0, 0.0, 1, 1.0);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_DOUBLE_EQ(runs[0].height, 2.0);
+    EXPECT_DOUBLE_EQ(runs[1].height, 3.0);
+    EXPECT_EQ(runs[1].colour, 1);
+    EXPECT_TRUE(runs[1].underline);
+    EXPECT_DOUBLE_EQ(runs[2].height, 2.0);
+    EXPECT_EQ(runs[2].colour, -1);
+    EXPECT_FALSE(runs[2].underline);
+    // Each run starts where the one before ends.
+    EXPECT_NEAR(runs[1].x, runs[0].x + runs[0].width, 1e-9);
+}
+
+TEST(MTextLayout, WordsWrapToTheBoxAndParagraphsBreak)
+{
+    const double word = CHmTextShape::Advance(QStringLiteral("HHHH")) * 5.0;
+    const QString five = QStringLiteral("HHHH HHHH HHHH HHHH HHHH");
+    struct Case
+    {
+        double width;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {0.0, 1},               // no box: one line
+        {word * 1.5, 5},        // one word a line
+        {word * 2.6, 3},        // two words a line
+        {word * 0.5, 5},        // a word wider than the box stands alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        CHmMTextLayout::Box box;
+        const auto runs = CHmMTextLayout::Layout(five, 5.0, c.width, 1, 1.0, &box);
+        EXPECT_EQ(lineCount(runs), c.lines);
+        if (c.width > word)
+            EXPECT_LE(box.right - box.left, c.width + 1e-9);
+    }
+    EXPECT_EQ(lineCount(CHmMTextLayout::Layout(QStringLiteral("a\\Pb\\Pc"), 1.0, 0.0, 1, 1.0)), 3u);
+}
+
+TEST(MTextLayout, TheAttachmentPointPlacesTheLines)
+{
+    // Where the box lies around the attachment point for each of the nine.
+    for (int attachment = 1; attachment <= 9; ++attachment) {
+        SCOPED_TRACE(attachment);
+        CHmMTextLayout::Box box;
+        CHmMTextLayout::Layout(QStringLiteral("HH\\PHH"), 2.0, 0.0, attachment, 1.0, &box);
+        const int column = (attachment - 1) % 3;
+        const int row = (attachment - 1) / 3;
+        const double x = column == 0 ? box.left : column == 1 ? (box.left + box.right) / 2.0 : box.right;
+        const double y = row == 0 ? box.top : row == 1 ? (box.top + box.bottom) / 2.0 : box.bottom;
+        EXPECT_NEAR(x, 0.0, 1e-9);
+        EXPECT_NEAR(y, 0.0, 1e-9);
+        EXPECT_GT(box.right, box.left);
+        EXPECT_GT(box.top, box.bottom);
+    }
+}
