@@ -97,6 +97,12 @@ void CHmUserIOImpl::SyncActiveView()
         SetActiveView(view);
 }
 
+void CHmUserIOImpl::UpdateTrackers(QEvent* event)
+{
+    SyncActiveView();
+    CHmInputPointManagerImpl::UpdateTrackers(event);
+}
+
 std::unique_ptr<CHmSelectionSetImplPrivate> CHmUserIOImpl::CreateSelectionEngine() const
 {
     if (CHmView* view = GetDocumentView())

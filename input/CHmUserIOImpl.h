@@ -176,6 +176,10 @@ public:
     CHmView* GetDocumentView() const;
     // Makes the document's active view the one picks and snaps work in.
     void SyncActiveView();
+    // Tells the trackers of an event in the document's current view: the
+    // view kept from an earlier event may have gone with its layout (a
+    // switch to a sheet destroys the model's view).
+    void UpdateTrackers(QEvent* event) override;
     // Asks the document's drawing view for a repaint.
     void RepaintView() const;
 

@@ -367,7 +367,8 @@ void OdDxfTokenWriter::writeRaw(int code, std::string_view bytes)
         return;
     }
     char* to = putCodeAt(code, room(kLongestCode + qsizetype(bytes.size()) + 2));
-    std::memcpy(to, bytes.data(), bytes.size());
+    if (!bytes.empty()) // an empty view may hold no address at all
+        std::memcpy(to, bytes.data(), bytes.size());
     m_used = putEolAt(to + bytes.size()) - m_buffer.data();
     maybeFlush();
 }

@@ -200,6 +200,10 @@ CHmCustomizeDialog::CHmCustomizeDialog(CHmUIImpl& ui, QWidget* parent) : QDialog
 
 CHmCustomizeDialog::~CHmCustomizeDialog()
 {
+    // Hiding the dialog as it goes takes the focus from a field, whose
+    // "editing finished" would otherwise reach this half-destroyed dialog.
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        edit->disconnect(this);
     // Closed without OK or Cancel (the window destroyed): nothing half-made stays.
     if (m_session.Revert())
         RebuildLive();
