@@ -136,7 +136,6 @@ bool CHmModalEventLoop::TakePick(QObject* watched, QEvent* event, bool checkWidg
         if (!view || !view->ContainsDevicePoint(drawing->mapFromGlobal(mouse->globalPosition())))
             return false;
     }
-    targetIO->SyncActiveView();
     targetIO->UpdateTrackers(event);
     m_result = OdResBuf::newRb(OdResBuf::kRtPoint3d, own->GetFinalPoint());
     m_taken = true;
@@ -159,10 +158,8 @@ bool CHmModalEventLoop::Handle(QObject* watched, QEvent* event)
         // direct distances read it.
         CHmDocument* target = CHmEventFilter::TargetDocument(event);
         CHmUserIOImpl* io = CHmUserIOImpl::Of(target);
-        if (io && target->GetWidget() && watched == target->GetWidget()) {
-            io->SyncActiveView();
+        if (io && target->GetWidget() && watched == target->GetWidget())
             io->UpdateTrackers(event);
-        }
         return false;
     }
     case QEvent::KeyPress: {
