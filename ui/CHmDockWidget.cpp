@@ -299,8 +299,12 @@ void CHmDockWidgetWin::setVisible(bool visible)
     CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
     if (window && window->IsLeftButtonDown())
         return;
-    if (visible && (!window || !window->isVisible()))
+    // Shown before the main window is: it shows with the main window
+    // (SetWindowShown) rather than not at all.
+    if (visible && (!window || !window->isVisible())) {
+        SetShowPending(true);
         return;
+    }
     const bool wasVisible = isVisible();
     if (visible && !wasVisible) {
         for (CHmDockWidgetImpl* other : Palettes())

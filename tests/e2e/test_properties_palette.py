@@ -148,17 +148,9 @@ def let_go(orlix, rect, nothing):
 
 
 def show_palette(orlix):
-    """Ctrl+1, as a user brings the palette up; waits until the left of the
-    window has changed and settled, and returns the palette's rectangle."""
-    (view_left, top, _, bottom), _ = orlix.view()
-    left, _, _, _ = orlix.geometry(orlix.main_window)
-    dock = (left + 2, top, view_left - 4, bottom)
+    """The palette shows in front at a first start, with no key pressed:
+    waits until the window has settled and returns the palette's rectangle."""
     away(orlix)
-    orlix.wait_idle()
-    before = orlix.grab()
-    orlix.focus(orlix.main_window)
-    orlix.key("ctrl+1")
-    orlix.wait_change(before, dock, least=50)
     orlix.wait_idle()
     return palette_rect(orlix)
 
@@ -238,34 +230,34 @@ def test_a_radius_typed_into_the_palette_changes_the_circle_and_is_saved(orlix):
     radius_rows = bands(differing_rows(small, large, rect))[1]
     xs = [x for x in range(left, right) for y in radius_rows if small.pixel(x, y) != large.pixel(x, y)]
     field = ((min(xs) + max(xs)) // 2, (radius_rows[0] + radius_rows[-1]) // 2)
-    assert not circles.drawn_near(orlix.grab(), 9)
-    type_into(orlix, field, "9")
+    assert not circles.drawn_near(orlix.grab(), 7)
+    type_into(orlix, field, "7")
 
     # The view shows the circle at its new size at once, where it was empty.
-    orlix.wait_shot(lambda s: circles.drawn_near(s, 9), "the circle to show with its new radius")
-    # The Enter stayed in the palette (it repeats no command: the last one
-    # was Ctrl+1's, which would hide the palette): it still shows the circle.
+    orlix.wait_shot(lambda s: circles.drawn_near(s, 7), "the circle to show with its new radius")
+    # The Enter stayed in the palette (at the command line it would repeat
+    # a command): it still shows the circle.
     assert looks_like(palette_shot(orlix, rect), large, rect)
 
     # QSAVE writes it: the picked circle has the new radius, the other its old one.
     orlix.click(*orlix.command_line())
     orlix.command("qsave")
-    orlix.wait_for(lambda: saved_radii(path) == [3.0, 9.0], "the saved radii 3 and 9")
+    orlix.wait_for(lambda: saved_radii(path) == [3.0, 7.0], "the saved radii 3 and 7")
 
     # Another edit leaves the drawing modified: closing it asks to save.
     # (QSAVE, a command, let go of the selection: the circle is picked again.)
     # Its part left of the top, inside the view.
-    orlix.click(*circles.at(9, 151))
+    orlix.click(*circles.at(7, 151))
     wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect),
                  "the palette to show the circle")
-    type_into(orlix, field, "8")
-    orlix.wait_shot(lambda s: not circles.drawn_near(s, 9), "the circle to shrink")
+    type_into(orlix, field, "6")
+    orlix.wait_shot(lambda s: not circles.drawn_near(s, 7), "the circle to shrink")
     orlix.click(*orlix.command_line())
     orlix.command("close")
     orlix.focus(orlix.wait_box("Orlix"))
     orlix.key("alt+n")
     orlix.wait_for(lambda: "circles.dxf" not in (orlix.title(orlix.main_window) or ""), "the drawing to close")
-    assert saved_radii(path) == [3.0, 9.0]
+    assert saved_radii(path) == [3.0, 7.0]
 
 
 def test_ctrl_1_and_properties_hide_and_show_the_palette_and_keep_the_selection(orlix):

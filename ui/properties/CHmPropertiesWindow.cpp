@@ -16,6 +16,7 @@
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmPreferences.h"
+#include "kernel/CHmSettings.h"
 #include "kernel/CHmSystemServices.h"
 #include "ui/CHmDockWidget.h"
 #include "ui/CHmDocumentWindowManager.h"
@@ -31,6 +32,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -39,6 +41,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -610,6 +613,51 @@ void PropertiesCommand(OdEdCommandContext*)
         shell->raise();
 }
 
+// Wide enough for a row's name and a value with its decimals.
+constexpr int kReadableWidth = 320;
+
+// Whether the profile keeps the palette's place from an earlier session.
+bool HasSavedPlace(const CHmString& objectName)
+{
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmSettings* settings = services ? services->GetCurrentProfileSettings() : nullptr;
+    return settings && settings->Contains(CHmString(u"window"), objectName);
+}
+
+// A first start shows the palette in front of the palettes that share its
+// dock area and wide enough to read; a layout the user made is restored as
+// it was left instead.
+void ShowInFrontOnFirstStart(CHmMainWindowImpl* mainWindow, QWidget* shell)
+{
+    auto* dock = qobject_cast<CHmDockWidgetWin*>(shell);
+    if (!dock)
+        return;
+    QPointer<CHmDockWidgetWin> guarded(dock);
+    QPointer<CHmMainWindowImpl> window(mainWindow);
+    auto arrange = [guarded, window] {
+        if (!guarded || !window || !guarded->isVisibleTo(window) || guarded->isFloating())
+            return;
+        guarded->raise();
+        window->resizeDocks({guarded.data()}, {kReadableWidth}, Qt::Horizontal);
+    };
+    // Arranged once shown and once again when a palette shown after it
+    // (the Tool Matrix) joins it in a tab: the newcomer would come first.
+    auto shown = std::make_shared<QMetaObject::Connection>();
+    *shown = QObject::connect(dock, &QDockWidget::visibilityChanged, dock, [shown, arrange](bool visible) {
+        if (!visible)
+            return;
+        QObject::disconnect(*shown);
+        QTimer::singleShot(0, arrange);
+    });
+    auto joined = std::make_shared<QMetaObject::Connection>();
+    *joined = QObject::connect(dock, &CHmDockWidgetWin::tabified, dock, [joined, arrange](bool tabbed) {
+        if (!tabbed)
+            return;
+        QObject::disconnect(*joined);
+        QTimer::singleShot(0, arrange);
+    });
+}
+
 } // namespace
 
 void InstallPropertiesWindow(CHmMainWindowImpl* mainWindow)
@@ -624,9 +672,14 @@ void InstallPropertiesWindow(CHmMainWindowImpl* mainWindow)
                               &PropertiesCommand)
                               .get());
     auto* palette = new CHmPropertiesWindow(nullptr);
-    mainWindow->AddDockWidget(palette, Qt::LeftDockWidgetArea, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea,
-                              CHmString(palette->windowTitle()), CHmString(QStringLiteral("PropertyWindow")), 200,
-                              200, -1, -1, -1, -1, true);
+    const CHmString objectName(QStringLiteral("PropertyWindow"));
+    const bool firstStart = !HasSavedPlace(objectName);
+    QWidget* shell = mainWindow->AddDockWidget(palette, Qt::LeftDockWidgetArea,
+                                               Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea,
+                                               CHmString(palette->windowTitle()), objectName, 200, 200, -1, -1, -1,
+                                               -1, true);
+    if (firstStart)
+        ShowInFrontOnFirstStart(mainWindow, shell);
     // Another drawing made active shows its own pick-first set.
     QObject::connect(mainWindow->GetDocumentWindowManager(), &CHmDocumentWindowManager::subWindowActivated, palette,
                      [palette] {

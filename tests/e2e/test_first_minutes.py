@@ -1,0 +1,132 @@
+"""The first minutes of a new user: what the window shows is what the program
+does. The properties palette is in front and readable at a first start and
+stays as the user leaves it; the title marks a changed drawing until it is
+saved; Escape at the command line lets go of the selection; a drawing open
+already is brought to the front rather than read again; a script goes on in
+the drawing it opened or made; a second start hands its drawing over; the
+function keys leave a text being edited alone. Drawings are written by
+ezdxf and what was saved is read back with it."""
+
+import re
+
+import ezdxf
+
+from orlix_e2e import ScenarioError
+
+BATCH_BOUND = 90
+RED = 1
+# A palette this wide shows a row's name and a value with its decimals.
+READABLE_WIDTH = 280
+
+
+def write_circles(path, radii=(3, 5)):
+    """Red circles about the origin, in a view that shows them all."""
+    doc = ezdxf.new("R2000")
+    for radius in radii:
+        doc.modelspace().add_circle((0, 0), radius, dxfattribs={"color": RED})
+    doc.set_modelspace_vport(height=30, center=(0, 0))
+    doc.saveas(str(path))
+    return path
+
+
+def is_red(pixel):
+    r, g, b = pixel
+    return r > 180 and g < 90 and b < 90
+
+
+def red_pixels(orlix):
+    (left, top, right, bottom), _ = orlix.view()
+    return [(x, y) for x, y, pixel in orlix.grab().region(left, top, right, bottom) if is_red(pixel)]
+
+
+def leftmost_red(orlix):
+    """A red pixel at the left end of what is drawn red: on the largest
+    circle, away from its grips (which sit at its quadrants' ends only when
+    selected, and are not red)."""
+    pixels = red_pixels(orlix)
+    if len(pixels) < 20:
+        raise ScenarioError("nothing red in the view")
+    xs = [x for x, _ in pixels]
+    ys = [y for _, y in pixels]
+    cx, cy = (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
+    radius = (max(xs) - min(xs)) // 2
+    # Lower left of the circle, 45 degrees from its grips.
+    target = (cx - int(radius * 0.707), cy + int(radius * 0.707))
+    return min(pixels, key=lambda p: (p[0] - target[0]) ** 2 + (p[1] - target[1]) ** 2)
+
+
+def away(orlix):
+    """The cursor off the view and the palettes: over the menu bar's end."""
+    left, top, width, _ = orlix.geometry(orlix.main_window)
+    orlix.move(left + width - 20, top + 8)
+
+
+def left_dock(orlix):
+    """The rectangle between the main window's left edge and the view."""
+    (view_left, top, _, bottom), _ = orlix.view()
+    left, _, _, _ = orlix.geometry(orlix.main_window)
+    return (left + 2, top, view_left - 4, bottom)
+
+
+def settled(orlix, rect=None):
+    away(orlix)
+    orlix.wait_idle(rect=rect)
+    return orlix.grab()
+
+
+def answers_a_click(orlix, rect):
+    """Whether the palette in rect shows what a click on a circle selects:
+    the rectangle changes after the click. Escape lets go again."""
+    before = settled(orlix, rect)
+    orlix.click(*leftmost_red(orlix))
+    try:
+        orlix.wait_change(before, rect, least=40, timeout=8)
+        changed = True
+    except ScenarioError:
+        changed = False
+    orlix.key("Escape")
+    settled(orlix)
+    return changed
+
+
+def saved_entities(path):
+    return [e.dxftype() for e in ezdxf.readfile(str(path)).modelspace()]
+
+
+def write_script(orlix, name, lines):
+    path = orlix.work / name
+    path.write_text("\n".join(lines) + "\n")
+    return path
+
+
+# ---- the properties palette ----------------------------------------------------------------------
+
+def test_the_properties_palette_is_in_front_and_readable_at_first_start_and_stays_as_left(orlix):
+    drawing = write_circles(orlix.work / "circles.dxf")
+    orlix.start(drawing)
+    rect = left_dock(orlix)
+    assert rect[2] - rect[0] >= READABLE_WIDTH, \
+        "the palettes left of the view are %d pixels wide" % (rect[2] - rect[0])
+    # The palette in front shows what a click selects: it is the properties
+    # palette, not a palette behind which it hides.
+    assert answers_a_click(orlix, rect), "a click on a circle does not show in the palette at a first start"
+
+    # The user puts it away and quits; the next start keeps it away.
+    orlix.focus(orlix.main_window)
+    before = settled(orlix, rect)
+    orlix.key("ctrl+1")
+    orlix.wait_change(before, rect, least=40)
+    settled(orlix)
+    assert not answers_a_click(orlix, left_dock(orlix)), "Ctrl+1 did not put the palette away"
+    orlix.close_window(orlix.main_window)
+    assert orlix.wait_exit() == 0
+
+    orlix.start(drawing)
+    assert not answers_a_click(orlix, left_dock(orlix)), "the palette put away shows again at the next start"
+    orlix.focus(orlix.main_window)
+    before = settled(orlix)
+    orlix.key("ctrl+1")
+    orlix.wait_change(before, left_dock(orlix), least=40)
+    assert answers_a_click(orlix, left_dock(orlix)), "Ctrl+1 does not bring the palette back"
+    orlix.close_window(orlix.main_window)
+    assert orlix.wait_exit() == 0
