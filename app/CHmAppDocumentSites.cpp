@@ -1,6 +1,7 @@
 #include "app/CHmAppDocumentSites.h"
 
 #include "app/CHmSystemServicesImpl.h"
+#include "document/CHmDocumentDatabaseAccess.h"
 #include "document/CHmDocumentImpl.h"
 #include "kernel/CHmCustomEvent.h"
 #include "kernel/CHmDatabase.h"
@@ -26,6 +27,19 @@
 #include <cstdio>
 
 namespace {
+
+// Commands, the palette, undo and add-ons all change the drawing: its DBMOD,
+// read whenever the program is about to wait, follows them all. The window
+// and its frame (and through the frame a main window it fills) show the
+// mark where their titles hold "[*]".
+void ShowModifiedMark(QWidget* window, bool modified)
+{
+    if (!window)
+        return;
+    for (QWidget* shown : {window, window->parentWidget()})
+        if (shown && shown->isWindowModified() != modified && shown->windowTitle().contains(QLatin1String("[*]")))
+            shown->setWindowModified(modified);
+}
 
 CHmDocumentImpl& Impl(CHmDocument& document)
 {
@@ -68,6 +82,8 @@ void CHmAppDocumentManagerSite::Close(CHmDocument& document)
 void CHmAppDocumentManagerSite::OnIdle(CHmDocument& document)
 {
     Impl(document).OnIdle();
+    if (const auto* database = dynamic_cast<const OdDbDatabase*>(document.GetHmDatabase()))
+        ShowModifiedMark(document.GetDocumentWindowWidget(), HmGetDbmod(*database) != 0);
 }
 
 QWidget* CHmAppDocumentManagerSite::GetDocumentWindow(CHmDocument& document)

@@ -274,6 +274,17 @@ class Session:
         """Waits until predicate() gives something true, and returns it."""
         return _wait(predicate, timeout, what)
 
+    def wait_title(self, pattern, timeout=WAIT_TIMEOUT):
+        """Waits until the main window's title matches the regular
+        expression, and returns the title."""
+        regex = re.compile(pattern)
+
+        def matches():
+            title = self.title(self.main_window) or ""
+            return title if regex.search(title) else None
+        return _wait(matches, timeout, "the main window's title to match %r (it is %r)"
+                     % (pattern, self.title(self.main_window)))
+
     def wait_no_window(self, pattern, timeout=WAIT_TIMEOUT):
         _wait(lambda: self.find_window(pattern) is None, timeout, "the window %r to close" % pattern)
 

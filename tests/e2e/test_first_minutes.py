@@ -130,3 +130,37 @@ def test_the_properties_palette_is_in_front_and_readable_at_first_start_and_stay
     assert answers_a_click(orlix, left_dock(orlix)), "Ctrl+1 does not bring the palette back"
     orlix.close_window(orlix.main_window)
     assert orlix.wait_exit() == 0
+
+
+# ---- the title -----------------------------------------------------------------------------------
+
+def test_the_title_marks_a_changed_drawing_until_it_is_saved(orlix):
+    drawing = write_circles(orlix.work / "marked.dxf")
+    orlix.start(drawing)
+    title = orlix.wait_title(r"marked\.dxf")
+    assert "*" not in title, "a drawing just opened is marked changed: %r" % title
+
+    orlix.command("line")
+    orlix.command("0,0")
+    orlix.command("10,10")
+    orlix.key("Return")
+    orlix.wait_title(r"marked\.dxf\*")
+
+    orlix.command("qsave")
+    title = orlix.wait_title(r"marked\.dxf[^*]*$")
+    assert "*" not in title, title
+    assert saved_entities(drawing).count("LINE") == 1
+
+    # Undoing the line changes the drawing again; a drawing made new is
+    # marked once something is drawn in it, and the mark follows the
+    # active drawing.
+    orlix.command("u")
+    orlix.wait_title(r"marked\.dxf\*")
+    orlix.command("new")
+    title = orlix.wait_title(r"Drawing\d+\.dxf")
+    assert "*" not in title, title
+    orlix.command("circle")
+    orlix.command("0,0")
+    orlix.command("2")
+    orlix.wait_title(r"Drawing\d+\.dxf\*")
+    assert orlix.running()
