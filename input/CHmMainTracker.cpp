@@ -122,15 +122,28 @@ double CHmMainTracker::WheelZoomFactor(int delta)
     return factor;
 }
 
-bool CHmMainTracker::IsIdle() const
+bool CHmMainTracker::IsDocumentIdle(CHmDocument* document)
 {
-    CHmCommandContext* context = m_document ? m_document->GetHmCommandContext() : nullptr;
+    CHmCommandContext* context = document ? document->GetHmCommandContext() : nullptr;
     if (!context || !context->IsIdle())
         return false;
     if (CHmEventFilter* filter = CHmEventFilter::Instance())
         for (CHmModalEventLoop* loop : filter->Loops())
-            if (loop->GetDocument() == m_document)
+            if (loop->GetDocument() == document)
                 return false;
+    return true;
+}
+
+bool CHmMainTracker::LetGoOfSelectionAtIdle(CHmDocument* document)
+{
+    if (!IsDocumentIdle(document))
+        return false;
+    CHmDocumentImpl* own = CHmDocumentImpl::From(document);
+    CHmMainSelectionSet* main = own ? own->GetMainSelectionSet() : nullptr;
+    if (main)
+        main->Clear();
+    if (QWidget* view = document->GetWidget())
+        view->update();
     return true;
 }
 
@@ -381,9 +394,7 @@ bool CHmMainTracker::OnEscape()
         io->FireEndQuiescentState();
         io->FireBeginQuiescentState();
     }
-    if (CHmDocumentImpl* own = CHmDocumentImpl::From(m_document))
-        if (CHmMainSelectionSet* main = own->GetMainSelectionSet())
-            main->Clear();
+    LetGoOfSelectionAtIdle(m_document);
     if (m_view)
         m_view->update();
     return true;

@@ -73,6 +73,13 @@ public:
     // The remainder is kept for the next event.
     static double WheelZoomFactor(int delta);
 
+    // Escape at the command prompt of an idle drawing: lets go of the
+    // pick-first set and its grips, as Escape in the view does. False (and
+    // nothing done) while a command or a prompt is active.
+    static bool LetGoOfSelectionAtIdle(CHmDocument* document);
+    // No command, no prompt and no wait of the drawing is active.
+    static bool IsDocumentIdle(CHmDocument* document);
+
     // Whether the left click of the idle view picked something new.
     bool SelectionChangedByClick() const { return m_selectionChangedByClick; }
 
@@ -89,7 +96,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool IsIdle() const;
+    bool IsIdle() const { return IsDocumentIdle(m_document); }
     bool OnWheel(QWheelEvent* event);
     bool OnLeftPress(QMouseEvent* event);
     bool OnGripPress(QMouseEvent* event);

@@ -164,3 +164,35 @@ def test_the_title_marks_a_changed_drawing_until_it_is_saved(orlix):
     orlix.command("2")
     orlix.wait_title(r"Drawing\d+\.dxf\*")
     assert orlix.running()
+
+
+# ---- Escape at the command line ------------------------------------------------------------------
+
+def test_escape_at_the_command_line_lets_go_of_the_selection_and_its_grips(orlix):
+    drawing = write_circles(orlix.work / "picked.dxf")
+    orlix.start(drawing)
+    (view, _) = orlix.view()
+    nothing = settled(orlix, view)
+    orlix.click(*leftmost_red(orlix))
+    orlix.wait_change(nothing, view, least=10)
+    picked = settled(orlix, view)
+    assert picked.differs_from(nothing, view) > 0
+
+    # The keyboard at the command line, as a user clicks there to type.
+    orlix.click(*orlix.command_line())
+    orlix.key("Escape")
+    orlix.wait_shot(lambda shot: shot.differs_from(nothing, view) == 0,
+                    "the grips to go after Escape at the command line")
+    # A second Escape has nothing to let go of and harms nothing.
+    orlix.key("Escape")
+    again = settled(orlix, view)
+    assert again.differs_from(nothing, view) == 0
+
+    # Nothing is selected any more: ERASE asks for objects instead of
+    # erasing the circle that was picked.
+    orlix.command("erase")
+    orlix.key("Escape")
+    orlix.wait_idle()
+    saved = orlix.save_as("after.dxf")
+    assert saved_entities(saved).count("CIRCLE") == 2
+    assert orlix.running()

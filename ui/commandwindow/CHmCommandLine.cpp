@@ -5,6 +5,7 @@
 
 #include "command/CHmCommandsHistoryImpl.h"
 #include "document/CHmDocumentImpl.h"
+#include "input/CHmMainTracker.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/CHmUtils.h"
@@ -195,11 +196,15 @@ void CHmCommandLine::HandleKey(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Escape:
         if (CHmDocument* document = HmActiveDocument()) {
+            // Escape that ends no command lets go of the selection, as in the view.
+            const bool idle = CHmMainTracker::IsDocumentIdle(document);
             OdResBufPtr result;
             ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtCancel, OdResBuf::kRtNone);
             // What was typed is cancelled with the command.
             if (!GetInputText().isEmpty())
                 SetInputText(CHmString(), true);
+            if (idle)
+                CHmMainTracker::LetGoOfSelectionAtIdle(document);
         }
         return;
     case Qt::Key_Return:
