@@ -28,6 +28,7 @@
 #include "kernel/HmCommandExecution.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -169,6 +170,17 @@ CHmDocument* CHmDocumentManagerImpl::OpenDocumentFile(const CHmString& fileName,
     const int32_t code = options.requestCode;
     if (code == kHmDocInitReadFile)
         return ReadIntoDocument(fileName, codePage, options.flags, options.document, password);
+    // A drawing open already is shown, not read a second time into a
+    // document of its own that would save over the first's changes. A
+    // recovery is asked for its repairs and still reads the file.
+    const bool recovering = IsPlainOpenCode(code) && (code & kHmOpenFlagRecover) != 0;
+    if (CHmDocument* open = recovering || fileName.isEmpty() ? nullptr : FindDocumentByFileName(fileName)) {
+        SetCurrentDocument(open);
+        PrintLine(Tr("%1 is open already; its window is brought to the front.")
+                      .arg(QDir::toNativeSeparators(fileName.qstring())),
+                  open);
+        return open;
+    }
     if (IsPlainOpenCode(code)) {
         const int32_t flags = code;
         return RunPhaseOne(true, fileName, [&](int32_t previousNumber) {

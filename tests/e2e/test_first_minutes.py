@@ -196,3 +196,39 @@ def test_escape_at_the_command_line_lets_go_of_the_selection_and_its_grips(orlix
     saved = orlix.save_as("after.dxf")
     assert saved_entities(saved).count("CIRCLE") == 2
     assert orlix.running()
+
+
+# ---- a drawing open already ----------------------------------------------------------------------
+
+def test_opening_a_drawing_open_already_brings_it_to_the_front(orlix):
+    plan = orlix.copy_sample(to=orlix.work / "plan.dxf")
+    orlix.start(plan)
+    orlix.wait_title(r"plan\.dxf")
+    orlix.command("new")
+    orlix.wait_title(r"Drawing\d+\.dxf")
+    orlix.command("filedia")
+    orlix.command("0")
+    # The same file by another spelling of its path.
+    orlix.command("open")
+    orlix.command(str(orlix.work / "." / "plan.dxf"))
+    orlix.wait_title(r"plan\.dxf")
+    orlix.wait_idle()
+    # Two drawings are open, not three: closing this one leaves the new one.
+    orlix.command("close")
+    orlix.wait_title(r"Drawing\d+\.dxf")
+    orlix.command("close")
+    orlix.wait_title(r"^Orlix$")
+    assert orlix.running()
+
+
+def test_a_script_opening_a_drawing_open_already_says_so_and_goes_on_in_it(orlix):
+    plan = orlix.copy_sample(to=orlix.work / "plan.dxf")
+    before = len(saved_entities(plan))
+    script = write_script(orlix, "again.scr", [
+        "filedia", "0", "open", str(plan), "line", "0,0", "5,5", "", "qsave", "_EXIT"])
+    result = orlix.run_batch("-b", script, plan, timeout=BATCH_BOUND)
+    out = result.stdout.decode("utf-8", "replace")
+    assert result.returncode == 0, out + result.stderr.decode("utf-8", "replace")
+    assert "plan.dxf is open already" in out, out
+    # The line went into the one document of the drawing and was saved.
+    assert len(saved_entities(plan)) == before + 1
