@@ -232,3 +232,32 @@ def test_a_script_opening_a_drawing_open_already_says_so_and_goes_on_in_it(orlix
     assert "plan.dxf is open already" in out, out
     # The line went into the one document of the drawing and was saved.
     assert len(saved_entities(plan)) == before + 1
+
+
+# ---- scripts -------------------------------------------------------------------------------------
+
+def test_a_script_goes_on_in_the_drawing_it_opened_and_in_the_one_it_made(orlix):
+    first = write_circles(orlix.work / "first.dxf")
+    first_before = first.read_bytes()
+    other = orlix.work / "other.dxf"
+    ezdxf.new("R2000").saveas(str(other))
+    made = orlix.work / "made.dxf"
+    script = write_script(orlix, "open-new.scr", [
+        "filedia", "0",
+        "open", str(other),
+        "line", "0,0", "10,10", "",
+        "qsave",
+        "new",
+        "circle", "0,0", "5",
+        "saveas", str(made)])
+    orlix.start(first)
+    orlix.command("filedia")
+    orlix.command("0")
+    orlix.command("script")
+    orlix.command(str(script))
+    orlix.wait_file(made)
+    orlix.wait_title(r"made\.dxf")
+    assert saved_entities(other) == ["LINE"]
+    assert saved_entities(made) == ["CIRCLE"]
+    assert first.read_bytes() == first_before
+    assert orlix.running()
