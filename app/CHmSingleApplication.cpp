@@ -2,9 +2,11 @@
 
 #include "kernel/CHmHandOverMessage.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -17,6 +19,10 @@
 namespace {
 
 constexpr int kHeaderBytes = 8;
+// A local socket's path and its closing zero fill at most 108 bytes; a
+// longer one cannot be listened on, and a second start would not find the
+// running instance.
+constexpr int kSocketPathBytes = 107;
 constexpr int kLockTimeoutMilliseconds = 5000;
 // A peer that does not finish its message in this time is dropped.
 constexpr int kReceiveTimeoutMilliseconds = 5000;
@@ -73,15 +79,33 @@ QString CHmSingleApplication::GetServerName() const
 {
     if (!m_serverName.isEmpty())
         return m_serverName;
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    QString id = m_id;
-    for (QChar& ch : id)
+    QStringList folders;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        folders << runtime;
+    folders << QDir::tempPath() << QStringLiteral("/tmp");
+    m_serverName = MakeServerName(folders, ::getuid(), m_id);
+    return m_serverName;
+}
+
+QString CHmSingleApplication::MakeServerName(const QStringList& folders, uint userId, const QString& id)
+{
+    QString plainId = id;
+    for (QChar& ch : plainId)
         if (!ch.isLetterOrNumber())
             ch = QLatin1Char('_');
-    m_serverName = QStringLiteral("%1/orlix-%2-%3").arg(folder).arg(::getuid()).arg(id);
-    return m_serverName;
+    const QString first = folders.isEmpty() ? QDir::tempPath() : folders.first();
+    const QString name = QStringLiteral("%1/orlix-%2-%3").arg(first).arg(userId).arg(plainId);
+    if (QFile::encodeName(name).size() <= kSocketPathBytes)
+        return name;
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    for (const QString& folder : folders) {
+        const QString shorter = QStringLiteral("%1/orlix-%2-%3").arg(folder).arg(userId).arg(digest);
+        if (QFile::encodeName(shorter).size() <= kSocketPathBytes)
+            return shorter;
+    }
+    return QStringLiteral("/tmp/orlix-%1-%2").arg(userId).arg(digest);
 }
 
 bool CHmSingleApplication::IsListening() const

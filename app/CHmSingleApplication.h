@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -39,6 +40,12 @@ public:
     bool sendMessage(const QString& message, int timeoutMilliseconds);
     // The socket of the instances of this user and id.
     QString GetServerName() const;
+    // The socket's path for the user and id in the first of the folders
+    // (the runtime folder, then the temporary ones). A path too long for a
+    // socket goes to the next folder that takes it, under a name that also
+    // tells the first folder's apart, so that sessions with different
+    // runtime folders never meet.
+    static QString MakeServerName(const QStringList& folders, uint userId, const QString& id);
     bool IsListening() const;
 
     void setActivationWindow(QWidget* window) { m_activationWindow = window; }

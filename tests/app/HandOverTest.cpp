@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "NamedPipe.h"
 #include "TestEnvironment.h"
+#include "app/CHmSingleApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,39 @@ QString RuntimeFolder(const char* name)
 QString SocketPath(const QString& runtime)
 {
     return QStringLiteral("%1/orlix-%2-CAD_Application").arg(runtime).arg(::getuid());
+}
+
+TEST(HandOver, TheSocketPathFitsASocketHoweverDeepTheRuntimeFolder)
+{
+    const QString shallow = QStringLiteral("/run/user/1000");
+    const QString deep = QStringLiteral("/work/") + QString(120, QLatin1Char('d')) + QStringLiteral("/runtime");
+    const QString deeper = deep + QStringLiteral("2");
+    const QString temp = QStringLiteral("/tmp/t");
+    struct Case
+    {
+        QStringList folders;
+        QString expectedFolder;
+    };
+    const Case cases[] = {
+        {{shallow, temp}, shallow},
+        {{deep, temp, QStringLiteral("/tmp")}, temp},
+        {{deep, deep + QStringLiteral("/tmp"), QStringLiteral("/tmp")}, QStringLiteral("/tmp")},
+    };
+    for (const Case& c : cases) {
+        const QString name = CHmSingleApplication::MakeServerName(c.folders, 1000, QStringLiteral("CAD Application"));
+        EXPECT_LE(QFile::encodeName(name).size(), 107) << name.toStdString();
+        EXPECT_TRUE(name.startsWith(c.expectedFolder + QStringLiteral("/orlix-1000-"))) << name.toStdString();
+    }
+    EXPECT_EQ(CHmSingleApplication::MakeServerName({shallow}, 1000, QStringLiteral("CAD Application")),
+              shallow + QStringLiteral("/orlix-1000-CAD_Application"));
+    // Two sessions with deep runtime folders of their own do not meet, and
+    // one session finds its own name again.
+    const auto inDeep = [&](const QString& runtime, uint user) {
+        return CHmSingleApplication::MakeServerName({runtime, temp}, user, QStringLiteral("CAD Application"));
+    };
+    EXPECT_NE(inDeep(deep, 1000), inDeep(deeper, 1000));
+    EXPECT_NE(inDeep(deep, 1000), inDeep(deep, 1001));
+    EXPECT_EQ(inDeep(deep, 1000), inDeep(deep, 1000));
 }
 
 TEST(HandOver, ASecondStartWithADrawingHandsItToTheRunningInstance)

@@ -261,3 +261,29 @@ def test_a_script_goes_on_in_the_drawing_it_opened_and_in_the_one_it_made(orlix)
     assert saved_entities(made) == ["CIRCLE"]
     assert first.read_bytes() == first_before
     assert orlix.running()
+
+
+# ---- a second start ------------------------------------------------------------------------------
+
+def test_a_second_start_hands_its_drawing_to_the_running_program_and_ends_with_0(orlix):
+    plan = orlix.copy_sample(to=orlix.work / "plan.dxf")
+    other = orlix.copy_sample(to=orlix.work / "other plan.dxf")
+    orlix.start()
+    result = orlix.run_batch(plan, timeout=BATCH_BOUND)
+    assert result.returncode == 0, result.stderr.decode("utf-8", "replace")
+    orlix.wait_title(r"\[plan\.dxf")
+    # A name relative to where the second start runs.
+    result = orlix.run_batch(other.name, timeout=BATCH_BOUND)
+    assert result.returncode == 0, result.stderr.decode("utf-8", "replace")
+    orlix.wait_title(r"\[other plan\.dxf")
+    # The first drawing again: brought to the front, not opened twice.
+    result = orlix.run_batch(plan, timeout=BATCH_BOUND)
+    assert result.returncode == 0, result.stderr.decode("utf-8", "replace")
+    orlix.wait_title(r"\[plan\.dxf")
+    orlix.wait_idle()
+    # Three drawings: the one the first start made and the two handed over.
+    orlix.command("close")
+    orlix.wait_title(r"\[other plan\.dxf")
+    orlix.command("close")
+    orlix.wait_title(r"\[Drawing1\.dxf")
+    assert orlix.running()
