@@ -14,6 +14,16 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// F2 to F11 switch the text window and the drawing aids.
+bool IsFunctionKey(const QKeyEvent& key)
+{
+    return key.key() >= Qt::Key_F2 && key.key() <= Qt::Key_F11;
+}
+
+} // namespace
+
 CHmNoteEditorTracker::CHmNoteEditorTracker(OdDbEntity* entity, int32_t mode, const WorkingPlane& plane, bool flag,
                                            int32_t value)
     : m_mode(mode), m_plane(plane), m_flag(flag), m_value(value)
@@ -182,10 +192,20 @@ bool CHmNoteEditorTracker::eventFilter(QObject* watched, QEvent* event, bool& re
         return false;
     };
     switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // The function keys toggle drawing aids, whose switching would end
+        // the edit: while the text is edited they are the field's and do
+        // nothing, and the text stays as typed.
+        if (!insideField(watched) || !IsFunctionKey(*static_cast<QKeyEvent*>(event)))
+            return false;
+        event->accept();
+        return true;
     case QEvent::KeyPress: {
         if (!insideField(watched))
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        if (IsFunctionKey(*key))
+            return true;
         if (key->key() == Qt::Key_Escape)
             return Finish(resultTaken, result, OdResBuf::newRb(OdResBuf::kRtCancel));
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

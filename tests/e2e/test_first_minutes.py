@@ -287,3 +287,44 @@ def test_a_second_start_hands_its_drawing_to_the_running_program_and_ends_with_0
     orlix.command("close")
     orlix.wait_title(r"\[Drawing1\.dxf")
     assert orlix.running()
+
+
+# ---- function keys while a text is edited --------------------------------------------------------
+
+def test_function_keys_while_a_text_is_edited_in_place_leave_the_text_and_the_aids_alone(orlix):
+    drawing = orlix.work / "note.dxf"
+    doc = ezdxf.new("R2000")
+    doc.header["$ORTHOMODE"] = 0
+    doc.modelspace().add_text("NOTE", height=4, dxfattribs={"color": RED, "insert": (-6, -2)})
+    doc.set_modelspace_vport(height=30, center=(0, 0))
+    doc.saveas(str(drawing))
+    orlix.start(drawing)
+    pixels = red_pixels(orlix)
+    assert len(pixels) > 20, "the text is not on the screen"
+    xs = sorted(x for x, _ in pixels)
+    ys = sorted(y for _, y in pixels)
+    on_text = min(pixels, key=lambda p: (p[0] - xs[len(xs) // 2]) ** 2 + (p[1] - ys[len(ys) // 2]) ** 2)
+
+    orlix.command("textedit")
+    orlix.wait_idle()
+    view, _ = orlix.view()
+    before = settled(orlix, view)
+    orlix.click(*on_text)
+    # The field opens over the text.
+    orlix.wait_change(before, view, least=40)
+    orlix.wait_idle()
+    orlix.key("End")
+    orlix.type("X")
+    orlix.key("F8", "F7", "F3", "F9")
+    orlix.type("Y")
+    orlix.key("Return")
+    orlix.wait_idle()
+    # TEXTEDIT asks for the next text; Enter ends it.
+    orlix.key("Return")
+    orlix.wait_idle()
+    saved = orlix.save_as("edited.dxf")
+    result = ezdxf.readfile(str(saved))
+    texts = [e.dxf.text for e in result.modelspace().query("TEXT")]
+    assert texts == ["NOTEXY"], texts
+    assert result.header.get("$ORTHOMODE", 0) == 0, "F8 in the text field switched Ortho on"
+    assert orlix.running()
