@@ -172,9 +172,10 @@ CHmDocument* CHmDocumentManagerImpl::OpenDocumentFile(const CHmString& fileName,
         return ReadIntoDocument(fileName, codePage, options.flags, options.document, password);
     // A drawing open already is shown, not read a second time into a
     // document of its own that would save over the first's changes. A
-    // recovery is asked for its repairs and still reads the file.
-    const bool recovering = IsPlainOpenCode(code) && (code & kHmOpenFlagRecover) != 0;
-    if (CHmDocument* open = recovering || fileName.isEmpty() ? nullptr : FindDocumentByFileName(fileName)) {
+    // recovery (for its repairs) and a read-only copy (which saves nothing
+    // over it) still read the file.
+    const bool separateCopy = IsPlainOpenCode(code) && code != kHmOpenPlain;
+    if (CHmDocument* open = separateCopy || fileName.isEmpty() ? nullptr : FindDocumentByFileName(fileName)) {
         SetCurrentDocument(open);
         PrintLine(Tr("%1 is open already; its window is brought to the front.")
                       .arg(QDir::toNativeSeparators(fileName.qstring())),
