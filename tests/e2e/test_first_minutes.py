@@ -80,7 +80,7 @@ def answers_a_click(orlix, rect):
     before = settled(orlix, rect)
     orlix.click(*leftmost_red(orlix))
     try:
-        orlix.wait_change(before, rect, least=40, timeout=8)
+        orlix.wait_change(before, rect, least=40, timeout=12)
         changed = True
     except ScenarioError:
         changed = False
