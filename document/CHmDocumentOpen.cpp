@@ -264,9 +264,11 @@ CHmDocument* CHmDocumentManagerImpl::RunPhaseOne(bool opening, const CHmString& 
     const int32_t previousNumber = m_current ? int32_t(uint16_t(m_current->GetHmNumber())) : -1;
 
     // The request may carry the drawing's password: it must reach neither
-    // the command history nor a recorded macro.
+    // the command history nor a recorded macro, and its answers are the
+    // program's own, not echoed to the command window as typed ones are.
     CHmSystemServices::CHmExpressionParserData options;
     options.disableHistory = true;
+    options.suppressSystemOutput = true;
     const OdResBufPtr request = buildRequest(previousNumber);
     OdResBufPtr result;
     try {

@@ -137,6 +137,21 @@ def test_a_batch_script_that_draws_and_saves_prints_its_prompts_and_ends_with_0(
     assert lines == [((0.0, 0.0), (100.0, 50.0))], lines
 
 
+def test_opening_a_drawing_echoes_none_of_the_programs_own_answers(orlix):
+    """Opening answers the program's own request to read the file; those
+    answers (a file name, and a password where there is one) are not shown as
+    if they had been typed."""
+    drawing = orlix.copy_sample()
+    script = write_script(orlix, "quiet.scr", ['(princ "done")', "_EXIT"])
+    result = orlix.run_batch("-b", script, drawing, timeout=BATCH_BOUND)
+    out = result.stdout.decode("utf-8", "replace")
+    assert result.returncode == 0, out + result.stderr.decode("utf-8", "replace")
+    assert "done" in out, out
+    before_script = out.split("Script file:", 1)[0]
+    assert str(drawing) not in before_script, "the opening echoed its answers:\n" + out
+    assert not re.search(r"-1\d", before_script), "the opening echoed its answers:\n" + out
+
+
 # ---- Help ---------------------------------------------------------------------------------------
 
 def test_help_about_names_the_program_and_its_version(orlix):
