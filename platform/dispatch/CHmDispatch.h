@@ -256,8 +256,6 @@ private:
     std::vector<std::pair<QString, Factory>> m_classes;
 };
 
-constexpr HRESULT MK_E_UNAVAILABLE = HRESULT(0x800401E3u);
-
 // The running objects of this process by program identifier: the object a
 // client reaches without creating one of its own.
 class CHmRunningObjectTable

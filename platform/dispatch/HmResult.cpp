@@ -30,6 +30,8 @@ const NamedResult kNames[] = {
     {CONNECT_E_ADVISELIMIT, "CONNECT_E_ADVISELIMIT"},
     {CONNECT_E_CANNOTCONNECT, "CONNECT_E_CANNOTCONNECT"},
     {CO_E_CLASSSTRING, "CO_E_CLASSSTRING"},
+    {MK_E_UNAVAILABLE, "MK_E_UNAVAILABLE"},
+    {HRESULT(0x80020004u), "DISP_E_PARAMNOTFOUND"},
 };
 
 // Members run on the GUI thread only, one at a time.

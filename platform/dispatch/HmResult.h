@@ -31,6 +31,7 @@ constexpr HRESULT CONNECT_E_NOCONNECTION = HRESULT(0x80040200u);
 constexpr HRESULT CONNECT_E_ADVISELIMIT = HRESULT(0x80040201u);
 constexpr HRESULT CONNECT_E_CANNOTCONNECT = HRESULT(0x80040202u);
 constexpr HRESULT CO_E_CLASSSTRING = HRESULT(0x800401F3u);
+constexpr HRESULT MK_E_UNAVAILABLE = HRESULT(0x800401E3u);
 
 inline bool HmSucceeded(HRESULT result) { return result >= 0; }
 inline bool HmFailed(HRESULT result) { return result < 0; }
