@@ -115,6 +115,42 @@ def test_commands_and_opens_raise_events(orlix):
     assert begin < end
     # The events come from the process's own Application.
     assert client.heard("EndOpen")[0][0] == "/Application"
+
+    orlix.focus(orlix.wait_window(r"fixture\.dxf"))
+    saved = orlix.save_as("saved.dxf")
+    client.wait_event("BeginSave", str(saved))
+    client.wait_event("EndSave", str(saved))
+    client.call("/Application", "Quit")
+    assert orlix.wait_exit() == 0
+
+
+def test_clients_own_applications_and_the_window_shown_on_request(orlix):
+    client = start_served(orlix)
+    other = AutomationClient(orlix.env["DBUS_SESSION_BUS_ADDRESS"])
+    own = other.server_call("CreateObject", "TRIV_AC_X.CadApplication")
+    assert own.startswith("/Object/")
+    assert other.server_call("GetActiveObject", "TRIV_AC_X.CadApplication") == "/Application"
+    # A client's own Application drives the same program and names the
+    # process's own as the Application.
+    assert other.get(own, "Application") == "/Application"
+    own_documents = other.get(own, "Documents")
+    assert other.get(own_documents, "Count") == client.get(client.get("/Application", "Documents"), "Count")
+    assert other.get(own, "Name") == client.get("/Application", "Name")
+    other.close()
+
+    # The other client's objects are gone with it; the process's own
+    # Application keeps its collection.
+    documents = client.get("/Application", "Documents")
+    assert client.get(documents, "Count") >= 1
+    assert client.get("/Application", "ActiveDocument") != "/"
+
+    # Visible takes any non-zero value for true.
+    client.put("/Application", "Visible", False)
+    orlix.wait_no_window(r"Orlix")
+    assert client.get("/Application", "Visible") is False
+    client.put("/Application", "Visible", 1)
+    orlix.wait_window(r"Orlix")
+    assert client.get("/Application", "Visible") is True
     client.call("/Application", "Quit")
     assert orlix.wait_exit() == 0
 
