@@ -19,6 +19,8 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include <climits>
+#include <functional>
 #include <memory>
 
 // Turns the editor's, the command stack's and the LISP engine's
@@ -79,6 +81,22 @@ QWidget* MainWindow()
     return frame ? frame->GetWidget() : nullptr;
 }
 
+// Runs body on the main window; E_FAIL while there is none.
+HRESULT WithMainWindow(const std::function<HRESULT(QWidget&)>& body)
+{
+    QWidget* window = MainWindow();
+    return window ? body(*window) : E_FAIL;
+}
+
+// One value of the main window's outer rectangle.
+HRESULT FrameValue(int (QRect::*part)() const, int32_t* value)
+{
+    return WithMainWindow([&](QWidget& window) {
+        *value = (window.frameGeometry().*part)();
+        return S_OK;
+    });
+}
+
 CHmDocumentManager* DocumentManager()
 {
     CHmSystemServices* services = GetHmSystemServices();
@@ -91,6 +109,24 @@ CHmApplications* AddOnRegistry()
 }
 
 } // namespace
+
+int32_t HmWindowStateOf(const QWidget& window)
+{
+    // A hidden window counts as minimised, as the show state reads.
+    if (window.isMinimized() || !window.isVisible())
+        return acMin;
+    return window.isMaximized() ? acMax : acNorm;
+}
+
+HRESULT HmShowWindowState(QWidget& window, int32_t state)
+{
+    switch (state) {
+    case acNorm: window.showNormal(); return S_OK;
+    case acMin: window.showMinimized(); return S_OK;
+    case acMax: window.showMaximized(); return S_OK;
+    default: return E_INVALIDARG;
+    }
+}
 
 HRESULT HmApplicationProperty(CHmCadApplication* owner, CHmDispatchPtr* application)
 {
@@ -142,21 +178,19 @@ void CHmCadApplication::Fire(int32_t dispid, const CHmDispArgs& args)
 
 HRESULT CHmCadApplication::get_Visible(VARIANT_BOOL* visible)
 {
-    QWidget* window = MainWindow();
-    if (!window)
-        return E_FAIL;
-    *visible = window->isVisible() ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return WithMainWindow([&](QWidget& window) {
+        *visible = window.isVisible() ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    });
 }
 
 HRESULT CHmCadApplication::put_Visible(VARIANT_BOOL visible)
 {
-    QWidget* window = MainWindow();
-    if (!window)
-        return E_FAIL;
-    // Any non-zero value shows the window, as a Boolean reads.
-    window->setVisible(visible != VARIANT_FALSE);
-    return S_OK;
+    return WithMainWindow([&](QWidget& window) {
+        // Any non-zero value shows the window, as a Boolean reads.
+        window.setVisible(visible != VARIANT_FALSE);
+        return S_OK;
+    });
 }
 
 HRESULT CHmCadApplication::ActiveDocumentText(HRESULT (ICadDocument::*member)(QString*), QString* text)
@@ -191,11 +225,10 @@ HRESULT CHmCadApplication::get_Path(QString* path)
 
 HRESULT CHmCadApplication::get_Caption(QString* caption)
 {
-    QWidget* window = MainWindow();
-    if (!window)
-        return E_FAIL;
-    *caption = window->windowTitle().left(1023);
-    return S_OK;
+    return WithMainWindow([&](QWidget& window) {
+        *caption = window.windowTitle().left(1023);
+        return S_OK;
+    });
 }
 
 HRESULT CHmCadApplication::get_Application(CHmDispatchPtr* application)
@@ -235,28 +268,23 @@ HRESULT CHmCadApplication::put_ActiveDocument(CHmDispatchPtr document)
 
 HRESULT CHmCadApplication::SetGeometry(int left, int top, int width, int height)
 {
-    QWidget* window = MainWindow();
-    if (!window)
-        return E_FAIL;
-    const QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
-    // The frame's extra size stays as it is; the members speak of the
-    // outer rectangle.
-    const int extraWidth = frame.width() - inner.width();
-    const int extraHeight = frame.height() - inner.height();
-    window->move(left == INT_MIN ? frame.left() : left, top == INT_MIN ? frame.top() : top);
-    window->resize((width == INT_MIN ? frame.width() : width) - extraWidth,
-                   (height == INT_MIN ? frame.height() : height) - extraHeight);
-    return S_OK;
+    return WithMainWindow([&](QWidget& window) {
+        const QRect frame = window.frameGeometry();
+        const QRect inner = window.geometry();
+        // The frame's extra size stays as it is; the members speak of the
+        // outer rectangle.
+        const int extraWidth = frame.width() - inner.width();
+        const int extraHeight = frame.height() - inner.height();
+        window.move(left == INT_MIN ? frame.left() : left, top == INT_MIN ? frame.top() : top);
+        window.resize((width == INT_MIN ? frame.width() : width) - extraWidth,
+                      (height == INT_MIN ? frame.height() : height) - extraHeight);
+        return S_OK;
+    });
 }
 
 HRESULT CHmCadApplication::get_Height(int32_t* height)
 {
-    QWidget* window = MainWindow();
-    if (!window)
-        return E_FAIL;
-    *height = window->frameGeometry().height();
-    return S_OK;
+    return FrameValue(&QRect::height, height);
 }
 
 HRESULT CHmCadApplication::put_Height(int32_t height)
@@ -266,11 +294,7 @@ HRESULT CHmCadApplication::put_Height(int32_t height)
 
 HRESULT CHmCadApplication::get_WindowLeft(int32_t* left)
 {
-    QWidget* window = MainWindow();
-    if (!window)
-        return E_FAIL;
-    *left = window->frameGeometry().left();
-    return S_OK;
+    return FrameValue(&QRect::left, left);
 }
 
 HRESULT CHmCadApplication::put_WindowLeft(int32_t left)
@@ -280,11 +304,7 @@ HRESULT CHmCadApplication::put_WindowLeft(int32_t left)
 
 HRESULT CHmCadApplication::get_WindowTop(int32_t* top)
 {
-    QWidget* window = MainWindow();
-    if (!window)
-        return E_FAIL;
-    *top = window->frameGeometry().top();
-    return S_OK;
+    return FrameValue(&QRect::top, top);
 }
 
 HRESULT CHmCadApplication::put_WindowTop(int32_t top)
@@ -294,11 +314,7 @@ HRESULT CHmCadApplication::put_WindowTop(int32_t top)
 
 HRESULT CHmCadApplication::get_Width(int32_t* width)
 {
-    QWidget* window = MainWindow();
-    if (!window)
-        return E_FAIL;
-    *width = window->frameGeometry().width();
-    return S_OK;
+    return FrameValue(&QRect::width, width);
 }
 
 HRESULT CHmCadApplication::put_Width(int32_t width)
@@ -400,13 +416,12 @@ HRESULT CHmCadApplication::Update()
 
 HRESULT CHmCadApplication::Quit()
 {
-    QWidget* window = MainWindow();
-    if (!window)
-        return E_FAIL;
-    // Closed from the event loop, so the caller hears its answer before
-    // the program goes.
-    QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
-    return S_OK;
+    return WithMainWindow([&](QWidget& window) {
+        // Closed from the event loop, so the caller hears its answer before
+        // the program goes.
+        QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
+        return S_OK;
+    });
 }
 
 HRESULT CHmCadApplication::get_Documents(CHmDispatchPtr* documents)
@@ -419,37 +434,21 @@ HRESULT CHmCadApplication::get_Documents(CHmDispatchPtr* documents)
 
 HRESULT CHmCadApplication::get_WindowState(int32_t* state)
 {
-    QWidget* window = MainWindow();
-    if (!window)
-        return E_FAIL;
-    if (window->isMinimized() || !window->isVisible())
-        *state = acMin;
-    else if (window->isMaximized())
-        *state = acMax;
-    else
-        *state = acNorm;
-    return S_OK;
+    return WithMainWindow([&](QWidget& window) {
+        *state = HmWindowStateOf(window);
+        return S_OK;
+    });
 }
 
 HRESULT CHmCadApplication::put_WindowState(int32_t state)
 {
-    QWidget* window = MainWindow();
-    if (!window)
-        return E_FAIL;
-    switch (state) {
-    case acNorm: window->showNormal(); break;
-    case acMin: window->showMinimized(); break;
-    case acMax: window->showMaximized(); break;
-    default: return E_INVALIDARG;
-    }
-    return S_OK;
+    return WithMainWindow([&](QWidget& window) { return HmShowWindowState(window, state); });
 }
 
 HRESULT CHmCadApplication::get_HWND(int32_t* handle)
 {
-    QWidget* window = MainWindow();
-    if (!window)
-        return E_FAIL;
-    *handle = int32_t(window->winId());
-    return S_OK;
+    return WithMainWindow([&](QWidget& window) {
+        *handle = int32_t(window.winId());
+        return S_OK;
+    });
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class CHmCadApplicationReactor;
+class QWidget;
 class CHmCadDocuments;
 
 class CHmCadApplication : public ICadApplication
@@ -72,3 +73,8 @@ private:
 // hidden), the Application that owns the asking object; E_FAIL when that
 // is gone too.
 HRESULT HmApplicationProperty(CHmCadApplication* owner, CHmDispatchPtr* application);
+
+// The window state of a window (acMin, acMax or acNorm), and showing it in
+// one; E_INVALIDARG for a value that is no window state.
+int32_t HmWindowStateOf(const QWidget& window);
+HRESULT HmShowWindowState(QWidget& window, int32_t state);

@@ -182,21 +182,14 @@ HRESULT CHmCadDocument::get_WindowTitle(QString* title)
 HRESULT CHmCadDocument::get_WindowState(int32_t* state)
 {
     return WithWindow([&](QWidget& window) {
-        *state = window.isMinimized() ? acMin : window.isMaximized() ? acMax : acNorm;
+        *state = HmWindowStateOf(window);
         return S_OK;
     });
 }
 
 HRESULT CHmCadDocument::put_WindowState(int32_t state)
 {
-    return WithWindow([&](QWidget& window) {
-        switch (state) {
-        case acNorm: window.showNormal(); return S_OK;
-        case acMin: window.showMinimized(); return S_OK;
-        case acMax: window.showMaximized(); return S_OK;
-        default: return E_INVALIDARG;
-        }
-    });
+    return WithWindow([&](QWidget& window) { return HmShowWindowState(window, state); });
 }
 
 HRESULT CHmCadDocument::get_Width(int32_t* width)

@@ -28,6 +28,24 @@ HRESULT ObjectOut(const CHmDispatchPtr& object, CHmDispVariant& result)
     return S_OK;
 }
 
+// A method whose first argument is a text and whose answer is an object:
+// the text is converted, the member called, its object answered.
+template <class I>
+std::function<HRESULT(I&, const CHmDispArgs&, CHmDispVariant&)>
+TextToObject(std::function<HRESULT(I&, const QString&, const CHmDispArgs&, CHmDispatchPtr*)> member)
+{
+    return [member](I& self, const CHmDispArgs& args, CHmDispVariant& result) {
+        QString text;
+        HRESULT hr = HmFromVariant(args[0], text);
+        if (HmFailed(hr))
+            return hr;
+        CHmDispatchPtr object;
+        hr = member(self, text, args, &object);
+        ObjectOut(object, result);
+        return hr;
+    };
+}
+
 } // namespace
 
 const CHmMemberTable& ICadApplication::Members() const
@@ -64,14 +82,10 @@ const CHmMemberTable& ICadApplication::Members() const
                         return HmFailed(hr) ? hr : self.LoadArx(name);
                     })
             .Method("GetInterfaceObject", 20, 1, 1,
-                    [](ICadApplication& self, const CHmDispArgs& args, CHmDispVariant& result) {
-                        QString progId;
-                        HRESULT hr = HmFromVariant(args[0], progId);
-                        CHmDispatchPtr object;
-                        if (HmSucceeded(hr) && HmSucceeded(hr = self.GetInterfaceObject(progId, &object)))
-                            ObjectOut(object, result);
-                        return hr;
-                    })
+                    TextToObject<ICadApplication>([](ICadApplication& self, const QString& progId,
+                                                     const CHmDispArgs&, CHmDispatchPtr* object) {
+                        return self.GetInterfaceObject(progId, object);
+                    }))
             .Method("UnloadArx", 23, 1, 1,
                     [](ICadApplication& self, const CHmDispArgs& args, CHmDispVariant&) {
                         QString name;
@@ -137,16 +151,10 @@ const CHmMemberTable& ICadDocuments::Members() const
                         return hr;
                     })
             .Method("Open", 1610743813, 1, 3,
-                    [](ICadDocuments& self, const CHmDispArgs& args, CHmDispVariant& result) {
-                        QString name;
-                        HRESULT hr = HmFromVariant(args[0], name);
-                        if (HmFailed(hr))
-                            return hr;
-                        CHmDispatchPtr document;
-                        hr = self.Open(name, args[1], args[2], &document);
-                        ObjectOut(document, result);
-                        return hr;
-                    })
+                    TextToObject<ICadDocuments>([](ICadDocuments& self, const QString& name,
+                                                   const CHmDispArgs& args, CHmDispatchPtr* document) {
+                        return self.Open(name, args[1], args[2], document);
+                    }))
             .Method("Close", 1610743814, &ICadDocuments::Close);
         return members;
     }();
@@ -162,27 +170,13 @@ const CHmMemberTable& ICadDocument::Members() const
             .Get("Active", 56, &ICadDocument::get_Active)
             .Method("Activate", 57, &ICadDocument::Activate)
             .Method("Open", 42, 1, 2,
-                    [](ICadDocument& self, const CHmDispArgs& args, CHmDispVariant& result) {
-                        QString name;
-                        HRESULT hr = HmFromVariant(args[0], name);
-                        if (HmFailed(hr))
-                            return hr;
-                        CHmDispatchPtr document;
-                        hr = self.Open(name, args[1], &document);
-                        ObjectOut(document, result);
-                        return hr;
-                    })
+                    TextToObject<ICadDocument>([](ICadDocument& self, const QString& name,
+                                                  const CHmDispArgs& args, CHmDispatchPtr* document) {
+                        return self.Open(name, args[1], document);
+                    }))
             .Method("New", 46, 1, 1,
-                    [](ICadDocument& self, const CHmDispArgs& args, CHmDispVariant& result) {
-                        QString name;
-                        HRESULT hr = HmFromVariant(args[0], name);
-                        if (HmFailed(hr))
-                            return hr;
-                        CHmDispatchPtr document;
-                        hr = self.New(name, &document);
-                        ObjectOut(document, result);
-                        return hr;
-                    })
+                    TextToObject<ICadDocument>([](ICadDocument& self, const QString& name, const CHmDispArgs&,
+                                                  CHmDispatchPtr* document) { return self.New(name, document); }))
             .Get("ReadOnly", 38, &ICadDocument::get_ReadOnly)
             .Get("Saved", 39, &ICadDocument::get_Saved)
             .Get("FullName", 34, &ICadDocument::get_FullName)

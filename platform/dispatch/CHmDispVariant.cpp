@@ -74,36 +74,32 @@ CHmDispVariant::~CHmDispVariant() = default;
 CHmDispVariant::CHmDispVariant(const CHmDispVariant& other) = default;
 CHmDispVariant& CHmDispVariant::operator=(const CHmDispVariant& other) = default;
 
-CHmDispVariant CHmDispVariant::I2(int16_t value)
+CHmDispVariant CHmDispVariant::Integral(uint16_t type, int64_t value)
 {
     CHmDispVariant v;
-    v.m_type = VT_I2;
+    v.m_type = type;
     v.m_integer = value;
     return v;
+}
+
+CHmDispVariant CHmDispVariant::I2(int16_t value)
+{
+    return Integral(VT_I2, value);
 }
 
 CHmDispVariant CHmDispVariant::I4(int32_t value)
 {
-    CHmDispVariant v;
-    v.m_type = VT_I4;
-    v.m_integer = value;
-    return v;
+    return Integral(VT_I4, value);
 }
 
 CHmDispVariant CHmDispVariant::UI1(uint8_t value)
 {
-    CHmDispVariant v;
-    v.m_type = VT_UI1;
-    v.m_integer = value;
-    return v;
+    return Integral(VT_UI1, value);
 }
 
 CHmDispVariant CHmDispVariant::UI2(uint16_t value)
 {
-    CHmDispVariant v;
-    v.m_type = VT_UI2;
-    v.m_integer = value;
-    return v;
+    return Integral(VT_UI2, value);
 }
 
 CHmDispVariant CHmDispVariant::R8(double value)
@@ -116,10 +112,7 @@ CHmDispVariant CHmDispVariant::R8(double value)
 
 CHmDispVariant CHmDispVariant::Bool(bool value)
 {
-    CHmDispVariant v;
-    v.m_type = VT_BOOL;
-    v.m_integer = value ? VARIANT_TRUE : VARIANT_FALSE;
-    return v;
+    return Integral(VT_BOOL, value ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 CHmDispVariant CHmDispVariant::String(const QString& value)
@@ -140,10 +133,7 @@ CHmDispVariant CHmDispVariant::Object(CHmDispatch* object)
 
 CHmDispVariant CHmDispVariant::Error(HRESULT code)
 {
-    CHmDispVariant v;
-    v.m_type = VT_ERROR;
-    v.m_integer = code;
-    return v;
+    return Integral(VT_ERROR, code);
 }
 
 CHmDispVariant CHmDispVariant::Ref(const std::shared_ptr<CHmDispVariant>& target)

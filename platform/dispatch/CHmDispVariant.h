@@ -97,6 +97,9 @@ public:
     bool operator!=(const CHmDispVariant& other) const { return !(*this == other); }
 
 private:
+    // A value of one of the kinds kept as an integer.
+    static CHmDispVariant Integral(uint16_t type, int64_t value);
+
     uint16_t m_type = VT_EMPTY;
     int64_t m_integer = 0;
     double m_real = 0.0;

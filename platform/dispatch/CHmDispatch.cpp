@@ -7,12 +7,6 @@ namespace {
 
 std::atomic<int> g_moduleLocks{0};
 
-std::function<void()>& UnlockedHandler()
-{
-    static std::function<void()> handler;
-    return handler;
-}
-
 } // namespace
 
 // ---- member tables -------------------------------------------------------------------------
@@ -126,8 +120,7 @@ CHmDispatch::CHmDispatch()
 
 CHmDispatch::~CHmDispatch()
 {
-    if (--g_moduleLocks == 0 && UnlockedHandler())
-        UnlockedHandler()();
+    --g_moduleLocks;
 }
 
 HRESULT CHmDispatch::Invoke(int32_t dispid, int kind, const CHmDispArgs& args, CHmDispVariant& result)
@@ -171,11 +164,6 @@ HRESULT CHmDispatch::GetIDOfName(const QString& name, int32_t& dispid) const
 int HmModuleLockCount()
 {
     return g_moduleLocks;
-}
-
-void HmSetModuleUnlockedHandler(std::function<void()> handler)
-{
-    UnlockedHandler() = std::move(handler);
 }
 
 // ---- connection points ---------------------------------------------------------------------

@@ -4,8 +4,8 @@
 // that are called by member name. Each class publishes one member table
 // (name, dispatch identifier, getter, setter, method), built once from the
 // identifiers its interface declares; Invoke finds the member and runs it.
-// Every live object holds one lock on the module, so the server can tell
-// when no object is left.
+// Every live object holds one lock on the module, so it can be told when
+// no object is left.
 
 #include "dispatch/CHmDispVariant.h"
 #include "dispatch/CHmRefCounted.h"
@@ -177,10 +177,8 @@ protected:
     ~CHmDispatch() override;
 };
 
-// Live automation objects of the process. Reaching zero calls the handler
-// (the server's idle watch), on the thread that released the last object.
+// Live automation objects of the process.
 int HmModuleLockCount();
-void HmSetModuleUnlockedHandler(std::function<void()> handler);
 
 // Hears the events of one connection point.
 class CHmEventSink : public CHmRefCounted

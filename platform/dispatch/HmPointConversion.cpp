@@ -66,6 +66,21 @@ bool IsRealArray(const CHmDispVariant& value)
     return value.Type() == (VT_ARRAY | VT_R8) && value.ArrayValue();
 }
 
+// The strict reading: elements 0, 1 (and 2) straight into the coordinates;
+// the first failing read ends it, the coordinates before it kept.
+HRESULT ReadCoordinates(const CHmDispVariant& value, std::initializer_list<double*> coordinates)
+{
+    if (!IsRealArray(value))
+        return E_INVALIDARG;
+    int32_t index = 0;
+    for (double* coordinate : coordinates) {
+        const HRESULT hr = ReadRealStrict(*value.ArrayValue(), index++, *coordinate);
+        if (HmFailed(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
 HRESULT WriteReals(CHmDispVariant& value, std::initializer_list<double> reals)
 {
     auto array = CHmSafeArray::Vector(VT_R8, uint32_t(reals.size()));
@@ -123,26 +138,12 @@ HRESULT VariantToPoint(const CHmDispVariant& value, OdGePoint3d& point)
 
 HRESULT VariantToPoint3d(const CHmDispVariant& value, OdGePoint3d& point)
 {
-    if (!IsRealArray(value))
-        return E_INVALIDARG;
-    const CHmSafeArray& array = *value.ArrayValue();
-    HRESULT hr = ReadRealStrict(array, 0, point.x);
-    if (HmSucceeded(hr))
-        hr = ReadRealStrict(array, 1, point.y);
-    if (HmSucceeded(hr))
-        hr = ReadRealStrict(array, 2, point.z);
-    return hr;
+    return ReadCoordinates(value, {&point.x, &point.y, &point.z});
 }
 
 HRESULT VariantToPoint2d(const CHmDispVariant& value, OdGePoint2d& point)
 {
-    if (!IsRealArray(value))
-        return E_INVALIDARG;
-    const CHmSafeArray& array = *value.ArrayValue();
-    HRESULT hr = ReadRealStrict(array, 0, point.x);
-    if (HmSucceeded(hr))
-        hr = ReadRealStrict(array, 1, point.y);
-    return hr;
+    return ReadCoordinates(value, {&point.x, &point.y});
 }
 
 HRESULT Point3dToVariant(CHmDispVariant& value, const OdGePoint3d& point)

@@ -104,11 +104,9 @@ TEST(DispatchTest, MembersAreFoundByNameAndChecked)
     }
 }
 
-TEST(DispatchTest, EveryLiveObjectHoldsTheModuleAndTheLastReleaseTellsTheServer)
+TEST(DispatchTest, EveryLiveObjectHoldsTheModuleUntilItsLastRelease)
 {
     const int before = HmModuleLockCount();
-    int unlocked = 0;
-    HmSetModuleUnlockedHandler([&unlocked] { ++unlocked; });
     {
         CHmRefPtr<CHmCounterObject> first(new CHmCounterObject);
         CHmDispatchPtr second(new CHmCounterObject);
@@ -118,8 +116,6 @@ TEST(DispatchTest, EveryLiveObjectHoldsTheModuleAndTheLastReleaseTellsTheServer)
         EXPECT_EQ(before + 2, HmModuleLockCount());
     }
     EXPECT_EQ(before, HmModuleLockCount());
-    EXPECT_EQ(before == 0 ? 1 : 0, unlocked);
-    HmSetModuleUnlockedHandler(nullptr);
 }
 
 class CHmRecordingSink : public CHmEventSink
