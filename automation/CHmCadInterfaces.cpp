@@ -9,13 +9,14 @@ struct Unbuilt
     const char* name;
     int32_t dispid;
     int kinds;
+    int args = 0;
 };
 
 template <class I>
 void AddUnbuilt(CHmMemberTableBuilder<I>& builder, std::initializer_list<Unbuilt> members)
 {
     for (const Unbuilt& member : members)
-        builder.NotImplemented(member.name, member.dispid, member.kinds);
+        builder.NotImplemented(member.name, member.dispid, member.kinds, member.args);
 }
 
 constexpr int kGet = kHmInvokeGet;
@@ -98,13 +99,17 @@ const CHmMemberTable& ICadApplication::Members() const
             .Get("WindowState", 34, &ICadApplication::get_WindowState)
             .Put("WindowState", 34, &ICadApplication::put_WindowState)
             .Get("HWND", 44, &ICadApplication::get_HWND);
-        AddUnbuilt(b, {{"LocaleId", 10, kGet},         {"Preferences", 14, kGet},    {"StatusId", 17, kCall},
-                       {"Zoom", 26, kCall},            {"VBE", 27, kGet},            {"MenuGroups", 28, kGet},
-                       {"MenuBar", 29, kGet},          {"LoadDVB", 30, kCall},       {"UnloadDVB", 31, kCall},
-                       {"Eval", 33, kCall},            {"RunMacro", 35, kCall},      {"ZoomExtents", 36, kCall},
-                       {"ZoomAll", 37, kCall},         {"ZoomCenter", 38, kCall},    {"ZoomScaled", 39, kCall},
-                       {"ZoomWindow", 40, kCall},      {"ZoomPickWindow", 41, kCall}, {"GetCadState", 42, kCall},
-                       {"ZoomPrevious", 43, kCall},    {"ListDrx", 45, kCall},       {"SetShadeMode", 46, kCall}});
+        AddUnbuilt(b, {{"LocaleId", 10, kGet},          {"Preferences", 14, kGet},
+                       {"StatusId", 17, kCall, 1},       {"Zoom", 26, kCall, 2},
+                       {"VBE", 27, kGet},               {"MenuGroups", 28, kGet},
+                       {"MenuBar", 29, kGet},           {"LoadDVB", 30, kCall, 1},
+                       {"UnloadDVB", 31, kCall, 1},     {"Eval", 33, kCall, 1},
+                       {"RunMacro", 35, kCall, 1},      {"ZoomExtents", 36, kCall},
+                       {"ZoomAll", 37, kCall},          {"ZoomCenter", 38, kCall, 2},
+                       {"ZoomScaled", 39, kCall, 2},    {"ZoomWindow", 40, kCall, 2},
+                       {"ZoomPickWindow", 41, kCall},   {"GetCadState", 42, kCall},
+                       {"ZoomPrevious", 43, kCall},     {"ListDrx", 45, kCall},
+                       {"SetShadeMode", 46, kCall, 1}});
         return members;
     }();
     return table;
@@ -197,15 +202,15 @@ const CHmMemberTable& ICadDocument::Members() const
         // The database-level members: the drawing stand-in has no automation
         // objects for its tables, collections and dictionaries.
         AddUnbuilt(b, {{"ModelSpace", 1, kGet},       {"PaperSpace", 2, kGet},
-                       {"Blocks", 3, kGet},           {"CopyObjects", 4, kCall},
+                       {"Blocks", 3, kGet},           {"CopyObjects", 4, kCall, 3},
                        {"Groups", 5, kGet},           {"DimStyles", 6, kGet},
                        {"Layers", 7, kGet},           {"Linetypes", 8, kGet},
                        {"Dictionaries", 9, kGet},     {"RegisteredApplications", 10, kGet},
                        {"TextStyles", 11, kGet},      {"UserCoordinateSystems", 12, kGet},
                        {"Views", 13, kGet},           {"Viewports", 14, kGet},
                        {"ElevationModelSpace", 15, kGetPut}, {"ElevationPaperSpace", 16, kGetPut},
-                       {"Limits", 17, kGetPut},       {"HandleToObject", 18, kCall},
-                       {"ObjectIdToObject", 19, kCall}, {"Layouts", 20, kGet},
+                       {"Limits", 17, kGetPut},       {"HandleToObject", 18, kCall, 1},
+                       {"ObjectIdToObject", 19, kCall, 1}, {"Layouts", 20, kGet},
                        {"PlotConfigurations", 21, kGet}, {"Preferences", 22, kGet},
                        {"FileDependencies", 70, kGet}, {"SummaryInfo", 71, kGet},
                        {"SectionManager", 72, kGet},  {"Materials", 73, kGet}});

@@ -131,8 +131,10 @@ public:
         };
         return *this;
     }
-    // Declared by the interface but not built: E_NOTIMPL, arguments unread.
-    CHmMemberTableBuilder& NotImplemented(const char* name, int32_t dispid, int kinds = kHmInvokeMethod);
+    // Declared by the interface but not built: E_NOTIMPL, arguments unread
+    // (a method takes up to maxArgs of them, all optional).
+    CHmMemberTableBuilder& NotImplemented(const char* name, int32_t dispid, int kinds = kHmInvokeMethod,
+                                          int maxArgs = 0);
 
 private:
     CHmMemberTable& m_table;
@@ -140,7 +142,8 @@ private:
 
 
 template <class I>
-CHmMemberTableBuilder<I>& CHmMemberTableBuilder<I>::NotImplemented(const char* name, int32_t dispid, int kinds)
+CHmMemberTableBuilder<I>& CHmMemberTableBuilder<I>::NotImplemented(const char* name, int32_t dispid, int kinds,
+                                                                   int maxArgs)
 {
     CHmMember& member = m_table.Add(QString::fromLatin1(name), dispid);
     if (kinds & kHmInvokeGet)
@@ -148,7 +151,7 @@ CHmMemberTableBuilder<I>& CHmMemberTableBuilder<I>::NotImplemented(const char* n
     if (kinds & kHmInvokePut)
         member.put = [](CHmDispatch&, const CHmDispVariant&) { return E_NOTIMPL; };
     if (kinds & kHmInvokeMethod) {
-        member.maxArgs = 16;
+        member.maxArgs = maxArgs;
         member.call = [](CHmDispatch&, const CHmDispArgs&, CHmDispVariant&) { return E_NOTIMPL; };
     }
     return *this;

@@ -204,4 +204,39 @@ TEST_F(AutomationObjects, AddAndOpenAnswerTheNewDocumentsObject)
     HmTakeErrorText();
 }
 
+TEST_F(AutomationObjects, MembersNotBuiltAnswerNotImplementedAndTheDatabaseIsTheDocument)
+{
+    CHmDispatchPtr first;
+    ASSERT_EQ(S_OK, Item(CHmDispVariant::I4(0), first));
+    struct MemberCase
+    {
+        CHmDispatch* object;
+        const char* name;
+        int kind;
+        CHmDispArgs args;
+        HRESULT result;
+    };
+    const MemberCase cases[] = {
+        {app.get(), "ZoomExtents", kHmInvokeMethod, {}, E_NOTIMPL},
+        {app.get(), "Eval", kHmInvokeMethod, {CHmDispVariant::String(QStringLiteral("(+ 1 2)"))}, E_NOTIMPL},
+        {app.get(), "Preferences", kHmInvokeGet, {}, E_NOTIMPL},
+        {first.get(), "ModelSpace", kHmInvokeGet, {}, E_NOTIMPL},
+        {first.get(), "Limits", kHmInvokePut, {CHmDispVariant::Reals({0, 0, 10, 10})}, E_NOTIMPL},
+        {first.get(), "SelectionSets", kHmInvokeGet, {}, E_NOTIMPL},
+        {first.get(), "Saved", kHmInvokeGet, {}, S_OK},
+        {first.get(), "Frobnicate", kHmInvokeGet, {}, DISP_E_UNKNOWNNAME},
+    };
+    for (const MemberCase& c : cases) {
+        int32_t dispid = 0;
+        HRESULT hr = c.object->GetIDOfName(QString::fromLatin1(c.name), dispid);
+        CHmDispVariant result;
+        if (HmSucceeded(hr))
+            hr = c.object->Invoke(dispid, c.kind, c.args, result);
+        EXPECT_EQ(c.result, hr) << c.name;
+    }
+    CHmDispatchPtr database;
+    ASSERT_EQ(S_OK, static_cast<ICadDocument&>(*first).get_Database(&database));
+    EXPECT_EQ(first.get(), database.get());
+}
+
 } // namespace

@@ -32,7 +32,7 @@ public:
                             result = CHmDispVariant::I4(self.m_value);
                             return S_OK;
                         })
-                .NotImplemented("Eval", 4);
+                .NotImplemented("Eval", 4, kHmInvokeMethod, 1);
             return members;
         }();
         return table;
