@@ -156,8 +156,13 @@ HRESULT CHmCadDocument::get_Name(QString* name)
 HRESULT CHmCadDocument::get_Path(QString* path)
 {
     return Guard([&] {
+        // A drawing never saved has a name but no place: made absolute, its
+        // name would point into whatever folder the program runs in.
+        const CHmDatabase* database = HmDatabaseOf(m_document->GetHmDatabase());
+        const CHmFileData* facts = database ? database->GetHmFileData() : nullptr;
         const QString fileName = FileName();
-        *path = fileName.isEmpty() ? QString() : QFileInfo(fileName).absoluteFilePath();
+        *path = fileName.isEmpty() || (facts && facts->IsNewDrawing()) ? QString()
+                                                                       : QFileInfo(fileName).absoluteFilePath();
         return S_OK;
     });
 }

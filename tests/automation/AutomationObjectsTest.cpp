@@ -11,6 +11,8 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbLine.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 class AutomationObjects : public AppTest::ServicesWithDocument
@@ -185,6 +187,14 @@ TEST_F(AutomationObjects, AddAndOpenAnswerTheNewDocumentsObject)
     ASSERT_EQ(S_OK, documents->Add(CHmDispVariant::Missing(), &added));
     ASSERT_TRUE(added);
     EXPECT_EQ(manager->GetCurrentDocument(), static_cast<CHmCadDocument*>(added.get())->GetDocument());
+    // A new drawing has the name it would be saved under, and no place yet.
+    QString text;
+    EXPECT_EQ(S_OK, static_cast<ICadDocument&>(*added).get_FullName(&text));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Drawing\\d+\\.dxf$")).match(text).hasMatch())
+        << text.toStdString();
+    EXPECT_EQ(S_OK, static_cast<ICadDocument&>(*added).get_Path(&text));
+    EXPECT_EQ(QString(), text);
+
     EXPECT_EQ(E_FAIL, documents->Add(CHmDispVariant::String(QStringLiteral("/no/such/template.dwt")), &added));
     EXPECT_FALSE(added);
 
@@ -197,6 +207,10 @@ TEST_F(AutomationObjects, AddAndOpenAnswerTheNewDocumentsObject)
     QString fullName;
     EXPECT_EQ(S_OK, static_cast<ICadDocument&>(*opened).get_FullName(&fullName));
     EXPECT_EQ(path, fullName);
+    EXPECT_EQ(S_OK, static_cast<ICadDocument&>(*opened).get_Path(&text));
+    EXPECT_EQ(path, text);
+    EXPECT_EQ(S_OK, static_cast<ICadDocument&>(*opened).get_Name(&text));
+    EXPECT_EQ(QStringLiteral("sample.dxf"), text);
     EXPECT_EQ(DISP_E_TYPEMISMATCH,
               documents->Open(path, CHmDispVariant::String(QStringLiteral("perhaps")), CHmDispVariant(), &opened));
     EXPECT_EQ(E_FAIL, documents->Open(QStringLiteral("/no/such/drawing.dxf"), CHmDispVariant(), CHmDispVariant(),

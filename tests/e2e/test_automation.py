@@ -222,3 +222,17 @@ def test_registered_server_starts_on_demand_and_quits_after_its_client(orlix):
     result = orlix.run_batch("/UnregServer")
     assert result.returncode == 0
     assert not service.exists()
+
+
+def test_without_a_session_bus_the_program_runs_and_says_nothing_of_it(orlix):
+    # No bus address and no user bus in the runtime folder: nothing is served,
+    # no bus is started on demand, and the program works as ever.
+    assert "DBUS_SESSION_BUS_ADDRESS" not in orlix.env
+    orlix.start()
+    orlix.command("REGEN")
+    orlix.wait_idle()
+    orlix.close_window(orlix.main_window)
+    assert orlix.wait_exit() == 0
+    said = (orlix.output() + orlix.stderr_path.read_text(errors="replace")).lower()
+    assert "dbus" not in said and "d-bus" not in said
+    assert not any(name.startswith("dbus") for name in os.listdir(orlix.env["XDG_RUNTIME_DIR"]))
