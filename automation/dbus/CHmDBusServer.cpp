@@ -459,16 +459,18 @@ void CHmDBusServer::ClientGone(const QString& client)
         return;
     if (m_watcher)
         m_watcher->removeWatchedService(client);
-    for (auto entry = m_exported.begin(); entry != m_exported.end();) {
-        entry->second.clients.remove(client);
-        if (!entry->second.pinned && entry->second.clients.isEmpty()) {
-            auto next = std::next(entry);
-            const QString nextPath = next == m_exported.end() ? QString() : next->first;
+    QStringList unheld;
+    for (auto& entry : m_exported) {
+        entry.second.clients.remove(client);
+        if (!entry.second.pinned && entry.second.clients.isEmpty())
+            unheld << entry.first;
+    }
+    // Released one by one after the walk: releasing one object may release
+    // others.
+    for (const QString& path : unheld) {
+        auto entry = m_exported.find(path);
+        if (entry != m_exported.end())
             Release(entry);
-            entry = nextPath.isEmpty() ? m_exported.end() : m_exported.find(nextPath);
-        } else {
-            ++entry;
-        }
     }
     if (m_clients.isEmpty() && m_idleTimer)
         m_idleTimer->start();
