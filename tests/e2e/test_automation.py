@@ -1,6 +1,6 @@
 """Other programs drive Orlix through its automation objects on the session
 bus: they find the Application, open, list, add and close drawings, hear the
-program's commands and opens as events, and end it."""
+program's commands, LISP evaluations, opens and saves as events, and end it."""
 
 import os
 import subprocess
@@ -105,6 +105,17 @@ def test_commands_and_opens_raise_events(orlix):
     orlix.command("REGEN")
     _wait(lambda: len(client.heard("EndCommand", "REGEN")) == 2, WAIT_TIMEOUT, "the second REGEN's end")
     assert client.heard("EndCommand", "LINE") == []
+
+    # A LISP expression typed at the command line begins and ends; one
+    # cancelled at its prompt ends cancelled.
+    orlix.command("(+ 1 2)")
+    client.wait_event("BeginLisp", "(+ 1 2)")
+    client.wait_event("EndLisp")
+    orlix.command("(getpoint)")
+    client.wait_event("BeginLisp", "(getpoint)")
+    orlix.key("Escape")
+    client.wait_event("LispCancelled")
+    assert len(client.heard("EndLisp")) == 1
 
     documents = client.get("/Application", "Documents")
     client.call(documents, "Open", str(fixture))
