@@ -3,6 +3,7 @@
 
 #include "AppTestSupport.h"
 
+#include "app/CHmApplicationRegistry.h"
 #include "automation/CHmAutomationModule.h"
 #include "automation/CHmCadApplication.h"
 #include "automation/CHmCadDocument.h"
@@ -251,6 +252,22 @@ TEST_F(AutomationObjects, MembersNotBuiltAnswerNotImplementedAndTheDatabaseIsThe
     CHmDispatchPtr database;
     ASSERT_EQ(S_OK, static_cast<ICadDocument&>(*first).get_Database(&database));
     EXPECT_EQ(first.get(), database.get());
+}
+
+TEST_F(AutomationObjects, LoadingAnAddOnAnswersWhetherItLoaded)
+{
+    HmAutomationHost().applications = [this]() -> CHmApplications* { return services->GetApplications(); };
+    const QString missing = OrlixTest::MakeFolder(QStringLiteral("addons")) + QStringLiteral("/missing.so");
+    EXPECT_EQ(E_FAIL, app->LoadArx(missing));
+    EXPECT_TRUE(HmTakeErrorText().contains(QStringLiteral("missing.so")));
+    EXPECT_EQ(E_FAIL, app->UnloadArx(QStringLiteral("never-loaded.so")));
+    HmTakeErrorText();
+    CHmDispVariant names;
+    EXPECT_EQ(S_OK, app->ListArx(&names));
+    EXPECT_EQ(VT_ARRAY | VT_BSTR, names.Type());
+    HmAutomationHost().applications = nullptr;
+    // Without a registry nothing can be loaded.
+    EXPECT_EQ(E_FAIL, app->LoadArx(missing));
 }
 
 } // namespace
