@@ -106,13 +106,13 @@ def test_commands_and_opens_raise_events(orlix):
     _wait(lambda: len(client.heard("EndCommand", "REGEN")) == 2, WAIT_TIMEOUT, "the second REGEN's end")
     assert client.heard("EndCommand", "LINE") == []
 
-    # A LISP expression typed at the command line begins and ends; one
-    # cancelled at its prompt ends cancelled.
+    # A LISP expression typed at the command line begins and ends; a loop
+    # stopped with Escape ends cancelled.
     orlix.command("(+ 1 2)")
     client.wait_event("BeginLisp", "(+ 1 2)")
     client.wait_event("EndLisp")
-    orlix.command("(getpoint)")
-    client.wait_event("BeginLisp", "(getpoint)")
+    orlix.command("(while T (setq n 1))")
+    client.wait_event("BeginLisp", "(while T (setq n 1))")
     orlix.key("Escape")
     client.wait_event("LispCancelled")
     assert len(client.heard("EndLisp")) == 1
