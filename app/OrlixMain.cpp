@@ -1,6 +1,7 @@
 #include "app/OrlixMain.h"
 
 #include "app/CHmApplication.h"
+#include "app/CHmApplicationRegistry.h"
 #include "app/CHmCrashManager.h"
 #include "app/CHmMessageBox.h"
 #include "app/CHmModuleHolder.h"
@@ -9,6 +10,10 @@
 #include "app/CHmSplash.h"
 #include "app/CHmSplashProgress.h"
 #include "app/HmOutOfMemory.h"
+#include "automation/CHmAutomationModule.h"
+#include "automation/CHmCadApplication.h"
+#include "automation/dbus/CHmDBusServer.h"
+#include "automation/dbus/HmDBusRegistration.h"
 #include "command/diesel/HmDiesel.h"
 #include "commands/HmCommandModules.h"
 #include "drawing/OdError.h"
@@ -30,6 +35,7 @@
 #include "ui/commandwindow/CHmCommandWindowImpl.h"
 #include "ui/live/CHmStartupMode.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -158,6 +164,38 @@ void ConfigureCrashReporting(CHmApplication& application, const CHmResources& re
     application.RefreshCrashSnapshot();
 }
 
+const char* const kAutomationBus = "orlix-automation";
+
+// Serves the automation objects on the user's session bus, when there is
+// one; without it the program runs as ever and says nothing. Started as
+// automation server, the program ends 5 s after its last client left.
+std::unique_ptr<CHmDBusServer> StartAutomationServer(bool embedding)
+{
+    const QString address = CHmDBusServer::UsableSessionBusAddress();
+    if (address.isEmpty())
+        return nullptr;
+    const QDBusConnection bus = QDBusConnection::connectToBus(address, QLatin1String(kAutomationBus));
+    auto server = std::make_unique<CHmDBusServer>();
+    if (CHmCadApplication* processWide = HmGetApplicationObject())
+        server->Pin(QStringLiteral("/Application"), processWide);
+    if (!server->Start(bus)) {
+        QDBusConnection::disconnectFromBus(QLatin1String(kAutomationBus));
+        return nullptr;
+    }
+    if (embedding)
+        server->SetIdleQuit(5000);
+    return server;
+}
+
+void StopAutomationServer(std::unique_ptr<CHmDBusServer>& server)
+{
+    if (!server)
+        return;
+    // The clients' objects go before the documents they stand for.
+    server.reset();
+    QDBusConnection::disconnectFromBus(QLatin1String(kAutomationBus));
+}
+
 int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, CHmModuleHolder& mfcUserInterface,
                    bool& handedOver)
 {
@@ -219,6 +257,14 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
     }
     // The user interface follows commands and variables from here on.
     auto interfaceReactors = std::make_unique<CHmUIEditorReactors>();
+    // The automation object model hears the editor from here on; the
+    // process's own Application exists unless the program was started
+    // hidden or as automation server.
+    HmAutomationHost().applications = [&application]() -> CHmApplications* {
+        return application.GetSystemServices().GetApplications();
+    };
+    HmRegisterAutomationClasses();
+    HmRegisterApplicationInROT(switches.IsStartHidden(), embedding);
     UseCustomAssert(true);
     {
         StepTimer timer("main: hmMFCUIImpl, hmExtendedApiImpl", true, true, false);
@@ -270,7 +316,9 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
             if (qEnvironmentVariableIsSet("ORLIX_QUIT_AFTER_START"))
                 QMetaObject::invokeMethod(mainWindow.get(), &QWidget::close, Qt::QueuedConnection);
             application.InstallTerminationHandler();
+            std::unique_ptr<CHmDBusServer> automationServer = StartAutomationServer(embedding);
             result = application.exec();
+            StopAutomationServer(automationServer);
             ranEventLoop = true;
             CHmCrashManager::Instance().Uninstall();
         }
@@ -287,6 +335,8 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
     if (!ranEventLoop && services.IsExitRequested())
         result = services.GetExitCode();
     UseCustomAssert(false);
+    HmRevokeApplicationFromROT();
+    HmAutomationHost().applications = nullptr;
     interfaceReactors.reset();
     {
         StepTimer timer("main: UninitializeDrawingLibrary", true, true, false);
@@ -301,6 +351,17 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
 
 int OrlixMain(int argc, char* argv[])
 {
+    // The registration switches of the automation server end the process
+    // at once, without a window.
+    {
+        QStringList words;
+        for (int i = 1; i < argc; ++i)
+            words << QString::fromLocal8Bit(argv[i]);
+        const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        int code = 0;
+        if (HmHandleRegistrationSwitches(words, self.isEmpty() ? QString::fromLocal8Bit(argv[0]) : self, code))
+            return code;
+    }
     InstallOutOfMemoryHandler();
     // The modules that start-up loads by name are in the program itself.
     RegisterHmCommandModules();

@@ -22,6 +22,7 @@
 #include "drawing/OdError.h"
 #include "drawing/HmRegularFile.h"
 #include "drawing/OdFileBuf.h"
+#include "drawing/OdRxEvent.h"
 #include "drawing/OdRxSystemServices.h"
 #include "drawing/OdStreamBuf.h"
 #include "kernel/CHmSystemServices.h"
@@ -359,6 +360,12 @@ CHmDocument* CHmDocumentManagerImpl::ReadIntoDocument(const CHmString& fileName,
     if (!readOnly && QFileInfo(path).isWritable() && !ClaimForEditing(path, claimed))
         return nullptr;
 
+    // The drawing events of an open: its beginning here, its end once the
+    // drawing is in the document; a failed read has only the beginning.
+    OdRxEventImplPtr events = OdRxEventImpl::cast(odrxEvent().get());
+    if (!events.isNull())
+        events->FireBeginDwgOpen(fileName.toOdString());
+
     if (flags & kHmOpenFlagRecover) {
         CHmFileData facts;
         OdDbDatabasePtr database = RecoverByType(fileName, flags, document, password, facts);
@@ -395,6 +402,8 @@ CHmDocument* CHmDocumentManagerImpl::ReadIntoDocument(const CHmString& fileName,
     OdDbDatabase* drawing = OdDbDatabase::cast(database).get();
     if (drawing && m_site->GetForceOpenWithCtbPrintMode() && !drawing->getPSTYLEMODE())
         ConvertToColorDependentPlotStyles(*drawing, m_site->GetHostServices());
+    if (!events.isNull())
+        events->FireEndDwgOpen(facts ? facts->GetFileName() : fileName.toOdString(), drawing);
     Announce(*document, 3, facts ? CHmString(facts->GetFileName().qString()) : fileName);
     return IsOpen(document) ? document : nullptr;
 }

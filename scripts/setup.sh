@@ -14,6 +14,7 @@ packages=(
   libshp-dev
   python3 python3-ezdxf
   xvfb xauth xdotool imagemagick python3-pytest python3-xlib
+  dbus python3-dbus python3-gi
 )
 
 missing=()

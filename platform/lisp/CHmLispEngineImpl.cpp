@@ -2,7 +2,19 @@
 
 #include "lisp/HmLispResBuf.h"
 
+#include "drawing/OdEditor.h"
+
 using namespace HmLisp;
+
+namespace {
+
+// The editor whose LISP reactors hear evaluations; null before it exists.
+OdEditorImplPtr Editor()
+{
+    return OdEditorImpl::cast(odedEditor().get());
+}
+
+} // namespace
 
 CHmLispEngineImpl::~CHmLispEngineImpl() = default;
 
@@ -14,7 +26,19 @@ void CHmLispEngineImpl::Attach(CVaVUVOKernel* kernel)
 void CHmLispEngineImpl::Evaluate(const OdString& expression, OdResBufPtr& result, bool resultWanted)
 {
     Value value;
-    switch (m_lisp.EvaluateText(expression.qString(), value)) {
+    // The LISP reactors hear each evaluation begin with its first line and
+    // end, or end cancelled.
+    OdEditorImplPtr editor = Editor();
+    if (!editor.isNull())
+        editor->FireLispWillStart(nullptr, OdString(expression.qString().section(QLatin1Char('\n'), 0, 0)));
+    const Interpreter::Status status = m_lisp.EvaluateText(expression.qString(), value);
+    if (!editor.isNull()) {
+        if (status == Interpreter::Status::Cancelled)
+            editor->FireLispCancelled(nullptr);
+        else
+            editor->FireLispEnded(nullptr);
+    }
+    switch (status) {
     case Interpreter::Status::Error: result = OdResBuf::newRb(OdResBuf::kRtError); return;
     case Interpreter::Status::Cancelled: result = OdResBuf::newRb(OdResBuf::kRtCancel); return;
     case Interpreter::Status::Ok: break;

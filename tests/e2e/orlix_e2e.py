@@ -138,7 +138,9 @@ class Session:
         self.work = self.out / "work"
         env = dict(os.environ)
         for key in list(env):
-            if key.startswith(("XDG_", "QT_", "Orlix", "ORLIX_")) or key in ("WAYLAND_DISPLAY",):
+            # A session bus is the scenario's own (start_bus), never the caller's.
+            if key.startswith(("XDG_", "QT_", "Orlix", "ORLIX_")) or key in ("WAYLAND_DISPLAY",
+                                                                               "DBUS_SESSION_BUS_ADDRESS"):
                 del env[key]
         folders = {
             "HOME": self.home,
@@ -159,6 +161,7 @@ class Session:
         env["QT_QPA_PLATFORM"] = "xcb"
         self.env = env
         self.process = None
+        self.bus = None
         self.runs = 0
         self.stdout_path = None
         self.stderr_path = None
@@ -217,7 +220,34 @@ class Session:
 
     def close(self):
         self.stop()
+        self.stop_bus()
         self.screen.close()
+
+    # --- a session bus of the scenario's own ---------------------------------
+
+    def start_bus(self):
+        """Starts a private session bus (dbus-daemon) with the session's
+        environment, so programs it starts on demand see the scenario's home
+        and screen; later starts of orlix use it. Returns its address."""
+        self.bus_log = open(self.out / "dbus-daemon.log", "wb")
+        self.bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1", "--address=unix:tmpdir=/tmp"],
+            env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=self.bus_log)
+        address = self.bus.stdout.readline().decode().strip()
+        if not address:
+            raise ScenarioError("dbus-daemon gave no address")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        return address
+
+    def stop_bus(self):
+        if self.bus and self.bus.poll() is None:
+            self.bus.terminate()
+            try:
+                self.bus.wait(10)
+            except subprocess.TimeoutExpired:
+                self.bus.kill()
+                self.bus.wait()
+        self.bus = None
 
     # --- windows -----------------------------------------------------------
 
@@ -579,3 +609,80 @@ def view_rect(shot, within=None):
             xs.append(x)
             ys.append(y)
     return (min(xs), min(ys), max(xs) + 1, max(ys) + 1), background
+
+
+class AutomationClient:
+    """A client of the automation server on a bus, as another program would
+    be: python3-dbus, calls by member name through the generic interface,
+    and the events the server sends as signals."""
+
+    NAME = "TRIV_AC_X.CadApplication"
+    DISPATCH = "TRIV_AC_X.Dispatch"
+
+    def __init__(self, address):
+        import dbus
+        import dbus.bus
+        from dbus.mainloop.glib import DBusGMainLoop
+        from gi.repository import GLib
+        self._dbus = dbus
+        self._context = GLib.MainContext.default()
+        self.bus = dbus.bus.BusConnection(address, mainloop=DBusGMainLoop())
+        self.events = []
+        self.bus.add_signal_receiver(self._heard, dbus_interface="TRIV_AC_X.Events",
+                                     member_keyword="member", path_keyword="path")
+
+    def _heard(self, *args, member=None, path=None):
+        self.events.append((str(path), str(member), [_plain(arg) for arg in args]))
+
+    def pump(self):
+        while self._context.pending():
+            self._context.iteration(False)
+
+    def wait_server(self, timeout=START_TIMEOUT):
+        _wait(lambda: self.bus.name_has_owner(self.NAME), timeout, "the automation server on the bus")
+
+    def get(self, path, member):
+        return _plain(self.bus.call_blocking(self.NAME, path, self.DISPATCH, "Get", "s", [member]))
+
+    def put(self, path, member, value):
+        self.bus.call_blocking(self.NAME, path, self.DISPATCH, "Put", "sv", [member, value])
+
+    def call(self, path, member, *args):
+        return _plain(self.bus.call_blocking(self.NAME, path, self.DISPATCH, "Call", "sav",
+                                             [member, list(args)], timeout=WAIT_TIMEOUT * 2))
+
+    def server_call(self, member, prog_id):
+        return str(self.bus.call_blocking(self.NAME, "/", "TRIV_AC_X.Server", member, "s", [prog_id]))
+
+    def error_of(self, function, *args):
+        """The D-Bus error a call fails with (name, message); fails the
+        scenario when the call succeeds."""
+        try:
+            function(*args)
+        except self._dbus.exceptions.DBusException as error:
+            return error.get_dbus_name(), error.get_dbus_message()
+        raise ScenarioError("the call succeeded where it should have failed")
+
+    def heard(self, member, argument=None):
+        self.pump()
+        return [event for event in self.events
+                if event[1] == member and (argument is None or (event[2] and event[2][0] == argument))]
+
+    def wait_event(self, member, argument=None, timeout=WAIT_TIMEOUT):
+        _wait(lambda: self.heard(member, argument), timeout, "the event %s %s" % (member, argument or ""))
+
+    def close(self):
+        self.bus.close()
+
+
+def _plain(value):
+    """A D-Bus value as plain Python: strings, numbers, lists, paths as text."""
+    if isinstance(value, (list, tuple)):
+        return [_plain(item) for item in value]
+    if isinstance(value, bool) or type(value).__name__ == "Boolean":
+        return bool(value)
+    if isinstance(value, int):
+        return int(value)
+    if isinstance(value, float):
+        return float(value)
+    return str(value)

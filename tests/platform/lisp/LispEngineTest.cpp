@@ -2,7 +2,9 @@
 
 #include "lisp/HmLispModule.h"
 
+#include "drawing/OdEditor.h"
 #include "drawing/OdRxDynamicLinker.h"
+#include "drawing/OdRxObjectImpl.h"
 #include "kernel/HmCommandExecution.h"
 #include "kernel/HmDieselHook.h"
 
@@ -270,6 +272,50 @@ TEST_F(LispEngineTest, NativeModulesGoThroughTheBridge)
     kernel.refuseModules = false;
     EXPECT_EQ(Evaluate(QStringLiteral("(xload \"extra\")")), QStringLiteral("5005 \"extra\""));
     EXPECT_EQ(kernel.calls, (QStringList{QStringLiteral("module extra"), QStringLiteral("module extra")}));
+}
+
+} // namespace
+
+namespace {
+
+// Hears the LISP events the editor sends.
+class LispEventLog : public OdEditorReactor, public OdEdLispEngineReactor
+{
+public:
+    OdRxClass* isA() const override { return OdEditorReactor::desc(); }
+    void lispWillStart(OdEdCommandContext*, const OdString& firstLine) override
+    {
+        events << QStringLiteral("begin ") + firstLine.qString();
+    }
+    void lispEnded(OdEdCommandContext*) override { events << QStringLiteral("end"); }
+    void lispCancelled(OdEdCommandContext*) override { events << QStringLiteral("cancelled"); }
+    QStringList events;
+};
+
+TEST_F(LispEngineTest, EachEvaluationBeginsWithItsFirstLineAndEndsOrIsCancelled)
+{
+    odedInitialize();
+    OdStaticRxObject<LispEventLog> log;
+    odedEditor()->addReactor(static_cast<OdEditorReactor*>(&log));
+    struct EventCase
+    {
+        const char* text;
+        int breakAfter;
+        QStringList events;
+    };
+    const EventCase cases[] = {
+        {"(+ 1 2)\n(+ 3 4)", -1, {QStringLiteral("begin (+ 1 2)"), QStringLiteral("end")}},
+        {"(car 1)", -1, {QStringLiteral("begin (car 1)"), QStringLiteral("end")}},
+        {"(while T (setq n 1))", 3, {QStringLiteral("begin (while T (setq n 1))"), QStringLiteral("cancelled")}},
+    };
+    for (const EventCase& c : cases) {
+        log.events.clear();
+        services.breakAfter = c.breakAfter;
+        Evaluate(QString::fromLatin1(c.text), false);
+        EXPECT_EQ(c.events, log.events) << c.text;
+    }
+    odedEditor()->removeReactor(static_cast<OdEditorReactor*>(&log));
+    odedUninitialize();
 }
 
 } // namespace
