@@ -174,6 +174,12 @@ bool Unload(const QString& name, CZEBWrapper& wrapper, QString& message)
             message = Tr("Module \"%1\" is not loaded.").arg(name);
         return false;
     }
+    // Its code is on the stack: unloading it now would return into nothing.
+    const auto& running = RunningStack();
+    if (std::find(running.begin(), running.end(), module) != running.end()) {
+        message = Tr("Module \"%1\" is running and cannot be unloaded now.").arg(path);
+        return false;
+    }
     Call(module, ZEB_MSG_UNLOAD, wrapper, 0);
     CZEBWrapper::ForgetModuleEverywhere(module);
     module->library->unload();
