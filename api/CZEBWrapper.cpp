@@ -265,6 +265,40 @@ int CZEBWrapper::RetValW(const zeb_resbufW* list)
     return copied == ZEB_RTNORM ? SetCallResult(copy) : copied;
 }
 
+int CZEBWrapper::EvalLispW(const char16_t* text, zeb_resbufW** result)
+{
+    ResetCallState();
+    // One evaluation through the interface at a time, in all documents.
+    static int s_evaluating = 0;
+    if (result)
+        *result = nullptr;
+    if (s_evaluating != 0 || !m_document || !Engine())
+        return ZEB_RTERROR;
+    // Counted down on every way out: an exception does not bar every later call.
+    struct Evaluating
+    {
+        Evaluating() { ++s_evaluating; }
+        ~Evaluating() { --s_evaluating; }
+    } evaluating;
+    CHmSystemServices::CHmExpressionParserData options;
+    options.suppressCommandNames = true;
+    options.lispResultWanted = result != nullptr;
+    OdResBufPtr answer;
+    ExecuteCommandList(answer, true, m_document, &options, ZEB_RTSTR, reinterpret_cast<const OdChar*>(text),
+                       ZEB_RTNONE);
+    const int first = answer.isNull() ? ZEB_RTNONE : answer->restype();
+    if (first == ZEB_RTCAN)
+        return ZEB_RTCAN;
+    if (first == ZEB_RTERROR)
+        return ZEB_RTERROR;
+    if (result && first != ZEB_RTNONE) {
+        *result = ZebResBufs::FromOdResBuf(answer.get());
+        if (!*result)
+            return ZEB_RTERROR;
+    }
+    return ZEB_RTNORM;
+}
+
 // ---- commands -----------------------------------------------------------------------------
 
 int CZEBWrapper::CmdW(const zeb_resbufW* request)

@@ -62,6 +62,9 @@ public:
     int SetCallResult(zeb_resbufW* list);
     int RetListW(const zeb_resbufW* list);
     int RetValW(const zeb_resbufW* list);
+    // Runs LISP text as a typed request; 5100, -5002 cancelled, -5001 for an
+    // error, without an engine, or inside another evaluation of any document.
+    int EvalLispW(const char16_t* text, zeb_resbufW** result);
 
     // ---- commands ----
     int CmdW(const zeb_resbufW* request);

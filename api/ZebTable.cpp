@@ -177,6 +177,21 @@ int Slot_RetValA(ZebApi api, const zeb_resbufA* list)
     return result;
 }
 
+int Slot_EvalLispW(ZebApi api, const zeb_wchar* text, zeb_resbufW** result)
+{
+    return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& w) { return w.EvalLispW(Wide(text), result); });
+}
+int Slot_EvalLispA(ZebApi api, const char* text, zeb_resbufA** result)
+{
+    zeb_resbufW* wide = nullptr;
+    const int answer = Slot_EvalLispW(api, reinterpret_cast<const zeb_wchar*>(FromNarrow(text).c_str()),
+                                      result ? &wide : nullptr);
+    if (result)
+        *result = ZebLists::ConvertToA(wide);
+    ZebLists::RelRbW(wide);
+    return answer;
+}
+
 // ---- result-buffer lists ----
 
 // List operations need no drawing: they clear ERRNO and work while unbound.

@@ -268,3 +268,73 @@ TEST_F(AddOnInterface, ADatabaseHookThatModifiesItsEntityRunsOnce)
 }
 
 } // namespace
+
+namespace {
+
+std::u16string U(const char* text)
+{
+    return QString::fromUtf8(text).toStdU16String();
+}
+
+const zeb_wchar* Z(const std::u16string& text)
+{
+    return reinterpret_cast<const zeb_wchar*>(text.c_str());
+}
+
+TEST_F(AddOnInterface, CommandWRefusesBadArgumentListsAndRunsNothing)
+{
+    const std::u16string line = U("_LINE");
+    EXPECT_EQ(t.CommandW(api, 0), ZEB_RTNOTHING);
+    EXPECT_EQ(t.CommandW(api, ZEB_RTSTR, Z(line), ZEB_RTLB, 0), ZEB_RTERROR) << "a list begin without its end";
+    EXPECT_EQ(t.CommandW(api, ZEB_RTSTR, Z(line), 5011, 1, 0), ZEB_RTERROR);
+    EXPECT_EQ(Errno(), ZEB_ERRNO_BAD_TYPE);
+    EXPECT_EQ(database->getModelSpaceId().isNull(), false);
+}
+
+TEST_F(AddOnInterface, CmdWLeavesTheCallersRecordsAsTheyAre)
+{
+    const std::u16string name = U("_NO-SUCH-COMMAND");
+    const double xy[2] = {3, 4};
+    zeb_resbufW* request = t.BuildListW(api, ZEB_RTSTR, Z(name), ZEB_RTPOINT, xy, 0);
+    ASSERT_NE(request, nullptr);
+    t.CmdW(api, request);
+    ASSERT_NE(request->rbnext, nullptr);
+    EXPECT_EQ(request->rbnext->restype, ZEB_RTPOINT);
+    EXPECT_EQ(request->rbnext->resval.rpoint[0], 3.0);
+    EXPECT_EQ(t.RelRbW(api, request), ZEB_RTNORM);
+}
+
+TEST_F(AddOnInterface, StringsAndBlocksComeAndGoThroughTheInterface)
+{
+    zeb_wchar* wide = t.AllocStringW(api, 0);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide[0], 0);
+    char* narrow = t.AllocStringA(api, 3);
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_EQ(narrow[0], 0);
+    EXPECT_EQ(t.Alloc(api, 0), nullptr);
+    EXPECT_EQ(t.FreeStringW(api, wide), ZEB_RTNORM);
+    EXPECT_EQ(t.FreeStringA(api, narrow), ZEB_RTNORM);
+    EXPECT_EQ(t.FreeStringA(api, narrow), ZEB_RTERROR) << "freed twice";
+    EXPECT_EQ(t.FreeStringA(api, nullptr), ZEB_RTNORM);
+}
+
+// The drawings of these tests have no LISP engine: an evaluation is an
+// error then, not a success without a value, and asking again answers alike.
+TEST_F(AddOnInterface, EvalLispWWithoutAnEngineIsAnError)
+{
+    ASSERT_FALSE(CHmDocumentImpl::From(document)->GetLispBridge()->HasEngine());
+    const std::u16string sum = U("(+ 1 2)");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        zeb_resbufW* result = t.NewRbW(api, 1);
+        zeb_resbufW* made = result;
+        EXPECT_EQ(t.EvalLispW(api, Z(sum), &result), ZEB_RTERROR);
+        EXPECT_EQ(result, nullptr);
+        t.RelRbW(api, made);
+    }
+    zeb_resbufA* narrow = nullptr;
+    EXPECT_EQ(t.EvalLispA(api, nullptr, &narrow), ZEB_RTERROR);
+    EXPECT_EQ(narrow, nullptr);
+}
+
+} // namespace

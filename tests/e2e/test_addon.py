@@ -1,7 +1,8 @@
 """Add-on modules: a module in a folder named by XLOADPATH is loaded from a
 script, its LISP function answers the list it built, its command draws a
-line through the command processing that one UNDO takes back, and once it is
-unloaded its function is unknown. Modules outside the module folders, names
+line through the command processing that one UNDO takes back, its database
+hook hears of the line, it evaluates LISP text through the interface, and
+once it is unloaded its function is unknown and its hook hears nothing more. Modules outside the module folders, names
 found nowhere and modules built for a newer interface are refused with a
 message while the script goes on."""
 
@@ -43,27 +44,38 @@ def lines_of(path):
             for e in ezdxf.readfile(path).modelspace() if e.dxftype() == "LINE"]
 
 
-def test_a_module_defines_a_function_and_a_command_that_one_undo_takes_back(orlix):
+def test_a_module_defines_functions_a_command_one_undo_takes_back_and_a_hook_that_goes_with_it(orlix):
     folder = module_folder(orlix, "orlix_test_addon")
     module = folder / "orlix_test_addon.so"
     drawn = orlix.work / "drawn.dxf"
     undone = orlix.work / "undone.dxf"
+    after = orlix.work / "after.dxf"
     out = run_script(orlix, [
         '(setvar "XLOADPATH" "%s")' % folder,
         '(xload "%s")' % module,
         '(setq answer (zebtest-list))',
         '(prin1 (list "ANSWER" answer))',
+        '(prin1 (list "EVAL" (zebtest-eval "(list 1 \\"two\\" 3.5)")))',
+        '(prin1 (list "BAD" (zebtest-eval "(car 5)")))',
         "ZEBTEST-LINE",
+        '(prin1 (list "APPENDED" (zebtest-appended)))',
         "_SAVEAS %s" % drawn,
         "_UNDO 1",
         "_SAVEAS %s" % undone,
         '(xunload "orlix_test_addon")',
         "(zebtest-list)",
+        # The hook went with the module: drawing now calls into nothing.
+        "_LINE", "5,5", "6,6", "",
+        "_SAVEAS %s" % after,
     ])
     assert '("ANSWER" (42 "orlix" 1.5 (1.0 2.0 0.0)))' in out, out[-3000:]
+    assert '("EVAL" (1 "two" 3.5))' in out, out[-3000:]
+    assert '("BAD" -1)' in out, out[-3000:]
+    assert '("APPENDED" 1)' in out, out[-3000:]
     assert lines_of(drawn) == [((0.0, 0.0), (40.0, 30.0))]
     assert lines_of(undone) == []
     assert "no function definition: ZEBTEST-LIST" in out, out[-3000:]
+    assert lines_of(after) == [((5.0, 5.0), (6.0, 6.0))]
 
 
 def test_modules_outside_the_folders_unknown_or_too_new_are_refused_and_the_script_goes_on(orlix):

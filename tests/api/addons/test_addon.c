@@ -1,8 +1,11 @@
 /* A test add-on module, built against orlix_addon.h alone.
  *
  * (ZEBTEST-LIST) answers (42 "orlix" 1.5 (1.0 2.0 0.0)); the command
- * ZEBTEST-LINE draws a line from 0,0 to 40,30 through CommandW. With
- * ZEB_TEST_NEWER the module claims a newer table than any program offers. */
+ * ZEBTEST-LINE draws a line from 0,0 to 40,30 through CommandW;
+ * (ZEBTEST-EVAL "text") answers the value of the LISP text through
+ * EvalLispW; (ZEBTEST-APPENDED) answers how many appended entities its
+ * database hook heard of. With ZEB_TEST_NEWER the module claims a newer table
+ * than any program offers. */
 #include <orlix_addon.h>
 
 #include <string.h>
@@ -16,7 +19,19 @@ ZEB_ADDON_EXPORT uint32_t zeb_addon_version(void)
 ZEB_ADDON_MODULE_VERSION
 #endif
 
-enum { FN_LIST = 1, FN_LINE = 2 };
+enum { FN_LIST = 1, FN_LINE = 2, FN_EVAL = 3, FN_APPENDED = 4 };
+
+static const ZebAddOnTable* g_table;
+static ZebApi g_api;
+static int g_appended;
+
+static int HeardOf(const ZebName* name)
+{
+    (void)name;
+    if (g_table->GetHookCount(g_api) == 4)
+        ++g_appended;
+    return ZEB_RTNORM;
+}
 
 static const zeb_wchar* Wide(const char* text, zeb_wchar* buffer, size_t size)
 {
@@ -53,6 +68,24 @@ static int DrawLine(const ZebAddOnTable* t, ZebApi api)
     return t->RetVoid(api);
 }
 
+static int Evaluate(const ZebAddOnTable* t, ZebApi api)
+{
+    struct zeb_resbufW* args = t->GetArgsW(api);
+    struct zeb_resbufW* value = NULL;
+    int result;
+    if (!args || args->restype != ZEB_RTSTR) {
+        t->RelRbW(api, args);
+        return ZEB_RTERROR;
+    }
+    result = t->EvalLispW(api, args->resval.rstring, &value);
+    t->RelRbW(api, args);
+    if (result != ZEB_RTNORM)
+        return t->RetInt(api, (short)(result == ZEB_RTERROR ? -1 : -2));
+    result = value ? t->RetValW(api, value) : t->RetNil(api);
+    t->RelRbW(api, value);
+    return result;
+}
+
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
     zeb_wchar name[32];
@@ -61,7 +94,12 @@ ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, Ze
         return ZEB_RTERROR;
     switch (message) {
     case ZEB_MSG_LOAD:
-        if (table->DefunW(api, Wide("zebtest-list", name, 32), FN_LIST) != ZEB_RTNORM)
+        g_table = table;
+        g_api = api;
+        if (table->DefunW(api, Wide("zebtest-list", name, 32), FN_LIST) != ZEB_RTNORM
+            || table->DefunW(api, Wide("zebtest-eval", name, 32), FN_EVAL) != ZEB_RTNORM
+            || table->DefunW(api, Wide("zebtest-appended", name, 32), FN_APPENDED) != ZEB_RTNORM
+            || table->AddDatabaseHookW(api, &HeardOf, NULL) != ZEB_RTNORM)
             return ZEB_RTERROR;
         return table->DefunW(api, Wide("c:zebtest-line", name, 32), FN_LINE);
     case ZEB_MSG_INVOKE:
@@ -69,6 +107,10 @@ ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, Ze
             return MakeList(table, api);
         if (data == FN_LINE)
             return DrawLine(table, api);
+        if (data == FN_EVAL)
+            return Evaluate(table, api);
+        if (data == FN_APPENDED)
+            return table->RetInt(api, (short)g_appended);
         return ZEB_RTERROR;
     case ZEB_MSG_UNLOAD: return ZEB_RTNORM;
     default: return ZEB_RTNORM;
