@@ -3,6 +3,7 @@
 #include "api/ZebMemory.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstring>
 #include <new>
@@ -334,7 +335,74 @@ template <class From, class To, class Encode> To* Convert(const From* list, Enco
     return head;
 }
 
+QString TextOf(const zeb_resbufW* rb)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(rb->resval.rstring);
+    return units ? QString::fromUtf16(units, qsizetype(ZebMemory::Length(units))) : QString();
+}
+
+QString TextOf(const zeb_resbufA* rb)
+{
+    return QString::fromUtf8(rb->resval.rstring ? rb->resval.rstring : "");
+}
+
+// A 1000 string takes two bytes a character in the wide form, one in the ANSI form.
+template <class Rb> bool XdSize(const Rb* list, int32_t& size, int bytesPerCharacter)
+{
+    if (list && list->restype == -3)
+        list = list->rbnext;
+    if (!list)
+        return false;
+    const QString first = TextOf(list);
+    if (!list->rbnext) {
+        size = 0;
+        return true;
+    }
+    QStringList recorded;
+    int32_t total = 3;
+    for (const Rb* rb = list; rb; rb = rb->rbnext) {
+        switch (rb->restype) {
+        case 1000: total += bytesPerCharacter * int32_t(TextOf(rb).size()) + 3; break;
+        case 1001: {
+            const QString name = TextOf(rb);
+            if (name.compare(first, Qt::CaseInsensitive) == 0 || recorded.contains(name, Qt::CaseInsensitive))
+                break;
+            if (!recorded.isEmpty())
+                total += 3;
+            recorded << name;
+            break;
+        }
+        case 1002: total += 2; break;
+        case 1003:
+        case 1070: total += 3; break;
+        case 1004: total += rb->resval.rbinary.clen + 3; break;
+        case 1005:
+        case 1040:
+        case 1041:
+        case 1042: total += 9; break;
+        case 1010:
+        case 1011:
+        case 1012:
+        case 1013: total += 25; break;
+        case 1071: total += 5; break;
+        default: break;
+        }
+    }
+    size = total;
+    return true;
+}
+
 } // namespace
+
+bool XdSizeW(const zeb_resbufW* list, int32_t& size)
+{
+    return XdSize(list, size, 2);
+}
+
+bool XdSizeA(const zeb_resbufA* list, int32_t& size)
+{
+    return XdSize(list, size, 1);
+}
 
 int GetResType(int code)
 {

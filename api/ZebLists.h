@@ -43,4 +43,9 @@ bool AppendW(zeb_resbufW*& head, int type, const void* value, short binaryLength
 zeb_resbufW* ConvertToW(const zeb_resbufA* list);
 zeb_resbufA* ConvertToA(const zeb_resbufW* list);
 
+// The room a list of extended data (an optional -3, the 1001 application
+// record, its values) takes in a drawing; false for an empty list.
+bool XdSizeW(const zeb_resbufW* list, int32_t& size);
+bool XdSizeA(const zeb_resbufA* list, int32_t& size);
+
 } // namespace ZebLists

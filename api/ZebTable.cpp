@@ -279,6 +279,19 @@ int Slot_GetResType(ZebApi api, int code)
     return ListOperation(api, code, [&](CZEBWrapper&) { return ZebLists::GetResType(code); });
 }
 
+int Slot_XdSizeW(ZebApi api, const zeb_resbufW* list, int32_t* size)
+{
+    return ListOperation(api, int(ZEB_RTERROR), [&](CZEBWrapper&) {
+        return size && ZebLists::XdSizeW(list, *size) ? int(ZEB_RTNORM) : int(ZEB_RTERROR);
+    });
+}
+int Slot_XdSizeA(ZebApi api, const zeb_resbufA* list, int32_t* size)
+{
+    return ListOperation(api, int(ZEB_RTERROR), [&](CZEBWrapper&) {
+        return size && ZebLists::XdSizeA(list, *size) ? int(ZEB_RTNORM) : int(ZEB_RTERROR);
+    });
+}
+
 // ---- commands ----
 
 int Slot_CommandVW(ZebApi api, int first, va_list values)

@@ -338,3 +338,46 @@ TEST_F(AddOnInterface, EvalLispWWithoutAnEngineIsAnError)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AddOnInterface, XdSizeCountsTheRoomOfExtendedData)
+{
+    const std::u16string app = U("APP"), other = U("OTHER"), third = U("THIRD"), abc = U("abc");
+    struct Case
+    {
+        const char* what;
+        zeb_resbufW* list;
+        int32_t expected;
+    } cases[] = {
+        {"the application alone", t.BuildListW(api, 1001, Z(app), 0), 0},
+        {"one 1070", t.BuildListW(api, 1001, Z(app), 1070, 5, 0), 6},
+        {"-3 and three characters", t.BuildListW(api, -3, 1001, Z(app), 1000, Z(abc), 0), 12},
+        {"two more applications", t.BuildListW(api, 1001, Z(app), 1001, Z(other), 1001, Z(third), 0), 6},
+        {"the first name again", t.BuildListW(api, 1001, Z(app), 1001, U("app").c_str(), 1040, 1.0, 0), 12},
+    };
+    for (Case& c : cases) {
+        ASSERT_NE(c.list, nullptr) << c.what;
+        int32_t size = -1;
+        EXPECT_EQ(t.XdSizeW(api, c.list, &size), ZEB_RTNORM) << c.what;
+        EXPECT_EQ(size, c.expected) << c.what;
+        t.RelRbW(api, c.list);
+    }
+    zeb_resbufA* narrow = t.BuildListA(api, -3, 1001, "APP", 1000, "abc", 0);
+    int32_t size = -1;
+    EXPECT_EQ(t.XdSizeA(api, narrow, &size), ZEB_RTNORM);
+    EXPECT_EQ(size, 9);
+    t.RelRbA(api, narrow);
+    zeb_resbufW* marker = t.NewRbW(api, -3);
+    EXPECT_EQ(t.XdSizeW(api, marker, &size), ZEB_RTERROR) << "nothing after -3";
+    EXPECT_EQ(t.XdSizeW(api, nullptr, &size), ZEB_RTERROR);
+    EXPECT_EQ(t.XdSizeW(api, marker, nullptr), ZEB_RTERROR);
+    t.RelRbW(api, marker);
+}
+
+TEST_F(AddOnInterface, HmapiAnswersTheActiveDocumentsInterface)
+{
+    EXPECT_EQ(t.HMAPI(), api);
+}
+
+} // namespace
