@@ -6,7 +6,10 @@
 
 #include "api/CZEBWrapper.h"
 #include "api/ZebMemory.h"
+#include "api/ZebNames.h"
 #include "document/CHmDocumentImpl.h"
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbLine.h"
 #include "kernel/CHmDatabase.h"
 
 #include <QFile>
@@ -378,6 +381,43 @@ TEST_F(AddOnInterface, XdSizeCountsTheRoomOfExtendedData)
 TEST_F(AddOnInterface, HmapiAnswersTheActiveDocumentsInterface)
 {
     EXPECT_EQ(t.HMAPI(), api);
+}
+
+} // namespace
+
+namespace {
+
+// A callback that changes the entity it is told of, in the drawing: the
+// document reports that change while the callback runs.
+int g_colourings = 0;
+int ColourIt(const ZebName* name)
+{
+    ++g_colourings;
+    OdDbEntityPtr entity = OdDbEntity::cast(ZebNames::ObjectOf(*name).openObject(OdDb::kForWrite));
+    if (entity.isNull())
+        return ZEB_RTERROR;
+    entity->setColorIndex(OdInt16(g_colourings));
+    return ZEB_RTNORM;
+}
+
+TEST_F(AddOnInterface, ADatabaseHookThatModifiesItsEntityInTheDrawingRunsOnce)
+{
+    g_colourings = 0;
+    OdDbObjectId id;
+    {
+        OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        OdDbLinePtr line = OdDbLine::createObject();
+        line->setEndPoint(OdGePoint3d(10, 0, 0));
+        id = space->appendOdDbEntity(line);
+    }
+    ASSERT_EQ(t.AddDatabaseHookW(api, &ColourIt, nullptr), ZEB_RTNORM);
+    {
+        OdDbLinePtr line = id.safeOpenObject(OdDb::kForWrite);
+        line->setEndPoint(OdGePoint3d(20, 0, 0));
+    }
+    EXPECT_EQ(g_colourings, 1);
+    EXPECT_EQ(OdDbEntityPtr(id.safeOpenObject())->colorIndex(), 1) << "the callback's change stays";
+    t.RemoveAllDatabaseHooks(api);
 }
 
 } // namespace
