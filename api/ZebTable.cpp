@@ -203,15 +203,25 @@ template <class Result, class Work> Result ListOperation(ZebApi api, Result fall
     });
 }
 
-zeb_resbufW* Slot_BuildListVW(ZebApi api, int first, va_list values)
+// build is ZebLists::BuildListVW or BuildListVA; an unknown type code sets ERRNO.
+template <class Rb> Rb* BuildList(ZebApi api, int first, va_list values,
+                                  Rb* (*build)(int, va_list, double, bool*))
 {
-    return ListOperation(api, static_cast<zeb_resbufW*>(nullptr), [&](CZEBWrapper& w) {
+    return ListOperation(api, static_cast<Rb*>(nullptr), [&](CZEBWrapper& w) {
         bool badType = false;
-        zeb_resbufW* list = ZebLists::BuildListVW(first, values, w.Elevation(), &badType);
+        Rb* list = build(first, values, w.Elevation(), &badType);
         if (badType)
             w.SetErrno(ZEB_ERRNO_BAD_TYPE);
         return list;
     });
+}
+zeb_resbufW* Slot_BuildListVW(ZebApi api, int first, va_list values)
+{
+    return BuildList(api, first, values, &ZebLists::BuildListVW);
+}
+zeb_resbufA* Slot_BuildListVA(ZebApi api, int first, va_list values)
+{
+    return BuildList(api, first, values, &ZebLists::BuildListVA);
 }
 zeb_resbufW* Slot_BuildListW(ZebApi api, int first, ...)
 {
@@ -220,16 +230,6 @@ zeb_resbufW* Slot_BuildListW(ZebApi api, int first, ...)
     zeb_resbufW* list = Slot_BuildListVW(api, first, values);
     va_end(values);
     return list;
-}
-zeb_resbufA* Slot_BuildListVA(ZebApi api, int first, va_list values)
-{
-    return ListOperation(api, static_cast<zeb_resbufA*>(nullptr), [&](CZEBWrapper& w) {
-        bool badType = false;
-        zeb_resbufA* list = ZebLists::BuildListVA(first, values, w.Elevation(), &badType);
-        if (badType)
-            w.SetErrno(ZEB_ERRNO_BAD_TYPE);
-        return list;
-    });
 }
 zeb_resbufA* Slot_BuildListA(ZebApi api, int first, ...)
 {
