@@ -346,12 +346,18 @@ int CZEBWrapper::CommandVW(int first, va_list values)
         SetErrno(badType ? ZEB_ERRNO_BAD_TYPE : ZEB_ERRNO_NO_MEMORY);
         return badType ? ZEB_RTERROR : ZEB_RTNOMEM;
     }
+    const int result = CommandList(list);
+    ZebLists::RelRbW(list);
+    return result;
+}
+
+int CZEBWrapper::CommandList(const zeb_resbufW* list)
+{
     int depth = 0;
     for (const zeb_resbufW* rb = list; rb; rb = rb->rbnext)
         depth += rb->restype == ZEB_RTLB ? 1 : rb->restype == ZEB_RTLE ? -1 : 0;
-    const int result = depth == 0 ? CmdW(list) : ZEB_RTERROR;
-    ZebLists::RelRbW(list);
-    return result;
+    // Unbalanced list marks run nothing.
+    return depth == 0 ? CmdW(list) : ZEB_RTERROR;
 }
 
 // ---- database hooks -----------------------------------------------------------------------

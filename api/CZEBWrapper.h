@@ -69,6 +69,8 @@ public:
     // ---- commands ----
     int CmdW(const zeb_resbufW* request);
     int CommandVW(int first, va_list values);
+    // A built request: run when its list marks pair up, else -5001.
+    int CommandList(const zeb_resbufW* list);
 
     // ---- database hooks ----
     int AddDatabaseHookW(ZebHookCallback callback, const char16_t* application);

@@ -291,6 +291,10 @@ TEST_F(AddOnInterface, CommandWRefusesBadArgumentListsAndRunsNothing)
     EXPECT_EQ(t.CommandW(api, ZEB_RTSTR, Z(line), ZEB_RTLB, 0), ZEB_RTERROR) << "a list begin without its end";
     EXPECT_EQ(t.CommandW(api, ZEB_RTSTR, Z(line), 5011, 1, 0), ZEB_RTERROR);
     EXPECT_EQ(Errno(), ZEB_ERRNO_BAD_TYPE);
+    EXPECT_EQ(t.CommandA(api, 0), ZEB_RTNOTHING);
+    EXPECT_EQ(t.CommandA(api, ZEB_RTSTR, "_LINE", ZEB_RTLE, 0), ZEB_RTERROR) << "a list end without its begin";
+    EXPECT_EQ(t.CommandA(api, ZEB_RTSTR, "_LINE", 5011, 1, 0), ZEB_RTERROR);
+    EXPECT_EQ(Errno(), ZEB_ERRNO_BAD_TYPE);
     EXPECT_EQ(database->getModelSpaceId().isNull(), false);
 }
 
