@@ -7,6 +7,7 @@
 #include "api/ZebLists.h"
 #include "api/ZebMemory.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstring>
@@ -409,6 +410,47 @@ template <class Map> int MapCase(ZebApi api, int c, Map map)
 }
 int Slot_ToUpper(ZebApi api, int c) { return MapCase(api, c, [](wint_t x) { return std::towupper(x); }); }
 int Slot_ToLower(ZebApi api, int c) { return MapCase(api, c, [](wint_t x) { return std::towlower(x); }); }
+
+// ---- translation ----
+
+// The text through the application's translators, as QCoreApplication::translate finds it.
+QString Translated(const QString& context, const QString& source)
+{
+    const QByteArray c = context.toUtf8(), t = source.toUtf8();
+    return QCoreApplication::translate(c.constData(), t.constData());
+}
+
+int Slot_TranslateW(ZebApi api, const zeb_wchar* context, const zeb_wchar* source, zeb_wchar* buffer, int size)
+{
+    return ListOperation(api, int(ZEB_RTERROR), [&](CZEBWrapper&) {
+        if (!buffer || size <= 0)
+            return int(ZEB_RTNORM);
+        const auto text = [](const zeb_wchar* t) { return t ? QString::fromUtf16(Wide(t)) : QString(); };
+        const QString translation = Translated(text(context), text(source)).left(size - 1);
+        std::memcpy(buffer, translation.utf16(), std::size_t(translation.size()) * sizeof(zeb_wchar));
+        buffer[translation.size()] = 0;
+        return int(ZEB_RTNORM);
+    });
+}
+
+int Slot_TranslateA(ZebApi api, const char* context, const char* source, char* buffer, int size)
+{
+    return ListOperation(api, int(ZEB_RTERROR), [&](CZEBWrapper&) {
+        if (!buffer || size <= 0)
+            return int(ZEB_RTNORM);
+        QString translation = Translated(QString::fromUtf8(context ? context : ""), QString::fromUtf8(source ? source : ""));
+        translation.truncate(size - 1);
+        QByteArray narrow = translation.toUtf8();
+        // Cut at a character, never inside one.
+        while (narrow.size() > size - 1) {
+            translation.chop(1);
+            narrow = translation.toUtf8();
+        }
+        std::memcpy(buffer, narrow.constData(), std::size_t(narrow.size()));
+        buffer[narrow.size()] = 0;
+        return int(ZEB_RTNORM);
+    });
+}
 
 // ---- database hooks ----
 

@@ -425,3 +425,24 @@ TEST_F(AddOnInterface, ADatabaseHookThatModifiesItsEntityInTheDrawingRunsOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AddOnInterface, TranslateCutsToTheBufferAndAlwaysEndsIt)
+{
+    char narrow[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(t.TranslateA(api, "CZEBWrapper", "Hello", narrow, 4), ZEB_RTNORM);
+    EXPECT_STREQ(narrow, "Hel");
+    char accented[4];
+    EXPECT_EQ(t.TranslateA(api, "CZEBWrapper", "a\xc3\xa9\xc3\xa9", accented, 4), ZEB_RTNORM);
+    EXPECT_STREQ(accented, "a\xc3\xa9") << "no character is cut in half";
+    EXPECT_EQ(t.TranslateA(api, "CZEBWrapper", "Hello", nullptr, 4), ZEB_RTNORM);
+    EXPECT_EQ(t.TranslateA(api, "CZEBWrapper", "Hello", narrow, 0), ZEB_RTNORM);
+    EXPECT_STREQ(narrow, "Hel") << "a size of 0 copies nothing";
+    const std::u16string context = U("CZEBWrapper"), source = U("Hello");
+    zeb_wchar wide[3];
+    EXPECT_EQ(t.TranslateW(api, Z(context), Z(source), wide, 3), ZEB_RTNORM);
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(wide)), QStringLiteral("He"));
+}
+
+} // namespace
