@@ -122,13 +122,31 @@ const CZEBModule* Running()
     return RunningStack().empty() ? nullptr : RunningStack().back();
 }
 
+namespace {
+
+// Tells the module of one more document; false (with the reason) when it refuses.
+bool LoadInto(CZEBModule& module, CZEBWrapper& wrapper, QString& message)
+{
+    if (std::find(module.documents.begin(), module.documents.end(), wrapper.Handle()) != module.documents.end())
+        return true;
+    if (Call(&module, ZEB_MSG_LOAD, wrapper, 0) != ZEB_RTNORM) {
+        message = Tr("Module \"%1\" refused to load.").arg(module.path);
+        wrapper.ForgetModule(&module);
+        return false;
+    }
+    module.documents.push_back(wrapper.Handle());
+    return true;
+}
+
+} // namespace
+
 CZEBModule* Load(const QString& name, CZEBWrapper& wrapper, QString& message)
 {
     const QString path = Resolve(name, message);
     if (path.isEmpty())
         return nullptr;
     if (CZEBModule* loaded = FindLoaded(path))
-        return loaded;
+        return LoadInto(*loaded, wrapper, message) ? loaded : nullptr;
     auto module = std::make_unique<CZEBModule>();
     module->path = path;
     module->library = std::make_unique<QLibrary>(path);
@@ -155,8 +173,7 @@ CZEBModule* Load(const QString& name, CZEBWrapper& wrapper, QString& message)
     }
     Loaded().push_back(std::move(module));
     CZEBModule* loaded = Loaded().back().get();
-    if (Call(loaded, ZEB_MSG_LOAD, wrapper, 0) != ZEB_RTNORM) {
-        message = Tr("Module \"%1\" refused to load.").arg(path);
+    if (!LoadInto(*loaded, wrapper, message)) {
         CZEBWrapper::ForgetModuleEverywhere(loaded);
         loaded->library->unload();
         Loaded().pop_back();
@@ -165,7 +182,7 @@ CZEBModule* Load(const QString& name, CZEBWrapper& wrapper, QString& message)
     return loaded;
 }
 
-bool Unload(const QString& name, CZEBWrapper& wrapper, QString& message)
+bool Unload(const QString& name, QString& message)
 {
     const QString path = Resolve(name, message);
     CZEBModule* module = path.isEmpty() ? nullptr : FindLoaded(path);
@@ -180,7 +197,9 @@ bool Unload(const QString& name, CZEBWrapper& wrapper, QString& message)
         message = Tr("Module \"%1\" is running and cannot be unloaded now.").arg(path);
         return false;
     }
-    Call(module, ZEB_MSG_UNLOAD, wrapper, 0);
+    for (ZebApi document : module->documents)
+        if (CZEBWrapper* each = CZEBWrapper::FromHandle(document))
+            Call(module, ZEB_MSG_UNLOAD, *each, 0);
     CZEBWrapper::ForgetModuleEverywhere(module);
     module->library->unload();
     auto& loaded = Loaded();

@@ -131,7 +131,7 @@ void* CZEBWrapper::LoadAddOnModule(const CHmString& name)
 bool CZEBWrapper::UnloadAddOnModule(const CHmString& name)
 {
     QString message;
-    if (CZEBModules::Unload(name.qstring(), *this, message))
+    if (CZEBModules::Unload(name.qstring(), message))
         return true;
     if (CHmSystemServices* services = GetHmSystemServices())
         services->PrintLine(CHmString(message), m_document);

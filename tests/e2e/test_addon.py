@@ -100,3 +100,22 @@ def test_modules_outside_the_folders_unknown_or_too_new_are_refused_and_the_scri
     # None of them defined anything, and the program went on to draw and save.
     assert "no function definition: ZEBTEST-LIST" in out, out[-3000:]
     assert lines_of(after) == [((0.0, 0.0), (10.0, 10.0))]
+
+
+def test_a_module_loaded_again_in_a_new_drawing_defines_its_functions_there_too(orlix):
+    folder = module_folder(orlix, "orlix_test_addon")
+    out = run_script(orlix, [
+        '(setvar "XLOADPATH" "%s")' % folder,
+        '(xload "orlix_test_addon")',
+        '(prin1 (list "FIRST" (zebtest-list)))',
+        "_NEW",
+        '(prin1 (list "DRAWING" (getvar "DWGNAME")))',
+        '(xload "orlix_test_addon")',
+        '(prin1 (list "SECOND" (zebtest-list)))',
+        '(xunload "orlix_test_addon")',
+        "(zebtest-list)",
+    ])
+    assert '("FIRST" (42 "orlix" 1.5 (1.0 2.0 0.0)))' in out, out[-3000:]
+    assert '("DRAWING" "Drawing2.dxf")' in out, out[-3000:]
+    assert '("SECOND" (42 "orlix" 1.5 (1.0 2.0 0.0)))' in out, out[-3000:]
+    assert "no function definition: ZEBTEST-LIST" in out, out[-3000:]
