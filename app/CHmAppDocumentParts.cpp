@@ -1,5 +1,6 @@
 #include "app/CHmAppDocumentParts.h"
 
+#include "api/CZEBWrapper.h"
 #include "app/CHmScriptEngineImpl.h"
 #include "document/CHmDocumentImpl.h"
 #include "drawing/OdDbDatabase.h"
@@ -12,6 +13,11 @@
 std::unique_ptr<CHmScriptEngine> CHmAppDocumentPartsFactory::CreateScriptEngine(CHmDocument& document)
 {
     return std::make_unique<CHmScriptEngineImpl>(document);
+}
+
+std::unique_ptr<CHmAddOnWrapper> CHmAppDocumentPartsFactory::CreateAddOnWrapper(CHmDocument&)
+{
+    return std::make_unique<CZEBWrapper>();
 }
 
 CHmDocumentWindowPtr CHmAppDocumentPartsFactory::CreateDocumentWindow(CHmDocument& document)

@@ -15,6 +15,7 @@ class CHmAppDocumentPartsFactory : public CHmDocumentPartsFactory
 {
 public:
     std::unique_ptr<CHmScriptEngine> CreateScriptEngine(CHmDocument& document) override;
+    std::unique_ptr<CHmAddOnWrapper> CreateAddOnWrapper(CHmDocument& document) override;
     CHmDocumentWindowPtr CreateDocumentWindow(CHmDocument& document) override;
     // The drawing's view, shown in the document's window.
     std::unique_ptr<CHmDisplayDevice> CreateDisplayDevice(CHmDocument& document) override;

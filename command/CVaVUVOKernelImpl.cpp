@@ -241,6 +241,8 @@ QString CVaVUVOKernelImpl::ProgramModulePath(const OdChar* file)
 
 void* CVaVUVOKernelImpl::LoadModule(const OdChar* file)
 {
+    if (m_addOn && m_addOn->LoadsAddOnModules())
+        return file ? m_addOn->LoadAddOnModule(CHmString(QString::fromUtf16(file))) : nullptr;
     const QString path = ProgramModulePath(file);
     if (path.isEmpty())
         return nullptr;
@@ -254,17 +256,27 @@ void* CVaVUVOKernelImpl::LoadModule(const OdChar* file)
 
 bool CVaVUVOKernelImpl::UnloadModule(const OdChar* file)
 {
-    const QString path = ProgramModulePath(file);
     bool unloaded = false;
-    try {
-        unloaded = !path.isEmpty() && odrxDynamicLinker()->unloadModule(OdString(path));
-    } catch (const OdError&) {
-        unloaded = false;
+    if (m_addOn && m_addOn->LoadsAddOnModules()) {
+        unloaded = file && m_addOn->UnloadAddOnModule(CHmString(QString::fromUtf16(file)));
+    } else {
+        const QString path = ProgramModulePath(file);
+        try {
+            unloaded = !path.isEmpty() && odrxDynamicLinker()->unloadModule(OdString(path));
+        } catch (const OdError&) {
+            unloaded = false;
+        }
     }
     // The add-on interface's number for a module that was not loaded.
     if (!unloaded)
         SetERRNO(kErrnoModuleNotLoaded);
     return unloaded;
+}
+
+int CVaVUVOKernelImpl::CallExternalFunction(const OdString& name, int code, const OdResBuf* args,
+                                             OdResBufPtr& result)
+{
+    return m_addOn ? m_addOn->CallExternalFunction(name, code, args, result) : -1;
 }
 
 int CVaVUVOKernelImpl::GetERRNO()

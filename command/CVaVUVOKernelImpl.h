@@ -94,13 +94,14 @@ public:
     void* LoadModule(const OdChar* file) override;
     // Gives up the use LoadModule took; false, with ERRNO 51, when the
     // module was not loaded.
-    bool UnloadModule(const OdChar* file);
+    bool UnloadModule(const OdChar* file) override;
     enum { kErrnoModuleNotLoaded = 51 };
     int GetERRNO() override;
     void SetERRNO(int value) override;
     CHmLispEngine* GetEngine() override { return m_engine; }
     void* GetHmAPI() override { return m_addOn; }
     CHmDocument* GetHmDocument() override { return &m_document; }
+    int CallExternalFunction(const OdString& name, int code, const OdResBuf* args, OdResBufPtr& result) override;
 
     // ---- CHmLispBridge ----
     void AttachEngine(CHmAddOnWrapper* wrapper) override { CreateEngine(wrapper); }

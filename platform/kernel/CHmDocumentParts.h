@@ -12,6 +12,7 @@
 #include "drawing/OdDbObjectId.h"
 #include "drawing/OdGe.h"
 #include "drawing/OdGeMatrix3d.h"
+#include "drawing/OdResBuf.h"
 #include "kernel/CHmActionRecord.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmString.h"
@@ -206,6 +207,20 @@ public:
     virtual void SetWatchedObjectId(const OdDbObjectId& id) = 0;
     // Sends an application message to the loaded add-on applications; text may be null.
     virtual void NotifyApps(int message, const CHmString* text) = 0;
+    // Loads or unloads an add-on module for the document, by a bare name or a
+    // path in the module folders. Null or false when refused or failed, with
+    // the reason told on the command line; the least wrapper loads nothing.
+    virtual void* LoadAddOnModule(const CHmString& /*name*/) { return nullptr; }
+    virtual bool UnloadAddOnModule(const CHmString& /*name*/) { return false; }
+    // Whether this wrapper loads add-on modules at all (else the bridge loads
+    // drawing-library modules of the program's folder itself).
+    virtual bool LoadsAddOnModules() const { return false; }
+    // Runs a LISP function an add-on module defined (CVaVUVOKernel).
+    virtual int CallExternalFunction(const OdString& /*name*/, int /*code*/, const OdResBuf* /*args*/,
+                                     OdResBufPtr& /*result*/)
+    {
+        return -1;
+    }
 };
 
 // ---- input ---------------------------------------------------------------------------------

@@ -34,6 +34,8 @@ public:
     // Loads a native module a LISP program names; only from the program's
     // module folder. The module handle, or null.
     virtual void* LoadModule(const OdChar* file) = 0;
+    // Gives the module up; false when it was not loaded.
+    virtual bool UnloadModule(const OdChar* /*file*/) { return false; }
     virtual int GetERRNO() = 0;
     virtual void SetERRNO(int value) = 0;
     virtual CHmLispEngine* GetEngine() = 0;
@@ -41,6 +43,14 @@ public:
     virtual void* GetHmAPI() = 0;
     // The document the engine evaluates in (never null for an attached engine).
     virtual CHmDocument* GetHmDocument() = 0;
+    // Runs the add-on function an engine defined with DefineExternalFunction:
+    // args holds the call's arguments (null for none); 0 with result set (null
+    // is nil), -1 when the function failed or belongs to nobody any more.
+    virtual int CallExternalFunction(const OdString& /*name*/, int /*code*/, const OdResBuf* /*args*/,
+                                     OdResBufPtr& /*result*/)
+    {
+        return -1;
+    }
 };
 
 // What the application asks of an engine.
@@ -59,6 +69,13 @@ public:
     virtual void Evaluate(const OdString& expression, OdResBufPtr& result, bool resultWanted) = 0;
     virtual void BeforeStartupLoad() = 0;
     virtual void BeforeDocumentDestroyed() = 0;
+    // Makes NAME a function whose calls go to the bridge's
+    // CallExternalFunction with the code; a "C:" name is also a command. 0, or
+    // -1 when the engine keeps no such functions.
+    virtual int DefineExternalFunction(const OdString& /*name*/, int /*code*/) { return -1; }
+    // Removes the function of that name (and its command); 0, or -1 when it
+    // was no function.
+    virtual int UndefineFunction(const OdString& /*name*/) { return -1; }
 };
 
 // The engine module's entry points, looked up by these names in the module

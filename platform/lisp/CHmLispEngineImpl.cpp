@@ -71,3 +71,39 @@ void CHmLispEngineImpl::BeforeDocumentDestroyed()
     }
     m_lisp.SetKernel(nullptr);
 }
+
+int CHmLispEngineImpl::DefineExternalFunction(const OdString& name, int code)
+{
+    const QString upper = name.qString().toUpper();
+    if (upper.isEmpty())
+        return -1;
+    Symbol* symbol = m_lisp.Intern(upper);
+    symbol->value = MakeExternal(upper, code);
+    symbol->bound = true;
+    // A C: function is also a command of the document, as with defun.
+    CVaVUVOKernel* kernel = m_lisp.Kernel();
+    if (upper.startsWith(QLatin1String("C:")) && upper.size() > 2 && kernel) {
+        const QString command = upper.mid(2);
+        m_lisp.CommandDefined(command);
+        if (kernel->DefineCommand(OdString(command).c_str(), m_lisp.CommandId(command)) != 0)
+            m_lisp.CommandRemoved(command);
+    }
+    return 0;
+}
+
+int CHmLispEngineImpl::UndefineFunction(const OdString& name)
+{
+    const QString upper = name.qString().toUpper();
+    Symbol* symbol = upper.isEmpty() ? nullptr : m_lisp.Intern(upper);
+    if (!symbol || !symbol->bound)
+        return -1;
+    symbol->value = Value();
+    symbol->bound = false;
+    const QString command = upper.mid(2);
+    if (upper.startsWith(QLatin1String("C:")) && m_lisp.CommandId(command) >= 0) {
+        if (CVaVUVOKernel* kernel = m_lisp.Kernel())
+            kernel->RemoveCommand(OdString(command).c_str());
+        m_lisp.CommandRemoved(command);
+    }
+    return 0;
+}

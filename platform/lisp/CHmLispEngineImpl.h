@@ -20,6 +20,8 @@ public:
     void BeforeStartupLoad() override;
     // Removes the commands this engine defined and lets go of the bridge.
     void BeforeDocumentDestroyed() override;
+    int DefineExternalFunction(const OdString& name, int code) override;
+    int UndefineFunction(const OdString& name) override;
 
     HmLisp::Interpreter& Interpreter() { return m_lisp; }
 

@@ -239,6 +239,17 @@ Value Xload(Interpreter& lisp, const Args& args)
     Fail(Tr("xload failed: %1").arg(Prin1(args[0])));
 }
 
+// (xunload "name") gives the module up: its functions and commands go with it.
+Value Xunload(Interpreter& lisp, const Args& args)
+{
+    const QString& name = StringArg(args[0]);
+    if (lisp.Kernel() && !name.isEmpty() && lisp.Kernel()->UnloadModule(OdString(name).c_str()))
+        return args[0];
+    if (args.size() > 1)
+        return args[1];
+    Fail(Tr("xunload failed: %1").arg(Prin1(args[0])));
+}
+
 // (setfunhelp "C:NAME" [file [topic]]) gives a command defined by a C:
 // function its help; the name of the function, or nil when it is none.
 Value Setfunhelp(Interpreter& lisp, const Args& args)
@@ -268,6 +279,7 @@ const Builtin kHost[] = {
     {"findfile", &Findfile, nullptr, 1, 1},
     {"menucmd", &Menucmd, nullptr, 1, 1},
     {"xload", &Xload, nullptr, 1, 2},
+    {"xunload", &Xunload, nullptr, 1, 2},
     {"setfunhelp", &Setfunhelp, nullptr, 1, 4},
     {"alert", &Alert, nullptr, 1, 1},
 };

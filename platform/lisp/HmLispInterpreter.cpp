@@ -265,6 +265,8 @@ Value Interpreter::Apply(const Value& function, const Args& args)
             Fail(Tr("too few arguments"));
         if (b.maxArgs >= 0 && int(args.size()) > b.maxArgs)
             Fail(Tr("too many arguments"));
+        if (IsExternal(f))
+            return CallExternal(*this, *f, args);
         return b.function(*this, args);
     }
     DepthGuard depth(*this);

@@ -115,6 +115,10 @@ void RegisterPickFunctions(Interpreter& lisp);
 void RegisterStringFunctions(Interpreter& lisp);
 void RegisterHostFunctions(Interpreter& lisp);
 
+// Calls an add-on module's function (MakeExternal) through the bridge and
+// gives its result as a value; fails when the bridge answers an error.
+Value CallExternal(Interpreter& lisp, const Object& function, const Args& args);
+
 // Argument checks shared by the families; each fails with the dialect's
 // "bad argument type" message.
 double NumberArg(const Value& v);

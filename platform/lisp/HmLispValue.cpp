@@ -192,7 +192,10 @@ QString Print(const Value& v, bool escape, int depth = 0)
     case Kind::Real: return FormatReal(v->real);
     case Kind::String: return escape ? Quoted(v->text) : v->text;
     case Kind::Symbol: return v->symbol->name;
-    case Kind::Subr: return QStringLiteral("#<SUBR @%1>").arg(QString::fromLatin1(v->builtin->name).toUpper());
+    case Kind::Subr:
+        // An add-on module's function carries its own name.
+        return QStringLiteral("#<SUBR @%1>")
+            .arg(v->text.isEmpty() ? QString::fromLatin1(v->builtin->name).toUpper() : v->text);
     case Kind::Usubr:
         return v->function->name.isEmpty() ? QStringLiteral("#<USUBR LAMBDA>")
                                            : QStringLiteral("#<USUBR %1>").arg(v->function->name);
@@ -239,7 +242,7 @@ bool Eq(const Value& a, const Value& b)
     case Kind::Int: return a->integer == b->integer;
     case Kind::Real: return a->real == b->real;
     case Kind::Symbol: return a->symbol == b->symbol;
-    case Kind::Subr: return a->builtin == b->builtin;
+    case Kind::Subr: return a->builtin == b->builtin && a->text == b->text && a->integer == b->integer;
     case Kind::Usubr: return a->function == b->function;
     case Kind::Ename: return a->id == b->id;
     case Kind::PickSet: return a->object.get() == b->object.get();

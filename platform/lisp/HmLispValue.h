@@ -82,6 +82,10 @@ Value MakeString(const QString& value);
 Value MakeSymbol(Symbol* symbol);
 Value Cons(Value car, Value cdr);
 Value MakeSubr(const Builtin* builtin);
+// A function of an add-on module: calls go to the engine's bridge
+// (CVaVUVOKernel::CallExternalFunction) with the name and the code.
+Value MakeExternal(const QString& name, int32_t code);
+bool IsExternal(const Value& v);
 Value MakeUsubr(std::shared_ptr<const UserFunction> function);
 Value MakeEname(const OdDbObjectId& id);
 Value MakePickSet(const OdRxObject* set);

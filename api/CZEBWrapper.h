@@ -1,0 +1,124 @@
+#pragma once
+
+// The per-document object of the add-on interface: what the table's
+// operations reach (ZebTable.cpp), bound to its document's drawing. Modules
+// hold it as a handle (ZebApi) that resolves only while the object lives.
+
+#include "api/include/orlix_addon.h"
+
+#include "kernel/CHmDocumentParts.h"
+
+#include <QString>
+
+#include <cstdarg>
+#include <vector>
+
+class CHmDatabase;
+class CHmDocument;
+class CHmLispEngine;
+struct CZEBModule;
+
+class CZEBWrapper : public CHmAddOnWrapper
+{
+public:
+    CZEBWrapper();
+    ~CZEBWrapper() override;
+    CZEBWrapper(const CZEBWrapper&) = delete;
+    CZEBWrapper& operator=(const CZEBWrapper&) = delete;
+
+    // The wrapper of a handle; null for a closed document's or a forged one.
+    static CZEBWrapper* FromHandle(ZebApi api);
+    ZebApi Handle() const { return m_handle; }
+    // The active document's wrapper (HMAPI), or null.
+    static CZEBWrapper* Active();
+    static const ZebAddOnTable& Table();
+
+    // ---- CHmAddOnWrapper ----
+    void BindDocument(CHmDocument* document) override;
+    void ResetCallState() override;
+    int FireObjectEvent(int event, const OdDbObjectId& id) override;
+    OdDbObjectId GetWatchedObjectId() const override { return m_watched; }
+    void SetWatchedObjectId(const OdDbObjectId& id) override { m_watched = id; }
+    void NotifyApps(int, const CHmString*) override {}
+    void* LoadAddOnModule(const CHmString& name) override;
+    bool UnloadAddOnModule(const CHmString& name) override;
+    bool LoadsAddOnModules() const override { return true; }
+    int CallExternalFunction(const OdString& name, int code, const OdResBuf* args, OdResBufPtr& result) override;
+
+    // ---- the call frame ----
+    CHmDocument* GetDocument() const { return m_document; }
+    CHmDatabase* GetDatabase() const;
+    void SetErrno(int value);
+    // ELEVATION of the bound drawing, 0 without one.
+    double Elevation() const;
+
+    // ---- LISP functions and modules ----
+    int DefunW(const char16_t* name, int code);
+    int UndefW(const char16_t* name);
+    int XLoadW(const char16_t* file);
+    int XUnloadW(const char16_t* file);
+    zeb_resbufW* GetArgsW();
+    // Takes the record (the engine owns it from then on).
+    int SetCallResult(zeb_resbufW* list);
+    int RetListW(const zeb_resbufW* list);
+    int RetValW(const zeb_resbufW* list);
+    // Runs LISP text as a typed request; 5100, -5002 cancelled, -5001 for an
+    // error, without an engine, or inside another evaluation of any document.
+    int EvalLispW(const char16_t* text, zeb_resbufW** result);
+
+    // ---- commands ----
+    int CmdW(const zeb_resbufW* request);
+    int CommandVW(int first, va_list values);
+    // A built request: run when its list marks pair up, else -5001.
+    int CommandList(const zeb_resbufW* list);
+
+    // ---- database hooks ----
+    int AddDatabaseHookW(ZebHookCallback callback, const char16_t* application);
+    int RemoveDatabaseHook(ZebHookCallback callback);
+    int RemoveAllDatabaseHooks();
+    int GetHookCount();
+    int IsHookActive();
+    int GetHookedEntityPair(const ZebName* name, ZebName* entity);
+
+    // Drops what a module left here: its functions and its hooks.
+    void ForgetModule(const CZEBModule* module);
+    static void ForgetModuleEverywhere(const CZEBModule* module);
+
+private:
+    CHmLispEngine* Engine() const;
+
+    struct Function
+    {
+        QString name;
+        int code;
+        const CZEBModule* module;
+    };
+    struct Hook
+    {
+        ZebHookCallback callback;
+        QString application;
+        const CZEBModule* module;
+    };
+    struct CallFrame
+    {
+        const OdResBuf* args;
+        OdResBufPtr result;
+    };
+    struct HookEvent
+    {
+        int code;
+        OdDbObjectId id;
+    };
+
+    ZebApi m_handle;
+    CHmDocument* m_document = nullptr;
+    OdDbObjectId m_watched;
+    std::vector<Function> m_functions;
+    std::vector<Hook> m_databaseHooks;
+    std::vector<CallFrame*> m_calls;
+    // Events being reported, innermost last: nested events keep the outer one.
+    std::vector<HookEvent> m_events;
+    // Objects whose hooks run now: a callback that changes its own entity
+    // does not start them again.
+    std::vector<OdDbObjectId> m_hooked;
+};
