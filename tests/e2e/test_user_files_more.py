@@ -241,9 +241,10 @@ def test_a_lock_left_by_a_crash_neither_blocks_nor_warns_and_goes_with_the_owner
         orlix.main_window = orlix.wait_window(r"Orlix")
         orlix.wait_idle()
         orlix.focus(orlix.main_window)
-        orlix.command("FILEDIA 0")
-        orlix.command("_OPEN")
-        orlix.command(str(drawing))
+        # One line at a time, each once the program rests.
+        for line in ("FILEDIA 0", "_OPEN", str(drawing)):
+            orlix.command(line)
+            orlix.wait_idle()
         orlix.wait_window(r"plan\.dxf")
         orlix.wait_idle()
         assert "for editing in another session" not in orlix.output() + stderr_text(orlix), case
