@@ -171,10 +171,11 @@ bool CHmAppHostServicesSite::GetTryRecovery(bool& tryRecovery)
         tryRecovery = openSave->GetTryRecovery();
         known = true;
     }
-    // Without a display the question would be answered with its default,
-    // and the script would then run on a drawing repaired on nobody's word.
+    // Where nobody answers (no display, a batch run) the question would be
+    // answered with its default, and the script would then run on a drawing
+    // repaired on nobody's word: the recover switch or command says so.
     CHmStartupSwitches* switches = m_services.GetStartupSwitches();
-    if (HmIsHeadless() && switches && !switches->GetScriptFile().isEmpty()) {
+    if (switches && switches->IsBatchRun() && HmNobodyAnswersBoxes()) {
         tryRecovery = false;
         known = true;
     }

@@ -145,7 +145,7 @@ bool CHmApplication::CanAskInWindow() const
 {
     // A hidden start (switch h) shows no window until asked to.
     const QWidget* window = GetMainWindow();
-    return window && window->isVisible() && !HmIsHeadless();
+    return window && window->isVisible() && !HmNobodyAnswersBoxes();
 }
 
 // ---- pending requests -----------------------------------------------------------------------
@@ -469,6 +469,16 @@ void CHmApplication::OnTerminationRequested()
     (void)!::read(g_terminationPipe[1], &byte, 1);
     if (m_terminationWatch)
         m_terminationWatch->Answered();
+    // A batch run past its script ends as a quit nobody answers: it is no
+    // crash, and a recovery copy would only litter the drawing's folder.
+    if (m_batchRun.EndsOnRequest()) {
+        if (QWidget* window = GetMainWindow()) {
+            window->close();
+            return;
+        }
+        quit();
+        return;
+    }
     // The loop answers: the changed drawings can still be saved, each as a
     // new file beside its own, as after a crash (once, however many requests
     // come).

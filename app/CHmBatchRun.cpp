@@ -43,10 +43,19 @@ void CHmBatchRun::ScriptTaken(const CHmString& script)
 {
     if (!m_batch || m_state != State::Waiting)
         return;
+    // The search said which script it did not find.
     if (script.isEmpty())
         Fail(QString());
     else
         m_state = State::Taken;
+}
+
+bool CHmBatchRun::EndsOnRequest()
+{
+    if (!m_batch || m_state == State::Running)
+        return false;
+    m_endingOnRequest = true;
+    return true;
 }
 
 void CHmBatchRun::ScriptHandedOver(bool read, const QString& why)

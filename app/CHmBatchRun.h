@@ -10,7 +10,13 @@
 //   wrong never goes on with the user looking elsewhere, and says why on
 //   standard error as well as on the command line;
 // - a script that runs to its end leaves the program running, as a script
-//   typed in does: the script itself ends the run with EXIT when it should.
+//   typed in does: the script itself ends the run with EXIT when it should;
+// - until its script has ended nobody is there to answer: no box waits for a
+//   click (its message goes to standard error, its default button answers);
+// - a termination request (SIGTERM, SIGINT, SIGHUP) once the script is no
+//   longer running ends the run as a quit nobody answers: changed drawings
+//   are left unsaved, each named on standard error, and no recovery copy or
+//   crash report is made.
 //
 // The application owns the one instance; the script engines and the start-up
 // loading reach it through Current() while it lives.
@@ -39,6 +45,12 @@ public:
     bool IsBatch() const { return m_batch; }
     bool HasFailed() const { return m_state == State::Failed; }
     bool HasFinished() const { return m_state == State::Finished; }
+    // Whether a box may wait for a user's click: not before the script ended,
+    // nor once a termination request ends the run.
+    bool NobodyAnswers() const { return m_batch && (m_state != State::Finished || m_endingOnRequest); }
+    // A termination request came: true when it ends the run as a quit (the
+    // script is no longer running); from then on nobody answers.
+    bool EndsOnRequest();
 
     // Takes the start-up script from the switches for the first drawing and
     // tells the current batch run; empty when there is none to run.
@@ -66,4 +78,5 @@ private:
     std::function<void(int)> m_exit;
     State m_state = State::Waiting;
     int m_depth = 0;
+    bool m_endingOnRequest = false;
 };

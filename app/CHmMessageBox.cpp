@@ -1,5 +1,7 @@
 #include "app/CHmMessageBox.h"
 
+#include "app/CHmBatchRun.h"
+
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -69,10 +71,16 @@ bool HmIsHeadless()
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
+bool HmNobodyAnswersBoxes()
+{
+    const CHmBatchRun* batch = CHmBatchRun::Current();
+    return HmIsHeadless() || (batch && batch->NobodyAnswers());
+}
+
 int HmShowMessageBox(const CHmMessageBoxRequest& request)
 {
     const CHmMessageBoxLayout layout = HmMessageBoxLayoutFor(request.type);
-    if (HmIsHeadless()) {
+    if (HmNobodyAnswersBoxes()) {
         std::fprintf(stderr, "%s: %s\n", request.caption.toUtf8().constData(),
                      request.text.toUtf8().constData());
         return HmMessageBoxResultFor(layout.defaultButton);

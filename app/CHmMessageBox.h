@@ -5,8 +5,9 @@
 //
 // The low four bits choose the buttons and the default button, bits 4-7 the
 // icon. Without a screen to show a box on (the offscreen and minimal
-// platforms) the box is written to standard error and answered with its
-// default button, so a run nobody watches never waits for a click.
+// platforms), and in a batch run whose script nobody answers for, the box is
+// written to standard error and answered with its default button, so a run
+// nobody watches never waits for a click.
 
 #include "kernel/CHmString.h"
 
@@ -42,5 +43,8 @@ using CHmMessageBoxPresenter = std::function<int(const CHmMessageBoxRequest&)>;
 
 // True when there is no screen a user could see a box on.
 bool HmIsHeadless();
-// Modal QMessageBox, or standard error when headless.
+// True when nobody is there to click a box: headless, or a batch run whose
+// script has not ended.
+bool HmNobodyAnswersBoxes();
+// Modal QMessageBox, or standard error when nobody answers boxes.
 int HmShowMessageBox(const CHmMessageBoxRequest& request);

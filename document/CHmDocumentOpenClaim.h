@@ -4,7 +4,9 @@
 // editing, so that another running instance refuses them. A claim is a lock
 // file beside the drawing ("plan.dxf" -> "plan.dxf.lock") holding the
 // claimer's process; a lock left by a process that no longer runs is stale
-// and taken over, so a crash never leaves a file refused for good.
+// and taken over, so a crash never leaves a file refused for good: so is one
+// cut short before it named its process, and one whose process number now
+// belongs to a process that began after the lock was written.
 //
 // Claims count: the same file opened twice in this instance is claimed once
 // and released with its last document.

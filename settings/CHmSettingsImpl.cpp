@@ -100,6 +100,8 @@ void CHmSettingsImpl::Open()
         m_settings.reset();
         return;
     }
+    if (const QFileInfo facts(path); facts.isFile() && facts.size() == 0)
+        ReportEmptySettingsFile(path);
     m_settings = std::make_unique<QSettings>(path, RegisterXmlSettingsFormat());
     ForgetNames();
 }

@@ -36,6 +36,7 @@ struct FormatState
     QSettings::Format format = QSettings::NativeFormat;
     bool registered = false;
     std::set<QString> unreadable;
+    std::set<QString> emptyReported;
 };
 
 FormatState& State()
@@ -59,6 +60,14 @@ bool MarkUnreadable(const QString& path)
     FormatState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     return state.unreadable.insert(path).second;
+}
+
+// Remembers an empty file reported; true the first time.
+bool MarkEmptyReported(const QString& path)
+{
+    FormatState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.emptyReported.insert(path).second;
 }
 
 void MarkReadable(const QString& path)
@@ -349,6 +358,22 @@ void ReportUnreadable(const QString& path, const QString& reason, qint64 line, q
     GetSettingsHost().ReportSettingsFileProblem(message);
 }
 
+void ReportEmpty(const QString& path)
+{
+    const QString copy = HmUserFile::KeepUnreadableCopy(path);
+    const QString message =
+        copy.isEmpty()
+            ? QCoreApplication::translate("CHmSettingsImpl",
+                                          "The settings file \"%1\" is empty: the settings it held are lost, "
+                                          "and the defaults are used. No copy of it could be kept.")
+                  .arg(QDir::toNativeSeparators(path))
+            : QCoreApplication::translate("CHmSettingsImpl",
+                                          "The settings file \"%1\" is empty: the settings it held are lost, "
+                                          "and the defaults are used. A copy of it is kept as \"%2\".")
+                  .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(copy));
+    GetSettingsHost().ReportSettingsFileProblem(message);
+}
+
 void ReportUnreadable(const QString& path, const QXmlStreamReader& xml)
 {
     const QString reason = xml.hasError()
@@ -397,10 +422,14 @@ bool ReadXmlSettingsFile(QIODevice& device, QSettings::SettingsMap& map)
         return false;
     }
 
-    // An empty file holds no settings but loses nothing when written over.
+    // An empty file holds no settings: those it held are lost already (a
+    // write cut short, a full disk). The user hears of it once, and a copy
+    // is kept beside it before the defaults are written in its place.
     if (IsBlankText(content)) {
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
             MarkReadable(path);
+            ReportEmptySettingsFile(path);
+        }
         return false;
     }
 
@@ -415,6 +444,13 @@ bool ReadXmlSettingsFile(QIODevice& device, QSettings::SettingsMap& map)
     for (auto it = reader.Map().constBegin(); it != reader.Map().constEnd(); ++it)
         map.insert(it.key(), it.value());
     return true;
+}
+
+void ReportEmptySettingsFile(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (MarkEmptyReported(absolute))
+        ReportEmpty(absolute);
 }
 
 void ReportUnusableSettingsFile(const QString& path, const QString& reason)

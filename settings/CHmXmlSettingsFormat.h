@@ -27,6 +27,11 @@ bool ReadXmlSettingsFile(QIODevice& device, QSettings::SettingsMap& map);
 // failed to parse before (it is kept as it is) or the write fails.
 bool WriteXmlSettingsFile(QIODevice& device, const QSettings::SettingsMap& map);
 
+// An empty settings file holds nothing to read (the store does not even
+// hand it to the reader): the settings it held are lost. Says so once, with
+// a copy kept beside it before anything is written in its place.
+void ReportEmptySettingsFile(const QString& path);
+
 // Reports once per run that the settings file cannot be used (it is no
 // regular file, or a link to something else) and is left as it is.
 void ReportUnusableSettingsFile(const QString& path, const QString& reason);

@@ -172,8 +172,14 @@ bool HmWriteActionMacroFile(const CHmString& path, const QByteArray& content, CH
         problem = Tr("The folder \"%1\" cannot be created.").arg(QDir::toNativeSeparators(folder));
         return false;
     }
+    // What the user put in the file that a macro does not hold (comments,
+    // elements and attributes of their own) stays.
+    QByteArray previous;
+    QByteArray written = content;
+    if (HmUserFile::Read(path.qstring(), kMaxFileBytes, previous))
+        written = HmUserFile::KeepForeignXml(content, previous, QByteArray());
     QString why;
-    if (HmUserFile::Save(path.qstring(), content, &why) == HmUserFile::Saved::kRefused) {
+    if (HmUserFile::Save(path.qstring(), written, &why) == HmUserFile::Saved::kRefused) {
         problem = Tr("The action macro file \"%1\" cannot be written: %2")
                       .arg(QDir::toNativeSeparators(path.qstring()), why);
         return false;

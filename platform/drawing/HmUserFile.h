@@ -56,4 +56,14 @@ QString XmlNestingRefusal(const QByteArray& content, int maxDepth, const QString
 // when that is taken. Returns the copy's path, empty when nothing was kept.
 QString KeepUnreadableCopy(const QString& path);
 
+// The XML content a program writes in place of previous (the file as it
+// stands), keeping what the program does not understand: comments, elements
+// of names it never writes and attributes it never writes on an element,
+// each beside the element it followed. What the program understands is what
+// content and known (what it wrote of the file when it read it) hold.
+// Elements are matched by name and their uid, id, name or file_name, in
+// order; the root is the root. Content itself when nothing is kept or either
+// does not parse.
+QByteArray KeepForeignXml(const QByteArray& content, const QByteArray& previous, const QByteArray& known);
+
 } // namespace HmUserFile

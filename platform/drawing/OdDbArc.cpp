@@ -1,5 +1,7 @@
 #include "drawing/OdDbArc.h"
 
+#include <iterator>
+
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbCurvePath.h"
 #include "drawing/OdDbExtentsHook.h"
@@ -22,6 +24,15 @@ void OdDbArc::composeDefaultGroups(OdDxfGroupList& groups) const
     groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(kMarker)));
     groups.push_back(OdDxfGroup::fromDouble(50, 0.0));
     groups.push_back(OdDxfGroup::fromDouble(51, 0.0));
+}
+
+OdDbObject::GroupOrder OdDbArc::groupOrder(const QString& marker) const
+{
+    if (marker == QLatin1String(kMarker))
+        return {kArcOrder, std::size(kArcOrder)};
+    if (marker == QLatin1String("AcDbCircle"))
+        return {kCircleOrder, std::size(kCircleOrder)};
+    return OdDbCurve::groupOrder(marker);
 }
 
 OdGePoint3d OdDbArc::center() const

@@ -32,6 +32,7 @@ public:
     void setAttributeFromBlock(const OdGeMatrix3d& blockTransform);
 
     void composeDefaultGroups(OdDxfGroupList& groups) const override;
+    GroupOrder groupOrder(const QString& marker) const override;
 
 protected:
     void verticalModeGroup(const char*& marker, int& code, int& occurrence) const override;

@@ -1,5 +1,7 @@
 #include "drawing/OdDbAttributeDefinition.h"
 
+#include <iterator>
+
 #include "drawing/OdDbAttribute.h"
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdError.h"
@@ -26,6 +28,13 @@ void OdDbAttributeDefinition::composeDefaultGroups(OdDxfGroupList& groups) const
     groups.push_back(OdDxfGroup::fromString(3, QString()));
     groups.push_back(OdDxfGroup::fromString(2, QString()));
     groups.push_back(OdDxfGroup::fromInteger(70, OdDxfGroup::Kind::Int16, 0));
+}
+
+OdDbObject::GroupOrder OdDbAttributeDefinition::groupOrder(const QString& marker) const
+{
+    if (marker == QLatin1String(kDefinitionMarker))
+        return {kDefinitionOrder, std::size(kDefinitionOrder)};
+    return OdDbText::groupOrder(marker);
 }
 
 void OdDbAttributeDefinition::verticalModeGroup(const char*& marker, int& code, int& occurrence) const
@@ -120,6 +129,13 @@ void OdDbAttribute::composeDefaultGroups(OdDxfGroupList& groups) const
     groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(kAttributeMarker)));
     groups.push_back(OdDxfGroup::fromString(2, QString()));
     groups.push_back(OdDxfGroup::fromInteger(70, OdDxfGroup::Kind::Int16, 0));
+}
+
+OdDbObject::GroupOrder OdDbAttribute::groupOrder(const QString& marker) const
+{
+    if (marker == QLatin1String(kAttributeMarker))
+        return {kAttributeOrder, std::size(kAttributeOrder)};
+    return OdDbText::groupOrder(marker);
 }
 
 void OdDbAttribute::verticalModeGroup(const char*& marker, int& code, int& occurrence) const

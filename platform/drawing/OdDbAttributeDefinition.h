@@ -28,6 +28,7 @@ public:
     void setFieldLength(OdUInt16 length);
 
     void composeDefaultGroups(OdDxfGroupList& groups) const override;
+    GroupOrder groupOrder(const QString& marker) const override;
 
 protected:
     void verticalModeGroup(const char*& marker, int& code, int& occurrence) const override;

@@ -1,5 +1,7 @@
 #include "drawing/OdDbBlockReference.h"
 
+#include <iterator>
+
 #include "drawing/OdDbAttribute.h"
 #include "drawing/OdDbAttributeDefinition.h"
 #include "drawing/OdDbBlockTableRecord.h"
@@ -75,6 +77,13 @@ void OdDbBlockReference::composeDefaultGroups(OdDxfGroupList& groups) const
     groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(referenceMarker())));
     groups.push_back(OdDxfGroup::fromString(2, QString()));
     groups.push_back(OdDxfGroup::fromPoint(10, 0.0, 0.0, 0.0));
+}
+
+OdDbObject::GroupOrder OdDbBlockReference::groupOrder(const QString& marker) const
+{
+    if (marker == QLatin1String(referenceMarker()))
+        return {kOrder, std::size(kOrder)};
+    return OdDbEntity::groupOrder(marker);
 }
 
 OdString OdDbBlockReference::blockName() const

@@ -65,6 +65,7 @@ public:
     // The curves of the block's entities as placed.
     bool getCurvePath(OdDbCurvePath& path) const override;
     void composeDefaultGroups(OdDxfGroupList& groups) const override;
+    GroupOrder groupOrder(const QString& marker) const override;
 
     // Extents of an entity of a block placed by transform (nested block
     // references included), for the geometry of block references.

@@ -1,5 +1,7 @@
 #include "drawing/OdDbCircle.h"
 
+#include <iterator>
+
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbCurvePath.h"
 #include "drawing/OdDbExtentsHook.h"
@@ -18,6 +20,13 @@ void OdDbCircle::composeDefaultGroups(OdDxfGroupList& groups) const
     groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(kMarker)));
     groups.push_back(OdDxfGroup::fromPoint(10, 0.0, 0.0, 0.0));
     groups.push_back(OdDxfGroup::fromDouble(40, 0.0));
+}
+
+OdDbObject::GroupOrder OdDbCircle::groupOrder(const QString& marker) const
+{
+    if (marker == QLatin1String(kMarker))
+        return {kOrder, std::size(kOrder)};
+    return OdDbCurve::groupOrder(marker);
 }
 
 OdGePoint3d OdDbCircle::center() const

@@ -35,5 +35,6 @@ public:
     OdResult transformBy(const OdGeMatrix3d& transform) override;
     bool getCurvePath(OdDbCurvePath& path) const override;
     void composeDefaultGroups(OdDxfGroupList& groups) const override;
+    GroupOrder groupOrder(const QString& marker) const override;
 };
 typedef OdSmartPtr<OdDbCircle> OdDbCirclePtr;

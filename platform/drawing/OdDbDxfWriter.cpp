@@ -402,6 +402,11 @@ void DxfOut::writeObjectGroups(const OdDbObject* object, OdUInt64 ownerHandle, c
         }
         groups = &laid;
     }
+    // Each section in the order the object's class writes, whatever order
+    // the file it came from gave.
+    OdDxfGroupList inOrder;
+    if (object->groupsInStandardOrder(*groups, inOrder))
+        groups = &inOrder;
     const OdDxfGroupList& list = *groups;
     const size_t n = list.size();
 

@@ -1,4 +1,6 @@
 #include "drawing/OdDbEntity.h"
+
+#include <iterator>
 #include "drawing/CHmHookInterfaces.h"
 
 #include "drawing/OdDbBlockTableRecord.h"
@@ -58,6 +60,13 @@ void OdDbEntity::composeDefaultGroups(OdDxfGroupList& groups) const
     OdDbObject::composeDefaultGroups(groups);
     groups.push_back(OdDxfGroup::fromString(100, QStringLiteral("AcDbEntity")));
     groups.push_back(OdDxfGroup::fromString(8, QStringLiteral("0")));
+}
+
+OdDbObject::GroupOrder OdDbEntity::groupOrder(const QString& marker) const
+{
+    if (marker == QLatin1String(kMarker))
+        return {kEntityOrder, std::size(kEntityOrder)};
+    return OdDbObject::groupOrder(marker);
 }
 
 void OdDbEntity::putEntityGroup(OdDxfGroup group)
@@ -478,6 +487,15 @@ void OdDbLine::composeDefaultGroups(OdDxfGroupList& groups) const
     groups.push_back(OdDxfGroup::fromString(100, QStringLiteral("AcDbLine")));
     groups.push_back(OdDxfGroup::fromPoint(10, 0.0, 0.0, 0.0));
     groups.push_back(OdDxfGroup::fromPoint(11, 0.0, 0.0, 0.0));
+}
+
+OdDbObject::GroupOrder OdDbLine::groupOrder(const QString& marker) const
+{
+    // The file format's order; a line made here puts its points so.
+    static const int kLineOrder[] = {39, 10, 11, 210};
+    if (marker == QLatin1String(kMarker))
+        return {kLineOrder, std::size(kLineOrder)};
+    return OdDbCurve::groupOrder(marker);
 }
 
 OdGePoint3d OdDbLine::startPoint() const

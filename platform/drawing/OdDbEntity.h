@@ -114,6 +114,7 @@ public:
     OdResult explode(OdRxObjectPtrArray& entitySet) const;
 
     void composeDefaultGroups(OdDxfGroupList& groups) const override;
+    GroupOrder groupOrder(const QString& marker) const override;
 
     // ---- complex entities ----
     // The sub-entities written after this entity (attributes of a block

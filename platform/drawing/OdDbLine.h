@@ -23,5 +23,6 @@ public:
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
     OdResult transformBy(const OdGeMatrix3d& transform) override;
     void composeDefaultGroups(OdDxfGroupList& groups) const override;
+    GroupOrder groupOrder(const QString& marker) const override;
 };
 typedef OdSmartPtr<OdDbLine> OdDbLinePtr;

@@ -217,6 +217,25 @@ public:
     // adds its subclass section after its parent's.
     virtual void composeDefaultGroups(OdDxfGroupList& groups) const;
 
+    // How the groups of a subclass section stand when the object is written:
+    // its codes in order; a section of repeated records (a polyline's
+    // vertices) names the code that leads each record and the first code
+    // after the records, and the codes between are the record's.
+    struct GroupOrder
+    {
+        const int* codes = nullptr;
+        size_t count = 0;
+        int recordLead = 0;
+        int recordEnd = 0;
+    };
+    // The order of the section of that marker; none (the order read) for a
+    // section the class does not know.
+    virtual GroupOrder groupOrder(const QString& marker) const;
+    // The list (this object's groups) with each section whose order the class
+    // knows in that order, whatever order the groups were read in; false, and
+    // ordered untouched, when the list is in that order already.
+    bool groupsInStandardOrder(const OdDxfGroupList& list, OdDxfGroupList& ordered) const;
+
 protected:
     // Called after the whole group list was replaced (reading, undo, dxfIn),
     // for classes that keep an index over their groups.

@@ -10,6 +10,9 @@
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdError.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace {
 
 const QLatin1String kOpenBrace("{");
@@ -601,6 +604,114 @@ OdDxfGroupList OdDbObject::groupsInClassLayout() const
     if (!layoutHasMarkers)
         return m_groups;
     return layOver(std::move(layout), m_groups);
+}
+
+// ---- standard order ----
+
+OdDbObject::GroupOrder OdDbObject::groupOrder(const QString&) const
+{
+    return {};
+}
+
+namespace {
+
+// Where a group goes in its section: by its code's place in the order; a
+// record's groups by their record, after its leading group; a code the
+// order does not know stays right after the group before it.
+struct OrderKey
+{
+    int rank = -1;
+    int record = 0;
+    int inRecord = -1;
+    bool operator<(const OrderKey& other) const
+    {
+        return std::tie(rank, record, inRecord) < std::tie(other.rank, other.record, other.inRecord);
+    }
+};
+
+int rankIn(const OdDbObject::GroupOrder& order, int code)
+{
+    for (size_t i = 0; i < order.count; ++i)
+        if (order.codes[i] == code)
+            return int(i);
+    return -1;
+}
+
+// The indices of [begin, end) of list in order; empty when they are in
+// order already.
+std::vector<size_t> orderSection(const OdDxfGroupList& list, size_t begin, size_t end,
+                                 const OdDbObject::GroupOrder& order)
+{
+    const int lead = order.recordLead ? rankIn(order, order.recordLead) : -1;
+    const int after = order.recordEnd ? rankIn(order, order.recordEnd) : -1;
+    std::vector<std::pair<OrderKey, size_t>> keys;
+    keys.reserve(end - begin);
+    OrderKey previous;
+    int records = 0;
+    bool inRecord = false;
+    for (size_t i = begin; i < end; ++i) {
+        const int rank = rankIn(order, list[i].code());
+        OrderKey key;
+        if (lead >= 0 && rank == lead) {
+            key = {lead, ++records, -1};
+            inRecord = true;
+        } else if (inRecord && rank > lead && (after < 0 || rank < after)) {
+            key = {lead, records, rank};
+        } else if (rank < 0) {
+            key = previous;
+        } else {
+            key = {rank, 0, -1};
+            inRecord = false;
+        }
+        keys.emplace_back(key, i);
+        previous = key;
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<size_t> indices;
+    for (size_t k = 0; k < keys.size(); ++k)
+        if (keys[k].second != begin + k) {
+            indices.reserve(keys.size());
+            for (const auto& key : keys)
+                indices.push_back(key.second);
+            break;
+        }
+    return indices;
+}
+
+} // namespace
+
+bool OdDbObject::groupsInStandardOrder(const OdDxfGroupList& list, OdDxfGroupList& ordered) const
+{
+    size_t limit = 0;
+    while (limit < list.size() && list[limit].code() < 1000)
+        ++limit;
+    bool moved = false;
+    size_t i = 0;
+    while (i < limit && list[i].code() != 100)
+        ++i;
+    while (i < limit) {
+        const GroupOrder order = groupOrder(list[i].toString());
+        const size_t begin = ++i;
+        // An embedded object (101) or a brace block ends what is put in order.
+        size_t end = begin;
+        while (end < limit && list[end].code() != 100 && list[end].code() != 101 && list[end].code() != 102)
+            ++end;
+        if (order.count) {
+            const std::vector<size_t> indices = orderSection(list, begin, end, order);
+            if (!indices.empty()) {
+                if (!moved)
+                    ordered = list;
+                moved = true;
+                for (size_t k = 0; k < indices.size(); ++k)
+                    ordered[begin + k] = list[indices[k]];
+            }
+        }
+        i = end;
+        while (i < limit && list[i].code() != 100)
+            ++i;
+    }
+    return moved;
 }
 
 // ---- result-buffer form ----

@@ -1,5 +1,7 @@
 #include "drawing/OdDbPolyline.h"
 
+#include <iterator>
+
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbCurvePath.h"
 #include "drawing/OdDbExtentsHook.h"
@@ -29,6 +31,14 @@ void OdDbPolyline::composeDefaultGroups(OdDxfGroupList& groups) const
     groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(kMarker)));
     groups.push_back(OdDxfGroup::fromInt32(90, 0));
     groups.push_back(OdDxfGroup::fromInteger(70, OdDxfGroup::Kind::Int16, 0));
+}
+
+OdDbObject::GroupOrder OdDbPolyline::groupOrder(const QString& marker) const
+{
+    // Each vertex is a record led by its point, the widths and bulge after.
+    if (marker == QLatin1String(kMarker))
+        return {kOrder, std::size(kOrder), 10, 210};
+    return OdDbCurve::groupOrder(marker);
 }
 
 std::vector<OdDbPolyline::Vertex> OdDbPolyline::vertices() const

@@ -1,5 +1,7 @@
 #include "drawing/OdDbText.h"
 
+#include <iterator>
+
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
@@ -34,6 +36,13 @@ void OdDbText::composeDefaultGroups(OdDxfGroupList& groups) const
     OdDbEntity::composeDefaultGroups(groups);
     composeTextSection(groups);
     groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(kMarker)));
+}
+
+OdDbObject::GroupOrder OdDbText::groupOrder(const QString& marker) const
+{
+    if (marker == QLatin1String(kMarker))
+        return {kOrder, std::size(kOrder)};
+    return OdDbEntity::groupOrder(marker);
 }
 
 void OdDbText::subSetDatabaseDefaults(OdDbDatabase* db)

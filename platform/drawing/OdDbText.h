@@ -94,6 +94,7 @@ public:
                             OdGePoint3dArray& snapPoints) const override;
     OdResult getPlane(OdGePlane& plane, OdDb::Planarity& planarity) const override;
     void composeDefaultGroups(OdDxfGroupList& groups) const override;
+    GroupOrder groupOrder(const QString& marker) const override;
 
 protected:
     // Where the vertical mode is kept: TEXT has it in a second AcDbText

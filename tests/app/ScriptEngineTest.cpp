@@ -366,4 +366,34 @@ TEST_F(BatchRun, EndsWithItsCodeWhenTheStartupScriptFails)
     EXPECT_TRUE(exits.empty());
 }
 
+TEST_F(BatchRun, NobodyAnswersUntilTheScriptEndsAndASignalAfterItEndsTheRunAsAQuit)
+{
+    struct Case
+    {
+        const char* what;
+        bool batch;
+        const char* content; // null: no script was taken
+        bool answersBefore;  // a box may wait before the signal
+        bool quitsOnSignal;
+    } cases[] = {
+        {"an interactive run", false, nullptr, true, false},
+        {"a batch run before its script", true, nullptr, false, true},
+        {"a batch run whose script ended", true, "MARK\n", true, true},
+        {"a batch run whose script failed", true, "NOSUCH\n", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHmBatchRun run(c.batch, [this](int code) { exits.push_back(code); });
+        if (c.content) {
+            const QString path = WriteScript("signal.scr", c.content);
+            run.ScriptTaken(CHmString(path));
+            Load(path);
+        }
+        EXPECT_EQ(!run.NobodyAnswers(), c.answersBefore);
+        EXPECT_EQ(run.EndsOnRequest(), c.quitsOnSignal);
+        // Once a signal ends a batch run, nobody answers any box.
+        EXPECT_EQ(run.NobodyAnswers(), c.batch);
+    }
+}
+
 } // namespace

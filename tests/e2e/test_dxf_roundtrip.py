@@ -31,8 +31,8 @@ def saved_types(path):
     return sorted(e.dxftype() for e in ezdxf.readfile(str(path)).modelspace())
 
 
-# A run without anyone watching: no screen. (With one, a drawing refused
-# is told in a message box that waits for an answer.)
+# A run without anyone watching: no screen. (With one, a batch run says
+# the same on standard error: no box waits for an answer.)
 UNATTENDED = {"DISPLAY": None, "QT_QPA_PLATFORM": "offscreen"}
 
 

@@ -276,16 +276,27 @@ TEST_F(SettingsStore, UnreadableFileIsReportedOnceAndNeverWrittenOver)
     EXPECT_EQ(m_host.reports.size(), 1u);
 }
 
-TEST_F(SettingsStore, EmptyFileIsAnEmptyStoreAndIsWritten)
+TEST_F(SettingsStore, EmptyFileIsReportedOnceCopiedAndWritten)
 {
-    WriteBytes(PathOf(QStringLiteral("empty.xml")), QByteArray());
-    {
-        auto store = Open(QStringLiteral("empty.xml"));
-        EXPECT_TRUE(store->IsEmpty());
-        store->SetIntValue("g", "k", 5);
+    // A zero-byte file and one of blanks alike: the settings it held are lost.
+    for (const QByteArray& content : {QByteArray(), QByteArray(" \n\t\n")}) {
+        SCOPED_TRACE(content.size());
+        m_host.reports.clear();
+        const QString path = PathOf(QStringLiteral("empty%1.xml").arg(content.size()));
+        WriteBytes(path, content);
+        {
+            auto store = Open(QFileInfo(path).fileName());
+            EXPECT_TRUE(store->IsEmpty());
+            store->SetIntValue("g", "k", 5);
+        }
+        ASSERT_EQ(m_host.reports.size(), 1u);
+        EXPECT_TRUE(m_host.reports[0].contains(QStringLiteral("is empty"))) << qPrintable(m_host.reports[0]);
+        EXPECT_TRUE(m_host.reports[0].contains(path + QStringLiteral(".unreadable")))
+            << qPrintable(m_host.reports[0]);
+        EXPECT_EQ(ReadBytes(path + QStringLiteral(".unreadable")), content);
+        EXPECT_EQ(OpenFreshCopy(QFileInfo(path).fileName())->GetIntValue("g", "k"), 5);
+        EXPECT_EQ(m_host.reports.size(), 1u) << "the written file is no longer empty";
     }
-    EXPECT_TRUE(m_host.reports.empty());
-    EXPECT_EQ(OpenFreshCopy(QStringLiteral("empty.xml"))->GetIntValue("g", "k"), 5);
 }
 
 TEST_F(SettingsStore, StoreWithoutAFileStaysClosed)

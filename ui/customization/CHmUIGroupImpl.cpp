@@ -152,9 +152,13 @@ QByteArray CHmUIXmlContent(const std::function<void(QXmlStreamWriter&)>& write)
     return writer.hasError() ? QByteArray() : content;
 }
 
-bool CHmUISaveXml(const QString& path, const std::function<void(QXmlStreamWriter&)>& write, QString* error)
+bool CHmUISaveXml(const QString& path, const std::function<void(QXmlStreamWriter&)>& write, QString* error,
+                  const QByteArray* known)
 {
-    const QByteArray content = CHmUIXmlContent(write);
+    QByteArray content = CHmUIXmlContent(write);
+    QByteArray previous;
+    if (known && !content.isEmpty() && HmUserFile::Read(path, kCHmUIMaxFileBytes, previous))
+        content = HmUserFile::KeepForeignXml(content, previous, *known);
     if (content.isEmpty()) {
         if (error)
             *error = Tr("Cannot write %1").arg(QDir::toNativeSeparators(path));
@@ -714,7 +718,7 @@ std::function<void(QXmlStreamWriter&)> GroupDocument(const CHmUIGroupImpl& group
 
 bool CHmUIGroupImpl::SaveToFile(const QString& path, QString* error) const
 {
-    return CHmUISaveXml(path, GroupDocument(*this), error);
+    return CHmUISaveXml(path, GroupDocument(*this), error, &m_loadedContent);
 }
 
 QByteArray CHmUIGroupImpl::Content() const

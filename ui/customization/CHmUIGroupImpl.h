@@ -28,7 +28,10 @@ void CHmUIReport(const QString& title, const QString& text);
 // write leaves the old file; a target that is no regular file is refused and
 // one that holds the same content already is not touched. The writer
 // callback writes the document element.
-bool CHmUISaveXml(const QString& path, const std::function<void(QXmlStreamWriter&)>& write, QString* error);
+// With `known` (what the program wrote of the file when it read it), what
+// the file holds that the program does not understand is kept.
+bool CHmUISaveXml(const QString& path, const std::function<void(QXmlStreamWriter&)>& write, QString* error,
+                  const QByteArray* known = nullptr);
 // The document CHmUISaveXml writes.
 QByteArray CHmUIXmlContent(const std::function<void(QXmlStreamWriter&)>& write);
 

@@ -289,6 +289,39 @@ TEST_F(ActionRecords, AMacroFileReadsBackAsTheSameTree)
     EXPECT_EQ(property->GetValue(nullptr), CHmVariant(3));
 }
 
+TEST_F(ActionRecords, ARewrittenMacroKeepsWhatTheUserAddedToItsFile)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("macros-kept"));
+    CHmString path;
+    ASSERT_TRUE(HmActionMacroFilePath(CHmString(folder), CHmString("Draw"), path));
+    CHmActionRecordArray records;
+    records.append(Command("_LINE"));
+    CHmString problem;
+    ASSERT_TRUE(HmSaveActionMacroFile(path, CHmString("Draw"), records, problem)) << problem.toStdString();
+    // The user adds a comment, an element and an attribute of their own.
+    QString text = ReadAll(path.qstring());
+    text.replace(QStringLiteral("<macro name=\"Draw\">"),
+                 QStringLiteral("<macro name=\"Draw\" owner=\"me\">\n    <!-- draws the frame -->\n"
+                                "    <notes>by hand</notes>"));
+    {
+        QFile file(path.qstring());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    }
+    // The program changes the macro: a second command.
+    records.append(Command("_CIRCLE"));
+    ASSERT_TRUE(HmSaveActionMacroFile(path, CHmString("Draw"), records, problem)) << problem.toStdString();
+    const QString written = ReadAll(path.qstring());
+    EXPECT_TRUE(written.contains(QStringLiteral("<macro name=\"Draw\" owner=\"me\">\n    <!-- draws the frame -->\n"
+                                                "    <notes>by hand</notes>\n    <action ")))
+        << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("_CIRCLE"))) << written.toStdString();
+    CHmString name;
+    CHmActionRecordArray read;
+    ASSERT_TRUE(HmLoadActionMacroFile(path, name, read, problem)) << problem.toStdString();
+    EXPECT_EQ(read.size(), 2u);
+}
+
 TEST_F(ActionRecords, AnObjectIsSavedAsItsHandleAndAValueWithoutAFormIsRefused)
 {
     const QString folder = OrlixTest::MakeFolder(QStringLiteral("lossless"));

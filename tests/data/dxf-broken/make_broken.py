@@ -245,3 +245,72 @@ copy = copy[:block] + "FFF6" + copy[copy.index("\n", block):]
 t = t[:end] + copy + t[end:]
 t = replaced(t, "  3\nLayout1\n350\n%s\n" % own, "  3\nLayout1\n350\n%s\n  3\nLayout2\n350\nFFF5\n" % own)
 write("layout_without_block.dxf", t)
+
+
+# A drawing whose entities give their groups out of the usual order, as
+# other programs may: each section's groups reversed (a polyline's vertices
+# stay whole and in their order, its other groups after them), with the
+# same drawing in ezdxf's order beside it.
+def shuffled_entities(text):
+    pairs = pairs_of(text)
+    start = pairs.index(("2", "ENTITIES"))
+    end = pairs.index(("0", "ENDSEC"), start)
+    out_pairs, i = pairs[:start + 1], start + 1
+    while i < end:
+        j = i + 1
+        while j < end and pairs[j][0].strip() != "0":
+            j += 1
+        entity = pairs[i:j]
+        head, sections, current = [], [], None
+        for pair in entity[1:]:
+            if pair[0] == "100":
+                current = [pair, []]
+                sections.append(current)
+            elif current is None:
+                head.append(pair)
+            else:
+                current[1].append(pair)
+        body = [entity[0]] + head
+        for marker, groups_ in sections:
+            if marker[1] == "AcDbPolyline":
+                first = next(k for k, p in enumerate(groups_) if p[0] == "10")
+                last = max(k for k, p in enumerate(groups_) if p[0] in ("10", "20", "40", "41", "42"))
+                others = groups_[:first] + groups_[last + 1:]
+                groups_ = groups_[first:last + 1] + others[::-1]
+            else:
+                # Coordinates stay with their X: a point is one group.
+                points, k = [], 0
+                while k < len(groups_):
+                    code = int(groups_[k][0])
+                    n = 1
+                    if 10 <= code <= 18 or code == 210:
+                        while k + n < len(groups_) and int(groups_[k + n][0]) in (code + 10, code + 20):
+                            n += 1
+                    points.append(groups_[k:k + n])
+                    k += n
+                groups_ = [p for point in points[::-1] for p in point]
+            body += [marker] + groups_
+        out_pairs += body
+        i = j
+    out_pairs += pairs[end:]
+    return text_of(out_pairs)
+
+
+doc = ezdxf.new("R2000")
+msp = doc.modelspace()
+msp.add_line((0, 0), (3, 2), dxfattribs={"color": 1, "linetype": "CONTINUOUS"})
+msp.add_circle((1, 1), 2, dxfattribs={"color": 3})
+msp.add_text("Plan", dxfattribs={"height": 0.5, "rotation": 15, "insert": (2, 2), "color": 5})
+msp.add_lwpolyline([(0, 0, 0.1, 0.2, 0.5), (4, 0, 0, 0, 0), (4, 3, 0, 0, 0)], format="xyseb",
+                   dxfattribs={"const_width": 0, "color": 4})
+blk = doc.blocks.new("TAG")
+blk.add_circle((0, 0), 0.5)
+blk.add_attdef("NO", (0, 0), dxfattribs={"height": 0.25})
+ref = msp.add_blockref("TAG", (5, 5), dxfattribs={"xscale": 2, "yscale": 2, "rotation": 30})
+ref.add_attrib("NO", "17", (5, 5), dxfattribs={"height": 0.25})
+doc.saveas(os.path.join(out, "_order.dxf"))
+with open(os.path.join(out, "_order.dxf")) as f:
+    in_order = text_of(small_header(pairs_of(f.read())))
+os.remove(os.path.join(out, "_order.dxf"))
+write("groups_in_order.dxf", in_order)
+write("groups_out_of_order.dxf", shuffled_entities(in_order))

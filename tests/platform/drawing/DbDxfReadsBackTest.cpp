@@ -169,6 +169,31 @@ TEST(DbDxfReadsBackTest, EntityGroupsAreWrittenInTheStandardOrder)
     }
 }
 
+TEST(DbDxfReadsBackTest, EntitiesReadWithTheirGroupsOutOfOrderAreWrittenAsInOrder)
+{
+    // The same drawing twice: as ezdxf wrote it, and with every entity's
+    // sections reversed (a polyline's vertices whole, its other groups after).
+    const auto entitiesOf = [](const QByteArray& written) {
+        const qsizetype begin = written.indexOf("\nENTITIES\n");
+        return written.mid(begin, written.indexOf("\nENDSEC\n", begin) - begin);
+    };
+    OdDbDatabasePtr shuffled = readDxf(readAll(dataPath(QStringLiteral("dxf-broken/groups_out_of_order.dxf"))));
+    OdDbDatabasePtr ordered = readDxf(readAll(dataPath(QStringLiteral("dxf-broken/groups_in_order.dxf"))));
+    for (OdDb::DwgVersion version : {OdDb::vAC1009, OdDb::vAC1015, OdDb::vAC1027}) {
+        SCOPED_TRACE(int(version));
+        const QByteArray fromShuffled = entitiesOf(writeDxf(shuffled, version));
+        EXPECT_EQ(fromShuffled.toStdString(), entitiesOf(writeDxf(ordered, version)).toStdString());
+        // The order of an entity made here: layer before colour, points
+        // before sizes, a polyline's counts before its vertices.
+        for (const char* pair : {"\nAcDbEntity\n  8\n0\n 62\n", "\nAcDbLine\n 10\n", "\nAcDbCircle\n 10\n",
+                                 "\nAcDbPolyline\n 90\n", "\nAcDbBlockReference\n 66\n"}) {
+            if (version != OdDb::vAC1009)
+                EXPECT_TRUE(fromShuffled.contains(pair)) << pair;
+        }
+        EXPECT_FALSE(fromShuffled.contains("\n 11\n3.0\n 21\n2.0\n 31\n0.0\n 10\n")) << "the end before the start";
+    }
+}
+
 TEST(DbDxfReadsBackTest, AnotherReaderTakesEveryCopyAsItStands)
 {
     const QString python = OrlixTest::PythonWithEzdxf();

@@ -184,3 +184,43 @@ TEST(HmUserFile, AnUnreadableFileIsCopiedAsideOnce)
 }
 
 } // namespace
+
+TEST(HmUserFile, WhatTheProgramDoesNotUnderstandIsKeptWhereItStood)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    // What the program wrote when it read the file: the words it knows.
+    const QByteArray known = head + "<ui>\n    <menus>\n        <menu uid=\"A\" name=\"File\" gone=\"1\"/>\n"
+                                    "        <menu uid=\"B\" name=\"Edit\"/>\n    </menus>\n</ui>\n";
+    // The program's new content: Edit renamed, File removed, View added.
+    const QByteArray content = head + "<ui>\n    <menus>\n        <menu uid=\"B\" name=\"Change\"/>\n"
+                                      "        <menu uid=\"C\" name=\"View\"/>\n    </menus>\n</ui>\n";
+    struct Case
+    {
+        const char* what;
+        QByteArray previous;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"nothing foreign: the content as it is", known, content},
+        {"a comment and an element of the user's, before and after known ones",
+         head + "<!-- top -->\n<ui>\n    <!-- mine -->\n    <menus>\n        <menu uid=\"A\" name=\"File\"/>\n"
+                "        <menu uid=\"B\" name=\"Edit\"/>\n        <note by=\"me\">keep <b>this</b></note>\n"
+                "    </menus>\n</ui>\n",
+         head + "<!-- top -->\n<ui>\n    <!-- mine -->\n    <menus>\n        <menu uid=\"B\" name=\"Change\"/>\n"
+                "        <note by=\"me\">keep <b>this</b></note>\n        <menu uid=\"C\" name=\"View\"/>\n"
+                "    </menus>\n</ui>\n"},
+        {"an attribute the program never writes stays; one it knows and dropped does not",
+         head + "<ui>\n    <menus>\n        <menu uid=\"B\" name=\"Edit\" colour=\"red\" gone=\"2\"/>\n"
+                "    </menus>\n</ui>\n",
+         head + "<ui>\n    <menus>\n        <menu uid=\"B\" name=\"Change\" colour=\"red\"/>\n"
+                "        <menu uid=\"C\" name=\"View\"/>\n    </menus>\n</ui>\n"},
+        {"a known element removed by the program stays removed",
+         head + "<ui>\n    <menus>\n        <menu uid=\"A\" name=\"File\"/>\n    </menus>\n</ui>\n", content},
+        {"a previous file that does not parse gives the content",
+         head + "<ui>\n    <!-- open\n", content},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(HmUserFile::KeepForeignXml(content, c.previous, known).toStdString(), c.expected.toStdString());
+    }
+}
