@@ -5,6 +5,8 @@ for its prompt. The drawings are judged as saved, read with ezdxf."""
 
 import ezdxf
 
+from orlix_e2e import _wait
+
 # Enough entities that opening and regenerating keep the program busy for a
 # while on a loaded machine.
 BUSY_LINES = 200000
@@ -45,6 +47,10 @@ def saved(orlix, path, since):
     return drawn(path)
 
 
+def header(path, name):
+    return ezdxf.readfile(str(path)).header.get(name)
+
+
 def test_a_line_of_answers_typed_while_a_large_drawing_regenerates(orlix):
     path = busy_drawing(orlix.work / "busy.dxf")
     since = path.stat().st_mtime_ns
@@ -54,3 +60,50 @@ def test_a_line_of_answers_typed_while_a_large_drawing_regenerates(orlix):
     # keeps the program from looking at the keys.
     orlix.type("LINE 0,0 100,0 100,50 \rZOOM W 0,0 10,10 CIRCLE 5,5 3 REGEN\rQSAVE\r")
     assert saved(orlix, path, since) == ([(0, 0, 100, 0), (100, 0, 100, 50)], [(5, 5, 3)])
+
+
+def focus_view(orlix, rect):
+    """Gives the drawing view the keyboard as a user does: a click in it, a
+    window selection over the empty margin beside the busy lines."""
+    left, top, right, bottom = rect
+    for fx, fy in ((0.03, 0.1), (0.08, 0.2)):
+        orlix.click(left + int((right - left) * fx), top + int((bottom - top) * fy))
+        orlix.wait_idle()
+
+
+def test_capitals_typed_ahead_in_the_view_are_text_not_override_keys(orlix):
+    # Shift+L and Shift+A are override keys while a prompt waits for a
+    # point; the capitals of commands typed ahead are letters all the same.
+    path = busy_drawing(orlix.work / "capitals.dxf")
+    since = path.stat().st_mtime_ns
+    orlix.start(path)
+    orlix.focus(orlix.main_window)
+    rect, _ = orlix.view()
+    focus_view(orlix, rect)
+    orlix.type("LINE 0,0 100,0 100,50 \rLINE 0,50 0,0 \rZOOM W 0,0 10,10 ARC 5,5 5,8 2,5 "
+               "CIRCLE 5,5 3 LINE 1,1 2,1 \rQSAVE\r")
+    lines, circles = saved(orlix, path, since)
+    assert lines == [(0, 0, 100, 0), (0, 50, 0, 0), (1, 1, 2, 1), (100, 0, 100, 50)]
+    assert circles == [(5, 5, 3)]
+    assert len(ezdxf.readfile(str(path)).modelspace().query("ARC")) == 1
+    # Neither override acted: ortho is off as it was.
+    assert header(path, "$ORTHOMODE") in (0, None)
+
+
+def title_holds(orlix, text):
+    return text in orlix.title(orlix.main_window)
+
+
+def test_keys_typed_right_after_new_and_after_closing_a_drawing_all_arrive(orlix):
+    path = busy_drawing(orlix.work / "first.dxf")
+    since = path.stat().st_mtime_ns
+    orlix.start(path)
+    orlix.focus(orlix.main_window)
+    second = orlix.work / "second.dxf"
+    # The first key after NEW starts the circle in the new drawing, which is
+    # saved under a name and closed; the first key after the close starts
+    # the line in the busy drawing, which is then saved.
+    orlix.type("NEW\rCIRCLE 5,5 3 FILEDIA\r0\rSAVEAS\r%s\rCLOSE\r" % second)
+    orlix.type("LINE 0,0 100,0 \rQSAVE\r")
+    assert saved(orlix, path, since) == ([(0, 0, 100, 0)], [])
+    assert drawn(second) == ([], [(5, 5, 3)])
