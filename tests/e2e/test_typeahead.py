@@ -42,7 +42,8 @@ def drawn(path):
 def saved(orlix, path, since):
     """Waits until the drawing was saved again after `since` (its time
     before); returns what it holds."""
-    orlix.wait_for(lambda: path.stat().st_mtime_ns != since, "the drawing to be saved")
+    # The program is kept busy on purpose: it gets room.
+    orlix.wait_for(lambda: path.stat().st_mtime_ns != since, "the drawing to be saved", timeout=180)
     orlix.wait_idle()
     return drawn(path)
 

@@ -107,6 +107,9 @@ public:
     bool HoldsTypedText();
     // Escape: what was typed, typed ahead included, goes with the command.
     void DropTypedText();
+    // The document takes an answer now: no command runs, or one waits for
+    // input and has none yet (a wait that has its answer is ending).
+    static bool TakesAnswer(CHmDocument* document);
     CHmCommandLine* GetCommandLineWidget() const { return m_input; }
     CHmOutputWindow* GetOutputWidget() const { return m_output; }
     CHmCommandWindowImpl* FindTextWindow() const;
@@ -205,8 +208,6 @@ private:
     // drawing when it can take one (it is idle or a prompt waits); the rest
     // waits for its prompt. Return ends the answer being typed.
     void SendTypedText(bool withReturn);
-    // The document takes an answer now: no command runs, or one waits for input.
-    static bool TakesAnswer(CHmDocument* document);
     // Puts the typed ahead text back onto the line before what was typed since.
     void RestoreTypedAhead(CHmCommandLineState& state);
     void PasteText(const QString& text);

@@ -6,6 +6,7 @@
 #include "kernel/CHmSystemServices.h"
 #include "ui/CHmUIServices.h"
 #include "ui/commandwindow/CHmCommandLine.h"
+#include "ui/commandwindow/CHmCommandWindowImpl.h"
 #include "ui/customization/CHmUIGroupImpl.h"
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/live/CHmLiveUI.h"
@@ -418,7 +419,9 @@ bool CHmTempOverrideKey::CanOverride()
     // ahead too), or the prompt takes a string or keyword and no pick.
     CHmDocument* document = HmUI::ActiveDocument();
     CHmUserIO* io = document ? document->GetHmUserIO() : nullptr;
-    if (!io || !io->IsInputPending() || io->IsTextInputPending() || HmInputAppInt(u"TEMPOVERRIDES", 1) == 0)
+    // A wait that has its answer already is ending: the key is for what comes next.
+    if (!io || !io->IsInputPending() || io->IsTextInputPending() || !CHmCommandWindowImpl::TakesAnswer(document)
+        || HmInputAppInt(u"TEMPOVERRIDES", 1) == 0)
         return false;
     auto* line = qobject_cast<CHmCommandLine*>(HmUI::CommandLine());
     return !line || !line->HoldsTypedText();
