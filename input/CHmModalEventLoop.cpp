@@ -235,7 +235,10 @@ CHmDocument* CHmEventFilter::TargetDocument(QEvent* event)
     CHmDocument* active = HmActiveDocument();
     if (!IsCustomEvent(event))
         return active;
-    CHmDocument* carried = static_cast<CHmCustomEvent*>(event)->GetDocument();
+    // Some of the program's own types are posted as plain events: only a
+    // custom event carries a document.
+    auto* custom = dynamic_cast<CHmCustomEvent*>(event);
+    CHmDocument* carried = custom ? custom->GetDocument() : nullptr;
     CHmSystemServices* services = GetHmSystemServices();
     CHmDocumentManager* manager = services ? services->GetDocumentManager() : nullptr;
     if (carried && manager && manager->IsOpen(carried))

@@ -31,6 +31,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -420,6 +421,12 @@ OdResBufPtr CHmUserIOImpl::AcquireInput(const QString& prompt, bool acceptPress,
     OdResBufPtr result;
     // A nested request (a transparent command's) leaves the outer one pending.
     const PendingMark pending(*this);
+    struct TextOnly
+    {
+        bool& flag;
+        bool was;
+        ~TextOnly() { flag = was; }
+    } textOnly{m_textOnly, std::exchange(m_textOnly, !acceptPress && !acceptRelease)};
     while (IsNoValue(result.get())) {
         OdResBufPtr token;
         CHmExpressionParser* source = nullptr;

@@ -167,6 +167,7 @@ public:
     void ReleaseInputPointManager() override;
     void OnIdle() override {}
     bool IsInputPending() const override { return IsPending(); }
+    bool IsTextInputPending() const override { return IsPending() && m_textOnly; }
     int GetAnswerCount() const override { return m_answers; }
 
     // ---- input-point manager ----
@@ -435,6 +436,8 @@ private:
     QString m_enterChoice;
     bool m_selectionOption = true;
     int m_answers = 0;
+    // The request that waits takes no pick (a string or a keyword).
+    bool m_textOnly = false;
     // Of the last queued token: it came from the user, and its parser
     // suppressed system output.
     bool m_lastFromUser = false;

@@ -256,6 +256,9 @@ public:
     // True while a request of the document takes or waits for input: a
     // request list issued for the document then answers that request.
     virtual bool IsInputPending() const { return false; }
+    // True while the request that waits takes typed text only (a string or
+    // a keyword: no pick answers it), so a letter typed is part of an answer.
+    virtual bool IsTextInputPending() const { return false; }
     // Answers taken since the object was made (a repetition that takes none
     // would never end).
     virtual int GetAnswerCount() const { return 0; }

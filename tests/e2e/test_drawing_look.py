@@ -50,12 +50,6 @@ def settle(orlix, rect):
     return orlix.grab()
 
 
-def answer(orlix, *lines):
-    for line in lines:
-        orlix.command(line)
-        orlix.wait_idle()
-
-
 def show(orlix, doc, name, window, expect):
     """Saves the drawing, opens it in orlix, zooms to the window (two
     corners in drawing units) and waits until the view shows pixels of the
@@ -68,13 +62,11 @@ def show(orlix, doc, name, window, expect):
     (x0, y0), (x1, y1) = window
     # Out by half first, so that the window is sure to change the picture
     # whatever view the drawing opened at.
-    # One answer at a time, each once the program rests: a slow start must
-    # not let the answers run ahead of their prompts.
     before = settle(orlix, rect)
-    answer(orlix, "ZOOM", "0.5X")
+    orlix.command("ZOOM 0.5X")
     orlix.wait_change(before, rect)
     before = settle(orlix, rect)
-    answer(orlix, "ZOOM", "W", "%g,%g" % (x0, y0), "%g,%g" % (x1, y1))
+    orlix.command("ZOOM W %g,%g %g,%g" % (x0, y0, x1, y1))
     orlix.wait_change(before, rect)
     orlix.move((rect[0] + rect[2]) // 2, rect[3] + 65)
     orlix.wait_shot(lambda shot: pixels_of(shot, rect, expect), "the view to show %s" % expect)
@@ -479,8 +471,8 @@ def test_a_sheets_viewport_shows_the_model(orlix):
     sheet_drawing().saveas(str(path))
     orlix.start(path)
     rect, background = orlix.view()
-    answer(orlix, "_SHEET_CONTROL", "A", "Layout1")
-    answer(orlix, "ZOOM", "W", "100,60", "200,140")
+    orlix.command("_SHEET_CONTROL A Layout1")
+    orlix.command("ZOOM W 100,60 200,140")
     orlix.move((rect[0] + rect[2]) // 2, rect[3] + 65)
     shot = orlix.wait_shot(lambda shot: pixels_of(shot, rect, "red"), "the viewport to show the model")
     shot = settle(orlix, rect)

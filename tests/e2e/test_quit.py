@@ -41,11 +41,7 @@ def draw_circle(orlix):
     # A window placed where the last run left it does not take the keyboard
     # by itself when no window manager gives it.
     orlix.focus(orlix.main_window)
-    # One answer at a time, each once the program rests, so that a slow
-    # start does not let them run ahead of their prompts.
-    for answer in CIRCLE.split():
-        orlix.command(answer)
-        orlix.wait_idle()
+    orlix.command(CIRCLE)
     orlix.wait_change(before, rect, least=200)
     orlix.wait_idle()
     return rect, before, orlix.grab()

@@ -198,6 +198,8 @@ void CHmCommandLine::HandleKey(QKeyEvent* event)
         if (CHmDocument* document = HmActiveDocument()) {
             // Escape that ends no command lets go of the selection, as in the view.
             const bool idle = CHmMainTracker::IsDocumentIdle(document);
+            if (primary->m_owner)
+                primary->m_owner->DropTypedText();
             OdResBufPtr result;
             ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtCancel, OdResBuf::kRtNone);
             // What was typed is cancelled with the command.
@@ -256,8 +258,18 @@ void CHmCommandLine::HandleKey(QKeyEvent* event)
     KeepCursorInInput();
 }
 
+bool CHmCommandLine::HoldsTypedText()
+{
+    CHmCommandLine* primary = Primary();
+    return primary->m_owner && primary->m_owner->HoldsTypedText();
+}
+
 void CHmCommandLine::keyPressEvent(QKeyEvent* event)
 {
+    // The key goes after the line as the program last wrote it: output not
+    // shown yet (a new prompt, the typed ahead text back) is shown first.
+    if (CHmCommandLine* primary = Primary(); primary->m_owner)
+        primary->m_owner->FlushOutput();
     // The trackers of the request that waits see every key first.
     if (CHmInputPointManager* manager = HmInputPointManager(HmActiveDocument()))
         manager->UpdateTrackers(event);

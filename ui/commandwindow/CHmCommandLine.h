@@ -42,6 +42,10 @@ public:
     // by the change of the text's length.
     void AdjustInputEnd();
 
+    // The shown drawing's line holds typed text (typed ahead included): a
+    // key typed now is more of it.
+    bool HoldsTypedText();
+
     int GetInputStart() const { return m_inputStart; }
     int GetInputEnd() const { return m_inputEnd; }
 

@@ -12,6 +12,7 @@
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmCustomEvent.h"
 #include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentParts.h"
 #include "kernel/CHmExpressionParser.h"
 #include "kernel/CHmPreferences.h"
 #include "ui/CHmUIServices.h"
@@ -20,6 +21,7 @@
 #include "kernel/CHmSystemServices.h"
 #include "kernel/CHmUtils.h"
 #include "kernel/HmCommandExecution.h"
+#include "input/CHmModalEventLoop.h"
 #include "render/CHmInputPointManager.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -94,6 +96,18 @@ CHmExpressionParser* InputParser(CHmDocument* document)
     CHmInputPointManager* manager = HmInputPointManager(document);
     CHmExpressionParser* parser = manager ? manager->GetParameterParser() : nullptr;
     return parser && parser->GetHmDocument() == document ? parser : nullptr;
+}
+
+// The switches by which the document's waiting prompt cuts typed text.
+HmTokenSwitches TypedTextSwitches(CHmDocument* document)
+{
+    HmTokenSwitches switches;
+    if (CHmExpressionParser* parser = InputParser(document)) {
+        switches.whiteSpaceIgnored = parser->IsWhiteSpaceIgnored();
+        switches.doubleQuotesIgnored = parser->IsDoubleQuotesIgnored();
+        switches.lispIgnored = parser->IsLISPIgnored();
+    }
+    return switches;
 }
 
 void AppendBlock(QTextCursor& cursor, const QString& html)
@@ -275,6 +289,7 @@ bool CHmCommandWindowImpl::CutIntoLines(const QString& text, CHmCommandLineState
                 state.prompt = CHmString();
                 state.input = CHmString();
                 state.suffix = CHmString();
+                state.answerShown = false;
                 onlyCurrentLine = false;
             }
             state.carriageReturnPending = false;
@@ -307,11 +322,35 @@ void CHmCommandWindowImpl::WriteOutput(const CHmString& text, CHmDocument* docum
         return;
     try {
         CHmCommandLineState* state = GetLineState(document);
+        // Typed but not sent (the program was busy, or the line is about to
+        // start anew): it waits for the prompt to come rather than go into
+        // the history with this output.
+        const QString& printed = text.qstring();
+        const bool breaksLine = printed.contains(QLatin1Char('\n')) || printed.contains(QLatin1Char('\r'));
+        if (!state->input.isEmpty() && (breaksLine || !TakesAnswer(document))) {
+            // The answer being sent stays for the history; what was typed
+            // after it waits.
+            const QString typed = state->input.qstring();
+            const QString answer = state->answerShown && typed.startsWith(state->shownAnswer) ? state->shownAnswer
+                                   : state->answerShown                                      ? typed
+                                                                                            : QString();
+            state->typedAhead += typed.mid(answer.size());
+            state->input = CHmString(answer);
+        }
         // Only the program's formatting survives; whatever else the text
         // holds is shown as written.
         CutIntoLines(HmSafeOutputMarkup(HmCutLongLines(text.qstring(), state->shownLength)), *state, document);
         if (IsIdle(document) && (state->prompt.isEmpty() || (!text.isEmpty() && state->input.isEmpty())))
             CutIntoLines(HmCutLongLines(IdlePrompt(), state->shownLength), *state, document);
+        // The next prompt shows: what was typed ahead for it comes back onto
+        // the line, and its first answer goes when the event loop turns.
+        if (!state->typedAhead.isEmpty() && !state->answerShown && !state->prompt.isEmpty()
+            && TakesAnswer(document)) {
+            state->input = CHmString(state->typedAhead + state->input.qstring());
+            state->typedAhead.clear();
+        }
+        if (document == m_document && !state->answerShown && !state->input.isEmpty() && TakesAnswer(document))
+            ScheduleDispatch();
         if (document != m_document)
             return;
         if (state->deferred) {
@@ -475,18 +514,15 @@ void CHmCommandWindowImpl::DispatchCommandInput(const CHmString& text)
         return;
     CHmExpressionParser* parser = InputParser(document);
     CHmSystemServices::CHmExpressionParserData options;
+    const HmTokenSwitches switches = TypedTextSwitches(document);
     if (parser) {
         options.suppressSystemOutput = parser->IsSystemOutputSuppressed();
         options.suppressCommandOutput = parser->IsCommandOutputSuppressed();
         options.suppressCommandNames = parser->IsCommandNamesSuppressed();
-        options.ignoreLisp = parser->IsLISPIgnored();
-        options.ignoreDoubleQuotes = parser->IsDoubleQuotesIgnored();
-        options.ignoreWhiteSpace = parser->IsWhiteSpaceIgnored();
+        options.ignoreLisp = switches.lispIgnored;
+        options.ignoreDoubleQuotes = switches.doubleQuotesIgnored;
+        options.ignoreWhiteSpace = switches.whiteSpaceIgnored;
     }
-    HmTokenSwitches switches;
-    switches.whiteSpaceIgnored = options.ignoreWhiteSpace;
-    switches.doubleQuotesIgnored = options.ignoreDoubleQuotes;
-    switches.lispIgnored = options.ignoreLisp;
     if (!HmHoldsCompleteToken(text, switches))
         return;
     // What the user typed is shown on the line already: the command's name
@@ -528,15 +564,88 @@ void CHmCommandWindowImpl::RunScheduledDispatch()
     SendTypedText(false);
 }
 
+bool CHmCommandWindowImpl::TakesAnswer(CHmDocument* document)
+{
+    if (IsIdle(document))
+        return true;
+    CHmUserIO* io = document->GetHmUserIO();
+    if (!io || !io->IsInputPending())
+        return false;
+    // A wait that has its answer is ending: what comes now is for the next.
+    if (CHmEventFilter* filter = CHmEventFilter::Instance()) {
+        const std::vector<CHmModalEventLoop*>& loops = filter->Loops();
+        for (auto loop = loops.rbegin(); loop != loops.rend(); ++loop)
+            if ((*loop)->GetDocument() == document)
+                return !(*loop)->IsResultTaken();
+    }
+    return true;
+}
+
+void CHmCommandWindowImpl::RestoreTypedAhead(CHmCommandLineState& state)
+{
+    if (state.typedAhead.isEmpty())
+        return;
+    const QString text = state.typedAhead + m_input->GetInputText().qstring();
+    state.typedAhead.clear();
+    m_input->SetInputText(CHmString(text), true);
+}
+
+bool CHmCommandWindowImpl::HoldsTypedText()
+{
+    CHmCommandLineState* state = GetCurrentLineState();
+    return state && (!state->typedAhead.isEmpty() || !m_input->GetInputText().isEmpty());
+}
+
+void CHmCommandWindowImpl::DropTypedText()
+{
+    if (CHmCommandLineState* state = GetCurrentLineState()) {
+        state->typedAhead.clear();
+        state->answerShown = false;
+    }
+}
+
 void CHmCommandWindowImpl::SendTypedText(bool withReturn)
 {
-    if (!m_document)
+    CHmDocument* document = m_document;
+    if (!document)
         return;
     try {
-        CHmString text = m_input->GetInputText();
+        CHmCommandLineState* state = GetLineState(document);
+        QString text = m_input->GetInputText().qstring();
+        if (!TakesAnswer(document)) {
+            // Busy: Return waits on the line, as the end of the answer it ends.
+            if (withReturn)
+                m_input->SetInputText(CHmString(text + QLatin1Char('\n')), true);
+            return;
+        }
+        // The answer sent before went without a word back: it moves into
+        // the history, and what was typed after it comes back.
+        if (state->answerShown)
+            WriteOutput(CHmString("\n"), document);
+        RestoreTypedAhead(*state);
+        text = m_input->GetInputText().qstring();
         if (withReturn)
-            text = CHmString(text.qstring() + QLatin1Char('\n'));
-        DispatchCommandInput(text);
+            text += QLatin1Char('\n');
+        const int length = HmFirstAnswerLength(CHmString(text), TypedTextSwitches(document));
+        if (length == 0)
+            return;
+        // The line shows the answer as it goes; the rest waits for its prompt.
+        QString answer = text.left(length);
+        state->typedAhead = text.mid(length);
+        QString shown = answer;
+        if (shown.endsWith(QLatin1Char('\n')))
+            shown.chop(1);
+        m_input->SetInputText(CHmString(shown), true);
+        state->answerShown = true;
+        state->shownAnswer = shown;
+        CHmDocumentPtr keptAlive(document);
+        DispatchCommandInput(CHmString(answer));
+        CHmDocumentManager* manager = HmUI::DocumentManager();
+        if (!manager || !manager->IsOpen(document) || document != m_document)
+            return;
+        // The next answer goes once the program can take it.
+        if (!GetLineState(document)->typedAhead.isEmpty())
+            ScheduleDispatch();
     } catch (const OdError& error) {
         std::fprintf(stderr, "Orlix: %s\n", error.description().qString().toUtf8().constData());
     } catch (const std::exception& error) {

@@ -58,6 +58,14 @@ struct CHmCommandLineState
     // Completed lines queued while deferred, oldest first; no more than the
     // history keeps.
     std::deque<CHmString> pendingLines;
+    // Typed ahead: what followed the answer last sent, kept for the prompts
+    // to come. It comes back onto the line once the next prompt shows (or
+    // the command has ended), before anything typed since.
+    QString typedAhead;
+    // The line shows the answer last sent (shownAnswer, what is typed after
+    // it follows it), not yet moved into the history.
+    bool answerShown = false;
+    QString shownAnswer;
 };
 
 // What the main frame reads of the command window and its text window.
@@ -94,6 +102,14 @@ public:
     void SetDocument(CHmDocument* document);
     // Sends the text to the shown document when it holds a complete token.
     void DispatchCommandInput(const CHmString& text);
+    // True while the shown document's line holds typed text, typed ahead
+    // text included: a key typed now is more of it.
+    bool HoldsTypedText();
+    // Escape: what was typed, typed ahead included, goes with the command.
+    void DropTypedText();
+    // The document takes an answer now: no command runs, or one waits for
+    // input and has none yet (a wait that has its answer is ending).
+    static bool TakesAnswer(CHmDocument* document);
     CHmCommandLine* GetCommandLineWidget() const { return m_input; }
     CHmOutputWindow* GetOutputWidget() const { return m_output; }
     CHmCommandWindowImpl* FindTextWindow() const;
@@ -187,8 +203,13 @@ private:
     // text edit's own handling of the key that completed its name.
     void ScheduleDispatch();
     void RunScheduledDispatch();
-    // The typed text (with a line break for Return) to the shown drawing.
+    // The typed text is one queue of answers in the order typed: the line
+    // (after what is typed ahead). The first whole answer goes to the shown
+    // drawing when it can take one (it is idle or a prompt waits); the rest
+    // waits for its prompt. Return ends the answer being typed.
     void SendTypedText(bool withReturn);
+    // Puts the typed ahead text back onto the line before what was typed since.
+    void RestoreTypedAhead(CHmCommandLineState& state);
     void PasteText(const QString& text);
 
     CHmCommandLine* m_input = nullptr;

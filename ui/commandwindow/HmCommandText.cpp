@@ -129,12 +129,18 @@ QString HmPlainOutputLine(const QString& line)
     return QTextDocumentFragment::fromHtml(line).toPlainText();
 }
 
-bool HmHoldsCompleteToken(const CHmString& text, const HmTokenSwitches& switches)
+int HmFirstAnswerLength(const CHmString& text, const HmTokenSwitches& switches)
 {
     CHmString rest = text;
     const CHmString token = CHmExpressionParser::ExtractToken(rest, switches.whiteSpaceIgnored, true,
                                                               switches.doubleQuotesIgnored, true, switches.lispIgnored);
     // The token is complete when something ended it: more was taken off the
     // text than the token itself.
-    return text.qstring().size() - rest.qstring().size() > token.qstring().size();
+    const qsizetype taken = text.qstring().size() - rest.qstring().size();
+    return taken > token.qstring().size() ? int(taken) : 0;
+}
+
+bool HmHoldsCompleteToken(const CHmString& text, const HmTokenSwitches& switches)
+{
+    return HmFirstAnswerLength(text, switches) > 0;
 }

@@ -47,3 +47,10 @@ struct HmTokenSwitches
 // token is still being typed; a line break alone is a complete empty token
 // (Enter).
 bool HmHoldsCompleteToken(const CHmString& text, const HmTokenSwitches& switches);
+
+// The length of the first answer the text holds: its first token with the
+// blank or line break that ends it (by the rule above); 0 while the text
+// holds no complete token. Answers typed ahead are sent one at a time, each
+// when a prompt waits for it, so this cut follows the switches of the prompt
+// that takes it, and a token still being typed stays on the line whole.
+int HmFirstAnswerLength(const CHmString& text, const HmTokenSwitches& switches);

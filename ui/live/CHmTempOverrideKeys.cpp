@@ -5,6 +5,8 @@
 #include "kernel/CHmDocumentParts.h"
 #include "kernel/CHmSystemServices.h"
 #include "ui/CHmUIServices.h"
+#include "ui/commandwindow/CHmCommandLine.h"
+#include "ui/commandwindow/CHmCommandWindowImpl.h"
 #include "ui/customization/CHmUIGroupImpl.h"
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/live/CHmLiveUI.h"
@@ -412,10 +414,17 @@ bool CHmTempOverrideKey::IsPending() const
 bool CHmTempOverrideKey::CanOverride()
 {
     // Only a prompt has points for an override to act on (ortho, object
-    // snap, a grip being dragged); elsewhere the key is only a letter.
+    // snap, a grip being dragged); elsewhere the key is only a letter. So is
+    // it where it goes on text: the command line holds typed text (typed
+    // ahead too), or the prompt takes a string or keyword and no pick.
     CHmDocument* document = HmUI::ActiveDocument();
     CHmUserIO* io = document ? document->GetHmUserIO() : nullptr;
-    return io && io->IsInputPending() && HmInputAppInt(u"TEMPOVERRIDES", 1) != 0;
+    // A wait that has its answer already is ending: the key is for what comes next.
+    if (!io || !io->IsInputPending() || io->IsTextInputPending() || !CHmCommandWindowImpl::TakesAnswer(document)
+        || HmInputAppInt(u"TEMPOVERRIDES", 1) == 0)
+        return false;
+    auto* line = qobject_cast<CHmCommandLine*>(HmUI::CommandLine());
+    return !line || !line->HoldsTypedText();
 }
 
 void CHmTempOverrideKey::OnShortcut()

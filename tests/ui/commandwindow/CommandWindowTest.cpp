@@ -5,6 +5,7 @@
 // without bound.
 
 #include "MainWindowTestSupport.h"
+#include "live/LiveWindowTestSupport.h"
 
 #include "host/CHmHostAppServicesImpl.h"
 #include "kernel/CHmPreferences.h"
@@ -16,6 +17,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QScrollBar>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -121,6 +123,36 @@ TEST(CommandText, ATokenIsCompleteOnlyOnceSomethingEndsIt)
     }
 }
 
+TEST(CommandText, TheFirstAnswerOfALineTypedAheadIsCutWholeAndTheRestKept)
+{
+    const struct
+    {
+        const char* typed;
+        bool whiteSpaceIgnored;
+        const char* answer;
+    } cases[] = {
+        {"LINE 0,0 100,0 ", false, "LINE "},
+        {"LINE 0", false, "LINE "},
+        {"0,0 100,0", false, "0,0 "},
+        {"100,0", false, ""},
+        {"  ", false, " "},
+        {"\nZOOM", false, "\n"},
+        {"W 0,2", false, "W "},
+        {"my text here\nCIRCLE ", true, "my text here\n"},
+        {"my text", true, ""},
+        {"\"a b\" c", false, "\"a b\" "},
+        {"(setq a 1) LINE ", false, "(setq a 1) "},
+        {"(setq a", false, ""},
+    };
+    for (const auto& each : cases) {
+        HmTokenSwitches switches;
+        switches.whiteSpaceIgnored = each.whiteSpaceIgnored;
+        const QString typed = QString::fromUtf8(each.typed);
+        EXPECT_EQ(typed.left(HmFirstAnswerLength(CHmString(typed), switches)), QString::fromUtf8(each.answer))
+            << typed.toStdString();
+    }
+}
+
 // ---- typed commands ---------------------------------------------------------------------------
 
 class CommandWindow : public MainWindowWithDrawing
@@ -138,20 +170,33 @@ TEST_F(CommandWindow, ShowsTheActiveDrawingAndTheIdlePrompt)
     EXPECT_TRUE(CurrentLine().endsWith(QStringLiteral(": "))) << CurrentLine().toStdString();
 }
 
-TEST_F(CommandWindow, ALinePastedIntoTheCommandLineDrawsTheLine)
+// The program as the user has it: the window shown, so that prompts wait for
+// their answers; a prompt left waiting by a faulty test is cancelled.
+class ShownCommandWindow : public UiTest::InACommand<UiTest::LiveMainWindow>
+{
+};
+
+TEST_F(ShownCommandWindow, ALinePastedIntoTheCommandLineDrawsTheLineEachAnswerAfterItsPrompt)
 {
     Input()->setFocus();
     QGuiApplication::clipboard()->setText(QStringLiteral("LINE 0,0 10,10  "));
     QTest::keyClick(Input(), Qt::Key_V, Qt::ControlModifier);
+    // One answer goes each time the event loop turns and a prompt waits.
+    for (int turn = 0; turn < 20 && !Input()->GetInputText().isEmpty(); ++turn)
+        Settle();
     Settle();
 
     const auto lines = ModelSpaceLines();
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 1u) << History()->toPlainText().toStdString();
     EXPECT_TRUE(lines[0].first.isEqualTo(OdGePoint3d(0, 0, 0)));
     EXPECT_TRUE(lines[0].second.isEqualTo(OdGePoint3d(10, 10, 0)));
-    // What was typed went into the history; the line is free again.
-    EXPECT_TRUE(History()->toPlainText().contains(QStringLiteral("LINE 0,0 10,10"))) << History()->toPlainText().toStdString();
+    // What was typed went into the history, each answer after its prompt;
+    // the line is free again.
+    const QString history = History()->toPlainText();
+    EXPECT_TRUE(history.contains(QRegularExpression(QStringLiteral(": LINE\n.*: 0,0\n.*: 10,10\n"))))
+        << history.toStdString();
     EXPECT_TRUE(Input()->GetInputText().isEmpty());
+    EXPECT_EQ(stuck, 0);
 
     // The line reaches the saved drawing.
     const QString path = OrlixTest::MakeFolder(QStringLiteral("typed-line")) + QStringLiteral("/typed.dxf");

@@ -199,6 +199,48 @@ TEST_F(Typing, AtAPromptTheOverrideActsWhileHeldAndATapIsTyped)
     EXPECT_EQ(stuck, 0);
 }
 
+TEST_F(Typing, AShiftLetterHeldIsTextWhileTheLineHoldsTextOrThePromptTakesAString)
+{
+    // Held long, so that only being text keeps the override from acting.
+    const auto holdShiftL = [this] {
+        view->setFocus();
+        QTest::keyPress(view, 'L', Qt::ShiftModifier);
+        QTest::qWait(CHmTempOverrideKey::kHoldMilliseconds + 200);
+        QTest::keyRelease(view, 'L', Qt::ShiftModifier);
+    };
+    QString typedAfterText;
+    int orthoAfterText = -1;
+    ThenType(QStringLiteral("0,0\n"));
+    Then([&] {
+        TypeInCommandLine(QStringLiteral("5"));
+        holdShiftL();
+        typedAfterText = Typed();
+        orthoAfterText = Ortho();
+        Input()->SetInputText(CHmString(), true);
+        Run(QStringLiteral("5,5\n"));
+    });
+    ThenType(QStringLiteral("\n"));
+    Run(QStringLiteral("LINE\n"));
+    EXPECT_EQ(typedAfterText, QStringLiteral("5L"));
+    EXPECT_EQ(orthoAfterText, 0);
+
+    QString typedAtString = QStringLiteral("?");
+    int orthoAtString = -1;
+    ThenType(QStringLiteral("PROJECTNAME\n"));
+    Then([&] {
+        holdShiftL();
+        typedAtString = Typed();
+        orthoAtString = Ortho();
+        QTest::keyClick(Input(), Qt::Key_Return);
+        Settle();
+    });
+    Run(QStringLiteral("SETVAR\n"));
+    EXPECT_EQ(typedAtString, QStringLiteral("L"));
+    EXPECT_EQ(orthoAtString, 0);
+    EXPECT_EQ(database->getSysVar(OdString(u"PROJECTNAME"))->getString().qString(), QStringLiteral("L"));
+    EXPECT_EQ(stuck, 0);
+}
+
 TEST_F(Typing, InTheCommandLineTheCapitalIsTypedAtOnce)
 {
     Input()->setFocus();
