@@ -812,35 +812,17 @@ void CHmDrawingCache::Builder::AddHatch(const OdDbHatch& hatch, const Context& c
 void CHmDrawingCache::Builder::AddDimension(const OdDbDimension& dimension, const Context& context, uint32_t colour,
                                             uint16_t layer, OdGeExtents2d& bounds)
 {
-    // Without its block, a linear dimension is drawn from its definition
-    // points and style: extension lines, the dimension line with arrows and
-    // the measured text above its middle. Other kinds show nothing.
-    const auto* linear = dynamic_cast<const OdDbLinearDimensionPoints*>(&dimension);
-    if (!linear)
-        return;
-    const OdGePoint3d p1 = linear->xLine1Point();
-    const OdGePoint3d p2 = linear->xLine2Point();
-    const OdGePoint3d on = linear->dimLinePoint();
-    const OdGeVector3d normal = dimension.normal();
-    OdGeVector3d along = p2 - p1;
-    if (const auto* rotated = dynamic_cast<const OdDbRotatedDimension*>(linear))
-        along = OdDbEntityUtil::ocsDirection(rotated->rotation(), normal);
-    if (along.length() <= 1e-12)
-        return;
-    along = along.normal();
-    const OdGePoint3d q1 = on + along * (p1 - on).dotProduct(along);
-    const OdGePoint3d q2 = on + along * (p2 - on).dotProduct(along);
-    const double span = (q2 - q1).length();
-    if (!(span > 0.0) || !std::isfinite(span))
-        return;
-
+    // Without its block, a dimension is drawn from its definition points and
+    // style: extension lines, the dimension line or arc with arrows, and the
+    // measured text beside it.
     double scale = 1.0, textHeight = 2.5, arrow = 2.5, gap = 0.625, beyond = 1.25, offset = 0.625;
     int decimals = 4;
+    int angleDecimals = 0;
     OdSmartPtr<OdDbDimStyleTableRecord> style
         = OdDbDimStyleTableRecord::cast(dimension.dimensionStyle().openObject().get());
     if (!style.isNull()) {
         scale = style->getDimDouble(40, 1.0);
-        if (!(scale > 0.0))
+        if (!(scale > 0.0) || !std::isfinite(scale))
             scale = 1.0;
         textHeight = style->getDimDouble(140, textHeight);
         arrow = style->getDimDouble(41, arrow);
@@ -848,12 +830,16 @@ void CHmDrawingCache::Builder::AddDimension(const OdDbDimension& dimension, cons
         beyond = style->getDimDouble(44, beyond);
         offset = style->getDimDouble(42, offset);
         decimals = std::clamp(int(style->getDimInt(271, OdInt16(decimals))), 0, 8);
+        angleDecimals = std::clamp(int(style->getDimInt(179, OdInt16(angleDecimals))), 0, 8);
     }
     textHeight *= scale;
     arrow *= scale;
     gap *= scale;
     beyond *= scale;
     offset *= scale;
+    const OdGeVector3d normal = dimension.normal();
+    OdGeVector3d planeX, planeY;
+    OdGeMatrix3d::planeAxes(normal, planeX, planeY);
 
     const auto place = [&context, &bounds](const OdGePoint3d& p) {
         const OdGePoint2d placed = flat(context.identity ? p : context.transform * p);
@@ -866,44 +852,202 @@ void CHmDrawingCache::Builder::AddDimension(const OdDbDimension& dimension, cons
         m_points.push_back(place(b));
         EndPolyline(first, false, colour, layer, 0);
     };
-    // Extension lines from a little off the measured points to a little
-    // past the dimension line.
-    for (const auto& [from, to] : {std::make_pair(p1, q1), std::make_pair(p2, q2)}) {
+    // From a little off the measured point to a little past where the
+    // dimension line meets it.
+    const auto extension = [&](const OdGePoint3d& from, const OdGePoint3d& to) {
         const OdGeVector3d out = to - from;
         const double length = out.length();
-        if (length <= offset)
-            continue;
+        if (length <= offset || !std::isfinite(length))
+            return;
         const OdGeVector3d unit = out / length;
         segment(from + unit * offset, to + unit * beyond);
-    }
-    segment(q1, q2);
-    // Filled arrows pointing out at the extension lines.
-    const OdGeVector3d side = normal.crossProduct(along) * (arrow / 6.0);
-    if (arrow > 0.0 && arrow * 2.0 < span) {
-        for (const auto& [tip, inward] : {std::make_pair(q1, along), std::make_pair(q2, -along)}) {
-            const uint32_t first = BeginPolyline();
-            m_points.push_back(place(tip));
-            m_points.push_back(place(tip + inward * arrow + side));
-            m_points.push_back(place(tip + inward * arrow - side));
-            AddPrimitive(kFill, first, 3, colour, layer, 0);
-        }
-    }
-    // The text reads from the left or from below, whichever way the line runs.
-    const QString measured = QString::number(dimension.measurement(), 'f', decimals);
+    };
+    // A filled arrow with its tip at tip and its tail towards back.
+    const auto arrowAt = [&](const OdGePoint3d& tip, const OdGeVector3d& back) {
+        if (!(arrow > 0.0) || back.length() <= 1e-12)
+            return;
+        const OdGeVector3d unit = back.normal();
+        const OdGeVector3d side = normal.crossProduct(unit) * (arrow / 6.0);
+        const uint32_t first = BeginPolyline();
+        m_points.push_back(place(tip));
+        m_points.push_back(place(tip + unit * arrow + side));
+        m_points.push_back(place(tip + unit * arrow - side));
+        AddPrimitive(kFill, first, 3, colour, layer, 0);
+    };
+    const auto onCircle = [&](const OdGePoint3d& centre, double radius, double angle) {
+        return centre + planeX * (radius * std::cos(angle)) + planeY * (radius * std::sin(angle));
+    };
+    const auto angleOf = [&](const OdGeVector3d& v) { return std::atan2(v.dotProduct(planeY), v.dotProduct(planeX)); };
     const QString given = QString(dimension.dimensionText());
-    const QString shown = given.isEmpty() ? measured : QString(given).replace(QStringLiteral("<>"), measured);
-    if (given == QStringLiteral(" ") || !(textHeight > 0.0))
+    const auto shownText = [&](const QString& measured) {
+        if (given == QStringLiteral(" "))
+            return QString();
+        return given.isEmpty() ? measured : QString(given).replace(QStringLiteral("<>"), measured);
+    };
+    // The text at at (where the user put it, if anywhere) along reading,
+    // turned to read from the left or from below.
+    const auto text = [&](const QString& shown, const OdGePoint3d& at, OdGeVector3d reading,
+                          TextLine::Horizontal horizontal) {
+        if (shown.isEmpty() || !(textHeight > 0.0) || reading.length() <= 1e-12)
+            return;
+        reading = reading.normal();
+        const double x = reading.dotProduct(planeX);
+        if (x < -1e-9 || (std::abs(x) <= 1e-9 && reading.dotProduct(planeY) < 0.0)) {
+            reading = -reading;
+            horizontal = horizontal == TextLine::kLeft ? TextLine::kRight
+                : horizontal == TextLine::kRight       ? TextLine::kLeft
+                                                       : horizontal;
+        }
+        const bool own = dimension.isUsingDefaultTextPosition();
+        const OdGePoint3d where = own ? at : dimension.textPosition();
+        AddText(shown, where, where, reading * textHeight, normal.crossProduct(reading) * textHeight,
+                own ? horizontal : TextLine::kCenter, TextLine::kMiddleOfCapitals, nullptr, context, colour, layer,
+                bounds);
+    };
+    // The arc round centre through the sector of the rays that holds the
+    // angle at, with arrows at its ends and its text outside its middle;
+    // extension lines from the points given out to the arc.
+    const auto angular = [&](const OdGePoint3d& centre, const OdGePoint3d& onArc, const std::vector<double>& rays,
+                             const std::vector<OdGePoint3d>& measured) {
+        const double radius = (onArc - centre).length();
+        if (!(radius > 0.0) || !std::isfinite(radius))
+            return;
+        const double at = angleOf(onArc - centre);
+        double back = 2.0 * M_PI, ahead = 2.0 * M_PI;
+        for (double ray : rays) {
+            const auto turn = [](double a) {
+                const double r = std::fmod(a, 2.0 * M_PI);
+                return r < 0.0 ? r + 2.0 * M_PI : r;
+            };
+            back = std::min(back, turn(at - ray));
+            ahead = std::min(ahead, turn(ray - at));
+        }
+        const double start = at - back;
+        const double sweep = back + ahead;
+        if (!(sweep > 0.0) || !std::isfinite(sweep))
+            return;
+        for (const double angle : {start, start + sweep}) {
+            const OdGeVector3d ray = onCircle(centre, 1.0, angle) - centre;
+            double reach = 0.0;
+            for (const OdGePoint3d& p : measured) {
+                const OdGeVector3d v = p - centre;
+                if (v.dotProduct(ray) > 0.0 && v.crossProduct(ray).length() <= 1e-6 * std::max(1.0, v.length()))
+                    reach = std::max(reach, v.dotProduct(ray));
+            }
+            if (reach < radius)
+                extension(centre + ray * reach, centre + ray * radius);
+        }
+        const int steps = int(std::clamp(std::ceil(sweep / (2.0 * M_PI) * 96.0), 2.0, 96.0));
+        const uint32_t first = BeginPolyline();
+        for (int k = 0; k <= steps; ++k)
+            m_points.push_back(place(onCircle(centre, radius, start + sweep * k / steps)));
+        EndPolyline(first, false, colour, layer, 0);
+        if (arrow * 2.0 < radius * sweep) {
+            const double turn = arrow / radius;
+            const OdGePoint3d from = onCircle(centre, radius, start);
+            const OdGePoint3d to = onCircle(centre, radius, start + sweep);
+            arrowAt(from, onCircle(centre, radius, start + turn) - from);
+            arrowAt(to, onCircle(centre, radius, start + sweep - turn) - to);
+        }
+        const OdGeVector3d outward = onCircle(centre, 1.0, start + sweep / 2.0) - centre;
+        const QString degrees = QString::number(dimension.measurement() * 180.0 / M_PI, 'f', angleDecimals);
+        text(shownText(degrees + QChar(0x00B0)), centre + outward * (radius + gap + textHeight / 2.0),
+             normal.crossProduct(outward), TextLine::kCenter);
+    };
+    const QString length = QString::number(dimension.measurement(), 'f', decimals);
+
+    if (const auto* linear = dynamic_cast<const OdDbLinearDimensionPoints*>(&dimension)) {
+        const OdGePoint3d p1 = linear->xLine1Point();
+        const OdGePoint3d p2 = linear->xLine2Point();
+        const OdGePoint3d on = linear->dimLinePoint();
+        OdGeVector3d along = p2 - p1;
+        if (const auto* rotated = dynamic_cast<const OdDbRotatedDimension*>(linear))
+            along = OdDbEntityUtil::ocsDirection(rotated->rotation(), normal);
+        if (along.length() <= 1e-12)
+            return;
+        along = along.normal();
+        const OdGePoint3d q1 = on + along * (p1 - on).dotProduct(along);
+        const OdGePoint3d q2 = on + along * (p2 - on).dotProduct(along);
+        const double span = (q2 - q1).length();
+        if (!(span > 0.0) || !std::isfinite(span))
+            return;
+        extension(p1, q1);
+        extension(p2, q2);
+        segment(q1, q2);
+        if (arrow * 2.0 < span) {
+            arrowAt(q1, q2 - q1);
+            arrowAt(q2, q1 - q2);
+        }
+        // Above the line as it reads.
+        OdGeVector3d reading = along;
+        if (reading.dotProduct(planeX) < -1e-9
+            || (std::abs(reading.dotProduct(planeX)) <= 1e-9 && reading.dotProduct(planeY) < 0.0))
+            reading = -reading;
+        const OdGeVector3d up = normal.crossProduct(reading);
+        text(shownText(length), q1 + (q2 - q1) * 0.5 + up * (gap + textHeight / 2.0), along, TextLine::kCenter);
         return;
-    OdGeVector3d reading = along;
-    if (reading.x < -1e-9 || (std::abs(reading.x) <= 1e-9 && reading.y < 0.0))
-        reading = -reading;
-    const OdGeVector3d up = normal.crossProduct(reading);
-    const OdGePoint3d middle = q1 + (q2 - q1) * 0.5;
-    const OdGePoint3d at = dimension.isUsingDefaultTextPosition()
-        ? middle + up * (gap + textHeight / 2.0)
-        : dimension.textPosition();
-    AddText(shown, at, at, reading * textHeight, up * textHeight, TextLine::kCenter, TextLine::kMiddleOfCapitals,
-            nullptr, context, colour, layer, bounds);
+    }
+    if (const auto* lines = dynamic_cast<const OdDb2LineAngularDimension*>(&dimension)) {
+        // The lines meet at the centre; of the four sectors between them,
+        // the arc stands in the one holding the arc point.
+        const OdGePoint3d a0 = lines->xLine1Start(), a1 = lines->xLine1End();
+        const OdGePoint3d b0 = lines->xLine2Start(), b1 = lines->xLine2End();
+        const OdGeVector3d da = a1 - a0, db = b1 - b0;
+        const double cross = da.crossProduct(db).dotProduct(normal);
+        if (!(std::abs(cross) > 1e-12 * da.length() * db.length()) || !std::isfinite(cross))
+            return;
+        const OdGePoint3d centre = a0 + da * ((b0 - a0).crossProduct(db).dotProduct(normal) / cross);
+        angular(centre, lines->arcPoint(), {angleOf(da), angleOf(da) + M_PI, angleOf(db), angleOf(db) + M_PI},
+                {a0, a1, b0, b1});
+        return;
+    }
+    if (const auto* points = dynamic_cast<const OdDb3PointAngularDimension*>(&dimension)) {
+        const OdGePoint3d centre = points->centerPoint();
+        const OdGePoint3d p1 = points->xLine1Point(), p2 = points->xLine2Point();
+        if ((p1 - centre).length() <= 1e-12 || (p2 - centre).length() <= 1e-12)
+            return;
+        angular(centre, points->arcPoint(), {angleOf(p1 - centre), angleOf(p2 - centre)}, {p1, p2});
+        return;
+    }
+    // Radius and diameter: the line across with an arrow at the circle, the
+    // text above its middle.
+    const auto across = [&](const OdGePoint3d& from, const OdGePoint3d& to, bool bothArrows, const QString& prefix) {
+        const OdGeVector3d along = to - from;
+        if (along.length() <= 1e-12 || !std::isfinite(along.length()))
+            return;
+        segment(from, to);
+        arrowAt(to, -along);
+        if (bothArrows)
+            arrowAt(from, along);
+        OdGeVector3d reading = along.normal();
+        if (reading.dotProduct(planeX) < -1e-9
+            || (std::abs(reading.dotProduct(planeX)) <= 1e-9 && reading.dotProduct(planeY) < 0.0))
+            reading = -reading;
+        text(shownText(prefix + length), from + along * 0.5 + normal.crossProduct(reading) * (gap + textHeight / 2.0),
+             reading, TextLine::kCenter);
+    };
+    if (const auto* radial = dynamic_cast<const OdDbRadialDimension*>(&dimension)) {
+        across(radial->center(), radial->chordPoint(), false, QStringLiteral("R"));
+        return;
+    }
+    if (const auto* diametric = dynamic_cast<const OdDbDiametricDimension*>(&dimension)) {
+        across(diametric->farChordPoint(), diametric->chordPoint(), true, QString(QChar(0x2300)));
+        return;
+    }
+    if (const auto* ordinate = dynamic_cast<const OdDbOrdinateDimension*>(&dimension)) {
+        // A leader from the feature to its end, the distance beyond it along
+        // the leader.
+        const OdGePoint3d from = ordinate->definingPoint();
+        const OdGePoint3d to = ordinate->leaderEndPoint();
+        const OdGeVector3d leader = to - from;
+        const double reach = leader.length();
+        if (!(reach > offset) || !std::isfinite(reach))
+            return;
+        const OdGeVector3d unit = leader / reach;
+        segment(from + unit * offset, to);
+        text(shownText(length), to + unit * gap, unit, TextLine::kLeft);
+        return;
+    }
 }
 
 void CHmDrawingCache::Builder::AddWidePolyline(const OdDbPolyline& polyline,

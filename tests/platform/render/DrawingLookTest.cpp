@@ -1,11 +1,14 @@
 // How the view draws texts and hatches: each alignment of a text puts the
 // text's ink at its alignment point, rotation, width factor and mirroring
 // move it as the text says; solid hatches fill their loops (islands left
-// out as the hatch's style says), other hatches show lines.
+// out as the hatch's style says), other hatches show lines; dimensions
+// without blocks show their lines, arrows and text.
 
 #include "RenderTestDrawing.h"
 
+#include "drawing/OdDbDimension.h"
 #include "drawing/OdDbHatch.h"
+#include "drawing/OdDbSymbolTableRecord.h"
 #include "render/CHmDrawingCache.h"
 #include "render/CHmView.h"
 
@@ -14,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 using RenderTest::Drawing;
 
@@ -234,4 +239,110 @@ TEST(DrawingLook, AHatchWithoutPatternLinesShowsLinesNotAFill)
     EXPECT_GT(red, inside.width() * inside.height() / 50);
     EXPECT_LT(red, inside.width() * inside.height() / 2);
     EXPECT_EQ(countColour(image, deviceRect(82, -80, 99, 80), qRgb(255, 0, 0)), 0);
+}
+
+namespace {
+
+bool inked(const QImage& image, double x, double y, int slack = 1)
+{
+    const QRect around(int(deviceX(x)) - slack, int(deviceY(y)) - slack, 2 * slack + 1, 2 * slack + 1);
+    return countColour(image, around, qRgb(255, 0, 0)) > 0;
+}
+
+} // namespace
+
+TEST(DrawingLook, DimensionsWithoutBlocksDrawTheirLinesArrowsAndText)
+{
+    // Each kind with the points where its lines must show and those where
+    // nothing may; its text shows unless it is hidden.
+    struct Case
+    {
+        const char* kind;
+        std::function<OdDbDimensionPtr()> make;
+        std::vector<OdGePoint2d> drawn;
+        std::vector<OdGePoint2d> empty;
+    };
+    const double r45 = 40.0 / std::sqrt(2.0);
+    const Case cases[] = {
+        {"two lines",
+         [r45] {
+             OdDb2LineAngularDimensionPtr d = OdDb2LineAngularDimension::createObject();
+             d->setXLine1Start(OdGePoint3d(0, 0, 0));
+             d->setXLine1End(OdGePoint3d(60, 0, 0));
+             d->setXLine2Start(OdGePoint3d(0, 0, 0));
+             d->setXLine2End(OdGePoint3d(0, 60, 0));
+             d->setArcPoint(OdGePoint3d(r45, r45, 0));
+             return OdDbDimensionPtr(d);
+         },
+         {{40, 0.5}, {r45, r45}, {0.5, 40}},
+         {{20, 20}, {-r45, r45}, {r45, -r45}}},
+        {"three points",
+         [r45] {
+             OdDb3PointAngularDimensionPtr d = OdDb3PointAngularDimension::createObject();
+             d->setCenterPoint(OdGePoint3d(0, 0, 0));
+             d->setXLine1Point(OdGePoint3d(20, 0, 0));
+             d->setXLine2Point(OdGePoint3d(0, 20, 0));
+             d->setArcPoint(OdGePoint3d(-r45, -r45, 0));
+             return OdDbDimensionPtr(d);
+         },
+         // The long way round, through the arc point; extension lines out
+         // from the points to the arc.
+         {{-r45, -r45}, {-40, 0}, {0, -40}, {30, 0}, {0, 30}},
+         {{r45, r45}, {10, 0}}},
+        {"radius",
+         [] {
+             OdDbRadialDimensionPtr d = OdDbRadialDimension::createObject();
+             d->setCenter(OdGePoint3d(0, 0, 0));
+             d->setChordPoint(OdGePoint3d(50, 0, 0));
+             return OdDbDimensionPtr(d);
+         },
+         {{10, 0}, {49, 0}},
+         {{-10, 0}, {60, 0}}},
+        {"diameter",
+         [] {
+             OdDbDiametricDimensionPtr d = OdDbDiametricDimension::createObject();
+             d->setFarChordPoint(OdGePoint3d(-50, 0, 0));
+             d->setChordPoint(OdGePoint3d(50, 0, 0));
+             return OdDbDimensionPtr(d);
+         },
+         {{-49, 0}, {0, 0}, {49, 0}},
+         {{-60, 0}, {60, 0}}},
+        {"ordinate",
+         [] {
+             OdDbOrdinateDimensionPtr d = OdDbOrdinateDimension::createObject();
+             d->useXAxis();
+             d->setOrigin(OdGePoint3d(0, 0, 0));
+             d->setDefiningPoint(OdGePoint3d(30, 0, 0));
+             d->setLeaderEndPoint(OdGePoint3d(30, 40, 0));
+             return OdDbDimensionPtr(d);
+         },
+         {{30, 5}, {30, 39}},
+         {{30, -5}, {0, 20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        int withText = 0;
+        for (const bool hidden : {false, true}) {
+            Drawing d;
+            OdDbDimensionPtr dimension = c.make();
+            if (hidden)
+                dimension->setDimensionText(OdString(" "));
+            d.Append(dimension.get(), 1);
+            // Texts and arrows 5 units long, as a drawing in millimetres has them.
+            OdDbDimStyleTableRecordPtr style = dimension->dimensionStyle().safeOpenObject(OdDb::kForWrite);
+            style->setDimDouble(140, 5.0);
+            style->setDimDouble(41, 5.0);
+            style.release();
+            const QImage image = draw(d);
+            for (const OdGePoint2d& p : c.drawn)
+                EXPECT_TRUE(inked(image, p.x, p.y)) << "nothing at " << p.x << ", " << p.y;
+            for (const OdGePoint2d& p : c.empty)
+                EXPECT_FALSE(inked(image, p.x, p.y, 0)) << "something at " << p.x << ", " << p.y;
+            const int red = countColour(image, image.rect(), qRgb(255, 0, 0));
+            if (!hidden)
+                withText = red;
+            else
+                EXPECT_GT(withText - red, 20) << "no text";
+        }
+    }
 }
