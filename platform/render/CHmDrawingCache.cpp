@@ -266,6 +266,7 @@ void CHmDrawingCache::ReadSpecialIds()
     m_layerZeroId = m_db->getLayerZeroId();
     m_byLayerId = m_db->getLinetypeByLayerId();
     m_byBlockId = m_db->getLinetypeByBlockId();
+    m_pointSize = m_db->getPDSIZE();
 }
 
 void CHmDrawingCache::Rebuild()
@@ -279,6 +280,7 @@ void CHmDrawingCache::Rebuild()
     m_curves.clear();
     m_itemOf.Clear();
     m_deadPrimitives = 0;
+    m_masks = 0;
     m_compoundsStale = false;
     m_appended.clear();
     m_built = true;

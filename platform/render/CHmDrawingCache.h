@@ -12,7 +12,8 @@
 // colours and layer "0" inherit from the reference. Circles, arcs and
 // ellipses (also as pieces of polylines and outlines) stay curves, drawn at
 // the scale of the view and tested exactly; other curves are sampled into
-// polylines once; hatches, images, solids, traces and faces are outlines.
+// polylines once; solids and traces are filled while FILLMODE is on, wipeouts
+// are fills in the background's colour, images and faces are outlines.
 // Unbounded lines (rays, construction lines) are not cached.
 //
 // The cache is filled when it is first asked for content (a paint, a query,
@@ -86,6 +87,10 @@ class CHmDrawingCache
 {
 public:
     enum PrimitiveKind : uint8_t { kPolyline, kClosedPolyline, kPoint, kText, kCurve, kFill };
+
+    // The colour of a fill that masks what lies beneath it (a wipeout): the
+    // view's background, whatever it is.
+    static constexpr OdUInt32 kBackgroundColour = OdUInt32(OdCmEntityColor::kNone) << 24;
 
     // first and count index the point pool (a point: one; a polyline: its
     // vertices; a fill: the polygon whose inside, by the even-odd rule, is
@@ -213,6 +218,10 @@ public:
     size_t LayerCount() const;
     const Linetype& LinetypeAt(uint16_t index) const { return m_linetypes[index]; }
 
+    // Whether some entity masks what lies beneath it: the view then draws
+    // in the order the entities were added.
+    bool HasMasks() const { return m_masks > 0; }
+
     // The colour a primitive is drawn in on the background (colour 7 and
     // "by block" at the top level are the foreground: black on light
     // backgrounds, white on dark ones); false when its layer is off or
@@ -319,6 +328,11 @@ private:
     size_t m_deadPrimitives = 0;
     uint64_t m_generation = 1;
     std::vector<std::pair<const void*, ChangeListener>> m_changeListeners;
+    // Items that mask what lies beneath them, ever made (never fewer).
+    size_t m_masks = 0;
+    // The drawing's point size (PDSIZE) when it is in drawing units: a
+    // point's box reaches that far.
+    double m_pointSize = 0.0;
     // Entities appended since the last refresh, read then.
     std::vector<OdDbObjectId> m_appended;
 };

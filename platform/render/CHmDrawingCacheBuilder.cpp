@@ -18,6 +18,8 @@
 #include "drawing/OdDbMText.h"
 #include "drawing/OdDbPoint.h"
 #include "drawing/OdDbPolyline.h"
+#include "drawing/OdDbRasterImage.h"
+#include "drawing/OdDbSolid.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
@@ -337,6 +339,13 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const OdDbObj
         AddPrimitive(kPoint, uint32_t(m_points.size()), 1, colourValue, layer, 0);
         m_points.push_back(flat(position));
         bounds.addPoint(flat(position));
+        // A point's figure in drawing units reaches round it; one sized by
+        // the screen is found by its point alone.
+        const double reach = m_cache.m_pointSize / 2.0;
+        if (reach > 0.0 && std::isfinite(reach)) {
+            bounds.addPoint(flat(position) + OdGeVector2d(reach, reach));
+            bounds.addPoint(flat(position) - OdGeVector2d(reach, reach));
+        }
         return;
     }
     if (const OdDbHatch* hatch = dynamic_cast<const OdDbHatch*>(&entity)) {
@@ -373,6 +382,14 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const OdDbObj
             return;
         }
         AddDimension(*dimension, context, colourValue, layer, bounds);
+        return;
+    }
+    if (const OdDbTraceData* solid = dynamic_cast<const OdDbTraceData*>(&entity)) {
+        AddSolid(*solid, context, colourValue, layer, linetype, bounds);
+        return;
+    }
+    if (const OdDbWipeout* wipeout = dynamic_cast<const OdDbWipeout*>(&entity)) {
+        AddWipeout(*wipeout, context, colourValue, layer, bounds);
         return;
     }
     // A layout's overall viewport stands for the sheet and has no border.
@@ -466,7 +483,7 @@ void CHmDrawingCache::Builder::AddCurves(const OdDbEntity& entity, const Context
     if (!context.identity)
         path.transformBy(context.transform);
     uint32_t first = BeginPolyline();
-    bool split = false; // a curve piece broke the chain into runs
+    bool split = false; // a curve piece or a gap broke the chain into runs
     for (size_t i = 0; i < path.numPieces(); ++i) {
         const OdGeCurve3d& piece = path.piece(i);
         const double from = piece.startParam();
@@ -493,6 +510,7 @@ void CHmDrawingCache::Builder::AddCurves(const OdDbEntity& entity, const Context
         if (!joins && m_points.size() > first) {
             EndPolyline(first, false, colour, layer, linetype);
             first = BeginPolyline();
+            split = true; // a gap (a face's hidden edge): the last run is not closed over it
         }
         for (int s = joins ? 1 : 0; s <= segments; ++s) {
             const OdGePoint2d p = flat(piece.evalPoint(from + (to - from) * s / segments));
@@ -599,6 +617,54 @@ bool CHmDrawingCache::Builder::AddCurve(const OdGePoint3d& centre, const OdGeVec
     AddPrimitive(kCurve, uint32_t(m_curves.size()), 0, colour, layer, linetype);
     m_curves.push_back(curve);
     return true;
+}
+
+void CHmDrawingCache::Builder::AddSolid(const OdDbTraceData& solid, const Context& context, uint32_t colour,
+                                        uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds)
+{
+    // Its corners go round in the order 0, 1, 3, 2; the last two the same
+    // make a triangle.
+    const OdGeVector3d normal = solid.normal();
+    OdGePoint3d corners[4];
+    for (OdUInt16 i = 0; i < 4; ++i)
+        solid.getPointAt(i, corners[i]);
+    const uint32_t first = BeginPolyline();
+    for (int i : {0, 1, 3, 2}) {
+        if (i == 2 && corners[2].isEqualTo(corners[3]))
+            continue;
+        const OdGePoint3d w = OdDbEntityUtil::ocsToWcs(corners[i], normal);
+        const OdGePoint2d placed = flat(context.identity ? w : context.transform * w);
+        m_points.push_back(placed);
+        bounds.addPoint(placed);
+    }
+    const OdDbDatabase* db = m_cache.m_db;
+    if (!db || db->getFILLMODE())
+        AddPrimitive(kFill, first, uint32_t(m_points.size()) - first, colour, layer, 0);
+    else
+        EndPolyline(first, true, colour, layer, linetype);
+}
+
+void CHmDrawingCache::Builder::AddWipeout(const OdDbWipeout& wipeout, const Context& context, uint32_t colour,
+                                          uint16_t layer, OdGeExtents2d& bounds)
+{
+    OdGePoint3dArray outline;
+    wipeout.getVertices(outline);
+    if (outline.size() > 1 && outline.last().isEqualTo(outline.first()))
+        outline.removeLast();
+    if (outline.size() < 3)
+        return;
+    const uint32_t first = BeginPolyline();
+    for (const OdGePoint3d& p : outline) {
+        const OdGePoint2d placed = flat(context.identity ? p : context.transform * p);
+        m_points.push_back(placed);
+        bounds.addPoint(placed);
+    }
+    const uint32_t count = uint32_t(m_points.size()) - first;
+    AddPrimitive(kFill, first, count, kBackgroundColour, layer, 0);
+    if (m_writable)
+        ++m_writable->m_masks;
+    if (OdDbWipeout::frameShown(m_cache.m_db))
+        AddPrimitive(kClosedPolyline, first, count, colour, layer, 0);
 }
 
 void CHmDrawingCache::Builder::AddTextEntity(const OdDbText& text, const Context& context, uint32_t colour,

@@ -36,6 +36,8 @@ class OdDbDimension;
 class OdDbHatch;
 class OdDbMText;
 class OdDbText;
+class OdDbTraceData;
+class OdDbWipeout;
 
 class CHmDrawingCache::Builder
 {
@@ -93,6 +95,13 @@ private:
     // A dimension without a block, from its points and style.
     void AddDimension(const OdDbDimension& dimension, const Context& context, uint32_t colour, uint16_t layer,
                       OdGeExtents2d& bounds);
+    // A solid or a trace: filled while the drawing's FILLMODE is on.
+    void AddSolid(const OdDbTraceData& solid, const Context& context, uint32_t colour, uint16_t layer,
+                  uint16_t linetype, OdGeExtents2d& bounds);
+    // A wipeout: its outline filled with the background, and framed while
+    // the drawing's wipeout frame shows.
+    void AddWipeout(const OdDbWipeout& wipeout, const Context& context, uint32_t colour, uint16_t layer,
+                    OdGeExtents2d& bounds);
     void AddTextEntity(const OdDbText& text, const Context& context, uint32_t colour, uint16_t layer,
                        OdGeExtents2d& bounds);
     // One line of text; x and y are one text height along the baseline and

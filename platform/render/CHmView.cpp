@@ -9,6 +9,7 @@
 #include "drawing/OdUsableCores.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <QtGui/QPen>
 #include <QtGui/QPolygonF>
 #include <QtGui/QTransform>
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -191,7 +193,56 @@ struct Deferred
     uint32_t primitive;
     QRgb colour;
     bool highlighted;
+    uint32_t item;
 };
+
+// A fill in the background's colour (a wipeout) as the device shows it.
+struct Mask
+{
+    uint32_t item;
+    uint32_t primitive;
+    QPolygonF polygon;
+};
+
+// A point's figure by the drawing's point style (PDMODE): a dot, nothing, a
+// cross, an x or a tick up, with a circle (32) and a square (64) round it,
+// size pixels across.
+void pointFigure(Raster& raster, double x, double y, int mode, double size, QRgb colour)
+{
+    const double h = size / 2.0;
+    switch (mode & 7) {
+    case 0:
+        raster.Plot(x, y, colour);
+        break;
+    case 2:
+        raster.Line(x - h, y, x + h, y, colour);
+        raster.Line(x, y - h, x, y + h, colour);
+        break;
+    case 3:
+        raster.Line(x - h, y - h, x + h, y + h, colour);
+        raster.Line(x - h, y + h, x + h, y - h, colour);
+        break;
+    case 4:
+        raster.Line(x, y, x, y - h, colour);
+        break;
+    default:
+        break;
+    }
+    if (mode & 32) {
+        const int steps = int(std::clamp(size, 8.0, 64.0));
+        for (int k = 0; k < steps; ++k) {
+            const double a = 2.0 * M_PI * k / steps;
+            const double b = 2.0 * M_PI * (k + 1) / steps;
+            raster.Line(x + h * std::cos(a), y + h * std::sin(a), x + h * std::cos(b), y + h * std::sin(b), colour);
+        }
+    }
+    if (mode & 64) {
+        raster.Line(x - h, y - h, x + h, y - h, colour);
+        raster.Line(x + h, y - h, x + h, y + h, colour);
+        raster.Line(x + h, y + h, x - h, y + h, colour);
+        raster.Line(x - h, y + h, x - h, y - h, colour);
+    }
+}
 
 // A dash pattern for QPainter, in pixels, from a line type's dash lengths;
 // empty when the pattern would be under a few pixels (drawn solid then).
@@ -680,6 +731,24 @@ void CHmView::Draw(const QRect& region)
     const bool wholeInView = CHmBox::Around(imageLow, imageHigh).Contains(CHmBox::FromExtents(extents));
     const int bands = std::min(bandCount(), std::max(1, region.height() / 64));
     std::vector<std::vector<Deferred>> deferred(bands);
+    // Masks hide what lies beneath them: with any, items go in the order
+    // they were added, and what QPainter draws later is kept off the masks
+    // above it.
+    const bool masking = cache.HasMasks();
+    std::vector<std::vector<Mask>> masks(bands);
+    // Points by the drawing's point style, sized in drawing units or as a
+    // share of the view's height.
+    int pointMode = 0;
+    double pointPixels = 0.0;
+    if (const OdDbDatabase* db = cache.Database()) {
+        pointMode = db->getPDMODE();
+        const double size = db->getPDSIZE();
+        pointPixels = size > 0.0 ? size * mapping.scale : (size < 0.0 ? -size / 100.0 : 0.05) * m_size.height();
+        if (!std::isfinite(pointPixels))
+            pointPixels = 0.0;
+        pointPixels = std::min(pointPixels, 4.0 * std::max(m_size.width(), m_size.height()));
+    }
+    const bool pointFigures = pointMode != 0 && pointPixels >= 1.0;
     std::vector<size_t> visited(bands, 0);
     auto drawBand = [&](int band) {
         const int top = region.top() + region.height() * band / bands;
@@ -700,6 +769,8 @@ void CHmView::Draw(const QRect& region)
         else
             cache.Query(box, items);
         visited[band] = items.size();
+        if (masking)
+            std::sort(items.begin(), items.end());
         Raster raster(m_image, clip);
         std::vector<OdGePoint2d> samples;
         std::vector<QPointF> polygon;
@@ -717,16 +788,18 @@ void CHmView::Draw(const QRect& region)
                 uint16_t linetype = 0;
                 if (!cache.Look(primitive, foreground, colour, linetype))
                     continue;
+                if (primitive.colour == CHmDrawingCache::kBackgroundColour)
+                    colour = m_background.rgb();
                 if (highlighted)
                     colour = highlight;
-                if (tiny) {
+                if (tiny && !(pointFigures && primitive.kind == CHmDrawingCache::kPoint)) {
                     // Under a pixel: one dot for the whole entity.
                     raster.Plot(mapping.X((double(item.bounds.minX) + item.bounds.maxX) / 2.0),
                                 mapping.Y((double(item.bounds.minY) + item.bounds.maxY) / 2.0), colour);
                     break;
                 }
                 if (primitive.kind == CHmDrawingCache::kText || highlighted || linetype != 0) {
-                    deferred[band].push_back(Deferred{primitiveIndex, colour, highlighted});
+                    deferred[band].push_back(Deferred{primitiveIndex, colour, highlighted, index});
                     continue;
                 }
                 const OdGePoint2d* points = cache.Points(primitive);
@@ -738,6 +811,9 @@ void CHmView::Draw(const QRect& region)
                     for (uint32_t i = 0; i < count; ++i)
                         polygon.emplace_back(snapped(mapping.X(points[i].x)), snapped(mapping.Y(points[i].y)));
                     raster.Fill(polygon, colour, crossings);
+                    if (primitive.colour == CHmDrawingCache::kBackgroundColour)
+                        masks[band].push_back(
+                            Mask{index, primitiveIndex, QPolygonF(QVector<QPointF>(polygon.begin(), polygon.end()))});
                     continue;
                 }
                 if (primitive.kind == CHmDrawingCache::kCurve) {
@@ -750,7 +826,11 @@ void CHmView::Draw(const QRect& region)
                     count = uint32_t(samples.size());
                 }
                 if (primitive.kind == CHmDrawingCache::kPoint) {
-                    raster.Plot(mapping.X(points[0].x), mapping.Y(points[0].y), colour);
+                    if (pointFigures)
+                        pointFigure(raster, snapped(mapping.X(points[0].x)), snapped(mapping.Y(points[0].y)),
+                                    pointMode, pointPixels, colour);
+                    else
+                        raster.Plot(mapping.X(points[0].x), mapping.Y(points[0].y), colour);
                     continue;
                 }
                 double x0 = snapped(mapping.X(points[0].x));
@@ -798,10 +878,52 @@ void CHmView::Draw(const QRect& region)
     painter.setClipRect(region);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    // Every mask once (one across several bands was met in each), in the
+    // order of its item; the region less the masks from each on.
+    std::vector<Mask> allMasks;
+    for (auto& list : masks)
+        for (Mask& mask : list)
+            allMasks.push_back(std::move(mask));
+    std::sort(allMasks.begin(), allMasks.end(), [](const Mask& a, const Mask& b) {
+        return a.item != b.item ? a.item < b.item : a.primitive < b.primitive;
+    });
+    allMasks.erase(std::unique(allMasks.begin(), allMasks.end(),
+                               [](const Mask& a, const Mask& b) { return a.primitive == b.primitive; }),
+                   allMasks.end());
+    std::map<size_t, QPainterPath> unmasked;
+    const auto clipFor = [&](uint32_t item) -> const QPainterPath* {
+        const auto above = std::upper_bound(allMasks.begin(), allMasks.end(), item,
+                                            [](uint32_t i, const Mask& mask) { return i < mask.item; });
+        if (above == allMasks.end())
+            return nullptr;
+        const size_t from = size_t(above - allMasks.begin());
+        auto found = unmasked.find(from);
+        if (found == unmasked.end()) {
+            QPainterPath covered;
+            covered.setFillRule(Qt::WindingFill);
+            for (size_t m = from; m < allMasks.size(); ++m) {
+                QPainterPath one;
+                one.setFillRule(Qt::OddEvenFill);
+                one.addPolygon(allMasks[m].polygon);
+                one.closeSubpath();
+                covered = covered.united(one);
+            }
+            QPainterPath whole;
+            whole.addRect(QRectF(region));
+            found = unmasked.emplace(from, whole.subtracted(covered)).first;
+        }
+        return &found->second;
+    };
     std::vector<OdGePoint2d> samples;
     for (const auto& list : deferred) {
         for (const Deferred& entry : list) {
             const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(entry.primitive);
+            if (!allMasks.empty()) {
+                if (const QPainterPath* clip = clipFor(entry.item))
+                    painter.setClipPath(*clip);
+                else
+                    painter.setClipRect(region);
+            }
             QPen pen(QColor::fromRgb(entry.colour), 0);
             if (primitive.kind == CHmDrawingCache::kText) {
                 DrawText(painter, cache.Text(primitive), QColor::fromRgb(entry.colour), mapping);

@@ -125,3 +125,95 @@ def test_angular_radial_diameter_and_ordinate_dimensions_show_lines_arrows_and_t
     assert text, "the ordinate shows no text"
     left, top, right, bottom = box_of(text)
     assert bottom - top > right - left, "the ordinate's text does not read along its leader"
+
+
+# --- points, solids, faces, wipeouts, meshes -------------------------------
+
+SOLID_WINDOW = ((0, 0), (200, 100))
+
+
+def share_of(shot, at, name, x0, y0, x1, y1):
+    """The share of the pixels of a drawing window, a pixel in from every
+    edge, that are of the named colour."""
+    total = found = 0
+    for x in range(int(at.x(x0)) + 2, int(at.x(x1)) - 1):
+        for y in range(int(at.y(y1)) + 2, int(at.y(y0)) - 1):
+            total += 1
+            found += is_colour(name, shot.pixel(x, y))
+    return found / total
+
+
+def solid_drawing(fill):
+    """Solids filled and wipeouts framed, or neither."""
+    doc = ezdxf.new()
+    doc.header["$FILLMODE"] = fill
+    # A cross in a circle, 6 units across.
+    doc.header["$PDMODE"] = 34
+    doc.header["$PDSIZE"] = 6
+    msp = doc.modelspace()
+    msp.add_point((20, 80), dxfattribs={"color": 1})
+    msp.add_solid([(40, 60), (70, 60), (40, 90), (70, 90)], dxfattribs={"color": 2})
+    msp.add_trace([(90, 60), (120, 60), (90, 70), (120, 70)], dxfattribs={"color": 4})
+    # Its second edge, up the right side, hidden.
+    face = msp.add_3dface([(140, 60), (190, 60), (190, 90), (140, 90)], dxfattribs={"color": 6})
+    face.dxf.invisible = 2
+    # A line and a text, then a wipeout over their middles.
+    msp.add_line((10, 30), (110, 30), dxfattribs={"color": 5})
+    msp.add_text("HHHH", dxfattribs={"height": 6, "color": 2, "insert": (46, 22)})
+    msp.add_wipeout([(40, 20), (70, 40)], dxfattribs={"color": 4})
+    doc.set_wipeout_variables(frame=fill)
+    # A 3D polyline, a polyface mesh (one square) and a 2 by 2 polygon mesh.
+    msp.add_polyline3d([(10, 5, 0), (50, 15, 10), (90, 5, -5)], dxfattribs={"color": 30})
+    polyface = msp.add_polyface(dxfattribs={"color": 3})
+    polyface.append_face([(130, 5), (150, 5), (150, 20), (130, 20)])
+    mesh = msp.add_polymesh((2, 2), dxfattribs={"color": 1})
+    for (m, n), point in (((0, 0), (160, 5)), ((0, 1), (160, 20)), ((1, 0), (190, 5)), ((1, 1), (190, 20))):
+        mesh.set_mesh_vertex((m, n), point)
+    return doc
+
+
+def test_points_solids_faces_wipeouts_and_meshes_look_as_drawn(orlix):
+    rect, background, shot = show(orlix, solid_drawing(1), "solids.dxf", SOLID_WINDOW, "yellow")
+    at = Scale(rect, SOLID_WINDOW)
+
+    # The point: its cross and the circle round it, 6 units across.
+    for x, y in ((20, 80), (21.5, 80), (20, 78.5), (20 + 3 * 0.7071, 80 + 3 * 0.7071), (17, 80)):
+        assert seen(shot, at, "red", x, y, slack=1), "the point's figure misses (%s, %s)" % (x, y)
+    assert not seen(shot, at, "red", 21.5, 81.5, slack=0), "the point's figure is filled"
+
+    assert share_of(shot, at, "yellow", 40, 60, 70, 90) > 0.97, "the solid is not filled"
+    assert share_of(shot, at, "cyan", 90, 60, 120, 70) > 0.97, "the trace is not filled"
+
+    for x, y in ((165, 60), (165, 90), (140, 75)):
+        assert seen(shot, at, "magenta", x, y), "the face has no edge at (%s, %s)" % (x, y)
+    assert not seen(shot, at, "magenta", 190, 75), "the face's hidden edge is drawn"
+    assert share_of(shot, at, "magenta", 140, 60, 190, 90) < 0.05, "the face is filled"
+
+    # The wipeout hides the line and the text beneath it and shows its frame.
+    assert seen(shot, at, "blue", 25, 30) and seen(shot, at, "blue", 90, 30), "the line is not drawn"
+    row = int(at.y(30))
+    hidden = pixels_of(shot, (int(at.x(42)), row - 1, int(at.x(68)), row + 2), "blue")
+    assert not hidden, "the line shows through the wipeout"
+    assert not pixels_of(shot, at.box(42, 21, 68, 38), "yellow"), "the text shows through the wipeout"
+    for x, y in ((40, 25), (70, 35), (55, 20), (55, 40)):
+        assert seen(shot, at, "cyan", x, y), "the wipeout's frame misses (%s, %s)" % (x, y)
+
+    for x, y in ((30, 10), (70, 10)):
+        assert seen(shot, at, "orange", x, y), "the 3D polyline misses (%s, %s)" % (x, y)
+    for name, x0, x1 in (("green", 130, 150), ("red", 160, 190)):
+        for x, y in ((x0, 12), (x1, 12), ((x0 + x1) / 2, 5), ((x0 + x1) / 2, 20)):
+            assert seen(shot, at, name, x, y), "the %s mesh has no edge at (%s, %s)" % (name, x, y)
+        assert share_of(shot, at, name, x0, 5, x1, 20) < 0.05, "the %s mesh is filled" % name
+
+
+def test_solids_and_traces_are_outlines_when_fill_is_off_and_wipeouts_unframed(orlix):
+    rect, background, shot = show(orlix, solid_drawing(0), "outlines.dxf", SOLID_WINDOW, "yellow")
+    at = Scale(rect, SOLID_WINDOW)
+    row = int(at.y(30))
+    assert not pixels_of(shot, (int(at.x(42)), row - 1, int(at.x(68)), row + 2), "blue"), \
+        "the line shows through the wipeout"
+    assert not pixels_of(shot, at.box(38, 18, 72, 42), "cyan"), "the wipeout is framed"
+    for name, x0, y0, x1, y1 in (("yellow", 40, 60, 70, 90), ("cyan", 90, 60, 120, 70)):
+        assert share_of(shot, at, name, x0, y0, x1, y1) < 0.05, "the %s one is filled" % name
+        for x, y in ((x0, (y0 + y1) / 2), (x1, (y0 + y1) / 2), ((x0 + x1) / 2, y0), ((x0 + x1) / 2, y1)):
+            assert seen(shot, at, name, x, y), "the %s outline misses (%s, %s)" % (name, x, y)

@@ -8,6 +8,8 @@
 
 #include "drawing/OdDbDimension.h"
 #include "drawing/OdDbHatch.h"
+#include "drawing/OdDbRasterImage.h"
+#include "drawing/OdDbSolid.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "render/CHmDrawingCache.h"
 #include "render/CHmView.h"
@@ -344,5 +346,61 @@ TEST(DrawingLook, DimensionsWithoutBlocksDrawTheirLinesArrowsAndText)
             else
                 EXPECT_GT(withText - red, 20) << "no text";
         }
+    }
+}
+
+TEST(DrawingLook, SolidsFillByFillModeAndWipeoutsMaskWhatLiesBeneath)
+{
+    for (const bool fill : {true, false}) {
+        SCOPED_TRACE(fill ? "fill on" : "fill off");
+        Drawing d;
+        d.db->setFILLMODE(fill);
+        OdDbSolidPtr solid = OdDbSolid::createObject();
+        const OdGePoint3d corners[] = {{-80, -80, 0}, {-40, -80, 0}, {-80, -40, 0}, {-40, -40, 0}};
+        for (OdUInt16 i = 0; i < 4; ++i)
+            solid->setPointAt(i, corners[i]);
+        d.Append(solid.get(), 1);
+        // A line and a text, then a wipeout over their middles.
+        d.Line(OdGePoint3d(0, 0, 0), OdGePoint3d(80, 0, 0), 2);
+        OdDbTextPtr text = newText(OdDb::kTextLeft, OdDb::kTextBase);
+        text->setPosition(OdGePoint3d(25, -8, 0));
+        d.Append(text.get(), 2);
+        OdDbWipeoutPtr wipeout = OdDbWipeout::createObject();
+        ASSERT_TRUE(wipeout->setOrientation(OdGePoint3d(20, -10, 0), OdGeVector3d(40, 0, 0), OdGeVector3d(0, 20, 0)));
+        d.Append(wipeout.get(), 3);
+        const QImage image = draw(d);
+        const QRect inside = deviceRect(-78, -78, -42, -42);
+        EXPECT_EQ(countColour(image, inside, qRgb(255, 0, 0)), fill ? inside.width() * inside.height() : 0);
+        EXPECT_GT(countColour(image, deviceRect(-81, -60, -79, -58), qRgb(255, 0, 0)), 0) << "no outline";
+        const QRgb yellow = qRgb(255, 255, 0);
+        EXPECT_GT(countColour(image, deviceRect(5, -2, 15, 2), yellow), 0);
+        EXPECT_GT(countColour(image, deviceRect(65, -2, 75, 2), yellow), 0);
+        EXPECT_EQ(countColour(image, deviceRect(21, -9, 59, 9), yellow), 0) << "seen through the wipeout";
+        // Framed, as a drawing without wipeout variables shows it.
+        EXPECT_GT(countColour(image, deviceRect(18, -5, 22, 5), qRgb(0, 255, 0)), 0);
+    }
+}
+
+TEST(DrawingLook, PointsShowTheFigureOfThePointStyle)
+{
+    // PDMODE 3 is an x; 35 adds a circle round it. PDSIZE 20 units: 40
+    // pixels across.
+    for (const int mode : {0, 3, 35}) {
+        SCOPED_TRACE(mode);
+        Drawing d;
+        d.db->setPDMODE(OdInt16(mode));
+        d.db->setPDSIZE(20.0);
+        d.Point(OdGePoint3d(0, 0, 0), 1);
+        const QImage image = draw(d);
+        const QRgb red = qRgb(255, 0, 0);
+        const auto at = [&](double x, double y) {
+            return countColour(image, QRect(int(deviceX(x)) - 1, int(deviceY(y)) - 1, 3, 3), red) > 0;
+        };
+        EXPECT_TRUE(at(0, 0));
+        EXPECT_EQ(at(6, 6), mode != 0) << "the x";
+        EXPECT_EQ(at(-6, -6), mode != 0) << "the x";
+        EXPECT_FALSE(at(6, 0));
+        EXPECT_EQ(at(0, 10), mode == 35) << "the circle";
+        EXPECT_EQ(at(-10, 0), mode == 35) << "the circle";
     }
 }
