@@ -104,6 +104,9 @@ public:
         uint16_t layer = 0;     // index into the layer table of the cache
         uint16_t linetype = 0;  // index into the line-type table; 0 is continuous
         PrimitiveKind kind = kPolyline;
+        // A fill that hides what lies beneath it (a wipeout, a paragraph
+        // text's background).
+        bool mask = false;
     };
 
     // A line of text as its entity places it. Its characters' outline (in
@@ -129,6 +132,8 @@ public:
         // Placed by the characters' advances (a run of a paragraph text),
         // not by their ink.
         bool byAdvance = false;
+        // Drawn heavier (a bold font of a paragraph text).
+        bool bold = false;
         // The corners of the text's box (of the whole paragraph for a
         // multi-line text), for picking and selection.
         OdGePoint2d quad[4];

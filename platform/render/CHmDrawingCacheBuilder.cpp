@@ -43,6 +43,9 @@ namespace {
 // not worth drawing.
 constexpr int kMaxDepth = 16;
 
+// How far italics lean: the tangent of 15 degrees.
+constexpr double kItalicSlant = 0.26795;
+
 OdGePoint2d flat(const OdGePoint3d& p)
 {
     return OdGePoint2d(p.x, p.y);
@@ -421,6 +424,14 @@ void CHmDrawingCache::Builder::EndPolyline(uint32_t first, bool closed, uint32_t
     AddPrimitive(closed ? kClosedPolyline : kPolyline, first, count, colour, layer, linetype);
 }
 
+void CHmDrawingCache::Builder::AddMask(uint32_t first, uint32_t count, uint32_t colour, uint16_t layer)
+{
+    AddPrimitive(kFill, first, count, colour, layer, 0);
+    m_primitives.back().mask = true;
+    if (m_writable)
+        ++m_writable->m_masks;
+}
+
 void CHmDrawingCache::Builder::AddPrimitive(PrimitiveKind kind, uint32_t first, uint32_t count, uint32_t colour,
                                             uint16_t layer, uint16_t linetype)
 {
@@ -660,9 +671,7 @@ void CHmDrawingCache::Builder::AddWipeout(const OdDbWipeout& wipeout, const Cont
         bounds.addPoint(placed);
     }
     const uint32_t count = uint32_t(m_points.size()) - first;
-    AddPrimitive(kFill, first, count, kBackgroundColour, layer, 0);
-    if (m_writable)
-        ++m_writable->m_masks;
+    AddMask(first, count, kBackgroundColour, layer);
     if (OdDbWipeout::frameShown(m_cache.m_db))
         AddPrimitive(kClosedPolyline, first, count, colour, layer, 0);
 }
@@ -1211,6 +1220,30 @@ void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Con
     corners.append(at(box.right + reach, box.bottom - reach));
     corners.append(at(box.left, box.top + reach));
     corners.append(at(box.right + reach, box.top + reach));
+    // The background mask: the box of the text (across the whole column when
+    // it has a width), grown by the border, under the text.
+    const OdDbMText::BackgroundFill background = text.backgroundFill();
+    if (background != OdDbMText::kNoBackground) {
+        double left = box.left;
+        double right = box.right;
+        const double column = text.width();
+        if (column > 0.0 && std::isfinite(column)) {
+            const int across = (int(text.attachment()) - 1) % 3; // 0 left, 1 centre, 2 right
+            left = std::min(left, -column * across / 2.0);
+            right = std::max(right, left + column);
+        }
+        const double border = (text.backgroundScaleFactor() - 1.0) * height;
+        const uint32_t first = BeginPolyline();
+        for (const OdGePoint3d& p : {at(left - border, box.bottom - border), at(right + border, box.bottom - border),
+                                     at(right + border, box.top + border), at(left - border, box.top + border)}) {
+            const OdGePoint2d placed = flat(context.identity ? p : context.transform * p);
+            m_points.push_back(placed);
+            bounds.addPoint(placed);
+        }
+        AddMask(first, 4,
+                background == OdDbMText::kFillBackground ? kBackgroundColour : text.backgroundFillColor().color(),
+                layer);
+    }
     for (const CHmMTextLayout::Run& run : runs) {
         uint32_t look = colour;
         if (run.trueColour != 0) {
@@ -1224,10 +1257,15 @@ void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Con
         const OdGePoint3d origin = at(run.x, run.y);
         if (!run.text.isEmpty()) {
             const size_t before = m_texts.size();
-            AddText(run.text, origin, origin, along * run.height, up * run.height, TextLine::kLeft,
-                    TextLine::kBaseline, &corners, context, look, layer, bounds);
-            if (m_texts.size() > before)
+            // Italics lean forwards by a fixed slant.
+            const OdGeVector3d lean = run.italic ? along * (run.height * kItalicSlant) : OdGeVector3d(0.0, 0.0, 0.0);
+            const OdGeVector3d upright = up * run.height + lean;
+            AddText(run.text, origin, origin, along * run.height, upright, TextLine::kLeft, TextLine::kBaseline,
+                    &corners, context, look, layer, bounds);
+            if (m_texts.size() > before) {
                 m_texts.back().byAdvance = true;
+                m_texts.back().bold = run.bold;
+            }
         }
         // Under- and overlines, and the bars of fractions.
         const auto rule = [&](double y) {

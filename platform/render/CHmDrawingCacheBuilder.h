@@ -115,6 +115,8 @@ private:
     void AddBlock(const OdDbObjectId& blockId, const Context& context, Item& item, OdGeExtents2d& bounds);
     uint32_t BeginPolyline() const { return uint32_t(m_points.size()); }
     void EndPolyline(uint32_t first, bool closed, uint32_t colour, uint16_t layer, uint16_t linetype);
+    // A fill that hides what lies beneath it.
+    void AddMask(uint32_t first, uint32_t count, uint32_t colour, uint16_t layer);
     void AddPrimitive(PrimitiveKind kind, uint32_t first, uint32_t count, uint32_t colour, uint16_t layer,
                       uint16_t linetype);
 

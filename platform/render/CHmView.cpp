@@ -196,7 +196,7 @@ struct Deferred
     uint32_t item;
 };
 
-// A fill in the background's colour (a wipeout) as the device shows it.
+// A fill that hides what lies beneath it, as the device shows it.
 struct Mask
 {
     uint32_t item;
@@ -319,7 +319,15 @@ void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QC
     // Hard edges, as everything the view draws: a picture moved by whole
     // pixels and drawn afresh then agree to the pixel.
     painter.save();
-    painter.setPen(Qt::NoPen);
+    if (text.bold) {
+        // Heavier strokes: the outline traced round by a pen a tenth of a
+        // text height wide.
+        QPen pen(colour, 0.1);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+    } else {
+        painter.setPen(Qt::NoPen);
+    }
     painter.setBrush(colour);
     painter.setTransform(toDevice);
     painter.drawPath(outline);
@@ -811,7 +819,7 @@ void CHmView::Draw(const QRect& region)
                     for (uint32_t i = 0; i < count; ++i)
                         polygon.emplace_back(snapped(mapping.X(points[i].x)), snapped(mapping.Y(points[i].y)));
                     raster.Fill(polygon, colour, crossings);
-                    if (primitive.colour == CHmDrawingCache::kBackgroundColour)
+                    if (primitive.mask)
                         masks[band].push_back(
                             Mask{index, primitiveIndex, QPolygonF(QVector<QPointF>(polygon.begin(), polygon.end()))});
                     continue;

@@ -217,3 +217,63 @@ def test_solids_and_traces_are_outlines_when_fill_is_off_and_wipeouts_unframed(o
         assert share_of(shot, at, name, x0, y0, x1, y1) < 0.05, "the %s one is filled" % name
         for x, y in ((x0, (y0 + y1) / 2), (x1, (y0 + y1) / 2), ((x0 + x1) / 2, y0), ((x0 + x1) / 2, y1)):
             assert seen(shot, at, name, x, y), "the %s outline misses (%s, %s)" % (name, x, y)
+
+
+# --- paragraph text fonts and masks -----------------------------------------
+
+FONT_WINDOW = ((0, 0), (200, 100))
+
+
+def font_drawing():
+    doc = ezdxf.new()
+    msp = doc.modelspace()
+    attribs = {"char_height": 8, "attachment_point": 1}
+    msp.add_mtext("HHHH", dxfattribs=dict(attribs, insert=(10, 95), color=1))
+    msp.add_mtext("{\\fArial|b1|i0|c0|p34;HHHH}", dxfattribs=dict(attribs, insert=(10, 75), color=1))
+    msp.add_mtext("{\\fArial|b0|i1|c0|p34;H}", dxfattribs=dict(attribs, insert=(110, 95), color=4))
+    # Lines, then texts masked over them: by a green fill, and by the
+    # drawing's background.
+    msp.add_line((100, 50), (190, 50), dxfattribs={"color": 5})
+    coloured = msp.add_mtext("HH", dxfattribs={"char_height": 5, "insert": (130, 56), "color": 2})
+    coloured.set_bg_color(3, scale=1.5)
+    msp.add_line((10, 30), (90, 30), dxfattribs={"color": 5})
+    masked = msp.add_mtext("HH", dxfattribs={"char_height": 5, "insert": (30, 36), "color": 6})
+    masked.set_bg_color("canvas", scale=1.5)
+    return doc
+
+
+def test_paragraph_texts_show_bold_and_italic_fonts_and_their_background_masks(orlix):
+    rect, background, shot = show(orlix, font_drawing(), "fonts.dxf", FONT_WINDOW, "red")
+    at = Scale(rect, FONT_WINDOW)
+
+    plain = pixels_of(shot, at.box(5, 84, 100, 98), "red")
+    bold = pixels_of(shot, at.box(5, 64, 100, 78), "red")
+    assert plain and bold, "the texts are not drawn"
+    assert len(bold) > 1.2 * len(plain), "a bold text has %d pixels, a plain one %d" % (len(bold), len(plain))
+    assert abs((box_of(bold)[2] - box_of(bold)[0]) - (box_of(plain)[2] - box_of(plain)[0])) < 3 * at.per_unit, \
+        "a bold text is not about as wide as a plain one"
+
+    slanted = pixels_of(shot, at.box(105, 84, 130, 98), "cyan")
+    assert slanted, "the italic text is not drawn"
+    left, top, right, bottom = box_of(slanted)
+    top_row = [x for x, y in slanted if y == top]
+    bottom_row = [x for x, y in slanted if y == bottom]
+    assert min(top_row) > min(bottom_row) + 0.15 * 8 * at.per_unit, "an italic text does not lean"
+
+    # The green mask: round the text, half a text height beyond it, over
+    # the line.
+    row = int(at.y(50))
+    assert seen(shot, at, "blue", 110, 50) and seen(shot, at, "blue", 180, 50), "the line is not drawn"
+    assert not pixels_of(shot, (int(at.x(129)), row - 1, int(at.x(137)), row + 2), "blue"), \
+        "the line shows through the text's mask"
+    assert seen(shot, at, "green", 128.7, 53, slack=1), "the mask has no fill left of the text"
+    assert seen(shot, at, "green", 134, 49.2, slack=1), "the mask has no fill below the text"
+    assert not seen(shot, at, "green", 134, 47, slack=1), "the mask reaches too far down"
+    assert pixels_of(shot, at.box(130, 51, 140, 56), "yellow"), "the masked text is not drawn"
+
+    # The background mask: the line hidden round the text, nothing drawn.
+    row = int(at.y(30))
+    assert seen(shot, at, "blue", 15, 30) and seen(shot, at, "blue", 60, 30), "the line is not drawn"
+    assert not pixels_of(shot, (int(at.x(29)), row - 1, int(at.x(37)), row + 2), "blue"), \
+        "the line shows through the text's background mask"
+    assert pixels_of(shot, at.box(30, 31, 40, 36), "magenta"), "the text over the background mask is not drawn"
