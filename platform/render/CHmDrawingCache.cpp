@@ -1,17 +1,21 @@
 #include "render/CHmDrawingCache.h"
 
 #include "render/CHmDrawingCacheBuilder.h"
+#include "render/CHmPatternFile.h"
 #include "render/CHmSpatialIndex.h"
 
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbHostAppServices.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdError.h"
 
 #include "kernel/CHmIncrementalTimer.h"
+
+#include <QtCore/QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -281,6 +285,7 @@ void CHmDrawingCache::Rebuild()
     m_itemOf.Clear();
     m_deadPrimitives = 0;
     m_masks = 0;
+    m_userPatterns.clear();
     m_compoundsStale = false;
     m_appended.clear();
     m_built = true;
@@ -656,6 +661,34 @@ int64_t CHmDrawingCache::LastItem() const
         if (m_items[i].alive)
             return int64_t(i);
     return -1;
+}
+
+const std::vector<OdDbHatch::PatternLine>& CHmDrawingCache::UserPattern(const QString& name)
+{
+    const QString key = name.trimmed().toUpper();
+    const auto found = m_userPatterns.find(key);
+    if (found != m_userPatterns.end())
+        return found->second;
+    std::vector<OdDbHatch::PatternLine>& families = m_userPatterns[key];
+    OdDbHostAppServices* services = oddbCurrentHostAppServices();
+    if (!services || key.isEmpty() || key.contains(QLatin1Char('/')) || key.contains(QLatin1Char('\\')))
+        return families;
+    // A file of the pattern's own name, then the user's collection of
+    // patterns for the drawing's units.
+    const bool metric = m_db && m_db->getMEASUREMENT() == OdDb::kMetric;
+    for (const QString& file : {key, metric ? QStringLiteral("CADISO.PAT") : QStringLiteral("CAD.PAT")}) {
+        const QString path = QString(services->findFile(OdString(file), m_db, OdDbBaseHostAppServices::kPatternFile));
+        if (path.isEmpty())
+            continue;
+        QFile text(path);
+        // Pattern files are small; one far larger is not one.
+        if (text.size() > (8 << 20) || !text.open(QIODevice::ReadOnly))
+            continue;
+        families = CHmPatternFile::Read(QString::fromUtf8(text.readAll()), key);
+        if (!families.empty())
+            break;
+    }
+    return families;
 }
 
 bool CHmDrawingCache::Look(const Primitive& primitive, QRgb foreground, QRgb& colour, uint16_t& linetype) const

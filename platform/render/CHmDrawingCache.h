@@ -34,6 +34,7 @@
 #include "drawing/OdCmColor.h"
 #include "drawing/OdDbDatabaseReactor.h"
 #include "drawing/OdDbEntityGeometry.h"
+#include "drawing/OdDbHatch.h"
 #include "drawing/OdDbObjectId.h"
 #include "drawing/OdGe.h"
 #include "drawing/OdGeExtents2d.h"
@@ -335,6 +336,11 @@ private:
     std::vector<std::pair<const void*, ChangeListener>> m_changeListeners;
     // Items that mask what lies beneath them, ever made (never fewer).
     size_t m_masks = 0;
+    // Patterns read from the user's pattern files by upper-cased name, in
+    // their own angle and size (empty: none found); read on the calling
+    // thread when first asked for.
+    std::map<QString, std::vector<OdDbHatch::PatternLine>> m_userPatterns;
+    const std::vector<OdDbHatch::PatternLine>& UserPattern(const QString& name);
     // The drawing's point size (PDSIZE) when it is in drawing units: a
     // point's box reaches that far.
     double m_pointSize = 0.0;

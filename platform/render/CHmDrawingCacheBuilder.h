@@ -13,6 +13,7 @@
 #include "render/CHmDrawingCache.h"
 
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbHatch.h"
 #include "drawing/OdDbPolyline.h"
 
 #include <QHash>
@@ -33,7 +34,6 @@ struct CHmDrawingCache::NameTable
 };
 
 class OdDbDimension;
-class OdDbHatch;
 class OdDbMText;
 class OdDbText;
 class OdDbTraceData;

@@ -277,3 +277,76 @@ def test_paragraph_texts_show_bold_and_italic_fonts_and_their_background_masks(o
     assert not pixels_of(shot, (int(at.x(29)), row - 1, int(at.x(37)), row + 2), "blue"), \
         "the line shows through the text's background mask"
     assert pixels_of(shot, at.box(30, 31, 40, 36), "magenta"), "the text over the background mask is not drawn"
+
+
+# --- gradients and patterns from the user's files ----------------------------
+
+GRADIENT_WINDOW = ((0, 0), (200, 100))
+# Lines across every 5 units, in a pattern file of the user's (ours, made
+# here: no pattern file is shipped).
+USER_PATTERN = "*LOOKLINES, lines 5 apart\n; a comment\n0, 0,0, 0,5\n"
+
+
+def gradient_drawing():
+    doc = ezdxf.new()
+    msp = doc.modelspace()
+    # Red to blue left to right, green to magenta bottom to top, and blue
+    # tinted to white.
+    for (x0, x1), colours, rotation in (((10, 60), ((255, 0, 0), (0, 0, 255)), 0),
+                                        ((70, 120), ((0, 255, 0), (255, 0, 255)), 90)):
+        hatch = msp.add_hatch()
+        hatch.set_gradient(colours[0], colours[1], rotation=rotation, name="LINEAR")
+        hatch.paths.add_polyline_path([(x0, 40), (x1, 40), (x1, 90), (x0, 90)], flags=1)
+    tinted = msp.add_hatch()
+    tinted.set_gradient((0, 0, 255), (0, 0, 0), rotation=0, one_color=1, tint=1.0, name="LINEAR")
+    tinted.paths.add_polyline_path([(130, 40), (180, 40), (180, 90), (130, 90)], flags=1)
+    # A hatch of a pattern the file does not hold: the user's file has it.
+    lines = msp.add_hatch(color=4)
+    lines.dxf.pattern_name = "LOOKLINES"
+    lines.dxf.solid_fill = 0
+    lines.paths.add_polyline_path([(10, 3), (110, 3), (110, 33), (10, 33)], flags=1)
+    return doc
+
+
+def support_folder(orlix):
+    """The user's support folder, which the program makes at its first start."""
+    orlix.start()
+    orlix.close_window(orlix.main_window)
+    orlix.wait_exit()
+    found = sorted((orlix.home / ".local" / "share").glob("*/*/Support"))
+    assert found, "no support folder in the user's home"
+    return found[0]
+
+
+def test_gradient_hatches_blend_their_colours_and_user_patterns_come_from_the_support_path(orlix):
+    (support_folder(orlix) / "looklines.pat").write_text(USER_PATTERN)
+    rect, background, shot = show(orlix, gradient_drawing(), "gradients.dxf", GRADIENT_WINDOW, "cyan")
+    at = Scale(rect, GRADIENT_WINDOW)
+
+    def colour(x, y):
+        return shot.pixel(int(at.x(x)), int(at.y(y)))
+
+    # Across: red falls and blue rises, step by step.
+    row = [colour(x, 65) for x in range(12, 60, 4)]
+    assert row[0][0] > 200 and row[0][2] < 60, "the gradient does not start red: %s" % (row[0],)
+    assert row[-1][2] > 200 and row[-1][0] < 60, "the gradient does not end blue: %s" % (row[-1],)
+    assert all(a[0] >= b[0] and a[2] <= b[2] for a, b in zip(row, row[1:])), "the blend is not steady: %s" % row
+    assert len({c for c in row}) >= 8, "the blend shows too few shades"
+    # Turned a quarter: green at the bottom, magenta at the top.
+    bottom, top = colour(95, 42), colour(95, 88)
+    assert bottom[1] > 200 and bottom[0] < 60, "the turned gradient does not start green: %s" % (bottom,)
+    assert top[0] > 200 and top[2] > 200 and top[1] < 60, "the turned gradient does not end magenta: %s" % (top,)
+    # One colour tinted to white.
+    left, right = colour(132, 65), colour(178, 65)
+    assert left[2] > 200 and left[0] < 60, "the tinted gradient does not start blue: %s" % (left,)
+    assert min(right) > 200, "the tinted gradient does not end white: %s" % (right,)
+    # Nothing outside.
+    assert colour(65, 65) == background and colour(125, 65) == background, "a gradient spills out"
+
+    # The user's pattern: lines across every 5 units.
+    column = int(at.x(60))
+    ys = [y for y in range(int(at.y(32)), int(at.y(4))) if is_colour("cyan", shot.pixel(column, y))]
+    starts = [y for i, y in enumerate(ys) if i == 0 or y != ys[i - 1] + 1]
+    assert len(starts) >= 5, "the user's pattern shows %d lines, not its own" % len(starts)
+    period = (starts[-1] - starts[0]) / (len(starts) - 1) / at.per_unit
+    assert abs(period - 5.0) < 0.3, "the user's pattern lines are %.2f units apart, not 5" % period
