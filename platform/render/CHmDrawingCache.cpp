@@ -369,6 +369,8 @@ void CHmDrawingCache::ReadLayer(Layer& layer)
     layer.frozen = record->isFrozen();
     layer.colour = record->color().entityColor();
     layer.linetype = LinetypeIndex(record->linetypeObjectId());
+    const int weight = int(record->lineWeight());
+    layer.weight = weight > 0 && weight < kWeightByLayer ? uint8_t(weight) : weight == OdDb::kLnWtByLwDefault ? 25 : 0;
 }
 
 uint16_t CHmDrawingCache::LinetypeIndex(const OdDbObjectId& linetypeId)

@@ -108,7 +108,11 @@ public:
         // A fill that hides what lies beneath it (a wipeout, a paragraph
         // text's background).
         bool mask = false;
+        // The line weight in hundredths of a millimetre (0: thinnest), or
+        // kWeightByLayer.
+        uint8_t weight = 0;
     };
+    static constexpr uint8_t kWeightByLayer = 255;
 
     // A line of text as its entity places it. Its characters' outline (in
     // text heights, see CHmTextShape) stands on origin along xAxis and up
@@ -182,6 +186,7 @@ public:
         bool frozen = false;
         OdCmEntityColor colour;
         uint16_t linetype = 0;
+        uint8_t weight = 0; // hundredths of a millimetre
     };
 
     // Dash lengths of a line type (positive: dash, negative: gap, 0: dot);
@@ -227,6 +232,12 @@ public:
     // Whether some entity masks what lies beneath it: the view then draws
     // in the order the entities were added.
     bool HasMasks() const { return m_masks > 0; }
+    // A primitive's line weight in hundredths of a millimetre, its layer's
+    // when it goes by layer.
+    uint8_t WeightOf(const Primitive& primitive) const
+    {
+        return primitive.weight == kWeightByLayer ? m_layers[primitive.layer].weight : primitive.weight;
+    }
 
     // The colour a primitive is drawn in on the background (colour 7 and
     // "by block" at the top level are the foreground: black on light

@@ -259,6 +259,7 @@ struct CHmDrawingCache::Builder::Context
 {
     OdGeMatrix3d transform;
     bool identity = true;
+    uint8_t blockWeight = 0;
     OdUInt32 blockColour = OdCmEntityColor(OdCmEntityColor::kByBlock).color();
     uint16_t blockLayer = 0;
     bool inBlock = false;
@@ -293,6 +294,21 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const OdDbObj
     uint16_t layer = LayerIndex(layerId);
     if (context.inBlock && layerId == m_cache.m_layerZeroId)
         layer = context.blockLayer;
+    // The primitives made below take the entity's line weight; its parts
+    // inside a block by block take the block's.
+    const int ownWeight = int(entity.lineWeight());
+    const uint8_t weight = ownWeight >= 0 && ownWeight < kWeightByLayer ? uint8_t(ownWeight)
+        : ownWeight == OdDb::kLnWtByBlock                              ? context.blockWeight
+        : ownWeight == OdDb::kLnWtByLwDefault                          ? uint8_t(25)
+                                                                       : kWeightByLayer;
+    const uint8_t outerWeight = m_weight;
+    m_weight = weight;
+    struct Restore
+    {
+        uint8_t& value;
+        uint8_t saved;
+        ~Restore() { value = saved; }
+    } restore{m_weight, outerWeight};
     uint16_t linetype = 0;
     const OdDbObjectId linetypeId = LinetypeIdOf(entity);
     if (linetypeId == m_cache.m_byLayerId)
@@ -357,6 +373,7 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const OdDbObj
         return;
     }
     Context inner = context;
+    inner.blockWeight = weight == kWeightByLayer ? m_cache.m_layers[layer].weight : weight;
     inner.blockColour = colourValue;
     inner.blockLayer = layer;
     inner.inBlock = true;
@@ -443,6 +460,7 @@ void CHmDrawingCache::Builder::AddPrimitive(PrimitiveKind kind, uint32_t first, 
     primitive.colour = colour;
     primitive.layer = layer;
     primitive.linetype = linetype;
+    primitive.weight = m_weight;
     m_primitives.push_back(primitive);
 }
 
@@ -562,6 +580,9 @@ void CHmDrawingCache::Builder::AddPolyline(const OdDbPolyline& polyline, const C
     const auto placed = [&context](const OdGePoint3d& p) { return flat(context.identity ? p : context.transform * p); };
     uint32_t first = BeginPolyline();
     bool split = false;
+    // Without line type generation a line type starts afresh at each
+    // vertex: each segment a run of its own.
+    const bool restart = linetype != 0 && !polyline.hasPlinegen();
     const size_t segments = closed ? n : n - 1;
     OdGeCircArc3d arc;
     for (size_t i = 0; i < segments; ++i) {
@@ -591,6 +612,11 @@ void CHmDrawingCache::Builder::AddPolyline(const OdDbPolyline& polyline, const C
             const OdGePoint2d end = placed(b);
             m_points.push_back(end);
             bounds.addPoint(end);
+            if (restart) {
+                EndPolyline(first, false, colour, layer, linetype);
+                first = BeginPolyline();
+                split = true;
+            }
             continue;
         }
         // An arc seen edge-on: sampled like any other curve.

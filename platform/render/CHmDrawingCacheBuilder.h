@@ -131,6 +131,8 @@ private:
     static OdDbStub* Resolve(QHash<QString, OdDbStub*>& seen, const NameTable& table, const QString& spelling);
 
     const CHmDrawingCache& m_cache;
+    // The line weight of the entity being built, for its primitives.
+    uint8_t m_weight = 0;
     // Null for a builder that only reads.
     CHmDrawingCache* m_writable;
     bool m_copyTexts;

@@ -194,6 +194,7 @@ struct Deferred
     QRgb colour;
     bool highlighted;
     uint32_t item;
+    float width; // pixels; 0 the thinnest
 };
 
 // A fill that hides what lies beneath it, as the device shows it.
@@ -757,6 +758,16 @@ void CHmView::Draw(const QRect& region)
         pointPixels = std::min(pointPixels, 4.0 * std::max(m_size.width(), m_size.height()));
     }
     const bool pointFigures = pointMode != 0 && pointPixels >= 1.0;
+    // Line weights while the drawing shows them (LWDISPLAY): millimetres at
+    // the screen's 96 pixels to the inch, whatever the zoom.
+    const bool weights = cache.Database() && cache.Database()->getLWDISPLAY();
+    const auto weightPixels = [&](const CHmDrawingCache::Primitive& primitive) {
+        if (!weights || primitive.kind == CHmDrawingCache::kFill || primitive.kind == CHmDrawingCache::kPoint
+            || primitive.kind == CHmDrawingCache::kText)
+            return 0.0f;
+        const double pixels = std::round(cache.WeightOf(primitive) / 100.0 * 96.0 / 25.4);
+        return pixels >= 2.0 ? float(pixels) : 0.0f;
+    };
     std::vector<size_t> visited(bands, 0);
     auto drawBand = [&](int band) {
         const int top = region.top() + region.height() * band / bands;
@@ -806,8 +817,9 @@ void CHmView::Draw(const QRect& region)
                                 mapping.Y((double(item.bounds.minY) + item.bounds.maxY) / 2.0), colour);
                     break;
                 }
-                if (primitive.kind == CHmDrawingCache::kText || highlighted || linetype != 0) {
-                    deferred[band].push_back(Deferred{primitiveIndex, colour, highlighted, index});
+                const float width = weightPixels(primitive);
+                if (primitive.kind == CHmDrawingCache::kText || highlighted || linetype != 0 || width > 0.0f) {
+                    deferred[band].push_back(Deferred{primitiveIndex, colour, highlighted, index, width});
                     continue;
                 }
                 const OdGePoint2d* points = cache.Points(primitive);
@@ -932,7 +944,11 @@ void CHmView::Draw(const QRect& region)
                 else
                     painter.setClipRect(region);
             }
-            QPen pen(QColor::fromRgb(entry.colour), 0);
+            QPen pen(QColor::fromRgb(entry.colour), entry.width);
+            if (entry.width > 0.0f) {
+                pen.setCapStyle(Qt::RoundCap);
+                pen.setJoinStyle(Qt::RoundJoin);
+            }
             if (primitive.kind == CHmDrawingCache::kText) {
                 DrawText(painter, cache.Text(primitive), QColor::fromRgb(entry.colour), mapping);
                 continue;
@@ -940,8 +956,12 @@ void CHmView::Draw(const QRect& region)
             if (entry.highlighted) {
                 pen.setStyle(Qt::DashLine);
             } else {
-                const QVector<qreal> pattern
+                QVector<qreal> pattern
                     = dashPattern(cache.LinetypeAt(primitive.linetype).dashes, mapping.scale * linetypeScale);
+                // A wide pen counts its dashes in its widths.
+                if (entry.width > 1.0f)
+                    for (qreal& length : pattern)
+                        length /= entry.width;
                 if (!pattern.isEmpty())
                     pen.setDashPattern(pattern);
             }

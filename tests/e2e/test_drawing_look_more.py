@@ -350,3 +350,57 @@ def test_gradient_hatches_blend_their_colours_and_user_patterns_come_from_the_su
     assert len(starts) >= 5, "the user's pattern shows %d lines, not its own" % len(starts)
     period = (starts[-1] - starts[0]) / (len(starts) - 1) / at.per_unit
     assert abs(period - 5.0) < 0.3, "the user's pattern lines are %.2f units apart, not 5" % period
+
+
+# --- line type generation and line weights -----------------------------------
+
+WEIGHT_WINDOW = ((0, 0), (200, 100))
+
+
+def weight_drawing():
+    doc = ezdxf.new()
+    doc.header["$LWDISPLAY"] = 1
+    doc.linetypes.add("LOOKDASH", pattern=[10.0, 6.0, -4.0], description="look dash")
+    doc.layers.add("HEAVY", lineweight=200)
+    msp = doc.modelspace()
+    # Segments 5 units long: shorter than a dash, so a line type starting
+    # afresh at each vertex never shows a gap; one running on along the
+    # whole polyline does.
+    points = [(x, 0) for x in range(10, 191, 5)]
+    fresh = msp.add_lwpolyline([(x, 80) for x, _ in points], dxfattribs={"color": 1, "linetype": "LOOKDASH"})
+    running = msp.add_lwpolyline([(x, 60) for x, _ in points], dxfattribs={"color": 2, "linetype": "LOOKDASH"})
+    running.dxf.flags = running.dxf.flags | 128
+    assert not fresh.dxf.flags & 128
+    # 1 mm wide, 2 mm by its layer, and the thinnest.
+    msp.add_line((10, 30), (190, 30), dxfattribs={"color": 4, "lineweight": 100})
+    msp.add_line((10, 45), (190, 45), dxfattribs={"color": 5, "layer": "HEAVY"})
+    msp.add_line((10, 15), (190, 15), dxfattribs={"color": 6, "lineweight": 0})
+    return doc
+
+
+def test_polyline_line_types_run_on_where_asked_and_line_weights_show(orlix):
+    rect, background, shot = show(orlix, weight_drawing(), "weights.dxf", WEIGHT_WINDOW, "yellow")
+    at = Scale(rect, WEIGHT_WINDOW)
+
+    def row_share(name, y):
+        row = int(at.y(y))
+        xs = sorted({x for x, _ in pixels_of(shot, (int(at.x(20)), row - 1, int(at.x(180)), row + 2), name)})
+        return xs, len(xs) / (int(at.x(180)) - int(at.x(20)))
+
+    xs, share = row_share("red", 80)
+    assert share > 0.95, "a line type that starts afresh at every vertex shows gaps (%.0f%% drawn)" % (share * 100)
+    xs, share = row_share("yellow", 60)
+    assert 0.45 < share < 0.75, "a line type running along the polyline is %.0f%% dashes" % (share * 100)
+    starts = [x for i, x in enumerate(xs) if i == 0 or x > xs[i - 1] + 1]
+    period = (starts[-1] - starts[0]) / (len(starts) - 1) / at.per_unit
+    assert abs(period - 10) < 0.3, "its dashes repeat every %.2f units, not 10" % period
+
+    def thickness(name, y):
+        column = int(at.x(100))
+        ys = [y for _, y in pixels_of(shot, (column, int(at.y(y)) - 12, column + 1, int(at.y(y)) + 13), name)]
+        assert ys, "the %s line is not drawn" % name
+        return max(ys) - min(ys) + 1
+
+    assert thickness("magenta", 15) <= 1, "the thinnest line is wide"
+    assert 3 <= thickness("cyan", 30) <= 5, "a line 1 mm wide is %d pixels" % thickness("cyan", 30)
+    assert 7 <= thickness("blue", 45) <= 9, "a line 2 mm wide by its layer is %d pixels" % thickness("blue", 45)

@@ -404,3 +404,28 @@ TEST(DrawingLook, PointsShowTheFigureOfThePointStyle)
         EXPECT_EQ(at(-10, 0), mode == 35) << "the circle";
     }
 }
+
+TEST(DrawingLook, LineWeightsShowOnlyWhileTheDrawingShowsThem)
+{
+    // 1 mm is 4 pixels at 96 to the inch; 0.25 mm stays the thinnest.
+    struct Case
+    {
+        bool display;
+        int weight;
+        int pixels;
+    };
+    const Case cases[] = {{true, 100, 4}, {true, 25, 1}, {false, 100, 1}, {true, 200, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.display << " " << c.weight);
+        Drawing d;
+        d.db->setLWDISPLAY(c.display);
+        OdDbLinePtr line = OdDbLine::createObject();
+        line->setStartPoint(OdGePoint3d(-50, 0, 0));
+        line->setEndPoint(OdGePoint3d(50, 0, 0));
+        line->setLineWeight(OdDb::LineWeight(c.weight));
+        d.Append(line.get(), 1);
+        const QImage image = draw(d);
+        const QRect column(int(deviceX(0)), int(deviceY(0)) - 10, 1, 21);
+        EXPECT_EQ(countColour(image, column, qRgb(255, 0, 0)), c.pixels);
+    }
+}
