@@ -12,6 +12,7 @@
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdError.h"
+#include "drawing/OdResBuf.h"
 
 #include "kernel/CHmIncrementalTimer.h"
 
@@ -370,6 +371,15 @@ void CHmDrawingCache::ReadLayer(Layer& layer)
     layer.colour = record->color().entityColor();
     layer.linetype = LinetypeIndex(record->linetypeObjectId());
     const int weight = int(record->lineWeight());
+    // A layer's transparency rides in its extended data.
+    layer.opacity = 255;
+    for (OdResBufPtr rb = record->xData(OdString("AcCmTransparency")); !rb.isNull(); rb = rb->next()) {
+        if (rb->restype() != 1071)
+            continue;
+        const OdUInt32 value = OdUInt32(rb->getInt32());
+        if ((value >> 24) == OdCmTransparency::kByAlpha)
+            layer.opacity = std::max<uint8_t>(1, uint8_t(value & 0xFF));
+    }
     layer.weight = weight > 0 && weight < kWeightByLayer ? uint8_t(weight) : weight == OdDb::kLnWtByLwDefault ? 25 : 0;
 }
 

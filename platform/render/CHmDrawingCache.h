@@ -111,6 +111,9 @@ public:
         // The line weight in hundredths of a millimetre (0: thinnest), or
         // kWeightByLayer.
         uint8_t weight = 0;
+        // How solid it is, 1 (nearly clear) to 255 (solid), or 0: as its
+        // layer is.
+        uint8_t opacity = 0;
     };
     static constexpr uint8_t kWeightByLayer = 255;
 
@@ -187,6 +190,7 @@ public:
         OdCmEntityColor colour;
         uint16_t linetype = 0;
         uint8_t weight = 0; // hundredths of a millimetre
+        uint8_t opacity = 255;
     };
 
     // Dash lengths of a line type (positive: dash, negative: gap, 0: dot);
@@ -237,6 +241,11 @@ public:
     uint8_t WeightOf(const Primitive& primitive) const
     {
         return primitive.weight == kWeightByLayer ? m_layers[primitive.layer].weight : primitive.weight;
+    }
+
+    uint8_t OpacityOf(const Primitive& primitive) const
+    {
+        return primitive.opacity == 0 ? m_layers[primitive.layer].opacity : primitive.opacity;
     }
 
     // The colour a primitive is drawn in on the background (colour 7 and

@@ -260,6 +260,7 @@ struct CHmDrawingCache::Builder::Context
     OdGeMatrix3d transform;
     bool identity = true;
     uint8_t blockWeight = 0;
+    uint8_t blockOpacity = 255;
     OdUInt32 blockColour = OdCmEntityColor(OdCmEntityColor::kByBlock).color();
     uint16_t blockLayer = 0;
     bool inBlock = false;
@@ -301,14 +302,21 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const OdDbObj
         : ownWeight == OdDb::kLnWtByBlock                              ? context.blockWeight
         : ownWeight == OdDb::kLnWtByLwDefault                          ? uint8_t(25)
                                                                        : kWeightByLayer;
-    const uint8_t outerWeight = m_weight;
-    m_weight = weight;
+    // And its transparency.
+    const OdCmTransparency transparency = entity.transparency();
+    const uint8_t opacity = transparency.isByAlpha() ? std::max<uint8_t>(1, transparency.alpha())
+        : transparency.isByBlock()                   ? context.blockOpacity
+                                                     : uint8_t(0);
     struct Restore
     {
         uint8_t& value;
         uint8_t saved;
         ~Restore() { value = saved; }
-    } restore{m_weight, outerWeight};
+    };
+    const Restore keepWeight{m_weight, m_weight};
+    const Restore keepOpacity{m_opacity, m_opacity};
+    m_weight = weight;
+    m_opacity = opacity;
     uint16_t linetype = 0;
     const OdDbObjectId linetypeId = LinetypeIdOf(entity);
     if (linetypeId == m_cache.m_byLayerId)
@@ -374,6 +382,7 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const OdDbObj
     }
     Context inner = context;
     inner.blockWeight = weight == kWeightByLayer ? m_cache.m_layers[layer].weight : weight;
+    inner.blockOpacity = opacity == 0 ? m_cache.m_layers[layer].opacity : opacity;
     inner.blockColour = colourValue;
     inner.blockLayer = layer;
     inner.inBlock = true;
@@ -461,6 +470,7 @@ void CHmDrawingCache::Builder::AddPrimitive(PrimitiveKind kind, uint32_t first, 
     primitive.layer = layer;
     primitive.linetype = linetype;
     primitive.weight = m_weight;
+    primitive.opacity = m_opacity;
     m_primitives.push_back(primitive);
 }
 
@@ -799,6 +809,7 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     primitive.count = 0;
     primitive.colour = colour;
     primitive.layer = layer;
+    primitive.opacity = m_opacity;
     m_texts.push_back(std::move(line));
     m_primitives.push_back(primitive);
 }

@@ -133,6 +133,8 @@ private:
     const CHmDrawingCache& m_cache;
     // The line weight of the entity being built, for its primitives.
     uint8_t m_weight = 0;
+    // And its opacity (0: by layer).
+    uint8_t m_opacity = 0;
     // Null for a builder that only reads.
     CHmDrawingCache* m_writable;
     bool m_copyTexts;

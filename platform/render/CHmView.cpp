@@ -46,12 +46,16 @@ public:
     {
     }
 
+    // Colours come with their opacity (255 solid): a see-through one is
+    // blended with what is drawn already.
+    void SetOpacity(uint8_t opacity) { m_opacity = opacity; }
+
     void Plot(double x, double y, QRgb colour)
     {
         const int ix = int(std::floor(x));
         const int iy = int(std::floor(y));
         if (ix >= m_left && ix <= m_right && iy >= m_top && iy <= m_bottom)
-            m_bits[size_t(iy) * m_stride + ix] = colour;
+            Put(m_bits[size_t(iy) * m_stride + ix], colour);
     }
 
     void Line(double x0, double y0, double x1, double y1, QRgb colour)
@@ -69,7 +73,7 @@ public:
         int error = dx + dy;
         for (;;) {
             if (ix0 >= m_left && ix0 <= m_right && iy0 >= m_top && iy0 <= m_bottom)
-                m_bits[size_t(iy0) * m_stride + ix0] = colour;
+                Put(m_bits[size_t(iy0) * m_stride + ix0], colour);
             if (ix0 == ix1 && iy0 == iy1)
                 break;
             const int twice = 2 * error;
@@ -116,12 +120,27 @@ public:
                 if (!(from <= to))
                     continue;
                 for (int x = int(std::ceil(from)), end = int(std::floor(to)); x <= end; ++x)
-                    line[x] = colour;
+                    Put(line[x], colour);
             }
         }
     }
 
 private:
+    void Put(uint32_t& pixel, QRgb colour) const
+    {
+        if (m_opacity == 255) {
+            pixel = colour;
+            return;
+        }
+        const uint32_t a = m_opacity;
+        const auto mix = [&](int shift) {
+            const uint32_t over = (colour >> shift) & 0xFF;
+            const uint32_t under = (pixel >> shift) & 0xFF;
+            return ((over * a + under * (255 - a) + 127) / 255) << shift;
+        };
+        pixel = 0xFF000000u | mix(16) | mix(8) | mix(0);
+    }
+
     // Liang-Barsky against the whole picture, not the clip rectangle: a line
     // then takes the same pixels whether it is drawn in one piece, in a band
     // or in a strip uncovered by panning.
@@ -171,6 +190,7 @@ private:
     int m_bottom;
     int m_width;
     int m_height;
+    uint8_t m_opacity = 255;
 };
 
 // The world-to-device mapping of one draw, cheap to copy into threads.
@@ -811,6 +831,8 @@ void CHmView::Draw(const QRect& region)
                     colour = m_background.rgb();
                 if (highlighted)
                     colour = highlight;
+                const uint8_t opacity = highlighted ? uint8_t(255) : cache.OpacityOf(primitive);
+                raster.SetOpacity(opacity);
                 if (tiny && !(pointFigures && primitive.kind == CHmDrawingCache::kPoint)) {
                     // Under a pixel: one dot for the whole entity.
                     raster.Plot(mapping.X((double(item.bounds.minX) + item.bounds.maxX) / 2.0),
@@ -819,7 +841,8 @@ void CHmView::Draw(const QRect& region)
                 }
                 const float width = weightPixels(primitive);
                 if (primitive.kind == CHmDrawingCache::kText || highlighted || linetype != 0 || width > 0.0f) {
-                    deferred[band].push_back(Deferred{primitiveIndex, colour, highlighted, index, width});
+                    deferred[band].push_back(
+                        Deferred{primitiveIndex, (colour & 0xFFFFFFu) | (QRgb(opacity) << 24), highlighted, index, width});
                     continue;
                 }
                 const OdGePoint2d* points = cache.Points(primitive);
@@ -944,13 +967,13 @@ void CHmView::Draw(const QRect& region)
                 else
                     painter.setClipRect(region);
             }
-            QPen pen(QColor::fromRgb(entry.colour), entry.width);
+            QPen pen(QColor::fromRgba(entry.colour), entry.width);
             if (entry.width > 0.0f) {
                 pen.setCapStyle(Qt::RoundCap);
                 pen.setJoinStyle(Qt::RoundJoin);
             }
             if (primitive.kind == CHmDrawingCache::kText) {
-                DrawText(painter, cache.Text(primitive), QColor::fromRgb(entry.colour), mapping);
+                DrawText(painter, cache.Text(primitive), QColor::fromRgba(entry.colour), mapping);
                 continue;
             }
             if (entry.highlighted) {
@@ -982,7 +1005,7 @@ void CHmView::Draw(const QRect& region)
             if (primitive.kind == CHmDrawingCache::kFill) {
                 // A highlighted fill: screened in the highlight's colour.
                 painter.setPen(Qt::NoPen);
-                painter.setBrush(QBrush(QColor::fromRgb(entry.colour), Qt::Dense4Pattern));
+                painter.setBrush(QBrush(QColor::fromRgba(entry.colour), Qt::Dense4Pattern));
                 painter.drawPolygon(polygon, Qt::OddEvenFill);
                 painter.setBrush(Qt::NoBrush);
                 continue;

@@ -404,3 +404,65 @@ def test_polyline_line_types_run_on_where_asked_and_line_weights_show(orlix):
     assert thickness("magenta", 15) <= 1, "the thinnest line is wide"
     assert 3 <= thickness("cyan", 30) <= 5, "a line 1 mm wide is %d pixels" % thickness("cyan", 30)
     assert 7 <= thickness("blue", 45) <= 9, "a line 2 mm wide by its layer is %d pixels" % thickness("blue", 45)
+
+
+# --- colours and transparency ------------------------------------------------
+
+COLOUR_WINDOW = ((0, 0), (200, 100))
+TRUE_COLOUR = (255, 128, 0)
+BOOK_COLOUR = (30, 90, 200)
+
+
+def colour_drawing():
+    doc = ezdxf.new()
+    msp = doc.modelspace()
+    msp.add_line((10, 90), (90, 90), dxfattribs={"true_color": ezdxf.rgb2int(TRUE_COLOUR)})
+    msp.add_line((10, 80), (90, 80), dxfattribs={"true_color": ezdxf.rgb2int(BOOK_COLOUR),
+                                                 "color_name": "RAL CLASSIC$RAL 5005"})
+    # A line by block, two references deep, in the colour of the outer one.
+    inner = doc.blocks.new("INNER")
+    inner.add_line((0, 0), (80, 0), dxfattribs={"color": 0})
+    outer = doc.blocks.new("OUTER")
+    outer.add_blockref("INNER", (0, 0), dxfattribs={"color": 0})
+    msp.add_blockref("OUTER", (10, 70), dxfattribs={"color": 6})
+    # Half see-through red over nothing and over yellow; blue on a half
+    # see-through layer.
+    doc.layers.add("GLASS").transparency = 0.5
+
+    def square(x0, y0, x1, y1, **attribs):
+        hatch = msp.add_hatch(**attribs)
+        hatch.paths.add_polyline_path([(x0, y0), (x1, y0), (x1, y1), (x0, y1)], flags=1)
+        return hatch
+
+    square(120, 10, 190, 40, color=2)
+    square(110, 20, 150, 60, color=1).transparency = 0.5
+    glass = square(10, 10, 60, 50, color=5)
+    glass.dxf.layer = "GLASS"
+    return doc
+
+
+def test_true_book_and_block_colours_and_transparency_are_drawn(orlix):
+    rect, background, shot = show(orlix, colour_drawing(), "colours.dxf", COLOUR_WINDOW, "magenta")
+    at = Scale(rect, COLOUR_WINDOW)
+
+    def colour(x, y):
+        return shot.pixel(int(at.x(x)), int(at.y(y)))
+
+    def line_colour(y):
+        found = [shot.pixel(int(at.x(50)), row) for row in range(int(at.y(y)) - 2, int(at.y(y)) + 3)]
+        return [c for c in found if c != background]
+
+    assert TRUE_COLOUR in line_colour(90), "the true colour line is %s" % line_colour(90)
+    assert BOOK_COLOUR in line_colour(80), "the colour book line is %s" % line_colour(80)
+    assert (255, 0, 255) in line_colour(70), "the line by block is %s, not its outer reference's" % line_colour(70)
+
+    def blend(over, under):
+        return tuple((a + b) / 2 for a, b in zip(over, under))
+
+    def close(found, expected, name):
+        assert all(abs(a - b) <= 4 for a, b in zip(found, expected)), "%s is %s, not %s" % (name, found, expected)
+
+    close(colour(130, 50), blend((255, 0, 0), background), "half see-through red over nothing")
+    close(colour(140, 30), blend((255, 0, 0), (255, 255, 0)), "half see-through red over yellow")
+    close(colour(170, 30), (255, 255, 0), "the yellow beside it")
+    close(colour(35, 30), blend((0, 0, 255), background), "blue on a half see-through layer")

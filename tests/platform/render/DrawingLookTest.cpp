@@ -429,3 +429,43 @@ TEST(DrawingLook, LineWeightsShowOnlyWhileTheDrawingShowsThem)
         EXPECT_EQ(countColour(image, column, qRgb(255, 0, 0)), c.pixels);
     }
 }
+
+TEST(DrawingLook, SeeThroughEntitiesAreBlendedWithWhatLiesBeneath)
+{
+    // A solid red square on black: as solid as its transparency says, by
+    // block through a reference.
+    struct Case
+    {
+        const char* what;
+        int alpha;      // -1: by block
+        int outerAlpha; // the reference's, for a square by block
+        int expected;   // red on black
+    };
+    const Case cases[] = {{"solid", 255, 255, 255}, {"half", 128, 255, 128}, {"by block", -1, 64, 64}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Drawing d;
+        OdDbSolidPtr solid = OdDbSolid::createObject();
+        const OdGePoint3d corners[] = {{-20, -20, 0}, {20, -20, 0}, {-20, 20, 0}, {20, 20, 0}};
+        for (OdUInt16 i = 0; i < 4; ++i)
+            solid->setPointAt(i, corners[i]);
+        solid->setColorIndex(1);
+        if (c.alpha < 0) {
+            OdCmTransparency byBlock;
+            byBlock.setMethod(OdCmTransparency::kByBlock);
+            solid->setTransparency(byBlock);
+            const OdDbObjectId block = d.Block("SQUARE", {OdDbEntityPtr(solid)});
+            OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+            reference->setBlockTableRecord(block);
+            reference->setTransparency(OdCmTransparency(OdUInt8(c.outerAlpha)));
+            d.Append(reference.get());
+        } else {
+            solid->setTransparency(OdCmTransparency(OdUInt8(c.alpha)));
+            d.Append(solid.get());
+        }
+        const QImage image = draw(d);
+        const QRgb middle = image.pixel(int(deviceX(0)), int(deviceY(0)));
+        EXPECT_NEAR(qRed(middle), c.expected, 1);
+        EXPECT_EQ(qGreen(middle), 0);
+    }
+}
