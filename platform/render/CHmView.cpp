@@ -587,6 +587,14 @@ void CHmView::SetHighlighted(const OdDbObjectIdArray& ids)
     m_imageScale = 0.0;
 }
 
+void CHmView::SetHiddenLayers(const OdDbObjectIdArray& layers)
+{
+    m_hiddenLayers.clear();
+    for (const OdDbObjectId& id : layers)
+        m_hiddenLayers.insert(id.stub());
+    m_imageScale = 0.0;
+}
+
 void CHmView::ClearHighlighted()
 {
     if (m_highlighted.empty())
@@ -701,8 +709,11 @@ void CHmView::DrawViewports(const QRect& region)
         const double width = viewport->width();
         const double height = viewport->height();
         const double viewHeight = viewport->viewHeight();
+        double twist = viewport->twistAngle();
         if (!(width > 0.0) || !(height > 0.0) || !(viewHeight > 0.0) || !std::isfinite(viewHeight))
             continue;
+        if (!std::isfinite(twist))
+            twist = 0.0;
         const QRectF border(QPointF(deviceX(centre.x - width / 2.0), deviceY(centre.y + height / 2.0)),
                             QPointF(deviceX(centre.x + width / 2.0), deviceY(centre.y - height / 2.0)));
         // Only the part of the viewport this region shows is drawn.
@@ -716,15 +727,38 @@ void CHmView::DrawViewports(const QRect& region)
         const double modelPerPaper = viewHeight / height;
         const OdGePoint2d middle((m_imageCenter.x + (shown.center().x() + 0.5 - m_size.width() / 2.0) / scale),
                                  (m_imageCenter.y - (shown.center().y() + 0.5 - m_size.height() / 2.0) / scale));
+        // A twisted view turns the model on the sheet counter-clockwise: the
+        // sheet's offsets turned back find the model's point.
+        const double c = std::cos(twist);
+        const double s = std::sin(twist);
+        const double dx = middle.x - centre.x;
+        const double dy = middle.y - centre.y;
         const OdGePoint2d viewCentre = viewport->viewCenter();
-        const OdGePoint2d modelMiddle(viewCentre.x + (middle.x - centre.x) * modelPerPaper,
-                                      viewCentre.y + (middle.y - centre.y) * modelPerPaper);
+        const OdGePoint2d modelMiddle(viewCentre.x + (dx * c + dy * s) * modelPerPaper,
+                                      viewCentre.y + (-dx * s + dy * c) * modelPerPaper);
         CHmView model(m_modelCache);
         model.SetBackground(m_background);
-        if (!model.SetDeviceSize(shown.size())
-            || !model.SetView(modelMiddle, shown.height() / scale * modelPerPaper))
+        OdDbObjectIdArray frozen;
+        viewport->getFrozenLayerList(frozen);
+        model.SetHiddenLayers(frozen);
+        if (twist == 0.0) {
+            if (!model.SetDeviceSize(shown.size())
+                || !model.SetView(modelMiddle, shown.height() / scale * modelPerPaper))
+                continue;
+            painter.drawImage(shown.topLeft(), model.Image());
             continue;
-        painter.drawImage(shown.topLeft(), model.Image());
+        }
+        // Turned: a square picture that covers the part shown at any angle,
+        // drawn turned about its middle.
+        const int side = int(std::ceil(std::hypot(shown.width(), shown.height()))) + 2;
+        if (!model.SetDeviceSize(QSize(side, side)) || !model.SetView(modelMiddle, side / scale * modelPerPaper))
+            continue;
+        painter.save();
+        painter.setClipRect(shown);
+        painter.translate(QRectF(shown).center());
+        painter.rotate(-twist * 180.0 / M_PI);
+        painter.drawImage(QPointF(-side / 2.0, -side / 2.0), model.Image());
+        painter.restore();
     }
 }
 
@@ -778,6 +812,13 @@ void CHmView::Draw(const QRect& region)
         pointPixels = std::min(pointPixels, 4.0 * std::max(m_size.width(), m_size.height()));
     }
     const bool pointFigures = pointMode != 0 && pointPixels >= 1.0;
+    // The layers this view leaves out, by the cache's index.
+    std::vector<bool> hidden;
+    if (!m_hiddenLayers.empty()) {
+        hidden.assign(cache.LayerCount(), false);
+        for (size_t i = 0; i < hidden.size(); ++i)
+            hidden[i] = m_hiddenLayers.count(cache.LayerAt(uint16_t(i)).id.stub()) != 0;
+    }
     // Line weights while the drawing shows them (LWDISPLAY): millimetres at
     // the screen's 96 pixels to the inch, whatever the zoom.
     const bool weights = cache.Database() && cache.Database()->getLWDISPLAY();
@@ -826,6 +867,8 @@ void CHmView::Draw(const QRect& region)
                 QRgb colour = 0;
                 uint16_t linetype = 0;
                 if (!cache.Look(primitive, foreground, colour, linetype))
+                    continue;
+                if (!hidden.empty() && hidden[primitive.layer])
                     continue;
                 if (primitive.colour == CHmDrawingCache::kBackgroundColour)
                     colour = m_background.rgb();

@@ -9,7 +9,7 @@ import math
 
 import ezdxf
 
-from test_drawing_look import Scale, box_of, is_colour, near, pixels_of, show
+from test_drawing_look import Scale, answer, box_of, is_colour, near, pixels_of, settle, show
 
 
 def polar(centre, radius, degrees):
@@ -466,3 +466,60 @@ def test_true_book_and_block_colours_and_transparency_are_drawn(orlix):
     close(colour(140, 30), blend((255, 0, 0), (255, 255, 0)), "half see-through red over yellow")
     close(colour(170, 30), (255, 255, 0), "the yellow beside it")
     close(colour(35, 30), blend((0, 0, 255), background), "blue on a half see-through layer")
+
+
+# --- viewports ---------------------------------------------------------------
+
+SHEET_WINDOW = ((40, 60), (200, 140))
+
+
+def viewport_drawing():
+    doc = ezdxf.new()
+    doc.layers.add("HIDDEN")
+    msp = doc.modelspace()
+    # From the view's centre: red to the right, cyan down.
+    msp.add_line((50, 50), (70, 50), dxfattribs={"color": 1})
+    msp.add_line((50, 50), (50, 30), dxfattribs={"color": 4, "layer": "HIDDEN"})
+    sheet = doc.layout("Layout1")
+    # Sheet units are model units in both; the left one leaves the layer
+    # out, the right one is turned a quarter counter-clockwise.
+    plain = sheet.add_viewport(center=(80, 100), size=(60, 60), view_center_point=(50, 50), view_height=60)
+    plain.frozen_layers = ["HIDDEN"]
+    turned = sheet.add_viewport(center=(160, 100), size=(60, 60), view_center_point=(50, 50), view_height=60)
+    turned.dxf.view_twist_angle = 90
+    return doc
+
+
+def test_viewports_turn_by_their_twist_and_leave_out_their_own_frozen_layers(orlix):
+    path = orlix.work / "viewports.dxf"
+    viewport_drawing().saveas(str(path))
+    orlix.start(path)
+    rect, background = orlix.view()
+    answer(orlix, "_SHEET_CONTROL", "A", "Layout1")
+    (x0, y0), (x1, y1) = SHEET_WINDOW
+    answer(orlix, "ZOOM", "W", "%g,%g" % (x0, y0), "%g,%g" % (x1, y1))
+    orlix.move((rect[0] + rect[2]) // 2, rect[3] + 65)
+    orlix.wait_shot(lambda shot: len(pixels_of(shot, rect, "red")) > 40, "the viewports to show the model")
+    shot = settle(orlix, rect)
+    orlix.save_screenshot("look.png")
+    at = Scale(rect, SHEET_WINDOW)
+
+    def ink(name, x0, y0, x1, y1):
+        found = pixels_of(shot, at.box(x0, y0, x1, y1), name)
+        return box_of(found) if found else None
+
+    # Left: the red line runs right from the middle; the frozen layer's
+    # line is not there.
+    red = ink("red", 52, 72, 108, 128)
+    assert red, "the left viewport does not show the model"
+    assert red[2] - red[0] > 4 * (red[3] - red[1] + 1), "the left viewport's line does not run across"
+    assert near(red[0], at.x(80), 3) and near(red[2], at.x(100), 3), "the left line is not where its view puts it"
+    assert not ink("cyan", 52, 72, 108, 128), "a layer frozen in the viewport shows in it"
+    # Right: turned a quarter, the red line runs up and the cyan one right.
+    red = ink("red", 132, 72, 188, 128)
+    assert red, "the turned viewport does not show the model"
+    assert red[3] - red[1] > 4 * (red[2] - red[0] + 1), "the turned viewport's line does not run up"
+    assert near(red[3], at.y(100), 3) and near(red[1], at.y(120), 3), "the turned line is not where its view puts it"
+    cyan = ink("cyan", 132, 72, 188, 128)
+    assert cyan, "a layer frozen in another viewport is missing"
+    assert near(cyan[0], at.x(160), 3) and near(cyan[2], at.x(180), 3), "the turned cyan line does not run right"
