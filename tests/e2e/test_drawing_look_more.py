@@ -523,3 +523,171 @@ def test_viewports_turn_by_their_twist_and_leave_out_their_own_frozen_layers(orl
     cyan = ink("cyan", 132, 72, 188, 128)
     assert cyan, "a layer frozen in another viewport is missing"
     assert near(cyan[0], at.x(160), 3) and near(cyan[2], at.x(180), 3), "the turned cyan line does not run right"
+
+
+# --- drawings with every kind, from three versions ---------------------------
+
+CELL = 30
+COLUMNS = 7
+ALL_KINDS_WINDOW = ((0, 0), (COLUMNS * CELL, 4 * CELL))
+
+
+def all_kinds_drawing(version):
+    """A drawing of the version with every kind it can hold, each in a cell
+    of its own; returns it with the kinds' names by cell."""
+    doc = ezdxf.new(version, setup=True)
+    doc.header["$PDMODE"] = 3
+    doc.header["$PDSIZE"] = 6
+    msp = doc.modelspace()
+    newer = version != "R12"
+    newest = version == "R2018"
+    kinds = []
+
+    def cell():
+        """The lower left corner of the next cell, and its name recorded."""
+        index = len(kinds)
+        return (index % COLUMNS) * CELL + 5, (3 - index // COLUMNS) * CELL + 5
+
+    def add(name, make):
+        x, y = cell()
+        kinds.append(name)
+        make(x, y)
+
+    red = {"color": 1}
+    add("line", lambda x, y: msp.add_line((x, y), (x + 20, y + 20), dxfattribs=red))
+    add("circle", lambda x, y: msp.add_circle((x + 10, y + 10), 9, dxfattribs=red))
+    add("arc", lambda x, y: msp.add_arc((x + 10, y + 10), 9, 0, 180, dxfattribs=red))
+    add("point", lambda x, y: msp.add_point((x + 10, y + 10), dxfattribs=red))
+    add("text", lambda x, y: msp.add_text("HH", dxfattribs=dict(red, height=8, insert=(x, y + 5))))
+    add("solid", lambda x, y: msp.add_solid([(x, y), (x + 20, y), (x, y + 20), (x + 20, y + 20)], dxfattribs=red))
+    add("trace", lambda x, y: msp.add_trace([(x, y), (x + 20, y), (x, y + 5), (x + 20, y + 5)], dxfattribs=red))
+    add("3dface", lambda x, y: msp.add_3dface([(x, y), (x + 20, y), (x + 20, y + 20), (x, y + 20)], dxfattribs=red))
+
+    def polyline(x, y):
+        line = msp.add_polyline2d([(x, y), (x + 20, y), (x + 20, y + 20)], dxfattribs=red)
+        line[0].dxf.bulge = 0.5
+
+    add("polyline", polyline)
+
+    def wide(x, y):
+        line = msp.add_polyline2d([(x, y + 10), (x + 20, y + 10)], dxfattribs=red)
+        line[0].dxf.start_width = line[0].dxf.end_width = 4
+
+    add("wide polyline", wide)
+    add("3d polyline", lambda x, y: msp.add_polyline3d([(x, y, 0), (x + 10, y + 20, 5), (x + 20, y, 0)],
+                                                        dxfattribs=red))
+
+    def polyface(x, y):
+        face = msp.add_polyface(dxfattribs=red)
+        face.append_face([(x, y), (x + 20, y), (x + 20, y + 20), (x, y + 20)])
+
+    add("polyface", polyface)
+
+    def mesh(x, y):
+        grid = msp.add_polymesh((2, 2), dxfattribs=red)
+        for (m, n), point in (((0, 0), (x, y)), ((0, 1), (x, y + 20)), ((1, 0), (x + 20, y)),
+                              ((1, 1), (x + 20, y + 20))):
+            grid.set_mesh_vertex((m, n), point)
+
+    add("polygon mesh", mesh)
+    block = doc.blocks.new("ALLKINDS")
+    block.add_line((0, 0), (20, 0), dxfattribs={"color": 0})
+    block.add_attdef("TAG", (0, 5), dxfattribs={"height": 5})
+
+    def insert(x, y):
+        reference = msp.add_blockref("ALLKINDS", (x, y), dxfattribs=red)
+        reference.add_auto_attribs({"TAG": "HH"})
+
+    add("block reference", insert)
+    add("attribute definition", lambda x, y: msp.add_attdef("HH", (x, y + 5), dxfattribs=dict(red, height=6)))
+
+    def linear(x, y):
+        msp.add_linear_dim(base=(x + 10, y + 15), p1=(x, y + 5), p2=(x + 20, y + 5), dimstyle="EZDXF",
+                           override={"dimtxt": 4, "dimasz": 2}, dxfattribs=red).render()
+
+    add("linear dimension", linear)
+    if newer:
+        add("lightweight polyline", lambda x, y: msp.add_lwpolyline(
+            [(x, y, 0, 0, 1.0), (x + 20, y, 0, 0, 0), (x + 20, y + 20)], format="xyseb", dxfattribs=red))
+        add("ellipse", lambda x, y: msp.add_ellipse((x + 10, y + 10), (10, 0), 0.5, dxfattribs=red))
+        add("spline", lambda x, y: msp.add_spline([(x, y), (x + 7, y + 20), (x + 14, y), (x + 20, y + 20)],
+                                                  dxfattribs=red))
+        add("paragraph text", lambda x, y: msp.add_mtext("HH HH HH", dxfattribs=dict(
+            red, insert=(x, y + 20), char_height=5, width=12)))
+
+        def hatch(x, y, pattern=None):
+            fill = msp.add_hatch(color=1)
+            if pattern:
+                fill.set_pattern_fill(pattern, color=1, scale=0.5)
+            fill.paths.add_polyline_path([(x, y), (x + 20, y), (x + 20, y + 20), (x, y + 20)], flags=1)
+            return fill
+
+        add("solid hatch", hatch)
+        add("pattern hatch", lambda x, y: hatch(x, y, "ANSI31"))
+
+        def angular(x, y):
+            dimension = msp.add_angular_dim_3p(base=(x + 12, y + 12), center=(x, y), p1=(x + 20, y),
+                                               p2=(x, y + 20), dimstyle="EZDXF", dxfattribs=red)
+            dimension.dimension.dxf.geometry = ""
+
+        add("angular dimension", angular)
+
+        def wipeout(x, y):
+            msp.add_line((x, y + 10), (x + 20, y + 10), dxfattribs=red)
+            msp.add_wipeout([(x + 5, y + 5), (x + 15, y + 15)], dxfattribs=red)
+
+        doc.set_wipeout_variables(frame=1)
+        add("wipeout", wipeout)
+    if newest:
+        def gradient(x, y):
+            fill = hatch(x, y)
+            fill.set_gradient((255, 0, 0), (0, 0, 255), rotation=0)
+
+        add("gradient hatch", gradient)
+
+        def see_through(x, y):
+            hatch(x, y).transparency = 0.5
+
+        add("see-through hatch", see_through)
+        add("true colour line", lambda x, y: msp.add_line((x, y), (x + 20, y + 20),
+                                                          dxfattribs={"true_color": ezdxf.rgb2int((255, 128, 0))}))
+
+        def masked(x, y):
+            text = msp.add_mtext("HH", dxfattribs=dict(red, insert=(x, y + 15), char_height=6))
+            text.set_bg_color(3)
+
+        add("masked paragraph text", masked)
+    return doc, kinds
+
+
+def open_all_kinds(orlix, version):
+    doc, kinds = all_kinds_drawing(version)
+    rect, background, shot = show(orlix, doc, "all-%s.dxf" % version, ALL_KINDS_WINDOW, "red")
+    at = Scale(rect, ALL_KINDS_WINDOW)
+    missing = []
+    for index, name in enumerate(kinds):
+        x0 = (index % COLUMNS) * CELL
+        y0 = (3 - index // COLUMNS) * CELL
+        box = at.box(x0 + 1, y0 + 1, x0 + CELL - 1, y0 + CELL - 1)
+        if not [p for p in shot.region(*box, step=1) if p[2] != background]:
+            missing.append(name)
+    assert not missing, "in the %s drawing nothing shows of: %s" % (version, ", ".join(missing))
+    # Opened without a word of complaint: no box besides the main window,
+    # nothing but the opening said.
+    others = [w for w in orlix.windows() if w and not w.startswith("Orlix")]
+    assert not others, "orlix put up %s" % others
+    said = orlix.stderr_path.read_text(errors="replace").splitlines()
+    complaints = [line for line in said if line.strip() and not line.startswith("Orlix: opened")]
+    assert not complaints, "orlix complained: %s" % complaints
+
+
+def test_an_r12_drawing_of_every_kind_shows_them_all(orlix):
+    open_all_kinds(orlix, "R12")
+
+
+def test_an_r2000_drawing_of_every_kind_shows_them_all(orlix):
+    open_all_kinds(orlix, "R2000")
+
+
+def test_an_r2018_drawing_of_every_kind_shows_them_all(orlix):
+    open_all_kinds(orlix, "R2018")
