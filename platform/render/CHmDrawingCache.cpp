@@ -675,6 +675,12 @@ int64_t CHmDrawingCache::LastItem() const
     return -1;
 }
 
+const std::vector<OdDbHatch::PatternLine>* CHmDrawingCache::KnownUserPattern(const QString& name) const
+{
+    const auto found = m_userPatterns.find(name.trimmed().toUpper());
+    return found == m_userPatterns.end() ? nullptr : &found->second;
+}
+
 const std::vector<OdDbHatch::PatternLine>& CHmDrawingCache::UserPattern(const QString& name)
 {
     const QString key = name.trimmed().toUpper();

@@ -361,6 +361,9 @@ private:
     // thread when first asked for.
     std::map<QString, std::vector<OdDbHatch::PatternLine>> m_userPatterns;
     const std::vector<OdDbHatch::PatternLine>& UserPattern(const QString& name);
+    // The same when it has been read already (any thread, while no other
+    // reads one); null when not.
+    const std::vector<OdDbHatch::PatternLine>* KnownUserPattern(const QString& name) const;
     // The drawing's point size (PDSIZE) when it is in drawing units: a
     // point's box reaches that far.
     double m_pointSize = 0.0;

@@ -1013,8 +1013,9 @@ void CHmDrawingCache::Builder::AddHatch(const OdDbHatch& hatch, const Context& c
         }
         AddPrimitive(kFill, first, uint32_t(m_points.size()) - first, look, layer, 0);
     };
+    // A gradient is a solid fill that names its colours.
     OdDbHatch::Gradient gradient;
-    if (hatch.getGradient(gradient)) {
+    if (hatch.isSolidFill() && hatch.getGradient(gradient)) {
         for (const Band& band : gradientBands(rings, gradient, colour))
             fill(band.first, band.second);
         return;
@@ -1027,10 +1028,12 @@ void CHmDrawingCache::Builder::AddHatch(const OdDbHatch& hatch, const Context& c
     if (families.empty()) {
         // No lines stored with the hatch: the pattern of its name from the
         // user's pattern files, read on the calling thread.
-        if (!m_writable)
+        const QString name = QString(hatch.patternName());
+        const std::vector<OdDbHatch::PatternLine>* known = m_cache.KnownUserPattern(name);
+        if (!known && !m_writable)
             throw Deferred();
-        families = CHmPatternFile::Placed(m_writable->UserPattern(QString(hatch.patternName())),
-                                          hatch.patternAngle(), hatch.patternScale());
+        families = CHmPatternFile::Placed(known ? *known : m_writable->UserPattern(name), hatch.patternAngle(),
+                                          hatch.patternScale());
     }
     if (families.empty()) {
         // Nor a pattern file: our own neutral pattern, diagonal lines at the

@@ -9,10 +9,13 @@
 #include "render/CHmDrawingCacheBuilder.h"
 
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbHatch.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbText.h"
 #include "drawing/OdUsableCores.h"
 #include "drawing/OdDbMText.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -164,6 +167,29 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
             AddItem(item, &entries);
         }
         return;
+    }
+
+    // Patterns that hatches take from the user's pattern files are read
+    // here, once per name: the threads only look them up.
+    {
+        QSet<QString> names;
+        OdDxfGroupList lent;
+        for (OdDbStub* stub : entities) {
+            if (!stub || !stub->m_pObject || stub->m_pObject->isA() != OdDbHatch::desc())
+                continue;
+            const OdDbEntityPtr entity = openEntity(stub);
+            if (entity.isNull())
+                continue;
+            const LentGroups lending(entity.get(), lent);
+            const OdDbHatch& hatch = static_cast<const OdDbHatch&>(*entity);
+            if (hatch.isSolidFill())
+                continue;
+            const QString name = QString(hatch.patternName());
+            if (!names.contains(name)) {
+                names.insert(name);
+                UserPattern(name);
+            }
+        }
     }
 
     std::vector<FillPart> parts(threads);
