@@ -1028,12 +1028,15 @@ void CHmDrawingCache::Builder::AddHatch(const OdDbHatch& hatch, const Context& c
     if (families.empty()) {
         // No lines stored with the hatch: the pattern of its name from the
         // user's pattern files, read on the calling thread.
+        // A builder that only reads draws ours meanwhile and says so.
         const QString name = QString(hatch.patternName());
         const std::vector<OdDbHatch::PatternLine>* known = m_cache.KnownUserPattern(name);
-        if (!known && !m_writable)
-            throw Deferred();
-        families = CHmPatternFile::Placed(known ? *known : m_writable->UserPattern(name), hatch.patternAngle(),
-                                          hatch.patternScale());
+        if (!known && m_writable)
+            known = &m_writable->UserPattern(name);
+        if (known)
+            families = CHmPatternFile::Placed(*known, hatch.patternAngle(), hatch.patternScale());
+        else
+            m_patternPending = true;
     }
     if (families.empty()) {
         // Nor a pattern file: our own neutral pattern, diagonal lines at the

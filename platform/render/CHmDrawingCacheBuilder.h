@@ -70,6 +70,15 @@ public:
     // OdDbObjectAccess::lendGroups): the cache then keeps copies of their
     // texts. Always so for a builder that only reads.
     void SetReadingLentGroups(bool lent) { m_copyTexts = lent || !m_writable; }
+    // Whether the last item built has a hatch drawn with our own pattern
+    // because the patterns of the user's files were not read yet (a
+    // builder that only reads); asking clears it.
+    bool TakePatternPending()
+    {
+        const bool pending = m_patternPending;
+        m_patternPending = false;
+        return pending;
+    }
 
 private:
     struct Context;
@@ -131,6 +140,7 @@ private:
     static OdDbStub* Resolve(QHash<QString, OdDbStub*>& seen, const NameTable& table, const QString& spelling);
 
     const CHmDrawingCache& m_cache;
+    bool m_patternPending = false;
     // The line weight of the entity being built, for its primitives.
     uint8_t m_weight = 0;
     // And its opacity (0: by layer).
