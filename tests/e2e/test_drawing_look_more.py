@@ -17,6 +17,14 @@ def polar(centre, radius, degrees):
     return centre[0] + radius * math.cos(a), centre[1] + radius * math.sin(a)
 
 
+def run_period(values, per_unit):
+    """Where the runs of consecutive pixel numbers begin, and how many units
+    apart they repeat."""
+    starts = [v for i, v in enumerate(values) if i == 0 or v > values[i - 1] + 1]
+    period = (starts[-1] - starts[0]) / (len(starts) - 1) / per_unit if len(starts) > 1 else 0.0
+    return starts, period
+
+
 def seen(shot, at, name, x, y, slack=2):
     """Pixels of the colour within slack pixels of a drawing point."""
     px, py = int(at.x(x)), int(at.y(y))
@@ -346,9 +354,8 @@ def test_gradient_hatches_blend_their_colours_and_user_patterns_come_from_the_su
     # The user's pattern: lines across every 5 units.
     column = int(at.x(60))
     ys = [y for y in range(int(at.y(32)), int(at.y(4))) if is_colour("cyan", shot.pixel(column, y))]
-    starts = [y for i, y in enumerate(ys) if i == 0 or y != ys[i - 1] + 1]
+    starts, period = run_period(ys, at.per_unit)
     assert len(starts) >= 5, "the user's pattern shows %d lines, not its own" % len(starts)
-    period = (starts[-1] - starts[0]) / (len(starts) - 1) / at.per_unit
     assert abs(period - 5.0) < 0.3, "the user's pattern lines are %.2f units apart, not 5" % period
 
 
@@ -391,8 +398,7 @@ def test_polyline_line_types_run_on_where_asked_and_line_weights_show(orlix):
     assert share > 0.95, "a line type that starts afresh at every vertex shows gaps (%.0f%% drawn)" % (share * 100)
     xs, share = row_share("yellow", 60)
     assert 0.45 < share < 0.75, "a line type running along the polyline is %.0f%% dashes" % (share * 100)
-    starts = [x for i, x in enumerate(xs) if i == 0 or x > xs[i - 1] + 1]
-    period = (starts[-1] - starts[0]) / (len(starts) - 1) / at.per_unit
+    starts, period = run_period(xs, at.per_unit)
     assert abs(period - 10) < 0.3, "its dashes repeat every %.2f units, not 10" % period
 
     def thickness(name, y):
