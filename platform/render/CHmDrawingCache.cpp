@@ -695,7 +695,8 @@ const std::vector<OdDbHatch::PatternLine>& CHmDrawingCache::UserPattern(const QS
     // patterns for the drawing's units.
     const bool metric = m_db && m_db->getMEASUREMENT() == OdDb::kMetric;
     for (const QString& file : {key, metric ? QStringLiteral("CADISO.PAT") : QStringLiteral("CAD.PAT")}) {
-        const QString path = QString(services->findFile(OdString(file), m_db, OdDbBaseHostAppServices::kPatternFile));
+        const QString path
+            = QString(services->findFileQuietly(OdString(file), m_db, OdDbBaseHostAppServices::kPatternFile));
         if (path.isEmpty())
             continue;
         QFile text(path);

@@ -202,7 +202,7 @@ class PatternServices : public OdDbHostAppServices
 {
 public:
     QString file;
-    OdString findFile(const OdString& fileName, OdRxObject*, FindFileHint) override
+    OdString findFileQuietly(const OdString& fileName, OdRxObject*, FindFileHint) override
     {
         return QString(fileName).compare(QStringLiteral("LOOKLINES"), Qt::CaseInsensitive) == 0 ? OdString(file)
                                                                                                   : OdString();
