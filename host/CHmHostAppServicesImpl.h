@@ -70,6 +70,9 @@ public:
     }
     OdString findFile(const OdString& fileName, OdRxObject* database = nullptr,
                       FindFileHint hint = kDefault) override;
+    // The site's search without a report, else the library's.
+    OdString findFileQuietly(const OdString& fileName, OdRxObject* database = nullptr,
+                             FindFileHint hint = kDefault) override;
     // The same meter every time, owned by these services.
     OdDbHostAppProgressMeter* newProgressMeter() override;
     // Stops the meter; frees nothing.

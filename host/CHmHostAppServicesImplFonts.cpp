@@ -73,10 +73,15 @@ int ValidateFontType(int fontType, const QString& path, const QStringList& famil
 
 OdString CHmHostAppServicesImpl::FindFileQuietly(const OdString& fileName, FindFileHint hint)
 {
+    return findFileQuietly(fileName, nullptr, hint);
+}
+
+OdString CHmHostAppServicesImpl::findFileQuietly(const OdString& fileName, OdRxObject* database, FindFileHint hint)
+{
     OdString found;
-    if (GetSite().FindFileQuietly(found, fileName, nullptr, int(hint)))
+    if (GetSite().FindFileQuietly(found, fileName, database, int(hint)))
         return found;
-    return OdDbHostAppServices2::findFile(fileName, nullptr, hint);
+    return OdDbHostAppServices2::findFile(fileName, database, hint);
 }
 
 bool CHmHostAppServicesImpl::ttfFileNameByDescriptor(const OdTtfDescriptor& description, OdString& fileName)

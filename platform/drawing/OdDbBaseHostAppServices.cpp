@@ -62,6 +62,12 @@ OdDbBaseHostAppServices::OdDbBaseHostAppServices() : m_silentMeter(std::make_uni
 
 OdDbBaseHostAppServices::~OdDbBaseHostAppServices() = default;
 
+OdString OdDbBaseHostAppServices::findFileQuietly(const OdString& fileName, OdRxObject* database,
+                                                  FindFileHint hint)
+{
+    return OdDbBaseHostAppServices::findFile(fileName, database, hint);
+}
+
 OdString OdDbBaseHostAppServices::findFile(const OdString& fileName, OdRxObject* database, FindFileHint hint)
 {
     const QString name = fileName.qString();

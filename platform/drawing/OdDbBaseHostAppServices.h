@@ -13,7 +13,7 @@
 // newProgressMeter, releaseProgressMeter, program, product, companyName,
 // releaseMajorMinorString, releaseMajorVersion, releaseMinorVersion,
 // versionString, the four warning overloads (group and code, code, group and
-// text, text), getErrorDescription, formatMessage.
+// text, text), getErrorDescription, formatMessage, findFileQuietly.
 
 #include "drawing/OdResult.h"
 #include "drawing/OdRxObjectImpl.h"
@@ -85,6 +85,12 @@ public:
     // given: through the system services when installed, else the library's
     // own English texts.
     virtual OdString formatMessage(unsigned int formatId, va_list* argList = nullptr);
+
+    // findFile's search without a word to the user when the file is nowhere:
+    // for look-ups made while a view draws, which must not print into it.
+    // The default is the library's own search, which says nothing.
+    virtual OdString findFileQuietly(const OdString& fileName, OdRxObject* database = nullptr,
+                                     FindFileHint hint = kDefault);
 
 private:
     std::unique_ptr<OdDbHostAppProgressMeter> m_silentMeter;

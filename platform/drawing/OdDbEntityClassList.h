@@ -57,6 +57,7 @@ class OdRxClass;
     X(OdDbFace, OdDbEntity, Creatable, "3DFACE", "Drawing Library Classes")                              \
     X(OdDbViewport, OdDbEntity, Creatable, "VIEWPORT", "Drawing Library Classes")                        \
     X(OdDbRasterImage, OdDbEntity, Creatable, "IMAGE", "ISM")                                      \
+    X(OdDbWipeout, OdDbRasterImage, Creatable, "WIPEOUT", "WipeOut")                               \
     X(OdDbOle2Frame, OdDbEntity, Creatable, "OLE2FRAME", "Drawing Library Classes")                      \
     X(OdDbMline, OdDbEntity, Creatable, "MLINE", "Drawing Library Classes")                              \
     X(OdDbLeader, OdDbCurve, Creatable, "LEADER", "Drawing Library Classes")                             \

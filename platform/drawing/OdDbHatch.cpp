@@ -806,6 +806,65 @@ std::vector<OdDbHatch::PatternLine> OdDbHatch::patternLines() const
     return lines;
 }
 
+bool OdDbHatch::getGradient(Gradient& gradient) const
+{
+    gradient = Gradient();
+    size_t begin = 0, end = 0;
+    if (!sectionRange(kMarker, begin, end))
+        return false;
+    const OdDxfGroupList& list = groups();
+    bool on = false;
+    bool inColours = false;
+    for (size_t i = begin; i < end; ++i) {
+        const OdDxfGroup& g = list[i];
+        switch (g.code()) {
+        case 450:
+            on = g.toInt() != 0;
+            break;
+        case 452:
+            gradient.oneColour = g.toInt() != 0;
+            break;
+        case 453:
+            inColours = true;
+            break;
+        case 460:
+            gradient.angle = g.toDouble();
+            break;
+        case 461:
+            gradient.shifted = g.toDouble() != 0.0;
+            break;
+        case 462:
+            gradient.tint = g.toDouble();
+            break;
+        case 463:
+            // Each colour opens with its place; its palette colour and true
+            // colour follow.
+            if (inColours)
+                gradient.colours.emplace_back();
+            break;
+        case 63:
+            if (inColours && !gradient.colours.empty() && !gradient.colours.back().isByColor())
+                gradient.colours.back().setColorIndex(OdInt16(g.toInt()));
+            break;
+        case 421:
+            if (inColours && !gradient.colours.empty()) {
+                const int64_t rgb = g.toInt();
+                gradient.colours.back().setRGB(OdUInt8((rgb >> 16) & 0xFF), OdUInt8((rgb >> 8) & 0xFF),
+                                               OdUInt8(rgb & 0xFF));
+            }
+            break;
+        case 470:
+            gradient.name = g.toString();
+            break;
+        default:
+            break;
+        }
+    }
+    if (!std::isfinite(gradient.angle))
+        gradient.angle = 0.0;
+    return on && !gradient.colours.empty();
+}
+
 bool OdDbHatch::getCurvePath(OdDbCurvePath& path) const
 {
     std::vector<OdDbCurvePath> loops;

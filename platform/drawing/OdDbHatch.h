@@ -6,6 +6,7 @@
 // arcs, ellipses, splines) counts for extents, intersections and
 // transformation. The pattern's own lines are kept as read.
 
+#include "drawing/OdCmColor.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbCurvePath.h"
 #include "drawing/OdDbGroupView.h"
@@ -77,6 +78,21 @@ public:
         std::vector<double> dashes;
     };
     std::vector<PatternLine> patternLines() const;
+
+    // A gradient fill (450 set): its kind by name (470), its colours (two,
+    // or one and a tint for the other: 0 black to 1 white), its angle
+    // (460, radians) and whether it is shifted off the middle (461).
+    struct Gradient
+    {
+        OdString name;
+        std::vector<OdCmEntityColor> colours;
+        bool oneColour = false;
+        double tint = 0.5;
+        double angle = 0.0;
+        bool shifted = false;
+    };
+    // False when the hatch is no gradient.
+    bool getGradient(Gradient& gradient) const;
 
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
     // Arcs, ellipses and bulges allow only uniform scaling

@@ -193,6 +193,33 @@ void OdDbMText::setFlowDirection(FlowDirection direction)
     putInt16(kMarker, 72, direction, kOrder);
 }
 
+OdDbMText::BackgroundFill OdDbMText::backgroundFill() const
+{
+    // Bit 1: a fill colour; bit 2: the background (it wins, as it covers).
+    const OdInt32 flags = getInt32(kMarker, 90, 0);
+    if (flags & 2)
+        return kFillBackground;
+    return (flags & 1) ? kFillColor : kNoBackground;
+}
+
+double OdDbMText::backgroundScaleFactor() const
+{
+    const double factor = getDouble(kMarker, 45, 1.5);
+    return factor >= 1.0 && factor <= 5.0 ? factor : 1.5;
+}
+
+OdCmEntityColor OdDbMText::backgroundFillColor() const
+{
+    OdCmEntityColor colour;
+    if (hasGroup(kMarker, 421)) {
+        const OdInt32 rgb = getInt32(kMarker, 421, 0);
+        colour.setRGB(OdUInt8((rgb >> 16) & 0xFF), OdUInt8((rgb >> 8) & 0xFF), OdUInt8(rgb & 0xFF));
+        return colour;
+    }
+    colour.setColorIndex(getInt16(kMarker, 63, 7));
+    return colour;
+}
+
 double OdDbMText::lineSpacingFactor() const
 {
     return getDouble(kMarker, 44, 1.0);

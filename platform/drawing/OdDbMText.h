@@ -8,6 +8,7 @@
 // The box is estimated as for OdDbText: characters as wide as the text is
 // high, lines 5/3 of the height apart times the spacing factor.
 
+#include "drawing/OdCmColor.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbGroupView.h"
 
@@ -60,6 +61,14 @@ public:
     OdString text() const;
     OdDbObjectId textStyle() const;
     void setTextStyle(const OdDbObjectId& styleId);
+    // The background mask (90): none, filled with backgroundFillColor(), or
+    // with the drawing's background; the box reaches backgroundScaleFactor()
+    // (45) times the text height round the text, less one height.
+    enum BackgroundFill { kNoBackground = 0, kFillColor = 1, kFillBackground = 2 };
+    BackgroundFill backgroundFill() const;
+    double backgroundScaleFactor() const;
+    // Its true colour (421) when it has one, else its palette colour (63).
+    OdCmEntityColor backgroundFillColor() const;
     // The estimated width and height of the text.
     double actualWidth() const;
     double actualHeight() const;

@@ -2,12 +2,15 @@
 
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbCurvePath.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbDictionary.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeLinearEnt3d.h"
 #include "drawing/OdGePlane.h"
 
 ODDB_DEFINE_MEMBERS(OdDbRasterImage)
 ODDB_DEFINE_MEMBERS(OdDbRasterImageDef)
+ODDB_DEFINE_MEMBERS(OdDbWipeout)
 
 namespace {
 
@@ -18,7 +21,7 @@ const int kOrder[] = {90, 10, 11, 12, 13, 340, 70, 280, 281, 282, 283, 360, 71, 
 void OdDbRasterImage::composeDefaultGroups(OdDxfGroupList& groups) const
 {
     OdDbEntity::composeDefaultGroups(groups);
-    groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(kMarker)));
+    groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(imageMarker())));
     groups.push_back(OdDxfGroup::fromInt32(90, 0));
     groups.push_back(OdDxfGroup::fromPoint(10, 0.0, 0.0, 0.0));
     groups.push_back(OdDxfGroup::fromPoint(11, 1.0, 0.0, 0.0));
@@ -39,18 +42,18 @@ void OdDbRasterImage::composeDefaultGroups(OdDxfGroupList& groups) const
 
 OdDbObjectId OdDbRasterImage::imageDefId() const
 {
-    return getObjectId(kMarker, 340);
+    return getObjectId(imageMarker(), 340);
 }
 
 void OdDbRasterImage::setImageDefId(const OdDbObjectId& imageDefId)
 {
-    putOrdered(kMarker, OdDxfGroup::fromHandle(340, imageDefId.isNull() ? 0 : imageDefId.getHandle().value()),
+    putOrdered(imageMarker(), OdDxfGroup::fromHandle(340, imageDefId.isNull() ? 0 : imageDefId.getHandle().value()),
                kOrder);
 }
 
 OdGeVector2d OdDbRasterImage::imageSize() const
 {
-    const OdGePoint2d size = getPoint2d(kMarker, 13, OdGePoint2d(1.0, 1.0));
+    const OdGePoint2d size = getPoint2d(imageMarker(), 13, OdGePoint2d(1.0, 1.0));
     return OdGeVector2d(size.x, size.y);
 }
 
@@ -63,7 +66,7 @@ void OdDbRasterImage::setImageSize(double width, double height)
     OdGeVector3d u, v;
     getOrientation(origin, u, v);
     const bool unclipped = !isClipped() && clipBoundaryType() == kRect;
-    putPoint2d(kMarker, 13, OdGePoint2d(width, height), kOrder);
+    putPoint2d(imageMarker(), 13, OdGePoint2d(width, height), kOrder);
     setOrientation(origin, u, v);
     if (unclipped)
         writeBoundary(kRect, {OdGePoint2d(-0.5, -0.5), OdGePoint2d(width - 0.5, height - 0.5)});
@@ -72,9 +75,9 @@ void OdDbRasterImage::setImageSize(double width, double height)
 void OdDbRasterImage::getOrientation(OdGePoint3d& origin, OdGeVector3d& u, OdGeVector3d& v) const
 {
     const OdGeVector2d size = imageSize();
-    origin = getPoint3d(kMarker, 10);
-    u = getVector3d(kMarker, 11, OdGeVector3d::kXAxis) * size.x;
-    v = getVector3d(kMarker, 12, OdGeVector3d::kYAxis) * size.y;
+    origin = getPoint3d(imageMarker(), 10);
+    u = getVector3d(imageMarker(), 11, OdGeVector3d::kXAxis) * size.x;
+    v = getVector3d(imageMarker(), 12, OdGeVector3d::kYAxis) * size.y;
 }
 
 bool OdDbRasterImage::setOrientation(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v)
@@ -83,31 +86,31 @@ bool OdDbRasterImage::setOrientation(const OdGePoint3d& origin, const OdGeVector
         return false;
     const OdGeVector2d size = imageSize();
     assertWriteEnabled();
-    putPoint(kMarker, 10, origin, kOrder);
-    putVector(kMarker, 11, u / size.x, kOrder);
-    putVector(kMarker, 12, v / size.y, kOrder);
+    putPoint(imageMarker(), 10, origin, kOrder);
+    putVector(imageMarker(), 11, u / size.x, kOrder);
+    putVector(imageMarker(), 12, v / size.y, kOrder);
     return true;
 }
 
 OdGePoint3d OdDbRasterImage::position() const
 {
-    return getPoint3d(kMarker, 10);
+    return getPoint3d(imageMarker(), 10);
 }
 
 bool OdDbRasterImage::isClipped() const
 {
-    return getInt16(kMarker, 280) != 0;
+    return getInt16(imageMarker(), 280) != 0;
 }
 
 void OdDbRasterImage::setClipped(bool clipped)
 {
-    putOrdered(kMarker, OdDxfGroup::fromInteger(280, OdDxfGroup::Kind::Int8, clipped ? 1 : 0), kOrder);
+    putOrdered(imageMarker(), OdDxfGroup::fromInteger(280, OdDxfGroup::Kind::Int8, clipped ? 1 : 0), kOrder);
     setDisplayOpt(kClip, clipped);
 }
 
 OdDbRasterImage::ClipBoundaryType OdDbRasterImage::clipBoundaryType() const
 {
-    const int t = getInt16(kMarker, 71, kRect);
+    const int t = getInt16(imageMarker(), 71, kRect);
     return t == kRect || t == kPoly ? ClipBoundaryType(t) : kInvalid;
 }
 
@@ -115,7 +118,7 @@ OdGePoint2dArray OdDbRasterImage::clipBoundary() const
 {
     OdGePoint2dArray points;
     size_t begin = 0, end = 0;
-    if (!sectionRange(kMarker, begin, end))
+    if (!sectionRange(imageMarker(), begin, end))
         return points;
     const OdDxfGroupList& list = groups();
     for (size_t i = begin; i < end; ++i)
@@ -127,12 +130,12 @@ OdGePoint2dArray OdDbRasterImage::clipBoundary() const
 void OdDbRasterImage::writeBoundary(int type, const std::vector<OdGePoint2d>& points)
 {
     assertWriteEnabled();
-    putInt16(kMarker, 71, type, kOrder);
-    putInt32(kMarker, 91, OdInt32(points.size()), kOrder);
+    putInt16(imageMarker(), 71, type, kOrder);
+    putInt32(imageMarker(), 91, OdInt32(points.size()), kOrder);
     OdDxfGroupList run;
     for (const OdGePoint2d& p : points)
         run.push_back(OdDxfGroup::fromPoint2d(14, p.x, p.y));
-    replaceRun(kMarker, 91, 14, run);
+    replaceRun(imageMarker(), 91, 14, run);
 }
 
 OdResult OdDbRasterImage::setClipBoundary(ClipBoundaryType type, const OdGePoint2dArray& points)
@@ -146,57 +149,57 @@ OdResult OdDbRasterImage::setClipBoundary(ClipBoundaryType type, const OdGePoint
 
 bool OdDbRasterImage::isSetDisplayOpt(ImageDisplayOpt option) const
 {
-    return (getInt16(kMarker, 70) & option) != 0;
+    return (getInt16(imageMarker(), 70) & option) != 0;
 }
 
 void OdDbRasterImage::setDisplayOpt(ImageDisplayOpt option, bool on)
 {
-    const int flags = getInt16(kMarker, 70);
-    putInt16(kMarker, 70, on ? flags | option : flags & ~option, kOrder);
+    const int flags = getInt16(imageMarker(), 70);
+    putInt16(imageMarker(), 70, on ? flags | option : flags & ~option, kOrder);
 }
 
 OdInt8 OdDbRasterImage::brightness() const
 {
-    return getInt8(kMarker, 281, 50);
+    return getInt8(imageMarker(), 281, 50);
 }
 
 void OdDbRasterImage::setBrightness(OdInt8 value)
 {
     if (value < 0 || value > 100)
         throw OdError(eInvalidInput);
-    putOrdered(kMarker, OdDxfGroup::fromInteger(281, OdDxfGroup::Kind::Int8, value), kOrder);
+    putOrdered(imageMarker(), OdDxfGroup::fromInteger(281, OdDxfGroup::Kind::Int8, value), kOrder);
 }
 
 OdInt8 OdDbRasterImage::contrast() const
 {
-    return getInt8(kMarker, 282, 50);
+    return getInt8(imageMarker(), 282, 50);
 }
 
 void OdDbRasterImage::setContrast(OdInt8 value)
 {
     if (value < 0 || value > 100)
         throw OdError(eInvalidInput);
-    putOrdered(kMarker, OdDxfGroup::fromInteger(282, OdDxfGroup::Kind::Int8, value), kOrder);
+    putOrdered(imageMarker(), OdDxfGroup::fromInteger(282, OdDxfGroup::Kind::Int8, value), kOrder);
 }
 
 OdInt8 OdDbRasterImage::fade() const
 {
-    return getInt8(kMarker, 283, 0);
+    return getInt8(imageMarker(), 283, 0);
 }
 
 void OdDbRasterImage::setFade(OdInt8 value)
 {
     if (value < 0 || value > 100)
         throw OdError(eInvalidInput);
-    putOrdered(kMarker, OdDxfGroup::fromInteger(283, OdDxfGroup::Kind::Int8, value), kOrder);
+    putOrdered(imageMarker(), OdDxfGroup::fromInteger(283, OdDxfGroup::Kind::Int8, value), kOrder);
 }
 
 void OdDbRasterImage::getVertices(OdGePoint3dArray& vertices) const
 {
     vertices.clear();
-    const OdGePoint3d origin = getPoint3d(kMarker, 10);
-    const OdGeVector3d uPixel = getVector3d(kMarker, 11, OdGeVector3d::kXAxis);
-    const OdGeVector3d vPixel = getVector3d(kMarker, 12, OdGeVector3d::kYAxis);
+    const OdGePoint3d origin = getPoint3d(imageMarker(), 10);
+    const OdGeVector3d uPixel = getVector3d(imageMarker(), 11, OdGeVector3d::kXAxis);
+    const OdGeVector3d vPixel = getVector3d(imageMarker(), 12, OdGeVector3d::kYAxis);
     const OdGeVector2d size = imageSize();
     std::vector<OdGePoint2d> outline;
     const OdGePoint2dArray boundary = clipBoundary();
@@ -241,14 +244,14 @@ OdResult OdDbRasterImage::getGeomExtents(OdGeExtents3d& extents) const
 
 OdResult OdDbRasterImage::transformBy(const OdGeMatrix3d& transform)
 {
-    const OdGeVector3d u = transform * getVector3d(kMarker, 11, OdGeVector3d::kXAxis);
-    const OdGeVector3d v = transform * getVector3d(kMarker, 12, OdGeVector3d::kYAxis);
+    const OdGeVector3d u = transform * getVector3d(imageMarker(), 11, OdGeVector3d::kXAxis);
+    const OdGeVector3d v = transform * getVector3d(imageMarker(), 12, OdGeVector3d::kYAxis);
     if (u.isZeroLength() || v.isZeroLength() || u.isParallelTo(v))
         return eCannotTransformByNonOrthoMatrix;
     assertWriteEnabled();
-    putPoint(kMarker, 10, transform * getPoint3d(kMarker, 10), kOrder);
-    putVector(kMarker, 11, u, kOrder);
-    putVector(kMarker, 12, v, kOrder);
+    putPoint(imageMarker(), 10, transform * getPoint3d(imageMarker(), 10), kOrder);
+    putVector(imageMarker(), 11, u, kOrder);
+    putVector(imageMarker(), 12, v, kOrder);
     return eOk;
 }
 
@@ -265,13 +268,36 @@ OdResult OdDbRasterImage::getOsnapPoints(OdDb::OsnapMode osnapMode, OdGsMarker g
 
 OdResult OdDbRasterImage::getPlane(OdGePlane& plane, OdDb::Planarity& planarity) const
 {
-    const OdGeVector3d n = getVector3d(kMarker, 11, OdGeVector3d::kXAxis)
-                               .crossProduct(getVector3d(kMarker, 12, OdGeVector3d::kYAxis));
+    const OdGeVector3d n = getVector3d(imageMarker(), 11, OdGeVector3d::kXAxis)
+                               .crossProduct(getVector3d(imageMarker(), 12, OdGeVector3d::kYAxis));
     if (n.isZeroLength())
         return eDegenerateGeometry;
     plane.set(position(), n.normal());
     planarity = OdDb::kPlanar;
     return eOk;
+}
+
+// ---- WIPEOUT ----
+
+const char* OdDbWipeout::imageMarker() const
+{
+    return kWipeoutMarker;
+}
+
+bool OdDbWipeout::frameShown(const OdDbDatabase* db)
+{
+    if (!db)
+        return true;
+    OdDbDictionaryPtr named = OdDbDictionary::cast(db->getNamedObjectsDictionaryId().openObject().get());
+    if (named.isNull())
+        return true;
+    OdDbObjectPtr variables = named->getAt(OdString("ACAD_WIPEOUT_VARS"), OdDb::kForRead);
+    if (variables.isNull())
+        return true;
+    for (const OdDxfGroup& group : variables->groups())
+        if (group.code() == 70)
+            return group.toInt() != 0;
+    return true;
 }
 
 // ---- IMAGEDEF ----

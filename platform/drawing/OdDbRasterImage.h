@@ -61,10 +61,32 @@ public:
     bool getCurvePath(OdDbCurvePath& path) const override;
     void composeDefaultGroups(OdDxfGroupList& groups) const override;
 
+protected:
+    // The marker of the section that holds the image's data.
+    virtual const char* imageMarker() const { return kMarker; }
+
 private:
     void writeBoundary(int type, const std::vector<OdGePoint2d>& points);
 };
 typedef OdSmartPtr<OdDbRasterImage> OdDbRasterImagePtr;
+
+// WIPEOUT: an image without a picture whose outline masks what lies beneath
+// it; its data as an image's, in a section of its own.
+class OdDbWipeout : public OdDbRasterImage
+{
+    ODRX_DECLARE_MEMBERS(OdDbWipeout);
+
+public:
+    static constexpr const char* kWipeoutMarker = "AcDbWipeout";
+
+    // Whether the drawing shows the frames of its wipeouts: the frame value
+    // of its wipeout variables (WIPEOUTFRAME), shown when it has none.
+    static bool frameShown(const OdDbDatabase* db);
+
+protected:
+    const char* imageMarker() const override;
+};
+typedef OdSmartPtr<OdDbWipeout> OdDbWipeoutPtr;
 
 // IMAGEDEF: the definition that images refer to, kept in the named dictionary
 // "ACAD_IMAGE_DICT": the image file's name as the drawing gives it.

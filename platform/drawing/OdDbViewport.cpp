@@ -135,6 +135,16 @@ void OdDbViewport::setViewDirection(const OdGeVector3d& direction)
     putVector(kMarker, 16, direction, kOrder);
 }
 
+void OdDbViewport::getFrozenLayerList(OdDbObjectIdArray& layers) const
+{
+    layers.clear();
+    for (int i = 0; findGroup(331, kMarker, i); ++i) {
+        const OdDbObjectId id = getObjectId(kMarker, 331, i);
+        if (!id.isNull())
+            layers.append(id);
+    }
+}
+
 double OdDbViewport::twistAngle() const
 {
     return getAngle(kMarker, 51);

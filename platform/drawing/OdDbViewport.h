@@ -33,6 +33,8 @@ public:
     void setViewTarget(const OdGePoint3d& target);
     OdGeVector3d viewDirection() const;
     void setViewDirection(const OdGeVector3d& direction);
+    // The layers frozen in this viewport alone (331), those that exist.
+    void getFrozenLayerList(OdDbObjectIdArray& layers) const;
     double twistAngle() const;
     void setTwistAngle(double angle);
     double lensLength() const;

@@ -1,17 +1,22 @@
 #include "render/CHmDrawingCache.h"
 
 #include "render/CHmDrawingCacheBuilder.h"
+#include "render/CHmPatternFile.h"
 #include "render/CHmSpatialIndex.h"
 
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbHostAppServices.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdError.h"
+#include "drawing/OdResBuf.h"
 
 #include "kernel/CHmIncrementalTimer.h"
+
+#include <QtCore/QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -266,6 +271,7 @@ void CHmDrawingCache::ReadSpecialIds()
     m_layerZeroId = m_db->getLayerZeroId();
     m_byLayerId = m_db->getLinetypeByLayerId();
     m_byBlockId = m_db->getLinetypeByBlockId();
+    m_pointSize = m_db->getPDSIZE();
 }
 
 void CHmDrawingCache::Rebuild()
@@ -279,6 +285,8 @@ void CHmDrawingCache::Rebuild()
     m_curves.clear();
     m_itemOf.Clear();
     m_deadPrimitives = 0;
+    m_masks = 0;
+    m_userPatterns.clear();
     m_compoundsStale = false;
     m_appended.clear();
     m_built = true;
@@ -362,6 +370,17 @@ void CHmDrawingCache::ReadLayer(Layer& layer)
     layer.frozen = record->isFrozen();
     layer.colour = record->color().entityColor();
     layer.linetype = LinetypeIndex(record->linetypeObjectId());
+    const int weight = int(record->lineWeight());
+    // A layer's transparency rides in its extended data.
+    layer.opacity = 255;
+    for (OdResBufPtr rb = record->xData(OdString("AcCmTransparency")); !rb.isNull(); rb = rb->next()) {
+        if (rb->restype() != 1071)
+            continue;
+        const OdUInt32 value = OdUInt32(rb->getInt32());
+        if ((value >> 24) == OdCmTransparency::kByAlpha)
+            layer.opacity = std::max<uint8_t>(1, uint8_t(value & 0xFF));
+    }
+    layer.weight = weight > 0 && weight < kWeightByLayer ? uint8_t(weight) : weight == OdDb::kLnWtByLwDefault ? 25 : 0;
 }
 
 uint16_t CHmDrawingCache::LinetypeIndex(const OdDbObjectId& linetypeId)
@@ -654,6 +673,41 @@ int64_t CHmDrawingCache::LastItem() const
         if (m_items[i].alive)
             return int64_t(i);
     return -1;
+}
+
+const std::vector<OdDbHatch::PatternLine>* CHmDrawingCache::KnownUserPattern(const QString& name) const
+{
+    const auto found = m_userPatterns.find(name.trimmed().toUpper());
+    return found == m_userPatterns.end() ? nullptr : &found->second;
+}
+
+const std::vector<OdDbHatch::PatternLine>& CHmDrawingCache::UserPattern(const QString& name)
+{
+    const QString key = name.trimmed().toUpper();
+    const auto found = m_userPatterns.find(key);
+    if (found != m_userPatterns.end())
+        return found->second;
+    std::vector<OdDbHatch::PatternLine>& families = m_userPatterns[key];
+    OdDbHostAppServices* services = oddbCurrentHostAppServices();
+    if (!services || key.isEmpty() || key.contains(QLatin1Char('/')) || key.contains(QLatin1Char('\\')))
+        return families;
+    // A file of the pattern's own name, then the user's collection of
+    // patterns for the drawing's units.
+    const bool metric = m_db && m_db->getMEASUREMENT() == OdDb::kMetric;
+    for (const QString& file : {key, metric ? QStringLiteral("CADISO.PAT") : QStringLiteral("CAD.PAT")}) {
+        const QString path
+            = QString(services->findFileQuietly(OdString(file), m_db, OdDbBaseHostAppServices::kPatternFile));
+        if (path.isEmpty())
+            continue;
+        QFile text(path);
+        // Pattern files are small; one far larger is not one.
+        if (text.size() > (8 << 20) || !text.open(QIODevice::ReadOnly))
+            continue;
+        families = CHmPatternFile::Read(QString::fromUtf8(text.readAll()), key);
+        if (!families.empty())
+            break;
+    }
+    return families;
 }
 
 bool CHmDrawingCache::Look(const Primitive& primitive, QRgb foreground, QRgb& colour, uint16_t& linetype) const

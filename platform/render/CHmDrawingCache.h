@@ -12,7 +12,8 @@
 // colours and layer "0" inherit from the reference. Circles, arcs and
 // ellipses (also as pieces of polylines and outlines) stay curves, drawn at
 // the scale of the view and tested exactly; other curves are sampled into
-// polylines once; hatches, images, solids, traces and faces are outlines.
+// polylines once; solids and traces are filled while FILLMODE is on, wipeouts
+// are fills in the background's colour, images and faces are outlines.
 // Unbounded lines (rays, construction lines) are not cached.
 //
 // The cache is filled when it is first asked for content (a paint, a query,
@@ -33,6 +34,7 @@
 #include "drawing/OdCmColor.h"
 #include "drawing/OdDbDatabaseReactor.h"
 #include "drawing/OdDbEntityGeometry.h"
+#include "drawing/OdDbHatch.h"
 #include "drawing/OdDbObjectId.h"
 #include "drawing/OdGe.h"
 #include "drawing/OdGeExtents2d.h"
@@ -87,6 +89,10 @@ class CHmDrawingCache
 public:
     enum PrimitiveKind : uint8_t { kPolyline, kClosedPolyline, kPoint, kText, kCurve, kFill };
 
+    // The colour of a fill that masks what lies beneath it (a wipeout): the
+    // view's background, whatever it is.
+    static constexpr OdUInt32 kBackgroundColour = OdUInt32(OdCmEntityColor::kNone) << 24;
+
     // first and count index the point pool (a point: one; a polyline: its
     // vertices; a fill: the polygon whose inside, by the even-odd rule, is
     // filled); a text line indexes the text pool with first, a curve the
@@ -99,7 +105,17 @@ public:
         uint16_t layer = 0;     // index into the layer table of the cache
         uint16_t linetype = 0;  // index into the line-type table; 0 is continuous
         PrimitiveKind kind = kPolyline;
+        // A fill that hides what lies beneath it (a wipeout, a paragraph
+        // text's background).
+        bool mask = false;
+        // The line weight in hundredths of a millimetre (0: thinnest), or
+        // kWeightByLayer.
+        uint8_t weight = 0;
+        // How solid it is, 1 (nearly clear) to 255 (solid), or 0: as its
+        // layer is.
+        uint8_t opacity = 0;
     };
+    static constexpr uint8_t kWeightByLayer = 255;
 
     // A line of text as its entity places it. Its characters' outline (in
     // text heights, see CHmTextShape) stands on origin along xAxis and up
@@ -124,6 +140,8 @@ public:
         // Placed by the characters' advances (a run of a paragraph text),
         // not by their ink.
         bool byAdvance = false;
+        // Drawn heavier (a bold font of a paragraph text).
+        bool bold = false;
         // The corners of the text's box (of the whole paragraph for a
         // multi-line text), for picking and selection.
         OdGePoint2d quad[4];
@@ -171,6 +189,8 @@ public:
         bool frozen = false;
         OdCmEntityColor colour;
         uint16_t linetype = 0;
+        uint8_t weight = 0; // hundredths of a millimetre
+        uint8_t opacity = 255;
     };
 
     // Dash lengths of a line type (positive: dash, negative: gap, 0: dot);
@@ -212,6 +232,21 @@ public:
     const Layer& LayerAt(uint16_t index) const { return m_layers[index]; }
     size_t LayerCount() const;
     const Linetype& LinetypeAt(uint16_t index) const { return m_linetypes[index]; }
+
+    // Whether some entity masks what lies beneath it: the view then draws
+    // in the order the entities were added.
+    bool HasMasks() const { return m_masks > 0; }
+    // A primitive's line weight in hundredths of a millimetre, its layer's
+    // when it goes by layer.
+    uint8_t WeightOf(const Primitive& primitive) const
+    {
+        return primitive.weight == kWeightByLayer ? m_layers[primitive.layer].weight : primitive.weight;
+    }
+
+    uint8_t OpacityOf(const Primitive& primitive) const
+    {
+        return primitive.opacity == 0 ? m_layers[primitive.layer].opacity : primitive.opacity;
+    }
 
     // The colour a primitive is drawn in on the background (colour 7 and
     // "by block" at the top level are the foreground: black on light
@@ -319,6 +354,19 @@ private:
     size_t m_deadPrimitives = 0;
     uint64_t m_generation = 1;
     std::vector<std::pair<const void*, ChangeListener>> m_changeListeners;
+    // Items that mask what lies beneath them, ever made (never fewer).
+    size_t m_masks = 0;
+    // Patterns read from the user's pattern files by upper-cased name, in
+    // their own angle and size (empty: none found); read on the calling
+    // thread when first asked for.
+    std::map<QString, std::vector<OdDbHatch::PatternLine>> m_userPatterns;
+    const std::vector<OdDbHatch::PatternLine>& UserPattern(const QString& name);
+    // The same when it has been read already (any thread, while no other
+    // reads one); null when not.
+    const std::vector<OdDbHatch::PatternLine>* KnownUserPattern(const QString& name) const;
+    // The drawing's point size (PDSIZE) when it is in drawing units: a
+    // point's box reaches that far.
+    double m_pointSize = 0.0;
     // Entities appended since the last refresh, read then.
     std::vector<OdDbObjectId> m_appended;
 };

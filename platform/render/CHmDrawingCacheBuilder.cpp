@@ -1,6 +1,7 @@
 #include "render/CHmDrawingCacheBuilder.h"
 
 #include "render/CHmMTextLayout.h"
+#include "render/CHmPatternFile.h"
 #include "render/CHmPrimitiveTests.h"
 
 #include "drawing/OdDbArc.h"
@@ -18,6 +19,8 @@
 #include "drawing/OdDbMText.h"
 #include "drawing/OdDbPoint.h"
 #include "drawing/OdDbPolyline.h"
+#include "drawing/OdDbRasterImage.h"
+#include "drawing/OdDbSolid.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
@@ -40,6 +43,9 @@ namespace {
 // Block references inside block references: deeper than this is a cycle or
 // not worth drawing.
 constexpr int kMaxDepth = 16;
+
+// How far italics lean: the tangent of 15 degrees.
+constexpr double kItalicSlant = 0.26795;
 
 OdGePoint2d flat(const OdGePoint3d& p)
 {
@@ -253,6 +259,8 @@ struct CHmDrawingCache::Builder::Context
 {
     OdGeMatrix3d transform;
     bool identity = true;
+    uint8_t blockWeight = 0;
+    uint8_t blockOpacity = 255;
     OdUInt32 blockColour = OdCmEntityColor(OdCmEntityColor::kByBlock).color();
     uint16_t blockLayer = 0;
     bool inBlock = false;
@@ -287,6 +295,28 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const OdDbObj
     uint16_t layer = LayerIndex(layerId);
     if (context.inBlock && layerId == m_cache.m_layerZeroId)
         layer = context.blockLayer;
+    // The primitives made below take the entity's line weight; its parts
+    // inside a block by block take the block's.
+    const int ownWeight = int(entity.lineWeight());
+    const uint8_t weight = ownWeight >= 0 && ownWeight < kWeightByLayer ? uint8_t(ownWeight)
+        : ownWeight == OdDb::kLnWtByBlock                              ? context.blockWeight
+        : ownWeight == OdDb::kLnWtByLwDefault                          ? uint8_t(25)
+                                                                       : kWeightByLayer;
+    // And its transparency.
+    const OdCmTransparency transparency = entity.transparency();
+    const uint8_t opacity = transparency.isByAlpha() ? std::max<uint8_t>(1, transparency.alpha())
+        : transparency.isByBlock()                   ? context.blockOpacity
+                                                     : uint8_t(0);
+    struct Restore
+    {
+        uint8_t& value;
+        uint8_t saved;
+        ~Restore() { value = saved; }
+    };
+    const Restore keepWeight{m_weight, m_weight};
+    const Restore keepOpacity{m_opacity, m_opacity};
+    m_weight = weight;
+    m_opacity = opacity;
     uint16_t linetype = 0;
     const OdDbObjectId linetypeId = LinetypeIdOf(entity);
     if (linetypeId == m_cache.m_byLayerId)
@@ -337,6 +367,13 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const OdDbObj
         AddPrimitive(kPoint, uint32_t(m_points.size()), 1, colourValue, layer, 0);
         m_points.push_back(flat(position));
         bounds.addPoint(flat(position));
+        // A point's figure in drawing units reaches round it; one sized by
+        // the screen is found by its point alone.
+        const double reach = m_cache.m_pointSize / 2.0;
+        if (reach > 0.0 && std::isfinite(reach)) {
+            bounds.addPoint(flat(position) + OdGeVector2d(reach, reach));
+            bounds.addPoint(flat(position) - OdGeVector2d(reach, reach));
+        }
         return;
     }
     if (const OdDbHatch* hatch = dynamic_cast<const OdDbHatch*>(&entity)) {
@@ -344,6 +381,8 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const OdDbObj
         return;
     }
     Context inner = context;
+    inner.blockWeight = weight == kWeightByLayer ? m_cache.m_layers[layer].weight : weight;
+    inner.blockOpacity = opacity == 0 ? m_cache.m_layers[layer].opacity : opacity;
     inner.blockColour = colourValue;
     inner.blockLayer = layer;
     inner.inBlock = true;
@@ -375,6 +414,14 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const OdDbObj
         AddDimension(*dimension, context, colourValue, layer, bounds);
         return;
     }
+    if (const OdDbTraceData* solid = dynamic_cast<const OdDbTraceData*>(&entity)) {
+        AddSolid(*solid, context, colourValue, layer, linetype, bounds);
+        return;
+    }
+    if (const OdDbWipeout* wipeout = dynamic_cast<const OdDbWipeout*>(&entity)) {
+        AddWipeout(*wipeout, context, colourValue, layer, bounds);
+        return;
+    }
     // A layout's overall viewport stands for the sheet and has no border.
     if (const OdDbViewport* viewport = dynamic_cast<const OdDbViewport*>(&entity))
         if (viewport->number() == 1)
@@ -404,6 +451,14 @@ void CHmDrawingCache::Builder::EndPolyline(uint32_t first, bool closed, uint32_t
     AddPrimitive(closed ? kClosedPolyline : kPolyline, first, count, colour, layer, linetype);
 }
 
+void CHmDrawingCache::Builder::AddMask(uint32_t first, uint32_t count, uint32_t colour, uint16_t layer)
+{
+    AddPrimitive(kFill, first, count, colour, layer, 0);
+    m_primitives.back().mask = true;
+    if (m_writable)
+        ++m_writable->m_masks;
+}
+
 void CHmDrawingCache::Builder::AddPrimitive(PrimitiveKind kind, uint32_t first, uint32_t count, uint32_t colour,
                                             uint16_t layer, uint16_t linetype)
 {
@@ -414,6 +469,8 @@ void CHmDrawingCache::Builder::AddPrimitive(PrimitiveKind kind, uint32_t first, 
     primitive.colour = colour;
     primitive.layer = layer;
     primitive.linetype = linetype;
+    primitive.weight = m_weight;
+    primitive.opacity = m_opacity;
     m_primitives.push_back(primitive);
 }
 
@@ -466,7 +523,7 @@ void CHmDrawingCache::Builder::AddCurves(const OdDbEntity& entity, const Context
     if (!context.identity)
         path.transformBy(context.transform);
     uint32_t first = BeginPolyline();
-    bool split = false; // a curve piece broke the chain into runs
+    bool split = false; // a curve piece or a gap broke the chain into runs
     for (size_t i = 0; i < path.numPieces(); ++i) {
         const OdGeCurve3d& piece = path.piece(i);
         const double from = piece.startParam();
@@ -493,6 +550,7 @@ void CHmDrawingCache::Builder::AddCurves(const OdDbEntity& entity, const Context
         if (!joins && m_points.size() > first) {
             EndPolyline(first, false, colour, layer, linetype);
             first = BeginPolyline();
+            split = true; // a gap (a face's hidden edge): the last run is not closed over it
         }
         for (int s = joins ? 1 : 0; s <= segments; ++s) {
             const OdGePoint2d p = flat(piece.evalPoint(from + (to - from) * s / segments));
@@ -532,6 +590,9 @@ void CHmDrawingCache::Builder::AddPolyline(const OdDbPolyline& polyline, const C
     const auto placed = [&context](const OdGePoint3d& p) { return flat(context.identity ? p : context.transform * p); };
     uint32_t first = BeginPolyline();
     bool split = false;
+    // Without line type generation a line type starts afresh at each
+    // vertex: each segment a run of its own.
+    const bool restart = linetype != 0 && !polyline.hasPlinegen();
     const size_t segments = closed ? n : n - 1;
     OdGeCircArc3d arc;
     for (size_t i = 0; i < segments; ++i) {
@@ -561,6 +622,11 @@ void CHmDrawingCache::Builder::AddPolyline(const OdDbPolyline& polyline, const C
             const OdGePoint2d end = placed(b);
             m_points.push_back(end);
             bounds.addPoint(end);
+            if (restart) {
+                EndPolyline(first, false, colour, layer, linetype);
+                first = BeginPolyline();
+                split = true;
+            }
             continue;
         }
         // An arc seen edge-on: sampled like any other curve.
@@ -599,6 +665,52 @@ bool CHmDrawingCache::Builder::AddCurve(const OdGePoint3d& centre, const OdGeVec
     AddPrimitive(kCurve, uint32_t(m_curves.size()), 0, colour, layer, linetype);
     m_curves.push_back(curve);
     return true;
+}
+
+void CHmDrawingCache::Builder::AddSolid(const OdDbTraceData& solid, const Context& context, uint32_t colour,
+                                        uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds)
+{
+    // Its corners go round in the order 0, 1, 3, 2; the last two the same
+    // make a triangle.
+    const OdGeVector3d normal = solid.normal();
+    OdGePoint3d corners[4];
+    for (OdUInt16 i = 0; i < 4; ++i)
+        solid.getPointAt(i, corners[i]);
+    const uint32_t first = BeginPolyline();
+    for (int i : {0, 1, 3, 2}) {
+        if (i == 2 && corners[2].isEqualTo(corners[3]))
+            continue;
+        const OdGePoint3d w = OdDbEntityUtil::ocsToWcs(corners[i], normal);
+        const OdGePoint2d placed = flat(context.identity ? w : context.transform * w);
+        m_points.push_back(placed);
+        bounds.addPoint(placed);
+    }
+    const OdDbDatabase* db = m_cache.m_db;
+    if (!db || db->getFILLMODE())
+        AddPrimitive(kFill, first, uint32_t(m_points.size()) - first, colour, layer, 0);
+    else
+        EndPolyline(first, true, colour, layer, linetype);
+}
+
+void CHmDrawingCache::Builder::AddWipeout(const OdDbWipeout& wipeout, const Context& context, uint32_t colour,
+                                          uint16_t layer, OdGeExtents2d& bounds)
+{
+    OdGePoint3dArray outline;
+    wipeout.getVertices(outline);
+    if (outline.size() > 1 && outline.last().isEqualTo(outline.first()))
+        outline.removeLast();
+    if (outline.size() < 3)
+        return;
+    const uint32_t first = BeginPolyline();
+    for (const OdGePoint3d& p : outline) {
+        const OdGePoint2d placed = flat(context.identity ? p : context.transform * p);
+        m_points.push_back(placed);
+        bounds.addPoint(placed);
+    }
+    const uint32_t count = uint32_t(m_points.size()) - first;
+    AddMask(first, count, kBackgroundColour, layer);
+    if (OdDbWipeout::frameShown(m_cache.m_db))
+        AddPrimitive(kClosedPolyline, first, count, colour, layer, 0);
 }
 
 void CHmDrawingCache::Builder::AddTextEntity(const OdDbText& text, const Context& context, uint32_t colour,
@@ -697,9 +809,137 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     primitive.count = 0;
     primitive.colour = colour;
     primitive.layer = layer;
+    primitive.opacity = m_opacity;
     m_texts.push_back(std::move(line));
     m_primitives.push_back(primitive);
 }
+
+namespace {
+
+// The part of a ring between two lines across it: the points p whose
+// p . n lies from low to high (Sutherland and Hodgman, one side at a time).
+Ring clipToStrip(const Ring& ring, const OdGeVector2d& n, double low, double high)
+{
+    Ring current = ring;
+    for (int side = 0; side < 2 && !current.empty(); ++side) {
+        const auto inside = [&](const OdGePoint2d& p) {
+            const double s = p.x * n.x + p.y * n.y;
+            return side == 0 ? s >= low : s <= high;
+        };
+        const double limit = side == 0 ? low : high;
+        Ring next;
+        for (size_t i = 0; i < current.size(); ++i) {
+            const OdGePoint2d& a = current[i];
+            const OdGePoint2d& b = current[(i + 1) % current.size()];
+            const bool aIn = inside(a);
+            const bool bIn = inside(b);
+            if (aIn)
+                next.push_back(a);
+            if (aIn != bIn) {
+                const double sa = a.x * n.x + a.y * n.y;
+                const double sb = b.x * n.x + b.y * n.y;
+                const double f = (limit - sa) / (sb - sa);
+                next.emplace_back(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f);
+            }
+        }
+        current.swap(next);
+    }
+    return current.size() >= 3 ? current : Ring();
+}
+
+// The RGB of a colour that names one; false for "by layer" and the like.
+bool rgbOf(const OdCmEntityColor& colour, double rgb[3])
+{
+    if (colour.isByColor()) {
+        rgb[0] = colour.red();
+        rgb[1] = colour.green();
+        rgb[2] = colour.blue();
+        return true;
+    }
+    if (colour.isByACI() && colour.colorIndex() >= 1 && colour.colorIndex() <= 255) {
+        const OdUInt32 value = OdCmEntityColor::lookUpRGB(OdUInt8(colour.colorIndex()));
+        rgb[0] = (value >> 16) & 0xFF;
+        rgb[1] = (value >> 8) & 0xFF;
+        rgb[2] = value & 0xFF;
+        return true;
+    }
+    return false;
+}
+
+using Band = std::pair<std::vector<Ring>, uint32_t>;
+
+// A gradient hatch's rings (in its plane) cut into bands, each with its
+// colour of the blend; the whole in colour when the blend has no colours
+// of its own.
+std::vector<Band> gradientBands(const std::vector<Ring>& rings, const OdDbHatch::Gradient& gradient, uint32_t colour)
+{
+    std::vector<Band> bands;
+    const auto fill = [&bands](const std::vector<Ring>& parts, uint32_t look) { bands.emplace_back(parts, look); };
+    // The colours run across the hatch at its angle, from the first at the
+    // low side to the second at the high side, in bands fine enough to read
+    // as a blend (fewer for long boundaries).
+    double from[3], to[3];
+    if (!rgbOf(gradient.colours[0], from)) {
+        fill(rings, colour);
+        return bands;
+    }
+    if (gradient.oneColour || gradient.colours.size() < 2) {
+        // One colour and its tint: towards black below the middle, white above.
+        const double tint = std::clamp(gradient.tint, 0.0, 1.0);
+        const double target = tint >= 0.5 ? 255.0 : 0.0;
+        const double share = std::abs(tint - 0.5) * 2.0;
+        for (int c = 0; c < 3; ++c)
+            to[c] = from[c] + (target - from[c]) * share;
+    } else if (!rgbOf(gradient.colours[1], to)) {
+        fill(rings, colour);
+        return bands;
+    }
+    const OdGeVector2d n(std::cos(gradient.angle), std::sin(gradient.angle));
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    size_t points = 0;
+    for (const Ring& ring : rings) {
+        points += ring.size();
+        for (const OdGePoint2d& p : ring) {
+            low = std::min(low, p.x * n.x + p.y * n.y);
+            high = std::max(high, p.x * n.x + p.y * n.y);
+        }
+    }
+    if (!(high > low) || !std::isfinite(high - low)) {
+        fill(rings, colour);
+        return bands;
+    }
+    const QString name = QString(gradient.name).toUpper();
+    const bool cylinder = name == QLatin1String("CYLINDER");
+    const bool inverse = name == QLatin1String("INVCYLINDER");
+    const int count = int(std::clamp(8192.0 / double(std::max<size_t>(points, 1)), 8.0, 48.0));
+    std::vector<Ring> parts;
+    for (int k = 0; k < count; ++k) {
+        const double a = low + (high - low) * k / count;
+        const double b = low + (high - low) * (k + 1) / count;
+        parts.clear();
+        for (const Ring& ring : rings) {
+            Ring part = clipToStrip(ring, n, a, b);
+            if (!part.empty())
+                parts.push_back(std::move(part));
+        }
+        double t = (k + 0.5) / count;
+        // A cylinder has its second colour down the middle; the inverse at
+        // the sides.
+        if (cylinder || inverse)
+            t = 1.0 - std::abs(2.0 * t - 1.0);
+        if (inverse)
+            t = 1.0 - t;
+        const OdCmEntityColor look(OdUInt8(std::lround(from[0] + (to[0] - from[0]) * t)),
+                                   OdUInt8(std::lround(from[1] + (to[1] - from[1]) * t)),
+                                   OdUInt8(std::lround(from[2] + (to[2] - from[2]) * t)));
+        fill(parts, look.color());
+    }
+    return bands;
+}
+
+} // namespace
+
 
 void CHmDrawingCache::Builder::AddHatch(const OdDbHatch& hatch, const Context& context, uint32_t colour,
                                         uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds)
@@ -756,26 +996,51 @@ void CHmDrawingCache::Builder::AddHatch(const OdDbHatch& hatch, const Context& c
         bounds.addPoint(placed);
         return placed;
     };
-    if (hatch.isSolidFill()) {
-        // One polygon: each further ring reached from the first ring's start
-        // and left back to it along the same bridge, which the even-odd fill
-        // crosses twice and so never shows.
+    // One polygon: each further ring reached from the first ring's start
+    // and left back to it along the same bridge, which the even-odd fill
+    // crosses twice and so never shows.
+    const auto fill = [&](const std::vector<Ring>& parts, uint32_t look) {
+        if (parts.empty())
+            return;
         const uint32_t first = BeginPolyline();
-        const OdGePoint2d anchor = world(rings[0][0]);
-        for (size_t r = 0; r < rings.size(); ++r) {
-            for (const OdGePoint2d& p : rings[r])
+        const OdGePoint2d anchor = world(parts[0][0]);
+        for (size_t r = 0; r < parts.size(); ++r) {
+            for (const OdGePoint2d& p : parts[r])
                 m_points.push_back(world(p));
-            m_points.push_back(world(rings[r][0]));
+            m_points.push_back(world(parts[r][0]));
             if (r > 0)
                 m_points.push_back(anchor);
         }
-        AddPrimitive(kFill, first, uint32_t(m_points.size()) - first, colour, layer, 0);
+        AddPrimitive(kFill, first, uint32_t(m_points.size()) - first, look, layer, 0);
+    };
+    // A gradient is a solid fill that names its colours.
+    OdDbHatch::Gradient gradient;
+    if (hatch.isSolidFill() && hatch.getGradient(gradient)) {
+        for (const Band& band : gradientBands(rings, gradient, colour))
+            fill(band.first, band.second);
+        return;
+    }
+    if (hatch.isSolidFill()) {
+        fill(rings, colour);
         return;
     }
     std::vector<OdDbHatch::PatternLine> families = hatch.patternLines();
     if (families.empty()) {
-        // No lines stored with the hatch: our own neutral pattern, diagonal
-        // lines at the hatch's angle and scale.
+        // No lines stored with the hatch: the pattern of its name from the
+        // user's pattern files, read on the calling thread.
+        // A builder that only reads draws ours meanwhile and says so.
+        const QString name = QString(hatch.patternName());
+        const std::vector<OdDbHatch::PatternLine>* known = m_cache.KnownUserPattern(name);
+        if (!known && m_writable)
+            known = &m_writable->UserPattern(name);
+        if (known)
+            families = CHmPatternFile::Placed(*known, hatch.patternAngle(), hatch.patternScale());
+        else
+            m_patternPending = true;
+    }
+    if (families.empty()) {
+        // Nor a pattern file: our own neutral pattern, diagonal lines at the
+        // hatch's angle and scale.
         OdDbHatch::PatternLine diagonal;
         const double scale = hatch.patternScale() > 0.0 ? hatch.patternScale() : 1.0;
         diagonal.angle = M_PI / 4.0 + hatch.patternAngle();
@@ -812,35 +1077,17 @@ void CHmDrawingCache::Builder::AddHatch(const OdDbHatch& hatch, const Context& c
 void CHmDrawingCache::Builder::AddDimension(const OdDbDimension& dimension, const Context& context, uint32_t colour,
                                             uint16_t layer, OdGeExtents2d& bounds)
 {
-    // Without its block, a linear dimension is drawn from its definition
-    // points and style: extension lines, the dimension line with arrows and
-    // the measured text above its middle. Other kinds show nothing.
-    const auto* linear = dynamic_cast<const OdDbLinearDimensionPoints*>(&dimension);
-    if (!linear)
-        return;
-    const OdGePoint3d p1 = linear->xLine1Point();
-    const OdGePoint3d p2 = linear->xLine2Point();
-    const OdGePoint3d on = linear->dimLinePoint();
-    const OdGeVector3d normal = dimension.normal();
-    OdGeVector3d along = p2 - p1;
-    if (const auto* rotated = dynamic_cast<const OdDbRotatedDimension*>(linear))
-        along = OdDbEntityUtil::ocsDirection(rotated->rotation(), normal);
-    if (along.length() <= 1e-12)
-        return;
-    along = along.normal();
-    const OdGePoint3d q1 = on + along * (p1 - on).dotProduct(along);
-    const OdGePoint3d q2 = on + along * (p2 - on).dotProduct(along);
-    const double span = (q2 - q1).length();
-    if (!(span > 0.0) || !std::isfinite(span))
-        return;
-
+    // Without its block, a dimension is drawn from its definition points and
+    // style: extension lines, the dimension line or arc with arrows, and the
+    // measured text beside it.
     double scale = 1.0, textHeight = 2.5, arrow = 2.5, gap = 0.625, beyond = 1.25, offset = 0.625;
     int decimals = 4;
+    int angleDecimals = 0;
     OdSmartPtr<OdDbDimStyleTableRecord> style
         = OdDbDimStyleTableRecord::cast(dimension.dimensionStyle().openObject().get());
     if (!style.isNull()) {
         scale = style->getDimDouble(40, 1.0);
-        if (!(scale > 0.0))
+        if (!(scale > 0.0) || !std::isfinite(scale))
             scale = 1.0;
         textHeight = style->getDimDouble(140, textHeight);
         arrow = style->getDimDouble(41, arrow);
@@ -848,12 +1095,16 @@ void CHmDrawingCache::Builder::AddDimension(const OdDbDimension& dimension, cons
         beyond = style->getDimDouble(44, beyond);
         offset = style->getDimDouble(42, offset);
         decimals = std::clamp(int(style->getDimInt(271, OdInt16(decimals))), 0, 8);
+        angleDecimals = std::clamp(int(style->getDimInt(179, OdInt16(angleDecimals))), 0, 8);
     }
     textHeight *= scale;
     arrow *= scale;
     gap *= scale;
     beyond *= scale;
     offset *= scale;
+    const OdGeVector3d normal = dimension.normal();
+    OdGeVector3d planeX, planeY;
+    OdGeMatrix3d::planeAxes(normal, planeX, planeY);
 
     const auto place = [&context, &bounds](const OdGePoint3d& p) {
         const OdGePoint2d placed = flat(context.identity ? p : context.transform * p);
@@ -866,44 +1117,202 @@ void CHmDrawingCache::Builder::AddDimension(const OdDbDimension& dimension, cons
         m_points.push_back(place(b));
         EndPolyline(first, false, colour, layer, 0);
     };
-    // Extension lines from a little off the measured points to a little
-    // past the dimension line.
-    for (const auto& [from, to] : {std::make_pair(p1, q1), std::make_pair(p2, q2)}) {
+    // From a little off the measured point to a little past where the
+    // dimension line meets it.
+    const auto extension = [&](const OdGePoint3d& from, const OdGePoint3d& to) {
         const OdGeVector3d out = to - from;
         const double length = out.length();
-        if (length <= offset)
-            continue;
+        if (length <= offset || !std::isfinite(length))
+            return;
         const OdGeVector3d unit = out / length;
         segment(from + unit * offset, to + unit * beyond);
-    }
-    segment(q1, q2);
-    // Filled arrows pointing out at the extension lines.
-    const OdGeVector3d side = normal.crossProduct(along) * (arrow / 6.0);
-    if (arrow > 0.0 && arrow * 2.0 < span) {
-        for (const auto& [tip, inward] : {std::make_pair(q1, along), std::make_pair(q2, -along)}) {
-            const uint32_t first = BeginPolyline();
-            m_points.push_back(place(tip));
-            m_points.push_back(place(tip + inward * arrow + side));
-            m_points.push_back(place(tip + inward * arrow - side));
-            AddPrimitive(kFill, first, 3, colour, layer, 0);
-        }
-    }
-    // The text reads from the left or from below, whichever way the line runs.
-    const QString measured = QString::number(dimension.measurement(), 'f', decimals);
+    };
+    // A filled arrow with its tip at tip and its tail towards back.
+    const auto arrowAt = [&](const OdGePoint3d& tip, const OdGeVector3d& back) {
+        if (!(arrow > 0.0) || back.length() <= 1e-12)
+            return;
+        const OdGeVector3d unit = back.normal();
+        const OdGeVector3d side = normal.crossProduct(unit) * (arrow / 6.0);
+        const uint32_t first = BeginPolyline();
+        m_points.push_back(place(tip));
+        m_points.push_back(place(tip + unit * arrow + side));
+        m_points.push_back(place(tip + unit * arrow - side));
+        AddPrimitive(kFill, first, 3, colour, layer, 0);
+    };
+    const auto onCircle = [&](const OdGePoint3d& centre, double radius, double angle) {
+        return centre + planeX * (radius * std::cos(angle)) + planeY * (radius * std::sin(angle));
+    };
+    const auto angleOf = [&](const OdGeVector3d& v) { return std::atan2(v.dotProduct(planeY), v.dotProduct(planeX)); };
     const QString given = QString(dimension.dimensionText());
-    const QString shown = given.isEmpty() ? measured : QString(given).replace(QStringLiteral("<>"), measured);
-    if (given == QStringLiteral(" ") || !(textHeight > 0.0))
+    const auto shownText = [&](const QString& measured) {
+        if (given == QStringLiteral(" "))
+            return QString();
+        return given.isEmpty() ? measured : QString(given).replace(QStringLiteral("<>"), measured);
+    };
+    // The text at at (where the user put it, if anywhere) along reading,
+    // turned to read from the left or from below.
+    const auto text = [&](const QString& shown, const OdGePoint3d& at, OdGeVector3d reading,
+                          TextLine::Horizontal horizontal) {
+        if (shown.isEmpty() || !(textHeight > 0.0) || reading.length() <= 1e-12)
+            return;
+        reading = reading.normal();
+        const double x = reading.dotProduct(planeX);
+        if (x < -1e-9 || (std::abs(x) <= 1e-9 && reading.dotProduct(planeY) < 0.0)) {
+            reading = -reading;
+            horizontal = horizontal == TextLine::kLeft ? TextLine::kRight
+                : horizontal == TextLine::kRight       ? TextLine::kLeft
+                                                       : horizontal;
+        }
+        const bool own = dimension.isUsingDefaultTextPosition();
+        const OdGePoint3d where = own ? at : dimension.textPosition();
+        AddText(shown, where, where, reading * textHeight, normal.crossProduct(reading) * textHeight,
+                own ? horizontal : TextLine::kCenter, TextLine::kMiddleOfCapitals, nullptr, context, colour, layer,
+                bounds);
+    };
+    // The arc round centre through the sector of the rays that holds the
+    // angle at, with arrows at its ends and its text outside its middle;
+    // extension lines from the points given out to the arc.
+    const auto angular = [&](const OdGePoint3d& centre, const OdGePoint3d& onArc, const std::vector<double>& rays,
+                             const std::vector<OdGePoint3d>& measured) {
+        const double radius = (onArc - centre).length();
+        if (!(radius > 0.0) || !std::isfinite(radius))
+            return;
+        const double at = angleOf(onArc - centre);
+        double back = 2.0 * M_PI, ahead = 2.0 * M_PI;
+        for (double ray : rays) {
+            const auto turn = [](double a) {
+                const double r = std::fmod(a, 2.0 * M_PI);
+                return r < 0.0 ? r + 2.0 * M_PI : r;
+            };
+            back = std::min(back, turn(at - ray));
+            ahead = std::min(ahead, turn(ray - at));
+        }
+        const double start = at - back;
+        const double sweep = back + ahead;
+        if (!(sweep > 0.0) || !std::isfinite(sweep))
+            return;
+        for (const double angle : {start, start + sweep}) {
+            const OdGeVector3d ray = onCircle(centre, 1.0, angle) - centre;
+            double reach = 0.0;
+            for (const OdGePoint3d& p : measured) {
+                const OdGeVector3d v = p - centre;
+                if (v.dotProduct(ray) > 0.0 && v.crossProduct(ray).length() <= 1e-6 * std::max(1.0, v.length()))
+                    reach = std::max(reach, v.dotProduct(ray));
+            }
+            if (reach < radius)
+                extension(centre + ray * reach, centre + ray * radius);
+        }
+        const int steps = int(std::clamp(std::ceil(sweep / (2.0 * M_PI) * 96.0), 2.0, 96.0));
+        const uint32_t first = BeginPolyline();
+        for (int k = 0; k <= steps; ++k)
+            m_points.push_back(place(onCircle(centre, radius, start + sweep * k / steps)));
+        EndPolyline(first, false, colour, layer, 0);
+        if (arrow * 2.0 < radius * sweep) {
+            const double turn = arrow / radius;
+            const OdGePoint3d from = onCircle(centre, radius, start);
+            const OdGePoint3d to = onCircle(centre, radius, start + sweep);
+            arrowAt(from, onCircle(centre, radius, start + turn) - from);
+            arrowAt(to, onCircle(centre, radius, start + sweep - turn) - to);
+        }
+        const OdGeVector3d outward = onCircle(centre, 1.0, start + sweep / 2.0) - centre;
+        const QString degrees = QString::number(dimension.measurement() * 180.0 / M_PI, 'f', angleDecimals);
+        text(shownText(degrees + QChar(0x00B0)), centre + outward * (radius + gap + textHeight / 2.0),
+             normal.crossProduct(outward), TextLine::kCenter);
+    };
+    const QString length = QString::number(dimension.measurement(), 'f', decimals);
+
+    if (const auto* linear = dynamic_cast<const OdDbLinearDimensionPoints*>(&dimension)) {
+        const OdGePoint3d p1 = linear->xLine1Point();
+        const OdGePoint3d p2 = linear->xLine2Point();
+        const OdGePoint3d on = linear->dimLinePoint();
+        OdGeVector3d along = p2 - p1;
+        if (const auto* rotated = dynamic_cast<const OdDbRotatedDimension*>(linear))
+            along = OdDbEntityUtil::ocsDirection(rotated->rotation(), normal);
+        if (along.length() <= 1e-12)
+            return;
+        along = along.normal();
+        const OdGePoint3d q1 = on + along * (p1 - on).dotProduct(along);
+        const OdGePoint3d q2 = on + along * (p2 - on).dotProduct(along);
+        const double span = (q2 - q1).length();
+        if (!(span > 0.0) || !std::isfinite(span))
+            return;
+        extension(p1, q1);
+        extension(p2, q2);
+        segment(q1, q2);
+        if (arrow * 2.0 < span) {
+            arrowAt(q1, q2 - q1);
+            arrowAt(q2, q1 - q2);
+        }
+        // Above the line as it reads.
+        OdGeVector3d reading = along;
+        if (reading.dotProduct(planeX) < -1e-9
+            || (std::abs(reading.dotProduct(planeX)) <= 1e-9 && reading.dotProduct(planeY) < 0.0))
+            reading = -reading;
+        const OdGeVector3d up = normal.crossProduct(reading);
+        text(shownText(length), q1 + (q2 - q1) * 0.5 + up * (gap + textHeight / 2.0), along, TextLine::kCenter);
         return;
-    OdGeVector3d reading = along;
-    if (reading.x < -1e-9 || (std::abs(reading.x) <= 1e-9 && reading.y < 0.0))
-        reading = -reading;
-    const OdGeVector3d up = normal.crossProduct(reading);
-    const OdGePoint3d middle = q1 + (q2 - q1) * 0.5;
-    const OdGePoint3d at = dimension.isUsingDefaultTextPosition()
-        ? middle + up * (gap + textHeight / 2.0)
-        : dimension.textPosition();
-    AddText(shown, at, at, reading * textHeight, up * textHeight, TextLine::kCenter, TextLine::kMiddleOfCapitals,
-            nullptr, context, colour, layer, bounds);
+    }
+    if (const auto* lines = dynamic_cast<const OdDb2LineAngularDimension*>(&dimension)) {
+        // The lines meet at the centre; of the four sectors between them,
+        // the arc stands in the one holding the arc point.
+        const OdGePoint3d a0 = lines->xLine1Start(), a1 = lines->xLine1End();
+        const OdGePoint3d b0 = lines->xLine2Start(), b1 = lines->xLine2End();
+        const OdGeVector3d da = a1 - a0, db = b1 - b0;
+        const double cross = da.crossProduct(db).dotProduct(normal);
+        if (!(std::abs(cross) > 1e-12 * da.length() * db.length()) || !std::isfinite(cross))
+            return;
+        const OdGePoint3d centre = a0 + da * ((b0 - a0).crossProduct(db).dotProduct(normal) / cross);
+        angular(centre, lines->arcPoint(), {angleOf(da), angleOf(da) + M_PI, angleOf(db), angleOf(db) + M_PI},
+                {a0, a1, b0, b1});
+        return;
+    }
+    if (const auto* points = dynamic_cast<const OdDb3PointAngularDimension*>(&dimension)) {
+        const OdGePoint3d centre = points->centerPoint();
+        const OdGePoint3d p1 = points->xLine1Point(), p2 = points->xLine2Point();
+        if ((p1 - centre).length() <= 1e-12 || (p2 - centre).length() <= 1e-12)
+            return;
+        angular(centre, points->arcPoint(), {angleOf(p1 - centre), angleOf(p2 - centre)}, {p1, p2});
+        return;
+    }
+    // Radius and diameter: the line across with an arrow at the circle, the
+    // text above its middle.
+    const auto across = [&](const OdGePoint3d& from, const OdGePoint3d& to, bool bothArrows, const QString& prefix) {
+        const OdGeVector3d along = to - from;
+        if (along.length() <= 1e-12 || !std::isfinite(along.length()))
+            return;
+        segment(from, to);
+        arrowAt(to, -along);
+        if (bothArrows)
+            arrowAt(from, along);
+        OdGeVector3d reading = along.normal();
+        if (reading.dotProduct(planeX) < -1e-9
+            || (std::abs(reading.dotProduct(planeX)) <= 1e-9 && reading.dotProduct(planeY) < 0.0))
+            reading = -reading;
+        text(shownText(prefix + length), from + along * 0.5 + normal.crossProduct(reading) * (gap + textHeight / 2.0),
+             reading, TextLine::kCenter);
+    };
+    if (const auto* radial = dynamic_cast<const OdDbRadialDimension*>(&dimension)) {
+        across(radial->center(), radial->chordPoint(), false, QStringLiteral("R"));
+        return;
+    }
+    if (const auto* diametric = dynamic_cast<const OdDbDiametricDimension*>(&dimension)) {
+        across(diametric->farChordPoint(), diametric->chordPoint(), true, QString(QChar(0x2300)));
+        return;
+    }
+    if (const auto* ordinate = dynamic_cast<const OdDbOrdinateDimension*>(&dimension)) {
+        // A leader from the feature to its end, the distance beyond it along
+        // the leader.
+        const OdGePoint3d from = ordinate->definingPoint();
+        const OdGePoint3d to = ordinate->leaderEndPoint();
+        const OdGeVector3d leader = to - from;
+        const double reach = leader.length();
+        if (!(reach > offset) || !std::isfinite(reach))
+            return;
+        const OdGeVector3d unit = leader / reach;
+        segment(from + unit * offset, to);
+        text(shownText(length), to + unit * gap, unit, TextLine::kLeft);
+        return;
+    }
 }
 
 void CHmDrawingCache::Builder::AddWidePolyline(const OdDbPolyline& polyline,
@@ -1001,6 +1410,30 @@ void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Con
     corners.append(at(box.right + reach, box.bottom - reach));
     corners.append(at(box.left, box.top + reach));
     corners.append(at(box.right + reach, box.top + reach));
+    // The background mask: the box of the text (across the whole column when
+    // it has a width), grown by the border, under the text.
+    const OdDbMText::BackgroundFill background = text.backgroundFill();
+    if (background != OdDbMText::kNoBackground) {
+        double left = box.left;
+        double right = box.right;
+        const double column = text.width();
+        if (column > 0.0 && std::isfinite(column)) {
+            const int across = (int(text.attachment()) - 1) % 3; // 0 left, 1 centre, 2 right
+            left = std::min(left, -column * across / 2.0);
+            right = std::max(right, left + column);
+        }
+        const double border = (text.backgroundScaleFactor() - 1.0) * height;
+        const uint32_t first = BeginPolyline();
+        for (const OdGePoint3d& p : {at(left - border, box.bottom - border), at(right + border, box.bottom - border),
+                                     at(right + border, box.top + border), at(left - border, box.top + border)}) {
+            const OdGePoint2d placed = flat(context.identity ? p : context.transform * p);
+            m_points.push_back(placed);
+            bounds.addPoint(placed);
+        }
+        AddMask(first, 4,
+                background == OdDbMText::kFillBackground ? kBackgroundColour : text.backgroundFillColor().color(),
+                layer);
+    }
     for (const CHmMTextLayout::Run& run : runs) {
         uint32_t look = colour;
         if (run.trueColour != 0) {
@@ -1014,10 +1447,15 @@ void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Con
         const OdGePoint3d origin = at(run.x, run.y);
         if (!run.text.isEmpty()) {
             const size_t before = m_texts.size();
-            AddText(run.text, origin, origin, along * run.height, up * run.height, TextLine::kLeft,
-                    TextLine::kBaseline, &corners, context, look, layer, bounds);
-            if (m_texts.size() > before)
+            // Italics lean forwards by a fixed slant.
+            const OdGeVector3d lean = run.italic ? along * (run.height * kItalicSlant) : OdGeVector3d(0.0, 0.0, 0.0);
+            const OdGeVector3d upright = up * run.height + lean;
+            AddText(run.text, origin, origin, along * run.height, upright, TextLine::kLeft, TextLine::kBaseline,
+                    &corners, context, look, layer, bounds);
+            if (m_texts.size() > before) {
                 m_texts.back().byAdvance = true;
+                m_texts.back().bold = run.bold;
+            }
         }
         // Under- and overlines, and the bars of fractions.
         const auto rule = [&](double y) {

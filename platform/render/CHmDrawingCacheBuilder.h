@@ -13,6 +13,7 @@
 #include "render/CHmDrawingCache.h"
 
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbHatch.h"
 #include "drawing/OdDbPolyline.h"
 
 #include <QHash>
@@ -33,9 +34,10 @@ struct CHmDrawingCache::NameTable
 };
 
 class OdDbDimension;
-class OdDbHatch;
 class OdDbMText;
 class OdDbText;
+class OdDbTraceData;
+class OdDbWipeout;
 
 class CHmDrawingCache::Builder
 {
@@ -68,6 +70,15 @@ public:
     // OdDbObjectAccess::lendGroups): the cache then keeps copies of their
     // texts. Always so for a builder that only reads.
     void SetReadingLentGroups(bool lent) { m_copyTexts = lent || !m_writable; }
+    // Whether the last item built has a hatch drawn with our own pattern
+    // because the patterns of the user's files were not read yet (a
+    // builder that only reads); asking clears it.
+    bool TakePatternPending()
+    {
+        const bool pending = m_patternPending;
+        m_patternPending = false;
+        return pending;
+    }
 
 private:
     struct Context;
@@ -93,6 +104,13 @@ private:
     // A dimension without a block, from its points and style.
     void AddDimension(const OdDbDimension& dimension, const Context& context, uint32_t colour, uint16_t layer,
                       OdGeExtents2d& bounds);
+    // A solid or a trace: filled while the drawing's FILLMODE is on.
+    void AddSolid(const OdDbTraceData& solid, const Context& context, uint32_t colour, uint16_t layer,
+                  uint16_t linetype, OdGeExtents2d& bounds);
+    // A wipeout: its outline filled with the background, and framed while
+    // the drawing's wipeout frame shows.
+    void AddWipeout(const OdDbWipeout& wipeout, const Context& context, uint32_t colour, uint16_t layer,
+                    OdGeExtents2d& bounds);
     void AddTextEntity(const OdDbText& text, const Context& context, uint32_t colour, uint16_t layer,
                        OdGeExtents2d& bounds);
     // One line of text; x and y are one text height along the baseline and
@@ -106,6 +124,8 @@ private:
     void AddBlock(const OdDbObjectId& blockId, const Context& context, Item& item, OdGeExtents2d& bounds);
     uint32_t BeginPolyline() const { return uint32_t(m_points.size()); }
     void EndPolyline(uint32_t first, bool closed, uint32_t colour, uint16_t layer, uint16_t linetype);
+    // A fill that hides what lies beneath it.
+    void AddMask(uint32_t first, uint32_t count, uint32_t colour, uint16_t layer);
     void AddPrimitive(PrimitiveKind kind, uint32_t first, uint32_t count, uint32_t colour, uint16_t layer,
                       uint16_t linetype);
 
@@ -120,6 +140,11 @@ private:
     static OdDbStub* Resolve(QHash<QString, OdDbStub*>& seen, const NameTable& table, const QString& spelling);
 
     const CHmDrawingCache& m_cache;
+    bool m_patternPending = false;
+    // The line weight of the entity being built, for its primitives.
+    uint8_t m_weight = 0;
+    // And its opacity (0: by layer).
+    uint8_t m_opacity = 0;
     // Null for a builder that only reads.
     CHmDrawingCache* m_writable;
     bool m_copyTexts;

@@ -9,6 +9,7 @@
 #include "render/CHmDrawingCacheBuilder.h"
 
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbHatch.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbText.h"
 #include "drawing/OdUsableCores.h"
@@ -105,6 +106,9 @@ struct CHmDrawingCache::FillPart
     size_t present = 0;
     // Per entity of the run.
     std::vector<Fate> fates;
+    // Built ones whose hatch pattern a file of the user's may give, drawn
+    // with our own pattern meanwhile (numbers in the run).
+    std::vector<size_t> patternPending;
     // The items of the built ones, in order, numbered into the pools.
     CHmLargeVector<Item> items;
     Builder::Pools pools;
@@ -296,10 +300,22 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
     Builder builder(*this, &layers, &linetypes);
     for (unsigned t = 0; t < threads; ++t) {
         uint32_t index = uint32_t(firstItem[t]);
+        auto pending = parts[t].patternPending.begin();
         for (size_t i = parts[t].begin; i < parts[t].end; ++i) {
             const FillPart::Fate fate = parts[t].fates[i - parts[t].begin];
             if (fate == FillPart::kAbsent)
                 continue;
+            if (pending != parts[t].patternPending.end() && *pending == i - parts[t].begin) {
+                ++pending;
+                // Its pattern read here: drawn again when a file gives it.
+                const OdDbEntityPtr entity = openEntity(entities[i]);
+                const OdDbHatch* hatch = OdDbHatch::cast(entity.get()).get();
+                if (hatch && !UserPattern(QString(hatch->patternName())).empty()) {
+                    Item& item = m_items[index];
+                    m_deadPrimitives += item.primitiveCount;
+                    builder.BuildItem(item, *entity);
+                }
+            }
             if (fate == FillPart::kDeferred) {
                 // Known to be an entity; drawn here as on one thread.
                 const OdDbEntityPtr entity = openEntity(entities[i]);
@@ -371,6 +387,8 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
             part.items.push_back(item);
             part.fates[i] = FillPart::kBuilt;
             ++part.present;
+            if (builder.TakePatternPending())
+                part.patternPending.push_back(i);
         } catch (const Builder::Deferred&) {
             pools.primitives.resize(primitives);
             pools.points.resize(points);

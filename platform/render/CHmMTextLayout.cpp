@@ -2,6 +2,8 @@
 
 #include "render/CHmTextShape.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +16,8 @@ struct Style
     uint32_t trueColour = 0;
     bool underline = false;
     bool overline = false;
+    bool bold = false;
+    bool italic = false;
 };
 
 enum AtomKind { kWord, kSpace, kBreak, kStack };
@@ -193,7 +197,22 @@ private:
                 }
             }
             return next;
-        case 'f':
+        case 'f': {
+            // A font by name with its bold (b1) and italic (i1) settings;
+            // the one face draws it, made heavier or slanted as they ask.
+            const QStringList parts = Argument(i + 2, next).split(QLatin1Char('|'));
+            for (int k = 1; k < int(parts.size()); ++k) {
+                const QString part = parts.at(k).trimmed();
+                if (part.size() < 2)
+                    continue;
+                const bool on = part.mid(1) != QLatin1String("0");
+                if (part.at(0) == QLatin1Char('b'))
+                    m_style.bold = on;
+                else if (part.at(0) == QLatin1Char('i'))
+                    m_style.italic = on;
+            }
+            return next;
+        }
         case 'F':
         case 'A':
         case 'T':
@@ -238,7 +257,7 @@ private:
     {
         return other.height == m_style.height && other.colour == m_style.colour
             && other.trueColour == m_style.trueColour && other.underline == m_style.underline
-            && other.overline == m_style.overline;
+            && other.overline == m_style.overline && other.bold == m_style.bold && other.italic == m_style.italic;
     }
 
     const QString& m_s;
@@ -259,6 +278,8 @@ CHmMTextLayout::Run runOf(const QString& text, const Style& style, double x, dou
     run.trueColour = style.trueColour;
     run.underline = style.underline;
     run.overline = style.overline;
+    run.bold = style.bold;
+    run.italic = style.italic;
     run.width = CHmTextShape::Advance(text) * height;
     return run;
 }

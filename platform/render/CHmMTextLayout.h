@@ -1,7 +1,7 @@
 #pragma once
 
 // Lays out a paragraph text: its inline codes read (paragraphs, heights,
-// colours, under- and overlines, stacked fractions, groups, special
+// colours, bold and italic fonts, under- and overlines, stacked fractions, groups, special
 // characters; codes it does not know are dropped, never shown), its words
 // wrapped to the box width, its lines placed by the attachment point. The
 // result is runs of characters of one look each, placed in the text's own
@@ -26,6 +26,8 @@ public:
         uint32_t trueColour = 0; // 0xRRGGBB with the top bit set when the text asks for one
         bool underline = false;
         bool overline = false;
+        bool bold = false;     // drawn heavier
+        bool italic = false;   // drawn slanted
         double width = 0.0;    // the run's advance
     };
 

@@ -9,6 +9,7 @@
 #include "drawing/OdUsableCores.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <QtGui/QPen>
 #include <QtGui/QPolygonF>
 #include <QtGui/QTransform>
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -44,12 +46,16 @@ public:
     {
     }
 
+    // Colours come with their opacity (255 solid): a see-through one is
+    // blended with what is drawn already.
+    void SetOpacity(uint8_t opacity) { m_opacity = opacity; }
+
     void Plot(double x, double y, QRgb colour)
     {
         const int ix = int(std::floor(x));
         const int iy = int(std::floor(y));
         if (ix >= m_left && ix <= m_right && iy >= m_top && iy <= m_bottom)
-            m_bits[size_t(iy) * m_stride + ix] = colour;
+            Put(m_bits[size_t(iy) * m_stride + ix], colour);
     }
 
     void Line(double x0, double y0, double x1, double y1, QRgb colour)
@@ -67,7 +73,7 @@ public:
         int error = dx + dy;
         for (;;) {
             if (ix0 >= m_left && ix0 <= m_right && iy0 >= m_top && iy0 <= m_bottom)
-                m_bits[size_t(iy0) * m_stride + ix0] = colour;
+                Put(m_bits[size_t(iy0) * m_stride + ix0], colour);
             if (ix0 == ix1 && iy0 == iy1)
                 break;
             const int twice = 2 * error;
@@ -114,12 +120,27 @@ public:
                 if (!(from <= to))
                     continue;
                 for (int x = int(std::ceil(from)), end = int(std::floor(to)); x <= end; ++x)
-                    line[x] = colour;
+                    Put(line[x], colour);
             }
         }
     }
 
 private:
+    void Put(uint32_t& pixel, QRgb colour) const
+    {
+        if (m_opacity == 255) {
+            pixel = colour;
+            return;
+        }
+        const uint32_t a = m_opacity;
+        const auto mix = [&](int shift) {
+            const uint32_t over = (colour >> shift) & 0xFF;
+            const uint32_t under = (pixel >> shift) & 0xFF;
+            return ((over * a + under * (255 - a) + 127) / 255) << shift;
+        };
+        pixel = 0xFF000000u | mix(16) | mix(8) | mix(0);
+    }
+
     // Liang-Barsky against the whole picture, not the clip rectangle: a line
     // then takes the same pixels whether it is drawn in one piece, in a band
     // or in a strip uncovered by panning.
@@ -169,6 +190,7 @@ private:
     int m_bottom;
     int m_width;
     int m_height;
+    uint8_t m_opacity = 255;
 };
 
 // The world-to-device mapping of one draw, cheap to copy into threads.
@@ -191,7 +213,57 @@ struct Deferred
     uint32_t primitive;
     QRgb colour;
     bool highlighted;
+    uint32_t item;
+    float width; // pixels; 0 the thinnest
 };
+
+// A fill that hides what lies beneath it, as the device shows it.
+struct Mask
+{
+    uint32_t item;
+    uint32_t primitive;
+    QPolygonF polygon;
+};
+
+// A point's figure by the drawing's point style (PDMODE): a dot, nothing, a
+// cross, an x or a tick up, with a circle (32) and a square (64) round it,
+// size pixels across.
+void pointFigure(Raster& raster, double x, double y, int mode, double size, QRgb colour)
+{
+    const double h = size / 2.0;
+    switch (mode & 7) {
+    case 0:
+        raster.Plot(x, y, colour);
+        break;
+    case 2:
+        raster.Line(x - h, y, x + h, y, colour);
+        raster.Line(x, y - h, x, y + h, colour);
+        break;
+    case 3:
+        raster.Line(x - h, y - h, x + h, y + h, colour);
+        raster.Line(x - h, y + h, x + h, y - h, colour);
+        break;
+    case 4:
+        raster.Line(x, y, x, y - h, colour);
+        break;
+    default:
+        break;
+    }
+    if (mode & 32) {
+        const int steps = int(std::clamp(size, 8.0, 64.0));
+        for (int k = 0; k < steps; ++k) {
+            const double a = 2.0 * M_PI * k / steps;
+            const double b = 2.0 * M_PI * (k + 1) / steps;
+            raster.Line(x + h * std::cos(a), y + h * std::sin(a), x + h * std::cos(b), y + h * std::sin(b), colour);
+        }
+    }
+    if (mode & 64) {
+        raster.Line(x - h, y - h, x + h, y - h, colour);
+        raster.Line(x + h, y - h, x + h, y + h, colour);
+        raster.Line(x + h, y + h, x - h, y + h, colour);
+        raster.Line(x - h, y + h, x - h, y - h, colour);
+    }
+}
 
 // A dash pattern for QPainter, in pixels, from a line type's dash lengths;
 // empty when the pattern would be under a few pixels (drawn solid then).
@@ -268,7 +340,15 @@ void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QC
     // Hard edges, as everything the view draws: a picture moved by whole
     // pixels and drawn afresh then agree to the pixel.
     painter.save();
-    painter.setPen(Qt::NoPen);
+    if (text.bold) {
+        // Heavier strokes: the outline traced round by a pen a tenth of a
+        // text height wide.
+        QPen pen(colour, 0.1);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+    } else {
+        painter.setPen(Qt::NoPen);
+    }
     painter.setBrush(colour);
     painter.setTransform(toDevice);
     painter.drawPath(outline);
@@ -507,6 +587,14 @@ void CHmView::SetHighlighted(const OdDbObjectIdArray& ids)
     m_imageScale = 0.0;
 }
 
+void CHmView::SetHiddenLayers(const OdDbObjectIdArray& layers)
+{
+    m_hiddenLayers.clear();
+    for (const OdDbObjectId& id : layers)
+        m_hiddenLayers.insert(id.stub());
+    m_imageScale = 0.0;
+}
+
 void CHmView::ClearHighlighted()
 {
     if (m_highlighted.empty())
@@ -621,8 +709,11 @@ void CHmView::DrawViewports(const QRect& region)
         const double width = viewport->width();
         const double height = viewport->height();
         const double viewHeight = viewport->viewHeight();
+        double twist = viewport->twistAngle();
         if (!(width > 0.0) || !(height > 0.0) || !(viewHeight > 0.0) || !std::isfinite(viewHeight))
             continue;
+        if (!std::isfinite(twist))
+            twist = 0.0;
         const QRectF border(QPointF(deviceX(centre.x - width / 2.0), deviceY(centre.y + height / 2.0)),
                             QPointF(deviceX(centre.x + width / 2.0), deviceY(centre.y - height / 2.0)));
         // Only the part of the viewport this region shows is drawn.
@@ -636,15 +727,38 @@ void CHmView::DrawViewports(const QRect& region)
         const double modelPerPaper = viewHeight / height;
         const OdGePoint2d middle((m_imageCenter.x + (shown.center().x() + 0.5 - m_size.width() / 2.0) / scale),
                                  (m_imageCenter.y - (shown.center().y() + 0.5 - m_size.height() / 2.0) / scale));
+        // A twisted view turns the model on the sheet counter-clockwise: the
+        // sheet's offsets turned back find the model's point.
+        const double c = std::cos(twist);
+        const double s = std::sin(twist);
+        const double dx = middle.x - centre.x;
+        const double dy = middle.y - centre.y;
         const OdGePoint2d viewCentre = viewport->viewCenter();
-        const OdGePoint2d modelMiddle(viewCentre.x + (middle.x - centre.x) * modelPerPaper,
-                                      viewCentre.y + (middle.y - centre.y) * modelPerPaper);
+        const OdGePoint2d modelMiddle(viewCentre.x + (dx * c + dy * s) * modelPerPaper,
+                                      viewCentre.y + (-dx * s + dy * c) * modelPerPaper);
         CHmView model(m_modelCache);
         model.SetBackground(m_background);
-        if (!model.SetDeviceSize(shown.size())
-            || !model.SetView(modelMiddle, shown.height() / scale * modelPerPaper))
+        OdDbObjectIdArray frozen;
+        viewport->getFrozenLayerList(frozen);
+        model.SetHiddenLayers(frozen);
+        if (twist == 0.0) {
+            if (!model.SetDeviceSize(shown.size())
+                || !model.SetView(modelMiddle, shown.height() / scale * modelPerPaper))
+                continue;
+            painter.drawImage(shown.topLeft(), model.Image());
             continue;
-        painter.drawImage(shown.topLeft(), model.Image());
+        }
+        // Turned: a square picture that covers the part shown at any angle,
+        // drawn turned about its middle.
+        const int side = int(std::ceil(std::hypot(shown.width(), shown.height()))) + 2;
+        if (!model.SetDeviceSize(QSize(side, side)) || !model.SetView(modelMiddle, side / scale * modelPerPaper))
+            continue;
+        painter.save();
+        painter.setClipRect(shown);
+        painter.translate(QRectF(shown).center());
+        painter.rotate(-twist * 180.0 / M_PI);
+        painter.drawImage(QPointF(-side / 2.0, -side / 2.0), model.Image());
+        painter.restore();
     }
 }
 
@@ -680,6 +794,41 @@ void CHmView::Draw(const QRect& region)
     const bool wholeInView = CHmBox::Around(imageLow, imageHigh).Contains(CHmBox::FromExtents(extents));
     const int bands = std::min(bandCount(), std::max(1, region.height() / 64));
     std::vector<std::vector<Deferred>> deferred(bands);
+    // Masks hide what lies beneath them: with any, items go in the order
+    // they were added, and what QPainter draws later is kept off the masks
+    // above it.
+    const bool masking = cache.HasMasks();
+    std::vector<std::vector<Mask>> masks(bands);
+    // Points by the drawing's point style, sized in drawing units or as a
+    // share of the view's height.
+    int pointMode = 0;
+    double pointPixels = 0.0;
+    if (const OdDbDatabase* db = cache.Database()) {
+        pointMode = db->getPDMODE();
+        const double size = db->getPDSIZE();
+        pointPixels = size > 0.0 ? size * mapping.scale : (size < 0.0 ? -size / 100.0 : 0.05) * m_size.height();
+        if (!std::isfinite(pointPixels))
+            pointPixels = 0.0;
+        pointPixels = std::min(pointPixels, 4.0 * std::max(m_size.width(), m_size.height()));
+    }
+    const bool pointFigures = pointMode != 0 && pointPixels >= 1.0;
+    // The layers this view leaves out, by the cache's index.
+    std::vector<bool> hidden;
+    if (!m_hiddenLayers.empty()) {
+        hidden.assign(cache.LayerCount(), false);
+        for (size_t i = 0; i < hidden.size(); ++i)
+            hidden[i] = m_hiddenLayers.count(cache.LayerAt(uint16_t(i)).id.stub()) != 0;
+    }
+    // Line weights while the drawing shows them (LWDISPLAY): millimetres at
+    // the screen's 96 pixels to the inch, whatever the zoom.
+    const bool weights = cache.Database() && cache.Database()->getLWDISPLAY();
+    const auto weightPixels = [&](const CHmDrawingCache::Primitive& primitive) {
+        if (!weights || primitive.kind == CHmDrawingCache::kFill || primitive.kind == CHmDrawingCache::kPoint
+            || primitive.kind == CHmDrawingCache::kText)
+            return 0.0f;
+        const double pixels = std::round(cache.WeightOf(primitive) / 100.0 * 96.0 / 25.4);
+        return pixels >= 2.0 ? float(pixels) : 0.0f;
+    };
     std::vector<size_t> visited(bands, 0);
     auto drawBand = [&](int band) {
         const int top = region.top() + region.height() * band / bands;
@@ -700,6 +849,8 @@ void CHmView::Draw(const QRect& region)
         else
             cache.Query(box, items);
         visited[band] = items.size();
+        if (masking)
+            std::sort(items.begin(), items.end());
         Raster raster(m_image, clip);
         std::vector<OdGePoint2d> samples;
         std::vector<QPointF> polygon;
@@ -717,16 +868,24 @@ void CHmView::Draw(const QRect& region)
                 uint16_t linetype = 0;
                 if (!cache.Look(primitive, foreground, colour, linetype))
                     continue;
+                if (!hidden.empty() && hidden[primitive.layer])
+                    continue;
+                if (primitive.colour == CHmDrawingCache::kBackgroundColour)
+                    colour = m_background.rgb();
                 if (highlighted)
                     colour = highlight;
-                if (tiny) {
+                const uint8_t opacity = highlighted ? uint8_t(255) : cache.OpacityOf(primitive);
+                raster.SetOpacity(opacity);
+                if (tiny && !(pointFigures && primitive.kind == CHmDrawingCache::kPoint)) {
                     // Under a pixel: one dot for the whole entity.
                     raster.Plot(mapping.X((double(item.bounds.minX) + item.bounds.maxX) / 2.0),
                                 mapping.Y((double(item.bounds.minY) + item.bounds.maxY) / 2.0), colour);
                     break;
                 }
-                if (primitive.kind == CHmDrawingCache::kText || highlighted || linetype != 0) {
-                    deferred[band].push_back(Deferred{primitiveIndex, colour, highlighted});
+                const float width = weightPixels(primitive);
+                if (primitive.kind == CHmDrawingCache::kText || highlighted || linetype != 0 || width > 0.0f) {
+                    deferred[band].push_back(
+                        Deferred{primitiveIndex, (colour & 0xFFFFFFu) | (QRgb(opacity) << 24), highlighted, index, width});
                     continue;
                 }
                 const OdGePoint2d* points = cache.Points(primitive);
@@ -738,6 +897,9 @@ void CHmView::Draw(const QRect& region)
                     for (uint32_t i = 0; i < count; ++i)
                         polygon.emplace_back(snapped(mapping.X(points[i].x)), snapped(mapping.Y(points[i].y)));
                     raster.Fill(polygon, colour, crossings);
+                    if (primitive.mask)
+                        masks[band].push_back(
+                            Mask{index, primitiveIndex, QPolygonF(QVector<QPointF>(polygon.begin(), polygon.end()))});
                     continue;
                 }
                 if (primitive.kind == CHmDrawingCache::kCurve) {
@@ -750,7 +912,11 @@ void CHmView::Draw(const QRect& region)
                     count = uint32_t(samples.size());
                 }
                 if (primitive.kind == CHmDrawingCache::kPoint) {
-                    raster.Plot(mapping.X(points[0].x), mapping.Y(points[0].y), colour);
+                    if (pointFigures)
+                        pointFigure(raster, snapped(mapping.X(points[0].x)), snapped(mapping.Y(points[0].y)),
+                                    pointMode, pointPixels, colour);
+                    else
+                        raster.Plot(mapping.X(points[0].x), mapping.Y(points[0].y), colour);
                     continue;
                 }
                 double x0 = snapped(mapping.X(points[0].x));
@@ -798,20 +964,70 @@ void CHmView::Draw(const QRect& region)
     painter.setClipRect(region);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    // Every mask once (one across several bands was met in each), in the
+    // order of its item; the region less the masks from each on.
+    std::vector<Mask> allMasks;
+    for (auto& list : masks)
+        for (Mask& mask : list)
+            allMasks.push_back(std::move(mask));
+    std::sort(allMasks.begin(), allMasks.end(), [](const Mask& a, const Mask& b) {
+        return a.item != b.item ? a.item < b.item : a.primitive < b.primitive;
+    });
+    allMasks.erase(std::unique(allMasks.begin(), allMasks.end(),
+                               [](const Mask& a, const Mask& b) { return a.primitive == b.primitive; }),
+                   allMasks.end());
+    std::map<size_t, QPainterPath> unmasked;
+    const auto clipFor = [&](uint32_t item) -> const QPainterPath* {
+        const auto above = std::upper_bound(allMasks.begin(), allMasks.end(), item,
+                                            [](uint32_t i, const Mask& mask) { return i < mask.item; });
+        if (above == allMasks.end())
+            return nullptr;
+        const size_t from = size_t(above - allMasks.begin());
+        auto found = unmasked.find(from);
+        if (found == unmasked.end()) {
+            QPainterPath covered;
+            covered.setFillRule(Qt::WindingFill);
+            for (size_t m = from; m < allMasks.size(); ++m) {
+                QPainterPath one;
+                one.setFillRule(Qt::OddEvenFill);
+                one.addPolygon(allMasks[m].polygon);
+                one.closeSubpath();
+                covered = covered.united(one);
+            }
+            QPainterPath whole;
+            whole.addRect(QRectF(region));
+            found = unmasked.emplace(from, whole.subtracted(covered)).first;
+        }
+        return &found->second;
+    };
     std::vector<OdGePoint2d> samples;
     for (const auto& list : deferred) {
         for (const Deferred& entry : list) {
             const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(entry.primitive);
-            QPen pen(QColor::fromRgb(entry.colour), 0);
+            if (!allMasks.empty()) {
+                if (const QPainterPath* clip = clipFor(entry.item))
+                    painter.setClipPath(*clip);
+                else
+                    painter.setClipRect(region);
+            }
+            QPen pen(QColor::fromRgba(entry.colour), entry.width);
+            if (entry.width > 0.0f) {
+                pen.setCapStyle(Qt::RoundCap);
+                pen.setJoinStyle(Qt::RoundJoin);
+            }
             if (primitive.kind == CHmDrawingCache::kText) {
-                DrawText(painter, cache.Text(primitive), QColor::fromRgb(entry.colour), mapping);
+                DrawText(painter, cache.Text(primitive), QColor::fromRgba(entry.colour), mapping);
                 continue;
             }
             if (entry.highlighted) {
                 pen.setStyle(Qt::DashLine);
             } else {
-                const QVector<qreal> pattern
+                QVector<qreal> pattern
                     = dashPattern(cache.LinetypeAt(primitive.linetype).dashes, mapping.scale * linetypeScale);
+                // A wide pen counts its dashes in its widths.
+                if (entry.width > 1.0f)
+                    for (qreal& length : pattern)
+                        length /= entry.width;
                 if (!pattern.isEmpty())
                     pen.setDashPattern(pattern);
             }
@@ -832,7 +1048,7 @@ void CHmView::Draw(const QRect& region)
             if (primitive.kind == CHmDrawingCache::kFill) {
                 // A highlighted fill: screened in the highlight's colour.
                 painter.setPen(Qt::NoPen);
-                painter.setBrush(QBrush(QColor::fromRgb(entry.colour), Qt::Dense4Pattern));
+                painter.setBrush(QBrush(QColor::fromRgba(entry.colour), Qt::Dense4Pattern));
                 painter.drawPolygon(polygon, Qt::OddEvenFill);
                 painter.setBrush(Qt::NoBrush);
                 continue;

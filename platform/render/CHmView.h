@@ -131,6 +131,10 @@ public:
     size_t PreviousViewCount() const { return m_previous.size(); }
     static constexpr size_t kPreviousViews = 25;
 
+    // Layers this view leaves out besides those off or frozen everywhere (a
+    // sheet's viewport with layers frozen in it alone).
+    void SetHiddenLayers(const OdDbObjectIdArray& layers);
+
     // Objects drawn highlighted (dashed), for the selection being made.
     void SetHighlighted(const OdDbObjectIdArray& ids);
     void ClearHighlighted();
@@ -171,6 +175,7 @@ private:
     mutable bool m_fitPending = true;
     double m_emptyFieldHeight = 100.0;
     std::unordered_set<OdDbStub*> m_highlighted;
+    std::unordered_set<OdDbStub*> m_hiddenLayers;
     std::function<void()> m_listener;
     struct Placed
     {

@@ -7,6 +7,9 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbHatch.h"
+#include "drawing/OdDbHostAppServices.h"
+#include "drawing/OdRxObjectImpl.h"
 #include "drawing/OdStreamBuf.h"
 
 #include "TestEnvironment.h"
@@ -191,3 +194,69 @@ TEST(DrawingCacheFill, SeveralThreadsFillTheCacheOneThreadFills)
 }
 
 } // namespace
+
+namespace {
+
+// Finds the one pattern file it is given, by the pattern's name.
+class PatternServices : public OdDbHostAppServices
+{
+public:
+    QString file;
+    OdString findFileQuietly(const OdString& fileName, OdRxObject*, FindFileHint) override
+    {
+        return QString(fileName).compare(QStringLiteral("LOOKLINES"), Qt::CaseInsensitive) == 0 ? OdString(file)
+                                                                                                  : OdString();
+    }
+};
+
+// The primitives each item has, in order.
+std::vector<uint32_t> PrimitiveCounts(CHmDrawingCache& cache)
+{
+    std::vector<uint32_t> items;
+    cache.AllItems(items);
+    std::vector<uint32_t> counts;
+    for (uint32_t index : items)
+        counts.push_back(cache.ItemAt(index).primitiveCount);
+    return counts;
+}
+
+} // namespace
+
+TEST(DrawingCacheFill, HatchesTakeTheUsersPatternFilledOnThreadsAsOnOne)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("cache-fill-pattern"));
+    QFile file(folder + QStringLiteral("/looklines.pat"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("*LOOKLINES\n0, 0,0, 0,5\n");
+    file.close();
+    OdStaticRxObject<PatternServices> services;
+    services.file = file.fileName();
+
+    // Squares 20 across: lines 5 apart cross each three times; our own
+    // pattern crosses it more often.
+    OdDbDatabasePtr db = oddbCreateDatabase(nullptr, true);
+    {
+        OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        for (int i = 0; i < 200; ++i) {
+            OdDbHatchPtr hatch = OdDbHatch::createObject();
+            hatch->setPattern(OdDbHatch::kPreDefined, OdString(i % 2 ? "LOOKLINES" : "NOWHERE"));
+            OdGePoint2dArray square;
+            const double x = 30.0 * i;
+            for (const auto& [dx, dy] : {std::pair{0.0, 0.5}, {20.0, 0.5}, {20.0, 20.5}, {0.0, 20.5}})
+                square.append(OdGePoint2d(x + dx, dy));
+            hatch->appendLoop(OdDbHatch::kExternal, square, OdGeDoubleArray());
+            model->appendOdDbEntity(hatch);
+        }
+    }
+    ThreadsReset reset;
+    CHmDrawingCache::SetFillThreads(1);
+    auto alone = std::make_unique<CHmDrawingCache>(db.get());
+    const std::vector<uint32_t> one = PrimitiveCounts(*alone);
+    alone.reset();
+    CHmDrawingCache::SetFillThreads(4, 16);
+    CHmDrawingCache shared(db.get());
+    EXPECT_EQ(PrimitiveCounts(shared), one);
+    ASSERT_EQ(one.size(), 200u);
+    EXPECT_EQ(one[1], 4u) << "lines at 5, 10, 15 and 20";
+    EXPECT_GT(one[0], 4u) << "our own pattern";
+}

@@ -1,11 +1,16 @@
 // How the view draws texts and hatches: each alignment of a text puts the
 // text's ink at its alignment point, rotation, width factor and mirroring
 // move it as the text says; solid hatches fill their loops (islands left
-// out as the hatch's style says), other hatches show lines.
+// out as the hatch's style says), other hatches show lines; dimensions
+// without blocks show their lines, arrows and text.
 
 #include "RenderTestDrawing.h"
 
+#include "drawing/OdDbDimension.h"
 #include "drawing/OdDbHatch.h"
+#include "drawing/OdDbRasterImage.h"
+#include "drawing/OdDbSolid.h"
+#include "drawing/OdDbSymbolTableRecord.h"
 #include "render/CHmDrawingCache.h"
 #include "render/CHmView.h"
 
@@ -14,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 using RenderTest::Drawing;
 
@@ -234,4 +241,231 @@ TEST(DrawingLook, AHatchWithoutPatternLinesShowsLinesNotAFill)
     EXPECT_GT(red, inside.width() * inside.height() / 50);
     EXPECT_LT(red, inside.width() * inside.height() / 2);
     EXPECT_EQ(countColour(image, deviceRect(82, -80, 99, 80), qRgb(255, 0, 0)), 0);
+}
+
+namespace {
+
+bool inked(const QImage& image, double x, double y, int slack = 1)
+{
+    const QRect around(int(deviceX(x)) - slack, int(deviceY(y)) - slack, 2 * slack + 1, 2 * slack + 1);
+    return countColour(image, around, qRgb(255, 0, 0)) > 0;
+}
+
+} // namespace
+
+TEST(DrawingLook, DimensionsWithoutBlocksDrawTheirLinesArrowsAndText)
+{
+    // Each kind with the points where its lines must show and those where
+    // nothing may; its text shows unless it is hidden.
+    struct Case
+    {
+        const char* kind;
+        std::function<OdDbDimensionPtr()> make;
+        std::vector<OdGePoint2d> drawn;
+        std::vector<OdGePoint2d> empty;
+    };
+    const double r45 = 40.0 / std::sqrt(2.0);
+    const Case cases[] = {
+        {"two lines",
+         [r45] {
+             OdDb2LineAngularDimensionPtr d = OdDb2LineAngularDimension::createObject();
+             d->setXLine1Start(OdGePoint3d(0, 0, 0));
+             d->setXLine1End(OdGePoint3d(60, 0, 0));
+             d->setXLine2Start(OdGePoint3d(0, 0, 0));
+             d->setXLine2End(OdGePoint3d(0, 60, 0));
+             d->setArcPoint(OdGePoint3d(r45, r45, 0));
+             return OdDbDimensionPtr(d);
+         },
+         {{40, 0.5}, {r45, r45}, {0.5, 40}},
+         {{20, 20}, {-r45, r45}, {r45, -r45}}},
+        {"three points",
+         [r45] {
+             OdDb3PointAngularDimensionPtr d = OdDb3PointAngularDimension::createObject();
+             d->setCenterPoint(OdGePoint3d(0, 0, 0));
+             d->setXLine1Point(OdGePoint3d(20, 0, 0));
+             d->setXLine2Point(OdGePoint3d(0, 20, 0));
+             d->setArcPoint(OdGePoint3d(-r45, -r45, 0));
+             return OdDbDimensionPtr(d);
+         },
+         // The long way round, through the arc point; extension lines out
+         // from the points to the arc.
+         {{-r45, -r45}, {-40, 0}, {0, -40}, {30, 0}, {0, 30}},
+         {{r45, r45}, {10, 0}}},
+        {"radius",
+         [] {
+             OdDbRadialDimensionPtr d = OdDbRadialDimension::createObject();
+             d->setCenter(OdGePoint3d(0, 0, 0));
+             d->setChordPoint(OdGePoint3d(50, 0, 0));
+             return OdDbDimensionPtr(d);
+         },
+         {{10, 0}, {49, 0}},
+         {{-10, 0}, {60, 0}}},
+        {"diameter",
+         [] {
+             OdDbDiametricDimensionPtr d = OdDbDiametricDimension::createObject();
+             d->setFarChordPoint(OdGePoint3d(-50, 0, 0));
+             d->setChordPoint(OdGePoint3d(50, 0, 0));
+             return OdDbDimensionPtr(d);
+         },
+         {{-49, 0}, {0, 0}, {49, 0}},
+         {{-60, 0}, {60, 0}}},
+        {"ordinate",
+         [] {
+             OdDbOrdinateDimensionPtr d = OdDbOrdinateDimension::createObject();
+             d->useXAxis();
+             d->setOrigin(OdGePoint3d(0, 0, 0));
+             d->setDefiningPoint(OdGePoint3d(30, 0, 0));
+             d->setLeaderEndPoint(OdGePoint3d(30, 40, 0));
+             return OdDbDimensionPtr(d);
+         },
+         {{30, 5}, {30, 39}},
+         {{30, -5}, {0, 20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        int withText = 0;
+        for (const bool hidden : {false, true}) {
+            Drawing d;
+            OdDbDimensionPtr dimension = c.make();
+            if (hidden)
+                dimension->setDimensionText(OdString(" "));
+            d.Append(dimension.get(), 1);
+            // Texts and arrows 5 units long, as a drawing in millimetres has them.
+            OdDbDimStyleTableRecordPtr style = dimension->dimensionStyle().safeOpenObject(OdDb::kForWrite);
+            style->setDimDouble(140, 5.0);
+            style->setDimDouble(41, 5.0);
+            style.release();
+            const QImage image = draw(d);
+            for (const OdGePoint2d& p : c.drawn)
+                EXPECT_TRUE(inked(image, p.x, p.y)) << "nothing at " << p.x << ", " << p.y;
+            for (const OdGePoint2d& p : c.empty)
+                EXPECT_FALSE(inked(image, p.x, p.y, 0)) << "something at " << p.x << ", " << p.y;
+            const int red = countColour(image, image.rect(), qRgb(255, 0, 0));
+            if (!hidden)
+                withText = red;
+            else
+                EXPECT_GT(withText - red, 20) << "no text";
+        }
+    }
+}
+
+TEST(DrawingLook, SolidsFillByFillModeAndWipeoutsMaskWhatLiesBeneath)
+{
+    for (const bool fill : {true, false}) {
+        SCOPED_TRACE(fill ? "fill on" : "fill off");
+        Drawing d;
+        d.db->setFILLMODE(fill);
+        OdDbSolidPtr solid = OdDbSolid::createObject();
+        const OdGePoint3d corners[] = {{-80, -80, 0}, {-40, -80, 0}, {-80, -40, 0}, {-40, -40, 0}};
+        for (OdUInt16 i = 0; i < 4; ++i)
+            solid->setPointAt(i, corners[i]);
+        d.Append(solid.get(), 1);
+        // A line and a text, then a wipeout over their middles.
+        d.Line(OdGePoint3d(0, 0, 0), OdGePoint3d(80, 0, 0), 2);
+        OdDbTextPtr text = newText(OdDb::kTextLeft, OdDb::kTextBase);
+        text->setPosition(OdGePoint3d(25, -8, 0));
+        d.Append(text.get(), 2);
+        OdDbWipeoutPtr wipeout = OdDbWipeout::createObject();
+        ASSERT_TRUE(wipeout->setOrientation(OdGePoint3d(20, -10, 0), OdGeVector3d(40, 0, 0), OdGeVector3d(0, 20, 0)));
+        d.Append(wipeout.get(), 3);
+        const QImage image = draw(d);
+        const QRect inside = deviceRect(-78, -78, -42, -42);
+        EXPECT_EQ(countColour(image, inside, qRgb(255, 0, 0)), fill ? inside.width() * inside.height() : 0);
+        EXPECT_GT(countColour(image, deviceRect(-81, -60, -79, -58), qRgb(255, 0, 0)), 0) << "no outline";
+        const QRgb yellow = qRgb(255, 255, 0);
+        EXPECT_GT(countColour(image, deviceRect(5, -2, 15, 2), yellow), 0);
+        EXPECT_GT(countColour(image, deviceRect(65, -2, 75, 2), yellow), 0);
+        EXPECT_EQ(countColour(image, deviceRect(21, -9, 59, 9), yellow), 0) << "seen through the wipeout";
+        // Framed, as a drawing without wipeout variables shows it.
+        EXPECT_GT(countColour(image, deviceRect(18, -5, 22, 5), qRgb(0, 255, 0)), 0);
+    }
+}
+
+TEST(DrawingLook, PointsShowTheFigureOfThePointStyle)
+{
+    // PDMODE 3 is an x; 35 adds a circle round it. PDSIZE 20 units: 40
+    // pixels across.
+    for (const int mode : {0, 3, 35}) {
+        SCOPED_TRACE(mode);
+        Drawing d;
+        d.db->setPDMODE(OdInt16(mode));
+        d.db->setPDSIZE(20.0);
+        d.Point(OdGePoint3d(0, 0, 0), 1);
+        const QImage image = draw(d);
+        const QRgb red = qRgb(255, 0, 0);
+        const auto at = [&](double x, double y) {
+            return countColour(image, QRect(int(deviceX(x)) - 1, int(deviceY(y)) - 1, 3, 3), red) > 0;
+        };
+        EXPECT_TRUE(at(0, 0));
+        EXPECT_EQ(at(6, 6), mode != 0) << "the x";
+        EXPECT_EQ(at(-6, -6), mode != 0) << "the x";
+        EXPECT_FALSE(at(6, 0));
+        EXPECT_EQ(at(0, 10), mode == 35) << "the circle";
+        EXPECT_EQ(at(-10, 0), mode == 35) << "the circle";
+    }
+}
+
+TEST(DrawingLook, LineWeightsShowOnlyWhileTheDrawingShowsThem)
+{
+    // 1 mm is 4 pixels at 96 to the inch; 0.25 mm stays the thinnest.
+    struct Case
+    {
+        bool display;
+        int weight;
+        int pixels;
+    };
+    const Case cases[] = {{true, 100, 4}, {true, 25, 1}, {false, 100, 1}, {true, 200, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.display << " " << c.weight);
+        Drawing d;
+        d.db->setLWDISPLAY(c.display);
+        OdDbLinePtr line = OdDbLine::createObject();
+        line->setStartPoint(OdGePoint3d(-50, 0, 0));
+        line->setEndPoint(OdGePoint3d(50, 0, 0));
+        line->setLineWeight(OdDb::LineWeight(c.weight));
+        d.Append(line.get(), 1);
+        const QImage image = draw(d);
+        const QRect column(int(deviceX(0)), int(deviceY(0)) - 10, 1, 21);
+        EXPECT_EQ(countColour(image, column, qRgb(255, 0, 0)), c.pixels);
+    }
+}
+
+TEST(DrawingLook, SeeThroughEntitiesAreBlendedWithWhatLiesBeneath)
+{
+    // A solid red square on black: as solid as its transparency says, by
+    // block through a reference.
+    struct Case
+    {
+        const char* what;
+        int alpha;      // -1: by block
+        int outerAlpha; // the reference's, for a square by block
+        int expected;   // red on black
+    };
+    const Case cases[] = {{"solid", 255, 255, 255}, {"half", 128, 255, 128}, {"by block", -1, 64, 64}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Drawing d;
+        OdDbSolidPtr solid = OdDbSolid::createObject();
+        const OdGePoint3d corners[] = {{-20, -20, 0}, {20, -20, 0}, {-20, 20, 0}, {20, 20, 0}};
+        for (OdUInt16 i = 0; i < 4; ++i)
+            solid->setPointAt(i, corners[i]);
+        solid->setColorIndex(1);
+        if (c.alpha < 0) {
+            OdCmTransparency byBlock;
+            byBlock.setMethod(OdCmTransparency::kByBlock);
+            solid->setTransparency(byBlock);
+            const OdDbObjectId block = d.Block("SQUARE", {OdDbEntityPtr(solid)});
+            OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+            reference->setBlockTableRecord(block);
+            reference->setTransparency(OdCmTransparency(OdUInt8(c.outerAlpha)));
+            d.Append(reference.get());
+        } else {
+            solid->setTransparency(OdCmTransparency(OdUInt8(c.alpha)));
+            d.Append(solid.get());
+        }
+        const QImage image = draw(d);
+        const QRgb middle = image.pixel(int(deviceX(0)), int(deviceY(0)));
+        EXPECT_NEAR(qRed(middle), c.expected, 1);
+        EXPECT_EQ(qGreen(middle), 0);
+    }
 }

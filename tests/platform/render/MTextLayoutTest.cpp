@@ -1,5 +1,5 @@
 // Paragraph texts laid out: inline codes read (shown characters, heights,
-// colours, lines), unknown codes dropped, words wrapped to the box, lines
+// colours, fonts, lines), unknown codes dropped, words wrapped to the box, lines
 // placed by the attachment point.
 
 #include "render/CHmMTextLayout.h"
@@ -69,6 +69,36 @@ TEST(MTextLayout, LooksFollowTheCodesAndGroupsEnd)
     EXPECT_FALSE(runs[2].underline);
     // Each run starts where the one before ends.
     EXPECT_NEAR(runs[1].x, runs[0].x + runs[0].width, 1e-9);
+}
+
+TEST(MTextLayout, FontCodesMakeRunsBoldOrItalicUntilTheirGroupEnds)
+{
+    struct Case
+    {
+        const char* contents;
+        bool bold;
+        bool italic;
+    };
+    const Case cases[] = {
+        {"a{\\fArial|b1|i0|c0|p34;b}c", true, false},
+        {"a{\\fArial|b0|i1|c0|p34;b}c", false, true},
+        {"a{\\fArial|b1|i1;b}c", true, true},
+        {"a{\\fArial;b}c", false, false},
+        {"a{\\fArial|i1|b1|c0|p34;b}c", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contents);
+        const auto runs = CHmMTextLayout::Layout(QString::fromLatin1(c.contents), 2.0, 0.0, 1, 1.0);
+        EXPECT_EQ(shown(runs), QStringLiteral("abc"));
+        bool sawMiddle = false;
+        for (const CHmMTextLayout::Run& run : runs) {
+            const bool middle = run.text == QStringLiteral("b");
+            sawMiddle = sawMiddle || middle;
+            EXPECT_EQ(run.bold, middle && c.bold) << run.text.toStdString();
+            EXPECT_EQ(run.italic, middle && c.italic) << run.text.toStdString();
+        }
+        EXPECT_TRUE(sawMiddle || (!c.bold && !c.italic));
+    }
 }
 
 TEST(MTextLayout, WordsWrapToTheBoxAndParagraphsBreak)

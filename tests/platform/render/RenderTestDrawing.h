@@ -67,11 +67,11 @@ struct Drawing
         return Append(entity.get(), colour);
     }
 
-    OdDbObjectId Point(const OdGePoint3d& position)
+    OdDbObjectId Point(const OdGePoint3d& position, int colour = -1)
     {
         OdDbPointPtr point = OdDbPoint::createObject();
         point->setPosition(position);
-        return Append(point.get());
+        return Append(point.get(), colour);
     }
 
     OdDbObjectId Layer(const char* name, int colour, bool off = false, bool frozen = false)
