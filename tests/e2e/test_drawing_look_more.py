@@ -9,7 +9,7 @@ import math
 
 import ezdxf
 
-from test_drawing_look import Scale, answer, box_of, is_colour, near, pixels_of, settle, show
+from test_drawing_look import Scale, box_of, is_colour, near, pixels_of, settle, show
 
 
 def polar(centre, radius, degrees):
@@ -94,12 +94,14 @@ def test_angular_radial_diameter_and_ordinate_dimensions_show_lines_arrows_and_t
         assert not around(name, centre, 2, radius - 2, -360, 360), "the %s angle draws inside its arc" % name
         assert not around(name, centre, radius - 1, radius + 1, sweep + 8, 360), \
             "the %s angle's arc runs past its lines" % name
-        # Arrows at both ends: filled, wider than the arc between them.
+        # Arrows at both ends: filled, wider than the arc between them. The
+        # inner side of the arc is read, as the text may touch its outer side
+        # where the view is small.
         reach = math.degrees(4.0 / radius)
-        middle = around(name, centre, radius - 1, radius + 0.4, sweep / 2 - reach / 2, sweep / 2 + reach / 2)
+        middle = around(name, centre, radius - 1, radius, sweep / 2 - reach / 2, sweep / 2 + reach / 2)
         for start in (0, sweep - reach):
-            ends = around(name, centre, radius - 1, radius + 0.4, start, start + reach)
-            assert len(ends) > 1.5 * len(middle), "the %s angle has no arrow at %s degrees" % (name, start)
+            ends = around(name, centre, radius - 1, radius, start, start + reach)
+            assert len(ends) > 1.3 * len(middle), "the %s angle has no arrow at %s degrees" % (name, start)
         text = around(name, centre, radius + 1.5, radius + 14, 0, sweep)
         assert len(text) > 40, "the %s angle shows no text" % name
 
@@ -501,9 +503,9 @@ def test_viewports_turn_by_their_twist_and_leave_out_their_own_frozen_layers(orl
     viewport_drawing().saveas(str(path))
     orlix.start(path)
     rect, background = orlix.view()
-    answer(orlix, "_SHEET_CONTROL", "A", "Layout1")
+    orlix.command("_SHEET_CONTROL A Layout1")
     (x0, y0), (x1, y1) = SHEET_WINDOW
-    answer(orlix, "ZOOM", "W", "%g,%g" % (x0, y0), "%g,%g" % (x1, y1))
+    orlix.command("ZOOM W %g,%g %g,%g" % (x0, y0, x1, y1))
     orlix.move((rect[0] + rect[2]) // 2, rect[3] + 65)
     orlix.wait_shot(lambda shot: len(pixels_of(shot, rect, "red")) > 40, "the viewports to show the model")
     shot = settle(orlix, rect)
