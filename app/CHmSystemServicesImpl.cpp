@@ -325,3 +325,18 @@ void CHmSystemServicesImpl::UnloadApplications()
     if (m_applications)
         m_applications->UnloadAllApplications();
 }
+
+namespace {
+std::atomic<CHmSystemServicesImpl::ApplicationDispatchHook> applicationDispatchHook{nullptr};
+}
+
+void CHmSystemServicesImpl::SetApplicationDispatchHook(ApplicationDispatchHook hook)
+{
+    applicationDispatchHook.store(hook);
+}
+
+CHmDispatch* CHmSystemServicesImpl::GetApplicationDispatch()
+{
+    const ApplicationDispatchHook hook = applicationDispatchHook.load();
+    return hook ? hook() : nullptr;
+}

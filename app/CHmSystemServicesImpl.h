@@ -43,6 +43,7 @@ class CHmAppSettingsHost;
 class CHmApplicationBase;
 class CHmApplicationsImpl;
 class CHmDialogNetworkPrompts;
+class CHmDispatch;
 class CHmNetworkAccessManagerImpl;
 class CHmProfileManager;
 class CHmStartupSwitches;
@@ -220,6 +221,13 @@ public:
     // Null outside Initialize..Shutdown.
     CHmNetworkAccessManagerImpl* GetNetworkAccessManager() { return m_network.get(); }
     CHmApplicationsImpl* GetApplications() { return m_applications.get(); }
+    // The automation server's hook answering its Application object with a
+    // reference for the caller, or null; set once the object model is there.
+    using ApplicationDispatchHook = CHmDispatch* (*)();
+    static void SetApplicationDispatchHook(ApplicationDispatchHook hook);
+    // The automation Application with one reference the caller releases;
+    // null when no hook is set or there is no Application.
+    static CHmDispatch* GetApplicationDispatch();
     // The host-application services of the run, through which every
     // database is made and read and the application variables are kept;
     // null outside Initialize..Shutdown.

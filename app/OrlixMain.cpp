@@ -265,6 +265,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
     };
     HmRegisterAutomationClasses();
     HmRegisterApplicationInROT(switches.IsStartHidden(), embedding);
+    CHmSystemServicesImpl::SetApplicationDispatchHook(&HmApplicationDispatch);
     UseCustomAssert(true);
     {
         StepTimer timer("main: hmMFCUIImpl, hmExtendedApiImpl", true, true, false);

@@ -68,3 +68,11 @@ CHmCadApplication* HmGetApplicationObject()
 {
     return State().application.get();
 }
+
+CHmDispatch* HmApplicationDispatch()
+{
+    CHmCadApplication* application = State().application.get();
+    if (application)
+        application->AddRef();
+    return application;
+}

@@ -38,3 +38,6 @@ void HmRegisterApplicationInROT(bool startHidden, bool embedding);
 void HmRevokeApplicationFromROT();
 // Borrowed; null when there is none.
 CHmCadApplication* HmGetApplicationObject();
+// The same with a reference for the caller, who releases it; null when there
+// is none.
+CHmDispatch* HmApplicationDispatch();

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "app/CHmApplicationRegistry.h"
+#include "app/CHmSystemServicesImpl.h"
 #include "automation/CHmAutomationModule.h"
 #include "automation/CHmCadApplication.h"
 #include "automation/CHmCadDocument.h"
@@ -162,11 +163,24 @@ TEST_F(AutomationObjects, TheApplicationPropertyAnswersTheProcessesOwnOrElseTheO
     ASSERT_EQ(S_OK, documents->get_Application(&answered));
     EXPECT_EQ(app.get(), answered.get()) << "without the process's own Application, the owner";
 
+    // The system services answer no Application until the hook is set.
+    CHmSystemServicesImpl::SetApplicationDispatchHook(nullptr);
+    EXPECT_EQ(nullptr, CHmSystemServicesImpl::GetApplicationDispatch());
+    CHmSystemServicesImpl::SetApplicationDispatchHook(&HmApplicationDispatch);
+    EXPECT_EQ(nullptr, CHmSystemServicesImpl::GetApplicationDispatch()) << "no process-wide Application yet";
+
     HmRegisterApplicationInROT(false, false);
     CHmCadApplication* processWide = HmGetApplicationObject();
     ASSERT_NE(nullptr, processWide);
     ASSERT_EQ(S_OK, documents->get_Application(&answered));
     EXPECT_EQ(processWide, answered.get());
+    // The hook hands out a reference of the caller's own.
+    const uint32_t before = processWide->AddRef() - 1;
+    processWide->Release();
+    CHmDispatch* handed = CHmSystemServicesImpl::GetApplicationDispatch();
+    EXPECT_EQ(static_cast<CHmDispatch*>(processWide), handed);
+    EXPECT_EQ(before, handed->Release()) << "one reference was the caller's";
+    CHmSystemServicesImpl::SetApplicationDispatchHook(nullptr);
 
     // A client's Application going away leaves the process's own with its
     // collection.
