@@ -159,12 +159,18 @@ int Slot_RetListW(ZebApi api, const zeb_resbufW* list)
 {
     return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& w) { return w.RetListW(list); });
 }
-int Slot_RetListA(ZebApi api, const zeb_resbufA* list)
+// An ANSI list answered by its wide form's slot: a wide copy lives for the call.
+template <class Call>
+int WithWideList(const zeb_resbufA* list, Call call)
 {
     zeb_resbufW* wide = ZebLists::ConvertToW(list);
-    const int result = Slot_RetListW(api, wide);
+    const int result = call(wide);
     ZebLists::RelRbW(wide);
     return result;
+}
+int Slot_RetListA(ZebApi api, const zeb_resbufA* list)
+{
+    return WithWideList(list, [api](const zeb_resbufW* wide) { return Slot_RetListW(api, wide); });
 }
 int Slot_RetValW(ZebApi api, const zeb_resbufW* list)
 {
@@ -172,10 +178,7 @@ int Slot_RetValW(ZebApi api, const zeb_resbufW* list)
 }
 int Slot_RetValA(ZebApi api, const zeb_resbufA* list)
 {
-    zeb_resbufW* wide = ZebLists::ConvertToW(list);
-    const int result = Slot_RetValW(api, wide);
-    ZebLists::RelRbW(wide);
-    return result;
+    return WithWideList(list, [api](const zeb_resbufW* wide) { return Slot_RetValW(api, wide); });
 }
 
 int Slot_EvalLispW(ZebApi api, const zeb_wchar* text, zeb_resbufW** result)
@@ -313,10 +316,7 @@ int Slot_CmdW(ZebApi api, const zeb_resbufW* request)
 }
 int Slot_CmdA(ZebApi api, const zeb_resbufA* request)
 {
-    zeb_resbufW* wide = ZebLists::ConvertToW(request);
-    const int result = Slot_CmdW(api, wide);
-    ZebLists::RelRbW(wide);
-    return result;
+    return WithWideList(request, [api](const zeb_resbufW* wide) { return Slot_CmdW(api, wide); });
 }
 int Slot_CommandVA(ZebApi api, int first, va_list values)
 {
