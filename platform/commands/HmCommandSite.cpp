@@ -24,6 +24,12 @@ CHmCommandSite HmCommandSiteOf(OdEdCommandContext* context)
     return site;
 }
 
+void HmCommandPut(OdEdUserIO* io, const OdString& text)
+{
+    const QString shown = text.qString();
+    io->putString(shown.startsWith(QLatin1Char('\n')) ? text : OdString(QLatin1Char('\n') + shown));
+}
+
 OdString HmCommandText(const char* text)
 {
     return OdString(QCoreApplication::translate("HmDrawCommands", text));
@@ -33,7 +39,7 @@ void HmCommandSay(const CHmCommandSite& site, const QString& text)
 {
     CHmSystemServices* services = GetHmSystemServices();
     if (!services) {
-        site.io->putString(OdString(text));
+        HmCommandPut(site.io, OdString(text));
         return;
     }
     CHmDocumentManager* manager = services->GetDocumentManager();

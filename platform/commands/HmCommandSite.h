@@ -25,6 +25,10 @@ CHmCommandSite HmCommandSiteOf(OdEdCommandContext* context);
 // line's input object when the program has no services).
 void HmCommandSay(const CHmCommandSite& site, const QString& text);
 
+// Prints a message of a command: each message is a line of its own, never
+// run onto the command's name or the answer typed before it.
+void HmCommandPut(OdEdUserIO* io, const OdString& text);
+
 // A prompt or message of the commands, translated in the context "HmDrawCommands".
 OdString HmCommandText(const char* text);
 

@@ -144,7 +144,7 @@ void Arc(OdEdCommandContext* context)
     const OdGeVector3d a = second - start;
     const OdGeVector3d b = end - start;
     if (std::fabs(a.x * b.y - a.y * b.x) < 1e-12) {
-        site.io->putString(Prompt("The three points lie on one line: no arc."));
+        HmCommandPut(site.io, Prompt("The three points lie on one line: no arc."));
         return;
     }
     OdDbArcPtr arc = MakeEntity<OdDbArc>(site.database);
@@ -303,7 +303,7 @@ void Transform(OdEdCommandContext* context, bool copy)
 void Regen(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
-    site.io->putString(Prompt("Regenerating model."));
+    HmCommandPut(site.io, Prompt("Regenerating model."));
 }
 
 // Ends the command's own open group first, so that undo takes the group
@@ -319,7 +319,7 @@ void U(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
     if (!site.database->hasUndo()) {
-        site.io->putString(Prompt("Everything has been undone"));
+        HmCommandPut(site.io, Prompt("Everything has been undone"));
         return;
     }
     UndoSteps(site.database, 1);
@@ -337,7 +337,7 @@ void Redo(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
     if (!site.database->hasRedo()) {
-        site.io->putString(Prompt("Nothing to redo"));
+        HmCommandPut(site.io, Prompt("Nothing to redo"));
         return;
     }
     site.database->redo();
@@ -351,14 +351,14 @@ void SetVar(OdEdCommandContext* context)
         return;
     OdSysVarInfoPtr info = oddbSysVarInfo(OdString(name));
     if (info.isNull()) {
-        site.io->putString(OdString(Tr("Unknown variable name %1.").arg(name)));
+        HmCommandPut(site.io, OdString(Tr("Unknown variable name %1.").arg(name)));
         return;
     }
     OdResBufPtr current = site.database->getSysVar(OdString(name));
     if (current && info->m_mapFunc)
         info->m_mapFunc(site.database, current.get(), OdSysVarInfo::kToUser);
     if (info->isReadOnly()) {
-        site.io->putString(OdString(Tr("%1 = %2 (read only)").arg(name, HmShownValue(current.get()))));
+        HmCommandPut(site.io, OdString(Tr("%1 = %2 (read only)").arg(name, HmShownValue(current.get()))));
         return;
     }
     const QString text = site.io->getString(OdString(Tr("Enter new value for %1 <%2>: ").arg(name, HmShownValue(current.get()))),
@@ -372,7 +372,7 @@ void SetVar(OdEdCommandContext* context)
     // A value the variable does not take is told as LISP's setvar tells it,
     // and the variable keeps its value.
     const auto refuse = [&] {
-        site.io->putString(OdString(HmVariableRejectedMessage(name, isText ? text : text.trimmed())));
+        HmCommandPut(site.io, OdString(HmVariableRejectedMessage(name, isText ? text : text.trimmed())));
     };
     OdResBufPtr value = HmValueLike(*current, isText ? text : text.trimmed());
     if (value.isNull()) {

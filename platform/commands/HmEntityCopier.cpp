@@ -1,4 +1,5 @@
 #include "commands/HmEntityCopier.h"
+#include "commands/HmCommandSite.h"
 
 #include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbBlockTableRecord.h"
@@ -155,7 +156,7 @@ OdDbDatabasePtr HmReadDrawing(const CHmCommandSite& site, const QString& path)
         drawing->readFile(OdString(path));
         return drawing;
     } catch (const OdError& error) {
-        site.io->putString(OdString(HmCommandText("Cannot read %1: %2")
+        HmCommandPut(site.io, OdString(HmCommandText("Cannot read %1: %2")
                                         .qString()
                                         .arg(path, error.description().qString())));
         return OdDbDatabasePtr();

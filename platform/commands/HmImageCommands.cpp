@@ -57,13 +57,13 @@ void AttachImage(OdEdCommandContext* context)
         return;
     const QFileInfo file(path);
     if (!file.isFile()) {
-        site.io->putString(OdString(HmCommandText("Cannot find %1.").qString().arg(path)));
+        HmCommandPut(site.io, OdString(HmCommandText("Cannot find %1.").qString().arg(path)));
         return;
     }
     QImageReader reader(file.absoluteFilePath());
     const QSize pixels = reader.size();
     if (!pixels.isValid() || pixels.isEmpty()) {
-        site.io->putString(
+        HmCommandPut(site.io, 
             OdString(HmCommandText("\"%1\" cannot be read as an image.").qString().arg(file.absoluteFilePath())));
         return;
     }

@@ -48,11 +48,11 @@ bool IsDrawingFile(const QString& text)
 void ListBlocks(const CHmCommandSite& site)
 {
     OdDbSymbolTablePtr blocks = site.database->getBlockTableId().safeOpenObject();
-    site.io->putString(HmCommandText("Defined blocks:"));
+    HmCommandPut(site.io, HmCommandText("Defined blocks:"));
     for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
         OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord().get());
         if (!block.isNull() && !block->isLayout() && !block->isAnonymous())
-            site.io->putString(OdString(QStringLiteral("  \"%1\"").arg(block->getName().qString())));
+            HmCommandPut(site.io, OdString(QStringLiteral("  \"%1\"").arg(block->getName().qString())));
     }
 }
 
@@ -64,7 +64,7 @@ OdDbObjectId BlockNamed(const CHmCommandSite& site, const QString& answer)
         OdDbSymbolTablePtr blocks = site.database->getBlockTableId().safeOpenObject();
         const OdDbObjectId id = blocks->getAt(OdString(answer));
         if (id.isNull())
-            site.io->putString(OdString(HmCommandText("Block \"%1\" not found.").qString().arg(answer)));
+            HmCommandPut(site.io, OdString(HmCommandText("Block \"%1\" not found.").qString().arg(answer)));
         return id;
     }
     const QFileInfo file(answer);
@@ -75,7 +75,7 @@ OdDbObjectId BlockNamed(const CHmCommandSite& site, const QString& answer)
             return existing;
     }
     if (!file.isFile()) {
-        site.io->putString(OdString(HmCommandText("Cannot find %1.").qString().arg(answer)));
+        HmCommandPut(site.io, OdString(HmCommandText("Cannot find %1.").qString().arg(answer)));
         return OdDbObjectId();
     }
     OdDbDatabasePtr drawing = HmReadDrawing(site, file.absoluteFilePath());
@@ -136,7 +136,7 @@ void InsertDrawing(OdEdCommandContext* context)
     if (path.isEmpty())
         return;
     if (!QFileInfo(path).isFile()) {
-        site.io->putString(OdString(HmCommandText("Cannot find %1.").qString().arg(path)));
+        HmCommandPut(site.io, OdString(HmCommandText("Cannot find %1.").qString().arg(path)));
         return;
     }
     const OdDbObjectId block = BlockNamed(site, path);
@@ -179,7 +179,7 @@ void DropGeometry(OdEdCommandContext* context)
     const QString identity = reference.isEmpty() ? QString() : reference.takeFirst();
     const bool here = !identity.isEmpty() && identity == HmDrawingDragIdentity(site.database);
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        site.io->putString(OdString(HmCommandText("Cannot find %1.").qString().arg(path)));
+        HmCommandPut(site.io, OdString(HmCommandText("Cannot find %1.").qString().arg(path)));
         return;
     }
     OdDbDatabasePtr drawing = HmReadDrawing(site, path);
@@ -189,13 +189,13 @@ void DropGeometry(OdEdCommandContext* context)
     // Objects dragged out of another drawing cannot be moved from here: their
     // handles mean nothing in this drawing.
     if (move && !identity.isEmpty() && !here) {
-        site.io->putString(HmCommandText("The objects come from another drawing; nothing was moved."));
+        HmCommandPut(site.io, HmCommandText("The objects come from another drawing; nothing was moved."));
         return;
     }
     if (move && here) {
         const OdDbObjectIdArray ids = ObjectsOfHandles(site.database, reference);
         if (ids.empty()) {
-            site.io->putString(HmCommandText("The dragged objects no longer exist; nothing was moved."));
+            HmCommandPut(site.io, HmCommandText("The dragged objects no longer exist; nothing was moved."));
             return;
         }
         for (const OdDbObjectId& id : ids) {
@@ -208,7 +208,7 @@ void DropGeometry(OdEdCommandContext* context)
     CHmEntityCopier copier(drawing.get(), site.database);
     copier.CopyBlockContents(drawing->getModelSpaceId(), site.database->getModelSpaceId(), displacement);
     if (move)
-        site.io->putString(HmCommandText("The objects come from a drawing file: they were copied, and the file "
+        HmCommandPut(site.io, HmCommandText("The objects come from a drawing file: they were copied, and the file "
                                          "stays as it was."));
 }
 

@@ -78,7 +78,7 @@ void SnapGrip(OdEdCommandContext* context)
     OdGePoint3d base = grip;
     bool copy = false;
     for (;;) {
-        site.io->putString(HmCommandText("** STRETCH **"));
+        HmCommandPut(site.io, HmCommandText("** STRETCH **"));
         OdGePoint3d to;
         try {
             to = site.io->getPointFrom(base, HmCommandText("Specify stretch point or [Base point/Copy/eXit]: "),

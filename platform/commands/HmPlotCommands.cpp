@@ -1,4 +1,5 @@
 #include "commands/HmPlotCommands.h"
+#include "commands/HmCommandSite.h"
 
 #include "commands/HmCommandModules.h"
 #include "drawing/OdDbDatabase.h"
@@ -18,7 +19,7 @@ void Preview(OdEdCommandContext* context)
     CHmPreviewDialog* dialog = CHmPlPreviewEngine::GetPreviewDialog();
     if (!database || !dialog) {
         if (io)
-            io->putString(OdString(QCoreApplication::translate("HmPlotCommands", "Plot preview is not available.")));
+            HmCommandPut(io, OdString(QCoreApplication::translate("HmPlotCommands", "Plot preview is not available.")));
         return;
     }
     CHmPlPreviewEngine engine(database, OdDbObjectId());

@@ -182,7 +182,7 @@ void ChangeProperty(const CHmCommandSite& site, const OdDbObjectIdArray& ids, in
         const QString text = site.io->getString(HmCommandText("Enter new color <ByLayer>: ")).qString();
         const std::optional<OdInt16> color = text.trimmed().isEmpty() ? OdInt16(256) : ParseColor(text);
         if (!color) {
-            site.io->putString(HmCommandText("Invalid color."));
+            HmCommandPut(site.io, HmCommandText("Invalid color."));
             return;
         }
         ChangeEach(ids, [&](OdDbEntity& entity) { entity.setColorIndex(*color); });
@@ -196,7 +196,7 @@ void ChangeProperty(const CHmCommandSite& site, const OdDbObjectIdArray& ids, in
             return;
         const OdDbObjectId layer = RecordId(site.database->getLayerTableId(), name);
         if (layer.isNull()) {
-            site.io->putString(OdString(HmCommandText("Layer \"%1\" not found.").qString().arg(name)));
+            HmCommandPut(site.io, OdString(HmCommandText("Layer \"%1\" not found.").qString().arg(name)));
             return;
         }
         ChangeEach(ids, [&](OdDbEntity& entity) { entity.setLayer(layer); });
@@ -209,7 +209,7 @@ void ChangeProperty(const CHmCommandSite& site, const OdDbObjectIdArray& ids, in
         const OdDbObjectId linetype = RecordId(site.database->getLinetypeTableId(),
                                                name.isEmpty() ? QStringLiteral("ByLayer") : name);
         if (linetype.isNull()) {
-            site.io->putString(OdString(HmCommandText("Linetype \"%1\" not found.").qString().arg(name)));
+            HmCommandPut(site.io, OdString(HmCommandText("Linetype \"%1\" not found.").qString().arg(name)));
             return;
         }
         ChangeEach(ids, [&](OdDbEntity& entity) { entity.setLinetype(linetype); });
@@ -226,7 +226,7 @@ void ChangeProperty(const CHmCommandSite& site, const OdDbObjectIdArray& ids, in
         const std::optional<OdDb::LineWeight> weight =
             text.trimmed().isEmpty() ? OdDb::LineWeight(-1) : ParseLineWeight(text);
         if (!weight) {
-            site.io->putString(HmCommandText("Invalid lineweight."));
+            HmCommandPut(site.io, HmCommandText("Invalid lineweight."));
             return;
         }
         ChangeEach(ids, [&](OdDbEntity& entity) { entity.setLineWeight(*weight); });
@@ -260,7 +260,7 @@ void ListLayers(const CHmCommandSite& site)
 {
     const QString current = CurrentLayer(site.database);
     OdDbSymbolTablePtr layers = site.database->getLayerTableId().safeOpenObject();
-    site.io->putString(HmCommandText("Layer name          State        Color   Linetype"));
+    HmCommandPut(site.io, HmCommandText("Layer name          State        Color   Linetype"));
     for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step()) {
         OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(it->getRecord().get());
         if (layer.isNull())
@@ -273,7 +273,7 @@ void ListLayers(const CHmCommandSite& site)
                                        layer->isFrozen() ? QStringLiteral("F") : QStringLiteral("."),
                                        layer->isLocked() ? QStringLiteral("L") : QStringLiteral("."));
         const QString name = layer->getName().qString();
-        site.io->putString(OdString(QStringLiteral("%1%2 %3 %4 %5")
+        HmCommandPut(site.io, OdString(QStringLiteral("%1%2 %3 %4 %5")
                                         .arg(name == current ? QStringLiteral("*") : QStringLiteral(" "))
                                         .arg(name, -18)
                                         .arg(state, -12)
@@ -288,7 +288,7 @@ bool ChangeLayers(const CHmCommandSite& site, const QString& patterns, Change ch
 {
     const std::vector<OdDbObjectId> ids = MatchingLayers(site.database, patterns);
     if (ids.empty()) {
-        site.io->putString(OdString(HmCommandText("No matching layer names found.").qString()));
+        HmCommandPut(site.io, OdString(HmCommandText("No matching layer names found.").qString()));
         return false;
     }
     const QString current = CurrentLayer(site.database);
@@ -312,7 +312,7 @@ void LayerOptionRun(const CHmCommandSite& site, int option)
             return;
         if (option == kMake) {
             if (!IsValidName(name)) {
-                site.io->putString(OdString(HmCommandText("Invalid layer name \"%1\".").qString().arg(name)));
+                HmCommandPut(site.io, OdString(HmCommandText("Invalid layer name \"%1\".").qString().arg(name)));
                 return;
             }
             MakeLayer(site.database, name);
@@ -320,11 +320,11 @@ void LayerOptionRun(const CHmCommandSite& site, int option)
         const OdDbObjectId id = RecordId(site.database->getLayerTableId(), name);
         OdDbLayerTableRecordPtr layer = id.isNull() ? OdDbLayerTableRecordPtr() : OpenLayer(id);
         if (layer.isNull()) {
-            site.io->putString(OdString(HmCommandText("Layer \"%1\" not found.").qString().arg(name)));
+            HmCommandPut(site.io, OdString(HmCommandText("Layer \"%1\" not found.").qString().arg(name)));
             return;
         }
         if (layer->isFrozen()) {
-            site.io->putString(OdString(HmCommandText("Cannot set frozen layer \"%1\" current.").qString().arg(name)));
+            HmCommandPut(site.io, OdString(HmCommandText("Cannot set frozen layer \"%1\" current.").qString().arg(name)));
             return;
         }
         SetCurrentLayer(site.database, layer->getName().qString());
@@ -336,7 +336,7 @@ void LayerOptionRun(const CHmCommandSite& site, int option)
             if (trimmed.isEmpty())
                 continue;
             if (!IsValidName(trimmed))
-                site.io->putString(OdString(HmCommandText("Invalid layer name \"%1\".").qString().arg(trimmed)));
+                HmCommandPut(site.io, OdString(HmCommandText("Invalid layer name \"%1\".").qString().arg(trimmed)));
             else
                 MakeLayer(site.database, trimmed);
         }
@@ -346,7 +346,7 @@ void LayerOptionRun(const CHmCommandSite& site, int option)
         const QString text = site.io->getString(HmCommandText("Enter color name or number (1-255): ")).qString();
         const std::optional<OdInt16> color = ParseColor(text);
         if (!color || *color < 1 || *color > 255) {
-            site.io->putString(HmCommandText("Invalid color."));
+            HmCommandPut(site.io, HmCommandText("Invalid color."));
             return;
         }
         ChangeLayers(site, AskNames(site, "Enter name list of layer(s) for color: "),
@@ -361,7 +361,7 @@ void LayerOptionRun(const CHmCommandSite& site, int option)
         const QString name = site.io->getString(HmCommandText("Enter a loaded linetype name: ")).qString().trimmed();
         const OdDbObjectId linetype = RecordId(site.database->getLinetypeTableId(), name);
         if (name.isEmpty() || linetype.isNull()) {
-            site.io->putString(OdString(HmCommandText("Linetype \"%1\" not found.").qString().arg(name)));
+            HmCommandPut(site.io, OdString(HmCommandText("Linetype \"%1\" not found.").qString().arg(name)));
             return;
         }
         ChangeLayers(site, AskNames(site, "Enter name list of layer(s) for linetype: "),
@@ -383,13 +383,13 @@ void LayerOptionRun(const CHmCommandSite& site, int option)
             break;
         case kOff:
             if (current)
-                site.io->putString(HmCommandText("Cannot turn off the current layer."));
+                HmCommandPut(site.io, HmCommandText("Cannot turn off the current layer."));
             else
                 layer.setIsOff(true);
             break;
         case kFreeze:
             if (current)
-                site.io->putString(HmCommandText("Cannot freeze the current layer."));
+                HmCommandPut(site.io, HmCommandText("Cannot freeze the current layer."));
             else
                 layer.setIsFrozen(true);
             break;
@@ -430,7 +430,7 @@ void LockUserInterface(OdEdCommandContext* context)
     try {
         variables->SetInt(OdString(u"LOCKUI"), value);
     } catch (const OdError&) {
-        io->putString(OdString(HmCommandText("Invalid value for LOCKUI.").qString()));
+        HmCommandPut(io, OdString(HmCommandText("Invalid value for LOCKUI.").qString()));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "commands/HmStatisticsCommand.h"
+#include "commands/HmCommandSite.h"
 
 #include "commands/HmCommandModules.h"
 
@@ -42,12 +43,12 @@ void Statistics(OdEdCommandContext* context)
         io->getKeyword(OdString(Tr("Enter a counters option [Show/Reset] <Show>: ")), OdString(u"Show Reset"), 0);
     CHmIncrementalTimerManager& timers = CHmIncrementalTimerManager::Instance();
     if (!timers.IsEnabled()) {
-        io->putString(OdString(Tr("Performance monitoring is off: start the program with the switch -perfmon.")));
+        HmCommandPut(io, OdString(Tr("Performance monitoring is off: start the program with the switch -perfmon.")));
         return;
     }
     if (action == 1) {
         timers.Reset();
-        io->putString(OdString(Tr("The performance counters were reset.")));
+        HmCommandPut(io, OdString(Tr("The performance counters were reset.")));
         return;
     }
     HmTellUser(CountersText(timers), Tr("Statistics"), CHmSystemServices::kMbIconInformation);

@@ -34,7 +34,7 @@ bool EditOne(OdEdCommandContext* context, const CHmCommandSite& site, CHmORLIXQT
     if (code == kCancelled)
         return false;
     if (code == kFailed) {
-        site.io->putString(HmCommandText("The text could not be edited."));
+        HmCommandPut(site.io, HmCommandText("The text could not be edited."));
         return false;
     }
     return true;
@@ -45,7 +45,7 @@ void EditTexts(OdEdCommandContext* context)
     const CHmCommandSite site = HmCommandSiteOf(context);
     CHmORLIXQTGate* gate = GetHmORLIXQTGate();
     if (!gate) {
-        site.io->putString(HmCommandText("In-place text editing is not available."));
+        HmCommandPut(site.io, HmCommandText("In-place text editing is not available."));
         return;
     }
     if (OdSelectionSetPtr first = site.io->pickfirst(); first && first->numEntities() > 0) {
@@ -68,7 +68,7 @@ void EditTexts(OdEdCommandContext* context)
             return;
         const OdDbObjectId id = picked->objectIdArray().first();
         if (!IsNote(id)) {
-            site.io->putString(HmCommandText("The object is not a text."));
+            HmCommandPut(site.io, HmCommandText("The object is not a text."));
             continue;
         }
         if (!EditOne(context, site, *gate, id))

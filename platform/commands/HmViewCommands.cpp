@@ -49,7 +49,7 @@ OdString Prompt(const char* text)
 
 void Say(const CHmCommandSite& site, const QString& text)
 {
-    site.io->putString(OdString(text));
+    HmCommandPut(site.io, OdString(text));
 }
 
 // The view a command changes: the drawing window's, or, for a drawing shown

@@ -152,6 +152,24 @@ def test_opening_a_drawing_echoes_none_of_the_programs_own_answers(orlix):
     assert not re.search(r"-1\d", before_script), "the opening echoed its answers:\n" + out
 
 
+def test_a_commands_messages_stand_on_lines_of_their_own(orlix):
+    """A command's message never runs onto the command typed before it or onto
+    the answer it follows, and a listing gives one line per entry."""
+    drawing = orlix.copy_sample()
+    script = write_script(orlix, "messages.scr", [
+        "REGEN", "ARC", "0,0", "1,0", "2,0", "-LAYER", "?", "", "_EXIT"])
+    result = orlix.run_batch("-b", script, drawing, timeout=BATCH_BOUND)
+    out = result.stdout.decode("utf-8", "replace")
+    assert result.returncode == 0, out + result.stderr.decode("utf-8", "replace")
+    lines = [line.strip() for line in out.splitlines()]
+    for message in ("Regenerating model.", "The three points lie on one line: no arc."):
+        assert message in lines, out
+    heading = lines.index("Layer name          State        Color   Linetype")
+    # The current layer comes first, marked; every layer has a line.
+    assert lines[heading + 1].startswith("*0 "), out
+    assert any(line.startswith("Defpoints ") for line in lines[heading + 2:]), out
+
+
 # ---- Help ---------------------------------------------------------------------------------------
 
 def test_help_about_names_the_program_and_its_version(orlix):
