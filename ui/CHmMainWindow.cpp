@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
@@ -320,8 +321,23 @@ bool CHmMainWindowImpl::event(QEvent* event)
         try {
             CHmSystemServices::CHmExpressionParserData defaults;
             OdResBufPtr result;
-            ExecuteCommandList(result, true, HmUI::ActiveDocument(), &defaults, OdResBuf::kRtCancel,
-                               OdResBuf::kRtCancel, OdResBuf::kRtString, u"_EXIT", OdResBuf::kRtNone);
+            CHmDocument* document = HmUI::ActiveDocument();
+            if (!HmUI::IsIdle(document)) {
+                // A command waiting for input only ends once the loop that
+                // waits for it has returned: cancel it, and ask again from
+                // the loop outside, where the command has gone.
+                ExecuteCommandList(result, true, document, &defaults, OdResBuf::kRtCancel, OdResBuf::kRtCancel,
+                                   OdResBuf::kRtNone);
+                if (++m_exitAttempts <= kExitAttempts) {
+                    QTimer::singleShot(0, this, [this] {
+                        QCoreApplication::postEvent(this, new CHmCustomEvent(HmUI::ActiveDocument(), kHmEventExit));
+                    });
+                    return true;
+                }
+            }
+            m_exitAttempts = 0;
+            ExecuteCommandList(result, true, document, &defaults, OdResBuf::kRtCancel, OdResBuf::kRtCancel,
+                               OdResBuf::kRtString, u"_EXIT", OdResBuf::kRtNone);
             // Without the command the window must still be able to end the run.
             if (HmIsErrorResult(result.get()))
                 if (CHmSystemServices* services = GetHmSystemServices())

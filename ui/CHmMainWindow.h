@@ -152,5 +152,9 @@ private:
     CHmStatusBar* m_statusBar = nullptr;
     QPointer<QWidget> m_commandPalette;
     bool m_leftButtonDown = false;
+    // Tries of a close that waits for a running command to end; a command
+    // that never gives way is left to the exit's own handling.
+    static constexpr int kExitAttempts = 100;
+    int m_exitAttempts = 0;
     bool m_shown = false;
 };

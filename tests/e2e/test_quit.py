@@ -76,6 +76,23 @@ def test_close_box_asks_cancel_keeps_no_discards_yes_saves(orlix):
     assert (6000, 2000, 1500) in circles(sample)
 
 
+def test_close_box_while_a_command_waits_ends_the_command_and_asks(orlix):
+    """The close box pressed while a command waits for a point cancels the
+    command and goes on to quit: one press is enough."""
+    sample = orlix.copy_sample()
+    orlix.start(sample)
+    draw_circle(orlix)
+    orlix.command("LINE 0,0")
+    orlix.wait_idle()
+    orlix.close_window(orlix.main_window)
+    answer(orlix, "alt+y")
+    assert orlix.wait_exit() == 0
+    saved = ezdxf.readfile(str(sample)).modelspace()
+    assert (6000, 2000, 1500) in circles(sample)
+    # The line that waited for its second point was cancelled, not drawn.
+    assert not [e for e in saved.query("LINE") if tuple(e.dxf.start)[:2] == (0.0, 0.0)]
+
+
 def test_ctrl_q_answered_no_and_typed_quit_answered_yes(orlix):
     sample = orlix.copy_sample()
     original = sample.read_bytes()
