@@ -271,6 +271,30 @@ std::vector<OdDbObjectId> Contents(const OdDbEntity* entity)
     return ids;
 }
 
+// The complex entity whose vertex, attribute or sequence end id is. Files of
+// other programs name the block record as the owner of these: then the
+// record's entities are searched.
+OdDbEntityPtr ComplexHolding(const OdDbObjectId& ownerId, const OdDbObjectId& id)
+{
+    OdDbObjectPtr owner = ownerId.openObject();
+    if (OdDbEntityPtr entity = OdDbEntity::cast(owner.get()); !entity.isNull())
+        return entity;
+    OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::cast(owner.get());
+    if (record.isNull())
+        return OdDbEntityPtr();
+    for (OdDbStub* stub : record->entityStubs()) {
+        OdDbEntityPtr entity = OdDbEntity::cast(OdDbObjectId(stub).openObject(OdDb::kForRead, true).get());
+        if (entity.isNull())
+            continue;
+        if (entity->sequenceEndId() == id)
+            return entity;
+        for (const OdDbObjectId& part : entity->subentityIds(false))
+            if (part == id)
+                return entity;
+    }
+    return OdDbEntityPtr();
+}
+
 int Answer(const OdDbObjectId& id, ZebName* out)
 {
     if (id.isNull())
@@ -431,7 +455,9 @@ int EntNext(CZEBWrapper& wrapper, const ZebName* name, ZebName* next)
         return Answer(contents.front(), next);
     if (!entity->sequenceEndId().isNull())
         return Answer(entity->sequenceEndId(), next);
-    OdDbEntityPtr owner = OdDbEntity::cast(entity->ownerId().openObject().get());
+    const QString type = entity->dxfName().qString();
+    const bool part = type == QLatin1String("VERTEX") || type == QLatin1String("ATTRIB") || type == QLatin1String("SEQEND");
+    OdDbEntityPtr owner = part ? ComplexHolding(entity->ownerId(), id) : OdDbEntityPtr();
     if (!owner.isNull()) {
         const std::vector<OdDbObjectId> siblings = Contents(owner.get());
         for (size_t i = 0; i < siblings.size(); ++i)

@@ -172,13 +172,16 @@ void ColourAsText(OdResBuf& value)
 
 int GetVarW(CZEBWrapper& wrapper, const char16_t* name, zeb_resbufW* out)
 {
-    wrapper.ResetCallState();
     CHmDatabase* db = wrapper.GetDatabase();
-    if (!db || !name || !out)
+    if (!db || !name || !out) {
+        wrapper.ResetCallState();
         return ZEB_RTERROR;
+    }
     const QString upper = QString::fromUtf16(name).toUpper();
     try {
+        // Read before the call state is cleared: ERRNO tells the previous call's failure.
         OdResBufPtr value = db->getSysVar(OdString(upper));
+        wrapper.ResetCallState();
         OdSysVarInfoPtr info = oddbSysVarInfo(OdString(upper));
         if (value.isNull() || info.isNull())
             return ZEB_RTERROR;
@@ -194,6 +197,7 @@ int GetVarW(CZEBWrapper& wrapper, const char16_t* name, zeb_resbufW* out)
         out->rbnext = nullptr;
         return ZEB_RTNORM;
     } catch (const OdError&) {
+        wrapper.ResetCallState();
         return ZEB_RTERROR;
     }
 }

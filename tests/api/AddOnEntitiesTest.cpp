@@ -295,6 +295,26 @@ TEST_F(AddOnEntities, APolylineSequenceMakesOnePolylineNamedOnlyAtItsEnd)
         EXPECT_EQ(t.EntMakeW(api, Keep(t.BuildListW(api, ZEB_RTDXF0, W(part), 0))), ZEB_RTERROR) << "nothing open";
 }
 
+TEST_F(AddOnEntities, ComplexEntitiesCopyThroughTheListsOfTheirWalk)
+{
+    const std::u16string polyline = u"POLYLINE", vertex = u"VERTEX", seqend = u"SEQEND";
+    const double a[3] = {0, 0, 0}, b[3] = {5, 5, 0}, c[3] = {9, 0, 0};
+    EXPECT_EQ(t.EntMakeW(api, Keep(t.BuildListW(api, ZEB_RTDXF0, W(polyline), 66, 1, 70, 8, 0))), ZEB_RTNORM);
+    for (const double* p : {a, b, c})
+        EXPECT_EQ(t.EntMakeW(api, Keep(t.BuildListW(api, ZEB_RTDXF0, W(vertex), 10, p, 70, 32, 0))), ZEB_RTNORM);
+    EXPECT_EQ(t.EntMakeW(api, Keep(t.BuildListW(api, ZEB_RTDXF0, W(seqend), 0))), ZEB_RTNORM);
+    std::vector<ZebName> walk;
+    ZebName at{{0, 0}};
+    for (int step = t.EntNext(api, nullptr, &at); step == ZEB_RTNORM; step = t.EntNext(api, &walk.back(), &at))
+        walk.push_back(at);
+    ASSERT_EQ(walk.size(), 5u) << "the polyline, its three vertices and its sequence end";
+    for (const ZebName& name : walk) {
+        zeb_resbufW* list = Keep(t.EntGetW(api, &name));
+        EXPECT_EQ(t.EntMakeW(api, list), ZEB_RTNORM) << TextOf(Find(list, 0)).toStdString();
+    }
+    EXPECT_EQ(Count("POLYLINE"), 2);
+}
+
 TEST_F(AddOnEntities, BlocksAreDefinedReplacedAndReferencedWithAttributes)
 {
     const std::u16string block = u"BLOCK", endblk = u"ENDBLK", insert = u"INSERT", attrib = u"ATTRIB",
@@ -425,18 +445,22 @@ TEST_F(AddOnEntities, GetVarWReadsEveryRegisteredVariableAsGetvarDoes)
         }
         switch (value.restype) {
         case ZEB_RTSTR:
-            if (expected->restype() != 330)
+            if (expected->restype() != 330) {
                 EXPECT_EQ(TextOf(&value), expected->getString().qString()) << name.toStdString();
+            }
             t.FreeStringW(api, value.resval.rstring);
             break;
         case ZEB_RTREAL: EXPECT_EQ(value.resval.rreal, expected->getDouble()) << name.toStdString(); break;
+        // A colour read by its method where GETVAR gives its text.
         case ZEB_RTSHORT:
-            if (expected->valueKind() != OdResBuf::kString)
+            if (expected->valueKind() != OdResBuf::kString) {
                 EXPECT_EQ(value.resval.rint, expected->getInt16()) << name.toStdString();
+            }
             break;
         case ZEB_RTLONG:
-            if (expected->valueKind() != OdResBuf::kString)
+            if (expected->valueKind() != OdResBuf::kString) {
                 EXPECT_EQ(value.resval.rlong, expected->getInt32()) << name.toStdString();
+            }
             break;
         case ZEB_RTPOINT:
         case ZEB_RT3DPOINT: {
