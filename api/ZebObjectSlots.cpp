@@ -16,20 +16,6 @@
 
 namespace {
 
-// Runs work on the handle's wrapper; fallback for a dead handle or an exception.
-template <class Result, class Work> Result OnWrapper(ZebApi api, Result fallback, Work work)
-{
-    CZEBWrapper* wrapper = CZEBWrapper::FromHandle(api);
-    if (!wrapper)
-        return fallback;
-    try {
-        return work(*wrapper);
-    } catch (...) {
-        wrapper->SetErrno(ZEB_ERRNO_INTERNAL);
-        return fallback;
-    }
-}
-
 const char16_t* Wide(const zeb_wchar* text)
 {
     return reinterpret_cast<const char16_t*>(text);

@@ -222,7 +222,7 @@ TEST_F(AddOnEntities, EveryEntityKindMadeFromItsOwnListWritesTheSameGroupsApartF
     ODDB_ENTITY_CLASS_LIST(ZEB_TEST_CLASS)
 #undef ZEB_TEST_CLASS
     const QStringList sequences = {QStringLiteral("VERTEX"), QStringLiteral("SEQEND"), QStringLiteral("POLYLINE"),
-                                   QStringLiteral("INSERT"), QStringLiteral("ATTRIB"), QStringLiteral("DIMENSION")};
+                                   QStringLiteral("INSERT"), QStringLiteral("ATTRIB")};
     int tried = 0;
     for (OdRxClass* type : classes) {
         OdDbEntityPtr entity = OdDbEntity::cast(type->create().get());

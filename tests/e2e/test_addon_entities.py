@@ -106,6 +106,9 @@ def test_every_entity_copied_through_its_list_equals_the_original(orlix):
     msp.add_solid([(0, 0), (1, 0), (0, 1), (1, 1)])
     msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 1), (0, 1, 0)])
     msp.add_spline([(0, 0), (2, 3), (5, 1), (8, 4)])
+    hatch = msp.add_hatch(color=2)
+    hatch.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True)
+    msp.add_linear_dim(base=(0, 5), p1=(0, 0), p2=(10, 0)).render()
     insert = msp.add_blockref("TAGGED", (30, 30))
     insert.add_auto_attribs({"TAG": "value"})
     drawing = orlix.work / "kinds.dxf"
