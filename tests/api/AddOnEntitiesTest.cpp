@@ -408,6 +408,25 @@ TEST_F(AddOnEntities, EntDelTogglesAndTheWalkFindsTheEntities)
     EXPECT_EQ(database->handseed(), seed);
 }
 
+TEST_F(AddOnEntities, HandEntWLooksInTheDrawingTheInterfaceIsBoundToWhicheverIsActive)
+{
+    const OdDbObjectId line = AppendLine(0, 0, 3, 3);
+    const QByteArray handle = line.getHandle().ascii().qString().toUtf8();
+    CHmString name, error;
+    CHmDocument* other = manager->CreateNewDocument(CHmString(), 0, name, error);
+    ASSERT_NE(other, nullptr);
+    manager->ActivateDocument(other);
+    ASSERT_EQ(manager->GetCurrentDocument(), other);
+    ZebName found{{0, 0}};
+    EXPECT_EQ(t.HandEntA(api, handle.constData(), &found), ZEB_RTNORM);
+    EXPECT_EQ(ZebNames::ObjectOf(found), line);
+    const ZebApi otherApi = dynamic_cast<CZEBWrapper*>(CHmDocumentImpl::From(other)->GetHmAPI())->Handle();
+    zeb_resbufW* list = Keep(t.EntGetW(api, &found));
+    EXPECT_NE(list, nullptr);
+    EXPECT_EQ(t.EntMakeW(otherApi, list), ZEB_RTNORM) << "the list makes a line in the other drawing";
+    EXPECT_EQ(Count("LINE"), 1) << "not in this one";
+}
+
 // Every variable reads as GETVAR reads it, colours by their method.
 TEST_F(AddOnEntities, GetVarWReadsEveryRegisteredVariableAsGetvarDoes)
 {
