@@ -428,7 +428,7 @@ TEST_F(AddOnEntities, HandEntWLooksInTheDrawingTheInterfaceIsBoundToWhicheverIsA
 }
 
 // Every variable reads as GETVAR reads it, colours by their method.
-TEST_F(AddOnEntities, GetVarWReadsEveryRegisteredVariableAsGetvarDoes)
+TEST_F(AddOnEntities, GetVarWReadsEveryRegisteredVariableAsGetvarDoesAndSetVarWTakesItBack)
 {
     OdRxDictionaryPtr dictionary = oddbSysVarDictionary();
     int read = 0;
@@ -462,6 +462,13 @@ TEST_F(AddOnEntities, GetVarWReadsEveryRegisteredVariableAsGetvarDoes)
                 << name.toStdString() << " " << expected->restype();
             continue;
         }
+        // Set back as read: SETVAR's answer for a value it has already, nothing changed.
+        const int setBack = t.SetVarW(api, W(lower), &value);
+        EXPECT_EQ(setBack, info->isReadOnly() ? 5019 : ZEB_RTNORM) << name.toStdString();
+        OdResBufPtr after = database->getSysVar(OdString(name));
+        if (!after.isNull() && info->m_mapFunc)
+            info->m_mapFunc(database, after.get(), OdSysVarInfo::kToUser);
+        EXPECT_TRUE(!after.isNull() && *after == *expected) << name.toStdString();
         switch (value.restype) {
         case ZEB_RTSTR:
             if (expected->restype() != 330) {
