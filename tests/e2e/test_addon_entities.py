@@ -1,6 +1,6 @@
 """Add-on modules work on drawing objects as DXF-coded lists: a module moves
 a line of a drawing another program wrote and changes one application's
-extended data while the other's stays; an object with 64-bit and binary
+extended data while the other's stays, one UNDO taking it back; an object with 64-bit and binary
 groups put back through its list keeps them; every entity copied through
 its own list equals the original; polyline, insert and block sequences make
 what they should and a list that fails half-way leaves nothing; variables
@@ -59,10 +59,13 @@ def test_a_module_moves_a_line_keeping_the_extended_data_it_does_not_name(orlix)
     drawing = orlix.work / "from_elsewhere.dxf"
     doc.saveas(drawing)
     saved = orlix.work / "moved.dxf"
+    undone = orlix.work / "undone.dxf"
     out = run_script(orlix, [
-        '(prin1 (list "MOVE" (zebent-move "%s" 5 5)))' % line.dxf.handle,
         '(prin1 (list "TOUCH" (zebent-touch "%s")))' % record.dxf.handle,
+        '(prin1 (list "MOVE" (zebent-move "%s" 5 5)))' % line.dxf.handle,
         "_SAVEAS %s" % saved,
+        "_UNDO 1",
+        "_SAVEAS %s" % undone,
     ], drawing)
     assert '("MOVE" 1)' in out, out[-3000:]
     assert '("TOUCH" 1)' in out, out[-3000:]
@@ -78,6 +81,10 @@ def test_a_module_moves_a_line_keeping_the_extended_data_it_does_not_name(orlix)
     tags = [(tag.code, tag.value) for tag in kept.tags]
     assert (160, big) in tags and (161, -7) in tags, tags
     assert (310, chunk) in tags, tags
+    # The module's change is one step that one UNDO takes back.
+    back = [e for e in ezdxf.readfile(undone).modelspace() if e.dxftype() == "LINE"][0]
+    assert tuple(back.dxf.start)[:2] == (0.0, 0.0)
+    assert xdata_of(back, "ZEBENT_A") == [(1000, "old a")]
 
 
 def comparable(entity):
