@@ -117,6 +117,15 @@ int Call(const CZEBModule* module, int message, CZEBWrapper& wrapper, long data)
     return result;
 }
 
+std::vector<const CZEBModule*> LoadedInto(ZebApi api)
+{
+    std::vector<const CZEBModule*> modules;
+    for (const auto& module : Loaded())
+        if (std::find(module->documents.begin(), module->documents.end(), api) != module->documents.end())
+            modules.push_back(module.get());
+    return modules;
+}
+
 const CZEBModule* Running()
 {
     return RunningStack().empty() ? nullptr : RunningStack().back();

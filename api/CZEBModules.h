@@ -43,6 +43,8 @@ CZEBModule* Load(const QString& name, CZEBWrapper& wrapper, QString& message);
 bool Unload(const QString& name, QString& message);
 // Sends a message to the module's entry; its answer, -5001 when it throws.
 int Call(const CZEBModule* module, int message, CZEBWrapper& wrapper, long data);
+// The modules loaded into the document of that interface, in load order.
+std::vector<const CZEBModule*> LoadedInto(ZebApi api);
 // The module whose entry runs now, or null.
 const CZEBModule* Running();
 

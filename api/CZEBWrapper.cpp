@@ -1,5 +1,6 @@
 #include "api/CZEBWrapper.h"
 
+#include "api/CZEBEntityMaker.h"
 #include "api/CZEBModules.h"
 #include "api/ZebLists.h"
 #include "api/ZebNames.h"
@@ -204,6 +205,7 @@ int CZEBWrapper::CallExternalFunction(const OdString& name, int code, const OdRe
     if (found == m_functions.end() || !found->module)
         return -1;
     CallFrame frame{args, OdResBufPtr()};
+    ResetUndoFlag();
     m_calls.push_back(&frame);
     const int answer = CZEBModules::Call(found->module, ZEB_MSG_INVOKE, *this, code);
     m_calls.pop_back();

@@ -11,12 +11,14 @@
 #include <QString>
 
 #include <cstdarg>
+#include <memory>
 #include <vector>
 
 class CHmDatabase;
 class CHmDocument;
 class CHmLispEngine;
 struct CZEBModule;
+class CZEBEntityMaker;
 
 class CZEBWrapper : public CHmAddOnWrapper
 {
@@ -39,7 +41,7 @@ public:
     int FireObjectEvent(int event, const OdDbObjectId& id) override;
     OdDbObjectId GetWatchedObjectId() const override { return m_watched; }
     void SetWatchedObjectId(const OdDbObjectId& id) override { m_watched = id; }
-    void NotifyApps(int, const CHmString*) override {}
+    void NotifyApps(int message, const CHmString* text) override;
     void* LoadAddOnModule(const CHmString& name) override;
     bool UnloadAddOnModule(const CHmString& name) override;
     bool LoadsAddOnModules() const override { return true; }
@@ -65,6 +67,17 @@ public:
     // Runs LISP text as a typed request; 5100, -5002 cancelled, -5001 for an
     // error, without an engine, or inside another evaluation of any document.
     int EvalLispW(const char16_t* text, zeb_resbufW** result);
+
+    // ---- drawing objects as lists (ZebEntities.cpp, CZEBEntityMaker.cpp) ----
+    // Opens one undo record in the bound drawing for the module's call, the
+    // first time the call changes something.
+    void StartUndoRecord();
+    // The next change opens a new record: a new call began.
+    void ResetUndoFlag();
+    CZEBEntityMaker& EntityMaker();
+    // Sends an application message to the entries of the modules loaded into
+    // this document; they read its list with GetArgsW.
+    int NotifyAppsW(int message, const zeb_resbufW* list);
 
     // ---- commands ----
     int CmdW(const zeb_resbufW* request);
@@ -112,6 +125,8 @@ private:
 
     ZebApi m_handle;
     CHmDocument* m_document = nullptr;
+    std::unique_ptr<CZEBEntityMaker> m_maker;
+    bool m_undoStarted = false;
     OdDbObjectId m_watched;
     std::vector<Function> m_functions;
     std::vector<Hook> m_databaseHooks;

@@ -69,6 +69,12 @@ OdDbObjectId ObjectOf(const ZebName& name)
     return entry->id;
 }
 
+OdDbObjectId ObjectOrErasedOf(const ZebName& name)
+{
+    const Entry* entry = Find(name);
+    return entry ? entry->id : OdDbObjectId();
+}
+
 ZebName ForSelectionSet(const OdRxObject* set)
 {
     if (!set)

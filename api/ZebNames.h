@@ -14,6 +14,8 @@ namespace ZebNames {
 ZebName ForObject(const OdDbObjectId& id);
 // The object of a name made by ForObject; null for any other name or an erased object.
 OdDbObjectId ObjectOf(const ZebName& name);
+// The same, erased objects included (restoring an erased entity).
+OdDbObjectId ObjectOrErasedOf(const ZebName& name);
 ZebName ForSelectionSet(const OdRxObject* set);
 OdRxObjectPtr SelectionSetOf(const ZebName& name);
 

@@ -6,6 +6,7 @@
 #include "api/CZEBWrapper.h"
 #include "api/ZebLists.h"
 #include "api/ZebMemory.h"
+#include "api/ZebObjectSlots.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -18,15 +19,7 @@ namespace {
 // Runs work on the handle's wrapper; fallback for a dead handle or an exception.
 template <class Result, class Work> Result Guarded(ZebApi api, Result fallback, Work work)
 {
-    CZEBWrapper* wrapper = CZEBWrapper::FromHandle(api);
-    if (!wrapper)
-        return fallback;
-    try {
-        return work(*wrapper);
-    } catch (...) {
-        wrapper->SetErrno(ZEB_ERRNO_INTERNAL);
-        return fallback;
-    }
+    return OnWrapper(api, fallback, work);
 }
 
 const char16_t* Wide(const zeb_wchar* text)

@@ -137,6 +137,9 @@ OdDxfGroup fromResBuf(const OdResBuf* buffer)
             const OdGePoint2d p = buffer->getPoint2d();
             return OdDxfGroup::fromPoint2d(code, p.x, p.y);
         }
+        // A coordinate that a file keeps as its own group (a leader's 211).
+        if (kind == OdResBuf::kDouble && !OdDxfGroup::isPointCode(code))
+            return OdDxfGroup::fromDouble(code, buffer->getDouble());
         badValue();
     case OdDxfCode::BinaryChunk: {
         if (kind != OdResBuf::kBinaryChunk)

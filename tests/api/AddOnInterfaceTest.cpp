@@ -91,12 +91,12 @@ TEST(AddOnTable, HoldsTheSlotListsOperationsInItsOrder)
 
 TEST_F(AddOnInterface, AnOperationNotProvidedAnswersErrorWithErrnoAndADeadHandleAnswersError)
 {
-    EXPECT_EQ(t.RegAppA(api), ZEB_RTERROR);
+    EXPECT_EQ(t.GetEnvA(api), ZEB_RTERROR);
     EXPECT_EQ(Errno(), ZEB_ERRNO_NOT_PROVIDED);
     EXPECT_EQ(t.GetResType(api, 10), ZEB_RT3DPOINT);
     EXPECT_EQ(Errno(), 0) << "every operation clears ERRNO first";
     const ZebApi forged = reinterpret_cast<ZebApi>(uintptr_t(0x12345));
-    EXPECT_EQ(t.RegAppA(forged), ZEB_RTERROR);
+    EXPECT_EQ(t.GetEnvA(forged), ZEB_RTERROR);
     EXPECT_EQ(t.RelRbW(forged, nullptr), ZEB_RTERROR);
     EXPECT_EQ(t.NewRbW(forged, 62), nullptr);
 }
@@ -106,6 +106,7 @@ TEST_F(AddOnInterface, GetResTypeMapsGroupCodes)
     const std::pair<int, int> cases[] = {
         {0, 5005},    {1000, 5005}, {2000, 5005}, {1004, 5022}, {310, 5022}, {319, 5022}, {1071, 5010},
         {340, 5006},  {-1, 5006},   {330, 5006},  {2001, 2001}, {1080, 1080}, {85, 85},    {5009, 5009},
+        {160, 5005},  {169, 5005},  {170, 5003},
         {10, 5009},   {40, 5001},   {50, 5004},   {62, 5003},   {90, 5010},   {-4, 5005},  {-3, -3},
         {1010, 5009}, {1040, 5001}, {1070, 5003}, {999, 5005},  {480, 480},
     };
