@@ -5,6 +5,7 @@
 #include "render/CHmPatternFile.h"
 #include "render/CHmPrimitiveTests.h"
 
+#include "drawing/OdDb2dPolyline.h"
 #include "drawing/OdDbArc.h"
 #include "drawing/OdDbAttribute.h"
 #include "drawing/OdDbAttributeDefinition.h"
@@ -525,6 +526,10 @@ void CHmDrawingCache::Builder::AddCurves(const OdDbEntity& entity, const Context
         path.transformBy(context.transform);
     uint32_t first = BeginPolyline();
     bool split = false; // a curve piece or a gap broke the chain into runs
+    // An old-style polyline without line type generation starts its line
+    // type afresh at each vertex, as the light one does.
+    const OdDb2dPolyline* old = linetype != 0 ? dynamic_cast<const OdDb2dPolyline*>(&entity) : nullptr;
+    const bool restart = old && !old->isLinetypeGenerationOn();
     for (size_t i = 0; i < path.numPieces(); ++i) {
         const OdGeCurve3d& piece = path.piece(i);
         const double from = piece.startParam();
@@ -557,6 +562,11 @@ void CHmDrawingCache::Builder::AddCurves(const OdDbEntity& entity, const Context
             const OdGePoint2d p = flat(piece.evalPoint(from + (to - from) * s / segments));
             m_points.push_back(p);
             bounds.addPoint(p);
+        }
+        if (restart) {
+            EndPolyline(first, false, colour, layer, linetype);
+            first = BeginPolyline();
+            split = true;
         }
     }
     EndPolyline(first, !split && path.isClosed() && path.isChain(), colour, layer, linetype);
