@@ -23,7 +23,6 @@
 #include "drawing/OdSysVarDictionary.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/HmVariableRefusal.h"
-#include "render/CHmDrawingCache.h"
 #include "render/CHmViewWidget.h"
 
 #include <QCoreApplication>
@@ -310,7 +309,7 @@ void Regen(OdEdCommandContext* context)
     // The window reads every entity afresh: what only a rebuild takes up
     // (FILLMODE) shows now.
     if (CHmViewWidget* widget = GetHmViewForZoomPan(site.database)) {
-        widget->View().Cache()->Rebuild();
+        widget->View().Regen();
         widget->update();
     }
 }
