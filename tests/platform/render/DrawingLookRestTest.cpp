@@ -5,11 +5,16 @@
 
 #include "render/CHmDrawingCache.h"
 #include "render/CHmGradientFill.h"
+#include "render/CHmPictureRenderer.h"
 #include "render/CHmPrimitiveTests.h"
 
 #include "drawing/OdDb2dPolyline.h"
+#include "drawing/OdDbRenderToImage.h"
+#include "drawing/OdDbSolid.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
+
+#include <QtGui/QImage>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +195,35 @@ TEST(DrawingLookRest, PointStyleAndLineWeightDisplayChangesRedrawTheView)
     d.db->setFILLMODE(false);
     EXPECT_EQ(told, 3);
     cache.RemoveChangeListener(&told);
+}
+
+// A picture of the drawing (a thumbnail, a preview) fills a solid as the
+// view does, where the plain drawing shows its outline alone, and leaves a
+// see-through background see-through.
+TEST(DrawingLookRest, PicturesOfTheDrawingAreDrawnAsTheViewDrawsIt)
+{
+    RenderTest::Drawing d;
+    OdDbSolidPtr solid = OdDbSolid::createObject();
+    const OdGePoint3d corners[] = {{-40, -40, 0}, {40, -40, 0}, {-40, 40, 0}, {40, 40, 0}};
+    for (OdUInt16 i = 0; i < 4; ++i)
+        solid->setPointAt(i, corners[i]);
+    d.Append(solid.get(), 1);
+    const OdGeExtents3d area(OdGePoint3d(-50, -50, 0), OdGePoint3d(50, 50, 0));
+    const QColor clear(205, 205, 205, 0);
+    for (const bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "drawn as the view draws" : "plain");
+        odDbSetPictureRenderer(installed ? &CHmPictureRenderer::Draw : nullptr);
+        const QImage picture = odDbRenderToImage(d.db.get(), area, QSize(100, 100), clear);
+        ASSERT_EQ(picture.size(), QSize(100, 100));
+        EXPECT_EQ(picture.pixel(50, 50) == qRgb(255, 0, 0), installed) << "the solid's inside";
+        EXPECT_EQ(qAlpha(picture.pixel(2, 2)), 0) << "the background";
+        // The outline either way: 40 units right of the centre, one pixel a unit.
+        bool outline = false;
+        for (int x = 88; x <= 92; ++x)
+            outline = outline || (picture.pixel(x, 60) | 0xFF000000) == qRgb(255, 0, 0);
+        EXPECT_TRUE(outline);
+    }
+    odDbSetPictureRenderer(nullptr);
 }
 
 } // namespace
