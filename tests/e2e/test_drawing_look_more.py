@@ -387,21 +387,28 @@ def weight_drawing():
     return doc
 
 
-def test_polyline_line_types_run_on_where_asked_and_line_weights_show(orlix):
-    rect, background, shot = show(orlix, weight_drawing(), "weights.dxf", WEIGHT_WINDOW, "yellow")
-    at = Scale(rect, WEIGHT_WINDOW)
-
+def check_line_type_generation(shot, at, fresh_y, running_y):
+    """The red polyline at fresh_y starts LOOKDASH afresh at each vertex
+    (no gap shows), the yellow one at running_y runs it along its length
+    (dashes every 10 units), both from x 20 to 180."""
     def row_share(name, y):
         row = int(at.y(y))
         xs = sorted({x for x, _ in pixels_of(shot, (int(at.x(20)), row - 1, int(at.x(180)), row + 2), name)})
         return xs, len(xs) / (int(at.x(180)) - int(at.x(20)))
 
-    xs, share = row_share("red", 80)
+    xs, share = row_share("red", fresh_y)
     assert share > 0.95, "a line type that starts afresh at every vertex shows gaps (%.0f%% drawn)" % (share * 100)
-    xs, share = row_share("yellow", 60)
+    xs, share = row_share("yellow", running_y)
     assert 0.45 < share < 0.75, "a line type running along the polyline is %.0f%% dashes" % (share * 100)
     starts, period = run_period(xs, at.per_unit)
+    assert len(starts) >= 8, "the polyline shows %d dashes" % len(starts)
     assert abs(period - 10) < 0.3, "its dashes repeat every %.2f units, not 10" % period
+
+
+def test_polyline_line_types_run_on_where_asked_and_line_weights_show(orlix):
+    rect, background, shot = show(orlix, weight_drawing(), "weights.dxf", WEIGHT_WINDOW, "yellow")
+    at = Scale(rect, WEIGHT_WINDOW)
+    check_line_type_generation(shot, at, 80, 60)
 
     def thickness(name, y):
         column = int(at.x(100))

@@ -11,7 +11,7 @@ import re
 import ezdxf
 
 from test_drawing_look import Scale, pixels_of, settle, show
-from test_drawing_look_more import run_period, seen, share_of
+from test_drawing_look_more import check_line_type_generation, seen, share_of
 
 # --- gradients -----------------------------------------------------------------
 
@@ -121,20 +121,7 @@ def old_polyline_drawing():
 
 def test_old_polylines_run_their_line_type_along_the_whole_line_only_where_asked(orlix):
     rect, background, shot = show(orlix, old_polyline_drawing(), "polylines.dxf", POLYLINE_WINDOW, "yellow")
-    at = Scale(rect, POLYLINE_WINDOW)
-
-    def row(name, y):
-        line = int(at.y(y))
-        xs = sorted({x for x, _ in pixels_of(shot, (int(at.x(20)), line - 1, int(at.x(180)), line + 2), name)})
-        return xs, len(xs) / (int(at.x(180)) - int(at.x(20)))
-
-    xs, share = row("red", 80)
-    assert share > 0.95, "a line type that starts afresh at each vertex shows gaps (%.0f%% drawn)" % (share * 100)
-    xs, share = row("yellow", 40)
-    assert 0.45 < share < 0.75, "a line type running along the polyline is %.0f%% dashes" % (share * 100)
-    starts, period = run_period(xs, at.per_unit)
-    assert len(starts) >= 8, "the polyline shows %d dashes" % len(starts)
-    assert abs(period - 10) < 0.3, "its dashes repeat every %.2f units, not 10" % period
+    check_line_type_generation(shot, Scale(rect, POLYLINE_WINDOW), 80, 40)
 
 
 # --- wipeout frames on screen and on paper ----------------------------------------

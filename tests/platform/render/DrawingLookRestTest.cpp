@@ -11,8 +11,6 @@
 #include "drawing/OdDb2dPolyline.h"
 #include "drawing/OdDbRenderToImage.h"
 #include "drawing/OdDbSolid.h"
-#include "drawing/OdDbSymbolTable.h"
-#include "drawing/OdDbSymbolTableRecord.h"
 
 #include <QtGui/QImage>
 
@@ -143,19 +141,8 @@ TEST(GradientFill, AGradientWithoutColoursFillsInTheHatchsColour)
 size_t runsOf(bool generation)
 {
     RenderTest::Drawing d;
-    OdDbObjectId dashedId;
-    {
-        OdDbSymbolTablePtr linetypes = d.db->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
-        OdDbLinetypeTableRecordPtr dashed = OdDbLinetypeTableRecord::createObject();
-        dashed->setName(OdString("DASHED6"));
-        OdArray<double> dashes;
-        dashes.push_back(6.0);
-        dashes.push_back(-4.0);
-        dashed->setDashes(dashes);
-        dashedId = linetypes->add(dashed);
-    }
     OdDb2dPolylinePtr polyline = OdDb2dPolyline::createObject();
-    polyline->setLinetype(dashedId);
+    polyline->setLinetype(d.Linetype("DASHED6", {6.0, -4.0}));
     if (generation)
         polyline->setLinetypeGenerationOn();
     const OdDbObjectId id = d.Append(polyline.get());
