@@ -11,7 +11,7 @@ import re
 import ezdxf
 
 from test_drawing_look import Scale, pixels_of, settle, show
-from test_drawing_look_more import check_line_type_generation, seen, share_of
+from test_drawing_look_more import add_generation_polylines, check_line_type_generation, seen, share_of
 
 # --- gradients -----------------------------------------------------------------
 
@@ -107,15 +107,7 @@ POLYLINE_WINDOW = ((0, 0), (200, 100))
 
 def old_polyline_drawing():
     doc = ezdxf.new("R2000")
-    doc.linetypes.add("LOOKDASH", pattern=[10.0, 6.0, -4.0], description="look dash")
-    msp = doc.modelspace()
-    # Vertices 5 units apart: closer than a dash is long, so a line type
-    # that starts afresh at each vertex never shows a gap.
-    points = [(x, 0) for x in range(10, 191, 5)]
-    fresh = msp.add_polyline2d([(x, 80) for x, _ in points], dxfattribs={"color": 1, "linetype": "LOOKDASH"})
-    running = msp.add_polyline2d([(x, 40) for x, _ in points], dxfattribs={"color": 2, "linetype": "LOOKDASH"})
-    running.dxf.flags = running.dxf.flags | 128
-    assert not fresh.dxf.flags & 128
+    add_generation_polylines(doc, doc.modelspace().add_polyline2d, 80, 40)
     return doc
 
 
