@@ -26,6 +26,7 @@
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmProfile.h"
 #include "kernel/CHmSettings.h"
+#include "render/CHmPictureRenderer.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -51,6 +52,8 @@ CHmSystemServicesImpl::CHmSystemServicesImpl(CHmApplicationBase& application)
       m_codePage(CP_UTF_8),
       m_messageBoxPresenter(&HmShowMessageBox)
 {
+    // Previews, thumbnails and snapshots look as the views show the drawing.
+    CHmPictureRenderer::Install();
 }
 
 CHmSystemServicesImpl::~CHmSystemServicesImpl()

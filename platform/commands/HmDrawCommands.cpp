@@ -4,6 +4,7 @@
 #include "commands/HmCommandSite.h"
 #include "commands/HmCommandValues.h"
 #include "commands/HmPreviewTrackers.h"
+#include "commands/HmViewCommands.h"
 
 #include "drawing/OdDbArc.h"
 #include "drawing/OdDbBlockTableRecord.h"
@@ -22,6 +23,7 @@
 #include "drawing/OdSysVarDictionary.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/HmVariableRefusal.h"
+#include "render/CHmViewWidget.h"
 
 #include <QCoreApplication>
 
@@ -304,6 +306,12 @@ void Regen(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
     HmCommandPut(site.io, Prompt("Regenerating model."));
+    // The window reads every entity afresh: what only a rebuild takes up
+    // (FILLMODE) shows now.
+    if (CHmViewWidget* widget = GetHmViewForZoomPan(site.database)) {
+        widget->View().Regen();
+        widget->update();
+    }
 }
 
 // Ends the command's own open group first, so that undo takes the group

@@ -831,7 +831,7 @@ bool OdDbHatch::getGradient(Gradient& gradient) const
             gradient.angle = g.toDouble();
             break;
         case 461:
-            gradient.shifted = g.toDouble() != 0.0;
+            gradient.shift = g.toDouble();
             break;
         case 462:
             gradient.tint = g.toDouble();

@@ -81,7 +81,8 @@ public:
 
     // A gradient fill (450 set): its kind by name (470), its colours (two,
     // or one and a tint for the other: 0 black to 1 white), its angle
-    // (460, radians) and whether it is shifted off the middle (461).
+    // (460, radians) and how far it is shifted off the middle (461: 0
+    // centred to 1 shifted).
     struct Gradient
     {
         OdString name;
@@ -89,7 +90,7 @@ public:
         bool oneColour = false;
         double tint = 0.5;
         double angle = 0.0;
-        bool shifted = false;
+        double shift = 0.0;
     };
     // False when the hatch is no gradient.
     bool getGradient(Gradient& gradient) const;

@@ -284,20 +284,37 @@ const char* OdDbWipeout::imageMarker() const
     return kWipeoutMarker;
 }
 
-bool OdDbWipeout::frameShown(const OdDbDatabase* db)
+int OdDbWipeout::frameMode(const OdDbDatabase* db)
 {
     if (!db)
-        return true;
+        return 1;
     OdDbDictionaryPtr named = OdDbDictionary::cast(db->getNamedObjectsDictionaryId().openObject().get());
     if (named.isNull())
-        return true;
-    OdDbObjectPtr variables = named->getAt(OdString("ACAD_WIPEOUT_VARS"), OdDb::kForRead);
-    if (variables.isNull())
-        return true;
-    for (const OdDxfGroup& group : variables->groups())
+        return 1;
+    // Values past the three known ones show the frame as 1 does.
+    const auto known = [](int64_t mode) { return mode == 0 || mode == 2 ? int(mode) : 1; };
+    // The drawing's variable of that name holds all three values; the
+    // wipeout variables' frame only shown or not (older writers).
+    OdDbDictionaryPtr variables
+        = OdDbDictionary::cast(named->getAt(OdString("AcDbVariableDictionary"), OdDb::kForRead).get());
+    if (!variables.isNull()) {
+        OdDbObjectPtr variable = variables->getAt(OdString("WIPEOUTFRAME"), OdDb::kForRead);
+        if (!variable.isNull())
+            for (const OdDxfGroup& group : variable->groups())
+                if (group.code() == 1) {
+                    bool number = false;
+                    const int mode = group.toString().trimmed().toInt(&number);
+                    if (number)
+                        return known(mode);
+                }
+    }
+    OdDbObjectPtr wipeoutVariables = named->getAt(OdString("ACAD_WIPEOUT_VARS"), OdDb::kForRead);
+    if (wipeoutVariables.isNull())
+        return 1;
+    for (const OdDxfGroup& group : wipeoutVariables->groups())
         if (group.code() == 70)
-            return group.toInt() != 0;
-    return true;
+            return known(group.toInt());
+    return 1;
 }
 
 // ---- IMAGEDEF ----

@@ -79,9 +79,14 @@ class OdDbWipeout : public OdDbRasterImage
 public:
     static constexpr const char* kWipeoutMarker = "AcDbWipeout";
 
-    // Whether the drawing shows the frames of its wipeouts: the frame value
-    // of its wipeout variables (WIPEOUTFRAME), shown when it has none.
-    static bool frameShown(const OdDbDatabase* db);
+    // The frame value of the drawing's wipeout variables (WIPEOUTFRAME): 0
+    // no frames, 1 frames shown and plotted, 2 shown but not plotted; 1
+    // when it has none.
+    static int frameMode(const OdDbDatabase* db);
+    // Whether the drawing shows the frames of its wipeouts on screen.
+    static bool frameShown(const OdDbDatabase* db) { return frameMode(db) != 0; }
+    // Whether its plots show them.
+    static bool framePlotted(const OdDbDatabase* db) { return frameMode(db) == 1; }
 
 protected:
     const char* imageMarker() const override;

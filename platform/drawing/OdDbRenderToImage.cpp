@@ -341,11 +341,25 @@ void renderBlock(OdDbDatabase* db, const OdGeExtents3d& viewArea, QPainter& pain
     painter.restore();
 }
 
+OdDbPictureRenderer& pictureRenderer()
+{
+    static OdDbPictureRenderer renderer = nullptr;
+    return renderer;
+}
+
 } // namespace
+
+void odDbSetPictureRenderer(OdDbPictureRenderer renderer)
+{
+    pictureRenderer() = renderer;
+}
 
 void odDbRenderToPainter(OdDbDatabase* db, const OdGeExtents3d& viewArea, QPainter& painter,
                          const QColor& background, const OdDbObjectId& blockId)
 {
+    if (OdDbPictureRenderer renderer = pictureRenderer())
+        if (renderer(db, viewArea, painter, background, blockId))
+            return;
     renderBlock(db, viewArea, painter, background, blockId, nullptr);
 }
 

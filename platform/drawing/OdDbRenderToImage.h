@@ -61,6 +61,19 @@ QImage odDbRenderToImage(OdDbDatabase* db, const OdGePoint2d& viewCenter, double
 void odDbRenderToPainter(OdDbDatabase* db, const OdGeExtents3d& viewArea, QPainter& painter,
                          const QColor& background, const OdDbObjectId& blockId = OdDbObjectId());
 
+// A renderer that draws a block's picture as the program's views draw the
+// block (fills, hatches, texts, line types), set once by the view library;
+// odDbRenderToImage and odDbRenderToPainter then draw through it, and the
+// plain drawing above stays for pictures of only some objects and for a
+// program without views. It draws the view area (widened to the device's
+// proportions and centred) onto the painter's whole device, whose
+// background is already there; false when it cannot, and the plain drawing
+// is made instead.
+using OdDbPictureRenderer = bool (*)(OdDbDatabase* db, const OdGeExtents3d& viewArea, QPainter& painter,
+                                     const QColor& background, const OdDbObjectId& blockId);
+// Null goes back to the plain drawing.
+void odDbSetPictureRenderer(OdDbPictureRenderer renderer);
+
 // Draws one line of text whose baseline starts at origin and runs along
 // direction (a unit vector in the drawing), height drawing units high, where
 // scale is device pixels per drawing unit and toDevice maps drawing points

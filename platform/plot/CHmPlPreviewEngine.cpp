@@ -5,6 +5,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbLayout.h"
+#include "drawing/OdDbRasterImage.h"
 #include "drawing/OdDbViewport.h"
 #include "drawing/OdDxfGroup.h"
 #include "drawing/OdError.h"
@@ -95,19 +96,32 @@ QPainterPath OutlineOf(const OdDbEntity& entity)
     return outline;
 }
 
+// The outlines of a block's entities; a wipeout's frame only where the
+// drawing plots it, else into unplotted (which still counts for the
+// drawing's extents).
 QPainterPath OutlineOfBlock(const OdDbObjectId& blockId, const OdDbObjectId& skipped,
-                            std::vector<OdDbViewportPtr>* viewports)
+                            std::vector<OdDbViewportPtr>* viewports, QPainterPath* unplotted = nullptr)
 {
     QPainterPath outline;
     OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(blockId.openObject());
     if (block.isNull())
         return outline;
+    int framePlotted = -1; // read at the first wipeout
     for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
         if (it->objectId() == skipped)
             continue;
         OdDbEntityPtr entity = it->entity();
         if (entity.isNull() || entity->visibility() == OdDb::kInvisible)
             continue;
+        if (entity->isKindOf(OdDbWipeout::desc())) {
+            if (framePlotted < 0)
+                framePlotted = OdDbWipeout::framePlotted(entity->database()) ? 1 : 0;
+            if (!framePlotted) {
+                if (unplotted)
+                    unplotted->addPath(OutlineOf(*entity));
+                continue;
+            }
+        }
         outline.addPath(OutlineOf(*entity));
         OdDbViewportPtr viewport = OdDbViewport::cast(entity.get());
         if (viewports && !viewport.isNull())
@@ -199,13 +213,15 @@ void CHmPlPreviewEngine::Render(OdDbDatabase* database, const OdDbObjectId& requ
     // Gather the layout's objects, then map them onto the paper.
     const OdDbObjectId paperViewport = layout->modelType() ? OdDbObjectId() : layout->overallVportId();
     std::vector<OdDbViewportPtr> viewports;
-    const QPainterPath drawing = OutlineOfBlock(layout->getBlockTableRecordId(), paperViewport, &viewports);
+    QPainterPath unplotted;
+    const QPainterPath drawing
+        = OutlineOfBlock(layout->getBlockTableRecordId(), paperViewport, &viewports, &unplotted);
 
     // Paper space is drawn at its size from the printable area's lower left
     // corner moved by the plot origin; the model is fitted to the printable area.
     QTransform toPage;
     if (layout->modelType()) {
-        const QRectF extents = drawing.boundingRect();
+        const QRectF extents = drawing.boundingRect() | unplotted.boundingRect();
         if (extents.width() <= 0.0 && extents.height() <= 0.0)
             return;
         const double fit = std::min(extents.width() > 0.0 ? m_printable.width() / extents.width() : 1e300,

@@ -156,6 +156,21 @@ public:
     void objectModified(const OdDbDatabase*, const OdDbObject* object) override { Touch(object); }
     void objectErased(const OdDbDatabase*, const OdDbObject* object, bool) override { Touch(object); }
     void goodbye(const OdDbDatabase*) override { m_cache->Detach(); }
+    // The point style and line weight display are read as the view paints:
+    // a change of them redraws at once. Fills (FILLMODE) wait for a rebuild,
+    // as the drawings' users know them to.
+    void headerSysVarChanged(const OdDbDatabase* db, const OdString& name) override
+    {
+        const QString variable = QString(name).toUpper();
+        if (variable == QLatin1String("PDSIZE") && db)
+            m_cache->m_pointSize = db->getPDSIZE();
+        if (variable == QLatin1String("PDMODE") || variable == QLatin1String("PDSIZE")
+            || variable == QLatin1String("LWDISPLAY") || variable == QLatin1String("LWDISPSCALE")) {
+            m_cache->Changed();
+            if (m_cache->m_built)
+                m_cache->TellChangeListeners();
+        }
+    }
 
 private:
     void Touch(const OdDbObject* object)

@@ -1,9 +1,11 @@
 #include "render/CHmDrawingCacheBuilder.h"
 
+#include "render/CHmGradientFill.h"
 #include "render/CHmMTextLayout.h"
 #include "render/CHmPatternFile.h"
 #include "render/CHmPrimitiveTests.h"
 
+#include "drawing/OdDb2dPolyline.h"
 #include "drawing/OdDbArc.h"
 #include "drawing/OdDbAttribute.h"
 #include "drawing/OdDbAttributeDefinition.h"
@@ -524,6 +526,10 @@ void CHmDrawingCache::Builder::AddCurves(const OdDbEntity& entity, const Context
         path.transformBy(context.transform);
     uint32_t first = BeginPolyline();
     bool split = false; // a curve piece or a gap broke the chain into runs
+    // An old-style polyline without line type generation starts its line
+    // type afresh at each vertex, as the light one does.
+    const OdDb2dPolyline* old = linetype != 0 ? dynamic_cast<const OdDb2dPolyline*>(&entity) : nullptr;
+    const bool restart = old && !old->isLinetypeGenerationOn();
     for (size_t i = 0; i < path.numPieces(); ++i) {
         const OdGeCurve3d& piece = path.piece(i);
         const double from = piece.startParam();
@@ -556,6 +562,11 @@ void CHmDrawingCache::Builder::AddCurves(const OdDbEntity& entity, const Context
             const OdGePoint2d p = flat(piece.evalPoint(from + (to - from) * s / segments));
             m_points.push_back(p);
             bounds.addPoint(p);
+        }
+        if (restart) {
+            EndPolyline(first, false, colour, layer, linetype);
+            first = BeginPolyline();
+            split = true;
         }
     }
     EndPolyline(first, !split && path.isClosed() && path.isChain(), colour, layer, linetype);
@@ -814,133 +825,6 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     m_primitives.push_back(primitive);
 }
 
-namespace {
-
-// The part of a ring between two lines across it: the points p whose
-// p . n lies from low to high (Sutherland and Hodgman, one side at a time).
-Ring clipToStrip(const Ring& ring, const OdGeVector2d& n, double low, double high)
-{
-    Ring current = ring;
-    for (int side = 0; side < 2 && !current.empty(); ++side) {
-        const auto inside = [&](const OdGePoint2d& p) {
-            const double s = p.x * n.x + p.y * n.y;
-            return side == 0 ? s >= low : s <= high;
-        };
-        const double limit = side == 0 ? low : high;
-        Ring next;
-        for (size_t i = 0; i < current.size(); ++i) {
-            const OdGePoint2d& a = current[i];
-            const OdGePoint2d& b = current[(i + 1) % current.size()];
-            const bool aIn = inside(a);
-            const bool bIn = inside(b);
-            if (aIn)
-                next.push_back(a);
-            if (aIn != bIn) {
-                const double sa = a.x * n.x + a.y * n.y;
-                const double sb = b.x * n.x + b.y * n.y;
-                const double f = (limit - sa) / (sb - sa);
-                next.emplace_back(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f);
-            }
-        }
-        current.swap(next);
-    }
-    return current.size() >= 3 ? current : Ring();
-}
-
-// The RGB of a colour that names one; false for "by layer" and the like.
-bool rgbOf(const OdCmEntityColor& colour, double rgb[3])
-{
-    if (colour.isByColor()) {
-        rgb[0] = colour.red();
-        rgb[1] = colour.green();
-        rgb[2] = colour.blue();
-        return true;
-    }
-    if (colour.isByACI() && colour.colorIndex() >= 1 && colour.colorIndex() <= 255) {
-        const OdUInt32 value = OdCmEntityColor::lookUpRGB(OdUInt8(colour.colorIndex()));
-        rgb[0] = (value >> 16) & 0xFF;
-        rgb[1] = (value >> 8) & 0xFF;
-        rgb[2] = value & 0xFF;
-        return true;
-    }
-    return false;
-}
-
-using Band = std::pair<std::vector<Ring>, uint32_t>;
-
-// A gradient hatch's rings (in its plane) cut into bands, each with its
-// colour of the blend; the whole in colour when the blend has no colours
-// of its own.
-std::vector<Band> gradientBands(const std::vector<Ring>& rings, const OdDbHatch::Gradient& gradient, uint32_t colour)
-{
-    std::vector<Band> bands;
-    const auto fill = [&bands](const std::vector<Ring>& parts, uint32_t look) { bands.emplace_back(parts, look); };
-    // The colours run across the hatch at its angle, from the first at the
-    // low side to the second at the high side, in bands fine enough to read
-    // as a blend (fewer for long boundaries).
-    double from[3], to[3];
-    if (!rgbOf(gradient.colours[0], from)) {
-        fill(rings, colour);
-        return bands;
-    }
-    if (gradient.oneColour || gradient.colours.size() < 2) {
-        // One colour and its tint: towards black below the middle, white above.
-        const double tint = std::clamp(gradient.tint, 0.0, 1.0);
-        const double target = tint >= 0.5 ? 255.0 : 0.0;
-        const double share = std::abs(tint - 0.5) * 2.0;
-        for (int c = 0; c < 3; ++c)
-            to[c] = from[c] + (target - from[c]) * share;
-    } else if (!rgbOf(gradient.colours[1], to)) {
-        fill(rings, colour);
-        return bands;
-    }
-    const OdGeVector2d n(std::cos(gradient.angle), std::sin(gradient.angle));
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    size_t points = 0;
-    for (const Ring& ring : rings) {
-        points += ring.size();
-        for (const OdGePoint2d& p : ring) {
-            low = std::min(low, p.x * n.x + p.y * n.y);
-            high = std::max(high, p.x * n.x + p.y * n.y);
-        }
-    }
-    if (!(high > low) || !std::isfinite(high - low)) {
-        fill(rings, colour);
-        return bands;
-    }
-    const QString name = QString(gradient.name).toUpper();
-    const bool cylinder = name == QLatin1String("CYLINDER");
-    const bool inverse = name == QLatin1String("INVCYLINDER");
-    const int count = int(std::clamp(8192.0 / double(std::max<size_t>(points, 1)), 8.0, 48.0));
-    std::vector<Ring> parts;
-    for (int k = 0; k < count; ++k) {
-        const double a = low + (high - low) * k / count;
-        const double b = low + (high - low) * (k + 1) / count;
-        parts.clear();
-        for (const Ring& ring : rings) {
-            Ring part = clipToStrip(ring, n, a, b);
-            if (!part.empty())
-                parts.push_back(std::move(part));
-        }
-        double t = (k + 0.5) / count;
-        // A cylinder has its second colour down the middle; the inverse at
-        // the sides.
-        if (cylinder || inverse)
-            t = 1.0 - std::abs(2.0 * t - 1.0);
-        if (inverse)
-            t = 1.0 - t;
-        const OdCmEntityColor look(OdUInt8(std::lround(from[0] + (to[0] - from[0]) * t)),
-                                   OdUInt8(std::lround(from[1] + (to[1] - from[1]) * t)),
-                                   OdUInt8(std::lround(from[2] + (to[2] - from[2]) * t)));
-        fill(parts, look.color());
-    }
-    return bands;
-}
-
-} // namespace
-
-
 void CHmDrawingCache::Builder::AddHatch(const OdDbHatch& hatch, const Context& context, uint32_t colour,
                                         uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds)
 {
@@ -1016,7 +900,7 @@ void CHmDrawingCache::Builder::AddHatch(const OdDbHatch& hatch, const Context& c
     // A gradient is a solid fill that names its colours.
     OdDbHatch::Gradient gradient;
     if (hatch.isSolidFill() && hatch.getGradient(gradient)) {
-        for (const Band& band : gradientBands(rings, gradient, colour))
+        for (const CHmGradientFill::Band& band : CHmGradientFill::Bands(rings, gradient, colour))
             fill(band.first, band.second);
         return;
     }

@@ -680,6 +680,14 @@ void CHmView::Update()
     Draw(QRect(QPoint(0, 0), m_size));
 }
 
+void CHmView::Regen()
+{
+    if (m_cache)
+        m_cache->Rebuild();
+    if (m_modelCache)
+        m_modelCache->Rebuild();
+}
+
 uint64_t CHmView::ShownGeneration() const
 {
     uint64_t generation = m_cache ? m_cache->Generation() : 0;

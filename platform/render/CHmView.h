@@ -46,6 +46,9 @@ public:
     const std::shared_ptr<CHmDrawingCache>& Cache() const { return m_cache; }
     OdDbDatabase* Database() const { return m_cache ? m_cache->Database() : nullptr; }
     bool IsSheetView() const { return m_sheet; }
+    // Reads the drawing afresh (REGEN): the view's own cache and, of a
+    // sheet, the model its viewports show.
+    void Regen();
 
     // A size below one pixel either way is refused.
     bool SetDeviceSize(const QSize& size);

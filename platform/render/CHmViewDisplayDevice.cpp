@@ -205,7 +205,7 @@ void CHmViewDisplayDevice::Regen()
 {
     if (!m_widget)
         return;
-    m_widget->View().Cache()->Rebuild();
+    m_widget->View().Regen();
     m_widget->update();
 }
 

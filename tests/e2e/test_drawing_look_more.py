@@ -366,20 +366,27 @@ def test_gradient_hatches_blend_their_colours_and_user_patterns_come_from_the_su
 WEIGHT_WINDOW = ((0, 0), (200, 100))
 
 
+def add_generation_polylines(doc, add, fresh_y, running_y):
+    """Two polylines made by add (a layout's add_lwpolyline or
+    add_polyline2d) from x 10 to 190 in segments 5 units long: shorter
+    than a dash of LOOKDASH, so a line type starting afresh at each vertex
+    never shows a gap; one running on along the whole polyline does. The
+    red one at fresh_y without line type generation, the yellow one at
+    running_y with it."""
+    doc.linetypes.add("LOOKDASH", pattern=[10.0, 6.0, -4.0], description="look dash")
+    xs = range(10, 191, 5)
+    fresh = add([(x, fresh_y) for x in xs], dxfattribs={"color": 1, "linetype": "LOOKDASH"})
+    running = add([(x, running_y) for x in xs], dxfattribs={"color": 2, "linetype": "LOOKDASH"})
+    running.dxf.flags = running.dxf.flags | 128
+    assert not fresh.dxf.flags & 128
+
+
 def weight_drawing():
     doc = ezdxf.new()
     doc.header["$LWDISPLAY"] = 1
-    doc.linetypes.add("LOOKDASH", pattern=[10.0, 6.0, -4.0], description="look dash")
     doc.layers.add("HEAVY", lineweight=200)
     msp = doc.modelspace()
-    # Segments 5 units long: shorter than a dash, so a line type starting
-    # afresh at each vertex never shows a gap; one running on along the
-    # whole polyline does.
-    points = [(x, 0) for x in range(10, 191, 5)]
-    fresh = msp.add_lwpolyline([(x, 80) for x, _ in points], dxfattribs={"color": 1, "linetype": "LOOKDASH"})
-    running = msp.add_lwpolyline([(x, 60) for x, _ in points], dxfattribs={"color": 2, "linetype": "LOOKDASH"})
-    running.dxf.flags = running.dxf.flags | 128
-    assert not fresh.dxf.flags & 128
+    add_generation_polylines(doc, msp.add_lwpolyline, 80, 60)
     # 1 mm wide, 2 mm by its layer, and the thinnest.
     msp.add_line((10, 30), (190, 30), dxfattribs={"color": 4, "lineweight": 100})
     msp.add_line((10, 45), (190, 45), dxfattribs={"color": 5, "layer": "HEAVY"})
@@ -387,21 +394,28 @@ def weight_drawing():
     return doc
 
 
-def test_polyline_line_types_run_on_where_asked_and_line_weights_show(orlix):
-    rect, background, shot = show(orlix, weight_drawing(), "weights.dxf", WEIGHT_WINDOW, "yellow")
-    at = Scale(rect, WEIGHT_WINDOW)
-
+def check_line_type_generation(shot, at, fresh_y, running_y):
+    """The red polyline at fresh_y starts LOOKDASH afresh at each vertex
+    (no gap shows), the yellow one at running_y runs it along its length
+    (dashes every 10 units), both from x 20 to 180."""
     def row_share(name, y):
         row = int(at.y(y))
         xs = sorted({x for x, _ in pixels_of(shot, (int(at.x(20)), row - 1, int(at.x(180)), row + 2), name)})
         return xs, len(xs) / (int(at.x(180)) - int(at.x(20)))
 
-    xs, share = row_share("red", 80)
+    xs, share = row_share("red", fresh_y)
     assert share > 0.95, "a line type that starts afresh at every vertex shows gaps (%.0f%% drawn)" % (share * 100)
-    xs, share = row_share("yellow", 60)
+    xs, share = row_share("yellow", running_y)
     assert 0.45 < share < 0.75, "a line type running along the polyline is %.0f%% dashes" % (share * 100)
     starts, period = run_period(xs, at.per_unit)
+    assert len(starts) >= 8, "the polyline shows %d dashes" % len(starts)
     assert abs(period - 10) < 0.3, "its dashes repeat every %.2f units, not 10" % period
+
+
+def test_polyline_line_types_run_on_where_asked_and_line_weights_show(orlix):
+    rect, background, shot = show(orlix, weight_drawing(), "weights.dxf", WEIGHT_WINDOW, "yellow")
+    at = Scale(rect, WEIGHT_WINDOW)
+    check_line_type_generation(shot, at, 80, 60)
 
     def thickness(name, y):
         column = int(at.x(100))

@@ -74,6 +74,19 @@ struct Drawing
         return Append(point.get(), colour);
     }
 
+    // A line type of dash lengths (positive dashes, negative gaps).
+    OdDbObjectId Linetype(const char* name, std::initializer_list<double> lengths)
+    {
+        OdDbSymbolTablePtr linetypes = db->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
+        OdDbLinetypeTableRecordPtr linetype = OdDbLinetypeTableRecord::createObject();
+        linetype->setName(OdString(name));
+        OdArray<double> dashes;
+        for (double length : lengths)
+            dashes.push_back(length);
+        linetype->setDashes(dashes);
+        return linetypes->add(linetype);
+    }
+
     OdDbObjectId Layer(const char* name, int colour, bool off = false, bool frozen = false)
     {
         OdDbSymbolTablePtr layers = db->getLayerTableId().safeOpenObject(OdDb::kForWrite);

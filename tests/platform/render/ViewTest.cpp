@@ -178,17 +178,7 @@ TEST_F(ViewTest, PanningMovesTheDrawingByWholePixels)
 
 TEST_F(ViewTest, DashedLineTypesLeaveGapsAlongTheLine)
 {
-    OdDbObjectId dashedId;
-    {
-        OdDbSymbolTablePtr linetypes = d.db->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
-        OdDbLinetypeTableRecordPtr dashed = OdDbLinetypeTableRecord::createObject();
-        dashed->setName(OdString("DASHED4"));
-        OdArray<double> dashes;
-        dashes.push_back(4.0);
-        dashes.push_back(-4.0);
-        dashed->setDashes(dashes);
-        dashedId = linetypes->add(dashed);
-    }
+    const OdDbObjectId dashedId = d.Linetype("DASHED4", {4.0, -4.0});
     OdDbLinePtr line = OdDbLine::createObject();
     line->setStartPoint(OdGePoint3d(-40, -40, 0));
     line->setEndPoint(OdGePoint3d(40, -40, 0));
