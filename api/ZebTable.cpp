@@ -6,6 +6,7 @@
 #include "api/CZEBWrapper.h"
 #include "api/ZebLists.h"
 #include "api/ZebMemory.h"
+#include "api/ZebSystemSlots.h"
 
 #include <QCoreApplication>
 #include <QString>
