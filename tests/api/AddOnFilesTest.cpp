@@ -6,6 +6,7 @@
 
 #include "api/CZEBWrapper.h"
 #include "document/CHmDocumentImpl.h"
+#include "kernel/CHmAppVariables.h"
 #include "kernel/CHmDatabase.h"
 
 #include <QCoreApplication>

@@ -270,3 +270,29 @@ def test_plot_devices_and_their_papers_are_listed(orlix):
     assert "ISO A4 (210.00 x 297.00 MM)" in media
     assert media == sorted(media, key=str.lower) and len(set(media)) == len(media)
     assert answer(out, "NODEVICE") == "0"
+
+
+def test_a_bare_destination_goes_to_the_folder_last_opened(orlix):
+    source = orlix.work / "source.txt"
+    source.write_bytes(b"abc")
+    last = orlix.work / "last opened"
+    last.mkdir()
+    drawings = orlix.work / "drawings"
+    drawings.mkdir()
+    # The first run makes the profile; the folder last opened is kept in it.
+    run_script(orlix, loaded(orlix, []))
+    profile = only_file(orlix.home, "profile.xml")
+    text = profile.read_text()
+    setting = '<setting name="LASTOPENFOLDER" type="QString" value=""/>'
+    assert setting in text
+    profile.write_text(text.replace(setting, setting.replace('value=""', 'value="%s"' % last)))
+    out = run_script(orlix, loaded(orlix, [
+        '(zf-set-alias "ZUMADWG" %s)' % lisp(drawings),
+        show("COPY", '(zf-copy %s "copy.txt" 0)' % lisp(source)),
+        show("RENAME", '(zf-rename %s "moved.txt")' % lisp(source)),
+    ]))
+    assert answer(out, "COPY") == "(1 3)"
+    assert answer(out, "RENAME") == "1"
+    # Joined with a separator: not "last openedcopy.txt" beside it.
+    assert sorted(p.name for p in last.iterdir()) == ["copy.txt", "moved.txt"]
+    assert not source.exists() and not list(drawings.iterdir())
