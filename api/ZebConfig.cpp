@@ -42,10 +42,6 @@ QString Nullable(const char* text)
 {
     return text ? Text(text) : QString();
 }
-QString Nullable(const zeb_wchar* text)
-{
-    return Text(text);
-}
 
 // What an initialisation-file read gives: the value (or fallback), or with a
 // null section the section names, with a null key the key names, each name
