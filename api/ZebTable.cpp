@@ -7,6 +7,7 @@
 #include "api/ZebLists.h"
 #include "api/ZebMemory.h"
 #include "api/ZebObjectSlots.h"
+#include "api/ZebSystemSlots.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -185,6 +185,7 @@ public:
     // Names whose absence is never reported (optional support files).
     static bool IsReportedWhenMissing(const CHmString& name);
     void SetFindFileCacheEnabled(bool enabled) { m_findFileCacheEnabled = enabled; }
+    void ForgetFoundFiles() override { m_findFileCache.clear(); }
     bool IsFindFileCacheEnabled() const { return m_findFileCacheEnabled; }
     // The cache key of a name: cleaned, native separators, upper case.
     static QString NormalizePath(const QString& path);

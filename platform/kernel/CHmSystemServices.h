@@ -195,6 +195,9 @@ public:
     // database may be null; hint is one of FindFileHint.
     virtual CHmString FindFile(CHmString& fullPath, const CHmString& name, bool reportWhenMissing,
                                OdRxObject* database, int hint) = 0;
+    // Forgets the files found so far, after the folders searched changed.
+    // Does nothing where no search remembers its finds.
+    virtual void ForgetFoundFiles() {}
     // True when the file exists or could be created.
     virtual bool CanAccessFile(const CHmString& name) = 0;
     // kind 0: shape fonts and TrueType families, 1: shape fonts, 2: TrueType families.

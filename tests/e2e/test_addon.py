@@ -95,7 +95,7 @@ def test_modules_outside_the_folders_unknown_or_too_new_are_refused_and_the_scri
     ])
     assert "lies outside the module folders" in out, out[-3000:]
     assert 'Module "no-such-module" not found in the module folders' in out, out[-3000:]
-    assert "was built for version 2 of the add-on interface" in out, out[-3000:]
+    assert "was built for version 3 of the add-on interface" in out, out[-3000:]
     assert out.count("xload failed") == 3, out[-3000:]
     # None of them defined anything, and the program went on to draw and save.
     assert "no function definition: ZEBTEST-LIST" in out, out[-3000:]

@@ -1,0 +1,68 @@
+#pragma once
+
+// What the operations that reach beyond the drawing (files, folders,
+// configuration values, the registry, path aliases, the environment file,
+// support paths, plot devices and dialogs) share: the call frame, texts in
+// and out of module buffers, string lists, and the current profile.
+//
+// Each operation has one body working on QString (a null QString for a null
+// argument); its W and A slots only convert.
+
+#include "api/CZEBWrapper.h"
+#include "api/include/orlix_addon.h"
+
+#include <QString>
+#include <QStringList>
+
+class CHmProfile;
+class CHmSystemFiles;
+
+namespace ZebSystem {
+
+// Resolves the handle, clears ERRNO and runs work; fallback for a dead handle
+// or an exception (ERRNO internal then).
+template <class Result, class Work> Result Call(ZebApi api, Result fallback, Work work)
+{
+    CZEBWrapper* wrapper = CZEBWrapper::FromHandle(api);
+    if (!wrapper)
+        return fallback;
+    try {
+        wrapper->ResetCallState();
+        return work(*wrapper);
+    } catch (...) {
+        wrapper->SetErrno(ZEB_ERRNO_INTERNAL);
+        return fallback;
+    }
+}
+
+// A wide argument; null stays null.
+QString Text(const zeb_wchar* text);
+// An ANSI (UTF-8) argument: null becomes an empty text, as for every ANSI form.
+QString Text(const char* text);
+
+// Copies the text with its zero into the buffer, cut to size - 1 units (a
+// UTF-8 text at a whole character); nothing for a null buffer or size < 1.
+void CopyOut(const QString& text, zeb_wchar* buffer, int size);
+void CopyOut(const QString& text, char* buffer, int size);
+// Whether the text and its zero fit a buffer of size units of that form.
+bool Fits(const QString& text, const zeb_wchar*, int size);
+bool Fits(const QString& text, const char*, int size);
+
+// A chain of string records (5005), null for no names.
+zeb_resbufW* StringList(const QStringList& names);
+// Hands a wide list out in the form asked: *out receives it (an A form
+// receives the converted list, the wide one is freed).
+void HandOut(zeb_resbufW* list, zeb_resbufW** out);
+void HandOut(zeb_resbufW* list, zeb_resbufA** out);
+
+// The current profile and its folders; null without one.
+CHmProfile* ActiveProfile();
+CHmSystemFiles* ActiveSystemFiles();
+// The per-user data folder of the current profile, empty without one.
+QString UserDataFolder();
+
+// Paths compared the way the file system does: cleaned, "/" separators, no
+// trailing separator (but for the root).
+QString NormalFolder(const QString& folder);
+
+} // namespace ZebSystem
