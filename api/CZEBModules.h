@@ -45,5 +45,7 @@ bool Unload(const QString& name, QString& message);
 int Call(const CZEBModule* module, int message, CZEBWrapper& wrapper, long data);
 // The module whose entry runs now, or null.
 const CZEBModule* Running();
+// The absolute paths of the loaded modules, in load order.
+QStringList LoadedPaths();
 
 } // namespace CZEBModules

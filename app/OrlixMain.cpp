@@ -10,6 +10,7 @@
 #include "app/CHmSplash.h"
 #include "app/CHmSplashProgress.h"
 #include "app/HmOutOfMemory.h"
+#include "api/ZebServices.h"
 #include "automation/CHmAutomationModule.h"
 #include "automation/CHmCadApplication.h"
 #include "automation/dbus/CHmDBusServer.h"
@@ -263,6 +264,8 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
     HmAutomationHost().applications = [&application]() -> CHmApplications* {
         return application.GetSystemServices().GetApplications();
     };
+    ZebServices::SetApplicationRegistry(
+        [&application]() -> CHmApplications* { return application.GetSystemServices().GetApplications(); });
     HmRegisterAutomationClasses();
     HmRegisterApplicationInROT(switches.IsStartHidden(), embedding);
     CHmSystemServicesImpl::SetApplicationDispatchHook(&HmApplicationDispatch);
@@ -338,6 +341,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
     UseCustomAssert(false);
     HmRevokeApplicationFromROT();
     HmAutomationHost().applications = nullptr;
+    ZebServices::SetApplicationRegistry(nullptr);
     interfaceReactors.reset();
     {
         StepTimer timer("main: UninitializeDrawingLibrary", true, true, false);

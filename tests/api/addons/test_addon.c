@@ -4,8 +4,15 @@
  * ZEBTEST-LINE draws a line from 0,0 to 40,30 through CommandW;
  * (ZEBTEST-EVAL "text") answers the value of the LISP text through
  * EvalLispW; (ZEBTEST-APPENDED) answers how many appended entities its
- * database hook heard of. With ZEB_TEST_NEWER the module claims a newer table
- * than any program offers. */
+ * database hook heard of. (ZEBTEST-INVOKE "fn" args...) calls the LISP
+ * function fn through InvokeW and answers its value; (ZEBTEST-PUTSYM "name"
+ * value) sets the symbol through PutSymW and answers what GetSymW reads back;
+ * (ZEBTEST-APPS) answers GetLoadedAppsW's file names of modules;
+ * (ZEBTEST-UNDOABLE) opens the call's undo record and sets USERI1 and USERR1;
+ * (ZEBTEST-SELECTED) answers how many entities its select hook heard of;
+ * (ZEBTEST-IMAGE "file") registers the image and answers its type, or -1.
+ * With ZEB_TEST_NEWER the module claims a newer table than any program
+ * offers. */
 #include <orlix_addon.h>
 
 #include <string.h>
@@ -19,17 +26,36 @@ ZEB_ADDON_EXPORT uint32_t zeb_addon_version(void)
 ZEB_ADDON_MODULE_VERSION
 #endif
 
-enum { FN_LIST = 1, FN_LINE = 2, FN_EVAL = 3, FN_APPENDED = 4 };
+enum {
+    FN_LIST = 1,
+    FN_LINE = 2,
+    FN_EVAL = 3,
+    FN_APPENDED = 4,
+    FN_INVOKE = 5,
+    FN_PUTSYM = 6,
+    FN_APPS = 7,
+    FN_UNDOABLE = 8,
+    FN_SELECTED = 9,
+    FN_IMAGE = 10
+};
 
 static const ZebAddOnTable* g_table;
 static ZebApi g_api;
 static int g_appended;
+static int g_selected;
 
 static int HeardOf(const ZebName* name)
 {
     (void)name;
     if (g_table->GetHookCount(g_api) == 4)
         ++g_appended;
+    return ZEB_RTNORM;
+}
+
+static int Selected(const ZebName* name)
+{
+    (void)name;
+    ++g_selected;
     return ZEB_RTNORM;
 }
 
@@ -86,6 +112,78 @@ static int Evaluate(const ZebAddOnTable* t, ZebApi api)
     return result;
 }
 
+/* The value of a list the interface handed out, as the function's result. */
+static int Answer(const ZebAddOnTable* t, ZebApi api, int result, struct zeb_resbufW* value)
+{
+    if (result == ZEB_RTNORM)
+        result = value ? t->RetValW(api, value) : t->RetNil(api);
+    t->RelRbW(api, value);
+    return result;
+}
+
+static int Invoke(const ZebAddOnTable* t, ZebApi api)
+{
+    struct zeb_resbufW* args = t->GetArgsW(api);
+    struct zeb_resbufW* value = NULL;
+    const int result = t->InvokeW(api, args, &value);
+    t->RelRbW(api, args);
+    if (result != ZEB_RTNORM)
+        return t->RetInt(api, -1);
+    return Answer(t, api, result, value);
+}
+
+static int PutSym(const ZebAddOnTable* t, ZebApi api)
+{
+    struct zeb_resbufW* args = t->GetArgsW(api);
+    struct zeb_resbufW* value = NULL;
+    int result = ZEB_RTERROR;
+    if (args && args->restype == ZEB_RTSTR && args->rbnext
+        && t->PutSymW(api, args->resval.rstring, args->rbnext) == ZEB_RTNORM)
+        result = t->GetSymW(api, args->resval.rstring, &value);
+    t->RelRbW(api, args);
+    return Answer(t, api, result, value);
+}
+
+static int Apps(const ZebAddOnTable* t, ZebApi api)
+{
+    struct zeb_resbufW* names = NULL;
+    int result = t->GetLoadedAppsW(api, 0x102, &names);
+    if (result == ZEB_RTNORM)
+        result = t->RetListW(api, names);
+    t->RelRbW(api, names);
+    return result;
+}
+
+static int Undoable(const ZebAddOnTable* t, ZebApi api)
+{
+    zeb_wchar text[64];
+    struct zeb_resbufW* value = NULL;
+    if (t->StartUndoRecord(api) != ZEB_RTNORM)
+        return ZEB_RTERROR;
+    if (t->EvalLispW(api, Wide("(setvar \"USERI1\" 7)", text, 64), &value) != ZEB_RTNORM)
+        return ZEB_RTERROR;
+    t->RelRbW(api, value);
+    value = NULL;
+    if (t->EvalLispW(api, Wide("(setvar \"USERR1\" 2.5)", text, 64), &value) != ZEB_RTNORM)
+        return ZEB_RTERROR;
+    t->RelRbW(api, value);
+    return t->RetT(api);
+}
+
+static int Image(const ZebAddOnTable* t, ZebApi api)
+{
+    zeb_wchar library[16], name[16];
+    struct zeb_resbufW* args = t->GetArgsW(api);
+    int type = -1;
+    Wide("zebtest", library, 16);
+    Wide("picture", name, 16);
+    if (args && args->restype == ZEB_RTSTR
+        && t->AddImageLibW(api, library, name, args->resval.rstring, 12) == ZEB_RTNORM)
+        type = t->GetImageTypeW(api, library, name);
+    t->RelRbW(api, args);
+    return t->RetInt(api, (short)type);
+}
+
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
     zeb_wchar name[32];
@@ -99,7 +197,14 @@ ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, Ze
         if (table->DefunW(api, Wide("zebtest-list", name, 32), FN_LIST) != ZEB_RTNORM
             || table->DefunW(api, Wide("zebtest-eval", name, 32), FN_EVAL) != ZEB_RTNORM
             || table->DefunW(api, Wide("zebtest-appended", name, 32), FN_APPENDED) != ZEB_RTNORM
-            || table->AddDatabaseHookW(api, &HeardOf, NULL) != ZEB_RTNORM)
+            || table->DefunW(api, Wide("zebtest-invoke", name, 32), FN_INVOKE) != ZEB_RTNORM
+            || table->DefunW(api, Wide("zebtest-putsym", name, 32), FN_PUTSYM) != ZEB_RTNORM
+            || table->DefunW(api, Wide("zebtest-apps", name, 32), FN_APPS) != ZEB_RTNORM
+            || table->DefunW(api, Wide("zebtest-undoable", name, 32), FN_UNDOABLE) != ZEB_RTNORM
+            || table->DefunW(api, Wide("zebtest-selected", name, 32), FN_SELECTED) != ZEB_RTNORM
+            || table->DefunW(api, Wide("zebtest-image", name, 32), FN_IMAGE) != ZEB_RTNORM
+            || table->AddDatabaseHookW(api, &HeardOf, NULL) != ZEB_RTNORM
+            || table->AddSelectHookW(api, &Selected, NULL) != ZEB_RTNORM)
             return ZEB_RTERROR;
         return table->DefunW(api, Wide("c:zebtest-line", name, 32), FN_LINE);
     case ZEB_MSG_INVOKE:
@@ -111,6 +216,18 @@ ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, Ze
             return Evaluate(table, api);
         if (data == FN_APPENDED)
             return table->RetInt(api, (short)g_appended);
+        if (data == FN_INVOKE)
+            return Invoke(table, api);
+        if (data == FN_PUTSYM)
+            return PutSym(table, api);
+        if (data == FN_APPS)
+            return Apps(table, api);
+        if (data == FN_UNDOABLE)
+            return Undoable(table, api);
+        if (data == FN_SELECTED)
+            return table->RetInt(api, (short)g_selected);
+        if (data == FN_IMAGE)
+            return Image(table, api);
         return ZEB_RTERROR;
     case ZEB_MSG_UNLOAD: return ZEB_RTNORM;
     default: return ZEB_RTNORM;
