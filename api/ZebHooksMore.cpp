@@ -15,6 +15,7 @@
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmSystemServices.h"
+#include "kernel/HmMouseHook.h"
 
 #include <algorithm>
 
@@ -250,6 +251,13 @@ int SetMouseHook(ZebMouseCallback callback, int flags)
 {
     const short value = short(flags);
     Mouse() = MouseHookState{callback, value < 0 ? 0 : std::min<int>(value, 7), callback ? CZEBModules::Running() : nullptr};
+    // The idle views send the clicks of the mask's buttons to "._MOUSEHOOK",
+    // which hands them on here.
+    HmSetMouseHook(callback ? HmMouseHookCallback([](int button, const OdGePoint3d& world, const OdGePoint3d& eye) {
+                       RunMouseHook(button, world, eye);
+                   })
+                            : HmMouseHookCallback(),
+                   Mouse().mask);
     return ZEB_RTNORM;
 }
 
@@ -261,7 +269,7 @@ int MouseHookMask()
 void ForgetMouseHook(const CZEBModule* module)
 {
     if (Mouse().callback && Mouse().module == module)
-        Mouse() = MouseHookState{};
+        SetMouseHook(nullptr, 0);
 }
 
 int RunMouseHook(int code, const OdGePoint3d& first, const OdGePoint3d& second)

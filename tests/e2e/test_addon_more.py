@@ -119,3 +119,29 @@ def test_a_module_registers_an_image_qt_reads_and_is_refused_one_it_cannot(orlix
     assert '("IMAGE" 12)' in out, out[-3000:]
     assert '("BROKEN" -1)' in out, out[-3000:]
     assert '("MISSING" -1)' in out, out[-3000:]
+
+
+def test_a_mouse_hook_takes_the_clicks_of_its_buttons_in_the_view_until_it_is_removed(orlix):
+    folder = module_folder(orlix, "orlix_test_addon")
+    orlix.start()
+    left, top, right, bottom = orlix.view()[0]
+    middle = (top + bottom) // 2
+    orlix.command('(setvar "XLOADPATH" "%s")' % folder)
+    orlix.command('(xload "orlix_test_addon")')
+    # Left clicks pick into the pick-first set while PICKFIRST is on.
+    orlix.command("PICKFIRST 0")
+    # A mask past the three buttons keeps the three.
+    orlix.command('(setvar "USERI3" (zebtest-mousehook 9))')
+    for x in (left + (right - left) // 3, left + (right - left) * 2 // 3):
+        orlix.click(x, middle)
+    orlix.command('(setvar "USERI1" (car (zebtest-clicks)))')
+    orlix.command('(setvar "USERI4" (zebtest-mousehook 0))')
+    # Without the hook the click is the view's own again: a pick, ended by Escape.
+    orlix.click(left + (right - left) // 2, middle)
+    orlix.key("Escape")
+    orlix.command('(setvar "USERI2" (car (zebtest-clicks)))')
+    header = ezdxf.readfile(orlix.save_as("clicks.dxf")).header
+    assert header["$USERI3"] == 7
+    assert header["$USERI1"] == 2, "the module took %r clicks of two" % header["$USERI1"]
+    assert header["$USERI4"] == 0
+    assert header["$USERI2"] == 2, "the module still took clicks after its hook was removed"

@@ -10,7 +10,10 @@
  * (ZEBTEST-APPS) answers GetLoadedAppsW's file names of modules;
  * (ZEBTEST-UNDOABLE) opens the call's undo record and sets USERI1 and USERR1;
  * (ZEBTEST-SELECTED) answers how many entities its select hook heard of;
- * (ZEBTEST-IMAGE "file") registers the image and answers its type, or -1.
+ * (ZEBTEST-IMAGE "file") registers the image and answers its type, or -1;
+ * (ZEBTEST-MOUSEHOOK mask) takes the clicks of the mask's buttons and answers
+ * the mask kept; (ZEBTEST-CLICKS) answers how many clicks it took and the
+ * world point of the last.
  * With ZEB_TEST_NEWER the module claims a newer table than any program
  * offers. */
 #include <orlix_addon.h>
@@ -36,13 +39,17 @@ enum {
     FN_APPS = 7,
     FN_UNDOABLE = 8,
     FN_SELECTED = 9,
-    FN_IMAGE = 10
+    FN_IMAGE = 10,
+    FN_MOUSEHOOK = 11,
+    FN_CLICKS = 12
 };
 
 static const ZebAddOnTable* g_table;
 static ZebApi g_api;
 static int g_appended;
 static int g_selected;
+static int g_clicks;
+static double g_clicked[2];
 
 static int HeardOf(const ZebName* name)
 {
@@ -56,6 +63,16 @@ static int Selected(const ZebName* name)
 {
     (void)name;
     ++g_selected;
+    return ZEB_RTNORM;
+}
+
+static int Clicked(int event, const double world[3], const double eye[3])
+{
+    (void)event;
+    (void)eye;
+    ++g_clicks;
+    g_clicked[0] = world[0];
+    g_clicked[1] = world[1];
     return ZEB_RTNORM;
 }
 
@@ -184,6 +201,30 @@ static int Image(const ZebAddOnTable* t, ZebApi api)
     return t->RetInt(api, (short)type);
 }
 
+static int MouseHook(const ZebAddOnTable* t, ZebApi api)
+{
+    struct zeb_resbufW* args = t->GetArgsW(api);
+    int mask = -1;
+    if (args && (args->restype == ZEB_RTSHORT || args->restype == ZEB_RTLONG)
+        && t->SetMouseHook(api, &Clicked, args->restype == ZEB_RTSHORT ? args->resval.rint : args->resval.rlong)
+               == ZEB_RTNORM)
+        mask = t->GetMouseHookMode(api);
+    t->RelRbW(api, args);
+    return t->RetInt(api, (short)mask);
+}
+
+static int Clicks(const ZebAddOnTable* t, ZebApi api)
+{
+    struct zeb_resbufW* list =
+        t->BuildListW(api, ZEB_RTSHORT, g_clicks, ZEB_RTREAL, g_clicked[0], ZEB_RTREAL, g_clicked[1], 0);
+    int result;
+    if (!list)
+        return ZEB_RTERROR;
+    result = t->RetListW(api, list);
+    t->RelRbW(api, list);
+    return result;
+}
+
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
     zeb_wchar name[32];
@@ -203,6 +244,8 @@ ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, Ze
             || table->DefunW(api, Wide("zebtest-undoable", name, 32), FN_UNDOABLE) != ZEB_RTNORM
             || table->DefunW(api, Wide("zebtest-selected", name, 32), FN_SELECTED) != ZEB_RTNORM
             || table->DefunW(api, Wide("zebtest-image", name, 32), FN_IMAGE) != ZEB_RTNORM
+            || table->DefunW(api, Wide("zebtest-mousehook", name, 32), FN_MOUSEHOOK) != ZEB_RTNORM
+            || table->DefunW(api, Wide("zebtest-clicks", name, 32), FN_CLICKS) != ZEB_RTNORM
             || table->AddDatabaseHookW(api, &HeardOf, NULL) != ZEB_RTNORM
             || table->AddSelectHookW(api, &Selected, NULL) != ZEB_RTNORM)
             return ZEB_RTERROR;
@@ -228,6 +271,10 @@ ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, Ze
             return table->RetInt(api, (short)g_selected);
         if (data == FN_IMAGE)
             return Image(table, api);
+        if (data == FN_MOUSEHOOK)
+            return MouseHook(table, api);
+        if (data == FN_CLICKS)
+            return Clicks(table, api);
         return ZEB_RTERROR;
     case ZEB_MSG_UNLOAD: return ZEB_RTNORM;
     default: return ZEB_RTNORM;
