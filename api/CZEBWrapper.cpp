@@ -85,6 +85,10 @@ void CZEBWrapper::ForgetModuleEverywhere(const CZEBModule* module)
 void CZEBWrapper::BindDocument(CHmDocument* document)
 {
     m_document = document;
+    // What belonged to the drawing that goes: the next one starts afresh.
+    m_selectSeen.clear();
+    m_pendingSelection.release();
+    m_undoOpen = false;
 }
 
 CHmDatabase* CZEBWrapper::GetDatabase() const

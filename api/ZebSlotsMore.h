@@ -45,3 +45,17 @@ int Slot_DelImageLibW(ZebApi api, const zeb_wchar* library, const zeb_wchar* ima
 int Slot_GetLoadedAppsA(ZebApi api, int flags, zeb_resbufA** list);
 int Slot_GetLoadedAppsW(ZebApi api, int flags, zeb_resbufW** list);
 int Slot_StartUndoRecord(ZebApi api);
+
+// ZebItems.cpp
+int Slot_AddStringItem(ZebApi api, int code, const zeb_wchar* text, zeb_resbufW** item);
+int Slot_AddStringItemChecked(ZebApi api, int code, const zeb_wchar* text, zeb_resbufW** item);
+int Slot_AddBinaryItem(ZebApi api, int code, const char* bytes, short length, zeb_resbufW** item);
+int Slot_AddShortItem(ZebApi api, int code, short value, zeb_resbufW** item);
+int Slot_AddLongItem(ZebApi api, int code, int32_t value, zeb_resbufW** item);
+int Slot_AddRealItem(ZebApi api, int code, double value, zeb_resbufW** item);
+int Slot_AddPointItem(ZebApi api, int code, const double point[3], zeb_resbufW** item);
+int Slot_AddNameItem(ZebApi api, int code, const ZebName* name, zeb_resbufW** item);
+int Slot_AddEmptyItem(ZebApi api, int code, zeb_resbufW** item);
+zeb_resbufW* Slot_ConvertToWList(ZebApi api, const zeb_resbufA* list);
+zeb_resbufA* Slot_ConvertToAList(ZebApi api, const zeb_resbufW* list);
+int Slot_ResetCallState(ZebApi api);

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,89 @@ TEST_F(AddOnServices, OneUndoRecordHoldsTheChangesOfACallSequenceUntilItsFlagIsC
     wrapper->BindDocument(nullptr);
     EXPECT_EQ(t.StartUndoRecord(api), ZEB_RTERROR);
     wrapper->BindDocument(document);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AddOnServices, ItemsAreMadeOnlyUnderACodeOfTheirKind)
+{
+    const std::u16string text = U("wall");
+    const double point[3] = {1, 2, 3};
+    const ZebName name{{0, 0}};
+    const char bytes[] = {1, 2, 3};
+    struct Case
+    {
+        const char* what;
+        std::function<int(zeb_resbufW**)> make;
+        int made;
+    };
+    const Case cases[] = {
+        {"string under 8", [&](zeb_resbufW** out) { return t.AddStringItem(api, 8, Z(text), out); }, 0},
+        {"string under 1000", [&](zeb_resbufW** out) { return t.AddStringItem(api, 1000, Z(text), out); }, 0},
+        {"string under 62", [&](zeb_resbufW** out) { return t.AddStringItem(api, 62, Z(text), out); }, -1},
+        {"null string checked", [&](zeb_resbufW** out) { return t.AddStringItemChecked(api, 8, nullptr, out); }, -1},
+        {"short under 62", [&](zeb_resbufW** out) { return t.AddShortItem(api, 62, 5, out); }, 0},
+        {"short under 1000", [&](zeb_resbufW** out) { return t.AddShortItem(api, 1000, 5, out); }, -1},
+        {"long under 90", [&](zeb_resbufW** out) { return t.AddLongItem(api, 90, 70000, out); }, 0},
+        {"real under 40", [&](zeb_resbufW** out) { return t.AddRealItem(api, 40, 2.5, out); }, 0},
+        {"real under 50", [&](zeb_resbufW** out) { return t.AddRealItem(api, 50, 0.5, out); }, 0},
+        {"real under 8", [&](zeb_resbufW** out) { return t.AddRealItem(api, 8, 0.5, out); }, -1},
+        {"point under 10", [&](zeb_resbufW** out) { return t.AddPointItem(api, 10, point, out); }, 0},
+        {"name under 330", [&](zeb_resbufW** out) { return t.AddNameItem(api, 330, &name, out); }, 0},
+        {"binary under 310", [&](zeb_resbufW** out) { return t.AddBinaryItem(api, 310, bytes, 3, out); }, 0},
+        {"binary of no bytes", [&](zeb_resbufW** out) { return t.AddBinaryItem(api, 310, nullptr, 3, out); }, -1},
+        {"empty under 5016", [&](zeb_resbufW** out) { return t.AddEmptyItem(api, ZEB_RTLB, out); }, 0},
+        {"empty under 10", [&](zeb_resbufW** out) { return t.AddEmptyItem(api, 10, out); }, -1},
+    };
+    for (const Case& c : cases) {
+        zeb_resbufW* item = reinterpret_cast<zeb_resbufW*>(uintptr_t(1));
+        EXPECT_EQ(c.make(&item), c.made) << c.what;
+        if (c.made == 0) {
+            ASSERT_NE(item, nullptr) << c.what;
+            EXPECT_EQ(item->rbnext, nullptr);
+            EXPECT_EQ(t.RelRbW(api, item), ZEB_RTNORM) << c.what;
+        } else {
+            EXPECT_EQ(item, nullptr) << c.what;
+        }
+    }
+    zeb_resbufW* item = nullptr;
+    ASSERT_EQ(t.AddStringItem(api, 1000, Z(text), &item), 0);
+    EXPECT_EQ(item->restype, 1000);
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(item->resval.rstring)), QStringLiteral("wall"));
+    // The chain forms of the conversions take the list both ways.
+    zeb_resbufA* narrow = t.ConvertToAList(api, item);
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_EQ(narrow->restype, 1000);
+    EXPECT_STREQ(narrow->resval.rstring, "wall");
+    zeb_resbufW* wide = t.ConvertToWList(api, narrow);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->restype, 1000);
+    EXPECT_EQ(t.ConvertToWList(api, nullptr), nullptr);
+    t.RelRbW(api, item);
+    t.RelRbW(api, wide);
+    t.RelRbA(api, narrow);
+    EXPECT_EQ(t.AddShortItem(api, 62, 1, nullptr), -1);
+    EXPECT_EQ(t.ResetCallState(api), ZEB_RTNORM);
+}
+
+TEST_F(AddOnServices, RebindingStartsTheNextDrawingAfresh)
+{
+    g_heard.clear();
+    const OdDbObjectId line = AddLine(0);
+    ASSERT_EQ(t.AddSelectHookW(api, &Hear, nullptr), ZEB_RTNORM);
+    Pickfirst().Append(line, false);
+    EXPECT_EQ(g_heard.size(), 1u);
+    EXPECT_EQ(t.StartUndoRecord(api), ZEB_RTNORM);
+    wrapper->BindDocument(nullptr);
+    EXPECT_EQ(t.GetHookCount(api), ZEB_RTERROR) << "unbound: operations on the drawing fail";
+    wrapper->BindDocument(document);
+    // The same entity coming in again after the rebinding is news to the hooks.
+    Pickfirst().Clear();
+    Pickfirst().Append(line, false);
+    EXPECT_EQ(g_heard.size(), 2u);
+    t.RemoveAllSelectHooks(api);
 }
 
 } // namespace
