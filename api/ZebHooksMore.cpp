@@ -42,6 +42,19 @@ MouseHookState& Mouse()
     return state;
 }
 
+// Set for its scope, cleared on every way out of it.
+class Busy
+{
+public:
+    explicit Busy(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~Busy() { m_flag = false; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    bool& m_flag;
+};
+
 // Adds an entry after dropping the equal one without an application name.
 void AddHook(std::vector<CZEBWrapper::Hook>& hooks, ZebHookCallback callback, const QString& application)
 {
@@ -142,12 +155,7 @@ int CZEBWrapper::RunSelectHooks(const OdDbObjectId& id)
 {
     if (m_selectBusy)
         return ZEB_RTNORM;
-    m_selectBusy = true;
-    struct Clear
-    {
-        bool& busy;
-        ~Clear() { busy = false; }
-    } clear{m_selectBusy};
+    const Busy busy(m_selectBusy);
     // Over a copy: a callback may add or remove hooks.
     const std::vector<Hook> hooks = m_selectHooks;
     return RunHookList(hooks, id);
@@ -161,12 +169,7 @@ int CZEBWrapper::FireSelection()
     }
     if (!m_selectCallback || m_pendingSelection.isNull())
         return ZEB_RTNORM;
-    m_selectBusy = true;
-    struct Clear
-    {
-        bool& busy;
-        ~Clear() { busy = false; }
-    } clear{m_selectBusy};
+    const Busy busy(m_selectBusy);
     const ZebName name = ZebNames::ForSelectionSet(m_pendingSelection.get());
     try {
         return m_selectCallback(&name);

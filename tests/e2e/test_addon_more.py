@@ -14,6 +14,11 @@ import ezdxf
 from test_addon import lines_of, module_folder, run_script
 
 
+def shows(out, *texts):
+    for text in texts:
+        assert text in out, "%s not in:\n%s" % (text, out[-3000:])
+
+
 def load_lines(folder):
     return ['(setvar "XLOADPATH" "%s")' % folder, '(xload "orlix_test_addon")']
 
@@ -38,14 +43,15 @@ def test_a_module_calls_script_functions_sets_symbols_and_lists_itself(orlix):
         "_LINE", "0,0", "3,4", "",
         "_SAVEAS %s" % after,
     ])
-    assert '("TWICE" 42)' in out, out[-3000:]
-    assert '("SWAP" (2.5 "x"))' in out, out[-3000:]
-    assert '("UNKNOWN" -1)' in out, out[-3000:]
-    assert '("BROKEN" -1)' in out, out[-3000:]
-    assert "bad argument type" in out, out[-3000:]
-    assert '("PUT" (1 "a" 2.5))' in out, out[-3000:]
-    assert '("READ" (1 "a" 2.5))' in out, out[-3000:]
-    assert '("AGAIN" 18)' in out, out[-3000:]
+    shows(out,
+          '("TWICE" 42)',
+          '("SWAP" (2.5 "x"))',
+          '("UNKNOWN" -1)',
+          '("BROKEN" -1)',
+          "bad argument type",
+          '("PUT" (1 "a" 2.5))',
+          '("READ" (1 "a" 2.5))',
+          '("AGAIN" 18)')
     assert '"orlix_test_addon.so"' in out[out.index('("APPS"'):], out[-3000:]
     assert lines_of(after) == [((0.0, 0.0), (3.0, 4.0))]
 
@@ -63,9 +69,10 @@ def test_one_u_takes_back_the_undo_record_a_module_opened_and_nothing_before_it(
         '(prin1 (list "BACK" (getvar "USERI1") (getvar "USERR1")))',
         "_SAVEAS %s" % undone,
     ])
-    assert '("DONE" T)' in out, out[-3000:]
-    assert '("SET" 7 2.5)' in out, out[-3000:]
-    assert '("BACK" 0 0.0)' in out, out[-3000:]
+    shows(out,
+          '("DONE" T)',
+          '("SET" 7 2.5)',
+          '("BACK" 0 0.0)')
     changed_doc = ezdxf.readfile(changed)
     assert changed_doc.header["$USERI1"] == 7
     undone_doc = ezdxf.readfile(undone)
@@ -89,8 +96,9 @@ def test_a_select_hook_hears_of_the_entities_a_script_selects(orlix):
         "_SMARTSELECT", "CIRCLE",
         "_SAVEAS %s" % after,
     ])
-    assert '("BEFORE" 0)' in out, out[-3000:]
-    assert '("AFTER" 2)' in out, out[-3000:]
+    shows(out,
+          '("BEFORE" 0)',
+          '("AFTER" 2)')
     assert len(lines_of(after)) == 2
 
 
@@ -116,9 +124,10 @@ def test_a_module_registers_an_image_qt_reads_and_is_refused_one_it_cannot(orlix
         '(prin1 (list "BROKEN" (zebtest-image "%s")))' % broken,
         '(prin1 (list "MISSING" (zebtest-image "%s")))' % (orlix.work / "missing.png"),
     ])
-    assert '("IMAGE" 12)' in out, out[-3000:]
-    assert '("BROKEN" -1)' in out, out[-3000:]
-    assert '("MISSING" -1)' in out, out[-3000:]
+    shows(out,
+          '("IMAGE" 12)',
+          '("BROKEN" -1)',
+          '("MISSING" -1)')
 
 
 def test_a_mouse_hook_takes_the_clicks_of_its_buttons_in_the_view_until_it_is_removed(orlix):

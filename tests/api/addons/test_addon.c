@@ -29,20 +29,6 @@ ZEB_ADDON_EXPORT uint32_t zeb_addon_version(void)
 ZEB_ADDON_MODULE_VERSION
 #endif
 
-enum {
-    FN_LIST = 1,
-    FN_LINE = 2,
-    FN_EVAL = 3,
-    FN_APPENDED = 4,
-    FN_INVOKE = 5,
-    FN_PUTSYM = 6,
-    FN_APPS = 7,
-    FN_UNDOABLE = 8,
-    FN_SELECTED = 9,
-    FN_IMAGE = 10,
-    FN_MOUSEHOOK = 11,
-    FN_CLICKS = 12
-};
 
 static const ZebAddOnTable* g_table;
 static ZebApi g_api;
@@ -225,9 +211,33 @@ static int Clicks(const ZebAddOnTable* t, ZebApi api)
     return result;
 }
 
+static int Appended(const ZebAddOnTable* t, ZebApi api)
+{
+    return t->RetInt(api, (short)g_appended);
+}
+
+static int SelectedCount(const ZebAddOnTable* t, ZebApi api)
+{
+    return t->RetInt(api, (short)g_selected);
+}
+
+/* The module's LISP functions; each is defined with its position + 1 as code. */
+static const struct
+{
+    const char* name;
+    int (*run)(const ZebAddOnTable* t, ZebApi api);
+} k_functions[] = {
+    {"zebtest-list", MakeList},       {"c:zebtest-line", DrawLine},     {"zebtest-eval", Evaluate},
+    {"zebtest-appended", Appended},   {"zebtest-invoke", Invoke},       {"zebtest-putsym", PutSym},
+    {"zebtest-apps", Apps},           {"zebtest-undoable", Undoable},   {"zebtest-selected", SelectedCount},
+    {"zebtest-image", Image},         {"zebtest-mousehook", MouseHook}, {"zebtest-clicks", Clicks},
+};
+enum { FUNCTION_COUNT = sizeof(k_functions) / sizeof(k_functions[0]) };
+
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
     zeb_wchar name[32];
+    int i;
     /* Older programs have fewer operations: look at nothing past the table. */
     if (!table || table->size < sizeof(ZebAddOnTable))
         return ZEB_RTERROR;
@@ -235,47 +245,16 @@ ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, Ze
     case ZEB_MSG_LOAD:
         g_table = table;
         g_api = api;
-        if (table->DefunW(api, Wide("zebtest-list", name, 32), FN_LIST) != ZEB_RTNORM
-            || table->DefunW(api, Wide("zebtest-eval", name, 32), FN_EVAL) != ZEB_RTNORM
-            || table->DefunW(api, Wide("zebtest-appended", name, 32), FN_APPENDED) != ZEB_RTNORM
-            || table->DefunW(api, Wide("zebtest-invoke", name, 32), FN_INVOKE) != ZEB_RTNORM
-            || table->DefunW(api, Wide("zebtest-putsym", name, 32), FN_PUTSYM) != ZEB_RTNORM
-            || table->DefunW(api, Wide("zebtest-apps", name, 32), FN_APPS) != ZEB_RTNORM
-            || table->DefunW(api, Wide("zebtest-undoable", name, 32), FN_UNDOABLE) != ZEB_RTNORM
-            || table->DefunW(api, Wide("zebtest-selected", name, 32), FN_SELECTED) != ZEB_RTNORM
-            || table->DefunW(api, Wide("zebtest-image", name, 32), FN_IMAGE) != ZEB_RTNORM
-            || table->DefunW(api, Wide("zebtest-mousehook", name, 32), FN_MOUSEHOOK) != ZEB_RTNORM
-            || table->DefunW(api, Wide("zebtest-clicks", name, 32), FN_CLICKS) != ZEB_RTNORM
-            || table->AddDatabaseHookW(api, &HeardOf, NULL) != ZEB_RTNORM
-            || table->AddSelectHookW(api, &Selected, NULL) != ZEB_RTNORM)
+        for (i = 0; i < FUNCTION_COUNT; ++i)
+            if (table->DefunW(api, Wide(k_functions[i].name, name, 32), i + 1) != ZEB_RTNORM)
+                return ZEB_RTERROR;
+        if (table->AddDatabaseHookW(api, &HeardOf, NULL) != ZEB_RTNORM)
             return ZEB_RTERROR;
-        return table->DefunW(api, Wide("c:zebtest-line", name, 32), FN_LINE);
+        return table->AddSelectHookW(api, &Selected, NULL);
     case ZEB_MSG_INVOKE:
-        if (data == FN_LIST)
-            return MakeList(table, api);
-        if (data == FN_LINE)
-            return DrawLine(table, api);
-        if (data == FN_EVAL)
-            return Evaluate(table, api);
-        if (data == FN_APPENDED)
-            return table->RetInt(api, (short)g_appended);
-        if (data == FN_INVOKE)
-            return Invoke(table, api);
-        if (data == FN_PUTSYM)
-            return PutSym(table, api);
-        if (data == FN_APPS)
-            return Apps(table, api);
-        if (data == FN_UNDOABLE)
-            return Undoable(table, api);
-        if (data == FN_SELECTED)
-            return table->RetInt(api, (short)g_selected);
-        if (data == FN_IMAGE)
-            return Image(table, api);
-        if (data == FN_MOUSEHOOK)
-            return MouseHook(table, api);
-        if (data == FN_CLICKS)
-            return Clicks(table, api);
-        return ZEB_RTERROR;
+        if (data < 1 || data > FUNCTION_COUNT)
+            return ZEB_RTERROR;
+        return k_functions[data - 1].run(table, api);
     case ZEB_MSG_UNLOAD: return ZEB_RTNORM;
     default: return ZEB_RTNORM;
     }
