@@ -171,12 +171,19 @@ int CZEBWrapper::FireSelection()
         return ZEB_RTNORM;
     const Busy busy(m_selectBusy);
     const ZebName name = ZebNames::ForSelectionSet(m_pendingSelection.get());
+    const auto tell = [] {
+        if (CHmSystemServices* services = GetHmSystemServices())
+            services->MessageBox(CHmString(QStringLiteral("Error in HOOK-function.")), CHmString(QStringLiteral("ZEB_Error")),
+                                 CHmSystemServices::kMbOk | CHmSystemServices::kMbIconCritical);
+    };
     try {
         return m_selectCallback(&name);
     } catch (const OdError&) {
-        if (CHmSystemServices* services = GetHmSystemServices())
-            services->PrintLine(CHmString(QStringLiteral("Error in HOOK-function.")), m_document);
+        tell();
         return ZEB_RTERROR;
+    } catch (...) {
+        tell();
+        throw;
     }
 }
 
