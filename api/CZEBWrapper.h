@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdarg>
+#include <unordered_set>
 #include <vector>
 
 class CHmDatabase;
@@ -165,7 +166,7 @@ private:
     OdRxObjectPtr m_pendingSelection;
     bool m_selectBusy = false;
     // The pick-first members the select list has heard of.
-    std::vector<OdDbObjectId> m_selectSeen;
+    std::unordered_set<OdDbObjectId> m_selectSeen;
     int m_selectWatcher = 0;
     bool m_undoOpen = false;
 };

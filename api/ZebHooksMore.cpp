@@ -189,13 +189,13 @@ int CZEBWrapper::FireSelection()
 
 void CZEBWrapper::PickfirstChanged(const std::vector<OdDbObjectId>& members)
 {
+    std::unordered_set<OdDbObjectId> now(members.begin(), members.end());
     std::vector<OdDbObjectId> added;
-    for (const OdDbObjectId& id : members)
-        if (std::find(m_selectSeen.begin(), m_selectSeen.end(), id) == m_selectSeen.end())
-            added.push_back(id);
-    m_selectSeen = members;
-    if (m_selectHooks.empty())
-        return;
+    if (!m_selectHooks.empty())
+        for (const OdDbObjectId& id : members)
+            if (m_selectSeen.count(id) == 0)
+                added.push_back(id);
+    m_selectSeen.swap(now);
     // A callback's refusal cannot take back what the user selected: the list
     // only hears of it.
     for (const OdDbObjectId& id : added)
