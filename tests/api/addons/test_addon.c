@@ -71,18 +71,24 @@ static const zeb_wchar* Wide(const char* text, zeb_wchar* buffer, size_t size)
     return buffer;
 }
 
-static int MakeList(const ZebAddOnTable* t, ZebApi api)
+/* A list the module built, as the function's LISP list; the module frees it. */
+static int ReturnList(const ZebAddOnTable* t, ZebApi api, struct zeb_resbufW* list)
 {
-    zeb_wchar word[16];
-    const double point[3] = {1.0, 2.0, 0.0};
-    struct zeb_resbufW* list = t->BuildListW(api, ZEB_RTSHORT, 42, ZEB_RTSTR, Wide("orlix", word, 16), ZEB_RTREAL,
-                                             1.5, ZEB_RT3DPOINT, point, 0);
     int result;
     if (!list)
         return ZEB_RTERROR;
     result = t->RetListW(api, list);
     t->RelRbW(api, list);
     return result;
+}
+
+static int MakeList(const ZebAddOnTable* t, ZebApi api)
+{
+    zeb_wchar word[16];
+    const double point[3] = {1.0, 2.0, 0.0};
+    return ReturnList(t, api,
+                      t->BuildListW(api, ZEB_RTSHORT, 42, ZEB_RTSTR, Wide("orlix", word, 16), ZEB_RTREAL, 1.5,
+                                    ZEB_RT3DPOINT, point, 0));
 }
 
 static int DrawLine(const ZebAddOnTable* t, ZebApi api)
@@ -150,11 +156,11 @@ static int PutSym(const ZebAddOnTable* t, ZebApi api)
 static int Apps(const ZebAddOnTable* t, ZebApi api)
 {
     struct zeb_resbufW* names = NULL;
-    int result = t->GetLoadedAppsW(api, 0x102, &names);
-    if (result == ZEB_RTNORM)
-        result = t->RetListW(api, names);
-    t->RelRbW(api, names);
-    return result;
+    const int result = t->GetLoadedAppsW(api, 0x102, &names);
+    if (result != ZEB_RTNORM)
+        return result;
+    /* This module is among them: the list is never empty. */
+    return ReturnList(t, api, names);
 }
 
 static int Undoable(const ZebAddOnTable* t, ZebApi api)
@@ -201,14 +207,8 @@ static int MouseHook(const ZebAddOnTable* t, ZebApi api)
 
 static int Clicks(const ZebAddOnTable* t, ZebApi api)
 {
-    struct zeb_resbufW* list =
-        t->BuildListW(api, ZEB_RTSHORT, g_clicks, ZEB_RTREAL, g_clicked[0], ZEB_RTREAL, g_clicked[1], 0);
-    int result;
-    if (!list)
-        return ZEB_RTERROR;
-    result = t->RetListW(api, list);
-    t->RelRbW(api, list);
-    return result;
+    return ReturnList(t, api,
+                      t->BuildListW(api, ZEB_RTSHORT, g_clicks, ZEB_RTREAL, g_clicked[0], ZEB_RTREAL, g_clicked[1], 0));
 }
 
 static int Appended(const ZebAddOnTable* t, ZebApi api)
