@@ -131,6 +131,14 @@ const CZEBModule* Running()
     return RunningStack().empty() ? nullptr : RunningStack().back();
 }
 
+QStringList LoadedPaths()
+{
+    QStringList paths;
+    for (const auto& module : Loaded())
+        paths << module->path;
+    return paths;
+}
+
 namespace {
 
 // Tells the module of one more document; false (with the reason) when it refuses.

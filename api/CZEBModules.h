@@ -47,5 +47,7 @@ int Call(const CZEBModule* module, int message, CZEBWrapper& wrapper, long data)
 std::vector<const CZEBModule*> LoadedInto(ZebApi api);
 // The module whose entry runs now, or null.
 const CZEBModule* Running();
+// The absolute paths of the loaded modules, in load order.
+QStringList LoadedPaths();
 
 } // namespace CZEBModules

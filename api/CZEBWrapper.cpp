@@ -2,11 +2,13 @@
 
 #include "api/CZEBEntityMaker.h"
 #include "api/CZEBModules.h"
+#include "api/ZebHooksMore.h"
 #include "api/ZebLists.h"
 #include "api/ZebNames.h"
 #include "api/ZebResBufs.h"
 
 #include "document/CHmDocumentImpl.h"
+#include "document/CHmWorkingSelectionSet.h"
 #include "drawing/OdDbObject.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmDatabase.h"
@@ -46,10 +48,15 @@ QString Text(const char16_t* text)
 CZEBWrapper::CZEBWrapper() : m_handle(reinterpret_cast<ZebApi>(NextHandle()))
 {
     Wrappers()[reinterpret_cast<uintptr_t>(m_handle)] = this;
+    m_selectWatcher = CHmMainSelectionSet::AddWatcher([this](const CHmMainSelectionSet& set) {
+        if (m_document && set.GetDocument() == m_document)
+            PickfirstChanged(set.GetIds());
+    });
 }
 
 CZEBWrapper::~CZEBWrapper()
 {
+    CHmMainSelectionSet::RemoveWatcher(m_selectWatcher);
     Wrappers().erase(reinterpret_cast<uintptr_t>(m_handle));
 }
 
@@ -71,6 +78,7 @@ void CZEBWrapper::ForgetModuleEverywhere(const CZEBModule* module)
 {
     for (auto& entry : Wrappers())
         entry.second->ForgetModule(module);
+    ZebHooks::ForgetMouseHook(module);
 }
 
 // ---- call frame ---------------------------------------------------------------------------
@@ -78,6 +86,10 @@ void CZEBWrapper::ForgetModuleEverywhere(const CZEBModule* module)
 void CZEBWrapper::BindDocument(CHmDocument* document)
 {
     m_document = document;
+    // What belonged to the drawing that goes: the next one starts afresh.
+    m_selectSeen.clear();
+    m_pendingSelection.release();
+    m_undoOpen = false;
 }
 
 CHmDatabase* CZEBWrapper::GetDatabase() const
@@ -192,9 +204,9 @@ void CZEBWrapper::ForgetModule(const CZEBModule* module)
             engine->UndefineFunction(OdString(at->name));
         at = m_functions.erase(at);
     }
-    m_databaseHooks.erase(std::remove_if(m_databaseHooks.begin(), m_databaseHooks.end(),
-                                         [&](const Hook& h) { return h.module == module; }),
-                          m_databaseHooks.end());
+    for (std::vector<Hook>* hooks : {&m_databaseHooks, &m_selectHooks})
+        hooks->erase(std::remove_if(hooks->begin(), hooks->end(), [&](const Hook& h) { return h.module == module; }),
+                     hooks->end());
 }
 
 int CZEBWrapper::CallExternalFunction(const OdString& name, int code, const OdResBuf* args, OdResBufPtr& result)
@@ -440,26 +452,7 @@ int CZEBWrapper::FireObjectEvent(int event, const OdDbObjectId& id)
     m_hooked.push_back(id);
     m_events.push_back(HookEvent{event, id});
     const Nesting nesting{*this};
-    int result = ZEB_RTNORM;
-    const ZebName name = ZebNames::ForObject(id);
     // Over a copy: a callback may add or remove hooks.
     const std::vector<Hook> hooks = m_databaseHooks;
-    try {
-        for (const Hook& hook : hooks) {
-            if (!hook.application.isEmpty()) {
-                OdDbObjectPtr object = id.openObject(OdDb::kForRead, true);
-                if (object.isNull() || object->xData(OdString(hook.application)).isNull())
-                    continue;
-            }
-            if (!hook.callback) {
-                result = ZEB_RTERROR;
-                break;
-            }
-            if (hook.callback(&name) != ZEB_RTNORM)
-                result = ZEB_RTERROR;
-        }
-    } catch (const OdError&) {
-        result = ZEB_RTERROR;
-    }
-    return result;
+    return RunHookList(hooks, id);
 }

@@ -6,12 +6,14 @@
 
 #include "api/include/orlix_addon.h"
 
+#include "drawing/OdRxObject.h"
 #include "kernel/CHmDocumentParts.h"
 
 #include <QString>
 
 #include <cstdarg>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class CHmDatabase;
@@ -97,19 +99,55 @@ public:
     void ForgetModule(const CZEBModule* module);
     static void ForgetModuleEverywhere(const CZEBModule* module);
 
+    // An entry of a hook list: one callback of a module, for the objects
+    // that carry extended data of the application when it names one.
+    struct Hook
+    {
+        ZebHookCallback callback;
+        QString application;
+        const CZEBModule* module;
+    };
+    // Runs the entries for the object in order (ZebHooksMore.cpp): 5100, or
+    // -5001 when one refused, one has no callback or the drawing failed.
+    static int RunHookList(const std::vector<Hook>& hooks, const OdDbObjectId& id);
+
+    // ---- select hooks, the event's object, LISP symbols and services (ZebHooksMore.cpp, ZebServices.cpp) ----
+    int AddSelectHookW(ZebHookCallback callback, const char16_t* application);
+    int SetSelectHookState(ZebHookCallback callback, ZebHookCallback* previous);
+    int RemoveSelectHook(ZebHookCallback callback);
+    int ResetSelectHook();
+    int RemoveAllSelectHooks();
+    // The select list for one entity; 5100 at once inside a run of its own.
+    int RunSelectHooks(const OdDbObjectId& id);
+    // The select callback with the pending selection set (error 95 inside itself).
+    int FireSelection();
+    zeb_resbufW* GetHookDataW(const ZebName* name, bool openErased);
+    int SetHookFilterW(const zeb_resbufW* list);
+    int GetSymW(const char16_t* name, zeb_resbufW** value);
+    int PutSymW(const char16_t* name, const zeb_resbufW* value);
+    int InvokeW(const zeb_resbufW* call, zeb_resbufW** result);
+    int RegisterLispCommandW(const char16_t* command, const char16_t* helpFile, const char16_t* helpTopic);
+    int GetLoadedAppsW(int flags, zeb_resbufW** list);
+    int LoadAppW(const char16_t* file);
+    int UnloadAppW(const char16_t* application);
+    int IsValidSymbolNameW(const char16_t* name, int mode);
+    int GetMainWindowHandles(uint64_t* mainWindow, uint64_t* documentArea);
+    // One undo record for the changes of an add-on call sequence: opened by
+    // the first change outside a command, until the next LISP evaluation
+    // starts or ends.
+    int StartUndoRecord();
+    void ResetUndoFlag() { m_undoOpen = false; }
+
 private:
     CHmLispEngine* Engine() const;
+    // The pick-first set of the bound document changed: the select list
+    // hears of each entity that came in.
+    void PickfirstChanged(const std::vector<OdDbObjectId>& members);
 
     struct Function
     {
         QString name;
         int code;
-        const CZEBModule* module;
-    };
-    struct Hook
-    {
-        ZebHookCallback callback;
-        QString application;
         const CZEBModule* module;
     };
     struct CallFrame
@@ -136,4 +174,14 @@ private:
     // Objects whose hooks run now: a callback that changes its own entity
     // does not start them again.
     std::vector<OdDbObjectId> m_hooked;
+
+    std::vector<Hook> m_selectHooks;
+    ZebHookCallback m_selectCallback = nullptr;
+    // The selection set the select callback is told of; none until a component sets it.
+    OdRxObjectPtr m_pendingSelection;
+    bool m_selectBusy = false;
+    // The pick-first members the select list has heard of.
+    std::unordered_set<OdDbObjectId> m_selectSeen;
+    int m_selectWatcher = 0;
+    bool m_undoOpen = false;
 };

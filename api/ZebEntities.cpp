@@ -1,6 +1,7 @@
 #include "api/ZebEntities.h"
 
 #include "api/CZEBWrapper.h"
+#include "api/ZebHooksMore.h"
 #include "api/ZebLists.h"
 #include "api/ZebMemory.h"
 #include "api/ZebNames.h"
@@ -400,6 +401,26 @@ zeb_resbufW* EntGetW(CZEBWrapper& wrapper, const ZebName* name, const zeb_resbuf
     else if (applications)
         KeepApplications(list, applications);
     return list;
+}
+
+void PlugIntoHooks()
+{
+    ZebHooks::EntityListAccess().get = [](CZEBWrapper& wrapper, const ZebName* name,
+                                          bool openErased) -> zeb_resbufW* {
+        if (!openErased)
+            return EntGetW(wrapper, name, nullptr, false);
+        if (!Drawing(wrapper) || !name)
+            return nullptr;
+        OdDbObjectPtr object = ZebNames::ObjectOrErasedOf(*name).openObject(OdDb::kForRead, true);
+        if (object.isNull())
+            return nullptr;
+        zeb_resbufW* list = ListOf(object.get());
+        CutAt(list, -3);
+        return list;
+    };
+    ZebHooks::EntityListAccess().modify = [](CZEBWrapper& wrapper, const zeb_resbufW* list) {
+        return EntModW(wrapper, list);
+    };
 }
 
 int EntModW(CZEBWrapper& wrapper, const zeb_resbufW* list)

@@ -42,4 +42,8 @@ int EntNext(CZEBWrapper& wrapper, const ZebName* name, ZebName* next);
 int EntLast(CZEBWrapper& wrapper, ZebName* last);
 int HandEntW(CZEBWrapper& wrapper, const char16_t* handle, ZebName* name);
 
+// Hands these lists to the hooks: a database hook reads the object it hears
+// of (erased too, when asked) and a hook's filter changes it.
+void PlugIntoHooks();
+
 } // namespace ZebEntities

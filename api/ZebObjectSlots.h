@@ -5,20 +5,13 @@
 // them in the table.
 
 #include "api/CZEBWrapper.h"
+#include "api/ZebSlotSupport.h"
 #include "api/include/orlix_addon.h"
 
 // Runs work on the handle's wrapper; fallback for a dead handle or an exception.
 template <class Result, class Work> Result OnWrapper(ZebApi api, Result fallback, Work work)
 {
-    CZEBWrapper* wrapper = CZEBWrapper::FromHandle(api);
-    if (!wrapper)
-        return fallback;
-    try {
-        return work(*wrapper);
-    } catch (...) {
-        wrapper->SetErrno(ZEB_ERRNO_INTERNAL);
-        return fallback;
-    }
+    return ZebSlot::Guarded(api, fallback, work);
 }
 
 int Slot_RegAppW(ZebApi api, const zeb_wchar* name);

@@ -7,6 +7,8 @@
 #include "api/ZebLists.h"
 #include "api/ZebMemory.h"
 #include "api/ZebObjectSlots.h"
+#include "api/ZebSlotSupport.h"
+#include "api/ZebSlotsMore.h"
 #include "api/ZebSystemSlots.h"
 
 #include <QCoreApplication>
@@ -17,23 +19,10 @@
 
 namespace {
 
-// Runs work on the handle's wrapper; fallback for a dead handle or an exception.
-template <class Result, class Work> Result Guarded(ZebApi api, Result fallback, Work work)
-{
-    return OnWrapper(api, fallback, work);
-}
-
-const char16_t* Wide(const zeb_wchar* text)
-{
-    return reinterpret_cast<const char16_t*>(text);
-}
-
-// An ANSI (UTF-8) argument as the wide form takes it: null becomes empty.
-std::u16string FromNarrow(const char* text)
-{
-    const QString wide = QString::fromUtf8(text ? text : "");
-    return std::u16string(reinterpret_cast<const char16_t*>(wide.utf16()), std::size_t(wide.size()));
-}
+using ZebSlot::FromNarrow;
+using ZebSlot::Guarded;
+using ZebSlot::Wide;
+using ZebSlot::WithWideList;
 
 int Slot_Unprovided(ZebApi api, ...)
 {
@@ -152,15 +141,6 @@ int Slot_RetName(ZebApi api, const ZebName* name)
 int Slot_RetListW(ZebApi api, const zeb_resbufW* list)
 {
     return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& w) { return w.RetListW(list); });
-}
-// An ANSI list answered by its wide form's slot: a wide copy lives for the call.
-template <class Call>
-int WithWideList(const zeb_resbufA* list, Call call)
-{
-    zeb_resbufW* wide = ZebLists::ConvertToW(list);
-    const int result = call(wide);
-    ZebLists::RelRbW(wide);
-    return result;
 }
 int Slot_RetListA(ZebApi api, const zeb_resbufA* list)
 {
@@ -481,11 +461,6 @@ int Slot_IsHookActive2(ZebApi api)
 {
     return Slot_IsHookActive(api);
 }
-int Slot_SetHookFilterW(ZebApi api, const zeb_resbufW*)
-{
-    return Slot_Unprovided(api);
-}
-
 ZebAddOnTable MakeTable()
 {
     ZebAddOnTable table;

@@ -10,6 +10,8 @@
 #include "app/CHmSplash.h"
 #include "app/CHmSplashProgress.h"
 #include "app/HmOutOfMemory.h"
+#include "api/ZebEntities.h"
+#include "api/ZebServices.h"
 #include "automation/CHmAutomationModule.h"
 #include "automation/CHmCadApplication.h"
 #include "automation/dbus/CHmDBusServer.h"
@@ -263,6 +265,9 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
     HmAutomationHost().applications = [&application]() -> CHmApplications* {
         return application.GetSystemServices().GetApplications();
     };
+    ZebServices::SetApplicationRegistry(
+        [&application]() -> CHmApplications* { return application.GetSystemServices().GetApplications(); });
+    ZebEntities::PlugIntoHooks();
     HmRegisterAutomationClasses();
     HmRegisterApplicationInROT(switches.IsStartHidden(), embedding);
     CHmSystemServicesImpl::SetApplicationDispatchHook(&HmApplicationDispatch);
@@ -338,6 +343,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
     UseCustomAssert(false);
     HmRevokeApplicationFromROT();
     HmAutomationHost().applications = nullptr;
+    ZebServices::SetApplicationRegistry(nullptr);
     interfaceReactors.reset();
     {
         StepTimer timer("main: UninitializeDrawingLibrary", true, true, false);

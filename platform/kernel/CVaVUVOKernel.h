@@ -76,6 +76,17 @@ public:
     // Removes the function of that name (and its command); 0, or -1 when it
     // was no function.
     virtual int UndefineFunction(const OdString& /*name*/) { return -1; }
+    // The value of the symbol as a request item chain (nil is 5019); 0, or
+    // -1 for a name that is no symbol name.
+    virtual int GetSymbol(const OdString& /*name*/, OdResBufPtr& /*value*/) { return -1; }
+    // Sets the symbol to the value of the chain's first item (a list between
+    // 5016 and 5017 as one value); 0, or -1 for a name that is no symbol name.
+    virtual int PutSymbol(const OdString& /*name*/, const OdResBuf* /*value*/) { return -1; }
+    // Calls the function the chain's first item names (a string or symbol
+    // name) with the values of the items after it; 0 with result set, -1
+    // when it names no function or the call fails (the engine's message is
+    // printed).
+    virtual int Invoke(const OdResBuf* /*call*/, OdResBufPtr& /*result*/) { return -1; }
 };
 
 // The engine module's entry points, looked up by these names in the module

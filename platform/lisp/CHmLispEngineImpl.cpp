@@ -107,3 +107,63 @@ int CHmLispEngineImpl::UndefineFunction(const OdString& name)
     }
     return 0;
 }
+
+int CHmLispEngineImpl::GetSymbol(const OdString& name, OdResBufPtr& value)
+{
+    const QString upper = name.qString().trimmed().toUpper();
+    if (upper.isEmpty())
+        return -1;
+    Symbol* symbol = m_lisp.Intern(upper);
+    try {
+        value = ToResBuf(symbol->bound ? symbol->value : Value());
+    } catch (const Error&) {
+        // A value no chain can carry (a function) reads as nil.
+        value = ToResBuf(Value());
+    }
+    return 0;
+}
+
+int CHmLispEngineImpl::PutSymbol(const OdString& name, const OdResBuf* value)
+{
+    const QString upper = name.qString().trimmed().toUpper();
+    if (upper.isEmpty() || upper == QLatin1String("T") || upper == QLatin1String("NIL"))
+        return -1;
+    try {
+        const OdResBuf* item = value;
+        m_lisp.SetGlobal(upper, item ? ChainValue(m_lisp, item) : Value());
+    } catch (const Error&) {
+        return -1;
+    }
+    return 0;
+}
+
+int CHmLispEngineImpl::Invoke(const OdResBuf* call, OdResBufPtr& result)
+{
+    if (!call || call->restype() != OdResBuf::kRtString)
+        return -1;
+    const QString name = call->getString().qString().trimmed().toUpper();
+    if (name.isEmpty())
+        return -1;
+    Value function;
+    Args args;
+    try {
+        function = m_lisp.FunctionOf(m_lisp.Sym(name));
+        for (const OdResBuf* item = call->next().get(); item;)
+            args.push_back(ChainValue(m_lisp, item));
+    } catch (const Error&) {
+        return -1;
+    }
+    // Special forms take their arguments unevaluated: they are no functions to call.
+    if (!function || (IsKind(function, Kind::Subr) && function->builtin->special))
+        return -1;
+    Value value;
+    if (m_lisp.ApplyReported(function, args, value) != Interpreter::Status::Ok)
+        return -1;
+    try {
+        result = ToResBuf(value);
+    } catch (const Error& error) {
+        m_lisp.Output(ErrorReport(error.message));
+        return -1;
+    }
+    return 0;
+}

@@ -22,6 +22,9 @@ public:
     void BeforeDocumentDestroyed() override;
     int DefineExternalFunction(const OdString& name, int code) override;
     int UndefineFunction(const OdString& name) override;
+    int GetSymbol(const OdString& name, OdResBufPtr& value) override;
+    int PutSymbol(const OdString& name, const OdResBuf* value) override;
+    int Invoke(const OdResBuf* call, OdResBufPtr& result) override;
 
     HmLisp::Interpreter& Interpreter() { return m_lisp; }
 

@@ -18,8 +18,17 @@ Value NoCall(Interpreter&, const Args&)
 
 const Builtin kExternal = {"external", &NoCall, nullptr, 0, -1};
 
-// The value of the chain's items from item on: lists between 5016 and 5017
-// (a 5018 before a dotted pair's tail), anything else one item.
+} // namespace
+
+Value MakeExternal(const QString& name, int32_t code)
+{
+    Value v = MakeSubr(&kExternal);
+    auto* object = const_cast<Object*>(v.get());
+    object->text = name;
+    object->integer = code;
+    return v;
+}
+
 Value ChainValue(Interpreter& lisp, const OdResBuf*& item, int depth)
 {
     if (depth > Interpreter::kMaxDepth)
@@ -47,17 +56,6 @@ Value ChainValue(Interpreter& lisp, const OdResBuf*& item, int depth)
     for (auto at = items.rbegin(); at != items.rend(); ++at)
         list = Cons(*at, list);
     return list;
-}
-
-} // namespace
-
-Value MakeExternal(const QString& name, int32_t code)
-{
-    Value v = MakeSubr(&kExternal);
-    auto* object = const_cast<Object*>(v.get());
-    object->text = name;
-    object->integer = code;
-    return v;
 }
 
 bool IsExternal(const Value& v)

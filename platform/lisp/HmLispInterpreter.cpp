@@ -297,9 +297,19 @@ Value Interpreter::EvaluateAll(const QString& text)
 
 Interpreter::Status Interpreter::EvaluateText(const QString& text, Value& value)
 {
+    return Reported([&] { value = EvaluateAll(text); });
+}
+
+Interpreter::Status Interpreter::ApplyReported(const Value& function, const Args& args, Value& value)
+{
+    return Reported([&] { value = Apply(function, args); });
+}
+
+Interpreter::Status Interpreter::Reported(const std::function<void()>& work)
+{
     Error error;
     try {
-        value = EvaluateAll(text);
+        work();
         return Status::Ok;
     } catch (const Error& e) {
         error = e;

@@ -64,6 +64,9 @@ public:
     Status EvaluateText(const QString& text, Value& value);
     // The same without the report: errors pass to the caller.
     Value EvaluateAll(const QString& text);
+    // Applies the function to the arguments, errors and cancels reported as
+    // EvaluateText reports them.
+    Status ApplyReported(const Value& function, const Args& args, Value& value);
 
     Value Eval(const Value& form);
     Value Apply(const Value& function, const Args& args);
@@ -93,6 +96,8 @@ public:
 private:
     struct DepthGuard;
     QString Report(const Error& error);
+    // Runs the work; an error or cancel is reported and answered by its status.
+    Status Reported(const std::function<void()>& work);
 
     QHash<QString, Symbol*> m_symbols;
     std::vector<std::unique_ptr<Symbol>> m_symbolStore;

@@ -21,5 +21,9 @@ OdResBufPtr ToResBuf(const Value& v);
 // other numeric and point codes included, and of DXF group codes by the kind
 // of value they hold.
 Value FromResBuf(Interpreter& lisp, const OdResBuf* item);
+// The value of the chain's items from item on, which moves past them: a list
+// between 5016 and 5017 (a 5018 before a dotted pair's tail), anything else
+// one item.
+Value ChainValue(Interpreter& lisp, const OdResBuf*& item, int depth = 0);
 
 } // namespace HmLisp

@@ -2,7 +2,7 @@
 // list's order, result-buffer lists, ERRNO, refusals of foreign records, and
 // the database hook's guard. Each test calls through the table handed to
 // modules, on the interface of a new drawing.
-#include "AppTestSupport.h"
+#include "AddOnTestSupport.h"
 
 #include "api/CZEBWrapper.h"
 #include "api/ZebMemory.h"
@@ -23,24 +23,7 @@
 
 namespace {
 
-class AddOnInterface : public AppTest::ServicesWithDocument
-{
-protected:
-    AddOnInterface() : ServicesWithDocument(u"ADDON_TESTS") {}
-    void SetUp() override
-    {
-        ServicesWithDocument::SetUp();
-        OpenNewDrawing();
-        wrapper = dynamic_cast<CZEBWrapper*>(CHmDocumentImpl::From(document)->GetHmAPI());
-        ASSERT_NE(wrapper, nullptr);
-        api = wrapper->Handle();
-    }
-    int Errno() const { return database->getERRNO(); }
-
-    const ZebAddOnTable& t = CZEBWrapper::Table();
-    CZEBWrapper* wrapper = nullptr;
-    ZebApi api = nullptr;
-};
+using AddOnInterface = AddOnTest::Interface;
 
 QStringList SlotListNames()
 {

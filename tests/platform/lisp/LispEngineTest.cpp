@@ -319,3 +319,87 @@ TEST_F(LispEngineTest, EachEvaluationBeginsWithItsFirstLineAndEndsOrIsCancelled)
 }
 
 } // namespace
+
+namespace {
+
+OdResBufPtr Chain(std::initializer_list<OdResBufPtr> items)
+{
+    OdResBufPtr head;
+    OdResBufPtr last;
+    for (const OdResBufPtr& item : items) {
+        if (last.isNull())
+            head = item;
+        else
+            last->setNext(item.get());
+        last = item;
+    }
+    return head;
+}
+
+} // namespace
+
+TEST_F(LispEngineTest, SymbolsAreReadAndSetFromOutside)
+{
+    Evaluate(QStringLiteral("(setq counted 5 listed '(\"a\" 2.5))"), false);
+    OdResBufPtr value;
+    ASSERT_EQ(engine->GetSymbol(OdString(u"counted"), value), 0);
+    ASSERT_FALSE(value.isNull());
+    EXPECT_EQ(value->restype(), OdResBuf::kRtInt32);
+    EXPECT_EQ(value->getInt32(), 5);
+    ASSERT_EQ(engine->GetSymbol(OdString(u"never-set"), value), 0);
+    EXPECT_EQ(value->restype(), 5019) << "an unset symbol reads as nil";
+    EXPECT_EQ(engine->GetSymbol(OdString(u" "), value), -1);
+
+    // A bracketed chain is one list value; a plain item one value.
+    OdResBufPtr list = Chain({OdResBuf::newRb(OdResBuf::kRtListBeg), OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(1)),
+                              OdResBuf::newRb(OdResBuf::kRtString, OdString(u"b")),
+                              OdResBuf::newRb(OdResBuf::kRtListEnd)});
+    EXPECT_EQ(engine->PutSymbol(OdString(u"given"), list.get()), 0);
+    EXPECT_EQ(Evaluate(QStringLiteral("given")), QStringLiteral("5016 | 5010 1 | 5005 \"b\" | 5017"));
+    OdResBufPtr real = OdResBuf::newRb(OdResBuf::kRtDouble, 0.5);
+    EXPECT_EQ(engine->PutSymbol(OdString(u"given"), real.get()), 0);
+    EXPECT_EQ(Evaluate(QStringLiteral("given")), QStringLiteral("5001 0.5"));
+    EXPECT_EQ(engine->PutSymbol(OdString(u"T"), real.get()), -1) << "T and nil keep their values";
+    EXPECT_EQ(engine->PutSymbol(OdString(u"nil"), real.get()), -1);
+}
+
+TEST_F(LispEngineTest, InvokeCallsAFunctionByNameWithTheChainsValues)
+{
+    Evaluate(QStringLiteral("(defun twice (x) (* 2 x)) (defun broken () (car 5))"), false);
+    services.printed.clear();
+    struct Case
+    {
+        OdResBufPtr call;
+        int answer;
+        QString result;
+    };
+    const Case cases[] = {
+        {Chain({OdResBuf::newRb(OdResBuf::kRtString, OdString(u"twice")), OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(21))}),
+         0, QStringLiteral("5010 42")},
+        {Chain({OdResBuf::newRb(OdResBuf::kRtString, OdString(u"strcat")), OdResBuf::newRb(OdResBuf::kRtString, OdString(u"a")),
+                OdResBuf::newRb(OdResBuf::kRtString, OdString(u"b"))}),
+         0, QStringLiteral("5005 \"ab\"")},
+        {Chain({OdResBuf::newRb(OdResBuf::kRtString, OdString(u"no-such-function"))}), -1, QString()},
+        // Special forms take their arguments unevaluated: no function to call.
+        {Chain({OdResBuf::newRb(OdResBuf::kRtString, OdString(u"setq")), OdResBuf::newRb(OdResBuf::kRtString, OdString(u"x"))}),
+         -1, QString()},
+        {Chain({OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(1))}), -1, QString()},
+        {Chain({OdResBuf::newRb(OdResBuf::kRtString, OdString(u"broken"))}), -1, QString()},
+    };
+    for (const Case& c : cases) {
+        OdResBufPtr result;
+        EXPECT_EQ(engine->Invoke(c.call.get(), result), c.answer) << c.call->getString().qString().toStdString();
+        if (c.answer == 0) {
+            ASSERT_FALSE(result.isNull());
+            EXPECT_EQ(result->restype() == OdResBuf::kRtString
+                          ? QStringLiteral("5005 \"%1\"").arg(result->getString().qString())
+                          : QStringLiteral("%1 %2").arg(result->restype()).arg(result->getInt32()),
+                      c.result);
+        }
+    }
+    OdResBufPtr none;
+    EXPECT_EQ(engine->Invoke(nullptr, none), -1);
+    // The failing function's error is reported as at the command line, and the engine goes on.
+    EXPECT_EQ(services.printed, QStringLiteral("\n; error: bad argument type: consp 5\n"));
+    EXPECT_EQ(Evaluate(QStringLiteral("(twice 4)")), QStringLiteral("5010 8"));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// The fixture of the add-on interface tests: the table handed to modules and
+// the interface of a new drawing, called as a module calls it.
+
+#include "AppTestSupport.h"
+
+#include "api/CZEBWrapper.h"
+#include "document/CHmDocumentImpl.h"
+#include "kernel/CHmDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace AddOnTest {
+
+class Interface : public AppTest::ServicesWithDocument
+{
+protected:
+    Interface() : ServicesWithDocument(u"ADDON_TESTS") {}
+    void SetUp() override
+    {
+        ServicesWithDocument::SetUp();
+        OpenNewDrawing();
+        wrapper = dynamic_cast<CZEBWrapper*>(CHmDocumentImpl::From(document)->GetHmAPI());
+        ASSERT_NE(wrapper, nullptr);
+        api = wrapper->Handle();
+    }
+    int Errno() const { return database->getERRNO(); }
+
+    const ZebAddOnTable& t = CZEBWrapper::Table();
+    CZEBWrapper* wrapper = nullptr;
+    ZebApi api = nullptr;
+};
+
+} // namespace AddOnTest
