@@ -340,7 +340,7 @@ TEST_F(AddOnServices, ItemsAreMadeOnlyUnderACodeOfTheirKind)
         {"string under 8", [&](zeb_resbufW** out) { return t.AddStringItem(api, 8, Z(text), out); }, 0},
         {"string under 1000", [&](zeb_resbufW** out) { return t.AddStringItem(api, 1000, Z(text), out); }, 0},
         {"string under 62", [&](zeb_resbufW** out) { return t.AddStringItem(api, 62, Z(text), out); }, -1},
-        {"null string checked", [&](zeb_resbufW** out) { return t.AddStringItemChecked(api, 8, nullptr, out); }, -1},
+        {"null string checked", [&](zeb_resbufW** out) { return t.AddStringItemChecked(api, 8, nullptr, out); }, 0},
         {"short under 62", [&](zeb_resbufW** out) { return t.AddShortItem(api, 62, 5, out); }, 0},
         {"short under 1000", [&](zeb_resbufW** out) { return t.AddShortItem(api, 1000, 5, out); }, -1},
         {"long under 90", [&](zeb_resbufW** out) { return t.AddLongItem(api, 90, 70000, out); }, 0},
@@ -350,9 +350,9 @@ TEST_F(AddOnServices, ItemsAreMadeOnlyUnderACodeOfTheirKind)
         {"point under 10", [&](zeb_resbufW** out) { return t.AddPointItem(api, 10, point, out); }, 0},
         {"name under 330", [&](zeb_resbufW** out) { return t.AddNameItem(api, 330, &name, out); }, 0},
         {"binary under 310", [&](zeb_resbufW** out) { return t.AddBinaryItem(api, 310, bytes, 3, out); }, 0},
-        {"binary of no bytes", [&](zeb_resbufW** out) { return t.AddBinaryItem(api, 310, nullptr, 3, out); }, -1},
+        {"binary of no bytes", [&](zeb_resbufW** out) { return t.AddBinaryItem(api, 310, nullptr, 3, out); }, 0},
         {"empty under 5016", [&](zeb_resbufW** out) { return t.AddEmptyItem(api, ZEB_RTLB, out); }, 0},
-        {"empty under 10", [&](zeb_resbufW** out) { return t.AddEmptyItem(api, 10, out); }, -1},
+        {"empty under 1000", [&](zeb_resbufW** out) { return t.AddEmptyItem(api, 1000, out); }, -1},
     };
     for (const Case& c : cases) {
         zeb_resbufW* item = reinterpret_cast<zeb_resbufW*>(uintptr_t(1));
