@@ -21,7 +21,7 @@ ODDB_DEFINE_MEMBERS(OdDbOrdinateDimension)
 
 namespace {
 
-const int kOrder[] = {280, 2, 10, 11, 12, 70, 71, 72, 41, 42, 73, 74, 75, 1, 53, 51, 210, 3};
+const int kOrder[] = {280, 2, 3, 10, 11, 12, 70, 71, 72, 41, 42, 73, 74, 75, 1, 52, 53, 51, 210};
 const int kAlignedOrder[] = {12, 13, 14, 50, 52};
 const int kAngularOrder[] = {13, 14, 15, 16};
 const int kRadialOrder[] = {15, 40};

@@ -237,3 +237,68 @@ def test_a_drawing_ezdxf_wrote_keeps_each_entitys_groups_in_order_when_saved(orl
         # A text's pieces and a hatch's pattern lines are not changed by a move.
         for code in {"MTEXT": (3, 1), "HATCH": (53, 49)}.get(kind, ()):
             assert [v for c, v in written if c == code] == [v for c, v in groups if c == code], (kind, code)
+
+
+# Where each kind's repeated records of mixed codes begin, in its own section.
+BODY_FROM = {"AcDbMText": 75, "AcDbHatch": 91, "AcDbMline": 11}
+SHUFFLED_SECTIONS = ("AcDbMText", "AcDbEllipse", "AcDbSpline", "AcDbLeader", "AcDbHatch", "AcDbMline",
+                     "AcDbDimension", "AcDbAlignedDimension", "AcDbRadialDimension", "AcDb2LineAngularDimension",
+                     "AcDb3PointAngularDimension")
+
+
+def reversed_heads(source, target):
+    """Writes the drawing with the leading groups of each section above
+    reversed, as an old writer might give them: a point stays whole, a run
+    of one repeated code stays a run, and the records that follow stay."""
+    lines = Path(source).read_text().split("\n")
+    pairs = [(lines[i], lines[i + 1]) for i in range(0, len(lines) - 1, 2)]
+    out, i = [], 0
+    while i < len(pairs):
+        out.append(pairs[i])
+        marker = pairs[i][1].strip() if int(pairs[i][0]) == 100 else None
+        i += 1
+        if marker not in SHUFFLED_SECTIONS:
+            continue
+        end = i
+        while end < len(pairs) and int(pairs[end][0]) not in (0, 100, 101, 102, 1001) \
+                and int(pairs[end][0]) != BODY_FROM.get(marker):
+            end += 1
+        units, lead, last = [], None, None
+        for pair in pairs[i:end]:
+            code = int(pair[0])
+            # A point's Y and Z follow its X; a run of one code stays whole.
+            if lead is not None and code in (lead + 10, lead + 20) and code == last + 10:
+                units[-1].append(pair)
+            elif units and int(units[-1][0][0]) == code:
+                units[-1].append(pair)
+                lead = code if code % 100 in range(10, 19) else None
+            else:
+                units.append([pair])
+                lead = code if code % 100 in range(10, 19) else None
+            last = code
+        for unit in reversed(units):
+            out.extend(unit)
+        i = end
+    Path(target).write_text("".join("%s\n%s\n" % pair for pair in out))
+
+
+def test_groups_of_repeating_kinds_read_out_of_order_are_saved_in_order(orlix):
+    """A drawing whose texts, ellipses, splines, leaders, hatches,
+    multilines and dimensions give their leading groups out of order was
+    saved in that order. Now each is written as ezdxf writes it: a text's
+    pieces before its last piece, a spline's knots and points in their runs,
+    a hatch's paths and a multiline's segments as they were read."""
+    original = orlix.work / "kinds.dxf"
+    ezdxf_drawing(original)
+    shuffled = orlix.work / "shuffled.dxf"
+    reversed_heads(original, shuffled)
+    assert entity_groups(shuffled) != entity_groups(original)
+    assert [entity for entity in ezdxf.readfile(shuffled).modelspace()]
+    copy = orlix.work / "ordered.dxf"
+    run = script(orlix, "save.scr", ["_SAVEAS", str(copy), "_EXIT"])
+    result = orlix.run_batch("-b", run, shuffled, timeout=BATCH_BOUND)
+    assert result.returncode == 0, result.stderr.decode("utf-8", "replace")
+    written = entity_groups(copy)
+    for (kind, groups), (_, again) in zip(entity_groups(original), written):
+        assert again == groups, (kind, [c for c, _ in groups], [c for c, _ in again])
+    assert len(written) == len(entity_groups(original))
