@@ -61,13 +61,13 @@ void OdDbDimension::composeDimension(OdDxfGroupList& groups, int type) const
     OdDbEntity::composeDefaultGroups(groups);
     groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(kMarker)));
     groups.push_back(OdDxfGroup::fromString(2, QString()));
+    groups.push_back(OdDxfGroup::fromString(3, QStringLiteral("Standard")));
     groups.push_back(OdDxfGroup::fromPoint(10, 0.0, 0.0, 0.0));
     groups.push_back(OdDxfGroup::fromPoint(11, 0.0, 0.0, 0.0));
     groups.push_back(OdDxfGroup::fromInteger(70, OdDxfGroup::Kind::Int16, type));
     groups.push_back(OdDxfGroup::fromInteger(71, OdDxfGroup::Kind::Int16, 5));
     groups.push_back(OdDxfGroup::fromDouble(42, 0.0));
     groups.push_back(OdDxfGroup::fromString(1, QString()));
-    groups.push_back(OdDxfGroup::fromString(3, QStringLiteral("Standard")));
 }
 
 void OdDbDimension::subSetDatabaseDefaults(OdDbDatabase* db)

@@ -39,6 +39,8 @@ const int kLeaderOrder[] = {3, 71, 72, 73, 74, 75, 40, 41, 76, 10, 77, 340, 210,
 const int kHatchOrder[] = {10, 210, 2, 70, 71};
 // From the first segment on, segments as read.
 const int kMlineOrder[] = {2, 340, 40, 70, 71, 72, 73, 10, 210};
+// The style name (3) right after the block name, as a dimension made here
+// has it.
 const int kDimensionOrder[] = {280, 2, 3, 10, 11, 12, 70, 71, 72, 41, 42, 73, 74, 75, 1, 52, 53, 51, 210};
 const int kLinearDimensionOrder[] = {12, 13, 14, 50, 52};
 const int kAngularDimensionOrder[] = {13, 14, 15, 16};
