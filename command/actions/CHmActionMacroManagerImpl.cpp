@@ -175,11 +175,12 @@ bool CHmActionMacroManagerImpl::CheckNotCommandName(const CHmString& name, const
     return true;
 }
 
-bool CHmActionMacroManagerImpl::WriteMacroFile(CHmActionMacroImpl& macro, const CHmString& path, CHmString& problem)
+bool CHmActionMacroManagerImpl::WriteMacroFile(CHmActionMacroImpl& macro, const CHmString& path, CHmString& problem,
+                                               const CHmString& keepFrom)
 {
     QByteArray content;
     if (!HmActionMacroFileContent(macro.GetName(), macro.GetRecords(), content, problem)
-        || !HmWriteActionMacroFile(path, content, problem))
+        || !HmWriteActionMacroFile(path, content, problem, macro.GetFileContent(), keepFrom))
         return false;
     macro.SetFile(path, content);
     return true;
@@ -258,8 +259,10 @@ bool CHmActionMacroManagerImpl::RenameMacro(const CHmString& oldName, const CHmS
         return false;
     }
     // The file carries the name inside it too: it is written anew under the
-    // new name, and only then is the old one deleted.
-    if (!newPath.isEmpty() && !WriteMacroFile(*macro, newPath, problem)) {
+    // new name, with what the user added to the old one, and only then is
+    // the old one deleted.
+    const CHmString keepFrom = !oldPath.isEmpty() && QFileInfo::exists(oldPath.qstring()) ? oldPath : CHmString();
+    if (!newPath.isEmpty() && !WriteMacroFile(*macro, newPath, problem, keepFrom)) {
         Unregister(macro);
         macro->SetNames(storedName);
         CHmString ignored;

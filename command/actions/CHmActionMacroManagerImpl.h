@@ -60,7 +60,9 @@ private:
     // action macro or the macro itself.
     bool CheckNotCommandName(const CHmString& name, const CHmActionMacroImpl* macro, CHmString& problem) const;
     // Writes the macro to path and notes the file as its own.
-    static bool WriteMacroFile(CHmActionMacroImpl& macro, const CHmString& path, CHmString& problem);
+    // keepFrom: the file whose additions of the user go into the new one.
+    static bool WriteMacroFile(CHmActionMacroImpl& macro, const CHmString& path, CHmString& problem,
+                               const CHmString& keepFrom = CHmString());
     // The file the macro came from, or the one its name gives.
     static CHmString FileOf(const CHmActionMacroImpl& macro);
 

@@ -164,7 +164,8 @@ bool HmActionMacroFileContent(const CHmString& name, const CHmActionRecordArray&
     return true;
 }
 
-bool HmWriteActionMacroFile(const CHmString& path, const QByteArray& content, CHmString& problem)
+bool HmWriteActionMacroFile(const CHmString& path, const QByteArray& content, CHmString& problem,
+                            const QByteArray& known, const CHmString& keepFrom)
 {
     problem.Empty();
     const QString folder = QFileInfo(path.qstring()).absolutePath();
@@ -176,8 +177,9 @@ bool HmWriteActionMacroFile(const CHmString& path, const QByteArray& content, CH
     // elements and attributes of their own) stays.
     QByteArray previous;
     QByteArray written = content;
-    if (HmUserFile::Read(path.qstring(), kMaxFileBytes, previous))
-        written = HmUserFile::KeepForeignXml(content, previous, QByteArray());
+    const CHmString& source = keepFrom.isEmpty() ? path : keepFrom;
+    if (HmUserFile::Read(source.qstring(), kMaxFileBytes, previous))
+        written = HmUserFile::KeepForeignXml(content, previous, known);
     QString why;
     if (HmUserFile::Save(path.qstring(), written, &why) == HmUserFile::Saved::kRefused) {
         problem = Tr("The action macro file \"%1\" cannot be written: %2")

@@ -42,7 +42,11 @@ bool HmActionMacroFileContent(const CHmString& name, const CHmActionRecordArray&
 // Writes content made by HmActionMacroFileContent to path (the folder is made
 // when missing) unless the file holds it already. False, with the reason in
 // problem, when the file cannot be written or is no regular file.
-bool HmWriteActionMacroFile(const CHmString& path, const QByteArray& content, CHmString& problem);
+// What the user added to the file (keepFrom, when the macro moves to a new
+// file) that the program did not take in is kept; known is what the program
+// made of that file when it read it.
+bool HmWriteActionMacroFile(const CHmString& path, const QByteArray& content, CHmString& problem,
+                            const QByteArray& known = QByteArray(), const CHmString& keepFrom = CHmString());
 
 // Reads a macro file. False, with the reason in problem, when the file cannot
 // be read or parsed, when its name is not valid, or when its actions nest

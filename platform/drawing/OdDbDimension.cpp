@@ -21,7 +21,7 @@ ODDB_DEFINE_MEMBERS(OdDbOrdinateDimension)
 
 namespace {
 
-const int kOrder[] = {280, 2, 10, 11, 12, 70, 71, 72, 41, 42, 73, 74, 75, 1, 53, 51, 210, 3};
+const int kOrder[] = {280, 2, 3, 10, 11, 12, 70, 71, 72, 41, 42, 73, 74, 75, 1, 52, 53, 51, 210};
 const int kAlignedOrder[] = {12, 13, 14, 50, 52};
 const int kAngularOrder[] = {13, 14, 15, 16};
 const int kRadialOrder[] = {15, 40};
@@ -61,13 +61,13 @@ void OdDbDimension::composeDimension(OdDxfGroupList& groups, int type) const
     OdDbEntity::composeDefaultGroups(groups);
     groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(kMarker)));
     groups.push_back(OdDxfGroup::fromString(2, QString()));
+    groups.push_back(OdDxfGroup::fromString(3, QStringLiteral("Standard")));
     groups.push_back(OdDxfGroup::fromPoint(10, 0.0, 0.0, 0.0));
     groups.push_back(OdDxfGroup::fromPoint(11, 0.0, 0.0, 0.0));
     groups.push_back(OdDxfGroup::fromInteger(70, OdDxfGroup::Kind::Int16, type));
     groups.push_back(OdDxfGroup::fromInteger(71, OdDxfGroup::Kind::Int16, 5));
     groups.push_back(OdDxfGroup::fromDouble(42, 0.0));
     groups.push_back(OdDxfGroup::fromString(1, QString()));
-    groups.push_back(OdDxfGroup::fromString(3, QStringLiteral("Standard")));
 }
 
 void OdDbDimension::subSetDatabaseDefaults(OdDbDatabase* db)

@@ -21,6 +21,7 @@ class OdDbDimension : public OdDbGroupView<OdDbEntity>
 
 public:
     static constexpr const char* kMarker = "AcDbDimension";
+    GroupOrder groupOrder(const QString& marker) const override;
 
     // The anonymous block that draws the dimension (null when none).
     OdDbObjectId dimBlockId() const;

@@ -17,6 +17,7 @@ class OdDbEllipse : public OdDbGroupView<OdDbCurve>
 
 public:
     static constexpr const char* kMarker = "AcDbEllipse";
+    GroupOrder groupOrder(const QString& marker) const override;
 
     OdGePoint3d center() const;
     void setCenter(const OdGePoint3d& center);

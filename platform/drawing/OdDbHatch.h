@@ -19,6 +19,7 @@ class OdDbHatch : public OdDbGroupView<OdDbEntity>
 
 public:
     static constexpr const char* kMarker = "AcDbHatch";
+    GroupOrder groupOrder(const QString& marker) const override;
 
     enum HatchPatternType { kUserDefined = 0, kPreDefined = 1, kCustomDefined = 2 };
     enum HatchStyle { kNormal = 0, kOuter = 1, kIgnore = 2 };

@@ -15,6 +15,7 @@ class OdDbLeader : public OdDbGroupView<OdDbCurve>
 
 public:
     static constexpr const char* kMarker = "AcDbLeader";
+    GroupOrder groupOrder(const QString& marker) const override;
 
     int numVertices() const;
     // OdError_InvalidIndex outside the vertices.

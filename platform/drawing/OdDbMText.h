@@ -18,6 +18,7 @@ class OdDbMText : public OdDbGroupView<OdDbEntity>
 
 public:
     static constexpr const char* kMarker = "AcDbMText";
+    GroupOrder groupOrder(const QString& marker) const override;
 
     enum AttachmentPoint {
         kTopLeft = 1,

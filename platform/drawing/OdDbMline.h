@@ -23,6 +23,7 @@ class OdDbMline : public OdDbGroupView<OdDbEntity>
 
 public:
     static constexpr const char* kMarker = "AcDbMline";
+    GroupOrder groupOrder(const QString& marker) const override;
 
     OdString styleName() const;
     // The multiline style object (ACAD_MLINESTYLE dictionary): the one the

@@ -227,6 +227,9 @@ public:
         size_t count = 0;
         int recordLead = 0;
         int recordEnd = 0;
+        // The code whose first group begins a part of repeated records of
+        // mixed codes: that part is written as it was read, after the rest.
+        int bodyFrom = 0;
     };
     // The order of the section of that marker; none (the order read) for a
     // section the class does not know.

@@ -649,10 +649,15 @@ std::vector<size_t> orderSection(const OdDxfGroupList& list, size_t begin, size_
     OrderKey previous;
     int records = 0;
     bool inRecord = false;
+    bool inBody = false;
     for (size_t i = begin; i < end; ++i) {
         const int rank = rankIn(order, list[i].code());
         OrderKey key;
-        if (lead >= 0 && rank == lead) {
+        inBody = inBody || (order.bodyFrom && list[i].code() == order.bodyFrom);
+        if (inBody) {
+            // Repeated records of mixed codes: as read, after every other group.
+            key = {int(order.count), 0, -1};
+        } else if (lead >= 0 && rank == lead) {
             key = {lead, ++records, -1};
             inRecord = true;
         } else if (inRecord && rank > lead && (after < 0 || rank < after)) {

@@ -20,6 +20,7 @@ class OdDbSpline : public OdDbGroupView<OdDbCurve>
 
 public:
     static constexpr const char* kMarker = "AcDbSpline";
+    GroupOrder groupOrder(const QString& marker) const override;
 
     int degree() const;
     bool isRational() const;

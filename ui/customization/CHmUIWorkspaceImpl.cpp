@@ -147,7 +147,8 @@ std::function<void(QXmlStreamWriter&)> WorkspaceDocument(const CHmUIWorkspaceImp
 
 bool CHmUIWorkspaceImpl::SaveToFile(const QString& path, QString* error) const
 {
-    return CHmUISaveXml(path, WorkspaceDocument(*this), error);
+    // What the user added to the file that a workspace does not hold stays.
+    return CHmUISaveXml(path, WorkspaceDocument(*this), error, &m_loadedContent);
 }
 
 QByteArray CHmUIWorkspaceImpl::Content() const

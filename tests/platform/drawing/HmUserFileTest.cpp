@@ -224,3 +224,56 @@ TEST(HmUserFile, WhatTheProgramDoesNotUnderstandIsKeptWhereItStood)
         EXPECT_EQ(HmUserFile::KeepForeignXml(content, c.previous, known).toStdString(), c.expected.toStdString());
     }
 }
+
+TEST(HmUserFile, TextTheUserTypedAndElementsTheProgramDidNotTakeInAreKept)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    // What the program made of the file when it read it: two actions; the
+    // third action's kind it does not know, so it did not take it in.
+    const QByteArray known = head + "<macro name=\"OLD\">\n    <action type=\"command\" name=\"_LINE\"/>\n"
+                                    "    <action type=\"command\" name=\"_CIRCLE\"/>\n</macro>\n";
+    const QByteArray content = head + "<macro name=\"NEW\">\n    <action type=\"command\" name=\"_LINE\"/>\n"
+                                      "    <action type=\"command\" name=\"_CIRCLE\"/>\n</macro>\n";
+    struct Case
+    {
+        const char* what;
+        QByteArray previous;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"text inside an element the program writes no text in",
+         head + "<macro name=\"OLD\">\n    <action type=\"command\" name=\"_LINE\">draws the wall</action>\n"
+                "    <action type=\"command\" name=\"_CIRCLE\"/>\n</macro>\n",
+         head + "<macro name=\"NEW\">\n    <action type=\"command\" name=\"_LINE\">draws the wall</action>\n"
+                "    <action type=\"command\" name=\"_CIRCLE\"/>\n</macro>\n"},
+        {"blanks that are an element's whole content, and blanks among text",
+         head + "<macro name=\"OLD\">\n    <action type=\"command\" name=\"_LINE\"/>\n"
+                "    <pad>   </pad>\n    <note><b>a</b> <i>b</i></note>\n"
+                "    <action type=\"command\" name=\"_CIRCLE\"/>\n</macro>\n",
+         head + "<macro name=\"NEW\">\n    <action type=\"command\" name=\"_LINE\"/>\n"
+                "    <pad>   </pad>\n    <note><b>a</b> <i>b</i></note>\n"
+                "    <action type=\"command\" name=\"_CIRCLE\"/>\n</macro>\n"},
+        {"blanks an element asks to keep, and an instruction",
+         head + "<?mine keep?>\n<macro name=\"OLD\">\n    <action type=\"command\" name=\"_LINE\"/>\n"
+                "    <poem xml:space=\"preserve\">\n  <l>one</l>\n  <l>two</l>\n</poem>\n"
+                "    <action type=\"command\" name=\"_CIRCLE\"/>\n</macro>\n",
+         head + "<?mine keep?>\n<macro name=\"NEW\">\n    <action type=\"command\" name=\"_LINE\"/>\n"
+                "    <poem xml:space=\"preserve\">\n  <l>one</l>\n  <l>two</l>\n</poem>\n"
+                "    <action type=\"command\" name=\"_CIRCLE\"/>\n</macro>\n"},
+        {"an action of a kind the program did not take in stays where it stood",
+         head + "<macro name=\"OLD\">\n    <action type=\"command\" name=\"_LINE\"/>\n"
+                "    <action type=\"future\" name=\"_MAGIC\" level=\"3\"/>\n"
+                "    <action type=\"command\" name=\"_CIRCLE\"/>\n</macro>\n",
+         head + "<macro name=\"NEW\">\n    <action type=\"command\" name=\"_LINE\"/>\n"
+                "    <action type=\"future\" name=\"_MAGIC\" level=\"3\"/>\n"
+                "    <action type=\"command\" name=\"_CIRCLE\"/>\n</macro>\n"},
+        {"an action the program took in under another spelling is not doubled",
+         head + "<macro name=\"OLD\">\n    <action type=\"command\" name=\"_line\"/>\n"
+                "    <action type=\"command\" name=\"_CIRCLE\"/>\n</macro>\n",
+         content},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(HmUserFile::KeepForeignXml(content, c.previous, known).toStdString(), c.expected.toStdString());
+    }
+}

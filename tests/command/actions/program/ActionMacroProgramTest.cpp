@@ -713,7 +713,8 @@ TEST_F(ActionMacros, AnUnchangedMacroIsNotWrittenAndAChangedOneGoesBackToItsOwnF
 {
     const QString foo = QDir(folder).filePath(QStringLiteral("FOO.am"));
     const QByteArray kept = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- mine -->\n<macro name=\"BAR\">\n"
-                            "    <action type=\"command\" name=\"_CIRCLE\" unknown=\"kept\"/>\n</macro>\n";
+                            "    <action type=\"command\" name=\"_CIRCLE\" unknown=\"kept\">round one</action>\n"
+                            "    <action type=\"future\" name=\"_MAGIC\"/>\n</macro>\n";
     {
         QFile file(foo);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -738,6 +739,10 @@ TEST_F(ActionMacros, AnUnchangedMacroIsNotWrittenAndAChangedOneGoesBackToItsOwnF
     ASSERT_TRUE(macros->RenameMacro(CHmString("BAR"), CHmString("BAZ"), problem)) << problem.qstring().toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("BAZ.am"))));
     EXPECT_FALSE(QFileInfo::exists(foo));
+    // The new file keeps what the user added to the old one.
+    QByteArray renamed = kept;
+    renamed.replace("name=\"BAR\"", "name=\"BAZ\"");
+    EXPECT_EQ(contents(QDir(folder).filePath(QStringLiteral("BAZ.am"))).toStdString(), renamed.toStdString());
     macros->SaveActionMacros(&problems);
     macros->LoadActionMacros(&problems);
     EXPECT_EQ(macros->GetMacroCount(), 1);
