@@ -1,5 +1,6 @@
 #include "automation/CHmCadInterfaces.h"
 
+#include "automation/CHmCadApplicationView.h"
 #include "automation/CHmCadDatabase.h"
 
 namespace {
@@ -101,16 +102,17 @@ const CHmMemberTable& ICadApplication::Members() const
             .Get("WindowState", 34, &ICadApplication::get_WindowState)
             .Put("WindowState", 34, &ICadApplication::put_WindowState)
             .Get("HWND", 44, &ICadApplication::get_HWND);
-        AddUnbuilt(b, {{"LocaleId", 10, kGet},          {"Preferences", 14, kGet},
-                       {"StatusId", 17, kCall, 1},       {"Zoom", 26, kCall, 2},
-                       {"VBE", 27, kGet},               {"MenuGroups", 28, kGet},
-                       {"MenuBar", 29, kGet},           {"LoadDVB", 30, kCall, 1},
-                       {"UnloadDVB", 31, kCall, 1},     {"Eval", 33, kCall, 1},
-                       {"RunMacro", 35, kCall, 1},      {"ZoomExtents", 36, kCall},
-                       {"ZoomAll", 37, kCall},          {"ZoomCenter", 38, kCall, 2},
-                       {"ZoomScaled", 39, kCall, 2},    {"ZoomWindow", 40, kCall, 2},
-                       {"ZoomPickWindow", 41, kCall},   {"GetCadState", 42, kCall},
-                       {"ZoomPrevious", 43, kCall},     {"ListDrx", 45, kCall},
+        HmAddApplicationViewMembers(members);
+        // VBE, LoadDVB, UnloadDVB, RunMacro: there is no macro host here.
+        // Eval evaluates macro-language expressions, which have nothing to
+        // run them. ZoomPickWindow waits for the user's two picks inside the
+        // call. The rest belong to parts of the model not built yet.
+        AddUnbuilt(b, {{"Preferences", 14, kGet},        {"StatusId", 17, kCall, 1},
+                       {"Zoom", 26, kCall, 2},          {"VBE", 27, kGet},
+                       {"MenuGroups", 28, kGet},        {"MenuBar", 29, kGet},
+                       {"LoadDVB", 30, kCall, 1},       {"UnloadDVB", 31, kCall, 1},
+                       {"Eval", 33, kCall, 1},          {"RunMacro", 35, kCall, 1},
+                       {"ZoomPickWindow", 41, kCall},   {"ListDrx", 45, kCall},
                        {"SetShadeMode", 46, kCall, 1}});
         return members;
     }();
