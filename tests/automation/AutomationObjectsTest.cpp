@@ -246,11 +246,14 @@ TEST_F(AutomationObjects, MembersNotBuiltAnswerNotImplementedAndTheDatabaseIsThe
         HRESULT result;
     };
     const MemberCase cases[] = {
-        {app.get(), "ZoomExtents", kHmInvokeMethod, {}, E_NOTIMPL},
+        // An empty drawing has no extents to zoom to: the view stays.
+        {app.get(), "ZoomExtents", kHmInvokeMethod, {}, S_FALSE},
+        {app.get(), "ZoomPickWindow", kHmInvokeMethod, {}, E_NOTIMPL},
         {app.get(), "Eval", kHmInvokeMethod, {CHmDispVariant::String(QStringLiteral("(+ 1 2)"))}, E_NOTIMPL},
         {app.get(), "Preferences", kHmInvokeGet, {}, E_NOTIMPL},
-        {first.get(), "ModelSpace", kHmInvokeGet, {}, E_NOTIMPL},
-        {first.get(), "Limits", kHmInvokePut, {CHmDispVariant::Reals({0, 0, 10, 10})}, E_NOTIMPL},
+        {first.get(), "ModelSpace", kHmInvokeGet, {}, S_OK},
+        {first.get(), "Limits", kHmInvokePut, {CHmDispVariant::Reals({0, 0, 10, 10})}, S_OK},
+        {first.get(), "SummaryInfo", kHmInvokeGet, {}, E_NOTIMPL},
         {first.get(), "SelectionSets", kHmInvokeGet, {}, E_NOTIMPL},
         {first.get(), "Saved", kHmInvokeGet, {}, S_OK},
         {first.get(), "Frobnicate", kHmInvokeGet, {}, DISP_E_UNKNOWNNAME},

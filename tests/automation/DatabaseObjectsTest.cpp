@@ -1,0 +1,251 @@
+// A drawing's database reached through its Document: collections, objects,
+// the lookup by handle and ObjectID, and what is left once the drawing is
+// closed.
+
+#include "AppTestSupport.h"
+
+#include "automation/CHmAutomationModule.h"
+#include "automation/CHmCadApplication.h"
+#include "automation/CHmCadDocument.h"
+#include "automation/CHmCadDocuments.h"
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbLine.h"
+#include "drawing/OdDbSymbolTable.h"
+
+namespace {
+
+class DatabaseObjects : public AppTest::ServicesWithDocument
+{
+protected:
+    DatabaseObjects() : ServicesWithDocument(u"DATABASEOBJECTTESTS") {}
+
+    void SetUp() override
+    {
+        ServicesWithDocument::SetUp();
+        OpenNewDrawing();
+        ASSERT_EQ(S_OK, CHmCadApplication::Create(&app));
+        CHmDispatchPtr collection;
+        ASSERT_EQ(S_OK, app->get_Documents(&collection));
+        CHmDispatchPtr found;
+        ASSERT_EQ(S_OK, static_cast<CHmCadDocuments&>(*collection).Item(CHmDispVariant::I4(0), &found));
+        cadDocument = found;
+        OdDbBlockTableRecordPtr model =
+            OdDbBlockTableRecord::cast(database->getModelSpaceId().openObject(OdDb::kForWrite).get());
+        OdDbLinePtr line = OdDbLine::createObject();
+        line->setEndPoint(OdGePoint3d(10, 20, 0));
+        lineId = model->appendOdDbEntity(line);
+    }
+    void TearDown() override
+    {
+        cadDocument.reset();
+        app.reset();
+        HmRevokeApplicationFromROT();
+        ServicesWithDocument::TearDown();
+    }
+
+    static HRESULT Run(CHmDispatch& object, const char* member, int kind, const CHmDispArgs& args,
+                       CHmDispVariant& result)
+    {
+        int32_t dispid = 0;
+        const HRESULT hr = object.GetIDOfName(QString::fromLatin1(member), dispid);
+        return HmFailed(hr) ? hr : object.Invoke(dispid, kind, args, result);
+    }
+    static CHmDispVariant Get(CHmDispatch& object, const char* member)
+    {
+        CHmDispVariant result;
+        EXPECT_EQ(S_OK, Run(object, member, kHmInvokeGet, {}, result)) << member;
+        return result;
+    }
+    static CHmDispatchPtr Object(CHmDispatch& object, const char* member, const CHmDispArgs& args = {})
+    {
+        CHmDispVariant result;
+        EXPECT_EQ(S_OK, Run(object, member, args.empty() ? kHmInvokeGet : kHmInvokeMethod, args, result))
+            << member;
+        return CHmDispatchPtr(result.ObjectValue());
+    }
+    static HRESULT Put(CHmDispatch& object, const char* member, const CHmDispVariant& value)
+    {
+        CHmDispVariant unused;
+        return Run(object, member, kHmInvokePut, {value}, unused);
+    }
+    static HRESULT Call(CHmDispatch& object, const char* member, const CHmDispArgs& args, CHmDispVariant& result)
+    {
+        return Run(object, member, kHmInvokeMethod, args, result);
+    }
+
+    CHmRefPtr<CHmCadApplication> app;
+    CHmDispatchPtr cadDocument;
+    OdDbObjectId lineId;
+};
+
+TEST_F(DatabaseObjects, CollectionsAreTheSameObjectsThroughTheDocumentAndItsDatabase)
+{
+    CHmDispatchPtr layers = Object(*cadDocument, "Layers");
+    ASSERT_TRUE(layers);
+    EXPECT_EQ(layers.get(), Object(*cadDocument, "Layers").get());
+    CHmDispatchPtr viaDatabase = Object(*cadDocument, "Database");
+    EXPECT_EQ(Object(*cadDocument, "ModelSpace").get(), Object(*viaDatabase, "ModelSpace").get());
+    // Every collection the drawing keeps answers; the members the drawing
+    // stand-in has nothing for do not.
+    for (const char* member : {"ModelSpace", "PaperSpace", "Blocks", "Groups", "DimStyles", "Layers", "Linetypes",
+                               "Dictionaries", "RegisteredApplications", "TextStyles", "UserCoordinateSystems",
+                               "Views", "Viewports", "Layouts", "Materials"})
+        EXPECT_TRUE(Object(*cadDocument, member)) << member;
+    for (const char* member : {"PlotConfigurations", "Preferences", "FileDependencies", "SummaryInfo",
+                               "SectionManager"}) {
+        CHmDispVariant result;
+        EXPECT_EQ(E_NOTIMPL, Run(*cadDocument, member, kHmInvokeGet, {}, result)) << member;
+    }
+}
+
+TEST_F(DatabaseObjects, ItemTakesAnIndexOrANameInAnyLetterCase)
+{
+    database->getLayerDefpointsId(true);
+    CHmDispatchPtr layers = Object(*cadDocument, "Layers");
+    OdDbSymbolTablePtr table = database->getLayerTableId().safeOpenObject();
+    EXPECT_EQ(int64_t(table->numEntries()), Get(*layers, "Count").Integer());
+    struct ItemCase
+    {
+        const char* what;
+        CHmDispVariant index;
+        HRESULT result;
+        const char* name;
+    };
+    const ItemCase cases[] = {
+        {"first by number", CHmDispVariant::I4(0), S_OK, "0"},
+        {"by name", CHmDispVariant::String(QStringLiteral("0")), S_OK, "0"},
+        {"by name in other case", CHmDispVariant::String(QStringLiteral("DEFPOINTS")), S_OK, "Defpoints"},
+        {"past the last", CHmDispVariant::I4(int32_t(table->numEntries())), E_INVALIDARG, nullptr},
+        {"negative", CHmDispVariant::I4(-1), E_INVALIDARG, nullptr},
+        {"unknown name", CHmDispVariant::String(QStringLiteral("Roof")), E_INVALIDARG, nullptr},
+        {"no index", CHmDispVariant::Error(E_FAIL), DISP_E_TYPEMISMATCH, nullptr},
+    };
+    for (const ItemCase& c : cases) {
+        CHmDispVariant found;
+        EXPECT_EQ(c.result, Call(*layers, "Item", {c.index}, found)) << c.what;
+        if (c.name) {
+            ASSERT_NE(nullptr, found.ObjectValue()) << c.what;
+            EXPECT_EQ(QString::fromLatin1(c.name), Get(*found.ObjectValue(), "Name").Text()) << c.what;
+        }
+    }
+}
+
+TEST_F(DatabaseObjects, LayersAreAddedAndTheirPropertiesReadAndSet)
+{
+    CHmDispatchPtr layers = Object(*cadDocument, "Layers");
+    const int64_t before = Get(*layers, "Count").Integer();
+    CHmDispatchPtr added = Object(*layers, "Add", {CHmDispVariant::String(QStringLiteral("Furniture"))});
+    ASSERT_TRUE(added);
+    EXPECT_EQ(before + 1, Get(*layers, "Count").Integer());
+    // A name already there answers the layer that has it.
+    EXPECT_EQ(added.get(), Object(*layers, "Add", {CHmDispVariant::String(QStringLiteral("FURNITURE"))}).get());
+    CHmDispVariant refused;
+    EXPECT_EQ(E_INVALIDARG, Call(*layers, "Add", {CHmDispVariant::String(QStringLiteral("a<b"))}, refused));
+
+    EXPECT_EQ(S_OK, Put(*added, "Color", CHmDispVariant::I4(5)));
+    EXPECT_EQ(S_OK, Put(*added, "LayerOn", CHmDispVariant::Bool(false)));
+    EXPECT_EQ(S_OK, Put(*added, "Freeze", CHmDispVariant::Bool(true)));
+    EXPECT_EQ(S_OK, Put(*added, "Lock", CHmDispVariant::Bool(true)));
+    OdDbLayerTableRecordPtr record;
+    record = OdDbLayerTableRecord::cast(OdDbSymbolTable::cast(database->getLayerTableId().safeOpenObject().get())
+                                            ->getAt(OdString("Furniture"), OdDb::kForRead)
+                                            .get());
+    ASSERT_FALSE(record.isNull());
+    EXPECT_TRUE(record->isOff());
+    EXPECT_TRUE(record->isFrozen());
+    EXPECT_TRUE(record->isLocked());
+    EXPECT_EQ(5, Get(*added, "Color").Integer());
+    EXPECT_FALSE(Get(*added, "LayerOn").BoolValue());
+
+    // Colours a layer cannot have, and freezing the layer one draws on,
+    // are refused and change nothing.
+    for (int32_t colour : {0, 256, -1})
+        EXPECT_EQ(E_INVALIDARG, Put(*added, "Color", CHmDispVariant::I4(colour))) << colour;
+    EXPECT_EQ(5, Get(*added, "Color").Integer());
+    CHmDispatchPtr current = Object(*layers, "Item", {CHmDispVariant::String(QStringLiteral("0"))});
+    EXPECT_EQ(E_FAIL, Put(*current, "Freeze", CHmDispVariant::Bool(true)));
+    EXPECT_FALSE(Get(*current, "Freeze").BoolValue());
+}
+
+TEST_F(DatabaseObjects, ObjectsAreFoundByHandleAndByObjectId)
+{
+    CHmDispatchPtr model = Object(*cadDocument, "ModelSpace");
+    ASSERT_EQ(1, Get(*model, "Count").Integer());
+    CHmDispatchPtr line = Object(*model, "Item", {CHmDispVariant::I4(0)});
+    ASSERT_TRUE(line);
+    EXPECT_EQ(QStringLiteral("LINE"), Get(*line, "ObjectName").Text());
+    EXPECT_EQ(QStringLiteral("0"), Get(*line, "Layer").Text());
+    const QString handle = Get(*line, "Handle").Text();
+    EXPECT_EQ(lineId.getHandle().ascii().qString(), handle);
+    const int64_t objectId = Get(*line, "ObjectID").Integer();
+    EXPECT_EQ(objectId, Get(*line, "ObjectID").Integer());
+    EXPECT_EQ(line.get(), Object(*cadDocument, "HandleToObject", {CHmDispVariant::String(handle.toLower())}).get());
+    EXPECT_EQ(line.get(), Object(*cadDocument, "ObjectIdToObject", {CHmDispVariant::I4(int32_t(objectId))}).get());
+
+    struct Unknown
+    {
+        const char* member;
+        CHmDispVariant key;
+        HRESULT result;
+    };
+    const Unknown unknown[] = {
+        {"ObjectIdToObject", CHmDispVariant::I4(int32_t(objectId) + 1000), E_INVALIDARG},
+        {"ObjectIdToObject", CHmDispVariant::I4(0), E_INVALIDARG},
+        {"ObjectIdToObject", CHmDispVariant::I4(-5), E_INVALIDARG},
+        {"ObjectIdToObject", CHmDispVariant::String(QStringLiteral("many")), DISP_E_TYPEMISMATCH},
+        {"HandleToObject", CHmDispVariant::String(QStringLiteral("FFFFFF")), E_INVALIDARG},
+        {"HandleToObject", CHmDispVariant::String(QStringLiteral("not hex")), E_INVALIDARG},
+        {"HandleToObject", CHmDispVariant::String(QString()), E_INVALIDARG},
+    };
+    for (const Unknown& c : unknown) {
+        CHmDispVariant found;
+        EXPECT_EQ(c.result, Call(*cadDocument, c.member, {c.key}, found)) << c.member;
+        EXPECT_EQ(nullptr, found.ObjectValue()) << c.member;
+    }
+
+    // A layer the drawing lacks is refused; Delete erases the line, whose
+    // object then answers E_FAIL.
+    EXPECT_EQ(E_INVALIDARG, Put(*line, "Layer", CHmDispVariant::String(QStringLiteral("Nowhere"))));
+    CHmDispVariant unused;
+    EXPECT_EQ(S_OK, Call(*line, "Delete", {}, unused));
+    EXPECT_TRUE(lineId.isErased());
+    EXPECT_EQ(0, Get(*model, "Count").Integer());
+    CHmDispVariant name;
+    EXPECT_EQ(E_FAIL, Run(*line, "Layer", kHmInvokeGet, {}, name));
+    EXPECT_EQ(E_INVALIDARG, Call(*cadDocument, "ObjectIdToObject", {CHmDispVariant::I4(int32_t(objectId))}, name));
+}
+
+TEST_F(DatabaseObjects, LimitsAndElevationsTakeSoundValuesOnly)
+{
+    EXPECT_EQ(S_OK, Put(*cadDocument, "Limits", CHmDispVariant::Reals({1, 2, 30, 40})));
+    EXPECT_EQ(OdGePoint2d(1, 2), database->getLIMMIN());
+    EXPECT_EQ(OdGePoint2d(30, 40), database->getLIMMAX());
+    for (const CHmDispVariant& bad : {CHmDispVariant::Reals({1, 2, 3}), CHmDispVariant::Reals({5, 5, 1, 1}),
+                                      CHmDispVariant::String(QStringLiteral("1,2,3,4"))})
+        EXPECT_EQ(E_INVALIDARG, Put(*cadDocument, "Limits", bad));
+    EXPECT_EQ(OdGePoint2d(30, 40), database->getLIMMAX());
+    EXPECT_EQ(S_OK, Put(*cadDocument, "ElevationModelSpace", CHmDispVariant::R8(2.5)));
+    EXPECT_EQ(2.5, Get(*cadDocument, "ElevationModelSpace").Real());
+}
+
+TEST_F(DatabaseObjects, AClosedDrawingsObjectsAnswerEFail)
+{
+    CHmDispatchPtr layers = Object(*cadDocument, "Layers");
+    CHmDispatchPtr layer = Object(*layers, "Item", {CHmDispVariant::I4(0)});
+    const int64_t objectId = Get(*layer, "ObjectID").Integer();
+    manager->CloseDocument(document);
+    document = nullptr;
+    CHmDispVariant result;
+    EXPECT_EQ(E_FAIL, Run(*cadDocument, "Layers", kHmInvokeGet, {}, result));
+    EXPECT_EQ(E_FAIL, Run(*layers, "Count", kHmInvokeGet, {}, result));
+    EXPECT_EQ(E_FAIL, Run(*layer, "Name", kHmInvokeGet, {}, result));
+    // Its ObjectID is given to nothing else.
+    OpenNewDrawing();
+    CHmDispatchPtr documents;
+    ASSERT_EQ(S_OK, app->get_Documents(&documents));
+    CHmDispatchPtr second;
+    ASSERT_EQ(S_OK, static_cast<CHmCadDocuments&>(*documents).Item(CHmDispVariant::I4(0), &second));
+    EXPECT_EQ(E_INVALIDARG, Call(*second, "ObjectIdToObject", {CHmDispVariant::I4(int32_t(objectId))}, result));
+}
+
+} // namespace
