@@ -2,6 +2,7 @@
 
 #include "automation/CHmCadApplication.h"
 #include "dispatch/HmPointConversion.h"
+#include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDictionary.h"
@@ -41,6 +42,59 @@ bool IsCurrentLayer(const OdDbObject& layer)
 {
     OdDbDatabase* database = layer.database();
     return database && database->getCLAYER() == layer.objectId();
+}
+
+// Whether any entity of the drawing, in any block, meets the test.
+bool AnyEntity(OdDbDatabase& database, const std::function<bool(const OdDbEntity&)>& test)
+{
+    OdDbSymbolTablePtr blocks = database.getBlockTableId().safeOpenObject();
+    for (OdDbSymbolTableIteratorPtr block = blocks->newIterator(); !block->done(); block->step()) {
+        OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::cast(block->getRecord().get());
+        for (OdDbObjectIteratorPtr it = record->newIterator(); !it->done(); it->step())
+            if (OdDbEntityPtr entity = it->entity(); !entity.isNull() && test(*entity))
+                return true;
+    }
+    return false;
+}
+
+// Why the object may not be erased here, empty when it may. Erasing what
+// other objects still name would leave them naming nothing, so records
+// are erased only when nothing uses them, and containers, layouts and
+// records other objects may name by ways not looked at here not at all.
+QString DeleteRefusal(OdDbObject& object)
+{
+    OdDbDatabase& database = *object.database();
+    const OdDbObjectId id = object.objectId();
+    if (!OdDbEntity::cast(&object).isNull() || !OdDbViewTableRecord::cast(&object).isNull()
+        || !OdDbUCSTableRecord::cast(&object).isNull())
+        return QString();
+    const OdDbSymbolTableRecord* record = OdDbSymbolTableRecord::cast(&object).get();
+    const QString name = record ? record->getName().qString() : QString();
+    if (!OdDbLayerTableRecord::cast(&object).isNull()) {
+        if (AnyEntity(database, [&](const OdDbEntity& entity) { return entity.layerId() == id; }))
+            return QStringLiteral("The layer %1 holds objects and cannot be deleted.").arg(name);
+        return QString();
+    }
+    if (!OdDbLinetypeTableRecord::cast(&object).isNull()) {
+        OdDbSymbolTablePtr layers = database.getLayerTableId().safeOpenObject();
+        for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step())
+            if (OdDbLayerTableRecord::cast(it->getRecord().get())->linetypeObjectId() == id)
+                return QStringLiteral("The linetype %1 is used by a layer and cannot be deleted.").arg(name);
+        if (AnyEntity(database, [&](const OdDbEntity& entity) { return entity.linetypeId() == id; }))
+            return QStringLiteral("The linetype %1 is used by objects and cannot be deleted.").arg(name);
+        return QString();
+    }
+    if (OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(&object); !block.isNull()) {
+        if (block->isLayout() || id == database.getModelSpaceId() || id == database.getPaperSpaceId())
+            return QStringLiteral("The block %1 is a layout's and cannot be deleted.").arg(name);
+        if (AnyEntity(database, [&](const OdDbEntity& entity) {
+                const OdDbBlockReference* reference = OdDbBlockReference::cast(&entity).get();
+                return reference && reference->blockTableRecord() == id;
+            }))
+            return QStringLiteral("The block %1 is inserted and cannot be deleted.").arg(name);
+        return QString();
+    }
+    return QStringLiteral("This object cannot be deleted here: other objects of the drawing may refer to it.");
 }
 
 } // namespace
@@ -110,13 +164,46 @@ HRESULT CHmCadDbItem::put_Name(QString name)
         OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(&object);
         if (record.isNull())
             return Refuse(E_FAIL, QStringLiteral("This object has no name."));
+        // The records every drawing has keep their names; so do those of an
+        // attached drawing, which follow that drawing.
+        const QString old = record->getName().qString();
+        const bool fixed = old.startsWith(QLatin1Char('*')) || record->isDependent()
+                           || (!OdDbLayerTableRecord::cast(&object).isNull() && old == QLatin1String("0"))
+                           || (!OdDbLinetypeTableRecord::cast(&object).isNull()
+                               && QStringList{QStringLiteral("ByLayer"), QStringLiteral("ByBlock"),
+                                              QStringLiteral("Continuous")}
+                                      .contains(old, Qt::CaseInsensitive))
+                           || (!OdDbRegAppTableRecord::cast(&object).isNull() && old == QLatin1String("ACAD"));
+        if (fixed)
+            return Refuse(E_FAIL, QStringLiteral("%1 cannot be renamed.").arg(old));
         if (!OdDbSymbolTable::isValidName(OdString(name)))
             return Refuse(E_INVALIDARG, QStringLiteral("\"%1\" is no valid name.").arg(name));
         OdDbSymbolTable* table = OdDbSymbolTable::tableOf(record.get());
         const OdDbObjectId other = table ? table->getAt(OdString(name)) : OdDbObjectId();
         if (!other.isNull() && other != object.objectId())
             return Refuse(E_INVALIDARG, QStringLiteral("The name %1 is in use.").arg(name));
+        // Objects name the records they use: a layer's objects are told its
+        // new name; any other record is renamed only while nothing may use
+        // it, so no object is left naming a record that is gone.
+        const bool layer = !OdDbLayerTableRecord::cast(&object).isNull();
+        const QString refusal = layer ? QString() : DeleteRefusal(object);
+        if (!refusal.isEmpty())
+            return Refuse(E_FAIL, QStringLiteral("%1 is in use and cannot be renamed.").arg(old));
+        OdDbDatabase& database = *object.database();
+        const OdDbObjectId id = object.objectId();
+        std::vector<OdDbObjectId> holders;
+        if (layer)
+            AnyEntity(database, [&](const OdDbEntity& entity) {
+                if (entity.layerId() == id)
+                    holders.push_back(entity.objectId());
+                return false;
+            });
+        const bool current = database.getCLAYER() == id;
         record->setName(OdString(name));
+        for (const OdDbObjectId& holder : holders)
+            OdDbEntity::cast(holder.safeOpenObject(OdDb::kForWrite).get())->setLayer(id);
+        if (current)
+            database.setCLAYER(id);
         return S_OK;
     });
 }
@@ -124,6 +211,9 @@ HRESULT CHmCadDbItem::put_Name(QString name)
 HRESULT CHmCadDbItem::Delete()
 {
     return WithObject(OdDb::kForWrite, [&](OdDbObject& object) {
+        const QString refusal = DeleteRefusal(object);
+        if (!refusal.isEmpty())
+            return Refuse(E_FAIL, refusal);
         if (object.erase() != eOk)
             return Refuse(E_FAIL, QStringLiteral("The object %1 cannot be erased.").arg(OdDbHandle(m_handle).ascii().qString()));
         return S_OK;

@@ -215,6 +215,63 @@ TEST_F(DatabaseObjects, ObjectsAreFoundByHandleAndByObjectId)
     EXPECT_EQ(E_INVALIDARG, Call(*cadDocument, "ObjectIdToObject", {CHmDispVariant::I4(int32_t(objectId))}, name));
 }
 
+TEST_F(DatabaseObjects, OnlyWhatNothingUsesIsDeletedAndStandardNamesStay)
+{
+    CHmDispatchPtr layers = Object(*cadDocument, "Layers");
+    CHmDispatchPtr walls = Object(*layers, "Add", {CHmDispVariant::String(QStringLiteral("Walls"))});
+    CHmDispatchPtr empty = Object(*layers, "Add", {CHmDispVariant::String(QStringLiteral("Empty"))});
+    CHmDispatchPtr zero = Object(*layers, "Item", {CHmDispVariant::String(QStringLiteral("0"))});
+    CHmDispatchPtr line = Object(*Object(*cadDocument, "ModelSpace"), "Item", {CHmDispVariant::I4(0)});
+    ASSERT_EQ(S_OK, Put(*line, "Layer", CHmDispVariant::String(QStringLiteral("walls"))));
+    CHmDispatchPtr blocks = Object(*cadDocument, "Blocks");
+    CHmDispatchPtr chair = Object(*blocks, "Add", {CHmDispVariant::String(QStringLiteral("5,5")),
+                                                   CHmDispVariant::String(QStringLiteral("Chair"))});
+    ASSERT_TRUE(chair);
+    struct DeleteCase
+    {
+        const char* what;
+        CHmDispatch* object;
+        HRESULT result;
+    };
+    const DeleteCase deletes[] = {
+        {"a layer that holds the line", walls.get(), E_FAIL},
+        {"layer 0", zero.get(), E_FAIL},
+        {"the layer table", layers.get(), E_FAIL},
+        {"model space", Object(*cadDocument, "ModelSpace").get(), E_FAIL},
+        {"a text style", Object(*Object(*cadDocument, "TextStyles"), "Item", {CHmDispVariant::I4(0)}).get(), E_FAIL},
+        {"an empty layer", empty.get(), S_OK},
+        {"a block nothing inserts", chair.get(), S_OK},
+    };
+    for (const DeleteCase& c : deletes) {
+        CHmDispVariant unused;
+        EXPECT_EQ(c.result, Call(*c.object, "Delete", {}, unused)) << c.what;
+    }
+    EXPECT_FALSE(OdDbSymbolTable::cast(database->getLayerTableId().safeOpenObject().get())->has(OdString("Empty")));
+    EXPECT_TRUE(OdDbSymbolTable::cast(database->getLayerTableId().safeOpenObject().get())->has(OdString("Walls")));
+
+    // The layer one draws on stays the current one under its new name.
+    const OdDbObjectId wallsId =
+        OdDbSymbolTable::cast(database->getLayerTableId().safeOpenObject().get())->getAt(OdString("Walls"));
+    database->setCLAYER(wallsId);
+    struct RenameCase
+    {
+        const char* what;
+        CHmDispatch* object;
+        const char* name;
+        HRESULT result;
+    };
+    const RenameCase renames[] = {
+        {"layer 0", zero.get(), "Zero", E_FAIL},
+        {"to a name in use", walls.get(), "0", E_INVALIDARG},
+        {"to no valid name", walls.get(), "a|b", E_INVALIDARG},
+        {"to a free name", walls.get(), "Outer", S_OK},
+    };
+    for (const RenameCase& c : renames)
+        EXPECT_EQ(c.result, Put(*c.object, "Name", CHmDispVariant::String(QString::fromLatin1(c.name)))) << c.what;
+    EXPECT_EQ(QStringLiteral("Outer"), Get(*line, "Layer").Text());
+    EXPECT_EQ(wallsId, database->getCLAYER());
+}
+
 TEST_F(DatabaseObjects, LimitsAndElevationsTakeSoundValuesOnly)
 {
     EXPECT_EQ(S_OK, Put(*cadDocument, "Limits", CHmDispVariant::Reals({1, 2, 30, 40})));
