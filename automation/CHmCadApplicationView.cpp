@@ -5,6 +5,7 @@
 #include "dispatch/HmPointConversion.h"
 #include "dispatch/HmResult.h"
 #include "drawing/OdError.h"
+#include "drawing/OdResBuf.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
@@ -30,6 +31,7 @@ enum : int32_t
     kZoomCenter = 38,
     kZoomScaled = 39,
     kZoomWindow = 40,
+    kZoomPickWindow = 41,
     kGetCadState = 42,
     kZoomPrevious = 43,
     kIsQuiescent = 1
@@ -153,6 +155,19 @@ HRESULT ZoomWindow(const CHmDispVariant& lowerLeft, const CHmDispVariant& upperR
     });
 }
 
+// The user picks the window on the drawing after the call has answered:
+// the ZOOM command's Window option is queued, transparent so that it also
+// runs inside a command that waits for input. A client's call never waits
+// on the user.
+HRESULT ZoomPickWindow()
+{
+    return WithActiveView([](CHmView&, OdDbDatabase*) {
+        GetHmSystemServices()->PostRequestList(OdResBuf::kRtString, u"'_.ZOOM", OdResBuf::kRtString, u"_W",
+                                               OdResBuf::kRtNone);
+        return S_OK;
+    });
+}
+
 HRESULT ZoomPrevious()
 {
     return WithActiveView([](CHmView& view, OdDbDatabase*) {
@@ -247,6 +262,8 @@ void HmAddApplicationViewMembers(CHmMemberTable& members)
     });
     method("ZoomWindow", kZoomWindow, 2,
            [](const CHmDispArgs& args, CHmDispVariant&) { return ZoomWindow(args[0], args[1]); });
+    method("ZoomPickWindow", kZoomPickWindow, 0,
+           [](const CHmDispArgs&, CHmDispVariant&) { return ZoomPickWindow(); });
     method("ZoomPrevious", kZoomPrevious, 0, [](const CHmDispArgs&, CHmDispVariant&) { return ZoomPrevious(); });
     method("GetCadState", kGetCadState, 0, [](const CHmDispArgs&, CHmDispVariant& result) {
         result = CHmDispVariant::Object(new CHmCadState(IsQuiescent()));

@@ -42,6 +42,10 @@ def red_pixels(orlix):
                if red > 200 and green < 80 and blue < 80)
 
 
+def quiescent(client):
+    return client.get(client.call("/Application", "GetCadState"), "IsQuiescent")
+
+
 def test_client_reads_and_changes_the_drawing_database(orlix):
     client = served(orlix)
     fixture, written = drawing_with_layers(orlix)
@@ -86,7 +90,7 @@ def test_client_reads_and_changes_the_drawing_database(orlix):
 
     # Zooming to the origin shows nothing of the walls; zooming to the
     # extents shows them; turning their layer off hides them again.
-    assert client.get(client.call("/Application", "GetCadState"), "IsQuiescent") is True
+    assert quiescent(client) is True
     client.call("/Application", "ZoomCenter", "0,0", 10.0)
     wait_until(lambda: red_pixels(orlix) == 0, "a view without the walls")
     client.call("/Application", "ZoomExtents")
@@ -125,13 +129,30 @@ def test_zoom_members_change_the_view_and_go_back(orlix):
 
     client.call("/Application", "ZoomWindow", [490.0, 490.0], [610.0, 570.0])
     wait_until(lambda: red_pixels(orlix) > 100, "the walls in the window zoomed to")
+
+    # ZoomPickWindow answers at once and lets the user pick the window: the
+    # program is busy until the second corner is picked.
+    client.call("/Application", "ZoomPickWindow")
+    wait_until(lambda: not quiescent(client), "the program waiting for the window's corners")
+    (left, top, right, bottom), _ = orlix.view()
+    middle_x, middle_y = (left + right) // 2, (top + bottom) // 2
+    # Corners in the empty floor between the door and the right wall, where
+    # no object snap catches them.
+    width, height = right - left, bottom - top
+    orlix.click(middle_x + width // 10, middle_y - height // 5)
+    orlix.click(middle_x + width // 4, middle_y - height // 20)
+    wait_until(lambda: quiescent(client), "the program idle again")
+    wait_until(lambda: red_pixels(orlix) == 0, "the walls outside the window the user picked")
+    client.call("/Application", "ZoomPrevious")
+    wait_until(lambda: red_pixels(orlix) > 100, "the walls back after ZoomPrevious")
+
     client.call("/Application", "ZoomScaled", 0.001, 1)
     wait_until(lambda: red_pixels(orlix) < 50, "the walls small after zooming out")
     client.call("/Application", "ZoomPrevious")
     wait_until(lambda: red_pixels(orlix) > 100, "the walls back after ZoomPrevious")
     name, _ = client.error_of(client.call, "/Application", "ZoomScaled", 2.0, 7)
     assert name == "TRIV_AC_X.Error.E_INVALIDARG"
-    name, message = client.error_of(client.call, "/Application", "Eval", "1+1")
+    name, _ = client.error_of(client.call, "/Application", "Eval", "1+1")
     assert name == "TRIV_AC_X.Error.E_NOTIMPL"
 
     # With no drawing open there is no view to zoom.
