@@ -364,6 +364,11 @@ HRESULT CHmCadCollection::AddRecord(OdDbDatabase& database, const CHmDispArgs& a
     }
     if (!OdDbSymbolTable::isValidName(OdString(name)))
         return Refuse(E_INVALIDARG, QStringLiteral("\"%1\" is no valid name.").arg(name));
+    const bool ucs = m_role == kDbUserCoordinateSystems;
+    const OdGeVector3d xAxis = ucs ? points[1] - points[0] : OdGeVector3d();
+    const OdGeVector3d yAxis = ucs ? points[2] - points[0] : OdGeVector3d();
+    if (ucs && (xAxis.isZeroLength() || yAxis.isZeroLength() || xAxis.isParallelTo(yAxis)))
+        return Refuse(E_INVALIDARG, QStringLiteral("The axes of a coordinate system must be two directions."));
     OdDbSymbolTablePtr table = database.getOdDbObjectId(OdDbHandle(Handle())).safeOpenObject(OdDb::kForWrite);
     // A name in use answers the record that has it, as adding it again
     // would change nothing.
@@ -377,17 +382,12 @@ HRESULT CHmCadCollection::AddRecord(OdDbDatabase& database, const CHmDispArgs& a
     made = table->add(record.get());
     if (OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(record.get()); !block.isNull())
         block->setOrigin(points[0]);
-    if (OdDbUCSTableRecordPtr ucs = OdDbUCSTableRecord::cast(record.get()); !ucs.isNull()) {
-        const OdGeVector3d xAxis = points[1] - points[0];
-        const OdGeVector3d yAxis = points[2] - points[0];
-        if (xAxis.isZeroLength() || yAxis.isZeroLength() || xAxis.isParallelTo(yAxis)) {
-            record->erase();
-            made = OdDbObjectId();
-            return Refuse(E_INVALIDARG, QStringLiteral("The axes of a coordinate system must be two directions."));
-        }
-        ucs->setOrigin(points[0]);
-        ucs->setXAxis(xAxis.normal());
-        ucs->setYAxis(yAxis.normal());
+    if (OdDbUCSTableRecordPtr system = OdDbUCSTableRecord::cast(record.get()); !system.isNull()) {
+        // The Y axis at right angles to X, in the plane of the two points.
+        const OdGeVector3d x = xAxis.normal();
+        system->setOrigin(points[0]);
+        system->setXAxis(x);
+        system->setYAxis((yAxis - x * x.dotProduct(yAxis)).normal());
     }
     return S_OK;
 }

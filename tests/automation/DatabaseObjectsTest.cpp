@@ -130,6 +130,56 @@ TEST_F(DatabaseObjects, ItemTakesAnIndexOrANameInAnyLetterCase)
     }
 }
 
+TEST_F(DatabaseObjects, EachCollectionAddsWhatItsTableTakes)
+{
+    const CHmDispVariant name = CHmDispVariant::String(QStringLiteral("Added"));
+    const CHmDispVariant origin = CHmDispVariant::Reals({0, 0, 0});
+    struct AddCase
+    {
+        const char* collection;
+        CHmDispArgs args;
+        HRESULT result;
+    };
+    const AddCase cases[] = {
+        {"Layers", {name}, S_OK},
+        {"Linetypes", {name}, S_OK},
+        {"TextStyles", {name}, S_OK},
+        {"DimStyles", {name}, S_OK},
+        {"RegisteredApplications", {name}, S_OK},
+        {"Views", {name}, S_OK},
+        {"Viewports", {name}, S_OK},
+        {"Blocks", {origin, name}, S_OK},
+        {"UserCoordinateSystems",
+         {origin, CHmDispVariant::Reals({1, 0, 0}), CHmDispVariant::Reals({0, 1, 0}), name},
+         S_OK},
+        {"UserCoordinateSystems",
+         {origin, CHmDispVariant::Reals({1, 0, 0}), CHmDispVariant::Reals({2, 0, 0}),
+          CHmDispVariant::String(QStringLiteral("Skewed"))},
+         E_INVALIDARG},
+        {"Dictionaries", {name}, S_OK},
+        {"Layouts", {name}, S_OK},
+        {"Layers", {CHmDispVariant::String(QStringLiteral(" padded"))}, E_INVALIDARG},
+        {"Layers", {}, DISP_E_BADPARAMCOUNT},
+        {"Groups", {name}, E_NOTIMPL},
+        {"Materials", {name}, E_NOTIMPL},
+        {"ModelSpace", {name}, E_NOTIMPL},
+    };
+    for (const AddCase& c : cases) {
+        CHmDispatchPtr collection = Object(*cadDocument, c.collection);
+        const int64_t before = Get(*collection, "Count").Integer();
+        CHmDispVariant added;
+        EXPECT_EQ(c.result, Call(*collection, "Add", c.args, added)) << c.collection;
+        EXPECT_EQ(before + (c.result == S_OK ? 1 : 0), Get(*collection, "Count").Integer()) << c.collection;
+        if (c.result != S_OK)
+            continue;
+        ASSERT_NE(nullptr, added.ObjectValue()) << c.collection;
+        EXPECT_EQ(QStringLiteral("Added"), Get(*added.ObjectValue(), "Name").Text()) << c.collection;
+        CHmDispVariant found;
+        EXPECT_EQ(S_OK, Call(*collection, "Item", {name}, found)) << c.collection;
+        EXPECT_EQ(added.ObjectValue(), found.ObjectValue()) << c.collection;
+    }
+}
+
 TEST_F(DatabaseObjects, LayersAreAddedAndTheirPropertiesReadAndSet)
 {
     CHmDispatchPtr layers = Object(*cadDocument, "Layers");
