@@ -1,11 +1,13 @@
 #include "automation/CHmCadApplicationView.h"
 
 #include "commands/HmViewCommands.h"
+#include "automation/CHmCadObjects.h"
 #include "dispatch/CHmDispatch.h"
 #include "dispatch/HmPointConversion.h"
 #include "dispatch/HmResult.h"
 #include "drawing/OdError.h"
 #include "drawing/OdResBuf.h"
+#include "drawing/OdRxDynamicLinker.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
@@ -15,6 +17,7 @@
 #include "render/CHmViewWidget.h"
 #include "render/CHmZoomScale.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
@@ -32,7 +35,15 @@ enum : int32_t
     kZoomScaled = 39,
     kZoomWindow = 40,
     kZoomPickWindow = 41,
+    kStatusId = 17,
+    kVBE = 27,
+    kLoadDVB = 30,
+    kUnloadDVB = 31,
+    kEval = 33,
+    kRunMacro = 35,
     kGetCadState = 42,
+    kListDrx = 45,
+    kSetShadeMode = 46,
     kZoomPrevious = 43,
     kIsQuiescent = 1
 };
@@ -110,7 +121,7 @@ HRESULT ZoomCenter(const CHmDispVariant& centre, double magnify)
     OdGePoint3d point;
     const HRESULT hr = VariantToPoint(centre, point);
     if (HmFailed(hr))
-        return hr;
+        return Refuse(hr, QStringLiteral("The centre must be a point."));
     // The magnification is the height of the field shown.
     if (!std::isfinite(magnify) || magnify <= 0.0)
         return Refuse(E_INVALIDARG, QStringLiteral("The height to show must be a positive number."));
@@ -147,7 +158,7 @@ HRESULT ZoomWindow(const CHmDispVariant& lowerLeft, const CHmDispVariant& upperR
     if (HmSucceeded(hr))
         hr = VariantToPoint(upperRight, second);
     if (HmFailed(hr))
-        return hr;
+        return Refuse(hr, QStringLiteral("The corners of the window must be points."));
     return WithActiveView([&](CHmView& view, OdDbDatabase*) {
         return Step(view, [&] {
             return view.ZoomWindow(OdGePoint2d(first.x, first.y), OdGePoint2d(second.x, second.y));
@@ -227,6 +238,57 @@ bool IsQuiescent()
     return !context || context->IsIdle();
 }
 
+// Status -1 when the viewport is the active viewport of the active
+// drawing, else 0.
+HRESULT StatusId(const CHmDispVariant& viewport, CHmDispVariant& status)
+{
+    CHmDispatchPtr object;
+    HRESULT hr = HmFromVariant(viewport, object);
+    if (HmFailed(hr))
+        return hr;
+    const CHmCadDbItem* item = dynamic_cast<const CHmCadDbItem*>(object.get());
+    if (!item)
+        return Refuse(E_INVALIDARG, QStringLiteral("StatusId takes a viewport of a drawing."));
+    OdDbDatabase* database = item->Database();
+    if (!database)
+        return Refuse(E_FAIL, QStringLiteral("The drawing is closed."));
+    CHmDocument* document = ActiveDocument();
+    try {
+        const bool active = document && HmDatabaseOf(document->GetHmDatabase()) == database
+                            && OdUInt64(database->activeViewportId().getHandle()) == item->Handle();
+        status = CHmDispVariant::Bool(active);
+    } catch (const OdError&) {
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+// The modules of the drawing library's linker whose files are ".tx"
+// modules, whatever the case of the extension.
+CHmDispVariant ListDrx()
+{
+    std::vector<QString> names;
+    OdRxDynamicLinker* linker = odrxDynamicLinker();
+    for (OdUInt32 i = 0; linker && i < linker->getModuleCount(); ++i) {
+        OdRxModulePtr module = linker->getModuleAt(i);
+        const QString name = module.isNull() ? QString() : module->moduleName().qString();
+        if (QFileInfo(name).suffix().compare(QLatin1String("tx"), Qt::CaseInsensitive) == 0)
+            names.push_back(name);
+    }
+    return CHmDispVariant::Strings(names);
+}
+
+// The view draws the drawing flat, its lines as they are: 2-D optimised
+// and wireframe are what it shows; it hides and shades nothing.
+HRESULT SetShadeMode(int32_t mode)
+{
+    if (mode < 0 || mode > 6)
+        return Refuse(E_INVALIDARG, QStringLiteral("%1 is no shade mode.").arg(mode));
+    if (mode > 1)
+        return Refuse(E_NOTIMPL, QStringLiteral("The view hides no lines and shades nothing."));
+    return WithActiveView([](CHmView&, OdDbDatabase*) { return S_OK; });
+}
+
 HRESULT ReadNumber(const CHmDispVariant& value, double& number)
 {
     return HmFromVariant(value, number);
@@ -269,6 +331,37 @@ void HmAddApplicationViewMembers(CHmMemberTable& members)
         result = CHmDispVariant::Object(new CHmCadState(IsQuiescent()));
         return S_OK;
     });
+    method("StatusId", kStatusId, 1,
+           [](const CHmDispArgs& args, CHmDispVariant& result) { return StatusId(args[0], result); });
+    method("ListDrx", kListDrx, 0, [](const CHmDispArgs&, CHmDispVariant& result) {
+        result = ListDrx();
+        return S_OK;
+    });
+    method("SetShadeMode", kSetShadeMode, 1, [](const CHmDispArgs& args, CHmDispVariant&) {
+        int32_t mode = 0;
+        const HRESULT hr = HmFromVariant(args[0], mode);
+        return HmFailed(hr) ? hr : SetShadeMode(mode);
+    });
+    // The macro members: there is no macro host and no macro language
+    // here to load, run or evaluate anything in. They say so.
+    const auto noMacros = [](CHmDispatch&, const CHmDispArgs&, CHmDispVariant&) {
+        return Refuse(E_NOTIMPL, QStringLiteral("This program has no macro host."));
+    };
+    for (const auto& macro : {std::make_pair("LoadDVB", kLoadDVB), std::make_pair("UnloadDVB", kUnloadDVB),
+                              std::make_pair("RunMacro", kRunMacro)}) {
+        CHmMember& member = members.Add(QString::fromLatin1(macro.first), macro.second);
+        member.maxArgs = 1;
+        member.call = noMacros;
+    }
+    CHmMember& eval = members.Add(QStringLiteral("Eval"), kEval);
+    eval.maxArgs = 1;
+    eval.call = [](CHmDispatch&, const CHmDispArgs&, CHmDispVariant&) {
+        return Refuse(E_NOTIMPL, QStringLiteral("Eval evaluates macro-language expressions, which this program has "
+                                                "nothing to run."));
+    };
+    members.Add(QStringLiteral("VBE"), kVBE).get = [](CHmDispatch&, CHmDispVariant&) {
+        return Refuse(E_NOTIMPL, QStringLiteral("This program has no macro host."));
+    };
     members.Add(QStringLiteral("LocaleId"), kLocaleId).get = [](CHmDispatch&, CHmDispVariant& result) {
         result = CHmDispVariant::I4(LocaleId());
         return S_OK;

@@ -103,15 +103,9 @@ const CHmMemberTable& ICadApplication::Members() const
             .Put("WindowState", 34, &ICadApplication::put_WindowState)
             .Get("HWND", 44, &ICadApplication::get_HWND);
         HmAddApplicationViewMembers(members);
-        // VBE, LoadDVB, UnloadDVB, RunMacro: there is no macro host here.
-        // Eval evaluates macro-language expressions, which have nothing to
-        // run them. The rest belong to parts of the model not built yet.
-        AddUnbuilt(b, {{"Preferences", 14, kGet},        {"StatusId", 17, kCall, 1},
-                       {"Zoom", 26, kCall, 2},          {"VBE", 27, kGet},
-                       {"MenuGroups", 28, kGet},        {"MenuBar", 29, kGet},
-                       {"LoadDVB", 30, kCall, 1},       {"UnloadDVB", 31, kCall, 1},
-                       {"Eval", 33, kCall, 1},          {"RunMacro", 35, kCall, 1},
-                       {"ListDrx", 45, kCall},          {"SetShadeMode", 46, kCall, 1}});
+        // The parts of the model not built yet.
+        AddUnbuilt(b, {{"Preferences", 14, kGet}, {"Zoom", 26, kCall, 2}, {"MenuGroups", 28, kGet},
+                       {"MenuBar", 29, kGet}});
         return members;
     }();
     return table;

@@ -18,6 +18,8 @@ public:
     CHmCadDbItem(CHmCadDatabase* owner, OdUInt64 handle) : m_owner(owner), m_handle(handle) {}
 
     OdUInt64 Handle() const { return m_handle; }
+    // The object's drawing and id; null once the drawing is gone.
+    OdDbDatabase* Database() const { return m_owner ? m_owner->Database() : nullptr; }
     // The drawing is gone.
     void Unbind() { m_owner = nullptr; }
 

@@ -248,7 +248,7 @@ TEST_F(AutomationObjects, MembersNotBuiltAnswerNotImplementedAndTheDatabaseIsThe
     const MemberCase cases[] = {
         // An empty drawing has no extents to zoom to: the view stays.
         {app.get(), "ZoomExtents", kHmInvokeMethod, {}, S_FALSE},
-        {app.get(), "SetShadeMode", kHmInvokeMethod, {CHmDispVariant::I4(1)}, E_NOTIMPL},
+        {app.get(), "MenuBar", kHmInvokeGet, {}, E_NOTIMPL},
         {app.get(), "Eval", kHmInvokeMethod, {CHmDispVariant::String(QStringLiteral("(+ 1 2)"))}, E_NOTIMPL},
         {app.get(), "Preferences", kHmInvokeGet, {}, E_NOTIMPL},
         {first.get(), "ModelSpace", kHmInvokeGet, {}, S_OK},

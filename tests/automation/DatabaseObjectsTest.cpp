@@ -355,4 +355,62 @@ TEST_F(DatabaseObjects, AClosedDrawingsObjectsAnswerEFail)
     EXPECT_EQ(E_INVALIDARG, Call(*second, "ObjectIdToObject", {CHmDispVariant::I4(int32_t(objectId))}, result));
 }
 
+// The Application's members about the active drawing's view and the
+// program's state, on the same drawing.
+class ApplicationViewMembers : public DatabaseObjects
+{
+};
+
+TEST_F(ApplicationViewMembers, AnswerWhatTheViewAndTheProgramCanAndRefuseTheRest)
+{
+    CHmDispatchPtr viewports = Object(*cadDocument, "Viewports");
+    CHmDispatchPtr active = Object(*viewports, "Item", {CHmDispVariant::String(QStringLiteral("*Active"))});
+    CHmDispatchPtr layer = Object(*Object(*cadDocument, "Layers"), "Item", {CHmDispVariant::I4(0)});
+    ASSERT_TRUE(active);
+    struct MemberCase
+    {
+        const char* name;
+        CHmDispArgs args;
+        HRESULT result;
+    };
+    const MemberCase cases[] = {
+        {"StatusId", {CHmDispVariant::Object(active.get())}, S_OK},
+        {"StatusId", {CHmDispVariant::Object(layer.get())}, S_OK},
+        {"StatusId", {CHmDispVariant()}, E_INVALIDARG},
+        {"StatusId", {CHmDispVariant::I4(3)}, DISP_E_TYPEMISMATCH},
+        {"SetShadeMode", {CHmDispVariant::I4(1)}, S_OK},
+        {"SetShadeMode", {CHmDispVariant::I4(4)}, E_NOTIMPL},
+        {"SetShadeMode", {CHmDispVariant::I4(9)}, E_INVALIDARG},
+        {"ZoomScaled", {CHmDispVariant::R8(2), CHmDispVariant::I4(7)}, E_INVALIDARG},
+        {"ZoomScaled", {CHmDispVariant::R8(-2), CHmDispVariant::I4(1)}, E_INVALIDARG},
+        {"ZoomScaled", {CHmDispVariant::R8(2), CHmDispVariant::I4(1)}, S_OK},
+        {"ZoomCenter", {CHmDispVariant::String(QStringLiteral("5,5")), CHmDispVariant::R8(0)}, E_INVALIDARG},
+        {"ZoomCenter", {CHmDispVariant::String(QStringLiteral("5,5")), CHmDispVariant::R8(20)}, S_OK},
+        {"ZoomWindow", {CHmDispVariant::String(QStringLiteral("x")), CHmDispVariant::Reals({1, 1})}, E_INVALIDARG},
+        {"ZoomWindow", {CHmDispVariant::Reals({0, 0}), CHmDispVariant::Reals({10, 20})}, S_OK},
+        {"ZoomPrevious", {}, S_OK},
+        {"Eval", {CHmDispVariant::String(QStringLiteral("1+1"))}, E_NOTIMPL},
+        {"RunMacro", {CHmDispVariant::String(QStringLiteral("m.dvb"))}, E_NOTIMPL},
+        {"ListDrx", {}, S_OK},
+    };
+    for (const MemberCase& c : cases) {
+        HmTakeErrorText();
+        CHmDispVariant result;
+        EXPECT_EQ(c.result, Call(*app, c.name, c.args, result)) << c.name;
+        // Every refusal says why.
+        if (HmFailed(c.result) && c.result != DISP_E_TYPEMISMATCH) {
+            EXPECT_FALSE(HmTakeErrorText().isEmpty()) << c.name;
+        }
+    }
+    CHmDispVariant status;
+    ASSERT_EQ(S_OK, Call(*app, "StatusId", {CHmDispVariant::Object(active.get())}, status));
+    EXPECT_TRUE(status.BoolValue());
+    ASSERT_EQ(S_OK, Call(*app, "StatusId", {CHmDispVariant::Object(layer.get())}, status));
+    EXPECT_FALSE(status.BoolValue());
+    CHmDispVariant state;
+    ASSERT_EQ(S_OK, Call(*app, "GetCadState", {}, state));
+    EXPECT_TRUE(Get(*state.ObjectValue(), "IsQuiescent").BoolValue());
+    EXPECT_EQ(VT_I4, Get(*app, "LocaleId").Type());
+}
+
 } // namespace

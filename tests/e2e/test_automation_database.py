@@ -152,8 +152,9 @@ def test_zoom_members_change_the_view_and_go_back(orlix):
     wait_until(lambda: red_pixels(orlix) > 100, "the walls back after ZoomPrevious")
     name, _ = client.error_of(client.call, "/Application", "ZoomScaled", 2.0, 7)
     assert name == "TRIV_AC_X.Error.E_INVALIDARG"
-    name, _ = client.error_of(client.call, "/Application", "Eval", "1+1")
-    assert name == "TRIV_AC_X.Error.E_NOTIMPL"
+    # Nothing here runs macro-language code, and the answer says so.
+    name, message = client.error_of(client.call, "/Application", "Eval", "1+1")
+    assert name == "TRIV_AC_X.Error.E_NOTIMPL" and "macro" in message
 
     # With no drawing open there is no view to zoom.
     client.call(documents, "Close")
