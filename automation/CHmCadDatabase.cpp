@@ -134,6 +134,7 @@ void CHmCadDatabase::Unbind()
         return;
     m_database->removeReactor(m_reactor.get());
     m_database = nullptr;
+    // The objects outlive the drawing only in their clients' hands.
     for (auto& object : m_objects)
         object.second->Unbind();
     m_objects.clear();
@@ -164,33 +165,42 @@ CHmDispatchPtr CHmCadDatabase::ObjectFor(const OdDbObjectId& id)
     if (!m_database || id.isNull() || id.database() != m_database)
         return CHmDispatchPtr();
     const OdUInt64 handle = id.getHandle();
-    CHmRefPtr<CHmCadDbItem>& made = m_objects[handle];
-    if (made)
-        return CHmDispatchPtr(made.get());
+    auto known = m_objects.find(handle);
+    if (known != m_objects.end())
+        return CHmDispatchPtr(known->second);
     OdDbObjectPtr object = id.openObject(OdDb::kForRead, true);
-    if (object.isNull()) {
-        m_objects.erase(handle);
+    if (object.isNull())
         return CHmDispatchPtr();
-    }
+    CHmCadDbItem* made = nullptr;
+    const auto collection = [&](CHmCadCollectionKind kind) {
+        return new CHmCadCollection(this, handle, kind,
+                                    kind == CHmCadCollectionKind::kBlock ? 0 : RoleOf(*m_database, id));
+    };
     if (!OdDbBlockTableRecord::cast(object.get()).isNull())
-        made = CHmRefPtr<CHmCadDbItem>(new CHmCadCollection(this, handle, CHmCadCollectionKind::kBlock, 0));
+        made = collection(CHmCadCollectionKind::kBlock);
     else if (!OdDbSymbolTable::cast(object.get()).isNull())
-        made = CHmRefPtr<CHmCadDbItem>(
-            new CHmCadCollection(this, handle, CHmCadCollectionKind::kSymbolTable, RoleOf(*m_database, id)));
+        made = collection(CHmCadCollectionKind::kSymbolTable);
     else if (!OdDbDictionary::cast(object.get()).isNull())
-        made = CHmRefPtr<CHmCadDbItem>(
-            new CHmCadCollection(this, handle, CHmCadCollectionKind::kDictionary, RoleOf(*m_database, id)));
+        made = collection(CHmCadCollectionKind::kDictionary);
     else if (!OdDbLayerTableRecord::cast(object.get()).isNull())
-        made = CHmRefPtr<CHmCadDbItem>(new CHmCadObject(this, handle, CHmCadObject::kLayer));
+        made = new CHmCadObject(this, handle, CHmCadObject::kLayer);
     else if (!OdDbSymbolTableRecord::cast(object.get()).isNull())
-        made = CHmRefPtr<CHmCadDbItem>(new CHmCadObject(this, handle, CHmCadObject::kRecord));
+        made = new CHmCadObject(this, handle, CHmCadObject::kRecord);
     else if (!OdDbEntity::cast(object.get()).isNull())
-        made = CHmRefPtr<CHmCadDbItem>(new CHmCadObject(this, handle, CHmCadObject::kEntity));
+        made = new CHmCadObject(this, handle, CHmCadObject::kEntity);
     else if (!OdDbDictionary::cast(object->ownerId().openObject().get()).isNull())
-        made = CHmRefPtr<CHmCadDbItem>(new CHmCadObject(this, handle, CHmCadObject::kNamedEntry));
+        made = new CHmCadObject(this, handle, CHmCadObject::kNamedEntry);
     else
-        made = CHmRefPtr<CHmCadDbItem>(new CHmCadObject(this, handle, CHmCadObject::kOther));
-    return CHmDispatchPtr(made.get());
+        made = new CHmCadObject(this, handle, CHmCadObject::kOther);
+    m_objects[handle] = made;
+    return CHmDispatchPtr(made);
+}
+
+void CHmCadDatabase::Forget(OdUInt64 handle, const CHmCadDbItem* item)
+{
+    auto known = m_objects.find(handle);
+    if (known != m_objects.end() && known->second == item)
+        m_objects.erase(known);
 }
 
 int32_t CHmCadDatabase::ObjectIdOf(OdUInt64 handle)

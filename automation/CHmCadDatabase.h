@@ -85,9 +85,12 @@ public:
     HRESULT Guard(const std::function<HRESULT(OdDbDatabase&)>& body) const;
 
     // The automation object of a drawing object, the same one on every
-    // request: a collection for a block record, an item for anything else.
-    // Null for a null or unknown id.
+    // request while anyone holds it: a collection for a table, a block
+    // record or a dictionary, an item for anything else. Null for a null
+    // or unknown id.
     CHmDispatchPtr ObjectFor(const OdDbObjectId& id);
+    // An object made by ObjectFor is going.
+    void Forget(OdUInt64 handle, const CHmCadDbItem* item);
     // The ObjectID of the object with that handle.
     int32_t ObjectIdOf(OdUInt64 handle);
 
@@ -110,8 +113,10 @@ private:
 
     OdDbDatabase* m_database;
     std::unique_ptr<Reactor> m_reactor;
-    // The automation objects made so far, by handle.
-    std::map<OdUInt64, CHmRefPtr<CHmCadDbItem>> m_objects;
+    // The automation objects alive, by handle; each takes itself out when
+    // it goes, so a client that walks a large drawing holds only what it
+    // keeps.
+    std::map<OdUInt64, CHmCadDbItem*> m_objects;
 };
 
 // The members of the database object.

@@ -101,6 +101,12 @@ QString DeleteRefusal(OdDbObject& object)
 
 // ---- every object ----
 
+CHmCadDbItem::~CHmCadDbItem()
+{
+    if (m_owner)
+        m_owner->Forget(m_handle, this);
+}
+
 HRESULT CHmCadDbItem::WithObject(OdDb::OpenMode mode, const std::function<HRESULT(OdDbObject&)>& body) const
 {
     if (!m_owner)

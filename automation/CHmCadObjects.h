@@ -16,6 +16,7 @@ class CHmCadDbItem : public CHmDispatch
 {
 public:
     CHmCadDbItem(CHmCadDatabase* owner, OdUInt64 handle) : m_owner(owner), m_handle(handle) {}
+    ~CHmCadDbItem() override;
 
     OdUInt64 Handle() const { return m_handle; }
     // The object's drawing and id; null once the drawing is gone.

@@ -98,6 +98,24 @@ TEST_F(DatabaseObjects, CollectionsAreTheSameObjectsThroughTheDocumentAndItsData
     }
 }
 
+TEST_F(DatabaseObjects, ObjectsLiveOnlyWhileHeldAndKeepTheirObjectId)
+{
+    CHmDispatchPtr model = Object(*cadDocument, "ModelSpace");
+    const int before = HmModuleLockCount();
+    int64_t objectId = 0;
+    {
+        CHmDispatchPtr line = Object(*model, "Item", {CHmDispVariant::I4(0)});
+        objectId = Get(*line, "ObjectID").Integer();
+        EXPECT_EQ(before + 1, HmModuleLockCount());
+    }
+    // Walking a drawing leaves nothing behind; an object asked for again
+    // is the same drawing object under the same ObjectID.
+    EXPECT_EQ(before, HmModuleLockCount());
+    CHmDispatchPtr again = Object(*model, "Item", {CHmDispVariant::I4(0)});
+    EXPECT_EQ(objectId, Get(*again, "ObjectID").Integer());
+    EXPECT_EQ(again.get(), Object(*cadDocument, "ObjectIdToObject", {CHmDispVariant::I4(int32_t(objectId))}).get());
+}
+
 TEST_F(DatabaseObjects, ItemTakesAnIndexOrANameInAnyLetterCase)
 {
     database->getLayerDefpointsId(true);
@@ -277,6 +295,8 @@ TEST_F(DatabaseObjects, OnlyWhatNothingUsesIsDeletedAndStandardNamesStay)
     CHmDispatchPtr chair = Object(*blocks, "Add", {CHmDispVariant::String(QStringLiteral("5,5")),
                                                    CHmDispVariant::String(QStringLiteral("Chair"))});
     ASSERT_TRUE(chair);
+    CHmDispatchPtr model = Object(*cadDocument, "ModelSpace");
+    CHmDispatchPtr style = Object(*Object(*cadDocument, "TextStyles"), "Item", {CHmDispVariant::I4(0)});
     struct DeleteCase
     {
         const char* what;
@@ -287,8 +307,8 @@ TEST_F(DatabaseObjects, OnlyWhatNothingUsesIsDeletedAndStandardNamesStay)
         {"a layer that holds the line", walls.get(), E_FAIL},
         {"layer 0", zero.get(), E_FAIL},
         {"the layer table", layers.get(), E_FAIL},
-        {"model space", Object(*cadDocument, "ModelSpace").get(), E_FAIL},
-        {"a text style", Object(*Object(*cadDocument, "TextStyles"), "Item", {CHmDispVariant::I4(0)}).get(), E_FAIL},
+        {"model space", model.get(), E_FAIL},
+        {"a text style", style.get(), E_FAIL},
         {"an empty layer", empty.get(), S_OK},
         {"a block nothing inserts", chair.get(), S_OK},
     };

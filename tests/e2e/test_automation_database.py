@@ -95,8 +95,11 @@ def test_client_reads_and_changes_the_drawing_database(orlix):
     wait_until(lambda: red_pixels(orlix) == 0, "a view without the walls")
     client.call("/Application", "ZoomExtents")
     wait_until(lambda: red_pixels(orlix) > 100, "the walls in view after ZoomExtents")
+    assert client.get(document, "Saved") is True
     client.put(walls, "LayerOn", False)
     assert client.get(walls, "LayerOn") is False
+    # The drawing knows it was changed.
+    assert client.get(document, "Saved") is False
     wait_until(lambda: red_pixels(orlix) == 0, "the walls hidden with their layer off")
 
     # A new layer with a colour of its own; a colour no layer can have is
