@@ -56,12 +56,6 @@ enum : int32_t
     acZoomScaledRelativePSpace = 2
 };
 
-HRESULT Refuse(HRESULT code, const QString& text)
-{
-    HmSetErrorText(text);
-    return code;
-}
-
 CHmDocument* ActiveDocument()
 {
     CHmSystemServices* services = GetHmSystemServices();
@@ -75,12 +69,12 @@ HRESULT WithActiveView(const std::function<HRESULT(CHmView&, OdDbDatabase*)>& ch
 {
     CHmDocument* document = ActiveDocument();
     if (!document)
-        return Refuse(E_FAIL, QStringLiteral("No drawing is open."));
+        return HmCadRefuse(E_FAIL, QStringLiteral("No drawing is open."));
     try {
         OdDbDatabase* database = HmDatabaseOf(document->GetHmDatabase());
         CHmViewWidget* widget = database ? GetHmViewForZoomPan(database) : nullptr;
         if (!widget)
-            return Refuse(E_FAIL, QStringLiteral("The drawing is shown in no window."));
+            return HmCadRefuse(E_FAIL, QStringLiteral("The drawing is shown in no window."));
         const HRESULT hr = change(widget->View(), database);
         widget->update();
         return hr;
@@ -94,7 +88,7 @@ HRESULT WithActiveView(const std::function<HRESULT(CHmView&, OdDbDatabase*)>& ch
 HRESULT Step(CHmView& view, const std::function<bool()>& change)
 {
     view.RememberView();
-    return change() ? S_OK : Refuse(E_INVALIDARG, QStringLiteral("The view cannot show that."));
+    return change() ? S_OK : HmCadRefuse(E_INVALIDARG, QStringLiteral("The view cannot show that."));
 }
 
 HRESULT ZoomExtents()
@@ -121,10 +115,10 @@ HRESULT ZoomCenter(const CHmDispVariant& centre, double magnify)
     OdGePoint3d point;
     const HRESULT hr = VariantToPoint(centre, point);
     if (HmFailed(hr))
-        return Refuse(hr, QStringLiteral("The centre must be a point."));
+        return HmCadRefuse(hr, QStringLiteral("The centre must be a point."));
     // The magnification is the height of the field shown.
     if (!std::isfinite(magnify) || magnify <= 0.0)
-        return Refuse(E_INVALIDARG, QStringLiteral("The height to show must be a positive number."));
+        return HmCadRefuse(E_INVALIDARG, QStringLiteral("The height to show must be a positive number."));
     return WithActiveView([&](CHmView& view, OdDbDatabase*) {
         return Step(view, [&] { return view.SetView(OdGePoint2d(point.x, point.y), magnify); });
     });
@@ -133,9 +127,9 @@ HRESULT ZoomCenter(const CHmDispVariant& centre, double magnify)
 HRESULT ZoomScaled(double scale, int32_t type)
 {
     if (type != acZoomScaledAbsolute && type != acZoomScaledRelative && type != acZoomScaledRelativePSpace)
-        return Refuse(E_INVALIDARG, QStringLiteral("%1 is no zoom scale type.").arg(type));
+        return HmCadRefuse(E_INVALIDARG, QStringLiteral("%1 is no zoom scale type.").arg(type));
     if (!std::isfinite(scale) || scale <= 0.0)
-        return Refuse(E_INVALIDARG, QStringLiteral("The scale must be a positive number."));
+        return HmCadRefuse(E_INVALIDARG, QStringLiteral("The scale must be a positive number."));
     // The three forms of a scale typed at the ZOOM prompt: n measures the
     // drawing's extents and limits, nX the current view, nXP paper units.
     const QString text = QString::number(scale, 'g', 17)
@@ -145,7 +139,7 @@ HRESULT ZoomScaled(double scale, int32_t type)
     return WithActiveView([&](CHmView& view, OdDbDatabase* database) {
         double factor = 1.0;
         if (!HmZoomScaleFactor(text, &view, database, factor))
-            return Refuse(E_INVALIDARG, QStringLiteral("The view cannot be scaled by %1.").arg(text));
+            return HmCadRefuse(E_INVALIDARG, QStringLiteral("The view cannot be scaled by %1.").arg(text));
         return Step(view, [&] { return view.Zoom(factor); });
     });
 }
@@ -158,7 +152,7 @@ HRESULT ZoomWindow(const CHmDispVariant& lowerLeft, const CHmDispVariant& upperR
     if (HmSucceeded(hr))
         hr = VariantToPoint(upperRight, second);
     if (HmFailed(hr))
-        return Refuse(hr, QStringLiteral("The corners of the window must be points."));
+        return HmCadRefuse(hr, QStringLiteral("The corners of the window must be points."));
     return WithActiveView([&](CHmView& view, OdDbDatabase*) {
         return Step(view, [&] {
             return view.ZoomWindow(OdGePoint2d(first.x, first.y), OdGePoint2d(second.x, second.y));
@@ -248,10 +242,10 @@ HRESULT StatusId(const CHmDispVariant& viewport, CHmDispVariant& status)
         return hr;
     const CHmCadDbItem* item = dynamic_cast<const CHmCadDbItem*>(object.get());
     if (!item)
-        return Refuse(E_INVALIDARG, QStringLiteral("StatusId takes a viewport of a drawing."));
+        return HmCadRefuse(E_INVALIDARG, QStringLiteral("StatusId takes a viewport of a drawing."));
     OdDbDatabase* database = item->Database();
     if (!database)
-        return Refuse(E_FAIL, QStringLiteral("The drawing is closed."));
+        return HmCadRefuse(E_FAIL, QStringLiteral("The drawing is closed."));
     CHmDocument* document = ActiveDocument();
     try {
         const bool active = document && HmDatabaseOf(document->GetHmDatabase()) == database
@@ -283,9 +277,9 @@ CHmDispVariant ListDrx()
 HRESULT SetShadeMode(int32_t mode)
 {
     if (mode < 0 || mode > 6)
-        return Refuse(E_INVALIDARG, QStringLiteral("%1 is no shade mode.").arg(mode));
+        return HmCadRefuse(E_INVALIDARG, QStringLiteral("%1 is no shade mode.").arg(mode));
     if (mode > 1)
-        return Refuse(E_NOTIMPL, QStringLiteral("The view hides no lines and shades nothing."));
+        return HmCadRefuse(E_NOTIMPL, QStringLiteral("The view hides no lines and shades nothing."));
     return WithActiveView([](CHmView&, OdDbDatabase*) { return S_OK; });
 }
 
@@ -345,7 +339,7 @@ void HmAddApplicationViewMembers(CHmMemberTable& members)
     // The macro members: there is no macro host and no macro language
     // here to load, run or evaluate anything in. They say so.
     const auto noMacros = [](CHmDispatch&, const CHmDispArgs&, CHmDispVariant&) {
-        return Refuse(E_NOTIMPL, QStringLiteral("This program has no macro host."));
+        return HmCadRefuse(E_NOTIMPL, QStringLiteral("This program has no macro host."));
     };
     for (const auto& macro : {std::make_pair("LoadDVB", kLoadDVB), std::make_pair("UnloadDVB", kUnloadDVB),
                               std::make_pair("RunMacro", kRunMacro)}) {
@@ -356,11 +350,11 @@ void HmAddApplicationViewMembers(CHmMemberTable& members)
     CHmMember& eval = members.Add(QStringLiteral("Eval"), kEval);
     eval.maxArgs = 1;
     eval.call = [](CHmDispatch&, const CHmDispArgs&, CHmDispVariant&) {
-        return Refuse(E_NOTIMPL, QStringLiteral("Eval evaluates macro-language expressions, which this program has "
+        return HmCadRefuse(E_NOTIMPL, QStringLiteral("Eval evaluates macro-language expressions, which this program has "
                                                 "nothing to run."));
     };
     members.Add(QStringLiteral("VBE"), kVBE).get = [](CHmDispatch&, CHmDispVariant&) {
-        return Refuse(E_NOTIMPL, QStringLiteral("This program has no macro host."));
+        return HmCadRefuse(E_NOTIMPL, QStringLiteral("This program has no macro host."));
     };
     members.Add(QStringLiteral("LocaleId"), kLocaleId).get = [](CHmDispatch&, CHmDispVariant& result) {
         result = CHmDispVariant::I4(LocaleId());

@@ -35,12 +35,6 @@ ObjectIdTable& ObjectIds()
     return table;
 }
 
-HRESULT Refuse(HRESULT code, const QString& text)
-{
-    HmSetErrorText(text);
-    return code;
-}
-
 // The container a collection member answers, and what it holds.
 struct CollectionSource
 {
@@ -85,6 +79,24 @@ int32_t RoleOf(OdDbDatabase& database, const OdDbObjectId& container)
                                                               : source.container(database)))
                 return source.member;
     return 0;
+}
+
+// A lookup member: its one argument converted to the key, the object found
+// as the answer.
+template <class Key>
+std::function<HRESULT(CHmCadDatabase&, const CHmDispArgs&, CHmDispVariant&)>
+KeyToObject(HRESULT (CHmCadDatabase::*lookup)(Key, CHmDispatchPtr*))
+{
+    return [lookup](CHmCadDatabase& self, const CHmDispArgs& args, CHmDispVariant& result) {
+        typename std::decay<Key>::type key{};
+        HRESULT hr = HmFromVariant(args[0], key);
+        if (HmFailed(hr))
+            return hr;
+        CHmDispatchPtr object;
+        hr = (self.*lookup)(key, &object);
+        result = CHmDispVariant::Object(object.get());
+        return hr;
+    };
 }
 
 } // namespace
@@ -152,7 +164,7 @@ void CHmCadDatabase::Unbind()
 HRESULT CHmCadDatabase::Guard(const std::function<HRESULT(OdDbDatabase&)>& body) const
 {
     if (!m_database)
-        return Refuse(E_FAIL, QStringLiteral("The drawing is closed."));
+        return HmCadRefuse(E_FAIL, QStringLiteral("The drawing is closed."));
     try {
         return body(*m_database);
     } catch (const OdError&) {
@@ -231,7 +243,7 @@ HRESULT CHmCadDatabase::Collection(int32_t member, CHmDispatchPtr* collection)
             if (source.member == member) {
                 const OdDbObjectId container = source.container(database);
                 *collection = ObjectFor(container);
-                return *collection ? S_OK : Refuse(E_FAIL, QStringLiteral("The drawing has no such collection."));
+                return *collection ? S_OK : HmCadRefuse(E_FAIL, QStringLiteral("The drawing has no such collection."));
             }
         return E_NOTIMPL;
     });
@@ -248,7 +260,7 @@ HRESULT CHmCadDatabase::get_Elevation(bool paperSpace, double* elevation)
 HRESULT CHmCadDatabase::put_Elevation(bool paperSpace, double elevation)
 {
     if (!std::isfinite(elevation))
-        return Refuse(E_INVALIDARG, QStringLiteral("An elevation is a finite number."));
+        return HmCadRefuse(E_INVALIDARG, QStringLiteral("An elevation is a finite number."));
     return Guard([&](OdDbDatabase& database) {
         if (paperSpace)
             database.setPELEVATION(elevation);
@@ -274,7 +286,7 @@ HRESULT CHmCadDatabase::put_Limits(const CHmDispVariant& limits)
     const CHmDispVariant& value = limits.Type() & VT_BYREF && limits.Target() ? *limits.Target() : limits;
     const std::shared_ptr<CHmSafeArray> array = value.Type() & VT_ARRAY ? value.ArrayValue() : nullptr;
     if (!array || array->Dimensions() != 1 || array->Elements().size() != 4)
-        return Refuse(E_INVALIDARG, QStringLiteral("Limits are four numbers: the lower left and the upper right corner."));
+        return HmCadRefuse(E_INVALIDARG, QStringLiteral("Limits are four numbers: the lower left and the upper right corner."));
     double values[4];
     for (size_t i = 0; i < 4; ++i) {
         CHmDispVariant number;
@@ -283,10 +295,10 @@ HRESULT CHmCadDatabase::put_Limits(const CHmDispVariant& limits)
             return hr;
         values[i] = number.Real();
         if (!std::isfinite(values[i]))
-            return Refuse(E_INVALIDARG, QStringLiteral("Limits are finite numbers."));
+            return HmCadRefuse(E_INVALIDARG, QStringLiteral("Limits are finite numbers."));
     }
     if (values[0] >= values[2] || values[1] >= values[3])
-        return Refuse(E_INVALIDARG, QStringLiteral("The upper right corner of the limits must lie above and right of the lower left one."));
+        return HmCadRefuse(E_INVALIDARG, QStringLiteral("The upper right corner of the limits must lie above and right of the lower left one."));
     return Guard([&](OdDbDatabase& database) {
         database.setLIMMIN(OdGePoint2d(values[0], values[1]));
         database.setLIMMAX(OdGePoint2d(values[2], values[3]));
@@ -294,7 +306,7 @@ HRESULT CHmCadDatabase::put_Limits(const CHmDispVariant& limits)
     });
 }
 
-HRESULT CHmCadDatabase::HandleToObject(const QString& handle, CHmDispatchPtr* object)
+HRESULT CHmCadDatabase::HandleToObject(QString handle, CHmDispatchPtr* object)
 {
     *object = CHmDispatchPtr();
     static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,16}$"));
@@ -303,7 +315,7 @@ HRESULT CHmCadDatabase::HandleToObject(const QString& handle, CHmDispatchPtr* ob
         const OdDbObjectId id =
             hex.match(text).hasMatch() ? database.getOdDbObjectId(OdDbHandle(OdString(text))) : OdDbObjectId();
         if (id.isNull() || id.isErased())
-            return Refuse(E_INVALIDARG, QStringLiteral("No object of the drawing has the handle %1.").arg(handle));
+            return HmCadRefuse(E_INVALIDARG, QStringLiteral("No object of the drawing has the handle %1.").arg(handle));
         *object = ObjectFor(id);
         return *object ? S_OK : E_FAIL;
     });
@@ -318,7 +330,7 @@ HRESULT CHmCadDatabase::ObjectIdToObject(int32_t objectId, CHmDispatchPtr* objec
                                     ? database.getOdDbObjectId(OdDbHandle(handle))
                                     : OdDbObjectId();
         if (id.isNull() || id.isErased())
-            return Refuse(E_INVALIDARG, QStringLiteral("No object of the drawing has the ObjectID %1.").arg(objectId));
+            return HmCadRefuse(E_INVALIDARG, QStringLiteral("No object of the drawing has the ObjectID %1.").arg(objectId));
         *object = ObjectFor(id);
         return *object ? S_OK : E_FAIL;
     });
@@ -378,28 +390,9 @@ const CHmMemberTable& HmCadDatabaseMembers()
         CHmMemberTableBuilder<CHmCadDatabase> b(members);
         b.Get("Limits", kDbLimits, &CHmCadDatabase::get_Limits)
             .Put("Limits", kDbLimits, &CHmCadDatabase::put_Limits)
-            .Method("HandleToObject", kDbHandleToObject, 1, 1,
-                    [](CHmCadDatabase& self, const CHmDispArgs& args, CHmDispVariant& result) {
-                        QString handle;
-                        HRESULT hr = HmFromVariant(args[0], handle);
-                        if (HmFailed(hr))
-                            return hr;
-                        CHmDispatchPtr object;
-                        hr = self.HandleToObject(handle, &object);
-                        result = CHmDispVariant::Object(object.get());
-                        return hr;
-                    })
+            .Method("HandleToObject", kDbHandleToObject, 1, 1, KeyToObject<QString>(&CHmCadDatabase::HandleToObject))
             .Method("ObjectIdToObject", kDbObjectIdToObject, 1, 1,
-                    [](CHmCadDatabase& self, const CHmDispArgs& args, CHmDispVariant& result) {
-                        int32_t objectId = 0;
-                        HRESULT hr = HmFromVariant(args[0], objectId);
-                        if (HmFailed(hr))
-                            return hr;
-                        CHmDispatchPtr object;
-                        hr = self.ObjectIdToObject(objectId, &object);
-                        result = CHmDispVariant::Object(object.get());
-                        return hr;
-                    });
+                    KeyToObject<int32_t>(&CHmCadDatabase::ObjectIdToObject));
         // What the drawing stand-in keeps nothing of: no object copying
         // across owners with id maps, plot configurations, database
         // preferences, file dependencies, summary information or sections.
@@ -412,6 +405,12 @@ const CHmMemberTable& HmCadDatabaseMembers()
         return members;
     }();
     return table;
+}
+
+HRESULT HmCadRefuse(HRESULT code, const QString& text)
+{
+    HmSetErrorText(text);
+    return code;
 }
 
 void HmForwardDatabaseMembers(CHmMemberTable& documentMembers,

@@ -100,7 +100,7 @@ public:
     HRESULT put_Elevation(bool paperSpace, double elevation);
     HRESULT get_Limits(CHmDispVariant* limits);
     HRESULT put_Limits(const CHmDispVariant& limits);
-    HRESULT HandleToObject(const QString& handle, CHmDispatchPtr* object);
+    HRESULT HandleToObject(QString handle, CHmDispatchPtr* object);
     HRESULT ObjectIdToObject(int32_t objectId, CHmDispatchPtr* object);
 
 private:
@@ -118,6 +118,9 @@ private:
     // keeps.
     std::map<OdUInt64, CHmCadDbItem*> m_objects;
 };
+
+// A refusal with the word that goes with it (HmSetErrorText).
+HRESULT HmCadRefuse(HRESULT code, const QString& text);
 
 // The members of the database object.
 const CHmMemberTable& HmCadDatabaseMembers();

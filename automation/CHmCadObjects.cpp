@@ -32,12 +32,6 @@ enum : int32_t
     kLock = 1540
 };
 
-HRESULT Refuse(HRESULT code, const QString& text)
-{
-    HmSetErrorText(text);
-    return code;
-}
-
 bool IsCurrentLayer(const OdDbObject& layer)
 {
     OdDbDatabase* database = layer.database();
@@ -114,7 +108,7 @@ HRESULT CHmCadDbItem::WithObject(OdDb::OpenMode mode, const std::function<HRESUL
     return m_owner->Guard([&](OdDbDatabase& database) {
         const OdDbObjectId id = database.getOdDbObjectId(OdDbHandle(m_handle));
         if (id.isNull() || id.isErased())
-            return Refuse(E_FAIL, QStringLiteral("The object %1 was erased.").arg(OdDbHandle(m_handle).ascii().qString()));
+            return HmCadRefuse(E_FAIL, QStringLiteral("The object %1 was erased.").arg(OdDbHandle(m_handle).ascii().qString()));
         OdDbObjectPtr object = id.safeOpenObject(mode);
         return body(*object);
     });
@@ -158,7 +152,7 @@ HRESULT CHmCadDbItem::get_Name(QString* name)
         }
         OdDbDictionaryPtr owner = OdDbDictionary::cast(object.ownerId().openObject().get());
         if (owner.isNull())
-            return Refuse(E_FAIL, QStringLiteral("This object has no name."));
+            return HmCadRefuse(E_FAIL, QStringLiteral("This object has no name."));
         *name = owner->nameAt(object.objectId()).qString();
         return S_OK;
     });
@@ -169,7 +163,7 @@ HRESULT CHmCadDbItem::put_Name(QString name)
     return WithObject(OdDb::kForWrite, [&](OdDbObject& object) {
         OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(&object);
         if (record.isNull())
-            return Refuse(E_FAIL, QStringLiteral("This object has no name."));
+            return HmCadRefuse(E_FAIL, QStringLiteral("This object has no name."));
         // The records every drawing has keep their names; so do those of an
         // attached drawing, which follow that drawing.
         const QString old = record->getName().qString();
@@ -181,20 +175,20 @@ HRESULT CHmCadDbItem::put_Name(QString name)
                                       .contains(old, Qt::CaseInsensitive))
                            || (!OdDbRegAppTableRecord::cast(&object).isNull() && old == QLatin1String("ACAD"));
         if (fixed)
-            return Refuse(E_FAIL, QStringLiteral("%1 cannot be renamed.").arg(old));
+            return HmCadRefuse(E_FAIL, QStringLiteral("%1 cannot be renamed.").arg(old));
         if (!OdDbSymbolTable::isValidName(OdString(name)))
-            return Refuse(E_INVALIDARG, QStringLiteral("\"%1\" is no valid name.").arg(name));
+            return HmCadRefuse(E_INVALIDARG, QStringLiteral("\"%1\" is no valid name.").arg(name));
         OdDbSymbolTable* table = OdDbSymbolTable::tableOf(record.get());
         const OdDbObjectId other = table ? table->getAt(OdString(name)) : OdDbObjectId();
         if (!other.isNull() && other != object.objectId())
-            return Refuse(E_INVALIDARG, QStringLiteral("The name %1 is in use.").arg(name));
+            return HmCadRefuse(E_INVALIDARG, QStringLiteral("The name %1 is in use.").arg(name));
         // Objects name the records they use: a layer's objects are told its
         // new name; any other record is renamed only while nothing may use
         // it, so no object is left naming a record that is gone.
         const bool layer = !OdDbLayerTableRecord::cast(&object).isNull();
         const QString refusal = layer ? QString() : DeleteRefusal(object);
         if (!refusal.isEmpty())
-            return Refuse(E_FAIL, QStringLiteral("%1 is in use and cannot be renamed.").arg(old));
+            return HmCadRefuse(E_FAIL, QStringLiteral("%1 is in use and cannot be renamed.").arg(old));
         OdDbDatabase& database = *object.database();
         const OdDbObjectId id = object.objectId();
         std::vector<OdDbObjectId> holders;
@@ -219,9 +213,9 @@ HRESULT CHmCadDbItem::Delete()
     return WithObject(OdDb::kForWrite, [&](OdDbObject& object) {
         const QString refusal = DeleteRefusal(object);
         if (!refusal.isEmpty())
-            return Refuse(E_FAIL, refusal);
+            return HmCadRefuse(E_FAIL, refusal);
         if (object.erase() != eOk)
-            return Refuse(E_FAIL, QStringLiteral("The object %1 cannot be erased.").arg(OdDbHandle(m_handle).ascii().qString()));
+            return HmCadRefuse(E_FAIL, QStringLiteral("The object %1 cannot be erased.").arg(OdDbHandle(m_handle).ascii().qString()));
         return S_OK;
     });
 }
@@ -314,7 +308,7 @@ HRESULT CHmCadCollection::Item(const CHmDispVariant& index, CHmDispatchPtr* item
         if (index.Type() == VT_BSTR) {
             found = Named(container, index.Text());
             if (found.isNull() || found.isErased())
-                return Refuse(E_INVALIDARG, QStringLiteral("No item is named %1.").arg(index.Text()));
+                return HmCadRefuse(E_INVALIDARG, QStringLiteral("No item is named %1.").arg(index.Text()));
         } else {
             CHmDispVariant number;
             const HRESULT hr = index.ChangeType(number, VT_I4);
@@ -322,7 +316,7 @@ HRESULT CHmCadCollection::Item(const CHmDispVariant& index, CHmDispatchPtr* item
                 return hr;
             const std::vector<OdDbObjectId> listed = Listed(container);
             if (number.Integer() < 0 || number.Integer() >= int64_t(listed.size()))
-                return Refuse(E_INVALIDARG, QStringLiteral("No item has the index %1; the collection holds %2.")
+                return HmCadRefuse(E_INVALIDARG, QStringLiteral("No item has the index %1; the collection holds %2.")
                                                 .arg(number.Integer())
                                                 .arg(listed.size()));
             found = listed[size_t(number.Integer())];
@@ -357,7 +351,7 @@ HRESULT CHmCadCollection::AddRecord(OdDbDatabase& database, const CHmDispArgs& a
     // and a point on each axis; the name comes last.
     const size_t nameAt = m_role == kDbBlocks ? 1 : m_role == kDbUserCoordinateSystems ? 3 : 0;
     if (args.size() <= nameAt || args[nameAt].IsAbsent())
-        return Refuse(DISP_E_BADPARAMCOUNT, QStringLiteral("Add needs a name."));
+        return HmCadRefuse(DISP_E_BADPARAMCOUNT, QStringLiteral("Add needs a name."));
     QString name;
     HRESULT hr = HmFromVariant(args[nameAt], name);
     if (HmFailed(hr))
@@ -369,12 +363,12 @@ HRESULT CHmCadCollection::AddRecord(OdDbDatabase& database, const CHmDispArgs& a
             return hr;
     }
     if (!OdDbSymbolTable::isValidName(OdString(name)))
-        return Refuse(E_INVALIDARG, QStringLiteral("\"%1\" is no valid name.").arg(name));
+        return HmCadRefuse(E_INVALIDARG, QStringLiteral("\"%1\" is no valid name.").arg(name));
     const bool ucs = m_role == kDbUserCoordinateSystems;
     const OdGeVector3d xAxis = ucs ? points[1] - points[0] : OdGeVector3d();
     const OdGeVector3d yAxis = ucs ? points[2] - points[0] : OdGeVector3d();
     if (ucs && (xAxis.isZeroLength() || yAxis.isZeroLength() || xAxis.isParallelTo(yAxis)))
-        return Refuse(E_INVALIDARG, QStringLiteral("The axes of a coordinate system must be two directions."));
+        return HmCadRefuse(E_INVALIDARG, QStringLiteral("The axes of a coordinate system must be two directions."));
     OdDbSymbolTablePtr table = database.getOdDbObjectId(OdDbHandle(Handle())).safeOpenObject(OdDb::kForWrite);
     // A name in use answers the record that has it, as adding it again
     // would change nothing.
@@ -414,12 +408,12 @@ HRESULT CHmCadCollection::Add(const CHmDispArgs& args, CHmDispatchPtr* item)
             hr = AddRecord(database, args, made);
         } else {
             QString name;
-            hr = args.empty() || args[0].IsAbsent() ? Refuse(DISP_E_BADPARAMCOUNT, QStringLiteral("Add needs a name."))
+            hr = args.empty() || args[0].IsAbsent() ? HmCadRefuse(DISP_E_BADPARAMCOUNT, QStringLiteral("Add needs a name."))
                                                     : HmFromVariant(args[0], name);
             if (HmFailed(hr))
                 return hr;
             if (!OdDbSymbolTable::isValidName(OdString(name)))
-                return Refuse(E_INVALIDARG, QStringLiteral("\"%1\" is no valid name.").arg(name));
+                return HmCadRefuse(E_INVALIDARG, QStringLiteral("\"%1\" is no valid name.").arg(name));
             OdDbDictionaryPtr dictionary =
                 database.getOdDbObjectId(OdDbHandle(Handle())).safeOpenObject(OdDb::kForWrite);
             made = dictionary->getAt(OdString(name));
@@ -493,7 +487,7 @@ HRESULT CHmCadObject::put_Color(int32_t color)
     // A layer has a colour of its own (1 to 255); an entity may also follow
     // its block (0) or its layer (256).
     if (color < (layer ? 1 : 0) || color > (layer ? 255 : 256))
-        return Refuse(E_INVALIDARG, QStringLiteral("%1 is no colour number of %2.")
+        return HmCadRefuse(E_INVALIDARG, QStringLiteral("%1 is no colour number of %2.")
                                         .arg(color)
                                         .arg(layer ? QStringLiteral("a layer") : QStringLiteral("an entity")));
     return WithObject(OdDb::kForWrite, [&](OdDbObject& object) {
@@ -508,55 +502,60 @@ HRESULT CHmCadObject::put_Color(int32_t color)
     });
 }
 
-HRESULT CHmCadObject::get_LayerOn(VARIANT_BOOL* on)
+HRESULT CHmCadObject::ReadLayerFlag(bool (OdDbLayerTableRecord::*read)() const, bool meansYes,
+                                    VARIANT_BOOL* value)
 {
     return WithObject(OdDb::kForRead, [&](OdDbObject& object) {
-        *on = OdDbLayerTableRecord::cast(&object)->isOff() ? VARIANT_FALSE : VARIANT_TRUE;
+        *value = (OdDbLayerTableRecord::cast(&object).get()->*read)() == meansYes ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     });
+}
+
+HRESULT CHmCadObject::WriteLayerFlag(void (OdDbLayerTableRecord::*write)(bool), bool value)
+{
+    return WithObject(OdDb::kForWrite, [&](OdDbObject& object) {
+        (OdDbLayerTableRecord::cast(&object).get()->*write)(value);
+        return S_OK;
+    });
+}
+
+HRESULT CHmCadObject::get_LayerOn(VARIANT_BOOL* on)
+{
+    return ReadLayerFlag(&OdDbLayerTableRecord::isOff, false, on);
 }
 
 HRESULT CHmCadObject::put_LayerOn(VARIANT_BOOL on)
 {
-    return WithObject(OdDb::kForWrite, [&](OdDbObject& object) {
-        OdDbLayerTableRecord::cast(&object)->setIsOff(on == VARIANT_FALSE);
-        return S_OK;
-    });
+    return WriteLayerFlag(&OdDbLayerTableRecord::setIsOff, on == VARIANT_FALSE);
 }
 
 HRESULT CHmCadObject::get_Freeze(VARIANT_BOOL* frozen)
 {
-    return WithObject(OdDb::kForRead, [&](OdDbObject& object) {
-        *frozen = OdDbLayerTableRecord::cast(&object)->isFrozen() ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
-    });
+    return ReadLayerFlag(&OdDbLayerTableRecord::isFrozen, true, frozen);
 }
 
 HRESULT CHmCadObject::put_Freeze(VARIANT_BOOL frozen)
 {
-    return WithObject(OdDb::kForWrite, [&](OdDbObject& object) {
-        // The layer one draws on stays visible.
-        if (frozen != VARIANT_FALSE && IsCurrentLayer(object))
-            return Refuse(E_FAIL, QStringLiteral("The current layer cannot be frozen."));
-        OdDbLayerTableRecord::cast(&object)->setIsFrozen(frozen != VARIANT_FALSE);
-        return S_OK;
-    });
+    // The layer one draws on stays visible.
+    if (frozen != VARIANT_FALSE) {
+        const HRESULT hr = WithObject(OdDb::kForRead, [](OdDbObject& object) {
+            return IsCurrentLayer(object) ? HmCadRefuse(E_FAIL, QStringLiteral("The current layer cannot be frozen."))
+                                          : S_OK;
+        });
+        if (hr != S_OK)
+            return hr;
+    }
+    return WriteLayerFlag(&OdDbLayerTableRecord::setIsFrozen, frozen != VARIANT_FALSE);
 }
 
 HRESULT CHmCadObject::get_Lock(VARIANT_BOOL* locked)
 {
-    return WithObject(OdDb::kForRead, [&](OdDbObject& object) {
-        *locked = OdDbLayerTableRecord::cast(&object)->isLocked() ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
-    });
+    return ReadLayerFlag(&OdDbLayerTableRecord::isLocked, true, locked);
 }
 
 HRESULT CHmCadObject::put_Lock(VARIANT_BOOL locked)
 {
-    return WithObject(OdDb::kForWrite, [&](OdDbObject& object) {
-        OdDbLayerTableRecord::cast(&object)->setIsLocked(locked != VARIANT_FALSE);
-        return S_OK;
-    });
+    return WriteLayerFlag(&OdDbLayerTableRecord::setIsLocked, locked != VARIANT_FALSE);
 }
 
 HRESULT CHmCadObject::get_Layer(QString* layer)
@@ -574,7 +573,7 @@ HRESULT CHmCadObject::put_Layer(QString layer)
         OdDbSymbolTablePtr layers = database->getLayerTableId().safeOpenObject();
         const OdDbObjectId layerId = layers->getAt(OdString(layer));
         if (layerId.isNull())
-            return Refuse(E_INVALIDARG, QStringLiteral("The drawing has no layer %1.").arg(layer));
+            return HmCadRefuse(E_INVALIDARG, QStringLiteral("The drawing has no layer %1.").arg(layer));
         OdDbEntity::cast(&object)->setLayer(layerId);
         return S_OK;
     });

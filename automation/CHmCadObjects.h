@@ -11,6 +11,7 @@
 
 #include "automation/CHmCadDatabase.h"
 #include "drawing/OdDbObject.h"
+#include "drawing/OdDbSymbolTableRecord.h"
 
 class CHmCadDbItem : public CHmDispatch
 {
@@ -100,5 +101,10 @@ public:
     HRESULT put_Layer(QString layer);
 
 private:
+    // A layer's flag as a Boolean (meansYes: the flag's value that reads
+    // as true), and setting it.
+    HRESULT ReadLayerFlag(bool (OdDbLayerTableRecord::*read)() const, bool meansYes, VARIANT_BOOL* value);
+    HRESULT WriteLayerFlag(void (OdDbLayerTableRecord::*write)(bool), bool value);
+
     Kind m_kind;
 };

@@ -2,33 +2,23 @@
 // the lookup by handle and ObjectID, and what is left once the drawing is
 // closed.
 
-#include "AppTestSupport.h"
+#include "AutomationTestSupport.h"
 
-#include "automation/CHmAutomationModule.h"
-#include "automation/CHmCadApplication.h"
-#include "automation/CHmCadDocument.h"
-#include "automation/CHmCadDocuments.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbSymbolTable.h"
 
 namespace {
 
-class DatabaseObjects : public AppTest::ServicesWithDocument
+class DatabaseObjects : public AutomationTest::ApplicationWithDrawing
 {
 protected:
-    DatabaseObjects() : ServicesWithDocument(u"DATABASEOBJECTTESTS") {}
+    DatabaseObjects() : ApplicationWithDrawing(u"DATABASEOBJECTTESTS") {}
 
     void SetUp() override
     {
-        ServicesWithDocument::SetUp();
-        OpenNewDrawing();
-        ASSERT_EQ(S_OK, CHmCadApplication::Create(&app));
-        CHmDispatchPtr collection;
-        ASSERT_EQ(S_OK, app->get_Documents(&collection));
-        CHmDispatchPtr found;
-        ASSERT_EQ(S_OK, static_cast<CHmCadDocuments&>(*collection).Item(CHmDispVariant::I4(0), &found));
-        cadDocument = found;
+        ApplicationWithDrawing::SetUp();
+        ASSERT_EQ(S_OK, documents->Item(CHmDispVariant::I4(0), &cadDocument));
         OdDbBlockTableRecordPtr model =
             OdDbBlockTableRecord::cast(database->getModelSpaceId().openObject(OdDb::kForWrite).get());
         OdDbLinePtr line = OdDbLine::createObject();
@@ -38,9 +28,7 @@ protected:
     void TearDown() override
     {
         cadDocument.reset();
-        app.reset();
-        HmRevokeApplicationFromROT();
-        ServicesWithDocument::TearDown();
+        ApplicationWithDrawing::TearDown();
     }
 
     static HRESULT Run(CHmDispatch& object, const char* member, int kind, const CHmDispArgs& args,
@@ -73,7 +61,6 @@ protected:
         return Run(object, member, kHmInvokeMethod, args, result);
     }
 
-    CHmRefPtr<CHmCadApplication> app;
     CHmDispatchPtr cadDocument;
     OdDbObjectId lineId;
 };
@@ -368,10 +355,8 @@ TEST_F(DatabaseObjects, AClosedDrawingsObjectsAnswerEFail)
     EXPECT_EQ(E_FAIL, Run(*layer, "Name", kHmInvokeGet, {}, result));
     // Its ObjectID is given to nothing else.
     OpenNewDrawing();
-    CHmDispatchPtr documents;
-    ASSERT_EQ(S_OK, app->get_Documents(&documents));
     CHmDispatchPtr second;
-    ASSERT_EQ(S_OK, static_cast<CHmCadDocuments&>(*documents).Item(CHmDispVariant::I4(0), &second));
+    ASSERT_EQ(S_OK, documents->Item(CHmDispVariant::I4(0), &second));
     EXPECT_EQ(E_INVALIDARG, Call(*second, "ObjectIdToObject", {CHmDispVariant::I4(int32_t(objectId))}, result));
 }
 

@@ -5,16 +5,8 @@ user sees; what they changed is in the drawing the user saves."""
 
 import ezdxf
 
-from orlix_e2e import AutomationClient, WAIT_TIMEOUT, view_rect, wait_until
-
-
-def served(orlix):
-    """Orlix on a private bus, with a client that found its Application."""
-    address = orlix.start_bus()
-    orlix.start()
-    client = AutomationClient(address)
-    client.wait_server()
-    return client
+from orlix_e2e import view_rect, wait_until
+from test_automation import start_served as served
 
 
 def drawing_with_layers(session):
