@@ -14,10 +14,12 @@
 
 namespace {
 
+// The tables below are never destroyed: a drawing still open when the
+// process ends must not be let go of after the drawing library is gone.
 std::map<const OdDbDatabase*, CHmRefPtr<CHmCadDatabase>>& Registry()
 {
-    static std::map<const OdDbDatabase*, CHmRefPtr<CHmCadDatabase>> registry;
-    return registry;
+    static auto* registry = new std::map<const OdDbDatabase*, CHmRefPtr<CHmCadDatabase>>;
+    return *registry;
 }
 
 // The ObjectIDs of the process: number n names entry n - 1. An entry whose
@@ -31,8 +33,8 @@ struct ObjectIdTable
 
 ObjectIdTable& ObjectIds()
 {
-    static ObjectIdTable table;
-    return table;
+    static auto* table = new ObjectIdTable;
+    return *table;
 }
 
 // The container a collection member answers, and what it holds.
