@@ -9,6 +9,10 @@
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxObjectImpl.h"
+#include "kernel/CHmCommandContext.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
+#include "kernel/CHmSystemServices.h"
 
 #include <QRegularExpression>
 
@@ -174,6 +178,32 @@ HRESULT CHmCadDatabase::Guard(const std::function<HRESULT(OdDbDatabase&)>& body)
     }
 }
 
+HRESULT CHmCadDatabase::Change(const std::function<HRESULT(OdDbDatabase&)>& body) const
+{
+    return Guard([&](OdDbDatabase& database) {
+        CHmSystemServices* services = GetHmSystemServices();
+        CHmDocumentManager* manager = services ? services->GetDocumentManager() : nullptr;
+        CHmDocument* document = manager ? manager->FindDocumentByDatabase(&database) : nullptr;
+        CHmCommandContext* context = document ? document->GetHmCommandContext() : nullptr;
+        const bool ownStep = (!context || context->IsIdle()) && !database.isUndoBlockStarted();
+        if (ownStep)
+            database.startUndoRecord();
+        HRESULT hr = E_FAIL;
+        try {
+            hr = body(database);
+        } catch (const OdError&) {
+            hr = E_FAIL;
+        }
+        if (ownStep) {
+            if (HmFailed(hr))
+                database.rollbackUndoRecord();
+            else
+                database.startUndoRecord();
+        }
+        return hr;
+    });
+}
+
 CHmDispatchPtr CHmCadDatabase::ObjectFor(const OdDbObjectId& id)
 {
     if (!m_database || id.isNull() || id.database() != m_database)
@@ -263,7 +293,7 @@ HRESULT CHmCadDatabase::put_Elevation(bool paperSpace, double elevation)
 {
     if (!std::isfinite(elevation))
         return HmCadRefuse(E_INVALIDARG, QStringLiteral("An elevation is a finite number."));
-    return Guard([&](OdDbDatabase& database) {
+    return Change([&](OdDbDatabase& database) {
         if (paperSpace)
             database.setPELEVATION(elevation);
         else
@@ -301,7 +331,7 @@ HRESULT CHmCadDatabase::put_Limits(const CHmDispVariant& limits)
     }
     if (values[0] >= values[2] || values[1] >= values[3])
         return HmCadRefuse(E_INVALIDARG, QStringLiteral("The upper right corner of the limits must lie above and right of the lower left one."));
-    return Guard([&](OdDbDatabase& database) {
+    return Change([&](OdDbDatabase& database) {
         database.setLIMMIN(OdGePoint2d(values[0], values[1]));
         database.setLIMMAX(OdGePoint2d(values[2], values[3]));
         return S_OK;

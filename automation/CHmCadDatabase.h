@@ -83,6 +83,11 @@ public:
     // objects: E_FAIL once the drawing is gone or when the drawing library
     // raises an error, else the body's answer.
     HRESULT Guard(const std::function<HRESULT(OdDbDatabase&)>& body) const;
+    // The same for a change of the drawing: made while no command runs in
+    // it, the change is one undo step of its own, and a change that fails
+    // leaves nothing of itself behind; made while a command runs, it is
+    // part of that command's step.
+    HRESULT Change(const std::function<HRESULT(OdDbDatabase&)>& body) const;
 
     // The automation object of a drawing object, the same one on every
     // request while anyone holds it: a collection for a table, a block

@@ -105,13 +105,14 @@ HRESULT CHmCadDbItem::WithObject(OdDb::OpenMode mode, const std::function<HRESUL
 {
     if (!m_owner)
         return E_FAIL;
-    return m_owner->Guard([&](OdDbDatabase& database) {
+    const auto work = [&](OdDbDatabase& database) {
         const OdDbObjectId id = database.getOdDbObjectId(OdDbHandle(m_handle));
         if (id.isNull() || id.isErased())
             return HmCadRefuse(E_FAIL, QStringLiteral("The object %1 was erased.").arg(OdDbHandle(m_handle).ascii().qString()));
         OdDbObjectPtr object = id.safeOpenObject(mode);
         return body(*object);
-    });
+    };
+    return mode == OdDb::kForWrite ? m_owner->Change(work) : m_owner->Guard(work);
 }
 
 HRESULT CHmCadDbItem::get_Handle(QString* handle)
@@ -401,7 +402,7 @@ HRESULT CHmCadCollection::Add(const CHmDispArgs& args, CHmDispatchPtr* item)
         return E_NOTIMPL;
     if (!Owner())
         return E_FAIL;
-    return Owner()->Guard([&](OdDbDatabase& database) {
+    return Owner()->Change([&](OdDbDatabase& database) {
         OdDbObjectId made;
         HRESULT hr = S_OK;
         if (m_kind == CHmCadCollectionKind::kSymbolTable) {

@@ -103,6 +103,24 @@ TEST_F(DatabaseObjects, ObjectsLiveOnlyWhileHeldAndKeepTheirObjectId)
     EXPECT_EQ(again.get(), Object(*cadDocument, "ObjectIdToObject", {CHmDispVariant::I4(int32_t(objectId))}).get());
 }
 
+TEST_F(DatabaseObjects, EachChangeIsAnUndoStepAndARefusalLeavesNone)
+{
+    CHmDispatchPtr layers = Object(*cadDocument, "Layers");
+    CHmDispatchPtr zero = Object(*layers, "Item", {CHmDispVariant::I4(0)});
+    database->startUndoRecord();
+    ASSERT_EQ(S_OK, Put(*zero, "Color", CHmDispVariant::I4(3)));
+    ASSERT_EQ(S_OK, Put(*zero, "LayerOn", CHmDispVariant::Bool(false)));
+    EXPECT_EQ(E_INVALIDARG, Put(*zero, "Color", CHmDispVariant::I4(900)));
+    EXPECT_EQ(E_FAIL, Put(*zero, "Freeze", CHmDispVariant::Bool(true)));
+    // The refusals left no step: one undo takes back the layer turned off,
+    // the next its colour.
+    database->undo();
+    EXPECT_TRUE(Get(*zero, "LayerOn").BoolValue());
+    EXPECT_EQ(3, Get(*zero, "Color").Integer());
+    database->undo();
+    EXPECT_EQ(7, Get(*zero, "Color").Integer());
+}
+
 TEST_F(DatabaseObjects, ItemTakesAnIndexOrANameInAnyLetterCase)
 {
     database->getLayerDefpointsId(true);

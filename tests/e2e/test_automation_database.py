@@ -93,6 +93,13 @@ def test_client_reads_and_changes_the_drawing_database(orlix):
     # The drawing knows it was changed.
     assert client.get(document, "Saved") is False
     wait_until(lambda: red_pixels(orlix) == 0, "the walls hidden with their layer off")
+    # The client's change is a step the user can undo, and the client sees
+    # it undone.
+    orlix.command("U")
+    wait_until(lambda: red_pixels(orlix) > 100, "the walls back after the user's U")
+    assert client.get(walls, "LayerOn") is True
+    client.put(walls, "LayerOn", False)
+    wait_until(lambda: red_pixels(orlix) == 0, "the walls hidden again")
 
     # A new layer with a colour of its own; a colour no layer can have is
     # refused.
