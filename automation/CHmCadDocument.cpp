@@ -1,6 +1,7 @@
 #include "automation/CHmCadDocument.h"
 
 #include "automation/CHmCadApplication.h"
+#include "automation/CHmCadDatabase.h"
 #include "automation/CHmCadDocuments.h"
 #include "commands/HmSaveQuestion.h"
 #include "drawing/OdError.h"
@@ -238,5 +239,13 @@ HRESULT CHmCadDocument::get_Database(CHmDispatchPtr* database)
     return Guard([&] {
         *database = CHmDispatchPtr(this);
         return S_OK;
+    });
+}
+
+HRESULT CHmCadDocument::GetDatabaseObject(CHmDispatchPtr* database)
+{
+    return Guard([&] {
+        *database = CHmDispatchPtr(CHmCadDatabase::Of(HmDatabaseOf(m_document->GetHmDatabase())).get());
+        return *database ? S_OK : E_FAIL;
     });
 }

@@ -40,6 +40,7 @@ public:
     HRESULT get_Height(int32_t* height) override;
     HRESULT put_Height(int32_t height) override;
     HRESULT get_Database(CHmDispatchPtr* database) override;
+    HRESULT GetDatabaseObject(CHmDispatchPtr* database) override;
 
 private:
     explicit CHmCadDocument(CHmCadDocuments* owner);

@@ -1,5 +1,8 @@
 #include "automation/CHmCadInterfaces.h"
 
+#include "automation/CHmCadApplicationView.h"
+#include "automation/CHmCadDatabase.h"
+
 namespace {
 
 // Members the interfaces declare that this program does not build; they
@@ -99,17 +102,10 @@ const CHmMemberTable& ICadApplication::Members() const
             .Get("WindowState", 34, &ICadApplication::get_WindowState)
             .Put("WindowState", 34, &ICadApplication::put_WindowState)
             .Get("HWND", 44, &ICadApplication::get_HWND);
-        AddUnbuilt(b, {{"LocaleId", 10, kGet},          {"Preferences", 14, kGet},
-                       {"StatusId", 17, kCall, 1},       {"Zoom", 26, kCall, 2},
-                       {"VBE", 27, kGet},               {"MenuGroups", 28, kGet},
-                       {"MenuBar", 29, kGet},           {"LoadDVB", 30, kCall, 1},
-                       {"UnloadDVB", 31, kCall, 1},     {"Eval", 33, kCall, 1},
-                       {"RunMacro", 35, kCall, 1},      {"ZoomExtents", 36, kCall},
-                       {"ZoomAll", 37, kCall},          {"ZoomCenter", 38, kCall, 2},
-                       {"ZoomScaled", 39, kCall, 2},    {"ZoomWindow", 40, kCall, 2},
-                       {"ZoomPickWindow", 41, kCall},   {"GetCadState", 42, kCall},
-                       {"ZoomPrevious", 43, kCall},     {"ListDrx", 45, kCall},
-                       {"SetShadeMode", 46, kCall, 1}});
+        HmAddApplicationViewMembers(members);
+        // The parts of the model not built yet.
+        AddUnbuilt(b, {{"Preferences", 14, kGet}, {"Zoom", 26, kCall, 2}, {"MenuGroups", 28, kGet},
+                       {"MenuBar", 29, kGet}});
         return members;
     }();
     return table;
@@ -199,21 +195,11 @@ const CHmMemberTable& ICadDocument::Members() const
         // The sub-objects of other parts of the model, not built yet.
         AddUnbuilt(b, {{"SelectionSets", 32, kGet}, {"Utility", 41, kGet}, {"Plot", 23, kGet},
                        {"ActiveSelectionSet", 33, kGet}, {"PickfirstSelectionSet", 55, kGet}});
-        // The database-level members: the drawing stand-in has no automation
-        // objects for its tables, collections and dictionaries.
-        AddUnbuilt(b, {{"ModelSpace", 1, kGet},       {"PaperSpace", 2, kGet},
-                       {"Blocks", 3, kGet},           {"CopyObjects", 4, kCall, 3},
-                       {"Groups", 5, kGet},           {"DimStyles", 6, kGet},
-                       {"Layers", 7, kGet},           {"Linetypes", 8, kGet},
-                       {"Dictionaries", 9, kGet},     {"RegisteredApplications", 10, kGet},
-                       {"TextStyles", 11, kGet},      {"UserCoordinateSystems", 12, kGet},
-                       {"Views", 13, kGet},           {"Viewports", 14, kGet},
-                       {"ElevationModelSpace", 15, kGetPut}, {"ElevationPaperSpace", 16, kGetPut},
-                       {"Limits", 17, kGetPut},       {"HandleToObject", 18, kCall, 1},
-                       {"ObjectIdToObject", 19, kCall, 1}, {"Layouts", 20, kGet},
-                       {"PlotConfigurations", 21, kGet}, {"Preferences", 22, kGet},
-                       {"FileDependencies", 70, kGet}, {"SummaryInfo", 71, kGet},
-                       {"SectionManager", 72, kGet},  {"Materials", 73, kGet}});
+        // The database-level members, handed on to the drawing's database
+        // object.
+        HmForwardDatabaseMembers(members, [](CHmDispatch& document, CHmDispatchPtr* database) {
+            return static_cast<ICadDocument&>(document).GetDatabaseObject(database);
+        });
         return members;
     }();
     return table;

@@ -105,4 +105,7 @@ public:
     virtual HRESULT get_Height(int32_t* height) = 0;
     virtual HRESULT put_Height(int32_t height) = 0;
     virtual HRESULT get_Database(CHmDispatchPtr* database) = 0;
+    // The drawing's database object, to which the database members are
+    // handed on.
+    virtual HRESULT GetDatabaseObject(CHmDispatchPtr* database) = 0;
 };

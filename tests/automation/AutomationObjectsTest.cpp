@@ -1,7 +1,7 @@
 // The Application, its Documents and each Document on the program's own
 // document manager, with a main window of the application tests.
 
-#include "AppTestSupport.h"
+#include "AutomationTestSupport.h"
 
 #include "app/CHmApplicationRegistry.h"
 #include "app/CHmSystemServicesImpl.h"
@@ -17,27 +17,10 @@
 
 namespace {
 
-class AutomationObjects : public AppTest::ServicesWithDocument
+class AutomationObjects : public AutomationTest::ApplicationWithDrawing
 {
 protected:
-    AutomationObjects() : ServicesWithDocument(u"AUTOMATIONTESTS") {}
-
-    void SetUp() override
-    {
-        ServicesWithDocument::SetUp();
-        OpenNewDrawing();
-        ASSERT_EQ(S_OK, CHmCadApplication::Create(&app));
-        CHmDispatchPtr collection;
-        ASSERT_EQ(S_OK, app->get_Documents(&collection));
-        documents = static_cast<CHmCadDocuments*>(collection.get());
-    }
-    void TearDown() override
-    {
-        documents = nullptr;
-        app.reset();
-        HmRevokeApplicationFromROT();
-        ServicesWithDocument::TearDown();
-    }
+    AutomationObjects() : ApplicationWithDrawing(u"AUTOMATIONTESTS") {}
 
     CHmDocument* SecondDrawing()
     {
@@ -58,9 +41,6 @@ protected:
     {
         return documents->Item(index, &document);
     }
-
-    CHmRefPtr<CHmCadApplication> app;
-    CHmCadDocuments* documents = nullptr;
 };
 
 TEST_F(AutomationObjects, ItemTakesAnIndexInRangeOnly)
@@ -246,11 +226,14 @@ TEST_F(AutomationObjects, MembersNotBuiltAnswerNotImplementedAndTheDatabaseIsThe
         HRESULT result;
     };
     const MemberCase cases[] = {
-        {app.get(), "ZoomExtents", kHmInvokeMethod, {}, E_NOTIMPL},
+        // An empty drawing has no extents to zoom to: the view stays.
+        {app.get(), "ZoomExtents", kHmInvokeMethod, {}, S_FALSE},
+        {app.get(), "MenuBar", kHmInvokeGet, {}, E_NOTIMPL},
         {app.get(), "Eval", kHmInvokeMethod, {CHmDispVariant::String(QStringLiteral("(+ 1 2)"))}, E_NOTIMPL},
         {app.get(), "Preferences", kHmInvokeGet, {}, E_NOTIMPL},
-        {first.get(), "ModelSpace", kHmInvokeGet, {}, E_NOTIMPL},
-        {first.get(), "Limits", kHmInvokePut, {CHmDispVariant::Reals({0, 0, 10, 10})}, E_NOTIMPL},
+        {first.get(), "ModelSpace", kHmInvokeGet, {}, S_OK},
+        {first.get(), "Limits", kHmInvokePut, {CHmDispVariant::Reals({0, 0, 10, 10})}, S_OK},
+        {first.get(), "SummaryInfo", kHmInvokeGet, {}, E_NOTIMPL},
         {first.get(), "SelectionSets", kHmInvokeGet, {}, E_NOTIMPL},
         {first.get(), "Saved", kHmInvokeGet, {}, S_OK},
         {first.get(), "Frobnicate", kHmInvokeGet, {}, DISP_E_UNKNOWNNAME},

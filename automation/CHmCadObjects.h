@@ -1,0 +1,110 @@
+#pragma once
+
+// The collections and objects of a drawing's database object: each names
+// one object of the drawing by its handle and asks the drawing for it on
+// every call. Collections list a symbol table's records, a block's
+// entities or a dictionary's entries; Item takes an index from 0 or a
+// name, which compares without regard to case as the drawing's names do.
+// Objects answer the properties the drawing keeps for them: every object
+// its Handle, ObjectName and ObjectID; a record its Name; a layer its
+// Color, LayerOn, Freeze and Lock; an entity its Layer and Color.
+
+#include "automation/CHmCadDatabase.h"
+#include "drawing/OdDbObject.h"
+#include "drawing/OdDbSymbolTableRecord.h"
+
+class CHmCadDbItem : public CHmDispatch
+{
+public:
+    CHmCadDbItem(CHmCadDatabase* owner, OdUInt64 handle) : m_owner(owner), m_handle(handle) {}
+    ~CHmCadDbItem() override;
+
+    OdUInt64 Handle() const { return m_handle; }
+    // The object's drawing and id; null once the drawing is gone.
+    OdDbDatabase* Database() const { return m_owner ? m_owner->Database() : nullptr; }
+    // The drawing is gone.
+    void Unbind() { m_owner = nullptr; }
+
+    HRESULT get_Handle(QString* handle);
+    HRESULT get_ObjectName(QString* name);
+    HRESULT get_ObjectID(int32_t* objectId);
+    HRESULT get_Application(CHmDispatchPtr* application);
+    HRESULT get_Name(QString* name);
+    HRESULT put_Name(QString name);
+    HRESULT Delete();
+
+protected:
+    // The frame of the members: E_FAIL when the drawing is gone, the
+    // object erased or the drawing library raises an error.
+    HRESULT WithObject(OdDb::OpenMode mode, const std::function<HRESULT(OdDbObject&)>& body) const;
+    CHmCadDatabase* Owner() const { return m_owner; }
+
+    // The members every object of a drawing has, for the tables of the
+    // classes below.
+    static void AddObjectMembers(CHmMemberTable& table, bool named);
+
+private:
+    CHmCadDatabase* m_owner;
+    OdUInt64 m_handle;
+};
+
+class CHmCadCollection : public CHmCadDbItem
+{
+public:
+    // role: the database member that answers the collection (kDbLayers,
+    // ...), or 0 for a block of the Blocks collection or a dictionary
+    // inside another.
+    CHmCadCollection(CHmCadDatabase* owner, OdUInt64 handle, CHmCadCollectionKind kind, int32_t role);
+
+    const CHmMemberTable& Members() const override;
+
+    HRESULT Item(const CHmDispVariant& index, CHmDispatchPtr* item);
+    HRESULT get_Count(int32_t* count);
+    HRESULT get__NewEnum(CHmDispatchPtr* enumerator);
+    HRESULT Add(const CHmDispArgs& args, CHmDispatchPtr* item);
+
+private:
+    // The objects listed, in the container's order.
+    std::vector<OdDbObjectId> Listed(OdDbObject& container) const;
+    // The object of that name, null when none.
+    OdDbObjectId Named(OdDbObject& container, const QString& name) const;
+    HRESULT AddRecord(OdDbDatabase& database, const CHmDispArgs& args, OdDbObjectId& made);
+
+    CHmCadCollectionKind m_kind;
+    int32_t m_role;
+};
+
+class CHmCadObject : public CHmCadDbItem
+{
+public:
+    enum Kind
+    {
+        kOther,
+        kRecord,
+        kLayer,
+        kEntity,
+        kNamedEntry
+    };
+    CHmCadObject(CHmCadDatabase* owner, OdUInt64 handle, Kind kind);
+
+    const CHmMemberTable& Members() const override;
+
+    HRESULT get_Color(int32_t* color);
+    HRESULT put_Color(int32_t color);
+    HRESULT get_LayerOn(VARIANT_BOOL* on);
+    HRESULT put_LayerOn(VARIANT_BOOL on);
+    HRESULT get_Freeze(VARIANT_BOOL* frozen);
+    HRESULT put_Freeze(VARIANT_BOOL frozen);
+    HRESULT get_Lock(VARIANT_BOOL* locked);
+    HRESULT put_Lock(VARIANT_BOOL locked);
+    HRESULT get_Layer(QString* layer);
+    HRESULT put_Layer(QString layer);
+
+private:
+    // A layer's flag as a Boolean (meansYes: the flag's value that reads
+    // as true), and setting it.
+    HRESULT ReadLayerFlag(bool (OdDbLayerTableRecord::*read)() const, bool meansYes, VARIANT_BOOL* value);
+    HRESULT WriteLayerFlag(void (OdDbLayerTableRecord::*write)(bool), bool value);
+
+    Kind m_kind;
+};
