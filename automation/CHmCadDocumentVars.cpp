@@ -90,6 +90,23 @@ HRESULT ToResBuf(int currentType, const CHmDispVariant& given, OdResBufPtr& out)
     }
 }
 
+// The variable's entry and its value as users see it; E_FAIL, with words,
+// for a name that is no variable.
+HRESULT ReadVariable(CHmDatabase& database, const QString& name, OdSysVarInfoPtr& info, OdResBufPtr& value)
+{
+    info = oddbSysVarInfo(OdString(name));
+    if (info.isNull()) {
+        HmSetErrorText(QStringLiteral("%1 is no system variable.").arg(name.toUpper()));
+        return E_FAIL;
+    }
+    value = database.getSysVar(OdString(name));
+    if (value.isNull())
+        return E_FAIL;
+    if (info->m_mapFunc)
+        info->m_mapFunc(&database, value.get(), OdSysVarInfo::kToUser);
+    return S_OK;
+}
+
 } // namespace
 
 HRESULT CHmCadDocumentDrawing::GetVariable(const QString& name, CHmDispVariant* value)
@@ -97,16 +114,11 @@ HRESULT CHmCadDocumentDrawing::GetVariable(const QString& name, CHmDispVariant* 
     if (!value)
         return E_INVALIDARG;
     return Guard([&](CHmDatabase& database) {
-        OdSysVarInfoPtr info = oddbSysVarInfo(OdString(name));
-        if (info.isNull()) {
-            HmSetErrorText(QStringLiteral("%1 is no system variable.").arg(name.toUpper()));
-            return E_FAIL;
-        }
-        OdResBufPtr read = database.getSysVar(OdString(name));
-        if (read.isNull())
-            return E_FAIL;
-        if (info->m_mapFunc)
-            info->m_mapFunc(&database, read.get(), OdSysVarInfo::kToUser);
+        OdSysVarInfoPtr info;
+        OdResBufPtr read;
+        const HRESULT hr = ReadVariable(database, name, info, read);
+        if (HmFailed(hr))
+            return hr;
         switch (read->restype()) {
         case OdResBuf::kRtInt16:
         case 280: *value = CHmDispVariant::I2(read->getInt16()); return S_OK;
@@ -134,23 +146,18 @@ HRESULT CHmCadDocumentDrawing::GetVariable(const QString& name, CHmDispVariant* 
 HRESULT CHmCadDocumentDrawing::SetVariable(const QString& name, const CHmDispVariant& value)
 {
     return Guard([&](CHmDatabase& database) {
-        OdSysVarInfoPtr info = oddbSysVarInfo(OdString(name));
-        if (info.isNull()) {
-            HmSetErrorText(QStringLiteral("%1 is no system variable.").arg(name.toUpper()));
-            return E_FAIL;
-        }
+        OdSysVarInfoPtr info;
+        OdResBufPtr current;
+        HRESULT hr = ReadVariable(database, name, info, current);
+        if (HmFailed(hr))
+            return hr;
         // A read-only variable is refused, not passed over in silence.
         if (info->isReadOnly()) {
             HmSetErrorText(QStringLiteral("%1 is read-only.").arg(name.toUpper()));
             return E_ACCESSDENIED;
         }
-        OdResBufPtr current = database.getSysVar(OdString(name));
-        if (current.isNull())
-            return E_FAIL;
-        if (info->m_mapFunc)
-            info->m_mapFunc(&database, current.get(), OdSysVarInfo::kToUser);
         OdResBufPtr item;
-        const HRESULT hr = ToResBuf(current->restype(), value, item);
+        hr = ToResBuf(current->restype(), value, item);
         if (HmFailed(hr))
             return Refused(name, value);
         try {

@@ -9,7 +9,7 @@ import os
 import dbus
 import ezdxf
 
-from orlix_e2e import AutomationClient, WAIT_TIMEOUT, _wait
+from orlix_e2e import WAIT_TIMEOUT, _wait, start_served
 
 E_FAIL = "TRIV_AC_X.Error.E_FAIL"
 E_NOTIMPL = "TRIV_AC_X.Error.E_NOTIMPL"
@@ -28,14 +28,6 @@ def drawing_by_another_program(session, name="fixture.dxf"):
     path = session.work / name
     document.saveas(path)
     return path
-
-
-def start_served(orlix):
-    address = orlix.start_bus()
-    orlix.start()
-    client = AutomationClient(address)
-    client.wait_server()
-    return client
 
 
 def open_drawing(client, orlix, path):
