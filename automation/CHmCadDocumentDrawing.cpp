@@ -247,6 +247,22 @@ void HmAddDocumentDrawingMembers(CHmMemberTable& table)
             fix = value.Integer() == -1 ? VARIANT_TRUE : VARIANT_FALSE;
         return HmFailed(hr) ? hr : part.AuditInfo(fix);
     });
+    AddMethod(table, "Import", 44, 3, 3, [](Part& part, const CHmDispArgs& args, CHmDispVariant&) {
+        QString name;
+        double scale = 1.0;
+        HRESULT hr = TextArg(args, 0, name);
+        if (HmSucceeded(hr))
+            hr = HmFromVariant(args[2], scale);
+        return HmFailed(hr) ? hr : part.Import(name, args[1], scale);
+    });
+    AddMethod(table, "Export", 45, 3, 3, [](Part& part, const CHmDispArgs& args, CHmDispVariant&) {
+        QString name, extension;
+        HRESULT hr = TextArg(args, 0, name);
+        if (HmSucceeded(hr))
+            hr = TextArg(args, 1, extension);
+        // The export shows what the drawing holds; the set is not used.
+        return HmFailed(hr) ? hr : part.Export(name, extension);
+    });
     AddMethod(table, "Regen", 54, 1, 1, [](Part& part, const CHmDispArgs& args, CHmDispVariant&) {
         int32_t which = 0;
         const HRESULT hr = HmFromVariant(args[0], which);

@@ -40,6 +40,11 @@ struct CHmSaveAsFormat
 };
 CHmSaveAsFormat HmSaveAsFormat(int32_t saveAsType);
 
+// Writes the drawing as a DXF file of the version (OdDb::DwgVersion) under
+// the name, through a temporary file beside it: a failure leaves an
+// existing file as it was. E_FAIL with words when it cannot.
+HRESULT HmWriteDxfFile(OdDbDatabase& drawing, const QString& fileName, int version);
+
 class CHmCadDocumentDrawing
 {
 public:
@@ -80,6 +85,8 @@ public:
     HRESULT PurgeAll();
     HRESULT AuditInfo(VARIANT_BOOL fix);
     HRESULT Regen(int32_t which);
+    HRESULT Import(const QString& fileName, const CHmDispVariant& insertionPoint, double scale);
+    HRESULT Export(const QString& fileName, const QString& extension);
 
     // The tables whose current record the settings members read and set.
     enum Table

@@ -188,11 +188,6 @@ HRESULT CHmCadDocumentDrawing::Wblock(const QString& fileName, const CHmDispVari
             HmSetErrorText(kDwgRefused);
             return E_FAIL;
         }
-        const QFileInfo target(fileName);
-        if (target.exists() && !target.isFile()) {
-            HmSetErrorText(QStringLiteral("%1 is not a file.").arg(fileName));
-            return E_FAIL;
-        }
         // The objects of the set, by the handles they name.
         int32_t countId = 0, itemId = 0, handleId = 0;
         HRESULT hr = set->GetIDOfName(QStringLiteral("Count"), countId);
@@ -224,25 +219,35 @@ HRESULT CHmCadDocumentDrawing::Wblock(const QString& fileName, const CHmDispVari
         }
         OdDbDatabasePtr drawing = oddbCreateDatabase();
         CHmEntityCopier(&database, drawing.get()).CopyEntities(ids, drawing->getModelSpaceId());
-        // The new drawing goes to a file of its own first; only a complete
-        // file takes the target's name.
-        QTemporaryFile temporary(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
-        if (!temporary.open()) {
-            HmSetErrorText(QStringLiteral("%1 cannot be written.").arg(fileName));
-            return E_FAIL;
-        }
-        temporary.close();
-        temporary.setPermissions(target.exists() ? QFile::permissions(target.absoluteFilePath())
-                                                 : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                       | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        drawing->writeFile(OdString(temporary.fileName()), OdDb::kDxf, database.originalFileVersion(), 16);
-        if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
-                        QFile::encodeName(target.absoluteFilePath()).constData())
-            != 0) {
-            HmSetErrorText(QStringLiteral("%1 cannot be replaced.").arg(fileName));
-            return E_FAIL;
-        }
-        temporary.setAutoRemove(false);
-        return S_OK;
+        return HmWriteDxfFile(*drawing, fileName, database.originalFileVersion());
     });
+}
+
+HRESULT HmWriteDxfFile(OdDbDatabase& drawing, const QString& fileName, int version)
+{
+    const QFileInfo target(fileName);
+    if (target.exists() && !target.isFile()) {
+        HmSetErrorText(QStringLiteral("%1 is not a file.").arg(fileName));
+        return E_FAIL;
+    }
+    // The drawing goes to a file of its own first; only a complete file
+    // takes the target's name, so a failure leaves the target as it was.
+    QTemporaryFile temporary(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
+    if (!temporary.open()) {
+        HmSetErrorText(QStringLiteral("%1 cannot be written.").arg(fileName));
+        return E_FAIL;
+    }
+    temporary.close();
+    temporary.setPermissions(target.exists() ? QFile::permissions(target.absoluteFilePath())
+                                             : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                   | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    drawing.writeFile(OdString(temporary.fileName()), OdDb::kDxf, OdDb::DwgVersion(version), 16);
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0) {
+        HmSetErrorText(QStringLiteral("%1 cannot be replaced.").arg(fileName));
+        return E_FAIL;
+    }
+    temporary.setAutoRemove(false);
+    return S_OK;
 }

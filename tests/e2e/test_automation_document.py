@@ -261,3 +261,44 @@ def test_security_parameters_round_trip_and_layer_states_are_not_built(orlix):
     assert os.listdir(orlix.work).count("states.las") == 0
     client.call("/Application", "Quit")
     assert orlix.wait_exit() == 0
+
+
+def test_import_and_export_use_the_formats_the_program_reads_and_writes(orlix):
+    client = start_served(orlix)
+    fixture = drawing_by_another_program(orlix)
+    _, document = open_drawing(client, orlix, fixture)
+    part = ezdxf.new("R2000")
+    part.modelspace().add_line((0, 0), (5, 0))
+    part_path = orlix.work / "part.dxf"
+    part.saveas(part_path)
+
+    # The part comes in twice as big, at the point given as text.
+    client.call(document, "Import", str(part_path), "100,50", 2.0)
+    exported = orlix.work / "exported.dxf"
+    client.call(document, "Export", str(exported), "DXF", dbus.ObjectPath("/"))
+    assert lines_of(exported) == [((100, 50), (110, 50), "0")]
+    assert ezdxf.readfile(exported).modelspace().query("CIRCLE")
+
+    # Formats the program does not read or write are refused, and an
+    # existing file under the name stays as it was.
+    other = orlix.work / "part.dwg"
+    other.write_bytes(b"AC1015 not really")
+    name, message = client.error_of(client.call, document, "Import", str(other), "0,0", 1.0)
+    assert name == E_FAIL and "DXF" in message
+    kept = orlix.work / "kept.pdf"
+    kept.write_text("kept\n")
+    name, _ = client.error_of(client.call, document, "Export", str(kept), "PDF", dbus.ObjectPath("/"))
+    assert name == E_FAIL
+    assert kept.read_text() == "kept\n"
+    # A file that does not read says why and changes nothing.
+    broken = orlix.work / "broken.dxf"
+    broken.write_text("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnot a number\n")
+    name, message = client.error_of(client.call, document, "Import", str(broken), "0,0", 1.0)
+    assert name == E_FAIL and message
+    client.call(document, "Export", str(exported), "dxf", dbus.ObjectPath("/"))
+    assert lines_of(exported) == [((100, 50), (110, 50), "0")]
+    # Closed without a save wanted, the import is not kept.
+    client.call(document, "Close", False)
+    assert len(ezdxf.readfile(fixture).modelspace().query("LINE")) == 0
+    client.call("/Application", "Quit")
+    assert orlix.wait_exit() == 0
