@@ -225,6 +225,11 @@ void HmAddDocumentDrawingMembers(CHmMemberTable& table)
     AddActiveRecord(table, "ActiveLinetype", 25, Part::kLinetype);
     AddActiveRecord(table, "ActiveDimStyle", 26, Part::kDimStyle);
     AddActiveRecord(table, "ActiveTextStyle", 27, Part::kTextStyle);
+    CHmMember& layout = table.Add(QStringLiteral("ActiveLayout"), 62);
+    layout.get = [](CHmDispatch& object, CHmDispVariant& result) { return PartOf(object).GetActiveLayout(&result); };
+    layout.put = [](CHmDispatch& object, const CHmDispVariant& value) {
+        return PartOf(object).PutActiveLayout(value);
+    };
     AddProperty(table, "ActiveSpace", 31, &Part::get_ActiveSpace, &Part::put_ActiveSpace);
     AddProperty(table, "ObjectSnapMode", 37, &Part::get_ObjectSnapMode, &Part::put_ObjectSnapMode);
     AddMethod(table, "SendCommand", 63, 1, 1, [](Part& part, const CHmDispArgs& args, CHmDispVariant&) {

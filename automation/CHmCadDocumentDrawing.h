@@ -72,6 +72,8 @@ public:
     // Current settings.
     HRESULT GetActiveRecord(int table, CHmDispVariant* value);
     HRESULT PutActiveRecord(int table, const CHmDispVariant& value);
+    HRESULT GetActiveLayout(CHmDispVariant* value);
+    HRESULT PutActiveLayout(const CHmDispVariant& value);
     HRESULT get_ActiveSpace(int32_t* space);
     HRESULT put_ActiveSpace(int32_t space);
     HRESULT get_ObjectSnapMode(VARIANT_BOOL* on);

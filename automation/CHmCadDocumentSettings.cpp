@@ -4,6 +4,7 @@
 #include "automation/CHmCadDocumentDrawing.h"
 
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbLayout.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdResBuf.h"
@@ -108,6 +109,35 @@ HRESULT CHmCadDocumentDrawing::PutActiveRecord(int table, const CHmDispVariant& 
         case kDimStyle: database.setDIMSTYLE(id); break;
         default: database.setTEXTSTYLE(id); break;
         }
+        return S_OK;
+    });
+}
+
+HRESULT CHmCadDocumentDrawing::GetActiveLayout(CHmDispVariant* value)
+{
+    if (!value)
+        return E_INVALIDARG;
+    return Guard([&](CHmDatabase& database) {
+        OdSmartPtr<OdDbLayout> layout = OdDbLayout::cast(database.currentLayoutId().safeOpenObject());
+        if (layout.isNull())
+            return E_FAIL;
+        *value = CHmDispVariant::String(layout->getLayoutName().qString());
+        return S_OK;
+    });
+}
+
+HRESULT CHmCadDocumentDrawing::PutActiveLayout(const CHmDispVariant& value)
+{
+    return Guard([&](CHmDatabase& database) {
+        QString name;
+        const HRESULT hr = NameOf(value, name);
+        if (HmFailed(hr))
+            return hr;
+        if (database.findLayoutNamed(OdString(name)).isNull()) {
+            HmSetErrorText(QStringLiteral("The drawing has no layout named \"%1\".").arg(name));
+            return E_FAIL;
+        }
+        database.setCurrentLayout(OdString(name));
         return S_OK;
     });
 }

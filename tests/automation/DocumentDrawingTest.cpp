@@ -161,6 +161,25 @@ TEST_F(DocumentDrawing, ObjectSnapModeSuspendsAndKeepsTheRunningSnaps)
     EXPECT_EQ(CHmDispVariant::I2(7), Get("OSMODE"));
 }
 
+TEST_F(DocumentDrawing, LayoutAndSpaceFollowEachOther)
+{
+    CHmCadDocumentDrawing& drawing = Drawing();
+    CHmDispVariant layout;
+    int32_t space = -1;
+    ASSERT_EQ(S_OK, drawing.GetActiveLayout(&layout));
+    EXPECT_EQ(CHmDispVariant::String(QStringLiteral("Model")), layout);
+    EXPECT_EQ(S_OK, drawing.PutActiveLayout(CHmDispVariant::String(QStringLiteral("Layout1"))));
+    EXPECT_EQ(S_OK, drawing.get_ActiveSpace(&space));
+    EXPECT_EQ(0, space);
+    EXPECT_EQ(E_FAIL, drawing.PutActiveLayout(CHmDispVariant::String(QStringLiteral("Nowhere"))));
+    EXPECT_EQ(E_INVALIDARG, drawing.put_ActiveSpace(2));
+    EXPECT_EQ(S_OK, drawing.get_ActiveSpace(&space));
+    EXPECT_EQ(0, space);
+    EXPECT_EQ(S_OK, drawing.put_ActiveSpace(1));
+    ASSERT_EQ(S_OK, drawing.GetActiveLayout(&layout));
+    EXPECT_EQ(CHmDispVariant::String(QStringLiteral("Model")), layout);
+}
+
 TEST_F(DocumentDrawing, PurgeAllErasesOnlyWhatNothingNames)
 {
     const OdDbObjectId unused = AddLayer("Unused");

@@ -79,6 +79,9 @@ def test_script_sets_variables_draws_undoes_purges_saves_and_closes(orlix):
     assert client.call(document, "GetVariable", "TEXTSTYLE") == "Notes"
     name, message = client.error_of(client.put, document, "ActiveLayer", "Nowhere")
     assert name == E_FAIL and "Nowhere" in message
+    # Model space, the current layout.
+    assert client.get(document, "ActiveSpace") == 1
+    assert client.get(document, "ActiveLayout") == "Model"
 
     # A command sent to the drawing runs there.
     client.call(document, "SendCommand", "_LINE 0,0 10,10  ")
