@@ -1,6 +1,7 @@
 #include "automation/CHmAutomationModule.h"
 
 #include "automation/CHmCadApplication.h"
+#include "automation/CHmCadDocumentDrawing.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ void HmRegisterAutomationClasses()
     const QString name = QString::fromLatin1(kHmApplicationProgId);
     for (const QString& progId : {name, name + QStringLiteral(".1"), name + QStringLiteral(".3.8")})
         classes.Register(progId, &CreateApplication);
+    HmRegisterDocumentClasses();
 }
 
 void HmRegisterApplicationInROT(bool startHidden, bool embedding)

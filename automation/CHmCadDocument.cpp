@@ -2,6 +2,7 @@
 
 #include "automation/CHmCadApplication.h"
 #include "automation/CHmCadDatabase.h"
+#include "automation/CHmCadDocumentDrawing.h"
 #include "automation/CHmCadDocuments.h"
 #include "commands/HmSaveQuestion.h"
 #include "drawing/OdError.h"
@@ -24,7 +25,10 @@ CHmDocumentManager* DocumentManager()
 
 } // namespace
 
-CHmCadDocument::CHmCadDocument(CHmCadDocuments* owner) : m_owner(owner) {}
+CHmCadDocument::CHmCadDocument(CHmCadDocuments* owner)
+    : m_owner(owner), m_drawing(std::make_unique<CHmCadDocumentDrawing>(*this))
+{
+}
 
 CHmCadDocument::~CHmCadDocument() = default;
 
@@ -34,8 +38,14 @@ HRESULT CHmCadDocument::Create(CHmCadDocuments* owner, CHmRefPtr<CHmCadDocument>
     return S_OK;
 }
 
+CHmConnectionPoint* CHmCadDocument::ConnectionPoint()
+{
+    return m_drawing->ConnectionPoint();
+}
+
 void CHmCadDocument::SetDocument(CHmDocument* document)
 {
+    m_drawing->Bind(document);
     m_document = document;
     if (!document)
         m_owner = nullptr;

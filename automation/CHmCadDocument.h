@@ -7,7 +7,9 @@
 #include "automation/CHmCadInterfaces.h"
 
 #include <functional>
+#include <memory>
 
+class CHmCadDocumentDrawing;
 class CHmCadDocuments;
 class CHmDocument;
 class QWidget;
@@ -20,6 +22,9 @@ public:
     // Binds to the document, or unbinds with null.
     void SetDocument(CHmDocument* document);
     CHmDocument* GetDocument() const { return m_document; }
+    // Variables, saving, settings, commands and events of the drawing.
+    CHmCadDocumentDrawing& Drawing() { return *m_drawing; }
+    CHmConnectionPoint* ConnectionPoint() override;
 
     HRESULT get_Application(CHmDispatchPtr* application) override;
     HRESULT get_Active(VARIANT_BOOL* active) override;
@@ -59,4 +64,5 @@ private:
     // it goes, so the pointer is never left dangling.
     CHmCadDocuments* m_owner;
     CHmDocument* m_document = nullptr;
+    std::unique_ptr<CHmCadDocumentDrawing> m_drawing;
 };

@@ -2,6 +2,7 @@
 
 #include "automation/CHmCadApplicationView.h"
 #include "automation/CHmCadDatabase.h"
+#include "automation/CHmCadDocumentDrawing.h"
 
 namespace {
 
@@ -192,6 +193,11 @@ const CHmMemberTable& ICadDocument::Members() const
             .Get("Height", 61, &ICadDocument::get_Height)
             .Put("Height", 61, &ICadDocument::put_Height)
             .Get("Database", 67, &ICadDocument::get_Database);
+        // Variables, saving, current settings, commands: the drawing part's.
+        HmAddDocumentDrawingMembers(members);
+        AddUnbuilt(b, {{"ActiveUCS", 28, kGetPut},       {"MSpace", 40, kGetPut},
+                       {"ActiveViewport", 29, kGetPut},  {"ActivePViewport", 30, kGetPut},
+                       {"LoadShapeFile", 53, kCall, 1}});
         // The sub-objects of other parts of the model, not built yet.
         AddUnbuilt(b, {{"SelectionSets", 32, kGet}, {"Utility", 41, kGet}, {"Plot", 23, kGet},
                        {"ActiveSelectionSet", 33, kGet}, {"PickfirstSelectionSet", 55, kGet}});

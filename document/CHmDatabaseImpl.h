@@ -18,6 +18,7 @@
 // current-layer rule), CHmDatabaseSysVarRegistration.cpp (the entries of the
 // variable dictionary).
 
+#include "document/CHmDatabaseSave.h"
 #include "kernel/CHmDatabase.h"
 #include "sysvars/CHmSysVarHolders.h"
 
@@ -92,6 +93,9 @@ public:
     // Through SaveDatabaseWithBackup (CHmDatabaseSave.h), with the document
     // manager's file claims and the system services' format modules.
     bool SaveWithBackup(CHmFileData* target, bool skipBackup) override;
+    // The same with the whole result; with tellUser false a refusal is only
+    // told in the result (a caller from another program reports it itself).
+    CHmSaveResult SaveWithBackupResult(CHmFileData* target, bool skipBackup, bool tellUser);
 
     void WriteCommandUndoMarker(const CHmString& commandName) override;
     CHmString GetLastCommandName() const override { return m_lastCommandName; }

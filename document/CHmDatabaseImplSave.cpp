@@ -29,9 +29,14 @@ private:
 
 bool CHmDatabaseImpl::SaveWithBackup(CHmFileData* target, bool skipBackup)
 {
+    return SaveWithBackupResult(target, skipBackup, true).Saved();
+}
+
+CHmSaveResult CHmDatabaseImpl::SaveWithBackupResult(CHmFileData* target, bool skipBackup, bool tellUser)
+{
     CHmFileData* own = GetHmFileData();
     if (!own)
-        return false;
+        return CHmSaveResult();
     CHmSystemServices* services = GetHmSystemServices();
     auto* manager = services ? dynamic_cast<CHmDocumentManagerImpl*>(services->GetDocumentManager()) : nullptr;
     // Without the program's manager nothing is known of claims.
@@ -40,14 +45,15 @@ bool CHmDatabaseImpl::SaveWithBackup(CHmFileData* target, bool skipBackup)
 
     CHmSaveOptions options;
     options.skipBackup = skipBackup;
+    options.tellUser = tellUser;
     options.claims = claims.get();
     options.formatModules = services ? services->GetIO() : nullptr;
     options.freezeEditingTime = [this] { setTDINDWG(getTDINDWG()); };
     options.markTitled = [this] { SetTitled(true); };
     ConnectEditorVeto(options, this);
-    if (!SaveDatabaseWithBackup(*this, *own, target, options).Saved())
-        return false;
+    CHmSaveResult result = SaveDatabaseWithBackup(*this, *own, target, options);
     // What is on disk now is the drawing: nothing is left to save.
-    HmSetDbmod(*this, 0);
-    return true;
+    if (result.Saved())
+        HmSetDbmod(*this, 0);
+    return result;
 }

@@ -675,6 +675,16 @@ class AutomationClient:
         self.bus.close()
 
 
+def start_served(session):
+    """Orlix started on a private bus, with a client that found its
+    Application there."""
+    address = session.start_bus()
+    session.start()
+    client = AutomationClient(address)
+    client.wait_server()
+    return client
+
+
 def _plain(value):
     """A D-Bus value as plain Python: strings, numbers, lists, paths as text."""
     if isinstance(value, (list, tuple)):

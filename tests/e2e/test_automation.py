@@ -8,7 +8,7 @@ import time
 
 import ezdxf
 
-from orlix_e2e import AutomationClient, ScenarioError, START_TIMEOUT, WAIT_TIMEOUT, _wait
+from orlix_e2e import AutomationClient, ScenarioError, START_TIMEOUT, WAIT_TIMEOUT, _wait, start_served
 
 
 def drawing_by_another_program(session, name="fixture.dxf"):
@@ -19,15 +19,6 @@ def drawing_by_another_program(session, name="fixture.dxf"):
     path = session.work / name
     document.saveas(path)
     return path
-
-
-def start_served(orlix):
-    """Orlix on a private bus, with a client that found its Application."""
-    address = orlix.start_bus()
-    orlix.start()
-    client = AutomationClient(address)
-    client.wait_server()
-    return client
 
 
 def test_client_opens_walks_adds_closes_and_quits(orlix):

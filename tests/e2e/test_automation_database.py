@@ -6,7 +6,7 @@ user sees; what they changed is in the drawing the user saves."""
 import ezdxf
 
 from orlix_e2e import view_rect, wait_until
-from test_automation import start_served as served
+from orlix_e2e import start_served as served
 
 
 def drawing_with_layers(session):

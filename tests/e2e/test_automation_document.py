@@ -1,0 +1,307 @@
+"""Other programs work on one drawing through its Document object on the
+bus: they read and set variables, make layers and styles current, send
+commands to that drawing, group changes for one undo, purge, save and close,
+hear the drawing's command and save events, and make security parameters
+and layer state managers of their own."""
+
+import os
+
+import dbus
+import ezdxf
+
+from orlix_e2e import WAIT_TIMEOUT, _wait, start_served
+
+E_FAIL = "TRIV_AC_X.Error.E_FAIL"
+E_NOTIMPL = "TRIV_AC_X.Error.E_NOTIMPL"
+E_INVALIDARG = "TRIV_AC_X.Error.E_INVALIDARG"
+E_ACCESSDENIED = "TRIV_AC_X.Error.E_ACCESSDENIED"
+
+
+def drawing_by_another_program(session, name="fixture.dxf"):
+    """A drawing written by ezdxf with a used and an unused layer and a
+    text style of its own."""
+    document = ezdxf.new("R2010")
+    document.layers.add("Walls")
+    document.layers.add("Unused")
+    document.styles.add("Notes", font="txt")
+    document.modelspace().add_circle((50, 25), 10, dxfattribs={"layer": "Walls"})
+    path = session.work / name
+    document.saveas(path)
+    return path
+
+
+def open_drawing(client, orlix, path):
+    documents = client.get("/Application", "Documents")
+    document = client.call(documents, "Open", str(path))
+    orlix.wait_window(path.name.replace(".", r"\."))
+    return documents, document
+
+
+def command_done(client, document, name, count=1):
+    """Waits for the drawing's count-th end of the command."""
+    _wait(lambda: len([e for e in client.heard("EndCommand", name) if e[0] == document]) >= count,
+          WAIT_TIMEOUT, "the end of %s on %s" % (name, document))
+
+
+def lines_of(path):
+    return [(tuple(line.dxf.start)[:2], tuple(line.dxf.end)[:2], line.dxf.layer)
+            for line in ezdxf.readfile(path).modelspace().query("LINE")]
+
+
+def test_script_sets_variables_draws_undoes_purges_saves_and_closes(orlix):
+    client = start_served(orlix)
+    fixture = drawing_by_another_program(orlix)
+    documents, document = open_drawing(client, orlix, fixture)
+    before = client.get(documents, "Count")
+
+    # Variables of every kind, read and set by name.
+    assert client.call(document, "GetVariable", "CLAYER") == "0"
+    client.call(document, "SetVariable", "OSMODE", 7)
+    assert client.call(document, "GetVariable", "OSMODE") == 7
+    client.call(document, "SetVariable", "TEXTSIZE", 3.5)
+    assert client.call(document, "GetVariable", "TEXTSIZE") == 3.5
+    client.call(document, "SetVariable", "USERI1", 1234)
+    # A number too big for a 16-bit variable is refused, never cut to fit.
+    for too_big in (70000, 40000):
+        name, message = client.error_of(client.call, document, "SetVariable", "USERI1", too_big)
+        assert name == E_FAIL and "USERI1" in message
+    assert client.call(document, "GetVariable", "USERI1") == 1234
+    # A read-only variable says so.
+    name, message = client.error_of(client.call, document, "SetVariable", "DWGNAME", "other.dxf")
+    assert name == E_ACCESSDENIED and "read-only" in message
+    name, _ = client.error_of(client.call, document, "GetVariable", "NOSUCHVARIABLE")
+    assert name == E_FAIL
+
+    # The current layer and text style.
+    client.put(document, "ActiveLayer", "Walls")
+    client.put(document, "ActiveTextStyle", "Notes")
+    assert client.get(document, "ActiveLayer") == "Walls"
+    assert client.call(document, "GetVariable", "TEXTSTYLE") == "Notes"
+    name, message = client.error_of(client.put, document, "ActiveLayer", "Nowhere")
+    assert name == E_FAIL and "Nowhere" in message
+    # Model space, the current layout.
+    assert client.get(document, "ActiveSpace") == 1
+    assert client.get(document, "ActiveLayout") == "Model"
+
+    # A command sent to the drawing runs there.
+    client.call(document, "SendCommand", "_LINE 0,0 10,10  ")
+    command_done(client, document, "LINE")
+
+    # Two changes inside one undo mark go with one undo.
+    client.call(document, "StartUndoMark")
+    client.call(document, "SetVariable", "USERI2", 5)
+    client.call(document, "SetVariable", "USERR1", 2.5)
+    client.call(document, "EndUndoMark")
+    client.call(document, "SendCommand", "_U ")
+    command_done(client, document, "U")
+    assert client.call(document, "GetVariable", "USERI2") == 0
+    assert client.call(document, "GetVariable", "USERR1") == 0.0
+    assert client.call(document, "GetVariable", "USERI1") == 1234
+    # Undo recording goes on after the mark: the next command is its own step.
+    client.call(document, "SendCommand", "_LINE 20,0 30,0  ")
+    command_done(client, document, "LINE", 2)
+
+    client.call(document, "PurgeAll")
+    saved = orlix.work / "saved.dxf"
+    client.call(document, "SaveAs", str(saved), 13)
+    assert client.get(document, "Saved") is True
+    client.call(document, "Close")
+    assert client.get(documents, "Count") == before - 1
+    name, _ = client.error_of(client.get, document, "Name")
+    assert name == E_FAIL
+
+    drawing = ezdxf.readfile(saved)
+    assert sorted(lines_of(saved)) == [((0, 0), (10, 10), "Walls"), ((20, 0), (30, 0), "Walls")]
+    assert drawing.header["$USERI1"] == 1234
+    assert drawing.header["$USERI2"] == 0
+    assert drawing.header["$TEXTSIZE"] == 3.5
+    assert drawing.header["$CLAYER"] == "Walls"
+    assert drawing.header["$TEXTSTYLE"] == "Notes"
+    assert "Unused" not in drawing.layers
+    assert "Walls" in drawing.layers
+    client.call("/Application", "Quit")
+    assert orlix.wait_exit() == 0
+
+
+def test_command_sent_to_the_second_drawing_runs_and_is_heard_there_only(orlix):
+    client = start_served(orlix)
+    first_path = drawing_by_another_program(orlix, "first.dxf")
+    second_path = drawing_by_another_program(orlix, "second.dxf")
+    documents, first = open_drawing(client, orlix, first_path)
+    _, second = open_drawing(client, orlix, second_path)
+    # The first drawing is the one in front when the command is served.
+    client.call(first, "Activate")
+    assert client.get(first, "Active") is True
+
+    client.call(second, "SendCommand", "_LINE 5,5 15,25  ")
+    command_done(client, second, "LINE")
+    assert client.get(first, "Active") is True
+    assert [e for e in client.heard("BeginCommand", "LINE") if e[0] == first] == []
+    assert [e for e in client.heard("EndCommand", "LINE") if e[0] == first] == []
+    assert [e for e in client.heard("BeginCommand", "LINE") if e[0] == second]
+    assert client.get(first, "Saved") is True
+    assert client.get(second, "Saved") is False
+
+    # SaveAs is heard on the drawing, begin before end, with its name.
+    first_copy = orlix.work / "first-copy.dxf"
+    second_copy = orlix.work / "second-copy.dxf"
+    client.call(first, "SaveAs", str(first_copy), 25)
+    client.call(second, "SaveAs", str(second_copy), 25)
+    client.wait_event("EndSave", str(second_copy))
+    events = [(e[0], e[1], e[2][0]) for e in client.events if e[1] in ("BeginSave", "EndSave")]
+    assert (second, "BeginSave", str(second_copy)) in events
+    assert events.index((second, "BeginSave", str(second_copy))) < events.index(
+        (second, "EndSave", str(second_copy)))
+    assert (first, "BeginSave", str(second_copy)) not in events
+    assert ezdxf.readfile(first_copy).dxfversion == "AC1018"
+    assert lines_of(first_copy) == []
+    assert lines_of(second_copy) == [((5, 5), (15, 25), "0")]
+    client.call("/Application", "Quit")
+    assert orlix.wait_exit() == 0
+
+
+def test_refused_saves_keep_the_drawing_open_and_a_failed_wblock_keeps_the_target(orlix):
+    client = start_served(orlix)
+    fixture = drawing_by_another_program(orlix)
+    documents, document = open_drawing(client, orlix, fixture)
+    client.call(document, "SendCommand", "_LINE 0,0 40,40  ")
+    command_done(client, document, "LINE")
+    assert client.get(document, "Saved") is False
+    count = client.get(documents, "Count")
+
+    # A folder is no file to save to.
+    folder = orlix.work / "a-folder"
+    folder.mkdir()
+    name, message = client.error_of(client.call, document, "SaveAs", str(folder), 13)
+    assert name == E_FAIL and message
+    assert folder.is_dir()
+    # DWG is not written here, and no other format goes under that name.
+    dwg = orlix.work / "copy.dwg"
+    name, message = client.error_of(client.call, document, "SaveAs", str(dwg))
+    assert name == E_FAIL and "DWG" in message
+    assert not dwg.exists()
+    # A close that was to save through a refused save keeps the drawing.
+    name, _ = client.error_of(client.call, document, "Close", True, str(folder))
+    assert name == E_FAIL
+    assert client.get(documents, "Count") == count
+    assert client.get(document, "Saved") is False
+    assert client.get(document, "Name") == "fixture.dxf"
+
+    # A drawing opened read-only is not saved over its file.
+    copy = orlix.work / "readonly.dxf"
+    copy.write_bytes(fixture.read_bytes())
+    readonly = client.call(documents, "Open", str(copy), True)
+    orlix.wait_window(r"readonly\.dxf")
+    client.call(readonly, "SendCommand", "_LINE 1,1 2,2  ")
+    command_done(client, readonly, "LINE")
+    written = copy.read_bytes()
+    name, _ = client.error_of(client.call, readonly, "Close", True)
+    assert name == E_FAIL
+    assert client.get(readonly, "Saved") is False
+    assert copy.read_bytes() == written
+
+    # A Wblock that fails on its way leaves the existing target as it was.
+    target = orlix.work / "block.dxf"
+    target.write_text("what was here\n")
+    name, _ = client.error_of(client.call, document, "Wblock", str(target), dbus.ObjectPath(documents))
+    assert name.startswith("TRIV_AC_X.Error.")
+    assert target.read_text() == "what was here\n"
+    assert [p.name for p in orlix.work.iterdir() if p.name.startswith("block.dxf.")] == []
+    name, _ = client.error_of(client.call, document, "Wblock", str(target), dbus.ObjectPath("/"))
+    assert name == E_INVALIDARG
+    assert target.read_text() == "what was here\n"
+
+    # The refusals lost nothing: the drawing saves where it may.
+    good = orlix.work / "good.dxf"
+    client.call(document, "SaveAs", str(good), 13)
+    assert lines_of(good) == [((0, 0), (40, 40), "0")]
+    client.call("/Application", "Quit")
+
+
+def test_security_parameters_round_trip_and_layer_states_are_not_built(orlix):
+    client = start_served(orlix)
+    fixture = drawing_by_another_program(orlix)
+    _, document = open_drawing(client, orlix, fixture)
+
+    params = client.server_call("CreateObject", "TRIV_AC_X.CadSecurityParams")
+    # The strongest defaults the crypt service offers.
+    assert client.get(params, "Algorithm") == 26625
+    assert client.get(params, "KeyLength") == 128
+    assert client.get(params, "ProviderType") == 1
+    assert "Enhanced" in client.get(params, "ProviderName")
+    assert client.get(params, "Password") == ""
+    values = {"Action": 48, "Password": "s3cret", "ProviderType": 24,
+              "ProviderName": "Microsoft Enhanced RSA and AES Cryptographic Provider", "Algorithm": 26625,
+              "KeyLength": 56, "Subject": "CN=Drafter", "Issuer": "CN=Office CA", "SerialNumber": "0A1B",
+              "Comment": "Checked", "TimeServer": "time.example.org"}
+    for member, value in values.items():
+        client.put(params, member, value)
+    for member, value in values.items():
+        assert client.get(params, member) == value, member
+
+    # A DXF file carries no password or signature: asked for one, nothing is saved.
+    protected = orlix.work / "protected.dxf"
+    name, message = client.error_of(client.call, document, "SaveAs", str(protected), 13, dbus.ObjectPath(params))
+    assert name == E_FAIL and "password" in message
+    assert not protected.exists()
+    # The password went with the save that took it.
+    assert client.get(params, "Password") == ""
+    client.put(params, "Action", 0)
+    plain = orlix.work / "plain.dxf"
+    client.call(document, "SaveAs", str(plain), 13, dbus.ObjectPath(params))
+    assert ezdxf.readfile(plain).modelspace().query("CIRCLE")
+    name, _ = client.error_of(client.call, document, "SaveAs", str(plain), 13, "not an object")
+    assert name == E_INVALIDARG
+
+    layers = client.server_call("CreateObject", "TRIV_AC_X.CadLayerStateManager")
+    for member, args in (("Save", ("state", 65535)), ("Restore", ("state",)), ("Delete", ("state",)),
+                         ("Rename", ("state", "other")), ("Import", ("states.las",)),
+                         ("Export", ("state", "states.las")), ("SetDatabase", (dbus.ObjectPath(document),))):
+        name, _ = client.error_of(client.call, layers, member, *args)
+        assert name == E_NOTIMPL, member
+    name, _ = client.error_of(client.get, layers, "Mask")
+    assert name == E_NOTIMPL
+    assert os.listdir(orlix.work).count("states.las") == 0
+    client.call("/Application", "Quit")
+    assert orlix.wait_exit() == 0
+
+
+def test_import_and_export_use_the_formats_the_program_reads_and_writes(orlix):
+    client = start_served(orlix)
+    fixture = drawing_by_another_program(orlix)
+    _, document = open_drawing(client, orlix, fixture)
+    part = ezdxf.new("R2000")
+    part.modelspace().add_line((0, 0), (5, 0))
+    part_path = orlix.work / "part.dxf"
+    part.saveas(part_path)
+
+    # The part comes in twice as big, at the point given as text.
+    client.call(document, "Import", str(part_path), "100,50", 2.0)
+    exported = orlix.work / "exported.dxf"
+    client.call(document, "Export", str(exported), "DXF", dbus.ObjectPath("/"))
+    assert lines_of(exported) == [((100, 50), (110, 50), "0")]
+    assert ezdxf.readfile(exported).modelspace().query("CIRCLE")
+
+    # Formats the program does not read or write are refused, and an
+    # existing file under the name stays as it was.
+    other = orlix.work / "part.dwg"
+    other.write_bytes(b"AC1015 not really")
+    name, message = client.error_of(client.call, document, "Import", str(other), "0,0", 1.0)
+    assert name == E_FAIL and "DXF" in message
+    kept = orlix.work / "kept.pdf"
+    kept.write_text("kept\n")
+    name, _ = client.error_of(client.call, document, "Export", str(kept), "PDF", dbus.ObjectPath("/"))
+    assert name == E_FAIL
+    assert kept.read_text() == "kept\n"
+    # A file that does not read says why and changes nothing.
+    broken = orlix.work / "broken.dxf"
+    broken.write_text("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnot a number\n")
+    name, message = client.error_of(client.call, document, "Import", str(broken), "0,0", 1.0)
+    assert name == E_FAIL and message
+    client.call(document, "Export", str(exported), "dxf", dbus.ObjectPath("/"))
+    assert lines_of(exported) == [((100, 50), (110, 50), "0")]
+    # Closed without a save wanted, the import is not kept.
+    client.call(document, "Close", False)
+    assert len(ezdxf.readfile(fixture).modelspace().query("LINE")) == 0
+    client.call("/Application", "Quit")
+    assert orlix.wait_exit() == 0
