@@ -65,7 +65,8 @@ int RegAppW(CZEBWrapper& wrapper, const char16_t* name)
 
 int CZEBWrapper::NotifyAppsW(int message, const zeb_resbufW* list)
 {
-    ResetCallState();
+    // ERRNO is left as it is: the program sends its own messages after a
+    // command or a change, and what the last call set must still be read.
     const OdResBufPtr args = ZebResBufs::ToOdResBuf(list, 0.0);
     for (const CZEBModule* module : CZEBModules::LoadedInto(m_handle)) {
         CallFrame frame{args.get(), OdResBufPtr()};

@@ -82,6 +82,7 @@ int Slot_RegAppA(ZebApi api, const char* name)
 int Slot_NotifyApps(ZebApi api, int message, const zeb_wchar* text)
 {
     return OnWrapper(api, int(ZEB_RTERROR), [&](CZEBWrapper& w) {
+        w.ResetCallState();
         zeb_resbufW* list = nullptr;
         if (text && !ZebLists::AppendW(list, ZEB_RTSTR, text))
             return int(ZEB_RTNOMEM);
@@ -93,6 +94,7 @@ int Slot_NotifyApps(ZebApi api, int message, const zeb_wchar* text)
 int Slot_NotifyAppsInt(ZebApi api, int message, int value)
 {
     return OnWrapper(api, int(ZEB_RTERROR), [&](CZEBWrapper& w) {
+        w.ResetCallState();
         zeb_resbufW* list = nullptr;
         const short number = short(value);
         if (!ZebLists::AppendW(list, ZEB_RTSHORT, &number))

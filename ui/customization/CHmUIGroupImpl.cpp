@@ -718,7 +718,15 @@ std::function<void(QXmlStreamWriter&)> GroupDocument(const CHmUIGroupImpl& group
 
 bool CHmUIGroupImpl::SaveToFile(const QString& path, QString* error) const
 {
-    return CHmUISaveXml(path, GroupDocument(*this), error, &m_loadedContent);
+    if (!CHmUISaveXml(path, GroupDocument(*this), error, &m_loadedContent))
+        return false;
+    // The group's own file (its source, saved back as .xml) now holds what
+    // the group wrote; a copy written elsewhere leaves that alone.
+    const QFileInfo source(GetSourcePath());
+    if (QFileInfo(path).absoluteFilePath()
+        == source.absolutePath() + QLatin1Char('/') + source.completeBaseName() + QStringLiteral(".xml"))
+        m_loadedContent = Content();
+    return true;
 }
 
 QByteArray CHmUIGroupImpl::Content() const

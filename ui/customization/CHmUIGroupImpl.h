@@ -167,8 +167,10 @@ private:
     bool m_main = false;
     bool m_transient = false;
     bool m_loadFailed = false;
-    // What the group wrote when it was loaded (empty before).
-    QByteArray m_loadedContent;
+    // What the group wrote of its file when it was loaded or last saved
+    // (empty before): what it understands of the file, so that nothing it
+    // wrote itself and then removed comes back as the user's.
+    mutable QByteArray m_loadedContent;
     bool m_targetTaken = false; // an import whose .xml name another file holds
     CHmUIImpl* m_manager = nullptr;
     QStringList m_partialFiles;
