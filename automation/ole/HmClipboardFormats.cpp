@@ -111,14 +111,7 @@ OdDbDatabasePtr DrawingOf(OdDbDatabase* source, const OdDbObjectIdArray& ids)
     OdDbDatabasePtr drawing = oddbCreateDatabase();
     CHmEntityCopier copier(source, drawing.get());
     copier.CopyEntities(ids, drawing->getModelSpaceId());
-    OdGeExtents3d all;
-    OdDbBlockTableRecordPtr space = drawing->getModelSpaceId().safeOpenObject();
-    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
-        OdDbEntityPtr entity = it->entity();
-        OdGeExtents3d extents;
-        if (!entity.isNull() && entity->getGeomExtents(extents) == eOk && extents.isValidExtents())
-            all.addExt(extents);
-    }
+    const OdGeExtents3d all = HmDrawingPicture::BlockExtents(drawing->getModelSpaceId());
     const OdGePoint3d base = all.isValidExtents() ? all.minPoint() : OdGePoint3d();
     drawing->setSysVar(OdString(u"INSBASE"), OdResBuf::newRb(OdResBuf::kRtPoint3d, base).get());
     return drawing;

@@ -28,17 +28,10 @@ int MulDiv(int a, int b, int c)
 // invalid when nothing there has extents.
 OdGeExtents3d LayoutExtents(OdDbDatabase* drawing)
 {
-    OdGeExtents3d all;
     OdDbObjectId layout = drawing->getActiveLayoutBTRId();
     if (layout.isNull())
         layout = drawing->getModelSpaceId();
-    OdDbBlockTableRecordPtr block = layout.safeOpenObject();
-    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
-        OdDbEntityPtr entity = it->entity();
-        OdGeExtents3d extents;
-        if (!entity.isNull() && entity->getGeomExtents(extents) == eOk && extents.isValidExtents())
-            all.addExt(extents);
-    }
+    const OdGeExtents3d all = HmDrawingPicture::BlockExtents(layout);
     if (!all.isValidExtents())
         return all;
     const OdGePoint3d centre = all.minPoint() + (all.maxPoint() - all.minPoint()) / 2.0;
@@ -52,6 +45,19 @@ OdGeExtents3d LayoutExtents(OdDbDatabase* drawing)
 } // namespace
 
 namespace HmDrawingPicture {
+
+OdGeExtents3d BlockExtents(const OdDbObjectId& blockId)
+{
+    OdGeExtents3d all;
+    OdDbBlockTableRecordPtr block = blockId.safeOpenObject();
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+        OdDbEntityPtr entity = it->entity();
+        OdGeExtents3d extents;
+        if (!entity.isNull() && entity->getGeomExtents(extents) == eOk && extents.isValidExtents())
+            all.addExt(extents);
+    }
+    return all;
+}
 
 QSize Himetric(const QSize& pixels, int dotsPerInchX, int dotsPerInchY)
 {

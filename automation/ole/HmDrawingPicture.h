@@ -5,6 +5,9 @@
 // drawn from a view of its own: the drawing's viewports, its modified state
 // and the background preference are left as they are.
 
+#include "drawing/OdDbObjectId.h"
+#include "drawing/OdGeExtents3d.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -12,6 +15,9 @@
 class OdDbDatabase;
 
 namespace HmDrawingPicture {
+
+// The extents of a block's entities; invalid when none has extents.
+OdGeExtents3d BlockExtents(const OdDbObjectId& blockId);
 
 // The size in HIMETRIC (0.01 mm) of a picture of so many pixels at so many
 // pixels per inch, rounded as MulDiv rounds; empty when a resolution is not
