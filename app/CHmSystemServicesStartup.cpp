@@ -5,6 +5,7 @@
 #include "app/CHmSystemServicesImpl.h"
 
 #include "app/CHmAppServiceHosts.h"
+#include "automation/ole/HmClipboardCommands.h"
 #include "app/CHmAppSettingsHost.h"
 #include "document/CHmLayoutRepairs.h"
 #include "app/CHmApplicationRegistry.h"
@@ -135,6 +136,7 @@ void CHmSystemServicesImpl::InitializeDrawingLibrary(CHmModuleHolder* extendedAp
             if (OdEdCommandStackPtr stack = odedRegCmds())
                 stack->removeGroup(OdString(u"PdfUnderlay"));
             LoadSilently(OdString(u"TD_DgnUnderlay"));
+            HmInstallClipboardCommands();
         } catch (const OdError& error) {
             // A library that did not start leaves nothing to run the program
             // with: say why and end the start-up.

@@ -123,6 +123,92 @@ class Screenshot:
         return count
 
 
+class ClipboardHolder:
+    """Another program on the screen that owns the X clipboard and offers
+    the given bytes under the given MIME types until it is closed (or
+    another program takes the clipboard)."""
+
+    def __init__(self, display_name, contents):
+        import threading
+        self._display = xdisplay.Display(display_name)
+        self._window = self._display.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        self._clipboard = self._display.intern_atom("CLIPBOARD")
+        self._targets = self._display.intern_atom("TARGETS")
+        self._contents = {self._display.intern_atom(mime): data for mime, data in contents.items()}
+        self._window.set_selection_owner(self._clipboard, X.CurrentTime)
+        self._display.flush()
+        if self._display.get_selection_owner(self._clipboard) != self._window:
+            raise ScenarioError("could not take the clipboard")
+        self._running = True
+        self._thread = threading.Thread(target=self._serve, daemon=True)
+        self._thread.start()
+
+    def _serve(self):
+        import select
+        while self._running:
+            readable, _, _ = select.select([self._display.fileno()], [], [], 0.1)
+            if not readable and not self._display.pending_events():
+                continue
+            while self._display.pending_events():
+                event = self._display.next_event()
+                if event.type == X.SelectionRequest:
+                    self._answer(event)
+
+    def _answer(self, request):
+        answered = request.property if request.property != X.NONE else request.target
+        if request.target == self._targets:
+            request.requestor.change_property(answered, Xatom.ATOM, 32,
+                                              [self._targets] + list(self._contents))
+        elif request.target in self._contents:
+            request.requestor.change_property(answered, request.target, 8, self._contents[request.target])
+        else:
+            answered = X.NONE
+        notice = protocol.event.SelectionNotify(time=request.time, requestor=request.requestor,
+                                                selection=request.selection, target=request.target,
+                                                property=answered)
+        request.requestor.send_event(notice)
+        self._display.flush()
+
+    def close(self):
+        self._running = False
+        self._thread.join(5)
+        self._display.close()
+
+
+def read_clipboard(display_name, target="TARGETS", timeout=WAIT_TIMEOUT):
+    """What the clipboard's owner gives for a target, as another program
+    pasting would ask: the MIME type names for "TARGETS", else the bytes.
+    None when nobody holds the clipboard or the owner refuses the target."""
+    display = xdisplay.Display(display_name)
+    try:
+        window = display.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        clipboard = display.intern_atom("CLIPBOARD")
+        wanted = display.intern_atom(target)
+        into = display.intern_atom("ORLIX_E2E_PASTE")
+        if display.get_selection_owner(clipboard) == X.NONE:
+            return None
+        window.convert_selection(clipboard, wanted, into, X.CurrentTime)
+        display.flush()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            while display.pending_events():
+                event = display.next_event()
+                if event.type == X.SelectionNotify:
+                    if event.property == X.NONE:
+                        return None
+                    reply = window.get_full_property(into, X.AnyPropertyType, sizehint=1 << 22)
+                    if reply is None:
+                        return None
+                    if target == "TARGETS":
+                        return [display.get_atom_name(atom) for atom in reply.value]
+                    value = reply.value
+                    return value if isinstance(value, bytes) else bytes(value)
+            time.sleep(0.02)
+        raise ScenarioError("the clipboard's owner did not answer for %s" % target)
+    finally:
+        display.close()
+
+
 class Session:
     """One scenario: a screen, a fresh home, and the program run in it."""
 
@@ -578,6 +664,15 @@ class Session:
         self.wait_file(path)
         self.wait_idle()
         return path
+
+    def hold_clipboard(self, contents):
+        """Puts {MIME type: bytes} on the clipboard from another program;
+        close the returned holder when done."""
+        return ClipboardHolder(self.screen.name, contents)
+
+    def clipboard(self, target="TARGETS"):
+        """What a program pasting now would get: read_clipboard."""
+        return read_clipboard(self.screen.name, target)
 
     def copy_sample(self, name="sample.dxf", to=None):
         target = Path(to) if to else self.work / name
