@@ -230,7 +230,7 @@ TEST_F(AutomationObjects, MembersNotBuiltAnswerNotImplementedAndTheDatabaseIsThe
         {app.get(), "ZoomExtents", kHmInvokeMethod, {}, S_FALSE},
         {app.get(), "MenuBar", kHmInvokeGet, {}, E_NOTIMPL},
         {app.get(), "Eval", kHmInvokeMethod, {CHmDispVariant::String(QStringLiteral("(+ 1 2)"))}, E_NOTIMPL},
-        {app.get(), "Preferences", kHmInvokeGet, {}, E_NOTIMPL},
+        {app.get(), "Preferences", kHmInvokeGet, {}, S_OK},
         {first.get(), "ModelSpace", kHmInvokeGet, {}, S_OK},
         {first.get(), "Limits", kHmInvokePut, {CHmDispVariant::Reals({0, 0, 10, 10})}, S_OK},
         {first.get(), "SummaryInfo", kHmInvokeGet, {}, E_NOTIMPL},

@@ -1,0 +1,137 @@
+"""Other programs read and change the options of the current profile through
+the Application's Preferences and its pages, and copy, rename, export,
+import and delete profiles; what they set is what the program writes into
+the profile it exports."""
+
+import xml.etree.ElementTree as ElementTree
+
+from orlix_e2e import start_served
+
+E_FAIL = "TRIV_AC_X.Error.E_FAIL"
+E_INVALIDARG = "TRIV_AC_X.Error.E_INVALIDARG"
+
+# A property of every page: the value written, and where the exported
+# profile keeps it (group, key), or None where the file keeps it otherwise.
+WRITES = [
+    ("Display", "DockedVisibleLines", 7, ("preferences_display", "DockedVisibleLines")),
+    ("Display", "CursorSize", 42, ("variables", "CURSORSIZE")),
+    ("Display", "TextFont", "Mono Sans", ("preferences_display", "TextFont")),
+    ("Drafting", "DynaSnapMarkerSize", 12, ("preferences_drafting", "DynaSnapMarkerSize")),
+    ("Drafting", "DynaSnapApertureSize", 33, ("variables", "APERTURE")),
+    ("OpenSave", "AutoSaveInterval", 600, ("variables", "SAVETIME")),
+    ("OpenSave", "TempFileExtension", "tq$", ("preferences_opensave", "TempFileExtension")),
+    ("Output", "DefaultOutputDevice", "Plotter A", ("preferences_output", "DefaultOutputDevice")),
+    ("Output", "OLEQuality", 4, ("variables", "OLEQUALITY")),
+    ("Selection", "PickBoxSize", 9, ("variables", "PICKBOX")),
+    ("Selection", "PickGroup", True, ("preferences_selection", "PickGroup")),
+    ("System", "BeepOnError", True, ("preferences_system", "BeepOnError")),
+    ("User", "SCMTimeValue", 300, ("preferences_user", "SCMTimeValue")),
+    ("User", "ADCInsertUnitsDefaultTarget", 4, ("variables", "INSUNITSDEFTARGET")),
+    ("Files", "TextEditor", "/usr/bin/editor", ("files", "text_editor")),
+]
+
+
+def settings_of(path):
+    """The exported profile as {(group, key): value text}."""
+    found = {}
+
+    def walk(element, group):
+        for child in element:
+            if child.tag == "group":
+                walk(child, child.get("name"))
+            elif child.tag == "setting" and len(child):
+                found[(group, child.get("name"))] = [item.get("value") for item in child]
+            elif child.tag == "setting":
+                found[(group, child.get("name"))] = child.get("value")
+    walk(ElementTree.parse(path).getroot(), None)
+    return found
+
+
+def as_text(value):
+    if value is True:
+        return ("1", "true")
+    return (str(value),)
+
+
+def pages_of(client):
+    preferences = client.get("/Application", "Preferences")
+    return {name: client.get(preferences, name)
+            for name in ("Files", "Display", "OpenSave", "Output", "System", "User", "Drafting",
+                         "Selection", "Profiles")}
+
+
+def test_script_sets_an_option_of_every_page_and_the_exported_profile_keeps_it(orlix):
+    client = start_served(orlix)
+    pages = pages_of(client)
+    profiles = pages["Profiles"]
+    current = client.get(profiles, "ActiveProfile")
+
+    for page, name, value, _ in WRITES:
+        client.put(pages[page], name, value)
+        assert client.get(pages[page], name) == value, (page, name)
+
+    # A list of folders is given and taken whole.
+    folders = [orlix.work / "support one", orlix.work / "support two"]
+    for folder in folders:
+        folder.mkdir(parents=True)
+    client.put(pages["Files"], "SupportPath", ";".join(str(f) for f in folders))
+    read = client.get(pages["Files"], "SupportPath").split(";")
+    assert [r.rstrip("/") for r in read] == [str(f) for f in folders]
+
+    # Out of range: refused with words, the old value kept; a number too
+    # big for the variable is not cut to fit.
+    for value, error in ((0, E_FAIL), (65541, E_INVALIDARG), (101, E_FAIL)):
+        name, message = client.error_of(client.put, pages["Display"], "CursorSize", value)
+        assert name == error and message, (value, name, message)
+        assert client.get(pages["Display"], "CursorSize") == 42
+
+    exported = orlix.work / "exported.xml"
+    client.call(profiles, "ExportProfile", current, str(exported))
+    orlix.wait_file(exported)
+    kept = settings_of(exported)
+    for page, name, value, where in WRITES:
+        assert kept.get(where) in as_text(value), (page, name, where, kept.get(where))
+    support = kept.get(("files", "support_paths"))
+    if isinstance(support, str):
+        support = support.split(";")
+    assert [s.rstrip("/") for s in support] == [str(f) for f in folders], support
+
+
+def test_script_copies_renames_exports_imports_and_deletes_profiles_but_not_the_current_one(orlix):
+    client = start_served(orlix)
+    pages = pages_of(client)
+    profiles = pages["Profiles"]
+    display = pages["Display"]
+    current = client.get(profiles, "ActiveProfile")
+
+    client.call(profiles, "CopyProfile", current, "Drafts")
+    client.call(profiles, "RenameProfile", "Drafts", "Sketches")
+    exported = orlix.work / "sketches.xml"
+    client.call(profiles, "ExportProfile", "Sketches", str(exported))
+    orlix.wait_file(exported)
+    client.call(profiles, "ImportProfile", "Imported", str(exported), True)
+    names = client.call(profiles, "GetAllProfileNames")
+    assert "Sketches" in names and "Imported" in names and "Drafts" not in names, names
+
+    # The same page object follows the current profile.
+    client.put(display, "DockedVisibleLines", 3)
+    client.put(profiles, "ActiveProfile", "Sketches")
+    assert client.get(profiles, "ActiveProfile") == "Sketches"
+    client.put(display, "DockedVisibleLines", 9)
+    client.put(profiles, "ActiveProfile", current)
+    assert client.get(display, "DockedVisibleLines") == 3
+    client.put(profiles, "ActiveProfile", "Sketches")
+    assert client.get(display, "DockedVisibleLines") == 9
+
+    # The current profile is not deleted; names nobody has are refused.
+    name, message = client.error_of(client.call, profiles, "DeleteProfile", "Sketches")
+    assert name == E_FAIL and "Sketches" in message
+    name, _ = client.error_of(client.call, profiles, "CopyProfile", "Nobody", "Other")
+    assert name == E_INVALIDARG
+    name, _ = client.error_of(client.put, profiles, "ActiveProfile", "Nobody")
+    assert name == E_INVALIDARG
+    assert client.get(profiles, "ActiveProfile") == "Sketches"
+
+    client.call(profiles, "DeleteProfile", "Imported")
+    names = client.call(profiles, "GetAllProfileNames")
+    assert "Imported" not in names and "Sketches" in names, names
