@@ -55,6 +55,7 @@ public:
     HRESULT get_HWND(int32_t* handle) override;
     // Made on first request and kept while the Application lives.
     HRESULT get_Preferences(CHmDispatchPtr* preferences) override;
+    HRESULT get_MenuGroups(CHmDispatchPtr* groups) override;
 
 private:
     CHmCadApplication();
@@ -68,6 +69,7 @@ private:
     CHmRefPtr<CHmCadDocuments> m_documents;
     CHmConnectionPoint m_events;
     CHmDispatchPtr m_preferences;
+    CHmDispatchPtr m_menuGroups;
     std::unique_ptr<CHmCadApplicationReactor> m_reactor;
 };
 

@@ -103,10 +103,11 @@ const CHmMemberTable& ICadApplication::Members() const
             .Get("WindowState", 34, &ICadApplication::get_WindowState)
             .Put("WindowState", 34, &ICadApplication::put_WindowState)
             .Get("HWND", 44, &ICadApplication::get_HWND)
-            .Get("Preferences", 14, &ICadApplication::get_Preferences);
+            .Get("Preferences", 14, &ICadApplication::get_Preferences)
+            .Get("MenuGroups", 28, &ICadApplication::get_MenuGroups);
         HmAddApplicationViewMembers(members);
         // The parts of the model not built yet.
-        AddUnbuilt(b, {{"Zoom", 26, kCall, 2}, {"MenuGroups", 28, kGet},
+        AddUnbuilt(b, {{"Zoom", 26, kCall, 2},
                        {"MenuBar", 29, kGet}});
         return members;
     }();

@@ -135,3 +135,61 @@ def test_script_copies_renames_exports_imports_and_deletes_profiles_but_not_the_
     client.call(profiles, "DeleteProfile", "Imported")
     names = client.call(profiles, "GetAllProfileNames")
     assert "Imported" not in names and "Sketches" in names, names
+
+
+def partial_file(folder, name, group_attributes):
+    path = folder / name
+    path.write_text('<?xml version="1.0" encoding="UTF-8"?>\n<ui>\n    <partial_file_list/>\n'
+                    '    <group %s>\n        <menus/>\n    </group>\n</ui>\n' % group_attributes)
+    return path
+
+
+def call_answering_boxes(orlix, client, path, member, *args):
+    """Calls a member without blocking, closing with Enter any box the
+    program shows meanwhile; returns (error name or None, boxes closed)."""
+    outcome = []
+    client.bus.call_async(client.NAME, path, client.DISPATCH, "Call", "sav", [member, list(args)],
+                          reply_handler=lambda *reply: outcome.append(None),
+                          error_handler=lambda error: outcome.append(error.get_dbus_name()))
+    boxes = 0
+
+    def settled():
+        nonlocal boxes
+        client.pump()
+        if outcome:
+            return True
+        box = orlix.find_window("^Loading customization file$")
+        if box is not None:
+            orlix.focus(box)
+            orlix.key("Return")
+            orlix.wait_gone(box)
+            boxes += 1
+        return False
+    orlix.wait_for(settled, "the answer to %s" % member)
+    return outcome[0], boxes
+
+
+def test_script_lists_the_menu_groups_and_loads_a_partial_file_but_not_a_broken_one(orlix):
+    client = start_served(orlix)
+    groups = client.get("/Application", "MenuGroups")
+    count = client.get(groups, "Count")
+    listed = [client.call(groups, "Item", i) for i in range(count)]
+    kinds = [(client.get(g, "Name"), client.get(g, "Type"), client.get(g, "MenuFileName")) for g in listed]
+    # One main group, read from its customization file.
+    mains = [k for k in kinds if k[1] == 0]
+    assert len(mains) == 1 and mains[0][0] and mains[0][2].endswith(".xml"), kinds
+
+    extra = partial_file(orlix.work, "extra.xml", 'name="Extra" id="{11111111-0000-0000-0000-000000000002}"')
+    group = client.call(groups, "Load", str(extra))
+    assert client.get(groups, "Count") == count + 1
+    assert (client.get(group, "Name"), client.get(group, "Type"), client.get(group, "MenuFileName")) == \
+        ("Extra", 1, str(extra))
+    assert client.call(groups, "Item", "Extra") == group
+
+    # A file that names no group is reported and refused; a missing one too.
+    nameless = partial_file(orlix.work, "nameless.xml", 'id="{11111111-0000-0000-0000-000000000001}"')
+    error, boxes = call_answering_boxes(orlix, client, groups, "Load", str(nameless))
+    assert error == E_FAIL and boxes <= 1, (error, boxes)
+    name, message = client.error_of(client.call, groups, "Load", str(orlix.work / "missing.xml"))
+    assert name == E_FAIL and "missing.xml" in message
+    assert client.get(groups, "Count") == count + 1
