@@ -7,7 +7,7 @@
 #include "automation/CHmCadMenuGroups.h"
 
 #include "automation/CHmCadApplication.h"
-#include "drawing/OdError.h"
+#include "automation/CHmCadPreferencesStores.h"
 #include "dispatch/HmResult.h"
 #include "kernel/CHmSystemServices.h"
 #include "ui/customization/CHmUIGroupImpl.h"
@@ -27,15 +27,8 @@ CHmUIImpl* Manager()
     return services ? CHmUIImpl::From(services->GetUI()) : nullptr;
 }
 
-HRESULT Guarded(const std::function<HRESULT()>& body)
-{
-    try {
-        return body();
-    } catch (const OdError& error) {
-        HmSetErrorText(error.description().qString());
-        return E_FAIL;
-    }
-}
+using HmPreferencesStores::AddApplication;
+using HmPreferencesStores::Guarded;
 
 HRESULT NoManager()
 {
@@ -119,17 +112,6 @@ CHmDispatchPtr CHmCadMenuGroupsImpl::WrapperOf(const CHmUIGroupImpl& group)
     return wrapper;
 }
 
-void AddApplication(CHmMemberTable& table, int32_t dispid)
-{
-    table.Add(QStringLiteral("Application"), dispid).get = [](CHmDispatch&, CHmDispVariant& result) {
-        CHmDispatchPtr application;
-        const HRESULT hr = HmApplicationProperty(nullptr, &application);
-        if (HmSucceeded(hr))
-            result = CHmDispVariant::Object(application.get());
-        return hr;
-    };
-}
-
 const CHmMemberTable& CHmCadMenuGroupsImpl::Members() const
 {
     static const CHmMemberTable table = [] {
@@ -176,13 +158,7 @@ const CHmMemberTable& CHmCadMenuGroupsImpl::Members() const
             });
         };
         AddApplication(t, 1610743811);
-        t.Add(QStringLiteral("Parent"), 1610743812).get = [](CHmDispatch&, CHmDispVariant& result) {
-            CHmDispatchPtr application;
-            const HRESULT hr = HmApplicationProperty(nullptr, &application);
-            if (HmSucceeded(hr))
-                result = CHmDispVariant::Object(application.get());
-            return hr;
-        };
+        AddApplication(t, 1610743812, "Parent");
         CHmMember& load = t.Add(QStringLiteral("Load"), 1610743813);
         load.requiredArgs = 1;
         load.maxArgs = 2;
@@ -264,13 +240,5 @@ HRESULT HmCreateMenuGroups(CHmDispatchPtr* out)
 
 HRESULT CHmCadApplication::get_MenuGroups(CHmDispatchPtr* groups)
 {
-    if (!groups)
-        return E_INVALIDARG;
-    if (!m_menuGroups) {
-        const HRESULT hr = HmCreateMenuGroups(&m_menuGroups);
-        if (HmFailed(hr))
-            return hr;
-    }
-    *groups = m_menuGroups;
-    return S_OK;
+    return HmPreferencesStores::KeptObject(m_menuGroups, &HmCreateMenuGroups, groups);
 }

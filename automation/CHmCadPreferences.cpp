@@ -301,13 +301,5 @@ const std::vector<QString>& HmPreferencesPageNames()
 
 HRESULT CHmCadApplication::get_Preferences(CHmDispatchPtr* preferences)
 {
-    if (!preferences)
-        return E_INVALIDARG;
-    if (!m_preferences) {
-        const HRESULT hr = HmCreatePreferences(&m_preferences);
-        if (HmFailed(hr))
-            return hr;
-    }
-    *preferences = m_preferences;
-    return S_OK;
+    return KeptObject(m_preferences, &HmCreatePreferences, preferences);
 }

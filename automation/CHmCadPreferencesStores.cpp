@@ -14,15 +14,28 @@
 
 namespace HmPreferencesStores {
 
-void AddApplication(CHmMemberTable& table)
+void AddApplication(CHmMemberTable& table, int32_t dispid, const char* name)
 {
-    table.Add(QStringLiteral("Application"), 0x60020000).get = [](CHmDispatch&, CHmDispVariant& result) {
+    table.Add(QString::fromLatin1(name), dispid).get = [](CHmDispatch&, CHmDispVariant& result) {
         CHmDispatchPtr application;
         const HRESULT hr = HmApplicationProperty(nullptr, &application);
         if (HmSucceeded(hr))
             result = CHmDispVariant::Object(application.get());
         return hr;
     };
+}
+
+HRESULT KeptObject(CHmDispatchPtr& kept, HRESULT (*create)(CHmDispatchPtr*), CHmDispatchPtr* out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    if (!kept) {
+        const HRESULT hr = create(&kept);
+        if (HmFailed(hr))
+            return hr;
+    }
+    *out = kept;
+    return S_OK;
 }
 
 CHmProfile* ActiveProfile()
@@ -204,43 +217,42 @@ void Variable(CHmMemberTable& table, const char* name, int32_t dispid, HmSysVarI
     };
 }
 
-void VariableBit(CHmMemberTable& table, const char* name, int32_t dispid, HmSysVarId id, int bit)
+namespace {
+
+// One bit of a variable: read as a Boolean, or as a mode number 1 or 0; a
+// put sets it for true (for a mode, an odd number) and clears it otherwise.
+void BitMember(CHmMemberTable& table, const char* name, int32_t dispid, HmSysVarId id, int bit, bool mode)
 {
     CHmMember& member = table.Add(QString::fromLatin1(name), dispid);
-    member.get = [id, bit](CHmDispatch&, CHmDispVariant& result) {
+    member.get = [id, bit, mode](CHmDispatch&, CHmDispVariant& result) {
         int64_t number = 0;
         const HRESULT hr = ReadNumber(id, number);
         if (HmSucceeded(hr))
-            result = CHmDispVariant::Bool((number & bit) != 0);
+            result = mode ? CHmDispVariant::I4((number & bit) ? 1 : 0) : CHmDispVariant::Bool((number & bit) != 0);
         return hr;
     };
-    member.put = [id, bit](CHmDispatch&, const CHmDispVariant& value) {
+    member.put = [id, bit, mode](CHmDispatch&, const CHmDispVariant& value) {
         bool on = false;
-        const HRESULT hr = FromVariant(value, on);
+        int32_t given = 0;
+        const HRESULT hr = mode ? HmFromVariant(value, given) : FromVariant(value, on);
         if (HmFailed(hr))
             return hr;
+        if (mode)
+            on = (given & 1) != 0;
         return ChangeNumber(id, [on, bit](int64_t number) { return on ? (number | bit) : (number & ~int64_t(bit)); });
     };
 }
 
+} // namespace
+
+void VariableBit(CHmMemberTable& table, const char* name, int32_t dispid, HmSysVarId id, int bit)
+{
+    BitMember(table, name, dispid, id, bit, false);
+}
+
 void VariableModeBit(CHmMemberTable& table, const char* name, int32_t dispid, HmSysVarId id, int bit)
 {
-    CHmMember& member = table.Add(QString::fromLatin1(name), dispid);
-    member.get = [id, bit](CHmDispatch&, CHmDispVariant& result) {
-        int64_t number = 0;
-        const HRESULT hr = ReadNumber(id, number);
-        if (HmSucceeded(hr))
-            result = CHmDispVariant::I4((number & bit) ? 1 : 0);
-        return hr;
-    };
-    member.put = [id, bit](CHmDispatch&, const CHmDispVariant& value) {
-        int32_t mode = 0;
-        const HRESULT hr = HmFromVariant(value, mode);
-        if (HmFailed(hr))
-            return hr;
-        const bool on = (mode & 1) != 0;
-        return ChangeNumber(id, [on, bit](int64_t number) { return on ? (number | bit) : (number & ~int64_t(bit)); });
-    };
+    BitMember(table, name, dispid, id, bit, true);
 }
 
 void VariableWhole(CHmMemberTable& table, const char* name, int32_t dispid, HmSysVarId id, int onValue)

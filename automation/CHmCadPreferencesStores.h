@@ -17,8 +17,11 @@
 
 namespace HmPreferencesStores {
 
-// The Application property every page has.
-void AddApplication(CHmMemberTable& table);
+// The Application property every page and collection has (and the Parent
+// of a collection the Application hands out).
+void AddApplication(CHmMemberTable& table, int32_t dispid = 0x60020000, const char* name = "Application");
+// An object its owner makes on first request and keeps.
+HRESULT KeptObject(CHmDispatchPtr& kept, HRESULT (*create)(CHmDispatchPtr*), CHmDispatchPtr* out);
 // The current profile; null while the program has none.
 CHmProfile* ActiveProfile();
 // E_FAIL with words for a call made while no profile is current.
