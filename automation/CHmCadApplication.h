@@ -56,6 +56,7 @@ public:
     // Made on first request and kept while the Application lives.
     HRESULT get_Preferences(CHmDispatchPtr* preferences) override;
     HRESULT get_MenuGroups(CHmDispatchPtr* groups) override;
+    HRESULT get_MenuBar(CHmDispatchPtr* bar) override;
 
 private:
     CHmCadApplication();
@@ -70,6 +71,7 @@ private:
     CHmConnectionPoint m_events;
     CHmDispatchPtr m_preferences;
     CHmDispatchPtr m_menuGroups;
+    CHmDispatchPtr m_menuBar;
     std::unique_ptr<CHmCadApplicationReactor> m_reactor;
 };
 

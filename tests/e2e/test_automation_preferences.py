@@ -193,3 +193,21 @@ def test_script_lists_the_menu_groups_and_loads_a_partial_file_but_not_a_broken_
     name, message = client.error_of(client.call, groups, "Load", str(orlix.work / "missing.xml"))
     assert name == E_FAIL and "missing.xml" in message
     assert client.get(groups, "Count") == count + 1
+
+
+def test_script_reads_the_menu_bar_the_window_shows(orlix):
+    client = start_served(orlix)
+    bar = client.get("/Application", "MenuBar")
+    shipped = [menu.get("name") for menu in orlix._customization().find(".//menus").findall("menu")]
+    count = client.get(bar, "Count")
+    menus = [client.call(bar, "Item", i) for i in range(count)]
+    names = [client.get(menu, "Name") for menu in menus]
+    # The bar the fresh home shows is the shipped one, in its order.
+    assert names == shipped[:count] and count > 0, (names, shipped)
+    for menu, name in zip(menus, names):
+        assert client.get(menu, "NameNoMnemonic") == name.replace("&", "", 1)
+        assert client.get(menu, "OnMenuBar") is True
+        assert client.get(menu, "Count") >= 0
+    assert client.call(bar, "Item", names[0]) == menus[0]
+    name, _ = client.error_of(client.call, bar, "Item", count)
+    assert name == E_INVALIDARG
