@@ -128,23 +128,10 @@ const CHmMemberTable& CHmCadMenuBar::Members() const
             return Guarded([&] {
                 const std::vector<MenuPtr> menus = BarMenus();
                 MenuPtr found;
-                CHmDispVariant position;
-                if (HmSucceeded(args[0].ChangeType(position, VT_I4))) {
-                    if (position.Integer() >= 0 && position.Integer() < int64_t(menus.size()))
-                        found = menus[size_t(position.Integer())];
-                } else {
-                    QString name;
-                    const HRESULT hr = HmFromVariant(args[0], name);
-                    if (HmFailed(hr))
-                        return hr;
-                    for (const MenuPtr& menu : menus)
-                        if (!found && menu->GetName() == name)
-                            found = menu;
-                }
-                if (!found) {
-                    HmSetErrorText(QStringLiteral("No menu is there on the menu bar."));
-                    return E_INVALIDARG;
-                }
+                const HRESULT hr = HmPreferencesStores::PickItem(
+                    args[0], menus, [](const CHmUIMenuItemImpl& menu) { return menu.GetName(); }, found);
+                if (HmFailed(hr))
+                    return hr;
                 result = CHmDispVariant::Object(static_cast<CHmCadMenuBar&>(self).WrapperOf(found).get());
                 return S_OK;
             });

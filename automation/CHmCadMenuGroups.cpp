@@ -126,24 +126,10 @@ const CHmMemberTable& CHmCadMenuGroupsImpl::Members() const
                     return NoManager();
                 const std::vector<CHmUIGroupImpl*> groups = manager->GetGroups(true);
                 CHmUIGroupImpl* found = nullptr;
-                CHmDispVariant position;
-                if (HmSucceeded(args[0].ChangeType(position, VT_I4))) {
-                    const int64_t index = position.Integer();
-                    if (index >= 0 && index < int64_t(groups.size()))
-                        found = groups[size_t(index)];
-                } else {
-                    QString name;
-                    const HRESULT hr = HmFromVariant(args[0], name);
-                    if (HmFailed(hr))
-                        return hr;
-                    for (CHmUIGroupImpl* group : groups)
-                        if (group->GetName() == name)
-                            found = group;
-                }
-                if (!found) {
-                    HmSetErrorText(QStringLiteral("No menu group is there."));
-                    return E_INVALIDARG;
-                }
+                const HRESULT hr = HmPreferencesStores::PickItem(
+                    args[0], groups, [](const CHmUIGroupImpl& group) { return group.GetName(); }, found);
+                if (HmFailed(hr))
+                    return hr;
                 result = CHmDispVariant::Object(static_cast<CHmCadMenuGroupsImpl&>(self).WrapperOf(*found).get());
                 return S_OK;
             });

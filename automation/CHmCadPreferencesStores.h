@@ -22,6 +22,31 @@ namespace HmPreferencesStores {
 void AddApplication(CHmMemberTable& table, int32_t dispid = 0x60020000, const char* name = "Application");
 // An object its owner makes on first request and keeps.
 HRESULT KeptObject(CHmDispatchPtr& kept, HRESULT (*create)(CHmDispatchPtr*), CHmDispatchPtr* out);
+// The element a collection's Item picks: the one at a position from 0, or,
+// for an index that is no number, the first whose name equals it exactly;
+// E_INVALIDARG with words when there is none.
+template <class T, class NameOf>
+HRESULT PickItem(const CHmDispVariant& index, const std::vector<T>& items, NameOf nameOf, T& found)
+{
+    CHmDispVariant position;
+    if (HmSucceeded(index.ChangeType(position, VT_I4))) {
+        if (position.Integer() >= 0 && position.Integer() < int64_t(items.size()))
+            found = items[size_t(position.Integer())];
+    } else {
+        QString name;
+        const HRESULT hr = HmFromVariant(index, name);
+        if (HmFailed(hr))
+            return hr;
+        for (const T& item : items)
+            if (!found && nameOf(*item) == name)
+                found = item;
+    }
+    if (found)
+        return S_OK;
+    HmSetErrorText(QStringLiteral("Nothing is there at that position or under that name."));
+    return E_INVALIDARG;
+}
+
 // The current profile; null while the program has none.
 CHmProfile* ActiveProfile();
 // E_FAIL with words for a call made while no profile is current.
