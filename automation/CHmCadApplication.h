@@ -53,6 +53,10 @@ public:
     HRESULT get_WindowState(int32_t* state) override;
     HRESULT put_WindowState(int32_t state) override;
     HRESULT get_HWND(int32_t* handle) override;
+    // Made on first request and kept while the Application lives.
+    HRESULT get_Preferences(CHmDispatchPtr* preferences) override;
+    HRESULT get_MenuGroups(CHmDispatchPtr* groups) override;
+    HRESULT get_MenuBar(CHmDispatchPtr* bar) override;
 
 private:
     CHmCadApplication();
@@ -65,6 +69,9 @@ private:
 
     CHmRefPtr<CHmCadDocuments> m_documents;
     CHmConnectionPoint m_events;
+    CHmDispatchPtr m_preferences;
+    CHmDispatchPtr m_menuGroups;
+    CHmDispatchPtr m_menuBar;
     std::unique_ptr<CHmCadApplicationReactor> m_reactor;
 };
 

@@ -102,11 +102,13 @@ const CHmMemberTable& ICadApplication::Members() const
             .Get("Documents", 32, &ICadApplication::get_Documents)
             .Get("WindowState", 34, &ICadApplication::get_WindowState)
             .Put("WindowState", 34, &ICadApplication::put_WindowState)
-            .Get("HWND", 44, &ICadApplication::get_HWND);
+            .Get("HWND", 44, &ICadApplication::get_HWND)
+            .Get("Preferences", 14, &ICadApplication::get_Preferences)
+            .Get("MenuGroups", 28, &ICadApplication::get_MenuGroups)
+            .Get("MenuBar", 29, &ICadApplication::get_MenuBar);
         HmAddApplicationViewMembers(members);
         // The parts of the model not built yet.
-        AddUnbuilt(b, {{"Preferences", 14, kGet}, {"Zoom", 26, kCall, 2}, {"MenuGroups", 28, kGet},
-                       {"MenuBar", 29, kGet}});
+        AddUnbuilt(b, {{"Zoom", 26, kCall, 2}});
         return members;
     }();
     return table;

@@ -40,6 +40,9 @@ public:
     virtual HRESULT get_WindowState(int32_t* state) = 0;
     virtual HRESULT put_WindowState(int32_t state) = 0;
     virtual HRESULT get_HWND(int32_t* handle) = 0;
+    virtual HRESULT get_Preferences(CHmDispatchPtr* preferences) = 0;
+    virtual HRESULT get_MenuGroups(CHmDispatchPtr* groups) = 0;
+    virtual HRESULT get_MenuBar(CHmDispatchPtr* bar) = 0;
 };
 
 // The window states of the window members.

@@ -228,9 +228,9 @@ TEST_F(AutomationObjects, MembersNotBuiltAnswerNotImplementedAndTheDatabaseIsThe
     const MemberCase cases[] = {
         // An empty drawing has no extents to zoom to: the view stays.
         {app.get(), "ZoomExtents", kHmInvokeMethod, {}, S_FALSE},
-        {app.get(), "MenuBar", kHmInvokeGet, {}, E_NOTIMPL},
+        {app.get(), "MenuBar", kHmInvokeGet, {}, S_OK},
         {app.get(), "Eval", kHmInvokeMethod, {CHmDispVariant::String(QStringLiteral("(+ 1 2)"))}, E_NOTIMPL},
-        {app.get(), "Preferences", kHmInvokeGet, {}, E_NOTIMPL},
+        {app.get(), "Preferences", kHmInvokeGet, {}, S_OK},
         {first.get(), "ModelSpace", kHmInvokeGet, {}, S_OK},
         {first.get(), "Limits", kHmInvokePut, {CHmDispVariant::Reals({0, 0, 10, 10})}, S_OK},
         {first.get(), "SummaryInfo", kHmInvokeGet, {}, E_NOTIMPL},
