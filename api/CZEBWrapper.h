@@ -71,11 +71,6 @@ public:
     int EvalLispW(const char16_t* text, zeb_resbufW** result);
 
     // ---- drawing objects as lists (ZebEntities.cpp, CZEBEntityMaker.cpp) ----
-    // Opens one undo record in the bound drawing for the module's call, the
-    // first time the call changes something.
-    void StartUndoRecord();
-    // The next change opens a new record: a new call began.
-    void ResetUndoFlag();
     CZEBEntityMaker& EntityMaker();
     // Sends an application message to the entries of the modules loaded into
     // this document; they read its list with GetArgsW.
@@ -164,7 +159,6 @@ private:
     ZebApi m_handle;
     CHmDocument* m_document = nullptr;
     std::unique_ptr<CZEBEntityMaker> m_maker;
-    bool m_undoStarted = false;
     OdDbObjectId m_watched;
     std::vector<Function> m_functions;
     std::vector<Hook> m_databaseHooks;

@@ -528,19 +528,3 @@ int HandEntW(CZEBWrapper& wrapper, const char16_t* handle, ZebName* name)
 }
 
 } // namespace ZebEntities
-
-// ---- the call's undo record ----
-
-void CZEBWrapper::StartUndoRecord()
-{
-    CHmDatabase* database = GetDatabase();
-    if (m_undoStarted || !database)
-        return;
-    m_undoStarted = true;
-    database->startUndoRecord();
-}
-
-void CZEBWrapper::ResetUndoFlag()
-{
-    m_undoStarted = false;
-}
