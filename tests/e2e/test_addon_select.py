@@ -7,7 +7,8 @@ its error number; an entity added to a new set is a member until it is
 removed. Tables walked record by record give each table's list shape,
 layout blocks never among the blocks; a layer that is off shows a negative
 colour; reading the tables leaves the drawing unmodified; a duplicate
-record is refused with its error number. Judged by what the script printed."""
+record is refused with its error number. Circles erased through a set come
+back with one U. Judged by what the script printed and the saved drawings."""
 
 import ezdxf
 
@@ -120,3 +121,24 @@ def test_tables_walk_in_their_list_shapes_without_changing_the_drawing(orlix):
     assert walked(out, "DIMSTYLE")["Standard"].startswith("0 2 70 "), out[-3000:]
     assert walked(out, "GROUP")["PAIR"] == "0 2 70 3 71 300 340 340"
     shows(out, '("DARK" -3)', '("DBMOD" 0)', '("DUPLICATE" (-5001 77))')
+
+
+def test_circles_erased_through_a_set_come_back_with_one_u(orlix):
+    drawing, handles = fixture(orlix)
+    erased = orlix.work / "erased.dxf"
+    undone = orlix.work / "undone.dxf"
+    out = run_select(orlix, drawing, [
+        '(prin1 (list "ERASE" (zebsel-erase)))',
+        "_SAVEAS %s" % erased,
+        "_U",
+        "_SAVEAS %s" % undone,
+    ])
+    shows(out, '("ERASE" 1)')
+    circles = {h for k, h in handles.items() if k != "line_a"}
+
+    def kinds(path):
+        return {e.dxf.handle: e.dxftype() for e in ezdxf.readfile(path).modelspace()}
+
+    left = kinds(erased)
+    assert set(left) == {handles["line_a"]}, left
+    assert circles <= set(kinds(undone)), kinds(undone)

@@ -14,14 +14,15 @@
  * (ZEBSEL-WALK "table") walks the table from its first record and answers one
  * text per record: its name, "|" and the group codes of its list in order.
  * (ZEBSEL-COLOUR "layer") answers the layer's colour as its list gives it.
- * (ZEBSEL-MAKE "table" "name") makes a record and answers the result and ERRNO. */
+ * (ZEBSEL-MAKE "table" "name") makes a record and answers the result and ERRNO.
+ * (ZEBSEL-ERASE) erases every circle through one set and answers the result. */
 #include <orlix_addon.h>
 
 #include <string.h>
 
 ZEB_ADDON_MODULE_VERSION
 
-enum { FN_PICK = 1, FN_REFS, FN_STRAY, FN_ADD, FN_WALK, FN_COLOUR, FN_MAKE };
+enum { FN_PICK = 1, FN_REFS, FN_STRAY, FN_ADD, FN_WALK, FN_COLOUR, FN_MAKE, FN_ERASE };
 
 static const ZebAddOnTable* T;
 static ZebApi A;
@@ -279,10 +280,23 @@ static int Make(void)
     return Answer(results, 2);
 }
 
+static int Erase(void)
+{
+    struct zeb_resbufW* filter = T->BuildListW(A, ZEB_RTDXF0, W("CIRCLE"), 0);
+    ZebName set;
+    int result = T->SsGetW(A, W("_X"), NULL, NULL, filter, &set);
+    T->RelRbW(A, filter);
+    if (result == ZEB_RTNORM) {
+        result = T->SsEraseAll(A, &set);
+        T->SsFree(A, &set);
+    }
+    return T->RetInt(A, (short)(result == ZEB_RTNORM ? 1 : 0));
+}
+
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
     static const char* const names[] = {"zebsel-pick", "zebsel-refs",   "zebsel-stray", "zebsel-add",
-                                        "zebsel-walk", "zebsel-colour", "zebsel-make"};
+                                        "zebsel-walk", "zebsel-colour", "zebsel-make",  "zebsel-erase"};
     int i;
     if (!table || table->size < sizeof(ZebAddOnTable))
         return ZEB_RTERROR;
@@ -303,6 +317,7 @@ ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, Ze
         case FN_WALK: return Walk();
         case FN_COLOUR: return Colour();
         case FN_MAKE: return Make();
+        case FN_ERASE: return Erase();
         default: return ZEB_RTERROR;
         }
     default: return ZEB_RTNORM;
