@@ -209,8 +209,13 @@ bool InActiveSpace(CZEBWrapper& wrapper, const OdDbEntity* entity)
     return !owner.isNull() && owner == ActiveSpace(wrapper);
 }
 
-CZEBSelectionSet* LiveOrErrno(CZEBWrapper& wrapper, const ZebName* name)
+// Starts a call on a named set: the set when a drawing is bound and the
+// name is live, else null (ERRNO 2 for a name that is not live).
+CZEBSelectionSet* LiveSet(CZEBWrapper& wrapper, const ZebName* name)
 {
+    wrapper.ResetCallState();
+    if (!wrapper.GetDatabase())
+        return nullptr;
     CZEBSelectionSet* set = wrapper.SelectionSets().Lookup(name);
     if (!set)
         wrapper.SetErrno(kErrnoBadName);
@@ -299,12 +304,9 @@ int SsAddRef(CZEBWrapper& wrapper, const ZebName* set)
 
 int SsLength(CZEBWrapper& wrapper, const ZebName* name, int32_t* count)
 {
-    wrapper.ResetCallState();
     if (count)
         *count = 0;
-    if (!wrapper.GetDatabase())
-        return ZEB_RTERROR;
-    CZEBSelectionSet* set = LiveOrErrno(wrapper, name);
+    CZEBSelectionSet* set = LiveSet(wrapper, name);
     if (!set || !count)
         return ZEB_RTERROR;
     *count = int32_t(set->Ids().size());
@@ -313,13 +315,10 @@ int SsLength(CZEBWrapper& wrapper, const ZebName* name, int32_t* count)
 
 int SsName(CZEBWrapper& wrapper, const ZebName* name, int32_t index, ZebName* entity)
 {
-    wrapper.ResetCallState();
     if (entity)
         *entity = ZebName{{0, 0}};
-    if (!wrapper.GetDatabase() || !entity)
-        return ZEB_RTERROR;
-    CZEBSelectionSet* set = LiveOrErrno(wrapper, name);
-    if (!set)
+    CZEBSelectionSet* set = LiveSet(wrapper, name);
+    if (!set || !entity)
         return ZEB_RTERROR;
     if (index < 0 || std::size_t(index) >= set->Ids().size()) {
         wrapper.SetErrno(kErrnoBadIndex);
@@ -380,10 +379,7 @@ int SsAdd(CZEBWrapper& wrapper, const ZebName* entityName, const ZebName* setNam
 
 int SsMemb(CZEBWrapper& wrapper, const ZebName* entity, const ZebName* name)
 {
-    wrapper.ResetCallState();
-    if (!wrapper.GetDatabase())
-        return ZEB_RTERROR;
-    CZEBSelectionSet* set = LiveOrErrno(wrapper, name);
+    CZEBSelectionSet* set = LiveSet(wrapper, name);
     if (!set)
         return ZEB_RTERROR;
     const OdDbObjectId id = IsNone(entity) ? OdDbObjectId() : ZebNames::ObjectOrErasedOf(*entity);
@@ -419,10 +415,7 @@ int SsRemoveFromAll(CZEBWrapper& wrapper, const ZebName* entity)
 
 int SsEraseAll(CZEBWrapper& wrapper, const ZebName* name)
 {
-    wrapper.ResetCallState();
-    if (!wrapper.GetDatabase())
-        return ZEB_RTERROR;
-    CZEBSelectionSet* set = LiveOrErrno(wrapper, name);
+    CZEBSelectionSet* set = LiveSet(wrapper, name);
     if (!set)
         return ZEB_RTERROR;
     // One undo record for the erase, which U takes back: the history stays.

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <utility>
 
 namespace ZebTables {
 
@@ -32,26 +33,21 @@ Table Find(CHmDatabase* db, const char16_t* given)
     Table table{given ? QString::fromUtf16(given).toUpper() : QString(), OdDbObjectId()};
     if (!db)
         return table;
+    using Getter = OdDbObjectId (OdDbDatabase::*)() const;
+    static const std::pair<const char*, Getter> symbolTables[] = {
+        {"BLOCK", &OdDbDatabase::getBlockTableId},      {"LAYER", &OdDbDatabase::getLayerTableId},
+        {"LTYPE", &OdDbDatabase::getLinetypeTableId},   {"STYLE", &OdDbDatabase::getTextStyleTableId},
+        {"UCS", &OdDbDatabase::getUCSTableId},          {"CCS", &OdDbDatabase::getUCSTableId},
+        {"VIEW", &OdDbDatabase::getViewTableId},        {"VPORT", &OdDbDatabase::getViewportTableId},
+        {"APPID", &OdDbDatabase::getRegAppTableId},     {"DIMSTYLE", &OdDbDatabase::getDimStyleTableId},
+    };
     const QString& n = table.name;
-    if (n == QLatin1String("BLOCK"))
-        table.id = db->getBlockTableId();
-    else if (n == QLatin1String("LAYER"))
-        table.id = db->getLayerTableId();
-    else if (n == QLatin1String("LTYPE"))
-        table.id = db->getLinetypeTableId();
-    else if (n == QLatin1String("STYLE"))
-        table.id = db->getTextStyleTableId();
-    else if (n == QLatin1String("UCS") || n == QLatin1String("CCS"))
-        table.id = db->getUCSTableId();
-    else if (n == QLatin1String("VIEW"))
-        table.id = db->getViewTableId();
-    else if (n == QLatin1String("VPORT"))
-        table.id = db->getViewportTableId();
-    else if (n == QLatin1String("APPID"))
-        table.id = db->getRegAppTableId();
-    else if (n == QLatin1String("DIMSTYLE"))
-        table.id = db->getDimStyleTableId();
-    else if (n == QLatin1String("GROUP"))
+    for (const auto& entry : symbolTables)
+        if (n == QLatin1String(entry.first)) {
+            table.id = (db->*entry.second)();
+            return table;
+        }
+    if (n == QLatin1String("GROUP"))
         table.id = db->getGroupDictionaryId(false);
     else if (n == QLatin1String("LAYOUT"))
         table.id = db->getLayoutDictionaryId(false);
