@@ -106,3 +106,13 @@ int Slot_TblObjNameA(ZebApi api, const char* table, const char* name, ZebName* r
     const std::u16string wideTable = ZebSlot::FromNarrow(table), wideName = ZebSlot::FromNarrow(name);
     return Slot_TblObjNameW(api, ZebSlot::AsZeb(wideTable), ZebSlot::AsZeb(wideName), record);
 }
+int Slot_TblCanPurgeW(ZebApi api, const zeb_wchar* table, const zeb_wchar* name)
+{
+    return Guarded(api, int(ZEB_RTERROR),
+                   [&](CZEBWrapper& w) { return ZebTables::TblCanPurgeW(w, Wide(table), Wide(name)); });
+}
+int Slot_TblCanPurgeA(ZebApi api, const char* table, const char* name)
+{
+    const std::u16string wideTable = ZebSlot::FromNarrow(table), wideName = ZebSlot::FromNarrow(name);
+    return Slot_TblCanPurgeW(api, ZebSlot::AsZeb(wideTable), ZebSlot::AsZeb(wideName));
+}

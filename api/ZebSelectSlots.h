@@ -27,3 +27,5 @@ zeb_resbufW* Slot_TblSearchW(ZebApi api, const zeb_wchar* table, const zeb_wchar
 zeb_resbufA* Slot_TblSearchA(ZebApi api, const char* table, const char* name, int next);
 int Slot_TblObjNameW(ZebApi api, const zeb_wchar* table, const zeb_wchar* name, ZebName* record);
 int Slot_TblObjNameA(ZebApi api, const char* table, const char* name, ZebName* record);
+int Slot_TblCanPurgeW(ZebApi api, const zeb_wchar* table, const zeb_wchar* name);
+int Slot_TblCanPurgeA(ZebApi api, const char* table, const char* name);

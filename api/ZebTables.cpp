@@ -9,6 +9,8 @@
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
+#include "drawing/OdError.h"
+#include "drawing/OdResBuf.h"
 #include "kernel/CHmDatabase.h"
 
 #include <QString>
@@ -261,6 +263,78 @@ OdDbObjectId RecordOf(const Table& table, const char16_t* name)
     return OdDbObjectId();
 }
 
+// The variable naming the table's current record, if it has one.
+const char* CurrentVariable(const QString& table)
+{
+    if (table == QLatin1String("LAYER"))
+        return "CLAYER";
+    if (table == QLatin1String("LTYPE"))
+        return "CELTYPE";
+    if (table == QLatin1String("STYLE"))
+        return "TEXTSTYLE";
+    if (table == QLatin1String("DIMSTYLE"))
+        return "DIMSTYLE";
+    return nullptr;
+}
+
+// The group that names a record of the table in the objects that use it,
+// and the object type that does (empty: any).
+std::pair<int, QString> NamingGroup(const QString& table)
+{
+    if (table == QLatin1String("LAYER"))
+        return {8, QString()};
+    if (table == QLatin1String("LTYPE"))
+        return {6, QString()};
+    if (table == QLatin1String("STYLE"))
+        return {7, QString()};
+    if (table == QLatin1String("BLOCK"))
+        return {2, QStringLiteral("INSERT")};
+    if (table == QLatin1String("DIMSTYLE"))
+        return {3, QStringLiteral("DIMENSION")};
+    return {0, QString()};
+}
+
+// Whether the drawing needs the record: one the drawing always keeps, the
+// current one, or one an object names by id or by name.
+bool Referenced(CHmDatabase& db, const Table& table, const OdDbSymbolTableRecord& record)
+{
+    const OdDbObjectId id = record.objectId();
+    for (const OdDbObjectId& kept :
+         {db.getLayerZeroId(), db.getLinetypeByBlockId(), db.getLinetypeByLayerId(), db.getLinetypeContinuousId(),
+          db.getTextStyleStandardId(), db.getDimStyleStandardId(), db.getModelSpaceId(), db.getPaperSpaceId()})
+        if (id == kept)
+            return true;
+    const QString name = record.getName().qString();
+    if (const char* variable = CurrentVariable(table.name)) {
+        OdResBufPtr current = db.getSysVar(OdString(variable));
+        if (!current.isNull() && current->valueKind() == OdResBuf::kString
+            && current->getString().qString().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    const std::pair<int, QString> naming = NamingGroup(table.name);
+    const OdUInt64 last = db.handseed().value();
+    for (OdUInt64 handle = 1; handle < last; ++handle) {
+        const OdDbObjectId other = db.getOdDbObjectId(OdDbHandle(handle));
+        if (other.isNull() || other.isErased() || other == id)
+            continue;
+        OdDbObjectPtr object = other.openObject();
+        if (object.isNull())
+            continue;
+        const bool namesByText = naming.first != 0 && !object->isKindOf(OdDbSymbolTableRecord::desc())
+                                 && (naming.second.isEmpty() || object->dxfName().qString() == naming.second);
+        for (OdResBufPtr item = object->dxfOutToResBuf(true); !item.isNull(); item = item->next()) {
+            // An object's owner is no use of it: entities of a block are its own.
+            if (item->valueKind() == OdResBuf::kObjectId && item->restype() != -1
+                && item->getObjectId() == id && id != object->ownerId())
+                return true;
+            if (namesByText && item->restype() == naming.first && item->valueKind() == OdResBuf::kString
+                && item->getString().qString().compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 zeb_resbufW* TblNextW(CZEBWrapper& wrapper, const char16_t* tableName, int rewind)
@@ -307,6 +381,28 @@ int TblObjNameW(CZEBWrapper& wrapper, const char16_t* tableName, const char16_t*
         return ZEB_RTERROR;
     *out = ZebNames::ForObject(record);
     return ZEB_RTNORM;
+}
+
+} // namespace ZebTables
+
+namespace ZebTables {
+
+int TblCanPurgeW(CZEBWrapper& wrapper, const char16_t* tableName, const char16_t* name)
+{
+    wrapper.ResetCallState();
+    CHmDatabase* db = wrapper.GetDatabase();
+    const Table table = Find(db, tableName);
+    // Viewports and layouts are never purged.
+    if (!db || table.name == QLatin1String("VPORT") || table.name == QLatin1String("LAYOUT"))
+        return ZEB_RTERROR;
+    OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(RecordOf(table, name).openObject().get());
+    if (record.isNull())
+        return ZEB_RTERROR;
+    try {
+        return Referenced(*db, table, *record) ? int(ZEB_RTNORM) : int(ZEB_RTNOTHING);
+    } catch (const OdError&) {
+        return ZEB_RTERROR;
+    }
 }
 
 } // namespace ZebTables

@@ -19,5 +19,9 @@ zeb_resbufW* TblNextW(CZEBWrapper& wrapper, const char16_t* table, int rewind);
 // The record of that name; with next, the following walk continues after it.
 zeb_resbufW* TblSearchW(CZEBWrapper& wrapper, const char16_t* table, const char16_t* name, int next);
 int TblObjNameW(CZEBWrapper& wrapper, const char16_t* table, const char16_t* name, ZebName* out);
+// 5100 when the drawing needs the record (referenced, current or always
+// kept), 5000 when it could be purged; -5001 for viewports, layouts, a
+// dictionary entry or an unknown record.
+int TblCanPurgeW(CZEBWrapper& wrapper, const char16_t* table, const char16_t* name);
 
 } // namespace ZebTables

@@ -4,7 +4,9 @@
 #include "AddOnTestSupport.h"
 
 #include "api/ZebNames.h"
+#include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbLine.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 
@@ -127,6 +129,31 @@ TEST_F(AddOnTables, ReadingTheDictionaryTablesCreatesNoDictionary)
     for (const char* table : {"APPDATA", "GROUP", "LAYOUT"})
         Next(table, 1);
     EXPECT_EQ(named->has(OdString("APPDATA")), hadAppData);
+}
+
+TEST_F(AddOnTables, OnlyARecordNothingNeedsCanBePurged)
+{
+    OdDbObjectId layerB;
+    {
+        OdDbSymbolTablePtr layers = OdDbSymbolTable::cast(database->getLayerTableId().openObject().get());
+        layerB = layers->getAt(OdString("B"));
+    }
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setDatabaseDefaults(database);
+    line->setLayer(layerB);
+    OdDbBlockTableRecord::cast(database->getModelSpaceId().openObject(OdDb::kForWrite).get())
+        ->appendOdDbEntity(line.get());
+    const struct
+    {
+        const char* table;
+        const char* name;
+        int result;
+    } cases[] = {
+        {"LAYER", "0", ZEB_RTNORM},      {"LAYER", "B", ZEB_RTNORM},     {"layer", "C", ZEB_RTNOTHING},
+        {"LTYPE", "Continuous", ZEB_RTNORM}, {"LAYER", "NONE", ZEB_RTERROR}, {"VPORT", "*Active", ZEB_RTERROR},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(t.TblCanPurgeW(api, W(c.table), W(c.name)), c.result) << c.table << " " << c.name;
 }
 
 } // namespace

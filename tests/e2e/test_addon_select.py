@@ -7,7 +7,8 @@ its error number; an entity added to a new set is a member until it is
 removed. Tables walked record by record give each table's list shape,
 layout blocks never among the blocks; a layer that is off shows a negative
 colour; reading the tables leaves the drawing unmodified; a duplicate
-record is refused with its error number. Circles erased through a set come
+record is refused with its error number; the current layer cannot be
+purged and an unused one can. Circles erased through a set come
 back with one U. Judged by what the script printed and the saved drawings."""
 
 import ezdxf
@@ -80,6 +81,7 @@ def table_fixture(orlix):
     doc = ezdxf.new("R2010")
     doc.layers.add("A")
     doc.layers.add("DARK", color=3).off()
+    doc.layers.add("SPARE")
     doc.linetypes.add("TRIPLE", pattern=[1.5, 0.5, -0.5, 0.5], description="three dashes")
     block = doc.blocks.new("PART")
     block.add_circle((0, 0), 1)
@@ -109,6 +111,9 @@ def test_tables_walk_in_their_list_shapes_without_changing_the_drawing(orlix):
         '(prin1 (list "DARK" (zebsel-colour "DARK")))',
         '(prin1 (list "DBMOD" (getvar "DBMOD")))',
         '(prin1 (list "DUPLICATE" (zebsel-make "LAYER" "A")))',
+        '(setvar "CLAYER" "DARK")',
+        '(prin1 (list "PURGE" (zebsel-canpurge "LAYER" "DARK") (zebsel-canpurge "LAYER" "SPARE")'
+        ' (zebsel-canpurge "LAYER" "A")))',
     ])
     layers = walked(out, "LAYER")
     assert {"0", "A", "DARK"} <= set(layers), layers
@@ -120,7 +125,7 @@ def test_tables_walk_in_their_list_shapes_without_changing_the_drawing(orlix):
     assert not [name for name in blocks if name.upper() in ("*MODEL_SPACE", "*PAPER_SPACE")], blocks
     assert walked(out, "DIMSTYLE")["Standard"].startswith("0 2 70 "), out[-3000:]
     assert walked(out, "GROUP")["PAIR"] == "0 2 70 3 71 300 340 340"
-    shows(out, '("DARK" -3)', '("DBMOD" 0)', '("DUPLICATE" (-5001 77))')
+    shows(out, '("DARK" -3)', '("DBMOD" 0)', '("DUPLICATE" (-5001 77))', '("PURGE" (5100) (5000) (5100))')
 
 
 def test_circles_erased_through_a_set_come_back_with_one_u(orlix):

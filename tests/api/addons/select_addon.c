@@ -15,14 +15,15 @@
  * text per record: its name, "|" and the group codes of its list in order.
  * (ZEBSEL-COLOUR "layer") answers the layer's colour as its list gives it.
  * (ZEBSEL-MAKE "table" "name") makes a record and answers the result and ERRNO.
- * (ZEBSEL-ERASE) erases every circle through one set and answers the result. */
+ * (ZEBSEL-ERASE) erases every circle through one set and answers the result.
+ * (ZEBSEL-CANPURGE "table" "name") answers TblCanPurgeW's result. */
 #include <orlix_addon.h>
 
 #include <string.h>
 
 ZEB_ADDON_MODULE_VERSION
 
-enum { FN_PICK = 1, FN_REFS, FN_STRAY, FN_ADD, FN_WALK, FN_COLOUR, FN_MAKE, FN_ERASE };
+enum { FN_PICK = 1, FN_REFS, FN_STRAY, FN_ADD, FN_WALK, FN_COLOUR, FN_MAKE, FN_ERASE, FN_CANPURGE };
 
 static const ZebAddOnTable* T;
 static ZebApi A;
@@ -293,10 +294,21 @@ static int Erase(void)
     return T->RetInt(A, (short)(result == ZEB_RTNORM ? 1 : 0));
 }
 
+static int CanPurge(void)
+{
+    struct zeb_resbufW* args;
+    const zeb_wchar* table;
+    const zeb_wchar* name;
+    int result = TextArgs(&table, &name, &args) ? T->TblCanPurgeW(A, table, name) : ZEB_RTERROR;
+    T->RelRbW(A, args);
+    return Answer(&result, 1);
+}
+
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
     static const char* const names[] = {"zebsel-pick", "zebsel-refs",   "zebsel-stray", "zebsel-add",
-                                        "zebsel-walk", "zebsel-colour", "zebsel-make",  "zebsel-erase"};
+                                        "zebsel-walk", "zebsel-colour", "zebsel-make",  "zebsel-erase",
+                                        "zebsel-canpurge"};
     int i;
     if (!table || table->size < sizeof(ZebAddOnTable))
         return ZEB_RTERROR;
@@ -318,6 +330,7 @@ ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, Ze
         case FN_COLOUR: return Colour();
         case FN_MAKE: return Make();
         case FN_ERASE: return Erase();
+        case FN_CANPURGE: return CanPurge();
         default: return ZEB_RTERROR;
         }
     default: return ZEB_RTNORM;
