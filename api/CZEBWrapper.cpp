@@ -1,4 +1,5 @@
 #include "api/CZEBWrapper.h"
+#include "api/CZEBSelectionSets.h"
 
 #include "api/CZEBEntityMaker.h"
 #include "api/CZEBModules.h"
@@ -90,6 +91,9 @@ void CZEBWrapper::BindDocument(CHmDocument* document)
     m_selectSeen.clear();
     m_pendingSelection.release();
     m_undoOpen = false;
+    // The sets named in the last drawing: their names answer nothing now.
+    if (m_selectionSets)
+        m_selectionSets->FreeAll();
 }
 
 CHmDatabase* CZEBWrapper::GetDatabase() const

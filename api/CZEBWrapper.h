@@ -21,6 +21,7 @@ class CHmDocument;
 class CHmLispEngine;
 struct CZEBModule;
 class CZEBEntityMaker;
+class CZEBSelectionSets;
 
 class CZEBWrapper : public CHmAddOnWrapper
 {
@@ -72,6 +73,10 @@ public:
 
     // ---- drawing objects as lists (ZebEntities.cpp, CZEBEntityMaker.cpp) ----
     CZEBEntityMaker& EntityMaker();
+    // The selection sets handed to modules (CZEBSelectionSets.cpp).
+    CZEBSelectionSets& SelectionSets();
+    // The table record a walk of the tables last reached (ZebTables.cpp).
+    OdDbObjectId& TableCursor() { return m_tableCursor; }
     // Sends an application message to the entries of the modules loaded into
     // this document; they read its list with GetArgsW.
     int NotifyAppsW(int message, const zeb_resbufW* list);
@@ -159,6 +164,8 @@ private:
     ZebApi m_handle;
     CHmDocument* m_document = nullptr;
     std::unique_ptr<CZEBEntityMaker> m_maker;
+    std::unique_ptr<CZEBSelectionSets> m_selectionSets;
+    OdDbObjectId m_tableCursor;
     OdDbObjectId m_watched;
     std::vector<Function> m_functions;
     std::vector<Hook> m_databaseHooks;

@@ -95,4 +95,14 @@ OdRxObjectPtr SelectionSetOf(const ZebName& name)
     return entry ? entry->set : OdRxObjectPtr();
 }
 
+void ForgetSelectionSet(const OdRxObject* set)
+{
+    Table& table = Names();
+    auto found = table.bySet.find(set);
+    if (found == table.bySet.end())
+        return;
+    table.entries.erase(found->second);
+    table.bySet.erase(found);
+}
+
 } // namespace ZebNames

@@ -18,5 +18,7 @@ OdDbObjectId ObjectOf(const ZebName& name);
 OdDbObjectId ObjectOrErasedOf(const ZebName& name);
 ZebName ForSelectionSet(const OdRxObject* set);
 OdRxObjectPtr SelectionSetOf(const ZebName& name);
+// The set's name names nothing from now on.
+void ForgetSelectionSet(const OdRxObject* set);
 
 } // namespace ZebNames
