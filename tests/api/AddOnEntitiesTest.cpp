@@ -2,7 +2,7 @@
 // changing and making objects, complex sequences, variables by name,
 // application names and messages. Each test calls through the table handed
 // to modules, on the interface of a new drawing.
-#include "AppTestSupport.h"
+#include "AddOnTestSupport.h"
 
 #include "api/CZEBEntityMaker.h"
 #include "api/CZEBWrapper.h"
@@ -29,25 +29,16 @@
 
 namespace {
 
-class AddOnEntities : public AppTest::ServicesWithDocument
+class AddOnEntities : public AddOnTest::Interface
 {
 protected:
-    AddOnEntities() : ServicesWithDocument(u"ADDON_ENTITY_TESTS") {}
-    void SetUp() override
-    {
-        ServicesWithDocument::SetUp();
-        OpenNewDrawing();
-        wrapper = dynamic_cast<CZEBWrapper*>(CHmDocumentImpl::From(document)->GetHmAPI());
-        ASSERT_NE(wrapper, nullptr);
-        api = wrapper->Handle();
-    }
+    AddOnEntities() : Interface(u"ADDON_ENTITY_TESTS") {}
     void TearDown() override
     {
         for (zeb_resbufW* list : lists)
             t.RelRbW(api, list);
-        ServicesWithDocument::TearDown();
+        Interface::TearDown();
     }
-    int Errno() const { return database->getERRNO(); }
 
     // A list freed at the end of the test.
     zeb_resbufW* Keep(zeb_resbufW* list)
@@ -112,9 +103,6 @@ protected:
         return groups;
     }
 
-    const ZebAddOnTable& t = CZEBWrapper::Table();
-    CZEBWrapper* wrapper = nullptr;
-    ZebApi api = nullptr;
     std::vector<zeb_resbufW*> lists;
 };
 

@@ -2,7 +2,7 @@
 // them through the table, on the interface of a new drawing: name splitting,
 // temporary names, alias values that do not fit, the registry's lists, and
 // the ANSI forms.
-#include "AppTestSupport.h"
+#include "AddOnTestSupport.h"
 
 #include "api/CZEBWrapper.h"
 #include "document/CHmDocumentImpl.h"
@@ -22,23 +22,10 @@
 
 namespace {
 
-class AddOnFiles : public AppTest::ServicesWithDocument
+class AddOnFiles : public AddOnTest::Interface
 {
 protected:
-    AddOnFiles() : ServicesWithDocument(u"ADDON_FILES_TESTS") {}
-    void SetUp() override
-    {
-        ServicesWithDocument::SetUp();
-        OpenNewDrawing();
-        wrapper = dynamic_cast<CZEBWrapper*>(CHmDocumentImpl::From(document)->GetHmAPI());
-        ASSERT_NE(wrapper, nullptr);
-        api = wrapper->Handle();
-    }
-    int Errno() const { return database->getERRNO(); }
-
-    const ZebAddOnTable& t = CZEBWrapper::Table();
-    CZEBWrapper* wrapper = nullptr;
-    ZebApi api = nullptr;
+    AddOnFiles() : Interface(u"ADDON_FILES_TESTS") {}
 };
 
 std::u16string W(const QString& text)

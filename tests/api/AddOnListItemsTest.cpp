@@ -1,7 +1,7 @@
 // List edits and single list items through the add-on table: records copy
 // what they are given, a removed record goes alone, and a failed item does
 // not stop the next one.
-#include "AppTestSupport.h"
+#include "AddOnTestSupport.h"
 
 #include "api/CZEBWrapper.h"
 #include "api/ZebMemory.h"
@@ -16,22 +16,14 @@
 
 namespace {
 
-class AddOnListItems : public AppTest::ServicesWithDocument
+class AddOnListItems : public AddOnTest::Interface
 {
 protected:
-    AddOnListItems() : ServicesWithDocument(u"ADDON_ITEM_TESTS") {}
-    void SetUp() override
-    {
-        ServicesWithDocument::SetUp();
-        OpenNewDrawing();
-        api = dynamic_cast<CZEBWrapper*>(CHmDocumentImpl::From(document)->GetHmAPI())->Handle();
-    }
+    AddOnListItems() : Interface(u"ADDON_ITEM_TESTS") {}
     static QString TextOf(const zeb_resbufW* rb)
     {
         return QString::fromUtf16(reinterpret_cast<const char16_t*>(rb->resval.rstring));
     }
-    const ZebAddOnTable& t = CZEBWrapper::Table();
-    ZebApi api = nullptr;
 };
 
 TEST_F(AddOnListItems, AppendRbCopiesTheValueAndLinksInWhereItIsToldAndRemoveRbTakesOneRecord)

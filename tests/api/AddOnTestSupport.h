@@ -16,7 +16,7 @@ namespace AddOnTest {
 class Interface : public AppTest::ServicesWithDocument
 {
 protected:
-    Interface() : ServicesWithDocument(u"ADDON_TESTS") {}
+    explicit Interface(const char16_t* commandGroup = u"ADDON_TESTS") : ServicesWithDocument(commandGroup) {}
     void SetUp() override
     {
         ServicesWithDocument::SetUp();
