@@ -49,16 +49,30 @@ TEST(AddOnTable, HoldsTheSlotListsOperationsInItsOrder)
     EXPECT_EQ(table.slotCount, 645u);
     EXPECT_EQ(table.version, ZEB_ADDON_VERSION);
     const std::size_t first = offsetof(ZebAddOnTable, HMAPI) + sizeof(void*);
-    int seen = 0;
+    // One row per slot, checked in a loop: a body of some two thousand
+    // assertions takes the sanitizer build many minutes to compile.
+    struct Slot
+    {
+        std::size_t index;
+        std::size_t offset;
+        const char* name;
+        const void* function;
+    };
+    const Slot rows[] = {
 #define ZEB_TYPED_SLOT(index, name, member)                                                                 \
-    EXPECT_EQ(offsetof(ZebAddOnTable, member), first + (index) * sizeof(void*)) << #member;                \
-    EXPECT_EQ(names.value(index), QStringLiteral(#name));                                                   \
-    EXPECT_NE(reinterpret_cast<const void*>(table.member), nullptr) << #member;                             \
-    ++seen;
+    {(index), offsetof(ZebAddOnTable, member), #name, reinterpret_cast<const void*>(table.member)},
 #define ZEB_GENERIC_SLOT ZEB_TYPED_SLOT
 #include "api/ZebSlots.inc"
 #undef ZEB_TYPED_SLOT
 #undef ZEB_GENERIC_SLOT
+    };
+    int seen = 0;
+    for (const Slot& slot : rows) {
+        EXPECT_EQ(slot.offset, first + slot.index * sizeof(void*)) << slot.name;
+        EXPECT_EQ(names.value(int(slot.index)), QString::fromLatin1(slot.name));
+        EXPECT_NE(slot.function, nullptr) << slot.name;
+        ++seen;
+    }
     EXPECT_EQ(seen, 645);
     EXPECT_EQ(sizeof(ZebAddOnTable), first + 645 * sizeof(void*));
     // Where the two descriptions of the table differ, the order kept is the one whose operations are specified.
