@@ -9,6 +9,7 @@
 // argument); its W and A slots only convert.
 
 #include "api/CZEBWrapper.h"
+#include "api/ZebSlotSupport.h"
 #include "api/include/orlix_addon.h"
 
 #include <QString>
@@ -23,16 +24,10 @@ namespace ZebSystem {
 // or an exception (ERRNO internal then).
 template <class Result, class Work> Result Call(ZebApi api, Result fallback, Work work)
 {
-    CZEBWrapper* wrapper = CZEBWrapper::FromHandle(api);
-    if (!wrapper)
-        return fallback;
-    try {
-        wrapper->ResetCallState();
-        return work(*wrapper);
-    } catch (...) {
-        wrapper->SetErrno(ZEB_ERRNO_INTERNAL);
-        return fallback;
-    }
+    return ZebSlot::Guarded(api, fallback, [&](CZEBWrapper& wrapper) {
+        wrapper.ResetCallState();
+        return work(wrapper);
+    });
 }
 
 // A wide argument; null stays null.

@@ -21,6 +21,7 @@
 #include "kernel/CHmDatabase.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -456,6 +457,13 @@ TEST_F(AddOnEntities, GetVarWReadsEveryRegisteredVariableAsGetvarDoesAndSetVarWT
         OdResBufPtr after = database->getSysVar(OdString(name));
         if (!after.isNull() && info->m_mapFunc)
             info->m_mapFunc(database, after.get(), OdSysVarInfo::kToUser);
+        // Clocks and the process's memory move on by themselves: their kind
+        // is what stays.
+        if (QStringList{"CDATE", "DATE", "TDINDWG", "TDUSRTIMER", "MEMORYSIZE"}.contains(name)) {
+            EXPECT_TRUE(!after.isNull() && after->restype() == expected->restype()) << name.toStdString();
+            EXPECT_NE(value.restype, ZEB_RTSTR) << name.toStdString();
+            continue;
+        }
         EXPECT_TRUE(!after.isNull() && *after == *expected) << name.toStdString();
         switch (value.restype) {
         case ZEB_RTSTR:
