@@ -10,6 +10,7 @@
 #include "api/ZebSelectSlots.h"
 #include "api/ZebSlotSupport.h"
 #include "api/ZebSlotsMore.h"
+#include "api/ZebSystemCalls.h"
 #include "api/ZebSystemSlots.h"
 
 #include <QCoreApplication>
@@ -413,16 +414,10 @@ int Slot_TranslateA(ZebApi api, const char* context, const char* source, char* b
     return ListOperation(api, int(ZEB_RTERROR), [&](CZEBWrapper&) {
         if (!buffer || size <= 0)
             return int(ZEB_RTNORM);
-        QString translation = Translated(QString::fromUtf8(context ? context : ""), QString::fromUtf8(source ? source : ""));
-        translation.truncate(size - 1);
-        QByteArray narrow = translation.toUtf8();
         // Cut at a character, never inside one.
-        while (narrow.size() > size - 1) {
-            translation.chop(1);
-            narrow = translation.toUtf8();
-        }
-        std::memcpy(buffer, narrow.constData(), std::size_t(narrow.size()));
-        buffer[narrow.size()] = 0;
+        ZebSystem::CopyOut(Translated(QString::fromUtf8(context ? context : ""),
+                                      QString::fromUtf8(source ? source : "")),
+                           buffer, size);
         return int(ZEB_RTNORM);
     });
 }
