@@ -1,0 +1,38 @@
+#pragma once
+
+// The slots of the operations that ask the user and write to the command
+// window (ZebUserInput.cpp, ZebPrompts.cpp). The table (ZebTable.cpp) takes
+// them by name.
+
+#include "api/include/orlix_addon.h"
+
+int Slot_InitGetA(ZebApi api, int flags, const char* keywords);
+int Slot_InitGetW(ZebApi api, int flags, const zeb_wchar* keywords);
+int Slot_GetAngleA(ZebApi api, const double base[3], const char* prompt, double* angle);
+int Slot_GetAngleW(ZebApi api, const double base[3], const zeb_wchar* prompt, double* angle);
+int Slot_GetCornerA(ZebApi api, const double base[3], const char* prompt, double point[3]);
+int Slot_GetCornerW(ZebApi api, const double base[3], const zeb_wchar* prompt, double point[3]);
+int Slot_GetDistA(ZebApi api, const double base[3], const char* prompt, double* distance);
+int Slot_GetDistW(ZebApi api, const double base[3], const zeb_wchar* prompt, double* distance);
+int Slot_GetOrientA(ZebApi api, const double base[3], const char* prompt, double* angle);
+int Slot_GetOrientW(ZebApi api, const double base[3], const zeb_wchar* prompt, double* angle);
+int Slot_GetPointA(ZebApi api, const double base[3], const char* prompt, double point[3]);
+int Slot_GetPointW(ZebApi api, const double base[3], const zeb_wchar* prompt, double point[3]);
+int Slot_GetIntA(ZebApi api, const char* prompt, int* value);
+int Slot_GetIntW(ZebApi api, const zeb_wchar* prompt, int* value);
+int Slot_GetKwordA(ZebApi api, const char* prompt, char* buffer, int size);
+int Slot_GetKwordW(ZebApi api, const zeb_wchar* prompt, zeb_wchar* buffer, int size);
+int Slot_GetRealA(ZebApi api, const char* prompt, double* value);
+int Slot_GetRealW(ZebApi api, const zeb_wchar* prompt, double* value);
+int Slot_GetInputA(ZebApi api, char* buffer, int size);
+int Slot_GetInputW(ZebApi api, zeb_wchar* buffer, int size);
+int Slot_GetStringA(ZebApi api, int blanks, const char* prompt, char* buffer, int size);
+int Slot_GetStringW(ZebApi api, int blanks, const zeb_wchar* prompt, zeb_wchar* buffer, int size);
+int Slot_UsrBrk(ZebApi api);
+
+int Slot_PromptA(ZebApi api, const char* text);
+int Slot_PromptW(ZebApi api, const zeb_wchar* text);
+int Slot_PrintfVA(ZebApi api, const char* format, va_list args);
+int Slot_PrintfA(ZebApi api, const char* format, ...);
+int Slot_PrintfVW(ZebApi api, const zeb_wchar* format, va_list args);
+int Slot_PrintfW(ZebApi api, const zeb_wchar* format, ...);

@@ -1,0 +1,184 @@
+/* A test add-on module that asks the user through the interface, built
+ * against orlix_addon.h alone. Each function answers a list: the result code
+ * of the request, then what the request wrote back.
+ *
+ * (ZEBIN-KWORD) sets the keywords "Yes No_Y N" and asks for one: (code text).
+ * (ZEBIN-POINT) asks for a point from the base point (1 1 0): (code x y z).
+ * (ZEBIN-DIST), (ZEBIN-ANGLE), (ZEBIN-REAL): (code value).
+ * (ZEBIN-INT): (code value). (ZEBIN-STRING): (code text), blanks allowed.
+ * (ZEBIN-SAY "text") shows the text through PromptW, then through PrintfW
+ * and PrintfA with "%s" between bars, and answers the three results. */
+#include <orlix_addon.h>
+
+#include <string.h>
+
+ZEB_ADDON_MODULE_VERSION
+
+enum { FN_KWORD = 1, FN_POINT, FN_DIST, FN_ANGLE, FN_REAL, FN_INT, FN_STRING, FN_SAY };
+
+static const ZebAddOnTable* T;
+static ZebApi A;
+
+/* ASCII as a wide text; each call has a buffer of its own among 16. */
+static const zeb_wchar* W(const char* text)
+{
+    static zeb_wchar buffers[16][128];
+    static int next;
+    zeb_wchar* buffer = buffers[next++ % 16];
+    size_t i = 0;
+    for (; text[i] && i + 1 < 128; ++i)
+        buffer[i] = (zeb_wchar)(unsigned char)text[i];
+    buffer[i] = 0;
+    return buffer;
+}
+
+/* The answer under construction: code first, then values. */
+static struct zeb_resbufW* answer;
+static struct zeb_resbufW** tail;
+
+static struct zeb_resbufW* Add(int type)
+{
+    *tail = T->NewRbW(A, type);
+    if (!*tail)
+        return NULL;
+    {
+        struct zeb_resbufW* added = *tail;
+        tail = &added->rbnext;
+        return added;
+    }
+}
+
+static void Start(int code)
+{
+    answer = NULL;
+    tail = &answer;
+    Add(ZEB_RTLONG)->resval.rlong = code;
+}
+
+static void Real(double value)
+{
+    Add(ZEB_RTREAL)->resval.rreal = value;
+}
+
+static void Text(const zeb_wchar* text)
+{
+    *tail = T->BuildListW(A, ZEB_RTSTR, text, 0);
+    if (*tail)
+        tail = &(*tail)->rbnext;
+}
+
+static int Finish(void)
+{
+    int result = T->RetListW(A, answer);
+    T->RelRbW(A, answer);
+    return result;
+}
+
+static int Kword(void)
+{
+    zeb_wchar text[32];
+    int code;
+    text[0] = 0;
+    T->InitGetW(A, 0, W("Yes No_Y N"));
+    code = T->GetKwordW(A, W("\nAnswer [Yes/No]: "), text, 32);
+    Start(code);
+    Text(text);
+    return Finish();
+}
+
+static int Point(void)
+{
+    const double base[3] = {1, 1, 0};
+    double point[3] = {0, 0, 0};
+    int code = T->GetPointW(A, base, W("\nNext point: "), point);
+    Start(code);
+    Real(point[0]);
+    Real(point[1]);
+    Real(point[2]);
+    return Finish();
+}
+
+static int Value(int which)
+{
+    double value = 0;
+    int code;
+    switch (which) {
+    case FN_DIST: code = T->GetDistW(A, NULL, W("\nDistance: "), &value); break;
+    case FN_ANGLE: code = T->GetAngleW(A, NULL, W("\nAngle: "), &value); break;
+    default: code = T->GetRealW(A, W("\nNumber: "), &value); break;
+    }
+    Start(code);
+    Real(value);
+    return Finish();
+}
+
+static int Int(void)
+{
+    int value = 0;
+    int code = T->GetIntW(A, W("\nCount: "), &value);
+    Start(code);
+    Add(ZEB_RTLONG)->resval.rlong = value;
+    return Finish();
+}
+
+static int String(void)
+{
+    zeb_wchar text[64];
+    int code;
+    text[0] = 0;
+    code = T->GetStringW(A, 1, W("\nName: "), text, 64);
+    Start(code);
+    Text(text);
+    return Finish();
+}
+
+/* The first argument as a wide and a narrow text. */
+static int Say(void)
+{
+    struct zeb_resbufW* args = T->GetArgsW(A);
+    char narrow[128];
+    int i = 0;
+    if (!args || args->restype != ZEB_RTSTR) {
+        T->RelRbW(A, args);
+        return T->RetNil(A);
+    }
+    for (; args->resval.rstring[i] && i + 1 < 128; ++i)
+        narrow[i] = (char)args->resval.rstring[i];
+    narrow[i] = 0;
+    Start(T->PromptW(A, args->resval.rstring));
+    Add(ZEB_RTLONG)->resval.rlong = T->PrintfW(A, W("|%ls|"), args->resval.rstring);
+    Add(ZEB_RTLONG)->resval.rlong = T->PrintfA(A, "|%s|\n", narrow);
+    T->RelRbW(A, args);
+    return Finish();
+}
+
+ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
+{
+    static const char* const names[] = {"zebin-kword", "zebin-point", "zebin-dist",   "zebin-angle",
+                                        "zebin-real",  "zebin-int",   "zebin-string", "zebin-say"};
+    int i;
+    if (!table || table->size < sizeof(ZebAddOnTable))
+        return ZEB_RTERROR;
+    T = table;
+    A = api;
+    switch (message) {
+    case ZEB_MSG_LOAD:
+        for (i = 0; i < (int)(sizeof(names) / sizeof(names[0])); ++i)
+            if (table->DefunW(api, W(names[i]), i + 1) != ZEB_RTNORM)
+                return ZEB_RTERROR;
+        return ZEB_RTNORM;
+    case ZEB_MSG_INVOKE:
+        switch (data) {
+        case FN_KWORD: return Kword();
+        case FN_POINT: return Point();
+        case FN_DIST:
+        case FN_ANGLE:
+        case FN_REAL: return Value((int)data);
+        case FN_INT: return Int();
+        case FN_STRING: return String();
+        case FN_SAY: return Say();
+        default: return ZEB_RTERROR;
+        }
+    default: return ZEB_RTNORM;
+    }
+}

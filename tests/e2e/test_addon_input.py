@@ -1,0 +1,83 @@
+"""Add-on modules ask the user: a module's keyword request takes "Yes" and
+answers the global keyword, its point request from a base point takes a
+typed relative point, its distance, angle, number, count and text requests
+take what the script typed (an angle of -90 degrees comes back as 3/2 pi);
+Escape at a point request cancels it and the command line takes the next
+command; text a module prints, "<b>x</b>" among it, shows as written.
+Judged by what the program printed and the saved drawing."""
+
+import math
+
+import ezdxf
+
+from test_addon import module_folder
+from test_addon_more import shows
+
+BATCH_BOUND = 90
+UNATTENDED = {"DISPLAY": None, "QT_QPA_PLATFORM": "offscreen"}
+MODULE = "orlix_input_addon"
+
+
+def load_lines(orlix):
+    folder = module_folder(orlix, MODULE)
+    return ['(setvar "XLOADPATH" "%s")' % folder, '(xload "%s")' % MODULE]
+
+
+def run_input(orlix, lines):
+    """Runs the lines after loading the module; answers what it printed."""
+    script = orlix.work / "input.scr"
+    script.write_text("".join(line + "\n" for line in load_lines(orlix) + lines + ["_EXIT"]))
+    result = orlix.run_batch("-b", script, timeout=BATCH_BOUND, env=UNATTENDED)
+    out = result.stdout.decode("utf-8", "replace") + result.stderr.decode("utf-8", "replace")
+    assert result.returncode == 0, out[-3000:]
+    assert "xload failed" not in out, out[-3000:]
+    return out
+
+
+def answer(out, tag):
+    """The list printed after ("TAG" as text: its values split at blanks."""
+    start = out.index('("%s" (' % tag) + len(tag) + 5
+    return out[start:out.index(")", start)].split()
+
+
+def test_a_module_takes_keywords_points_distances_angles_numbers_and_text_typed_to_it(orlix):
+    out = run_input(orlix, [
+        '(prin1 (list "KWORD" (zebin-kword)))', "Yes",
+        '(prin1 (list "POINT" (zebin-point)))', "@2,3",
+        '(prin1 (list "DIST" (zebin-dist)))', "7.5",
+        '(prin1 (list "ANGLE" (zebin-angle)))', "-90",
+        '(prin1 (list "REAL" (zebin-real)))', "2.25",
+        '(prin1 (list "INT" (zebin-int)))', "42",
+        '(prin1 (list "STRING" (zebin-string)))', "two words",
+    ])
+    shows(out, '("KWORD" (5100 "Y"))', '("INT" (5100 42))', '("STRING" (5100 "two words"))')
+    code, x, y, z = answer(out, "POINT")
+    assert code == "5100" and (float(x), float(y), float(z)) == (3.0, 4.0, 0.0), out[-3000:]
+    assert answer(out, "DIST") == ["5100", "7.5"], out[-3000:]
+    code, angle = answer(out, "ANGLE")
+    assert code == "5100" and math.isclose(float(angle), 1.5 * math.pi, rel_tol=1e-6), out[-3000:]
+    assert answer(out, "REAL") == ["5100", "2.25"], out[-3000:]
+    # The module's own prompt stood in the command window.
+    shows(out, "Next point", "Answer [Yes/No]")
+
+
+def test_escape_at_a_module_point_request_cancels_it_and_the_command_line_goes_on(orlix):
+    orlix.start()
+    for line in load_lines(orlix):
+        orlix.command(line)
+    orlix.command('(setvar "USERI1" (car (zebin-point)))')
+    # The request's prompt is up once the screen is quiet again.
+    orlix.wait_idle()
+    orlix.key("Escape")
+    orlix.wait_idle()
+    # The next request of the module is answered as usual.
+    orlix.command('(setvar "USERR1" (cadr (zebin-dist)))')
+    orlix.command("7.5")
+    header = ezdxf.readfile(orlix.save_as("cancelled.dxf")).header
+    assert header["$USERI1"] == -5002, "the cancelled request answered %r" % header["$USERI1"]
+    assert header["$USERR1"] == 7.5, "the next request answered %r" % header["$USERR1"]
+
+
+def test_text_a_module_prints_shows_markup_characters_as_written(orlix):
+    out = run_input(orlix, ['(prin1 (list "SAY" (zebin-say "<b>x</b> & y")))'])
+    shows(out, '("SAY" (5100 5100 5100))', "<b>x</b> & y", "|<b>x</b> & y|")
