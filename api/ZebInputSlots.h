@@ -1,7 +1,8 @@
 #pragma once
 
 // The slots of the operations that ask the user and write to the command
-// window (ZebUserInput.cpp, ZebPrompts.cpp). The table (ZebTable.cpp) takes
+// window (ZebUserInput.cpp, ZebPrompts.cpp), and convert units and format
+// numbers (ZebUnitSlots.cpp). The table (ZebTable.cpp) takes
 // them by name.
 
 #include "api/include/orlix_addon.h"
@@ -36,3 +37,16 @@ int Slot_PrintfVA(ZebApi api, const char* format, va_list args);
 int Slot_PrintfA(ZebApi api, const char* format, ...);
 int Slot_PrintfVW(ZebApi api, const zeb_wchar* format, va_list args);
 int Slot_PrintfW(ZebApi api, const zeb_wchar* format, ...);
+
+int Slot_CvUnitA(ZebApi api, double value, const char* from, const char* to, double* result);
+int Slot_CvUnitW(ZebApi api, double value, const zeb_wchar* from, const zeb_wchar* to, double* result);
+int Slot_AngToSA(ZebApi api, double angle, int unit, int precision, char* buffer, int size);
+int Slot_AngToSW(ZebApi api, double angle, int unit, int precision, zeb_wchar* buffer, int size);
+int Slot_RToSA(ZebApi api, double value, int unit, int precision, char* buffer, int size);
+int Slot_RToSW(ZebApi api, double value, int unit, int precision, zeb_wchar* buffer, int size);
+int Slot_AngToFA(ZebApi api, const char* text, int unit, double* angle);
+int Slot_AngToFW(ZebApi api, const zeb_wchar* text, int unit, double* angle);
+int Slot_DistOfA(ZebApi api, const char* text, int mode, double* value);
+int Slot_DistOfW(ZebApi api, const zeb_wchar* text, int mode, double* value);
+int Slot_ReadDoubleA(ZebApi api, const char* text, double* value);
+int Slot_ReadDoubleW(ZebApi api, const zeb_wchar* text, double* value);

@@ -81,3 +81,74 @@ def test_escape_at_a_module_point_request_cancels_it_and_the_command_line_goes_o
 def test_text_a_module_prints_shows_markup_characters_as_written(orlix):
     out = run_input(orlix, ['(prin1 (list "SAY" (zebin-say "<b>x</b> & y")))'])
     shows(out, '("SAY" (5100 5100 5100))', "<b>x</b> & y", "|<b>x</b> & y|")
+
+
+def values(out, tag):
+    """The (code value) pairs printed after ("TAG" as (code, text) tuples."""
+    start = out.index('("%s" ' % tag) + len(tag) + 4
+    body = out[start:out.index("))", start) + 1]
+    pairs = []
+    for item in body.split(")")[:-1]:
+        code, _, value = item.strip(" (").partition(" ")
+        pairs.append((int(code), value.strip('"')))
+    return pairs
+
+
+def test_a_module_converts_lengths_both_ways_and_temperatures_through_the_shipped_units(orlix):
+    out = run_input(orlix, [
+        '(prin1 (list "CVUNIT" (zebin-cvunit 1.0 "inch" "cm") (zebin-cvunit 2.54 "CM" "in")'
+        ' (zebin-cvunit 100.0 "celsius" "fahrenheit") (zebin-cvunit -40.0 "degF" "degC")'
+        ' (zebin-cvunit 1.0 "inch" "litre")))',
+    ])
+    converted = values(out, "CVUNIT")
+    assert [code for code, _ in converted] == [5100, 5100, 5100, 5100, -5001], out[-3000:]
+    expected = [2.54, 1.0, 212.0, -40.0]
+    for (code, value), wanted in zip(converted, expected):
+        assert math.isclose(float(value), wanted, rel_tol=1e-9), (converted, out[-3000:])
+
+
+def test_a_unit_file_with_a_cycle_answers_an_error_at_once_and_its_long_lines_count_whole(orlix):
+    folder = orlix.work / "own units"
+    folder.mkdir()
+    long_names = ",".join("alias%d" % i for i in range(30)) + ",farthest"
+    assert len(long_names) > 200
+    (folder / "zuma.unt").write_text(
+        "; units of this drawing alone\n"
+        "$wheel\n=2 gear\n$gear\n=3 wheel\n"
+        "$" + long_names + "\n=4 m\n")
+    doc = ezdxf.new("R2010")
+    drawing = folder / "units.dxf"
+    doc.saveas(drawing)
+    script = orlix.work / "cycle.scr"
+    script.write_text("".join(line + "\n" for line in load_lines(orlix) + [
+        '(prin1 (list "CYCLE" (zebin-cvunit 1.0 "wheel" "metre") (zebin-cvunit 1.0 "farthest" "m")'
+        ' (zebin-cvunit 1.0 "alias0" "M")))',
+        "_EXIT"]))
+    result = orlix.run_batch("-b", script, drawing, timeout=BATCH_BOUND, env=UNATTENDED)
+    out = result.stdout.decode("utf-8", "replace") + result.stderr.decode("utf-8", "replace")
+    assert result.returncode == 0, out[-3000:]
+    converted = values(out, "CYCLE")
+    assert converted[0][0] == -5001, out[-3000:]
+    assert converted[1:] == [(5100, "4.0"), (5100, "4.0")], out[-3000:]
+
+
+def test_reals_and_angles_are_written_and_read_in_every_unit_mode(orlix):
+    lines = ['(prin1 (list "RTOS%d" (zebin-rtos 17.5 %d 2) (rtos 17.5 %d 2)))' % (m, m, m) for m in range(1, 6)]
+    lines += [
+        '(prin1 (list "ANGTOS" (zebin-angtos (/ pi 4) 0 2) (zebin-angtos (/ pi 4) 1 4) (zebin-angtos (/ pi 4) 2 2)'
+        ' (zebin-angtos (/ pi 4) 3 2) (zebin-angtos (/ pi 4) 4 2) (zebin-angtos (- (/ pi 2)) 0 0)))',
+        '(setvar "LUNITS" 4)',
+        '(prin1 (list "DISTOF" (zebin-distof "1\'-6\\"" 2) (zebin-distof "1\'-6\\"" 5)))',
+        '(prin1 (list "ANGTOF" (zebin-angtof "50g" 2) (zebin-angtof "N 45d E" 4) (zebin-angtof "45" 0)))',
+    ]
+    out = run_input(orlix, lines)
+    for mode in range(1, 6):
+        tag = '("RTOS%d" (5100 ' % mode
+        start = out.index(tag) + len(tag)
+        ours, _, lisp = out[start:out.index("\n", start)].partition(") ")
+        assert lisp.startswith(ours + ")"), "mode %d: %s against %s" % (mode, ours, lisp)
+    shows(out, '("ANGTOS" (5100 "45.00") (5100 "45d0\'0.0\\"") (5100 "50.00g") (5100 "0.79r")'
+               ' (5100 "N 45d0\' E") (5100 "270"))')
+    assert values(out, "DISTOF") == [(5100, "18.0"), (5100, "18.0")], out[-3000:]
+    read = values(out, "ANGTOF")
+    assert all(code == 5100 and math.isclose(float(v), math.pi / 4, rel_tol=1e-5) for code, v in read), read

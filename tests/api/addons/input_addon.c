@@ -7,14 +7,21 @@
  * (ZEBIN-DIST), (ZEBIN-ANGLE), (ZEBIN-REAL): (code value).
  * (ZEBIN-INT): (code value). (ZEBIN-STRING): (code text), blanks allowed.
  * (ZEBIN-SAY "text") shows the text through PromptW, then through PrintfW
- * and PrintfA with "%s" between bars, and answers the three results. */
+ * and PrintfA with "%s" between bars, and answers the three results.
+ * (ZEBIN-CVUNIT value "from" "to"): (code result).
+ * (ZEBIN-RTOS value unit precision), (ZEBIN-ANGTOS angle unit precision):
+ * (code text). (ZEBIN-DISTOF "text" mode), (ZEBIN-ANGTOF "text" unit):
+ * (code value). */
 #include <orlix_addon.h>
 
 #include <string.h>
 
 ZEB_ADDON_MODULE_VERSION
 
-enum { FN_KWORD = 1, FN_POINT, FN_DIST, FN_ANGLE, FN_REAL, FN_INT, FN_STRING, FN_SAY };
+enum {
+    FN_KWORD = 1, FN_POINT, FN_DIST, FN_ANGLE, FN_REAL, FN_INT, FN_STRING, FN_SAY,
+    FN_CVUNIT, FN_RTOS, FN_ANGTOS, FN_DISTOF, FN_ANGTOF
+};
 
 static const ZebAddOnTable* T;
 static ZebApi A;
@@ -152,10 +159,69 @@ static int Say(void)
     return Finish();
 }
 
+/* The arguments as numbers and texts, in order: up to three of each. */
+struct Args
+{
+    struct zeb_resbufW* list;
+    double numbers[3];
+    const zeb_wchar* texts[3];
+    int numberCount, textCount;
+};
+
+static struct Args Read(void)
+{
+    struct Args args;
+    struct zeb_resbufW* item;
+    memset(&args, 0, sizeof(args));
+    args.list = T->GetArgsW(A);
+    for (item = args.list; item; item = item->rbnext) {
+        if (item->restype == ZEB_RTSTR && args.textCount < 3)
+            args.texts[args.textCount++] = item->resval.rstring;
+        else if (item->restype == ZEB_RTREAL && args.numberCount < 3)
+            args.numbers[args.numberCount++] = item->resval.rreal;
+        else if (item->restype == ZEB_RTSHORT && args.numberCount < 3)
+            args.numbers[args.numberCount++] = item->resval.rint;
+        else if (item->restype == ZEB_RTLONG && args.numberCount < 3)
+            args.numbers[args.numberCount++] = item->resval.rlong;
+    }
+    return args;
+}
+
+static int Units(int which)
+{
+    struct Args args = Read();
+    zeb_wchar text[64];
+    double value = 0;
+    int code;
+    text[0] = 0;
+    switch (which) {
+    case FN_CVUNIT:
+        code = T->CvUnitW(A, args.numbers[0], args.texts[0], args.texts[1], &value);
+        break;
+    case FN_RTOS:
+        code = T->RToSW(A, args.numbers[0], (int)args.numbers[1], (int)args.numbers[2], text, 64);
+        break;
+    case FN_ANGTOS:
+        code = T->AngToSW(A, args.numbers[0], (int)args.numbers[1], (int)args.numbers[2], text, 64);
+        break;
+    case FN_DISTOF: code = T->DistOfW(A, args.texts[0], (int)args.numbers[0], &value); break;
+    default: code = T->AngToFW(A, args.texts[0], (int)args.numbers[0], &value); break;
+    }
+    Start(code);
+    if (which == FN_RTOS || which == FN_ANGTOS)
+        Text(text);
+    else
+        Real(value);
+    T->RelRbW(A, args.list);
+    return Finish();
+}
+
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
     static const char* const names[] = {"zebin-kword", "zebin-point", "zebin-dist",   "zebin-angle",
-                                        "zebin-real",  "zebin-int",   "zebin-string", "zebin-say"};
+                                        "zebin-real",  "zebin-int",   "zebin-string", "zebin-say",
+                                        "zebin-cvunit", "zebin-rtos", "zebin-angtos", "zebin-distof",
+                                        "zebin-angtof"};
     int i;
     if (!table || table->size < sizeof(ZebAddOnTable))
         return ZEB_RTERROR;
@@ -177,6 +243,11 @@ ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, Ze
         case FN_INT: return Int();
         case FN_STRING: return String();
         case FN_SAY: return Say();
+        case FN_CVUNIT:
+        case FN_RTOS:
+        case FN_ANGTOS:
+        case FN_DISTOF:
+        case FN_ANGTOF: return Units((int)data);
         default: return ZEB_RTERROR;
         }
     default: return ZEB_RTNORM;
