@@ -152,3 +152,85 @@ def test_reals_and_angles_are_written_and_read_in_every_unit_mode(orlix):
     assert values(out, "DISTOF") == [(5100, "18.0"), (5100, "18.0")], out[-3000:]
     read = values(out, "ANGTOF")
     assert all(code == 5100 and math.isclose(float(v), math.pi / 4, rel_tol=1e-5) for code, v in read), read
+
+
+def points(out, tag):
+    """The (code x y z) lists printed after ("TAG" as (code, (x, y, z)) tuples."""
+    start = out.index('("%s" ' % tag) + len(tag) + 4
+    body = out[start:out.index("))", start) + 1]
+    result = []
+    for item in body.split(")")[:-1]:
+        code, x, y, z = item.strip(" (").split()
+        result.append((int(code), (float(x), float(y), float(z))))
+    return result
+
+
+def run_trans(orlix, drawing, tag, calls):
+    script = orlix.work / ("%s.scr" % tag.lower())
+    line = '(prin1 (list "%s" %s))' % (tag, " ".join(
+        '(zebin-trans %r %r %r "%s" "%s" %d)' % (x, y, z, source, target, displacement)
+        for (x, y, z), source, target, displacement in calls))
+    script.write_text("".join(item + "\n" for item in load_lines(orlix) + [line, "_EXIT"]))
+    result = orlix.run_batch("-b", script, drawing, timeout=BATCH_BOUND, env=UNATTENDED)
+    out = result.stdout.decode("utf-8", "replace") + result.stderr.decode("utf-8", "replace")
+    assert result.returncode == 0, out[-3000:]
+    return points(out, tag)
+
+
+def test_points_move_between_world_a_turned_user_system_and_an_extruded_circles_own_system(orlix):
+    doc = ezdxf.new("R2010")
+    # The user system: origin (10, 0), its x axis along the world's y.
+    doc.header["$UCSORG"] = (10, 0, 0)
+    doc.header["$UCSXDIR"] = (0, 1, 0)
+    doc.header["$UCSYDIR"] = (-1, 0, 0)
+    circle = doc.modelspace().add_circle((5, 5), 1, dxfattribs={"extrusion": (0, 0, -1)})
+    drawing = orlix.work / "systems.dxf"
+    doc.saveas(drawing)
+    own = "h:" + circle.dxf.handle
+    got = run_trans(orlix, drawing, "TRANS", [
+        ((10.0, 5.0, 0.0), "0", "1", 0),   # a point into the user system
+        ((1.0, 0.0, 0.0), "0", "1", 1),    # a displacement only turns
+        ((5.0, 0.0, 0.0), "1", "0", 0),
+        ((5.0, 5.0, 0.0), own, "0", 0),    # the circle's centre as its file holds it
+        ((-5.0, 5.0, 0.0), "0", own, 0),
+        ((5.0, 5.0, 0.0), own, "1", 0),
+        ((1.0, 2.0, 3.0), "v:0,0,5", "v:0,0,5", 0),
+        ((10.0, 5.0, 0.0), "2", "3", 0),   # no sheet while the model is shown
+        ((10.0, 5.0, 0.0), "9", "0", 0),
+    ])
+    assert got == [
+        (5100, (5.0, 0.0, 0.0)),
+        (5100, (0.0, -1.0, 0.0)),
+        (5100, (10.0, 5.0, 0.0)),
+        (5100, (-5.0, 5.0, 0.0)),
+        (5100, (5.0, 5.0, 0.0)),
+        (5100, (5.0, 15.0, 0.0)),
+        (5100, (1.0, 2.0, 3.0)),
+        (-5001, (0.0, 0.0, 0.0)),
+        (-5001, (0.0, 0.0, 0.0)),
+    ], got
+
+
+def test_points_of_a_viewport_land_on_the_sheet_where_it_shows_them(orlix):
+    doc = ezdxf.new("R2010")
+    doc.modelspace().add_line((0, 0), (10, 5))
+    layout = doc.layouts.get("Layout1")
+    layout.page_setup(size=(420, 297), margins=(0, 0, 0, 0), units="mm")
+    # 60 units of sheet show 30 of the model: twice the size, centred on (100, 100).
+    layout.add_viewport(center=(100, 100), size=(80, 60), view_center_point=(0, 0), view_height=30)
+    doc.layouts.set_active_layout("Layout1")
+    doc.header["$TILEMODE"] = 0
+    drawing = orlix.work / "sheet.dxf"
+    doc.saveas(drawing)
+    got = run_trans(orlix, drawing, "SHEET", [
+        ((10.0, 5.0, 0.0), "2", "3", 0),
+        ((10.0, 5.0, 0.0), "0", "3", 0),
+        ((120.0, 110.0, 0.0), "3", "2", 0),
+        ((120.0, 110.0, 0.0), "3", "0", 0),
+    ])
+    assert got == [
+        (5100, (120.0, 110.0, 0.0)),
+        (5100, (120.0, 110.0, 0.0)),
+        (5100, (10.0, 5.0, 0.0)),
+        (-5001, (0.0, 0.0, 0.0)),
+    ], got

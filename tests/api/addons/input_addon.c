@@ -11,16 +11,20 @@
  * (ZEBIN-CVUNIT value "from" "to"): (code result).
  * (ZEBIN-RTOS value unit precision), (ZEBIN-ANGTOS angle unit precision):
  * (code text). (ZEBIN-DISTOF "text" mode), (ZEBIN-ANGTOF "text" unit):
- * (code value). */
+ * (code value).
+ * (ZEBIN-TRANS x y z "from" "to" displacement) transforms the point between
+ * systems given as texts: "0" to "3" a code, "h:handle" an entity's system,
+ * "v:x,y,z" the system of an extrusion vector: (code x y z). */
 #include <orlix_addon.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 ZEB_ADDON_MODULE_VERSION
 
 enum {
     FN_KWORD = 1, FN_POINT, FN_DIST, FN_ANGLE, FN_REAL, FN_INT, FN_STRING, FN_SAY,
-    FN_CVUNIT, FN_RTOS, FN_ANGTOS, FN_DISTOF, FN_ANGTOF
+    FN_CVUNIT, FN_RTOS, FN_ANGTOS, FN_DISTOF, FN_ANGTOF, FN_TRANS
 };
 
 static const ZebAddOnTable* T;
@@ -159,11 +163,11 @@ static int Say(void)
     return Finish();
 }
 
-/* The arguments as numbers and texts, in order: up to three of each. */
+/* The arguments as numbers and texts, in order: up to four of each. */
 struct Args
 {
     struct zeb_resbufW* list;
-    double numbers[3];
+    double numbers[4];
     const zeb_wchar* texts[3];
     int numberCount, textCount;
 };
@@ -177,11 +181,11 @@ static struct Args Read(void)
     for (item = args.list; item; item = item->rbnext) {
         if (item->restype == ZEB_RTSTR && args.textCount < 3)
             args.texts[args.textCount++] = item->resval.rstring;
-        else if (item->restype == ZEB_RTREAL && args.numberCount < 3)
+        else if (item->restype == ZEB_RTREAL && args.numberCount < 4)
             args.numbers[args.numberCount++] = item->resval.rreal;
-        else if (item->restype == ZEB_RTSHORT && args.numberCount < 3)
+        else if (item->restype == ZEB_RTSHORT && args.numberCount < 4)
             args.numbers[args.numberCount++] = item->resval.rint;
-        else if (item->restype == ZEB_RTLONG && args.numberCount < 3)
+        else if (item->restype == ZEB_RTLONG && args.numberCount < 4)
             args.numbers[args.numberCount++] = item->resval.rlong;
     }
     return args;
@@ -216,12 +220,59 @@ static int Units(int which)
     return Finish();
 }
 
+/* A system text as a record: a code, an entity or an extrusion vector. */
+static struct zeb_resbufW* System(const zeb_wchar* text)
+{
+    char narrow[64];
+    int i = 0;
+    struct zeb_resbufW* record;
+    for (; text && text[i] && i + 1 < 64; ++i)
+        narrow[i] = (char)text[i];
+    narrow[i] = 0;
+    if (narrow[0] == 'h' && narrow[1] == ':') {
+        record = T->NewRbW(A, ZEB_RTENAME);
+        if (T->HandEntW(A, W(narrow + 2), &record->resval.rlname) != ZEB_RTNORM)
+            memset(&record->resval.rlname, 0, sizeof(record->resval.rlname));
+        return record;
+    }
+    if (narrow[0] == 'v' && narrow[1] == ':') {
+        char* next = narrow + 2;
+        record = T->NewRbW(A, ZEB_RT3DPOINT);
+        for (i = 0; i < 3; ++i) {
+            record->resval.rpoint[i] = strtod(next, &next);
+            if (*next == ',')
+                ++next;
+        }
+        return record;
+    }
+    record = T->NewRbW(A, ZEB_RTSHORT);
+    record->resval.rint = (short)atoi(narrow);
+    return record;
+}
+
+static int Trans(void)
+{
+    struct Args args = Read();
+    struct zeb_resbufW* from = System(args.texts[0]);
+    struct zeb_resbufW* to = System(args.texts[1]);
+    double out[3] = {0, 0, 0};
+    int code = T->TransW(A, args.numbers, from, to, (int)args.numbers[3], out);
+    Start(code);
+    Real(out[0]);
+    Real(out[1]);
+    Real(out[2]);
+    T->RelRbW(A, from);
+    T->RelRbW(A, to);
+    T->RelRbW(A, args.list);
+    return Finish();
+}
+
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
     static const char* const names[] = {"zebin-kword", "zebin-point", "zebin-dist",   "zebin-angle",
                                         "zebin-real",  "zebin-int",   "zebin-string", "zebin-say",
                                         "zebin-cvunit", "zebin-rtos", "zebin-angtos", "zebin-distof",
-                                        "zebin-angtof"};
+                                        "zebin-angtof", "zebin-trans"};
     int i;
     if (!table || table->size < sizeof(ZebAddOnTable))
         return ZEB_RTERROR;
@@ -248,6 +299,7 @@ ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, Ze
         case FN_ANGTOS:
         case FN_DISTOF:
         case FN_ANGTOF: return Units((int)data);
+        case FN_TRANS: return Trans();
         default: return ZEB_RTERROR;
         }
     default: return ZEB_RTNORM;

@@ -1,0 +1,16 @@
+#pragma once
+
+// The slots of geometry and coordinate systems (ZebGeometry.cpp). The table
+// (ZebTable.cpp) takes them by name.
+
+#include "api/include/orlix_addon.h"
+
+double Slot_Angle(ZebApi api, const double p1[3], const double p2[3]);
+double Slot_Distance(ZebApi api, const double p1[3], const double p2[3]);
+void Slot_Polar(ZebApi api, const double point[3], double angle, double distance, double out[3]);
+int Slot_Inters(ZebApi api, const double p1[3], const double p2[3], const double p3[3], const double p4[3],
+                int bounded, double out[3]);
+int Slot_TransA(ZebApi api, const double point[3], const struct zeb_resbufA* from, const struct zeb_resbufA* to,
+                int displacement, double out[3]);
+int Slot_TransW(ZebApi api, const double point[3], const struct zeb_resbufW* from, const struct zeb_resbufW* to,
+                int displacement, double out[3]);

@@ -1,0 +1,139 @@
+// Geometry for add-on modules: angles, intersections and points carried
+// between coordinate systems.
+
+#include "AddOnTestSupport.h"
+
+#include <cmath>
+
+namespace {
+
+class AddOnGeometry : public AddOnTest::Interface
+{
+protected:
+    void SetUcs(const OdGePoint3d& origin, const OdGeVector3d& x, const OdGeVector3d& y)
+    {
+        ASSERT_TRUE(database->setUCSORG(origin));
+        ASSERT_TRUE(database->setUCSXDIR(x));
+        ASSERT_TRUE(database->setUCSYDIR(y));
+    }
+    zeb_resbufW Code(short code)
+    {
+        zeb_resbufW record{};
+        record.restype = ZEB_RTSHORT;
+        record.resval.rint = code;
+        return record;
+    }
+    zeb_resbufW Vector(double x, double y, double z)
+    {
+        zeb_resbufW record{};
+        record.restype = ZEB_RT3DPOINT;
+        record.resval.rpoint[0] = x;
+        record.resval.rpoint[1] = y;
+        record.resval.rpoint[2] = z;
+        return record;
+    }
+};
+
+TEST_F(AddOnGeometry, AnglesAreMeasuredInThePlaneAndSnapToTheAxesNearThem)
+{
+    const struct
+    {
+        double from[3];
+        double to[3];
+        double expected;
+    } cases[] = {
+        {{1, 1, 0}, {1, 1, 5}, 0.0},          {{0, 0, 0}, {-1, 1e-12, 0}, M_PI},
+        {{0, 0, 0}, {1e-12, -5, 0}, 1.5 * M_PI}, {{0, 0, 0}, {1, -1, 0}, 1.75 * M_PI},
+        {{0, 0, 0}, {0, 2, 0}, M_PI / 2},
+    };
+    for (const auto& test : cases)
+        EXPECT_DOUBLE_EQ(t.Angle(api, test.from, test.to), test.expected);
+    const double a[3] = {0, 0, 0}, b[3] = {3, 4, 12};
+    EXPECT_DOUBLE_EQ(t.Distance(api, a, b), 13.0);
+    double out[3];
+    t.Polar(api, b, M_PI / 2, 2, out);
+    EXPECT_NEAR(out[0], 3, 1e-12);
+    EXPECT_DOUBLE_EQ(out[1], 6);
+    EXPECT_DOUBLE_EQ(out[2], 12);
+}
+
+TEST_F(AddOnGeometry, SegmentsMeetOnlyWithinThemWhenBounded)
+{
+    const struct
+    {
+        double p1[3], p2[3], p3[3], p4[3];
+        int bounded;
+        int code;
+        double x, y;
+    } cases[] = {
+        {{0, 0, 0}, {1, 1, 0}, {3, 0, 0}, {2, 1, 0}, 1, -5001, 0, 0},  // only the extensions cross
+        {{0, 0, 0}, {1, 1, 0}, {3, 0, 0}, {2, 1, 0}, 0, 5100, 1.5, 1.5},
+        {{0, 0, 0}, {2, 2, 0}, {0, 2, 0}, {2, 0, 0}, 1, 5100, 1, 1},
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, 0, -5001, 0, 0},  // parallel
+        {{1, 0, 0}, {1, 0, 0}, {0, 0, 0}, {2, 0, 0}, 1, 5100, 1, 0},   // a point on the second
+        {{1, 1, 0}, {1, 1, 0}, {0, 0, 0}, {2, 0, 0}, 1, -5001, 0, 0},  // a point beside it
+        {{5, 0, 0}, {5, 0, 0}, {0, 0, 0}, {2, 0, 0}, 1, -5001, 0, 0},  // on its line, past its end
+        {{5, 0, 0}, {5, 0, 0}, {0, 0, 0}, {2, 0, 0}, 0, 5100, 5, 0},
+    };
+    for (const auto& test : cases) {
+        double out[3] = {0, 0, 0};
+        EXPECT_EQ(t.Inters(api, test.p1, test.p2, test.p3, test.p4, test.bounded, out), test.code);
+        if (test.code == ZEB_RTNORM) {
+            EXPECT_NEAR(out[0], test.x, 1e-12);
+            EXPECT_NEAR(out[1], test.y, 1e-12);
+        }
+    }
+}
+
+TEST_F(AddOnGeometry, PointsAndDisplacementsMoveBetweenWorldUserAndDisplaySystems)
+{
+    SetUcs(OdGePoint3d(10, 0, 0), OdGeVector3d(0, 1, 0), OdGeVector3d(-1, 0, 0));
+    const struct
+    {
+        double point[3];
+        short from, to;
+        int displacement;
+        int code;
+        double expected[3];
+    } cases[] = {
+        {{10, 5, 0}, 0, 1, 0, 5100, {5, 0, 0}},   {{1, 0, 0}, 0, 1, 1, 5100, {0, -1, 0}},
+        {{5, 0, 0}, 1, 0, 0, 5100, {10, 5, 0}},   {{0, -1, 0}, 1, 0, 1, 5100, {1, 0, 0}},
+        {{3, 4, 5}, 0, 0, 0, 5100, {3, 4, 5}},    {{3, 4, 5}, 0, 2, 0, 5100, {3, 4, 5}},
+        {{5, 0, 0}, 1, 2, 0, 5100, {10, 5, 0}},   {{10, 5, 0}, 2, 1, 0, 5100, {5, 0, 0}},
+        {{3, 4, 5}, 3, 1, 0, -5001, {0, 0, 0}},   {{3, 4, 5}, 0, 3, 0, -5001, {0, 0, 0}},
+        {{3, 4, 5}, 2, 3, 0, -5001, {0, 0, 0}},   {{3, 4, 5}, 4, 0, 0, -5001, {0, 0, 0}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.from << " -> " << test.to << " displacement " << test.displacement);
+        zeb_resbufW from = Code(test.from), to = Code(test.to);
+        double out[3] = {9, 9, 9};
+        EXPECT_EQ(t.TransW(api, test.point, &from, &to, test.displacement, out), test.code);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(out[i], test.expected[i], 1e-12);
+    }
+}
+
+TEST_F(AddOnGeometry, ExtrusionVectorsGiveTheirArbitraryAxisSystems)
+{
+    const double point[3] = {1, 2, 3};
+    zeb_resbufW down = Vector(0, 0, -2), up = Vector(0, 0, 5), world = Code(0), odd = Code(7), zero = Vector(0, 0, 0);
+    double out[3];
+    EXPECT_EQ(t.TransW(api, point, &up, &up, 0, out), ZEB_RTNORM);
+    EXPECT_EQ(out[0], 1);
+    EXPECT_EQ(t.TransW(api, point, &down, &world, 0, out), ZEB_RTNORM);
+    EXPECT_NEAR(out[0], -1, 1e-12);
+    EXPECT_NEAR(out[1], 2, 1e-12);
+    EXPECT_NEAR(out[2], -3, 1e-12);
+    // A code that names no system stands for the world beside an entity's system.
+    EXPECT_EQ(t.TransW(api, point, &odd, &down, 0, out), ZEB_RTNORM);
+    EXPECT_NEAR(out[0], -1, 1e-12);
+    EXPECT_EQ(t.TransW(api, point, &zero, &world, 0, out), ZEB_RTERROR);
+    zeb_resbufW text{};
+    text.restype = ZEB_RTSTR;
+    EXPECT_EQ(t.TransW(api, point, &text, &world, 0, out), ZEB_RTERROR);
+    wrapper->BindDocument(nullptr);
+    EXPECT_EQ(t.TransW(api, point, &world, &world, 0, out), ZEB_RTERROR);
+    wrapper->BindDocument(document);
+}
+
+} // namespace
