@@ -1,6 +1,7 @@
 #pragma once
 
-// The slots of geometry and coordinate systems (ZebGeometry.cpp). The table
+// The slots of geometry and coordinate systems (ZebGeometry.cpp), dragging
+// and extents (ZebDrag.cpp). The table
 // (ZebTable.cpp) takes them by name.
 
 #include "api/include/orlix_addon.h"
@@ -14,3 +15,8 @@ int Slot_TransA(ZebApi api, const double point[3], const struct zeb_resbufA* fro
                 int displacement, double out[3]);
 int Slot_TransW(ZebApi api, const double point[3], const struct zeb_resbufW* from, const struct zeb_resbufW* to,
                 int displacement, double out[3]);
+int Slot_DragGenA(ZebApi api, const ZebName* set, const char* prompt, int cursor, ZebDragCallback callback,
+                  double out[3]);
+int Slot_DragGenW(ZebApi api, const ZebName* set, const zeb_wchar* prompt, int cursor, ZebDragCallback callback,
+                  double out[3]);
+int Slot_GetExtents(ZebApi api, const ZebName* name, double minimum[3], double maximum[3]);

@@ -234,3 +234,32 @@ def test_points_of_a_viewport_land_on_the_sheet_where_it_shows_them(orlix):
         (5100, (10.0, 5.0, 0.0)),
         (-5001, (0.0, 0.0, 0.0)),
     ], got
+
+
+def test_a_module_drags_a_selection_to_the_typed_point_and_its_refusal_cancels_the_drag(orlix):
+    doc = ezdxf.new("R2010")
+    space = doc.modelspace()
+    line = space.add_line((0, 0), (10, 0)).dxf.handle
+    circle = space.add_circle((20, 0), 2).dxf.handle
+    drawing = orlix.work / "drag.dxf"
+    doc.saveas(drawing)
+    moved = orlix.work / "moved.dxf"
+    script = orlix.work / "drag.scr"
+    script.write_text("".join(item + "\n" for item in load_lines(orlix) + [
+        '(prin1 (list "BEFORE" (zebin-extents)))',
+        '(prin1 (list "DRAG" (zebin-drag 0)))', "5,5",
+        '(prin1 (list "REFUSED" (zebin-drag 1)))', "1,1",
+        '(prin1 (list "AFTER" (zebin-extents)))',
+        "_SAVEAS %s" % moved, "_EXIT"]))
+    result = orlix.run_batch("-b", script, drawing, timeout=BATCH_BOUND, env=UNATTENDED)
+    out = result.stdout.decode("utf-8", "replace") + result.stderr.decode("utf-8", "replace")
+    assert result.returncode == 0, out[-3000:]
+    shows(out, '("DRAG" (5100 5.0 5.0 0.0))', '("REFUSED" (-5002 1.0 1.0 0.0))')
+    # The extents of the set, then the freed set's name refused.
+    assert answer(out, "BEFORE")[:5] == ["5100", "0.0", "-2.0", "22.0", "2.0"], out[-3000:]
+    assert answer(out, "BEFORE")[-1] == "-5001", out[-3000:]
+    assert answer(out, "AFTER")[:5] == ["5100", "5.0", "3.0", "27.0", "7.0"], out[-3000:]
+    entities = {e.dxf.handle: e for e in ezdxf.readfile(moved).modelspace()}
+    assert tuple(entities[line].dxf.start)[:2] == (5.0, 5.0), out[-3000:]
+    assert tuple(entities[line].dxf.end)[:2] == (15.0, 5.0)
+    assert tuple(entities[circle].dxf.center)[:2] == (25.0, 5.0)

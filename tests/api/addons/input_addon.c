@@ -14,7 +14,13 @@
  * (code value).
  * (ZEBIN-TRANS x y z "from" "to" displacement) transforms the point between
  * systems given as texts: "0" to "3" a code, "h:handle" an entity's system,
- * "v:x,y,z" the system of an extrusion vector: (code x y z). */
+ * "v:x,y,z" the system of an extrusion vector: (code x y z).
+ * (ZEBIN-DRAG refuse) drags every entity: the callback moves them from the
+ * origin to the point (or, with refuse 1, answers -5001), and after the drag
+ * the module moves every line by the callback's last matrix: (code x y z).
+ * (ZEBIN-EXTENTS) answers the extents of every entity as a set, of the
+ * drawing, and the code for the set's name once freed:
+ * (code minx miny maxx maxy code minx miny maxx maxy code). */
 #include <orlix_addon.h>
 
 #include <stdlib.h>
@@ -24,7 +30,7 @@ ZEB_ADDON_MODULE_VERSION
 
 enum {
     FN_KWORD = 1, FN_POINT, FN_DIST, FN_ANGLE, FN_REAL, FN_INT, FN_STRING, FN_SAY,
-    FN_CVUNIT, FN_RTOS, FN_ANGTOS, FN_DISTOF, FN_ANGTOF, FN_TRANS
+    FN_CVUNIT, FN_RTOS, FN_ANGTOS, FN_DISTOF, FN_ANGTOF, FN_TRANS, FN_DRAG, FN_EXTENTS
 };
 
 static const ZebAddOnTable* T;
@@ -267,12 +273,90 @@ static int Trans(void)
     return Finish();
 }
 
+static double dragMatrix[4][4];
+static int dragRefuses;
+
+static int Follow(double point[3], double matrix[4][4])
+{
+    int i, j;
+    matrix[0][3] = point[0];
+    matrix[1][3] = point[1];
+    matrix[2][3] = point[2];
+    for (i = 0; i < 4; ++i)
+        for (j = 0; j < 4; ++j)
+            dragMatrix[i][j] = matrix[i][j];
+    return dragRefuses ? ZEB_RTERROR : ZEB_RTNORM;
+}
+
+/* Moves the line's two ends by the translation of the matrix. */
+static void MoveLine(const ZebName* line)
+{
+    struct zeb_resbufW* list = T->EntGetW(A, line);
+    struct zeb_resbufW* item;
+    int i;
+    for (item = list; item; item = item->rbnext)
+        if (item->restype == 10 || item->restype == 11)
+            for (i = 0; i < 3; ++i)
+                item->resval.rpoint[i] += dragMatrix[i][3];
+    T->EntModW(A, list);
+    T->RelRbW(A, list);
+}
+
+static int Drag(void)
+{
+    struct Args args = Read();
+    ZebName set, entity;
+    double point[3] = {0, 0, 0};
+    int32_t i, count = 0;
+    int code = T->SsGetW(A, W("_X"), NULL, NULL, NULL, &set);
+    memset(dragMatrix, 0, sizeof(dragMatrix));
+    dragRefuses = args.numberCount > 0 && args.numbers[0] != 0;
+    if (code == ZEB_RTNORM) {
+        code = T->DragGenW(A, &set, W("\nWhere to: "), 0, Follow, point);
+        T->SsLength(A, &set, &count);
+        if (code == ZEB_RTNORM)
+            for (i = 0; i < count; ++i)
+                if (T->SsName(A, &set, i, &entity) == ZEB_RTNORM)
+                    MoveLine(&entity);
+        T->SsFree(A, &set);
+    }
+    Start(code);
+    Real(point[0]);
+    Real(point[1]);
+    Real(point[2]);
+    T->RelRbW(A, args.list);
+    return Finish();
+}
+
+static void Box(int code, const double* minimum, const double* maximum)
+{
+    Add(ZEB_RTLONG)->resval.rlong = code;
+    Real(minimum[0]);
+    Real(minimum[1]);
+    Real(maximum[0]);
+    Real(maximum[1]);
+}
+
+static int Extents(void)
+{
+    ZebName set;
+    double minimum[3] = {0, 0, 0}, maximum[3] = {0, 0, 0};
+    int code = T->SsGetW(A, W("_X"), NULL, NULL, NULL, &set);
+    answer = NULL;
+    tail = &answer;
+    Box(code == ZEB_RTNORM ? T->GetExtents(A, &set, minimum, maximum) : code, minimum, maximum);
+    Box(T->GetExtents(A, NULL, minimum, maximum), minimum, maximum);
+    T->SsFree(A, &set);
+    Add(ZEB_RTLONG)->resval.rlong = T->GetExtents(A, &set, minimum, maximum);
+    return Finish();
+}
+
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
     static const char* const names[] = {"zebin-kword", "zebin-point", "zebin-dist",   "zebin-angle",
                                         "zebin-real",  "zebin-int",   "zebin-string", "zebin-say",
                                         "zebin-cvunit", "zebin-rtos", "zebin-angtos", "zebin-distof",
-                                        "zebin-angtof", "zebin-trans"};
+                                        "zebin-angtof", "zebin-trans", "zebin-drag", "zebin-extents"};
     int i;
     if (!table || table->size < sizeof(ZebAddOnTable))
         return ZEB_RTERROR;
@@ -300,6 +384,8 @@ ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, Ze
         case FN_DISTOF:
         case FN_ANGTOF: return Units((int)data);
         case FN_TRANS: return Trans();
+        case FN_DRAG: return Drag();
+        case FN_EXTENTS: return Extents();
         default: return ZEB_RTERROR;
         }
     default: return ZEB_RTNORM;
