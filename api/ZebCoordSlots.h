@@ -1,7 +1,7 @@
 #pragma once
 
 // The slots of geometry and coordinate systems (ZebGeometry.cpp), dragging
-// and extents (ZebDrag.cpp). The table
+// and extents (ZebDrag.cpp), object snap (ZebOsnap.cpp). The table
 // (ZebTable.cpp) takes them by name.
 
 #include "api/include/orlix_addon.h"
@@ -20,3 +20,8 @@ int Slot_DragGenA(ZebApi api, const ZebName* set, const char* prompt, int cursor
 int Slot_DragGenW(ZebApi api, const ZebName* set, const zeb_wchar* prompt, int cursor, ZebDragCallback callback,
                   double out[3]);
 int Slot_GetExtents(ZebApi api, const ZebName* name, double minimum[3], double maximum[3]);
+int Slot_OsnapA(ZebApi api, const double point[3], const char* modes, double out[3]);
+int Slot_OsnapW(ZebApi api, const double point[3], const zeb_wchar* modes, double out[3]);
+int Slot_OsnapByFlags(ZebApi api, const double point[3], int bits, double out[3]);
+int Slot_ParseOsnapModesA(ZebApi api, const char* text, int16_t* bits);
+int Slot_ParseOsnapModesW(ZebApi api, const zeb_wchar* text, int16_t* bits);

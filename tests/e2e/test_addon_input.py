@@ -263,3 +263,25 @@ def test_a_module_drags_a_selection_to_the_typed_point_and_its_refusal_cancels_t
     assert tuple(entities[line].dxf.start)[:2] == (5.0, 5.0), out[-3000:]
     assert tuple(entities[line].dxf.end)[:2] == (15.0, 5.0)
     assert tuple(entities[circle].dxf.center)[:2] == (25.0, 5.0)
+
+
+def test_a_module_snaps_to_the_end_or_else_the_middle_of_a_line_near_its_point(orlix):
+    doc = ezdxf.new("R2010")
+    doc.modelspace().add_line((0, 0), (10, 0))
+    doc.modelspace().add_circle((20, 0), 2)
+    drawing = orlix.work / "snap.dxf"
+    doc.saveas(drawing)
+    script = orlix.work / "snap.scr"
+    script.write_text("".join(item + "\n" for item in load_lines(orlix) + [
+        '(prin1 (list "SNAP" (zebin-osnap 0.05 0.03 "end,mid") (zebin-osnap 5.02 0.03 "end,mid")'
+        ' (zebin-osnap 5.02 0.03 "_end") (zebin-osnap 19.9 2.05 "center") (zebin-osnap 50.0 50.0 "end")'
+        ' (zebin-osnap 5.02 0.03 "_from")))',
+        "_EXIT"]))
+    result = orlix.run_batch("-b", script, drawing, timeout=BATCH_BOUND, env=UNATTENDED)
+    out = result.stdout.decode("utf-8", "replace") + result.stderr.decode("utf-8", "replace")
+    assert result.returncode == 0, out[-3000:]
+    # (code x y z ERRNO): the end, the middle when no end is near, nothing
+    # for an end far from the point, the circle's centre, nothing near, and
+    # "from" alone refused with its error number.
+    shows(out, '("SNAP" (5100 0.0 0.0 0.0 0) (5100 5.0 0.0 0.0 0) (-5001 0.0 0.0 0.0 0)'
+               ' (5100 20.0 0.0 0.0 0) (-5001 0.0 0.0 0.0 0) (-5001 0.0 0.0 0.0 72))')

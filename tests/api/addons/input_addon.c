@@ -20,7 +20,8 @@
  * the module moves every line by the callback's last matrix: (code x y z).
  * (ZEBIN-EXTENTS) answers the extents of every entity as a set, of the
  * drawing, and the code for the set's name once freed:
- * (code minx miny maxx maxy code minx miny maxx maxy code). */
+ * (code minx miny maxx maxy code minx miny maxx maxy code).
+ * (ZEBIN-OSNAP x y "modes") snaps the point: (code x y z ERRNO). */
 #include <orlix_addon.h>
 
 #include <stdlib.h>
@@ -30,7 +31,7 @@ ZEB_ADDON_MODULE_VERSION
 
 enum {
     FN_KWORD = 1, FN_POINT, FN_DIST, FN_ANGLE, FN_REAL, FN_INT, FN_STRING, FN_SAY,
-    FN_CVUNIT, FN_RTOS, FN_ANGTOS, FN_DISTOF, FN_ANGTOF, FN_TRANS, FN_DRAG, FN_EXTENTS
+    FN_CVUNIT, FN_RTOS, FN_ANGTOS, FN_DISTOF, FN_ANGTOF, FN_TRANS, FN_DRAG, FN_EXTENTS, FN_OSNAP
 };
 
 static const ZebAddOnTable* T;
@@ -351,12 +352,39 @@ static int Extents(void)
     return Finish();
 }
 
+static int Errno(void)
+{
+    struct zeb_resbufW value;
+    memset(&value, 0, sizeof(value));
+    if (T->GetVarW(A, W("ERRNO"), &value) != ZEB_RTNORM)
+        return -1;
+    return value.restype == ZEB_RTSHORT ? value.resval.rint : (int)value.resval.rlong;
+}
+
+static int Osnap(void)
+{
+    struct Args args = Read();
+    double point[3] = {args.numbers[0], args.numbers[1], 0};
+    double out[3] = {0, 0, 0};
+    int code = T->OsnapW(A, point, args.texts[0], out);
+    /* Read at once: every later call clears it. */
+    int error = Errno();
+    Start(code);
+    Real(out[0]);
+    Real(out[1]);
+    Real(out[2]);
+    Add(ZEB_RTLONG)->resval.rlong = error;
+    T->RelRbW(A, args.list);
+    return Finish();
+}
+
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
     static const char* const names[] = {"zebin-kword", "zebin-point", "zebin-dist",   "zebin-angle",
                                         "zebin-real",  "zebin-int",   "zebin-string", "zebin-say",
                                         "zebin-cvunit", "zebin-rtos", "zebin-angtos", "zebin-distof",
-                                        "zebin-angtof", "zebin-trans", "zebin-drag", "zebin-extents"};
+                                        "zebin-angtof", "zebin-trans", "zebin-drag", "zebin-extents",
+                                        "zebin-osnap"};
     int i;
     if (!table || table->size < sizeof(ZebAddOnTable))
         return ZEB_RTERROR;
@@ -386,6 +414,7 @@ ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, Ze
         case FN_TRANS: return Trans();
         case FN_DRAG: return Drag();
         case FN_EXTENTS: return Extents();
+        case FN_OSNAP: return Osnap();
         default: return ZEB_RTERROR;
         }
     default: return ZEB_RTNORM;
