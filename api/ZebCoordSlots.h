@@ -1,7 +1,8 @@
 #pragma once
 
 // The slots of geometry and coordinate systems (ZebGeometry.cpp), dragging
-// and extents (ZebDrag.cpp), object snap (ZebOsnap.cpp). The table
+// and extents (ZebDrag.cpp), object snap (ZebOsnap.cpp) and temporary
+// vectors (ZebGraphics.cpp). The table
 // (ZebTable.cpp) takes them by name.
 
 #include "api/include/orlix_addon.h"
@@ -25,3 +26,8 @@ int Slot_OsnapW(ZebApi api, const double point[3], const zeb_wchar* modes, doubl
 int Slot_OsnapByFlags(ZebApi api, const double point[3], int bits, double out[3]);
 int Slot_ParseOsnapModesA(ZebApi api, const char* text, int16_t* bits);
 int Slot_ParseOsnapModesW(ZebApi api, const zeb_wchar* text, int16_t* bits);
+int Slot_GrDraw(ZebApi api, const double from[3], const double to[3], int colour, int highlight);
+int Slot_GrVecsA(ZebApi api, const struct zeb_resbufA* list, const double matrix[4][4]);
+int Slot_GrVecsW(ZebApi api, const struct zeb_resbufW* list, const double matrix[4][4]);
+int Slot_Redraw(ZebApi api, const ZebName* name, int mode);
+int Slot_GrClear(ZebApi api);

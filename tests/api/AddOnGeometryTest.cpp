@@ -136,4 +136,23 @@ TEST_F(AddOnGeometry, ExtrusionVectorsGiveTheirArbitraryAxisSystems)
     wrapper->BindDocument(document);
 }
 
+TEST_F(AddOnGeometry, TemporaryVectorsTakeOnlyPointsAndColoursAndNeedADrawing)
+{
+    const double a[3] = {0, 0, 0}, b[3] = {5, 5, 0};
+    zeb_resbufW colour = Code(1), first = Vector(0, 0, 0), second = Vector(1, 1, 0), text{};
+    colour.rbnext = &first;
+    first.rbnext = &second;
+    EXPECT_EQ(t.GrVecsW(api, &colour, nullptr), ZEB_RTNORM);
+    text.restype = ZEB_RTSTR;
+    second.rbnext = &text;
+    EXPECT_EQ(t.GrVecsW(api, &colour, nullptr), ZEB_RTERROR);
+    EXPECT_EQ(t.GrDraw(api, a, b, 3, 0), ZEB_RTNORM);
+    EXPECT_EQ(t.Redraw(api, nullptr, 0), ZEB_RTNORM);
+    EXPECT_EQ(t.GrClear(api), ZEB_RTNORM);
+    wrapper->BindDocument(nullptr);
+    EXPECT_EQ(t.GrDraw(api, a, b, 3, 0), ZEB_RTERROR);
+    EXPECT_EQ(t.Redraw(api, nullptr, 0), ZEB_RTERROR);
+    wrapper->BindDocument(document);
+}
+
 } // namespace

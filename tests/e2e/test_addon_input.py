@@ -285,3 +285,28 @@ def test_a_module_snaps_to_the_end_or_else_the_middle_of_a_line_near_its_point(o
     # "from" alone refused with its error number.
     shows(out, '("SNAP" (5100 0.0 0.0 0.0 0) (5100 5.0 0.0 0.0 0) (-5001 0.0 0.0 0.0 0)'
                ' (5100 20.0 0.0 0.0 0) (-5001 0.0 0.0 0.0 0) (-5001 0.0 0.0 0.0 72))')
+
+
+def coloured(shot, rect, colour):
+    left, top, right, bottom = rect
+    return sum(1 for _, _, pixel in shot.region(left, top, right, bottom, step=1) if pixel == colour)
+
+
+def test_temporary_vectors_a_module_draws_show_over_the_view_until_a_redraw(orlix):
+    red, green = (255, 0, 0), (0, 255, 0)
+    orlix.start()
+    for line in load_lines(orlix):
+        orlix.command(line)
+    orlix.wait_idle()
+    rect, _ = orlix.view()
+    assert coloured(orlix.grab(), rect, red) == 0
+    # A red vector across the middle of the view (GrVecsW), a green one from
+    # bottom to top (GrDraw): a few hundred pixels each.
+    orlix.command("(zebin-grvecs)")
+    shot = orlix.wait_shot(lambda s: coloured(s, rect, red) > 100 and coloured(s, rect, green) > 100,
+                           "the module's vectors over the view")
+    across = [y for x, y, pixel in shot.region(*rect) if pixel == red]
+    assert max(across) - min(across) <= 2, "the red vector is not level"
+    orlix.command("(zebin-redraw)")
+    orlix.wait_shot(lambda s: coloured(s, rect, red) == 0 and coloured(s, rect, green) == 0,
+                    "the redraw to take the vectors away")

@@ -21,7 +21,10 @@
  * (ZEBIN-EXTENTS) answers the extents of every entity as a set, of the
  * drawing, and the code for the set's name once freed:
  * (code minx miny maxx maxy code minx miny maxx maxy code).
- * (ZEBIN-OSNAP x y "modes") snaps the point: (code x y z ERRNO). */
+ * (ZEBIN-OSNAP x y "modes") snaps the point: (code x y z ERRNO).
+ * (ZEBIN-GRVECS) draws a red vector through the middle of the view from
+ * left to right with GrVecsW and a green one from bottom to top with
+ * GrDraw; (ZEBIN-REDRAW) redraws the view: each answers its code. */
 #include <orlix_addon.h>
 
 #include <stdlib.h>
@@ -31,7 +34,7 @@ ZEB_ADDON_MODULE_VERSION
 
 enum {
     FN_KWORD = 1, FN_POINT, FN_DIST, FN_ANGLE, FN_REAL, FN_INT, FN_STRING, FN_SAY,
-    FN_CVUNIT, FN_RTOS, FN_ANGTOS, FN_DISTOF, FN_ANGTOF, FN_TRANS, FN_DRAG, FN_EXTENTS, FN_OSNAP
+    FN_CVUNIT, FN_RTOS, FN_ANGTOS, FN_DISTOF, FN_ANGTOF, FN_TRANS, FN_DRAG, FN_EXTENTS, FN_OSNAP, FN_GRVECS, FN_REDRAW
 };
 
 static const ZebAddOnTable* T;
@@ -378,13 +381,38 @@ static int Osnap(void)
     return Finish();
 }
 
+static double Variable(const char* name, int index)
+{
+    struct zeb_resbufW value;
+    memset(&value, 0, sizeof(value));
+    T->GetVarW(A, W(name), &value);
+    return value.restype == ZEB_RTREAL ? value.resval.rreal : value.resval.rpoint[index];
+}
+
+static int GrVecs(void)
+{
+    double cx = Variable("VIEWCTR", 0), cy = Variable("VIEWCTR", 1), half = Variable("VIEWSIZE", 0) * 0.4;
+    double from[3] = {cx, cy - half, 0}, to[3] = {cx, cy + half, 0};
+    struct zeb_resbufW* list = T->BuildListW(A, ZEB_RTSHORT, 1, ZEB_RT3DPOINT, from, ZEB_RT3DPOINT, to, 0);
+    int code;
+    /* Left to right: the pair turned a quarter round the view's centre. */
+    double turn[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    turn[0][3] = cx - cy;
+    turn[1][3] = cx + cy;
+    code = T->GrVecsW(A, list, (const double(*)[4])turn);
+    T->RelRbW(A, list);
+    Start(code);
+    Add(ZEB_RTLONG)->resval.rlong = T->GrDraw(A, from, to, 3, 0);
+    return Finish();
+}
+
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
     static const char* const names[] = {"zebin-kword", "zebin-point", "zebin-dist",   "zebin-angle",
                                         "zebin-real",  "zebin-int",   "zebin-string", "zebin-say",
                                         "zebin-cvunit", "zebin-rtos", "zebin-angtos", "zebin-distof",
                                         "zebin-angtof", "zebin-trans", "zebin-drag", "zebin-extents",
-                                        "zebin-osnap"};
+                                        "zebin-osnap", "zebin-grvecs", "zebin-redraw"};
     int i;
     if (!table || table->size < sizeof(ZebAddOnTable))
         return ZEB_RTERROR;
@@ -415,6 +443,10 @@ ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, Ze
         case FN_DRAG: return Drag();
         case FN_EXTENTS: return Extents();
         case FN_OSNAP: return Osnap();
+        case FN_GRVECS: return GrVecs();
+        case FN_REDRAW:
+            Start(T->Redraw(A, NULL, 0));
+            return Finish();
         default: return ZEB_RTERROR;
         }
     default: return ZEB_RTNORM;
