@@ -86,22 +86,15 @@ template <class Work> int Formatted(ZebApi api, Work work)
     });
 }
 
-template <class Char> int RealText(ZebApi api, double value, int unit, int precision, Char* buffer, int size)
+// format is RealToString or AngleToString: the text goes into the buffer
+// only when the value was written.
+template <class Char>
+int Written(ZebApi api, int (CHmUnitsFormatter::*format)(QString&, double, int, int) const, double value, int unit,
+            int precision, Char* buffer, int size)
 {
     return Formatted(api, [&](const CHmUnitsFormatter& formatter) {
         QString text;
-        const int code = formatter.RealToString(text, value, unit, precision);
-        if (code == kNormal)
-            ZebSystem::CopyOut(text, buffer, size);
-        return code;
-    });
-}
-
-template <class Char> int AngleText(ZebApi api, double angle, int unit, int precision, Char* buffer, int size)
-{
-    return Formatted(api, [&](const CHmUnitsFormatter& formatter) {
-        QString text;
-        const int code = formatter.AngleToString(text, angle, unit, precision);
+        const int code = (formatter.*format)(text, value, unit, precision);
         if (code == kNormal)
             ZebSystem::CopyOut(text, buffer, size);
         return code;
@@ -140,19 +133,19 @@ int Slot_CvUnitA(ZebApi api, double value, const char* from, const char* to, dou
 }
 int Slot_RToSW(ZebApi api, double value, int unit, int precision, zeb_wchar* buffer, int size)
 {
-    return RealText(api, value, unit, precision, buffer, size);
+    return Written(api, &CHmUnitsFormatter::RealToString, value, unit, precision, buffer, size);
 }
 int Slot_RToSA(ZebApi api, double value, int unit, int precision, char* buffer, int size)
 {
-    return RealText(api, value, unit, precision, buffer, size);
+    return Written(api, &CHmUnitsFormatter::RealToString, value, unit, precision, buffer, size);
 }
 int Slot_AngToSW(ZebApi api, double angle, int unit, int precision, zeb_wchar* buffer, int size)
 {
-    return AngleText(api, angle, unit, precision, buffer, size);
+    return Written(api, &CHmUnitsFormatter::AngleToString, angle, unit, precision, buffer, size);
 }
 int Slot_AngToSA(ZebApi api, double angle, int unit, int precision, char* buffer, int size)
 {
-    return AngleText(api, angle, unit, precision, buffer, size);
+    return Written(api, &CHmUnitsFormatter::AngleToString, angle, unit, precision, buffer, size);
 }
 
 // The mode is the caller's wish only: texts are read in the drawing's units.

@@ -33,6 +33,14 @@ Loaded Load(const QStringList& lines)
     return loaded;
 }
 
+struct Conversion
+{
+    double value;
+    const char* from;
+    const char* to;
+    double expected;
+};
+
 double Converted(const ZebUnits::Table& table, double value, const char* from, const char* to, int expected = 5100)
 {
     double result = -1;
@@ -47,13 +55,7 @@ TEST(AddOnUnitFile, RelationsOffsetsAndSynonymsConvertBothWays)
                                 "=0.001 metre", "$unitb", "=2 unita", ">5", "$plain", "= unita", "$shifted", "=3 unita",
                                 ">"});
     ASSERT_EQ(loaded.code, 5100) << loaded.messages.join(" | ").toStdString();
-    const struct
-    {
-        double value;
-        const char* from;
-        const char* to;
-        double expected;
-    } cases[] = {
+    const Conversion cases[] = {
         {1, "in", "cm", 2.54},         {2.54, "CM", "Inch", 1},     {1, "inch", "INCH", 1},
         {1, "inch", "mm", 25.4},       {1000, "mm", "metre", 1},    {1, "unitb", "unita", 7},
         {7, "unita", "unitb", 1},      {4, "plain", "unita", 4},    {2, "shifted", "unita", 6},
@@ -128,13 +130,7 @@ TEST(AddOnUnitFile, TheShippedFileLoadsWithEveryNameOnceAndConvertsCommonUnits)
             EXPECT_FALSE(seen.contains(name)) << name.toStdString();
             seen.insert(name);
         }
-    const struct
-    {
-        double value;
-        const char* from;
-        const char* to;
-        double expected;
-    } cases[] = {
+    const Conversion cases[] = {
         {1, "inch", "cm", 2.54},          {2.54, "cm", "inch", 1},         {100, "celsius", "fahrenheit", 212},
         {32, "fahrenheit", "celsius", 0}, {0, "celsius", "kelvin", 273.15}, {1, "mile", "km", 1.609344},
         {180, "degree", "radian", M_PI},  {1, "sqft", "sqin", 144},         {1, "gallon", "litre", 3.785411784},

@@ -1,10 +1,17 @@
-"""Add-on modules ask the user: a module's keyword request takes "Yes" and
-answers the global keyword, its point request from a base point takes a
-typed relative point, its distance, angle, number, count and text requests
-take what the script typed (an angle of -90 degrees comes back as 3/2 pi);
-Escape at a point request cancels it and the command line takes the next
-command; text a module prints, "<b>x</b>" among it, shows as written.
-Judged by what the program printed and the saved drawing."""
+"""Add-on modules ask the user and work in the drawing's units and systems:
+a module's keyword request takes "Yes" and answers the global keyword, its
+point request from a base point takes a typed relative point, its distance,
+angle, number, count and text requests take what the script typed (an angle
+of -90 degrees comes back as 3/2 pi); Escape at a point request cancels it
+and the command line goes on; text a module prints, "<b>x</b>" among it,
+shows as written. Units convert through the shipped unit file, a unit file
+with a cycle answers an error at once and its long lines count whole; reals
+and angles are written and read in every unit mode. Points move between the
+world, a turned user system, an extruded circle's system and a viewport's
+sheet. A drag moves a selection where the module's callback puts it, and
+its refusal cancels the drag; snaps find a line's end or middle; temporary
+vectors show over the view until a redraw. Judged by what the program
+printed, the saved drawings and the screen."""
 
 import math
 
@@ -23,11 +30,13 @@ def load_lines(orlix):
     return ['(setvar "XLOADPATH" "%s")' % folder, '(xload "%s")' % MODULE]
 
 
-def run_input(orlix, lines):
-    """Runs the lines after loading the module; answers what it printed."""
+def run_input(orlix, lines, drawing=None):
+    """Runs the lines after loading the module, on the drawing when one is
+    given; answers what the program printed."""
     script = orlix.work / "input.scr"
     script.write_text("".join(line + "\n" for line in load_lines(orlix) + lines + ["_EXIT"]))
-    result = orlix.run_batch("-b", script, timeout=BATCH_BOUND, env=UNATTENDED)
+    args = ["-b", script] + ([drawing] if drawing else [])
+    result = orlix.run_batch(*args, timeout=BATCH_BOUND, env=UNATTENDED)
     out = result.stdout.decode("utf-8", "replace") + result.stderr.decode("utf-8", "replace")
     assert result.returncode == 0, out[-3000:]
     assert "xload failed" not in out, out[-3000:]
@@ -119,14 +128,9 @@ def test_a_unit_file_with_a_cycle_answers_an_error_at_once_and_its_long_lines_co
     doc = ezdxf.new("R2010")
     drawing = folder / "units.dxf"
     doc.saveas(drawing)
-    script = orlix.work / "cycle.scr"
-    script.write_text("".join(line + "\n" for line in load_lines(orlix) + [
+    out = run_input(orlix, [
         '(prin1 (list "CYCLE" (zebin-cvunit 1.0 "wheel" "metre") (zebin-cvunit 1.0 "farthest" "m")'
-        ' (zebin-cvunit 1.0 "alias0" "M")))',
-        "_EXIT"]))
-    result = orlix.run_batch("-b", script, drawing, timeout=BATCH_BOUND, env=UNATTENDED)
-    out = result.stdout.decode("utf-8", "replace") + result.stderr.decode("utf-8", "replace")
-    assert result.returncode == 0, out[-3000:]
+        ' (zebin-cvunit 1.0 "alias0" "M")))'], drawing)
     converted = values(out, "CYCLE")
     assert converted[0][0] == -5001, out[-3000:]
     assert converted[1:] == [(5100, "4.0"), (5100, "4.0")], out[-3000:]
@@ -166,14 +170,10 @@ def points(out, tag):
 
 
 def run_trans(orlix, drawing, tag, calls):
-    script = orlix.work / ("%s.scr" % tag.lower())
     line = '(prin1 (list "%s" %s))' % (tag, " ".join(
         '(zebin-trans %r %r %r "%s" "%s" %d)' % (x, y, z, source, target, displacement)
         for (x, y, z), source, target, displacement in calls))
-    script.write_text("".join(item + "\n" for item in load_lines(orlix) + [line, "_EXIT"]))
-    result = orlix.run_batch("-b", script, drawing, timeout=BATCH_BOUND, env=UNATTENDED)
-    out = result.stdout.decode("utf-8", "replace") + result.stderr.decode("utf-8", "replace")
-    assert result.returncode == 0, out[-3000:]
+    out = run_input(orlix, [line], drawing)
     return points(out, tag)
 
 
@@ -244,16 +244,12 @@ def test_a_module_drags_a_selection_to_the_typed_point_and_its_refusal_cancels_t
     drawing = orlix.work / "drag.dxf"
     doc.saveas(drawing)
     moved = orlix.work / "moved.dxf"
-    script = orlix.work / "drag.scr"
-    script.write_text("".join(item + "\n" for item in load_lines(orlix) + [
+    out = run_input(orlix, [
         '(prin1 (list "BEFORE" (zebin-extents)))',
         '(prin1 (list "DRAG" (zebin-drag 0)))', "5,5",
         '(prin1 (list "REFUSED" (zebin-drag 1)))', "1,1",
         '(prin1 (list "AFTER" (zebin-extents)))',
-        "_SAVEAS %s" % moved, "_EXIT"]))
-    result = orlix.run_batch("-b", script, drawing, timeout=BATCH_BOUND, env=UNATTENDED)
-    out = result.stdout.decode("utf-8", "replace") + result.stderr.decode("utf-8", "replace")
-    assert result.returncode == 0, out[-3000:]
+        "_SAVEAS %s" % moved], drawing)
     shows(out, '("DRAG" (5100 5.0 5.0 0.0))', '("REFUSED" (-5002 1.0 1.0 0.0))')
     # The extents of the set, then the freed set's name refused.
     assert answer(out, "BEFORE")[:5] == ["5100", "0.0", "-2.0", "22.0", "2.0"], out[-3000:]
@@ -271,15 +267,10 @@ def test_a_module_snaps_to_the_end_or_else_the_middle_of_a_line_near_its_point(o
     doc.modelspace().add_circle((20, 0), 2)
     drawing = orlix.work / "snap.dxf"
     doc.saveas(drawing)
-    script = orlix.work / "snap.scr"
-    script.write_text("".join(item + "\n" for item in load_lines(orlix) + [
+    out = run_input(orlix, [
         '(prin1 (list "SNAP" (zebin-osnap 0.05 0.03 "end,mid") (zebin-osnap 5.02 0.03 "end,mid")'
         ' (zebin-osnap 5.02 0.03 "_end") (zebin-osnap 19.9 2.05 "center") (zebin-osnap 50.0 50.0 "end")'
-        ' (zebin-osnap 5.02 0.03 "_from")))',
-        "_EXIT"]))
-    result = orlix.run_batch("-b", script, drawing, timeout=BATCH_BOUND, env=UNATTENDED)
-    out = result.stdout.decode("utf-8", "replace") + result.stderr.decode("utf-8", "replace")
-    assert result.returncode == 0, out[-3000:]
+        ' (zebin-osnap 5.02 0.03 "_from")))'], drawing)
     # (code x y z ERRNO): the end, the middle when no end is near, nothing
     # for an end far from the point, the circle's centre, nothing near, and
     # "from" alone refused with its error number.
