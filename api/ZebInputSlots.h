@@ -37,6 +37,17 @@ int Slot_PrintfVA(ZebApi api, const char* format, va_list args);
 int Slot_PrintfA(ZebApi api, const char* format, ...);
 int Slot_PrintfVW(ZebApi api, const zeb_wchar* format, va_list args);
 int Slot_PrintfW(ZebApi api, const zeb_wchar* format, ...);
+int Slot_AlertA(ZebApi api, const char* text);
+int Slot_AlertW(ZebApi api, const zeb_wchar* text);
+void Slot_FailA(ZebApi api, const char* text);
+void Slot_FailW(ZebApi api, const zeb_wchar* text);
+int Slot_WcMatchA(ZebApi api, const char* text, const char* pattern);
+int Slot_WcMatchW(ZebApi api, const zeb_wchar* text, const zeb_wchar* pattern);
+int Slot_GetCurrentPoint(ZebApi api, double point[3]);
+struct zeb_resbufA* Slot_TrackInputA(ZebApi api, const char* prompt, int value);
+struct zeb_resbufW* Slot_TrackInputW(ZebApi api, const zeb_wchar* prompt, int value);
+int Slot_GrReadA(ZebApi api, int flags, int32_t* kind, struct zeb_resbufA* result, int reserved);
+int Slot_GrReadW(ZebApi api, int flags, int32_t* kind, struct zeb_resbufW* result, int reserved);
 
 int Slot_CvUnitA(ZebApi api, double value, const char* from, const char* to, double* result);
 int Slot_CvUnitW(ZebApi api, double value, const zeb_wchar* from, const zeb_wchar* to, double* result);

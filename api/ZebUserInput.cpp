@@ -7,6 +7,8 @@
 
 #include "api/CZEBWrapper.h"
 #include "api/ZebCoords.h"
+#include "api/ZebLists.h"
+#include "api/ZebResBufs.h"
 #include "api/ZebSystemCalls.h"
 #include "input/CHmUserIOImpl.h"
 #include "kernel/CHmSystemServices.h"
@@ -301,4 +303,79 @@ int Slot_UsrBrk(ZebApi api)
         CHmSystemServices* services = GetHmSystemServices();
         return services && services->UserBreak() ? 1 : 0;
     });
+}
+
+int Slot_GetCurrentPoint(ZebApi api, double point[3])
+{
+    return Ask(api, [&](CHmUserIOImpl& io, CZEBWrapper&) {
+        if (!point)
+            return kError;
+        ZebCoords::Store(ZebCoords::Ucs::Of(io.Database()).FromWorld(io.GetPrimaryPoint()), point);
+        return kNormal;
+    });
+}
+
+// A list the module frees: what the user gave, as the user-input object
+// describes it; null without a document.
+zeb_resbufW* Slot_TrackInputW(ZebApi api, const zeb_wchar* prompt, int value)
+{
+    return ZebSystem::Call(api, static_cast<zeb_resbufW*>(nullptr), [&](CZEBWrapper& wrapper) {
+        CHmUserIOImpl* io = CHmUserIOImpl::Of(wrapper.GetDocument());
+        if (!io)
+            return static_cast<zeb_resbufW*>(nullptr);
+        const OdResBufPtr answer = io->ZebGetInputWithTracker(Text(prompt), value);
+        return ZebResBufs::FromOdResBuf(answer.get());
+    });
+}
+zeb_resbufA* Slot_TrackInputA(ZebApi api, const char* prompt, int value)
+{
+    const std::u16string wide = ZebSlot::FromNarrow(prompt);
+    zeb_resbufW* list = Slot_TrackInputW(api, ZebSlot::AsZeb(wide), value);
+    zeb_resbufA* narrow = ZebLists::ConvertToA(list);
+    ZebLists::RelRbW(list);
+    return narrow;
+}
+
+// One event: the module's record takes its value, a point in the user system.
+int Slot_GrReadW(ZebApi api, int flags, int32_t* kind, zeb_resbufW* result, int)
+{
+    return Ask(api, [&](CHmUserIOImpl& io, CZEBWrapper& wrapper) {
+        if (!result) {
+            wrapper.SetErrno(52);
+            return kError;
+        }
+        int32_t event = 0;
+        const OdResBufPtr answer = OdResBuf::newRb(OdResBuf::kRtNone);
+        const int code = io.ZebGrRead(flags, event, answer.get());
+        if (kind)
+            *kind = event;
+        zeb_resbufW* value = ZebResBufs::FromOdResBuf(answer.get());
+        if (value) {
+            result->restype = value->restype;
+            result->resval = value->resval;
+            if (value->restype == ZEB_RT3DPOINT || value->restype == ZEB_RTPOINT)
+                ZebCoords::Store(ZebCoords::Ucs::Of(io.Database()).FromWorld(ZebCoords::PointOf(value->resval.rpoint)),
+                                 result->resval.rpoint);
+            // The text now belongs to the module's record.
+            value->restype = ZEB_RTNONE;
+            ZebLists::RelRbW(value);
+        }
+        return code;
+    });
+}
+int Slot_GrReadA(ZebApi api, int flags, int32_t* kind, zeb_resbufA* result, int reserved)
+{
+    zeb_resbufW* wide = ZebLists::NewRbW(ZEB_RTNONE);
+    const int code = Slot_GrReadW(api, flags, kind, result ? wide : nullptr, reserved);
+    if (result && code == ZEB_RTNORM) {
+        wide->rbnext = nullptr;
+        if (zeb_resbufA* narrow = ZebLists::ConvertToA(wide)) {
+            result->restype = narrow->restype;
+            result->resval = narrow->resval;
+            narrow->restype = ZEB_RTNONE;
+            ZebLists::RelRbA(narrow);
+        }
+    }
+    ZebLists::RelRbW(wide);
+    return code;
 }

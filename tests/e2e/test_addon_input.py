@@ -301,3 +301,15 @@ def test_temporary_vectors_a_module_draws_show_over_the_view_until_a_redraw(orli
     orlix.command("(zebin-redraw)")
     orlix.wait_shot(lambda s: coloured(s, rect, red) == 0 and coloured(s, rect, green) == 0,
                     "the redraw to take the vectors away")
+
+
+def test_a_module_matches_wildcards_fails_aloud_and_reads_any_text_raw_events_and_tracked_points(orlix):
+    out = run_input(orlix, [
+        '(prin1 (list "MORE" (zebin-more)))', "abc", "hello", "hi", "7,8",
+        '(prin1 (list "AFTER" 1))',
+    ])
+    # A* matches, B* does not; the text taken for a number comes back as a
+    # keyword answer and reads back whole; two raw events read typed text
+    # (kind 2) in both forms; the tracked input is a point (kind 4).
+    shows(out, "***** ERROR: broken *****",
+          '("MORE" (5100 -5001 -5005 "abc" 5100 2 "hello" 5100 2 "hi" 4))', '("AFTER" 1)')

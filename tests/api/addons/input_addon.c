@@ -24,7 +24,11 @@
  * (ZEBIN-OSNAP x y "modes") snaps the point: (code x y z ERRNO).
  * (ZEBIN-GRVECS) draws a red vector through the middle of the view from
  * left to right with GrVecsW and a green one from bottom to top with
- * GrDraw; (ZEBIN-REDRAW) redraws the view: each answers its code. */
+ * GrDraw; (ZEBIN-REDRAW) redraws the view: each answers its code.
+ * (ZEBIN-MORE) matches "ABC" against "A*" and "B*", fails with "broken",
+ * asks for a real taking any text and reads that text back, reads two raw
+ * events (wide and ANSI) and one tracked input: (wc1 wc2 real-code "input"
+ * read-code kind "text" read-code kind "text" tracked-kind). */
 #include <orlix_addon.h>
 
 #include <stdlib.h>
@@ -34,7 +38,7 @@ ZEB_ADDON_MODULE_VERSION
 
 enum {
     FN_KWORD = 1, FN_POINT, FN_DIST, FN_ANGLE, FN_REAL, FN_INT, FN_STRING, FN_SAY,
-    FN_CVUNIT, FN_RTOS, FN_ANGTOS, FN_DISTOF, FN_ANGTOF, FN_TRANS, FN_DRAG, FN_EXTENTS, FN_OSNAP, FN_GRVECS, FN_REDRAW
+    FN_CVUNIT, FN_RTOS, FN_ANGTOS, FN_DISTOF, FN_ANGTOF, FN_TRANS, FN_DRAG, FN_EXTENTS, FN_OSNAP, FN_GRVECS, FN_REDRAW, FN_MORE
 };
 
 static const ZebAddOnTable* T;
@@ -406,13 +410,57 @@ static int GrVecs(void)
     return Finish();
 }
 
+static int More(void)
+{
+    zeb_wchar text[64];
+    double value = 0;
+    int32_t kind = 0;
+    struct zeb_resbufW* event = T->NewRbW(A, ZEB_RTNONE);
+    struct zeb_resbufA narrow;
+    struct zeb_resbufW* tracked;
+    int code;
+    Start(T->WcMatchW(A, W("ABC"), W("A*")));
+    Add(ZEB_RTLONG)->resval.rlong = T->WcMatchW(A, W("ABC"), W("B*"));
+    T->FailW(A, W("broken"));
+    T->InitGetW(A, 128, W(""));
+    Add(ZEB_RTLONG)->resval.rlong = T->GetRealW(A, W("\nNumber or text: "), &value);
+    text[0] = 0;
+    T->GetInputW(A, text, 64);
+    Text(text);
+    code = T->GrReadW(A, 0, &kind, event, 0);
+    Add(ZEB_RTLONG)->resval.rlong = code;
+    Add(ZEB_RTLONG)->resval.rlong = kind;
+    Text(event->restype == ZEB_RTSTR ? event->resval.rstring : W("?"));
+    T->RelRbW(A, event);
+    memset(&narrow, 0, sizeof(narrow));
+    code = T->GrReadA(A, 0, &kind, &narrow, 0);
+    Add(ZEB_RTLONG)->resval.rlong = code;
+    Add(ZEB_RTLONG)->resval.rlong = kind;
+    if (narrow.restype == ZEB_RTSTR && narrow.resval.rstring) {
+        int i = 0;
+        for (; narrow.resval.rstring[i] && i < 63; ++i)
+            text[i] = (zeb_wchar)(unsigned char)narrow.resval.rstring[i];
+        text[i] = 0;
+        T->FreeStringA(A, narrow.resval.rstring);
+    } else {
+        text[0] = '?';
+        text[1] = 0;
+    }
+    Text(text);
+    tracked = T->TrackInputW(A, W("\nTracked: "), 0);
+    Add(ZEB_RTLONG)->resval.rlong = tracked && tracked->restype == ZEB_RTSHORT ? tracked->resval.rint : -1;
+    T->RelRbW(A, tracked);
+    return Finish();
+}
+
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
     static const char* const names[] = {"zebin-kword", "zebin-point", "zebin-dist",   "zebin-angle",
                                         "zebin-real",  "zebin-int",   "zebin-string", "zebin-say",
                                         "zebin-cvunit", "zebin-rtos", "zebin-angtos", "zebin-distof",
                                         "zebin-angtof", "zebin-trans", "zebin-drag", "zebin-extents",
-                                        "zebin-osnap", "zebin-grvecs", "zebin-redraw"};
+                                        "zebin-osnap", "zebin-grvecs", "zebin-redraw",
+                                        "zebin-more"};
     int i;
     if (!table || table->size < sizeof(ZebAddOnTable))
         return ZEB_RTERROR;
@@ -444,6 +492,7 @@ ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, Ze
         case FN_EXTENTS: return Extents();
         case FN_OSNAP: return Osnap();
         case FN_GRVECS: return GrVecs();
+        case FN_MORE: return More();
         case FN_REDRAW:
             Start(T->Redraw(A, NULL, 0));
             return Finish();
