@@ -31,3 +31,5 @@ int Slot_GrVecsA(ZebApi api, const struct zeb_resbufA* list, const double matrix
 int Slot_GrVecsW(ZebApi api, const struct zeb_resbufW* list, const double matrix[4][4]);
 int Slot_Redraw(ZebApi api, const ZebName* name, int mode);
 int Slot_GrClear(ZebApi api);
+int Slot_TextBoxA(ZebApi api, const struct zeb_resbufA* list, double lowerLeft[3], double upperRight[3]);
+int Slot_TextBoxW(ZebApi api, const struct zeb_resbufW* list, double lowerLeft[3], double upperRight[3]);

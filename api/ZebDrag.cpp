@@ -1,16 +1,19 @@
 // Modules drag the entities of a selection set while their own callback
 // says, point by point, how they are transformed; and they measure the
-// extents of a set, an entity or the drawing.
+// extents of a set, an entity or the drawing, and the box of a text.
 
 #include "api/ZebCoordSlots.h"
 
 #include "api/CZEBSelectionSets.h"
 #include "api/CZEBWrapper.h"
 #include "api/ZebCoords.h"
+#include "api/ZebEntities.h"
+#include "api/ZebLists.h"
 #include "api/ZebNames.h"
 #include "api/ZebSystemCalls.h"
 #include "commands/HmPreviewTrackers.h"
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbText.h"
 #include "drawing/OdGeExtents3d.h"
 #include "drawing/OdGeMatrix3d.h"
 #include "drawing/OdGiWorldDraw.h"
@@ -105,7 +108,80 @@ void Grow(OdGeExtents3d& extents, const OdDbObjectId& id)
         extents.addExt(own);
 }
 
+// The list without the records that tie it to an entity of the drawing
+// (name, owner, handle), with a (0 . "TEXT") in front when it names no type.
+zeb_resbufW* DetachedTextList(const zeb_resbufW* list)
+{
+    zeb_resbufW* copy = nullptr;
+    if (ZebLists::CopyListW(list, &copy) != ZEB_RTNORM)
+        return nullptr;
+    zeb_resbufW** link = &copy;
+    bool typed = false;
+    while (*link) {
+        zeb_resbufW* record = *link;
+        if (record->restype == -1 || record->restype == 330 || record->restype == 5) {
+            *link = record->rbnext;
+            record->rbnext = nullptr;
+            ZebLists::RelRbW(record);
+            continue;
+        }
+        typed = typed || record->restype == 0;
+        link = &record->rbnext;
+    }
+    if (!typed) {
+        static const char16_t kText[] = u"TEXT";
+        zeb_resbufW* head = nullptr;
+        if (!ZebLists::AppendW(head, 0, kText)) {
+            ZebLists::RelRbW(copy);
+            return nullptr;
+        }
+        head->rbnext = copy;
+        copy = head;
+    }
+    return copy;
+}
+
+double TextSize(const OdDbDatabase* database)
+{
+    const OdResBufPtr value = database->getSysVar(OdString(u"TEXTSIZE"));
+    return value.isNull() ? 2.5 : value->getDouble();
+}
+
 } // namespace
+
+// The box of the text the list describes, as it would stand at the origin
+// unturned and aligned left on its base line.
+int Slot_TextBoxW(ZebApi api, const zeb_resbufW* list, double lowerLeft[3], double upperRight[3])
+{
+    return ZebSystem::Call(api, kError, [&](CZEBWrapper& wrapper) {
+        CHmDatabase* database = wrapper.GetDatabase();
+        if (!database || !lowerLeft || !upperRight)
+            return kError;
+        OdDbTextPtr text = OdDbText::createObject();
+        text->setDatabaseDefaults(database);
+        text->setHeight(TextSize(database));
+        zeb_resbufW* detached = DetachedTextList(list);
+        const int read = detached ? ZebEntities::ApplyList(wrapper, text.get(), detached, true) : kError;
+        ZebLists::RelRbW(detached);
+        if (read != kNormal)
+            return kError;
+        text->setRotation(0.0);
+        text->setPosition(OdGePoint3d());
+        text->setAlignmentPoint(OdGePoint3d());
+        text->setHorizontalMode(OdDb::kTextLeft);
+        text->setVerticalMode(OdDb::kTextBase);
+        OdGeExtents3d extents(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
+        if (text->getGeomExtents(extents) != eOk || !extents.isValidExtents())
+            return kError;
+        ZebCoords::Store(extents.minPoint(), lowerLeft);
+        ZebCoords::Store(extents.maxPoint(), upperRight);
+        return kNormal;
+    });
+}
+int Slot_TextBoxA(ZebApi api, const zeb_resbufA* list, double lowerLeft[3], double upperRight[3])
+{
+    return ZebSlot::WithWideList(list, [&](const zeb_resbufW* wide) { return Slot_TextBoxW(api, wide, lowerLeft, upperRight); });
+}
 
 int Slot_DragGenW(ZebApi api, const ZebName* set, const zeb_wchar* prompt, int, ZebDragCallback callback,
                   double out[3])

@@ -155,4 +155,44 @@ TEST_F(AddOnGeometry, TemporaryVectorsTakeOnlyPointsAndColoursAndNeedADrawing)
     wrapper->BindDocument(document);
 }
 
+TEST_F(AddOnGeometry, ATextsBoxGrowsWithItsHeightAndIgnoresWhereTheTextStands)
+{
+    const zeb_wchar abc[] = {'A', 'B', 'C', 0};
+    double low[3], high[3];
+    double heights[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const double height = i == 0 ? 2.0 : 4.0;
+        zeb_resbufW* list = t.BuildListW(api, 1, abc, 40, height, 0);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(t.TextBoxW(api, list, low, high), ZEB_RTNORM);
+        t.RelRbW(api, list);
+        EXPECT_NEAR(low[0], 0.0, height);
+        EXPECT_NEAR(low[1], 0.0, height);
+        heights[i] = high[1] - low[1];
+        EXPECT_GT(high[0], low[0]);
+    }
+    EXPECT_GT(heights[1], 1.5 * heights[0]);
+    // A list tied to an entity somewhere else measures as the same text.
+    const double at[3] = {50, 60, 0};
+    zeb_resbufW* tied = t.BuildListW(api, ZEB_RTDXF0, u"TEXT", 10, at, 1, abc, 40, 2.0, 50, 1.0, 0);
+    ASSERT_NE(tied, nullptr);
+    // Name, owner and handle records in front, as an entity's list has them.
+    for (int code : {330, 5, -1}) {
+        zeb_resbufW* record = t.NewRbW(api, code);
+        ASSERT_NE(record, nullptr) << code;
+        record->rbnext = tied;
+        tied = record;
+    }
+    double tiedLow[3], tiedHigh[3];
+    zeb_resbufW* plain = t.BuildListW(api, 1, abc, 40, 2.0, 0);
+    EXPECT_EQ(t.TextBoxW(api, tied, tiedLow, tiedHigh), ZEB_RTNORM);
+    EXPECT_EQ(t.TextBoxW(api, plain, low, high), ZEB_RTNORM);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(tiedLow[i], low[i], 1e-9);
+        EXPECT_NEAR(tiedHigh[i], high[i], 1e-9);
+    }
+    t.RelRbW(api, tied);
+    t.RelRbW(api, plain);
+}
+
 } // namespace

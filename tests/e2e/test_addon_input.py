@@ -313,3 +313,22 @@ def test_a_module_matches_wildcards_fails_aloud_and_reads_any_text_raw_events_an
     # (kind 2) in both forms; the tracked input is a point (kind 4).
     shows(out, "***** ERROR: broken *****",
           '("MORE" (5100 -5001 -5005 "abc" 5100 2 "hello" 5100 2 "hi" 4))', '("AFTER" 1)')
+
+
+def test_the_box_of_a_text_from_another_program_grows_with_its_height_wherever_it_stands(orlix):
+    doc = ezdxf.new("R2010")
+    space = doc.modelspace()
+    small = space.add_text("ABC", height=2, rotation=30, dxfattribs={"insert": (50, 60)}).dxf.handle
+    large = space.add_text("ABC", height=4, dxfattribs={"insert": (-20, 5)}).dxf.handle
+    drawing = orlix.work / "texts.dxf"
+    doc.saveas(drawing)
+    out = run_input(orlix, ['(prin1 (list "BOX" (zebin-textbox "%s") (zebin-textbox "%s")))' % (small, large)],
+                    drawing)
+    start = out.index('("BOX" ') + 7
+    boxes = out[start:out.index("))", start) + 1].replace("(", "").replace(")", " ").split()
+    first, second = [list(map(float, boxes[i + 1:i + 5])) for i in (0, 5)]
+    assert boxes[0] == boxes[5] == "5100", out[-3000:]
+    # Measured at the origin, unturned: the corner near the origin whatever
+    # the text's own place and angle, twice the height for twice the size.
+    assert abs(first[0]) < 2 and abs(first[1]) < 2, first
+    assert math.isclose(second[3] - second[1], 2 * (first[3] - first[1]), rel_tol=0.05), (first, second)

@@ -28,7 +28,9 @@
  * (ZEBIN-MORE) matches "ABC" against "A*" and "B*", fails with "broken",
  * asks for a real taking any text and reads that text back, reads two raw
  * events (wide and ANSI) and one tracked input: (wc1 wc2 real-code "input"
- * read-code kind "text" read-code kind "text" tracked-kind). */
+ * read-code kind "text" read-code kind "text" tracked-kind).
+ * (ZEBIN-TEXTBOX "handle") measures the text entity's list as EntGetW gives
+ * it: (code lowx lowy highx highy). */
 #include <orlix_addon.h>
 
 #include <stdlib.h>
@@ -38,7 +40,7 @@ ZEB_ADDON_MODULE_VERSION
 
 enum {
     FN_KWORD = 1, FN_POINT, FN_DIST, FN_ANGLE, FN_REAL, FN_INT, FN_STRING, FN_SAY,
-    FN_CVUNIT, FN_RTOS, FN_ANGTOS, FN_DISTOF, FN_ANGTOF, FN_TRANS, FN_DRAG, FN_EXTENTS, FN_OSNAP, FN_GRVECS, FN_REDRAW, FN_MORE
+    FN_CVUNIT, FN_RTOS, FN_ANGTOS, FN_DISTOF, FN_ANGTOF, FN_TRANS, FN_DRAG, FN_EXTENTS, FN_OSNAP, FN_GRVECS, FN_REDRAW, FN_MORE, FN_TEXTBOX
 };
 
 static const ZebAddOnTable* T;
@@ -453,6 +455,26 @@ static int More(void)
     return Finish();
 }
 
+static int TextBox(void)
+{
+    struct Args args = Read();
+    ZebName text;
+    double low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+    int code = args.textCount ? T->HandEntW(A, args.texts[0], &text) : ZEB_RTERROR;
+    if (code == ZEB_RTNORM) {
+        struct zeb_resbufW* list = T->EntGetW(A, &text);
+        code = T->TextBoxW(A, list, low, high);
+        T->RelRbW(A, list);
+    }
+    Start(code);
+    Real(low[0]);
+    Real(low[1]);
+    Real(high[0]);
+    Real(high[1]);
+    T->RelRbW(A, args.list);
+    return Finish();
+}
+
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
     static const char* const names[] = {"zebin-kword", "zebin-point", "zebin-dist",   "zebin-angle",
@@ -460,7 +482,7 @@ ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, Ze
                                         "zebin-cvunit", "zebin-rtos", "zebin-angtos", "zebin-distof",
                                         "zebin-angtof", "zebin-trans", "zebin-drag", "zebin-extents",
                                         "zebin-osnap", "zebin-grvecs", "zebin-redraw",
-                                        "zebin-more"};
+                                        "zebin-more", "zebin-textbox"};
     int i;
     if (!table || table->size < sizeof(ZebAddOnTable))
         return ZEB_RTERROR;
@@ -493,6 +515,7 @@ ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, Ze
         case FN_OSNAP: return Osnap();
         case FN_GRVECS: return GrVecs();
         case FN_MORE: return More();
+        case FN_TEXTBOX: return TextBox();
         case FN_REDRAW:
             Start(T->Redraw(A, NULL, 0));
             return Finish();
