@@ -39,6 +39,21 @@ def run_script(orlix, lines):
     return out
 
 
+def run_module_script(orlix, module, lines, drawing=None):
+    """Runs the lines, after loading the module, on the drawing when one is
+    given, without a screen; answers what the program printed."""
+    folder = module_folder(orlix, module)
+    script = orlix.work / ("%s.scr" % module)
+    head = ['(setvar "XLOADPATH" "%s")' % folder, '(xload "%s")' % module]
+    script.write_text("".join(line + "\n" for line in head + lines + ["_EXIT"]))
+    args = ["-b", script] + ([drawing] if drawing else [])
+    result = orlix.run_batch(*args, timeout=BATCH_BOUND, env={"DISPLAY": None, "QT_QPA_PLATFORM": "offscreen"})
+    out = result.stdout.decode("utf-8", "replace") + result.stderr.decode("utf-8", "replace")
+    assert result.returncode == 0, out[-3000:]
+    assert "xload failed" not in out, out[-3000:]
+    return out
+
+
 def lines_of(path):
     return [(tuple(e.dxf.start)[:2], tuple(e.dxf.end)[:2])
             for e in ezdxf.readfile(path).modelspace() if e.dxftype() == "LINE"]

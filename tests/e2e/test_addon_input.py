@@ -17,11 +17,9 @@ import math
 
 import ezdxf
 
-from test_addon import module_folder
+from test_addon import module_folder, run_module_script
 from test_addon_more import shows
 
-BATCH_BOUND = 90
-UNATTENDED = {"DISPLAY": None, "QT_QPA_PLATFORM": "offscreen"}
 MODULE = "orlix_input_addon"
 
 
@@ -33,14 +31,7 @@ def load_lines(orlix):
 def run_input(orlix, lines, drawing=None):
     """Runs the lines after loading the module, on the drawing when one is
     given; answers what the program printed."""
-    script = orlix.work / "input.scr"
-    script.write_text("".join(line + "\n" for line in load_lines(orlix) + lines + ["_EXIT"]))
-    args = ["-b", script] + ([drawing] if drawing else [])
-    result = orlix.run_batch(*args, timeout=BATCH_BOUND, env=UNATTENDED)
-    out = result.stdout.decode("utf-8", "replace") + result.stderr.decode("utf-8", "replace")
-    assert result.returncode == 0, out[-3000:]
-    assert "xload failed" not in out, out[-3000:]
-    return out
+    return run_module_script(orlix, MODULE, lines, drawing)
 
 
 def answer(out, tag):
