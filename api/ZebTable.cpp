@@ -7,6 +7,7 @@
 #include "api/ZebLists.h"
 #include "api/ZebMemory.h"
 #include "api/ZebObjectSlots.h"
+#include "api/ZebPickSlots.h"
 #include "api/ZebQuerySlots.h"
 #include "api/ZebSelectSlots.h"
 #include "api/ZebSlotSupport.h"
