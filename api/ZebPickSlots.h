@@ -52,7 +52,8 @@ namespace ZebPolylines {
 // Fits a cardinal spline of the tension (0 to 1) through the polyline's
 // vertices at the selector's parameter step; -5001 before any change for a
 // tension outside 0 to 1, a polyline of fewer than two vertices or an entity
-// of another kind.
+// of another kind. A light-weight polyline is first replaced by a 2-D
+// polyline of its vertices and properties, under a handle of its own.
 int PolylineConvert(CZEBWrapper& wrapper, const ZebName* polyline, unsigned selector, double tension);
 
 } // namespace ZebPolylines

@@ -1,7 +1,10 @@
-// Fitting a smooth curve through a 2-D polyline's vertices for add-on
-// modules: a cardinal spline whose tangents follow the neighbouring vertices,
-// scaled by a tension. The vertices stay as the hidden frame; the computed
-// points become the visible fit vertices. A second fit replaces the first.
+// Fitting a smooth curve through a polyline's vertices for add-on modules: a
+// cardinal spline whose tangents follow the neighbouring vertices, scaled by
+// a tension. The vertices stay as the hidden frame; the computed points
+// become the visible fit vertices. A second fit replaces the first. A
+// light-weight polyline, which has no frame, is replaced by a 2-D polyline of
+// its vertices and properties first; the drawing cannot give a new kind of
+// entity the old one's handle, so the fitted polyline has one of its own.
 // Everything is checked before the first change, and the fit is one undo step.
 
 #include "api/ZebPickSlots.h"
@@ -110,15 +113,56 @@ bool AppendVertex(OdDb2dPolyline& polyline, const P2& p)
     }
 }
 
-int Fit(CZEBWrapper& w, const OdDbObjectId& id, unsigned selector, double tension)
+// A 2-D polyline that takes the light-weight polyline's place in its block:
+// its vertices, plane, closure and properties; the light-weight one is
+// erased. Null when it cannot be made.
+OdDbObjectId Replaced(const OdDbObjectId& id)
+{
+    OdDbPolylinePtr light = OdDbPolyline::cast(id.openObject(OdDb::kForWrite).get());
+    OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(light.isNull() ? nullptr : light->ownerId().openObject(OdDb::kForWrite).get());
+    if (block.isNull())
+        return OdDbObjectId();
+    OdDb2dPolylinePtr polyline = OdDb2dPolyline::createObject();
+    polyline->setDatabaseDefaults(light->database());
+    polyline->setLayer(light->layerId());
+    polyline->setLinetype(light->linetypeId());
+    polyline->setColor(light->color());
+    polyline->setLinetypeScale(light->linetypeScale());
+    polyline->setLineWeight(light->lineWeight());
+    polyline->setTransparency(light->transparency());
+    polyline->setVisibility(light->visibility());
+    polyline->setNormal(light->normal());
+    polyline->setElevation(light->elevation());
+    polyline->setThickness(light->thickness());
+    polyline->setClosed(light->isClosed());
+    const OdDbObjectId made = block->appendOdDbEntity(polyline.get());
+    for (unsigned i = 0; i < light->numVerts(); ++i) {
+        OdGePoint2d at;
+        light->getPointAt(i, at);
+        OdDb2dVertexPtr vertex = OdDb2dVertex::createObject();
+        vertex->setPosition(OdGePoint3d(at.x, at.y, 0));
+        polyline->appendVertex(vertex.get());
+    }
+    light->erase(true);
+    return made;
+}
+
+int Fit(CZEBWrapper& w, OdDbObjectId id, unsigned selector, double tension)
 {
     std::vector<OdDbObjectId> fitted;
+    bool light = false;
     {
-        OdDb2dPolylinePtr polyline = OdDb2dPolyline::cast(id.openObject().get());
-        if (polyline.isNull() || FrameVertices(*polyline, nullptr).size() < 2)
+        OdDbObjectPtr object = id.openObject();
+        OdDb2dPolylinePtr polyline = OdDb2dPolyline::cast(object.get());
+        OdDbPolylinePtr lightweight = OdDbPolyline::cast(object.get());
+        light = !lightweight.isNull();
+        if (light ? lightweight->numVerts() < 2 : polyline.isNull() || FrameVertices(*polyline, nullptr).size() < 2)
             return ZEB_RTERROR;
     }
     w.StartUndoRecord();
+    if (light && (id = Replaced(id)).isNull())
+        return ZEB_RTERROR;
     OdDb2dPolylinePtr polyline = OdDb2dPolyline::cast(id.openObject(OdDb::kForWrite).get());
     if (polyline.isNull())
         return ZEB_RTERROR;

@@ -9,6 +9,7 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbCircle.h"
 #include "drawing/OdDbLine.h"
+#include "drawing/OdDbPolyline.h"
 #include "drawing/OdDbText.h"
 
 #include <QString>
@@ -201,6 +202,29 @@ TEST_F(AddOnSetsFit, AClosedPolylineIsFittedOnceRound)
     EXPECT_EQ(Count(vertices, 1), 4);
     // Four spans of twenty points; the closing span's repeat of the start is left out.
     EXPECT_EQ(Count(vertices, 2), 80);
+}
+
+TEST_F(AddOnSetsFit, ALightWeightPolylineIsReplacedByAFittedPolylineOfItsVerticesAndLayer)
+{
+    OdDbPolylinePtr light = OdDbPolyline::createObject();
+    light->addVertexAt(0, OdGePoint2d(0, 0));
+    light->addVertexAt(1, OdGePoint2d(5, 5));
+    light->addVertexAt(2, OdGePoint2d(10, 0));
+    const OdDbObjectId lightId = Append(light.get());
+    light.release();
+    OdDbEntity::cast(lightId.openObject(OdDb::kForWrite).get())->setColorIndex(3);
+    const ZebName name = ZebNames::ForObject(lightId);
+    ASSERT_EQ(t.PolylineConvert(api, &name, 9, 0.5), ZEB_RTNORM);
+    EXPECT_TRUE(lightId.isErased());
+    ZebName last{{0, 0}};
+    ASSERT_EQ(t.EntLast(api, &last), ZEB_RTNORM);
+    OdDb2dPolylinePtr fitted = OdDb2dPolyline::cast(ZebNames::ObjectOf(last).openObject().get());
+    ASSERT_FALSE(fitted.isNull());
+    EXPECT_EQ(fitted->colorIndex(), 3);
+    fitted.release();
+    const QStringList vertices = Vertices(last);
+    EXPECT_EQ(vertices.mid(0, 3), QStringList({"1:0,0", "1:5,5", "1:10,0"}));
+    EXPECT_EQ(Count(vertices, 2), 43);
 }
 
 TEST_F(AddOnSetsFit, AFitThatCannotBeMadeIsRefusedBeforeAnyChange)

@@ -199,3 +199,29 @@ def test_a_function_answers_to_two_names_and_a_module_loads_a_lisp_file(orlix):
     assert engine, out[-3000:]
     for name in ("ZEBCRV-GLOBAL", "ZEBCRV-LOCAL", "ZEBCRV-BARE", "ZEBCRV-PICK"):
         assert '"%s"' % name in engine.group(1), engine.group(1)
+
+
+def test_a_light_weight_polyline_is_replaced_by_a_fitted_polyline_on_its_layer(orlix):
+    doc = ezdxf.new("R2010")
+    doc.layers.add("CURVES")
+    handle = doc.modelspace().add_lwpolyline([(0, 0), (5, 5), (10, 0)], dxfattribs={"layer": "CURVES"}).dxf.handle
+    drawing = orlix.work / "light.dxf"
+    doc.saveas(drawing)
+    fitted = orlix.work / "light-fitted.dxf"
+    undone = orlix.work / "light-undone.dxf"
+    out = run_curves(orlix, drawing, [
+        '(prin1 (list "FIT" (zebcrv-fit "%s" 0.5)))' % handle,
+        "_SAVEAS %s" % fitted,
+        "_U",
+        "_SAVEAS %s" % undone,
+    ])
+    shows(out, '("FIT" (5100))')
+    space = ezdxf.readfile(fitted).modelspace()
+    assert not space.query("LWPOLYLINE"), [e.dxftype() for e in space]
+    (polyline,) = space.query("POLYLINE")
+    assert polyline.dxf.layer == "CURVES"
+    frame = [(v.dxf.location.x, v.dxf.location.y) for v in polyline.vertices if v.dxf.flags & 16]
+    assert frame == [(0, 0), (5, 5), (10, 0)], frame
+    back = ezdxf.readfile(undone).modelspace()
+    assert [e.dxf.handle for e in back.query("LWPOLYLINE")] == [handle]
+    assert not back.query("POLYLINE")
