@@ -10,6 +10,7 @@
 #include "api/ZebEntities.h"
 #include "api/ZebNames.h"
 #include "api/ZebSlotSupport.h"
+#include "api/ZebTables.h"
 
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbEntity.h"
@@ -61,17 +62,11 @@ OdDbObjectId Next(CZEBWrapper& w, const OdDbObjectId& dictionaryId, bool rewind)
     if (dictionary.isNull())
         return OdDbObjectId();
     const OdDbObjectId cursor = w.TableCursor();
-    if (!rewind && (cursor.isNull() || !dictionary->has(cursor)))
+    if (rewind)
+        return ZebTables::NextEntry(dictionary.get(), OdDbObjectId());
+    if (cursor.isNull() || !dictionary->has(cursor))
         return OdDbObjectId();
-    OdDbDictionaryIteratorPtr it = dictionary->newIterator();
-    if (!rewind) {
-        while (!it->done() && it->objectId() != cursor)
-            it->next();
-        if (it->done())
-            return OdDbObjectId();
-        it->next();
-    }
-    return it->done() ? OdDbObjectId() : it->objectId();
+    return ZebTables::NextEntry(dictionary.get(), cursor);
 }
 
 } // namespace

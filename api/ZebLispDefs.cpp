@@ -133,35 +133,30 @@ zeb_resbufA* Slot_EngineListA(ZebApi api)
     return narrow;
 }
 
-int Slot_ConvertToW(ZebApi api, const zeb_resbufA* source, zeb_resbufW* target)
+// One record converted by convert (a whole-list conversion) into the caller's record.
+template <class From, class To, class Convert, class Release>
+int ConvertRecord(ZebApi api, const From* source, To* target, Convert convert, Release release)
 {
     return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& w) {
         w.ResetCallState();
         if (!source || !target)
             return int(ZEB_RTERROR);
-        zeb_resbufA one = *source;
+        From one = *source;
         one.rbnext = nullptr;
-        zeb_resbufW* converted = ZebLists::ConvertToW(&one);
+        To* converted = convert(&one);
         if (!converted)
             return int(ZEB_RTNOMEM);
         TakeValue(converted, target);
-        ZebLists::RelRbW(converted);
+        release(converted);
         return int(ZEB_RTNORM);
     });
 }
+
+int Slot_ConvertToW(ZebApi api, const zeb_resbufA* source, zeb_resbufW* target)
+{
+    return ConvertRecord(api, source, target, &ZebLists::ConvertToW, &ZebLists::RelRbW);
+}
 int Slot_ConvertToA(ZebApi api, const zeb_resbufW* source, zeb_resbufA* target)
 {
-    return Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper& w) {
-        w.ResetCallState();
-        if (!source || !target)
-            return int(ZEB_RTERROR);
-        zeb_resbufW one = *source;
-        one.rbnext = nullptr;
-        zeb_resbufA* converted = ZebLists::ConvertToA(&one);
-        if (!converted)
-            return int(ZEB_RTNOMEM);
-        TakeValue(converted, target);
-        ZebLists::RelRbA(converted);
-        return int(ZEB_RTNORM);
-    });
+    return ConvertRecord(api, source, target, &ZebLists::ConvertToA, &ZebLists::RelRbA);
 }

@@ -46,13 +46,7 @@ protected:
         OdDbSymbolTablePtr table = OdDbSymbolTable::cast(database->getLayerTableId().openObject().get());
         return OdDbLayerTableRecord::cast(table->getAt(OdString(name)).openObject().get());
     }
-    ZebName Append(OdDbEntity* entity)
-    {
-        entity->setDatabaseDefaults(database);
-        OdDbBlockTableRecordPtr space =
-            OdDbBlockTableRecord::cast(database->getModelSpaceId().openObject(OdDb::kForWrite).get());
-        return ZebNames::ForObject(space->appendOdDbEntity(entity));
-    }
+    ZebName Append(OdDbEntity* entity) { return ZebNames::ForObject(AppendToModelSpace(entity)); }
     // A new dictionary filed in the named-objects dictionary, with xrecords
     // under the given entry names.
     ZebName Dictionary(std::initializer_list<const char*> entries)

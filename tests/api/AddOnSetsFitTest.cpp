@@ -33,13 +33,7 @@ protected:
         texts.push_back(QString::fromUtf8(text).toStdU16String());
         return reinterpret_cast<const zeb_wchar*>(texts.back().c_str());
     }
-    OdDbObjectId Append(OdDbEntity* entity)
-    {
-        entity->setDatabaseDefaults(database);
-        OdDbBlockTableRecordPtr space =
-            OdDbBlockTableRecord::cast(database->getModelSpaceId().openObject(OdDb::kForWrite).get());
-        return space->appendOdDbEntity(entity);
-    }
+    OdDbObjectId Append(OdDbEntity* entity) { return AppendToModelSpace(entity); }
     ZebName Line(double x)
     {
         OdDbLinePtr line = OdDbLine::createObject();

@@ -12,24 +12,11 @@ import re
 
 import ezdxf
 
-from test_addon import module_folder
+from test_addon import run_module_script
 from test_addon_more import shows
 
-BATCH_BOUND = 90
-UNATTENDED = {"DISPLAY": None, "QT_QPA_PLATFORM": "offscreen"}
-
-
-def run_curves(orlix, drawing, lines, env=UNATTENDED):
-    folder = module_folder(orlix, "orlix_curves_addon")
-    script = orlix.work / "curves.scr"
-    head = ['(setvar "XLOADPATH" "%s")' % folder, '(xload "orlix_curves_addon")']
-    script.write_text("".join(line + "\n" for line in head + lines + ["_EXIT"]))
-    args = ["-b", script] + ([drawing] if drawing else [])
-    result = orlix.run_batch(*args, timeout=BATCH_BOUND, env=env)
-    out = result.stdout.decode("utf-8", "replace") + result.stderr.decode("utf-8", "replace")
-    assert result.returncode == 0, out[-3000:]
-    assert "xload failed" not in out, out[-3000:]
-    return out
+def run_curves(orlix, drawing, lines):
+    return run_module_script(orlix, "orlix_curves_addon", lines, drawing)
 
 
 def numbers(out, tag):
@@ -147,14 +134,9 @@ def polyline_fixture(orlix):
     return drawing, polyline.dxf.handle
 
 
-def vertices(path, handle):
-    """(x, y, is-frame) of each vertex of the saved polyline."""
-    polyline = ezdxf.readfile(path).entitydb[handle]
-    return [(v.dxf.location.x, v.dxf.location.y, bool(v.dxf.flags & 16)) for v in polyline.vertices]
-
-
-def test_a_polyline_fit_keeps_its_vertices_as_the_frame_and_u_takes_it_back(orlix):
-    drawing, handle = polyline_fixture(orlix)
+def fit_and_undo(orlix, drawing, handle):
+    """Fits the polyline with tension 0.5, saves, undoes and saves again:
+    the two saved drawings."""
     fitted = orlix.work / "fitted.dxf"
     undone = orlix.work / "undone.dxf"
     out = run_curves(orlix, drawing, [
@@ -164,6 +146,18 @@ def test_a_polyline_fit_keeps_its_vertices_as_the_frame_and_u_takes_it_back(orli
         "_SAVEAS %s" % undone,
     ])
     shows(out, '("FIT" (5100))')
+    return fitted, undone
+
+
+def vertices(path, handle):
+    """(x, y, is-frame) of each vertex of the saved polyline."""
+    polyline = ezdxf.readfile(path).entitydb[handle]
+    return [(v.dxf.location.x, v.dxf.location.y, bool(v.dxf.flags & 16)) for v in polyline.vertices]
+
+
+def test_a_polyline_fit_keeps_its_vertices_as_the_frame_and_u_takes_it_back(orlix):
+    drawing, handle = polyline_fixture(orlix)
+    fitted, undone = fit_and_undo(orlix, drawing, handle)
     points = vertices(fitted, handle)
     frame = [(x, y) for x, y, is_frame in points if is_frame]
     fit = [(x, y) for x, y, is_frame in points if not is_frame]
@@ -207,15 +201,7 @@ def test_a_light_weight_polyline_is_replaced_by_a_fitted_polyline_on_its_layer(o
     handle = doc.modelspace().add_lwpolyline([(0, 0), (5, 5), (10, 0)], dxfattribs={"layer": "CURVES"}).dxf.handle
     drawing = orlix.work / "light.dxf"
     doc.saveas(drawing)
-    fitted = orlix.work / "light-fitted.dxf"
-    undone = orlix.work / "light-undone.dxf"
-    out = run_curves(orlix, drawing, [
-        '(prin1 (list "FIT" (zebcrv-fit "%s" 0.5)))' % handle,
-        "_SAVEAS %s" % fitted,
-        "_U",
-        "_SAVEAS %s" % undone,
-    ])
-    shows(out, '("FIT" (5100))')
+    fitted, undone = fit_and_undo(orlix, drawing, handle)
     space = ezdxf.readfile(fitted).modelspace()
     assert not space.query("LWPOLYLINE"), [e.dxftype() for e in space]
     (polyline,) = space.query("POLYLINE")
