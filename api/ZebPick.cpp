@@ -1,7 +1,8 @@
 // Picking one entity for add-on modules: EntSel answers the picked entity
 // and point; NEntSel the innermost entity under the pick, with the placement
 // of its block and the references that hold it. The pick is the document's
-// user input, so a script's next line answers it as a click would. An empty
+// user input, so a script's next line answers it as a click would; NEntSelP
+// with its pick flag set picks at the given point without asking. An empty
 // pick never starts a selection window here (PICKAUTO is 0 while it waits).
 
 #include "api/ZebPickSlots.h"
@@ -17,6 +18,7 @@
 #include "drawing/OdError.h"
 #include "drawing/OdGeMatrix3d.h"
 #include "drawing/OdResBuf.h"
+#include "input/CHmUserIOImpl.h"
 #include "input/HmInputVariables.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
@@ -24,6 +26,8 @@
 
 #include <QCoreApplication>
 #include <QString>
+
+#include <memory>
 
 namespace {
 
@@ -57,6 +61,38 @@ OdGePoint3d InUcs(OdDbDatabase& db, const OdGePoint3d& world)
     const OdGeVector3d z = x.crossProduct(y).normal();
     const OdGeVector3d d(world.x - origin.x, world.y - origin.y, world.z - origin.z);
     return OdGePoint3d(d.dotProduct(x), d.dotProduct(y), d.dotProduct(z));
+}
+
+// A point of the drawing's current user coordinate system in the world.
+OdGePoint3d FromUcs(OdDbDatabase& db, const double p[3])
+{
+    const OdGeVector3d origin = VectorVariable(db, "UCSORG", OdGeVector3d(0, 0, 0));
+    const OdGeVector3d x = VectorVariable(db, "UCSXDIR", OdGeVector3d(1, 0, 0)).normal();
+    const OdGeVector3d y = VectorVariable(db, "UCSYDIR", OdGeVector3d(0, 1, 0)).normal();
+    const OdGeVector3d z = x.crossProduct(y).normal();
+    const OdGeVector3d world = origin + x * p[0] + y * p[1] + z * p[2];
+    return OdGePoint3d(world.x, world.y, world.z);
+}
+
+// A nested pick at a given world point, without asking.
+int PickAt(CZEBWrapper& w, const OdGePoint3d& at, CHmUserIO::PickedEntity& picked)
+{
+    CHmDocument* document = w.GetDocument();
+    auto* io = document ? dynamic_cast<CHmUserIOImpl*>(document->GetHmUserIO()) : nullptr;
+    std::unique_ptr<CHmSelectionSetImplPrivate> engine = io ? io->CreateSelectionEngine() : nullptr;
+    if (!engine)
+        return ZEB_RTERROR;
+    NoAutoWindow noWindow;
+    OdArray<OdGePoint3d> points;
+    points.push_back(at);
+    bool given = false;
+    const int result = io->NEntSel(QString(), *engine, nullptr, points, given, picked.transform, picked.containers,
+                                   0, 0, nullptr);
+    if (result != ZEB_RTNORM || engine->GetLength() == 0)
+        return result == ZEB_RTCAN ? int(ZEB_RTCAN) : int(ZEB_RTERROR);
+    picked.id = engine->GetId(0);
+    picked.point = points.empty() ? at : points.first();
+    return picked.id.isNull() ? int(ZEB_RTERROR) : int(ZEB_RTNORM);
 }
 
 QString PromptOr(const char16_t* prompt, const char* fallback)
@@ -129,11 +165,12 @@ int NEntSelPW(CZEBWrapper& w, const char16_t* prompt, ZebName* entity, double po
     if (entity)
         *entity = ZebName{{0, 0}};
     CHmDatabase* db = w.GetDatabase();
-    // A point buffer is always needed; a pick at a given point is not offered.
-    if (!db || !entity || !point || pick != 0)
+    // A point buffer is always needed: with a pick flag, its point is the pick.
+    if (!db || !entity || !point)
         return ZEB_RTERROR;
     CHmUserIO::PickedEntity picked;
-    const int result = Pick(w, PromptOr(prompt, "Specify entity: "), true, picked);
+    const int result = pick != 0 ? PickAt(w, FromUcs(*db, point), picked)
+                                 : Pick(w, PromptOr(prompt, "Specify entity: "), true, picked);
     if (result != ZEB_RTNORM)
         return result;
     Copy(InUcs(*db, picked.point), point);

@@ -14,8 +14,8 @@ namespace ZebPick {
 // coordinate system; -5002 cancelled; -5001 nothing picked.
 int EntSelW(CZEBWrapper& wrapper, const char16_t* prompt, ZebName* entity, double point[3]);
 // The innermost entity (a 2-D polyline's first vertex), the placement of its
-// block row by row and the references that hold it, innermost first. Only
-// pick 0 (ask the user) is offered.
+// block row by row and the references that hold it, innermost first. With
+// pick 0 the user is asked; otherwise the point (user coordinates) is the pick.
 int NEntSelPW(CZEBWrapper& wrapper, const char16_t* prompt, ZebName* entity, double point[3], int pick,
               double matrix[16], zeb_resbufW** containers);
 

@@ -211,3 +211,14 @@ def test_a_light_weight_polyline_is_replaced_by_a_fitted_polyline_on_its_layer(o
     back = ezdxf.readfile(undone).modelspace()
     assert [e.dxf.handle for e in back.query("LWPOLYLINE")] == [handle]
     assert not back.query("POLYLINE")
+
+
+def test_the_innermost_entity_is_picked_inside_a_block_at_a_given_point(orlix):
+    doc = ezdxf.new("R2010")
+    part = doc.blocks.new("PART")
+    inner = part.add_line((0, 0), (2, 0)).dxf.handle
+    doc.modelspace().add_blockref("PART", (10, 10))
+    drawing = orlix.work / "nested.dxf"
+    doc.saveas(drawing)
+    out = run_curves(orlix, drawing, ['(prin1 (list "NENTSEL" (zebcrv-nentsel 11 10)))'])
+    shows(out, '("NENTSEL" (5100 "%s" 1 10.0))' % inner)

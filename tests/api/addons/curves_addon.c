@@ -21,7 +21,9 @@
  * (DefunCodeW) and ZEBCRV-BARE with no code (DefunExW): (result result).
  * ZEBCRV-GLOBAL, ZEBCRV-LOCAL and ZEBCRV-BARE answer their code.
  * (ZEBCRV-ENGINE) answers the function names EngineListW gives.
- * (ZEBCRV-LOAD "file") loads the LISP file: (result). */
+ * (ZEBCRV-LOAD "file") loads the LISP file: (result).
+ * (ZEBCRV-NENTSEL x y) picks the innermost entity at the point without
+ * asking: (result handle containers x-offset-of-its-block). */
 #include <orlix_addon.h>
 
 #include <string.h>
@@ -40,6 +42,7 @@ enum {
     FN_TWO,
     FN_ENGINE,
     FN_LOAD,
+    FN_NENTSEL,
     FN_SHARED = 77
 };
 
@@ -349,11 +352,42 @@ static int Load(void)
     return Ints(&result, 1);
 }
 
+static int NEntSel(void)
+{
+    const zeb_wchar* none;
+    struct zeb_resbufW* args = Args(&none);
+    double point[3] = {0, 0, 0};
+    double matrix[16];
+    struct zeb_resbufW* containers = NULL;
+    const struct zeb_resbufW* item;
+    ZebName entity;
+    struct Out out;
+    int result, count = 0;
+    point[0] = Number(args, 0);
+    point[1] = NumberAfter(args, 0);
+    T->RelRbW(A, args);
+    result = T->NEntSelPW(A, NULL, &entity, point, 1, matrix, &containers);
+    Start(&out);
+    Int(&out, result);
+    if (result == ZEB_RTNORM) {
+        struct zeb_resbufW* list = T->EntGetW(A, &entity);
+        const struct zeb_resbufW* handle = Group(list, 5);
+        Text(&out, handle ? handle->resval.rstring : W("?"));
+        for (item = containers; item; item = item->rbnext)
+            ++count;
+        Int(&out, count);
+        Real(&out, matrix[3]);
+        T->RelRbW(A, list);
+    }
+    T->RelRbW(A, containers);
+    return Finish(&out);
+}
+
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
     static const char* const names[] = {"zebcrv-tblmod", "zebcrv-tblmod-bad", "zebcrv-dict", "zebcrv-curve",
                                         "zebcrv-pick",   "zebcrv-xform",      "zebcrv-fit",  "zebcrv-two",
-                                        "zebcrv-engine", "zebcrv-load"};
+                                        "zebcrv-engine", "zebcrv-load",      "zebcrv-nentsel"};
     int i;
     if (!table || table->size < sizeof(ZebAddOnTable))
         return ZEB_RTERROR;
@@ -377,6 +411,7 @@ ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, Ze
         case FN_TWO: return Two();
         case FN_ENGINE: return Engine();
         case FN_LOAD: return Load();
+        case FN_NENTSEL: return NEntSel();
         case FN_SHARED:
         case FN_BARE: return T->RetInt(A, (short)data);
         default: return ZEB_RTERROR;
