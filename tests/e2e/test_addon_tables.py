@@ -1,5 +1,6 @@
 """Add-on modules change table records, walk and edit dictionaries, measure
-curves, pick an entity from the script's next line, move a selection set,
+curves, pick an entity from the script's next line (a pick of nothing
+answers an error and PICKAUTO has its value back), move a selection set,
 fit polylines and define LISP functions under two names. A record modified
 from a list that names it anywhere keeps what the list does not give, and a
 list the drawing cannot read changes nothing; a dictionary refuses a name
@@ -106,8 +107,13 @@ def test_an_entity_is_picked_from_the_scripts_next_line(orlix):
     space.add_line((0, 20), (5, 20))
     drawing = orlix.work / "pick.dxf"
     doc.saveas(drawing)
-    out = run_curves(orlix, drawing, ['(prin1 (list "PICK" (zebcrv-pick)))', "12,0"])
-    shows(out, "Pick a circle: ", '("PICK" (5100 "%s" 12.0 0.0))' % circle)
+    out = run_curves(orlix, drawing, [
+        '(prin1 (list "PICK" (zebcrv-pick)))', "12,0",
+        '(prin1 (list "MISS" (zebcrv-pick)))', "50,50",
+        '(prin1 (list "AFTER" (getvar "PICKAUTO")))',
+    ])
+    shows(out, "Pick a circle: ", '("PICK" (5100 "%s" 12.0 0.0))' % circle, '("MISS" (-5001))')
+    assert re.search(r'\("AFTER" [1-9]', out), out[-3000:]
 
 
 def test_circles_move_through_a_set_and_every_member_is_described(orlix):
