@@ -3,7 +3,7 @@
 // a tension. The vertices stay as the hidden frame; the computed points
 // become the visible fit vertices. A second fit replaces the first. A
 // light-weight polyline, which has no frame, is replaced by a 2-D polyline of
-// its vertices and properties first; the drawing cannot give a new kind of
+// its vertices, properties and extended data first; the drawing cannot give a new kind of
 // entity the old one's handle, so the fitted polyline has one of its own.
 // Everything is checked before the first change, and the fit is one undo step.
 
@@ -17,6 +17,7 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbPolyline.h"
 #include "drawing/OdError.h"
+#include "drawing/OdResBuf.h"
 
 #include <cmath>
 #include <vector>
@@ -136,6 +137,10 @@ OdDbObjectId Replaced(const OdDbObjectId& id)
     polyline->setElevation(light->elevation());
     polyline->setThickness(light->thickness());
     polyline->setClosed(light->isClosed());
+    if (light->hasPlinegen())
+        polyline->setLinetypeGenerationOn();
+    if (OdResBufPtr xdata = light->xData(); !xdata.isNull())
+        polyline->setXData(xdata.get());
     const OdDbObjectId made = block->appendOdDbEntity(polyline.get());
     for (unsigned i = 0; i < light->numVerts(); ++i) {
         OdGePoint2d at;

@@ -47,12 +47,12 @@ OdDbObjectId RecordOf(CZEBWrapper& w, const char16_t* table, const char16_t* nam
     return ZebNames::ObjectOf(record);
 }
 
-// The groups a list only uses to find its record, or that belong to the
-// record's place in the drawing.
+// The groups a list only uses to find its record, that belong to the
+// record's place in the drawing, or that a walk adds (a block's first entity).
 bool LocatesOnly(int code)
 {
-    return code == -1 || code == 0 || code == 2 || code == 5 || code == 100 || code == 102 || code == 330
-           || code == 360;
+    return code == -2 || code == -1 || code == 0 || code == 2 || code == 5 || code == 100 || code == 102
+           || code == 330 || code == 360;
 }
 
 // Frees one record of a chain.
@@ -194,15 +194,34 @@ int TblSetCurrentW(CZEBWrapper& w, const char16_t* table, const char16_t* name)
     return result == ZEB_RTNORM ? int(ZEB_RTNORM) : int(ZEB_RTERROR);
 }
 
+// Records the drawing knows by their names: layer 0, the linetypes every
+// drawing has, and the layout blocks.
+bool KeepsItsName(const QString& table, const OdDbObjectId& id)
+{
+    OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(id.openObject().get());
+    if (record.isNull())
+        return false;
+    const QString name = record->getName().qString();
+    if (IsOneOf(table, {"LAYER"}))
+        return name == QLatin1String("0");
+    if (IsOneOf(table, {"LTYPE"}))
+        return IsOneOf(name, {"BYLAYER", "BYBLOCK", "CONTINUOUS"});
+    if (IsOneOf(table, {"BLOCK"}))
+        return name.startsWith(QLatin1String("*MODEL_SPACE"), Qt::CaseInsensitive)
+               || name.startsWith(QLatin1String("*PAPER_SPACE"), Qt::CaseInsensitive);
+    return false;
+}
+
 int TblRenameW(CZEBWrapper& w, const char16_t* table, const char16_t* oldName, const char16_t* newName)
 {
     w.ResetCallState();
     const QString kind = table ? QString::fromUtf16(table) : QString();
     const QString wanted = newName ? QString::fromUtf16(newName) : QString();
-    if (IsOneOf(kind, {"APPID", "VPORT", "LAYOUT"}) || wanted.trimmed().isEmpty())
+    if (IsOneOf(kind, {"APPID", "VPORT", "LAYOUT"}) || wanted.trimmed().isEmpty() || wanted.size() > 255
+        || !OdDbSymbolTable::isValidName(OdString(wanted)))
         return ZEB_RTERROR;
     const OdDbObjectId id = RecordOf(w, table, oldName);
-    if (id.isNull())
+    if (id.isNull() || KeepsItsName(kind, id))
         return ZEB_RTERROR;
     // A name another record bears stays that record's alone.
     const OdDbObjectId other = RecordOf(w, table, newName);

@@ -110,6 +110,27 @@ TEST_F(AddOnRecords, AModificationKeepsWhatItsListDoesNotGiveWhereverItsNameStan
     EXPECT_FALSE(linetype.isNull());
 }
 
+TEST_F(AddOnRecords, ARecordListAsASearchGivesItModifiesTheRecordToItself)
+{
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    block->setName(OdString("PART"));
+    OdDbSymbolTable::cast(database->getBlockTableId().openObject(OdDb::kForWrite).get())->add(block.get());
+    block.release();
+    for (const char* table : {"BLOCK", "LAYER"}) {
+        const char* name = table[0] == 'B' ? "PART" : "A";
+        zeb_resbufW* before = t.TblSearchW(api, W(table), W(name), 0);
+        ASSERT_NE(before, nullptr) << table;
+        EXPECT_EQ(t.TblModW(api, before), ZEB_RTNORM) << table;
+        zeb_resbufW* after = t.TblSearchW(api, W(table), W(name), 0);
+        int same = 0, count = 0;
+        for (const zeb_resbufW *a = before, *b = after; a && b; a = a->rbnext, b = b->rbnext, ++count)
+            same += a->restype == b->restype ? 1 : 0;
+        EXPECT_EQ(same, count) << table;
+        t.RelRbW(api, before);
+        t.RelRbW(api, after);
+    }
+}
+
 TEST_F(AddOnRecords, AModificationThatCannotBeReadIsReportedAndChangesNothing)
 {
     struct Case
@@ -137,6 +158,10 @@ TEST_F(AddOnRecords, RenamingAndPurgingRefuseTheKeptTablesInAnyCaseAndNamesAlrea
     EXPECT_EQ(t.TblRenameW(api, W("vport"), W("*ACTIVE"), W("X")), ZEB_RTERROR);
     EXPECT_EQ(t.TblPurgeW(api, W("Layout"), W("Layout1")), ZEB_RTERROR);
     EXPECT_EQ(t.TblRenameW(api, W("layer"), W("A"), W("spare")), ZEB_RTERROR);
+    EXPECT_EQ(t.TblRenameW(api, W("layer"), W("A"), W("a<b")), ZEB_RTERROR);
+    EXPECT_EQ(t.TblRenameW(api, W("layer"), W("0"), W("ZERO")), ZEB_RTERROR);
+    EXPECT_EQ(t.TblRenameW(api, W("ltype"), W("Continuous"), W("SOLID")), ZEB_RTERROR);
+    EXPECT_EQ(t.TblRenameW(api, W("block"), W("*Model_Space"), W("MODEL")), ZEB_RTERROR);
     EXPECT_FALSE(Layer("A").isNull());
     EXPECT_EQ(t.TblRenameW(api, W("layer"), W("A"), W("B")), ZEB_RTNORM);
     EXPECT_TRUE(Layer("A").isNull());
