@@ -151,8 +151,13 @@ int TblModW(CZEBWrapper& w, const zeb_resbufW* list)
     zeb_resbufW* given = nullptr;
     if (ZebLists::CopyListW(list, &given) != ZEB_RTNORM)
         return ZEB_RTNOMEM;
-    zeb_resbufW* merged = LaidOver(ZebEntities::ListOf(current.get()), given);
+    zeb_resbufW* own = ZebEntities::ListOf(current.get());
     current.release();
+    if (!own) {
+        ZebLists::RelRbW(given);
+        return ZEB_RTNOMEM;
+    }
+    zeb_resbufW* merged = LaidOver(own, given);
     if (!merged)
         return ZEB_RTERROR;
     w.StartUndoRecord();
