@@ -95,6 +95,8 @@ int PickAt(CZEBWrapper& w, const OdGePoint3d& at, CHmUserIO::PickedEntity& picke
     return picked.id.isNull() ? int(ZEB_RTERROR) : int(ZEB_RTNORM);
 }
 
+// The caller's prompt as given, or the fallback. The pick shows a prompt as
+// plain text, never as markup.
 QString PromptOr(const char16_t* prompt, const char* fallback)
 {
     const QString given = prompt ? QString::fromUtf16(prompt) : QString();
@@ -144,7 +146,7 @@ int EntSelW(CZEBWrapper& w, const char16_t* prompt, ZebName* entity, double poin
     if (!db || !entity)
         return ZEB_RTERROR;
     CHmUserIO::PickedEntity picked;
-    const int result = Pick(w, PromptOr(prompt, "Specify entity"), false, picked);
+    const int result = Pick(w, PromptOr(prompt, "Specify entity: "), false, picked);
     if (result != ZEB_RTNORM)
         return result;
     *entity = ZebNames::ForObject(picked.id);

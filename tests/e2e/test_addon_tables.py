@@ -111,8 +111,10 @@ def test_an_entity_is_picked_from_the_scripts_next_line(orlix):
         '(prin1 (list "PICK" (zebcrv-pick)))', "12,0",
         '(prin1 (list "MISS" (zebcrv-pick)))', "50,50",
         '(prin1 (list "AFTER" (getvar "PICKAUTO")))',
+        '(prin1 (list "DEFAULT" (zebcrv-pick "default")))', "8,0",
     ])
-    shows(out, "Pick a circle: ", '("PICK" (5100 "%s" 12.0 0.0))' % circle, '("MISS" (-5001))')
+    shows(out, "Pick a circle: ", '("PICK" (5100 "%s" 12.0 0.0))' % circle, '("MISS" (-5001))',
+          "Specify entity: 8,0", '("DEFAULT" (5100 "%s" 8.0 0.0))' % circle)
     assert re.search(r'\("AFTER" [1-9]', out), out[-3000:]
 
 

@@ -13,7 +13,8 @@
  * (ZEBCRV-CURVE "handle") answers (start-x start-y end-x end-y length
  * closest-x closest-y closed) of the curve, the closest point to (100 0 0);
  * or (result ERRNO) when the start parameter is refused.
- * (ZEBCRV-PICK) asks "Pick a circle: " and answers (result handle x y).
+ * (ZEBCRV-PICK ["default"]) asks "Pick a circle: " (with an argument, with no
+ * prompt of its own) and answers (result handle x y).
  * (ZEBCRV-XFORM dy) moves every circle by dy through one set: (result count
  * described) with the number of entities SsNameXW describes.
  * (ZEBCRV-FIT "handle" tension) fits the polyline: (result).
@@ -269,10 +270,13 @@ static int Curve(void)
 
 static int Pick(void)
 {
+    const zeb_wchar* given;
+    struct zeb_resbufW* args = Args(&given);
     ZebName entity;
     double point[3] = {0, 0, 0};
     struct Out out;
-    int result = T->EntSelW(A, W("\nPick a circle: "), &entity, point);
+    int result = T->EntSelW(A, given ? NULL : W("\nPick a circle: "), &entity, point);
+    T->RelRbW(A, args);
     Start(&out);
     Int(&out, result);
     if (result == ZEB_RTNORM) {
