@@ -174,6 +174,15 @@ static const struct zeb_resbufW* Group(const struct zeb_resbufW* list, int code)
     return NULL;
 }
 
+/* Appends the entity's handle (group 5). */
+static void HandleOf(struct Out* out, const ZebName* entity)
+{
+    struct zeb_resbufW* list = T->EntGetW(A, entity);
+    const struct zeb_resbufW* handle = Group(list, 5);
+    Text(out, handle ? handle->resval.rstring : W("?"));
+    T->RelRbW(A, list);
+}
+
 static int TblMod(int bad)
 {
     const zeb_wchar* name;
@@ -280,12 +289,9 @@ static int Pick(void)
     Start(&out);
     Int(&out, result);
     if (result == ZEB_RTNORM) {
-        struct zeb_resbufW* list = T->EntGetW(A, &entity);
-        const struct zeb_resbufW* handle = Group(list, 5);
-        Text(&out, handle ? handle->resval.rstring : W("?"));
+        HandleOf(&out, &entity);
         Real(&out, point[0]);
         Real(&out, point[1]);
-        T->RelRbW(A, list);
     }
     return Finish(&out);
 }
@@ -374,14 +380,11 @@ static int NEntSel(void)
     Start(&out);
     Int(&out, result);
     if (result == ZEB_RTNORM) {
-        struct zeb_resbufW* list = T->EntGetW(A, &entity);
-        const struct zeb_resbufW* handle = Group(list, 5);
-        Text(&out, handle ? handle->resval.rstring : W("?"));
+        HandleOf(&out, &entity);
         for (item = containers; item; item = item->rbnext)
             ++count;
         Int(&out, count);
         Real(&out, matrix[3]);
-        T->RelRbW(A, list);
     }
     T->RelRbW(A, containers);
     return Finish(&out);
