@@ -221,12 +221,17 @@ def test_a_light_weight_polyline_is_replaced_by_a_fitted_polyline_on_its_layer(o
     assert not back.query("POLYLINE")
 
 
-def test_the_innermost_entity_is_picked_inside_a_block_at_a_given_point(orlix):
+def test_the_innermost_entity_is_picked_inside_a_block_and_a_polyline_answers_its_first_vertex(orlix):
     doc = ezdxf.new("R2010")
     part = doc.blocks.new("PART")
     inner = part.add_line((0, 0), (2, 0)).dxf.handle
     doc.modelspace().add_blockref("PART", (10, 10))
+    polyline = doc.modelspace().add_polyline2d([(0, 30), (10, 30), (10, 40)])
+    first_vertex = polyline.vertices[0].dxf.handle
     drawing = orlix.work / "nested.dxf"
     doc.saveas(drawing)
-    out = run_curves(orlix, drawing, ['(prin1 (list "NENTSEL" (zebcrv-nentsel 11 10)))'])
-    shows(out, '("NENTSEL" (5100 "%s" 1 10.0))' % inner)
+    out = run_curves(orlix, drawing, [
+        '(prin1 (list "NENTSEL" (zebcrv-nentsel 11 10)))',
+        '(prin1 (list "VERTEX" (zebcrv-nentsel 5 30)))',
+    ])
+    shows(out, '("NENTSEL" (5100 "%s" 1 10.0))' % inner, '("VERTEX" (5100 "%s" 0 0.0))' % first_vertex)
