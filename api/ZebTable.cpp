@@ -4,9 +4,12 @@
 // does not provide yet answer -5001 with ZEB_ERRNO_NOT_PROVIDED.
 
 #include "api/CZEBWrapper.h"
+#include "api/ZebLispSlots.h"
 #include "api/ZebLists.h"
 #include "api/ZebMemory.h"
 #include "api/ZebObjectSlots.h"
+#include "api/ZebPickSlots.h"
+#include "api/ZebQuerySlots.h"
 #include "api/ZebSelectSlots.h"
 #include "api/ZebSlotSupport.h"
 #include "api/ZebSlotsMore.h"
