@@ -1,0 +1,33 @@
+#pragma once
+
+// The objects a Document owns beside its drawing part: its SelectionSets
+// collection, its Utility and its Plot object. Each is made on first
+// request, the same one on every later request, and follows the
+// Document's binding; once the Document goes they answer E_FAIL.
+
+#include "dispatch/CHmDispatch.h"
+
+class CHmCadDocument;
+class CHmCadSelectionSets;
+class CHmDocument;
+
+class CHmCadDocumentTools
+{
+public:
+    explicit CHmCadDocumentTools(CHmCadDocument& owner);
+    ~CHmCadDocumentTools();
+    CHmCadDocumentTools(const CHmCadDocumentTools&) = delete;
+    CHmCadDocumentTools& operator=(const CHmCadDocumentTools&) = delete;
+
+    void Bind(CHmDocument* document);
+
+    HRESULT get_SelectionSets(CHmDispatchPtr* sets);
+
+private:
+    CHmCadDocument& m_owner;
+    CHmDocument* m_document = nullptr;
+    CHmRefPtr<CHmCadSelectionSets> m_selectionSets;
+};
+
+// Adds the SelectionSets, Utility and Plot properties to a Document's members.
+void HmAddDocumentToolMembers(CHmMemberTable& documentMembers);
