@@ -2,6 +2,18 @@
 
 #include "automation/CHmCadDocument.h"
 #include "automation/CHmCadSelectionSets.h"
+#include "automation/CHmCadUtility.h"
+
+namespace {
+
+// The Application as the owning Document answers it.
+std::function<HRESULT(CHmDispatchPtr*)> ApplicationOf(CHmCadDocument& owner)
+{
+    CHmCadDocument* document = &owner;
+    return [document](CHmDispatchPtr* application) { return document->get_Application(application); };
+}
+
+} // namespace
 
 CHmCadDocumentTools::CHmCadDocumentTools(CHmCadDocument& owner) : m_owner(owner) {}
 
@@ -10,6 +22,8 @@ CHmCadDocumentTools::~CHmCadDocumentTools()
     Bind(nullptr);
     if (m_selectionSets)
         m_selectionSets->SetApplicationSource(nullptr);
+    if (m_utility)
+        m_utility->SetApplicationSource(nullptr);
 }
 
 void CHmCadDocumentTools::Bind(CHmDocument* document)
@@ -17,6 +31,8 @@ void CHmCadDocumentTools::Bind(CHmDocument* document)
     m_document = document;
     if (m_selectionSets)
         m_selectionSets->SetDocument(document);
+    if (m_utility)
+        m_utility->SetDocument(document);
 }
 
 HRESULT CHmCadDocumentTools::get_SelectionSets(CHmDispatchPtr* sets)
@@ -26,12 +42,22 @@ HRESULT CHmCadDocumentTools::get_SelectionSets(CHmDispatchPtr* sets)
     if (!m_selectionSets) {
         m_selectionSets = CHmRefPtr<CHmCadSelectionSets>(new CHmCadSelectionSets());
         m_selectionSets->SetDocument(m_document);
-        CHmCadDocument* owner = &m_owner;
-        m_selectionSets->SetApplicationSource([owner](CHmDispatchPtr* application) {
-            return owner->get_Application(application);
-        });
+        m_selectionSets->SetApplicationSource(ApplicationOf(m_owner));
     }
     *sets = CHmDispatchPtr(m_selectionSets.get());
+    return S_OK;
+}
+
+HRESULT CHmCadDocumentTools::get_Utility(CHmDispatchPtr* utility)
+{
+    if (!m_document)
+        return E_FAIL;
+    if (!m_utility) {
+        m_utility = CHmRefPtr<CHmCadUtility>(new CHmCadUtility());
+        m_utility->SetDocument(m_document);
+        m_utility->SetApplicationSource(ApplicationOf(m_owner));
+    }
+    *utility = CHmDispatchPtr(m_utility.get());
     return S_OK;
 }
 
@@ -55,4 +81,5 @@ void AddTool(CHmMemberTable& members, const char* name, int32_t dispid, ToolGett
 void HmAddDocumentToolMembers(CHmMemberTable& members)
 {
     AddTool(members, "SelectionSets", 32, &CHmCadDocumentTools::get_SelectionSets);
+    AddTool(members, "Utility", 41, &CHmCadDocumentTools::get_Utility);
 }

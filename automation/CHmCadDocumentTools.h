@@ -9,6 +9,7 @@
 
 class CHmCadDocument;
 class CHmCadSelectionSets;
+class CHmCadUtility;
 class CHmDocument;
 
 class CHmCadDocumentTools
@@ -22,11 +23,13 @@ public:
     void Bind(CHmDocument* document);
 
     HRESULT get_SelectionSets(CHmDispatchPtr* sets);
+    HRESULT get_Utility(CHmDispatchPtr* utility);
 
 private:
     CHmCadDocument& m_owner;
     CHmDocument* m_document = nullptr;
     CHmRefPtr<CHmCadSelectionSets> m_selectionSets;
+    CHmRefPtr<CHmCadUtility> m_utility;
 };
 
 // Adds the SelectionSets, Utility and Plot properties to a Document's members.

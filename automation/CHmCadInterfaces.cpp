@@ -202,7 +202,7 @@ const CHmMemberTable& ICadDocument::Members() const
                        {"ActiveViewport", 29, kGetPut},  {"ActivePViewport", 30, kGetPut},
                        {"LoadShapeFile", 53, kCall, 1}});
         // The sub-objects of other parts of the model, not built yet.
-        AddUnbuilt(b, {{"Utility", 41, kGet}, {"Plot", 23, kGet},
+        AddUnbuilt(b, {{"Plot", 23, kGet},
                        {"ActiveSelectionSet", 33, kGet}, {"PickfirstSelectionSet", 55, kGet}});
         HmAddDocumentToolMembers(members);
         // The database-level members, handed on to the drawing's database

@@ -5,6 +5,7 @@
 #include "automation/CHmCadApplication.h"
 #include "automation/CHmCadDatabase.h"
 #include "automation/HmSelectionFilterConversion.h"
+#include "automation/HmUserRequest.h"
 #include "dispatch/HmPointConversion.h"
 #include "document/CHmDocumentImpl.h"
 #include "document/CHmWorkingSelectionSet.h"
@@ -364,8 +365,10 @@ HRESULT CHmCadSelectionSet::SelectOnScreen(const CHmDispVariant& filterType, con
     return Gather(filterType, filterData,
                   [&](CHmSelectionSetImplPrivate& engine, const CHmView*, const OdResBuf* filter) -> HRESULT {
                       CHmUserIOImpl* input = CHmUserIOImpl::Of(m_document);
-                      const int result = input->SelectEntities(1, engine, 0x7F1FF, QString(), QString(), filter,
-                                                               nullptr, false, 0x79, nullptr);
+                      const int result = HmRunUserRequest(m_document, [&] {
+                          return input->SelectEntities(1, engine, 0x7F1FF, QString(), QString(), filter, nullptr,
+                                                       false, 0x79, nullptr);
+                      });
                       if (result == CHmUserIOImpl::kNormal)
                           return S_OK;
                       // A cancelled selection adds nothing, and the client hears of it.

@@ -5,6 +5,8 @@ values, hand out their entities and take them back, and erase them from the
 drawing the user saves. A selection on the screen that the user cancels is
 reported as cancelled."""
 
+import math
+
 import dbus
 import ezdxf
 
@@ -136,3 +138,41 @@ def test_a_selection_on_the_screen_that_the_user_cancels_is_reported(orlix):
         assert error.get_dbus_name() == E_ABORT
     # What the set held before stays; nothing half-picked joined it.
     assert handles_of(client, selection) == [handles["circle_a"], handles["circle_b"]]
+
+
+def test_utility_computes_points_and_unit_texts_and_asks_the_user_for_a_point_or_keyword(orlix):
+    client = start_served(orlix)
+    path, _ = fixture(orlix)
+    document = open_drawing(client, orlix, path)
+    utility = client.get(document, "Utility")
+
+    assert client.call(utility, "PolarPoint", [1.0, 2.0, 3.0], 0.0, 2.0) == [3.0, 2.0, 3.0]
+    # Unsigned: downwards is a quarter turn from the X axis, not three.
+    assert abs(client.call(utility, "AngleFromXAxis", [0.0, 0.0, 0.0], [0.0, -1.0, 0.0]) - math.pi / 2) < 1e-12
+    assert client.call(utility, "TranslateCoordinates", "1,2", 1, 1, 0) == "1,2"
+    moved = client.call(utility, "TranslateCoordinates", [0.0, 0.0, 2.0], 4, 0, 0, [1.0, 0.0, 0.0])
+    assert [round(value, 9) for value in moved] == [2.0, 0.0, 0.0]
+    assert client.call(utility, "RealToString", 18.0, 4, 4) == "1'-6\""
+    assert client.call(utility, "DistanceToReal", "1'-6\"", 4) == 18.0
+    assert client.call(utility, "RealToString", 2.5, 2, 3) == "2.500"
+    assert client.call(utility, "AngleToString", math.pi / 4, 0, 2) == "45.00"
+    name, message = client.error_of(client.call, utility, "DistanceToReal", "twelve", 2)
+    assert name == E_INVALIDARG and "twelve" in message
+
+    # A keyword typed at the point prompt: no point, and GetInput gives it.
+    client.call(utility, "InitializeUserInput", 0, ["Yes", "No"])
+    before = orlix.grab()
+    pending = client.call_async(utility, "GetPoint", NOTHING, "Point or [Yes/No]: ")
+    orlix.wait_change(before, prompt_area(orlix))
+    orlix.type("Yes")
+    orlix.key("Return")
+    assert not pending.answer()
+    assert client.call(utility, "GetInput") == "Yes"
+
+    # A point typed at the prompt comes back as the point.
+    before = orlix.grab()
+    pending = client.call_async(utility, "GetPoint", NOTHING, "Point: ")
+    orlix.wait_change(before, prompt_area(orlix))
+    orlix.type("5,6")
+    orlix.key("Return")
+    assert pending.answer() == [5.0, 6.0, 0.0]
