@@ -1,6 +1,7 @@
 #include "automation/CHmCadDocumentTools.h"
 
 #include "automation/CHmCadDocument.h"
+#include "automation/CHmCadPlot.h"
 #include "automation/CHmCadSelectionSets.h"
 #include "automation/CHmCadUtility.h"
 
@@ -24,6 +25,8 @@ CHmCadDocumentTools::~CHmCadDocumentTools()
         m_selectionSets->SetApplicationSource(nullptr);
     if (m_utility)
         m_utility->SetApplicationSource(nullptr);
+    if (m_plot)
+        m_plot->SetApplicationSource(nullptr);
 }
 
 void CHmCadDocumentTools::Bind(CHmDocument* document)
@@ -33,6 +36,8 @@ void CHmCadDocumentTools::Bind(CHmDocument* document)
         m_selectionSets->SetDocument(document);
     if (m_utility)
         m_utility->SetDocument(document);
+    if (m_plot)
+        m_plot->SetDocument(document);
 }
 
 HRESULT CHmCadDocumentTools::get_SelectionSets(CHmDispatchPtr* sets)
@@ -61,6 +66,19 @@ HRESULT CHmCadDocumentTools::get_Utility(CHmDispatchPtr* utility)
     return S_OK;
 }
 
+HRESULT CHmCadDocumentTools::get_Plot(CHmDispatchPtr* plot)
+{
+    if (!m_document)
+        return E_FAIL;
+    if (!m_plot) {
+        m_plot = CHmRefPtr<CHmCadPlot>(new CHmCadPlot());
+        m_plot->SetDocument(m_document);
+        m_plot->SetApplicationSource(ApplicationOf(m_owner));
+    }
+    *plot = CHmDispatchPtr(m_plot.get());
+    return S_OK;
+}
+
 namespace {
 
 typedef HRESULT (CHmCadDocumentTools::*ToolGetter)(CHmDispatchPtr*);
@@ -82,4 +100,5 @@ void HmAddDocumentToolMembers(CHmMemberTable& members)
 {
     AddTool(members, "SelectionSets", 32, &CHmCadDocumentTools::get_SelectionSets);
     AddTool(members, "Utility", 41, &CHmCadDocumentTools::get_Utility);
+    AddTool(members, "Plot", 23, &CHmCadDocumentTools::get_Plot);
 }

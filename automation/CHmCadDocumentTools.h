@@ -8,6 +8,7 @@
 #include "dispatch/CHmDispatch.h"
 
 class CHmCadDocument;
+class CHmCadPlot;
 class CHmCadSelectionSets;
 class CHmCadUtility;
 class CHmDocument;
@@ -24,12 +25,14 @@ public:
 
     HRESULT get_SelectionSets(CHmDispatchPtr* sets);
     HRESULT get_Utility(CHmDispatchPtr* utility);
+    HRESULT get_Plot(CHmDispatchPtr* plot);
 
 private:
     CHmCadDocument& m_owner;
     CHmDocument* m_document = nullptr;
     CHmRefPtr<CHmCadSelectionSets> m_selectionSets;
     CHmRefPtr<CHmCadUtility> m_utility;
+    CHmRefPtr<CHmCadPlot> m_plot;
 };
 
 // Adds the SelectionSets, Utility and Plot properties to a Document's members.

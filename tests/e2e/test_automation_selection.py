@@ -6,6 +6,8 @@ drawing the user saves. A selection on the screen that the user cancels is
 reported as cancelled."""
 
 import math
+import re
+import zlib
 
 import dbus
 import ezdxf
@@ -176,3 +178,74 @@ def test_utility_computes_points_and_unit_texts_and_asks_the_user_for_a_point_or
     orlix.type("5,6")
     orlix.key("Return")
     assert pending.answer() == [5.0, 6.0, 0.0]
+
+
+def pdf_pages(path):
+    """The drawing operators of a PDF file's pages: every content stream,
+    inflated, as text."""
+    data = path.read_bytes()
+    assert data.startswith(b"%PDF-"), path
+    contents = []
+    for match in re.finditer(rb"<<(.*?)>>\s*stream\r?\n", data, re.S):
+        start = match.end()
+        end = data.index(b"endstream", start)
+        body = data[start:end]
+        if b"/FlateDecode" in match.group(1):
+            try:
+                body = zlib.decompress(body)
+            except zlib.error:
+                continue
+        if b" l\n" in body or b" m\n" in body:
+            contents.append(body.decode("latin-1"))
+    return contents
+
+
+def stroked_points(content):
+    """The points of the lines drawn (moveto and lineto operands), in the
+    page's own coordinates (points from its lower left corner) through the
+    page's first transform."""
+    a, b, c, d, e, f = (float(value) for value in re.search(
+        r"(-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) cm", content).groups())
+    return [(a * float(x) + c * float(y) + e, b * float(x) + d * float(y) + f)
+            for x, y in re.findall(r"(-?[\d.]+) (-?[\d.]+) [ml]\b", content)]
+
+
+def two_sheets(session):
+    """Two sheets: one with a circle in its lower left, one with a line
+    along its top."""
+    document = ezdxf.new("R2010")
+    document.layout("Layout1").add_circle((40, 40), 20)
+    second = document.layouts.new("Top")
+    second.add_line((20, 180), (250, 180))
+    path = session.work / "sheets.dxf"
+    document.saveas(path)
+    return path
+
+
+def test_plot_to_file_writes_one_pdf_per_layout_and_a_failed_plot_does_not_block_the_next(orlix):
+    client = start_served(orlix)
+    document = open_drawing(client, orlix, two_sheets(orlix))
+    plot = client.get(document, "Plot")
+
+    # A plot into a folder that does not exist fails, and says why.
+    client.call(plot, "SetLayoutsToPlot", ["Layout1"])
+    name, message = client.error_of(client.call, plot, "PlotToFile", str(orlix.work / "missing" / "sheet.pdf"))
+    assert name == E_FAIL and "cannot be written" in message
+    # The next plot is not told the engine is busy.
+    out = orlix.work / "sheet.pdf"
+    client.call(plot, "SetLayoutsToPlot", ["Layout1", "Top"])
+    assert client.call(plot, "PlotToFile", str(out)) is True
+    circle_file = orlix.work / "sheet-Layout1.pdf"
+    line_file = orlix.work / "sheet-Top.pdf"
+    assert not out.exists()
+    circle_pages, line_pages = pdf_pages(circle_file), pdf_pages(line_file)
+    assert len(circle_pages) == 1 and len(line_pages) == 1
+    circle, line = stroked_points(circle_pages[0]), stroked_points(line_pages[0])
+    # The circle: a closed run of many short pieces, 40 mm across, low on
+    # its sheet; the line: one level piece of 230 mm, high on its own.
+    millimetre = 72 / 25.4
+    assert len(circle) > 30 and circle[0] == circle[-1]
+    assert abs((max(x for x, _ in circle) - min(x for x, _ in circle)) / millimetre - 40) < 1
+    assert len(line) == 2 and abs(line[0][1] - line[1][1]) < 1e-6
+    assert abs(abs(line[1][0] - line[0][0]) / millimetre - 230) < 1
+    assert max(y for _, y in circle) < line[0][1]
