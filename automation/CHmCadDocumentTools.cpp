@@ -4,6 +4,21 @@
 #include "automation/CHmCadPlot.h"
 #include "automation/CHmCadSelectionSets.h"
 #include "automation/CHmCadUtility.h"
+#include "document/CHmDocumentImpl.h"
+#include "drawing/OdError.h"
+
+HRESULT HmWithDocumentDrawing(CHmDocument* document, const std::function<HRESULT(OdDbDatabase&)>& body)
+{
+    CHmDocumentImpl* own = CHmDocumentImpl::From(document);
+    OdDbDatabase* database = own ? own->GetDatabase() : nullptr;
+    if (!database)
+        return E_FAIL;
+    try {
+        return body(*database);
+    } catch (const OdError&) {
+        return E_FAIL;
+    }
+}
 
 namespace {
 
@@ -21,62 +36,55 @@ CHmCadDocumentTools::CHmCadDocumentTools(CHmCadDocument& owner) : m_owner(owner)
 CHmCadDocumentTools::~CHmCadDocumentTools()
 {
     Bind(nullptr);
-    if (m_selectionSets)
-        m_selectionSets->SetApplicationSource(nullptr);
-    if (m_utility)
-        m_utility->SetApplicationSource(nullptr);
-    if (m_plot)
-        m_plot->SetApplicationSource(nullptr);
+    // The objects may outlive this Document in a client's hands.
+    const auto forget = [](auto& tool) {
+        if (tool)
+            tool->SetApplicationSource(nullptr);
+    };
+    forget(m_selectionSets);
+    forget(m_utility);
+    forget(m_plot);
 }
 
 void CHmCadDocumentTools::Bind(CHmDocument* document)
 {
     m_document = document;
-    if (m_selectionSets)
-        m_selectionSets->SetDocument(document);
-    if (m_utility)
-        m_utility->SetDocument(document);
-    if (m_plot)
-        m_plot->SetDocument(document);
+    const auto bind = [document](auto& tool) {
+        if (tool)
+            tool->SetDocument(document);
+    };
+    bind(m_selectionSets);
+    bind(m_utility);
+    bind(m_plot);
+}
+
+template <class T>
+HRESULT CHmCadDocumentTools::Give(CHmRefPtr<T>& tool, CHmDispatchPtr* out)
+{
+    if (!m_document)
+        return E_FAIL;
+    if (!tool) {
+        tool = CHmRefPtr<T>(new T());
+        tool->SetDocument(m_document);
+        tool->SetApplicationSource(ApplicationOf(m_owner));
+    }
+    *out = CHmDispatchPtr(tool.get());
+    return S_OK;
 }
 
 HRESULT CHmCadDocumentTools::get_SelectionSets(CHmDispatchPtr* sets)
 {
-    if (!m_document)
-        return E_FAIL;
-    if (!m_selectionSets) {
-        m_selectionSets = CHmRefPtr<CHmCadSelectionSets>(new CHmCadSelectionSets());
-        m_selectionSets->SetDocument(m_document);
-        m_selectionSets->SetApplicationSource(ApplicationOf(m_owner));
-    }
-    *sets = CHmDispatchPtr(m_selectionSets.get());
-    return S_OK;
+    return Give(m_selectionSets, sets);
 }
 
 HRESULT CHmCadDocumentTools::get_Utility(CHmDispatchPtr* utility)
 {
-    if (!m_document)
-        return E_FAIL;
-    if (!m_utility) {
-        m_utility = CHmRefPtr<CHmCadUtility>(new CHmCadUtility());
-        m_utility->SetDocument(m_document);
-        m_utility->SetApplicationSource(ApplicationOf(m_owner));
-    }
-    *utility = CHmDispatchPtr(m_utility.get());
-    return S_OK;
+    return Give(m_utility, utility);
 }
 
 HRESULT CHmCadDocumentTools::get_Plot(CHmDispatchPtr* plot)
 {
-    if (!m_document)
-        return E_FAIL;
-    if (!m_plot) {
-        m_plot = CHmRefPtr<CHmCadPlot>(new CHmCadPlot());
-        m_plot->SetDocument(m_document);
-        m_plot->SetApplicationSource(ApplicationOf(m_owner));
-    }
-    *plot = CHmDispatchPtr(m_plot.get());
-    return S_OK;
+    return Give(m_plot, plot);
 }
 
 namespace {

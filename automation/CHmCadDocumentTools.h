@@ -12,6 +12,7 @@ class CHmCadPlot;
 class CHmCadSelectionSets;
 class CHmCadUtility;
 class CHmDocument;
+class OdDbDatabase;
 
 class CHmCadDocumentTools
 {
@@ -28,12 +29,21 @@ public:
     HRESULT get_Plot(CHmDispatchPtr* plot);
 
 private:
+    // The object, made and bound on the first request.
+    template <class T>
+    HRESULT Give(CHmRefPtr<T>& tool, CHmDispatchPtr* out);
+
     CHmCadDocument& m_owner;
     CHmDocument* m_document = nullptr;
     CHmRefPtr<CHmCadSelectionSets> m_selectionSets;
     CHmRefPtr<CHmCadUtility> m_utility;
     CHmRefPtr<CHmCadPlot> m_plot;
 };
+
+// The frame of the members of these objects: E_FAIL without the drawing of
+// the document or when the drawing library raises an error, else the
+// body's answer.
+HRESULT HmWithDocumentDrawing(CHmDocument* document, const std::function<HRESULT(OdDbDatabase&)>& body);
 
 // Adds the SelectionSets, Utility and Plot properties to a Document's members.
 void HmAddDocumentToolMembers(CHmMemberTable& documentMembers);

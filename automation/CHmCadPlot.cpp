@@ -2,6 +2,7 @@
 
 #include "automation/CHmCadApplication.h"
 #include "automation/CHmCadDatabase.h"
+#include "automation/CHmCadDocumentTools.h"
 #include "document/CHmDocumentImpl.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLayout.h"
@@ -32,15 +33,7 @@ CHmDocumentManager* DocumentManager()
 
 HRESULT CHmCadPlot::Bound(const std::function<HRESULT(OdDbDatabase&)>& body) const
 {
-    CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);
-    OdDbDatabase* database = own ? own->GetDatabase() : nullptr;
-    if (!database)
-        return E_FAIL;
-    try {
-        return body(*database);
-    } catch (const OdError&) {
-        return E_FAIL;
-    }
+    return HmWithDocumentDrawing(m_document, body);
 }
 
 QString CHmCadPlot::FileForLayout(const QString& file, const QString& layout)

@@ -4,6 +4,7 @@
 #include "api/CZEBWrapper.h"
 #include "automation/CHmCadApplication.h"
 #include "automation/CHmCadDatabase.h"
+#include "automation/CHmCadDocumentTools.h"
 #include "automation/HmSelectionFilterConversion.h"
 #include "automation/HmUserRequest.h"
 #include "dispatch/HmPointConversion.h"
@@ -83,16 +84,13 @@ void CHmCadSelectionSet::Init(CHmDocument* document, const CZEBSelectionSetPtr& 
 
 HRESULT CHmCadSelectionSet::Bound(const std::function<HRESULT(CZEBSelectionSet&, OdDbDatabase&)>& body) const
 {
-    OdDbDatabase* database = DatabaseOf(m_document);
-    CZEBWrapper* wrapper = WrapperOf(m_document);
-    // A set an add-on let go of is gone, though this object still holds it.
-    if (!database || !wrapper || m_set.isNull() || !wrapper->SelectionSets().IsLive(m_set.get()))
-        return E_FAIL;
-    try {
-        return body(*m_set, *database);
-    } catch (const OdError&) {
-        return E_FAIL;
-    }
+    return HmWithDocumentDrawing(m_document, [&](OdDbDatabase& database) {
+        CZEBWrapper* wrapper = WrapperOf(m_document);
+        // A set an add-on let go of is gone, though this object still holds it.
+        if (!wrapper || m_set.isNull() || !wrapper->SelectionSets().IsLive(m_set.get()))
+            return E_FAIL;
+        return body(*m_set, database);
+    });
 }
 
 HRESULT CHmCadSelectionSet::Item(const CHmDispVariant& index, CHmDispatchPtr* entity)

@@ -2,6 +2,7 @@
 
 #include "automation/CHmCadApplication.h"
 #include "automation/CHmCadDatabase.h"
+#include "automation/CHmCadDocumentTools.h"
 #include "automation/HmUserRequest.h"
 #include "dispatch/HmPointConversion.h"
 #include "document/CHmDocumentImpl.h"
@@ -49,15 +50,7 @@ bool Precision(int32_t precision) { return precision >= 0 && precision <= 8; }
 
 HRESULT CHmCadUtility::Bound(const std::function<HRESULT(OdDbDatabase&)>& body) const
 {
-    CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);
-    OdDbDatabase* database = own ? own->GetDatabase() : nullptr;
-    if (!database)
-        return E_FAIL;
-    try {
-        return body(*database);
-    } catch (const OdError&) {
-        return E_FAIL;
-    }
+    return HmWithDocumentDrawing(m_document, body);
 }
 
 HRESULT CHmCadUtility::Ask(const CHmDispVariant& prompt,

@@ -2,7 +2,7 @@
 // PDF files, one file per layout when several go, a failed job never
 // leaving the engine busy for the next.
 
-#include "AppTestSupport.h"
+#include "AutomationTestSupport.h"
 
 #include "automation/CHmAutomationModule.h"
 #include "automation/CHmCadApplication.h"
@@ -19,21 +19,14 @@
 
 namespace {
 
-class Plot : public AppTest::ServicesWithDocument
+class Plot : public AutomationTest::DocumentObject
 {
 protected:
-    Plot() : ServicesWithDocument(u"PLOTTESTS") {}
+    Plot() : DocumentObject(u"PLOTTESTS") {}
 
     void SetUp() override
     {
-        ServicesWithDocument::SetUp();
-        OpenNewDrawing();
-        ASSERT_EQ(S_OK, CHmCadApplication::Create(&app));
-        CHmDispatchPtr collection;
-        ASSERT_EQ(S_OK, app->get_Documents(&collection));
-        CHmDispatchPtr item;
-        ASSERT_EQ(S_OK, static_cast<CHmCadDocuments&>(*collection).Item(CHmDispVariant::I4(0), &item));
-        cadDocument = CHmRefPtr<CHmCadDocument>(static_cast<CHmCadDocument*>(item.get()));
+        DocumentObject::SetUp();
         CHmDispatchPtr made;
         ASSERT_EQ(S_OK, cadDocument->Tools().get_Plot(&made));
         plot = CHmRefPtr<CHmCadPlot>(static_cast<CHmCadPlot*>(made.get()));
@@ -51,11 +44,7 @@ protected:
     void TearDown() override
     {
         plot.reset();
-        cadDocument.reset();
-        app.reset();
-        HmRevokeApplicationFromROT();
-        HmTakeErrorText();
-        ServicesWithDocument::TearDown();
+        DocumentObject::TearDown();
     }
     QString Path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
     static bool IsPdf(const QString& path)
@@ -64,8 +53,6 @@ protected:
         return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
     }
 
-    CHmRefPtr<CHmCadApplication> app;
-    CHmRefPtr<CHmCadDocument> cadDocument;
     CHmRefPtr<CHmCadPlot> plot;
     QTemporaryDir folder;
 };

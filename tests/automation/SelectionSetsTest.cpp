@@ -3,7 +3,7 @@
 // set hands out and takes back by their ObjectID, erasing, deleting, and
 // the filter a client gives as group codes and values.
 
-#include "AppTestSupport.h"
+#include "AutomationTestSupport.h"
 
 #include "api/CZEBSelectionSets.h"
 #include "api/CZEBWrapper.h"
@@ -62,35 +62,24 @@ private:
     int32_t m_id;
 };
 
-class SelectionSets : public AppTest::ServicesWithDocument
+class SelectionSets : public AutomationTest::DocumentObject
 {
 protected:
-    SelectionSets() : ServicesWithDocument(u"SELECTIONSETSTESTS") {}
+    SelectionSets() : DocumentObject(u"SELECTIONSETSTESTS") {}
 
     void SetUp() override
     {
-        ServicesWithDocument::SetUp();
-        OpenNewDrawing();
-        ASSERT_EQ(S_OK, CHmCadApplication::Create(&app));
-        CHmDispatchPtr collection;
-        ASSERT_EQ(S_OK, app->get_Documents(&collection));
-        CHmDispatchPtr item;
-        ASSERT_EQ(S_OK, static_cast<CHmCadDocuments&>(*collection).Item(CHmDispVariant::I4(0), &item));
-        cadDocument = CHmRefPtr<CHmCadDocument>(static_cast<CHmCadDocument*>(item.get()));
-        CHmDispatchPtr sets;
-        ASSERT_EQ(S_OK, cadDocument->Tools().get_SelectionSets(&sets));
-        collection_ = CHmRefPtr<CHmCadSelectionSets>(static_cast<CHmCadSelectionSets*>(sets.get()));
+        DocumentObject::SetUp();
+        CHmDispatchPtr made;
+        ASSERT_EQ(S_OK, cadDocument->Tools().get_SelectionSets(&made));
+        collection_ = CHmRefPtr<CHmCadSelectionSets>(static_cast<CHmCadSelectionSets*>(made.get()));
         AddLayer("A");
         AddLayer("B");
     }
     void TearDown() override
     {
         collection_.reset();
-        cadDocument.reset();
-        app.reset();
-        HmRevokeApplicationFromROT();
-        HmTakeErrorText();
-        ServicesWithDocument::TearDown();
+        DocumentObject::TearDown();
     }
     void AddLayer(const char* name)
     {
@@ -153,8 +142,6 @@ protected:
         return dynamic_cast<CZEBWrapper*>(CHmDocumentImpl::From(document)->GetHmAPI())->SelectionSets();
     }
 
-    CHmRefPtr<CHmCadApplication> app;
-    CHmRefPtr<CHmCadDocument> cadDocument;
     CHmRefPtr<CHmCadSelectionSets> collection_;
 };
 

@@ -2,7 +2,7 @@
 // between coordinate systems of the Document's own drawing, and unit texts
 // as the drawing's formatter writes and reads them.
 
-#include "AppTestSupport.h"
+#include "AutomationTestSupport.h"
 
 #include "automation/CHmAutomationModule.h"
 #include "automation/CHmCadApplication.h"
@@ -17,21 +17,14 @@
 
 namespace {
 
-class Utility : public AppTest::ServicesWithDocument
+class Utility : public AutomationTest::DocumentObject
 {
 protected:
-    Utility() : ServicesWithDocument(u"UTILITYTESTS") {}
+    Utility() : DocumentObject(u"UTILITYTESTS") {}
 
     void SetUp() override
     {
-        ServicesWithDocument::SetUp();
-        OpenNewDrawing();
-        ASSERT_EQ(S_OK, CHmCadApplication::Create(&app));
-        CHmDispatchPtr collection;
-        ASSERT_EQ(S_OK, app->get_Documents(&collection));
-        CHmDispatchPtr item;
-        ASSERT_EQ(S_OK, static_cast<CHmCadDocuments&>(*collection).Item(CHmDispVariant::I4(0), &item));
-        cadDocument = CHmRefPtr<CHmCadDocument>(static_cast<CHmCadDocument*>(item.get()));
+        DocumentObject::SetUp();
         CHmDispatchPtr made;
         ASSERT_EQ(S_OK, cadDocument->Tools().get_Utility(&made));
         utility = CHmRefPtr<CHmCadUtility>(static_cast<CHmCadUtility*>(made.get()));
@@ -39,11 +32,7 @@ protected:
     void TearDown() override
     {
         utility.reset();
-        cadDocument.reset();
-        app.reset();
-        HmRevokeApplicationFromROT();
-        HmTakeErrorText();
-        ServicesWithDocument::TearDown();
+        DocumentObject::TearDown();
     }
     static OdGePoint3d PointOf(const CHmDispVariant& value)
     {
@@ -52,8 +41,6 @@ protected:
         return point;
     }
 
-    CHmRefPtr<CHmCadApplication> app;
-    CHmRefPtr<CHmCadDocument> cadDocument;
     CHmRefPtr<CHmCadUtility> utility;
 };
 
