@@ -12,7 +12,8 @@ import zlib
 import dbus
 import ezdxf
 
-from orlix_e2e import start_served
+from orlix_e2e import _wait, start_served
+from test_addon import module_folder
 
 E_FAIL = "TRIV_AC_X.Error.E_FAIL"
 E_INVALIDARG = "TRIV_AC_X.Error.E_INVALIDARG"
@@ -120,6 +121,23 @@ def test_sets_select_by_window_crossing_and_filter_and_erase_exactly_their_entit
     assert client.get(filtered, "Count") == 0
     remaining = saved_handles(client, document, orlix.work / "erased.dxf")
     assert remaining == sorted(set(handles.values()) - {handles["far_circle_a"], handles["line_a"]})
+
+
+def test_a_set_an_add_on_keeps_is_counted_but_not_handed_out(orlix):
+    client = start_served(orlix)
+    path, _ = fixture(orlix)
+    document = open_drawing(client, orlix, path)
+    sets = client.get(document, "SelectionSets")
+    assert client.get(sets, "Count") == 0
+    folder = module_folder(orlix, "orlix_select_addon")
+    client.call(document, "SendCommand",
+                '(setvar "XLOADPATH" "%s") (xload "orlix_select_addon") (zebsel-keep) ' % folder)
+    _wait(lambda: client.get(sets, "Count") == 1, 30, "the add-on's set")
+    mine = client.call(sets, "Add", "Mine")
+    assert client.get(sets, "Count") == 2
+    name, _ = client.error_of(client.call, sets, "Item", 0)
+    assert name == E_INVALIDARG
+    assert client.call(sets, "Item", 1) == mine
 
 
 def test_a_selection_on_the_screen_that_the_user_cancels_is_reported(orlix):
