@@ -140,6 +140,22 @@ def test_a_set_an_add_on_keeps_is_counted_but_not_handed_out(orlix):
     assert client.call(sets, "Item", 1) == mine
 
 
+def test_highlight_shows_a_sets_entities_highlighted_and_takes_it_back(orlix):
+    client = start_served(orlix)
+    path, _ = fixture(orlix)
+    document = open_drawing(client, orlix, path)
+    selection = client.call(client.get(document, "SelectionSets"), "Add", "Shown")
+    client.call(selection, "Select", CROSSING, [0.0, 0.0, 0.0], [30.0, 30.0, 0.0])
+    orlix.wait_idle()
+    (left, top, right, bottom), _ = orlix.view()
+    view = (left, top, right, bottom)
+    plain = orlix.grab()
+    client.call(selection, "Highlight", True)
+    orlix.wait_change(plain, view)
+    client.call(selection, "Highlight", False)
+    _wait(lambda: orlix.grab().differs_from(plain, view) == 0, 30, "the highlight to go")
+
+
 def test_a_selection_on_the_screen_that_the_user_cancels_is_reported(orlix):
     client = start_served(orlix)
     path, handles = fixture(orlix)
