@@ -283,3 +283,20 @@ def test_plot_to_file_writes_one_pdf_per_layout_and_a_failed_plot_does_not_block
     assert len(line) == 2 and abs(line[0][1] - line[1][1]) < 1e-6
     assert abs(abs(line[1][0] - line[0][0]) / millimetre - 230) < 1
     assert max(y for _, y in circle) < line[0][1]
+
+
+def test_display_plot_preview_shows_the_preview_until_the_user_closes_it(orlix):
+    client = start_served(orlix)
+    document = open_drawing(client, orlix, two_sheets(orlix))
+    plot = client.get(document, "Plot")
+    pending = client.call_async(plot, "DisplayPlotPreview", 1)
+    dialog = orlix.wait_window("Print Preview")
+    assert not pending.answered()
+    orlix.close_window(dialog)
+    orlix.wait_gone(dialog)
+    pending.answer()
+    # While a batch plot is said to run, no preview is shown.
+    client.put(plot, "BatchPlotProgress", True)
+    name, _ = client.error_of(client.call, plot, "DisplayPlotPreview", 0)
+    assert name == E_FAIL
+    assert not orlix.find_window("Print Preview")
