@@ -64,6 +64,12 @@ public:
     // Every live set goes (the drawing is unbound).
     void FreeAll();
     std::size_t LiveCount() const { return m_order.size(); }
+    // The live set at a position in the order of creation; null past the end.
+    CZEBSelectionSet* At(std::size_t position) const
+    {
+        return position < m_order.size() ? m_order[position] : nullptr;
+    }
+    bool IsLive(const CZEBSelectionSet* set) const { return set && m_counts.count(set) != 0; }
 
 private:
     struct Entry

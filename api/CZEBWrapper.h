@@ -10,6 +10,7 @@
 #include "kernel/CHmDocumentParts.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdarg>
 #include <memory>
@@ -71,6 +72,8 @@ public:
     int SetCallResult(zeb_resbufW* list);
     int RetListW(const zeb_resbufW* list);
     int RetValW(const zeb_resbufW* list);
+    // The names of the functions modules defined here, in definition order (ZebLispDefs.cpp).
+    QStringList ExternalFunctionNames() const;
     // Runs LISP text as a typed request; 5100, -5002 cancelled, -5001 for an
     // error, without an engine, or inside another evaluation of any document.
     int EvalLispW(const char16_t* text, zeb_resbufW** result);

@@ -84,20 +84,6 @@ OdDbObjectId NextRecord(const OdDbSymbolTable* table, const OdDbObjectId& resume
     return OdDbObjectId();
 }
 
-// The entry after resume (or the first) in name order; null at the end.
-OdDbObjectId NextEntry(const OdDbDictionary* dictionary, const OdDbObjectId& resume)
-{
-    OdDbDictionaryIteratorPtr it = dictionary->newIterator();
-    if (!resume.isNull()) {
-        while (!it->done() && it->objectId() != resume)
-            it->next();
-        if (it->done())
-            return OdDbObjectId();
-        it->next();
-    }
-    return it->done() ? OdDbObjectId() : it->objectId();
-}
-
 bool Copy(zeb_resbufW*& head, const zeb_resbufW* item)
 {
     switch (ZebLists::GetResType(item->restype)) {
@@ -381,6 +367,19 @@ int TblObjNameW(CZEBWrapper& wrapper, const char16_t* tableName, const char16_t*
         return ZEB_RTERROR;
     *out = ZebNames::ForObject(record);
     return ZEB_RTNORM;
+}
+
+OdDbObjectId NextEntry(const OdDbDictionary* dictionary, const OdDbObjectId& resume)
+{
+    OdDbDictionaryIteratorPtr it = dictionary->newIterator();
+    if (!resume.isNull()) {
+        while (!it->done() && it->objectId() != resume)
+            it->next();
+        if (it->done())
+            return OdDbObjectId();
+        it->next();
+    }
+    return it->done() ? OdDbObjectId() : it->objectId();
 }
 
 } // namespace ZebTables

@@ -8,6 +8,10 @@
 
 #include "api/include/orlix_addon.h"
 
+#include "drawing/OdDbObjectId.h"
+
+class OdDbDictionary;
+
 class CZEBWrapper;
 
 namespace ZebTables {
@@ -23,5 +27,9 @@ int TblObjNameW(CZEBWrapper& wrapper, const char16_t* table, const char16_t* nam
 // kept), 5000 when it could be purged; -5001 for viewports, layouts, a
 // dictionary entry or an unknown record.
 int TblCanPurgeW(CZEBWrapper& wrapper, const char16_t* table, const char16_t* name);
+
+// The dictionary's entry after resume (or its first) in name order; null at
+// the end or when resume is no entry of it.
+OdDbObjectId NextEntry(const OdDbDictionary* dictionary, const OdDbObjectId& resume);
 
 } // namespace ZebTables

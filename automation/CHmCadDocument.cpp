@@ -3,6 +3,7 @@
 #include "automation/CHmCadApplication.h"
 #include "automation/CHmCadDatabase.h"
 #include "automation/CHmCadDocumentDrawing.h"
+#include "automation/CHmCadDocumentTools.h"
 #include "automation/CHmCadDocuments.h"
 #include "commands/HmSaveQuestion.h"
 #include "drawing/OdError.h"
@@ -26,7 +27,8 @@ CHmDocumentManager* DocumentManager()
 } // namespace
 
 CHmCadDocument::CHmCadDocument(CHmCadDocuments* owner)
-    : m_owner(owner), m_drawing(std::make_unique<CHmCadDocumentDrawing>(*this))
+    : m_owner(owner), m_drawing(std::make_unique<CHmCadDocumentDrawing>(*this)),
+      m_tools(std::make_unique<CHmCadDocumentTools>(*this))
 {
 }
 
@@ -46,6 +48,7 @@ CHmConnectionPoint* CHmCadDocument::ConnectionPoint()
 void CHmCadDocument::SetDocument(CHmDocument* document)
 {
     m_drawing->Bind(document);
+    m_tools->Bind(document);
     m_document = document;
     if (!document)
         m_owner = nullptr;

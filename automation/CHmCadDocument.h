@@ -10,6 +10,7 @@
 #include <memory>
 
 class CHmCadDocumentDrawing;
+class CHmCadDocumentTools;
 class CHmCadDocuments;
 class CHmDocument;
 class QWidget;
@@ -24,6 +25,8 @@ public:
     CHmDocument* GetDocument() const { return m_document; }
     // Variables, saving, settings, commands and events of the drawing.
     CHmCadDocumentDrawing& Drawing() { return *m_drawing; }
+    // Its selection sets, Utility and Plot.
+    CHmCadDocumentTools& Tools() { return *m_tools; }
     CHmConnectionPoint* ConnectionPoint() override;
 
     HRESULT get_Application(CHmDispatchPtr* application) override;
@@ -65,4 +68,5 @@ private:
     CHmCadDocuments* m_owner;
     CHmDocument* m_document = nullptr;
     std::unique_ptr<CHmCadDocumentDrawing> m_drawing;
+    std::unique_ptr<CHmCadDocumentTools> m_tools;
 };

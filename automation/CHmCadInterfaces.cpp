@@ -3,6 +3,7 @@
 #include "automation/CHmCadApplicationView.h"
 #include "automation/CHmCadDatabase.h"
 #include "automation/CHmCadDocumentDrawing.h"
+#include "automation/CHmCadDocumentTools.h"
 
 namespace {
 
@@ -201,8 +202,8 @@ const CHmMemberTable& ICadDocument::Members() const
                        {"ActiveViewport", 29, kGetPut},  {"ActivePViewport", 30, kGetPut},
                        {"LoadShapeFile", 53, kCall, 1}});
         // The sub-objects of other parts of the model, not built yet.
-        AddUnbuilt(b, {{"SelectionSets", 32, kGet}, {"Utility", 41, kGet}, {"Plot", 23, kGet},
-                       {"ActiveSelectionSet", 33, kGet}, {"PickfirstSelectionSet", 55, kGet}});
+        AddUnbuilt(b, {{"ActiveSelectionSet", 33, kGet}, {"PickfirstSelectionSet", 55, kGet}});
+        HmAddDocumentToolMembers(members);
         // The database-level members, handed on to the drawing's database
         // object.
         HmForwardDatabaseMembers(members, [](CHmDispatch& document, CHmDispatchPtr* database) {

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -176,6 +177,10 @@ int main(int argc, char** argv)
         timing.nanoseconds += clock.nsecsElapsed();
         ++timing.frames;
     };
+    // Processor time of all threads, which a busy machine changes far less
+    // than the time on the clock.
+    timespec cpuStart{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
     for (int round = 0; round < 3; ++round) {
         view.ZoomExtents();
         frame(zooms);
@@ -194,11 +199,15 @@ int main(int argc, char** argv)
             frame(zooms);
         }
     }
+    timespec cpuEnd{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
+    const double cpuMs = (cpuEnd.tv_sec - cpuStart.tv_sec) * 1e3 + (cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e6;
     Timing all;
     all.frames = zooms.frames + pans.frames;
     all.nanoseconds = zooms.nanoseconds + pans.nanoseconds;
     std::printf("view %dx%d: zoom frames %d at %.1f fps, pan frames %d at %.1f fps, all %.1f fps\n", width, height,
                 zooms.frames, zooms.Fps(), pans.frames, pans.Fps(), all.Fps());
+    std::printf("processor time on the path: %.2f ms a frame (all threads)\n", cpuMs / all.frames);
     BenchHatchesAndTexts(width, height);
     return 0;
 }

@@ -14,6 +14,7 @@ const NamedResult kNames[] = {
     {E_NOTIMPL, "E_NOTIMPL"},
     {E_NOINTERFACE, "E_NOINTERFACE"},
     {E_POINTER, "E_POINTER"},
+    {E_ABORT, "E_ABORT"},
     {E_FAIL, "E_FAIL"},
     {E_ACCESSDENIED, "E_ACCESSDENIED"},
     {E_OUTOFMEMORY, "E_OUTOFMEMORY"},

@@ -12,9 +12,12 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPicture>
 
 #include <algorithm>
 #include <cmath>
+
+typedef CHmPlPreviewEngine::Margins Margins;
 
 namespace {
 
@@ -23,14 +26,6 @@ CHmPreviewDialog*& PreviewDialog()
     static CHmPreviewDialog* dialog = nullptr;
     return dialog;
 }
-
-struct Margins
-{
-    double left = 0.0;
-    double bottom = 0.0;
-    double right = 0.0;
-    double top = 0.0;
-};
 
 // The unprintable margins of the paper (groups 40 to 43 of the plot
 // settings), in millimetres; negative values count as none.
@@ -204,11 +199,34 @@ void CHmPlPreviewEngine::Render(OdDbDatabase* database, const OdDbObjectId& requ
                          (width - margins.left - margins.right) * m_scale,
                          (height - margins.top - margins.bottom) * m_scale);
 
+    m_paperSize = QSizeF(width, height);
+    // The objects are recorded once: played onto the preview's image here,
+    // and onto the pages of a plot (CHmPlPlotEngine).
+    QPicture picture;
+    Paint(picture, database, *layout, width, height, margins);
+    m_picture = picture;
     QPainter painter(&m_page);
     painter.setRenderHint(QPainter::Antialiasing, false);
     QPen border(Qt::gray, 0, Qt::DashLine);
     painter.setPen(border);
     painter.drawRect(m_printable.adjusted(0, 0, -1, -1));
+    painter.drawPicture(QPointF(0, 0), picture);
+    painter.end();
+
+    if (m_rotation == 1 || m_rotation == 3) {
+        const QTransform turn = QTransform().rotate(m_rotation == 1 ? -90 : 90);
+        m_printable = turn.mapRect(m_printable);
+        m_page = m_page.transformed(turn);
+        m_printable.translate(-turn.mapRect(QRectF(0, 0, width * m_scale, height * m_scale)).topLeft());
+    }
+}
+
+void CHmPlPreviewEngine::Paint(QPicture& picture, OdDbDatabase* database, OdDbLayout& layoutObject, double width,
+                               double height, const Margins& margins) const
+{
+    OdDbLayout* layout = &layoutObject;
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing, false);
 
     // Gather the layout's objects, then map them onto the paper.
     const OdDbObjectId paperViewport = layout->modelType() ? OdDbObjectId() : layout->overallVportId();
@@ -261,11 +279,4 @@ void CHmPlPreviewEngine::Render(OdDbDatabase* database, const OdDbObjectId& requ
         painter.restore();
     }
     painter.end();
-
-    if (m_rotation == 1 || m_rotation == 3) {
-        const QTransform turn = QTransform().rotate(m_rotation == 1 ? -90 : 90);
-        m_printable = turn.mapRect(m_printable);
-        m_page = m_page.transformed(turn);
-        m_printable.translate(-turn.mapRect(QRectF(0, 0, width * m_scale, height * m_scale)).topLeft());
-    }
 }

@@ -8,10 +8,12 @@
 #include "drawing/OdDbObjectId.h"
 
 #include <QImage>
+#include <QPicture>
 #include <QRectF>
 
 class CHmPlPreviewEngine;
 class OdDbDatabase;
+class OdDbLayout;
 
 class CHmPreviewDialog
 {
@@ -43,14 +45,33 @@ public:
     // Image pixels for one paper millimetre.
     double GetPixelsPerMillimetre() const { return m_scale; }
 
+    // The layout's objects on the paper, without the printable area's
+    // outline, in the page image's pixels; and the paper's size in
+    // millimetres (unrotated).
+    const QPicture& GetPagePicture() const { return m_picture; }
+    const QSizeF& GetPaperSize() const { return m_paperSize; }
+
+    // The unprintable margins of a paper, in millimetres.
+    struct Margins
+    {
+        double left = 0.0;
+        double bottom = 0.0;
+        double right = 0.0;
+        double top = 0.0;
+    };
+
     // The dialog that shows previews; none until the user interface starts.
     static void SetPreviewDialog(CHmPreviewDialog* dialog);
     static CHmPreviewDialog* GetPreviewDialog();
 
 private:
     void Render(OdDbDatabase* database, const OdDbObjectId& layoutId);
+    void Paint(QPicture& picture, OdDbDatabase* database, OdDbLayout& layout, double width, double height,
+               const Margins& margins) const;
 
     QImage m_page;
+    QPicture m_picture;
+    QSizeF m_paperSize{297.0, 210.0};
     QRectF m_printable;
     double m_scale = kPixelsPerMillimetre;
     int m_rotation = 0;

@@ -1,6 +1,7 @@
 #include "render/CHmView.h"
 
 #include "render/CHmPrimitiveTests.h"
+#include "render/CHmRaster.h"
 #include "render/CHmTextShape.h"
 
 #include "drawing/OdDbDatabase.h"
@@ -34,164 +35,6 @@ int bandCount()
     static const int count = int(std::min(odUsableCores(), 4u));
     return count;
 }
-
-// Writes pixels straight into a 32-bit picture, clipped to a rectangle.
-class Raster
-{
-public:
-    Raster(QImage& image, const QRect& clip)
-        : m_bits(reinterpret_cast<uint32_t*>(image.bits())), m_stride(int(image.bytesPerLine() / 4)),
-          m_left(clip.left()), m_top(clip.top()), m_right(clip.right()), m_bottom(clip.bottom()),
-          m_width(image.width()), m_height(image.height())
-    {
-    }
-
-    // Colours come with their opacity (255 solid): a see-through one is
-    // blended with what is drawn already.
-    void SetOpacity(uint8_t opacity) { m_opacity = opacity; }
-
-    void Plot(double x, double y, QRgb colour)
-    {
-        const int ix = int(std::floor(x));
-        const int iy = int(std::floor(y));
-        if (ix >= m_left && ix <= m_right && iy >= m_top && iy <= m_bottom)
-            Put(m_bits[size_t(iy) * m_stride + ix], colour);
-    }
-
-    void Line(double x0, double y0, double x1, double y1, QRgb colour)
-    {
-        if (!Clip(x0, y0, x1, y1))
-            return;
-        int ix0 = int(std::floor(x0));
-        int iy0 = int(std::floor(y0));
-        const int ix1 = int(std::floor(x1));
-        const int iy1 = int(std::floor(y1));
-        const int dx = std::abs(ix1 - ix0);
-        const int dy = -std::abs(iy1 - iy0);
-        const int sx = ix0 < ix1 ? 1 : -1;
-        const int sy = iy0 < iy1 ? 1 : -1;
-        int error = dx + dy;
-        for (;;) {
-            if (ix0 >= m_left && ix0 <= m_right && iy0 >= m_top && iy0 <= m_bottom)
-                Put(m_bits[size_t(iy0) * m_stride + ix0], colour);
-            if (ix0 == ix1 && iy0 == iy1)
-                break;
-            const int twice = 2 * error;
-            if (twice >= dy) {
-                error += dy;
-                ix0 += sx;
-            }
-            if (twice <= dx) {
-                error += dx;
-                iy0 += sy;
-            }
-        }
-    }
-
-    // Fills the polygon by the even-odd rule: the pixels whose centres are
-    // inside.
-    void Fill(const std::vector<QPointF>& polygon, QRgb colour, std::vector<double>& crossings)
-    {
-        if (polygon.size() < 3)
-            return;
-        double low = polygon[0].y();
-        double high = low;
-        for (const QPointF& p : polygon) {
-            low = std::min(low, p.y());
-            high = std::max(high, p.y());
-        }
-        const int first = std::max(m_top, int(std::floor(low)));
-        const int last = std::min(m_bottom, int(std::ceil(high)));
-        const size_t n = polygon.size();
-        for (int row = first; row <= last; ++row) {
-            const double y = row + 0.5;
-            crossings.clear();
-            for (size_t i = 0, j = n - 1; i < n; j = i++) {
-                const QPointF& a = polygon[j];
-                const QPointF& b = polygon[i];
-                if ((a.y() > y) != (b.y() > y))
-                    crossings.push_back(a.x() + (y - a.y()) * (b.x() - a.x()) / (b.y() - a.y()));
-            }
-            std::sort(crossings.begin(), crossings.end());
-            uint32_t* line = m_bits + size_t(row) * m_stride;
-            for (size_t c = 0; c + 1 < crossings.size(); c += 2) {
-                const double from = std::max(crossings[c] - 0.5, double(m_left));
-                const double to = std::min(crossings[c + 1] - 0.5, double(m_right));
-                if (!(from <= to))
-                    continue;
-                for (int x = int(std::ceil(from)), end = int(std::floor(to)); x <= end; ++x)
-                    Put(line[x], colour);
-            }
-        }
-    }
-
-private:
-    void Put(uint32_t& pixel, QRgb colour) const
-    {
-        if (m_opacity == 255) {
-            pixel = colour;
-            return;
-        }
-        const uint32_t a = m_opacity;
-        const auto mix = [&](int shift) {
-            const uint32_t over = (colour >> shift) & 0xFF;
-            const uint32_t under = (pixel >> shift) & 0xFF;
-            return ((over * a + under * (255 - a) + 127) / 255) << shift;
-        };
-        pixel = 0xFF000000u | mix(16) | mix(8) | mix(0);
-    }
-
-    // Liang-Barsky against the whole picture, not the clip rectangle: a line
-    // then takes the same pixels whether it is drawn in one piece, in a band
-    // or in a strip uncovered by panning.
-    bool Clip(double& x0, double& y0, double& x1, double& y1) const
-    {
-        const double left = 0.0;
-        const double top = 0.0;
-        const double right = m_width - 1 + 0.999;
-        const double bottom = m_height - 1 + 0.999;
-        double t0 = 0.0;
-        double t1 = 1.0;
-        const double dx = x1 - x0;
-        const double dy = y1 - y0;
-        const double p[4] = {-dx, dx, -dy, dy};
-        const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
-        for (int i = 0; i < 4; ++i) {
-            if (p[i] == 0.0) {
-                if (q[i] < 0.0)
-                    return false;
-                continue;
-            }
-            const double t = q[i] / p[i];
-            if (p[i] < 0.0) {
-                if (t > t1)
-                    return false;
-                t0 = std::max(t0, t);
-            } else {
-                if (t < t0)
-                    return false;
-                t1 = std::min(t1, t);
-            }
-        }
-        const double sx = x0;
-        const double sy = y0;
-        x0 = sx + t0 * dx;
-        y0 = sy + t0 * dy;
-        x1 = sx + t1 * dx;
-        y1 = sy + t1 * dy;
-        return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
-    }
-
-    uint32_t* m_bits;
-    int m_stride;
-    int m_left;
-    int m_top;
-    int m_right;
-    int m_bottom;
-    int m_width;
-    int m_height;
-    uint8_t m_opacity = 255;
-};
 
 // The world-to-device mapping of one draw, cheap to copy into threads.
 struct Mapping
@@ -228,7 +71,7 @@ struct Mask
 // A point's figure by the drawing's point style (PDMODE): a dot, nothing, a
 // cross, an x or a tick up, with a circle (32) and a square (64) round it,
 // size pixels across.
-void pointFigure(Raster& raster, double x, double y, int mode, double size, QRgb colour)
+void pointFigure(CHmRaster& raster, double x, double y, int mode, double size, QRgb colour)
 {
     const double h = size / 2.0;
     switch (mode & 7) {
@@ -296,9 +139,15 @@ QVector<qreal> dashPattern(const std::vector<double>& dashes, double scale)
 
 // A device coordinate to a millionth of a pixel, so that the rounding of
 // the view's centre never tips a pixel one way or the other.
-double snapped(double value)
+// Rounded here rather than by the library's round, which is a call on
+// every point of every frame; values too large for whole numbers to be
+// exact stay as they are.
+inline double snapped(double value)
 {
-    return std::round(value * 1e6) / 1e6;
+    const double millionths = value * 1e6;
+    if (!(std::fabs(millionths) < 4e15))
+        return value;
+    return double(int64_t(millionths + (millionths < 0.0 ? -0.5 : 0.5))) / 1e6;
 }
 
 // Texts less high than this are drawn as a line.
@@ -859,7 +708,7 @@ void CHmView::Draw(const QRect& region)
         visited[band] = items.size();
         if (masking)
             std::sort(items.begin(), items.end());
-        Raster raster(m_image, clip);
+        CHmRaster raster(m_image, clip);
         std::vector<OdGePoint2d> samples;
         std::vector<QPointF> polygon;
         std::vector<double> crossings;

@@ -7,6 +7,7 @@
 
 #include "api/CZEBWrapper.h"
 #include "document/CHmDocumentImpl.h"
+#include "drawing/OdDbBlockTableRecord.h"
 #include "kernel/CHmDatabase.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,14 @@ protected:
         api = wrapper->Handle();
     }
     int Errno() const { return database->getERRNO(); }
+    // The entity with the drawing's defaults, appended to model space.
+    OdDbObjectId AppendToModelSpace(OdDbEntity* entity)
+    {
+        entity->setDatabaseDefaults(database);
+        OdDbBlockTableRecordPtr space =
+            OdDbBlockTableRecord::cast(database->getModelSpaceId().openObject(OdDb::kForWrite).get());
+        return space->appendOdDbEntity(entity);
+    }
 
     const ZebAddOnTable& t = CZEBWrapper::Table();
     CZEBWrapper* wrapper = nullptr;

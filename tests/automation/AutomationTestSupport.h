@@ -7,6 +7,7 @@
 
 #include "automation/CHmAutomationModule.h"
 #include "automation/CHmCadApplication.h"
+#include "automation/CHmCadDocument.h"
 #include "automation/CHmCadDocuments.h"
 
 namespace AutomationTest {
@@ -35,6 +36,29 @@ protected:
 
     CHmRefPtr<CHmCadApplication> app;
     CHmCadDocuments* documents = nullptr;
+};
+
+// The same with the drawing's Document object at hand.
+class DocumentObject : public ApplicationWithDrawing
+{
+protected:
+    explicit DocumentObject(const char16_t* commandGroup) : ApplicationWithDrawing(commandGroup) {}
+
+    void SetUp() override
+    {
+        ApplicationWithDrawing::SetUp();
+        CHmDispatchPtr item;
+        ASSERT_EQ(S_OK, documents->Item(CHmDispVariant::I4(0), &item));
+        cadDocument = CHmRefPtr<CHmCadDocument>(static_cast<CHmCadDocument*>(item.get()));
+    }
+    void TearDown() override
+    {
+        cadDocument.reset();
+        HmTakeErrorText();
+        ApplicationWithDrawing::TearDown();
+    }
+
+    CHmRefPtr<CHmCadDocument> cadDocument;
 };
 
 } // namespace AutomationTest

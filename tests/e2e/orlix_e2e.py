@@ -746,6 +746,16 @@ class AutomationClient:
         return _plain(self.bus.call_blocking(self.NAME, path, self.DISPATCH, "Call", "sav",
                                              [member, list(args)], timeout=WAIT_TIMEOUT * 2))
 
+    def call_async(self, path, member, *args):
+        """Starts a call that waits on the user (a prompt answered at the
+        screen); its answer is read with answer()."""
+        pending = PendingCall(self)
+        self.bus.call_async(self.NAME, path, self.DISPATCH, "Call", "sav", [member, list(args)],
+                            pending._replied, pending._failed, timeout=WAIT_TIMEOUT * 2)
+        # Out to the server now, not at the next turn of the client's loop.
+        self.bus.flush()
+        return pending
+
     def server_call(self, member, prog_id):
         return str(self.bus.call_blocking(self.NAME, "/", "TRIV_AC_X.Server", member, "s", [prog_id]))
 
@@ -768,6 +778,32 @@ class AutomationClient:
 
     def close(self):
         self.bus.close()
+
+
+class PendingCall:
+    """A call on its way: answer() waits for its reply and gives the value,
+    or raises the D-Bus error it failed with."""
+
+    def __init__(self, client):
+        self._client = client
+        self._reply = None
+
+    def _replied(self, *values):
+        self._reply = ("ok", _plain(values[0]) if values else None)
+
+    def _failed(self, error):
+        self._reply = ("error", error)
+
+    def answered(self):
+        self._client.pump()
+        return self._reply is not None
+
+    def answer(self, timeout=WAIT_TIMEOUT):
+        _wait(self.answered, timeout, "the answer of a call")
+        kind, value = self._reply
+        if kind == "error":
+            raise value
+        return value
 
 
 def start_served(session):

@@ -39,15 +39,16 @@ def run_script(orlix, lines):
     return out
 
 
-def run_module_script(orlix, module, lines, drawing=None):
-    """Runs the lines, after loading the module, on the drawing when one is
-    given, without a screen; answers what the program printed."""
+def run_module_script(orlix, module, lines, drawing=None, env=None):
+    """Loads the test module from a module folder, runs the script lines on
+    the drawing (or a new one) without a screen and answers what it printed."""
     folder = module_folder(orlix, module)
-    script = orlix.work / ("%s.scr" % module)
+    script = orlix.work / (module + ".scr")
     head = ['(setvar "XLOADPATH" "%s")' % folder, '(xload "%s")' % module]
     script.write_text("".join(line + "\n" for line in head + lines + ["_EXIT"]))
     args = ["-b", script] + ([drawing] if drawing else [])
-    result = orlix.run_batch(*args, timeout=BATCH_BOUND, env={"DISPLAY": None, "QT_QPA_PLATFORM": "offscreen"})
+    unattended = {"DISPLAY": None, "QT_QPA_PLATFORM": "offscreen"}
+    result = orlix.run_batch(*args, timeout=BATCH_BOUND, env=env or unattended)
     out = result.stdout.decode("utf-8", "replace") + result.stderr.decode("utf-8", "replace")
     assert result.returncode == 0, out[-3000:]
     assert "xload failed" not in out, out[-3000:]

@@ -13,23 +13,11 @@ back with one U. Judged by what the script printed and the saved drawings."""
 
 import ezdxf
 
-from test_addon import module_folder
+from test_addon import run_module_script
 from test_addon_more import shows
 
-BATCH_BOUND = 90
-UNATTENDED = {"DISPLAY": None, "QT_QPA_PLATFORM": "offscreen"}
-
-
 def run_select(orlix, drawing, lines):
-    folder = module_folder(orlix, "orlix_select_addon")
-    script = orlix.work / "select.scr"
-    head = ['(setvar "XLOADPATH" "%s")' % folder, '(xload "orlix_select_addon")']
-    script.write_text("".join(line + "\n" for line in head + lines + ["_EXIT"]))
-    result = orlix.run_batch("-b", script, drawing, timeout=BATCH_BOUND, env=UNATTENDED)
-    out = result.stdout.decode("utf-8", "replace") + result.stderr.decode("utf-8", "replace")
-    assert result.returncode == 0, out[-3000:]
-    assert "xload failed" not in out, out[-3000:]
-    return out
+    return run_module_script(orlix, "orlix_select_addon", lines, drawing)
 
 
 def fixture(orlix):

@@ -23,7 +23,7 @@
 
 ZEB_ADDON_MODULE_VERSION
 
-enum { FN_PICK = 1, FN_REFS, FN_STRAY, FN_ADD, FN_WALK, FN_COLOUR, FN_MAKE, FN_ERASE, FN_CANPURGE };
+enum { FN_PICK = 1, FN_REFS, FN_STRAY, FN_ADD, FN_WALK, FN_COLOUR, FN_MAKE, FN_ERASE, FN_CANPURGE, FN_KEEP };
 
 static const ZebAddOnTable* T;
 static ZebApi A;
@@ -304,11 +304,22 @@ static int CanPurge(void)
     return Answer(&result, 1);
 }
 
+/* Selects everything into a set it keeps: the set stays live for others to see. */
+static int Keep(void)
+{
+    ZebName set;
+    int32_t count = 0;
+    if (T->SsGetW(A, W("X"), NULL, NULL, NULL, &set) != ZEB_RTNORM)
+        return T->RetInt(A, -1);
+    T->SsLength(A, &set, &count);
+    return T->RetInt(A, count);
+}
+
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
     static const char* const names[] = {"zebsel-pick", "zebsel-refs",   "zebsel-stray", "zebsel-add",
                                         "zebsel-walk", "zebsel-colour", "zebsel-make",  "zebsel-erase",
-                                        "zebsel-canpurge"};
+                                        "zebsel-canpurge", "zebsel-keep"};
     int i;
     if (!table || table->size < sizeof(ZebAddOnTable))
         return ZEB_RTERROR;
@@ -331,6 +342,7 @@ ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, Ze
         case FN_MAKE: return Make();
         case FN_ERASE: return Erase();
         case FN_CANPURGE: return CanPurge();
+        case FN_KEEP: return Keep();
         default: return ZEB_RTERROR;
         }
     default: return ZEB_RTNORM;

@@ -1,0 +1,76 @@
+#pragma once
+
+// The plot side of the export library: an engine that plots one job in a
+// fixed sequence of steps (begin plot, begin document, begin page, begin
+// and end the graphics, end page, end document, end plot) and is destroyed
+// after it. Each step answers 0 on success. A job to a file writes a PDF
+// file, one page per layout, with the layout's objects on its paper; a job
+// to the device has no printer to go to in this build and is refused at its
+// document. One engine exists at a time: while one lives, making another
+// answers "busy".
+
+#include "drawing/OdDbObjectId.h"
+
+#include <QString>
+
+#include <memory>
+
+class CHmPlPreviewEngine;
+class OdDbDatabase;
+class QPainter;
+class QPdfWriter;
+
+// What to plot: a layout of a drawing.
+struct CHmPlPlotInfo
+{
+    OdDbDatabase* database = nullptr;
+    OdDbObjectId layoutId;
+};
+
+class CHmPlPlotEngine
+{
+public:
+    enum Result
+    {
+        kOk = 0,
+        kBusy = 1,
+        kOutOfOrder = 2,
+        kNoLayout = 3,
+        kCannotWrite = 4,
+        kNoDevice = 5
+    };
+
+    // A new engine, kBusy (and none) while another lives.
+    static int CreatePublishEngine(std::unique_ptr<CHmPlPlotEngine>& engine);
+    static bool IsBusy();
+    ~CHmPlPlotEngine();
+    CHmPlPlotEngine(const CHmPlPlotEngine&) = delete;
+    CHmPlPlotEngine& operator=(const CHmPlPlotEngine&) = delete;
+
+    int BeginPlot();
+    int BeginDocument(const CHmPlPlotInfo& info, const QString& documentName, int copies, bool toFile,
+                      const QString& fileName);
+    int BeginPage(const CHmPlPlotInfo& info, bool lastPage);
+    int BeginGenerateGraphics();
+    int EndGenerateGraphics();
+    int EndPage();
+    int EndDocument();
+    int EndPlot();
+
+    // The steps taken so far, for the log of a failed plot.
+    int StepsTaken() const { return m_step; }
+    QString Error() const { return m_error; }
+
+private:
+    CHmPlPlotEngine() = default;
+    // The step may follow the last one taken.
+    bool Next(int step);
+
+    int m_step = 0;
+    int m_copies = 1;
+    QString m_error;
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPainter> m_painter;
+    std::unique_ptr<CHmPlPreviewEngine> m_page;
+    bool m_firstPage = true;
+};

@@ -1,0 +1,235 @@
+#pragma once
+
+#include <QtGui/QImage>
+#include <QtCore/QPointF>
+#include <QtCore/QRect>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+// Writes pixels straight into a 32-bit picture, clipped to a rectangle.
+class CHmRaster
+{
+public:
+    CHmRaster(QImage& image, const QRect& clip)
+        : m_bits(reinterpret_cast<uint32_t*>(image.bits())), m_stride(int(image.bytesPerLine() / 4)),
+          m_left(clip.left()), m_top(clip.top()), m_right(clip.right()), m_bottom(clip.bottom()),
+          m_width(image.width()), m_height(image.height())
+    {
+    }
+
+    // Colours come with their opacity (255 solid): a see-through one is
+    // blended with what is drawn already.
+    void SetOpacity(uint8_t opacity) { m_opacity = opacity; }
+
+    void Plot(double x, double y, QRgb colour)
+    {
+        const int ix = int(std::floor(x));
+        const int iy = int(std::floor(y));
+        if (ix >= m_left && ix <= m_right && iy >= m_top && iy <= m_bottom)
+            Put(m_bits[size_t(iy) * m_stride + ix], colour);
+    }
+
+    // The pixels of the line from its start to its end, as stepping one
+    // pixel at a time from the start takes them (the midpoint rule, ties
+    // going on along the minor axis), over the whole picture. Only the
+    // steps that fall in the clip rectangle are taken: a band or a strip
+    // costs no more than the pixels it holds, and a line takes the same
+    // pixels whether it is drawn in one piece or in pieces.
+    void Line(double x0, double y0, double x1, double y1, QRgb colour)
+    {
+        if (!Clip(x0, y0, x1, y1))
+            return;
+        const int ix0 = int(std::floor(x0));
+        const int iy0 = int(std::floor(y0));
+        const int ix1 = int(std::floor(x1));
+        const int iy1 = int(std::floor(y1));
+        const int64_t a = std::abs(int64_t(ix1) - ix0);
+        const int64_t b = std::abs(int64_t(iy1) - iy0);
+        const int sx = ix0 < ix1 ? 1 : -1;
+        const int sy = iy0 < iy1 ? 1 : -1;
+        int64_t firstRow = 0;
+        int64_t lastRow = 0;
+        if (!Steps(iy0, sy, m_top, m_bottom, b, firstRow, lastRow))
+            return;
+        if (b >= a) {
+            if (b == 0) {
+                if (ix0 >= m_left && ix0 <= m_right)
+                    Put(m_bits[size_t(iy0) * m_stride + ix0], colour);
+                return;
+            }
+            // Steep: one pixel a row, the column at row r being
+            // floor((2ra + b) / 2b) steps along.
+            // (A line that starts in the clip, as most do, needs no division.)
+            int64_t across = 0;
+            int64_t rest = b;
+            if (firstRow > 0) {
+                across = (2 * firstRow * a + b) / (2 * b);
+                rest = (2 * firstRow * a + b) % (2 * b);
+            }
+            for (int64_t r = firstRow; r <= lastRow; ++r) {
+                const int64_t x = ix0 + sx * across;
+                if (x >= m_left && x <= m_right)
+                    Put(m_bits[size_t(iy0 + sy * r) * m_stride + size_t(x)], colour);
+                rest += 2 * a;
+                if (rest >= 2 * b) {
+                    rest -= 2 * b;
+                    ++across;
+                }
+            }
+            return;
+        }
+        // Shallow: one pixel a column, the row at column c being
+        // floor((2cb + a) / 2a) steps along; the clip's rows bound the columns.
+        int64_t first = 0;
+        int64_t last = 0;
+        if (!Steps(ix0, sx, m_left, m_right, a, first, last))
+            return;
+        if (b > 0) {
+            if (firstRow > 0)
+                first = std::max(first, CeilDiv(2 * a * firstRow - a, 2 * b));
+            if (lastRow < b)
+                last = std::min(last, (2 * a * (lastRow + 1) - a - 1) / (2 * b));
+        }
+        if (first > last)
+            return;
+        int64_t down = 0;
+        int64_t rest = a;
+        if (first > 0) {
+            down = (2 * first * b + a) / (2 * a);
+            rest = (2 * first * b + a) % (2 * a);
+        }
+        for (int64_t c = first; c <= last; ++c) {
+            Put(m_bits[size_t(iy0 + sy * down) * m_stride + size_t(ix0 + sx * c)], colour);
+            rest += 2 * b;
+            if (rest >= 2 * a) {
+                rest -= 2 * a;
+                ++down;
+            }
+        }
+    }
+
+    // Fills the polygon by the even-odd rule: the pixels whose centres are
+    // inside.
+    void Fill(const std::vector<QPointF>& polygon, QRgb colour, std::vector<double>& crossings)
+    {
+        if (polygon.size() < 3)
+            return;
+        double low = polygon[0].y();
+        double high = low;
+        for (const QPointF& p : polygon) {
+            low = std::min(low, p.y());
+            high = std::max(high, p.y());
+        }
+        const int first = std::max(m_top, int(std::floor(low)));
+        const int last = std::min(m_bottom, int(std::ceil(high)));
+        const size_t n = polygon.size();
+        for (int row = first; row <= last; ++row) {
+            const double y = row + 0.5;
+            crossings.clear();
+            for (size_t i = 0, j = n - 1; i < n; j = i++) {
+                const QPointF& a = polygon[j];
+                const QPointF& b = polygon[i];
+                if ((a.y() > y) != (b.y() > y))
+                    crossings.push_back(a.x() + (y - a.y()) * (b.x() - a.x()) / (b.y() - a.y()));
+            }
+            std::sort(crossings.begin(), crossings.end());
+            uint32_t* line = m_bits + size_t(row) * m_stride;
+            for (size_t c = 0; c + 1 < crossings.size(); c += 2) {
+                const double from = std::max(crossings[c] - 0.5, double(m_left));
+                const double to = std::min(crossings[c + 1] - 0.5, double(m_right));
+                if (!(from <= to))
+                    continue;
+                for (int x = int(std::ceil(from)), end = int(std::floor(to)); x <= end; ++x)
+                    Put(line[x], colour);
+            }
+        }
+    }
+
+private:
+    // The steps k in [0, length] whose coordinate from + step * k lies in
+    // [low, high]; false when there are none.
+    static bool Steps(int from, int step, int low, int high, int64_t length, int64_t& first, int64_t& last)
+    {
+        const int64_t lo = step > 0 ? int64_t(low) - from : int64_t(from) - high;
+        const int64_t hi = step > 0 ? int64_t(high) - from : int64_t(from) - low;
+        first = std::max<int64_t>(lo, 0);
+        last = std::min<int64_t>(hi, length);
+        return first <= last;
+    }
+
+    static int64_t CeilDiv(int64_t numerator, int64_t denominator)
+    {
+        const int64_t quotient = numerator / denominator;
+        return quotient + ((numerator % denominator) > 0 ? 1 : 0);
+    }
+
+    void Put(uint32_t& pixel, QRgb colour) const
+    {
+        if (m_opacity == 255) {
+            pixel = colour;
+            return;
+        }
+        const uint32_t a = m_opacity;
+        const auto mix = [&](int shift) {
+            const uint32_t over = (colour >> shift) & 0xFF;
+            const uint32_t under = (pixel >> shift) & 0xFF;
+            return ((over * a + under * (255 - a) + 127) / 255) << shift;
+        };
+        pixel = 0xFF000000u | mix(16) | mix(8) | mix(0);
+    }
+
+    // Liang-Barsky against the whole picture, not the clip rectangle: a line
+    // then takes the same pixels whether it is drawn in one piece, in a band
+    // or in a strip uncovered by panning.
+    bool Clip(double& x0, double& y0, double& x1, double& y1) const
+    {
+        const double left = 0.0;
+        const double top = 0.0;
+        const double right = m_width - 1 + 0.999;
+        const double bottom = m_height - 1 + 0.999;
+        double t0 = 0.0;
+        double t1 = 1.0;
+        const double dx = x1 - x0;
+        const double dy = y1 - y0;
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0.0) {
+                if (q[i] < 0.0)
+                    return false;
+                continue;
+            }
+            const double t = q[i] / p[i];
+            if (p[i] < 0.0) {
+                if (t > t1)
+                    return false;
+                t0 = std::max(t0, t);
+            } else {
+                if (t < t0)
+                    return false;
+                t1 = std::min(t1, t);
+            }
+        }
+        const double sx = x0;
+        const double sy = y0;
+        x0 = sx + t0 * dx;
+        y0 = sy + t0 * dy;
+        x1 = sx + t1 * dx;
+        y1 = sy + t1 * dy;
+        return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+    }
+
+    uint32_t* m_bits;
+    int m_stride;
+    int m_left;
+    int m_top;
+    int m_right;
+    int m_bottom;
+    int m_width;
+    int m_height;
+    uint8_t m_opacity = 255;
+};

@@ -1,0 +1,121 @@
+// The rasteriser's lines: drawn in a clip rectangle, a line takes exactly
+// the pixels of the one-pixel-at-a-time walk from its start over the whole
+// picture that fall in the rectangle, so bands and strips uncovered by
+// panning agree with a picture drawn in one piece.
+
+#include "render/CHmRaster.h"
+
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+const QRgb kInk = qRgb(255, 0, 0);
+const QRgb kPaper = qRgb(0, 0, 0);
+
+// The walk the rasteriser must agree with: step by step from the start,
+// both coordinates on the error term, every pixel tested against the clip.
+void walk(QImage& image, const QRect& clip, double x0, double y0, double x1, double y1)
+{
+    int ix0 = int(std::floor(x0));
+    int iy0 = int(std::floor(y0));
+    const int ix1 = int(std::floor(x1));
+    const int iy1 = int(std::floor(y1));
+    const int dx = std::abs(ix1 - ix0);
+    const int dy = -std::abs(iy1 - iy0);
+    const int sx = ix0 < ix1 ? 1 : -1;
+    const int sy = iy0 < iy1 ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+        if (clip.contains(ix0, iy0))
+            image.setPixel(ix0, iy0, kInk);
+        if (ix0 == ix1 && iy0 == iy1)
+            break;
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            ix0 += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            iy0 += sy;
+        }
+    }
+}
+
+QImage blank(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(kPaper);
+    return image;
+}
+
+} // namespace
+
+TEST(Raster, LinesInAClipTakeTheWalksPixelsInIt)
+{
+    const QSize size(97, 61);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> x(0.0, size.width() - 0.001);
+    std::uniform_real_distribution<double> y(0.0, size.height() - 0.001);
+    std::uniform_int_distribution<int> left(0, size.width() - 1);
+    std::uniform_int_distribution<int> top(0, size.height() - 1);
+    // Whole pictures, bands, thin strips and single pixels as clips, lines
+    // of every slope and length within the picture.
+    for (int trial = 0; trial < 4000; ++trial) {
+        const int l = left(random);
+        const int t = top(random);
+        QRect clip(QPoint(l, t), QPoint(l + int(random() % (size.width() - l)), t + int(random() % (size.height() - t))));
+        if (trial % 4 == 0)
+            clip = QRect(QPoint(0, 0), size);
+        // Eighths of a pixel: the cut to the picture leaves such ends exact.
+        const auto eighths = [](double v) { return std::floor(v * 8.0) / 8.0; };
+        const double x0 = eighths(x(random)), y0 = eighths(y(random));
+        double x1 = eighths(x(random)), y1 = eighths(y(random));
+        if (trial % 5 == 1)
+            y1 = y0; // level
+        if (trial % 5 == 2)
+            x1 = x0; // upright
+        if (trial % 5 == 3)
+            x1 = x0 + (y1 - y0); // diagonal
+        if (x1 < 0.0 || x1 >= size.width())
+            x1 = x0;
+        QImage expected = blank(size);
+        walk(expected, clip, x0, y0, x1, y1);
+        QImage drawn = blank(size);
+        CHmRaster(drawn, clip).Line(x0, y0, x1, y1, kInk);
+        ASSERT_EQ(drawn, expected) << "line (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ") in "
+                                   << clip.x() << "," << clip.y() << " " << clip.width() << "x" << clip.height();
+    }
+}
+
+TEST(Raster, LinesBeyondThePictureAreCutToItAndDrawnInBandsAsInOnePiece)
+{
+    const QSize size(120, 80);
+    const struct
+    {
+        double x0, y0, x1, y1;
+    } lines[] = {
+        {-500.0, -300.0, 900.0, 640.0},    // across, both ends outside
+        {60.5, -1e7, 61.5, 1e7},           // steep, far ends
+        {-1e6, 40.2, 1e6, 41.9},           // shallow, far ends
+        {10.0, 10.0, 1e9, 3e8},            // from inside to far away
+        {-50.0, 200.0, 300.0, -90.0},      // rising
+    };
+    for (const auto& line : lines) {
+        QImage whole = blank(size);
+        CHmRaster(whole, QRect(QPoint(0, 0), size)).Line(line.x0, line.y0, line.x1, line.y1, kInk);
+        EXPECT_NE(whole, blank(size)) << "the line crosses the picture";
+        QImage banded = blank(size);
+        for (int top = 0; top < size.height(); top += 13)
+            for (int left = 0; left < size.width(); left += 37)
+                CHmRaster(banded, QRect(left, top, 37, 13).intersected(QRect(QPoint(0, 0), size)))
+                    .Line(line.x0, line.y0, line.x1, line.y1, kInk);
+        EXPECT_EQ(banded, whole) << "line from (" << line.x0 << ", " << line.y0 << ")";
+    }
+}
