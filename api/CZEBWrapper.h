@@ -23,6 +23,10 @@ class CHmLispEngine;
 struct CZEBModule;
 class CZEBEntityMaker;
 class CZEBSelectionSets;
+class ZebTemporaryVectors;
+namespace ZebUnits {
+struct Record;
+}
 
 class CZEBWrapper : public CHmAddOnWrapper
 {
@@ -78,6 +82,10 @@ public:
     CZEBEntityMaker& EntityMaker();
     // The selection sets handed to modules (CZEBSelectionSets.cpp).
     CZEBSelectionSets& SelectionSets();
+    // The units read from the unit file by the first conversion (ZebUnitSlots.cpp).
+    std::vector<ZebUnits::Record>& UnitTable();
+    // The vectors drawn over the view until the next redraw (ZebGraphics.cpp).
+    ZebTemporaryVectors& TemporaryVectors();
     // The table record a walk of the tables last reached (ZebTables.cpp).
     OdDbObjectId& TableCursor() { return m_tableCursor; }
     // Sends an application message to the entries of the modules loaded into
@@ -168,6 +176,8 @@ private:
     CHmDocument* m_document = nullptr;
     std::unique_ptr<CZEBEntityMaker> m_maker;
     std::unique_ptr<CZEBSelectionSets> m_selectionSets;
+    std::shared_ptr<std::vector<ZebUnits::Record>> m_units;
+    std::shared_ptr<ZebTemporaryVectors> m_vectors;
     OdDbObjectId m_tableCursor;
     OdDbObjectId m_watched;
     std::vector<Function> m_functions;

@@ -4,6 +4,8 @@
 // does not provide yet answer -5001 with ZEB_ERRNO_NOT_PROVIDED.
 
 #include "api/CZEBWrapper.h"
+#include "api/ZebCoordSlots.h"
+#include "api/ZebInputSlots.h"
 #include "api/ZebLispSlots.h"
 #include "api/ZebLists.h"
 #include "api/ZebMemory.h"
