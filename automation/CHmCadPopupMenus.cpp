@@ -1,0 +1,666 @@
+// The PopupMenus collection of a menu group, the PopupMenu object of one
+// menu and the PopupMenuItem object of one entry. Each is a view over the
+// live customization model: a change goes straight into the model, and the
+// menus on screen follow (an open menu is filled anew each time it shows;
+// the menu bar itself is rebuilt when its list or a title changes).
+//
+// Entries added here keep the macro and help string they are given: they
+// get a run-time command definition of their own, which the customization
+// file never holds.
+
+#include "automation/CHmCadMenuParts.h"
+
+#include "automation/CHmCadPreferencesStores.h"
+#include "kernel/CHmSystemServices.h"
+#include "kernel/HmDieselHook.h"
+#include "ui/customization/CHmUIImpl.h"
+#include "ui/customization/CHmUIItems.h"
+#include "ui/live/CHmLiveUI.h"
+
+namespace HmMenuParts {
+
+CHmUIImpl* Manager()
+{
+    CHmSystemServices* services = GetHmSystemServices();
+    return services ? CHmUIImpl::From(services->GetUI()) : nullptr;
+}
+
+HRESULT NoManager()
+{
+    HmSetErrorText(QStringLiteral("The menus are not there."));
+    return E_FAIL;
+}
+
+HRESULT Gone(const char* what)
+{
+    HmSetErrorText(QString::fromLatin1(what));
+    return E_FAIL;
+}
+
+HRESULT Position(const CHmDispVariant& index, int& position)
+{
+    uint16_t value = 0;
+    const HRESULT hr = HmFromVariant(index, value);
+    if (HmSucceeded(hr))
+        position = value;
+    return hr;
+}
+
+void RebuildLiveInterface()
+{
+    HmLiveUI::ScheduleRebuild();
+}
+
+HRESULT GroupPart::WithGroup(const std::function<HRESULT(CHmUIImpl&, CHmUIGroupImpl&)>& body) const
+{
+    return HmPreferencesStores::Guarded([&] {
+        CHmUIImpl* manager = Manager();
+        if (!manager)
+            return NoManager();
+        CHmUIGroupImpl* group = m_finder ? m_finder() : nullptr;
+        if (!group)
+            return Gone("The menu group is no longer loaded.");
+        return body(*manager, *group);
+    });
+}
+
+} // namespace HmMenuParts
+
+namespace {
+
+using namespace HmMenuParts;
+using HmPreferencesStores::AddApplication;
+using HmPreferencesStores::Guarded;
+using MenuPtr = std::shared_ptr<CHmUIMenuItemImpl>;
+using WeakMenu = std::weak_ptr<CHmUIMenuItemImpl>;
+
+class CHmCadPopupMenu;
+class CHmCadPopupMenuItem;
+
+// The menus on the bar now, in their order; null without a bar.
+std::vector<WeakMenu>* BarList()
+{
+    CHmUIImpl* manager = Manager();
+    return manager ? manager->GetRootMenuItems() : nullptr;
+}
+
+bool OnBar(const CHmUIMenuItemImpl& menu)
+{
+    if (auto* roots = BarList())
+        for (const WeakMenu& weak : *roots)
+            if (const MenuPtr shown = weak.lock(); shown && shown->GetUid() == menu.GetUid())
+                return true;
+    return false;
+}
+
+// Puts the menu on the bar right after the menu at the position, or first
+// when the position holds none; a menu already there stays where it is.
+HRESULT InsertInBar(const MenuPtr& menu, const CHmDispVariant& index)
+{
+    int position = 0;
+    const HRESULT hr = Position(index, position);
+    if (HmFailed(hr))
+        return hr;
+    auto* roots = BarList();
+    if (!roots)
+        return NoManager();
+    const bool listed = std::any_of(roots->begin(), roots->end(), [&menu](const WeakMenu& weak) {
+        return weak.lock() == menu;
+    });
+    if (!listed) {
+        std::vector<WeakMenu> live;
+        for (const WeakMenu& weak : *roots)
+            if (!weak.expired())
+                live.push_back(weak);
+        const size_t at = size_t(position) < live.size() ? size_t(position) + 1 : 0;
+        live.insert(live.begin() + std::ptrdiff_t(at), menu);
+        *roots = live;
+    }
+    RebuildLiveInterface();
+    return S_OK;
+}
+
+void RemoveFromBar(const CHmUIMenuItemImpl* menu)
+{
+    if (auto* roots = BarList())
+        roots->erase(std::remove_if(roots->begin(), roots->end(),
+                                    [menu](const WeakMenu& weak) { return weak.lock().get() == menu; }),
+                     roots->end());
+    RebuildLiveInterface();
+}
+
+// A new entry made at run time (never written to the customization file).
+MenuPtr NewEntry(CHmUIImpl& manager, const QString& label)
+{
+    MenuPtr item = manager.CreateTransientMenuItem();
+    item->SetName(label);
+    return item;
+}
+
+// Gives the entry its macro and help string: its own run-time definition,
+// made the first time one is needed.
+void SetEntryText(CHmUIImpl& manager, CHmUIMenuItemImpl& item, const QString* macro, const QString* help)
+{
+    if (!item.GetDefinition()) {
+        CHmUIDefinitionPtr definition = manager.CreateTransientDefinition(CHmUIImpl::CreateUid());
+        definition->SetName(item.GetName());
+        item.SetDefinition(definition);
+    }
+    // A macro's trailing space is its Enter.
+    if (macro)
+        item.GetDefinition()->SetCommandUntrimmed(*macro);
+    if (help)
+        item.GetDefinition()->SetDescription(*help);
+}
+
+// Inserts the entry right after the one at the position, or last when the
+// position holds none.
+void InsertAfter(CHmUIMenuItemCollectionImpl& items, int position, const MenuPtr& item)
+{
+    items.Insert(position < items.GetCount() ? position + 1 : items.GetCount(), item);
+}
+
+class CHmCadPopupMenu : public CHmDispatch
+{
+public:
+    CHmCadPopupMenu(const MenuPtr& menu, const CHmDispatchPtr& parent, LeaveCache leave)
+        : m_menu(menu), m_parent(parent), m_leave(std::move(leave))
+    {
+    }
+    ~CHmCadPopupMenu() override
+    {
+        if (m_leave)
+            m_leave(this);
+    }
+    const CHmMemberTable& Members() const override;
+
+    HRESULT WithMenu(const std::function<HRESULT(CHmUIImpl&, const MenuPtr&)>& body) const
+    {
+        return Guarded([&] {
+            CHmUIImpl* manager = Manager();
+            if (!manager)
+                return NoManager();
+            const MenuPtr menu = m_menu.lock();
+            if (!menu)
+                return Gone("The menu is no longer there.");
+            return body(*manager, menu);
+        });
+    }
+    const CHmDispatchPtr& Parent() const { return m_parent; }
+    CHmDispatchPtr WrapperOf(const MenuPtr& item);
+    void Forget(const CHmCadPopupMenuItem* item) { m_items.Leave(item); }
+
+private:
+    WeakMenu m_menu;
+    CHmDispatchPtr m_parent;
+    LeaveCache m_leave;
+    WrapperCache<CHmUIMenuItemImpl, CHmCadPopupMenuItem> m_items;
+};
+
+class CHmCadPopupMenuItem : public CHmDispatch
+{
+public:
+    CHmCadPopupMenuItem(const MenuPtr& item, CHmRefPtr<CHmCadPopupMenu> parent, const MenuPtr& parentMenu)
+        : m_item(item), m_parent(std::move(parent)), m_parentMenu(parentMenu)
+    {
+    }
+    ~CHmCadPopupMenuItem() override;
+    const CHmMemberTable& Members() const override;
+
+    // The entry and the menu that holds it (null when it was taken out).
+    HRESULT WithItem(const std::function<HRESULT(CHmUIImpl&, const MenuPtr&, const MenuPtr&)>& body) const
+    {
+        return Guarded([&] {
+            CHmUIImpl* manager = Manager();
+            if (!manager)
+                return NoManager();
+            const MenuPtr item = m_detached ? m_detached : m_item.lock();
+            if (!item)
+                return Gone("The menu entry is no longer there.");
+            MenuPtr holder = m_detached ? nullptr : m_parentMenu.lock();
+            if (holder && !holder->GetSubItems().Contains(item.get()))
+                holder = nullptr;
+            return body(*manager, item, holder);
+        });
+    }
+    const CHmRefPtr<CHmCadPopupMenu>& Parent() const { return m_parent; }
+    // Taken out of its menu: the object keeps the entry, so it still reads.
+    void Detach(const MenuPtr& item) { m_detached = item; }
+    CHmDispatchPtr& SubMenuObject() { return m_subMenu; }
+
+private:
+    WeakMenu m_item;
+    MenuPtr m_detached;
+    CHmRefPtr<CHmCadPopupMenu> m_parent;
+    WeakMenu m_parentMenu;
+    CHmDispatchPtr m_subMenu;
+};
+
+CHmCadPopupMenuItem::~CHmCadPopupMenuItem()
+{
+    m_parent->Forget(this);
+}
+
+CHmDispatchPtr CHmCadPopupMenu::WrapperOf(const MenuPtr& item)
+{
+    if (!item)
+        return nullptr;
+    if (CHmCadPopupMenuItem* found = m_items.Find(item))
+        return CHmDispatchPtr(found);
+    auto* wrapper = new CHmCadPopupMenuItem(item, CHmRefPtr<CHmCadPopupMenu>(this), m_menu.lock());
+    m_items.Enter(item, wrapper);
+    return CHmDispatchPtr(wrapper);
+}
+
+// The object of a position's entry: the view made on first request.
+CHmDispVariant ObjectOf(const CHmDispatchPtr& object)
+{
+    return object ? CHmDispVariant::Object(object.get()) : CHmDispVariant();
+}
+
+class CHmCadPopupMenus : public GroupPart
+{
+public:
+    using GroupPart::GroupPart;
+    ~CHmCadPopupMenus() override = default;
+    const CHmMemberTable& Members() const override;
+
+    CHmDispatchPtr WrapperOf(const MenuPtr& menu)
+    {
+        if (CHmDispatch* found = m_menus.Find(menu))
+            return CHmDispatchPtr(found);
+        CHmDispatchPtr wrapper = CreatePopupMenu(menu, CHmDispatchPtr(this),
+                                                 [this](const CHmDispatch* gone) { m_menus.Leave(gone); });
+        m_menus.Enter(menu, wrapper.get());
+        return wrapper;
+    }
+
+private:
+    WrapperCache<CHmUIMenuItemImpl, CHmDispatch> m_menus;
+};
+
+CHmCadPopupMenus& Menus(CHmDispatch& self) { return static_cast<CHmCadPopupMenus&>(self); }
+CHmCadPopupMenu& Menu(CHmDispatch& self) { return static_cast<CHmCadPopupMenu&>(self); }
+CHmCadPopupMenuItem& Entry(CHmDispatch& self) { return static_cast<CHmCadPopupMenuItem&>(self); }
+
+HRESULT ParentOf(CHmDispatch* parent, CHmDispVariant& result)
+{
+    if (!parent)
+        return Gone("The object has no parent.");
+    result = CHmDispVariant::Object(parent);
+    return S_OK;
+}
+
+const CHmMemberTable& CHmCadPopupMenus::Members() const
+{
+    static const CHmMemberTable table = [] {
+        CHmMemberTable t(QStringLiteral("ICadPopupMenus"));
+        CHmMemberTableBuilder<CHmDispatch> b(t);
+        b.Method("Item", 0, 1, 1, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
+            return Menus(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl& group) {
+                MenuPtr found;
+                const HRESULT hr = HmPreferencesStores::PickItem(
+                    args[0], group.GetMenus().Items(), [](const CHmUIMenuItemImpl& m) { return m.GetName(); }, found);
+                if (HmFailed(hr))
+                    return hr;
+                result = ObjectOf(Menus(self).WrapperOf(found));
+                return S_OK;
+            });
+        });
+        t.Add(QStringLiteral("Count"), 1610743810).get = [](CHmDispatch& self, CHmDispVariant& result) {
+            return Menus(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl& group) {
+                result = CHmDispVariant::I4(group.GetMenus().GetCount());
+                return S_OK;
+            });
+        };
+        AddApplication(t, 1610743811);
+        t.Add(QStringLiteral("Parent"), 1610743812).get = [](CHmDispatch& self, CHmDispVariant& result) {
+            return ParentOf(Menus(self).GroupObject(), result);
+        };
+        b.Method("Add", 1610743813, 1, 1, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
+            QString name;
+            const HRESULT hr = HmFromVariant(args[0], name);
+            if (HmFailed(hr))
+                return hr;
+            return Menus(self).WithGroup([&](CHmUIImpl& manager, CHmUIGroupImpl& group) {
+                const MenuPtr menu = NewEntry(manager, name);
+                group.GetMenus().Append(menu);
+                result = ObjectOf(Menus(self).WrapperOf(menu));
+                return S_OK;
+            });
+        });
+        b.Method("InsertMenuInMenuBar", 1610743814, 2, 2,
+                 [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant&) {
+                     QString name;
+                     const HRESULT hr = HmFromVariant(args[0], name);
+                     if (HmFailed(hr))
+                         return hr;
+                     return Menus(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl& group) {
+                         for (const MenuPtr& menu : group.GetMenus().Items())
+                             if (menu->GetName() == name)
+                                 return InsertInBar(menu, args[1]);
+                         HmSetErrorText(QStringLiteral("The menu group has no menu \"%1\".").arg(name));
+                         return E_INVALIDARG;
+                     });
+                 });
+        b.Method("RemoveMenuFromMenuBar", 1610743815, 1, 1,
+                 [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant&) {
+                     return Menus(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl&) {
+                         std::vector<MenuPtr> shown;
+                         if (auto* roots = BarList())
+                             for (const WeakMenu& weak : *roots)
+                                 if (const MenuPtr menu = weak.lock())
+                                     shown.push_back(menu);
+                         MenuPtr found;
+                         const HRESULT hr = HmPreferencesStores::PickItem(
+                             args[0], shown, [](const CHmUIMenuItemImpl& m) { return m.GetName(); }, found);
+                         if (HmFailed(hr))
+                             return hr;
+                         RemoveFromBar(found.get());
+                         return S_OK;
+                     });
+                 });
+        return t;
+    }();
+    return table;
+}
+
+// The menu's name without its first "&".
+QString WithoutMnemonic(QString name)
+{
+    const int mnemonic = name.indexOf(QLatin1Char('&'));
+    if (mnemonic >= 0)
+        name.remove(mnemonic, 1);
+    return name;
+}
+
+// Adds a new entry of the menu after the position given first; the
+// position is checked before anything is made.
+HRESULT AddEntry(CHmDispatch& self, const CHmDispVariant& index,
+                 const std::function<MenuPtr(CHmUIImpl&)>& make, CHmDispatchPtr& added)
+{
+    int position = 0;
+    const HRESULT hr = Position(index, position);
+    if (HmFailed(hr))
+        return hr;
+    return Menu(self).WithMenu([&](CHmUIImpl& manager, const MenuPtr& menu) {
+        const MenuPtr item = make(manager);
+        InsertAfter(menu->GetSubItems(), position, item);
+        added = Menu(self).WrapperOf(item);
+        return S_OK;
+    });
+}
+
+const CHmMemberTable& CHmCadPopupMenu::Members() const
+{
+    static const CHmMemberTable table = [] {
+        CHmMemberTable t(QStringLiteral("ICadPopupMenu"));
+        CHmMemberTableBuilder<CHmDispatch> b(t);
+        const auto read = [&t](const char* name, int32_t dispid,
+                               std::function<CHmDispVariant(const CHmUIMenuItemImpl&)> value) {
+            t.Add(QString::fromLatin1(name), dispid).get = [value](CHmDispatch& self, CHmDispVariant& result) {
+                return Menu(self).WithMenu([&](CHmUIImpl&, const MenuPtr& menu) {
+                    result = value(*menu);
+                    return S_OK;
+                });
+            };
+        };
+        b.Method("Item", 0, 1, 1, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
+            int position = 0;
+            const HRESULT hr = Position(args[0], position);
+            if (HmFailed(hr))
+                return hr;
+            return Menu(self).WithMenu([&](CHmUIImpl&, const MenuPtr& menu) {
+                const auto& items = menu->GetSubItems();
+                result = position < items.GetCount() ? ObjectOf(Menu(self).WrapperOf(items.GetAt(position)))
+                                                     : CHmDispVariant();
+                return S_OK;
+            });
+        });
+        read("Count", 1610743810, [](const CHmUIMenuItemImpl& m) { return CHmDispVariant::I4(m.GetSubItems().GetCount()); });
+        AddApplication(t, 1610743811);
+        t.Add(QStringLiteral("Parent"), 1610743812).get = [](CHmDispatch& self, CHmDispVariant& result) {
+            return ParentOf(Menu(self).Parent().get(), result);
+        };
+        read("Name", 1610743813, [](const CHmUIMenuItemImpl& m) { return CHmDispVariant::String(m.GetName()); });
+        t.Add(QStringLiteral("Name"), 1610743813).put = [](CHmDispatch& self, const CHmDispVariant& value) {
+            QString name;
+            const HRESULT hr = HmFromVariant(value, name);
+            if (HmFailed(hr))
+                return hr;
+            return Menu(self).WithMenu([&](CHmUIImpl&, const MenuPtr& menu) {
+                menu->SetName(name);
+                if (OnBar(*menu))
+                    RebuildLiveInterface();
+                return S_OK;
+            });
+        };
+        read("NameNoMnemonic", 1610743815,
+             [](const CHmUIMenuItemImpl& m) { return CHmDispVariant::String(WithoutMnemonic(m.GetName())); });
+        read("ShortcutMenu", 1610743816, [](const CHmUIMenuItemImpl& m) {
+            bool shortcut = false;
+            if (CHmUIImpl* manager = Manager())
+                for (CHmUIGroupImpl* group : manager->GetGroups(true))
+                    shortcut = shortcut || group->GetContextMenus().FindByUid(m.GetUid()) != nullptr;
+            return CHmDispVariant::Bool(shortcut);
+        });
+        read("OnMenuBar", 1610743817, [](const CHmUIMenuItemImpl& m) { return CHmDispVariant::Bool(OnBar(m)); });
+        b.Method("AddMenuItem", 1610743818, 3, 3, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
+            QString label;
+            QString macro;
+            HRESULT hr = HmFromVariant(args[1], label);
+            if (HmSucceeded(hr))
+                hr = HmFromVariant(args[2], macro);
+            if (HmFailed(hr))
+                return hr;
+            CHmDispatchPtr added;
+            hr = AddEntry(self, args[0], [&](CHmUIImpl& manager) {
+                const MenuPtr item = NewEntry(manager, label);
+                SetEntryText(manager, *item, &macro, nullptr);
+                return item;
+            }, added);
+            result = ObjectOf(added);
+            return hr;
+        });
+        b.Method("AddSubMenu", 1610743819, 2, 2, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
+            QString label;
+            HRESULT hr = HmFromVariant(args[1], label);
+            if (HmFailed(hr))
+                return hr;
+            CHmDispatchPtr added;
+            MenuPtr made;
+            hr = AddEntry(self, args[0], [&](CHmUIImpl& manager) { return made = NewEntry(manager, label); }, added);
+            if (HmFailed(hr))
+                return hr;
+            CHmDispatchPtr& sub = Entry(*added).SubMenuObject();
+            if (!sub)
+                sub = CreatePopupMenu(made, CHmDispatchPtr(&self));
+            result = ObjectOf(sub);
+            return S_OK;
+        });
+        b.Method("AddSeparator", 1610743820, 1, 1, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
+            CHmDispatchPtr added;
+            const HRESULT hr = AddEntry(self, args[0], [](CHmUIImpl& manager) {
+                const MenuPtr item = manager.CreateTransientMenuItem();
+                item->MakeSeparator();
+                return item;
+            }, added);
+            result = ObjectOf(added);
+            return hr;
+        });
+        b.Method("InsertInMenuBar", 1610743821, 1, 1, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant&) {
+            return Menu(self).WithMenu([&](CHmUIImpl&, const MenuPtr& menu) { return InsertInBar(menu, args[0]); });
+        });
+        b.Method("RemoveFromMenuBar", 1610743822, 0, 0, [](CHmDispatch& self, const CHmDispArgs&, CHmDispVariant&) {
+            return Menu(self).WithMenu([&](CHmUIImpl&, const MenuPtr& menu) {
+                RemoveFromBar(menu.get());
+                return S_OK;
+            });
+        });
+        read("TagString", 1610743823, [](const CHmUIMenuItemImpl& m) { return CHmDispVariant::String(m.GetUid()); });
+        return t;
+    }();
+    return table;
+}
+
+// The label with its state marks ("~" grayed, "!." ticked) as asked.
+QString Marked(const QString& name, bool grayed, bool ticked)
+{
+    const QString label = HmSplitMenuLabel(name, nullptr, nullptr);
+    return (grayed ? QStringLiteral("~") : QString()) + (ticked ? QStringLiteral("!.") : QString()) + label;
+}
+
+// AcMenuItemType.
+constexpr int32_t acMenuItem = 0;
+constexpr int32_t acMenuSeparator = 1;
+constexpr int32_t acMenuSubMenu = 2;
+
+const CHmMemberTable& CHmCadPopupMenuItem::Members() const
+{
+    static const CHmMemberTable table = [] {
+        CHmMemberTable t(QStringLiteral("ICadPopupMenuItem"));
+        CHmMemberTableBuilder<CHmDispatch> b(t);
+        const auto read = [&t](const char* name, int32_t dispid,
+                               std::function<CHmDispVariant(const CHmUIMenuItemImpl&)> value) {
+            t.Add(QString::fromLatin1(name), dispid).get = [value](CHmDispatch& self, CHmDispVariant& result) {
+                return Entry(self).WithItem([&](CHmUIImpl&, const MenuPtr& item, const MenuPtr&) {
+                    result = value(*item);
+                    return S_OK;
+                });
+            };
+        };
+        AddApplication(t, 1610743808);
+        t.Add(QStringLiteral("Parent"), 1610743809).get = [](CHmDispatch& self, CHmDispVariant& result) {
+            return ParentOf(Entry(self).Parent().get(), result);
+        };
+        read("Label", 1610743810, [](const CHmUIMenuItemImpl& m) { return CHmDispVariant::String(m.GetName()); });
+        read("TagString", 1610743812, [](const CHmUIMenuItemImpl& m) { return CHmDispVariant::String(m.GetUid()); });
+        read("Enable", 1610743814, [](const CHmUIMenuItemImpl& m) {
+            bool grayed = false;
+            HmSplitMenuLabel(m.GetName(), &grayed, nullptr);
+            return CHmDispVariant::Bool(!grayed);
+        });
+        read("Check", 1610743816, [](const CHmUIMenuItemImpl& m) {
+            bool ticked = false;
+            HmSplitMenuLabel(m.GetName(), nullptr, &ticked);
+            return CHmDispVariant::Bool(ticked);
+        });
+        read("Type", 1610743818, [](const CHmUIMenuItemImpl& m) {
+            return CHmDispVariant::I4(m.IsSeparator() ? acMenuSeparator
+                                      : m.GetSubItems().GetCount() > 0 ? acMenuSubMenu : acMenuItem);
+        });
+        read("Macro", 1610743820, [](const CHmUIMenuItemImpl& m) {
+            return CHmDispVariant::String(m.GetDefinition() ? m.GetDefinition()->GetCommand() : QString());
+        });
+        read("HelpString", 1610743824, [](const CHmUIMenuItemImpl& m) {
+            return CHmDispVariant::String(m.GetDefinition() ? m.GetDefinition()->GetDescription() : QString());
+        });
+        const struct
+        {
+            const char* name;
+            int32_t dispid;
+            void (*change)(CHmUIImpl&, CHmUIMenuItemImpl&, const QString&);
+        } texts[] = {
+            {"Label", 1610743810, [](CHmUIImpl&, CHmUIMenuItemImpl& m, const QString& v) { m.SetName(v); }},
+            {"TagString", 1610743812, [](CHmUIImpl&, CHmUIMenuItemImpl& m, const QString& v) { m.SetUid(v); }},
+            {"Macro", 1610743820,
+             [](CHmUIImpl& manager, CHmUIMenuItemImpl& m, const QString& v) { SetEntryText(manager, m, &v, nullptr); }},
+            {"HelpString", 1610743824,
+             [](CHmUIImpl& manager, CHmUIMenuItemImpl& m, const QString& v) { SetEntryText(manager, m, nullptr, &v); }},
+        };
+        for (const auto& row : texts) {
+            const auto change = row.change;
+            t.Add(QString::fromLatin1(row.name), row.dispid).put = [change](CHmDispatch& self,
+                                                                                 const CHmDispVariant& value) {
+                QString converted;
+                const HRESULT hr = HmFromVariant(value, converted);
+                if (HmFailed(hr))
+                    return hr;
+                return Entry(self).WithItem([&](CHmUIImpl& manager, const MenuPtr& item, const MenuPtr&) {
+                    if (item->IsSeparator())
+                        return Gone("A separator has no text.");
+                    change(manager, *item, converted);
+                    return S_OK;
+                });
+            };
+        }
+        const auto flag = [&t](const char* name, int32_t dispid, bool grayedFlag) {
+            t.Add(QString::fromLatin1(name), dispid).put = [grayedFlag](CHmDispatch& self, const CHmDispVariant& value) {
+                VARIANT_BOOL on = VARIANT_FALSE;
+                const HRESULT hr = HmFromVariant(value, on);
+                if (HmFailed(hr))
+                    return hr;
+                return Entry(self).WithItem([&](CHmUIImpl&, const MenuPtr& item, const MenuPtr&) {
+                    bool grayed = false;
+                    bool ticked = false;
+                    HmSplitMenuLabel(item->GetName(), &grayed, &ticked);
+                    if (grayedFlag)
+                        grayed = on == VARIANT_FALSE;
+                    else
+                        ticked = on != VARIANT_FALSE;
+                    item->SetName(Marked(item->GetName(), grayed, ticked));
+                    return S_OK;
+                });
+            };
+        };
+        flag("Enable", 1610743814, true);
+        flag("Check", 1610743816, false);
+        t.Add(QStringLiteral("SubMenu"), 1610743819).get = [](CHmDispatch& self, CHmDispVariant& result) {
+            return Entry(self).WithItem([&](CHmUIImpl&, const MenuPtr& item, const MenuPtr&) {
+                if (item->IsSeparator() || item->GetSubItems().GetCount() == 0)
+                    return Gone("The menu entry has no submenu.");
+                CHmDispatchPtr& sub = Entry(self).SubMenuObject();
+                if (!sub)
+                    sub = CreatePopupMenu(item, CHmDispatchPtr(Entry(self).Parent().get()));
+                result = ObjectOf(sub);
+                return S_OK;
+            });
+        };
+        t.Add(QStringLiteral("Index"), 1610743822).get = [](CHmDispatch& self, CHmDispVariant& result) {
+            return Entry(self).WithItem([&](CHmUIImpl&, const MenuPtr& item, const MenuPtr& holder) {
+                if (!holder)
+                    return Gone("The menu entry is in no menu.");
+                result = CHmDispVariant::I4(holder->GetSubItems().IndexOf(item.get()));
+                return S_OK;
+            });
+        };
+        // What the menu shows: DIESEL in the label evaluated in the active
+        // drawing (as written when it does not evaluate), the marks cut off.
+        read("Caption", 1610743823, [](const CHmUIMenuItemImpl& m) {
+            QString label = m.GetName();
+            CHmString evaluated;
+            if (label.contains(QLatin1String("$(")) && HmEvaluateDiesel(HmActiveDocument(), CHmString(label), evaluated))
+                label = evaluated.qstring();
+            return CHmDispVariant::String(HmSplitMenuLabel(label, nullptr, nullptr));
+        });
+        b.Method("Delete", 1610743826, 0, 0, [](CHmDispatch& self, const CHmDispArgs&, CHmDispVariant&) {
+            return Entry(self).WithItem([&](CHmUIImpl&, const MenuPtr& item, const MenuPtr& holder) {
+                if (!holder)
+                    return Gone("The menu entry is in no menu.");
+                Entry(self).Detach(item);
+                holder->GetSubItems().Remove(item.get());
+                return S_OK;
+            });
+        });
+        b.NotImplemented("EndSubMenuLevel", 1610743827, kHmInvokeGet | kHmInvokePut);
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+namespace HmMenuParts {
+
+CHmDispatchPtr CreatePopupMenu(const std::shared_ptr<CHmUIMenuItemImpl>& menu, const CHmDispatchPtr& parent,
+                               LeaveCache leave)
+{
+    return CHmDispatchPtr(new CHmCadPopupMenu(menu, parent, std::move(leave)));
+}
+
+CHmRefPtr<GroupPart> CreatePopupMenus(CHmDispatch* groupObject, GroupFinder finder)
+{
+    return CHmRefPtr<GroupPart>(new CHmCadPopupMenus(groupObject, std::move(finder)));
+}
+
+} // namespace HmMenuParts

@@ -1,0 +1,133 @@
+"""Other programs change the menus and tool bars of a menu group: a menu
+made by a script goes on the menu bar after the position given, its entry
+runs the macro it was given, a tool bar made by a script shows when made
+visible and its button runs its macro; unloading the group takes its menus
+and tool bars out of the window, and every object the script still holds
+answers an error while the program goes on."""
+
+import ezdxf
+
+from orlix_e2e import ScenarioError, start_served
+
+E_FAIL = "TRIV_AC_X.Error.E_FAIL"
+
+
+def empty_drawing(folder):
+    path = folder / "empty.dxf"
+    doc = ezdxf.new("R2000")
+    doc.set_modelspace_vport(height=40, center=(10, 10))
+    doc.saveas(str(path))
+    return path
+
+
+def partial_file(folder):
+    path = folder / "tools49.xml"
+    path.write_text('<?xml version="1.0" encoding="UTF-8"?>\n<ui>\n    <partial_file_list/>\n'
+                    '    <group name="Tools49" id="{49494949-0000-0000-0000-000000000049}">\n'
+                    '        <menus/>\n        <toolbars/>\n    </group>\n</ui>\n')
+    return path
+
+
+def menu_bar_rect(orlix):
+    left, top, width, _ = orlix.geometry(orlix.main_window)
+    return (left, top, left + width, top + 22)
+
+
+def bar_names(client):
+    bar = client.get("/Application", "MenuBar")
+    return [client.get(client.call(bar, "Item", i), "Name") for i in range(client.get(bar, "Count"))]
+
+
+def entities(path):
+    return [(e.dxftype(), e) for e in ezdxf.readfile(str(path)).modelspace()]
+
+
+def inked_columns(shot, rect):
+    """The centres of the runs of columns in rect that hold pixels unlike
+    the rect's commonest colour (the buttons of a tool bar), left to right."""
+    left, top, right, bottom = rect
+    colours = [shot.pixel(x, y) for x in range(left, right, 2) for y in range(top, bottom, 2)]
+    ground = max(set(colours), key=colours.count)
+
+    def inked(x):
+        return any(sum(abs(a - b) for a, b in zip(shot.pixel(x, y), ground)) > 60 for y in range(top, bottom))
+    runs, start = [], None
+    for x in range(left, right):
+        if inked(x):
+            start = x if start is None else start
+        elif start is not None:
+            runs.append((start, x))
+            start = None
+    return [((first + last) // 2, (top + bottom) // 2) for first, last in runs if last - first >= 8]
+
+
+def test_a_script_menu_and_tool_bar_run_their_macros_and_leave_with_their_group(orlix):
+    drawing = empty_drawing(orlix.work)
+    client = start_served(orlix, drawing)
+    orlix.wait_title("empty")
+    shipped = bar_names(client)
+    groups = client.get("/Application", "MenuGroups")
+    group = client.call(groups, "Load", str(partial_file(orlix.work)))
+    menus = client.get(group, "Menus")
+
+    # The menu goes right after the first menu of the bar.
+    menu = client.call(menus, "Add", "&Tools49")
+    item = client.call(menu, "AddMenuItem", 0, "Draw a line", "_LINE ")
+    assert client.get(item, "Macro") == "_LINE "
+    before = orlix.grab()
+    client.call(menus, "InsertMenuInMenuBar", "&Tools49", 0)
+    assert bar_names(client) == shipped[:1] + ["&Tools49"] + shipped[1:]
+    orlix.wait_change(before, menu_bar_rect(orlix))
+    orlix.wait_idle()
+
+    # Picked as a user picks it, the entry starts LINE.
+    left, top, _, _ = orlix.geometry(orlix.main_window)
+    orlix.click(left + 12, top + 8)
+    orlix.key("Right", "Home", "Return")
+    orlix.command("0,0")
+    orlix.command("10,0")
+    orlix.key("Return")
+    lines = [e for kind, e in entities(orlix.save_as("menu.dxf")) if kind == "LINE"]
+    assert len(lines) == 1, lines
+    assert tuple(lines[0].dxf.start)[:2] == (0, 0) and tuple(lines[0].dxf.end)[:2] == (10, 0)
+
+    # A tool bar made by the script shows once made visible; its button
+    # draws the circle its macro gives.
+    toolbars = client.get(group, "Toolbars")
+    bar = client.call(toolbars, "Add", "Tools49 bar")
+    button = client.call(bar, "AddToolbarButton", 0, "Circle", "Draws a circle", "_CIRCLE 5,5 2 ")
+    client.call(button, "SetBitmaps", "tools49-none.svg", "tools49-none.svg")
+    assert client.get(bar, "Visible") is False
+    assert orlix.find_window("^Tools49 bar$") is None
+    client.put(bar, "Visible", True)
+    assert client.get(bar, "Visible") is True
+    window = orlix.wait_window("^Tools49 bar$")
+    orlix.wait_idle()
+    x, y, width, height = orlix.geometry(window)
+    buttons = inked_columns(orlix.grab(), (x, y, x + width, y + height))
+    if not buttons:
+        raise ScenarioError("no button on the tool bar %dx%d" % (width, height))
+    orlix.click(*buttons[0])
+    orlix.wait_idle()
+    circles = [e for kind, e in entities(orlix.save_as("button.dxf")) if kind == "CIRCLE"]
+    assert len(circles) == 1, circles
+    assert tuple(circles[0].dxf.center)[:2] == (5, 5) and circles[0].dxf.radius == 2
+
+    # Unloaded, the group takes its menu and tool bar out of the window.
+    before = orlix.grab()
+    client.call(group, "Unload")
+    orlix.wait_change(before, menu_bar_rect(orlix))
+    orlix.wait_no_window("^Tools49 bar$")
+    assert bar_names(client) == shipped
+    for path, member in [(group, "Name"), (menus, "Count"), (menu, "Name"), (item, "Label"), (item, "Macro"),
+                         (toolbars, "Count"), (bar, "Visible"), (button, "Macro")]:
+        name, _ = client.error_of(client.get, path, member)
+        assert name == E_FAIL, (path, member, name)
+    name, _ = client.error_of(client.call, menu, "AddMenuItem", 0, "Again", "_LINE ")
+    assert name == E_FAIL
+    name, _ = client.error_of(client.call, group, "Unload")
+    assert name == E_FAIL
+    # The program goes on.
+    assert orlix.running()
+    assert client.get("/Application", "Name")
+    assert bar_names(client) == shipped
