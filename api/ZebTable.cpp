@@ -7,6 +7,7 @@
 #include "api/ZebLists.h"
 #include "api/ZebMemory.h"
 #include "api/ZebObjectSlots.h"
+#include "api/ZebProfileValues.h"
 #include "api/ZebSelectSlots.h"
 #include "api/ZebSlotSupport.h"
 #include "api/ZebSlotsMore.h"
