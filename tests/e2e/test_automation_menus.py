@@ -3,7 +3,8 @@ made by a script goes on the menu bar after the position given, its entry
 runs the macro it was given, a tool bar made by a script shows when made
 visible and its button runs its macro; unloading the group takes its menus
 and tool bars out of the window, and every object the script still holds
-answers an error while the program goes on."""
+answers an error while the program goes on. A workspace saved again keeps
+its reference to the macro host's tool bar, which the program does not show."""
 
 import ezdxf
 
@@ -131,3 +132,49 @@ def test_a_script_menu_and_tool_bar_run_their_macros_and_leave_with_their_group(
     assert orlix.running()
     assert client.get("/Application", "Name")
     assert bar_names(client) == shipped
+
+
+def workspace_files(orlix):
+    """The profile's workspace files, as the program left them."""
+    return [path for path in orlix.home.rglob("*.xml")
+            if "<root_toolbar_items>" in path.read_text(errors="replace")]
+
+
+def main_group(client):
+    groups = client.get("/Application", "MenuGroups")
+    for i in range(client.get(groups, "Count")):
+        group = client.call(groups, "Item", i)
+        if client.get(group, "Type") == 0:
+            return group
+    raise ScenarioError("no main menu group")
+
+
+def test_a_saved_workspace_keeps_the_macro_host_tool_bar_it_does_not_show(orlix):
+    orlix.start()
+    orlix.close_window(orlix.main_window)
+    assert orlix.wait_exit() == 0
+    files = workspace_files(orlix)
+    assert files, "the first start left no workspace file"
+    workspace = files[0]
+    text = workspace.read_text()
+    group_id = text.split('group_id="', 1)[1].split('"', 1)[0]
+    reference = '<toolbar group_id="%s" uid="ID_TbVSTA"/>' % group_id
+    workspace.write_text(text.replace("<root_toolbar_items>", "<root_toolbar_items>\n            " + reference, 1))
+
+    # A script hides a tool bar of the workspace; the program saves the
+    # workspace when it ends.
+    client = start_served(orlix, empty_drawing(orlix.work))
+    orlix.wait_title("empty")
+    toolbars = client.get(main_group(client), "Toolbars")
+    modify = client.call(toolbars, "Item", "Modify")
+    assert client.get(modify, "Visible") is True
+    before = orlix.grab()
+    client.put(modify, "Visible", False)
+    left, top, width, height = orlix.geometry(orlix.main_window)
+    orlix.wait_change(before, (left, top, left + width, top + height))
+    client.call("/Application", "Quit")
+    assert orlix.wait_exit() == 0
+
+    saved = workspace.read_text()
+    assert 'uid="ID_TbModify"' not in saved, "the workspace was not written again"
+    assert 'uid="ID_TbVSTA"' in saved, saved
