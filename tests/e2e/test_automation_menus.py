@@ -4,7 +4,8 @@ runs the macro it was given, a tool bar made by a script shows when made
 visible and its button runs its macro; unloading the group takes its menus
 and tool bars out of the window, and every object the script still holds
 answers an error while the program goes on. A workspace saved again keeps
-its reference to the macro host's tool bar, which the program does not show."""
+its reference to the macro host's tool bar, which the program does not show,
+and a drawing holding an OLE frame keeps the frame group by group when saved."""
 
 import ezdxf
 
@@ -178,3 +179,55 @@ def test_a_saved_workspace_keeps_the_macro_host_tool_bar_it_does_not_show(orlix)
     saved = workspace.read_text()
     assert 'uid="ID_TbModify"' not in saved, "the workspace was not written again"
     assert 'uid="ID_TbVSTA"' in saved, saved
+
+
+OLE_GROUPS = [("100", "AcDbOle2Frame"), ("70", "2"), ("3", "Paintbrush Picture"),
+              ("10", "1.0"), ("20", "2.0"), ("30", "0.0"), ("11", "5.0"), ("21", "6.0"), ("31", "0.0"),
+              ("71", "2"), ("72", "0"), ("90", "40"),
+              ("310", "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F"),
+              ("310", "2021222324252627"), ("1", "OLE")]
+
+
+def tag_pairs(path):
+    lines = path.read_text().splitlines()
+    return [(lines[i].strip(), lines[i + 1].strip()) for i in range(0, len(lines) - 1, 2)]
+
+
+def entity_groups(path, kind):
+    """The groups of the first entity of that kind, from its 0 group to the next."""
+    pairs = tag_pairs(path)
+    start = pairs.index(("0", kind))
+    end = next(i for i in range(start + 1, len(pairs)) if pairs[i][0] == "0")
+    return pairs[start:end]
+
+
+def drawing_with_ole_frame(folder):
+    """A drawing ezdxf writes, with a point that is then replaced, group by
+    group, by an OLE frame of 40 bytes written by hand (ezdxf makes none)."""
+    path = folder / "ole.dxf"
+    doc = ezdxf.new("R2000")
+    doc.modelspace().add_point((1, 2))
+    doc.modelspace().add_line((0, 0), (8, 8))
+    doc.saveas(str(path))
+    pairs = tag_pairs(path)
+    start = pairs.index(("0", "POINT"))
+    end = next(i for i in range(start + 1, len(pairs)) if pairs[i][0] == "0")
+    head = [pair for pair in pairs[start:end] if pair[0] in ("5", "330")]
+    frame = [("0", "OLE2FRAME")] + head + [("100", "AcDbEntity"), ("8", "0")] + OLE_GROUPS
+    pairs[start:end] = frame
+    path.write_text("".join("%3s\n%s\n" % pair for pair in pairs))
+    return path
+
+
+def test_a_drawing_with_an_ole_frame_keeps_the_frame_group_by_group_when_saved(orlix):
+    drawing = drawing_with_ole_frame(orlix.work)
+    written = entity_groups(drawing, "OLE2FRAME")
+    frame = [e for e in ezdxf.readfile(str(drawing)).modelspace() if e.dxftype() == "OLE2FRAME"]
+    assert len(frame) == 1 and len(frame[0].binary_data()) == 40, "ezdxf does not read the hand-made frame"
+    orlix.start(drawing)
+    orlix.wait_title("ole")
+    saved = orlix.save_as("saved.dxf")
+    assert entity_groups(saved, "OLE2FRAME") == written
+    kept = [e for e in ezdxf.readfile(str(saved)).modelspace() if e.dxftype() == "OLE2FRAME"]
+    assert len(kept) == 1 and kept[0].binary_data() == frame[0].binary_data()
+    assert [e.dxftype() for e in ezdxf.readfile(str(saved)).modelspace()] == ["OLE2FRAME", "LINE"]
