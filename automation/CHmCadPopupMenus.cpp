@@ -51,6 +51,33 @@ void RebuildLiveInterface()
     HmLiveUI::ScheduleRebuild();
 }
 
+CHmDispVariant ObjectOf(const CHmDispatchPtr& object)
+{
+    return object ? CHmDispVariant::Object(object.get()) : CHmDispVariant();
+}
+
+HRESULT ParentOf(CHmDispatch* parent, CHmDispVariant& result)
+{
+    if (!parent)
+        return Gone("The object has no parent.");
+    result = CHmDispVariant::Object(parent);
+    return S_OK;
+}
+
+void SetEntryText(CHmUIImpl& manager, CHmUIItemBase& item, const QString* macro, const QString* help)
+{
+    if (!item.GetDefinition()) {
+        CHmUIDefinitionPtr definition = manager.CreateTransientDefinition(CHmUIImpl::CreateUid());
+        definition->SetName(item.GetName());
+        item.SetDefinition(definition);
+    }
+    // A macro's trailing space is its Enter.
+    if (macro)
+        item.GetDefinition()->SetCommandUntrimmed(*macro);
+    if (help)
+        item.GetDefinition()->SetDescription(*help);
+}
+
 HRESULT GroupPart::WithGroup(const std::function<HRESULT(CHmUIImpl&, CHmUIGroupImpl&)>& body) const
 {
     return HmPreferencesStores::Guarded([&] {
@@ -70,12 +97,9 @@ namespace {
 
 using namespace HmMenuParts;
 using HmPreferencesStores::AddApplication;
-using HmPreferencesStores::Guarded;
 using MenuPtr = std::shared_ptr<CHmUIMenuItemImpl>;
 using WeakMenu = std::weak_ptr<CHmUIMenuItemImpl>;
-
-class CHmCadPopupMenu;
-class CHmCadPopupMenuItem;
+using Menu = HolderView<CHmUIMenuItemImpl>;
 
 // The menus on the bar now, in their order; null without a bar.
 std::vector<WeakMenu>* BarList()
@@ -137,132 +161,28 @@ MenuPtr NewEntry(CHmUIImpl& manager, const QString& label)
     return item;
 }
 
-// Gives the entry its macro and help string: its own run-time definition,
-// made the first time one is needed.
-void SetEntryText(CHmUIImpl& manager, CHmUIMenuItemImpl& item, const QString* macro, const QString* help)
-{
-    if (!item.GetDefinition()) {
-        CHmUIDefinitionPtr definition = manager.CreateTransientDefinition(CHmUIImpl::CreateUid());
-        definition->SetName(item.GetName());
-        item.SetDefinition(definition);
-    }
-    // A macro's trailing space is its Enter.
-    if (macro)
-        item.GetDefinition()->SetCommandUntrimmed(*macro);
-    if (help)
-        item.GetDefinition()->SetDescription(*help);
-}
-
-// Inserts the entry right after the one at the position, or last when the
-// position holds none.
-void InsertAfter(CHmUIMenuItemCollectionImpl& items, int position, const MenuPtr& item)
-{
-    items.Insert(position < items.GetCount() ? position + 1 : items.GetCount(), item);
-}
-
-class CHmCadPopupMenu : public CHmDispatch
+class CHmCadPopupMenu : public Menu
 {
 public:
-    CHmCadPopupMenu(const MenuPtr& menu, const CHmDispatchPtr& parent, LeaveCache leave)
-        : m_menu(menu), m_parent(parent), m_leave(std::move(leave))
-    {
-    }
-    ~CHmCadPopupMenu() override
-    {
-        if (m_leave)
-            m_leave(this);
-    }
+    using Menu::Menu;
     const CHmMemberTable& Members() const override;
-
-    HRESULT WithMenu(const std::function<HRESULT(CHmUIImpl&, const MenuPtr&)>& body) const
-    {
-        return Guarded([&] {
-            CHmUIImpl* manager = Manager();
-            if (!manager)
-                return NoManager();
-            const MenuPtr menu = m_menu.lock();
-            if (!menu)
-                return Gone("The menu is no longer there.");
-            return body(*manager, menu);
-        });
-    }
-    const CHmDispatchPtr& Parent() const { return m_parent; }
-    CHmDispatchPtr WrapperOf(const MenuPtr& item);
-    void Forget(const CHmCadPopupMenuItem* item) { m_items.Leave(item); }
-
-private:
-    WeakMenu m_menu;
-    CHmDispatchPtr m_parent;
-    LeaveCache m_leave;
-    WrapperCache<CHmUIMenuItemImpl, CHmCadPopupMenuItem> m_items;
 };
 
-class CHmCadPopupMenuItem : public CHmDispatch
+class CHmCadPopupMenuItem : public EntryView<CHmUIMenuItemImpl>
 {
 public:
-    CHmCadPopupMenuItem(const MenuPtr& item, CHmRefPtr<CHmCadPopupMenu> parent, const MenuPtr& parentMenu)
-        : m_item(item), m_parent(std::move(parent)), m_parentMenu(parentMenu)
-    {
-    }
-    ~CHmCadPopupMenuItem() override;
+    using EntryView::EntryView;
     const CHmMemberTable& Members() const override;
-
-    // The entry and the menu that holds it (null when it was taken out).
-    HRESULT WithItem(const std::function<HRESULT(CHmUIImpl&, const MenuPtr&, const MenuPtr&)>& body) const
-    {
-        return Guarded([&] {
-            CHmUIImpl* manager = Manager();
-            if (!manager)
-                return NoManager();
-            const MenuPtr item = m_detached ? m_detached : m_item.lock();
-            if (!item)
-                return Gone("The menu entry is no longer there.");
-            MenuPtr holder = m_detached ? nullptr : m_parentMenu.lock();
-            if (holder && !holder->GetSubItems().Contains(item.get()))
-                holder = nullptr;
-            return body(*manager, item, holder);
-        });
-    }
-    const CHmRefPtr<CHmCadPopupMenu>& Parent() const { return m_parent; }
-    // Taken out of its menu: the object keeps the entry, so it still reads.
-    void Detach(const MenuPtr& item) { m_detached = item; }
     CHmDispatchPtr& SubMenuObject() { return m_subMenu; }
 
 private:
-    WeakMenu m_item;
-    MenuPtr m_detached;
-    CHmRefPtr<CHmCadPopupMenu> m_parent;
-    WeakMenu m_parentMenu;
     CHmDispatchPtr m_subMenu;
 };
-
-CHmCadPopupMenuItem::~CHmCadPopupMenuItem()
-{
-    m_parent->Forget(this);
-}
-
-CHmDispatchPtr CHmCadPopupMenu::WrapperOf(const MenuPtr& item)
-{
-    if (!item)
-        return nullptr;
-    if (CHmCadPopupMenuItem* found = m_items.Find(item))
-        return CHmDispatchPtr(found);
-    auto* wrapper = new CHmCadPopupMenuItem(item, CHmRefPtr<CHmCadPopupMenu>(this), m_menu.lock());
-    m_items.Enter(item, wrapper);
-    return CHmDispatchPtr(wrapper);
-}
-
-// The object of a position's entry: the view made on first request.
-CHmDispVariant ObjectOf(const CHmDispatchPtr& object)
-{
-    return object ? CHmDispVariant::Object(object.get()) : CHmDispVariant();
-}
 
 class CHmCadPopupMenus : public GroupPart
 {
 public:
     using GroupPart::GroupPart;
-    ~CHmCadPopupMenus() override = default;
     const CHmMemberTable& Members() const override;
 
     CHmDispatchPtr WrapperOf(const MenuPtr& menu)
@@ -280,16 +200,7 @@ private:
 };
 
 CHmCadPopupMenus& Menus(CHmDispatch& self) { return static_cast<CHmCadPopupMenus&>(self); }
-CHmCadPopupMenu& Menu(CHmDispatch& self) { return static_cast<CHmCadPopupMenu&>(self); }
 CHmCadPopupMenuItem& Entry(CHmDispatch& self) { return static_cast<CHmCadPopupMenuItem&>(self); }
-
-HRESULT ParentOf(CHmDispatch* parent, CHmDispVariant& result)
-{
-    if (!parent)
-        return Gone("The object has no parent.");
-    result = CHmDispVariant::Object(parent);
-    return S_OK;
-}
 
 const CHmMemberTable& CHmCadPopupMenus::Members() const
 {
@@ -374,21 +285,10 @@ QString WithoutMnemonic(QString name)
     return name;
 }
 
-// Adds a new entry of the menu after the position given first; the
-// position is checked before anything is made.
-HRESULT AddEntry(CHmDispatch& self, const CHmDispVariant& index,
-                 const std::function<MenuPtr(CHmUIImpl&)>& make, CHmDispatchPtr& added)
+HRESULT AddMenuEntry(CHmDispatch& self, const CHmDispVariant& index, const std::function<MenuPtr(CHmUIImpl&)>& make,
+                     CHmDispatchPtr& added)
 {
-    int position = 0;
-    const HRESULT hr = Position(index, position);
-    if (HmFailed(hr))
-        return hr;
-    return Menu(self).WithMenu([&](CHmUIImpl& manager, const MenuPtr& menu) {
-        const MenuPtr item = make(manager);
-        InsertAfter(menu->GetSubItems(), position, item);
-        added = Menu(self).WrapperOf(item);
-        return S_OK;
-    });
+    return AddEntry<CHmUIMenuItemImpl, CHmCadPopupMenuItem>(self, index, make, added);
 }
 
 const CHmMemberTable& CHmCadPopupMenu::Members() const
@@ -398,37 +298,18 @@ const CHmMemberTable& CHmCadPopupMenu::Members() const
         CHmMemberTableBuilder<CHmDispatch> b(t);
         const auto read = [&t](const char* name, int32_t dispid,
                                std::function<CHmDispVariant(const CHmUIMenuItemImpl&)> value) {
-            t.Add(QString::fromLatin1(name), dispid).get = [value](CHmDispatch& self, CHmDispVariant& result) {
-                return Menu(self).WithMenu([&](CHmUIImpl&, const MenuPtr& menu) {
-                    result = value(*menu);
-                    return S_OK;
-                });
-            };
+            HolderValue<CHmUIMenuItemImpl>(t, name, dispid,
+                                           [value](CHmUIImpl&, const CHmUIMenuItemImpl& m) { return value(m); });
         };
-        b.Method("Item", 0, 1, 1, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
-            int position = 0;
-            const HRESULT hr = Position(args[0], position);
-            if (HmFailed(hr))
-                return hr;
-            return Menu(self).WithMenu([&](CHmUIImpl&, const MenuPtr& menu) {
-                const auto& items = menu->GetSubItems();
-                result = position < items.GetCount() ? ObjectOf(Menu(self).WrapperOf(items.GetAt(position)))
-                                                     : CHmDispVariant();
-                return S_OK;
-            });
-        });
-        read("Count", 1610743810, [](const CHmUIMenuItemImpl& m) { return CHmDispVariant::I4(m.GetSubItems().GetCount()); });
+        HolderEntries<CHmUIMenuItemImpl, CHmCadPopupMenuItem>(t);
         AddApplication(t, 1610743811);
-        t.Add(QStringLiteral("Parent"), 1610743812).get = [](CHmDispatch& self, CHmDispVariant& result) {
-            return ParentOf(Menu(self).Parent().get(), result);
-        };
         read("Name", 1610743813, [](const CHmUIMenuItemImpl& m) { return CHmDispVariant::String(m.GetName()); });
         t.Add(QStringLiteral("Name"), 1610743813).put = [](CHmDispatch& self, const CHmDispVariant& value) {
             QString name;
             const HRESULT hr = HmFromVariant(value, name);
             if (HmFailed(hr))
                 return hr;
-            return Menu(self).WithMenu([&](CHmUIImpl&, const MenuPtr& menu) {
+            return static_cast<Menu&>(self).WithHolder([&](CHmUIImpl&, const MenuPtr& menu) {
                 menu->SetName(name);
                 if (OnBar(*menu))
                     RebuildLiveInterface();
@@ -454,7 +335,7 @@ const CHmMemberTable& CHmCadPopupMenu::Members() const
             if (HmFailed(hr))
                 return hr;
             CHmDispatchPtr added;
-            hr = AddEntry(self, args[0], [&](CHmUIImpl& manager) {
+            hr = AddMenuEntry(self, args[0], [&](CHmUIImpl& manager) {
                 const MenuPtr item = NewEntry(manager, label);
                 SetEntryText(manager, *item, &macro, nullptr);
                 return item;
@@ -469,7 +350,7 @@ const CHmMemberTable& CHmCadPopupMenu::Members() const
                 return hr;
             CHmDispatchPtr added;
             MenuPtr made;
-            hr = AddEntry(self, args[0], [&](CHmUIImpl& manager) { return made = NewEntry(manager, label); }, added);
+            hr = AddMenuEntry(self, args[0], [&](CHmUIImpl& manager) { return made = NewEntry(manager, label); }, added);
             if (HmFailed(hr))
                 return hr;
             CHmDispatchPtr& sub = Entry(*added).SubMenuObject();
@@ -480,7 +361,7 @@ const CHmMemberTable& CHmCadPopupMenu::Members() const
         });
         b.Method("AddSeparator", 1610743820, 1, 1, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
             CHmDispatchPtr added;
-            const HRESULT hr = AddEntry(self, args[0], [](CHmUIImpl& manager) {
+            const HRESULT hr = AddMenuEntry(self, args[0], [](CHmUIImpl& manager) {
                 const MenuPtr item = manager.CreateTransientMenuItem();
                 item->MakeSeparator();
                 return item;
@@ -489,10 +370,11 @@ const CHmMemberTable& CHmCadPopupMenu::Members() const
             return hr;
         });
         b.Method("InsertInMenuBar", 1610743821, 1, 1, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant&) {
-            return Menu(self).WithMenu([&](CHmUIImpl&, const MenuPtr& menu) { return InsertInBar(menu, args[0]); });
+            return static_cast<Menu&>(self).WithHolder(
+                [&](CHmUIImpl&, const MenuPtr& menu) { return InsertInBar(menu, args[0]); });
         });
         b.Method("RemoveFromMenuBar", 1610743822, 0, 0, [](CHmDispatch& self, const CHmDispArgs&, CHmDispVariant&) {
-            return Menu(self).WithMenu([&](CHmUIImpl&, const MenuPtr& menu) {
+            return static_cast<Menu&>(self).WithHolder([&](CHmUIImpl&, const MenuPtr& menu) {
                 RemoveFromBar(menu.get());
                 return S_OK;
             });
@@ -520,70 +402,33 @@ const CHmMemberTable& CHmCadPopupMenuItem::Members() const
     static const CHmMemberTable table = [] {
         CHmMemberTable t(QStringLiteral("ICadPopupMenuItem"));
         CHmMemberTableBuilder<CHmDispatch> b(t);
-        const auto read = [&t](const char* name, int32_t dispid,
-                               std::function<CHmDispVariant(const CHmUIMenuItemImpl&)> value) {
-            t.Add(QString::fromLatin1(name), dispid).get = [value](CHmDispatch& self, CHmDispVariant& result) {
-                return Entry(self).WithItem([&](CHmUIImpl&, const MenuPtr& item, const MenuPtr&) {
-                    result = value(*item);
-                    return S_OK;
-                });
-            };
-        };
+        using Value = std::function<CHmDispVariant(const CHmUIMenuItemImpl&)>;
         AddApplication(t, 1610743808);
-        t.Add(QStringLiteral("Parent"), 1610743809).get = [](CHmDispatch& self, CHmDispVariant& result) {
-            return ParentOf(Entry(self).Parent().get(), result);
-        };
-        read("Label", 1610743810, [](const CHmUIMenuItemImpl& m) { return CHmDispVariant::String(m.GetName()); });
-        read("TagString", 1610743812, [](const CHmUIMenuItemImpl& m) { return CHmDispVariant::String(m.GetUid()); });
-        read("Enable", 1610743814, [](const CHmUIMenuItemImpl& m) {
+        EntryTexts<CHmUIMenuItemImpl>(t, "Label", 1610743810, 1610743812, 1610743820, 1610743824);
+        EntryPlace<CHmUIMenuItemImpl>(t, 1610743809, 1610743822, 1610743826);
+        EntryValue<CHmUIMenuItemImpl>(t, "Enable", 1610743814, Value([](const CHmUIMenuItemImpl& m) {
             bool grayed = false;
             HmSplitMenuLabel(m.GetName(), &grayed, nullptr);
             return CHmDispVariant::Bool(!grayed);
-        });
-        read("Check", 1610743816, [](const CHmUIMenuItemImpl& m) {
+        }));
+        EntryValue<CHmUIMenuItemImpl>(t, "Check", 1610743816, Value([](const CHmUIMenuItemImpl& m) {
             bool ticked = false;
             HmSplitMenuLabel(m.GetName(), nullptr, &ticked);
             return CHmDispVariant::Bool(ticked);
-        });
-        read("Type", 1610743818, [](const CHmUIMenuItemImpl& m) {
+        }));
+        EntryValue<CHmUIMenuItemImpl>(t, "Type", 1610743818, Value([](const CHmUIMenuItemImpl& m) {
             return CHmDispVariant::I4(m.IsSeparator() ? acMenuSeparator
                                       : m.GetSubItems().GetCount() > 0 ? acMenuSubMenu : acMenuItem);
-        });
-        read("Macro", 1610743820, [](const CHmUIMenuItemImpl& m) {
-            return CHmDispVariant::String(m.GetDefinition() ? m.GetDefinition()->GetCommand() : QString());
-        });
-        read("HelpString", 1610743824, [](const CHmUIMenuItemImpl& m) {
-            return CHmDispVariant::String(m.GetDefinition() ? m.GetDefinition()->GetDescription() : QString());
-        });
-        const struct
-        {
-            const char* name;
-            int32_t dispid;
-            void (*change)(CHmUIImpl&, CHmUIMenuItemImpl&, const QString&);
-        } texts[] = {
-            {"Label", 1610743810, [](CHmUIImpl&, CHmUIMenuItemImpl& m, const QString& v) { m.SetName(v); }},
-            {"TagString", 1610743812, [](CHmUIImpl&, CHmUIMenuItemImpl& m, const QString& v) { m.SetUid(v); }},
-            {"Macro", 1610743820,
-             [](CHmUIImpl& manager, CHmUIMenuItemImpl& m, const QString& v) { SetEntryText(manager, m, &v, nullptr); }},
-            {"HelpString", 1610743824,
-             [](CHmUIImpl& manager, CHmUIMenuItemImpl& m, const QString& v) { SetEntryText(manager, m, nullptr, &v); }},
-        };
-        for (const auto& row : texts) {
-            const auto change = row.change;
-            t.Add(QString::fromLatin1(row.name), row.dispid).put = [change](CHmDispatch& self,
-                                                                                 const CHmDispVariant& value) {
-                QString converted;
-                const HRESULT hr = HmFromVariant(value, converted);
-                if (HmFailed(hr))
-                    return hr;
-                return Entry(self).WithItem([&](CHmUIImpl& manager, const MenuPtr& item, const MenuPtr&) {
-                    if (item->IsSeparator())
-                        return Gone("A separator has no text.");
-                    change(manager, *item, converted);
-                    return S_OK;
-                });
-            };
-        }
+        }));
+        // What the menu shows: DIESEL in the label evaluated in the active
+        // drawing (as written when it does not evaluate), the marks cut off.
+        EntryValue<CHmUIMenuItemImpl>(t, "Caption", 1610743823, Value([](const CHmUIMenuItemImpl& m) {
+            QString label = m.GetName();
+            CHmString evaluated;
+            if (label.contains(QLatin1String("$(")) && HmEvaluateDiesel(HmActiveDocument(), CHmString(label), evaluated))
+                label = evaluated.qstring();
+            return CHmDispVariant::String(HmSplitMenuLabel(label, nullptr, nullptr));
+        }));
         const auto flag = [&t](const char* name, int32_t dispid, bool grayedFlag) {
             t.Add(QString::fromLatin1(name), dispid).put = [grayedFlag](CHmDispatch& self, const CHmDispVariant& value) {
                 VARIANT_BOOL on = VARIANT_FALSE;
@@ -616,32 +461,6 @@ const CHmMemberTable& CHmCadPopupMenuItem::Members() const
                 return S_OK;
             });
         };
-        t.Add(QStringLiteral("Index"), 1610743822).get = [](CHmDispatch& self, CHmDispVariant& result) {
-            return Entry(self).WithItem([&](CHmUIImpl&, const MenuPtr& item, const MenuPtr& holder) {
-                if (!holder)
-                    return Gone("The menu entry is in no menu.");
-                result = CHmDispVariant::I4(holder->GetSubItems().IndexOf(item.get()));
-                return S_OK;
-            });
-        };
-        // What the menu shows: DIESEL in the label evaluated in the active
-        // drawing (as written when it does not evaluate), the marks cut off.
-        read("Caption", 1610743823, [](const CHmUIMenuItemImpl& m) {
-            QString label = m.GetName();
-            CHmString evaluated;
-            if (label.contains(QLatin1String("$(")) && HmEvaluateDiesel(HmActiveDocument(), CHmString(label), evaluated))
-                label = evaluated.qstring();
-            return CHmDispVariant::String(HmSplitMenuLabel(label, nullptr, nullptr));
-        });
-        b.Method("Delete", 1610743826, 0, 0, [](CHmDispatch& self, const CHmDispArgs&, CHmDispVariant&) {
-            return Entry(self).WithItem([&](CHmUIImpl&, const MenuPtr& item, const MenuPtr& holder) {
-                if (!holder)
-                    return Gone("The menu entry is in no menu.");
-                Entry(self).Detach(item);
-                holder->GetSubItems().Remove(item.get());
-                return S_OK;
-            });
-        });
         b.NotImplemented("EndSubMenuLevel", 1610743827, kHmInvokeGet | kHmInvokePut);
         return t;
     }();
