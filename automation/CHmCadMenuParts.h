@@ -99,6 +99,17 @@ HRESULT ParentOf(CHmDispatch* parent, CHmDispVariant& result);
 // the customization file never holds.
 void SetEntryText(CHmUIImpl& manager, CHmUIItemBase& item, const QString* macro, const QString* help);
 
+// _NewEnum: the objects of the items in their order, the ones Item gives.
+template <class Items, class ObjectOfItem>
+HRESULT Enumerate(const Items& items, ObjectOfItem objectOf, CHmDispVariant& result)
+{
+    auto snapshot = std::make_shared<std::vector<CHmDispVariant>>();
+    for (const auto& item : items)
+        snapshot->push_back(ObjectOf(objectOf(item)));
+    result = CHmDispVariant::Object(new CHmEnumVariant(snapshot));
+    return S_OK;
+}
+
 // What the objects of one kind of item say once it is gone.
 template <class Item> struct ItemWords;
 template <> struct ItemWords<CHmUIMenuItemImpl>
@@ -215,7 +226,8 @@ void HolderValue(CHmMemberTable& table, const char* name, int32_t dispid,
     };
 }
 
-// Item (an entry by position, nothing past the end) and Count of a holder.
+// Item (an entry by position, nothing past the end), _NewEnum, Count and
+// Parent of a holder.
 template <class Item, class Entry>
 void HolderEntries(CHmMemberTable& table)
 {
@@ -233,6 +245,14 @@ void HolderEntries(CHmMemberTable& table)
                 return S_OK;
             });
         });
+    table.Add(QStringLiteral("_NewEnum"), -4).get = [](CHmDispatch& self, CHmDispVariant& result) {
+        auto& holder = static_cast<HolderView<Item>&>(self);
+        return holder.WithHolder([&](CHmUIImpl&, const std::shared_ptr<Item>& item) {
+            return Enumerate(item->GetSubItems().Items(),
+                             [&](const std::shared_ptr<Item>& entry) { return holder.template EntryOf<Entry>(entry); },
+                             result);
+        });
+    };
     HolderValue<Item>(table, "Count", 1610743810,
                       [](CHmUIImpl&, const Item& item) { return CHmDispVariant::I4(item.GetSubItems().GetCount()); });
     table.Add(QStringLiteral("Parent"), 1610743812).get = [](CHmDispatch& self, CHmDispVariant& result) {

@@ -218,6 +218,12 @@ const CHmMemberTable& CHmCadPopupMenus::Members() const
                 return S_OK;
             });
         });
+        t.Add(QStringLiteral("_NewEnum"), -4).get = [](CHmDispatch& self, CHmDispVariant& result) {
+            return Menus(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl& group) {
+                return Enumerate(group.GetMenus().Items(), [&](const MenuPtr& menu) { return Menus(self).WrapperOf(menu); },
+                                 result);
+            });
+        };
         t.Add(QStringLiteral("Count"), 1610743810).get = [](CHmDispatch& self, CHmDispVariant& result) {
             return Menus(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl& group) {
                 result = CHmDispVariant::I4(group.GetMenus().GetCount());

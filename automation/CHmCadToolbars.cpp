@@ -81,6 +81,12 @@ const CHmMemberTable& CHmCadToolbars::Members() const
                 return S_OK;
             });
         });
+        t.Add(QStringLiteral("_NewEnum"), -4).get = [](CHmDispatch& self, CHmDispVariant& result) {
+            return Bars(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl& group) {
+                return Enumerate(group.GetToolbars().Items(),
+                                 [&](const BarPtr& toolbar) { return Bars(self).WrapperOf(toolbar); }, result);
+            });
+        };
         t.Add(QStringLiteral("Count"), 1610743810).get = [](CHmDispatch& self, CHmDispVariant& result) {
             return Bars(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl& group) {
                 result = CHmDispVariant::I4(group.GetToolbars().GetCount());

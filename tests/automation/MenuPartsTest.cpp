@@ -158,6 +158,16 @@ TEST_F(MenuParts, EntriesGoAfterThePositionAndKeepTheirMacroAndHelp)
         if (!line)
             line = item;
     }
+    // The walk gives the objects Item gives, in the menu's order.
+    CHmDispatchPtr walk = GetObject(*menu, "_NewEnum");
+    ASSERT_TRUE(walk);
+    std::vector<CHmDispVariant> walked;
+    uint32_t fetched = 0;
+    static_cast<CHmEnumVariant&>(*walk).Next(10, walked, fetched);
+    ASSERT_EQ(6u, fetched);
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(Call(*menu, "Item", {CHmDispVariant::I4(i)}), CHmDispatchPtr(walked[size_t(i)].ObjectValue()));
+
     // The macro keeps its Enter; the help string is kept as well.
     EXPECT_EQ(QStringLiteral("_LINE "), Get(*line, "Macro").Text());
     Put(*line, "HelpString", CHmDispVariant::String(QStringLiteral("Draws lines")));
