@@ -339,9 +339,10 @@ void EntryTexts(CHmMemberTable& table, const char* labelName, int32_t labelId, i
 }
 
 // Parent, Index (the entry's position in its holder) and Delete (takes it
-// out; its object still reads it) of an entry.
+// out; its object still reads it; changed hears of the holder) of an entry.
 template <class Item>
-void EntryPlace(CHmMemberTable& table, int32_t parentId, int32_t indexId, int32_t deleteId)
+void EntryPlace(CHmMemberTable& table, int32_t parentId, int32_t indexId, int32_t deleteId,
+                void (*changed)(const Item& holder) = nullptr)
 {
     table.Add(QStringLiteral("Parent"), parentId).get = [](CHmDispatch& self, CHmDispVariant& result) {
         return ParentOf(static_cast<EntryView<Item>&>(self).Parent().get(), result);
@@ -356,13 +357,15 @@ void EntryPlace(CHmMemberTable& table, int32_t parentId, int32_t indexId, int32_
             });
     };
     CHmMemberTableBuilder<CHmDispatch>(table).Method(
-        "Delete", deleteId, 0, 0, [](CHmDispatch& self, const CHmDispArgs&, CHmDispVariant&) {
+        "Delete", deleteId, 0, 0, [changed](CHmDispatch& self, const CHmDispArgs&, CHmDispVariant&) {
             auto& entry = static_cast<EntryView<Item>&>(self);
             return entry.WithItem([&](CHmUIImpl&, const std::shared_ptr<Item>& item, const std::shared_ptr<Item>& holder) {
                 if (!holder)
                     return Gone(ItemWords<Item>::kNoHolder);
                 entry.Detach(item);
                 holder->GetSubItems().Remove(item.get());
+                if (changed)
+                    changed(*holder);
                 return S_OK;
             });
         });

@@ -10,6 +10,7 @@
 #include "automation/CHmCadPreferencesStores.h"
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/customization/CHmUIItems.h"
+#include "ui/live/CHmLiveUI.h"
 
 namespace {
 
@@ -117,12 +118,23 @@ const CHmMemberTable& CHmCadToolbars::Members() const
     return table;
 }
 
+// A tool bar on screen shows a change of its entries at once.
+void Refill(const CHmUIToolbarItemImpl& toolbar)
+{
+    HmLiveUI::RefillToolbarWidget(toolbar);
+}
+
 HRESULT AddToolbarEntry(CHmDispatch& self, const CHmDispVariant& index, const std::function<BarPtr(CHmUIImpl&)>& make,
                         CHmDispVariant& result)
 {
     CHmDispatchPtr added;
     const HRESULT hr = AddEntry<CHmUIToolbarItemImpl, CHmCadToolbarItem>(self, index, make, added);
     result = ObjectOf(added);
+    if (HmSucceeded(hr))
+        static_cast<Toolbar&>(self).WithHolder([](CHmUIImpl&, const BarPtr& toolbar) {
+            Refill(*toolbar);
+            return S_OK;
+        });
     return hr;
 }
 
@@ -229,7 +241,7 @@ const CHmMemberTable& CHmCadToolbarItem::Members() const
         using Value = std::function<CHmDispVariant(const CHmUIToolbarItemImpl&)>;
         AddApplication(t, 1610743808);
         EntryTexts<CHmUIToolbarItemImpl>(t, "Name", 1610743810, 1610743812, 1610743816, 1610743819);
-        EntryPlace<CHmUIToolbarItemImpl>(t, 1610743809, 1610743818, 1610743824);
+        EntryPlace<CHmUIToolbarItemImpl>(t, 1610743809, 1610743818, 1610743824, &Refill);
         // The tool bar that holds the entry.
         t.Add(QStringLiteral("Flyout"), 1610743815).get = [](CHmDispatch& self, CHmDispVariant& result) {
             return ParentOf(Entry(self).Parent().get(), result);
@@ -257,12 +269,14 @@ const CHmMemberTable& CHmCadToolbarItem::Members() const
                 hr = HmFromVariant(args[1], large);
             if (HmFailed(hr))
                 return hr;
-            return Entry(self).WithItem([&](CHmUIImpl& manager, const BarPtr& item, const BarPtr&) {
+            return Entry(self).WithItem([&](CHmUIImpl& manager, const BarPtr& item, const BarPtr& holder) {
                 if (item->IsSeparator())
                     return Gone("A separator has no icons.");
                 SetEntryText(manager, *item, nullptr, nullptr);
                 item->GetDefinition()->SetSmallIcon(small, QString());
                 item->GetDefinition()->SetIcon(large, QString());
+                if (holder)
+                    Refill(*holder);
                 return S_OK;
             });
         });

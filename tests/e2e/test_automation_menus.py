@@ -115,6 +115,19 @@ def test_a_script_menu_and_tool_bar_run_their_macros_and_leave_with_their_group(
     assert len(circles) == 1, circles
     assert tuple(circles[0].dxf.center)[:2] == (5, 5) and circles[0].dxf.radius == 2
 
+    # A button added to the tool bar on screen shows at once, after the
+    # first: the tool bar grows by one button.
+    width = orlix.geometry(window)[2]
+    second = client.call(bar, "AddToolbarButton", 0, "Small circle", "Draws a small circle", "_CIRCLE 20,5 1 ")
+    client.call(second, "SetBitmaps", "tools49-none.svg", "tools49-none.svg")
+    grown = orlix.wait_for(lambda: orlix.geometry(window)[2] > width and orlix.geometry(window)[2],
+                           "the tool bar to grow by the second button")
+    orlix.wait_idle()
+    orlix.click(buttons[0][0] + grown - width, buttons[0][1])
+    orlix.wait_idle()
+    circles = [e for kind, e in entities(orlix.save_as("second.dxf")) if kind == "CIRCLE"]
+    assert sorted((tuple(c.dxf.center)[:2], c.dxf.radius) for c in circles) == [((5, 5), 2), ((20, 5), 1)], circles
+
     # Unloaded, the group takes its menu and tool bar out of the window.
     before = orlix.grab()
     client.call(group, "Unload")
