@@ -82,6 +82,31 @@ private:
     GroupFinder m_finder;
 };
 
+// A group's PopupMenus or Toolbars collection: Roots gives the group's root
+// items (static Items(group)) and makes the object of one (static Make(item,
+// parent, leave)); each item has its one object while anyone holds it.
+template <class Item, class Roots>
+class GroupCollection : public GroupPart
+{
+public:
+    using GroupPart::GroupPart;
+
+    CHmDispatchPtr WrapperOf(const std::shared_ptr<Item>& item)
+    {
+        if (CHmDispatch* found = m_objects.Find(item))
+            return CHmDispatchPtr(found);
+        CHmDispatchPtr wrapper =
+            Roots::Make(item, CHmDispatchPtr(this), [this](const CHmDispatch* gone) { m_objects.Leave(gone); });
+        m_objects.Enter(item, wrapper.get());
+        return wrapper;
+    }
+    // Item (by position or exact name), _NewEnum, Count, Application and Parent.
+    static void AddMembers(CHmMemberTable& table);
+
+private:
+    WrapperCache<Item, CHmDispatch> m_objects;
+};
+
 CHmRefPtr<GroupPart> CreatePopupMenus(CHmDispatch* groupObject, GroupFinder finder);
 CHmRefPtr<GroupPart> CreateToolbars(CHmDispatch* groupObject, GroupFinder finder);
 // Called as a cached object goes, to take it out of its parent's cache.
@@ -369,6 +394,41 @@ void EntryPlace(CHmMemberTable& table, int32_t parentId, int32_t indexId, int32_
                 return S_OK;
             });
         });
+}
+
+template <class Item, class Roots>
+void GroupCollection<Item, Roots>::AddMembers(CHmMemberTable& table)
+{
+    using Self = GroupCollection<Item, Roots>;
+    CHmMemberTableBuilder<CHmDispatch>(table).Method(
+        "Item", 0, 1, 1, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
+            return static_cast<Self&>(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl& group) {
+                std::shared_ptr<Item> found;
+                const HRESULT hr = HmPreferencesStores::PickItem(
+                    args[0], Roots::Items(group).Items(), [](const Item& item) { return item.GetName(); }, found);
+                if (HmFailed(hr))
+                    return hr;
+                result = ObjectOf(static_cast<Self&>(self).WrapperOf(found));
+                return S_OK;
+            });
+        });
+    table.Add(QStringLiteral("_NewEnum"), -4).get = [](CHmDispatch& self, CHmDispVariant& result) {
+        return static_cast<Self&>(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl& group) {
+            return Enumerate(Roots::Items(group).Items(),
+                             [&](const std::shared_ptr<Item>& item) { return static_cast<Self&>(self).WrapperOf(item); },
+                             result);
+        });
+    };
+    table.Add(QStringLiteral("Count"), 1610743810).get = [](CHmDispatch& self, CHmDispVariant& result) {
+        return static_cast<Self&>(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl& group) {
+            result = CHmDispVariant::I4(Roots::Items(group).GetCount());
+            return S_OK;
+        });
+    };
+    HmPreferencesStores::AddApplication(table, 1610743811);
+    table.Add(QStringLiteral("Parent"), 1610743812).get = [](CHmDispatch& self, CHmDispVariant& result) {
+        return ParentOf(static_cast<Self&>(self).GroupObject(), result);
+    };
 }
 
 } // namespace HmMenuParts

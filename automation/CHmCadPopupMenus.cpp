@@ -179,24 +179,20 @@ private:
     CHmDispatchPtr m_subMenu;
 };
 
-class CHmCadPopupMenus : public GroupPart
+struct MenuRoots
+{
+    static CHmUIMenuItemCollectionImpl& Items(CHmUIGroupImpl& group) { return group.GetMenus(); }
+    static CHmDispatchPtr Make(const MenuPtr& menu, const CHmDispatchPtr& parent, LeaveCache leave)
+    {
+        return CreatePopupMenu(menu, parent, std::move(leave));
+    }
+};
+
+class CHmCadPopupMenus : public GroupCollection<CHmUIMenuItemImpl, MenuRoots>
 {
 public:
-    using GroupPart::GroupPart;
+    using GroupCollection::GroupCollection;
     const CHmMemberTable& Members() const override;
-
-    CHmDispatchPtr WrapperOf(const MenuPtr& menu)
-    {
-        if (CHmDispatch* found = m_menus.Find(menu))
-            return CHmDispatchPtr(found);
-        CHmDispatchPtr wrapper = CreatePopupMenu(menu, CHmDispatchPtr(this),
-                                                 [this](const CHmDispatch* gone) { m_menus.Leave(gone); });
-        m_menus.Enter(menu, wrapper.get());
-        return wrapper;
-    }
-
-private:
-    WrapperCache<CHmUIMenuItemImpl, CHmDispatch> m_menus;
 };
 
 CHmCadPopupMenus& Menus(CHmDispatch& self) { return static_cast<CHmCadPopupMenus&>(self); }
@@ -207,33 +203,7 @@ const CHmMemberTable& CHmCadPopupMenus::Members() const
     static const CHmMemberTable table = [] {
         CHmMemberTable t(QStringLiteral("ICadPopupMenus"));
         CHmMemberTableBuilder<CHmDispatch> b(t);
-        b.Method("Item", 0, 1, 1, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
-            return Menus(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl& group) {
-                MenuPtr found;
-                const HRESULT hr = HmPreferencesStores::PickItem(
-                    args[0], group.GetMenus().Items(), [](const CHmUIMenuItemImpl& m) { return m.GetName(); }, found);
-                if (HmFailed(hr))
-                    return hr;
-                result = ObjectOf(Menus(self).WrapperOf(found));
-                return S_OK;
-            });
-        });
-        t.Add(QStringLiteral("_NewEnum"), -4).get = [](CHmDispatch& self, CHmDispVariant& result) {
-            return Menus(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl& group) {
-                return Enumerate(group.GetMenus().Items(), [&](const MenuPtr& menu) { return Menus(self).WrapperOf(menu); },
-                                 result);
-            });
-        };
-        t.Add(QStringLiteral("Count"), 1610743810).get = [](CHmDispatch& self, CHmDispVariant& result) {
-            return Menus(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl& group) {
-                result = CHmDispVariant::I4(group.GetMenus().GetCount());
-                return S_OK;
-            });
-        };
-        AddApplication(t, 1610743811);
-        t.Add(QStringLiteral("Parent"), 1610743812).get = [](CHmDispatch& self, CHmDispVariant& result) {
-            return ParentOf(Menus(self).GroupObject(), result);
-        };
+        CHmCadPopupMenus::AddMembers(t);
         b.Method("Add", 1610743813, 1, 1, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
             QString name;
             const HRESULT hr = HmFromVariant(args[0], name);

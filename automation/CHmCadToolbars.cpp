@@ -41,24 +41,20 @@ public:
     const CHmMemberTable& Members() const override;
 };
 
-class CHmCadToolbars : public GroupPart
+struct ToolbarRoots
+{
+    static CHmUIToolbarItemCollectionImpl& Items(CHmUIGroupImpl& group) { return group.GetToolbars(); }
+    static CHmDispatchPtr Make(const BarPtr& toolbar, const CHmDispatchPtr& parent, LeaveCache leave)
+    {
+        return CHmDispatchPtr(new CHmCadToolbar(toolbar, parent, std::move(leave)));
+    }
+};
+
+class CHmCadToolbars : public GroupCollection<CHmUIToolbarItemImpl, ToolbarRoots>
 {
 public:
-    using GroupPart::GroupPart;
+    using GroupCollection::GroupCollection;
     const CHmMemberTable& Members() const override;
-
-    CHmDispatchPtr WrapperOf(const BarPtr& toolbar)
-    {
-        if (CHmDispatch* found = m_toolbars.Find(toolbar))
-            return CHmDispatchPtr(found);
-        CHmDispatchPtr wrapper(new CHmCadToolbar(toolbar, CHmDispatchPtr(this),
-                                                 [this](const CHmDispatch* gone) { m_toolbars.Leave(gone); }));
-        m_toolbars.Enter(toolbar, wrapper.get());
-        return wrapper;
-    }
-
-private:
-    WrapperCache<CHmUIToolbarItemImpl, CHmDispatch> m_toolbars;
 };
 
 CHmCadToolbars& Bars(CHmDispatch& self) { return static_cast<CHmCadToolbars&>(self); }
@@ -70,34 +66,7 @@ const CHmMemberTable& CHmCadToolbars::Members() const
     static const CHmMemberTable table = [] {
         CHmMemberTable t(QStringLiteral("ICadToolbars"));
         CHmMemberTableBuilder<CHmDispatch> b(t);
-        b.Method("Item", 0, 1, 1, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
-            return Bars(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl& group) {
-                BarPtr found;
-                const HRESULT hr = HmPreferencesStores::PickItem(
-                    args[0], group.GetToolbars().Items(), [](const CHmUIToolbarItemImpl& m) { return m.GetName(); },
-                    found);
-                if (HmFailed(hr))
-                    return hr;
-                result = ObjectOf(Bars(self).WrapperOf(found));
-                return S_OK;
-            });
-        });
-        t.Add(QStringLiteral("_NewEnum"), -4).get = [](CHmDispatch& self, CHmDispVariant& result) {
-            return Bars(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl& group) {
-                return Enumerate(group.GetToolbars().Items(),
-                                 [&](const BarPtr& toolbar) { return Bars(self).WrapperOf(toolbar); }, result);
-            });
-        };
-        t.Add(QStringLiteral("Count"), 1610743810).get = [](CHmDispatch& self, CHmDispVariant& result) {
-            return Bars(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl& group) {
-                result = CHmDispVariant::I4(group.GetToolbars().GetCount());
-                return S_OK;
-            });
-        };
-        AddApplication(t, 1610743811);
-        t.Add(QStringLiteral("Parent"), 1610743812).get = [](CHmDispatch& self, CHmDispVariant& result) {
-            return ParentOf(Bars(self).GroupObject(), result);
-        };
+        CHmCadToolbars::AddMembers(t);
         b.NotImplemented("LargeButtons", 1610743813, kHmInvokeGet | kHmInvokePut);
         // A new tool bar is on no workspace: it shows once Visible is set.
         b.Method("Add", 1610743815, 1, 1, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
