@@ -12,6 +12,7 @@
 #include "api/ZebObjectSlots.h"
 #include "api/ZebPickSlots.h"
 #include "api/ZebQuerySlots.h"
+#include "api/ZebProfileValues.h"
 #include "api/ZebSelectSlots.h"
 #include "api/ZebSlotSupport.h"
 #include "api/ZebSlotsMore.h"

@@ -1,15 +1,15 @@
 // The MenuBar object: the root menus the main window's menu bar shows, each
-// as a PopupMenu object. A PopupMenu holds its menu weakly and answers
-// E_FAIL once the menu is gone (its group removed or reloaded), never
-// reaching freed memory.
+// as a PopupMenu object (CHmCadPopupMenus.cpp), which holds its menu weakly
+// and answers E_FAIL once the menu is gone (its group removed or reloaded),
+// never reaching freed memory.
 
 #include "automation/CHmCadApplication.h"
+#include "automation/CHmCadMenuParts.h"
 #include "automation/CHmCadPreferencesStores.h"
 #include "kernel/CHmSystemServices.h"
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/customization/CHmUIItems.h"
 
-#include <map>
 #include <memory>
 
 namespace {
@@ -37,85 +37,25 @@ std::vector<MenuPtr> BarMenus()
     return menus;
 }
 
-class CHmCadPopupMenu : public CHmDispatch
-{
-public:
-    explicit CHmCadPopupMenu(const MenuPtr& menu) : m_menu(menu) {}
-    const CHmMemberTable& Members() const override;
-
-    // The menu, or E_FAIL with words once it is gone.
-    HRESULT WithMenu(const std::function<HRESULT(CHmUIMenuItemImpl&)>& body) const
-    {
-        return Guarded([&] {
-            MenuPtr menu = m_menu.lock();
-            if (!menu) {
-                HmSetErrorText(QStringLiteral("The menu is no longer there."));
-                return E_FAIL;
-            }
-            return body(*menu);
-        });
-    }
-
-private:
-    WeakMenu m_menu;
-};
-
 class CHmCadMenuBar : public CHmDispatch
 {
 public:
     const CHmMemberTable& Members() const override;
 
-    // The one object of the menu, made on first request; objects of menus
-    // that are gone are let go of here.
+    // The one object of the menu while anyone holds it.
     CHmDispatchPtr WrapperOf(const MenuPtr& menu)
     {
-        for (auto it = m_wrappers.begin(); it != m_wrappers.end();)
-            it = it->first.expired() ? m_wrappers.erase(it) : std::next(it);
-        CHmDispatchPtr& wrapper = m_wrappers[menu];
-        if (!wrapper)
-            wrapper = CHmDispatchPtr(new CHmCadPopupMenu(menu));
+        if (CHmDispatch* found = m_wrappers.Find(menu))
+            return CHmDispatchPtr(found);
+        CHmDispatchPtr wrapper = HmMenuParts::CreatePopupMenu(
+            menu, CHmDispatchPtr(this), [this](const CHmDispatch* gone) { m_wrappers.Leave(gone); });
+        m_wrappers.Enter(menu, wrapper.get());
         return wrapper;
     }
 
 private:
-    std::map<WeakMenu, CHmDispatchPtr, std::owner_less<WeakMenu>> m_wrappers;
+    HmMenuParts::WrapperCache<CHmUIMenuItemImpl, CHmDispatch> m_wrappers;
 };
-
-const CHmMemberTable& CHmCadPopupMenu::Members() const
-{
-    static const CHmMemberTable table = [] {
-        CHmMemberTable t(QStringLiteral("ICadPopupMenu"));
-        AddApplication(t, 1610743811);
-        const auto text = [](CHmMemberTable& into, const char* name, int32_t dispid,
-                             std::function<CHmDispVariant(CHmUIMenuItemImpl&)> read) {
-            into.Add(QString::fromLatin1(name), dispid).get = [read](CHmDispatch& self, CHmDispVariant& result) {
-                return static_cast<CHmCadPopupMenu&>(self).WithMenu([&](CHmUIMenuItemImpl& menu) {
-                    result = read(menu);
-                    return S_OK;
-                });
-            };
-        };
-        text(t, "Count", 1610743810, [](CHmUIMenuItemImpl& menu) {
-            return CHmDispVariant::I4(int32_t(menu.GetSubItems().Items().size()));
-        });
-        text(t, "Name", 1610743813, [](CHmUIMenuItemImpl& menu) { return CHmDispVariant::String(menu.GetName()); });
-        text(t, "NameNoMnemonic", 1610743815, [](CHmUIMenuItemImpl& menu) {
-            QString name = menu.GetName();
-            const int mnemonic = name.indexOf(QLatin1Char('&'));
-            if (mnemonic >= 0)
-                name.remove(mnemonic, 1);
-            return CHmDispVariant::String(name);
-        });
-        text(t, "OnMenuBar", 1610743817, [](CHmUIMenuItemImpl& menu) {
-            bool on = false;
-            for (const MenuPtr& shown : BarMenus())
-                on = on || shown->GetUid() == menu.GetUid();
-            return CHmDispVariant::Bool(on);
-        });
-        return t;
-    }();
-    return table;
-}
 
 const CHmMemberTable& CHmCadMenuBar::Members() const
 {

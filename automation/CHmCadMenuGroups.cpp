@@ -7,6 +7,7 @@
 #include "automation/CHmCadMenuGroups.h"
 
 #include "automation/CHmCadApplication.h"
+#include "automation/CHmCadMenuParts.h"
 #include "automation/CHmCadPreferencesStores.h"
 #include "dispatch/HmResult.h"
 #include "kernel/CHmSystemServices.h"
@@ -14,6 +15,7 @@
 #include "ui/customization/CHmUIImpl.h"
 
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -72,7 +74,28 @@ class CHmCadMenuGroup : public CHmDispatch
 {
 public:
     CHmCadMenuGroup(CHmCadMenuGroupsImpl* parent, const QString& key) : m_parent(parent), m_key(key) {}
+    ~CHmCadMenuGroup() override
+    {
+        for (auto* part : {&m_menus, &m_toolbars})
+            if (*part)
+                (*part)->ForgetGroupObject();
+    }
     const CHmMemberTable& Members() const override;
+
+    // The group's PopupMenus or Toolbars object, made on first request.
+    CHmDispatchPtr Part(bool menus)
+    {
+        CHmRefPtr<HmMenuParts::GroupPart>& part = menus ? m_menus : m_toolbars;
+        if (!part) {
+            const QString key = m_key;
+            HmMenuParts::GroupFinder finder = [key]() -> CHmUIGroupImpl* {
+                CHmUIImpl* manager = Manager();
+                return manager ? FindGroup(*manager, key) : nullptr;
+            };
+            part = menus ? HmMenuParts::CreatePopupMenus(this, finder) : HmMenuParts::CreateToolbars(this, finder);
+        }
+        return CHmDispatchPtr(part.get());
+    }
 
     void ForgetParent() { m_parent = nullptr; }
     CHmCadMenuGroupsImpl* Parent() const { return m_parent; }
@@ -95,6 +118,8 @@ public:
 private:
     CHmCadMenuGroupsImpl* m_parent;
     QString m_key;
+    CHmRefPtr<HmMenuParts::GroupPart> m_menus;
+    CHmRefPtr<HmMenuParts::GroupPart> m_toolbars;
 };
 
 CHmCadMenuGroupsImpl::~CHmCadMenuGroupsImpl()
@@ -201,14 +226,65 @@ const CHmMemberTable& CHmCadMenuGroup::Members() const
                 return S_OK;
             });
         };
-        // Not built yet: the group's menus and tool bars, and writing or
-        // unloading the group.
-        CHmMemberTableBuilder<CHmDispatch>(t)
-            .NotImplemented("Menus", 1610743813, kHmInvokeGet)
-            .NotImplemented("Toolbars", 1610743814, kHmInvokeGet)
-            .NotImplemented("Unload", 1610743815)
-            .NotImplemented("Save", 1610743816, kHmInvokeMethod, 1)
-            .NotImplemented("SaveAs", 1610743817, kHmInvokeMethod, 2);
+        for (const auto& [name, dispid, menus] : {std::tuple("Menus", 1610743813, true),
+                                                  std::tuple("Toolbars", 1610743814, false)}) {
+            const bool wantMenus = menus;
+            t.Add(QString::fromLatin1(name), dispid).get = [wantMenus](CHmDispatch& self, CHmDispVariant& result) {
+                return static_cast<CHmCadMenuGroup&>(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl&) {
+                    result = CHmDispVariant::Object(static_cast<CHmCadMenuGroup&>(self).Part(wantMenus).get());
+                    return S_OK;
+                });
+            };
+        }
+        CHmMemberTableBuilder<CHmDispatch> b(t);
+        // The group leaves the program: its menus and tool bars leave the
+        // window, and every object that showed them answers an error.
+        b.Method("Unload", 1610743815, 0, 0, [](CHmDispatch& self, const CHmDispArgs&, CHmDispVariant&) {
+            return static_cast<CHmCadMenuGroup&>(self).WithGroup([&](CHmUIImpl& manager, CHmUIGroupImpl& group) {
+                if (&group == manager.GetMainGroup() || &group == manager.GetStartupGroup()) {
+                    HmSetErrorText(QStringLiteral("The main menu group cannot be unloaded."));
+                    return E_FAIL;
+                }
+                for (const auto& toolbar : group.GetToolbars().Items())
+                    manager.SetToolbarShown(toolbar, false);
+                if (!manager.RemoveGroup(group.GetName())) {
+                    HmSetErrorText(QStringLiteral("The menu group \"%1\" was not unloaded.").arg(group.GetName()));
+                    return E_FAIL;
+                }
+                HmMenuParts::RebuildLiveInterface();
+                return S_OK;
+            });
+        });
+        // Both file types are the customization file: there is no compiled form.
+        b.Method("Save", 1610743816, 1, 1, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant&) {
+            int32_t type = 0;
+            const HRESULT hr = HmFromVariant(args[0], type);
+            if (HmFailed(hr))
+                return hr;
+            return static_cast<CHmCadMenuGroup&>(self).WithGroup([&](CHmUIImpl& manager, CHmUIGroupImpl& group) {
+                QString error;
+                if (manager.SaveGroup(group, &error))
+                    return S_OK;
+                HmSetErrorText(error);
+                return E_FAIL;
+            });
+        });
+        b.Method("SaveAs", 1610743817, 2, 2, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant&) {
+            QString file;
+            int32_t type = 0;
+            HRESULT hr = HmFromVariant(args[0], file);
+            if (HmSucceeded(hr))
+                hr = HmFromVariant(args[1], type);
+            if (HmFailed(hr))
+                return hr;
+            return static_cast<CHmCadMenuGroup&>(self).WithGroup([&](CHmUIImpl&, CHmUIGroupImpl& group) {
+                QString error;
+                if (group.SaveToFile(file, &error))
+                    return S_OK;
+                HmSetErrorText(error);
+                return E_FAIL;
+            });
+        });
         return t;
     }();
     return table;

@@ -161,6 +161,18 @@ void CHmProfileImpl::Load(CHmSettingsImpl& settings)
                                                          : CHmString());
 }
 
+void CHmProfileImpl::ReloadValues()
+{
+    if (!m_settings || m_fixed)
+        return;
+    if (m_sections)
+        m_sections->LoadPreferences(*m_settings);
+    m_systemFiles.Load(*m_settings);
+    m_systemFiles.SetAdditionalSupportFolders(m_sections ? m_sections->GetAdditionalSupportPaths() : CHmString());
+    if (GetSettingsHost().GetActiveProfile() == this)
+        GetSettingsHost().LoadAppSysVars(*m_settings);
+}
+
 CHmSettingsImpl* CHmProfileImpl::LoadProfileFile()
 {
     if (m_settings)

@@ -73,6 +73,10 @@ public:
 
     void Save(CHmSettingsImpl& settings);
     void Load(CHmSettingsImpl& settings);
+    // Takes the preference pages, folders and application variables from
+    // the profile's store again, after a value was written there directly;
+    // the window's layout stays as it is.
+    void ReloadValues();
     // Loads from the profile's own file; returns its store.
     CHmSettingsImpl* LoadProfileFile();
     // Saves into the profile's file, and into its reference copy while a

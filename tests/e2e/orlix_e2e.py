@@ -806,11 +806,11 @@ class PendingCall:
         return value
 
 
-def start_served(session):
-    """Orlix started on a private bus, with a client that found its
-    Application there."""
+def start_served(session, *args):
+    """Orlix started on a private bus (with the arguments given), with a
+    client that found its Application there."""
     address = session.start_bus()
-    session.start()
+    session.start(*args)
     client = AutomationClient(address)
     client.wait_server()
     return client

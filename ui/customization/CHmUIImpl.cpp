@@ -448,9 +448,9 @@ bool Lists(const std::vector<std::weak_ptr<CHmUIToolbarItemImpl>>& roots, const 
 
 bool CHmUIImpl::IsToolbarShown(const CHmUIToolbarItemImpl& toolbar) const
 {
-    if (!m_startupWorkspace || !IsRootToolbar(toolbar))
+    if (!IsRootToolbar(toolbar))
         return false;
-    return Lists(m_startupWorkspace->GetRootToolbarItems(), &toolbar)
+    return (m_startupWorkspace && Lists(m_startupWorkspace->GetRootToolbarItems(), &toolbar))
            || (m_currentWorkspace && Lists(m_currentWorkspace->GetRootToolbarItems(), &toolbar));
 }
 

@@ -202,14 +202,17 @@ bool CHmUIWorkspaceImpl::LoadInstead(const QString& path, const GroupLookup& fin
 
 void CHmUIWorkspaceImpl::Resolve(const GroupLookup& findGroup)
 {
+    m_hiddenToolbarRefs.clear();
     for (const Reference& reference : m_menuRefs)
         if (CHmUIGroupImpl* group = findGroup(reference.first))
             if (auto item = group->GetMenus().FindByUid(reference.second))
                 m_rootMenus.push_back(item);
     for (const Reference& reference : m_toolbarRefs) {
         // No macro host here reports an integration: its tool bar stays hidden.
-        if (reference.second.compare(QLatin1String("ID_TbVSTA"), Qt::CaseInsensitive) == 0)
+        if (reference.second.compare(QLatin1String("ID_TbVSTA"), Qt::CaseInsensitive) == 0) {
+            m_hiddenToolbarRefs.push_back(reference);
             continue;
+        }
         if (CHmUIGroupImpl* group = findGroup(reference.first))
             if (auto item = group->GetToolbars().FindByUid(reference.second))
                 m_rootToolbars.push_back(item);
@@ -233,6 +236,7 @@ bool CHmUIWorkspaceImpl::Save(const GroupList& groups, QString* error)
             for (CHmUIGroupImpl* group : all)
                 if (group->GetToolbars().FindByUid(item->GetUid()) == item)
                     m_toolbarRefs.emplace_back(group->GetId(), item->GetUid());
+    m_toolbarRefs.insert(m_toolbarRefs.end(), m_hiddenToolbarRefs.begin(), m_hiddenToolbarRefs.end());
     const QByteArray content = Content();
     if (!m_loadedContent.isEmpty() && content == m_loadedContent)
         return true;

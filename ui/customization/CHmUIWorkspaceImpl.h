@@ -109,6 +109,9 @@ private:
     QByteArray m_loadedContent;
     std::vector<Reference> m_menuRefs;
     std::vector<Reference> m_toolbarRefs;
+    // References to the macro host's tool bar, which stays hidden here but
+    // is kept in the file for the platforms that have one.
+    std::vector<Reference> m_hiddenToolbarRefs;
     std::vector<std::weak_ptr<CHmUIMenuItemImpl>> m_rootMenus;
     std::vector<std::weak_ptr<CHmUIToolbarItemImpl>> m_rootToolbars;
     CHmUIDockableWindowCollectionImpl m_windows;

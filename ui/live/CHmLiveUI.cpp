@@ -800,6 +800,20 @@ void BuildToolbarIfStale(QToolBar& widget, const CHmUIToolbarItemImpl& toolbar)
     widget.setProperty(kBuiltFor, QVariant::fromValue(quintptr(&toolbar)));
 }
 
+void RefillToolbarWidget(const CHmUIToolbarItemImpl& toolbar)
+{
+    CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
+    if (!window || toolbar.GetObjectName().isEmpty())
+        return;
+    auto* widget = window->findChild<CHmToolBarImpl*>(toolbar.GetObjectName(), Qt::FindDirectChildrenOnly);
+    if (!widget || !widget->property(kBuiltAs).isValid())
+        return; // filled when it is first shown
+    const bool large = HmToolMatrix::UseLargeButtons();
+    BuildToolbar(widget, toolbar, large);
+    widget->setProperty(kBuiltAs, CurrentBuild(large));
+    widget->setProperty(kBuiltFor, QVariant::fromValue(quintptr(&toolbar)));
+}
+
 void RefreshToolbars(CHmUIImpl& ui, CHmMainWindowImpl& window)
 {
     // Every tool bar has its widget, so it can be shown from its menu; only

@@ -157,6 +157,9 @@ CHmToolBarImpl* CreateToolbarWidget(CHmUIImpl& ui, CHmMainWindowImpl& window, CH
 // The same, filled only when build is set; otherwise when first shown.
 CHmToolBarImpl* PlaceToolbarWidget(CHmUIImpl& ui, CHmMainWindowImpl& window, CHmUIGroupImpl* group,
                                    const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar, bool build);
+// Fills the widget of a root tool bar again, when it has one: its entries
+// changed while it was built.
+void RefillToolbarWidget(const CHmUIToolbarItemImpl& toolbar);
 // Fills the tool bar unless it holds the item's buttons as they are now.
 void BuildToolbarIfStale(QToolBar& widget, const CHmUIToolbarItemImpl& toolbar);
 // Fills a tool bar with its buttons; the old buttons are deleted.

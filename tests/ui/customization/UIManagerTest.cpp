@@ -93,8 +93,11 @@ TEST_F(ManagerTest, StartUpLoadsTheShippedAndProfileFiles)
     EXPECT_TRUE(ui.SaveAll());
     CHmUIWorkspaceImpl reread;
     ASSERT_TRUE(reread.LoadFile(profile + QStringLiteral("/Workspace/b.xml")));
-    // Saving keeps only references that resolve.
+    // Saving keeps only references that resolve, and the macro host's
+    // hidden tool bar for the platforms that have one.
     EXPECT_EQ(reread.GetMenuReferences().size(), 1u);
+    ASSERT_EQ(reread.GetToolbarReferences().size(), 2u);
+    EXPECT_EQ(reread.GetToolbarReferences()[1].second, QStringLiteral("id_tbvsta"));
 }
 
 TEST_F(ManagerTest, ADamagedFileIsReportedTheShippedOneUsedAndTheFileKept)
