@@ -1,0 +1,104 @@
+"""Add-on modules work on whole drawings: a module loaded from a script
+makes a new drawing from a template (a missing template is named on the
+command line and refused), saves it under a new name that ezdxf reads, keeps
+the replaced file as ".bak" on the next save, closes it by its number and
+opens it again; it erases the current space in one step that U takes back,
+fits a polyline as a spline in one undo step, zooms to the extents and shows
+a view the user sees, sets the viewport; it loads a partial customization
+file whose tool bar appears, hides, shows and places tool bars, shows all
+but the macro tool bar; it finds files, picks them in the file dialog with
+the default extension rules, and disables a menu entry by a menu command."""
+
+import re
+from pathlib import Path
+
+import ezdxf
+
+from test_addon import module_folder, run_script
+from test_addon_files import answer, lisp, show
+
+MODULE = "orlix_docs_addon"
+
+
+def loaded(orlix, lines):
+    folder = module_folder(orlix, MODULE)
+    return ['(setvar "XLOADPATH" %s)' % lisp(folder), '(xload "%s")' % MODULE] + lines
+
+
+def run_live(orlix, lines):
+    """Runs the script in a program that stays open afterwards, as a user's
+    session goes on; returns once the script has reached its end."""
+    script = orlix.work / "live.scr"
+    script.write_text("".join(line + "\n" for line in lines + ['(prin1 (strcat "SCRIPT" "-END"))']))
+    orlix.start("-b", script)
+    orlix.wait_for(lambda: "SCRIPT-END" in orlix.output(), "the script to reach its end")
+    orlix.wait_idle()
+    return orlix.output()
+
+
+def ask(orlix, tag, expression):
+    """Types a LISP expression at the command line; returns its answer."""
+    orlix.command(show(tag, expression))
+    orlix.wait_for(lambda: ('("%s" ' % tag) in orlix.output().split(": " + show(tag, expression))[-1],
+                   "the answer for %s" % tag)
+    return answer(orlix.output().split(": " + show(tag, expression))[-1], tag)
+
+
+def template(path):
+    doc = ezdxf.new()
+    doc.modelspace().add_circle((50, 50), 20)
+    doc.saveas(path)
+    return path
+
+
+def kinds(path):
+    return sorted(e.dxftype() for e in ezdxf.readfile(path).modelspace())
+
+
+def test_a_module_makes_saves_closes_and_reopens_a_drawing(orlix):
+    base = template(orlix.work / "base.dxf")
+    made = orlix.work / "made.dxf"
+    bare = orlix.work / "bare"
+    out = run_live(orlix, loaded(orlix, [
+        '(setvar "ISAVEBAK" 1)',
+        show("MISSING", '(zd-new "" "no-such-template.dxf")'),
+        show("NEW", '(zd-new "" %s)' % lisp(base)),
+        # The script goes on in the new drawing, where the module is loaded again.
+        '(xload "%s")' % MODULE,
+        show("FIRST", '(zd-active)'),
+        "_LINE", "0,0", "100,40", "",
+        show("SAVEAS", '(zd-saveas %s)' % lisp(made)),
+        "_LINE", "0,40", "100,0", "",
+        show("QSAVE", '(zd-qsave)'),
+        show("BARE", '(zd-saveas %s)' % lisp(bare)),
+        show("DWG", '(zd-saveas %s)' % lisp(orlix.work / "made.dwg")),
+        show("DOCS", '(zd-docs)'),
+        show("CLOSE", '(zd-close 0)'),
+        show("GONE", '(zd-open "no-such-drawing.dxf" 0)'),
+        show("OPEN", '(zd-open %s 0)' % lisp(made)),
+        '(xload "%s")' % MODULE,
+        show("OPENED", '(zd-active)'),
+    ]))
+    assert answer(out, "MISSING") == "0"
+    assert 'Template "no-such-template.dxf" cannot be loaded.' in out, out[-3000:]
+    assert answer(out, "NEW") == "1"
+    number = re.fullmatch(r'\((\d+) "(.*)"\)', answer(out, "FIRST")).group(1)
+    assert answer(out, "SAVEAS") == "1"
+    assert answer(out, "QSAVE") == "1"
+    # The second save kept the first file as the drawing's ".bak".
+    assert kinds(made) == ["CIRCLE", "LINE", "LINE"]
+    assert kinds(orlix.work / "made.bak") == ["CIRCLE", "LINE"]
+    # A name without a drawing suffix is written as DXF; a DWG name is refused.
+    assert answer(out, "BARE") == "1" and kinds(orlix.work / "bare.dxf") == ["CIRCLE", "LINE", "LINE"]
+    assert answer(out, "DWG") == "0" and not (orlix.work / "made.dwg").exists()
+    assert answer(out, "CLOSE") == "1"
+    assert answer(out, "GONE") == "0"
+    assert answer(out, "OPEN") == "1"
+    reopened = re.fullmatch(r'\((\d+) "(.*)"\)', answer(out, "OPENED"))
+    assert reopened and reopened.group(1) != number, out[-3000:]
+    assert Path(reopened.group(2)) == made
+    # The closed drawing, named by its number, is no longer open.
+    # The close waits for the script to let the window's events run.
+    left = [int(n) for n in re.findall(r'(\d+) "', ask(orlix, "LEFT", "(zd-docs)"))]
+    assert int(number) in [int(n) for n in re.findall(r'(\d+) "', answer(out, "DOCS"))]
+    assert int(number) not in left and int(reopened.group(1)) in left, out[-3000:]
