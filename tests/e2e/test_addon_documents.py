@@ -102,3 +102,84 @@ def test_a_module_makes_saves_closes_and_reopens_a_drawing(orlix):
     left = [int(n) for n in re.findall(r'(\d+) "', ask(orlix, "LEFT", "(zd-docs)"))]
     assert int(number) in [int(n) for n in re.findall(r'(\d+) "', answer(out, "DOCS"))]
     assert int(number) not in left and int(reopened.group(1)) in left, out[-3000:]
+
+
+def run_on(orlix, lines, drawing):
+    """Runs the script with the module loaded on a drawing; returns what it printed."""
+    folder = module_folder(orlix, MODULE)
+    script = orlix.work / "edits.scr"
+    head = ['(setvar "XLOADPATH" %s)' % lisp(folder), '(xload "%s")' % MODULE]
+    script.write_text("".join(line + "\n" for line in head + lines + ["_EXIT"]))
+    result = orlix.run_batch("-b", script, drawing, timeout=90)
+    out = result.stdout.decode("utf-8", "replace")
+    assert result.returncode == 0, out[-3000:] + result.stderr.decode("utf-8", "replace")
+    return out
+
+
+def test_erasing_the_space_and_a_spline_fit_are_each_taken_back_by_one_undo(orlix):
+    doc = ezdxf.new()
+    doc.modelspace().add_polyline2d([(0, 0), (10, 10), (20, 0), (30, 10)])
+    drawing = orlix.work / "frame.dxf"
+    doc.saveas(drawing)
+    saved = {name: orlix.work / (name + ".dxf") for name in ("fitted", "unfitted", "erased", "restored")}
+    out = run_on(orlix, [
+        show("FIT", "(zd-fit)"),
+        "_SAVEAS %s" % saved["fitted"],
+        "_U",
+        "_SAVEAS %s" % saved["unfitted"],
+        "_LINE", "0,20", "10,30", "",
+        "_CIRCLE", "50,50", "5",
+        show("ERASE", "(zd-erase)"),
+        "_SAVEAS %s" % saved["erased"],
+        "_U",
+        "_SAVEAS %s" % saved["restored"],
+    ], drawing)
+    assert answer(out, "FIT") == "1"
+    fitted = ezdxf.readfile(saved["fitted"]).modelspace().query("POLYLINE")[0]
+    # A cubic spline fit: its frame of four and the curve's points.
+    assert fitted.dxf.flags & 4 and fitted.dxf.smooth_type == 6
+    assert len(fitted.vertices) > 4
+    unfitted = ezdxf.readfile(saved["unfitted"]).modelspace().query("POLYLINE")[0]
+    assert not unfitted.dxf.flags & 4
+    assert [tuple(v.dxf.location)[:2] for v in unfitted.vertices] == [(0, 0), (10, 10), (20, 0), (30, 10)]
+    assert answer(out, "ERASE") == "1"
+    assert kinds(saved["erased"]) == []
+    assert kinds(saved["restored"]) == ["CIRCLE", "LINE", "POLYLINE"]
+
+
+def ink(orlix, rect, background):
+    """How many pixels of the rectangle are drawn in something but the background."""
+    left, top, right, bottom = rect
+    return sum(1 for (_, _, colour) in orlix.grab().region(left + 2, top + 2, right - 2, bottom - 2, step=2)
+               if colour != background)
+
+
+def test_zoom_extents_and_a_view_change_what_the_user_sees_and_viewports_count_from_two(orlix):
+    run_live(orlix, loaded(orlix, [
+        "_LINE", "0,0", "0.4,0.3", "",
+        "_LINE", "0.4,0", "0,0.3", "",
+    ]))
+    number = re.fullmatch(r'\((\d+) "(.*)"\)', ask(orlix, "DOC", "(zd-active)")).group(1)
+    # The cursor stays off the drawing, so only the drawing changes the view.
+    orlix.move(1, 1)
+    rect, background = orlix.view()
+    orlix.wait_idle(rect=rect)
+    small = ink(orlix, rect, background)
+    before = orlix.grab()
+    assert ask(orlix, "ZOOM", "(zd-zoomext %s)" % number) == "1"
+    orlix.wait_change(before, rect)
+    orlix.wait_idle(rect=rect)
+    zoomed = ink(orlix, rect, background)
+    assert zoomed > 3 * small + 100, (small, zoomed)
+    before = orlix.grab()
+    # A view of an empty place, in model space, for the current viewport.
+    assert ask(orlix, "VIEW", "(zd-setview 500.0 500.0 10.0 0 -1)") == "1"
+    orlix.wait_change(before, rect)
+    orlix.wait_idle(rect=rect)
+    assert ink(orlix, rect, background) < zoomed / 3
+    # A paper-space view while model space is current, and a viewport out of range.
+    assert ask(orlix, "PAPER", "(zd-setview 0.0 0.0 10.0 1 -1)") == "0"
+    assert ask(orlix, "RANGE", "(zd-setview 0.0 0.0 10.0 0 4)") == "0"
+    assert ask(orlix, "PORT", '(list (zd-setviewstate %s 0) (getvar "CVPORT") (zd-viewstate))' % number) \
+        == "(1 2 (1 %s 2))" % number
+    assert ask(orlix, "ACTIVATE", "(list (zd-activate %s) (zd-activate 999))" % number) == "(1 0)"

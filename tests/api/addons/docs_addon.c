@@ -6,7 +6,7 @@
  *   (zd-new name template)   -> code       (zd-open file readonly) -> code
  *   (zd-qsave)               -> code       (zd-saveas file)        -> code
  *   (zd-close mode)          -> code       (zd-docs) / (zd-active) -> list, or the code
- *   (zd-erase)               -> code       (zd-fit ename)          -> code
+ *   (zd-erase)               -> code       (zd-fit [ename])        -> code, the last entity without one
  *   (zd-viewstate)           -> (code document viewport)
  *   (zd-setviewstate n vp)   -> code       (zd-zoomext n)          -> code
  *   (zd-setview cx cy height flags vp) -> code, the view (0 "VIEW") (2 "ZD") (10 cx cy) (40 height) (70 flags)
@@ -154,6 +154,7 @@ static int Run(long code, Args* a)
     zeb_wchar text[TEXT_SIZE];
     struct zeb_resbufW* list = NULL;
     struct zeb_resbufW picked;
+    ZebName last;
     short numbers[2] = {-1, -1};
     int place = -1;
     int result;
@@ -172,9 +173,11 @@ static int Run(long code, Args* a)
         return ListOrCode(result, list);
     case F_ERASE: return Code(T->EraseActiveSpace(A));
     case F_FIT:
-        if (a->count < 1 || a->at[0]->restype != ZEB_RTENAME)
+        if (a->count >= 1 && a->at[0]->restype == ZEB_RTENAME)
+            return Code(T->PolylineSplineFit(A, &a->at[0]->resval.rlname));
+        if (T->EntLast(A, &last) != ZEB_RTNORM)
             return Code(ZEB_RTERROR);
-        return Code(T->PolylineSplineFit(A, &a->at[0]->resval.rlname));
+        return Code(T->PolylineSplineFit(A, &last));
     case F_VIEWSTATE:
         result = T->GetDocumentViewState(A, &numbers[0], &numbers[1]);
         return Answer(T->BuildListW(A, ZEB_RTLONG, Flag(result), ZEB_RTLONG, (int)numbers[0], ZEB_RTLONG,
