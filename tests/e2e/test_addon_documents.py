@@ -183,3 +183,59 @@ def test_zoom_extents_and_a_view_change_what_the_user_sees_and_viewports_count_f
     assert ask(orlix, "PORT", '(list (zd-setviewstate %s 0) (getvar "CVPORT") (zd-viewstate))' % number) \
         == "(1 2 (1 %s 2))" % number
     assert ask(orlix, "ACTIVATE", "(list (zd-activate %s) (zd-activate 999))" % number) == "(1 0)"
+
+
+PARTIAL = """<?xml version="1.0" encoding="UTF-8"?>
+<ui>
+    <partial_file_list/>
+    <group name="ZdExtra" id="{2d000000-0000-0000-0000-000000000047}">
+        <menus/>
+        <toolbars>
+            <toolbar UID="ID_TbZdExtra" name="Zd Extra" definition_ref="" on_by_default="true" movable="true" orientation="4" def_x_location="0" def_y_location="0" rows="1" dock_row="2" dock_column="0">
+                <toolbar UID="TTB_ZdExtra_CIRCLE" name="Circle" definition_ref="ID_ZDCIRCLE"/>
+            </toolbar>
+            <toolbar UID="ID_TbVSTA" name="Macros" definition_ref="" on_by_default="false" movable="true" orientation="4" def_x_location="0" def_y_location="0" rows="1" dock_row="2" dock_column="1">
+                <toolbar UID="TTB_ZdExtra_MACRO" name="Circle" definition_ref="ID_ZDCIRCLE"/>
+            </toolbar>
+        </toolbars>
+        <definitions>
+            <definition id="ID_ZDCIRCLE" name="Circle" command="^C^C_CIRCLE" iconRecource="" iconName="circle.svg" smallIconName="circle.svg" description="Draws a circle"/>
+        </definitions>
+    </group>
+</ui>
+"""
+
+
+def test_a_module_loads_a_tool_bar_and_shows_hides_and_places_tool_bars_on_the_window(orlix):
+    partial = orlix.work / "zdextra.xml"
+    partial.write_text(PARTIAL)
+    run_live(orlix, loaded(orlix, []))
+    left, top, width, _ = orlix.geometry(orlix.main_window)
+    bars = (left, top + 22, left + width, top + 110)
+    orlix.move(1, 1)
+    orlix.wait_idle(rect=bars)
+    before = orlix.grab()
+    assert ask(orlix, "LOAD", "(zd-menuload %s)" % lisp(partial)) == "1"
+    orlix.wait_change(before, bars)
+    # A lower-case id finds the loaded tool bar, docked on the window.
+    assert ask(orlix, "EXISTS", '(zd-tbexists "id_tbzdextra")') == "(1 1)"
+    assert ask(orlix, "LOADED", '(zd-tbdock "id_tbzdextra")') in ("(1 1)", "(1 2)", "(1 3)", "(1 4)")
+    orlix.wait_idle(rect=bars)
+    before = orlix.grab()
+    assert ask(orlix, "HIDE", '(zd-tbhide "standard")') == "1"
+    orlix.wait_change(before, bars)
+    assert ask(orlix, "HIDDEN", '(zd-tbdock "Standard")') == "(1 -1)"
+    assert ask(orlix, "NOBODY", '(zd-tbhide "No Such Bar")') == "0"
+    orlix.wait_idle(rect=bars)
+    before = orlix.grab()
+    assert ask(orlix, "SHOW", '(zd-tbshow "ID_TBSTANDARD")') == "1"
+    orlix.wait_change(before, bars)
+    assert ask(orlix, "SHOWN", '(zd-tbdock "Standard")') == "(1 3)"
+    # Into the Tool Matrix, and out again to the window's right side.
+    assert ask(orlix, "MATRIX", '(list (zd-tbplace "Zd Extra" 5) (zd-tbdock "Zd Extra"))') == "(1 (1 5))"
+    assert ask(orlix, "RIGHT", '(list (zd-tbplace "zd extra" 2) (zd-tbdock "Zd Extra"))') == "(1 (1 2))"
+    # All tool bars but the macro host's, which has no integration here.
+    assert ask(orlix, "ALL", "(zd-tbvsta 1)") == "1"
+    assert ask(orlix, "MACROS", '(zd-tbdock "ID_TbVSTA")') == "(1 -1)"
+    assert ask(orlix, "EXTRA", '(zd-tbdock "Zd Extra")') != "(1 -1)"
+    assert ask(orlix, "DRAW", '(zd-tbdock "Draw")') != "(1 -1)"
