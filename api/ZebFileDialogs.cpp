@@ -75,7 +75,18 @@ int MenuCmd(const QString& text)
     if (text.isEmpty() || !ui)
         return ZEB_RTERROR;
     CHmString out;
-    return ui->ExecuteMenuCommand(CHmString(text), out) == ZEB_RTNORM ? ZEB_RTNORM : ZEB_RTERROR;
+    const int result = ui->ExecuteMenuCommand(CHmString(text), out);
+    if (result == ZEB_RTNORM)
+        return ZEB_RTNORM;
+    // A change of an entry's marks answers like an entry not found: asking
+    // the same entry for its marks tells which it was.
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    const QChar form = text.front().toUpper();
+    if (result != ZEB_RTNONE || equals < 0 || (form != QLatin1Char('P') && form != QLatin1Char('G')))
+        return ZEB_RTERROR;
+    return ui->ExecuteMenuCommand(CHmString(text.left(equals + 1) + QLatin1Char('?')), out) == ZEB_RTNORM
+               ? ZEB_RTNORM
+               : ZEB_RTERROR;
 }
 
 // The full name of a file the support search finds, or empty; ERRNO 57

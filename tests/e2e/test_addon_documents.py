@@ -239,3 +239,67 @@ def test_a_module_loads_a_tool_bar_and_shows_hides_and_places_tool_bars_on_the_w
     assert ask(orlix, "MACROS", '(zd-tbdock "ID_TbVSTA")') == "(1 -1)"
     assert ask(orlix, "EXTRA", '(zd-tbdock "Zd Extra")') != "(1 -1)"
     assert ask(orlix, "DRAW", '(zd-tbdock "Draw")') != "(1 -1)"
+
+
+def pick(orlix, tag, expression, typed, title=r"^Pick a drawing$"):
+    """Runs a file-dialog call at the command line and types a name into the
+    dialog it shows; returns the dialog and the call's answer."""
+    orlix.command(show(tag, expression))
+    orlix.wait_window(title)
+    orlix.type(str(typed))
+    orlix.key("Return")
+    orlix.wait_no_window(title)
+    return orlix
+
+
+def answer_of(orlix, tag):
+    orlix.wait_for(lambda: ('("%s" ' % tag) in orlix.output(), "the answer for %s" % tag)
+    return answer(orlix.output(), tag)
+
+
+def file_menu_picture(orlix):
+    """Opens the menu bar's first menu (File) with the mouse, as a user
+    does, and returns its picture (a screenshot and the menu's rectangle)."""
+    before = {window.id for window, _ in orlix._windows()}
+    left, top, _, _ = orlix.geometry(orlix.main_window)
+    orlix.click(left + 12, top + 8)
+    menu = orlix.wait_for(lambda: next((w for w, _ in orlix._windows() if w.id not in before), None),
+                          "the File menu")
+    x, y, width, height = orlix.geometry(menu)
+    rect = (x, y, x + width, y + height)
+    orlix.wait_idle(rect=rect)
+    shot = orlix.grab()
+    orlix.key("Escape")
+    orlix.wait_gone(menu)
+    return shot, rect
+
+
+def test_a_module_picks_files_with_the_default_extension_finds_files_and_disables_a_menu_entry(orlix):
+    run_live(orlix, loaded(orlix, []))
+    default = lisp(orlix.work / "drawing.dxf")
+    call = '(zd-getfiled "Pick a drawing" %s "dxf" %d)'
+    # A name without a suffix gets the default extension.
+    pick(orlix, "PLAN", call % (default, 1), orlix.work / "plan")
+    assert answer_of(orlix, "PLAN") == '(1 "%s")' % (orlix.work / "plan.dxf")
+    # Another extension is refused with a message naming the default.
+    pick(orlix, "TEXT", call % (default, 1), orlix.work / "plan.txt")
+    box = orlix.wait_box("WARNING")
+    orlix.focus(box)
+    orlix.key("Return")
+    orlix.wait_gone(box)
+    assert answer_of(orlix, "TEXT") == '(0 "")'
+    # Flag 4 takes any extension.
+    pick(orlix, "ANY", call % (default, 5), orlix.work / "plan.txt")
+    assert answer_of(orlix, "ANY") == '(1 "%s")' % (orlix.work / "plan.txt")
+
+    there = orlix.work / "there.lsp"
+    there.write_text("(princ)\n")
+    assert ask(orlix, "FOUND", "(zd-findfile %s)" % lisp(there)) == '(1 "%s")' % there
+    assert ask(orlix, "MISSING", '(progn (zd-findfile-only "nowhere-at-all.lsp") (getvar "ERRNO"))') == "57"
+    # The File menu's second entry is disabled, as the menu shows it.
+    enabled, rect = file_menu_picture(orlix)
+    assert ask(orlix, "MENU", '(zd-menucmd "P1.2=~")') == "1"
+    disabled, again = file_menu_picture(orlix)
+    assert again == rect and disabled.differs_from(enabled, rect) > 20
+    assert ask(orlix, "NOENTRY", '(zd-menucmd "P1.99=~")') == "0"
+    assert ask(orlix, "EMPTY", '(zd-menucmd "")') == "0"
