@@ -16,7 +16,8 @@
  *   (zd-tbvsta flag)         -> code       (zd-tbexists name)      -> (code flag)
  *   (zd-menucmd text)        -> code       (zd-findfile name)      -> (code name)
  *   (zd-findfile-only name)  -> nothing: only the call, so LISP reads its ERRNO next
- *   (zd-getfiled title default extensions flags) -> (code name) */
+ *   (zd-getfiled title default extensions flags) -> (code name)
+ *   (zd-dialog)              -> (code text): standard dialogs 5 and 25 */
 #include <orlix_addon.h>
 
 #include <string.h>
@@ -123,14 +124,14 @@ enum
 {
     F_NEW = 1, F_OPEN, F_QSAVE, F_SAVEAS, F_CLOSE, F_DOCS, F_ACTIVE, F_ERASE, F_FIT, F_VIEWSTATE, F_SETVIEWSTATE,
     F_ZOOMEXT, F_SETVIEW, F_ACTIVATE, F_CLEARUNDO, F_MENULOAD, F_TBSHOW, F_TBHIDE, F_TBPLACE, F_TBDOCK, F_TBVSTA,
-    F_TBEXISTS, F_MENUCMD, F_FINDFILE, F_FINDFILE_ONLY, F_GETFILED
+    F_TBEXISTS, F_MENUCMD, F_FINDFILE, F_FINDFILE_ONLY, F_GETFILED, F_DIALOG
 };
 
 static const char* const kNames[] = {
     NULL, "zd-new", "zd-open", "zd-qsave", "zd-saveas", "zd-close", "zd-docs", "zd-active", "zd-erase", "zd-fit",
     "zd-viewstate", "zd-setviewstate", "zd-zoomext", "zd-setview", "zd-activate", "zd-clearundo", "zd-menuload",
     "zd-tbshow", "zd-tbhide", "zd-tbplace", "zd-tbdock", "zd-tbvsta", "zd-tbexists", "zd-menucmd", "zd-findfile",
-    "zd-findfile-only", "zd-getfiled"};
+    "zd-findfile-only", "zd-getfiled", "zd-dialog"};
 
 static int SetView(const Args* a)
 {
@@ -216,6 +217,12 @@ static int Run(long code, Args* a)
         Copy(result == ZEB_RTNORM ? picked.resval.rstring : NULL, text, TEXT_SIZE);
         if (result == ZEB_RTNORM)
             T->FreeStringW(A, picked.resval.rstring);
+        return CodeAndText(result, text);
+    case F_DIALOG:
+        Widen("not emptied", text, TEXT_SIZE);
+        if (T->DialogServiceOp5(A, text, 0) != ZEB_RTERROR)
+            return Code(ZEB_RTNORM);
+        result = T->DialogServiceOp25(A, 0, text, TEXT_SIZE);
         return CodeAndText(result, text);
     default: return ZEB_RTERROR;
     }
