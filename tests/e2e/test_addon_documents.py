@@ -44,6 +44,16 @@ def ask(orlix, tag, expression):
     return answer(orlix.output().split(": " + show(tag, expression))[-1], tag)
 
 
+def ask_and_see(orlix, rect, tag, expression):
+    """Asks as ask does, once the rectangle of the screen has settled, and
+    waits for the answer to change what the rectangle shows."""
+    orlix.wait_idle(rect=rect)
+    before = orlix.grab()
+    said = ask(orlix, tag, expression)
+    orlix.wait_change(before, rect)
+    return said
+
+
 def template(path):
     doc = ezdxf.new()
     doc.modelspace().add_circle((50, 50), 20)
@@ -165,16 +175,12 @@ def test_zoom_extents_and_a_view_change_what_the_user_sees_and_viewports_count_f
     rect, background = orlix.view()
     orlix.wait_idle(rect=rect)
     small = ink(orlix, rect, background)
-    before = orlix.grab()
-    assert ask(orlix, "ZOOM", "(zd-zoomext %s)" % number) == "1"
-    orlix.wait_change(before, rect)
+    assert ask_and_see(orlix, rect, "ZOOM", "(zd-zoomext %s)" % number) == "1"
     orlix.wait_idle(rect=rect)
     zoomed = ink(orlix, rect, background)
     assert zoomed > 3 * small + 100, (small, zoomed)
-    before = orlix.grab()
     # A view of an empty place, in model space, for the current viewport.
-    assert ask(orlix, "VIEW", "(zd-setview 500.0 500.0 10.0 0 -1)") == "1"
-    orlix.wait_change(before, rect)
+    assert ask_and_see(orlix, rect, "VIEW", "(zd-setview 500.0 500.0 10.0 0 -1)") == "1"
     orlix.wait_idle(rect=rect)
     assert ink(orlix, rect, background) < zoomed / 3
     # A paper-space view while model space is current, and a viewport out of range.
@@ -213,23 +219,14 @@ def test_a_module_loads_a_tool_bar_and_shows_hides_and_places_tool_bars_on_the_w
     left, top, width, _ = orlix.geometry(orlix.main_window)
     bars = (left, top + 22, left + width, top + 110)
     orlix.move(1, 1)
-    orlix.wait_idle(rect=bars)
-    before = orlix.grab()
-    assert ask(orlix, "LOAD", "(zd-menuload %s)" % lisp(partial)) == "1"
-    orlix.wait_change(before, bars)
+    assert ask_and_see(orlix, bars, "LOAD", "(zd-menuload %s)" % lisp(partial)) == "1"
     # A lower-case id finds the loaded tool bar, docked on the window.
     assert ask(orlix, "EXISTS", '(zd-tbexists "id_tbzdextra")') == "(1 1)"
     assert ask(orlix, "LOADED", '(zd-tbdock "id_tbzdextra")') in ("(1 1)", "(1 2)", "(1 3)", "(1 4)")
-    orlix.wait_idle(rect=bars)
-    before = orlix.grab()
-    assert ask(orlix, "HIDE", '(zd-tbhide "standard")') == "1"
-    orlix.wait_change(before, bars)
+    assert ask_and_see(orlix, bars, "HIDE", '(zd-tbhide "standard")') == "1"
     assert ask(orlix, "HIDDEN", '(zd-tbdock "Standard")') == "(1 -1)"
     assert ask(orlix, "NOBODY", '(zd-tbhide "No Such Bar")') == "0"
-    orlix.wait_idle(rect=bars)
-    before = orlix.grab()
-    assert ask(orlix, "SHOW", '(zd-tbshow "ID_TBSTANDARD")') == "1"
-    orlix.wait_change(before, bars)
+    assert ask_and_see(orlix, bars, "SHOW", '(zd-tbshow "ID_TBSTANDARD")') == "1"
     assert ask(orlix, "SHOWN", '(zd-tbdock "Standard")') == "(1 3)"
     # Into the Tool Matrix, and out again to the window's right side.
     assert ask(orlix, "MATRIX", '(list (zd-tbplace "Zd Extra" 5) (zd-tbdock "Zd Extra"))') == "(1 (1 5))"

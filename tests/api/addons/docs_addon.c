@@ -18,63 +18,19 @@
  *   (zd-findfile-only name)  -> nothing: only the call, so LISP reads its ERRNO next
  *   (zd-getfiled title default extensions flags) -> (code name)
  *   (zd-dialog)              -> (code text): standard dialogs 5 and 25 */
-#include <orlix_addon.h>
+#include "module_calls.h"
 
 #include <string.h>
 
 ZEB_ADDON_MODULE_VERSION
 
 #define TEXT_SIZE 1024
-#define MAX_ARGS 6
-
-static const ZebAddOnTable* T;
-static ZebApi A;
-
-typedef struct Args
-{
-    struct zeb_resbufW* list;
-    struct zeb_resbufW* at[MAX_ARGS];
-    int count;
-} Args;
-
-static void TakeArgs(Args* args)
-{
-    struct zeb_resbufW* rb;
-    args->list = T->GetArgsW(A);
-    args->count = 0;
-    for (rb = args->list; rb && args->count < MAX_ARGS; rb = rb->rbnext)
-        args->at[args->count++] = rb;
-}
-
-static const zeb_wchar* Str(const Args* args, int i)
-{
-    return i < args->count && args->at[i]->restype == ZEB_RTSTR ? args->at[i]->resval.rstring : NULL;
-}
-
-static int Int(const Args* args, int i)
-{
-    if (i >= args->count)
-        return 0;
-    if (args->at[i]->restype == ZEB_RTSHORT)
-        return args->at[i]->resval.rint;
-    if (args->at[i]->restype == ZEB_RTLONG)
-        return args->at[i]->resval.rlong;
-    return 0;
-}
 
 static double Real(const Args* args, int i)
 {
     if (i < args->count && args->at[i]->restype == ZEB_RTREAL)
         return args->at[i]->resval.rreal;
     return (double)Int(args, i);
-}
-
-static void Widen(const char* text, zeb_wchar* out, size_t size)
-{
-    size_t i = 0;
-    for (; text[i] && i + 1 < size; ++i)
-        out[i] = (zeb_wchar)(unsigned char)text[i];
-    out[i] = 0;
 }
 
 static void Copy(const zeb_wchar* text, zeb_wchar* out, size_t size)
@@ -85,39 +41,9 @@ static void Copy(const zeb_wchar* text, zeb_wchar* out, size_t size)
     out[i] = 0;
 }
 
-static int Flag(int result)
-{
-    return result == ZEB_RTNORM ? 1 : result == ZEB_RTERROR ? 0 : result;
-}
-
-static int Answer(struct zeb_resbufW* list)
-{
-    int result;
-    if (!list)
-        return T->RetNil(A);
-    result = T->RetListW(A, list);
-    T->RelRbW(A, list);
-    return result;
-}
-
-static int Code(int result)
-{
-    return T->RetInt(A, (short)Flag(result));
-}
-
 static int CodeAndNumber(int result, int n)
 {
     return Answer(T->BuildListW(A, ZEB_RTLONG, Flag(result), ZEB_RTLONG, n, 0));
-}
-
-static int CodeAndText(int result, const zeb_wchar* text)
-{
-    return Answer(T->BuildListW(A, ZEB_RTLONG, Flag(result), ZEB_RTSTR, text, 0));
-}
-
-static int ListOrCode(int result, struct zeb_resbufW* list)
-{
-    return list ? Answer(list) : Code(result);
 }
 
 enum
@@ -230,28 +156,5 @@ static int Run(long code, Args* a)
 
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
-    zeb_wchar name[32];
-    Args args;
-    int result;
-    size_t i;
-    if (!table || table->size < sizeof(ZebAddOnTable))
-        return ZEB_RTERROR;
-    T = table;
-    A = api;
-    switch (message) {
-    case ZEB_MSG_LOAD:
-        for (i = 1; i < sizeof(kNames) / sizeof(kNames[0]); ++i) {
-            Widen(kNames[i], name, 32);
-            if (table->DefunW(api, name, (int)i) != ZEB_RTNORM)
-                return ZEB_RTERROR;
-        }
-        return ZEB_RTNORM;
-    case ZEB_MSG_INVOKE:
-        TakeArgs(&args);
-        result = Run(data, &args);
-        if (args.list)
-            table->RelRbW(api, args.list);
-        return result;
-    default: return ZEB_RTNORM;
-    }
+    return ModuleEntry(message, table, api, data, kNames, sizeof(kNames) / sizeof(kNames[0]), Run);
 }
