@@ -9,6 +9,7 @@
 #include "api/ZebDocumentSlots.h"
 
 #include "api/CZEBWrapper.h"
+#include "api/ZebLists.h"
 #include "api/ZebSystemCalls.h"
 
 #include "kernel/CHmSystemServices.h"
@@ -18,8 +19,10 @@
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/live/CHmLiveUI.h"
 #include "ui/toolmatrix/CHmMatrixToolbar.h"
+#include "ui/toolmatrix/CHmMatrixToolbarWidget.h"
 
 #include <QDir>
+#include <QDockWidget>
 
 #include <algorithm>
 #include <memory>
@@ -200,6 +203,230 @@ int ShowAll(bool shown)
     return ZEB_RTNORM;
 }
 
+// ---- lists, removal and the Tool Matrix -----------------------------------
+
+// (list begin, id, name, group name, list end) per tool bar of every group;
+// only those in the Tool Matrix when asked.
+int ListToolbars(zeb_resbufW** out, bool matrixOnly)
+{
+    if (!out)
+        return ZEB_RTERROR;
+    *out = nullptr;
+    CHmUIImpl* ui = Manager();
+    if (!ui)
+        return ZEB_RTERROR;
+    zeb_resbufW* list = nullptr;
+    for (CHmUIGroupImpl* group : ui->GetGroups())
+        for (const Toolbar& item : group->GetToolbars().Items()) {
+            if (!item || item->IsObsolete() || (matrixOnly && !item->toolMatrix))
+                continue;
+            const std::u16string uid = item->GetUid().toStdU16String(), name = item->GetName().toStdU16String(),
+                                 owner = group->GetName().toStdU16String();
+            if (!ZebLists::AppendW(list, ZEB_RTLB, nullptr) || !ZebLists::AppendW(list, ZEB_RTSTR, uid.c_str())
+                || !ZebLists::AppendW(list, ZEB_RTSTR, name.c_str())
+                || !ZebLists::AppendW(list, ZEB_RTSTR, owner.c_str()) || !ZebLists::AppendW(list, ZEB_RTLE, nullptr)) {
+                ZebLists::RelRbW(list);
+                return ZEB_RTERROR;
+            }
+        }
+    *out = list;
+    return ZEB_RTNORM;
+}
+
+template <class Rb> int HandOutToolbars(ZebApi api, Rb** out, bool matrixOnly)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) {
+        zeb_resbufW* wide = nullptr;
+        const int result = ListToolbars(out ? &wide : nullptr, matrixOnly);
+        if (out)
+            ZebSystem::HandOut(wide, out);
+        return result;
+    });
+}
+
+bool GroupIsEmpty(CHmUIGroupImpl& group)
+{
+    if (group.GetToolbars().GetCount() || group.GetMenus().GetCount() || group.GetContextMenus().GetCount()
+        || group.GetAccelerators().GetCount() || group.GetDoubleClickActions().GetCount()
+        || group.GetTabletMenus().GetCount() || group.GetTempOverrideKeys().GetCount())
+        return false;
+    for (int i = 0; i < 8; ++i)
+        if (group.GetClicks(i).GetCount())
+            return false;
+    return true;
+}
+
+int MenuRemove(const QString& name)
+{
+    CHmUIImpl* ui = Manager();
+    if (!ui || name.isEmpty())
+        return ZEB_RTERROR;
+    std::vector<CHmUIWorkspaceImpl*> workspaces = ui->GetWorkspaces(true);
+    for (CHmUIWorkspaceImpl* workspace : workspaces) {
+        auto& roots = workspace->GetRootToolbarItems();
+        const auto first = std::find_if(roots.begin(), roots.end(), [&name](const auto& weak) {
+            const auto item = weak.lock();
+            return item && Matches(*item, name);
+        });
+        if (first != roots.end())
+            roots.erase(first);
+    }
+    bool removed = false;
+    for (CHmUIGroupImpl* group : ui->GetGroups()) {
+        bool emptied = false;
+        for (const Toolbar& item : group->GetToolbars().Items())
+            if (item && Matches(*item, name)) {
+                ui->DestroyToolbar(item);
+                removed = true;
+                emptied = GroupIsEmpty(*group);
+                break;
+            }
+        // Only a group this removal emptied goes with it, not any empty one.
+        if (group->GetName().compare(name, Qt::CaseInsensitive) == 0 || emptied) {
+            if (ui->RemoveGroup(group->GetName()))
+                removed = true;
+            break;
+        }
+    }
+    HmLiveUI::ScheduleRebuild();
+    ui->SaveAll();
+    return removed ? ZEB_RTNORM : ZEB_RTERROR;
+}
+
+int DockInMatrix(const QString& name, int position)
+{
+    CHmUIImpl* ui = Manager();
+    CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
+    if (!ui)
+        return ZEB_RTERROR;
+    const std::vector<Toolbar> found = Matching(*ui, name);
+    CHmMatrixToolbar* matrix = window ? Matrix(*window) : nullptr;
+    for (const Toolbar& item : found) {
+        if (!matrix)
+            break;
+        if (matrix->ContainsToolbar(item->GetUid()))
+            matrix->RemoveToolbar(item->GetUid());
+        ui->SetToolbarShown(item, false);
+        if (CHmToolBarImpl* widget = WidgetOf(*window, *item))
+            widget->QToolBar::setVisible(false);
+        item->toolMatrix = true;
+        item->toolMatrixIndex = position;
+        matrix->AddToolbar(item, position);
+        matrix->RenumberToolbars();
+        ui->SetToolbarShown(item, true);
+        matrix->ShowToolbarByName(item->GetUid(), true);
+    }
+    return found.empty() ? ZEB_RTERROR : ZEB_RTNORM;
+}
+
+int Close(const QString& name)
+{
+    CHmUIImpl* ui = Manager();
+    CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
+    if (!ui)
+        return ZEB_RTERROR;
+    const std::vector<Toolbar> found = Matching(*ui, name);
+    for (const Toolbar& item : found) {
+        ui->SetToolbarShown(item, false);
+        if (CHmMatrixToolbar* matrix = window ? Matrix(*window) : nullptr) {
+            matrix->RemoveToolbar(item->GetUid());
+            matrix->RenumberToolbars();
+        }
+        item->toolMatrix = false;
+    }
+    if (!found.empty())
+        HmLiveUI::ScheduleRebuild();
+    return found.empty() ? ZEB_RTERROR : ZEB_RTNORM;
+}
+
+int IsVisibleInMatrix(const QString& name, int* visible)
+{
+    if (visible)
+        *visible = -1;
+    CHmUIImpl* ui = Manager();
+    if (!ui || !visible)
+        return ZEB_RTERROR;
+    CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
+    CHmMatrixToolbar* matrix = window ? Matrix(*window) : nullptr;
+    const std::vector<Toolbar> found = Matching(*ui, name);
+    for (const Toolbar& item : found)
+        if (item->toolMatrix && ui->IsToolbarShown(*item)) {
+            CHmMatrixToolbarWidget* widget = matrix ? matrix->FindToolbar(item->GetUid()) : nullptr;
+            *visible = (widget ? widget->IsExpanded() : item->expanded) ? 1 : 0;
+        }
+    return found.empty() ? ZEB_RTERROR : ZEB_RTNORM;
+}
+
+int Expand(const QString& name, bool expand)
+{
+    CHmUIImpl* ui = Manager();
+    CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
+    CHmMatrixToolbar* matrix = window ? Matrix(*window) : nullptr;
+    if (!ui || !matrix)
+        return ZEB_RTERROR;
+    if (matrix->IsSmallView())
+        return ZEB_RTNORM;
+    bool any = false;
+    for (const Toolbar& item : Matching(*ui, name))
+        if (item->toolMatrix && ui->IsToolbarShown(*item))
+            if (CHmMatrixToolbarWidget* widget = matrix->FindToolbar(item->GetUid())) {
+                widget->expandToolbar(expand);
+                any = true;
+            }
+    return any ? ZEB_RTNORM : ZEB_RTERROR;
+}
+
+// The dock window that holds the Tool Matrix, or null.
+QDockWidget* MatrixDock(CHmMainWindowImpl& window)
+{
+    QWidget* at = Matrix(window);
+    while (at && !qobject_cast<QDockWidget*>(at))
+        at = at->parentWidget();
+    return qobject_cast<QDockWidget*>(at);
+}
+
+int MatrixGetDock(int* dock)
+{
+    if (dock)
+        *dock = -1;
+    CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
+    QDockWidget* holder = window ? MatrixDock(*window) : nullptr;
+    if (!dock || !holder)
+        return ZEB_RTERROR;
+    if (holder->isHidden())
+        return ZEB_RTNORM;
+    *dock = 0;
+    if (holder->isFloating())
+        return ZEB_RTNORM;
+    switch (window->dockWidgetArea(holder)) {
+    case Qt::LeftDockWidgetArea: *dock = 1; break;
+    case Qt::RightDockWidgetArea: *dock = 2; break;
+    case Qt::TopDockWidgetArea: *dock = 3; break;
+    case Qt::BottomDockWidgetArea: *dock = 4; break;
+    default: break;
+    }
+    return ZEB_RTNORM;
+}
+
+int MatrixSetDock(int dock)
+{
+    CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
+    QDockWidget* holder = window ? MatrixDock(*window) : nullptr;
+    if (!holder)
+        return ZEB_RTERROR;
+    holder->hide();
+    if (dock == 0) {
+        holder->setFloating(true);
+    } else if (dock == 1 || dock == 2) {
+        holder->setFloating(false);
+        window->addDockWidget(dock == 1 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, holder);
+    }
+    // A negative code leaves the Tool Matrix hidden; others show it where it is.
+    if (dock >= 0)
+        holder->show();
+    return ZEB_RTNORM;
+}
+
 } // namespace
 
 // ---- slots ----------------------------------------------------------------
@@ -259,4 +486,111 @@ int Slot_ToolbarVSTAW(ZebApi api, int flag)
 int Slot_ToolbarVSTA(ZebApi api, int flag)
 {
     return Slot_ToolbarVSTAW(api, flag);
+}
+int Slot_GetMenuFileW(ZebApi api, zeb_wchar* buffer, int size)
+{
+    // The program names no menu file: the text would be empty.
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) {
+        ZebSystem::CopyOut(QString(), buffer, size);
+        return int(ZEB_RTERROR);
+    });
+}
+int Slot_GetMenuFileA(ZebApi api, char* buffer, int size)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) {
+        ZebSystem::CopyOut(QString(), buffer, size);
+        return int(ZEB_RTERROR);
+    });
+}
+int Slot_GetMenuGroupsW(ZebApi api, zeb_resbufW** list)
+{
+    return HandOutToolbars(api, list, false);
+}
+int Slot_GetMenuGroupsA(ZebApi api, zeb_resbufA** list)
+{
+    return HandOutToolbars(api, list, false);
+}
+int Slot_GetToolbarsW(ZebApi api, zeb_resbufW** list)
+{
+    return HandOutToolbars(api, list, true);
+}
+int Slot_GetToolbarsA(ZebApi api, zeb_resbufA** list)
+{
+    return HandOutToolbars(api, list, true);
+}
+int Slot_MenuRemoveW(ZebApi api, const zeb_wchar* name)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) { return MenuRemove(Text(name)); });
+}
+int Slot_MenuRemoveA(ZebApi api, const char* name)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) { return MenuRemove(Text(name)); });
+}
+int Slot_ToolbarConfig(ZebApi api)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper& w) {
+        zeb_resbufW* request = nullptr;
+        const std::u16string command = u"_TBCONFIG";
+        if (!ZebLists::AppendW(request, ZEB_RTSTR, command.c_str()))
+            return int(ZEB_RTERROR);
+        const int result = w.CmdW(request);
+        ZebLists::RelRbW(request);
+        return result;
+    });
+}
+int Slot_ToolbarDockW(ZebApi api, const zeb_wchar* name, int position)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) { return DockInMatrix(Text(name), position); });
+}
+int Slot_ToolbarDockA(ZebApi api, const char* name, int position)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) { return DockInMatrix(Text(name), position); });
+}
+int Slot_ToolbarCloseW(ZebApi api, const zeb_wchar* name)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) { return Close(Text(name)); });
+}
+int Slot_ToolbarCloseA(ZebApi api, const char* name)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) { return Close(Text(name)); });
+}
+int Slot_ToolbarIsVisibleW(ZebApi api, const zeb_wchar* name, int* visible)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) { return IsVisibleInMatrix(Text(name), visible); });
+}
+int Slot_ToolbarIsVisibleA(ZebApi api, const char* name, int* visible)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) { return IsVisibleInMatrix(Text(name), visible); });
+}
+int Slot_ToolbarExpandW(ZebApi api, const zeb_wchar* name, int flag)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) { return Expand(Text(name), flag > 0); });
+}
+int Slot_ToolbarExpandA(ZebApi api, const char* name, int flag)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) { return Expand(Text(name), flag > 0); });
+}
+int Slot_ToolbarSetPositionW(ZebApi api, const zeb_wchar* name, int place, int x, int y, int, int)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) { return SetPosition(Text(name), place, x, y); });
+}
+int Slot_ToolbarSetPositionA(ZebApi api, const char* name, int place, int x, int y, int, int)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) { return SetPosition(Text(name), place, x, y); });
+}
+int Slot_ToolMatrixGetDockW(ZebApi api, int* dock)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) { return MatrixGetDock(dock); });
+}
+int Slot_ToolMatrixGetDock(ZebApi api, int* dock)
+{
+    return Slot_ToolMatrixGetDockW(api, dock);
+}
+int Slot_ToolMatrixSetDockW(ZebApi api, int dock)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) { return MatrixSetDock(dock); });
+}
+int Slot_ToolMatrixSetDock(ZebApi api, int dock)
+{
+    return Slot_ToolMatrixSetDockW(api, dock);
 }

@@ -308,3 +308,28 @@ def test_a_standard_dialog_the_program_does_not_have_is_refused_and_named(orlix)
     assert answer(out, "DIALOG") == '(0 "")'
     assert "The standard dialog DialogServiceOp5 is not available." in out, out[-3000:]
     assert "The standard dialog DialogServiceOp25 is not available." in out, out[-3000:]
+
+
+def test_a_module_lists_tool_bars_works_the_tool_matrix_and_removes_its_group(orlix):
+    partial = orlix.work / "zdextra.xml"
+    partial.write_text(PARTIAL)
+    run_live(orlix, loaded(orlix, ['(zd-menuload %s)' % lisp(partial)]))
+    listed = ask(orlix, "GROUPS", "(zd-groups)")
+    assert '("ID_TbZdExtra" "Zd Extra" "ZdExtra")' in listed and '("ID_TbStandard" "Standard" ' in listed, listed
+    assert ask(orlix, "FILE", "(zd-menufile)") == '(0 "")'
+    # Into the Tool Matrix at its first place: listed there, expanded or not as asked.
+    assert ask(orlix, "DOCK", '(list (zd-tbmatrix "zd extra" 0) (zd-tbdock "Zd Extra"))') == "(1 (1 5))"
+    assert '("ID_TbZdExtra" "Zd Extra" "ZdExtra")' in ask(orlix, "MATRIX", "(zd-matrixbars)")
+    assert ask(orlix, "OUTSIDE", '(zd-tbvisible "Standard")') == "(1 -1)"
+    state = ask(orlix, "STATE", '(zd-tbvisible "Zd Extra")')
+    assert state in ("(1 0)", "(1 1)"), state
+    # The Tool Matrix's own place: hidden, then shown on the right.
+    assert ask(orlix, "HIDEMATRIX", "(list (zd-setmatrixdock -1) (zd-matrixdock))") == "(1 (1 -1))"
+    assert ask(orlix, "RIGHTMATRIX", "(list (zd-setmatrixdock 2) (zd-matrixdock))") == "(1 (1 2))"
+    # Hidden at a negative place, closed out of the Tool Matrix.
+    assert ask(orlix, "NOWHERE", '(list (zd-tbposition "Draw" -1 0 0) (zd-tbdock "Draw"))') == "(1 (1 -1))"
+    assert ask(orlix, "CLOSE", '(list (zd-tbclose "Zd Extra") (zd-tbdock "Zd Extra"))') == "(1 (1 -1))"
+    # Removing the group's last tool bars removes the group, and its file stays out.
+    assert ask(orlix, "REMOVE", '(list (zd-menuremove "ZdExtra") (zd-tbexists "Zd Extra"))') == "(1 (1 0))"
+    assert ask(orlix, "AGAIN", '(zd-menuremove "ZdExtra")') == "0"
+    assert '"ZdExtra"' not in ask(orlix, "LEFT", "(zd-groups)")

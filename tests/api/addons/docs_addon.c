@@ -17,7 +17,13 @@
  *   (zd-menucmd text)        -> code       (zd-findfile name)      -> (code name)
  *   (zd-findfile-only name)  -> nothing: only the call, so LISP reads its ERRNO next
  *   (zd-getfiled title default extensions flags) -> (code name)
- *   (zd-dialog)              -> (code text): standard dialogs 5 and 25 */
+ *   (zd-dialog)              -> (code text): standard dialogs 5 and 25
+ *   (zd-groups) / (zd-matrixbars) -> the tool bars' lists (all, or those in the Tool Matrix), or the code
+ *   (zd-menuremove name)     -> code       (zd-tbmatrix name position) -> code
+ *   (zd-tbclose name)        -> code       (zd-tbvisible name)     -> (code state)
+ *   (zd-tbexpand name flag)  -> code       (zd-tbposition name place x y) -> code
+ *   (zd-matrixdock)          -> (code dock)  (zd-setmatrixdock code) -> code
+ *   (zd-menufile)            -> (code text) */
 #include "module_calls.h"
 
 #include <string.h>
@@ -50,14 +56,16 @@ enum
 {
     F_NEW = 1, F_OPEN, F_QSAVE, F_SAVEAS, F_CLOSE, F_DOCS, F_ACTIVE, F_ERASE, F_FIT, F_VIEWSTATE, F_SETVIEWSTATE,
     F_ZOOMEXT, F_SETVIEW, F_ACTIVATE, F_CLEARUNDO, F_MENULOAD, F_TBSHOW, F_TBHIDE, F_TBPLACE, F_TBDOCK, F_TBVSTA,
-    F_TBEXISTS, F_MENUCMD, F_FINDFILE, F_FINDFILE_ONLY, F_GETFILED, F_DIALOG
+    F_TBEXISTS, F_MENUCMD, F_FINDFILE, F_FINDFILE_ONLY, F_GETFILED, F_DIALOG, F_GROUPS, F_MATRIXBARS, F_MENUREMOVE, F_TBMATRIX,
+    F_TBCLOSE, F_TBVISIBLE, F_TBEXPAND, F_TBPOSITION, F_MATRIXDOCK, F_SETMATRIXDOCK, F_MENUFILE
 };
 
 static const char* const kNames[] = {
     NULL, "zd-new", "zd-open", "zd-qsave", "zd-saveas", "zd-close", "zd-docs", "zd-active", "zd-erase", "zd-fit",
     "zd-viewstate", "zd-setviewstate", "zd-zoomext", "zd-setview", "zd-activate", "zd-clearundo", "zd-menuload",
     "zd-tbshow", "zd-tbhide", "zd-tbplace", "zd-tbdock", "zd-tbvsta", "zd-tbexists", "zd-menucmd", "zd-findfile",
-    "zd-findfile-only", "zd-getfiled", "zd-dialog"};
+    "zd-findfile-only", "zd-getfiled", "zd-dialog", "zd-groups", "zd-matrixbars", "zd-menuremove", "zd-tbmatrix",
+    "zd-tbclose", "zd-tbvisible", "zd-tbexpand", "zd-tbposition", "zd-matrixdock", "zd-setmatrixdock", "zd-menufile"};
 
 static int SetView(const Args* a)
 {
@@ -149,6 +157,28 @@ static int Run(long code, Args* a)
         if (T->DialogServiceOp5(A, text, 0) != ZEB_RTERROR)
             return Code(ZEB_RTNORM);
         result = T->DialogServiceOp25(A, 0, text, TEXT_SIZE);
+        return CodeAndText(result, text);
+    case F_GROUPS:
+        result = T->GetMenuGroupsW(A, &list);
+        return ListOrCode(result, list);
+    case F_MATRIXBARS:
+        result = T->GetToolbarsW(A, &list);
+        return ListOrCode(result, list);
+    case F_MENUREMOVE: return Code(T->MenuRemoveW(A, Str(a, 0)));
+    case F_TBMATRIX: return Code(T->ToolbarDockW(A, Str(a, 0), Int(a, 1)));
+    case F_TBCLOSE: return Code(T->ToolbarCloseW(A, Str(a, 0)));
+    case F_TBVISIBLE:
+        result = T->ToolbarIsVisibleW(A, Str(a, 0), &place);
+        return CodeAndNumber(result, place);
+    case F_TBEXPAND: return Code(T->ToolbarExpandW(A, Str(a, 0), Int(a, 1)));
+    case F_TBPOSITION: return Code(T->ToolbarSetPositionW(A, Str(a, 0), Int(a, 1), Int(a, 2), Int(a, 3), 1, -1));
+    case F_MATRIXDOCK:
+        result = T->ToolMatrixGetDockW(A, &place);
+        return CodeAndNumber(result, place);
+    case F_SETMATRIXDOCK: return Code(T->ToolMatrixSetDockW(A, Int(a, 0)));
+    case F_MENUFILE:
+        Widen("not emptied", text, TEXT_SIZE);
+        result = T->GetMenuFileW(A, text, TEXT_SIZE);
         return CodeAndText(result, text);
     default: return ZEB_RTERROR;
     }
