@@ -23,6 +23,13 @@ int Slot_GetDocumentsW(ZebApi api, zeb_resbufW** list);
 int Slot_GetActiveDocumentA(ZebApi api, zeb_resbufA** list);
 int Slot_GetActiveDocumentW(ZebApi api, zeb_resbufW** list);
 
+// ZebColors.cpp
+int Slot_AciToRgb(ZebApi api, int index);
+int Slot_AciToRgbInDrawing(ZebApi api, int index, int32_t* colour);
+int Slot_GetBackgroundColor(ZebApi api, int32_t* colour);
+int Slot_GetScreenColor(ZebApi api, int element, short* index);
+int Slot_SetScreenColor(ZebApi api, int element, int index);
+
 // ZebViews.cpp
 int Slot_GetDocumentViewState(ZebApi api, short* document, short* viewport);
 int Slot_SetDocumentViewState(ZebApi api, int document, int viewport);
@@ -31,6 +38,8 @@ int Slot_SetViewW(ZebApi api, const zeb_resbufW* view, int viewport);
 int Slot_ZoomExtents(ZebApi api, int document);
 int Slot_ActivateDocument(ZebApi api, int document);
 int Slot_PolylineSplineFit(ZebApi api, const ZebName* entity);
+int Slot_PolylineDecurve(ZebApi api, const ZebName* entity);
+int Slot_PolylineDecurveCheck(ZebApi api, const ZebName* entity);
 int Slot_EraseActiveSpace(ZebApi api);
 int Slot_ClearUndo(ZebApi api);
 

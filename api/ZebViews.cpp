@@ -214,6 +214,36 @@ int PolylineSplineFit(CZEBWrapper& wrapper, const ZebName* name)
     return ZEB_RTNORM;
 }
 
+// Takes a fit off: the generated vertices go, the frame's become plain ones.
+int PolylineDecurve(CZEBWrapper& wrapper, const ZebName* name)
+{
+    if (!wrapper.GetDatabase() || !name)
+        return ZEB_RTERROR;
+    const OdDbObjectId id = ZebNames::ObjectOf(*name);
+    if (id.isNull())
+        return ZEB_RTERROR;
+    OdDb2dPolylinePtr polyline = OdDb2dPolyline::cast(id.openObject(OdDb::kForRead).get());
+    if (polyline.isNull() || polyline->polyType() == OdDb::k2dSimplePoly)
+        return ZEB_RTERROR;
+    std::vector<OdDbObjectId> vertices;
+    for (OdDbObjectIteratorPtr it = polyline->vertexIterator(); !it->done(); it->step())
+        vertices.push_back(it->objectId());
+    wrapper.StartUndoRecord();
+    polyline = OdDb2dPolyline::cast(id.openObject(OdDb::kForWrite).get());
+    for (const OdDbObjectId& vertexId : vertices) {
+        OdDb2dVertexPtr vertex = OdDb2dVertex::cast(vertexId.openObject(OdDb::kForWrite).get());
+        if (vertex.isNull())
+            continue;
+        const OdDb::Vertex2dType type = vertex->vertexType();
+        if (type == OdDb::k2dSplineFitVertex || type == OdDb::k2dCurveFitVertex)
+            vertex->erase();
+        else
+            vertex->setVertexType(OdDb::k2dVertex);
+    }
+    polyline->setPolyType(OdDb::k2dSimplePoly);
+    return ZEB_RTNORM;
+}
+
 // ---- erasing the current space --------------------------------------------
 
 int EraseActiveSpace(CZEBWrapper& wrapper)
@@ -296,6 +326,14 @@ int Slot_ActivateDocument(ZebApi api, int document)
 int Slot_PolylineSplineFit(ZebApi api, const ZebName* entity)
 {
     return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper& w) { return PolylineSplineFit(w, entity); });
+}
+int Slot_PolylineDecurve(ZebApi api, const ZebName* entity)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper& w) { return PolylineDecurve(w, entity); });
+}
+int Slot_PolylineDecurveCheck(ZebApi api, const ZebName* entity)
+{
+    return Slot_PolylineDecurve(api, entity) == ZEB_RTNORM ? int(ZEB_RTNORM) : int(ZEB_RTERROR);
 }
 int Slot_EraseActiveSpace(ZebApi api)
 {

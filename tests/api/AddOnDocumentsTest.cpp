@@ -54,6 +54,21 @@ protected:
             count += OdDbObjectId(stub).isErased() ? 0 : 1;
         return count;
     }
+    // A simple 2-D polyline of four vertices.
+    OdDbObjectId AddPolyline()
+    {
+        OdDbBlockTableRecordPtr space =
+            OdDbBlockTableRecord::cast(database->getModelSpaceId().openObject(OdDb::kForWrite).get());
+        OdDb2dPolylinePtr polyline = OdDb2dPolyline::createObject();
+        const OdDbObjectId id = space->appendOdDbEntity(polyline.get());
+        const double points[][2] = {{0, 0}, {10, 10}, {20, 0}, {30, 10}};
+        for (const auto& p : points) {
+            OdDb2dVertexPtr vertex = OdDb2dVertex::createObject();
+            vertex->setPosition(OdGePoint3d(p[0], p[1], 0));
+            polyline->appendVertex(vertex.get());
+        }
+        return id;
+    }
     void SetAppInt(const char* name, int value)
     {
         GetHmSystemServices()->GetAppVariables()->SetInt(OdString(name), value);
@@ -172,18 +187,7 @@ TEST_F(AddOnDocuments, ErasingTheSpaceIsOneUndoStepAndKeepsTheHistory)
 
 TEST_F(AddOnDocuments, SplineFitMakesACubicPolylineThatOneUndoTakesBack)
 {
-    OdDbBlockTableRecordPtr space =
-        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObject(OdDb::kForWrite).get());
-    OdDb2dPolylinePtr polyline = OdDb2dPolyline::createObject();
-    const OdDbObjectId id = space->appendOdDbEntity(polyline.get());
-    const double points[][2] = {{0, 0}, {10, 10}, {20, 0}, {30, 10}};
-    for (const auto& p : points) {
-        OdDb2dVertexPtr vertex = OdDb2dVertex::createObject();
-        vertex->setPosition(OdGePoint3d(p[0], p[1], 0));
-        polyline->appendVertex(vertex.get());
-    }
-    polyline.release();
-    space.release();
+    const OdDbObjectId id = AddPolyline();
     database->startUndoRecord();
     wrapper->ResetUndoFlag();
     const ZebName name = ZebName{{0, 0}};
@@ -272,6 +276,73 @@ TEST_F(AddOnDocuments, StandardDialogsWithoutADialogAnswerMinus5001AndSaySo)
     }
     // They leave ERRNO as the module's last other call left it.
     EXPECT_EQ(Errno(), 7);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AddOnDocuments, DecurvingLeavesTheFrameAsPlainVertices)
+{
+    const OdDbObjectId id = AddPolyline();
+    ZebName entity;
+    ASSERT_EQ(t.EntLast(api, &entity), ZEB_RTNORM);
+    EXPECT_EQ(t.PolylineDecurve(api, &entity), ZEB_RTERROR);
+    EXPECT_EQ(t.PolylineDecurveCheck(api, &entity), ZEB_RTERROR);
+    ASSERT_EQ(t.PolylineSplineFit(api, &entity), ZEB_RTNORM);
+    EXPECT_EQ(t.PolylineDecurveCheck(api, &entity), ZEB_RTNORM);
+    OdDb2dPolylinePtr polyline = OdDb2dPolyline::cast(id.openObject().get());
+    EXPECT_EQ(polyline->polyType(), OdDb::k2dSimplePoly);
+    std::vector<OdGePoint3d> left;
+    for (OdDbObjectIteratorPtr it = polyline->vertexIterator(); !it->done(); it->step()) {
+        OdDb2dVertexPtr vertex = OdDb2dVertex::cast(it->entity().get());
+        EXPECT_EQ(vertex->vertexType(), OdDb::k2dVertex);
+        left.push_back(vertex->position());
+    }
+    ASSERT_EQ(left.size(), 4u);
+    EXPECT_EQ(left[1], OdGePoint3d(10, 10, 0));
+}
+
+TEST_F(AddOnDocuments, ColourIndexesAsRedGreenAndBlue)
+{
+    // A number with red high, a stored colour with red low.
+    EXPECT_EQ(t.AciToRgb(api, 1), 255 * 65536);
+    EXPECT_EQ(t.AciToRgb(api, 5), 255);
+    int32_t colour = 0;
+    EXPECT_EQ(t.AciToRgbInDrawing(api, 1, &colour), ZEB_RTNORM);
+    EXPECT_EQ(colour, 0x0000FF);
+    EXPECT_EQ(t.AciToRgbInDrawing(api, 5, &colour), ZEB_RTNORM);
+    EXPECT_EQ(colour, 0xFF0000);
+    EXPECT_EQ(t.AciToRgbInDrawing(api, -1, &colour), ZEB_RTERROR);
+    EXPECT_EQ(t.AciToRgbInDrawing(api, 1, nullptr), ZEB_RTERROR);
+    // By layer: the current layer 0 is white.
+    EXPECT_EQ(t.AciToRgbInDrawing(api, 256, &colour), ZEB_RTNORM);
+    EXPECT_EQ(colour, 0xFFFFFF);
+}
+
+TEST_F(AddOnDocuments, ScreenColoursByElement)
+{
+    const struct
+    {
+        int element;
+        int set;      // the index stored, or -1 for none
+        int setResult;
+        int read;     // what reading answers afterwards, or -1 for a refusal
+    } cases[] = {
+        {0, 5, ZEB_RTNORM, 5}, {2, 3, ZEB_RTNORM, 3}, {1, 3, ZEB_RTNORM, 7},
+        {5, 1, ZEB_RTNORM, 7}, {6, 1, ZEB_RTERROR, -1}, {4, 257, ZEB_RTERROR, 5},
+    };
+    EXPECT_EQ(t.SetScreenColor(api, 4, 5), ZEB_RTNORM);
+    for (const auto& c : cases) {
+        EXPECT_EQ(t.SetScreenColor(api, c.element, c.set), c.setResult) << c.element;
+        short index = -9;
+        EXPECT_EQ(t.GetScreenColor(api, c.element, &index), c.read < 0 ? ZEB_RTERROR : ZEB_RTNORM) << c.element;
+        if (c.read >= 0)
+            EXPECT_EQ(index, c.read) << c.element;
+    }
+    int32_t background = 0;
+    EXPECT_EQ(t.GetBackgroundColor(api, &background), ZEB_RTNORM);
+    EXPECT_EQ(background, 0xFF0000); // element 0 was set to blue
 }
 
 } // namespace

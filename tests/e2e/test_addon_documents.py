@@ -333,3 +333,38 @@ def test_a_module_lists_tool_bars_works_the_tool_matrix_and_removes_its_group(or
     assert ask(orlix, "REMOVE", '(list (zd-menuremove "ZdExtra") (zd-tbexists "Zd Extra"))') == "(1 (1 0))"
     assert ask(orlix, "AGAIN", '(zd-menuremove "ZdExtra")') == "0"
     assert '"ZdExtra"' not in ask(orlix, "LEFT", "(zd-groups)")
+
+
+def test_a_fit_taken_off_leaves_the_frame_and_colours_read_as_the_drawing_shows_them(orlix):
+    doc = ezdxf.new()
+    doc.modelspace().add_polyline2d([(0, 0), (10, 10), (20, 0), (30, 10)])
+    drawing = orlix.work / "frame.dxf"
+    doc.saveas(drawing)
+    plain = orlix.work / "plain.dxf"
+    out = run_on(orlix, [
+        show("SIMPLE", "(zd-decurve)"),
+        show("FIT", "(zd-fit)"),
+        show("DECURVE", "(zd-decurve)"),
+        "_SAVEAS %s" % plain,
+        show("RED", "(zd-rgb 1)"),
+        show("BLUE", "(zd-rgb 5)"),
+        show("BYLAYER", "(zd-rgb 256)"),
+        show("BACKGROUND", "(zd-screen 0 5)"),
+        show("WHITE", "(zd-screen 1 3)"),
+        show("NOELEMENT", "(zd-screen 6 1)"),
+    ], drawing)
+    # A simple polyline has no fit to take off.
+    assert answer(out, "SIMPLE") == "0"
+    assert answer(out, "FIT") == "1" and answer(out, "DECURVE") == "1"
+    polyline = ezdxf.readfile(plain).modelspace().query("POLYLINE")[0]
+    assert not polyline.dxf.flags & 4
+    assert [tuple(v.dxf.location)[:2] for v in polyline.vertices] == [(0, 0), (10, 10), (20, 0), (30, 10)]
+    # As a number red is high; as the drawing shows it red is the low byte.
+    assert answer(out, "RED") == "(%d 1 %d)" % (255 << 16, 255)
+    assert answer(out, "BLUE") == "(255 1 %d)" % (255 << 16)
+    # By layer: layer 0's white.
+    assert answer(out, "BYLAYER").endswith(" 1 %d)" % 0xFFFFFF)
+    assert answer(out, "BACKGROUND") == "(1 1 5)"
+    assert answer(out, "WHITE") == "(1 1 7)"
+    # No element 6: refused, and the index asked for is left as it was.
+    assert answer(out, "NOELEMENT") == "(0 0 -1)"

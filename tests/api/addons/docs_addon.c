@@ -23,7 +23,10 @@
  *   (zd-tbclose name)        -> code       (zd-tbvisible name)     -> (code state)
  *   (zd-tbexpand name flag)  -> code       (zd-tbposition name place x y) -> code
  *   (zd-matrixdock)          -> (code dock)  (zd-setmatrixdock code) -> code
- *   (zd-menufile)            -> (code text) */
+ *   (zd-menufile)            -> (code text)
+ *   (zd-decurve [ename])     -> code, the last entity without one
+ *   (zd-rgb index)           -> (number code colour): AciToRgb, then AciToRgbInDrawing
+ *   (zd-screen element index)-> (set-code get-code index): SetScreenColor, then GetScreenColor */
 #include "module_calls.h"
 
 #include <string.h>
@@ -57,7 +60,7 @@ enum
     F_NEW = 1, F_OPEN, F_QSAVE, F_SAVEAS, F_CLOSE, F_DOCS, F_ACTIVE, F_ERASE, F_FIT, F_VIEWSTATE, F_SETVIEWSTATE,
     F_ZOOMEXT, F_SETVIEW, F_ACTIVATE, F_CLEARUNDO, F_MENULOAD, F_TBSHOW, F_TBHIDE, F_TBPLACE, F_TBDOCK, F_TBVSTA,
     F_TBEXISTS, F_MENUCMD, F_FINDFILE, F_FINDFILE_ONLY, F_GETFILED, F_DIALOG, F_GROUPS, F_MATRIXBARS, F_MENUREMOVE, F_TBMATRIX,
-    F_TBCLOSE, F_TBVISIBLE, F_TBEXPAND, F_TBPOSITION, F_MATRIXDOCK, F_SETMATRIXDOCK, F_MENUFILE
+    F_TBCLOSE, F_TBVISIBLE, F_TBEXPAND, F_TBPOSITION, F_MATRIXDOCK, F_SETMATRIXDOCK, F_MENUFILE, F_DECURVE, F_RGB, F_SCREEN
 };
 
 static const char* const kNames[] = {
@@ -65,7 +68,8 @@ static const char* const kNames[] = {
     "zd-viewstate", "zd-setviewstate", "zd-zoomext", "zd-setview", "zd-activate", "zd-clearundo", "zd-menuload",
     "zd-tbshow", "zd-tbhide", "zd-tbplace", "zd-tbdock", "zd-tbvsta", "zd-tbexists", "zd-menucmd", "zd-findfile",
     "zd-findfile-only", "zd-getfiled", "zd-dialog", "zd-groups", "zd-matrixbars", "zd-menuremove", "zd-tbmatrix",
-    "zd-tbclose", "zd-tbvisible", "zd-tbexpand", "zd-tbposition", "zd-matrixdock", "zd-setmatrixdock", "zd-menufile"};
+    "zd-tbclose", "zd-tbvisible", "zd-tbexpand", "zd-tbposition", "zd-matrixdock", "zd-setmatrixdock", "zd-menufile",
+    "zd-decurve", "zd-rgb", "zd-screen"};
 
 static int SetView(const Args* a)
 {
@@ -92,6 +96,7 @@ static int Run(long code, Args* a)
     ZebName last;
     short numbers[2] = {-1, -1};
     int place = -1;
+    int32_t colour = -1;
     int result;
     text[0] = 0;
     switch (code) {
@@ -108,11 +113,12 @@ static int Run(long code, Args* a)
         return ListOrCode(result, list);
     case F_ERASE: return Code(T->EraseActiveSpace(A));
     case F_FIT:
+    case F_DECURVE:
         if (a->count >= 1 && a->at[0]->restype == ZEB_RTENAME)
-            return Code(T->PolylineSplineFit(A, &a->at[0]->resval.rlname));
-        if (T->EntLast(A, &last) != ZEB_RTNORM)
+            last = a->at[0]->resval.rlname;
+        else if (T->EntLast(A, &last) != ZEB_RTNORM)
             return Code(ZEB_RTERROR);
-        return Code(T->PolylineSplineFit(A, &last));
+        return Code(code == F_FIT ? T->PolylineSplineFit(A, &last) : T->PolylineDecurve(A, &last));
     case F_VIEWSTATE:
         result = T->GetDocumentViewState(A, &numbers[0], &numbers[1]);
         return Answer(T->BuildListW(A, ZEB_RTLONG, Flag(result), ZEB_RTLONG, (int)numbers[0], ZEB_RTLONG,
@@ -180,6 +186,15 @@ static int Run(long code, Args* a)
         Widen("not emptied", text, TEXT_SIZE);
         result = T->GetMenuFileW(A, text, TEXT_SIZE);
         return CodeAndText(result, text);
+    case F_RGB:
+        place = T->AciToRgb(A, Int(a, 0));
+        result = T->AciToRgbInDrawing(A, Int(a, 0), &colour);
+        return Answer(T->BuildListW(A, ZEB_RTLONG, place, ZEB_RTLONG, Flag(result), ZEB_RTLONG, (int)colour, 0));
+    case F_SCREEN:
+        place = T->SetScreenColor(A, Int(a, 0), Int(a, 1));
+        result = T->GetScreenColor(A, Int(a, 0), &numbers[0]);
+        return Answer(T->BuildListW(A, ZEB_RTLONG, Flag(place), ZEB_RTLONG, Flag(result), ZEB_RTLONG,
+                                    (int)numbers[0], 0));
     default: return ZEB_RTERROR;
     }
 }
