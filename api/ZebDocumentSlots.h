@@ -41,6 +41,9 @@ int Slot_PolylineSplineFit(ZebApi api, const ZebName* entity);
 int Slot_PolylineDecurve(ZebApi api, const ZebName* entity);
 int Slot_PolylineDecurveCheck(ZebApi api, const ZebName* entity);
 int Slot_EraseActiveSpace(ZebApi api);
+int Slot_GetPickfirstSetA(ZebApi api, zeb_resbufA** unused, zeb_resbufA** selection);
+int Slot_GetPickfirstSetW(ZebApi api, zeb_resbufW** unused, zeb_resbufW** selection);
+int Slot_SsSetFirst(ZebApi api, const ZebName* set, const ZebName* unused);
 int Slot_ClearUndo(ZebApi api);
 
 // ZebToolbars.cpp

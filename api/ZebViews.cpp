@@ -8,12 +8,16 @@
 
 #include "api/ZebDocumentSlots.h"
 
+#include "api/CZEBSelectionSets.h"
 #include "api/CZEBWrapper.h"
+#include "api/ZebLists.h"
 #include "api/ZebNames.h"
 #include "api/ZebSlotSupport.h"
 #include "api/ZebSystemCalls.h"
 
 #include "commands/HmViewCommands.h"
+#include "document/CHmDocumentImpl.h"
+#include "document/CHmWorkingSelectionSet.h"
 #include "drawing/OdDb2dPolyline.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbEntity.h"
@@ -273,6 +277,35 @@ int EraseActiveSpace(CZEBWrapper& wrapper)
     return ZEB_RTNORM;
 }
 
+// The active drawing's pick-first selection as a new set of its own, named
+// in a (5007 . name) record; nothing when nothing is selected.
+int GetPickfirstSet(zeb_resbufW** unused, zeb_resbufW** selection)
+{
+    if (unused)
+        *unused = nullptr;
+    if (selection)
+        *selection = nullptr;
+    CHmDocumentManager* manager = Manager();
+    CHmDocument* active = manager ? manager->GetCurrentDocument() : nullptr;
+    CHmDocumentImpl* document = CHmDocumentImpl::From(active);
+    CZEBWrapper* owner = CZEBWrapper::Active();
+    if (!document || !owner)
+        return ZEB_RTREJ;
+    CHmMainSelectionSet* pickfirst = document->GetMainSelectionSet();
+    if (!selection || !pickfirst || pickfirst->GetIds().empty())
+        return ZEB_RTNORM;
+    CZEBSelectionSetPtr set = CZEBSelectionSets::Create(active);
+    for (const OdDbObjectId& id : pickfirst->GetIds())
+        if (!id.isErased())
+            set->Append(id);
+    const ZebName name = owner->SelectionSets().Add(set.get());
+    zeb_resbufW* record = nullptr;
+    if (!ZebLists::AppendW(record, ZEB_RTPICKS, &name))
+        return ZEB_RTERROR;
+    *selection = record;
+    return ZEB_RTNORM;
+}
+
 int ClearUndo(CZEBWrapper& wrapper)
 {
     CHmDatabase* database = wrapper.GetDatabase();
@@ -342,4 +375,30 @@ int Slot_EraseActiveSpace(ZebApi api)
 int Slot_ClearUndo(ZebApi api)
 {
     return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper& w) { return ClearUndo(w); });
+}
+int Slot_GetPickfirstSetW(ZebApi api, zeb_resbufW** unused, zeb_resbufW** selection)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) { return GetPickfirstSet(unused, selection); });
+}
+int Slot_GetPickfirstSetA(ZebApi api, zeb_resbufA** unused, zeb_resbufA** selection)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) {
+        zeb_resbufW* first = nullptr;
+        zeb_resbufW* second = nullptr;
+        const int result = GetPickfirstSet(&first, &second);
+        if (unused)
+            ZebSystem::HandOut(first, unused);
+        else
+            ZebLists::RelRbW(first);
+        if (selection)
+            ZebSystem::HandOut(second, selection);
+        else
+            ZebLists::RelRbW(second);
+        return result;
+    });
+}
+int Slot_SsSetFirst(ZebApi api, const ZebName* set, const ZebName*)
+{
+    return ZebSlot::Guarded(api, int(ZEB_RTERROR),
+                            [&](CZEBWrapper& w) { return ZebSelection::SetPickfirstSet(w, set); });
 }

@@ -7,6 +7,7 @@
 #include "AddOnTestSupport.h"
 
 #include "api/ZebDocumentSlots.h"
+#include "document/CHmWorkingSelectionSet.h"
 #include "drawing/OdDb2dPolyline.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbLine.h"
@@ -249,10 +250,6 @@ TEST_F(AddOnDocuments, MissingFilesSetErrnoAndEmptyMenuCommandsFail)
     EXPECT_EQ(t.MenuCmdW(api, nullptr), ZEB_RTERROR);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(AddOnDocuments, StandardDialogsWithoutADialogAnswerMinus5001AndSaySo)
 {
     database->setERRNO(7);
@@ -277,10 +274,6 @@ TEST_F(AddOnDocuments, StandardDialogsWithoutADialogAnswerMinus5001AndSaySo)
     // They leave ERRNO as the module's last other call left it.
     EXPECT_EQ(Errno(), 7);
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(AddOnDocuments, DecurvingLeavesTheFrameAsPlainVertices)
 {
@@ -343,6 +336,33 @@ TEST_F(AddOnDocuments, ScreenColoursByElement)
     int32_t background = 0;
     EXPECT_EQ(t.GetBackgroundColor(api, &background), ZEB_RTNORM);
     EXPECT_EQ(background, 0xFF0000); // element 0 was set to blue
+}
+
+TEST_F(AddOnDocuments, ThePickfirstSelectionComesAsANewSetOfItsOwn)
+{
+    zeb_resbufW* unused = reinterpret_cast<zeb_resbufW*>(1);
+    zeb_resbufW* selection = reinterpret_cast<zeb_resbufW*>(1);
+    EXPECT_EQ(t.GetPickfirstSetW(api, &unused, &selection), ZEB_RTNORM);
+    EXPECT_EQ(unused, nullptr);
+    EXPECT_EQ(selection, nullptr);
+
+    const OdDbObjectId line = AddLine(0);
+    AddLine(5);
+    CHmDocumentImpl::From(document)->GetMainSelectionSet()->Append(line, false);
+    ASSERT_EQ(t.GetPickfirstSetW(api, &unused, &selection), ZEB_RTNORM);
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->restype, ZEB_RTPICKS);
+    int32_t count = 0;
+    EXPECT_EQ(t.SsLength(api, &selection->resval.rlname, &count), ZEB_RTNORM);
+    EXPECT_EQ(count, 1);
+    // The set is the module's: the pick-first set goes on without it.
+    CHmDocumentImpl::From(document)->GetMainSelectionSet()->Clear();
+    EXPECT_EQ(t.SsLength(api, &selection->resval.rlname, &count), ZEB_RTNORM);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(t.SsSetFirst(api, &selection->resval.rlname, nullptr), ZEB_RTNORM);
+    EXPECT_TRUE(CHmDocumentImpl::From(document)->GetMainSelectionSet()->IsMember(line));
+    EXPECT_EQ(t.SsFree(api, &selection->resval.rlname), ZEB_RTNORM);
+    t.RelRbW(api, selection);
 }
 
 } // namespace
