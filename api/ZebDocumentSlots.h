@@ -36,6 +36,8 @@ int Slot_SetDocumentViewState(ZebApi api, int document, int viewport);
 int Slot_SetViewA(ZebApi api, const zeb_resbufA* view, int viewport);
 int Slot_SetViewW(ZebApi api, const zeb_resbufW* view, int viewport);
 int Slot_ZoomExtents(ZebApi api, int document);
+int Slot_SetViewParameters(ZebApi api, int document, int view, const double direction[3], const double second[3],
+                           const double third[3], double height);
 int Slot_ActivateDocument(ZebApi api, int document);
 int Slot_PolylineSplineFit(ZebApi api, const ZebName* entity);
 int Slot_PolylineDecurve(ZebApi api, const ZebName* entity);

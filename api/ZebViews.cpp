@@ -30,6 +30,7 @@
 #include "render/CHmView.h"
 #include "render/CHmViewWidget.h"
 
+#include <cmath>
 #include <vector>
 
 using ZebSystem::Call;
@@ -131,6 +132,25 @@ int ZoomExtents(int number)
     MakeActive(document);
     // A drawing with nothing in it keeps its view.
     return WithView(document, [](CHmView& view) { view.ZoomExtents(); });
+}
+
+// The drawing windows here look straight down on the plan: a view along
+// another direction cannot be shown and is refused rather than faked. The
+// view looks at the origin with the field height given.
+int SetViewParameters(int number, int view, const double* direction, const double* second, const double* third,
+                      double height)
+{
+    if (!direction || !second || !third || view != 0 || !(height > 0))
+        return ZEB_RTERROR;
+    const double length = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1]
+                                    + direction[2] * direction[2]);
+    if (length < 1e-10 || std::fabs(direction[0]) > 1e-10 * length || std::fabs(direction[1]) > 1e-10 * length
+        || direction[2] <= 0)
+        return ZEB_RTERROR;
+    CHmDocument* document = DocumentWithDrawing(number);
+    if (!document)
+        return ZEB_RTERROR;
+    return WithView(document, [&](CHmView& shown) { shown.SetView(OdGePoint2d(0, 0), height); });
 }
 
 int ActivateDocument(int number)
@@ -401,4 +421,11 @@ int Slot_SsSetFirst(ZebApi api, const ZebName* set, const ZebName*)
 {
     return ZebSlot::Guarded(api, int(ZEB_RTERROR),
                             [&](CZEBWrapper& w) { return ZebSelection::SetPickfirstSet(w, set); });
+}
+int Slot_SetViewParameters(ZebApi api, int document, int view, const double direction[3], const double second[3],
+                           const double third[3], double height)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) {
+        return SetViewParameters(document, view, direction, second, third, height);
+    });
 }

@@ -183,6 +183,12 @@ def test_zoom_extents_and_a_view_change_what_the_user_sees_and_viewports_count_f
     assert ask_and_see(orlix, rect, "VIEW", "(zd-setview 500.0 500.0 10.0 0 -1)") == "1"
     orlix.wait_idle(rect=rect)
     assert ink(orlix, rect, background) < zoomed / 3
+    # Looking down on the origin again, with a field as high as the lines' box.
+    assert ask_and_see(orlix, rect, "PARAMS", "(zd-viewparams %s 0 0 1 1.0)" % number) == "1"
+    orlix.wait_idle(rect=rect)
+    assert ink(orlix, rect, background) > 3 * small
+    # A view from the side cannot be shown in a plan window.
+    assert ask(orlix, "SIDE", "(zd-viewparams %s 1 0 0 1.0)" % number) == "0"
     # A paper-space view while model space is current, and a viewport out of range.
     assert ask(orlix, "PAPER", "(zd-setview 0.0 0.0 10.0 1 -1)") == "0"
     assert ask(orlix, "RANGE", "(zd-setview 0.0 0.0 10.0 0 4)") == "0"

@@ -26,7 +26,8 @@
  *   (zd-menufile)            -> (code text)
  *   (zd-decurve [ename])     -> code, the last entity without one
  *   (zd-rgb index)           -> (number code colour): AciToRgb, then AciToRgbInDrawing
- *   (zd-screen element index)-> (set-code get-code index): SetScreenColor, then GetScreenColor */
+ *   (zd-screen element index)-> (set-code get-code index): SetScreenColor, then GetScreenColor
+ *   (zd-viewparams n dx dy dz height) -> code: view 0 of document n along the direction, up the y axis */
 #include "module_calls.h"
 
 #include <string.h>
@@ -60,7 +61,7 @@ enum
     F_NEW = 1, F_OPEN, F_QSAVE, F_SAVEAS, F_CLOSE, F_DOCS, F_ACTIVE, F_ERASE, F_FIT, F_VIEWSTATE, F_SETVIEWSTATE,
     F_ZOOMEXT, F_SETVIEW, F_ACTIVATE, F_CLEARUNDO, F_MENULOAD, F_TBSHOW, F_TBHIDE, F_TBPLACE, F_TBDOCK, F_TBVSTA,
     F_TBEXISTS, F_MENUCMD, F_FINDFILE, F_FINDFILE_ONLY, F_GETFILED, F_DIALOG, F_GROUPS, F_MATRIXBARS, F_MENUREMOVE, F_TBMATRIX,
-    F_TBCLOSE, F_TBVISIBLE, F_TBEXPAND, F_TBPOSITION, F_MATRIXDOCK, F_SETMATRIXDOCK, F_MENUFILE, F_DECURVE, F_RGB, F_SCREEN
+    F_TBCLOSE, F_TBVISIBLE, F_TBEXPAND, F_TBPOSITION, F_MATRIXDOCK, F_SETMATRIXDOCK, F_MENUFILE, F_DECURVE, F_RGB, F_SCREEN, F_VIEWPARAMS
 };
 
 static const char* const kNames[] = {
@@ -69,7 +70,7 @@ static const char* const kNames[] = {
     "zd-tbshow", "zd-tbhide", "zd-tbplace", "zd-tbdock", "zd-tbvsta", "zd-tbexists", "zd-menucmd", "zd-findfile",
     "zd-findfile-only", "zd-getfiled", "zd-dialog", "zd-groups", "zd-matrixbars", "zd-menuremove", "zd-tbmatrix",
     "zd-tbclose", "zd-tbvisible", "zd-tbexpand", "zd-tbposition", "zd-matrixdock", "zd-setmatrixdock", "zd-menufile",
-    "zd-decurve", "zd-rgb", "zd-screen"};
+    "zd-decurve", "zd-rgb", "zd-screen", "zd-viewparams"};
 
 static int SetView(const Args* a)
 {
@@ -195,6 +196,12 @@ static int Run(long code, Args* a)
         result = T->GetScreenColor(A, Int(a, 0), &numbers[0]);
         return Answer(T->BuildListW(A, ZEB_RTLONG, Flag(place), ZEB_RTLONG, Flag(result), ZEB_RTLONG,
                                     (int)numbers[0], 0));
+    case F_VIEWPARAMS: {
+        const double direction[3] = {Real(a, 1), Real(a, 2), Real(a, 3)};
+        const double up[3] = {0, 1, 0};
+        const double origin[3] = {0, 0, 0};
+        return Code(T->SetViewParameters(A, Int(a, 0), 0, direction, up, origin, Real(a, 4)));
+    }
     default: return ZEB_RTERROR;
     }
 }
