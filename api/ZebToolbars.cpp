@@ -103,6 +103,22 @@ int MenuLoad(const QString& file)
     return ZEB_RTNORM;
 }
 
+// The code of a main-window area (tool-bar and dock areas share their
+// values): 1 left, 2 right, 3 top, 4 bottom; otherwise for none of them.
+int AreaCode(int area, int otherwise)
+{
+    static_assert(int(Qt::LeftToolBarArea) == int(Qt::LeftDockWidgetArea)
+                      && int(Qt::BottomToolBarArea) == int(Qt::BottomDockWidgetArea),
+                  "tool-bar and dock areas share their values");
+    switch (area) {
+    case Qt::LeftToolBarArea: return 1;
+    case Qt::RightToolBarArea: return 2;
+    case Qt::TopToolBarArea: return 3;
+    case Qt::BottomToolBarArea: return 4;
+    default: return otherwise;
+    }
+}
+
 int GetDock(const QString& name, int* place)
 {
     if (place)
@@ -124,13 +140,7 @@ int GetDock(const QString& name, int* place)
         CHmToolBarImpl* widget = WidgetOf(*window, *item);
         if (!widget || widget->isFloating())
             continue;
-        switch (window->toolBarArea(widget)) {
-        case Qt::LeftToolBarArea: *place = 1; break;
-        case Qt::RightToolBarArea: *place = 2; break;
-        case Qt::TopToolBarArea: *place = 3; break;
-        case Qt::BottomToolBarArea: *place = 4; break;
-        default: break;
-        }
+        *place = AreaCode(int(window->toolBarArea(widget)), *place);
     }
     return found.empty() ? ZEB_RTERROR : ZEB_RTNORM;
 }
@@ -398,13 +408,7 @@ int MatrixGetDock(int* dock)
     *dock = 0;
     if (holder->isFloating())
         return ZEB_RTNORM;
-    switch (window->dockWidgetArea(holder)) {
-    case Qt::LeftDockWidgetArea: *dock = 1; break;
-    case Qt::RightDockWidgetArea: *dock = 2; break;
-    case Qt::TopDockWidgetArea: *dock = 3; break;
-    case Qt::BottomDockWidgetArea: *dock = 4; break;
-    default: break;
-    }
+    *dock = AreaCode(int(window->dockWidgetArea(holder)), *dock);
     return ZEB_RTNORM;
 }
 

@@ -185,14 +185,18 @@ OdGePoint3d SplinePoint(const std::vector<OdGePoint3d>& control, double u)
     return d[degree];
 }
 
+// The 2-D polyline a name gives in the bound drawing, open for reading; null
+// for anything else.
+OdDb2dPolylinePtr PolylineOf(CZEBWrapper& wrapper, const ZebName* name, OdDbObjectId& id)
+{
+    id = wrapper.GetDatabase() && name ? ZebNames::ObjectOf(*name) : OdDbObjectId();
+    return id.isNull() ? OdDb2dPolylinePtr() : OdDb2dPolyline::cast(id.openObject(OdDb::kForRead).get());
+}
+
 int PolylineSplineFit(CZEBWrapper& wrapper, const ZebName* name)
 {
-    if (!wrapper.GetDatabase() || !name)
-        return ZEB_RTERROR;
-    const OdDbObjectId id = ZebNames::ObjectOf(*name);
-    if (id.isNull())
-        return ZEB_RTERROR;
-    OdDb2dPolylinePtr polyline = OdDb2dPolyline::cast(id.openObject(OdDb::kForRead).get());
+    OdDbObjectId id;
+    OdDb2dPolylinePtr polyline = PolylineOf(wrapper, name, id);
     if (polyline.isNull())
         return ZEB_RTERROR;
     // The polyline's own vertices are the frame; vertices fitted before go.
@@ -241,12 +245,8 @@ int PolylineSplineFit(CZEBWrapper& wrapper, const ZebName* name)
 // Takes a fit off: the generated vertices go, the frame's become plain ones.
 int PolylineDecurve(CZEBWrapper& wrapper, const ZebName* name)
 {
-    if (!wrapper.GetDatabase() || !name)
-        return ZEB_RTERROR;
-    const OdDbObjectId id = ZebNames::ObjectOf(*name);
-    if (id.isNull())
-        return ZEB_RTERROR;
-    OdDb2dPolylinePtr polyline = OdDb2dPolyline::cast(id.openObject(OdDb::kForRead).get());
+    OdDbObjectId id;
+    OdDb2dPolylinePtr polyline = PolylineOf(wrapper, name, id);
     if (polyline.isNull() || polyline->polyType() == OdDb::k2dSimplePoly)
         return ZEB_RTERROR;
     std::vector<OdDbObjectId> vertices;

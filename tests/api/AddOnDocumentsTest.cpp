@@ -330,8 +330,8 @@ TEST_F(AddOnDocuments, ScreenColoursByElement)
         EXPECT_EQ(t.SetScreenColor(api, c.element, c.set), c.setResult) << c.element;
         short index = -9;
         EXPECT_EQ(t.GetScreenColor(api, c.element, &index), c.read < 0 ? ZEB_RTERROR : ZEB_RTNORM) << c.element;
-        if (c.read >= 0)
-            EXPECT_EQ(index, c.read) << c.element;
+        // A refused read leaves the index alone.
+        EXPECT_EQ(index, c.read < 0 ? -9 : c.read) << c.element;
     }
     int32_t background = 0;
     EXPECT_EQ(t.GetBackgroundColor(api, &background), ZEB_RTNORM);
