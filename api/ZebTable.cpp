@@ -7,6 +7,7 @@
 #include "api/ZebCoordSlots.h"
 #include "api/ZebInputSlots.h"
 #include "api/ZebLispSlots.h"
+#include "api/ZebDocumentSlots.h"
 #include "api/ZebLists.h"
 #include "api/ZebMemory.h"
 #include "api/ZebObjectSlots.h"
@@ -16,6 +17,7 @@
 #include "api/ZebSelectSlots.h"
 #include "api/ZebSlotSupport.h"
 #include "api/ZebSlotsMore.h"
+#include "api/ZebStdDialogs.h"
 #include "api/ZebSystemCalls.h"
 #include "api/ZebSystemSlots.h"
 

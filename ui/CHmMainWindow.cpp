@@ -421,7 +421,12 @@ void CHmMainWindowImpl::HandleCustomEvent(QEvent* event)
         break;
     }
     case kHmEventCloseDocument: {
-        CHmDocument* document = static_cast<CHmCustomEvent*>(event)->GetDocument();
+        // Add-ons name the document by its number, which finds nothing once
+        // that document is gone.
+        auto* custom = static_cast<CHmCustomEvent*>(event);
+        CHmDocument* document = custom->GetDocument();
+        if (!document && custom->GetPayload().isValid() && manager)
+            document = manager->FindDocumentByNumber(custom->GetPayload().toInt());
         if (manager && manager->IsOpen(document))
             manager->CloseDocument(document);
         break;

@@ -27,50 +27,13 @@
  *   (zf-plot-devices)             -> names or the result code
  *   (zf-media device)             -> names or the result code
  *   (zf-getenv-a key size)        -> (result text), through the ANSI form */
-#include <orlix_addon.h>
+#include "module_calls.h"
 
 #include <string.h>
 
 ZEB_ADDON_MODULE_VERSION
 
 #define TEXT_SIZE 2048
-#define MAX_ARGS 6
-
-static const ZebAddOnTable* T;
-static ZebApi A;
-
-typedef struct Args
-{
-    struct zeb_resbufW* list;
-    struct zeb_resbufW* at[MAX_ARGS];
-    int count;
-} Args;
-
-static void TakeArgs(Args* args)
-{
-    struct zeb_resbufW* rb;
-    args->list = T->GetArgsW(A);
-    args->count = 0;
-    for (rb = args->list; rb && args->count < MAX_ARGS; rb = rb->rbnext)
-        args->at[args->count++] = rb;
-}
-
-/* The i-th argument as a text; NULL for nil or a missing one. */
-static const zeb_wchar* Str(const Args* args, int i)
-{
-    return i < args->count && args->at[i]->restype == ZEB_RTSTR ? args->at[i]->resval.rstring : NULL;
-}
-
-static int Int(const Args* args, int i)
-{
-    if (i >= args->count)
-        return 0;
-    if (args->at[i]->restype == ZEB_RTSHORT)
-        return args->at[i]->resval.rint;
-    if (args->at[i]->restype == ZEB_RTLONG)
-        return args->at[i]->resval.rlong;
-    return 0;
-}
 
 static void Narrow(const zeb_wchar* wide, char* out, size_t size)
 {
@@ -80,40 +43,6 @@ static void Narrow(const zeb_wchar* wide, char* out, size_t size)
     out[i] = 0;
 }
 
-static void Widen(const char* text, zeb_wchar* out, size_t size)
-{
-    size_t i = 0;
-    for (; text[i] && i + 1 < size; ++i)
-        out[i] = (zeb_wchar)(unsigned char)text[i];
-    out[i] = 0;
-}
-
-static int Answer(struct zeb_resbufW* list)
-{
-    int result;
-    if (!list)
-        return T->RetNil(A);
-    result = T->RetListW(A, list);
-    T->RelRbW(A, list);
-    return result;
-}
-
-static int Code(int result)
-{
-    return T->RetInt(A, (short)(result == ZEB_RTNORM ? 1 : result == ZEB_RTERROR ? 0 : result));
-}
-
-/* Codes come back as 1 (5100) and 0 (-5001), which LISP prints alike everywhere. */
-static int Flag(int result)
-{
-    return result == ZEB_RTNORM ? 1 : result == ZEB_RTERROR ? 0 : result;
-}
-
-static int CodeAndText(int result, const zeb_wchar* text)
-{
-    return Answer(T->BuildListW(A, ZEB_RTLONG, Flag(result), ZEB_RTSTR, text, 0));
-}
-
 static int CodeAndNumbers(int result, const int* n, int count)
 {
     if (count == 1)
@@ -121,14 +50,6 @@ static int CodeAndNumbers(int result, const int* n, int count)
     return Answer(T->BuildListW(A, ZEB_RTLONG, Flag(result), ZEB_RTLONG, n[0], ZEB_RTLONG, n[1], ZEB_RTLONG, n[2],
                                 ZEB_RTLONG, n[3], ZEB_RTLONG, n[4], ZEB_RTLONG, n[5], ZEB_RTLONG, n[6], ZEB_RTLONG,
                                 n[7], 0));
-}
-
-/* A list the operation made, or its code when there is none. */
-static int ListOrCode(int result, struct zeb_resbufW* list)
-{
-    if (list)
-        return Answer(list);
-    return Code(result);
 }
 
 enum
@@ -144,7 +65,7 @@ static const char* const kNames[] = {
     "zf-reg-write", "zf-reg-read", "zf-reg-delete", "zf-reg-keys", "zf-alias", "zf-alias-value",
     "zf-set-alias", "zf-add-support", "zf-remove-support", "zf-plot-devices", "zf-media", "zf-getenv-a", "zf-alias-only"};
 
-static int Run(long code, const Args* a)
+static int Run(long code, Args* a)
 {
     zeb_wchar text[TEXT_SIZE];
     zeb_wchar part[3][TEXT_SIZE];
@@ -216,6 +137,7 @@ static int Run(long code, const Args* a)
             part[0][numbers[0]] = Str(a, 0)[numbers[0]];
         part[0][numbers[0]] = 0;
         T->RelRbW(A, a->list);
+        a->list = NULL;
         T->GetPathAliasW(A, part[0], text, size);
         return ZEB_RTNORM;
     case F_SET_ALIAS: return Code(T->SetPathAliasW(A, Str(a, 0), Str(a, 1)));
@@ -233,28 +155,5 @@ static int Run(long code, const Args* a)
 
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
-    zeb_wchar name[32];
-    Args args;
-    int result;
-    size_t i;
-    if (!table || table->size < sizeof(ZebAddOnTable))
-        return ZEB_RTERROR;
-    T = table;
-    A = api;
-    switch (message) {
-    case ZEB_MSG_LOAD:
-        for (i = 1; i < sizeof(kNames) / sizeof(kNames[0]); ++i) {
-            Widen(kNames[i], name, 32);
-            if (table->DefunW(api, name, (int)i) != ZEB_RTNORM)
-                return ZEB_RTERROR;
-        }
-        return ZEB_RTNORM;
-    case ZEB_MSG_INVOKE:
-        TakeArgs(&args);
-        result = Run(data, &args);
-        if (data != F_ALIAS_ONLY)
-            table->RelRbW(api, args.list);
-        return result;
-    default: return ZEB_RTNORM;
-    }
+    return ModuleEntry(message, table, api, data, kNames, sizeof(kNames) / sizeof(kNames[0]), Run);
 }
