@@ -96,6 +96,7 @@ Interpreter::Interpreter()
     RegisterStringFunctions(*this);
     RegisterHostFunctions(*this);
     RegisterPickFunctions(*this);
+    RegisterDialogFunctions(*this);
 }
 
 Interpreter::~Interpreter() = default;

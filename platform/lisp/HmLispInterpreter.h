@@ -119,6 +119,7 @@ void RegisterListFunctions(Interpreter& lisp);
 void RegisterPickFunctions(Interpreter& lisp);
 void RegisterStringFunctions(Interpreter& lisp);
 void RegisterHostFunctions(Interpreter& lisp);
+void RegisterDialogFunctions(Interpreter& lisp);
 
 // Calls an add-on module's function (MakeExternal) through the bridge and
 // gives its result as a value; fails when the bridge answers an error.
