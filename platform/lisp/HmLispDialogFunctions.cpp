@@ -74,13 +74,13 @@ Value LoadDialog(Interpreter& lisp, const Args& args)
     const QString& name = StringArg(args[0]);
     const QString path = name.isEmpty() ? QString() : FindDialogFile(lisp, name);
     if (path.isEmpty()) {
-        lisp.Output(Tr("Dialog file \"%1\" not found.").arg(name) + QLatin1Char('\n'));
+        lisp.Output(QLatin1Char('\n') + Tr("Dialog file \"%1\" not found.").arg(name) + QLatin1Char('\n'));
         return MakeInt(-1);
     }
     int handle = 0;
     CHmDclError error;
     if (Engine().LoadDialog(path, handle, &error) != CHmDclEngine::kOk) {
-        lisp.Output(error.Text() + QLatin1Char('\n'));
+        lisp.Output(QLatin1Char('\n') + error.Text() + QLatin1Char('\n'));
         return MakeInt(-1);
     }
     return MakeInt(handle);
