@@ -4,6 +4,7 @@
 // does not provide yet answer -5001 with ZEB_ERRNO_NOT_PROVIDED.
 
 #include "api/CZEBWrapper.h"
+#include "api/ZebDialogSlots.h"
 #include "api/ZebLispSlots.h"
 #include "api/ZebLists.h"
 #include "api/ZebMemory.h"
