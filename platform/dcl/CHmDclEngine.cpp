@@ -1,7 +1,20 @@
 #include "CHmDclEngine.h"
 
+#include "kernel/CHmMainFrame.h"
+#include "kernel/CHmSystemServices.h"
+
 #include <QApplication>
 #include <QFileInfo>
+
+namespace {
+
+// The engine's answer for work on a dialog that may not exist.
+template <class Work> int Answer(CHmDclDialog* window, Work work)
+{
+    return window && work(*window) ? CHmDclEngine::kOk : CHmDclEngine::kError;
+}
+
+} // namespace
 
 CHmDclEngine& CHmDclEngine::Instance()
 {
@@ -30,7 +43,7 @@ int CHmDclEngine::UnloadDialog(int file)
 
 int CHmDclEngine::NewDialog(const QString& name, int file, CHmDclCallback defaultAction,
                             std::function<void(const QString&, const CHmDclEvent&)> textActions, int& dialog,
-                            const QPoint* at)
+                            const QPoint* at, const void* owner)
 {
     const auto loaded = m_files.value(file);
     if (!loaded)
@@ -46,6 +59,8 @@ int CHmDclEngine::NewDialog(const QString& name, int file, CHmDclCallback defaul
         window->move(*at);
     m_dialogs.insert(handle, window);
     m_order << handle;
+    if (owner)
+        m_owners.insert(handle, owner);
     dialog = handle;
     return kOk;
 }
@@ -64,11 +79,28 @@ int CHmDclEngine::CurrentDialog() const
     return 0;
 }
 
+bool CHmDclEngine::CanShow() const
+{
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+    QWidget* main = frame ? frame->GetWidget() : nullptr;
+    if (!main)
+        return true;
+    // Without a screen windows still count as shown, but nobody sees them.
+    const QString platform = QGuiApplication::platformName();
+    const bool screen = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    return screen && main->isVisible();
+}
+
 int CHmDclEngine::StartDialog(int dialog, int& status)
 {
     QPointer<CHmDclDialog> window = Dialog(dialog);
     if (!window)
         return kError;
+    // A dialog its actions ended before the run needs nobody to answer it.
+    const bool shown = window->Finished() || CanShow();
+    if (!shown)
+        window->Finish(0);
     if (!window->Finished()) {
         window->setModal(true);
         window->exec();
@@ -77,9 +109,10 @@ int CHmDclEngine::StartDialog(int dialog, int& status)
     // A dialog is run once; its handle ends with the run.
     m_dialogs.remove(dialog);
     m_order.removeAll(dialog);
+    m_owners.remove(dialog);
     if (window)
         window->deleteLater();
-    return kOk;
+    return shown ? kOk : kError;
 }
 
 int CHmDclEngine::DoneDialog(int dialog, int status, QPoint* at)
@@ -130,44 +163,37 @@ int CHmDclEngine::EndList()
 
 int CHmDclEngine::GetListString(int dialog, const QString& key, int index, QString& item)
 {
-    CHmDclDialog* window = Dialog(dialog);
-    return window && window->ListItem(key, index, item) ? kOk : kError;
+    return Answer(Dialog(dialog), [&](CHmDclDialog& window) { return window.ListItem(key, index, item); });
 }
 
 int CHmDclEngine::GetAttr(int dialog, const QString& key, const QString& attribute, QString& value)
 {
-    CHmDclDialog* window = Dialog(dialog);
-    return window && window->GetAttr(key, attribute, value) ? kOk : kError;
+    return Answer(Dialog(dialog), [&](CHmDclDialog& window) { return window.GetAttr(key, attribute, value); });
 }
 
 int CHmDclEngine::GetTile(int dialog, const QString& key, QString& value)
 {
-    CHmDclDialog* window = Dialog(dialog);
-    return window && window->GetTile(key, value) ? kOk : kError;
+    return Answer(Dialog(dialog), [&](CHmDclDialog& window) { return window.GetTile(key, value); });
 }
 
 int CHmDclEngine::SetTile(int dialog, const QString& key, const QString& value)
 {
-    CHmDclDialog* window = Dialog(dialog);
-    return window && window->SetTile(key, value) ? kOk : kError;
+    return Answer(Dialog(dialog), [&](CHmDclDialog& window) { return window.SetTile(key, value); });
 }
 
 int CHmDclEngine::ActionTile(int dialog, const QString& key, CHmDclCallback action)
 {
-    CHmDclDialog* window = Dialog(dialog);
-    return window && window->SetAction(key, std::move(action)) ? kOk : kError;
+    return Answer(Dialog(dialog), [&](CHmDclDialog& window) { return window.SetAction(key, std::move(action)); });
 }
 
 int CHmDclEngine::ModeTile(int dialog, const QString& key, int mode)
 {
-    CHmDclDialog* window = Dialog(dialog);
-    return window && window->ModeTile(key, mode) ? kOk : kError;
+    return Answer(Dialog(dialog), [&](CHmDclDialog& window) { return window.ModeTile(key, mode); });
 }
 
 int CHmDclEngine::DimensionsTile(int dialog, const QString& key, int& width, int& height)
 {
-    CHmDclDialog* window = Dialog(dialog);
-    return window && window->Dimensions(key, width, height) ? kOk : kError;
+    return Answer(Dialog(dialog), [&](CHmDclDialog& window) { return window.Dimensions(key, width, height); });
 }
 
 int CHmDclEngine::StartImage(int dialog, const QString& key)
@@ -206,6 +232,21 @@ int CHmDclEngine::EndImage()
 
 int CHmDclEngine::ClientDataTile(int dialog, const QString& key, const QString& data)
 {
-    CHmDclDialog* window = Dialog(dialog);
-    return window && window->SetClientData(key, data) ? kOk : kError;
+    return Answer(Dialog(dialog), [&](CHmDclDialog& window) { return window.SetClientData(key, data); });
+}
+
+void CHmDclEngine::CloseDialogsOf(const void* owner)
+{
+    for (int dialog : m_owners.keys(owner)) {
+        CHmDclDialog* window = Dialog(dialog);
+        if (window) {
+            window->Finish(0);
+            if (!window->isVisible())
+                window->deleteLater();
+        }
+        // A run still under way ends with Finish and finds its handle gone.
+        m_dialogs.remove(dialog);
+        m_order.removeAll(dialog);
+        m_owners.remove(dialog);
+    }
 }

@@ -26,11 +26,21 @@ public:
     int LoadDialog(const QString& path, int& file, CHmDclError* error = nullptr);
     int UnloadDialog(int file);
     // `textActions` runs the action texts written in the file; `at` places
-    // the dialog (null: centred on its parent).
+    // the dialog (null: centred on its parent); `owner` is whoever's actions
+    // the dialog calls (see CloseDialogsOf).
     int NewDialog(const QString& name, int file, CHmDclCallback defaultAction,
                   std::function<void(const QString&, const CHmDclEvent&)> textActions, int& dialog,
-                  const QPoint* at = nullptr);
+                  const QPoint* at = nullptr, const void* owner = nullptr);
+    // Ends and forgets the dialogs an owner opened, before the owner goes
+    // away, so that none of them can call into it later.
+    void CloseDialogsOf(const void* owner);
+    // Whether a modal run can be answered: not while the program's main
+    // window exists but is not shown or the program runs without a screen,
+    // where a dialog would wait for ever.
+    bool CanShow() const;
     // The modal run; status is what ended it (1 OK, 0 Cancel, or done_dialog's).
+    // Where no dialog can be shown, the dialog ends unshown with 0 and the
+    // answer is an error.
     int StartDialog(int dialog, int& status);
     int DoneDialog(int dialog, int status, QPoint* at = nullptr);
     // Ends every dialog that is open or running.
@@ -64,6 +74,7 @@ private:
     QMap<int, std::shared_ptr<CHmDclFile>> m_files;
     QMap<int, QPointer<CHmDclDialog>> m_dialogs;
     QList<int> m_order; // dialogs by age, newest last
+    QMap<int, const void*> m_owners;
     int m_nextFile = 1;
     int m_nextDialog = 1;
     QPointer<CHmDclDialog> m_list;

@@ -6,8 +6,6 @@
 #include "lisp/HmLispInterpreter.h"
 
 #include "dcl/CHmDclEngine.h"
-#include "drawing/OdDbDatabase.h"
-#include "kernel/CHmSystemServices.h"
 
 #include <QFileInfo>
 
@@ -20,28 +18,14 @@ CHmDclEngine& Engine()
     return CHmDclEngine::Instance();
 }
 
-// An absolute name as it is; another in the working folder, then through the
-// support-file search; ".dcl" is tried first for a name without a suffix.
+// A name in the working folder as it is; any other through the search
+// that load uses.
 QString FindDialogFile(Interpreter& lisp, const QString& name)
 {
-    QStringList candidates;
-    if (QFileInfo(name).suffix().isEmpty())
-        candidates << name + QStringLiteral(".dcl");
-    candidates << name;
-    CHmSystemServices* services = GetHmSystemServices();
-    for (const QString& candidate : candidates) {
-        const QFileInfo info(candidate);
-        if (info.isFile())
-            return info.absoluteFilePath();
-        if (info.isAbsolute() || !services)
-            continue;
-        CHmString fullPath;
-        const CHmString found = services->FindFile(fullPath, CHmString(candidate), false, lisp.Database(),
-                                                   CHmSystemServices::kDefault);
-        if (!found.qstring().isEmpty() && QFileInfo(found.qstring()).isFile())
-            return found.qstring();
-    }
-    return QString();
+    const QFileInfo info(name);
+    if (info.isRelative() && info.isFile())
+        return info.absoluteFilePath();
+    return FindProgramFile(lisp, name, QStringLiteral(".dcl"));
 }
 
 // Runs an action's LISP text with the tile's facts bound; errors are
@@ -108,14 +92,19 @@ Value NewDialog(Interpreter& lisp, const Args& args)
     if (args.size() > 3 && IsPointList(args[3], xyz))
         at = QPoint(int(xyz[0]), int(xyz[1]));
     int dialog = 0;
-    return lisp.Bool(Engine().NewDialog(name, file, fallback, TextActions(lisp), dialog, &at) == CHmDclEngine::kOk);
+    return lisp.Bool(Engine().NewDialog(name, file, fallback, TextActions(lisp), dialog, &at, &lisp)
+                     == CHmDclEngine::kOk);
 }
 
 Value StartDialog(Interpreter& lisp, const Args&)
 {
-    int status = 0;
-    if (Engine().StartDialog(Current(), status) != CHmDclEngine::kOk)
+    const int dialog = Current();
+    if (!dialog)
         Fail(Tr("no dialog to start"));
+    int status = 0;
+    if (Engine().StartDialog(dialog, status) != CHmDclEngine::kOk)
+        lisp.Output(QLatin1Char('\n') + Tr("The dialog cannot be shown without the program's window; it ends as cancelled.")
+                    + QLatin1Char('\n'));
     lisp.PollBreak();
     return MakeInt(status);
 }
@@ -277,6 +266,11 @@ const Builtin kDialog[] = {
 };
 
 } // namespace
+
+void CloseDialogs(Interpreter& lisp)
+{
+    Engine().CloseDialogsOf(&lisp);
+}
 
 void RegisterDialogFunctions(Interpreter& lisp)
 {

@@ -99,7 +99,10 @@ Interpreter::Interpreter()
     RegisterDialogFunctions(*this);
 }
 
-Interpreter::~Interpreter() = default;
+Interpreter::~Interpreter()
+{
+    CloseDialogs(*this);
+}
 
 CHmDocument* Interpreter::Document() const
 {

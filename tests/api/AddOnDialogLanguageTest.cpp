@@ -3,9 +3,9 @@
 // cut to their size, actions called back with the tile, and ERRNO left alone.
 #include "AddOnTestSupport.h"
 
-#include "ModalAnswer.h"
 #include "dcl/CHmDclDialog.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -119,10 +119,11 @@ TEST_F(AddOnDialogLanguage, TilesListsAndBuffersInBothFormsAndErrnoLeftAlone)
     EXPECT_EQ(t.ModeTileA(api, dialog, "nothing", 1), ZEB_RTERROR);
     EXPECT_EQ(Errno(), 7);
 
-    EXPECT_EQ(t.TermDialog(api), ZEB_RTNORM);
+    // The program's window is not on the screen: nobody could answer the
+    // dialog, so it ends unshown instead of waiting for ever.
     int status = -1;
-    EXPECT_EQ(t.StartDialog(api, dialog, &status), ZEB_RTNORM);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(t.StartDialog(api, dialog, &status), ZEB_RTERROR);
+    EXPECT_EQ(t.GetTileA(api, dialog, "name", cut, 6), ZEB_RTERROR);
     EXPECT_EQ(t.UnloadDialog(api, file), ZEB_RTNORM);
     EXPECT_EQ(t.UnloadDialog(api, file), ZEB_RTERROR);
 }
@@ -138,18 +139,23 @@ TEST_F(AddOnDialogLanguage, TheModulesActionHearsTheTileAndEndsTheRunWithItsStat
     g_heard.api = api;
     ASSERT_EQ(t.ActionTileW(api, dialog, Z(W("accept")), &OnAccept), ZEB_RTNORM);
     ASSERT_EQ(t.ClientDataTileW(api, dialog, Z(W("accept")), 42), ZEB_RTNORM);
-    OrlixTest::ModalAnswer<CHmDclDialog> answer([](CHmDclDialog& window) {
-        auto* edit = window.findChild<QLineEdit*>();
-        edit->selectAll();
-        QTest::keyClicks(edit, QStringLiteral("Typed"));
-        for (QPushButton* button : window.findChildren<QPushButton*>()) {
-            if (button->text() == QLatin1String("OK"))
-                button->click();
-        }
-    });
+    // Worked before the run: the test has no screen to run it on, and a
+    // dialog its action ended needs none.
+    CHmDclDialog* window = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* candidate = qobject_cast<CHmDclDialog*>(widget); candidate && candidate->Handle() == dialog)
+            window = candidate;
+    }
+    ASSERT_NE(window, nullptr);
+    auto* edit = window->findChild<QLineEdit*>();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Typed"));
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->text() == QLatin1String("OK"))
+            button->click();
+    }
     int status = -1;
     ASSERT_EQ(t.StartDialog(api, dialog, &status), ZEB_RTNORM);
-    EXPECT_TRUE(answer.Shown());
     EXPECT_EQ(status, 5);
     EXPECT_EQ(g_heard.key, QStringLiteral("accept"));
     EXPECT_EQ(g_heard.value, QStringLiteral("Typed"));

@@ -106,3 +106,17 @@ def test_a_dialog_file_with_an_error_is_reported_with_its_line_and_nothing_is_sh
     assert re.search(r'absent\.dcl" not found', out), out[-3000:]
     assert len(re.findall(r"^LOADED -1", out, re.M)) == 3, out[-3000:]
     assert result.returncode == 0, out[-3000:]
+
+
+def test_a_dialog_in_a_run_without_a_screen_ends_as_cancelled_instead_of_waiting(orlix):
+    dcl = orlix.work / "pickform.dcl"
+    dcl.write_text(DIALOG)
+    lisp = orlix.work / "pickform.lsp"
+    lisp.write_text(PROGRAM % {"dcl": dcl})
+    script = orlix.work / "pick.scr"
+    script.write_text('(load "%s")\n(pickform)\n_EXIT\n' % lisp)
+    result = orlix.run_batch("-b", script, timeout=90, env={"DISPLAY": None, "QT_QPA_PLATFORM": "offscreen"})
+    out = result.stdout.decode("utf-8", "replace")
+    assert "The dialog cannot be shown without the program's window" in out, out[-3000:]
+    assert "DIALOG-RESULT 0 NAME=[untouched] ROW=[none]" in out, out[-3000:]
+    assert result.returncode == 0, out[-3000:]
