@@ -35,16 +35,22 @@ PROGRAM = r'''(defun pickform (/ id status)
 '''
 
 
-def start_with_program(orlix):
+def pick_script(orlix, tail=""):
+    """A script that loads the program and runs it, with the dialog file
+    beside it."""
     dcl = orlix.work / "pickform.dcl"
     dcl.write_text(DIALOG)
     lisp = orlix.work / "pickform.lsp"
     lisp.write_text(PROGRAM % {"dcl": dcl})
+    script = orlix.work / "pick.scr"
+    script.write_text('(load "%s")\n(pickform)\n%s' % (lisp, tail))
+    return script
+
+
+def start_with_program(orlix):
     # The command window's lines come on standard output in a batch run;
     # the script stops at the dialog until the user ends it.
-    script = orlix.work / "pick.scr"
-    script.write_text('(load "%s")\n(pickform)\n' % lisp)
-    orlix.start("-b", script)
+    orlix.start("-b", pick_script(orlix))
     dialog = orlix.wait_window(r"^Pick a row$")
     orlix.focus(dialog)
     orlix.wait_idle()
@@ -109,12 +115,7 @@ def test_a_dialog_file_with_an_error_is_reported_with_its_line_and_nothing_is_sh
 
 
 def test_a_dialog_in_a_run_without_a_screen_ends_as_cancelled_instead_of_waiting(orlix):
-    dcl = orlix.work / "pickform.dcl"
-    dcl.write_text(DIALOG)
-    lisp = orlix.work / "pickform.lsp"
-    lisp.write_text(PROGRAM % {"dcl": dcl})
-    script = orlix.work / "pick.scr"
-    script.write_text('(load "%s")\n(pickform)\n_EXIT\n' % lisp)
+    script = pick_script(orlix, "_EXIT\n")
     result = orlix.run_batch("-b", script, timeout=90, env={"DISPLAY": None, "QT_QPA_PLATFORM": "offscreen"})
     out = result.stdout.decode("utf-8", "replace")
     assert "The dialog cannot be shown without the program's window" in out, out[-3000:]
