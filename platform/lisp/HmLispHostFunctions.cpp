@@ -153,14 +153,13 @@ Value Command(Interpreter& lisp, const Args& args)
     return Value();
 }
 
-// The file a name stands for: an absolute path as it is, another name
-// through the support-file search; ".lsp" is tried first for a name without
-// a suffix.
-QString FindLispFile(Interpreter& lisp, const QString& name)
+} // namespace
+
+QString FindProgramFile(Interpreter& lisp, const QString& name, const QString& suffix)
 {
     QStringList candidates;
     if (QFileInfo(name).suffix().isEmpty())
-        candidates << name + QStringLiteral(".lsp");
+        candidates << name + suffix;
     candidates << name;
     CHmSystemServices* services = GetHmSystemServices();
     for (const QString& candidate : candidates) {
@@ -181,10 +180,12 @@ QString FindLispFile(Interpreter& lisp, const QString& name)
     return QString();
 }
 
+namespace {
+
 Value Load(Interpreter& lisp, const Args& args)
 {
     const QString& name = StringArg(args[0]);
-    const QString path = name.isEmpty() ? QString() : FindLispFile(lisp, name);
+    const QString path = name.isEmpty() ? QString() : FindProgramFile(lisp, name, QStringLiteral(".lsp"));
     QString text;
     {
         // Closed before its expressions run, so that nested loads hold no files open.

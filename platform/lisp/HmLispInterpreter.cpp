@@ -96,9 +96,13 @@ Interpreter::Interpreter()
     RegisterStringFunctions(*this);
     RegisterHostFunctions(*this);
     RegisterPickFunctions(*this);
+    RegisterDialogFunctions(*this);
 }
 
-Interpreter::~Interpreter() = default;
+Interpreter::~Interpreter()
+{
+    CloseDialogs(*this);
+}
 
 CHmDocument* Interpreter::Document() const
 {

@@ -119,10 +119,18 @@ void RegisterListFunctions(Interpreter& lisp);
 void RegisterPickFunctions(Interpreter& lisp);
 void RegisterStringFunctions(Interpreter& lisp);
 void RegisterHostFunctions(Interpreter& lisp);
+void RegisterDialogFunctions(Interpreter& lisp);
+// Ends the dialogs the interpreter opened, whose actions would call into it.
+void CloseDialogs(Interpreter& lisp);
 
 // Calls an add-on module's function (MakeExternal) through the bridge and
 // gives its result as a value; fails when the bridge answers an error.
 Value CallExternal(Interpreter& lisp, const Object& function, const Args& args);
+
+// The file a name stands for: an absolute path as it is, another name
+// through the support-file search; the suffix is tried first for a name
+// without one. Empty when there is none.
+QString FindProgramFile(Interpreter& lisp, const QString& name, const QString& suffix);
 
 // Argument checks shared by the families; each fails with the dialect's
 // "bad argument type" message.
