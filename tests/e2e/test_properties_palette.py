@@ -396,3 +396,18 @@ def test_the_palette_buttons_run_select_and_smart_select(orlix):
     orlix.key("Return")
     wait_palette(orlix, rect, lambda s: looks_like(s, both, rect), "the palette to show both circles")
     assert orlix.running()
+
+
+def test_a_command_typed_over_the_palette_reaches_the_command_line_letter_for_letter(orlix):
+    path, circles, rect = start_with_circles(orlix)
+    since = path.stat().st_mtime_ns
+    # A click in the palette's empty lower part gives it the keyboard; what
+    # is typed then goes to the command line, each key once.
+    left, top, right, bottom = rect
+    orlix.click((left + right) // 2, bottom - 40)
+    orlix.wait_idle()
+    orlix.type("LINE 0,0 10,0 \rQSAVE\r")
+    orlix.wait_for(lambda: path.stat().st_mtime_ns != since, "the drawing to be saved")
+    orlix.wait_idle()
+    lines = [(tuple(e.dxf.start)[:2], tuple(e.dxf.end)[:2]) for e in ezdxf.readfile(str(path)).modelspace().query("LINE")]
+    assert lines == [((0, 0), (10, 0))]

@@ -213,6 +213,8 @@ void CHmPropertiesWindow::keyPressEvent(QKeyEvent* event)
     commandLine->setFocus();
     QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
     QCoreApplication::sendEvent(commandLine, &copy);
+    // Taken: passed on as well, the main window would type it a second time.
+    event->accept();
 }
 
 void CHmPropertiesWindow::leaveEvent(QEvent* event)

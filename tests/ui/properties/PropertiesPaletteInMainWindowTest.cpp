@@ -119,6 +119,18 @@ TEST_F(PropertiesPaletteTest, EnterInAnEditorSetsTheValueAndRepeatsNoCommand)
     }
 }
 
+TEST_F(PropertiesPaletteTest, LettersTypedOverThePaletteReachTheCommandLineOnce)
+{
+    CHmPropertiesWindow* palette = ShowPalette();
+    ASSERT_TRUE(palette);
+    // Typed where the palette has the keyboard, outside its editors, each
+    // letter goes to the command line, once.
+    palette->setFocus();
+    QTest::keyClicks(palette, QStringLiteral("LINE"));
+    Settle();
+    EXPECT_EQ(Input()->toPlainText(), QStringLiteral(": LINE"));
+}
+
 TEST_F(PropertiesPaletteTest, ThePaletteFollowsTheSelectionAsItChanges)
 {
     CHmPropertiesWindow* palette = ShowPalette();
