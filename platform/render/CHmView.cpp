@@ -1,5 +1,6 @@
 #include "render/CHmView.h"
 
+#include "render/CHmFramePrefetch.h"
 #include "render/CHmPrimitiveTests.h"
 #include "render/CHmRaster.h"
 #include "render/CHmTextShape.h"
@@ -713,7 +714,10 @@ void CHmView::Draw(const QRect& region)
         std::vector<QPointF> polygon;
         std::vector<double> crossings;
         const double pixel = 1.0 / mapping.scale;
-        for (uint32_t index : items) {
+        CHmFramePrefetch prefetch(cache, items);
+        for (size_t k = 0; k < items.size(); ++k) {
+            prefetch.Ahead(k);
+            const uint32_t index = items[k];
             const CHmDrawingCache::Item& item = cache.ItemAt(index);
             const bool highlighted = !m_highlighted.empty() && m_highlighted.count(item.id.stub()) != 0;
             const bool tiny = double(item.bounds.maxX) - item.bounds.minX < pixel
