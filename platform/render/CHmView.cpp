@@ -473,7 +473,7 @@ void CHmView::Paint(QPainter& painter)
 
 size_t CHmView::MemoryBytes() const
 {
-    return size_t(m_image.sizeInBytes());
+    return size_t(m_image.sizeInBytes()) + m_curveSamples.MemoryBytes();
 }
 
 void CHmView::Update()
@@ -688,29 +688,42 @@ void CHmView::Draw(const QRect& region)
         return pixels >= 2.0 ? float(pixels) : 0.0f;
     };
     std::vector<size_t> visited(bands, 0);
-    auto drawBand = [&](int band) {
+    m_curveSamples.Begin(&cache, cache.Generation(), mapping.scale);
+    std::vector<CHmCurveSamples::Part> curveParts(bands);
+    const auto bandClip = [&](int band) {
         const int top = region.top() + region.height() * band / bands;
         const int bottom = region.top() + region.height() * (band + 1) / bands;
-        const QRect clip(region.left(), top, region.width(), bottom - top);
-        // The band's world box, one pixel wider for lines that touch it.
+        return QRect(region.left(), top, region.width(), bottom - top);
+    };
+    // A band's world box, one pixel wider for lines that touch it.
+    const auto bandBox = [&](const QRect& clip) {
         const OdGePoint2d low((clip.left() - 1 - mapping.halfWidth) / mapping.scale + mapping.cx,
                               mapping.cy - (clip.bottom() + 2 - mapping.halfHeight) / mapping.scale);
         const OdGePoint2d high((clip.right() + 2 - mapping.halfWidth) / mapping.scale + mapping.cx,
                                mapping.cy - (clip.top() - 1 - mapping.halfHeight) / mapping.scale);
-        const CHmBox box = CHmBox::Around(low, high);
+        return CHmBox::Around(low, high);
+    };
+    // With the whole drawing in the picture, one walk over the items hands
+    // each band its share, in the order the entities were added, rather
+    // than each band walking them all.
+    std::vector<std::vector<uint32_t>> shares;
+    if (wholeInView) {
+        std::vector<CHmBox> boxes;
+        for (int band = 0; band < bands; ++band)
+            boxes.push_back(bandBox(bandClip(band)));
+        cache.ItemsMeetingEach(boxes, shares);
+    }
+    auto drawBand = [&](int band) {
+        const QRect clip = bandClip(band);
         std::vector<uint32_t> items;
-        // A band that shows everything walks the items rather than the tree.
-        if (box.Contains(CHmBox::FromExtents(extents)))
-            cache.AllItems(items);
-        else if (wholeInView)
-            cache.ItemsMeeting(box, items);
+        if (wholeInView)
+            items.swap(shares[size_t(band)]);
         else
-            cache.Query(box, items);
+            cache.Query(bandBox(clip), items);
         visited[band] = items.size();
         if (masking)
             std::sort(items.begin(), items.end());
         CHmRaster raster(m_image, clip);
-        std::vector<OdGePoint2d> samples;
         std::vector<QPointF> polygon;
         std::vector<double> crossings;
         const double pixel = 1.0 / mapping.scale;
@@ -764,13 +777,8 @@ void CHmView::Draw(const QRect& region)
                     continue;
                 }
                 if (primitive.kind == CHmDrawingCache::kCurve) {
-                    // Curves are sampled for this scale as they are drawn.
-                    const CHmDrawingCache::Curve& curve = cache.CurveOf(primitive);
-                    samples.clear();
-                    CHmPrimitiveTests::SampleCurve(curve, CHmPrimitiveTests::CurveSegments(curve, mapping.scale),
-                                                   samples);
-                    points = samples.data();
-                    count = uint32_t(samples.size());
+                    // Curves are sampled for this scale once, then kept.
+                    points = m_curveSamples.Samples(cache.CurveOf(primitive), primitive.first, curveParts[band], count);
                 }
                 if (primitive.kind == CHmDrawingCache::kPoint) {
                     if (pointFigures)
@@ -809,6 +817,7 @@ void CHmView::Draw(const QRect& region)
         thread.join();
     if (failure)
         std::rethrow_exception(failure);
+    m_curveSamples.Keep(curveParts);
     for (size_t count : visited)
         m_lastDrawn += count;
 
