@@ -6,8 +6,13 @@
 
 void CHmCurveSamples::Begin(const CHmDrawingCache* cache, uint64_t generation, double scale)
 {
-    if (cache == m_cache && generation == m_generation && scale == m_scale)
+    if (cache == m_cache && generation == m_generation && scale == m_scale) {
+        m_keeping = true;
         return;
+    }
+    // A first frame at a scale (most often a step of a zoom) keeps nothing:
+    // its samples are only worth keeping once the scale is drawn again.
+    m_keeping = false;
     m_cache = cache;
     m_generation = generation;
     m_scale = scale;
@@ -30,6 +35,12 @@ const OdGePoint2d* CHmCurveSamples::Samples(const CHmDrawingCache::Curve& curve,
             return m_parts[slot.part].points.data() + slot.first;
         }
     }
+    if (!m_keeping) {
+        part.scratch.clear();
+        CHmPrimitiveTests::SampleCurve(curve, CHmPrimitiveTests::CurveSegments(curve, m_scale), part.scratch);
+        count = uint32_t(part.scratch.size());
+        return part.scratch.data();
+    }
     const size_t first = part.points.size();
     const int segments = CHmPrimitiveTests::CurveSegments(curve, m_scale);
     // Room by doubling: the sampling itself asks only for what it adds,
@@ -47,7 +58,7 @@ const OdGePoint2d* CHmCurveSamples::Samples(const CHmDrawingCache::Curve& curve,
 void CHmCurveSamples::Keep(std::vector<Part>& parts)
 {
     for (Part& part : parts) {
-        if (part.curves.empty() || m_points + part.points.size() > kMaxPoints)
+        if (!m_keeping || part.curves.empty() || m_points + part.points.size() > kMaxPoints)
             continue;
         const uint32_t number = uint32_t(m_parts.size());
         part.starts.push_back(uint32_t(part.points.size()));

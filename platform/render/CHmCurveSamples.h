@@ -7,6 +7,9 @@
 // make, so a picture drawn from kept samples and one drawn afresh agree to
 // the pixel.
 //
+// Samples are kept from the second frame at a scale on: the steps of a
+// zoom, each at a scale of its own, pay nothing for it.
+//
 // The bands of a frame draw at once: each reads what is kept and puts what
 // it had to make into a part of its own; the frame keeps the parts when its
 // bands are done. A change of scale or of the drawing drops everything.
@@ -26,6 +29,8 @@ public:
         std::vector<uint32_t> curves;   // by their index in the cache's curves
         std::vector<uint32_t> starts;   // where each curve's samples start in points
         std::vector<OdGePoint2d> points;
+        // One curve's samples, made and not kept.
+        std::vector<OdGePoint2d> scratch;
     };
 
     // Starts a frame of the cache at the given generation and scale.
@@ -54,6 +59,8 @@ private:
     uint64_t m_generation = 0;
     double m_scale = 0.0;
     uint32_t m_frame = 0;
+    // Whether this frame's scale was drawn before, so its samples are kept.
+    bool m_keeping = false;
     size_t m_points = 0;
     std::vector<Slot> m_slots;
     std::vector<Part> m_parts;

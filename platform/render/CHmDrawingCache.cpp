@@ -655,21 +655,6 @@ void CHmDrawingCache::ItemsMeeting(const CHmBox& box, std::vector<uint32_t>& ite
             items.push_back(i);
 }
 
-void CHmDrawingCache::ItemsMeetingEach(const std::vector<CHmBox>& boxes,
-                                       std::vector<std::vector<uint32_t>>& items) const
-{
-    Refresh();
-    items.resize(boxes.size());
-    for (uint32_t i = 0; i < m_items.size(); ++i) {
-        const Item& item = m_items[i];
-        if (!item.alive)
-            continue;
-        for (size_t b = 0; b < boxes.size(); ++b)
-            if (item.bounds.Intersects(boxes[b]))
-                items[b].push_back(i);
-    }
-}
-
 void CHmDrawingCache::AllItems(std::vector<uint32_t>& items) const
 {
     Refresh();

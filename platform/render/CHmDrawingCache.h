@@ -218,8 +218,6 @@ public:
     // The same found by walking every item, in the order the entities were
     // added: for boxes that meet most of the drawing, and it needs no tree.
     void ItemsMeeting(const CHmBox& box, std::vector<uint32_t>& items) const;
-    // The same for several boxes in one walk: items[i] for boxes[i].
-    void ItemsMeetingEach(const std::vector<CHmBox>& boxes, std::vector<std::vector<uint32_t>>& items) const;
     // Every live item, in the order the entities were added.
     void AllItems(std::vector<uint32_t>& items) const;
 

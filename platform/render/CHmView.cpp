@@ -690,36 +690,24 @@ void CHmView::Draw(const QRect& region)
     std::vector<size_t> visited(bands, 0);
     m_curveSamples.Begin(&cache, cache.Generation(), mapping.scale);
     std::vector<CHmCurveSamples::Part> curveParts(bands);
-    const auto bandClip = [&](int band) {
+    auto drawBand = [&](int band) {
         const int top = region.top() + region.height() * band / bands;
         const int bottom = region.top() + region.height() * (band + 1) / bands;
-        return QRect(region.left(), top, region.width(), bottom - top);
-    };
-    // A band's world box, one pixel wider for lines that touch it.
-    const auto bandBox = [&](const QRect& clip) {
+        const QRect clip(region.left(), top, region.width(), bottom - top);
+        // The band's world box, one pixel wider for lines that touch it.
         const OdGePoint2d low((clip.left() - 1 - mapping.halfWidth) / mapping.scale + mapping.cx,
                               mapping.cy - (clip.bottom() + 2 - mapping.halfHeight) / mapping.scale);
         const OdGePoint2d high((clip.right() + 2 - mapping.halfWidth) / mapping.scale + mapping.cx,
                                mapping.cy - (clip.top() - 1 - mapping.halfHeight) / mapping.scale);
-        return CHmBox::Around(low, high);
-    };
-    // With the whole drawing in the picture, one walk over the items hands
-    // each band its share, in the order the entities were added, rather
-    // than each band walking them all.
-    std::vector<std::vector<uint32_t>> shares;
-    if (wholeInView) {
-        std::vector<CHmBox> boxes;
-        for (int band = 0; band < bands; ++band)
-            boxes.push_back(bandBox(bandClip(band)));
-        cache.ItemsMeetingEach(boxes, shares);
-    }
-    auto drawBand = [&](int band) {
-        const QRect clip = bandClip(band);
+        const CHmBox box = CHmBox::Around(low, high);
         std::vector<uint32_t> items;
-        if (wholeInView)
-            items.swap(shares[size_t(band)]);
+        // A band that shows everything walks the items rather than the tree.
+        if (box.Contains(CHmBox::FromExtents(extents)))
+            cache.AllItems(items);
+        else if (wholeInView)
+            cache.ItemsMeeting(box, items);
         else
-            cache.Query(bandBox(clip), items);
+            cache.Query(box, items);
         visited[band] = items.size();
         if (masking)
             std::sort(items.begin(), items.end());

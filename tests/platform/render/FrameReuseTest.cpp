@@ -1,7 +1,6 @@
 // Frames that reuse what earlier frames computed: curves' samples kept for
-// the scale of the picture, the items of a whole-drawing frame handed to
-// its bands in one walk. What they draw must be what a frame drawn afresh
-// draws, pixel for pixel.
+// the scale of the picture. What they draw must be what a frame drawn
+// afresh draws, pixel for pixel.
 
 #include "RenderTestDrawing.h"
 
@@ -76,57 +75,46 @@ TEST(CurveSamples, KeptSamplesAreTheOnesAFrameMakesAndLastWhileScaleAndDrawingSt
         {"another scale", 2.5, 7, false},
         {"the same scale of a changed drawing", 2.0, 8, false},
     };
-    for (const Case& c : cases) {
-        CHmCurveSamples samples;
-        samples.Begin(&cache, 7, 2.0);
-        std::vector<CHmCurveSamples::Part> parts(2);
+    // Asks for every curve's samples (into the parts by turns) and checks
+    // them against samples made afresh.
+    const auto askAll = [&](CHmCurveSamples& samples, std::vector<CHmCurveSamples::Part>& parts, double scale,
+                            const char* what) {
         for (size_t i = 0; i < curves.size(); ++i) {
             const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(curves[i]);
             uint32_t count = 0;
             const OdGePoint2d* points
-                = samples.Samples(cache.CurveOf(primitive), primitive.first, parts[i % 2], count);
-            const std::vector<OdGePoint2d> fresh = Fresh(cache.CurveOf(primitive), 2.0);
-            ASSERT_EQ(count, fresh.size()) << c.what;
+                = samples.Samples(cache.CurveOf(primitive), primitive.first, parts[i % parts.size()], count);
+            const std::vector<OdGePoint2d> fresh = Fresh(cache.CurveOf(primitive), scale);
+            ASSERT_EQ(count, fresh.size()) << what;
             for (uint32_t k = 0; k < count; ++k)
-                ASSERT_TRUE(points[k].x == fresh[k].x && points[k].y == fresh[k].y) << c.what;
+                ASSERT_TRUE(points[k].x == fresh[k].x && points[k].y == fresh[k].y) << what;
         }
+    };
+    {
+        // A first frame at a scale (a step of a zoom) keeps nothing.
+        CHmCurveSamples samples;
+        samples.Begin(&cache, 7, 2.0);
+        std::vector<CHmCurveSamples::Part> parts(2);
+        askAll(samples, parts, 2.0, "a first frame");
+        samples.Keep(parts);
+        EXPECT_EQ(samples.MemoryBytes(), 0u);
+    }
+    for (const Case& c : cases) {
+        CHmCurveSamples samples;
+        samples.Begin(&cache, 7, 2.0);
+        samples.Begin(&cache, 7, 2.0);
+        std::vector<CHmCurveSamples::Part> parts(2);
+        askAll(samples, parts, 2.0, c.what);
         samples.Keep(parts);
         EXPECT_GT(samples.MemoryBytes(), 0u);
 
         samples.Begin(&cache, c.generation, c.scale);
-        CHmCurveSamples::Part part;
-        for (uint32_t index : curves) {
-            const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(index);
-            uint32_t count = 0;
-            const OdGePoint2d* points = samples.Samples(cache.CurveOf(primitive), primitive.first, part, count);
-            const std::vector<OdGePoint2d> fresh = Fresh(cache.CurveOf(primitive), c.scale);
-            ASSERT_EQ(count, fresh.size()) << c.what;
-            for (uint32_t k = 0; k < count; ++k)
-                ASSERT_TRUE(points[k].x == fresh[k].x && points[k].y == fresh[k].y) << c.what;
-        }
+        std::vector<CHmCurveSamples::Part> again(1);
+        askAll(samples, again, c.scale, c.what);
         // Kept samples are found, not made again.
-        EXPECT_EQ(part.curves.empty(), c.kept) << c.what;
+        const bool made = !again[0].curves.empty() || !again[0].scratch.empty();
+        EXPECT_EQ(made, !c.kept) << c.what;
     }
-}
-
-TEST(FrameReuse, OneWalkHandsEachBoxTheItemsThatMeetIt)
-{
-    Drawing drawing;
-    AddCurves(drawing);
-    CHmDrawingCache cache(drawing.db.get());
-    const std::vector<CHmBox> boxes = {
-        CHmBox{-1000.0f, -1000.0f, 2000.0f, 2000.0f}, CHmBox{0.0f, 0.0f, 100.0f, 100.0f},
-        CHmBox{300.0f, 350.0f, 320.0f, 360.0f}, CHmBox{5000.0f, 5000.0f, 5001.0f, 5001.0f}};
-    std::vector<std::vector<uint32_t>> each;
-    cache.ItemsMeetingEach(boxes, each);
-    ASSERT_EQ(each.size(), boxes.size());
-    for (size_t b = 0; b < boxes.size(); ++b) {
-        std::vector<uint32_t> one;
-        cache.ItemsMeeting(boxes[b], one);
-        EXPECT_EQ(each[b], one) << "box " << b;
-    }
-    EXPECT_FALSE(each[0].empty());
-    EXPECT_TRUE(each[3].empty());
 }
 
 TEST(FrameReuse, FramesDrawnFromKeptSamplesMatchFramesDrawnAfresh)
@@ -151,7 +139,7 @@ TEST(FrameReuse, FramesDrawnFromKeptSamplesMatchFramesDrawnAfresh)
              v.Image();
              v.Zoom(0.25);
          }},
-        {"whole, then zoomed in", [](CHmView& v) {
+        {"whole, then zoomed in twice", [](CHmView& v) {
              v.ZoomExtents();
              v.Image();
              v.SetView(OdGePoint2d(360.0, 380.0), 250.0);
