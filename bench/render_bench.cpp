@@ -8,8 +8,9 @@
 // half patterned hatches, each with a text), on a line of its own.
 //
 // Prints the time to read the drawing and to build its display cache, the
-// memory the cache and the view add, and frames per second for the zoom
-// frames, the pan frames and the whole path. RENDER_BENCH_FILL_THREADS=n
+// memory the cache and the view add, frames per second for the zoom frames,
+// the pan frames and the whole path, and the time of a frame of the whole
+// drawing drawn afresh. RENDER_BENCH_FILL_THREADS=n
 // fills the display cache on n threads (1: the calling thread alone), even
 // a small drawing.
 
@@ -28,11 +29,13 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -105,6 +108,40 @@ void BenchHatchesAndTexts(int width, int height)
     }
     std::printf("%d hatches and texts: display cache filled %.2f s, first frame %.1f ms, frames at %.1f fps\n",
                 count, fill, first, frames.Fps());
+}
+
+double processorMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Frames of the whole drawing, each drawn afresh (the view comes back to
+// its extents from a zoom in, whose frame is not counted).
+void BenchWholeFrames(CHmView& view)
+{
+    std::vector<double> clock;
+    std::vector<double> processor;
+    for (int run = 0; run < 7; ++run) {
+        view.Zoom(1.6);
+        view.Image();
+        view.ZoomExtents();
+        QElapsedTimer timer;
+        timer.start();
+        const double start = processorMs();
+        view.Image();
+        processor.push_back(processorMs() - start);
+        clock.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("whole drawing frames: %.1f ms, processor time %.1f ms (all threads), median of %zu\n", median(clock),
+                median(processor), clock.size());
 }
 
 } // namespace
@@ -208,6 +245,7 @@ int main(int argc, char** argv)
     std::printf("view %dx%d: zoom frames %d at %.1f fps, pan frames %d at %.1f fps, all %.1f fps\n", width, height,
                 zooms.frames, zooms.Fps(), pans.frames, pans.Fps(), all.Fps());
     std::printf("processor time on the path: %.2f ms a frame (all threads)\n", cpuMs / all.frames);
+    BenchWholeFrames(view);
     BenchHatchesAndTexts(width, height);
     return 0;
 }

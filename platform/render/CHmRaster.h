@@ -191,6 +191,15 @@ private:
         const double top = 0.0;
         const double right = m_width - 1 + 0.999;
         const double bottom = m_height - 1 + 0.999;
+        // Most lines of a frame lie wholly in the picture: the cut below
+        // would leave the start and move the end to start + (end - start),
+        // which is done here without its divisions.
+        if (x0 >= left && x0 <= right && x1 >= left && x1 <= right && y0 >= top && y0 <= bottom && y1 >= top
+            && y1 <= bottom) {
+            x1 = x0 + (x1 - x0);
+            y1 = y0 + (y1 - y0);
+            return true;
+        }
         double t0 = 0.0;
         double t1 = 1.0;
         const double dx = x1 - x0;

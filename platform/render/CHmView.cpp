@@ -1,5 +1,6 @@
 #include "render/CHmView.h"
 
+#include "render/CHmFramePrefetch.h"
 #include "render/CHmPrimitiveTests.h"
 #include "render/CHmRaster.h"
 #include "render/CHmTextShape.h"
@@ -472,7 +473,7 @@ void CHmView::Paint(QPainter& painter)
 
 size_t CHmView::MemoryBytes() const
 {
-    return size_t(m_image.sizeInBytes());
+    return size_t(m_image.sizeInBytes()) + m_curveSamples.MemoryBytes();
 }
 
 void CHmView::Update()
@@ -687,6 +688,8 @@ void CHmView::Draw(const QRect& region)
         return pixels >= 2.0 ? float(pixels) : 0.0f;
     };
     std::vector<size_t> visited(bands, 0);
+    m_curveSamples.Begin(&cache, cache.Generation(), mapping.scale);
+    std::vector<CHmCurveSamples::Part> curveParts(bands);
     auto drawBand = [&](int band) {
         const int top = region.top() + region.height() * band / bands;
         const int bottom = region.top() + region.height() * (band + 1) / bands;
@@ -709,11 +712,13 @@ void CHmView::Draw(const QRect& region)
         if (masking)
             std::sort(items.begin(), items.end());
         CHmRaster raster(m_image, clip);
-        std::vector<OdGePoint2d> samples;
         std::vector<QPointF> polygon;
         std::vector<double> crossings;
         const double pixel = 1.0 / mapping.scale;
-        for (uint32_t index : items) {
+        CHmFramePrefetch prefetch(cache, items);
+        for (size_t k = 0; k < items.size(); ++k) {
+            prefetch.Ahead(k);
+            const uint32_t index = items[k];
             const CHmDrawingCache::Item& item = cache.ItemAt(index);
             const bool highlighted = !m_highlighted.empty() && m_highlighted.count(item.id.stub()) != 0;
             const bool tiny = double(item.bounds.maxX) - item.bounds.minX < pixel
@@ -760,13 +765,8 @@ void CHmView::Draw(const QRect& region)
                     continue;
                 }
                 if (primitive.kind == CHmDrawingCache::kCurve) {
-                    // Curves are sampled for this scale as they are drawn.
-                    const CHmDrawingCache::Curve& curve = cache.CurveOf(primitive);
-                    samples.clear();
-                    CHmPrimitiveTests::SampleCurve(curve, CHmPrimitiveTests::CurveSegments(curve, mapping.scale),
-                                                   samples);
-                    points = samples.data();
-                    count = uint32_t(samples.size());
+                    // Curves are sampled for this scale once, then kept.
+                    points = m_curveSamples.Samples(cache.CurveOf(primitive), primitive.first, curveParts[band], count);
                 }
                 if (primitive.kind == CHmDrawingCache::kPoint) {
                     if (pointFigures)
@@ -805,6 +805,7 @@ void CHmView::Draw(const QRect& region)
         thread.join();
     if (failure)
         std::rethrow_exception(failure);
+    m_curveSamples.Keep(curveParts);
     for (size_t count : visited)
         m_lastDrawn += count;
 

@@ -18,6 +18,7 @@
 // non-finite size, factor or point, or a field beyond the range floats can
 // index) are refused: the operation returns false and the view is unchanged.
 
+#include "render/CHmCurveSamples.h"
 #include "render/CHmDrawingCache.h"
 
 #include "drawing/OdDbViewState.h"
@@ -149,7 +150,8 @@ public:
     void Paint(QPainter& painter);
     // The picture of the view as it stands, drawn when out of date.
     const QImage& Image();
-    // The bytes the view holds beyond its cache (the picture).
+    // The bytes the view holds beyond its cache (the picture, the curves'
+    // samples kept for it).
     size_t MemoryBytes() const;
     // How many entities the last full or partial draw visited; for tests and
     // benchmarks.
@@ -199,4 +201,6 @@ private:
     size_t m_lastDrawn = 0;
     // The model as a sheet's viewports show it, read when first shown.
     std::shared_ptr<CHmDrawingCache> m_modelCache;
+    // The curves as the picture's scale samples them.
+    CHmCurveSamples m_curveSamples;
 };

@@ -1,0 +1,67 @@
+#pragma once
+
+// The samples of a view's curves at the scale of its picture, kept for the
+// frames after it at the same scale: a pan, a return to the same zoom or a
+// redraw then only maps them to the picture instead of cutting every circle
+// and arc into segments again. The samples are the very ones a frame would
+// make, so a picture drawn from kept samples and one drawn afresh agree to
+// the pixel.
+//
+// Samples are kept from the second frame at a scale on: the steps of a
+// zoom, each at a scale of its own, pay nothing for it.
+//
+// The bands of a frame draw at once: each reads what is kept and puts what
+// it had to make into a part of its own; the frame keeps the parts when its
+// bands are done. A change of scale or of the drawing drops everything.
+
+#include "render/CHmDrawingCache.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CHmCurveSamples
+{
+public:
+    // The curves one band sampled that were not kept yet.
+    struct Part
+    {
+        std::vector<uint32_t> curves;   // by their index in the cache's curves
+        std::vector<uint32_t> starts;   // where each curve's samples start in points
+        std::vector<OdGePoint2d> points;
+        // One curve's samples, made and not kept.
+        std::vector<OdGePoint2d> scratch;
+    };
+
+    // Starts a frame of the cache at the given generation and scale.
+    void Begin(const CHmDrawingCache* cache, uint64_t generation, double scale);
+    // The samples of the curve at the frame's scale: kept ones, or made
+    // into the band's part. Only reads what is kept.
+    const OdGePoint2d* Samples(const CHmDrawingCache::Curve& curve, uint32_t index, Part& part, uint32_t& count) const;
+    // Keeps what the bands made, once they are done, while the kept samples
+    // stay within kMaxPoints.
+    void Keep(std::vector<Part>& parts);
+    size_t MemoryBytes() const;
+
+    // About 32 MB: all the circles of a million-entity drawing seen whole.
+    static constexpr size_t kMaxPoints = size_t(2) << 20;
+
+private:
+    struct Slot
+    {
+        uint32_t frame = 0; // kept for this frame number only
+        uint32_t part = 0;
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+
+    const CHmDrawingCache* m_cache = nullptr;
+    uint64_t m_generation = 0;
+    double m_scale = 0.0;
+    uint32_t m_frame = 0;
+    // Whether this frame's scale was drawn before, so its samples are kept.
+    bool m_keeping = false;
+    size_t m_points = 0;
+    std::vector<Slot> m_slots;
+    std::vector<Part> m_parts;
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+// A frame of a large drawing waits on memory, not on arithmetic: each item
+// it draws sits in a different place from the last, and its primitives and
+// points elsewhere again. Asking for them a few items ahead lets the fetches
+// overlap the drawing of the items before them. The item is asked for
+// first, its first primitive once the item has had time to arrive, and the
+// primitive's points or curve last.
+
+#include "render/CHmDrawingCache.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CHmFramePrefetch
+{
+public:
+    CHmFramePrefetch(const CHmDrawingCache& cache, const std::vector<uint32_t>& items) : m_cache(cache), m_items(items)
+    {
+        // The first items have no items before them to hide behind: ask for
+        // what the loop's first steps would have asked for.
+        for (size_t k = 0; k < kItemDistance && k < m_items.size(); ++k)
+            Fetch(&m_cache.ItemAt(m_items[k]));
+    }
+
+    // Called as the loop reaches item k.
+    void Ahead(size_t k) const
+    {
+        if (k + kItemDistance < m_items.size())
+            Fetch(&m_cache.ItemAt(m_items[k + kItemDistance]));
+        if (k + kPrimitiveDistance < m_items.size()) {
+            const CHmDrawingCache::Item& item = m_cache.ItemAt(m_items[k + kPrimitiveDistance]);
+            if (item.primitiveCount > 0)
+                Fetch(&m_cache.PrimitiveAt(item.firstPrimitive));
+        }
+        if (k + kPointDistance < m_items.size()) {
+            const CHmDrawingCache::Item& item = m_cache.ItemAt(m_items[k + kPointDistance]);
+            if (item.primitiveCount > 0) {
+                const CHmDrawingCache::Primitive& primitive = m_cache.PrimitiveAt(item.firstPrimitive);
+                switch (primitive.kind) {
+                case CHmDrawingCache::kCurve:
+                    Fetch(&m_cache.CurveOf(primitive));
+                    break;
+                case CHmDrawingCache::kText:
+                    break;
+                default:
+                    if (primitive.count > 0)
+                        Fetch(m_cache.Points(primitive));
+                    break;
+                }
+            }
+        }
+    }
+
+private:
+    // The compiler drops a plain prefetch whose address it had to load
+    // (as it sees nothing come of it), so on x86 it is asked for outright.
+    static void Fetch(const void* address)
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#else
+        __builtin_prefetch(address, 0, 3);
+#endif
+    }
+
+    static constexpr size_t kItemDistance = 24;
+    static constexpr size_t kPrimitiveDistance = 16;
+    static constexpr size_t kPointDistance = 8;
+
+    const CHmDrawingCache& m_cache;
+    const std::vector<uint32_t>& m_items;
+};
