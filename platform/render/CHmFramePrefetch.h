@@ -16,7 +16,10 @@
 class CHmFramePrefetch
 {
 public:
-    CHmFramePrefetch(const CHmDrawingCache& cache, const std::vector<uint32_t>& items) : m_cache(cache), m_items(items)
+    // Items less than pixel across both ways are drawn as one dot: their
+    // points are never read, so they are not asked for.
+    CHmFramePrefetch(const CHmDrawingCache& cache, const std::vector<uint32_t>& items, double pixel)
+        : m_cache(cache), m_items(items), m_pixel(pixel)
     {
         // The first items have no items before them to hide behind: ask for
         // what the loop's first steps would have asked for.
@@ -36,7 +39,9 @@ public:
         }
         if (k + kPointDistance < m_items.size()) {
             const CHmDrawingCache::Item& item = m_cache.ItemAt(m_items[k + kPointDistance]);
-            if (item.primitiveCount > 0) {
+            const bool tiny = double(item.bounds.maxX) - item.bounds.minX < m_pixel
+                && double(item.bounds.maxY) - item.bounds.minY < m_pixel;
+            if (item.primitiveCount > 0 && !tiny) {
                 const CHmDrawingCache::Primitive& primitive = m_cache.PrimitiveAt(item.firstPrimitive);
                 switch (primitive.kind) {
                 case CHmDrawingCache::kCurve:
@@ -71,4 +76,5 @@ private:
 
     const CHmDrawingCache& m_cache;
     const std::vector<uint32_t>& m_items;
+    double m_pixel;
 };

@@ -715,7 +715,7 @@ void CHmView::Draw(const QRect& region)
         std::vector<QPointF> polygon;
         std::vector<double> crossings;
         const double pixel = 1.0 / mapping.scale;
-        CHmFramePrefetch prefetch(cache, items);
+        CHmFramePrefetch prefetch(cache, items, pixel);
         for (size_t k = 0; k < items.size(); ++k) {
             prefetch.Ahead(k);
             const uint32_t index = items[k];
