@@ -145,18 +145,21 @@ QString CHmPropertyUnits::FormatAngle(double radians) const
     const double degrees = radians * 180.0 / M_PI;
     switch (m_aunits) {
     case 1: {
-        const double total = std::abs(degrees);
-        int d = int(total);
-        int minutes = int((total - d) * 60.0);
-        double seconds = ((total - d) * 60.0 - minutes) * 60.0;
-        if (m_auprec <= 2)
-            seconds = 0.0;
+        // Rounded once, in the smallest field shown (whole degrees, minutes,
+        // or seconds to AUPREC-3 decimals), so that a carry reaches the
+        // larger fields: 45 degrees never reads 44d59'60".
+        const long long perSecond = m_auprec >= 3 ? std::llround(std::pow(10.0, m_auprec - 3)) : 1;
+        const long long perDegree = m_auprec >= 3 ? 3600 * perSecond : m_auprec >= 1 ? 60 : 1;
+        const long long units = std::llround(std::abs(degrees) * double(perDegree));
+        const long long d = units / perDegree;
+        const long long minutes = m_auprec >= 3 ? units / (60 * perSecond) % 60 : units % perDegree;
+        const double seconds = m_auprec >= 3 ? double(units % (60 * perSecond)) / double(perSecond) : 0.0;
         QString text = QStringLiteral("%1d").arg(d);
         if (m_auprec >= 1)
             text += QStringLiteral("%1'").arg(minutes);
         if (m_auprec >= 3)
             text += QStringLiteral("%1\"").arg(Fixed(seconds, m_auprec - 3));
-        return degrees < 0 ? QStringLiteral("-") + text : text;
+        return degrees < 0 && units != 0 ? QStringLiteral("-") + text : text;
     }
     case 2:
         return Fixed(radians * 200.0 / M_PI, m_auprec) + QLatin1Char('g');

@@ -192,6 +192,8 @@ def test_utility_computes_points_and_unit_texts_and_asks_the_user_for_a_point_or
     assert client.call(utility, "DistanceToReal", "1'-6\"", 4) == 18.0
     assert client.call(utility, "RealToString", 2.5, 2, 3) == "2.500"
     assert client.call(utility, "AngleToString", math.pi / 4, 0, 2) == "45.00"
+    # Degrees, minutes and seconds round in their last field: never 44d59'60".
+    assert client.call(utility, "AngleToString", math.radians(29.99999999), 1, 4) == "30d0'0.0\""
     name, message = client.error_of(client.call, utility, "DistanceToReal", "twelve", 2)
     assert name == E_INVALIDARG and "twelve" in message
 

@@ -191,6 +191,15 @@ TEST(PropertyUnits, ReadingLengthsAndAngles)
     ASSERT_TRUE(CHmPropertyUnits(2, 4, 2, 0).ParseAngle(QStringLiteral("100"), grads));
     EXPECT_NEAR(grads, M_PI / 2, 1e-12);
     EXPECT_EQ(CHmPropertyUnits(2, 4, 1, 4).FormatAngle(45.5 * M_PI / 180), QStringLiteral("45d30'0.0\""));
+    // Degrees, minutes and seconds round in the last field shown and carry.
+    const struct { double degrees; int precision; const char* text; } dms[] = {
+        {45.0, 3, "45d0'0\""},          {45.0, 4, "45d0'0.0\""},     {29.9999999, 1, "30d0'"},
+        {59.99999, 0, "60d"},             {12.5083333333, 3, "12d30'30\""}, {-45.0, 3, "-45d0'0\""},
+        {-0.00000001, 3, "0d0'0\""},
+    };
+    for (const auto& c : dms)
+        EXPECT_EQ(CHmPropertyUnits(2, 4, 1, c.precision).FormatAngle(c.degrees * M_PI / 180), QString::fromLatin1(c.text))
+            << c.degrees << " at " << c.precision;
     EXPECT_EQ(CHmPropertyUnits(2, 4, 0, 2).FormatAngle(M_PI / 2), QStringLiteral("90.00"));
     EXPECT_EQ(CHmPropertyUnits(2, 4, 3, 3).FormatAngle(1.0), QStringLiteral("1.000r"));
 }
