@@ -12,6 +12,7 @@
 #include "api/ZebNames.h"
 #include "api/ZebSystemCalls.h"
 #include "commands/HmPreviewTrackers.h"
+#include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbText.h"
 #include "drawing/OdGeExtents3d.h"
@@ -201,14 +202,22 @@ int Slot_GetExtents(ZebApi api, const ZebName* name, double minimum[3], double m
         CHmDatabase* database = wrapper.GetDatabase();
         if (!database || !minimum || !maximum)
             return kError;
-        if (!name) {
-            const bool model = database->getActiveLayoutBTRId() == database->getModelSpaceId();
-            ZebCoords::Store(model ? database->getEXTMIN() : database->getPEXTMIN(), minimum);
-            ZebCoords::Store(model ? database->getEXTMAX() : database->getPEXTMAX(), maximum);
-            return kNormal;
-        }
         OdGeExtents3d extents(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
-        if (const CZEBSelectionSet* set = wrapper.SelectionSets().Lookup(name)) {
+        if (!name) {
+            const OdDbObjectId spaceId = database->getActiveLayoutBTRId();
+            const bool model = spaceId == database->getModelSpaceId();
+            const OdGeExtents3d stored(model ? database->getEXTMIN() : database->getPEXTMIN(),
+                                       model ? database->getEXTMAX() : database->getPEXTMAX());
+            if (stored.isValidExtents()) {
+                extents = stored;
+            } else if (const OdDbBlockTableRecordPtr space = OdDbBlockTableRecord::cast(spaceId.openObject().get());
+                       !space.isNull()) {
+                // Files from other programs often hold the "no extents yet"
+                // marker: the drawing's own entities say where it lies.
+                for (OdDbObjectIteratorPtr it = space->newIterator(true, true); !it->done(); it->step())
+                    Grow(extents, it->objectId());
+            }
+        } else if (const CZEBSelectionSet* set = wrapper.SelectionSets().Lookup(name)) {
             for (const OdDbObjectId& id : set->Ids())
                 Grow(extents, id);
         } else {

@@ -245,6 +245,9 @@ def test_a_module_drags_a_selection_to_the_typed_point_and_its_refusal_cancels_t
     # The extents of the set, then the freed set's name refused.
     assert answer(out, "BEFORE")[:5] == ["5100", "0.0", "-2.0", "22.0", "2.0"], out[-3000:]
     assert answer(out, "BEFORE")[-1] == "-5001", out[-3000:]
+    # The whole drawing's extents: the file holds the "none yet" marker, so
+    # they come from its entities.
+    assert answer(out, "BEFORE")[5:10] == ["5100", "0.0", "-2.0", "22.0", "2.0"], out[-3000:]
     assert answer(out, "AFTER")[:5] == ["5100", "5.0", "3.0", "27.0", "7.0"], out[-3000:]
     entities = {e.dxf.handle: e for e in ezdxf.readfile(moved).modelspace()}
     assert tuple(entities[line].dxf.start)[:2] == (5.0, 5.0), out[-3000:]
