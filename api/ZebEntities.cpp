@@ -423,6 +423,108 @@ void PlugIntoHooks()
     };
 }
 
+namespace {
+
+// Groups every entity holds in its common section.
+bool IsCommonGroup(int code)
+{
+    switch (code) {
+    case 6: case 8: case 48: case 60: case 62: case 67: case 284: case 347: case 348: case 370: case 380:
+    case 390: case 420: case 430: case 440:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One item of a list, copied alone.
+zeb_resbufW* CopyOne(const zeb_resbufW* item)
+{
+    zeb_resbufW alone = *item;
+    alone.rbnext = nullptr;
+    zeb_resbufW* copy = nullptr;
+    return ZebLists::CopyListW(&alone, &copy) == ZEB_RTNORM ? copy : nullptr;
+}
+
+// A list that names only some of an object's groups changes only those: the
+// object's own list, with the given groups put in place of its own and the
+// given extended data behind. Only when no code of the list repeats, in it or
+// in the object: runs of a repeated code (vertices) cannot be matched one for
+// one, and a whole list (which repeats its subclass markers) is taken as it
+// stands. Null when the given list is to be taken as it stands.
+zeb_resbufW* FilledFromObject(const OdDbObject* object, const zeb_resbufW* given)
+{
+    std::map<int, const zeb_resbufW*> named;
+    const zeb_resbufW* xdata = nullptr;
+    for (const zeb_resbufW* rb = given; rb; rb = rb->rbnext) {
+        if (rb->restype == -3) {
+            xdata = rb;
+            break;
+        }
+        if (!named.emplace(rb->restype, rb).second)
+            return nullptr;
+    }
+    if (named.empty())
+        return nullptr;
+    zeb_resbufW* own = ListOf(object);
+    CutAt(own, -3);
+    std::map<int, int> counts;
+    for (const zeb_resbufW* rb = own; rb; rb = rb->rbnext)
+        ++counts[rb->restype];
+    for (const auto& [code, item] : named) {
+        if (counts[code] > 1) {
+            ZebLists::RelRbW(own);
+            return nullptr;
+        }
+    }
+    std::vector<const zeb_resbufW*> missing;
+    zeb_resbufW* head = nullptr;
+    zeb_resbufW** link = &head;
+    bool ok = true;
+    auto append = [&](zeb_resbufW* item) {
+        ok = ok && item;
+        for (; item; item = item->rbnext, link = &(*link)->rbnext)
+            *link = item;
+    };
+    for (const auto& [code, item] : named)
+        if (counts[code] == 0)
+            missing.push_back(item);
+    // Groups the object lacks: the common ones (colour, line type, ...) at the
+    // end of the entity's common section, the others at the end of the list.
+    auto addMissing = [&](bool common) {
+        for (const zeb_resbufW* rb : missing)
+            if (IsCommonGroup(rb->restype) == common)
+                append(CopyOne(rb));
+    };
+    int markers = 0;
+    for (const zeb_resbufW* rb = own; rb && ok; rb = rb->rbnext) {
+        // The object's own name stays out: the caller's list goes in after it.
+        if (rb->restype == -1)
+            continue;
+        if (rb->restype == 100 && ++markers == 2)
+            addMissing(true);
+        const auto it = named.find(rb->restype);
+        append(CopyOne(it == named.end() ? rb : it->second));
+    }
+    if (markers < 2)
+        addMissing(true);
+    addMissing(false);
+    if (ok && xdata) {
+        zeb_resbufW* tail = nullptr;
+        ok = ZebLists::CopyListW(xdata, &tail) == ZEB_RTNORM;
+        if (ok)
+            append(tail);
+    }
+    ZebLists::RelRbW(own);
+    if (!ok) {
+        ZebLists::RelRbW(head);
+        return nullptr;
+    }
+    return head;
+}
+
+} // namespace
+
 int EntModW(CZEBWrapper& wrapper, const zeb_resbufW* list)
 {
     if (!Drawing(wrapper))
@@ -440,7 +542,10 @@ int EntModW(CZEBWrapper& wrapper, const zeb_resbufW* list)
     OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
     if (object.isNull())
         return ZEB_RTERROR;
-    return ApplyList(wrapper, object.get(), list->rbnext, true);
+    zeb_resbufW* filled = FilledFromObject(object.get(), list->rbnext);
+    const int result = ApplyList(wrapper, object.get(), filled ? filled : list->rbnext, true);
+    ZebLists::RelRbW(filled);
+    return result;
 }
 
 int EntDel(CZEBWrapper& wrapper, const ZebName* name)

@@ -176,6 +176,35 @@ TEST_F(AddOnEntities, EntModWMovesALineAndReplacesOnlyTheExtendedDataOfTheApplic
     EXPECT_EQ(id.openObject()->groups(), before);
 }
 
+TEST_F(AddOnEntities, EntModWWithSomeGroupsChangesOnlyThoseAndKeepsTheRest)
+{
+    // A line: a new end and a colour it had none of; its start and layer stay.
+    const OdDbObjectId id = AppendLine(1, 2, 10, 0);
+    const ZebName name = ZebNames::ForObject(id);
+    const double end[3] = {7, 8, 0};
+    EXPECT_EQ(t.EntModW(api, Keep(t.BuildListW(api, -1, &name, 11, end, 62, short(1), 0))), ZEB_RTNORM);
+    OdDbLinePtr line = OdDbLine::cast(id.openObject().get());
+    EXPECT_EQ(line->startPoint(), OdGePoint3d(1, 2, 0));
+    EXPECT_EQ(line->endPoint(), OdGePoint3d(7, 8, 0));
+    EXPECT_EQ(line->colorIndex(), 1);
+    line = OdDbLinePtr();
+
+    // A light-weight polyline keeps its vertices when only its colour is named.
+    const std::u16string type = u"LWPOLYLINE", marker = u"AcDbPolyline";
+    const double a[3] = {0, 0, 0}, b[3] = {5, 0, 0}, c[3] = {5, 5, 0};
+    ASSERT_EQ(t.EntMakeW(api, Keep(t.BuildListW(api, ZEB_RTDXF0, W(type), 100, W(marker), 90, 3, 10, a, 10, b,
+                                                   10, c, 0))),
+              ZEB_RTNORM);
+    ZebName polyline;
+    ASSERT_EQ(t.EntLast(api, &polyline), ZEB_RTNORM);
+    EXPECT_EQ(t.EntModW(api, Keep(t.BuildListW(api, -1, &polyline, 62, short(3), 0))), ZEB_RTNORM);
+    const zeb_resbufW* after = Keep(t.EntGetW(api, &polyline));
+    ASSERT_NE(Find(after, 10, 2), nullptr);
+    EXPECT_EQ(Find(after, 10, 2)->resval.rpoint[1], 5.0);
+    ASSERT_NE(Find(after, 62), nullptr);
+    EXPECT_EQ(Find(after, 62)->resval.rint, 3);
+}
+
 TEST_F(AddOnEntities, SixtyFourBitAndBinaryGroupsSurviveAListRoundTrip)
 {
     OdDbXrecordPtr record = OdDbXrecord::createObject();
