@@ -232,7 +232,7 @@ TEST_F(DclAttributesTest, EnterInAnEditBoxEndsTheDialogOnlyWhereTheTileAllowsIt)
         bool stillOpen = false;
         OrlixTest::ModalAnswer<CHmDclDialog> answer([&](CHmDclDialog& window) {
             QTest::keyClick(Labelled(window, c.edit), Qt::Key_Return);
-            stillOpen = window.isVisible() && !window.Finished();
+            stillOpen = !window.Finished();
             if (stillOpen)
                 Button(window, "Cancel")->click();
         });
@@ -243,27 +243,41 @@ TEST_F(DclAttributesTest, EnterInAnEditBoxEndsTheDialogOnlyWhereTheTileAllowsIt)
     }
 }
 
-TEST_F(DclAttributesTest, ADoubleClickInAListThatAllowsItEndsTheDialog)
+TEST_F(DclAttributesTest, ADoubleClickInAListEndsTheDialogOnlyWhereTheTileAllowsIt)
 {
-    const int dialog = Open();
-    QString heard;
-    Engine().ActionTile(dialog, QStringLiteral("pick"), [&](const CHmDclEvent& event) {
-        heard += QStringLiteral("%1:%2 ").arg(event.value).arg(event.reason);
-    });
-    OrlixTest::ModalAnswer<CHmDclDialog> answer([](CHmDclDialog& window) {
-        for (QListWidget* list : window.findChildren<QListWidget*>()) {
-            if (list->count() == 2 && list->item(1)->text() == QLatin1String("two")) {
-                const QPoint at = list->visualItemRect(list->item(1)).center();
+    struct Case
+    {
+        const char* key;
+        const char* row; // the text of the row double-clicked
+        bool ends;
+    };
+    for (const Case c : {Case{"table", "i\tW", false}, Case{"pick", "two", true}}) {
+        const int dialog = Open();
+        QString heard;
+        Engine().ActionTile(dialog, QString::fromLatin1(c.key), [&](const CHmDclEvent& event) {
+            heard += QStringLiteral("%1:%2 ").arg(event.value).arg(event.reason);
+        });
+        bool stillOpen = false;
+        OrlixTest::ModalAnswer<CHmDclDialog> answer([&](CHmDclDialog& window) {
+            for (QListWidget* list : window.findChildren<QListWidget*>()) {
+                const QList<QListWidgetItem*> rows = list->findItems(QString::fromLatin1(c.row), Qt::MatchExactly);
+                if (rows.isEmpty())
+                    continue;
+                const QPoint at = list->visualItemRect(rows[0]).center();
                 // The press before the double click picks the row, as a real one does.
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
                 QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
             }
-        }
-    });
-    int status = -1;
-    ASSERT_EQ(Engine().StartDialog(dialog, status), CHmDclEngine::kOk);
-    EXPECT_EQ(status, 1);
-    EXPECT_TRUE(heard.contains(QStringLiteral("1:4"))) << heard.toStdString();
+            stillOpen = !window.Finished();
+            if (stillOpen)
+                Button(window, "Cancel")->click();
+        });
+        int status = -1;
+        ASSERT_EQ(Engine().StartDialog(dialog, status), CHmDclEngine::kOk);
+        EXPECT_EQ(stillOpen, !c.ends) << c.key;
+        EXPECT_EQ(status, c.ends ? 1 : 0) << c.key;
+        EXPECT_TRUE(heard.contains(QStringLiteral(":4"))) << c.key << ": " << heard.toStdString();
+    }
 }
 
 TEST(DclAttributeKinds, AValueOfTheWrongKindIsToldWithItsFileLineAndCause)
