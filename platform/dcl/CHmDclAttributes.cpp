@@ -205,6 +205,20 @@ void CHmDclLineEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
 }
 
+CHmDclDoubleClick::CHmDclDoubleClick(QWidget* watched, std::function<void()> action)
+    : QObject(watched), m_action(std::move(action))
+{
+    watched->installEventFilter(this);
+}
+
+bool CHmDclDoubleClick::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonDblClick)
+        return QObject::eventFilter(watched, event);
+    m_action();
+    return true;
+}
+
 CHmDclTabDelegate::CHmDclTabDelegate(const QList<double>& stops, QObject* parent)
     : QStyledItemDelegate(parent), m_stops(stops)
 {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 namespace HmDcl {
 
 // Whether `value`, as written (`quoted` for a string in quotes), suits the
@@ -35,6 +37,20 @@ protected:
 
 private:
     bool m_allowAccept;
+};
+
+// Tells a double click on the widget it watches, which it then keeps from
+// the widget: image buttons act on it as a click of its own (reason 4).
+class CHmDclDoubleClick : public QObject
+{
+public:
+    CHmDclDoubleClick(QWidget* watched, std::function<void()> action);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void()> m_action;
 };
 
 // Lines list items up at tab stops given in pixels.

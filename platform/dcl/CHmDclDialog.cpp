@@ -279,6 +279,14 @@ QWidget* CHmDclDialog::Build(const CHmDclTile& tile, QBoxLayout* into, Tile* gro
                 Fire(*self, 1);
                 m_clickAt = QPoint();
             });
+            const bool accepts = tile.Flag(QStringLiteral("allow_accept"));
+            new CHmDclDoubleClick(button, [this, self, button, accepts] {
+                m_clickAt = button->mapFromGlobal(QCursor::pos());
+                Fire(*self, 4);
+                m_clickAt = QPoint();
+                if (accepts)
+                    PressDefault();
+            });
             widget = button;
         }
         self->widget = widget;

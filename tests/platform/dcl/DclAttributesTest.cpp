@@ -47,6 +47,8 @@ look : dialog {
   : list_box { key = "pick"; allow_accept = true; list = "one\ntwo"; }
   : image { key = "wide"; width = 20; aspect_ratio = 2; }
   : image { key = "high"; height = 4; aspect_ratio = 0.5; }
+  : image_button { key = "go"; width = 4; height = 2; allow_accept = true; }
+  : image_button { key = "stay"; width = 4; height = 2; }
   ok_cancel;
 }
 )DCL";
@@ -243,15 +245,33 @@ TEST_F(DclAttributesTest, EnterInAnEditBoxEndsTheDialogOnlyWhereTheTileAllowsIt)
     }
 }
 
-TEST_F(DclAttributesTest, ADoubleClickInAListEndsTheDialogOnlyWhereTheTileAllowsIt)
+// The image buttons of the dialog, which have no text, in the file's order.
+QList<QPushButton*> ImageButtons(QWidget& window)
+{
+    QList<QPushButton*> found;
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->text().isEmpty())
+            found << button;
+    }
+    return found;
+}
+
+TEST_F(DclAttributesTest, ADoubleClickInAListOrOnAnImageButtonEndsTheDialogOnlyWhereTheTileAllowsIt)
 {
     struct Case
     {
         const char* key;
-        const char* row; // the text of the row double-clicked
+        const char* row; // the text of the row double-clicked; null for an image button
+        int image;       // which image button
         bool ends;
     };
-    for (const Case c : {Case{"table", "i\tW", false}, Case{"pick", "two", true}}) {
+    const Case cases[] = {
+        {"table", "i\tW", 0, false},
+        {"pick", "two", 0, true},
+        {"go", nullptr, 0, true},
+        {"stay", nullptr, 1, false},
+    };
+    for (const Case& c : cases) {
         const int dialog = Open();
         QString heard;
         Engine().ActionTile(dialog, QString::fromLatin1(c.key), [&](const CHmDclEvent& event) {
@@ -259,7 +279,14 @@ TEST_F(DclAttributesTest, ADoubleClickInAListEndsTheDialogOnlyWhereTheTileAllows
         });
         bool stillOpen = false;
         OrlixTest::ModalAnswer<CHmDclDialog> answer([&](CHmDclDialog& window) {
+            if (!c.row) {
+                QPushButton* button = ImageButtons(window).value(c.image);
+                QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 3));
+                QTest::mouseDClick(button, Qt::LeftButton, {}, QPoint(3, 3));
+            }
             for (QListWidget* list : window.findChildren<QListWidget*>()) {
+                if (!c.row)
+                    break;
                 const QList<QListWidgetItem*> rows = list->findItems(QString::fromLatin1(c.row), Qt::MatchExactly);
                 if (rows.isEmpty())
                     continue;
