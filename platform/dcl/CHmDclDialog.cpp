@@ -302,6 +302,16 @@ QWidget* CHmDclDialog::Build(const CHmDclTile& tile, QBoxLayout* into, Tile* gro
         sized = widget;
     if (sized && tile.HasAttribute(QStringLiteral("width")))
         sized->setMinimumWidth(int(tile.Number(QStringLiteral("width"), 0) * charWidth));
+    Place(tile, parent, *self, widget, into);
+    return widget;
+}
+
+// What every tile's widget takes from its attributes and its cluster's, and
+// its place in the cluster's layout.
+void CHmDclDialog::Place(const CHmDclTile& tile, const CHmDclTile* parent, Tile& entry, QWidget* widget, QBoxLayout* into)
+{
+    const QString label = tile.Attribute(QStringLiteral("label"));
+    Tile* self = &entry;
     // A cluster's children_ attributes are its children's defaults.
     const auto inherited = [&](const char* name, const char* fromParent) {
         const QString own = QString::fromLatin1(name);
@@ -350,7 +360,6 @@ QWidget* CHmDclDialog::Build(const CHmDclTile& tile, QBoxLayout* into, Tile* gro
     else if (align == QLatin1String("bottom"))
         alignment = Qt::AlignBottom;
     into->addWidget(widget, 0, alignment);
-    return widget;
 }
 
 CHmDclDialog::Tile* CHmDclDialog::Find(const QString& key)

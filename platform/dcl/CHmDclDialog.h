@@ -82,6 +82,7 @@ private:
     struct Tile;
     // `parent` is the tile's cluster, whose children_ attributes it takes.
     QWidget* Build(const CHmDclTile& tile, QBoxLayout* into, Tile* group, const CHmDclTile* parent);
+    void Place(const CHmDclTile& tile, const CHmDclTile* parent, Tile& entry, QWidget* widget, QBoxLayout* into);
     // Ends the dialog as its default button would (allow_accept).
     void PressDefault();
     void Fire(Tile& tile, int reason);
