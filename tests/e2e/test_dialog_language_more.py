@@ -1,6 +1,7 @@
 """More of the dialog language: a dialog hides what is typed into a
 password box, ends on Enter only in the edit box that allows it, lines the
-columns of a list up at its tab stops and shows a slide in an image tile; a
+columns of a list up at its tab stops, keeps an image tile at its aspect
+ratio and shows a slide in it; a
 missing slide is told on the command line and the dialog goes on. An
 attribute of the wrong kind is reported with the file, line and cause. An
 add-on module draws a slide and asks for the tile whose action runs."""
@@ -25,7 +26,7 @@ DIALOG = r'''signin : dialog {
   : edit_box { key = "user"; label = "User:"; edit_width = 20; allow_accept = true; }
   : edit_box { key = "pass"; label = "Password:"; edit_width = 20; password_char = "*"; }
   : list_box { key = "table"; label = "Table:"; tabs = "24"; width = 50; height = 4; fixed_height = true; }
-  : image { key = "flag"; width = 20; aspect_ratio = 2; }
+  : image { key = "flag"; width = 30; aspect_ratio = 2; }
   : row { children_fixed_width = true; children_alignment = centered; ok_button; cancel_button; }
 }
 '''
@@ -38,6 +39,7 @@ PROGRAM = r'''(defun signin (/ id status)
   (add_list "WWWWWWWWWW\tWW")
   (end_list)
   (start_image "flag")
+  (fill_image 0 0 (dimx_tile "flag") (dimy_tile "flag") 3)
   (slide_image 0 0 (dimx_tile "flag") (dimy_tile "flag") %(slide)s)
   (slide_image 0 0 5 5 "no-such-slide")
   (end_image)
@@ -64,6 +66,16 @@ def dialog_rect(orlix, window):
 
 def count(shot, rect, colour):
     return sum(1 for _, _, pixel in shot.region(*rect) if pixel == colour)
+
+
+def inked_box(shot, rect, colours):
+    """The bounding box (width, height) of the pixels of the given colours."""
+    xs, ys = [], []
+    for x, y, pixel in shot.region(*rect):
+        if pixel in colours:
+            xs.append(x)
+            ys.append(y)
+    return (max(xs) - min(xs) + 1, max(ys) - min(ys) + 1) if xs else (0, 0)
 
 
 def column_ends(shot, rect):
@@ -111,6 +123,9 @@ def test_a_dialog_hides_the_password_accepts_enter_where_allowed_and_lines_up_li
     shown = orlix.grab()
     assert count(shown, rect, (255, 0, 0)) > 200, "the slide's red square is not in the dialog"
     assert count(shown, rect, (0, 0, 255)) > 10, "the slide's blue line is not in the dialog"
+    # The image, filled green under the slide, is twice as wide as high.
+    width, height = inked_box(shown, rect, {(0, 255, 0), (255, 0, 0), (0, 0, 255)})
+    assert height > 20 and abs(width / height - 2) < 0.06, (width, height)
     # Both rows' second columns start at the tab stop, however long the first.
     ends = column_ends(shown, rect)
     assert len(ends) == 2, ends
