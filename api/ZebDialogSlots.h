@@ -48,3 +48,10 @@ int Slot_VectorImage(ZebApi api, int x1, int y1, int x2, int y2, int colour);
 int Slot_EndImage(ZebApi api);
 int Slot_ClientDataTileA(ZebApi api, int dialog, const char* key, int data);
 int Slot_ClientDataTileW(ZebApi api, int dialog, const zeb_wchar* key, int data);
+// ZebDialogQueries.cpp: the tile of the running action, and slides.
+int Slot_GetAttrStringA(ZebApi api, int dialog, const char* attribute, char* buffer, int size);
+int Slot_GetAttrStringW(ZebApi api, int dialog, const zeb_wchar* attribute, zeb_wchar* buffer, int size);
+int Slot_GetTileKeyA(ZebApi api, int dialog, char* buffer, int size);
+int Slot_GetTileKeyW(ZebApi api, int dialog, zeb_wchar* buffer, int size);
+int Slot_SlideImageA(ZebApi api, int x, int y, int width, int height, const char* slide);
+int Slot_SlideImageW(ZebApi api, int x, int y, int width, int height, const zeb_wchar* slide);

@@ -1,5 +1,8 @@
 #include "CHmDclDialog.h"
 
+#include "CHmDclAttributes.h"
+#include "CHmDclSlide.h"
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -89,13 +92,13 @@ CHmDclDialog::CHmDclDialog(const CHmDclTile& tile, int handle,
     setWindowTitle(tile.Attribute(QStringLiteral("label")));
     auto* layout = new QVBoxLayout(this);
     for (const CHmDclTile& child : tile.children)
-        Build(child, layout, nullptr);
+        Build(child, layout, nullptr, &tile);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 CHmDclDialog::~CHmDclDialog() = default;
 
-QWidget* CHmDclDialog::Build(const CHmDclTile& tile, QBoxLayout* into, Tile* group)
+QWidget* CHmDclDialog::Build(const CHmDclTile& tile, QBoxLayout* into, Tile* group, const CHmDclTile* parent)
 {
     const QString& type = tile.type;
     const QString label = tile.Attribute(QStringLiteral("label"));
@@ -136,7 +139,7 @@ QWidget* CHmDclDialog::Build(const CHmDclTile& tile, QBoxLayout* into, Tile* gro
         }
         const bool radio = type.contains(QLatin1String("radio"));
         for (const CHmDclTile& child : tile.children)
-            Build(child, inner, radio ? self : group);
+            Build(child, inner, radio ? self : group, &tile);
     } else if (type == QLatin1String("text") || type == QLatin1String("text_part")) {
         auto* text = new QLabel(label.isEmpty() ? tile.Attribute(QStringLiteral("value")) : label, this);
         widget = text;
@@ -153,7 +156,11 @@ QWidget* CHmDclDialog::Build(const CHmDclTile& tile, QBoxLayout* into, Tile* gro
         widget = new QWidget(this);
         auto* row = new QHBoxLayout(widget);
         row->setContentsMargins(0, 0, 0, 0);
-        auto* edit = new QLineEdit(tile.Attribute(QStringLiteral("value")), widget);
+        auto* edit = new CHmDclLineEdit(tile.Attribute(QStringLiteral("value")), tile.Flag(QStringLiteral("allow_accept")),
+                                        widget);
+        const QString mask = tile.Attribute(QStringLiteral("password_char"));
+        if (!mask.isEmpty())
+            edit->SetMask(mask[0]);
         edit->setMaxLength(int(tile.Number(QStringLiteral("edit_limit"), 132)));
         if (!label.isEmpty()) {
             auto* caption = new QLabel(label, widget);
@@ -193,7 +200,12 @@ QWidget* CHmDclDialog::Build(const CHmDclTile& tile, QBoxLayout* into, Tile* gro
                                                                                  : QAbstractItemView::SingleSelection);
             list->setMinimumHeight(int(tile.Number(QStringLiteral("height"), 6) * lineHeight));
             connect(list, &QListWidget::itemClicked, this, [this, self] { Fire(*self, 1); });
-            connect(list, &QListWidget::itemDoubleClicked, this, [this, self] { Fire(*self, 4); });
+            const bool accepts = tile.Flag(QStringLiteral("allow_accept"));
+            connect(list, &QListWidget::itemDoubleClicked, this, [this, self, accepts] {
+                Fire(*self, 4);
+                if (accepts)
+                    PressDefault();
+            });
             connect(list, &QListWidget::currentRowChanged, this, [this, self](int) {
                 // Keyboard moves pick the row too; clicks were told above.
                 if (!QApplication::mouseButtons())
@@ -203,6 +215,12 @@ QWidget* CHmDclDialog::Build(const CHmDclTile& tile, QBoxLayout* into, Tile* gro
         }
         if (caption)
             caption->setBuddy(self->widget);
+        if (tile.HasAttribute(QStringLiteral("tabs"))) {
+            auto* view = qobject_cast<QAbstractItemView*>(self->widget.data());
+            if (auto* combo = qobject_cast<QComboBox*>(self->widget.data()))
+                view = combo->view();
+            view->setItemDelegate(new CHmDclTabDelegate(HmDcl::TabStops(tile.Attribute(QStringLiteral("tabs"))), view));
+        }
         box->addWidget(self->widget, 1);
         ShowList(*self);
         SetTile(self->key, tile.Attribute(QStringLiteral("value")));
@@ -237,8 +255,17 @@ QWidget* CHmDclDialog::Build(const CHmDclTile& tile, QBoxLayout* into, Tile* gro
         connect(slider, &QSlider::sliderReleased, this, [this, self] { Fire(*self, 1); });
         widget = slider;
     } else if (type == QLatin1String("image") || type == QLatin1String("image_button")) {
-        const int w = qMax(1, int(tile.Number(QStringLiteral("width"), 10) * charWidth));
-        const int h = qMax(1, int(tile.Number(QStringLiteral("height"), 4) * lineHeight));
+        int w = qMax(1, int(tile.Number(QStringLiteral("width"), 10) * charWidth));
+        int h = qMax(1, int(tile.Number(QStringLiteral("height"), 4) * lineHeight));
+        // The ratio of width to height fixes the side the file leaves out,
+        // or the height when both are given.
+        const double ratio = tile.Number(QStringLiteral("aspect_ratio"), 0);
+        if (ratio > 0) {
+            if (tile.HasAttribute(QStringLiteral("width")) || !tile.HasAttribute(QStringLiteral("height")))
+                h = qBound(1, int(w / ratio), 1000 * lineHeight);
+            else
+                w = qBound(1, int(h * ratio), 1000 * charWidth);
+        }
         self->image = QImage(w, h, QImage::Format_RGB32);
         self->image.fill(IndexColour(int(tile.Number(QStringLiteral("color"), -2)), palette().window().color()));
         if (type == QLatin1String("image")) {
@@ -251,6 +278,14 @@ QWidget* CHmDclDialog::Build(const CHmDclTile& tile, QBoxLayout* into, Tile* gro
                 m_clickAt = button->mapFromGlobal(QCursor::pos());
                 Fire(*self, 1);
                 m_clickAt = QPoint();
+            });
+            const bool accepts = tile.Flag(QStringLiteral("allow_accept"));
+            new CHmDclDoubleClick(button, [this, self, button, accepts] {
+                m_clickAt = button->mapFromGlobal(QCursor::pos());
+                Fire(*self, 4);
+                m_clickAt = QPoint();
+                if (accepts)
+                    PressDefault();
             });
             widget = button;
         }
@@ -267,8 +302,33 @@ QWidget* CHmDclDialog::Build(const CHmDclTile& tile, QBoxLayout* into, Tile* gro
         sized = widget;
     if (sized && tile.HasAttribute(QStringLiteral("width")))
         sized->setMinimumWidth(int(tile.Number(QStringLiteral("width"), 0) * charWidth));
-    if (widget && tile.Flag(QStringLiteral("fixed_width")))
+    Place(tile, parent, *self, widget, into);
+    return widget;
+}
+
+// What every tile's widget takes from its attributes and its cluster's, and
+// its place in the cluster's layout.
+void CHmDclDialog::Place(const CHmDclTile& tile, const CHmDclTile* parent, Tile& entry, QWidget* widget, QBoxLayout* into)
+{
+    const QString label = tile.Attribute(QStringLiteral("label"));
+    Tile* self = &entry;
+    // A cluster's children_ attributes are its children's defaults.
+    const auto inherited = [&](const char* name, const char* fromParent) {
+        const QString own = QString::fromLatin1(name);
+        if (tile.HasAttribute(own) || !parent)
+            return tile.Attribute(own);
+        return parent->Attribute(QString::fromLatin1(fromParent));
+    };
+    const auto isTrue = [](const QString& value) { return value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0; };
+    if (widget && isTrue(inherited("fixed_width", "children_fixed_width")))
         widget->setSizePolicy(QSizePolicy::Fixed, widget->sizePolicy().verticalPolicy());
+    if (widget && isTrue(inherited("fixed_height", "children_fixed_height")))
+        widget->setSizePolicy(widget->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    if (widget && tile.Flag(QStringLiteral("is_bold"))) {
+        QFont bold = widget->font();
+        bold.setBold(true);
+        widget->setFont(bold);
+    }
     if (tile.Attribute(QStringLiteral("is_enabled")).compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         widget->setEnabled(false);
     if (tile.Attribute(QStringLiteral("is_tab_stop")).compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
@@ -288,7 +348,7 @@ QWidget* CHmDclDialog::Build(const CHmDclTile& tile, QBoxLayout* into, Tile* gro
         }
     }
     Qt::Alignment alignment;
-    const QString align = tile.Attribute(QStringLiteral("alignment"));
+    const QString align = inherited("alignment", "children_alignment");
     if (align == QLatin1String("left"))
         alignment = Qt::AlignLeft;
     else if (align == QLatin1String("right"))
@@ -300,7 +360,6 @@ QWidget* CHmDclDialog::Build(const CHmDclTile& tile, QBoxLayout* into, Tile* gro
     else if (align == QLatin1String("bottom"))
         alignment = Qt::AlignBottom;
     into->addWidget(widget, 0, alignment);
-    return widget;
 }
 
 CHmDclDialog::Tile* CHmDclDialog::Find(const QString& key)
@@ -326,6 +385,8 @@ void CHmDclDialog::Fire(Tile& tile, int reason)
     event.x = m_clickAt.x();
     event.y = m_clickAt.y();
     const QString text = tile.attributes.Attribute(QStringLiteral("action"));
+    const Tile* outer = m_acting;
+    m_acting = &tile;
     // An action is someone else's code: nothing it throws may unwind through Qt.
     try {
         if (tile.action)
@@ -339,6 +400,35 @@ void CHmDclDialog::Fire(Tile& tile, int reason)
         else if (m_defaultAction)
             m_defaultAction(event);
     } catch (...) {
+    }
+    m_acting = outer;
+}
+
+bool CHmDclDialog::ActingKey(QString& key) const
+{
+    if (!m_acting)
+        return false;
+    key = m_acting->key;
+    return true;
+}
+
+bool CHmDclDialog::ActingAttr(const QString& attribute, QString& value) const
+{
+    if (!m_acting)
+        return false;
+    value = m_acting->attributes.Attribute(attribute);
+    return true;
+}
+
+void CHmDclDialog::PressDefault()
+{
+    if (m_finished)
+        return;
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isEnabled()) {
+            button->click();
+            return;
+        }
     }
 }
 
@@ -616,6 +706,33 @@ void CHmDclDialog::VectorImage(int x1, int y1, int x2, int y2, int colour)
     QPainter painter(&m_imageTile->image);
     painter.setPen(IndexColour(colour, palette().window().color()));
     painter.drawLine(x1, y1, x2, y2);
+}
+
+void CHmDclDialog::SlideImage(int x, int y, int width, int height, const CHmDclSlide& slide)
+{
+    if (!m_imageTile || width <= 0 || height <= 0 || slide.size.isEmpty())
+        return;
+    QPainter painter(&m_imageTile->image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setClipRect(QRect(x, y, width, height));
+    // The slide keeps its proportions, centred in the area, with y upwards.
+    const double scale = qMin(width / slide.size.width(), height / slide.size.height());
+    const double left = x + (width - slide.size.width() * scale) / 2;
+    const double bottom = y + height - (height - slide.size.height() * scale) / 2;
+    QTransform place(scale, 0, 0, -scale, left, bottom);
+    const QColor background = palette().window().color();
+    for (const CHmDclSlide::Shape& shape : slide.shapes) {
+        const QColor colour = IndexColour(shape.colour, background);
+        const QPolygonF points = place.map(shape.points);
+        if (shape.solid) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colour);
+            painter.drawPolygon(points);
+        } else {
+            painter.setPen(colour);
+            painter.drawLine(points[0], points[1]);
+        }
+    }
 }
 
 void CHmDclDialog::EndImage()

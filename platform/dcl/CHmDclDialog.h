@@ -15,6 +15,7 @@
 class QBoxLayout;
 class QButtonGroup;
 class QLabel;
+struct CHmDclSlide;
 
 // What an action is told: the tile, its value, why it ran (1 picked, 2 an
 // edit box was left, 3 a slider is being dragged, 4 a double click) and the
@@ -61,7 +62,13 @@ public:
     bool StartImage(const QString& key);
     void FillImage(int x, int y, int width, int height, int colour);
     void VectorImage(int x1, int y1, int x2, int y2, int colour);
+    // Draws a slide into the area of the image being filled.
+    void SlideImage(int x, int y, int width, int height, const CHmDclSlide& slide);
     void EndImage();
+
+    // The tile whose action runs at the moment: its key and attributes.
+    bool ActingKey(QString& key) const;
+    bool ActingAttr(const QString& attribute, QString& value) const;
 
     // Ends the modal run with the status (done_dialog); a dialog ended
     // before its run starts does not show at all.
@@ -73,7 +80,11 @@ public:
 
 private:
     struct Tile;
-    QWidget* Build(const CHmDclTile& tile, QBoxLayout* into, Tile* group);
+    // `parent` is the tile's cluster, whose children_ attributes it takes.
+    QWidget* Build(const CHmDclTile& tile, QBoxLayout* into, Tile* group, const CHmDclTile* parent);
+    void Place(const CHmDclTile& tile, const CHmDclTile* parent, Tile& entry, QWidget* widget, QBoxLayout* into);
+    // Ends the dialog as its default button would (allow_accept).
+    void PressDefault();
     void Fire(Tile& tile, int reason);
     Tile* Find(const QString& key);
     const Tile* Find(const QString& key) const;
@@ -92,6 +103,7 @@ private:
     int m_listIndex = 0;
     QStringList m_newList;
     Tile* m_imageTile = nullptr;
+    const Tile* m_acting = nullptr;
     bool m_finished = false;
     QPoint m_clickAt;
     int m_status = 0;

@@ -1,5 +1,7 @@
 #include "CHmDclEngine.h"
 
+#include "CHmDclSlide.h"
+
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmSystemServices.h"
 
@@ -221,6 +223,29 @@ int CHmDclEngine::VectorImage(int x1, int y1, int x2, int y2, int colour)
     return kOk;
 }
 
+int CHmDclEngine::SlideImage(int x, int y, int width, int height, const QString& name, QString* error)
+{
+    if (!m_image) {
+        if (error)
+            *error = QCoreApplication::translate("CHmDclSlide", "No image is being filled: start_image comes first.");
+        return kError;
+    }
+    const QString path = HmDcl::FindSlide(name);
+    CHmDclSlide slide;
+    QString failure;
+    if (path.isEmpty())
+        failure = QCoreApplication::translate("CHmDclSlide", "Slide \"%1\" not found.").arg(name);
+    else if (!HmDcl::ReadSlide(path, slide, failure))
+        failure = failure + QLatin1Char('.');
+    if (!failure.isEmpty()) {
+        if (error)
+            *error = failure;
+        return kError;
+    }
+    m_image->SlideImage(x, y, width, height, slide);
+    return kOk;
+}
+
 int CHmDclEngine::EndImage()
 {
     if (!m_image)
@@ -233,6 +258,16 @@ int CHmDclEngine::EndImage()
 int CHmDclEngine::ClientDataTile(int dialog, const QString& key, const QString& data)
 {
     return Answer(Dialog(dialog), [&](CHmDclDialog& window) { return window.SetClientData(key, data); });
+}
+
+int CHmDclEngine::GetTileKey(int dialog, QString& key)
+{
+    return Answer(Dialog(dialog), [&](CHmDclDialog& window) { return window.ActingKey(key); });
+}
+
+int CHmDclEngine::GetAttrString(int dialog, const QString& attribute, QString& value)
+{
+    return Answer(Dialog(dialog), [&](CHmDclDialog& window) { return window.ActingAttr(attribute, value); });
 }
 
 void CHmDclEngine::CloseDialogsOf(const void* owner)

@@ -59,8 +59,15 @@ public:
     int StartImage(int dialog, const QString& key);
     int FillImage(int x, int y, int width, int height, int colour);
     int VectorImage(int x1, int y1, int x2, int y2, int colour);
+    // Draws the slide file `name` (".sld" may be left out) into the image
+    // being filled; `error` says why a slide cannot be drawn.
+    int SlideImage(int x, int y, int width, int height, const QString& name, QString* error = nullptr);
     int EndImage();
     int ClientDataTile(int dialog, const QString& key, const QString& data);
+    // The key and the attributes of the tile whose action runs in the dialog;
+    // an error outside an action.
+    int GetTileKey(int dialog, QString& key);
+    int GetAttrString(int dialog, const QString& attribute, QString& value);
 
     // The newest dialog not yet run to its end, 0 when there is none: the one
     // LISP functions act on.

@@ -1,5 +1,7 @@
 #include "CHmDclReader.h"
 
+#include "CHmDclAttributes.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -251,6 +253,9 @@ private:
                 m_lexer.Next();
                 if (!m_lexer.Is(";"))
                     Fail(m_lexer.file(), line, Tr("\";\" was expected after the value of \"%1\", not %2").arg(word, Describe(m_lexer)));
+                QString cause;
+                if (!HmDcl::CheckAttribute(word, value == Token::String, text, cause))
+                    Fail(m_lexer.file(), line, cause);
                 Set(tile.attributes, word, text);
                 m_lexer.Next();
             } else {

@@ -229,6 +229,23 @@ Value VectorImage(Interpreter&, const Args& args)
     return args[4];
 }
 
+// A slide is looked for as a program file is; a missing or faulty one is
+// told on the command line and leaves the image as it was.
+Value SlideImage(Interpreter& lisp, const Args& args)
+{
+    const QString& name = StringArg(args[4]);
+    QString path = name.isEmpty() ? QString() : FindProgramFile(lisp, name, QStringLiteral(".sld"));
+    if (path.isEmpty())
+        path = name;
+    QString error;
+    if (Engine().SlideImage(IntArg(args[0]), IntArg(args[1]), IntArg(args[2]), IntArg(args[3]), path, &error)
+        != CHmDclEngine::kOk) {
+        lisp.Output(QLatin1Char('\n') + error + QLatin1Char('\n'));
+        return Value();
+    }
+    return args[4];
+}
+
 Value EndImage(Interpreter&, const Args&)
 {
     Engine().EndImage();
@@ -261,6 +278,7 @@ const Builtin kDialog[] = {
     {"start_image", &StartImage, nullptr, 1, 1},
     {"fill_image", &FillImage, nullptr, 5, 5},
     {"vector_image", &VectorImage, nullptr, 5, 5},
+    {"slide_image", &SlideImage, nullptr, 5, 5},
     {"end_image", &EndImage, nullptr, 0, 0},
     {"client_data_tile", &ClientDataTile, nullptr, 2, 2},
 };

@@ -88,12 +88,12 @@ TEST(AddOnTable, HoldsTheSlotListsOperationsInItsOrder)
 
 TEST_F(AddOnInterface, AnOperationNotProvidedAnswersErrorWithErrnoAndADeadHandleAnswersError)
 {
-    EXPECT_EQ(t.GetTileKeyA(api), ZEB_RTERROR);
+    EXPECT_EQ(t.PushResourceModule(api), ZEB_RTERROR);
     EXPECT_EQ(Errno(), ZEB_ERRNO_NOT_PROVIDED);
     EXPECT_EQ(t.GetResType(api, 10), ZEB_RT3DPOINT);
     EXPECT_EQ(Errno(), 0) << "every operation clears ERRNO first";
     const ZebApi forged = reinterpret_cast<ZebApi>(uintptr_t(0x12345));
-    EXPECT_EQ(t.GetTileKeyA(forged), ZEB_RTERROR);
+    EXPECT_EQ(t.PushResourceModule(forged), ZEB_RTERROR);
     EXPECT_EQ(t.RelRbW(forged, nullptr), ZEB_RTERROR);
     EXPECT_EQ(t.NewRbW(forged, 62), nullptr);
 }

@@ -197,8 +197,10 @@ TEST_F(DclDialogTest, EscapeAndOkWithoutActionsEndTheRunWithZeroAndOne)
     for (const bool ok : {false, true}) {
         const int dialog = Open();
         OrlixTest::ModalAnswer<CHmDclDialog> answer([ok](CHmDclDialog& window) {
+            // Enter in the list reaches the default button (an edit box
+            // keeps it unless its tile has allow_accept).
             if (ok)
-                QTest::keyClick(window.findChild<QLineEdit*>(), Qt::Key_Return);
+                QTest::keyClick(window.findChild<QListWidget*>(), Qt::Key_Return);
             else
                 QTest::keyClick(&window, Qt::Key_Escape);
         });
