@@ -199,10 +199,16 @@ TEST_F(DclDialogTest, EscapeAndOkWithoutActionsEndTheRunWithZeroAndOne)
         OrlixTest::ModalAnswer<CHmDclDialog> answer([ok](CHmDclDialog& window) {
             // Enter in the list reaches the default button (an edit box
             // keeps it unless its tile has allow_accept).
-            if (ok)
-                QTest::keyClick(window.findChild<QListWidget*>(), Qt::Key_Return);
-            else
+            // The list takes the keyboard first: a button that held it
+            // would take Enter for itself.
+            if (ok) {
+                QListWidget* list = window.findChild<QListWidget*>();
+                list->setFocus();
+                QTest::keyClick(list, Qt::Key_Return);
+            }
+            else {
                 QTest::keyClick(&window, Qt::Key_Escape);
+            }
         });
         int status = -1;
         ASSERT_EQ(Engine().StartDialog(dialog, status), CHmDclEngine::kOk);
