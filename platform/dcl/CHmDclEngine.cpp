@@ -54,7 +54,7 @@ int CHmDclEngine::NewDialog(const QString& name, int file, CHmDclCallback defaul
     if (found == loaded->definitions.constEnd() || found->type != QLatin1String("dialog"))
         return kError;
     const int handle = m_nextDialog++;
-    auto* window = new CHmDclDialog(*found, handle, std::move(textActions), QApplication::activeWindow());
+    auto* window = new CHmDclDialog(*found, handle, std::move(textActions), OwnerWindow());
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->SetDefaultAction(std::move(defaultAction));
     if (at && at->x() >= 0 && at->y() >= 0)
@@ -65,6 +65,21 @@ int CHmDclEngine::NewDialog(const QString& name, int file, CHmDclCallback defaul
         m_owners.insert(handle, owner);
     dialog = handle;
     return kOk;
+}
+
+// The window a new dialog stands over. A dialog whose run has just ended can
+// still be the active window: it is deleted soon after, and would take a
+// child dialog (the next one a loop shows again) with it.
+QWidget* CHmDclEngine::OwnerWindow()
+{
+    QWidget* owner = QApplication::activeWindow();
+    while (owner) {
+        const auto* dialog = qobject_cast<CHmDclDialog*>(owner);
+        if (owner->isVisible() && !(dialog && dialog->Finished()))
+            break;
+        owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr;
+    }
+    return owner;
 }
 
 CHmDclDialog* CHmDclEngine::Dialog(int dialog) const

@@ -75,6 +75,7 @@ public:
     bool IsLoaded(int file) const { return m_files.contains(file); }
 
 private:
+    static QWidget* OwnerWindow();
     CHmDclEngine() = default;
     CHmDclDialog* Dialog(int dialog) const;
 

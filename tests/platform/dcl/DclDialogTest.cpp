@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -190,6 +192,36 @@ TEST_F(DclDialogTest, TheUserTypesPicksAndPressesOkAndTheActionsSeeWhatWasPicked
     // The run ended the dialog: its handle is gone.
     QString value;
     EXPECT_EQ(Engine().GetTile(dialog, QStringLiteral("name"), value), CHmDclEngine::kError);
+}
+
+TEST_F(DclDialogTest, ADialogOpenedAgainRightAfterTheLastRunOutlivesTheEndedDialog)
+{
+    // The dialog that just ended can still be the active window when a
+    // program opens the next one (a loop showing a dialog again): it is
+    // held active here, as the window system may leave it for a while.
+    const auto newest = [](CHmDclDialog* besides) -> CHmDclDialog* {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* dialog = qobject_cast<CHmDclDialog*>(widget); dialog && dialog != besides && !dialog->Finished())
+                return dialog;
+        return nullptr;
+    };
+    const int first = Open();
+    QPointer<CHmDclDialog> ended = newest(nullptr);
+    ASSERT_TRUE(ended);
+    ended->show();
+    ASSERT_EQ(Engine().DoneDialog(first, 0), CHmDclEngine::kOk);
+    ended->show();
+    QApplication::setActiveWindow(ended);
+    const int next = Open();
+    QPointer<CHmDclDialog> again = newest(ended);
+    ASSERT_TRUE(again);
+    int status = -1;
+    Engine().StartDialog(first, status);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(ended);
+    ASSERT_TRUE(again) << "the next dialog went with the one that ended";
+    EXPECT_EQ(Engine().DoneDialog(next, 0), CHmDclEngine::kOk);
+    Engine().StartDialog(next, status);
 }
 
 TEST_F(DclDialogTest, EscapeAndOkWithoutActionsEndTheRunWithZeroAndOne)
