@@ -4,14 +4,18 @@ circles and presses Enter, and exactly those two are erased (Escape before
 cancels and erases nothing); windows and crossings given by points pick
 through the module's filter, a single selection ends without Enter, the
 module's own prompts show, and a selection that finds nothing answers an
-error. Texts a module writes show in the status bar. Judged by the saved
-drawings, what the program printed and the screen."""
+error. Texts a module writes show in the status bar. A point or a corner
+asked for from a base point, and the rubber band a module sets, show a
+line or a box from that point to the pointer while it moves. A module
+hides, shows, highlights and unhighlights one entity, the others staying
+as they were. Judged by the saved drawings, what the program printed and
+the screen."""
 
 import ezdxf
 
 from test_addon import module_folder, run_module_script
 from test_addon_more import shows
-from test_drawing_look import box_of, pixels_of, show
+from test_drawing_look import Scale, box_of, pixels_of, show
 
 MODULE = "orlix_pick_addon"
 
@@ -94,3 +98,136 @@ def test_windows_and_crossings_select_through_the_filter_and_a_single_selection_
     shows(out, '("WINDOW" (1 1))', '("CROSSING" (1 2))', '("OWN" (1 1))', '("SINGLE" (1 1))',
           '("EMPTY" (0 0))', "Pick yours")
     assert handles_in(saved) == [kept]
+
+
+def saved_header(orlix, name):
+    return ezdxf.readfile(orlix.save_as(name)).header
+
+
+def test_texts_a_module_writes_show_in_the_status_bar_until_it_clears_them(orlix):
+    orlix.start()
+    load(orlix)
+    rect, _ = orlix.view()
+    off_view(orlix, rect)
+    left, top, right, bottom = orlix.status_bar()
+    area = (left, top, (left + right) // 2, bottom)
+    orlix.wait_idle()
+    quiet = orlix.grab()
+    # The answers wait in LISP: the text must stand while variables change.
+    orlix.command('(setq direct (zp-grtext "Module at work" -2))')
+    orlix.wait_change(quiet, area, least=20)
+    # No box clears the text (and answers nil's code); box 5 is no place.
+    orlix.command('(setq cleared (zp-grtext "ignored" nil))')
+    orlix.wait_shot(lambda s: s.differs_from(quiet, area) == 0, "the status text to clear")
+    orlix.command('(setq nowhere (zp-grtext "ignored" 5))')
+    orlix.command('(setq macro (zp-grtext "Mode text" -1))')
+    orlix.wait_change(quiet, area, least=20)
+    orlix.command('(setvar "USERI1" direct)')
+    orlix.command('(setvar "USERI2" cleared)')
+    orlix.command('(setvar "USERI3" nowhere)')
+    orlix.command('(setvar "USERI4" macro)')
+    orlix.command('(setvar "USERI5" (strlen (getvar "MODEMACRO")))')
+    header = saved_header(orlix, "texts.dxf")
+    assert [header["$USERI%d" % i] for i in range(1, 6)] == [1, 5019, 5019, 1, 9], \
+        [header["$USERI%d" % i] for i in range(1, 6)]
+
+
+WINDOW = ((-10, -8), (10, 8))
+
+
+def band_view(orlix):
+    """An empty stretch of drawing (a blue mark far off in a corner) with the
+    module loaded: the view's rectangle, background and scale."""
+    doc = ezdxf.new("R2010")
+    doc.modelspace().add_circle((9, -7), 0.3, dxfattribs={"color": 5})
+    rect, background, _ = show(orlix, doc, "band.dxf", WINDOW, "blue")
+    load(orlix)
+    return rect, background, Scale(rect, WINDOW)
+
+
+def inked(shot, point, background):
+    x, y = int(round(point[0])), int(round(point[1]))
+    return any(shot.pixel(x + dx, y + dy) != background for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+
+
+def along(scale, start, end, fractions=(0.25, 0.5, 0.75)):
+    """Screen points at fractions of the way between two drawing points."""
+    return [(scale.x(start[0] + (end[0] - start[0]) * f), scale.y(start[1] + (end[1] - start[1]) * f))
+            for f in fractions]
+
+
+def wait_band(orlix, scale, background, cursor, drawn, clear):
+    """Moves the pointer to the drawing point and waits until every point of
+    drawn is inked and every point of clear shows the background."""
+    orlix.move(int(round(scale.x(cursor[0]))), int(round(scale.y(cursor[1]))))
+    return orlix.wait_shot(lambda s: all(inked(s, p, background) for p in drawn)
+                           and not any(inked(s, p, background) for p in clear),
+                           "the band to %s" % (cursor,))
+
+
+def test_a_point_and_a_corner_from_a_base_point_show_a_line_and_a_box_that_follow_the_pointer(orlix):
+    rect, background, scale = band_view(orlix)
+    quiet = orlix.grab()
+    first, second = along(scale, (0, 0), (6, 4)), along(scale, (0, 0), (-6, 4))
+    assert not any(inked(quiet, p, background) for p in first + second)
+    orlix.command("(setq p (zp-point 0 0))")
+    wait_band(orlix, scale, background, (6, 4), first, second)
+    wait_band(orlix, scale, background, (-6, 4), second, first)
+    orlix.command("3,4")
+    # A corner: the box's edges through the base point.
+    edges = along(scale, (0, 0), (6, 0)) + along(scale, (0, 0), (0, 4))
+    other = along(scale, (0, 0), (-6, 0)) + along(scale, (0, 0), (0, -4))
+    orlix.command("(setq c (zp-corner 0 0))")
+    wait_band(orlix, scale, background, (6, 4), edges, other)
+    wait_band(orlix, scale, background, (-6, -4), other, edges)
+    orlix.command("-2,-3")
+    off_view(orlix, rect)
+    orlix.wait_shot(lambda s: not any(inked(s, p, background) for p in edges + other), "the box to go")
+    orlix.command('(setvar "USERR1" (cadr p))')
+    orlix.command('(setvar "USERR2" (caddr p))')
+    orlix.command('(setvar "USERR3" (cadr c))')
+    orlix.command('(setvar "USERR4" (caddr c))')
+    header = saved_header(orlix, "points.dxf")
+    assert [header["$USERR%d" % i] for i in range(1, 5)] == [3.0, 4.0, -2.0, -3.0]
+
+
+def test_a_rubber_band_a_module_sets_follows_the_pointer_until_it_clears_it(orlix):
+    rect, background, scale = band_view(orlix)
+    first, second = along(scale, (-5, -5), (5, -2)), along(scale, (-5, -5), (-2, 5))
+    orlix.command("(setq b (zp-band 0 -5 -5))")
+    wait_band(orlix, scale, background, (5, -2), first, second)
+    wait_band(orlix, scale, background, (-2, 5), second, first)
+    orlix.command("1,1")
+    off_view(orlix, rect)
+    orlix.wait_shot(lambda s: not any(inked(s, p, background) for p in first + second), "the band to go")
+    orlix.command('(setvar "USERI1" (car b))')
+    orlix.command('(setvar "USERI2" (cadr b))')
+    orlix.command('(setvar "USERI3" (nth 4 b))')
+    orlix.command('(setvar "USERR1" (caddr b))')
+    header = saved_header(orlix, "band.dxf")
+    assert [header["$USERI1"], header["$USERI2"], header["$USERI3"], header["$USERR1"]] == [1, 1, 1, 1.0]
+
+
+def test_a_module_hides_shows_highlights_and_unhighlights_one_entity_and_no_other(orlix):
+    doc = ezdxf.new("R2010")
+    space = doc.modelspace()
+    red = space.add_circle((0, 0), 1, dxfattribs={"color": 1}).dxf.handle
+    space.add_circle((4, 0), 1, dxfattribs={"color": 5})
+    rect, _, shot = show(orlix, doc, "two.dxf", ((-2, -4), (6, 4)), "red")
+    load(orlix)
+    off_view(orlix, rect)
+    orlix.wait_idle()
+    shown = orlix.grab()
+    reds, blues = pixels_of(shown, rect, "red"), pixels_of(shown, rect, "blue")
+    assert reds and blues
+
+    def redraw(mode, what, check):
+        orlix.command('(zp-redraw "%s" %d)' % (red, mode))
+        off_view(orlix, rect)
+        got = orlix.wait_shot(lambda s: check(pixels_of(s, rect, "red")), "the red circle %s" % what)
+        assert pixels_of(got, rect, "blue") == blues, "the blue circle changed when the red one was %s" % what
+
+    redraw(2, "hidden", lambda now: not now)
+    redraw(1, "shown", lambda now: now == reds)
+    redraw(3, "highlighted", lambda now: len(now) < len(reds) * 0.8)
+    redraw(4, "no longer highlighted", lambda now: now == reds)
