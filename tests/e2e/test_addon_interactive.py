@@ -231,3 +231,31 @@ def test_a_module_hides_shows_highlights_and_unhighlights_one_entity_and_no_othe
     redraw(1, "shown", lambda now: now == reds)
     redraw(3, "highlighted", lambda now: len(now) < len(reds) * 0.8)
     redraw(4, "no longer highlighted", lambda now: now == reds)
+
+
+def test_a_drag_follows_the_pointer_and_shows_the_pick_box_only_when_the_module_asks_for_it(orlix):
+    rect, background, scale = band_view(orlix)
+    orlix.command('(setvar "PICKBOX" 10)')
+    # The module drags every entity from the origin to the pointer; a circle
+    # of radius 1 stands there.
+    orlix.command("_CIRCLE 0,0 1")
+
+    def circle_at(x, y):
+        return along(scale, (x - 0.7071, y - 0.7071), (x + 0.7071, y + 0.7071), (0.0, 1.0)) \
+            + along(scale, (x - 0.7071, y + 0.7071), (x + 0.7071, y - 0.7071), (0.0, 1.0))
+
+    def box_around(x, y):
+        cx, cy = int(round(scale.x(x))), int(round(scale.y(y)))
+        return [(cx - 10, cy - 5), (cx + 10, cy + 5), (cx - 5, cy - 10), (cx + 5, cy + 10)]
+
+    for kind, (x, y), pickbox in ((2, (5, 3), True), (1, (-5, -3), False)):
+        orlix.command("(setq d%d (zp-drag %d))" % (kind, kind))
+        wanted = circle_at(x, y) + (box_around(x, y) if pickbox else [])
+        wait_band(orlix, scale, background, (x, y), wanted, [] if pickbox else box_around(x, y))
+        orlix.command("%g,%g" % (x, y))
+    off_view(orlix, rect)
+    orlix.command('(setvar "USERR1" (cadr d2))')
+    orlix.command('(setvar "USERR2" (caddr d1))')
+    orlix.command('(setvar "USERI1" (car d1))')
+    header = saved_header(orlix, "dragged.dxf")
+    assert [header["$USERR1"], header["$USERR2"], header["$USERI1"]] == [5.0, -3.0, 1]
