@@ -97,8 +97,7 @@ int SetDragMode(ZebApi api, int mode, const zeb_resbufW* list)
         CHmUserIOImpl* io = wrapper.GetDatabase() ? CHmUserIOImpl::Of(wrapper.GetDocument()) : nullptr;
         if (!io)
             return int(ZEB_RTERROR);
-        io->SyncActiveView();
-        if (!io->GetActiveView() || (mode != kClear && mode != kLines && mode != kBoxes))
+        if (mode != kClear && mode != kLines && mode != kBoxes)
             return int(ZEB_RTERROR);
         const ZebCoords::Ucs ucs = ZebCoords::Ucs::Of(wrapper.GetDatabase());
         std::vector<OdGePoint3d> points;
@@ -107,6 +106,9 @@ int SetDragMode(ZebApi api, int mode, const zeb_resbufW* list)
                 return int(ZEB_RTERROR);
             points.push_back(ucs.ToWorld(ZebCoords::PointOf(record->resval.rpoint)));
         }
+        io->SyncActiveView();
+        if (!io->GetActiveView())
+            return int(ZEB_RTERROR);
         BandOf(*io).Set(mode, std::move(points));
         return int(ZEB_RTNORM);
     });

@@ -86,6 +86,16 @@ int ModeCode(const QString& key, bool firstGiven)
     return firstGiven ? 14 : 1;
 }
 
+bool HoldsOwnPrompts(const QString& mode)
+{
+    return HoldsFlag(mode, ":$");
+}
+
+bool ReadsPointList(const QString& mode)
+{
+    return IsPointListMode(ModeCode(ModeKey(mode), true));
+}
+
 int SelectThroughInput(CZEBWrapper& wrapper, const QString& mode, const void* first, const double* second,
                        const zeb_resbufW* filter, std::vector<OdDbObjectId>& ids)
 {
@@ -95,7 +105,7 @@ int SelectThroughInput(CZEBWrapper& wrapper, const QString& mode, const void* fi
     if (!engine)
         return ZEB_RTERROR;
     bool single = HoldsFlag(mode, ":S");
-    const bool ownPrompts = HoldsFlag(mode, ":$");
+    const bool ownPrompts = HoldsOwnPrompts(mode);
     QString selectPrompt = Tr("\nSelect entities: ");
     QString removePrompt = Tr("\nRemove entities: ");
     if (ownPrompts && first) {

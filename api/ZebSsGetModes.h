@@ -26,6 +26,11 @@ QString ModeKey(const QString& mode);
 // The input's mode code for a key, with or without a first argument given.
 int ModeCode(const QString& key, bool firstGiven);
 
+// Whether the upper-cased mode string's first argument holds the module's
+// two prompts (":$"), or a list of points (a polygon or fence key).
+bool HoldsOwnPrompts(const QString& mode);
+bool ReadsPointList(const QString& mode);
+
 // Runs the selection through the bound document's user input and fills the
 // ids that passed the filter. 5100 with at least one; -5001 for none,
 // -5002 cancelled, -5005 a keyword, as the input answered.
