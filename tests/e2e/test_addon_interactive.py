@@ -35,6 +35,17 @@ def handles_in(path):
     return sorted(e.dxf.handle for e in ezdxf.readfile(path).modelspace())
 
 
+def kept(orlix, name, integers=(), reals=()):
+    """Keeps the values of LISP expressions in USERI1... and USERR1..., saves
+    the drawing under the name and answers the two lists read back."""
+    for kind, expressions in (("I", integers), ("R", reals)):
+        for i, expression in enumerate(expressions, 1):
+            orlix.command('(setvar "USER%s%d" %s)' % (kind, i, expression))
+    header = ezdxf.readfile(orlix.save_as(name)).header
+    return ([header["$USERI%d" % i] for i in range(1, len(integers) + 1)],
+            [header["$USERR%d" % i] for i in range(1, len(reals) + 1)])
+
+
 def test_a_module_asks_the_user_who_drags_a_window_and_exactly_what_it_held_is_erased(orlix):
     doc = ezdxf.new("R2010")
     space = doc.modelspace()
@@ -62,12 +73,8 @@ def test_a_module_asks_the_user_who_drags_a_window_and_exactly_what_it_held_is_e
     orlix.wait_shot(lambda s: not pixels_of(s, rect, "red", step=2) and not pixels_of(s, rect, "green", step=2),
                     "the red and the green circle to go")
     assert pixels_of(orlix.grab(), rect, "blue", step=2), "the blue circle went too"
-    orlix.command('(setvar "USERI1" (car cancelled))')
-    orlix.command('(setvar "USERI2" (cadr picked))')
-    path = orlix.save_as("erased.dxf")
-    assert handles_in(path) == [handles["blue"]]
-    header = ezdxf.readfile(path).header
-    assert (header["$USERI1"], header["$USERI2"]) == (-5002, 2), (header["$USERI1"], header["$USERI2"])
+    assert kept(orlix, "erased.dxf", ["(car cancelled)", "(cadr picked)"]) == ([-5002, 2], [])
+    assert handles_in(orlix.work / "erased.dxf") == [handles["blue"]]
 
 
 def test_windows_and_crossings_select_through_the_filter_and_a_single_selection_ends_by_itself(orlix):
@@ -100,10 +107,6 @@ def test_windows_and_crossings_select_through_the_filter_and_a_single_selection_
     assert handles_in(saved) == [kept]
 
 
-def saved_header(orlix, name):
-    return ezdxf.readfile(orlix.save_as(name)).header
-
-
 def test_texts_a_module_writes_show_in_the_status_bar_until_it_clears_them(orlix):
     orlix.start()
     load(orlix)
@@ -122,14 +125,8 @@ def test_texts_a_module_writes_show_in_the_status_bar_until_it_clears_them(orlix
     orlix.command('(setq nowhere (zp-grtext "ignored" 5))')
     orlix.command('(setq macro (zp-grtext "Mode text" -1))')
     orlix.wait_change(quiet, area, least=20)
-    orlix.command('(setvar "USERI1" direct)')
-    orlix.command('(setvar "USERI2" cleared)')
-    orlix.command('(setvar "USERI3" nowhere)')
-    orlix.command('(setvar "USERI4" macro)')
-    orlix.command('(setvar "USERI5" (strlen (getvar "MODEMACRO")))')
-    header = saved_header(orlix, "texts.dxf")
-    assert [header["$USERI%d" % i] for i in range(1, 6)] == [1, 5019, 5019, 1, 9], \
-        [header["$USERI%d" % i] for i in range(1, 6)]
+    answers = ["direct", "cleared", "nowhere", "macro", '(strlen (getvar "MODEMACRO"))']
+    assert kept(orlix, "texts.dxf", answers) == ([1, 5019, 5019, 1, 9], [])
 
 
 WINDOW = ((-10, -8), (10, 8))
@@ -183,12 +180,8 @@ def test_a_point_and_a_corner_from_a_base_point_show_a_line_and_a_box_that_follo
     orlix.command("-2,-3")
     off_view(orlix, rect)
     orlix.wait_shot(lambda s: not any(inked(s, p, background) for p in edges + other), "the box to go")
-    orlix.command('(setvar "USERR1" (cadr p))')
-    orlix.command('(setvar "USERR2" (caddr p))')
-    orlix.command('(setvar "USERR3" (cadr c))')
-    orlix.command('(setvar "USERR4" (caddr c))')
-    header = saved_header(orlix, "points.dxf")
-    assert [header["$USERR%d" % i] for i in range(1, 5)] == [3.0, 4.0, -2.0, -3.0]
+    answers = ["(cadr p)", "(caddr p)", "(cadr c)", "(caddr c)"]
+    assert kept(orlix, "points.dxf", ["(car p)", "(car c)"], answers) == ([1, 1], [3.0, 4.0, -2.0, -3.0])
 
 
 def test_a_rubber_band_a_module_sets_follows_the_pointer_until_it_clears_it(orlix):
@@ -200,12 +193,7 @@ def test_a_rubber_band_a_module_sets_follows_the_pointer_until_it_clears_it(orli
     orlix.command("1,1")
     off_view(orlix, rect)
     orlix.wait_shot(lambda s: not any(inked(s, p, background) for p in first + second), "the band to go")
-    orlix.command('(setvar "USERI1" (car b))')
-    orlix.command('(setvar "USERI2" (cadr b))')
-    orlix.command('(setvar "USERI3" (nth 4 b))')
-    orlix.command('(setvar "USERR1" (caddr b))')
-    header = saved_header(orlix, "band.dxf")
-    assert [header["$USERI1"], header["$USERI2"], header["$USERI3"], header["$USERR1"]] == [1, 1, 1, 1.0]
+    assert kept(orlix, "band.dxf", ["(car b)", "(cadr b)", "(nth 4 b)"], ["(caddr b)"]) == ([1, 1, 1], [1.0])
 
 
 def test_a_module_hides_shows_highlights_and_unhighlights_one_entity_and_no_other(orlix):
@@ -254,8 +242,4 @@ def test_a_drag_follows_the_pointer_and_shows_the_pick_box_only_when_the_module_
         wait_band(orlix, scale, background, (x, y), wanted, [] if pickbox else box_around(x, y))
         orlix.command("%g,%g" % (x, y))
     off_view(orlix, rect)
-    orlix.command('(setvar "USERR1" (cadr d2))')
-    orlix.command('(setvar "USERR2" (caddr d1))')
-    orlix.command('(setvar "USERI1" (car d1))')
-    header = saved_header(orlix, "dragged.dxf")
-    assert [header["$USERR1"], header["$USERR2"], header["$USERI1"]] == [5.0, -3.0, 1]
+    assert kept(orlix, "dragged.dxf", ["(car d2)", "(car d1)"], ["(cadr d2)", "(caddr d1)"]) == ([1, 1], [5.0, -3.0])
