@@ -4,7 +4,8 @@ circles and presses Enter, and exactly those two are erased (Escape before
 cancels and erases nothing); windows and crossings given by points pick
 through the module's filter, a single selection ends without Enter, the
 module's own prompts show, and a selection that finds nothing answers an
-error. Texts a module writes show in the status bar. A point or a corner
+error; what the user picked before the module asked is what "_I" takes.
+Texts a module writes show in the status bar. A point or a corner
 asked for from a base point, and the rubber band a module sets, show a
 line or a box from that point to the pointer while it moves. A module
 hides, shows, highlights and unhighlights one entity, the others staying
@@ -243,3 +244,22 @@ def test_a_drag_follows_the_pointer_and_shows_the_pick_box_only_when_the_module_
         orlix.command("%g,%g" % (x, y))
     off_view(orlix, rect)
     assert kept(orlix, "dragged.dxf", ["(car d2)", "(car d1)"], ["(cadr d2)", "(caddr d1)"]) == ([1, 1], [5.0, -3.0])
+
+
+def test_a_module_takes_what_the_user_picked_before_it_asked(orlix):
+    doc = ezdxf.new("R2010")
+    space = doc.modelspace()
+    space.add_circle((0, 0), 1, dxfattribs={"color": 1})
+    blue = space.add_circle((4, 0), 1, dxfattribs={"color": 5}).dxf.handle
+    rect, _, shot = show(orlix, doc, "picked.dxf", ((-2, -4), (6, 4)), "red")
+    load(orlix)
+    # A click on the red circle's right-most point picks it.
+    right = max(pixels_of(shot, rect, "red"))
+    orlix.click(*right)
+    off_view(orlix, rect)
+    orlix.wait_shot(lambda s: len(pixels_of(s, rect, "red")) < len(pixels_of(shot, rect, "red")) * 0.8,
+                    "the red circle to show picked")
+    orlix.command('(setq picked (zp-erase "_I" nil))')
+    orlix.wait_shot(lambda s: not pixels_of(s, rect, "red", step=2), "the red circle to go")
+    assert kept(orlix, "taken.dxf", ["(car picked)", "(cadr picked)"]) == ([1, 1], [])
+    assert handles_in(orlix.work / "taken.dxf") == [blue]
