@@ -4,6 +4,7 @@
 #include "api/ZebFilter.h"
 #include "api/ZebLists.h"
 #include "api/ZebNames.h"
+#include "api/ZebSsGetModes.h"
 
 #include "document/CHmDocumentImpl.h"
 #include "document/CHmWorkingSelectionSet.h"
@@ -168,13 +169,7 @@ bool Has(const QString& mode, const char* key)
 // or false for a mode that needs the user or points.
 bool Candidates(CZEBWrapper& wrapper, const QString& mode, std::vector<OdDbObjectId>& ids, bool& dropFilter)
 {
-    static const char* const keys[] = {"CL", "CP", "WP", "I", "C", "F", "L", "P", "W", "X", "A"};
-    QString key;
-    for (const char* candidate : keys)
-        if (Has(mode, candidate)) {
-            key = QLatin1String(candidate);
-            break;
-        }
+    const QString key = ModeKey(mode);
     dropFilter = key == QLatin1String("A");
     if (key == QLatin1String("X") || key == QLatin1String("A")) {
         ids = EntitiesOf(ActiveSpace(wrapper));
@@ -261,8 +256,6 @@ uint32_t OptionsMask(const QString& given)
 int SsGetW(CZEBWrapper& wrapper, const char16_t* modeText, const void* first, const double* second,
            const zeb_resbufW* filter, ZebName* name)
 {
-    (void)first;
-    (void)second;
     wrapper.ResetCallState();
     if (name)
         *name = ZebName{{0, 0}};
@@ -271,15 +264,19 @@ int SsGetW(CZEBWrapper& wrapper, const char16_t* modeText, const void* first, co
     const QString mode = modeText ? QString::fromUtf16(modeText).toUpper() : QString();
     std::vector<OdDbObjectId> candidates;
     bool dropFilter = false;
-    if (!Candidates(wrapper, mode, candidates, dropFilter)) {
-        // Selections by the user or by points are not offered to modules yet.
-        wrapper.SetErrno(ZEB_ERRNO_NOT_PROVIDED);
-        return ZEB_RTERROR;
-    }
     CZEBSelectionSetPtr set = CZEBSelectionSets::Create(wrapper.GetDocument());
-    for (const OdDbObjectId& id : candidates) {
-        const ZebName entity = ZebNames::ForObject(id);
-        if (dropFilter || ZebFilter::Matches(wrapper, &entity, filter))
+    if (Candidates(wrapper, mode, candidates, dropFilter)) {
+        for (const OdDbObjectId& id : candidates) {
+            const ZebName entity = ZebNames::ForObject(id);
+            if (dropFilter || ZebFilter::Matches(wrapper, &entity, filter))
+                set->Append(id);
+        }
+    } else {
+        // The user selects, or the points given do.
+        const int result = SelectThroughInput(wrapper, mode, first, second, filter, candidates);
+        if (result != ZEB_RTNORM)
+            return result;
+        for (const OdDbObjectId& id : candidates)
             set->Append(id);
     }
     if (set->Ids().empty())

@@ -7,6 +7,7 @@
 #include "api/CZEBSelectionSets.h"
 #include "api/CZEBWrapper.h"
 #include "api/ZebCoords.h"
+#include "api/ZebDragCursors.h"
 #include "api/ZebEntities.h"
 #include "api/ZebLists.h"
 #include "api/ZebNames.h"
@@ -31,9 +32,9 @@ constexpr int kError = ZEB_RTERROR;
 class DragTracker : public CHmPreviewTracker
 {
 public:
-    DragTracker(const std::vector<OdDbObjectId>& ids, ZebDragCallback callback)
+    DragTracker(const std::vector<OdDbObjectId>& ids, ZebDragCallback callback, CHmUserIOImpl* updated)
         : CHmPreviewTracker([this](OdGiWorldDraw& draw, const OdGePoint3d&) { Draw(draw); }), m_ids(ids),
-          m_callback(callback)
+          m_callback(callback), m_updated(updated)
     {
     }
 
@@ -50,6 +51,8 @@ public:
             for (int column = 0; column < 4; ++column)
                 m_matrix.entry[row][column] = matrix[row][column];
         CHmPreviewTracker::setValue(value);
+        if (m_updated)
+            m_updated->RepaintView();
     }
 
     int LastResult() const { return m_lastResult; }
@@ -66,20 +69,27 @@ private:
 
     std::vector<OdDbObjectId> m_ids;
     ZebDragCallback m_callback;
+    // Update mode: the view is drawn again after every call of the callback.
+    CHmUserIOImpl* m_updated;
     OdGeMatrix3d m_matrix;
     int m_lastResult = ZEB_RTNONE;
 };
 
-int Drag(ZebApi api, const ZebName* name, const QString& prompt, ZebDragCallback callback, double out[3])
+int Drag(ZebApi api, const ZebName* name, const QString& prompt, int cursor, ZebDragCallback callback, double out[3])
 {
     return ZebSystem::Call(api, kError, [&](CZEBWrapper& wrapper) {
         CHmUserIOImpl* io = wrapper.GetDatabase() ? CHmUserIOImpl::Of(wrapper.GetDocument()) : nullptr;
         CZEBSelectionSet* set = wrapper.SelectionSets().Lookup(name);
         if (!io || !set)
             return kError;
-        OdStaticRxObject<DragTracker> tracker(set->Ids(), callback);
+        OdStaticRxObject<DragTracker> tracker(set->Ids(), callback,
+                                              cursor == ZebDragCursor::kUpdateMode ? io : nullptr);
+        CHmPickboxCursor pickbox;
+        CHmTrackerList further;
+        if (cursor == ZebDragCursor::kPickbox)
+            further.push_back(&pickbox);
         OdGePoint3d point;
-        const int code = io->GetPointRequest(prompt, nullptr, nullptr, point, &tracker, QString(), nullptr);
+        const int code = io->GetPointRequest(prompt, nullptr, nullptr, point, &tracker, QString(), &further);
         if (out)
             ZebCoords::Store(point, out);
         // The module's refusal at the last point it was shown cancels the drag.
@@ -184,14 +194,15 @@ int Slot_TextBoxA(ZebApi api, const zeb_resbufA* list, double lowerLeft[3], doub
     return ZebSlot::WithWideList(list, [&](const zeb_resbufW* wide) { return Slot_TextBoxW(api, wide, lowerLeft, upperRight); });
 }
 
-int Slot_DragGenW(ZebApi api, const ZebName* set, const zeb_wchar* prompt, int, ZebDragCallback callback,
+int Slot_DragGenW(ZebApi api, const ZebName* set, const zeb_wchar* prompt, int cursor, ZebDragCallback callback,
                   double out[3])
 {
-    return Drag(api, set, ZebSystem::Text(prompt), callback, out);
+    return Drag(api, set, ZebSystem::Text(prompt), cursor, callback, out);
 }
-int Slot_DragGenA(ZebApi api, const ZebName* set, const char* prompt, int, ZebDragCallback callback, double out[3])
+int Slot_DragGenA(ZebApi api, const ZebName* set, const char* prompt, int cursor, ZebDragCallback callback,
+                  double out[3])
 {
-    return Drag(api, set, ZebSystem::Text(prompt), callback, out);
+    return Drag(api, set, ZebSystem::Text(prompt), cursor, callback, out);
 }
 
 // A set is found only among the live sets; any other name is taken as an

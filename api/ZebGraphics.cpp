@@ -163,15 +163,29 @@ int Slot_GrVecsA(ZebApi api, const zeb_resbufA* list, const double matrix[4][4])
     return ZebSlot::WithWideList(list, [&](const zeb_resbufW* wide) { return Slot_GrVecsW(api, wide, matrix); });
 }
 
-// A redraw of the whole view takes the temporary vectors away; a redraw of
-// one entity repaints the view.
+// A redraw of the whole view takes the temporary vectors away. A redraw of
+// one entity shows it (1), hides it (2), highlights it (3) or takes its
+// highlight off (4) in the view, that entity alone; any other mode draws it
+// again as it is.
 int Slot_Redraw(ZebApi api, const ZebName* name, int mode)
 {
     return WithInput(api, [&](CZEBWrapper& wrapper, CHmUserIOImpl& io) {
-        if (mode == 0 || !name || ZebNames::ObjectOf(*name).isNull())
+        const OdDbObjectId id = name ? ZebNames::ObjectOf(*name) : OdDbObjectId();
+        if (mode == 0 || id.isNull()) {
             wrapper.TemporaryVectors().Clear(io);
-        else
-            io.RepaintView();
+            return kNormal;
+        }
+        io.SyncActiveView();
+        if (CHmView* view = io.GetActiveView()) {
+            switch (mode) {
+            case 1: view->SetObjectHidden(id, false); break;
+            case 2: view->SetObjectHidden(id, true); break;
+            case 3: view->SetObjectHighlighted(id, true); break;
+            case 4: view->SetObjectHighlighted(id, false); break;
+            default: break;
+            }
+        }
+        io.RepaintView();
         return kNormal;
     });
 }

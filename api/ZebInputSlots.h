@@ -7,6 +7,16 @@
 
 #include "api/include/orlix_addon.h"
 
+#include <QString>
+
+class CHmUserIOImpl;
+
+namespace ZebInput {
+// The module's text as a request shows it: escaped, its last line set up as
+// the prompt.
+QString PreparePrompt(const CHmUserIOImpl& io, const QString& given);
+} // namespace ZebInput
+
 int Slot_InitGetA(ZebApi api, int flags, const char* keywords);
 int Slot_InitGetW(ZebApi api, int flags, const zeb_wchar* keywords);
 int Slot_GetAngleA(ZebApi api, const double base[3], const char* prompt, double* angle);

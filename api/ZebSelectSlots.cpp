@@ -3,6 +3,7 @@
 #include "api/CZEBSelectionSets.h"
 #include "api/ZebFilter.h"
 #include "api/ZebSlotSupport.h"
+#include "api/ZebSsGetModes.h"
 #include "api/ZebTables.h"
 
 using ZebSlot::Guarded;
@@ -22,9 +23,29 @@ int Slot_SsGetA(ZebApi api, const char* mode, const void* first, const double se
                 ZebName* set)
 {
     const std::u16string wideMode = ZebSlot::FromNarrow(mode);
-    return ZebSlot::WithWideList(filter, [&](const zeb_resbufW* wide) {
-        return Slot_SsGetW(api, mode ? ZebSlot::AsZeb(wideMode) : nullptr, first, second, wide, set);
+    const QString upper = QString::fromStdU16String(wideMode).toUpper();
+    // The first argument's texts are converted too: the module's two
+    // prompts, or the points of a polygon or a fence.
+    std::u16string prompts[2];
+    const zeb_wchar* widePrompts[2] = {nullptr, nullptr};
+    zeb_resbufW* points = nullptr;
+    const void* wideFirst = first;
+    if (first && ZebSelection::HoldsOwnPrompts(upper)) {
+        const char* const* narrow = static_cast<const char* const*>(first);
+        for (int i = 0; i < 2; ++i) {
+            prompts[i] = ZebSlot::FromNarrow(narrow[i]);
+            widePrompts[i] = narrow[i] ? ZebSlot::AsZeb(prompts[i]) : nullptr;
+        }
+        wideFirst = widePrompts;
+    } else if (first && ZebSelection::ReadsPointList(upper)) {
+        points = ZebLists::ConvertToW(static_cast<const zeb_resbufA*>(first));
+        wideFirst = points;
+    }
+    const int result = ZebSlot::WithWideList(filter, [&](const zeb_resbufW* wide) {
+        return Slot_SsGetW(api, mode ? ZebSlot::AsZeb(wideMode) : nullptr, wideFirst, second, wide, set);
     });
+    ZebLists::RelRbW(points);
+    return result;
 }
 int Slot_SsFree(ZebApi api, const ZebName* set)
 {

@@ -6,6 +6,7 @@
 #include "api/CZEBWrapper.h"
 #include "api/ZebCoordSlots.h"
 #include "api/ZebInputSlots.h"
+#include "api/ZebInteractiveSlots.h"
 #include "api/ZebDialogSlots.h"
 #include "api/ZebLispSlots.h"
 #include "api/ZebDocumentSlots.h"

@@ -17,8 +17,24 @@
 
 #include <cmath>
 
+// The module's text is shown as written: escaped before the prompt's own
+// markup (bold, the options line) is put around its last line.
+QString ZebInput::PreparePrompt(const CHmUserIOImpl& io, const QString& given)
+{
+    QString text = (given.isEmpty() ? QStringLiteral("\n") : given).toHtmlEscaped();
+    while (text.startsWith(QLatin1Char('\n')))
+        text.remove(0, 1);
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    const int cut = text.lastIndexOf(QLatin1Char('\n'));
+    const QString head = cut < 0 ? QString() : text.left(cut);
+    const QString last = cut < 0 ? text : text.mid(cut + 1);
+    return last.isEmpty() ? head : head + io.FormatPlainPrompt(last);
+}
+
 namespace {
 
+using ZebInput::PreparePrompt;
 using ZebSystem::Text;
 
 constexpr int kNormal = ZEB_RTNORM;
@@ -33,20 +49,6 @@ CHmUserIOImpl* InputOf(CZEBWrapper& wrapper)
     return wrapper.GetDatabase() ? CHmUserIOImpl::Of(wrapper.GetDocument()) : nullptr;
 }
 
-// The module's text is shown as written: escaped before the prompt's own
-// markup (bold, the options line) is put around its last line.
-QString PreparePrompt(const CHmUserIOImpl& io, const QString& given)
-{
-    QString text = (given.isEmpty() ? QStringLiteral("\n") : given).toHtmlEscaped();
-    while (text.startsWith(QLatin1Char('\n')))
-        text.remove(0, 1);
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    const int cut = text.lastIndexOf(QLatin1Char('\n'));
-    const QString head = cut < 0 ? QString() : text.left(cut);
-    const QString last = cut < 0 ? text : text.mid(cut + 1);
-    return last.isEmpty() ? head : head + io.FormatPlainPrompt(last);
-}
 
 // Runs a request for a module: -5001 and nothing touched without a drawing.
 template <class Work> int Ask(ZebApi api, Work work)

@@ -445,6 +445,18 @@ void CHmView::SetHiddenLayers(const OdDbObjectIdArray& layers)
     m_imageScale = 0.0;
 }
 
+void CHmView::SetObjectHidden(const OdDbObjectId& id, bool hidden)
+{
+    if (hidden ? m_hiddenObjects.insert(id.stub()).second : m_hiddenObjects.erase(id.stub()) != 0)
+        m_imageScale = 0.0;
+}
+
+void CHmView::SetObjectHighlighted(const OdDbObjectId& id, bool highlighted)
+{
+    if (highlighted ? m_highlightedObjects.insert(id.stub()).second : m_highlightedObjects.erase(id.stub()) != 0)
+        m_imageScale = 0.0;
+}
+
 void CHmView::ClearHighlighted()
 {
     if (m_highlighted.empty())
@@ -720,7 +732,10 @@ void CHmView::Draw(const QRect& region)
             prefetch.Ahead(k);
             const uint32_t index = items[k];
             const CHmDrawingCache::Item& item = cache.ItemAt(index);
-            const bool highlighted = !m_highlighted.empty() && m_highlighted.count(item.id.stub()) != 0;
+            if (!m_hiddenObjects.empty() && m_hiddenObjects.count(item.id.stub()) != 0)
+                continue;
+            const bool highlighted = (!m_highlighted.empty() && m_highlighted.count(item.id.stub()) != 0)
+                || (!m_highlightedObjects.empty() && m_highlightedObjects.count(item.id.stub()) != 0);
             const bool tiny = double(item.bounds.maxX) - item.bounds.minX < pixel
                 && double(item.bounds.maxY) - item.bounds.minY < pixel;
             for (uint32_t p = 0; p < item.primitiveCount; ++p) {

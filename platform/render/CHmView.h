@@ -144,6 +144,11 @@ public:
     void ClearHighlighted();
     bool IsHighlighted(const OdDbObjectId& id) const { return m_highlighted.count(id.stub()) != 0; }
     size_t HighlightedCount() const { return m_highlighted.size(); }
+    // Single objects a program left out of the picture or highlighted (a
+    // redraw of one entity), apart from the selection's highlighting; each
+    // stays so until the program undoes it.
+    void SetObjectHidden(const OdDbObjectId& id, bool hidden);
+    void SetObjectHighlighted(const OdDbObjectId& id, bool highlighted);
 
     // Draws the view onto the painter's device at (0, 0), at the view's
     // device size. Never throws.
@@ -181,6 +186,8 @@ private:
     double m_emptyFieldHeight = 100.0;
     std::unordered_set<OdDbStub*> m_highlighted;
     std::unordered_set<OdDbStub*> m_hiddenLayers;
+    std::unordered_set<OdDbStub*> m_hiddenObjects;
+    std::unordered_set<OdDbStub*> m_highlightedObjects;
     std::function<void()> m_listener;
     struct Placed
     {

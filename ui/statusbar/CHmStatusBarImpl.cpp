@@ -427,14 +427,23 @@ void CHmStatusBarImpl::UpdateModeMacro(OdDbDatabase* database, const OdString&)
     CHmDocumentManager* manager = HmUI::DocumentManager();
     if (!manager || manager->GetDocumentCount() == 0)
         return;
-    if (macro.isEmpty()) {
-        m_modeMacro = macro;
-    } else {
+    CHmString shown = macro;
+    if (!macro.isEmpty()) {
         CHmDIESELParser parser(document, true);
         const CHmString evaluated = parser.EvaluateDiesel(macro);
-        m_modeMacro = evaluated.isEmpty() ? macro : evaluated;
+        shown = evaluated.isEmpty() ? macro : evaluated;
     }
+    if (m_programText && shown == m_modeMacro)
+        return;
+    m_programText = false;
+    m_modeMacro = shown;
     SetText(m_modeMacro, true);
+}
+
+void CHmStatusBarImpl::SetProgramText(const CHmString& text)
+{
+    SetText(text, true);
+    m_programText = true;
 }
 
 // ---- the toggles ------------------------------------------------------------------------------

@@ -68,6 +68,9 @@ public:
     // The message area's text (left) or the coordinate display's.
     CHmString GetText(bool left) const;
     void SetText(const CHmString& text, bool left);
+    // A program's text in the message area (an add-on's status text): it
+    // stays there until MODEMACRO shows something else.
+    void SetProgramText(const CHmString& text);
     // Shows the point in the drawing's units; relative (with COORDS 2 and a
     // reference) shows the point minus the reference.
     void ShowCoordinates(const OdGePoint3d& point, bool relative, const OdGePoint3d* reference);
@@ -151,6 +154,9 @@ private:
     OdUInt64 m_modelLayoutHandle = 0;
     QRect m_sheetGeometry;
     CHmString m_modeMacro;
+    // A program's text stands in the message area until MODEMACRO's text
+    // changes.
+    bool m_programText = false;
     bool m_rebuildLayoutMenu = true;
     QPointer<QMenu> m_lastMenu;
     OdStaticRxObject<EditorListener> m_editorListener;
