@@ -1,9 +1,12 @@
 """A module brings the command text window in front and the drawing back,
 clears the history that window shows, and shows its progress in the main
 window's status bar: the bar follows the module's value and goes when the
-module clears it or is unloaded. The reserved slots answer -5001."""
+module clears it or is unloaded. The reserved slots answer -5001, and a
+module snaps to a hatch only while OSNAPHATCH takes hatches in."""
 
 from collections import Counter
+
+import ezdxf
 
 from test_addon import module_folder, run_module_script
 from test_addon_files import answer, show
@@ -98,3 +101,21 @@ def test_the_reserved_slots_answer_minus_5001_and_leave_errno_at_0(orlix):
     # (result ERRNO) for each of the nine reserved slots.
     assert answer(out, "RESERVED").strip("()").split() == ["0", "0"] * 9, answer(out, "RESERVED")
 
+
+def test_a_module_snaps_to_a_hatch_only_while_osnaphatch_takes_hatches_in(orlix):
+    doc = ezdxf.new("R2010")
+    hatch = doc.modelspace().add_hatch(color=3)
+    hatch.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True)
+    doc.modelspace().add_line((20, 0), (30, 0))
+    drawing = orlix.work / "hatch.dxf"
+    doc.saveas(drawing)
+    out = run_module_script(orlix, "orlix_input_addon", [
+        '(setvar "OSNAPHATCH" 1)',
+        show("TAKEN", '(list (zebin-osnap 9.9 0.05 "_end") (zebin-osnap 29.9 0.05 "_end"))'),
+        '(setvar "OSNAPHATCH" 0)',
+        show("LEFT", '(list (zebin-osnap 9.9 0.05 "_end") (zebin-osnap 29.9 0.05 "_end"))'),
+    ], drawing)
+    # (code x y z ERRNO): the hatch's corner while hatches are taken in;
+    # nothing near the hatch once they are left out; the line's end either way.
+    assert answer(out, "TAKEN") == "((5100 10.0 0.0 0.0 0) (5100 30.0 0.0 0.0 0))", out[-3000:]
+    assert answer(out, "LEFT") == "((-5001 0.0 0.0 0.0 0) (5100 30.0 0.0 0.0 0))", out[-3000:]
