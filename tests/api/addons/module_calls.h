@@ -1,5 +1,5 @@
-/* What the test modules that hand interface operations to LISP share: the
- * table and handle of the current call, the LISP arguments, the answers
+/* What the test modules that hand interface operations to LISP share, on top
+ * of module_entry.h: the LISP arguments taken for each call, the answers
  * (result codes as 1 for 5100 and 0 for -5001, which LISP prints alike
  * everywhere, texts and lists), and the module's entry, which defines the
  * functions named in order and runs the one called. Texts are ASCII here.
