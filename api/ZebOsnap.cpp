@@ -10,6 +10,7 @@
 #include "input/CHmUserIOImpl.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmDatabase.h"
+#include "kernel/CHmUtils.h"
 #include "render/CHmObjectSnap.h"
 #include "render/CHmView.h"
 
@@ -105,15 +106,24 @@ int SnapWork(CZEBWrapper& wrapper, const double point[3], int bits, double out[3
     if (!osmode)
         return ZEB_RTERROR;
     int aperture = 10;
+    int osnapHatch = 0;
     if (CHmSystemServices* services = GetHmSystemServices())
-        if (CHmAppVariables* variables = services->GetAppVariables())
+        if (CHmAppVariables* variables = services->GetAppVariables()) {
             aperture = variables->GetInt(OdString(u"APERTURE"));
+            osnapHatch = variables->GetInt(OdString(u"OSNAPHATCH"));
+        }
     const ZebCoords::Ucs ucs = ZebCoords::Ucs::Of(database);
     OdGePoint3d last;
     if (const OdResBufPtr value = database->getSysVar(OdString(u"LASTPOINT")); !value.isNull())
         last = value->getPoint3d();
-    const CHmObjectSnap::Result snap = CHmObjectSnap::Find(*view->Cache(), osmode, ucs.ToWorld(ZebCoords::PointOf(point)),
-                                                           view->DeviceToWorldLength(aperture), &last);
+    // An object at the aperture's edge, within what the view can show apart,
+    // is within the aperture.
+    OdGeTol tolerance(1e-10, 1e-10);
+    CHmUtils::GetViewportTolerance(view->DeviceMatrix(), tolerance);
+    const CHmObjectSnap::Result snap = CHmObjectSnap::Find(
+        *view->Cache(), osmode, ucs.ToWorld(ZebCoords::PointOf(point)),
+        view->DeviceToWorldLength(aperture) + tolerance.equalPoint(), &last,
+        osnapHatch == 0 ? int(CHmObjectSnap::kSkipHatches) : 0);
     if (!snap.found)
         return ZEB_RTERROR;
     ZebCoords::Store(ucs.FromWorld(snap.point), out);

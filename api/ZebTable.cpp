@@ -16,6 +16,7 @@
 #include "api/ZebPickSlots.h"
 #include "api/ZebQuerySlots.h"
 #include "api/ZebProfileValues.h"
+#include "api/ZebScreenSlots.h"
 #include "api/ZebSelectSlots.h"
 #include "api/ZebSlotSupport.h"
 #include "api/ZebSlotsMore.h"

@@ -10,6 +10,8 @@
 #include <QStringList>
 
 class CHmUnitsFormatter;
+class OdGeMatrix3d;
+class OdGeTol;
 class OdResBuf;
 
 class CHmUtilsBase
@@ -58,6 +60,12 @@ public:
     // A real in the shortest text that reads back to the same value, sign of
     // zero included ("-0", "nan", "inf").
     static CHmString RealToText(double value);
+
+    // The tolerance of a view whose world-to-device matrix is given: points
+    // within half a device pixel of each other are one point on its screen.
+    // The vector tolerance is kept. False, with the tolerance unchanged, for
+    // a matrix that maps no length to the device (singular or not finite).
+    static bool GetViewportTolerance(const OdGeMatrix3d& worldToDevice, OdGeTol& tolerance);
 
     // Bytes between Qt and the drawing library.
     static OdBinaryData ConvertToBinaryData(const QByteArray& bytes);

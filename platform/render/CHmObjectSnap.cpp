@@ -4,6 +4,7 @@
 
 #include "drawing/OdDbCurvePath.h"
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbHatch.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeMatrix3d.h"
 #include "drawing/OdGeOsnap.h"
@@ -148,7 +149,7 @@ int CHmObjectSnap::ModeBit(int mode)
 }
 
 CHmObjectSnap::Result CHmObjectSnap::Find(const CHmDrawingCache& cache, int osmode, const OdGePoint3d& pick,
-                                          double aperture, const OdGePoint3d* lastPoint)
+                                          double aperture, const OdGePoint3d* lastPoint, int filter)
 {
     Best best;
     best.aperture = aperture;
@@ -165,6 +166,8 @@ CHmObjectSnap::Result CHmObjectSnap::Find(const CHmDrawingCache& cache, int osmo
         Candidate candidate;
         candidate.id = cache.ItemAt(index).id;
         candidate.entity = OdDbEntity::cast(candidate.id.openObject().get());
+        if ((filter & kSkipHatches) && !OdDbHatch::cast(candidate.entity.get()).isNull())
+            continue;
         const CHmDrawingCache::Item& item = cache.ItemAt(index);
         for (uint32_t p = 0; p < item.primitiveCount && !candidate.touched; ++p)
             candidate.touched

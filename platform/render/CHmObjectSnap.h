@@ -53,11 +53,14 @@ public:
         OdDbObjectId otherId;  // the second object of an intersection
     };
 
+    // Candidates Find leaves out: kSkipHatches leaves hatches out (OSNAPHATCH 0).
+    enum Filter { kSkipHatches = 8 };
+
     // The best snap point for the OSMODE bits within aperture (world units)
     // of pick; lastPoint, when given, is where perpendicular and tangent are
-    // drawn from.
+    // drawn from; filter holds Filter bits.
     static Result Find(const CHmDrawingCache& cache, int osmode, const OdGePoint3d& pick, double aperture,
-                       const OdGePoint3d* lastPoint = nullptr);
+                       const OdGePoint3d* lastPoint = nullptr, int filter = 0);
 
     // Where the two objects, extended beyond their ends (lines as whole
     // lines, arcs as whole circles), meet nearest to pick. Used to complete

@@ -25,7 +25,7 @@
  * (ZEBCRV-LOAD "file") loads the LISP file: (result).
  * (ZEBCRV-NENTSEL x y) picks the innermost entity at the point without
  * asking: (result handle containers x-offset-of-its-block). */
-#include <orlix_addon.h>
+#include "module_entry.h"
 
 #include <string.h>
 
@@ -46,31 +46,6 @@ enum {
     FN_NENTSEL,
     FN_SHARED = 77
 };
-
-static const ZebAddOnTable* T;
-static ZebApi A;
-
-/* ASCII as a wide text; each call has a buffer of its own among 32. */
-static const zeb_wchar* W(const char* text)
-{
-    static zeb_wchar buffers[32][128];
-    static int next;
-    zeb_wchar* buffer = buffers[next++ % 32];
-    size_t i = 0;
-    for (; text[i] && i + 1 < 128; ++i)
-        buffer[i] = (zeb_wchar)(unsigned char)text[i];
-    buffer[i] = 0;
-    return buffer;
-}
-
-static int Errno(void)
-{
-    struct zeb_resbufW value;
-    memset(&value, 0, sizeof(value));
-    if (T->GetVarW(A, W("ERRNO"), &value) != ZEB_RTNORM)
-        return -1;
-    return value.restype == ZEB_RTSHORT ? value.resval.rint : (int)value.resval.rlong;
-}
 
 /* A list under construction: items appended at its tail. */
 struct Out
@@ -126,16 +101,6 @@ static int Finish(struct Out* out)
     int result = T->RetListW(A, out->head);
     T->RelRbW(A, out->head);
     return result;
-}
-
-static int Ints(const int* values, int count)
-{
-    struct Out out;
-    int i;
-    Start(&out);
-    for (i = 0; i < count; ++i)
-        Int(&out, values[i]);
-    return Finish(&out);
 }
 
 /* The call's arguments; first is the first text argument, or null. */
@@ -390,39 +355,31 @@ static int NEntSel(void)
     return Finish(&out);
 }
 
+static const char* const kNames[] = {
+    NULL, "zebcrv-tblmod", "zebcrv-tblmod-bad", "zebcrv-dict", "zebcrv-curve", "zebcrv-pick", "zebcrv-xform",
+    "zebcrv-fit", "zebcrv-two", "zebcrv-engine", "zebcrv-load", "zebcrv-nentsel"};
+
+static int Call(long code)
+{
+    switch (code) {
+    case FN_TBLMOD: return TblMod(0);
+    case FN_TBLMOD_BAD: return TblMod(1);
+    case FN_DICT: return Dict();
+    case FN_CURVE: return Curve();
+    case FN_PICK: return Pick();
+    case FN_XFORM: return Xform();
+    case FN_FIT: return Fit();
+    case FN_TWO: return Two();
+    case FN_ENGINE: return Engine();
+    case FN_LOAD: return Load();
+    case FN_NENTSEL: return NEntSel();
+    case FN_SHARED:
+    case FN_BARE: return T->RetInt(A, (short)code);
+    default: return ZEB_RTERROR;
+    }
+}
+
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
-    static const char* const names[] = {"zebcrv-tblmod", "zebcrv-tblmod-bad", "zebcrv-dict", "zebcrv-curve",
-                                        "zebcrv-pick",   "zebcrv-xform",      "zebcrv-fit",  "zebcrv-two",
-                                        "zebcrv-engine", "zebcrv-load",      "zebcrv-nentsel"};
-    int i;
-    if (!table || table->size < sizeof(ZebAddOnTable))
-        return ZEB_RTERROR;
-    T = table;
-    A = api;
-    switch (message) {
-    case ZEB_MSG_LOAD:
-        for (i = 0; i < (int)(sizeof(names) / sizeof(names[0])); ++i)
-            if (table->DefunW(api, W(names[i]), i + 1) != ZEB_RTNORM)
-                return ZEB_RTERROR;
-        return ZEB_RTNORM;
-    case ZEB_MSG_INVOKE:
-        switch (data) {
-        case FN_TBLMOD: return TblMod(0);
-        case FN_TBLMOD_BAD: return TblMod(1);
-        case FN_DICT: return Dict();
-        case FN_CURVE: return Curve();
-        case FN_PICK: return Pick();
-        case FN_XFORM: return Xform();
-        case FN_FIT: return Fit();
-        case FN_TWO: return Two();
-        case FN_ENGINE: return Engine();
-        case FN_LOAD: return Load();
-        case FN_NENTSEL: return NEntSel();
-        case FN_SHARED:
-        case FN_BARE: return T->RetInt(A, (short)data);
-        default: return ZEB_RTERROR;
-        }
-    default: return ZEB_RTNORM;
-    }
+    return ModuleDispatch(message, table, api, data, kNames, sizeof(kNames) / sizeof(kNames[0]), Call, NULL);
 }

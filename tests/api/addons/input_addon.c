@@ -31,7 +31,7 @@
  * read-code kind "text" read-code kind "text" tracked-kind).
  * (ZEBIN-TEXTBOX "handle") measures the text entity's list as EntGetW gives
  * it: (code lowx lowy highx highy). */
-#include <orlix_addon.h>
+#include "module_entry.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -42,22 +42,6 @@ enum {
     FN_KWORD = 1, FN_POINT, FN_DIST, FN_ANGLE, FN_REAL, FN_INT, FN_STRING, FN_SAY,
     FN_CVUNIT, FN_RTOS, FN_ANGTOS, FN_DISTOF, FN_ANGTOF, FN_TRANS, FN_DRAG, FN_EXTENTS, FN_OSNAP, FN_GRVECS, FN_REDRAW, FN_MORE, FN_TEXTBOX
 };
-
-static const ZebAddOnTable* T;
-static ZebApi A;
-
-/* ASCII as a wide text; each call has a buffer of its own among 16. */
-static const zeb_wchar* W(const char* text)
-{
-    static zeb_wchar buffers[16][128];
-    static int next;
-    zeb_wchar* buffer = buffers[next++ % 16];
-    size_t i = 0;
-    for (; text[i] && i + 1 < 128; ++i)
-        buffer[i] = (zeb_wchar)(unsigned char)text[i];
-    buffer[i] = 0;
-    return buffer;
-}
 
 /* The answer under construction: code first, then values. */
 static struct zeb_resbufW* answer;
@@ -361,15 +345,6 @@ static int Extents(void)
     return Finish();
 }
 
-static int Errno(void)
-{
-    struct zeb_resbufW value;
-    memset(&value, 0, sizeof(value));
-    if (T->GetVarW(A, W("ERRNO"), &value) != ZEB_RTNORM)
-        return -1;
-    return value.restype == ZEB_RTSHORT ? value.resval.rint : (int)value.resval.rlong;
-}
-
 static int Osnap(void)
 {
     struct Args args = Read();
@@ -475,52 +450,42 @@ static int TextBox(void)
     return Finish();
 }
 
+static const char* const kNames[] = {
+    NULL, "zebin-kword", "zebin-point", "zebin-dist", "zebin-angle", "zebin-real", "zebin-int", "zebin-string",
+    "zebin-say", "zebin-cvunit", "zebin-rtos", "zebin-angtos", "zebin-distof", "zebin-angtof", "zebin-trans",
+    "zebin-drag", "zebin-extents", "zebin-osnap", "zebin-grvecs", "zebin-redraw", "zebin-more", "zebin-textbox"};
+
+static int Call(long code)
+{
+    switch (code) {
+    case FN_KWORD: return Kword();
+    case FN_POINT: return Point();
+    case FN_DIST:
+    case FN_ANGLE:
+    case FN_REAL: return Value((int)code);
+    case FN_INT: return Int();
+    case FN_STRING: return String();
+    case FN_SAY: return Say();
+    case FN_CVUNIT:
+    case FN_RTOS:
+    case FN_ANGTOS:
+    case FN_DISTOF:
+    case FN_ANGTOF: return Units((int)code);
+    case FN_TRANS: return Trans();
+    case FN_DRAG: return Drag();
+    case FN_EXTENTS: return Extents();
+    case FN_OSNAP: return Osnap();
+    case FN_GRVECS: return GrVecs();
+    case FN_MORE: return More();
+    case FN_TEXTBOX: return TextBox();
+    case FN_REDRAW:
+        Start(T->Redraw(A, NULL, 0));
+        return Finish();
+    default: return ZEB_RTERROR;
+    }
+}
+
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
-    static const char* const names[] = {"zebin-kword", "zebin-point", "zebin-dist",   "zebin-angle",
-                                        "zebin-real",  "zebin-int",   "zebin-string", "zebin-say",
-                                        "zebin-cvunit", "zebin-rtos", "zebin-angtos", "zebin-distof",
-                                        "zebin-angtof", "zebin-trans", "zebin-drag", "zebin-extents",
-                                        "zebin-osnap", "zebin-grvecs", "zebin-redraw",
-                                        "zebin-more", "zebin-textbox"};
-    int i;
-    if (!table || table->size < sizeof(ZebAddOnTable))
-        return ZEB_RTERROR;
-    T = table;
-    A = api;
-    switch (message) {
-    case ZEB_MSG_LOAD:
-        for (i = 0; i < (int)(sizeof(names) / sizeof(names[0])); ++i)
-            if (table->DefunW(api, W(names[i]), i + 1) != ZEB_RTNORM)
-                return ZEB_RTERROR;
-        return ZEB_RTNORM;
-    case ZEB_MSG_INVOKE:
-        switch (data) {
-        case FN_KWORD: return Kword();
-        case FN_POINT: return Point();
-        case FN_DIST:
-        case FN_ANGLE:
-        case FN_REAL: return Value((int)data);
-        case FN_INT: return Int();
-        case FN_STRING: return String();
-        case FN_SAY: return Say();
-        case FN_CVUNIT:
-        case FN_RTOS:
-        case FN_ANGTOS:
-        case FN_DISTOF:
-        case FN_ANGTOF: return Units((int)data);
-        case FN_TRANS: return Trans();
-        case FN_DRAG: return Drag();
-        case FN_EXTENTS: return Extents();
-        case FN_OSNAP: return Osnap();
-        case FN_GRVECS: return GrVecs();
-        case FN_MORE: return More();
-        case FN_TEXTBOX: return TextBox();
-        case FN_REDRAW:
-            Start(T->Redraw(A, NULL, 0));
-            return Finish();
-        default: return ZEB_RTERROR;
-        }
-    default: return ZEB_RTNORM;
-    }
+    return ModuleDispatch(message, table, api, data, kNames, sizeof(kNames) / sizeof(kNames[0]), Call, NULL);
 }

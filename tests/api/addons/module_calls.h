@@ -1,5 +1,5 @@
-/* What the test modules that hand interface operations to LISP share: the
- * table and handle of the current call, the LISP arguments, the answers
+/* What the test modules that hand interface operations to LISP share, on top
+ * of module_entry.h: the LISP arguments taken for each call, the answers
  * (result codes as 1 for 5100 and 0 for -5001, which LISP prints alike
  * everywhere, texts and lists), and the module's entry, which defines the
  * functions named in order and runs the one called. Texts are ASCII here.
@@ -11,14 +11,9 @@
 #ifndef ORLIX_TEST_MODULE_CALLS_H
 #define ORLIX_TEST_MODULE_CALLS_H
 
-#include <orlix_addon.h>
-
-#include <stddef.h>
+#include "module_entry.h"
 
 #define MAX_ARGS 6
-
-static const ZebAddOnTable* T;
-static ZebApi A;
 
 typedef struct Args
 {
@@ -53,14 +48,6 @@ static inline int Int(const Args* args, int i)
     return 0;
 }
 
-static inline void Widen(const char* text, zeb_wchar* out, size_t size)
-{
-    size_t i = 0;
-    for (; text[i] && i + 1 < size; ++i)
-        out[i] = (zeb_wchar)(unsigned char)text[i];
-    out[i] = 0;
-}
-
 static inline int Flag(int result)
 {
     return result == ZEB_RTNORM ? 1 : result == ZEB_RTERROR ? 0 : result;
@@ -92,35 +79,26 @@ static inline int ListOrCode(int result, struct zeb_resbufW* list)
     return list ? Answer(list) : Code(result);
 }
 
-/* The entry of a module whose functions are named by names[1..count-1] and
- * run by run with their number. */
-static inline int ModuleEntry(int message, const ZebAddOnTable* table, ZebApi api, long data, const char* const* names,
-                       size_t count, int (*run)(long, Args*))
+static int (*g_moduleRun)(long, Args*);
+
+static inline int RunWithArgs(long code)
 {
-    zeb_wchar name[32];
     Args args;
     int result;
-    size_t i;
-    if (!table || table->size < sizeof(ZebAddOnTable))
-        return ZEB_RTERROR;
-    T = table;
-    A = api;
-    switch (message) {
-    case ZEB_MSG_LOAD:
-        for (i = 1; i < count; ++i) {
-            Widen(names[i], name, 32);
-            if (table->DefunW(api, name, (int)i) != ZEB_RTNORM)
-                return ZEB_RTERROR;
-        }
-        return ZEB_RTNORM;
-    case ZEB_MSG_INVOKE:
-        TakeArgs(&args);
-        result = run(data, &args);
-        if (args.list)
-            table->RelRbW(api, args.list);
-        return result;
-    default: return ZEB_RTNORM;
-    }
+    TakeArgs(&args);
+    result = g_moduleRun(code, &args);
+    if (args.list)
+        T->RelRbW(A, args.list);
+    return result;
+}
+
+/* The entry of a module whose functions are named by names[1..count-1] and
+ * run by run with their number and arguments. */
+static inline int ModuleEntry(int message, const ZebAddOnTable* table, ZebApi api, long data, const char* const* names,
+                              size_t count, int (*run)(long, Args*))
+{
+    g_moduleRun = run;
+    return ModuleDispatch(message, table, api, data, names, count, RunWithArgs, NULL);
 }
 
 #endif

@@ -17,7 +17,7 @@
  * (ZEBSEL-MAKE "table" "name") makes a record and answers the result and ERRNO.
  * (ZEBSEL-ERASE) erases every circle through one set and answers the result.
  * (ZEBSEL-CANPURGE "table" "name") answers TblCanPurgeW's result. */
-#include <orlix_addon.h>
+#include "module_entry.h"
 
 #include <string.h>
 
@@ -25,50 +25,10 @@ ZEB_ADDON_MODULE_VERSION
 
 enum { FN_PICK = 1, FN_REFS, FN_STRAY, FN_ADD, FN_WALK, FN_COLOUR, FN_MAKE, FN_ERASE, FN_CANPURGE, FN_KEEP };
 
-static const ZebAddOnTable* T;
-static ZebApi A;
-
-/* ASCII as a wide text; each call has a buffer of its own among 32. */
-static const zeb_wchar* W(const char* text)
-{
-    static zeb_wchar buffers[32][64];
-    static int next;
-    zeb_wchar* buffer = buffers[next++ % 32];
-    size_t i = 0;
-    for (; text[i] && i + 1 < 64; ++i)
-        buffer[i] = (zeb_wchar)(unsigned char)text[i];
-    buffer[i] = 0;
-    return buffer;
-}
-
 static struct zeb_resbufW* Append(struct zeb_resbufW** tail, int type)
 {
     *tail = T->NewRbW(A, type);
     return *tail;
-}
-
-static int Errno(void)
-{
-    struct zeb_resbufW value;
-    memset(&value, 0, sizeof(value));
-    if (T->GetVarW(A, W("ERRNO"), &value) != ZEB_RTNORM)
-        return -1;
-    return value.restype == ZEB_RTSHORT ? value.resval.rint : (int)value.resval.rlong;
-}
-
-/* Answers the results as a list of integers. */
-static int Answer(const int* results, int count)
-{
-    struct zeb_resbufW* list = NULL;
-    struct zeb_resbufW** tail = &list;
-    int i, result;
-    for (i = 0; i < count; ++i) {
-        Append(tail, ZEB_RTLONG)->resval.rlong = results[i];
-        tail = &(*tail)->rbnext;
-    }
-    result = T->RetListW(A, list);
-    T->RelRbW(A, list);
-    return result;
 }
 
 /* The entity's handle (group 5), copied into a new string record. */
@@ -135,7 +95,7 @@ static int Refs(void)
     results[n++] = T->SsMemb(A, &entity, &set);
     results[n++] = T->SsDel(A, &entity, &set);
     results[n++] = T->SsAdd(A, &entity, &set, &out);
-    return Answer(results, n);
+    return Ints(results, n);
 }
 
 static int Stray(void)
@@ -146,7 +106,7 @@ static int Stray(void)
     results[0] = T->SsGetW(A, W("X"), NULL, NULL, filter, &set);
     results[1] = Errno();
     T->RelRbW(A, filter);
-    return Answer(results, 2);
+    return Ints(results, 2);
 }
 
 static int Add(void)
@@ -166,7 +126,7 @@ static int Add(void)
     results[3] = count;
     results[4] = T->SsMemb(A, &entity, &set);
     T->SsFree(A, &set);
-    return Answer(results, 5);
+    return Ints(results, 5);
 }
 
 /* "name|0 2 70 ..." for one record's list. */
@@ -278,7 +238,7 @@ static int Make(void)
         T->RelRbW(A, list);
     }
     T->RelRbW(A, args);
-    return Answer(results, 2);
+    return Ints(results, 2);
 }
 
 static int Erase(void)
@@ -301,7 +261,7 @@ static int CanPurge(void)
     const zeb_wchar* name;
     int result = TextArgs(&table, &name, &args) ? T->TblCanPurgeW(A, table, name) : ZEB_RTERROR;
     T->RelRbW(A, args);
-    return Answer(&result, 1);
+    return Ints(&result, 1);
 }
 
 /* Selects everything into a set it keeps: the set stays live for others to see. */
@@ -315,36 +275,28 @@ static int Keep(void)
     return T->RetInt(A, count);
 }
 
+static const char* const kNames[] = {
+    NULL, "zebsel-pick", "zebsel-refs", "zebsel-stray", "zebsel-add", "zebsel-walk", "zebsel-colour",
+    "zebsel-make", "zebsel-erase", "zebsel-canpurge", "zebsel-keep"};
+
+static int Call(long code)
+{
+    switch (code) {
+    case FN_PICK: return Pick();
+    case FN_REFS: return Refs();
+    case FN_STRAY: return Stray();
+    case FN_ADD: return Add();
+    case FN_WALK: return Walk();
+    case FN_COLOUR: return Colour();
+    case FN_MAKE: return Make();
+    case FN_ERASE: return Erase();
+    case FN_CANPURGE: return CanPurge();
+    case FN_KEEP: return Keep();
+    default: return ZEB_RTERROR;
+    }
+}
+
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
-    static const char* const names[] = {"zebsel-pick", "zebsel-refs",   "zebsel-stray", "zebsel-add",
-                                        "zebsel-walk", "zebsel-colour", "zebsel-make",  "zebsel-erase",
-                                        "zebsel-canpurge", "zebsel-keep"};
-    int i;
-    if (!table || table->size < sizeof(ZebAddOnTable))
-        return ZEB_RTERROR;
-    T = table;
-    A = api;
-    switch (message) {
-    case ZEB_MSG_LOAD:
-        for (i = 0; i < (int)(sizeof(names) / sizeof(names[0])); ++i)
-            if (table->DefunW(api, W(names[i]), i + 1) != ZEB_RTNORM)
-                return ZEB_RTERROR;
-        return ZEB_RTNORM;
-    case ZEB_MSG_INVOKE:
-        switch (data) {
-        case FN_PICK: return Pick();
-        case FN_REFS: return Refs();
-        case FN_STRAY: return Stray();
-        case FN_ADD: return Add();
-        case FN_WALK: return Walk();
-        case FN_COLOUR: return Colour();
-        case FN_MAKE: return Make();
-        case FN_ERASE: return Erase();
-        case FN_CANPURGE: return CanPurge();
-        case FN_KEEP: return Keep();
-        default: return ZEB_RTERROR;
-        }
-    default: return ZEB_RTNORM;
-    }
+    return ModuleDispatch(message, table, api, data, kNames, sizeof(kNames) / sizeof(kNames[0]), Call, NULL);
 }

@@ -18,7 +18,7 @@
  * (ZEBENT-HEARD) answers the code and text of the last one heard.
  * (ZEBENT-GETVAR "name") answers the variable's value, or -5001;
  * (ZEBENT-SETVAR "name" value) answers SetVarW's result. */
-#include <orlix_addon.h>
+#include "module_entry.h"
 
 #include <string.h>
 
@@ -26,19 +26,8 @@ ZEB_ADDON_MODULE_VERSION
 
 enum { FN_MOVE = 1, FN_TOUCH, FN_COPYALL, FN_POLY, FN_BLOCKS, FN_REGAPP, FN_NOTIFY, FN_HEARD, FN_GETVAR, FN_SETVAR };
 
-static const ZebAddOnTable* T;
-static ZebApi A;
 static int g_heardCode;
 static zeb_wchar g_heardText[64];
-
-static const zeb_wchar* Wide(const char* text, zeb_wchar* buffer)
-{
-    size_t i = 0;
-    for (; text[i] && i + 1 < 64; ++i)
-        buffer[i] = (zeb_wchar)(unsigned char)text[i];
-    buffer[i] = 0;
-    return buffer;
-}
 
 static struct zeb_resbufW* Find(struct zeb_resbufW* list, int code)
 {
@@ -67,7 +56,6 @@ static int Move(void)
     struct zeb_resbufW *list, *rb, *xdata;
     ZebName name;
     double dx, dy;
-    zeb_wchar app[64], text[64];
     int result;
     if (ByHandle(args, &name) != ZEB_RTNORM || !args->rbnext || !args->rbnext->rbnext) {
         T->RelRbW(A, args);
@@ -88,7 +76,7 @@ static int Move(void)
             rb->resval.rpoint[0] += dx;
             rb->resval.rpoint[1] += dy;
         }
-    xdata = T->BuildListW(A, -3, 1001, Wide("ZEBENT_A", app), 1000, Wide("changed by the module", text), 0);
+    xdata = T->BuildListW(A, -3, 1001, W("ZEBENT_A"), 1000, W("changed by the module"), 0);
     for (rb = list; rb->rbnext; rb = rb->rbnext)
         ;
     rb->rbnext = xdata;
@@ -130,22 +118,6 @@ static int CopyAll(void)
     return T->RetInt(A, (short)made);
 }
 
-/* Answers the results as a list of integers. */
-static int Answer(const int* results, int count)
-{
-    struct zeb_resbufW* list = NULL;
-    struct zeb_resbufW** tail = &list;
-    int i, result;
-    for (i = 0; i < count; ++i) {
-        *tail = T->NewRbW(A, ZEB_RTLONG);
-        (*tail)->resval.rlong = results[i];
-        tail = &(*tail)->rbnext;
-    }
-    result = T->RetListW(A, list);
-    T->RelRbW(A, list);
-    return result;
-}
-
 static int Make(struct zeb_resbufW* list, ZebName* name)
 {
     int result = T->EntMakeXW(A, list, name);
@@ -155,32 +127,29 @@ static int Make(struct zeb_resbufW* list, ZebName* name)
 
 static int Poly(void)
 {
-    zeb_wchar w1[64], w2[64];
     const double a[3] = {0, 0, 0}, b[3] = {30, 20, 0};
     ZebName name;
     int results[5], early = 0;
-    results[0] = Make(T->BuildListW(A, ZEB_RTDXF0, Wide("POLYLINE", w1), 8, Wide("0", w2), 66, 1, 70, 0, 0), &name);
+    results[0] = Make(T->BuildListW(A, ZEB_RTDXF0, W("POLYLINE"), 8, W("0"), 66, 1, 70, 0, 0), &name);
     early |= name.words[0] | name.words[1];
-    results[1] = Make(T->BuildListW(A, ZEB_RTDXF0, Wide("VERTEX", w1), 10, a, 0), &name);
+    results[1] = Make(T->BuildListW(A, ZEB_RTDXF0, W("VERTEX"), 10, a, 0), &name);
     early |= name.words[0] | name.words[1];
-    results[2] = Make(T->BuildListW(A, ZEB_RTDXF0, Wide("VERTEX", w1), 10, b, 0), &name);
+    results[2] = Make(T->BuildListW(A, ZEB_RTDXF0, W("VERTEX"), 10, b, 0), &name);
     early |= name.words[0] | name.words[1];
-    results[3] = Make(T->BuildListW(A, ZEB_RTDXF0, Wide("SEQEND", w1), 0), &name);
+    results[3] = Make(T->BuildListW(A, ZEB_RTDXF0, W("SEQEND"), 0), &name);
     results[4] = early ? 1 : 0;
-    return Answer(results, 5);
+    return Ints(results, 5);
 }
 
 static int Line(double y)
 {
-    zeb_wchar w1[64], w2[64];
     const double from[3] = {0, y, 0}, to[3] = {10, y, 0};
     ZebName name;
-    return Make(T->BuildListW(A, ZEB_RTDXF0, Wide("LINE", w1), 8, Wide("0", w2), 10, from, 11, to, 0), &name);
+    return Make(T->BuildListW(A, ZEB_RTDXF0, W("LINE"), 8, W("0"), 10, from, 11, to, 0), &name);
 }
 
 static int Blocks(void)
 {
-    zeb_wchar w1[64], w2[64], w3[64], w4[64], w5[64];
     const double origin[3] = {0, 0, 0}, at[3] = {100, 50, 0};
     ZebName name;
     int results[12];
@@ -188,36 +157,36 @@ static int Blocks(void)
     /* BOX with one line, then again with two: the second replaces the first. */
     for (i = 1; i <= 2; ++i) {
         int k;
-        results[n++] = Make(T->BuildListW(A, ZEB_RTDXF0, Wide("BLOCK", w1), 2, Wide("BOX", w2), 70, 2, 10, origin, 0), &name);
+        results[n++] = Make(T->BuildListW(A, ZEB_RTDXF0, W("BLOCK"), 2, W("BOX"), 70, 2, 10, origin, 0), &name);
         for (k = 0; k < i; ++k)
             Line(k * 5.0);
         /* An attribute definition, so that the reference can carry an attribute. */
-        Make(T->BuildListW(A, ZEB_RTDXF0, Wide("ATTDEF", w1), 8, Wide("0", w2), 10, origin, 40, 2.5, 1, Wide("", w3),
-                           3, Wide("Tag?", w4), 2, Wide("TAG", w5), 70, 0, 0),
+        Make(T->BuildListW(A, ZEB_RTDXF0, W("ATTDEF"), 8, W("0"), 10, origin, 40, 2.5, 1, W(""),
+                           3, W("Tag?"), 2, W("TAG"), 70, 0, 0),
              &name);
-        results[n++] = Make(T->BuildListW(A, ZEB_RTDXF0, Wide("ENDBLK", w1), 0), &name);
+        results[n++] = Make(T->BuildListW(A, ZEB_RTDXF0, W("ENDBLK"), 0), &name);
     }
     /* A block inside a block abandons the definition. */
-    Make(T->BuildListW(A, ZEB_RTDXF0, Wide("BLOCK", w1), 2, Wide("OUTER", w2), 70, 0, 10, origin, 0), &name);
-    results[n++] = Make(T->BuildListW(A, ZEB_RTDXF0, Wide("BLOCK", w1), 2, Wide("INNER", w2), 70, 0, 10, origin, 0), &name);
-    results[n++] = Make(T->BuildListW(A, ZEB_RTDXF0, Wide("ENDBLK", w1), 0), &name);
+    Make(T->BuildListW(A, ZEB_RTDXF0, W("BLOCK"), 2, W("OUTER"), 70, 0, 10, origin, 0), &name);
+    results[n++] = Make(T->BuildListW(A, ZEB_RTDXF0, W("BLOCK"), 2, W("INNER"), 70, 0, 10, origin, 0), &name);
+    results[n++] = Make(T->BuildListW(A, ZEB_RTDXF0, W("ENDBLK"), 0), &name);
     /* The reference with its attribute. */
-    results[n++] = Make(T->BuildListW(A, ZEB_RTDXF0, Wide("INSERT", w1), 8, Wide("0", w2), 66, 1, 2, Wide("BOX", w3), 10, at, 0),
+    results[n++] = Make(T->BuildListW(A, ZEB_RTDXF0, W("INSERT"), 8, W("0"), 66, 1, 2, W("BOX"), 10, at, 0),
                         &name);
-    results[n++] = Make(T->BuildListW(A, ZEB_RTDXF0, Wide("ATTRIB", w1), 8, Wide("0", w2), 10, at, 40, 2.5, 1,
-                                      Wide("V1", w3), 2, Wide("TAG", w4), 70, 0, 0),
+    results[n++] = Make(T->BuildListW(A, ZEB_RTDXF0, W("ATTRIB"), 8, W("0"), 10, at, 40, 2.5, 1,
+                                      W("V1"), 2, W("TAG"), 70, 0, 0),
                         &name);
-    results[n++] = Make(T->BuildListW(A, ZEB_RTDXF0, Wide("SEQEND", w1), 0), &name);
+    results[n++] = Make(T->BuildListW(A, ZEB_RTDXF0, W("SEQEND"), 0), &name);
     /* A polyline whose second vertex cannot be read: nothing of it stays. */
-    Make(T->BuildListW(A, ZEB_RTDXF0, Wide("POLYLINE", w1), 8, Wide("0", w2), 66, 1, 70, 0, 0), &name);
-    Make(T->BuildListW(A, ZEB_RTDXF0, Wide("VERTEX", w1), 10, at, 0), &name);
+    Make(T->BuildListW(A, ZEB_RTDXF0, W("POLYLINE"), 8, W("0"), 66, 1, 70, 0, 0), &name);
+    Make(T->BuildListW(A, ZEB_RTDXF0, W("VERTEX"), 10, at, 0), &name);
     {
-        struct zeb_resbufW* bad = T->BuildListW(A, ZEB_RTDXF0, Wide("VERTEX", w1), 62, 1, 0);
+        struct zeb_resbufW* bad = T->BuildListW(A, ZEB_RTDXF0, W("VERTEX"), 62, 1, 0);
         bad->rbnext->restype = 2500; /* a group code no object has */
         Make(bad, &name);
     }
-    results[n++] = Make(T->BuildListW(A, ZEB_RTDXF0, Wide("SEQEND", w1), 0), &name);
-    return Answer(results, n);
+    results[n++] = Make(T->BuildListW(A, ZEB_RTDXF0, W("SEQEND"), 0), &name);
+    return Ints(results, n);
 }
 
 static int RegApp(void)
@@ -225,15 +194,13 @@ static int RegApp(void)
     struct zeb_resbufW* args = Args();
     struct zeb_resbufW errno_;
     int results[2];
-    zeb_wchar w[64];
     memset(&errno_, 0, sizeof(errno_));
-    Wide("errno", w);
     /* Every operation clears ERRNO: it is read right after the one it tells of. */
     results[0] = args && args->restype == ZEB_RTSTR ? T->RegAppW(A, args->resval.rstring) : ZEB_RTERROR;
-    T->GetVarW(A, w, &errno_);
+    T->GetVarW(A, W("errno"), &errno_);
     results[1] = errno_.resval.rint;
     T->RelRbW(A, args);
-    return Answer(results, 2);
+    return Ints(results, 2);
 }
 
 static int Notify(void)
@@ -283,10 +250,13 @@ static int SetVar(void)
 }
 
 /* An application message: its list comes through GetArgsW. */
-static int Hear(int code)
+static int Other(int message, long code)
 {
-    struct zeb_resbufW* list = T->GetArgsW(A);
+    struct zeb_resbufW* list;
     size_t i = 0;
+    if (message != ZEB_MSG_APPLICATION)
+        return ZEB_RTNORM;
+    list = T->GetArgsW(A);
     /* Messages of the program's own come too; only the test's are kept. */
     if (code >= 1000) {
         g_heardCode = code;
@@ -301,39 +271,28 @@ static int Hear(int code)
     return ZEB_RTNORM;
 }
 
+static const char* const kNames[] = {
+    NULL, "zebent-move", "zebent-touch", "zebent-copyall", "zebent-poly", "zebent-blocks", "zebent-regapp",
+    "zebent-notify", "zebent-heard", "zebent-getvar", "zebent-setvar"};
+
+static int Call(long code)
+{
+    switch (code) {
+    case FN_MOVE: return Move();
+    case FN_TOUCH: return Touch();
+    case FN_COPYALL: return CopyAll();
+    case FN_POLY: return Poly();
+    case FN_BLOCKS: return Blocks();
+    case FN_REGAPP: return RegApp();
+    case FN_NOTIFY: return Notify();
+    case FN_HEARD: return Heard();
+    case FN_GETVAR: return GetVar();
+    case FN_SETVAR: return SetVar();
+    default: return ZEB_RTERROR;
+    }
+}
+
 ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
 {
-    static const char* const names[] = {"zebent-move",   "zebent-touch",  "zebent-copyall",
-                                        "zebent-poly",   "zebent-blocks", "zebent-regapp",
-                                        "zebent-notify", "zebent-heard",  "zebent-getvar",
-                                        "zebent-setvar"};
-    zeb_wchar name[64];
-    int i;
-    if (!table || table->size < sizeof(ZebAddOnTable))
-        return ZEB_RTERROR;
-    T = table;
-    A = api;
-    switch (message) {
-    case ZEB_MSG_LOAD:
-        for (i = 0; i < (int)(sizeof(names) / sizeof(names[0])); ++i)
-            if (table->DefunW(api, Wide(names[i], name), i + 1) != ZEB_RTNORM)
-                return ZEB_RTERROR;
-        return ZEB_RTNORM;
-    case ZEB_MSG_INVOKE:
-        switch (data) {
-        case FN_MOVE: return Move();
-        case FN_TOUCH: return Touch();
-        case FN_COPYALL: return CopyAll();
-        case FN_POLY: return Poly();
-        case FN_BLOCKS: return Blocks();
-        case FN_REGAPP: return RegApp();
-        case FN_NOTIFY: return Notify();
-        case FN_HEARD: return Heard();
-        case FN_GETVAR: return GetVar();
-        case FN_SETVAR: return SetVar();
-        default: return ZEB_RTERROR;
-        }
-    case ZEB_MSG_APPLICATION: return Hear((int)data);
-    default: return ZEB_RTNORM;
-    }
+    return ModuleDispatch(message, table, api, data, kNames, sizeof(kNames) / sizeof(kNames[0]), Call, Other);
 }

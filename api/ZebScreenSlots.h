@@ -1,0 +1,28 @@
+#pragma once
+
+// The add-on operations that switch the text window, drive the status bar's
+// progress display and answer the reserved slots of the input, graphics,
+// snap and dragging families.
+
+#include "api/include/orlix_addon.h"
+
+int Slot_GraphScr(ZebApi api);
+int Slot_TextScr(ZebApi api);
+int Slot_TextPage(ZebApi api);
+int Slot_ClearTextScreen(ZebApi api);
+int Slot_SetStatusTextA(ZebApi api, const char* text);
+int Slot_SetStatusTextW(ZebApi api, const zeb_wchar* text);
+int Slot_ClearStatusText(ZebApi api);
+int Slot_SetStatusProgress(ZebApi api, int value);
+
+int Slot_ReservedSlot279(ZebApi api);
+int Slot_ReservedSlot280(ZebApi api);
+int Slot_ReservedSlot286(ZebApi api);
+int Slot_ReservedSlot292(ZebApi api, const void* first, const void* second, const void* third);
+int Slot_ReservedSlot301(ZebApi api, const void* value);
+int Slot_ReservedSlot302(ZebApi api, const void* value);
+int Slot_ReservedSlot353(ZebApi api, const void* first, const void* second, const void* third, const void* fourth);
+int Slot_ReservedSlot354A(ZebApi api, const char* text, int document, const void* v1, const void* v2,
+                          const void* v3, const void* v4, const void* v5, const void* v6);
+int Slot_ReservedSlot355(ZebApi api, const zeb_wchar* text, int document, const void* v1, const void* v2,
+                         const void* v3, const void* v4, const void* v5, const void* v6);

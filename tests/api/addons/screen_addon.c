@@ -1,0 +1,79 @@
+/* A test add-on module that switches the text window, clears the history it
+ * shows and drives the status bar's progress display, handed to LISP.
+ * Built against orlix_addon.h alone; texts are ASCII.
+ *
+ *   (zs-text) (zs-page) (zs-graph) (zs-clear)  -> TextScr, TextPage, GraphScr,
+ *                                                 ClearTextScreen
+ *   (zs-status "caption") (zs-status-a "caption") -> SetStatusTextW / A
+ *   (zs-progress n)                              -> SetStatusProgress
+ *   (zs-clear-status)                            -> ClearStatusText
+ *   (zs-reserved) -> (result ERRNO) of each reserved slot of the input,
+ *                    graphics, snap and dragging families, in slot order
+ * Results come back as 1 (5100) and 0 (-5001). */
+#include "module_calls.h"
+
+ZEB_ADDON_MODULE_VERSION
+
+enum
+{
+    F_TEXT = 1, F_PAGE, F_GRAPH, F_CLEAR, F_STATUS, F_STATUS_A, F_PROGRESS, F_CLEAR_STATUS, F_RESERVED
+};
+
+static const char* const kNames[] = {NULL, "zs-text", "zs-page", "zs-graph", "zs-clear", "zs-status",
+                                     "zs-status-a", "zs-progress", "zs-clear-status", "zs-reserved"};
+
+static void Narrow(const zeb_wchar* wide, char* out, size_t size)
+{
+    size_t i = 0;
+    for (; wide && wide[i] && i + 1 < size; ++i)
+        out[i] = (char)wide[i];
+    out[i] = 0;
+}
+
+/* Each reserved slot is called with values it must not read. */
+static int Reserved(void)
+{
+    int values[18];
+    int n = 0;
+    char text[] = "unused";
+#define KEEP(call)                                                                                                    \
+    do {                                                                                                              \
+        values[n++] = Flag(call);                                                                                     \
+        values[n++] = Errno();                                                                                        \
+    } while (0)
+    KEEP(T->ReservedSlot279(A));
+    KEEP(T->ReservedSlot280(A));
+    KEEP(T->ReservedSlot286(A));
+    KEEP(T->ReservedSlot292(A, NULL, text, NULL));
+    KEEP(T->ReservedSlot301(A, text));
+    KEEP(T->ReservedSlot302(A, NULL));
+    KEEP(T->ReservedSlot353(A, NULL, NULL, text, NULL));
+    KEEP(T->ReservedSlot354A(A, text, 1, NULL, NULL, NULL, NULL, NULL, NULL));
+    KEEP(T->ReservedSlot355(A, W("unused"), 1, NULL, NULL, NULL, NULL, NULL, NULL));
+#undef KEEP
+    return Ints(values, n);
+}
+
+static int Run(long code, Args* args)
+{
+    char caption[256];
+    switch (code) {
+    case F_TEXT: return Code(T->TextScr(A));
+    case F_PAGE: return Code(T->TextPage(A));
+    case F_GRAPH: return Code(T->GraphScr(A));
+    case F_CLEAR: return Code(T->ClearTextScreen(A));
+    case F_STATUS: return Code(T->SetStatusTextW(A, Str(args, 0)));
+    case F_STATUS_A:
+        Narrow(Str(args, 0), caption, sizeof(caption));
+        return Code(T->SetStatusTextA(A, caption));
+    case F_PROGRESS: return Code(T->SetStatusProgress(A, Int(args, 0)));
+    case F_CLEAR_STATUS: return Code(T->ClearStatusText(A));
+    case F_RESERVED: return Reserved();
+    default: return ZEB_RTERROR;
+    }
+}
+
+ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
+{
+    return ModuleEntry(message, table, api, data, kNames, sizeof(kNames) / sizeof(kNames[0]), Run);
+}
