@@ -18,6 +18,7 @@
 #include "api/ZebSelectSlots.h"
 #include "api/ZebSlotSupport.h"
 #include "api/ZebSlotsMore.h"
+#include "api/ZebBitmaps.h"
 #include "api/ZebStdDialogs.h"
 #include "api/ZebSystemCalls.h"
 #include "api/ZebSystemSlots.h"
