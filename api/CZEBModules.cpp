@@ -1,6 +1,7 @@
 #include "api/CZEBModules.h"
 
 #include "api/CZEBWrapper.h"
+#include "api/ZebImageTrackers.h"
 
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmSystemServices.h"
@@ -218,6 +219,7 @@ bool Unload(const QString& name, QString& message)
         if (CZEBWrapper* each = CZEBWrapper::FromHandle(document))
             Call(module, ZEB_MSG_UNLOAD, *each, 0);
     CZEBWrapper::ForgetModuleEverywhere(module);
+    ZebImageTrackers::ForgetModule(module);
     module->library->unload();
     auto& loaded = Loaded();
     loaded.erase(std::remove_if(loaded.begin(), loaded.end(), [&](const auto& m) { return m.get() == module; }),

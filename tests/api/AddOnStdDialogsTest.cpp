@@ -7,6 +7,7 @@
 
 #include "api/CHmQtColorPicker.h"
 #include "api/ZebBitmaps.h"
+#include "api/ZebImageTrackers.h"
 #include "api/ZebStdDialogTable.h"
 
 #include <QApplication>
@@ -226,6 +227,23 @@ TEST_F(AddOnStdDialogs, BitmapsAreReadFromPngAndBmpFilesAndMissingOrBrokenOnesAr
             << path.toStdString();
     }
     EXPECT_EQ(t.LoadBitmapW(api, Z(W(folder.filePath(QStringLiteral("narrow.png")))), nullptr), ZEB_RTERROR);
+}
+
+TEST_F(AddOnStdDialogs, ImageTrackersAreGivenOutByNumberAndRemovedOnce)
+{
+    const ZebImageCallback paint = [](uint32_t*, int, int, int, double, double, double, double, int32_t) {};
+    EXPECT_EQ(t.CreateImageTracker(api, 0, 0, 10, 10, 0, nullptr, 1), 0u);
+    const uint64_t first = t.CreateImageTracker(api, 0, 0, 10, 10, 0, paint, 1);
+    const uint64_t second = t.CreateImageTracker(api, 5, 5, 20, 20, 0, paint, 2);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(t.RemoveImageTracker(api, first), ZEB_RTNORM);
+    EXPECT_EQ(t.RemoveImageTracker(api, first), ZEB_RTERROR);
+    EXPECT_EQ(t.RemoveImageTracker(api, uint64_t(1) << 40), ZEB_RTERROR);
+    // Those the program itself made go only when removed.
+    ZebImageTrackers::ForgetModule(nullptr);
+    EXPECT_EQ(t.RemoveImageTracker(api, second), ZEB_RTNORM);
 }
 
 } // namespace

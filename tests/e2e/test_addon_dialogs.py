@@ -5,7 +5,9 @@ answers -5002 and leaves the module's colour alone. The standard dialogs the
 program has (colours, line weights, files, options) show themselves; one it
 has not is refused by name. A run nobody can answer ends the dialog as
 cancelled instead of waiting. Bitmaps load from PNG and BMP files, and a
-missing or broken file is refused with a message."""
+missing or broken file is refused with a message. A module paints an image
+over a rectangle of the drawing that the user sees until the module removes
+it or is unloaded."""
 
 import struct
 import zlib
@@ -13,7 +15,7 @@ import zlib
 import ezdxf
 
 from test_addon import module_folder, run_module_script, run_script
-from test_addon_documents import answer_of, run_live
+from test_addon_documents import answer_of, ask, run_live
 from test_addon_files import answer, lisp, show
 
 MODULE = "orlix_dialogs_addon"
@@ -117,3 +119,34 @@ def test_bitmaps_load_from_png_and_bmp_and_a_missing_or_broken_file_is_refused(o
     assert answer(out, "MISSING") == "(0 0)"
     assert 'The image "%s" cannot be loaded: ' % broken in out, out[-3000:]
     assert 'The image "%s" cannot be loaded: the file is not there.' % missing in out, out[-3000:]
+
+
+def reds(shot, rect):
+    """How many of every other pixel of the rectangle are pure red."""
+    return sum(1 for _, _, colour in shot.region(*rect, step=2) if colour == (255, 0, 0))
+
+
+def test_an_image_a_module_paints_over_the_drawing_is_seen_until_removed_or_unloaded(orlix):
+    run_live(orlix, loaded(orlix, ["_LINE", "0,0", "100,100", "", "_ZOOM", "_E"]))
+    orlix.move(1, 1)
+    rect, _ = orlix.view()
+    orlix.wait_idle(rect=rect)
+    assert reds(orlix.grab(), rect) == 0
+    number = ask(orlix, "TRACK", "(zg-track 25.0 25.0 75.0 75.0)")
+    assert int(number) > 0
+    # A square of a quarter of the drawing's extents or so.
+    orlix.wait_shot(lambda shot: reds(shot, rect) > 500,
+                    "the module's red square")
+    assert ask(orlix, "UNTRACK", "(zg-untrack %s)" % number) == "1"
+    orlix.wait_shot(lambda shot: reds(shot, rect) == 0,
+                    "the red square to go")
+    assert ask(orlix, "AGAIN", "(zg-untrack %s)" % number) == "0"
+    # Unloaded, the module takes its image with it; the program goes on.
+    again = ask(orlix, "RETRACK", "(zg-track 25.0 25.0 75.0 75.0)")
+    assert int(again) > int(number)
+    orlix.wait_shot(lambda shot: reds(shot, rect) > 500,
+                    "the red square again")
+    orlix.command('(xunload "%s")' % MODULE)
+    orlix.wait_shot(lambda shot: reds(shot, rect) == 0,
+                    "the red square to go with the module")
+    assert ask(orlix, "ALIVE", "(+ 1 2)") == "3"

@@ -9,7 +9,9 @@
  *   (zg-file flags title)      -> (code name): standard dialog 23
  *   (zg-options)               -> code: standard dialog 26
  *   (zg-paint index)           -> code: sets the last entity's colour index (group 62)
- *   (zg-bitmap file)           -> (code handle): LoadBitmapW, the handle 0 when none */
+ *   (zg-bitmap file)           -> (code handle): LoadBitmapW, the handle 0 when none
+ *   (zg-track x1 y1 x2 y2)     -> the number of an image tracker painting its rectangle red, 0 for none
+ *   (zg-untrack number)        -> code: RemoveImageTracker */
 #include "module_calls.h"
 
 ZEB_ADDON_MODULE_VERSION
@@ -18,11 +20,11 @@ ZEB_ADDON_MODULE_VERSION
 
 enum
 {
-    F_COLOR = 1, F_PICK, F_LINEWEIGHT, F_FILE, F_OPTIONS, F_PAINT, F_BITMAP
+    F_COLOR = 1, F_PICK, F_LINEWEIGHT, F_FILE, F_OPTIONS, F_PAINT, F_BITMAP, F_TRACK, F_UNTRACK
 };
 
 static const char* const kNames[] = {NULL, "zg-color", "zg-pick", "zg-lineweight", "zg-file", "zg-options", "zg-paint",
-                                     "zg-bitmap"};
+                                     "zg-bitmap", "zg-track", "zg-untrack"};
 
 static int CodeAndNumber(int result, int n)
 {
@@ -56,6 +58,26 @@ static int Paint(const Args* args)
     return result;
 }
 
+static double Real(const Args* args, int i)
+{
+    if (i < args->count && args->at[i]->restype == ZEB_RTREAL)
+        return args->at[i]->resval.rreal;
+    return (double)Int(args, i);
+}
+
+/* Paints the whole rectangle in the module's colour (0xRRGGBB). */
+static void PaintImage(uint32_t* pixels, int width, int height, int stride, double x1, double y1, double x2,
+                       double y2, int32_t data)
+{
+    int x, y;
+    (void)x1, (void)y1, (void)x2, (void)y2;
+    if (!pixels)
+        return;
+    for (y = 0; y < height; ++y)
+        for (x = 0; x < width; ++x)
+            pixels[y * stride + x] = 0xFF000000u | (uint32_t)data;
+}
+
 static int Run(long code, Args* args)
 {
     zeb_wchar text[TEXT_SIZE];
@@ -83,6 +105,10 @@ static int Run(long code, Args* args)
     case F_BITMAP:
         result = T->LoadBitmapW(A, Str(args, 0), &image);
         return CodeAndNumber(result, (int)image);
+    case F_TRACK:
+        return T->RetInt(A, (short)T->CreateImageTracker(A, Real(args, 0), Real(args, 1), Real(args, 2), Real(args, 3), 0,
+                                                         PaintImage, 0xFF0000));
+    case F_UNTRACK: return Code(T->RemoveImageTracker(A, (uint64_t)Int(args, 0)));
     default: return T->RetNil(A);
     }
 }
