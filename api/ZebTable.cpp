@@ -19,6 +19,7 @@
 #include "api/ZebSlotSupport.h"
 #include "api/ZebSlotsMore.h"
 #include "api/ZebBitmaps.h"
+#include "api/ZebDrawings.h"
 #include "api/ZebImageTrackers.h"
 #include "api/ZebStdDialogs.h"
 #include "api/ZebSystemCalls.h"

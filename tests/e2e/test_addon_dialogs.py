@@ -150,3 +150,39 @@ def test_an_image_a_module_paints_over_the_drawing_is_seen_until_removed_or_unlo
     orlix.wait_shot(lambda shot: reds(shot, rect) == 0,
                     "the red square to go with the module")
     assert ask(orlix, "ALIVE", "(+ 1 2)") == "3"
+
+
+def kinds(path):
+    return sorted(e.dxftype() for e in ezdxf.readfile(path).modelspace())
+
+
+def test_a_module_replaces_the_drawing_of_the_window_only_once_its_changes_are_saved(orlix):
+    other = orlix.work / "other.dxf"
+    doc = ezdxf.new()
+    doc.modelspace().add_circle((5, 5), 3)
+    doc.saveas(other)
+    run_live(orlix, loaded(orlix, ["_LINE", "0,0", "10,10", ""]))
+    # Changes not saved are not thrown away.
+    assert ask(orlix, "REFUSED", "(zg-loaddrawing %s 0)" % lisp(other)) == "0"
+    assert "The drawing has changes that are not saved; it is not replaced." in orlix.output()
+    first = orlix.save_as("first.dxf")
+    assert kinds(first) == ["LINE"]
+    # Saved, the window takes the other drawing, and work goes on in it.
+    assert ask(orlix, "LOAD", "(zg-loaddrawing %s 0)" % lisp(other)) == "1"
+    orlix.wait_title(r"other\.dxf")
+    orlix.command("_LINE")
+    orlix.command("20,0")
+    orlix.command("30,0")
+    orlix.command("")
+    second = orlix.save_as("second.dxf")
+    assert kinds(second) == ["CIRCLE", "LINE"]
+    assert kinds(first) == ["LINE"]
+    # A missing file or template replaces nothing; a new drawing from nothing does.
+    assert ask(orlix, "NOFILE", '(zg-loaddrawing "nowhere-at-all.dxf" 0)') == "0"
+    assert ask(orlix, "NOTEMPLATE", '(zg-newdrawing "" "nowhere-at-all.dwt")') == "0"
+    assert 'Template "nowhere-at-all.dwt" cannot be loaded.' in orlix.output()
+    assert ask(orlix, "NEW", '(zg-newdrawing "" "")') == "1"
+    third = orlix.save_as("third.dxf")
+    assert kinds(third) == []
+    # Looking a document up by number tells nothing, as those calls do.
+    assert ask(orlix, "NUMBER", "(zg-bynumber 1)") == "(0 0)"

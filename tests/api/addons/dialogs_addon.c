@@ -11,7 +11,10 @@
  *   (zg-paint index)           -> code: sets the last entity's colour index (group 62)
  *   (zg-bitmap file)           -> (code handle): LoadBitmapW, the handle 0 when none
  *   (zg-track x1 y1 x2 y2)     -> the number of an image tracker painting its rectangle red, 0 for none
- *   (zg-untrack number)        -> code: RemoveImageTracker */
+ *   (zg-untrack number)        -> code: RemoveImageTracker
+ *   (zg-newdrawing name template) -> code: NewDrawingW into the active document
+ *   (zg-loaddrawing file readonly) -> code: LoadDrawingW into the active document
+ *   (zg-bynumber number)       -> (touch-code lookup-code): TouchDocument, DocumentByNumber */
 #include "module_calls.h"
 
 ZEB_ADDON_MODULE_VERSION
@@ -20,11 +23,12 @@ ZEB_ADDON_MODULE_VERSION
 
 enum
 {
-    F_COLOR = 1, F_PICK, F_LINEWEIGHT, F_FILE, F_OPTIONS, F_PAINT, F_BITMAP, F_TRACK, F_UNTRACK
+    F_COLOR = 1, F_PICK, F_LINEWEIGHT, F_FILE, F_OPTIONS, F_PAINT, F_BITMAP, F_TRACK, F_UNTRACK, F_NEWDRAWING, F_LOADDRAWING, F_BYNUMBER
 };
 
 static const char* const kNames[] = {NULL, "zg-color", "zg-pick", "zg-lineweight", "zg-file", "zg-options", "zg-paint",
-                                     "zg-bitmap", "zg-track", "zg-untrack"};
+                                     "zg-bitmap", "zg-track", "zg-untrack", "zg-newdrawing",
+                                     "zg-loaddrawing", "zg-bynumber"};
 
 static int CodeAndNumber(int result, int n)
 {
@@ -109,6 +113,11 @@ static int Run(long code, Args* args)
         return T->RetInt(A, (short)T->CreateImageTracker(A, Real(args, 0), Real(args, 1), Real(args, 2), Real(args, 3), 0,
                                                          PaintImage, 0xFF0000));
     case F_UNTRACK: return Code(T->RemoveImageTracker(A, (uint64_t)Int(args, 0)));
+    case F_NEWDRAWING: return Code(T->NewDrawingW(A, Str(args, 0), Str(args, 1)));
+    case F_LOADDRAWING: return Code(T->LoadDrawingW(A, Str(args, 0), Int(args, 1)));
+    case F_BYNUMBER:
+        value = T->TouchDocument(A, Int(args, 0), 0);
+        return CodeAndNumber(value, Flag(T->DocumentByNumber(A, Int(args, 0), 0, 0)));
     default: return T->RetNil(A);
     }
 }
