@@ -8,6 +8,7 @@
 #include "api/ZebDrawings.h"
 
 #include "api/CZEBWrapper.h"
+#include "api/ZebDocumentLookup.h"
 #include "api/ZebSystemCalls.h"
 
 #include "document/CHmDocumentDatabaseAccess.h"
@@ -19,6 +20,8 @@
 
 #include <QCoreApplication>
 
+using ZebDocumentLookup::Found;
+using ZebDocumentLookup::Manager;
 using ZebSystem::Call;
 using ZebSystem::Text;
 
@@ -29,26 +32,10 @@ QString Tr(const char* text)
     return QCoreApplication::translate("CHmAPIImpl", text);
 }
 
-CHmDocumentManager* Manager()
-{
-    CHmSystemServices* services = GetHmSystemServices();
-    return services ? services->GetDocumentManager() : nullptr;
-}
-
 void Tell(CHmDocument* document, const QString& text)
 {
     if (CHmSystemServices* services = GetHmSystemServices())
         services->PrintLine(CHmString(QLatin1Char('\n') + text), document);
-}
-
-// The full path the support search finds; empty when none.
-QString Found(const QString& name)
-{
-    CHmSystemServices* services = GetHmSystemServices();
-    if (name.isEmpty() || !services)
-        return QString();
-    CHmString full;
-    return services->FindFile(full, CHmString(name), false, nullptr, CHmSystemServices::kDefault).qstring();
 }
 
 // The active document whose drawing may be replaced; null (the user told

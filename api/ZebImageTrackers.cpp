@@ -7,6 +7,7 @@
 
 #include "api/CZEBModules.h"
 #include "api/CZEBWrapper.h"
+#include "api/ZebDocumentLookup.h"
 #include "api/ZebSlotSupport.h"
 
 #include "input/CHmInputTrackers.h"
@@ -86,12 +87,6 @@ Trackers& Table()
     return trackers;
 }
 
-CHmDocumentManager* Manager()
-{
-    CHmSystemServices* services = GetHmSystemServices();
-    return services ? services->GetDocumentManager() : nullptr;
-}
-
 // Takes the tracker out of its document's input and the manager's reactors,
 // and destroys it; the next entry.
 std::map<int32_t, Tracker>::iterator Remove(std::map<int32_t, Tracker>::iterator found)
@@ -102,7 +97,7 @@ std::map<int32_t, Tracker>::iterator Remove(std::map<int32_t, Tracker>::iterator
         entry.io->RemoveTracker(entry.tracker.get());
         entry.io->RepaintView();
     }
-    if (CHmDocumentManager* manager = Manager())
+    if (CHmDocumentManager* manager = ZebDocumentLookup::Manager())
         manager->RemoveReactor(entry.tracker.get());
     return next;
 }
@@ -126,7 +121,7 @@ uint64_t Slot_CreateImageTracker(ZebApi api, double x1, double y1, double x2, do
         entry.io = io;
         entry.module = CZEBModules::Running();
         io->AddTracker(entry.tracker.get(), false);
-        if (CHmDocumentManager* manager = Manager())
+        if (CHmDocumentManager* manager = ZebDocumentLookup::Manager())
             manager->AddReactor(entry.tracker.get());
         io->SyncActiveView();
         io->RepaintView();
