@@ -2,12 +2,13 @@
 chose there: a module opens the colour dialog, the user types a colour, the
 module sets it on a line and the saved drawing has that colour; a cancel
 answers -5002 and leaves the module's colour alone. The standard dialogs the
-program has (colours, line weights, files, options) show themselves; one it
-has not is refused by name. A run nobody can answer ends the dialog as
-cancelled instead of waiting. Bitmaps load from PNG and BMP files, and a
+program has (colours, line weights, files, options) show themselves and
+answer what the user left in them. A run nobody can answer ends the dialog
+as cancelled instead of waiting. Bitmaps load from PNG and BMP files, and a
 missing or broken file is refused with a message. A module paints an image
 over a rectangle of the drawing that the user sees until the module removes
-it or is unloaded."""
+it or is unloaded. A module replaces the drawing in the window by a new or a
+loaded one, but not while the drawing has changes not saved."""
 
 import struct
 import zlib
