@@ -2,6 +2,7 @@
 
 #include "api/CZEBWrapper.h"
 #include "api/ZebScreen.h"
+#include "api/ZebImageTrackers.h"
 
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmSystemServices.h"
@@ -220,6 +221,7 @@ bool Unload(const QString& name, QString& message)
             Call(module, ZEB_MSG_UNLOAD, *each, 0);
     CZEBWrapper::ForgetModuleEverywhere(module);
     ZebScreen::ModuleUnloaded(module);
+    ZebImageTrackers::ForgetModule(module);
     module->library->unload();
     auto& loaded = Loaded();
     loaded.erase(std::remove_if(loaded.begin(), loaded.end(), [&](const auto& m) { return m.get() == module; }),

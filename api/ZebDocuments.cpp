@@ -10,6 +10,7 @@
 #include "api/ZebDocumentSlots.h"
 
 #include "api/CZEBWrapper.h"
+#include "api/ZebDocumentLookup.h"
 #include "api/ZebLists.h"
 #include "api/ZebSlotSupport.h"
 #include "api/ZebSystemCalls.h"
@@ -29,6 +30,8 @@
 #include <QWidget>
 #include <QFileInfo>
 
+using ZebDocumentLookup::Found;
+using ZebDocumentLookup::Manager;
 using ZebSystem::Call;
 using ZebSystem::Text;
 
@@ -37,12 +40,6 @@ namespace {
 QString Tr(const char* text)
 {
     return QCoreApplication::translate("CHmAPIImpl", text);
-}
-
-CHmDocumentManager* Manager()
-{
-    CHmSystemServices* services = GetHmSystemServices();
-    return services ? services->GetDocumentManager() : nullptr;
 }
 
 CHmDocument* ActiveDocument()
@@ -54,16 +51,6 @@ CHmDocument* ActiveDocument()
 CHmDatabase* DrawingOf(CHmDocument* document)
 {
     return document ? HmDatabaseOf(document->GetHmDatabase()) : nullptr;
-}
-
-// The full path the support search finds, native separators; empty when none.
-QString Found(const QString& name)
-{
-    CHmSystemServices* services = GetHmSystemServices();
-    if (name.isEmpty() || !services)
-        return QString();
-    CHmString full;
-    return services->FindFile(full, CHmString(name), false, nullptr, CHmSystemServices::kDefault).qstring();
 }
 
 bool BackupsWanted()

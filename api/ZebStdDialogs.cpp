@@ -1,10 +1,10 @@
 // The standard-dialog service of the add-on interface: operations 5 to 39.
 //
-// Which dialog each number stands for is the service's own, and no number
-// names one of this program's dialogs: every operation answers -5001 and
-// says on the command line that the dialog is not available, so a module
-// that waited for a choice is not left with a silent failure. A text output
-// gets an empty text. None of them touches ERRNO.
+// The numbers behind which the program has a dialog of its own are in
+// ZebStdDialogTable.cpp. Every other operation answers -5001 and says on the
+// command line that the dialog is not available, so a module that waited for
+// a choice is not left with a silent failure. A text output gets an empty
+// text. None of them touches ERRNO.
 
 #include "api/ZebStdDialogs.h"
 

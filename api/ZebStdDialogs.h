@@ -4,19 +4,19 @@
 // the operations numbered 5 to 39. The table (ZebTable.cpp) takes them by
 // name.
 
+#include "api/ZebStdDialogTable.h"
 #include "api/include/orlix_addon.h"
 
-// The operations whose arguments the service passes through unread.
+// The operations with no dialog of the program's behind them, whose
+// arguments the service passes through unread.
 #define ZEB_STD_DIALOG_PASSTHROUGH(X) \
     X(DialogServiceOp5A) \
     X(DialogServiceOp5) \
-    X(DialogServiceOp6) \
     X(DialogServiceOp7) \
     X(DialogServiceOp8) \
     X(DialogServiceOp9) \
     X(DialogServiceOp10) \
     X(DialogServiceOp11) \
-    X(DialogServiceOp12) \
     X(DialogServiceOp13) \
     X(DialogServiceOp14) \
     X(DialogServiceOp15) \
@@ -31,11 +31,8 @@
     X(DialogServiceOp21) \
     X(DialogServiceOp22A) \
     X(DialogServiceOp22) \
-    X(DialogServiceOp23A) \
-    X(DialogServiceOp23) \
     X(DialogServiceOp24A) \
     X(DialogServiceOp24) \
-    X(DialogServiceOp26) \
     X(DialogServiceOp27A) \
     X(DialogServiceOp27) \
     X(DialogServiceOp28A) \

@@ -1,0 +1,126 @@
+// Modules replace the drawing of the active document, keeping its window: a
+// new drawing (from a template or the defaults) or one read from a file.
+//
+// The drawing replaced goes, so one with changes not saved is kept and the
+// call refused: a module must not throw away the user's work. A template or
+// file that cannot be found or read leaves the document's drawing as it was.
+
+#include "api/ZebDrawings.h"
+
+#include "api/CZEBWrapper.h"
+#include "api/ZebDocumentLookup.h"
+#include "api/ZebSystemCalls.h"
+
+#include "document/CHmDocumentDatabaseAccess.h"
+#include "drawing/OdDbDatabase.h"
+#include "kernel/CHmDatabase.h"
+#include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
+#include "kernel/CHmSystemServices.h"
+
+#include <QCoreApplication>
+
+using ZebDocumentLookup::Found;
+using ZebDocumentLookup::Manager;
+using ZebSystem::Call;
+using ZebSystem::Text;
+
+namespace {
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CHmAPIImpl", text);
+}
+
+void Tell(CHmDocument* document, const QString& text)
+{
+    if (CHmSystemServices* services = GetHmSystemServices())
+        services->PrintLine(CHmString(QLatin1Char('\n') + text), document);
+}
+
+// The active document whose drawing may be replaced; null (the user told
+// why) when there is none or its drawing has changes not saved.
+CHmDocument* Replaceable(CHmDocumentManager* manager)
+{
+    CHmDocument* document = manager ? manager->GetCurrentDocument() : nullptr;
+    CHmDatabase* drawing = document ? HmDatabaseOf(document->GetHmDatabase()) : nullptr;
+    if (!drawing)
+        return nullptr;
+    if (HmGetDbmod(*drawing) != 0) {
+        Tell(document, Tr("The drawing has changes that are not saved; it is not replaced."));
+        return nullptr;
+    }
+    return document;
+}
+
+int NewDrawing(const QString& name, const QString& templateName)
+{
+    CHmDocumentManager* manager = Manager();
+    CHmDocument* document = Replaceable(manager);
+    if (!document)
+        return ZEB_RTERROR;
+    const QString full = Found(templateName);
+    // A template asked for but not there is said, not replaced by the defaults.
+    if (!templateName.isEmpty() && full.isEmpty()) {
+        Tell(document, Tr("Template \"%1\" cannot be loaded.").arg(templateName));
+        return ZEB_RTERROR;
+    }
+    CHmNewDocumentOptions options;
+    options.requestCode = kHmDocInitMakeNew;
+    // The measurement of the drawing replaced, for a drawing made from nothing.
+    options.units = HmDatabaseOf(document->GetHmDatabase())->getMEASUREMENT() == OdDb::kEnglish ? kHmNewImperial
+                                                                                                  : kHmNewMetric;
+    options.document = document;
+    return manager->CreateNewDocument(CHmString(full), options, OdString(), CHmString(name)) ? ZEB_RTNORM
+                                                                                               : ZEB_RTERROR;
+}
+
+int LoadDrawing(const QString& file, int readOnly)
+{
+    CHmDocumentManager* manager = Manager();
+    CHmDocument* document = Replaceable(manager);
+    const QString full = Found(file);
+    if (!document || full.isEmpty())
+        return ZEB_RTERROR;
+    CHmOpenDocumentOptions options;
+    options.requestCode = kHmDocInitReadFile;
+    options.flags = readOnly == 1 ? kHmOpenFlagReadOnly : 0;
+    options.document = document;
+    // A file that cannot be read is reported by the reader and leaves the
+    // document's drawing in place.
+    return manager->OpenDocumentFile(CHmString(full), nullptr, options, OdString()) ? ZEB_RTNORM : ZEB_RTERROR;
+}
+
+} // namespace
+
+int Slot_NewDrawingA(ZebApi api, const char* name, const char* templateFile)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) { return NewDrawing(Text(name), Text(templateFile)); });
+}
+int Slot_NewDrawingW(ZebApi api, const zeb_wchar* name, const zeb_wchar* templateFile)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) { return NewDrawing(Text(name), Text(templateFile)); });
+}
+int Slot_LoadDrawingA(ZebApi api, const char* file, int readOnly)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) { return LoadDrawing(Text(file), readOnly); });
+}
+int Slot_LoadDrawingW(ZebApi api, const zeb_wchar* file, int readOnly)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) { return LoadDrawing(Text(file), readOnly); });
+}
+
+// Both only look the document up: nothing about a document is changed or
+// told by them, and their answer is always -5001.
+int Slot_TouchDocument(ZebApi api, int document, int)
+{
+    return Call(api, int(ZEB_RTERROR), [&](CZEBWrapper&) {
+        if (CHmDocumentManager* manager = Manager())
+            manager->FindDocumentByNumber(document);
+        return int(ZEB_RTERROR);
+    });
+}
+int Slot_DocumentByNumber(ZebApi api, int document, int, int)
+{
+    return Slot_TouchDocument(api, document, 0);
+}
