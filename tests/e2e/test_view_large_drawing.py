@@ -50,6 +50,20 @@ def shares(shot, box):
     return {colour: count / float(total) for colour, count in counts.items()}
 
 
+def pan_away_and_back(orlix, rect, there):
+    """Pans by PAN from the origin to there and back, waiting for each
+    picture; returns the screenshot at rest."""
+    # Points typed, not clicked, so that no object snap moves them.
+    for start, end in (("0,0", there), (there, "0,0")):
+        before = orlix.grab()
+        orlix.command("-PAN")
+        orlix.command(start)
+        orlix.command(end)
+        orlix.wait_change(before, inner(rect))
+        settle(orlix, rect)
+    return settle(orlix, rect)
+
+
 def test_a_large_drawing_seen_whole_shows_later_entities_over_earlier_ones(orlix):
     path = orlix.work / "layers.dxf"
     write_layers(path)
@@ -65,15 +79,7 @@ def test_a_large_drawing_seen_whole_shows_later_entities_over_earlier_ones(orlix
     assert yellow.get(CYAN, 0) > 0.1, "the cyan lines are hidden under the yellow square: %s" % yellow
     assert yellow.get(YELLOW, 0) > 0.1, "the yellow square does not show between the lines: %s" % yellow
 
-    # Points typed, not clicked, so that no object snap moves them.
-    for start, end in (("0,0", "60,40"), ("60,40", "0,0")):
-        before = orlix.grab()
-        orlix.command("-PAN")
-        orlix.command(start)
-        orlix.command(end)
-        orlix.wait_change(before, inner(rect))
-        settle(orlix, rect)
-    back = settle(orlix, rect)
+    back = pan_away_and_back(orlix, rect, "60,40")
     assert back.differs_from(first, inner(rect)) == 0, "panning away and back changed the picture"
 
     zoomed = zoom_and_wait(orlix, "ZOOM 3X", rect, back)
