@@ -1,7 +1,6 @@
 #include "render/CHmView.h"
 
 #include "render/CHmFramePrefetch.h"
-#include "render/CHmFrameShares.h"
 #include "render/CHmPrimitiveTests.h"
 #include "render/CHmRaster.h"
 #include "render/CHmTextShape.h"
@@ -474,7 +473,7 @@ void CHmView::Paint(QPainter& painter)
 
 size_t CHmView::MemoryBytes() const
 {
-    return size_t(m_image.sizeInBytes()) + m_curveSamples.MemoryBytes() + m_frameShares.MemoryBytes();
+    return size_t(m_image.sizeInBytes()) + m_curveSamples.MemoryBytes();
 }
 
 void CHmView::Update()
@@ -652,24 +651,12 @@ void CHmView::Draw(const QRect& region)
                                 mapping.cy + (mapping.halfHeight + 1) / mapping.scale);
     const bool wholeInView = CHmBox::Around(imageLow, imageHigh).Contains(CHmBox::FromExtents(extents));
     const int bands = std::min(bandCount(), std::max(1, region.height() / 64));
-    // Masks are drawn in the drawing's order by bands; so is what mixes
-    // with what lies beneath it.
-    const uint64_t generation = cache.Generation();
-    const bool runs = wholeInView && !cache.HasMasks() && bandCount() > 1 && m_seeThroughGeneration != generation
-        && CHmFrameShares::Wanted(cache.ItemCount());
-    const int parts = runs ? bandCount() : bands;
-    // The runs' pictures are kept while the drawing is large enough to be
-    // drawn by runs again, so that a zoom back out does not make them anew.
-    if (runs)
-        m_frameShares.Prepare(m_image, parts);
-    else if (!CHmFrameShares::Wanted(cache.ItemCount()))
-        m_frameShares.Release();
-    std::vector<std::vector<Deferred>> deferred(parts);
+    std::vector<std::vector<Deferred>> deferred(bands);
     // Masks hide what lies beneath them: with any, items go in the order
     // they were added, and what QPainter draws later is kept off the masks
     // above it.
     const bool masking = cache.HasMasks();
-    std::vector<std::vector<Mask>> masks(parts);
+    std::vector<std::vector<Mask>> masks(bands);
     // Points by the drawing's point style, sized in drawing units or as a
     // share of the view's height.
     int pointMode = 0;
@@ -700,12 +687,31 @@ void CHmView::Draw(const QRect& region)
         const double pixels = std::round(cache.WeightOf(primitive) / 100.0 * 96.0 / 25.4);
         return pixels >= 2.0 ? float(pixels) : 0.0f;
     };
-    std::vector<size_t> visited(parts, 0);
+    std::vector<size_t> visited(bands, 0);
     m_curveSamples.Begin(&cache, cache.Generation(), mapping.scale);
-    std::vector<CHmCurveSamples::Part> curveParts(parts);
-    // What a run draws does not mix with what lies beneath it.
-    std::vector<char> seeThrough(size_t(parts), 0);
-    const auto drawItems = [&](int band, CHmRaster& raster, const std::vector<uint32_t>& items) {
+    std::vector<CHmCurveSamples::Part> curveParts(bands);
+    auto drawBand = [&](int band) {
+        const int top = region.top() + region.height() * band / bands;
+        const int bottom = region.top() + region.height() * (band + 1) / bands;
+        const QRect clip(region.left(), top, region.width(), bottom - top);
+        // The band's world box, one pixel wider for lines that touch it.
+        const OdGePoint2d low((clip.left() - 1 - mapping.halfWidth) / mapping.scale + mapping.cx,
+                              mapping.cy - (clip.bottom() + 2 - mapping.halfHeight) / mapping.scale);
+        const OdGePoint2d high((clip.right() + 2 - mapping.halfWidth) / mapping.scale + mapping.cx,
+                               mapping.cy - (clip.top() - 1 - mapping.halfHeight) / mapping.scale);
+        const CHmBox box = CHmBox::Around(low, high);
+        std::vector<uint32_t> items;
+        // A band that shows everything walks the items rather than the tree.
+        if (box.Contains(CHmBox::FromExtents(extents)))
+            cache.AllItems(items);
+        else if (wholeInView)
+            cache.ItemsMeeting(box, items);
+        else
+            cache.Query(box, items);
+        visited[band] = items.size();
+        if (masking)
+            std::sort(items.begin(), items.end());
+        CHmRaster raster(m_image, clip);
         std::vector<QPointF> polygon;
         std::vector<double> crossings;
         const double pixel = 1.0 / mapping.scale;
@@ -732,8 +738,6 @@ void CHmView::Draw(const QRect& region)
                     colour = highlight;
                 const uint8_t opacity = highlighted ? uint8_t(255) : cache.OpacityOf(primitive);
                 raster.SetOpacity(opacity);
-                if (opacity != 255)
-                    seeThrough[size_t(band)] = 1;
                 if (tiny && !(pointFigures && primitive.kind == CHmDrawingCache::kPoint)) {
                     // Under a pixel: one dot for the whole entity.
                     raster.Plot(mapping.X((double(item.bounds.minX) + item.bounds.maxX) / 2.0),
@@ -788,66 +792,12 @@ void CHmView::Draw(const QRect& region)
             }
         }
     };
-    auto drawBand = [&](int band) {
-        const int top = region.top() + region.height() * band / bands;
-        const int bottom = region.top() + region.height() * (band + 1) / bands;
-        const QRect clip(region.left(), top, region.width(), bottom - top);
-        // The band's world box, one pixel wider for lines that touch it.
-        const OdGePoint2d low((clip.left() - 1 - mapping.halfWidth) / mapping.scale + mapping.cx,
-                              mapping.cy - (clip.bottom() + 2 - mapping.halfHeight) / mapping.scale);
-        const OdGePoint2d high((clip.right() + 2 - mapping.halfWidth) / mapping.scale + mapping.cx,
-                               mapping.cy - (clip.top() - 1 - mapping.halfHeight) / mapping.scale);
-        const CHmBox box = CHmBox::Around(low, high);
-        std::vector<uint32_t> items;
-        // A band that shows everything walks the items rather than the tree.
-        if (box.Contains(CHmBox::FromExtents(extents)))
-            cache.AllItems(items);
-        else if (wholeInView)
-            cache.ItemsMeeting(box, items);
-        else
-            cache.Query(box, items);
-        visited[band] = items.size();
-        if (masking)
-            std::sort(items.begin(), items.end());
-        CHmRaster raster(m_image, clip);
-        drawItems(band, raster, items);
-    };
-    // A run: the live items of its stretch of the drawing that meet the
-    // region, in their order.
-    const CHmBox regionBox = CHmBox::Around(
-        OdGePoint2d((region.left() - 1 - mapping.halfWidth) / mapping.scale + mapping.cx,
-                    mapping.cy - (region.bottom() + 2 - mapping.halfHeight) / mapping.scale),
-        OdGePoint2d((region.right() + 2 - mapping.halfWidth) / mapping.scale + mapping.cx,
-                    mapping.cy - (region.top() - 1 - mapping.halfHeight) / mapping.scale));
-    const size_t itemCount = cache.ItemCount();
-    const auto drawRun = [&](int run) {
-        if (run > 0)
-            m_frameShares.Clear(run, region);
-        std::vector<uint32_t> items;
-        const size_t first = CHmFrameShares::RunStart(itemCount, run, parts);
-        const size_t last = CHmFrameShares::RunStart(itemCount, run + 1, parts);
-        items.reserve(last - first);
-        for (size_t i = first; i < last; ++i) {
-            const CHmDrawingCache::Item& item = cache.ItemAt(uint32_t(i));
-            if (item.alive && item.bounds.Intersects(regionBox))
-                items.push_back(uint32_t(i));
-        }
-        visited[run] = items.size();
-        CHmRaster raster(run == 0 ? m_image : m_frameShares.Picture(run), region);
-        drawItems(run, raster, items);
-    };
-    const auto drawPart = [&](int part) {
-        if (runs)
-            drawRun(part);
-        else
-            drawBand(part);
-    };
     std::vector<std::thread> threads;
-    for (int part = 1; part < parts; ++part)
-        threads.emplace_back(drawPart, part);
+    for (int band = 1; band < bands; ++band)
+        threads.emplace_back(drawBand, band);
     std::exception_ptr failure;
     try {
-        drawPart(0);
+        drawBand(0);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -855,21 +805,6 @@ void CHmView::Draw(const QRect& region)
         thread.join();
     if (failure)
         std::rethrow_exception(failure);
-    if (runs) {
-        if (std::find(seeThrough.begin(), seeThrough.end(), char(1)) != seeThrough.end()) {
-            // A see-through primitive mixes with what lies beneath it, which
-            // a run does not see: this drawing is drawn by bands from now on.
-            m_seeThroughGeneration = generation;
-            m_frameShares.Release();
-            QPainter clear(&m_image);
-            clear.setCompositionMode(QPainter::CompositionMode_Source);
-            clear.fillRect(region, m_background);
-            clear.end();
-            Draw(region);
-            return;
-        }
-        m_frameShares.LayOver(m_image, region, parts);
-    }
     m_curveSamples.Keep(curveParts);
     for (size_t count : visited)
         m_lastDrawn += count;

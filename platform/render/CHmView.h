@@ -19,7 +19,6 @@
 // index) are refused: the operation returns false and the view is unchanged.
 
 #include "render/CHmCurveSamples.h"
-#include "render/CHmFrameShares.h"
 #include "render/CHmDrawingCache.h"
 
 #include "drawing/OdDbViewState.h"
@@ -204,9 +203,4 @@ private:
     std::shared_ptr<CHmDrawingCache> m_modelCache;
     // The curves as the picture's scale samples them.
     CHmCurveSamples m_curveSamples;
-    // The pictures of a frame drawn by runs of items.
-    CHmFrameShares m_frameShares;
-    // The generation of the cache at which a frame met a see-through
-    // primitive: until the drawing changes, frames are drawn by bands.
-    uint64_t m_seeThroughGeneration = 0;
 };
