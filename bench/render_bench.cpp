@@ -10,7 +10,8 @@
 // Prints the time to read the drawing and to build its display cache, the
 // memory the cache and the view add, frames per second for the zoom frames,
 // the pan frames and the whole path, and the time of a frame of the whole
-// drawing drawn afresh. RENDER_BENCH_FILL_THREADS=n
+// drawing drawn afresh, and the peak memory of the process up to the first
+// frame beside the file's size. RENDER_BENCH_FILL_THREADS=n
 // fills the display cache on n threads (1: the calling thread alone), even
 // a small drawing.
 
@@ -26,6 +27,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -36,6 +38,8 @@
 #include <ctime>
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -194,6 +198,13 @@ int main(int argc, char** argv)
     view.ZoomExtents();
     view.Image();
     std::printf("first frame (extents): %.1f ms\n", timer.nsecsElapsed() / 1e6);
+    // The most the process held so far: the drawing, its display cache and
+    // index, the first picture, and whatever the read held for a while.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double fileMegabytes = megabytes(QFileInfo(path).size());
+    std::printf("peak memory of open and first frame: %.1f MB, %.2f times the file (%.1f MB)\n",
+                usage.ru_maxrss / 1024.0, usage.ru_maxrss / 1024.0 / fileMegabytes, fileMegabytes);
     const long long after = BenchResidentBytes();
     std::printf("memory added by cache and view: %.1f MB (cache %.1f MB, picture %.1f MB)\n",
                 megabytes(after - before), megabytes(static_cast<long long>(cache->MemoryBytes())),

@@ -206,15 +206,53 @@ int CurveSegments(const CHmDrawingCache::Curve& curve, double pixelsPerUnit)
     return int(std::clamp(std::ceil(sweep / step), 4.0, 4096.0));
 }
 
+namespace {
+
+// The rotation of a step of a whole turn cut into n (n up to kMostSegments),
+// worked out once: most curves of a drawing are circles, and a frame of a
+// large drawing would otherwise spend most of its time on the cosines of
+// the same few steps. The values are those the library gives for the same
+// arguments, so the samples do not change.
+struct TurnSteps
+{
+    static constexpr int kMostSegments = 4096;
+    double cosine[kMostSegments + 1];
+    double sine[kMostSegments + 1];
+    double endCosine;
+    double endSine;
+
+    TurnSteps()
+    {
+        const double turn = 2.0 * M_PI;
+        for (int n = 1; n <= kMostSegments; ++n) {
+            const double step = turn / n;
+            cosine[n] = std::cos(step);
+            sine[n] = std::sin(step);
+        }
+        endCosine = std::cos(turn);
+        endSine = std::sin(turn);
+    }
+
+    static const TurnSteps& Get()
+    {
+        static const TurnSteps steps;
+        return steps;
+    }
+};
+
+} // namespace
+
 void SampleCurve(const CHmDrawingCache::Curve& curve, int segments, std::vector<OdGePoint2d>& points)
 {
     segments = std::max(1, segments);
     // Each sample follows from the last by one rotation of (cos, sin).
     const double step = (curve.end - curve.start) / segments;
-    const double stepCos = std::cos(step);
-    const double stepSin = std::sin(step);
-    double c = std::cos(curve.start);
-    double s = std::sin(curve.start);
+    const bool wholeTurn = curve.start == 0.0 && curve.end == 2.0 * M_PI && segments <= TurnSteps::kMostSegments;
+    const TurnSteps* turn = wholeTurn ? &TurnSteps::Get() : nullptr;
+    const double stepCos = turn ? turn->cosine[segments] : std::cos(step);
+    const double stepSin = turn ? turn->sine[segments] : std::sin(step);
+    double c = turn ? 1.0 : std::cos(curve.start);
+    double s = turn ? 0.0 : std::sin(curve.start);
     points.reserve(points.size() + size_t(segments) + 1);
     for (int i = 0; i < segments; ++i) {
         points.emplace_back(curve.centre.x + curve.major.x * c + curve.minor.x * s,
@@ -224,7 +262,11 @@ void SampleCurve(const CHmDrawingCache::Curve& curve, int segments, std::vector<
         c = next;
     }
     // The end exactly, so that chains and closed circles meet.
-    points.push_back(curve.PointAt(curve.end));
+    if (turn)
+        points.emplace_back(curve.centre.x + curve.major.x * turn->endCosine + curve.minor.x * turn->endSine,
+                            curve.centre.y + curve.major.y * turn->endCosine + curve.minor.y * turn->endSine);
+    else
+        points.push_back(curve.PointAt(curve.end));
 }
 
 void AddCurveBounds(const CHmDrawingCache::Curve& curve, OdGeExtents2d& bounds)

@@ -49,6 +49,14 @@ public:
         const int iy1 = int(std::floor(y1));
         const int64_t a = std::abs(int64_t(ix1) - ix0);
         const int64_t b = std::abs(int64_t(iy1) - iy0);
+        if (a <= 1 && b <= 1) {
+            // A step of at most one pixel each way (the pieces of a small
+            // circle seen from afar): the start's pixel and the end's.
+            PutInClip(ix0, iy0, colour);
+            if (a + b > 0)
+                PutInClip(ix1, iy1, colour);
+            return;
+        }
         const int sx = ix0 < ix1 ? 1 : -1;
         const int sy = iy0 < iy1 ? 1 : -1;
         int64_t firstRow = 0;
@@ -165,6 +173,12 @@ private:
     {
         const int64_t quotient = numerator / denominator;
         return quotient + ((numerator % denominator) > 0 ? 1 : 0);
+    }
+
+    void PutInClip(int x, int y, QRgb colour)
+    {
+        if (x >= m_left && x <= m_right && y >= m_top && y <= m_bottom)
+            Put(m_bits[size_t(y) * m_stride + x], colour);
     }
 
     void Put(uint32_t& pixel, QRgb colour) const

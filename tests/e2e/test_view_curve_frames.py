@@ -7,6 +7,7 @@ import math
 
 import ezdxf
 
+from test_view_large_drawing import pan_away_and_back
 from test_zoom_pan import inner, settle, zoom_and_wait
 
 RED = (255, 0, 0)
@@ -51,15 +52,7 @@ def test_curves_look_the_same_after_panning_away_and_back_and_stay_round_when_zo
     _, radius, stray = red_ring(first, inner(rect))
     assert stray <= 1.5, "the red circle strays %.1f pixels from round" % stray
 
-    # Points typed, not clicked, so that no object snap moves them.
-    for start, end in (("0,0", "100,60"), ("100,60", "0,0")):
-        before = orlix.grab()
-        orlix.command("-PAN")
-        orlix.command(start)
-        orlix.command(end)
-        orlix.wait_change(before, inner(rect))
-        settle(orlix, rect)
-    back = settle(orlix, rect)
+    back = pan_away_and_back(orlix, rect, "100,60")
     assert back.differs_from(first, inner(rect)) == 0, "panning away and back changed the picture"
 
     zoomed = zoom_and_wait(orlix, "ZOOM 4X", rect, back)

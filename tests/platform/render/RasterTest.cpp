@@ -94,6 +94,32 @@ TEST(Raster, LinesInAClipTakeTheWalksPixelsInIt)
     }
 }
 
+TEST(Raster, StepsOfAtMostAPixelTakeTheWalksPixels)
+{
+    // The pieces of small curves seen from afar: every start within a pixel
+    // by quarters, every end up to a pixel and a half away, in clips that
+    // hold both ends, one of them or neither.
+    const QSize size(8, 8);
+    const QRect clips[] = {QRect(0, 0, 8, 8), QRect(3, 3, 1, 1), QRect(0, 4, 8, 1), QRect(4, 0, 1, 8),
+                           QRect(0, 0, 2, 2)};
+    for (const QRect& clip : clips)
+        for (int i = 0; i < 16; ++i)
+            for (int dx = -6; dx <= 6; ++dx)
+                for (int dy = -6; dy <= 6; ++dy) {
+                    const double x0 = 3.0 + (i % 4) * 0.25;
+                    const double y0 = 3.0 + (i / 4) * 0.25;
+                    const double x1 = x0 + dx * 0.25;
+                    const double y1 = y0 + dy * 0.25;
+                    QImage expected = blank(size);
+                    walk(expected, clip, x0, y0, x1, y1);
+                    QImage drawn = blank(size);
+                    CHmRaster(drawn, clip).Line(x0, y0, x1, y1, kInk);
+                    ASSERT_EQ(drawn, expected) << "line (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1
+                                               << ") in " << clip.x() << "," << clip.y() << " " << clip.width()
+                                               << "x" << clip.height();
+                }
+}
+
 TEST(Raster, LinesBeyondThePictureAreCutToItAndDrawnInBandsAsInOnePiece)
 {
     const QSize size(120, 80);
