@@ -5,14 +5,20 @@ left it leaves its floating window for the window's left edge, where the
 user sees and clicks its button. The user picks an entity with the mouse
 for a script, and Escape cancels the pick; a file the user picks in the
 file browser comes back as a "file:" URL, is copied from there, and a
-network URL is refused without being fetched."""
+network URL is refused without being fetched. A module lists the plot
+devices: None, the printers Qt's print support lists, and the PDF and PNG
+writers, each with its papers."""
 
 import math
+import re
 from urllib.parse import quote
 
+import dbus
 import ezdxf
 
 from orlix_e2e import ScenarioError, start_served
+from test_addon import run_script
+from test_addon_files import answer, loaded, show
 from test_automation_menus import empty_drawing, entities
 from test_automation_selection import open_drawing, prompt_area
 
@@ -100,6 +106,16 @@ def test_a_script_floats_a_tool_bar_at_a_place_then_docks_it_at_the_left(orlix):
     assert tuple(circles[0].dxf.center)[:2] == (5, 5) and circles[0].dxf.radius == 2
 
 
+def assert_cancelled(pending, what):
+    """The call ends with the D-Bus error of a cancel."""
+    try:
+        pending.answer()
+    except dbus.exceptions.DBusException as error:
+        assert error.get_dbus_name() == E_ABORT, error
+        return
+    raise AssertionError("a cancelled %s answered as if the user had answered" % what)
+
+
 def one_circle(folder):
     """A circle of radius 8 about (10, 10), the view 40 high about its centre."""
     document = ezdxf.new("R2010")
@@ -140,11 +156,7 @@ def test_the_user_picks_an_entity_for_a_script_and_escape_cancels_the_pick(orlix
     pending = client.call_async(utility, "GetEntity", "Pick again: ")
     orlix.wait_change(before, prompt_area(orlix))
     orlix.key("Escape")
-    try:
-        pending.answer()
-        raise AssertionError("a cancelled pick answered as if it had picked")
-    except Exception as error:  # the D-Bus error of the call
-        assert getattr(error, "get_dbus_name", lambda: None)() == E_ABORT, error
+    assert_cancelled(pending, "pick")
 
 
 def test_a_file_the_user_browses_to_comes_back_as_a_url_and_only_local_urls_are_fetched(orlix):
@@ -180,8 +192,24 @@ def test_a_file_the_user_browses_to_comes_back_as_a_url_and_only_local_urls_are_
     orlix.focus(dialog)
     orlix.key("Escape")
     orlix.wait_gone(dialog)
-    try:
-        pending.answer()
-        raise AssertionError("a cancelled browser answered as if a file was picked")
-    except Exception as error:  # the D-Bus error of the call
-        assert getattr(error, "get_dbus_name", lambda: None)() == E_ABORT, error
+    assert_cancelled(pending, "file browser")
+
+
+def names(text):
+    return re.findall(r'"([^"]*)"', text)
+
+
+def test_a_module_lists_the_printers_and_writers_with_their_papers(orlix):
+    out = run_script(orlix, loaded(orlix, [show("DEVICES", "(zf-plot-devices)")]))
+    devices = names(answer(out, "DEVICES"))
+    assert devices[0] == "None" and devices[-2:] == ["PDF file", "PNG image"], devices
+    printers = devices[1:-2]
+    out = run_script(orlix, loaded(orlix, [show("MEDIA %d" % i, "(zf-media %s)" % '"%s"' % device)
+                                           for i, device in enumerate(devices)]))
+    for i, device in enumerate(devices):
+        media = names(answer(out, "MEDIA %d" % i))
+        if device in printers:
+            # A printer's papers are its page sizes, each with its size.
+            assert all(re.search(r"\(\d+\.\d\d x \d+\.\d\d MM\)$", paper) for paper in media), (device, media)
+        else:
+            assert "ISO A4 (210.00 x 297.00 MM)" in media and "ANSI D (22.00 x 34.00 Inches)" in media, media
