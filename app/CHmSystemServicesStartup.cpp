@@ -42,6 +42,7 @@
 #include "drawing/OdRxObjectImpl.h"
 #include "drawing/OdSysVarDictionary.h"
 #include "kernel/CHmEditor.h"
+#include "plot/CHmPlDevices.h"
 #include "kernel/CHmDrawingIO.h"
 #include "kernel/CHmProfile.h"
 #include "kernel/CHmSystemFiles.h"
@@ -164,6 +165,8 @@ void CHmSystemServicesImpl::Initialize()
     // every database made from now on.
     m_hostServicesSite = std::make_unique<CHmAppHostServicesSite>(*this);
     m_hostServices = OdRxObjectImpl<CHmHostAppServicesImpl>::createObject(m_hostServicesSite.get());
+    // Layouts name the printers Qt lists and the writers the plot uses.
+    m_hostServices->setPlotSettingsValidator(CHmPlDeviceValidator::Create());
     SetHmDebugModeReader([this]() -> int32_t { return m_hostServices ? m_hostServices->getDEBUGMODE() : 0; });
     // A support-file search asks the drawing library's own search first.
     SetLibraryFileSearch([this](const CHmString& name, OdRxObject* database, int hint) {

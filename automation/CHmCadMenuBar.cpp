@@ -80,6 +80,14 @@ const CHmMemberTable& CHmCadMenuBar::Members() const
             result = CHmDispVariant::I4(int32_t(BarMenus().size()));
             return S_OK;
         };
+        // The menus in the bar's order, each as the object Item gives.
+        t.Add(QStringLiteral("_NewEnum"), -4).get = [](CHmDispatch& self, CHmDispVariant& result) {
+            return Guarded([&] {
+                return HmMenuParts::Enumerate(
+                    BarMenus(), [&](const MenuPtr& menu) { return static_cast<CHmCadMenuBar&>(self).WrapperOf(menu); },
+                    result);
+            });
+        };
         AddApplication(t, 1610743811);
         AddApplication(t, 1610743812, "Parent");
         return t;

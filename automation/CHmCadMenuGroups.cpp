@@ -168,6 +168,20 @@ const CHmMemberTable& CHmCadMenuGroupsImpl::Members() const
                 return S_OK;
             });
         };
+        // The loaded groups in Item's order, each as the object Item gives.
+        t.Add(QStringLiteral("_NewEnum"), -4).get = [](CHmDispatch& self, CHmDispVariant& result) {
+            return Guarded([&] {
+                CHmUIImpl* manager = Manager();
+                if (!manager)
+                    return NoManager();
+                return HmMenuParts::Enumerate(
+                    manager->GetGroups(true),
+                    [&](const CHmUIGroupImpl* group) {
+                        return static_cast<CHmCadMenuGroupsImpl&>(self).WrapperOf(*group);
+                    },
+                    result);
+            });
+        };
         AddApplication(t, 1610743811);
         AddApplication(t, 1610743812, "Parent");
         CHmMember& load = t.Add(QStringLiteral("Load"), 1610743813);
@@ -175,9 +189,20 @@ const CHmMemberTable& CHmCadMenuGroupsImpl::Members() const
         load.maxArgs = 2;
         load.call = [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
             QString file;
-            const HRESULT hr = HmFromVariant(args[0], file);
+            HRESULT hr = HmFromVariant(args[0], file);
+            // BaseMenu: the main customization is the profile's and is read
+            // at start; a file given here joins it as a partial file.
+            VARIANT_BOOL base = VARIANT_FALSE;
+            if (HmSucceeded(hr) && !args[1].IsAbsent())
+                hr = HmFromVariant(args[1], base);
             if (HmFailed(hr))
                 return hr;
+            if (base != VARIANT_FALSE) {
+                HmSetErrorText(QStringLiteral("\"%1\" cannot replace the main customization file while the program "
+                                              "runs; load it as a partial file.")
+                                   .arg(file));
+                return E_INVALIDARG;
+            }
             return Guarded([&] {
                 CHmUIImpl* manager = Manager();
                 if (!manager)

@@ -8,6 +8,7 @@
 // get a run-time command definition of their own, which the customization
 // file never holds.
 
+#include "automation/CHmCadMenuLevel.h"
 #include "automation/CHmCadMenuParts.h"
 
 #include "automation/CHmCadPreferencesStores.h"
@@ -437,7 +438,7 @@ const CHmMemberTable& CHmCadPopupMenuItem::Members() const
                 return S_OK;
             });
         };
-        b.NotImplemented("EndSubMenuLevel", 1610743827, kHmInvokeGet | kHmInvokePut);
+        AddEndSubMenuLevel(t);
         return t;
     }();
     return table;

@@ -507,12 +507,7 @@ const CHmMemberTable& CHmCadUtility::Members() const
                         return HmFailed(hr) ? hr : self.Prompt(message);
                     })
             .Get("Application", 28, &U::get_Application);
-        // Declared by the interface, not offered by this program.
-        for (const auto& unbuilt : {std::make_pair("CreateTypedArray", 19), std::make_pair("GetEntity", 20),
-                                    std::make_pair("GetSubEntity", 22), std::make_pair("IsURL", 23),
-                                    std::make_pair("GetRemoteFile", 24), std::make_pair("PutRemoteFile", 25),
-                                    std::make_pair("IsRemoteFile", 26), std::make_pair("LaunchBrowserDialog", 27)})
-            b.NotImplemented(unbuilt.first, unbuilt.second, kHmInvokeMethod, 8);
+        AddMoreMembers(members);
         return members;
     }();
     return table;

@@ -98,6 +98,11 @@ public:
 
     // The validator of plot settings (the same object every time).
     virtual OdDbPlotSettingsValidator* plotSettingsValidator();
+    // The validator to hand out from now on (null: the built-in one again).
+    void setPlotSettingsValidator(const OdDbPlotSettingsValidatorPtr& validator)
+    {
+        m_plotSettingsValidator = validator;
+    }
 
     // The registry variables: getATTREQ()/setATTREQ(v) and so on; the
     // library reaches them only through these. The defaults keep the value

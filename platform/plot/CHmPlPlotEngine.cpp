@@ -1,5 +1,6 @@
 #include "plot/CHmPlPlotEngine.h"
 
+#include "plot/CHmPlDevices.h"
 #include "plot/CHmPlPreviewEngine.h"
 
 #include "drawing/OdDbDatabase.h"
@@ -10,6 +11,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 #include <algorithm>
 
@@ -88,10 +91,8 @@ int CHmPlPlotEngine::BeginDocument(const CHmPlPlotInfo& info, const QString& doc
         m_error = QStringLiteral("Nothing to plot.");
         return kNoLayout;
     }
-    if (!toFile) {
-        m_error = QStringLiteral("No plotter is connected.");
-        return kNoDevice;
-    }
+    if (!toFile)
+        return BeginPrinter(info, documentName, copies);
     // The file is written whole or not at all: a folder that is missing or
     // not writable refuses the job before a page is made.
     const QFileInfo target(fileName);
@@ -101,10 +102,35 @@ int CHmPlPlotEngine::BeginDocument(const CHmPlPlotInfo& info, const QString& doc
         return kCannotWrite;
     }
     m_copies = std::max(1, copies);
-    m_writer = std::make_unique<QPdfWriter>(fileName);
-    m_writer->setTitle(documentName);
-    m_writer->setCreator(QStringLiteral("Orlix"));
-    m_writer->setResolution(kPdfResolution);
+    auto writer = std::make_unique<QPdfWriter>(fileName);
+    writer->setTitle(documentName);
+    writer->setCreator(QStringLiteral("Orlix"));
+    writer->setResolution(kPdfResolution);
+    m_resolution = kPdfResolution;
+    m_writer = std::move(writer);
+    m_firstPage = true;
+    return kOk;
+}
+
+int CHmPlPlotEngine::BeginPrinter(const CHmPlPlotInfo& info, const QString& documentName, int copies)
+{
+    // The device is the layout's: a printer Qt lists, or none to print on.
+    OdDbLayoutPtr layout = OdDbLayout::cast(info.layoutId.openObject());
+    const QString device = layout.isNull() ? QString() : layout->getPlotCfgName().qString();
+    if (!HmPlotDevices::IsPrinter(device)) {
+        m_error = QStringLiteral("No plotter is connected.");
+        return kNoDevice;
+    }
+    auto printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(device), QPrinter::HighResolution);
+    if (!printer->isValid()) {
+        m_error = QStringLiteral("The printer \"%1\" cannot be reached.").arg(device);
+        return kNoDevice;
+    }
+    printer->setOutputFormat(QPrinter::NativeFormat);
+    printer->setDocName(documentName);
+    m_copies = std::max(1, copies);
+    m_resolution = printer->resolution();
+    m_writer = std::move(printer);
     m_firstPage = true;
     return kOk;
 }
@@ -145,7 +171,7 @@ int CHmPlPlotEngine::BeginGenerateGraphics()
         // resolutions, which is taken back here.
         m_painter->save();
         const QPicture& picture = m_page->GetPagePicture();
-        const double dotsPerPixel = kPdfResolution / 25.4 / m_page->GetPixelsPerMillimetre();
+        const double dotsPerPixel = m_resolution / 25.4 / m_page->GetPixelsPerMillimetre();
         m_painter->scale(dotsPerPixel * picture.logicalDpiX() / m_writer->logicalDpiX(),
                          dotsPerPixel * picture.logicalDpiY() / m_writer->logicalDpiY());
         m_painter->drawPicture(QPointF(0, 0), picture);

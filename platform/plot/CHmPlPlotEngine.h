@@ -5,8 +5,8 @@
 // and end the graphics, end page, end document, end plot) and is destroyed
 // after it. Each step answers 0 on success. A job to a file writes a PDF
 // file, one page per layout, with the layout's objects on its paper; a job
-// to the device has no printer to go to in this build and is refused at its
-// document. One engine exists at a time: while one lives, making another
+// to the device prints the same pages on the printer the layout names (one
+// Qt's print support lists), and is refused at its document for any other. One engine exists at a time: while one lives, making another
 // answers "busy".
 
 #include "drawing/OdDbObjectId.h"
@@ -18,7 +18,7 @@
 class CHmPlPreviewEngine;
 class OdDbDatabase;
 class QPainter;
-class QPdfWriter;
+class QPagedPaintDevice;
 
 // What to plot: a layout of a drawing.
 struct CHmPlPlotInfo
@@ -65,11 +65,15 @@ private:
     CHmPlPlotEngine() = default;
     // The step may follow the last one taken.
     bool Next(int step);
+    // BeginDocument of a job to the layout's printer.
+    int BeginPrinter(const CHmPlPlotInfo& info, const QString& documentName, int copies);
 
     int m_step = 0;
     int m_copies = 1;
     QString m_error;
-    std::unique_ptr<QPdfWriter> m_writer;
+    // The PDF writer or the printer the pages go to, and its dots per inch.
+    std::unique_ptr<QPagedPaintDevice> m_writer;
+    int m_resolution = 0;
     std::unique_ptr<QPainter> m_painter;
     std::unique_ptr<CHmPlPreviewEngine> m_page;
     bool m_firstPage = true;

@@ -265,7 +265,9 @@ def test_plot_devices_and_their_papers_are_listed(orlix):
         show("MEDIA", '(zf-media "none")'),
         show("NODEVICE", '(zf-media "No such plotter")'),
     ]))
-    assert answer(out, "DEVICES") == '("None")'
+    # None, the printers Qt lists, then the PDF and PNG writers.
+    devices = re.findall(r'"([^"]*)"', answer(out, "DEVICES"))
+    assert devices[0] == "None" and devices[-2:] == ["PDF file", "PNG image"], devices
     media = re.findall(r'"([^"]*)"', answer(out, "MEDIA"))
     assert "ISO A4 (210.00 x 297.00 MM)" in media
     assert media == sorted(media, key=str.lower) and len(set(media)) == len(media)
