@@ -14,10 +14,7 @@
 #include "BenchDrawing.h"
 #include "BenchProcess.h"
 
-#include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
-#include "drawing/OdDbLine.h"
-#include "drawing/OdDbProxy.h"
 #include "drawing/OdError.h"
 
 #include <QCoreApplication>
@@ -31,72 +28,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <random>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-// An entity of a kind the database keeps by its groups.
-OdDbEntityPtr genericEntity(const char* type, OdDxfGroupList data)
-{
-    OdDbProxyEntityPtr entity = OdDbProxyEntity::createObject();
-    entity->setOriginalDxfName(QString::fromLatin1(type));
-    OdDxfGroupList groups;
-    entity->composeDefaultGroups(groups);
-    for (OdDxfGroup& g : data)
-        groups.push_back(std::move(g));
-    entity->setGroups(std::move(groups));
-    return entity;
-}
-
 int write(int count, const QString& path)
 {
-    std::mt19937_64 random(42);
-    std::uniform_real_distribution<double> coordinate(-50000.0, 50000.0);
-    std::uniform_real_distribution<double> size(0.1, 250.0);
-
     QElapsedTimer timer;
     timer.start();
-    OdDbDatabasePtr db = oddbCreateDatabase();
-    {
-        OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
-        for (int i = 0; i < count; ++i) {
-            const double x = coordinate(random);
-            const double y = coordinate(random);
-            switch (i % 4) {
-            case 0: {
-                OdDbLinePtr line = OdDbLine::createObject();
-                line->setStartPoint(OdGePoint3d(x, y, 0.0));
-                line->setEndPoint(OdGePoint3d(x + size(random), y + size(random), 0.0));
-                ms->appendOdDbEntity(line);
-                break;
-            }
-            case 1:
-                ms->appendOdDbEntity(genericEntity(
-                    "CIRCLE", {OdDxfGroup::fromString(100, QStringLiteral("AcDbCircle")),
-                               OdDxfGroup::fromPoint(10, x, y, 0.0), OdDxfGroup::fromDouble(40, size(random))}));
-                break;
-            case 2:
-                ms->appendOdDbEntity(genericEntity(
-                    "TEXT", {OdDxfGroup::fromString(100, QStringLiteral("AcDbText")),
-                             OdDxfGroup::fromPoint(10, x, y, 0.0), OdDxfGroup::fromDouble(40, 2.5),
-                             OdDxfGroup::fromString(1, QStringLiteral("Room %1").arg(i)),
-                             OdDxfGroup::fromString(100, QStringLiteral("AcDbText"))}));
-                break;
-            default: {
-                OdDxfGroupList data = {OdDxfGroup::fromString(100, QStringLiteral("AcDbPolyline")),
-                                       OdDxfGroup::fromInt32(90, 4), OdDxfGroup::fromInt16(70, 1)};
-                for (int v = 0; v < 4; ++v)
-                    data.push_back(OdDxfGroup::fromPoint2d(10, x + size(random), y + size(random)));
-                ms->appendOdDbEntity(genericEntity("LWPOLYLINE", std::move(data)));
-                break;
-            }
-            }
-        }
-    }
-    db->writeFile(OdString(path), OdDb::kDxf, OdDb::vAC1027);
+    WriteMixedBenchDrawing(path, count);
     std::printf("%d entities: made and written in %.2f s, %.1f MB\n", count, timer.elapsed() / 1000.0,
                 QFileInfo(path).size() / 1e6);
     return 0;

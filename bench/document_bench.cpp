@@ -12,6 +12,7 @@
 // folder that also serves as home.
 
 #include "BenchApplication.h"
+#include "BenchDocuments.h"
 #include "app/CHmMessageBox.h"
 #include "app/CHmSystemServicesImpl.h"
 #include "commands/HmCommandModules.h"
@@ -33,62 +34,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
-
-// Drops what commands print: the figures are the bench's output.
-class QuietCommandWindow : public CHmCommandWindow
-{
-public:
-    void WriteOutput(const CHmString&, CHmDocument*) override {}
-    CHmDocument* GetDocument() override { return nullptr; }
-    QWidget* GetInputWidget() override { return nullptr; }
-};
-
-class BenchMainFrame : public QMainWindow, public CHmMainFrame
-{
-public:
-    BenchMainFrame() : m_area(new QMdiArea(this)) { setCentralWidget(m_area); }
-
-    QWidget* GetWidget() override { return this; }
-    QMdiArea* GetWorkspace() override { return m_area; }
-    CHmCommandWindow* GetCommandWindow() override { return &m_commandWindow; }
-    void SetTitle(const CHmString&) override {}
-    void SetWindowShown(bool) override {}
-    bool IsWindowShown() const override { return true; }
-
-private:
-    QMdiArea* m_area;
-    QuietCommandWindow m_commandWindow;
-};
-
-// Points home and the XDG folders at the folder, before Qt caches any of them.
-void useHome(const QString& home)
-{
-    const auto redirect = [](const char* variable, const QString& path) {
-        QDir().mkpath(path);
-        ::chmod(QFile::encodeName(path).constData(), 0700);
-        qputenv(variable, QFile::encodeName(path));
-    };
-    redirect("HOME", home);
-    redirect("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
-    redirect("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
-    redirect("XDG_STATE_HOME", home + QStringLiteral("/.local/state"));
-    redirect("XDG_CACHE_HOME", home + QStringLiteral("/.cache"));
-    redirect("XDG_RUNTIME_DIR", home + QStringLiteral("/.run"));
-    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(home + QStringLiteral("/etc-xdg")));
-    qputenv("XDG_DATA_DIRS", QFile::encodeName(home + QStringLiteral("/usr-share")));
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-}
 
 double secondsSince(const QElapsedTimer& timer)
 {
@@ -149,13 +102,11 @@ double runScript(CHmDocumentManager& manager, const QString& script, int command
     }
     QElapsedTimer timer;
     timer.start();
-    OdResBufPtr result;
-    ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtString, u"_LOADSCRIPT", OdResBuf::kRtString,
-                       reinterpret_cast<const OdChar*>(script.utf16()), OdResBuf::kRtNone);
+    const bool ran = BenchRunScript(document, script);
     const double seconds = secondsSince(timer);
     inspect(document);
     manager.CloseDocument(document);
-    return HmIsErrorResult(result.get()) ? -1.0 : seconds;
+    return ran ? seconds : -1.0;
 }
 
 bool timeCommands(CHmDocumentManager& manager, const QString& folder, int commands)
@@ -223,7 +174,7 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     if (!folder.isValid())
         return 1;
-    useHome(folder.path());
+    BenchUseHome(folder.path());
     QApplication qtApplication(argc, argv);
 
     BenchApplication application;

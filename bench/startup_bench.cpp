@@ -4,9 +4,12 @@
 //
 //   startup_bench [runs] [drawing]
 //
-// Without a drawing, one of kEntities lines is written into the bench's
-// temporary folder through the drawing library. A last run with the perfmon
-// start-up switch prints the start-up timers the program reports.
+// Without a drawing, one of kEntities lines and one of kEntities mixed
+// entities (lines, circles, texts, polylines) are written into the bench's
+// temporary folder through the drawing library, and both are timed. A last
+// run with the perfmon start-up switch prints the start-up timers the
+// program reports. The load average is printed first: on a busy machine the
+// figures mean less.
 
 #include "BenchDrawing.h"
 #include "BenchProcess.h"
@@ -63,21 +66,33 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
+    if (FILE* load = std::fopen("/proc/loadavg", "r")) {
+        char text[128] = {};
+        if (std::fgets(text, sizeof(text), load))
+            std::printf("load average: %s", text);
+        std::fclose(load);
+    }
     QString drawing;
+    QString mixed;
     if (argc > 2) {
         drawing = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     } else {
         drawing = folder.path() + QStringLiteral("/startup_bench.dxf");
         try {
             WriteBenchDrawing(drawing, kEntities, 100);
+            mixed = folder.path() + QStringLiteral("/startup_bench_mixed.dxf");
+            WriteMixedBenchDrawing(mixed, kEntities);
         } catch (const OdError& e) {
             std::fprintf(stderr, "%s\n", e.description().toStdString().c_str());
             return 1;
         }
-        std::printf("drawing: %d lines, %.1f MB\n", kEntities, QFileInfo(drawing).size() / 1e6);
+        std::printf("drawing: %d lines, %.1f MB; mixed: %d entities, %.1f MB\n", kEntities,
+                    QFileInfo(drawing).size() / 1e6, kEntities, QFileInfo(mixed).size() / 1e6);
     }
 
     if (!timeCase("empty", folder.path(), runs, {}) || !timeCase("with drawing", folder.path(), runs, {drawing}))
+        return 1;
+    if (!mixed.isEmpty() && !timeCase("with mixed", folder.path(), runs, {mixed}))
         return 1;
 
     QByteArray errors;

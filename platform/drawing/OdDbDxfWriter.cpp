@@ -4,6 +4,7 @@
 // what an older version cannot hold, and leaves out erased objects.
 
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbDxfWriteThreads.h"
 
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabaseImpl.h"
@@ -13,15 +14,19 @@
 #include "drawing/OdDbObjectExtra.h"
 #include "drawing/OdDbProxy.h"
 #include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDxfOrderedPieces.h"
 #include "drawing/OdDxfTokenWriter.h"
 #include "drawing/OdRxObjectImpl.h"
 #include "drawing/OdStreamBuf.h"
 #include "drawing/OdError.h"
+#include "drawing/OdUsableCores.h"
 
 #include <QSaveFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 
 namespace {
@@ -29,6 +34,17 @@ namespace {
 // What is laid out goes to the stream in pieces of about this size: large
 // enough for few writes, small enough that its memory stays in the caches.
 constexpr int64_t kFlushBytes = 1 << 20;
+
+// The entities of a large drawing are formatted on several threads in
+// pieces of this many, each a few hundred kilobytes of text; a drawing of
+// fewer than two pieces is not worth the threads.
+constexpr size_t kPieceEntities = 2048;
+// More threads than this gain nothing: the one writing the file keeps up
+// with no more.
+constexpr unsigned kMostWriteThreads = 8;
+
+// 0: as many threads as cores (see oddbSetDxfWriteThreads).
+std::atomic<unsigned> g_writeThreads{0};
 
 // Entity types a Release 12 file can hold.
 bool isR12Entity(const QString& type)
@@ -69,9 +85,33 @@ public:
             m_namedObjects = m_impl->m_namedObjects->m_handle;
     }
 
+    // A formatter of pieces of the ENTITIES section for another thread: the
+    // same file, its own text and caches, nothing handed to the stream.
+    struct PieceFormatter
+    {
+    };
+    DxfOut(const DxfOut& file, PieceFormatter);
+
     void run();
 
 private:
+    // The entities of model and paper space, each in the order they were
+    // made, and the records they are written under.
+    struct Spaces
+    {
+        const std::vector<OdDbStub*>& model;
+        const std::vector<OdDbStub*>& paper;
+        OdUInt64 modelOwner;
+        OdUInt64 paperOwner;
+    };
+    // Both spaces' entities from the merge's (m, p) to (mEnd, pEnd), in the
+    // order they were made (the file's order).
+    void writeMerged(const Spaces& spaces, size_t m, size_t p, size_t mEnd, size_t pEnd);
+    void writeEntitiesOnThreads(const Spaces& spaces, unsigned threads);
+    // A piece formatter's part of the merge, its text handed over in bytes.
+    void formatPiece(const Spaces& spaces, size_t m, size_t p, size_t mEnd, size_t pEnd, QByteArray& bytes);
+    void putToStream(QByteArrayView data);
+
     QByteArray codePage() const;
     void flush(bool force = false);
 
@@ -130,7 +170,50 @@ private:
     OdDxfTokenWriter m_w;
     int64_t m_flushed = 0;
     std::unordered_map<const OdRxClass*, ClassKinds> m_kinds;
+    // A piece formatter opens each entity for read while it writes it, so
+    // that it lends its groups read in place from the packed ones: the
+    // threads then change no count of the texts all entities share, which
+    // they would otherwise all wait for.
+    bool m_lendsOpened = false;
+    OdDxfGroupList m_lent;
 };
+
+// An object's packed groups lent it while it is written (see
+// OdDbObjectAccess::lendGroups); nothing for a null object or one that
+// cannot lend.
+class LentGroups
+{
+public:
+    LentGroups(const OdDbObject* object, OdDxfGroupList& list)
+        : m_object(object), m_list(list), m_lent(object && OdDbObjectAccess::lendGroups(object, list))
+    {
+    }
+    ~LentGroups()
+    {
+        if (m_lent)
+            OdDbObjectAccess::returnLentGroups(m_object, m_list);
+    }
+    LentGroups(const LentGroups&) = delete;
+    LentGroups& operator=(const LentGroups&) = delete;
+
+private:
+    const OdDbObject* m_object;
+    OdDxfGroupList& m_list;
+    bool m_lent;
+};
+
+DxfOut::DxfOut(const DxfOut& file, PieceFormatter)
+    : m_db(file.m_db), m_impl(file.m_impl), m_stream(nullptr), m_version(file.m_version), m_r12(file.m_r12),
+      m_namedObjects(file.m_namedObjects), m_lendsOpened(true)
+{
+    m_w.setTextCodec(file.m_w.textCodec());
+    m_w.setPrecision(file.m_w.precision());
+    if (file.m_w.isBinary()) {
+        // The sentinel is the file's, not a piece's.
+        m_w.setFormat(file.m_w.format());
+        m_w.dropPending();
+    }
+}
 
 DxfOut::ClassKinds DxfOut::kindsOf(const OdDbObject* object)
 {
@@ -165,17 +248,23 @@ QByteArray DxfOut::codePage() const
 
 void DxfOut::flush(bool force)
 {
-    if (!force && m_w.bytesWritten() - m_flushed < kFlushBytes)
+    // A piece's text stays with it until the piece is done.
+    if (!m_stream || (!force && m_w.bytesWritten() - m_flushed < kFlushBytes))
         return;
     const QByteArrayView data = m_w.pendingData();
     m_flushed += data.size();
+    putToStream(data);
+    m_w.dropPending();
+}
+
+void DxfOut::putToStream(QByteArrayView data)
+{
     qsizetype done = 0;
     while (done < data.size()) {
         const OdUInt32 chunk = OdUInt32(std::min<qsizetype>(data.size() - done, qsizetype(1) << 30));
         m_stream->putBytes(data.constData() + done, chunk);
         done += chunk;
     }
-    m_w.dropPending();
 }
 
 void DxfOut::section(const char* name)
@@ -512,6 +601,9 @@ void DxfOut::writeObjectGroups(const OdDbObject* object, OdUInt64 ownerHandle, c
 
 void DxfOut::writeEntity(const OdDbStub* stub, OdUInt64 ownerHandle)
 {
+    const OdDbObjectPtr opened =
+        m_lendsOpened ? OdDbObjectId(const_cast<OdDbStub*>(stub)).openObject() : OdDbObjectPtr();
+    const LentGroups lending(opened.get(), m_lent);
     const OdDbObject* entity = stub->m_pObject;
     if (m_r12) {
         const QString type = entity->dxfName().qString();
@@ -666,16 +758,75 @@ void DxfOut::writeEntities()
         isKept(modelStub) ? static_cast<const OdDbBlockTableRecord*>(modelStub->m_pObject)->entityStubs() : kNone;
     const std::vector<OdDbStub*>& paper =
         isKept(paperStub) ? static_cast<const OdDbBlockTableRecord*>(paperStub->m_pObject)->entityStubs() : kNone;
-    // Both spaces in the order the entities were made (the file's order).
-    size_t m = 0;
-    size_t p = 0;
-    while (m < model.size() || p < paper.size()) {
-        const bool takeModel = p >= paper.size() || (m < model.size() && model[m]->m_serial < paper[p]->m_serial);
-        const OdDbStub* stub = takeModel ? model[m++] : paper[p++];
-        if (isSaved(stub))
-            writeEntity(stub, takeModel ? modelStub->m_handle : paperStub->m_handle);
-    }
+    const Spaces spaces{model, paper, modelStub ? modelStub->m_handle : 0, paperStub ? paperStub->m_handle : 0};
+    const unsigned chosen = g_writeThreads.load(std::memory_order_relaxed);
+    const unsigned threads = std::min(chosen ? chosen : odUsableCores(), kMostWriteThreads);
+    if (threads > 1 && model.size() + paper.size() >= 2 * kPieceEntities)
+        writeEntitiesOnThreads(spaces, threads);
+    else
+        writeMerged(spaces, 0, 0, model.size(), paper.size());
     endSection();
+}
+
+void DxfOut::writeMerged(const Spaces& spaces, size_t m, size_t p, size_t mEnd, size_t pEnd)
+{
+    while (m < mEnd || p < pEnd) {
+        const bool takeModel = p >= pEnd || (m < mEnd && spaces.model[m]->m_serial < spaces.paper[p]->m_serial);
+        const OdDbStub* stub = takeModel ? spaces.model[m++] : spaces.paper[p++];
+        if (isSaved(stub))
+            writeEntity(stub, takeModel ? spaces.modelOwner : spaces.paperOwner);
+    }
+}
+
+namespace {
+
+// How many of the first `count` entities of both spaces' merge come from
+// model space (the rest from paper space): found by halving, so cutting the
+// merge into pieces touches few entities.
+size_t modelShareOfMerge(const std::vector<OdDbStub*>& model, const std::vector<OdDbStub*>& paper, size_t count)
+{
+    size_t low = count > paper.size() ? count - paper.size() : 0;
+    size_t high = std::min(count, model.size());
+    while (low < high) {
+        const size_t m = (low + high) / 2;
+        const size_t p = count - m;
+        // Too few from model space while its next entity came before the
+        // last one taken from paper space.
+        if (p > 0 && m < model.size() && model[m]->m_serial < paper[p - 1]->m_serial)
+            low = m + 1;
+        else
+            high = m;
+    }
+    return low;
+}
+
+} // namespace
+
+void DxfOut::writeEntitiesOnThreads(const Spaces& spaces, unsigned threads)
+{
+    // What is laid out before the entities goes first.
+    flush(true);
+    std::vector<std::unique_ptr<DxfOut>> formatters;
+    for (unsigned t = 0; t < threads; ++t)
+        formatters.push_back(std::make_unique<DxfOut>(*this, PieceFormatter{}));
+    const size_t total = spaces.model.size() + spaces.paper.size();
+    const size_t pieces = (total + kPieceEntities - 1) / kPieceEntities;
+    odDxfWriteOrderedPieces(
+        pieces, threads,
+        [&](unsigned worker, size_t piece, QByteArray& bytes) {
+            const size_t begin = piece * kPieceEntities;
+            const size_t end = std::min(begin + kPieceEntities, total);
+            const size_t m = modelShareOfMerge(spaces.model, spaces.paper, begin);
+            const size_t mEnd = modelShareOfMerge(spaces.model, spaces.paper, end);
+            formatters[worker]->formatPiece(spaces, m, begin - m, mEnd, end - mEnd, bytes);
+        },
+        [&](const QByteArray& bytes) { putToStream(bytes); });
+}
+
+void DxfOut::formatPiece(const Spaces& spaces, size_t m, size_t p, size_t mEnd, size_t pEnd, QByteArray& bytes)
+{
+    writeMerged(spaces, m, p, mEnd, pEnd);
+    m_w.swapPending(bytes);
 }
 
 // ---- objects ----
@@ -766,6 +917,11 @@ OdDb::DwgVersion checkedVersion(const OdDbDatabase* db, OdDb::SaveType type, OdD
 }
 
 } // namespace
+
+unsigned oddbSetDxfWriteThreads(unsigned threads)
+{
+    return g_writeThreads.exchange(threads);
+}
 
 void OdDbDatabase::writeFile(OdStreamBuf* stream, OdDb::SaveType type, OdDb::DwgVersion version, bool,
                              int dxfPrecision)

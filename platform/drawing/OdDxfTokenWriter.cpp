@@ -402,6 +402,16 @@ void OdDxfTokenWriter::dropPending()
     m_used = 0;
 }
 
+void OdDxfTokenWriter::swapPending(QByteArray& bytes)
+{
+    m_flushed += int64_t(m_used);
+    m_buffer.resize(m_used);
+    m_buffer.swap(bytes);
+    m_used = 0;
+    // The room to write in is all the memory the new buffer has.
+    m_buffer.resize(std::max<qsizetype>(m_buffer.capacity(), 64 * 1024));
+}
+
 QByteArray OdDxfTokenWriter::takeData()
 {
     m_flushed += int64_t(m_used);

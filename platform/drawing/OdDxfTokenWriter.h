@@ -97,6 +97,10 @@ public:
     // capacity, so writing on allocates nothing.
     QByteArrayView pendingData() const { return QByteArrayView(m_buffer.constData(), m_used); }
     void dropPending();
+    // For a writer without device: hands the text written since the last
+    // dropPending() over in bytes, and goes on writing in the memory bytes
+    // held (its content dropped), so that text passes on without a copy.
+    void swapPending(QByteArray& bytes);
 
     // The text of a real as the writer writes it, into buffer (at least 32
     // bytes); returns its length. Always holds a '.' or an exponent, as

@@ -269,11 +269,12 @@ class Session:
             self.wait_idle()
         return self.process
 
-    def run_batch(self, *args, timeout=120, env=None):
+    def run_batch(self, *args, timeout=120, env=None, launcher=()):
         """Runs orlix to its end without waiting for windows; returns the
         exit code and what it printed. `env` adds variables to the session's
         environment; a variable given as None is taken out of it (DISPLAY:
-        a run without a screen)."""
+        a run without a screen). `launcher`: a command that starts orlix
+        (as "taskset -c 0" to hold it to one core)."""
         self.runs += 1
         run_env = dict(self.env)
         for key, value in (env or {}).items():
@@ -281,7 +282,7 @@ class Session:
                 run_env.pop(key, None)
             else:
                 run_env[key] = value
-        result = subprocess.run([self.program, *map(str, args)], cwd=str(self.work), env=run_env,
+        result = subprocess.run([*launcher, self.program, *map(str, args)], cwd=str(self.work), env=run_env,
                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
         (self.out / ("orlix-%d.out" % self.runs)).write_bytes(result.stdout)
         (self.out / ("orlix-%d.err" % self.runs)).write_bytes(result.stderr)

@@ -1,0 +1,196 @@
+// Times editing a large drawing as its users do after opening it, each step
+// through the path a user's command takes (a script run by the command
+// processing; the property change through the function the properties
+// palette calls): selecting everything, MOVE of everything, U, REDO, ERASE
+// of half (a window over the left half), U, REGEN, and a colour change of
+// every entity. For each step it prints the seconds, how much the resident
+// memory grew (the undo information of a step on everything among it) and
+// the entities model space holds after it, which tell whether it did its
+// work: a script that stops on a refused answer still reports success.
+//
+//   edit_bench [--echo] [entities | drawing.dxf]
+//
+// --echo prints what the commands print to standard error.
+// By default the mixed drawing of 1 000 000 entities (lines, circles, texts,
+// polylines), written first into a temporary folder that also serves as home.
+
+#include "BenchApplication.h"
+#include "BenchDocuments.h"
+#include "BenchDrawing.h"
+
+#include "app/CHmMessageBox.h"
+#include "app/CHmSystemServicesImpl.h"
+#include "commands/HmCommandModules.h"
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdError.h"
+#include "kernel/CHmDatabase.h"
+#include "kernel/CHmDocumentManager.h"
+#include "properties/CHmProperty.h"
+#include "ui/properties/HmApplyProperty.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+OdDbObjectIdArray modelSpaceIds(OdDbDatabase* db)
+{
+    OdDbObjectIdArray ids;
+    OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject();
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+        ids.push_back(it->objectId());
+    return ids;
+}
+
+class EditBench
+{
+public:
+    EditBench(CHmDocument* document, const QString& folder, double fileMegabytes)
+        : m_document(document), m_db(HmDatabaseOf(document->GetHmDatabase())), m_folder(folder),
+          m_fileMegabytes(fileMegabytes)
+    {
+    }
+
+    // Times one step; false when it failed.
+    bool step(const char* name, const std::function<bool()>& work)
+    {
+        const long long before = BenchResidentBytes();
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = work();
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        const double grown = (BenchResidentBytes() - before) / 1e6;
+        std::printf("  %-34s %7.3f s   memory %+8.1f MB (%+.2f times the file)   %d entities\n", name, seconds,
+                    grown, grown / m_fileMegabytes, int(modelSpaceIds(m_db).size()));
+        std::fflush(stdout);
+        if (!ok)
+            std::fprintf(stderr, "%s failed\n", name);
+        return ok;
+    }
+
+    // Runs the lines as a script, one answer a line.
+    bool script(const QByteArray& lines)
+    {
+        const QString path = m_folder + QStringLiteral("/step.scr");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size())
+            return false;
+        file.close();
+        return BenchRunScript(m_document, path);
+    }
+
+    bool colourEverything()
+    {
+        const OdDbObjectIdArray ids = modelSpaceIds(m_db);
+        if (ids.empty())
+            return false;
+        OdDbObjectPtr first = ids[0].openObject();
+        const std::unique_ptr<CHmPropertyCollection> properties =
+            CHmPropertyBase::CreatePropertyCollection(first.get(), nullptr);
+        first = nullptr;
+        const CHmPropertyDescription* colour =
+            properties ? CHmPropertyBase::FindProperty(*properties, CHmString(QStringLiteral("General")),
+                                                       CHmString(QStringLiteral("Color")))
+                       : nullptr;
+        return colour && HmApplyPropertyValue(*m_db, ids, *colour, CHmVariant(QStringLiteral("1"))) == 0;
+    }
+
+    bool run()
+    {
+        // There is no command that only selects: a user selects everything
+        // by answering ALL where a command asks for objects. The first step
+        // is that selection, the command given up at its next prompt.
+        return step("select all (MOVE, ALL, given up)", [&] { return script("_MOVE\n_ALL\n\n"); })
+            && step("MOVE of everything (ALL)", [&] { return script("_MOVE\n_ALL\n\n0,0\n10,10\n"); })
+            && step("U", [&] { return script("_U\n"); })
+            // A script of its own begins an undo mark, after which nothing
+            // is left to redo: REDO is timed with the U before it.
+            && step("MOVE of everything again", [&] { return script("_MOVE\n_ALL\n\n0,0\n10,10\n"); })
+            && step("U and REDO (one script)", [&] { return script("_U\n_REDO\n"); })
+            && step("ERASE of half (window)", [&] { return script("_ERASE\n_W\n-60000,-60000\n0,60000\n\n"); })
+            && step("U", [&] { return script("_U\n"); })
+            && step("REGEN", [&] { return script("_REGEN\n"); })
+            && step("colour of everything (palette)", [&] { return colourEverything(); });
+    }
+
+private:
+    CHmDocument* m_document;
+    OdDbDatabase* m_db;
+    QString m_folder;
+    double m_fileMegabytes;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+    BenchUseHome(folder.path());
+    QApplication qtApplication(argc, argv);
+
+    bool echo = false;
+    QString drawing;
+    int count = 1000000;
+    for (int i = 1; i < argc; ++i) {
+        const QLatin1String arg(argv[i]);
+        if (arg == QLatin1String("--echo"))
+            echo = true;
+        else if (arg.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive))
+            drawing = QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath();
+        else
+            count = std::max(1, std::atoi(argv[i]));
+    }
+    if (drawing.isEmpty()) {
+        drawing = folder.path() + QStringLiteral("/edit_bench.dxf");
+        WriteMixedBenchDrawing(drawing, count);
+    }
+    const double megabytes = QFileInfo(drawing).size() / 1e6;
+
+    BenchApplication application;
+    bool ok = false;
+    try {
+        RegisterHmCommandModules();
+        auto services = std::make_unique<CHmSystemServicesImpl>(application);
+        services->SetMessageBoxPresenter([](const CHmMessageBoxRequest& request) {
+            std::fprintf(stderr, "message: %s\n", request.text.toStdString().c_str());
+            return 1;
+        });
+        services->InitializeDrawingLibrary(nullptr, nullptr, nullptr);
+        {
+            BenchMainFrame frame;
+            frame.EchoCommands(echo);
+            application.frame = &frame;
+            CHmDocumentManager& manager = *services->GetDocumentManager();
+            QElapsedTimer timer;
+            timer.start();
+            CHmString error;
+            CHmDocument* document =
+                manager.OpenDocumentFile(CHmString(drawing), CHmString(), CHmOpenDocumentOptions(), error);
+            if (!document) {
+                std::fprintf(stderr, "open failed: %s\n", error.toStdString().c_str());
+            } else {
+                std::printf("%s, %.1f MB: opened in %.3f s\n", drawing.toLocal8Bit().constData(), megabytes,
+                            timer.nsecsElapsed() / 1e9);
+                ok = EditBench(document, folder.path(), megabytes).run();
+            }
+            manager.CloseAllDocuments();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            application.frame = nullptr;
+        }
+        services->UninitializeDrawingLibrary();
+    } catch (const OdError& e) {
+        std::fprintf(stderr, "%s\n", e.description().toStdString().c_str());
+        return 1;
+    }
+    return ok ? 0 : 1;
+}
