@@ -6,7 +6,8 @@ its own list equals the original; polyline, insert and block sequences make
 what they should and a list that fails half-way leaves nothing; variables
 read by name as GETVAR reads them, a read-only one is refused with its
 message, an application name registers once, and an application message
-reaches the module with its text. Judged by the saved DXF (read with ezdxf)
+reaches the module with its text; a list naming only a colour changes only
+the colour. Judged by the saved DXF (read with ezdxf)
 and what the script printed."""
 
 import os
@@ -206,3 +207,27 @@ def test_variables_by_name_application_names_and_application_messages(orlix):
     assert '("HEARD" (1042 "ping"))' in out, out[-3000:]
     doc = ezdxf.readfile(saved)
     assert "MYAPP" in doc.appids
+
+
+def test_a_list_naming_only_a_colour_changes_the_colour_and_nothing_else(orlix):
+    doc = ezdxf.new("R2010")
+    doc.layers.add("WALLS")
+    space = doc.modelspace()
+    line = space.add_line((1, 2), (7, 8), dxfattribs={"layer": "WALLS"})
+    outline = space.add_lwpolyline([(0, 0), (5, 0), (5, 5)], dxfattribs={"layer": "WALLS"})
+    drawing = orlix.work / "walls.dxf"
+    doc.saveas(drawing)
+    saved = orlix.work / "coloured.dxf"
+    out = run_script(orlix, [
+        '(prin1 (list "COLOR" (zebent-color "%s" 3) (zebent-color "%s" 5)))' % (line.dxf.handle, outline.dxf.handle),
+        "_SAVEAS %s" % saved,
+    ], drawing)
+    assert '("COLOR" 1 1)' in out, out[-3000:]
+    result = ezdxf.readfile(saved).entitydb
+    kept = result[line.dxf.handle]
+    assert kept.dxf.color == 3
+    assert (tuple(kept.dxf.start)[:2], tuple(kept.dxf.end)[:2]) == ((1.0, 2.0), (7.0, 8.0))
+    assert kept.dxf.layer == "WALLS"
+    polyline = result[outline.dxf.handle]
+    assert polyline.dxf.color == 5 and polyline.dxf.layer == "WALLS"
+    assert [tuple(p)[:2] for p in polyline.get_points("xy")] == [(0.0, 0.0), (5.0, 0.0), (5.0, 5.0)]

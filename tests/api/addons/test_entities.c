@@ -6,6 +6,7 @@
  * or -2 when the list does not start with the name or holds extended data,
  * or -3 when EntModW refuses it.
  * (ZEBENT-TOUCH "handle") puts an object's own list back with EntModW: 1 or -3.
+ * (ZEBENT-COLOR "handle" n) gives EntModW only the name and colour n: 1 or -3.
  * (ZEBENT-COPYALL) copies every entity with EntGetW and EntMakeW, sequences
  * included, and answers how many lists were made.
  * (ZEBENT-POLY) makes a polyline of two vertices and answers the results of
@@ -24,7 +25,7 @@
 
 ZEB_ADDON_MODULE_VERSION
 
-enum { FN_MOVE = 1, FN_TOUCH, FN_COPYALL, FN_POLY, FN_BLOCKS, FN_REGAPP, FN_NOTIFY, FN_HEARD, FN_GETVAR, FN_SETVAR };
+enum { FN_MOVE = 1, FN_TOUCH, FN_COPYALL, FN_POLY, FN_BLOCKS, FN_REGAPP, FN_NOTIFY, FN_HEARD, FN_GETVAR, FN_SETVAR, FN_COLOR };
 
 static int g_heardCode;
 static zeb_wchar g_heardText[64];
@@ -93,6 +94,24 @@ static int Touch(void)
     int result = ZEB_RTERROR;
     if (ByHandle(args, &name) == ZEB_RTNORM) {
         list = T->EntGetXW(A, &name, NULL);
+        result = list ? T->EntModW(A, list) : ZEB_RTERROR;
+        T->RelRbW(A, list);
+    }
+    T->RelRbW(A, args);
+    return T->RetInt(A, (short)(result == ZEB_RTNORM ? 1 : -3));
+}
+
+static int Color(void)
+{
+    struct zeb_resbufW* args = Args();
+    struct zeb_resbufW* list;
+    ZebName name;
+    int result = ZEB_RTERROR;
+    const struct zeb_resbufW* colour = args ? args->rbnext : NULL;
+    if (ByHandle(args, &name) == ZEB_RTNORM && colour
+        && (colour->restype == ZEB_RTSHORT || colour->restype == ZEB_RTLONG)) {
+        list = T->BuildListW(A, -1, &name, 62,
+                             colour->restype == ZEB_RTSHORT ? (int)colour->resval.rint : (int)colour->resval.rlong, 0);
         result = list ? T->EntModW(A, list) : ZEB_RTERROR;
         T->RelRbW(A, list);
     }
@@ -273,7 +292,7 @@ static int Other(int message, long code)
 
 static const char* const kNames[] = {
     NULL, "zebent-move", "zebent-touch", "zebent-copyall", "zebent-poly", "zebent-blocks", "zebent-regapp",
-    "zebent-notify", "zebent-heard", "zebent-getvar", "zebent-setvar"};
+    "zebent-notify", "zebent-heard", "zebent-getvar", "zebent-setvar", "zebent-color"};
 
 static int Call(long code)
 {
@@ -288,6 +307,7 @@ static int Call(long code)
     case FN_HEARD: return Heard();
     case FN_GETVAR: return GetVar();
     case FN_SETVAR: return SetVar();
+    case FN_COLOR: return Color();
     default: return ZEB_RTERROR;
     }
 }
