@@ -65,8 +65,14 @@ void CHmUndoControllerImpl::pushData(OdStreamBuf* stream, OdUInt32 size, OdUInt8
 {
     const OdUInt64 length = OdUInt64(size) + 1;
     QByteArray block;
-    if (!ReserveSpace(length, block))
+    if (!ReserveSpace(length, block)) {
+        // The change stands but cannot be taken back: say so, rather than
+        // let a later U look as if it undid it.
+        if (CHmSystemServices* services = GetHmSystemServices())
+            services->PrintLine(QCoreApplication::translate(
+                "CHmDatabase", "This change is too large for the undo memory: it cannot be undone."));
         return;
+    }
     block.resize(qsizetype(length));
     OdFlatMemStreamPtr target = OdFlatMemStream::createNew(block.data(), length);
     target->putByte(flags);

@@ -22,6 +22,7 @@
 namespace {
 
 const QString kTruncated = QStringLiteral("Undo truncated");
+const QString kTooLarge = QStringLiteral("This change is too large for the undo memory: it cannot be undone.");
 constexpr OdUInt32 kOverhead = CHmUndoControllerImpl::kStoreOverhead;
 constexpr OdUInt32 kPerBlock = CHmUndoControllerImpl::kBlockOverhead;
 
@@ -122,7 +123,7 @@ TEST(UndoController, BlocksBeyondTheBudgetDropFromTheOldestEndOneMessageEach)
     EXPECT_FALSE(store.hasData());
 }
 
-TEST(UndoController, ABlockThatCouldNeverFitIsRefusedWithoutTouchingTheStore)
+TEST(UndoController, ABlockThatCouldNeverFitIsRefusedWithoutTouchingTheStoreAndTheUserIsTold)
 {
     PrintingServices services;
     OdStaticRxObject<CHmUndoControllerImpl> store(kThreeBlocks);
@@ -133,13 +134,16 @@ TEST(UndoController, ABlockThatCouldNeverFitIsRefusedWithoutTouchingTheStore)
     const OdUInt32 largest = kThreeBlocks - kOverhead - kPerBlock - 1;
     for (OdUInt32 size : {largest + 1, kThreeBlocks, 4 * kThreeBlocks}) {
         SCOPED_TRACE(size);
+        services.lines.clear();
         push(store, size, 'x', 9);
-        EXPECT_TRUE(services.lines.isEmpty());
+        // The user is told that the change cannot be undone.
+        EXPECT_EQ(services.lines, QStringList{kTooLarge});
         EXPECT_EQ(walk(store), (std::vector<OdUInt32>{2, 1}));
         EXPECT_EQ(store.GetUsedBytes(), kOverhead + 2 * (100 + kPerBlock));
     }
 
     // The largest block that fits takes the whole budget.
+    services.lines.clear();
     push(store, largest, 'x', 9);
     EXPECT_EQ(services.lines, (QStringList{kTruncated, kTruncated}));
     EXPECT_EQ(walk(store), std::vector<OdUInt32>{9});
