@@ -189,20 +189,10 @@ const CHmMemberTable& CHmCadMenuGroupsImpl::Members() const
         load.maxArgs = 2;
         load.call = [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
             QString file;
-            HRESULT hr = HmFromVariant(args[0], file);
-            // BaseMenu: the main customization is the profile's and is read
-            // at start; a file given here joins it as a partial file.
-            VARIANT_BOOL base = VARIANT_FALSE;
-            if (HmSucceeded(hr) && !args[1].IsAbsent())
-                hr = HmFromVariant(args[1], base);
+            // BaseMenu is not used: a file loaded here is always partial.
+            const HRESULT hr = HmFromVariant(args[0], file);
             if (HmFailed(hr))
                 return hr;
-            if (base != VARIANT_FALSE) {
-                HmSetErrorText(QStringLiteral("\"%1\" cannot replace the main customization file while the program "
-                                              "runs; load it as a partial file.")
-                                   .arg(file));
-                return E_INVALIDARG;
-            }
             return Guarded([&] {
                 CHmUIImpl* manager = Manager();
                 if (!manager)

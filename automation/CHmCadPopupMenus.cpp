@@ -8,7 +8,6 @@
 // get a run-time command definition of their own, which the customization
 // file never holds.
 
-#include "automation/CHmCadMenuLevel.h"
 #include "automation/CHmCadMenuParts.h"
 
 #include "automation/CHmCadPreferencesStores.h"
@@ -438,7 +437,7 @@ const CHmMemberTable& CHmCadPopupMenuItem::Members() const
                 return S_OK;
             });
         };
-        AddEndSubMenuLevel(t);
+        b.NotImplemented("EndSubMenuLevel", 1610743827, kHmInvokeGet | kHmInvokePut);
         return t;
     }();
     return table;

@@ -2,13 +2,12 @@
 // bar and the ToolbarItem object of one entry, as views over the live
 // customization model. Tool bars and buttons added here keep their macro
 // and help string in a run-time command definition of their own, which the
-// customization file never holds. Placing, docking and floating are in
-// CHmCadToolbarPlacement.
+// customization file never holds. Placing, docking and floating tool bars
+// from here is not offered (those members answer E_NOTIMPL).
 
 #include "automation/CHmCadMenuParts.h"
 
 #include "automation/CHmCadPreferencesStores.h"
-#include "automation/CHmCadToolbarPlacement.h"
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/customization/CHmUIItems.h"
 #include "ui/live/CHmLiveUI.h"
@@ -68,7 +67,7 @@ const CHmMemberTable& CHmCadToolbars::Members() const
         CHmMemberTable t(QStringLiteral("ICadToolbars"));
         CHmMemberTableBuilder<CHmDispatch> b(t);
         CHmCadToolbars::AddMembers(t);
-        AddToolbarsButtonSize(t);
+        b.NotImplemented("LargeButtons", 1610743813, kHmInvokeGet | kHmInvokePut);
         // A new tool bar is on no workspace: it shows once Visible is set.
         b.Method("Add", 1610743815, 1, 1, [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
             QString name;
@@ -148,7 +147,16 @@ const CHmMemberTable& CHmCadToolbar::Members() const
                 return S_OK;
             });
         };
-        AddToolbarPlacement(t);
+        b.NotImplemented("DockStatus", 1610743817, kHmInvokeGet)
+            .NotImplemented("LargeButtons", 1610743818, kHmInvokeGet)
+            .NotImplemented("left", 1610743819, kHmInvokeGet | kHmInvokePut)
+            .NotImplemented("top", 1610743821, kHmInvokeGet | kHmInvokePut)
+            .NotImplemented("Width", 1610743823, kHmInvokeGet)
+            .NotImplemented("Height", 1610743824, kHmInvokeGet)
+            .NotImplemented("FloatingRows", 1610743825, kHmInvokeGet | kHmInvokePut)
+            .NotImplemented("HelpString", 1610743827, kHmInvokeGet | kHmInvokePut)
+            .NotImplemented("Dock", 1610743831, kHmInvokeMethod, 1)
+            .NotImplemented("Float", 1610743832, kHmInvokeMethod, 3);
         b.Method("AddToolbarButton", 1610743829, 4, 5,
                  [](CHmDispatch& self, const CHmDispArgs& args, CHmDispVariant& result) {
                      QString name;
@@ -210,7 +218,7 @@ const CHmMemberTable& CHmCadToolbarItem::Members() const
         EntryValue<CHmUIToolbarItemImpl>(t, "Type", 1610743814, Value([](const CHmUIToolbarItemImpl& m) {
             return CHmDispVariant::I4(m.IsSeparator()                  ? acToolbarSeparator
                                       : m.GetType() == 1               ? acToolbarControl
-                                      : m.GetType() == 2 || m.GetSubItems().GetCount() > 0 ? acToolbarFlyout
+                                      : m.GetSubItems().GetCount() > 0 ? acToolbarFlyout
                                                                        : acToolbarButton);
         }));
         // The small and the large icon's names, in that order.
@@ -241,7 +249,7 @@ const CHmMemberTable& CHmCadToolbarItem::Members() const
                 return S_OK;
             });
         });
-        AddFlyoutAttachment(t);
+        b.NotImplemented("AttachToolbarToFlyout", 1610743823, kHmInvokeMethod, 2);
         return t;
     }();
     return table;

@@ -97,11 +97,6 @@ protected:
         EXPECT_EQ(S_OK, Invoke(object, name, kHmInvokeMethod, args, value)) << name;
         return CHmDispatchPtr(value.ObjectValue());
     }
-    static HRESULT Status(CHmDispatch& object, const char* name, int kind, const CHmDispArgs& args = {})
-    {
-        CHmDispVariant ignored;
-        return Invoke(object, name, kind, args, ignored);
-    }
     // The objects an enumerator walks.
     static std::vector<CHmDispatchPtr> Walk(CHmDispatch& collection)
     {
@@ -276,8 +271,10 @@ TEST_F(MenuParts, AToolBarMadeHereShowsOnlyWhenMadeVisible)
     Put(*bar, "Visible", CHmDispVariant::Bool(false));
     EXPECT_FALSE(Get(*bar, "Visible").BoolValue());
 
-    // Placement is built now (it answered E_NOTIMPL before): see the tests below.
-    EXPECT_EQ(4, Get(*bar, "DockStatus").Integer());
+    for (const char* member : {"DockStatus", "left", "top", "Width", "Height", "FloatingRows", "HelpString"}) {
+        CHmDispVariant value;
+        EXPECT_EQ(E_NOTIMPL, Invoke(*bar, member, kHmInvokeGet, {}, value)) << member;
+    }
 
     // Deleted, the tool bar leaves its group.
     CHmDispVariant done;
@@ -326,96 +323,6 @@ TEST_F(MenuParts, AfterTheGroupIsUnloadedEveryObjectAnswersAnError)
     }
 }
 
-TEST_F(MenuParts, AToolBarIsDockedAtEachSideOrFloatedAtAPlace)
-{
-    CHmDispatchPtr bar = Call(*toolbars, "Add", {CHmDispVariant::String(QStringLiteral("Placed bar"))});
-    ASSERT_TRUE(bar);
-    // Dock status and side: top, bottom, left, right.
-    for (int32_t side : {0, 1, 2, 3}) {
-        EXPECT_EQ(S_OK, Status(*bar, "Dock", kHmInvokeMethod, {CHmDispVariant::I4(side)})) << side;
-        EXPECT_EQ(side, Get(*bar, "DockStatus").Integer());
-        // Docked and not on screen, it has no place and no size.
-        for (const char* member : {"left", "top", "Width", "Height"})
-            EXPECT_EQ(E_FAIL, Status(*bar, member, kHmInvokeGet)) << member;
-        EXPECT_EQ(E_FAIL, Status(*bar, "left", kHmInvokePut, {CHmDispVariant::I4(10)}));
-    }
-    for (int32_t side : {4, -1, 5})
-        EXPECT_EQ(E_INVALIDARG, Status(*bar, "Dock", kHmInvokeMethod, {CHmDispVariant::I4(side)})) << side;
-
-    // Float takes top, then left, then the rows.
-    EXPECT_EQ(S_OK, Status(*bar, "Float", kHmInvokeMethod,
-                           {CHmDispVariant::I4(30), CHmDispVariant::I4(40), CHmDispVariant::I4(2)}));
-    EXPECT_EQ(4, Get(*bar, "DockStatus").Integer());
-    EXPECT_EQ(40, Get(*bar, "left").Integer());
-    EXPECT_EQ(30, Get(*bar, "top").Integer());
-    EXPECT_EQ(2, Get(*bar, "FloatingRows").Integer());
-    Put(*bar, "left", CHmDispVariant::I4(55));
-    Put(*bar, "top", CHmDispVariant::I4(65));
-    Put(*bar, "FloatingRows", CHmDispVariant::I4(3));
-    EXPECT_EQ(55, Get(*bar, "left").Integer());
-    EXPECT_EQ(65, Get(*bar, "top").Integer());
-    EXPECT_EQ(3, Get(*bar, "FloatingRows").Integer());
-    // No row at all is refused, and the tool bar keeps its rows.
-    EXPECT_EQ(E_INVALIDARG, Status(*bar, "FloatingRows", kHmInvokePut, {CHmDispVariant::I4(0)}));
-    EXPECT_EQ(E_INVALIDARG, Status(*bar, "Float", kHmInvokeMethod,
-                                   {CHmDispVariant::I4(1), CHmDispVariant::I4(1), CHmDispVariant::I4(0)}));
-    EXPECT_EQ(3, Get(*bar, "FloatingRows").Integer());
-
-    // Its help string is its own; the button size is every tool bar's.
-    EXPECT_EQ(QString(), Get(*bar, "HelpString").Text());
-    Put(*bar, "HelpString", CHmDispVariant::String(QStringLiteral("Tools placed here")));
-    EXPECT_EQ(QStringLiteral("Tools placed here"), Get(*bar, "HelpString").Text());
-    EXPECT_EQ(Get(*toolbars, "LargeButtons").BoolValue(), Get(*bar, "LargeButtons").BoolValue());
-}
-
-TEST_F(MenuParts, AButtonOpensAnotherToolBarOfAGroup)
-{
-    CHmDispatchPtr bar = Call(*toolbars, "Add", {CHmDispVariant::String(QStringLiteral("Main bar"))});
-    CHmDispatchPtr other = Call(*toolbars, "Add", {CHmDispVariant::String(QStringLiteral("Flown bar"))});
-    ASSERT_TRUE(bar && other);
-    CHmDispatchPtr button = Call(*bar, "AddToolbarButton",
-                                 {CHmDispVariant::I4(0), CHmDispVariant::String(QStringLiteral("More")),
-                                  CHmDispVariant::String(QString()), CHmDispVariant::String(QStringLiteral("_LINE "))});
-    CHmDispatchPtr separator = Call(*bar, "AddSeparator", {CHmDispVariant::I4(5)});
-    ASSERT_TRUE(button && separator);
-    const auto attach = [](CHmDispatch& entry, const char* group, const char* toolbar) {
-        return Status(entry, "AttachToolbarToFlyout", kHmInvokeMethod,
-                      {CHmDispVariant::String(QString::fromLatin1(group)),
-                       CHmDispVariant::String(QString::fromLatin1(toolbar))});
-    };
-    EXPECT_EQ(E_INVALIDARG, attach(*button, "Parts", "No such bar"));
-    EXPECT_EQ(E_INVALIDARG, attach(*button, "No such group", "Flown bar"));
-    EXPECT_EQ(E_INVALIDARG, attach(*button, "Parts", "Main bar"));
-    EXPECT_EQ(E_FAIL, attach(*separator, "Parts", "Flown bar"));
-    EXPECT_EQ(0, Get(*button, "Type").Integer());
-    EXPECT_EQ(S_OK, attach(*button, "Parts", "Flown bar"));
-    EXPECT_EQ(3, Get(*button, "Type").Integer());
-}
-
-TEST_F(MenuParts, AnEntryTellsHowManySubmenusEndWithIt)
-{
-    CHmDispatchPtr menu = Call(*menus, "Item", {CHmDispVariant::I4(0)});
-    ASSERT_TRUE(menu);
-    // &Parts: A, B, C, Sub (x, Deeper (y)).
-    CHmDispatchPtr sub = Call(*menu, "AddSubMenu", {CHmDispVariant::I4(5), CHmDispVariant::String(QStringLiteral("Sub"))});
-    ASSERT_TRUE(sub);
-    CHmDispatchPtr x = Call(*sub, "AddMenuItem", {CHmDispVariant::I4(0), CHmDispVariant::String(QStringLiteral("x")),
-                                                  CHmDispVariant::String(QStringLiteral("_LINE "))});
-    CHmDispatchPtr deeper =
-        Call(*sub, "AddSubMenu", {CHmDispVariant::I4(5), CHmDispVariant::String(QStringLiteral("Deeper"))});
-    ASSERT_TRUE(x && deeper);
-    CHmDispatchPtr y = Call(*deeper, "AddMenuItem", {CHmDispVariant::I4(0), CHmDispVariant::String(QStringLiteral("y")),
-                                                     CHmDispVariant::String(QStringLiteral("_LINE "))});
-    CHmDispatchPtr c = Call(*menu, "Item", {CHmDispVariant::I4(2)});
-    ASSERT_TRUE(y && c);
-    const std::pair<CHmDispatch*, int> levels[] = {{c.get(), 0}, {x.get(), 0}, {y.get(), 2}};
-    for (const auto& [entry, level] : levels) {
-        EXPECT_EQ(level, Get(*entry, "EndSubMenuLevel").Integer()) << Get(*entry, "Label").Text().toStdString();
-        EXPECT_EQ(S_OK, Status(*entry, "EndSubMenuLevel", kHmInvokePut, {CHmDispVariant::I4(level)}));
-        EXPECT_EQ(E_INVALIDARG, Status(*entry, "EndSubMenuLevel", kHmInvokePut, {CHmDispVariant::I4(level + 1)}));
-    }
-}
-
 TEST_F(MenuParts, TheGroupsAndTheMenuBarAreWalkedInTheirOrder)
 {
     CHmDispatchPtr groups;
@@ -429,18 +336,6 @@ TEST_F(MenuParts, TheGroupsAndTheMenuBarAreWalkedInTheirOrder)
         for (size_t i = 0; i < walked.size(); ++i)
             EXPECT_EQ(Call(*collection, "Item", {CHmDispVariant::I4(int32_t(i))}), walked[i]);
     }
-}
-
-TEST_F(MenuParts, AFileLoadsAsAPartialFileOnly)
-{
-    CHmDispatchPtr groups;
-    ASSERT_EQ(S_OK, app->get_MenuGroups(&groups));
-    const int64_t count = Get(*groups, "Count").Integer();
-    const QString path = folder.filePath(QStringLiteral("parts.xml"));
-    EXPECT_EQ(E_INVALIDARG, Status(*groups, "Load", kHmInvokeMethod,
-                                   {CHmDispVariant::String(path), CHmDispVariant::Bool(true)}))
-        << HmTakeErrorText().toStdString();
-    EXPECT_EQ(count, Get(*groups, "Count").Integer());
 }
 
 } // namespace

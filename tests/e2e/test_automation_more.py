@@ -1,8 +1,5 @@
-"""Other programs place the program's tool bars, pick entities through the
-Utility and list the plot devices: a tool bar a script floats shows at the
-place and size the script reads back, moves when told, and docked at the
-left it leaves its floating window for the window's left edge, where the
-user sees and clicks its button. The user picks an entity with the mouse
+"""Other programs pick entities through the Utility and list the plot
+devices. The user picks an entity with the mouse
 for a script, and Escape cancels the pick; a file the user picks in the
 file browser comes back as a "file:" URL, is copied from there, and a
 network URL is refused without being fetched. A module lists the plot
@@ -19,91 +16,12 @@ import ezdxf
 from orlix_e2e import ScenarioError, start_served
 from test_addon import run_script
 from test_addon_files import answer, loaded, show
-from test_automation_menus import empty_drawing, entities
+from test_automation_menus import empty_drawing
 from test_automation_selection import open_drawing, prompt_area
 
 E_INVALIDARG = "TRIV_AC_X.Error.E_INVALIDARG"
 E_FAIL = "TRIV_AC_X.Error.E_FAIL"
 E_ABORT = "TRIV_AC_X.Error.E_ABORT"
-DOCK_LEFT = 2
-FLOATING = 4
-
-
-def partial_file(folder):
-    path = folder / "more49.xml"
-    path.write_text('<?xml version="1.0" encoding="UTF-8"?>\n<ui>\n    <partial_file_list/>\n'
-                    '    <group name="More49" id="{49494949-0000-0000-0000-0000000000a9}">\n'
-                    '        <menus/>\n        <toolbars/>\n    </group>\n</ui>\n')
-    return path
-
-
-def inked(shot, rect):
-    """The points of rect unlike its commonest colour."""
-    left, top, right, bottom = rect
-    colours = [shot.pixel(x, y) for x in range(left, right) for y in range(top, bottom)]
-    ground = max(set(colours), key=colours.count)
-    return [(x, y) for x in range(left, right) for y in range(top, bottom)
-            if sum(abs(a - b) for a, b in zip(shot.pixel(x, y), ground)) > 60]
-
-
-def placed(client, bar):
-    return tuple(client.get(bar, member) for member in ("left", "top", "Width", "Height"))
-
-
-def test_a_script_floats_a_tool_bar_at_a_place_then_docks_it_at_the_left(orlix):
-    client = start_served(orlix, empty_drawing(orlix.work))
-    orlix.wait_title("empty")
-    group = client.call(client.get("/Application", "MenuGroups"), "Load", str(partial_file(orlix.work)))
-    bar = client.call(client.get(group, "Toolbars"), "Add", "Placed bar")
-    client.call(bar, "AddToolbarButton", 0, "Circle", "Draws a circle", "_CIRCLE 5,5 2 ")
-    client.put(bar, "HelpString", "Circles of the script")
-    assert client.get(bar, "HelpString") == "Circles of the script"
-
-    # Floated before it is shown (top 300, left 400), it shows there.
-    client.call(bar, "Float", 300, 400, 1)
-    assert client.get(bar, "DockStatus") == FLOATING
-    name, _ = client.error_of(client.get, bar, "Width")
-    assert name == E_FAIL
-    client.put(bar, "Visible", True)
-    window = orlix.wait_window("^Placed bar$")
-    orlix.wait_for(lambda: orlix.geometry(window)[:2] == (400, 300), "the tool bar at 400,300")
-    orlix.wait_idle()
-    assert placed(client, bar) == tuple(orlix.geometry(window))
-
-    # Moved by its left edge, it moves on the screen.
-    client.put(bar, "left", 520)
-    orlix.wait_for(lambda: orlix.geometry(window)[:2] == (520, 300), "the tool bar at 520,300")
-    assert client.get(bar, "left") == 520
-
-    # Docked at the left, its floating window goes and it stands at the
-    # window's left edge, upright; nowhere else is it docked.
-    name, _ = client.error_of(client.call, bar, "Dock", FLOATING)
-    assert name == E_INVALIDARG
-    main_left, main_top, main_width, main_height = orlix.geometry(orlix.main_window)
-    before = orlix.grab()
-    client.call(bar, "Dock", DOCK_LEFT)
-    orlix.wait_no_window("^Placed bar$")
-    assert client.get(bar, "DockStatus") == DOCK_LEFT
-    left, top, width, height = orlix.wait_for(
-        lambda: client.get(bar, "Visible") and placed(client, bar), "the docked tool bar's place")
-    assert 0 <= left - main_left <= 4, (left, main_left)
-    assert main_top < top and top + height <= main_top + main_height, (top, height, main_top, main_height)
-    assert height > width, (width, height)
-    name, _ = client.error_of(client.put, bar, "left", 100)
-    assert name == E_FAIL
-    orlix.wait_change(before, (left, top, left + width, top + height))
-    orlix.wait_idle()
-
-    # Its button is there: the user clicks it and gets the circle.
-    # The first marks below the grip, away from the bar's edges.
-    marks = [y for x, y in inked(orlix.grab(), (left + 4, top + 10, left + width - 4, top + height))]
-    if not marks:
-        raise ScenarioError("no button on the docked tool bar at %d,%d %dx%d" % (left, top, width, height))
-    orlix.click(left + width // 2, min(marks) + 4)
-    orlix.wait_idle()
-    circles = [e for kind, e in entities(orlix.save_as("docked.dxf")) if kind == "CIRCLE"]
-    assert len(circles) == 1, circles
-    assert tuple(circles[0].dxf.center)[:2] == (5, 5) and circles[0].dxf.radius == 2
 
 
 def assert_cancelled(pending, what):
