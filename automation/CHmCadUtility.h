@@ -58,24 +58,9 @@ public:
     // CHmCadUtilityMore.cpp. CreateTypedArray: the values, or the elements of
     // one array given, as a new array of VT_I2, VT_BOOL, VT_I4 or VT_R8.
     HRESULT CreateTypedArray(int32_t type, const CHmDispArgs& values, CHmDispVariant* array);
-    // One entity the user picks: [object, picked point]; with nested, the
-    // entity inside block references: [object, point, the 16 numbers of the
-    // block's transform row by row, the references holding it innermost
-    // first]. E_ABORT when the user cancelled, E_FAIL when nothing was hit.
-    HRESULT GetEntity(const CHmDispVariant& prompt, bool nested, CHmDispVariant* picked);
-    // The URL members reach local files only: a "file:" URL is copied to or
-    // from, any other URL is refused with words and nothing is fetched.
-    // What a copy brings is never opened or run.
-    HRESULT IsURL(const QString& text, bool* isUrl);
-    HRESULT GetRemoteFile(const QString& url, QString* localFile);
-    HRESULT PutRemoteFile(const QString& url, const QString& localFile);
-    // The URL a local file was fetched from by GetRemoteFile; empty for a
-    // file that was not.
-    HRESULT IsRemoteFile(const QString& localFile, QString* url);
-    // A file chosen by the user in a file dialog, as a "file:" URL;
-    // E_ABORT when the user cancelled or nobody can answer.
-    HRESULT LaunchBrowserDialog(const QString& title, const QString& openCaption, const QString& startPage,
-                                QString* selected);
+    // One entity the user picks: [object, picked point]. E_ABORT when the
+    // user cancelled, E_FAIL when nothing was hit.
+    HRESULT GetEntity(const CHmDispVariant& prompt, CHmDispVariant* picked);
     static void AddMoreMembers(CHmMemberTable& members);
 
 private:

@@ -1,14 +1,12 @@
 """Other programs pick entities through the Utility and list the plot
 devices. The user picks an entity with the mouse
-for a script, and Escape cancels the pick; a file the user picks in the
-file browser comes back as a "file:" URL, is copied from there, and a
-network URL is refused without being fetched. A module lists the plot
+for a script, and Escape cancels the pick; the URL members, the file
+browser and the pick inside blocks are not offered. A module lists the plot
 devices: None, the printers Qt's print support lists, and the PDF and PNG
 writers, each with its papers."""
 
 import math
 import re
-from urllib.parse import quote
 
 import dbus
 import ezdxf
@@ -22,6 +20,7 @@ from test_automation_selection import open_drawing, prompt_area
 E_INVALIDARG = "TRIV_AC_X.Error.E_INVALIDARG"
 E_FAIL = "TRIV_AC_X.Error.E_FAIL"
 E_ABORT = "TRIV_AC_X.Error.E_ABORT"
+E_NOTIMPL = "TRIV_AC_X.Error.E_NOTIMPL"
 
 
 def assert_cancelled(pending, what):
@@ -77,40 +76,18 @@ def test_the_user_picks_an_entity_for_a_script_and_escape_cancels_the_pick(orlix
     assert_cancelled(pending, "pick")
 
 
-def test_a_file_the_user_browses_to_comes_back_as_a_url_and_only_local_urls_are_fetched(orlix):
+def test_the_utilitys_url_members_and_sub_entity_pick_are_not_offered_and_show_nothing(orlix):
     client = start_served(orlix, empty_drawing(orlix.work))
     orlix.wait_title("empty")
     utility = client.get(client.get("/Application", "ActiveDocument"), "Utility")
-    plans = orlix.work / "plans"
-    plans.mkdir()
-    (plans / "site plan.txt").write_text("the site")
-    folder_url = "file://" + quote(str(plans))
-
-    pending = client.call_async(utility, "LaunchBrowserDialog", "Pick a plan", "Take", folder_url)
-    dialog = orlix.wait_window("^Pick a plan$")
-    orlix.focus(dialog)
-    orlix.type("site plan.txt")
-    orlix.key("Return")
-    url = pending.answer()
-    assert url == "file://" + quote(str(plans / "site plan.txt")), url
-    assert client.call(utility, "IsURL", url) is True
-
-    local = client.call(utility, "GetRemoteFile", url)
-    assert open(local).read() == "the site"
-    assert client.call(utility, "IsRemoteFile", local) == url
-    client.call(utility, "PutRemoteFile", "file://" + quote(str(plans / "copy.txt")), local)
-    assert (plans / "copy.txt").read_text() == "the site"
-
-    name, message = client.error_of(client.call, utility, "GetRemoteFile", "https://example.org/plan.dxf")
-    assert name == E_FAIL and "network" in message, (name, message)
-
-    # Escape closes the browser, and the script hears of the cancel.
-    pending = client.call_async(utility, "LaunchBrowserDialog", "Pick another", "Take", folder_url)
-    dialog = orlix.wait_window("^Pick another$")
-    orlix.focus(dialog)
-    orlix.key("Escape")
-    orlix.wait_gone(dialog)
-    assert_cancelled(pending, "file browser")
+    before = sorted(orlix.windows())
+    for member, args in (("IsURL", ("file:///tmp/plan.dxf",)), ("GetRemoteFile", ("https://example.org/plan.dxf",)),
+                         ("LaunchBrowserDialog", ("Pick a plan", "Take", "file:///tmp")),
+                         ("GetSubEntity", ("Pick: ",))):
+        name, _ = client.error_of(client.call, utility, member, *args)
+        assert name == E_NOTIMPL, (member, name)
+    # No file browser or other window came up.
+    assert sorted(orlix.windows()) == before, orlix.windows()
 
 
 def names(text):
