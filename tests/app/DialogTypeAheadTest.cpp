@@ -6,6 +6,8 @@
 #include "app/CHmFileDialogReturn.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QCompleter>
 #include <QDialog>
 #include <QDir>
