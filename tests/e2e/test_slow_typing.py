@@ -10,21 +10,14 @@ from pathlib import Path
 import ezdxf
 
 from test_crash_safety import draw_line, saved_lines, start_for_menus
-
-OPEN_DIALOG = r"^Select File$"
-SAVE_DIALOG = r"^Save Drawing As$"
+from test_open_save import OPEN_DIALOG, wait_title
 
 
-def lines_in(path):
+def line_ends(path):
     """The LINE entities of a DXF file's model space as end point pairs, read
     by ezdxf."""
     return sorted((tuple(line.dxf.start), tuple(line.dxf.end))
                   for line in ezdxf.readfile(str(path)).modelspace().query("LINE"))
-
-
-def wait_title(orlix, text):
-    orlix.wait_for(lambda: text in (orlix.title(orlix.main_window) or ""),
-                   "the main window's title to show %r" % text)
 
 
 def test_a_path_typed_before_the_file_dialogs_show_reaches_them_whole(orlix):
@@ -56,7 +49,7 @@ def test_a_path_typed_before_the_file_dialogs_show_reaches_them_whole(orlix):
     orlix.focus(orlix.main_window)
     orlix.key("ctrl+q")
     assert orlix.wait_exit() == 0
-    assert lines_in(saved) == lines_in(sample)
+    assert line_ends(saved) == line_ends(sample)
     assert sample.read_bytes() == before
     assert sorted(Path(saved.parent).iterdir()) == [saved]
 
