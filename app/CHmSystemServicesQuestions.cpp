@@ -6,7 +6,6 @@
 
 #include "app/CHmAppHostServicesSite.h"
 #include "app/CHmDialogTypeAhead.h"
-#include "app/CHmFileDialogReturn.h"
 #include "app/CHmVersion.h"
 #include "host/CHmRasterImage.h"
 #include "kernel/CHmAppVariables.h"
@@ -101,7 +100,6 @@ QStringList ShowFileDialog(CHmFileDialogRequest& request, bool multiple, QWidget
         dialog.setDirectory(QFileInfo(folder).isDir() ? folder : QFileInfo(folder).absolutePath());
     if (!request.fileName.isEmpty())
         dialog.selectFile(QFileInfo(request.fileName.qstring()).fileName());
-    HmTakeTypedNameOnReturn(dialog);
     const CHmDialogTypeAhead typeAhead(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return QStringList();

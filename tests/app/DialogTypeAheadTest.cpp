@@ -1,21 +1,10 @@
-// Keys typed ahead of a file dialog: keys the window system still addresses
-// to a window the dialog blocks are readdressed to the dialog, and Return in
-// the name field takes the typed name while the list of suggestions shows.
+// Keys typed ahead of a dialog: keys the window system still sends to a
+// window the dialog blocks are held till the dialog has the keyboard.
 
 #include "app/CHmDialogTypeAhead.h"
-#include "app/CHmFileDialogReturn.h"
 
-#include <QAbstractItemView>
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QCompleter>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QTemporaryDir>
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
@@ -109,36 +98,6 @@ TEST_F(DialogTypeAhead, KeysPassWhenTheDialogIsNotTheModalWindowOnTop)
     dialog->hide();
     EXPECT_FALSE(Held(WindowEvent(XCB_KEY_PRESS, *main)));
     EXPECT_EQ(typeAhead->HeldKeys(), 0u);
-}
-
-TEST(FileDialogReturn, ReturnWhileTheSuggestionsShowOpensTheTypedName)
-{
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = QDir(folder.path()).filePath(QStringLiteral("plan.dxf"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-        QFileDialog dialog(nullptr, QStringLiteral("Select File"), folder.path());
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        HmTakeTypedNameOnReturn(dialog);
-        dialog.show();
-        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(field, nullptr);
-        field->setText(path);
-        QAbstractItemView* list = field->completer()->popup();
-        list->show();
-
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QStringLiteral("\r"));
-        QCoreApplication::sendEvent(list, &press);
-
-        EXPECT_FALSE(list->isVisible());
-        EXPECT_EQ(dialog.result(), int(QDialog::Accepted)) << "key " << key;
-        EXPECT_EQ(dialog.selectedFiles(), QStringList{path});
-    }
 }
 
 } // namespace
