@@ -5,6 +5,7 @@
 #include "app/CHmSystemServicesImpl.h"
 
 #include "app/CHmAppHostServicesSite.h"
+#include "app/CHmDialogTypeAhead.h"
 #include "app/CHmVersion.h"
 #include "host/CHmRasterImage.h"
 #include "kernel/CHmAppVariables.h"
@@ -99,6 +100,7 @@ QStringList ShowFileDialog(CHmFileDialogRequest& request, bool multiple, QWidget
         dialog.setDirectory(QFileInfo(folder).isDir() ? folder : QFileInfo(folder).absolutePath());
     if (!request.fileName.isEmpty())
         dialog.selectFile(QFileInfo(request.fileName.qstring()).fileName());
+    const CHmDialogTypeAhead typeAhead(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return QStringList();
     request.filterIndex = std::max(0, int(filters.indexOf(dialog.selectedNameFilter())));

@@ -74,10 +74,21 @@ def pick_from_menu(orlix, point, *keys):
     orlix.wait_gone(menu)
 
 
+def prompt_free(shot, line):
+    """Whether the command line's input shows no prompt in the rectangle:
+    white but for the caret, a thin upright line, at most."""
+    left, top, right, bottom = line
+    inked = sum(1 for y in range(top, bottom) for x in range(left, right)
+                if shot.pixel(x, y) != (255, 255, 255))
+    return inked <= bottom - top + 2
+
+
 def start_from_menu_and_cancel(orlix, point, line, *keys):
     """Picks an entry that prompts, waits for its prompt on the command line
     and cancels it with Escape; waits for the command line to be as it was."""
-    idle = orlix.grab()
+    # A command typed just before may still be ending on a slow machine: the
+    # picture to come back to is that of the free command line.
+    idle = orlix.wait_shot(lambda shot: prompt_free(shot, line), "the command line to be free")
     pick_from_menu(orlix, point, *keys)
     orlix.wait_change(idle, line)
     orlix.key("Escape")
