@@ -56,7 +56,7 @@ public:
     HRESULT get_Application(CHmDispatchPtr* application);
 
     // CHmCadUtilityMore.cpp. CreateTypedArray: the values, or the elements of
-    // one array given, as a new array of VT_I2, VT_BOOL, VT_I4 or VT_R8.
+    // one array given, as a new array of VT_I2, VT_BOOL, VT_I4, VT_R4 or VT_R8.
     HRESULT CreateTypedArray(int32_t type, const CHmDispArgs& values, CHmDispVariant* array);
     // One entity the user picks: [object, picked point]. E_ABORT when the
     // user cancelled, E_FAIL when nothing was hit.

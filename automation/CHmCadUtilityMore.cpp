@@ -47,10 +47,9 @@ HRESULT CHmCadUtility::CreateTypedArray(int32_t type, const CHmDispArgs& values,
     return Bound([&](OdDbDatabase&) {
         if (!array || values.empty())
             return HmCadRefuse(E_INVALIDARG, Tr("CreateTypedArray needs the values of the array."));
-        // Single-precision reals have no variant of their own here.
-        if (type != VT_I2 && type != VT_BOOL && type != VT_I4 && type != VT_R8)
+        if (type != VT_I2 && type != VT_BOOL && type != VT_I4 && type != VT_R4 && type != VT_R8)
             return HmCadRefuse(E_INVALIDARG,
-                               Tr("%1 is no array type (2 short, 3 long, 5 double, 11 Boolean).").arg(type));
+                               Tr("%1 is no array type (2 short, 3 long, 4 single, 5 double, 11 Boolean).").arg(type));
         // One array given stands for its elements.
         std::vector<CHmDispVariant> elements = values;
         if (values.size() == 1 && (values[0].Type() & VT_ARRAY) && values[0].ArrayValue())

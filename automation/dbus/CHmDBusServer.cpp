@@ -127,6 +127,7 @@ QVariant HmToDBus(const CHmDispVariant& value, const std::function<QString(CHmDi
         const std::vector<CHmDispVariant> empty;
         const std::vector<CHmDispVariant>& elements = value.ArrayValue() ? value.ArrayValue()->Elements() : empty;
         switch (type & VT_TYPEMASK) {
+        case VT_R4:
         case VT_R8: {
             QList<double> reals;
             for (const CHmDispVariant& element : elements)
@@ -161,6 +162,7 @@ QVariant HmToDBus(const CHmDispVariant& value, const std::function<QString(CHmDi
     case VT_I4: return QVariant::fromValue(int(value.Integer()));
     case VT_UI1: return QVariant::fromValue(uchar(value.Integer()));
     case VT_UI2: return QVariant::fromValue(ushort(value.Integer()));
+    case VT_R4:
     case VT_R8: return value.Real();
     case VT_BOOL: return value.BoolValue();
     case VT_BSTR: return value.Text();

@@ -14,6 +14,7 @@ bool IsNumeric(uint16_t type)
     case VT_I4:
     case VT_UI1:
     case VT_UI2:
+    case VT_R4:
     case VT_R8:
     case VT_BOOL:
         return true;
@@ -100,6 +101,15 @@ CHmDispVariant CHmDispVariant::UI1(uint8_t value)
 CHmDispVariant CHmDispVariant::UI2(uint16_t value)
 {
     return Integral(VT_UI2, value);
+}
+
+// Single precision is kept in the real, already rounded to a float.
+CHmDispVariant CHmDispVariant::R4(float value)
+{
+    CHmDispVariant v;
+    v.m_type = VT_R4;
+    v.m_real = double(value);
+    return v;
 }
 
 CHmDispVariant CHmDispVariant::R8(double value)
@@ -224,7 +234,7 @@ HRESULT CHmDispVariant::ChangeType(CHmDispVariant& out, uint16_t type) const
         if (HmFailed(hr))
             return hr;
         isReal = true;
-    } else if (m_type == VT_R8) {
+    } else if (m_type == VT_R8 || m_type == VT_R4) {
         real = m_real;
         isReal = true;
     } else if (IsIntegerType(m_type) || m_type == VT_BOOL) {
@@ -250,6 +260,13 @@ HRESULT CHmDispVariant::ChangeType(CHmDispVariant& out, uint16_t type) const
         out = R8(isReal ? real : double(integer));
         return S_OK;
     }
+    if (type == VT_R4) {
+        const double value = isReal ? real : double(integer);
+        if (std::isfinite(value) && std::abs(value) > double(std::numeric_limits<float>::max()))
+            return DISP_E_OVERFLOW;
+        out = R4(float(value));
+        return S_OK;
+    }
     if (!IsNumeric(type))
         return DISP_E_BADVARTYPE;
     int64_t value = integer;
@@ -273,6 +290,7 @@ bool CHmDispVariant::operator==(const CHmDispVariant& other) const
             && m_array->Elements() == other.m_array->Elements();
     }
     switch (m_type) {
+    case VT_R4:
     case VT_R8: return m_real == other.m_real;
     case VT_BSTR: return m_text == other.m_text;
     case VT_DISPATCH: return m_object == other.m_object;

@@ -22,6 +22,7 @@ enum HmVarType : uint16_t
     VT_EMPTY = 0,
     VT_I2 = 2,
     VT_I4 = 3,
+    VT_R4 = 4,
     VT_R8 = 5,
     VT_BSTR = 8,
     VT_DISPATCH = 9,
@@ -57,6 +58,7 @@ public:
     static CHmDispVariant I4(int32_t value);
     static CHmDispVariant UI1(uint8_t value);
     static CHmDispVariant UI2(uint16_t value);
+    static CHmDispVariant R4(float value);
     static CHmDispVariant R8(double value);
     static CHmDispVariant Bool(bool value);
     static CHmDispVariant String(const QString& value);

@@ -1,5 +1,5 @@
-"""Other programs pick entities through the Utility and list the plot
-devices. The user picks an entity with the mouse
+"""Other programs make typed arrays and pick entities through the Utility
+and list the plot devices. The user picks an entity with the mouse
 for a script, and Escape cancels the pick; the URL members, the file
 browser and the pick inside blocks are not offered. A module lists the plot
 devices: None, the printers Qt's print support lists, and the PDF and PNG
@@ -48,6 +48,12 @@ def test_the_user_picks_an_entity_for_a_script_and_escape_cancels_the_pick(orlix
     path, handle = one_circle(orlix.work)
     document = open_drawing(client, orlix, path)
     utility = client.get(document, "Utility")
+
+    # Typed arrays: the values one each, as their type holds them.
+    assert client.call(utility, "CreateTypedArray", 2, 1, 2.4, "3") == [1, 2, 3]
+    assert client.call(utility, "CreateTypedArray", 4, 0.5, 3) == [0.5, 3.0]
+    name, _ = client.error_of(client.call, utility, "CreateTypedArray", 2, 70000)
+    assert name == "TRIV_AC_X.Error.DISP_E_OVERFLOW", name
 
     # The top of the circle on screen, with the pointer away from the view.
     left, top, _, _ = orlix.geometry(orlix.main_window)

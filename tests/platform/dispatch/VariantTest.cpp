@@ -41,6 +41,9 @@ TEST(DispVariantTest, ChangeTypeFollowsTheConversionRules)
         {"array to text", CHmDispVariant::Reals({1, 2}), VT_BSTR, DISP_E_TYPEMISMATCH, {}},
         {"text to real", CHmDispVariant::String(QStringLiteral("1e3")), VT_R8, S_OK, CHmDispVariant::R8(1000)},
         {"UI1 range", CHmDispVariant::I4(256), VT_UI1, DISP_E_OVERFLOW, {}},
+        {"real to single", CHmDispVariant::R8(0.1), VT_R4, S_OK, CHmDispVariant::R4(0.1f)},
+        {"single range", CHmDispVariant::R8(1e39), VT_R4, DISP_E_OVERFLOW, {}},
+        {"single to integer", CHmDispVariant::R4(2.5f), VT_I4, S_OK, CHmDispVariant::I4(2)},
         {"reference followed", CHmDispVariant::Ref(std::make_shared<CHmDispVariant>(CHmDispVariant::I2(7))),
          VT_BSTR, S_OK, CHmDispVariant::String(QStringLiteral("7"))},
     };
