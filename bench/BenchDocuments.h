@@ -4,18 +4,29 @@
 // command window prints nowhere, home redirected before Qt reads it, and
 // scripts run through the command processing as a user's would.
 
+#include "BenchApplication.h"
+
+#include "app/CHmMessageBox.h"
+#include "app/CHmSystemServicesImpl.h"
+#include "commands/HmCommandModules.h"
+#include "drawing/OdError.h"
 #include "drawing/OdResBuf.h"
 #include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmMainFrame.h"
 #include "kernel/HmCommandExecution.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QString>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
 
 // Drops what commands print: the figures are the bench's output. Told to,
@@ -78,4 +89,38 @@ inline bool BenchRunScript(CHmDocument* document, const QString& script)
     ExecuteCommandList(result, true, document, nullptr, OdResBuf::kRtString, u"_LOADSCRIPT", OdResBuf::kRtString,
                        reinterpret_cast<const OdChar*>(script.utf16()), OdResBuf::kRtNone);
     return !HmIsErrorResult(result.get());
+}
+
+// Runs work with the program's services up and a main frame of the bench's
+// (echo: what commands print goes to standard error), then closes every
+// document and takes the services down. False when work failed or the
+// drawing library threw.
+inline bool BenchWithDocuments(BenchApplication& application, bool echo,
+                               const std::function<bool(CHmDocumentManager&)>& work)
+{
+    bool ok = false;
+    try {
+        RegisterHmCommandModules();
+        auto services = std::make_unique<CHmSystemServicesImpl>(application);
+        services->SetMessageBoxPresenter([](const CHmMessageBoxRequest& request) {
+            std::fprintf(stderr, "message: %s\n", request.text.toStdString().c_str());
+            return 1;
+        });
+        services->InitializeDrawingLibrary(nullptr, nullptr, nullptr);
+        {
+            BenchMainFrame frame;
+            frame.EchoCommands(echo);
+            application.frame = &frame;
+            CHmDocumentManager& manager = *services->GetDocumentManager();
+            ok = work(manager);
+            manager.CloseAllDocuments();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            application.frame = nullptr;
+        }
+        services->UninitializeDrawingLibrary();
+    } catch (const OdError& e) {
+        std::fprintf(stderr, "%s\n", e.description().toStdString().c_str());
+        return false;
+    }
+    return ok;
 }

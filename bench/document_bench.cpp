@@ -13,15 +13,11 @@
 
 #include "BenchApplication.h"
 #include "BenchDocuments.h"
-#include "app/CHmMessageBox.h"
-#include "app/CHmSystemServicesImpl.h"
-#include "commands/HmCommandModules.h"
 #include "BenchDrawing.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandStack.h"
-#include "drawing/OdError.h"
 #include "kernel/CHmApplicationBase.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
@@ -178,31 +174,11 @@ int main(int argc, char** argv)
     QApplication qtApplication(argc, argv);
 
     BenchApplication application;
-    bool ok = false;
-    try {
-        RegisterHmCommandModules();
-        auto services = std::make_unique<CHmSystemServicesImpl>(application);
-        services->SetMessageBoxPresenter([](const CHmMessageBoxRequest& request) {
-            std::fprintf(stderr, "message: %s\n", request.text.toStdString().c_str());
-            return 1;
-        });
-        services->InitializeDrawingLibrary(nullptr, nullptr, nullptr);
-        {
-            BenchMainFrame frame;
-            application.frame = &frame;
-            const QString drawing = folder.path() + QStringLiteral("/document_bench.dxf");
-            WriteBenchDrawing(drawing, entities, 1000);
-            CHmDocumentManager& manager = *services->GetDocumentManager();
-            ok = timeDocument(manager, drawing, entities) && timeCommands(manager, folder.path(), commands)
-                 && timeDrawingCommands(manager, folder.path(), commands);
-            manager.CloseAllDocuments();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            application.frame = nullptr;
-        }
-        services->UninitializeDrawingLibrary();
-    } catch (const OdError& e) {
-        std::fprintf(stderr, "%s\n", e.description().toStdString().c_str());
-        return 1;
-    }
+    const bool ok = BenchWithDocuments(application, false, [&](CHmDocumentManager& manager) {
+        const QString drawing = folder.path() + QStringLiteral("/document_bench.dxf");
+        WriteBenchDrawing(drawing, entities, 1000);
+        return timeDocument(manager, drawing, entities) && timeCommands(manager, folder.path(), commands)
+               && timeDrawingCommands(manager, folder.path(), commands);
+    });
     return ok ? 0 : 1;
 }

@@ -18,12 +18,8 @@
 #include "BenchDocuments.h"
 #include "BenchDrawing.h"
 
-#include "app/CHmMessageBox.h"
-#include "app/CHmSystemServicesImpl.h"
-#include "commands/HmCommandModules.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
-#include "drawing/OdError.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocumentManager.h"
 #include "properties/CHmProperty.h"
@@ -157,40 +153,19 @@ int main(int argc, char** argv)
     const double megabytes = QFileInfo(drawing).size() / 1e6;
 
     BenchApplication application;
-    bool ok = false;
-    try {
-        RegisterHmCommandModules();
-        auto services = std::make_unique<CHmSystemServicesImpl>(application);
-        services->SetMessageBoxPresenter([](const CHmMessageBoxRequest& request) {
-            std::fprintf(stderr, "message: %s\n", request.text.toStdString().c_str());
-            return 1;
-        });
-        services->InitializeDrawingLibrary(nullptr, nullptr, nullptr);
-        {
-            BenchMainFrame frame;
-            frame.EchoCommands(echo);
-            application.frame = &frame;
-            CHmDocumentManager& manager = *services->GetDocumentManager();
-            QElapsedTimer timer;
-            timer.start();
-            CHmString error;
-            CHmDocument* document =
-                manager.OpenDocumentFile(CHmString(drawing), CHmString(), CHmOpenDocumentOptions(), error);
-            if (!document) {
-                std::fprintf(stderr, "open failed: %s\n", error.toStdString().c_str());
-            } else {
-                std::printf("%s, %.1f MB: opened in %.3f s\n", drawing.toLocal8Bit().constData(), megabytes,
-                            timer.nsecsElapsed() / 1e9);
-                ok = EditBench(document, folder.path(), megabytes).run();
-            }
-            manager.CloseAllDocuments();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            application.frame = nullptr;
+    const bool ok = BenchWithDocuments(application, echo, [&](CHmDocumentManager& manager) {
+        QElapsedTimer timer;
+        timer.start();
+        CHmString error;
+        CHmDocument* document =
+            manager.OpenDocumentFile(CHmString(drawing), CHmString(), CHmOpenDocumentOptions(), error);
+        if (!document) {
+            std::fprintf(stderr, "open failed: %s\n", error.toStdString().c_str());
+            return false;
         }
-        services->UninitializeDrawingLibrary();
-    } catch (const OdError& e) {
-        std::fprintf(stderr, "%s\n", e.description().toStdString().c_str());
-        return 1;
-    }
+        std::printf("%s, %.1f MB: opened in %.3f s\n", drawing.toLocal8Bit().constData(), megabytes,
+                    timer.nsecsElapsed() / 1e9);
+        return EditBench(document, folder.path(), megabytes).run();
+    });
     return ok ? 0 : 1;
 }

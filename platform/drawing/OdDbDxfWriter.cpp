@@ -11,6 +11,7 @@
 #include "drawing/OdDbDate.h"
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbHeaderVars.h"
+#include "drawing/OdDbLentGroups.h"
 #include "drawing/OdDbObjectExtra.h"
 #include "drawing/OdDbProxy.h"
 #include "drawing/OdDbSymbolTable.h"
@@ -176,30 +177,6 @@ private:
     // they would otherwise all wait for.
     bool m_lendsOpened = false;
     OdDxfGroupList m_lent;
-};
-
-// An object's packed groups lent it while it is written (see
-// OdDbObjectAccess::lendGroups); nothing for a null object or one that
-// cannot lend.
-class LentGroups
-{
-public:
-    LentGroups(const OdDbObject* object, OdDxfGroupList& list)
-        : m_object(object), m_list(list), m_lent(object && OdDbObjectAccess::lendGroups(object, list))
-    {
-    }
-    ~LentGroups()
-    {
-        if (m_lent)
-            OdDbObjectAccess::returnLentGroups(m_object, m_list);
-    }
-    LentGroups(const LentGroups&) = delete;
-    LentGroups& operator=(const LentGroups&) = delete;
-
-private:
-    const OdDbObject* m_object;
-    OdDxfGroupList& m_list;
-    bool m_lent;
 };
 
 DxfOut::DxfOut(const DxfOut& file, PieceFormatter)
@@ -603,7 +580,7 @@ void DxfOut::writeEntity(const OdDbStub* stub, OdUInt64 ownerHandle)
 {
     const OdDbObjectPtr opened =
         m_lendsOpened ? OdDbObjectId(const_cast<OdDbStub*>(stub)).openObject() : OdDbObjectPtr();
-    const LentGroups lending(opened.get(), m_lent);
+    const OdDbLentGroups lending(opened.get(), m_lent);
     const OdDbObject* entity = stub->m_pObject;
     if (m_r12) {
         const QString type = entity->dxfName().qString();

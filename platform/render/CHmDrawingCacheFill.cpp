@@ -10,6 +10,7 @@
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbHatch.h"
+#include "drawing/OdDbLentGroups.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbText.h"
 #include "drawing/OdUsableCores.h"
@@ -37,30 +38,6 @@ OdDbEntityPtr openEntity(OdDbStub* stub)
         return OdDbEntityPtr();
     return OdDbEntity::cast(OdDbObjectId(stub).openObject());
 }
-
-// An entity's packed groups read in place while it is drawn on a thread of
-// a fill: no count shared with other entities (their common texts) changes.
-class LentGroups
-{
-public:
-    // Lends nothing for a null object.
-    LentGroups(const OdDbObject* object, OdDxfGroupList& list)
-        : m_object(object), m_list(list), m_lent(object && OdDbObjectAccess::lendGroups(object, list))
-    {
-    }
-    ~LentGroups()
-    {
-        if (m_lent)
-            OdDbObjectAccess::returnLentGroups(m_object, m_list);
-    }
-    LentGroups(const LentGroups&) = delete;
-    LentGroups& operator=(const LentGroups&) = delete;
-
-private:
-    const OdDbObject* m_object;
-    OdDxfGroupList& m_list;
-    bool m_lent;
-};
 
 // Runs job(0) ... job(count - 1), job(0) on the calling thread, the others
 // on threads of their own (or here, when there are none to be had).
@@ -163,7 +140,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
             item.id = OdDbObjectId(stub);
             // Entities that read others keep their groups the usual way.
             const bool alone = Builder::ReadsOnlyItself(entity->isA());
-            const LentGroups lending(alone ? entity.get() : nullptr, lent);
+            const OdDbLentGroups lending(alone ? entity.get() : nullptr, lent);
             builder.BuildItem(item, *entity);
             AddItem(item, &entries);
         }
@@ -381,7 +358,7 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
         const size_t curves = pools.curves.size();
         Item item;
         item.id = OdDbObjectId(stub);
-        const LentGroups lending(entity.get(), lent);
+        const OdDbLentGroups lending(entity.get(), lent);
         try {
             builder.BuildItem(item, *entity);
             part.items.push_back(item);
