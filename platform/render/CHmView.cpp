@@ -714,14 +714,19 @@ void CHmView::Draw(const QRect& region)
         const CHmBox box = CHmBox::Around(low, high);
         std::vector<uint32_t> items;
         // A band that shows everything walks the items rather than the tree.
-        if (box.Contains(CHmBox::FromExtents(extents)))
+        // The walks keep the drawing's order; the tree has an order of its
+        // own, and what was drawn later must lie on top.
+        bool inOrder = true;
+        if (box.Contains(CHmBox::FromExtents(extents))) {
             cache.AllItems(items);
-        else if (wholeInView)
+        } else if (wholeInView) {
             cache.ItemsMeeting(box, items);
-        else
+        } else {
             cache.Query(box, items);
+            inOrder = false;
+        }
         visited[band] = items.size();
-        if (masking)
+        if (!inOrder)
             std::sort(items.begin(), items.end());
         CHmRaster raster(m_image, clip);
         std::vector<QPointF> polygon;

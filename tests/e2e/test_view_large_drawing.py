@@ -1,7 +1,7 @@
 """A drawing of tens of thousands of entities seen whole: what was drawn
 later lies over what was drawn before, wherever the two stand in the
 drawing, and the picture stays the same after panning away and back and
-after zooming in and back."""
+after zooming in and back; zoomed in, the order drawn stays the drawing's."""
 
 import ezdxf
 
@@ -86,3 +86,20 @@ def test_a_large_drawing_seen_whole_shows_later_entities_over_earlier_ones(orlix
     assert zoomed.differs_from(back, inner(rect)) > 0
     again = zoom_and_wait(orlix, "ZOOM P", rect, zoomed)
     assert again.differs_from(first, inner(rect)) == 0, "zooming in and back changed the picture"
+
+
+def test_zoomed_in_later_entities_still_lie_over_earlier_ones(orlix):
+    path = orlix.work / "layers.dxf"
+    write_layers(path)
+    orlix.start(str(path))
+    rect, _ = orlix.view()
+    whole = settle(orlix, rect)
+
+    # Zoomed in to where the three meet, the view finds its entities by
+    # place, not in the drawing's order; the order drawn must not change.
+    zoomed = zoom_and_wait(orlix, "ZOOM W 150,100 250,200", rect, whole)
+    last = shares(zoomed, box_of(zoomed, inner(rect), MAGENTA))
+    assert last.get(MAGENTA, 0) > 0.99, "the magenta square drawn last is covered when zoomed in: %s" % last
+    # Lines a pixel wide over a square ten times larger than before.
+    yellow = shares(zoomed, box_of(zoomed, inner(rect), YELLOW))
+    assert yellow.get(CYAN, 0) > 0.02, "the cyan lines are hidden under the yellow square: %s" % yellow

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -64,6 +65,37 @@ TEST(ViewSingleObjects, HidingOrHighlightingOneObjectChangesItsPixelsAloneUntilU
         test.change(false);
         EXPECT_EQ(view.Image(), first);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Zoomed in, a band finds its objects through the spatial tree, whose order
+// is not the drawing's: what was drawn last must still lie on top.
+TEST(ViewDrawingOrder, ObjectsFoundThroughTheTreeAreDrawnInTheDrawingsOrder)
+{
+    Drawing d;
+    // Lines scattered over a wide area build a tree of several levels.
+    for (int i = 0; i < 3000; ++i) {
+        const double x = (i * 7919 % 2000) / 10.0 - 100.0, y = (i * 104729 % 2000) / 10.0 - 100.0;
+        d.Line(OdGePoint3d(x, y, 0), OdGePoint3d(x + 0.5, y + 0.3, 0), 3);
+    }
+    // Red lines through the centre, then one blue one last.
+    for (int i = 0; i < 400; ++i) {
+        const double angle = i * 0.0157;
+        d.Line(OdGePoint3d(-std::cos(angle), -std::sin(angle), 0), OdGePoint3d(std::cos(angle), std::sin(angle), 0), 1);
+    }
+    d.Line(OdGePoint3d(-1, -1, 0), OdGePoint3d(1, 1, 0), 5);
+    auto cache = std::make_shared<CHmDrawingCache>(d.db.get());
+    CHmView view(cache);
+    view.SetBackground(Qt::black);
+    ASSERT_TRUE(view.SetDeviceSize(QSize(200, 200)));
+    ASSERT_TRUE(view.SetView(OdGePoint2d(0, 0), 1.0));
+    const QImage image = view.Image();
+    // The blue line crosses the picture corner to corner: one pixel a column,
+    // none of them covered by the red lines drawn before it.
+    EXPECT_GE(Count(image, qRgb(0, 0, 255)), 199);
 }
 
 } // namespace
