@@ -52,6 +52,28 @@ struct Mapping
 };
 
 // What a band leaves to QPainter: texts, line types, highlighted objects.
+// Item numbers in rising order, in two passes over sixteen bits each for the
+// long lists a band of a zoomed view finds (a comparison sort of those costs
+// a fifth of such a frame).
+void SortItems(std::vector<uint32_t>& items)
+{
+    if (items.size() < 2048) {
+        std::sort(items.begin(), items.end());
+        return;
+    }
+    std::vector<uint32_t> other(items.size());
+    for (int shift = 0; shift < 32; shift += 16) {
+        std::vector<uint32_t> starts(65537, 0);
+        for (uint32_t item : items)
+            ++starts[((item >> shift) & 0xFFFFu) + 1];
+        for (size_t i = 1; i < starts.size(); ++i)
+            starts[i] += starts[i - 1];
+        for (uint32_t item : items)
+            other[starts[(item >> shift) & 0xFFFFu]++] = item;
+        items.swap(other);
+    }
+}
+
 struct Deferred
 {
     uint32_t primitive;
@@ -727,7 +749,7 @@ void CHmView::Draw(const QRect& region)
         }
         visited[band] = items.size();
         if (!inOrder)
-            std::sort(items.begin(), items.end());
+            SortItems(items);
         CHmRaster raster(m_image, clip);
         std::vector<QPointF> polygon;
         std::vector<double> crossings;

@@ -81,9 +81,10 @@ TEST(ViewDrawingOrder, ObjectsFoundThroughTheTreeAreDrawnInTheDrawingsOrder)
         const double x = (i * 7919 % 2000) / 10.0 - 100.0, y = (i * 104729 % 2000) / 10.0 - 100.0;
         d.Line(OdGePoint3d(x, y, 0), OdGePoint3d(x + 0.5, y + 0.3, 0), 3);
     }
-    // Red lines through the centre, then one blue one last.
-    for (int i = 0; i < 400; ++i) {
-        const double angle = i * 0.0157;
+    // Red lines through the centre, then one blue one last: more than a
+    // band sorts by comparison.
+    for (int i = 0; i < 3000; ++i) {
+        const double angle = i * 0.0021;
         d.Line(OdGePoint3d(-std::cos(angle), -std::sin(angle), 0), OdGePoint3d(std::cos(angle), std::sin(angle), 0), 1);
     }
     d.Line(OdGePoint3d(-1, -1, 0), OdGePoint3d(1, 1, 0), 5);
