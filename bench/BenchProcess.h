@@ -38,6 +38,15 @@ inline QProcessEnvironment BenchFreshEnvironment(const QString& home)
     return environment;
 }
 
+// The program a benchmark starts: the one built beside it, or the one
+// ORLIX_BENCH_PROGRAM names, so that an older build can be timed by the same
+// benchmark in turn with the new one.
+inline QString BenchProgram(const char* built)
+{
+    const QString chosen = qEnvironmentVariable("ORLIX_BENCH_PROGRAM");
+    return chosen.isEmpty() ? QString::fromLocal8Bit(built) : chosen;
+}
+
 // Seconds from start to exit of the program with the arguments; negative
 // when the run failed. errors receives what it wrote to stderr.
 inline double BenchRunProgram(const QString& program, const QString& home, const QStringList& arguments,

@@ -138,7 +138,7 @@ bool report(const char* self, const QString& path, int runs, const QString& fold
         helds.push_back(double(held));
         writes.push_back(write);
         writtens.push_back(written);
-        const double open = BenchRunProgram(QStringLiteral(ORLIX_EXECUTABLE),
+        const double open = BenchRunProgram(BenchProgram(ORLIX_EXECUTABLE),
                                             folder + QStringLiteral("/home-%1").arg(run), {path});
         if (open < 0)
             return false;

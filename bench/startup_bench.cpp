@@ -37,7 +37,7 @@ constexpr int kEntities = 10000;
 // Seconds from start to exit; negative when the run failed.
 double runOnce(const QString& home, const QStringList& arguments, QByteArray* errors = nullptr)
 {
-    return BenchRunProgram(QStringLiteral(ORLIX_EXECUTABLE), home, arguments, errors);
+    return BenchRunProgram(BenchProgram(ORLIX_EXECUTABLE), home, arguments, errors);
 }
 
 bool timeCase(const char* name, const QString& folder, int runs, const QStringList& arguments)
