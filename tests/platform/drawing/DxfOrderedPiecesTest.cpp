@@ -44,7 +44,9 @@ TEST(DxfOrderedPiecesTest, PiecesReachTheWriterInOrderOnAnyNumberOfThreads)
                 ++formatted[piece];
                 formatSlowly(piece, bytes);
             },
-            [&](const QByteArray& bytes) { written += bytes; });
+            // Copied, as a file takes them: an empty array would otherwise
+            // share the piece's memory, which goes on to a later piece.
+            [&](const QByteArray& bytes) { written.append(bytes.constData(), bytes.size()); });
         QByteArray expected;
         for (std::size_t n = 0; n < kPieces; ++n)
             expected += pieceText(n);
@@ -72,7 +74,7 @@ TEST(DxfOrderedPiecesTest, AFailingPieceIsThrownAndNothingAfterItIsWritten)
                     },
                     [&](const QByteArray& bytes) {
                         ++writes;
-                        written += bytes;
+                        written.append(bytes.constData(), bytes.size());
                     });
                 ADD_FAILURE() << "the failed piece was not reported";
             } catch (const std::runtime_error& error) {
