@@ -36,6 +36,7 @@
 
 #ifdef __linux__
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -924,7 +925,11 @@ public:
     explicit ReplacedFile(const QString& path)
     {
 #ifdef __linux__
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        // Without waiting, whatever the path is; only a plain file is held.
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        struct stat status = {};
+        if (m_fd >= 0 && (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)))
+            ::close(std::exchange(m_fd, -1));
 #else
         (void)path;
 #endif

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace DbTest;
 
 namespace {
@@ -242,6 +244,14 @@ TEST(DbDxfThreadedWriteTest, SavingOverAFileReplacesItWholeWhileAReaderKeepsTheO
     // The file read before the save is the old one, whole.
     EXPECT_TRUE(reader.readAll() == old);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("drawing.dxf")});
+
+    // A named pipe in the file's place is replaced too, without waiting for
+    // anyone to write into it.
+    const QString pipe = folder + QStringLiteral("/pipe.dxf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    db->writeFile(OdString(pipe), OdDb::kDxf, OdDb::vAC1027);
+    EXPECT_TRUE(readAll(pipe) == expected);
+    QFile::remove(pipe);
 
     // Where the file cannot be made, the save says so and makes nothing.
     const QString nowhere = folder + QStringLiteral("/missing/drawing.dxf");
