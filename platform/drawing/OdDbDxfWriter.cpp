@@ -22,13 +22,23 @@
 #include "drawing/OdError.h"
 #include "drawing/OdUsableCores.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <utility>
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -159,8 +169,13 @@ private:
         // Written in the OBJECTS section: neither an entity nor a table or
         // a record of one.
         bool object = false;
+        // The type every object of the class writes; empty for proxies,
+        // which each keep the name of what they stand for. Held here so
+        // that threads writing many entities do not all count references
+        // to the class's one text.
+        QString typeName;
     };
-    ClassKinds kindsOf(const OdDbObject* object);
+    const ClassKinds& kindsOf(const OdDbObject* object);
 
     OdDbDatabase* m_db;
     OdDbDatabaseImpl* m_impl;
@@ -192,7 +207,7 @@ DxfOut::DxfOut(const DxfOut& file, PieceFormatter)
     }
 }
 
-DxfOut::ClassKinds DxfOut::kindsOf(const OdDbObject* object)
+const DxfOut::ClassKinds& DxfOut::kindsOf(const OdDbObject* object)
 {
     const OdRxClass* cls = object->isA();
     const auto known = m_kinds.find(cls);
@@ -204,8 +219,9 @@ DxfOut::ClassKinds DxfOut::kindsOf(const OdDbObject* object)
     kinds.dimStyle = object->isKindOf(OdDbDimStyleTableRecord::desc());
     kinds.object = !object->isKindOf(OdDbEntity::desc()) && !kinds.table
         && !object->isKindOf(OdDbSymbolTableRecord::desc());
-    m_kinds.emplace(cls, kinds);
-    return kinds;
+    if (!object->isKindOf(OdDbProxyEntity::desc()) && !object->isKindOf(OdDbProxyObject::desc()))
+        kinds.typeName = object->dxfName().qString();
+    return m_kinds.emplace(cls, std::move(kinds)).first->second;
 }
 
 OdUInt64 DxfOut::writtenOwner(OdUInt64 owner, OdUInt64 fallback) const
@@ -446,8 +462,11 @@ void DxfOut::writeObject(const OdDbObject* object, OdUInt64 ownerHandle, const Q
 
 void DxfOut::writeObjectGroups(const OdDbObject* object, OdUInt64 ownerHandle, const QString* nameOverride)
 {
-    m_w.writeString(0, object->dxfName().qString());
-    const ClassKinds kinds = kindsOf(object);
+    const ClassKinds& kinds = kindsOf(object);
+    if (kinds.typeName.isEmpty())
+        m_w.writeString(0, object->dxfName().qString());
+    else
+        m_w.writeString(0, kinds.typeName);
     const bool isTable = kinds.table;
     const bool isDictionary = kinds.dictionary;
 
@@ -865,12 +884,83 @@ public:
             m_failed = true;
             throw OdError(eFileWriteError, OdString(m_file.errorString()));
         }
+        startWriteBack(false);
+    }
+
+    // Hands what is written so far to the disk without waiting for it, a
+    // large stretch at a time: the one sync of the commit then finds little
+    // left to wait for. all: whatever is written, however little.
+    void startWriteBack(bool all)
+    {
+#ifdef __linux__
+        const qint64 at = m_file.pos();
+        if (at - m_handedToDisk < (all ? 1 : kWriteBackBytes) || !m_file.flush())
+            return;
+        // Only a hint: a refusal leaves it all to the commit's sync.
+        ::sync_file_range(m_file.handle(), m_handedToDisk, at - m_handedToDisk, SYNC_FILE_RANGE_WRITE);
+        m_handedToDisk = at;
+#else
+        (void)all;
+#endif
     }
 
 private:
+    // A few megabytes: the disk keeps busy while the rest is formatted.
+    static constexpr qint64 kWriteBackBytes = qint64(8) << 20;
+
     QSaveFile& m_file;
     OdString m_fileName;
     bool m_failed = false;
+    qint64 m_handedToDisk = 0;
+};
+
+// The file a save replaces, held open across the commit: its blocks are
+// then given back by the system when this lets it go, not within the
+// rename. Freeing a large file's blocks takes long on some disks, and the
+// save has nothing left to wait for then, so it is let go on a thread of
+// its own.
+class ReplacedFile
+{
+public:
+    explicit ReplacedFile(const QString& path)
+    {
+#ifdef __linux__
+        // Without waiting, whatever the path is; only a plain file is held.
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        struct stat status = {};
+        if (m_fd >= 0 && (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)))
+            ::close(std::exchange(m_fd, -1));
+#else
+        (void)path;
+#endif
+    }
+    ~ReplacedFile()
+    {
+#ifdef __linux__
+        if (m_fd >= 0)
+            ::close(m_fd);
+#endif
+    }
+    ReplacedFile(const ReplacedFile&) = delete;
+    ReplacedFile& operator=(const ReplacedFile&) = delete;
+
+    // After the commit: lets the old file go in the background.
+    void releaseLater()
+    {
+#ifdef __linux__
+        if (m_fd < 0)
+            return;
+        const int fd = std::exchange(m_fd, -1);
+        try {
+            std::thread([fd] { ::close(fd); }).detach();
+        } catch (const std::system_error&) {
+            ::close(fd);
+        }
+#endif
+    }
+
+private:
+    int m_fd = -1;
 };
 
 OdDb::DwgVersion checkedVersion(const OdDbDatabase* db, OdDb::SaveType type, OdDb::DwgVersion version)
@@ -923,6 +1013,10 @@ void OdDbDatabase::writeFile(const OdString& fileName, OdDb::SaveType type, OdDb
         throw OdError_CantOpenFile(fileName);
     OdStaticRxObject<SaveFileStream> stream(file, fileName);
     writeFile(&stream, type, target, false, dxfPrecision);
+    if (!stream.failed())
+        stream.startWriteBack(true);
+    ReplacedFile replaced(fileName.qString());
     if (stream.failed() || !file.commit())
         throw OdError(eFileWriteError, OdString(file.errorString()));
+    replaced.releaseLater();
 }

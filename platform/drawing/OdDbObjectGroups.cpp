@@ -637,40 +637,73 @@ int rankIn(const OdDbObject::GroupOrder& order, int code)
     return -1;
 }
 
+// The keys of a section's groups, one after the other.
+class SectionKeys
+{
+public:
+    explicit SectionKeys(const OdDbObject::GroupOrder& order)
+        : m_order(order), m_lead(order.recordLead ? rankIn(order, order.recordLead) : -1),
+          m_after(order.recordEnd ? rankIn(order, order.recordEnd) : -1)
+    {
+    }
+
+    OrderKey next(int code)
+    {
+        const int rank = rankIn(m_order, code);
+        OrderKey key;
+        m_inBody = m_inBody || (m_order.bodyFrom && code == m_order.bodyFrom);
+        if (m_inBody) {
+            // Repeated records of mixed codes: as read, after every other group.
+            key = {int(m_order.count), 0, -1};
+        } else if (m_lead >= 0 && rank == m_lead) {
+            key = {m_lead, ++m_records, -1};
+            m_inRecord = true;
+        } else if (m_inRecord && rank > m_lead && (m_after < 0 || rank < m_after)) {
+            key = {m_lead, m_records, rank};
+        } else if (rank < 0) {
+            key = m_previous;
+        } else {
+            key = {rank, 0, -1};
+            m_inRecord = false;
+        }
+        m_previous = key;
+        return key;
+    }
+
+private:
+    const OdDbObject::GroupOrder& m_order;
+    const int m_lead;
+    const int m_after;
+    OrderKey m_previous;
+    int m_records = 0;
+    bool m_inRecord = false;
+    bool m_inBody = false;
+};
+
 // The indices of [begin, end) of list in order; empty when they are in
 // order already.
 std::vector<size_t> orderSection(const OdDxfGroupList& list, size_t begin, size_t end,
                                  const OdDbObject::GroupOrder& order)
 {
-    const int lead = order.recordLead ? rankIn(order, order.recordLead) : -1;
-    const int after = order.recordEnd ? rankIn(order, order.recordEnd) : -1;
+    // Nearly every section is in order already: that is found without
+    // allocating or sorting anything.
+    {
+        SectionKeys keys(order);
+        OrderKey previous;
+        bool sorted = true;
+        for (size_t i = begin; i < end && sorted; ++i) {
+            const OrderKey key = keys.next(list[i].code());
+            sorted = i == begin || !(key < previous);
+            previous = key;
+        }
+        if (sorted)
+            return {};
+    }
+    SectionKeys next(order);
     std::vector<std::pair<OrderKey, size_t>> keys;
     keys.reserve(end - begin);
-    OrderKey previous;
-    int records = 0;
-    bool inRecord = false;
-    bool inBody = false;
-    for (size_t i = begin; i < end; ++i) {
-        const int rank = rankIn(order, list[i].code());
-        OrderKey key;
-        inBody = inBody || (order.bodyFrom && list[i].code() == order.bodyFrom);
-        if (inBody) {
-            // Repeated records of mixed codes: as read, after every other group.
-            key = {int(order.count), 0, -1};
-        } else if (lead >= 0 && rank == lead) {
-            key = {lead, ++records, -1};
-            inRecord = true;
-        } else if (inRecord && rank > lead && (after < 0 || rank < after)) {
-            key = {lead, records, rank};
-        } else if (rank < 0) {
-            key = previous;
-        } else {
-            key = {rank, 0, -1};
-            inRecord = false;
-        }
-        keys.emplace_back(key, i);
-        previous = key;
-    }
+    for (size_t i = begin; i < end; ++i)
+        keys.emplace_back(next.next(list[i].code()), i);
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<size_t> indices;

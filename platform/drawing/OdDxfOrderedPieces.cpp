@@ -9,8 +9,10 @@
 
 namespace {
 
-// Pieces a thread may format ahead of the one being written, per thread.
-constexpr std::size_t kAheadPerThread = 4;
+// Pieces a thread may format ahead of the one being written, per thread:
+// enough that the others keep busy while one of them waits for a processor
+// on a loaded machine, holding the piece to be written next.
+constexpr std::size_t kAheadPerThread = 8;
 
 struct Piece
 {
@@ -53,21 +55,31 @@ public:
 
     void writeAll(const OdDxfPieceWrite& write)
     {
+        QByteArray bytes;
         for (std::size_t at = 0; at < m_pieces.size(); ++at) {
-            QByteArray bytes;
+            bool wake = false;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_ready.wait(lock, [&] { return m_pieces[at].done; });
+                // The memory of the piece written last goes to a piece to come.
+                if (at > 0)
+                    m_spare.push_back(std::move(bytes));
+                if (!m_pieces[at].done) {
+                    m_writerWaitsFor = at;
+                    m_ready.wait(lock, [&] { return m_pieces[at].done; });
+                    m_writerWaitsFor = kNoPiece;
+                }
                 if (m_pieces[at].error)
                     std::rethrow_exception(m_pieces[at].error);
-                bytes.swap(m_pieces[at].bytes);
+                bytes = std::move(m_pieces[at].bytes);
                 m_written = at + 1;
+                wake = m_roomWaiters > 0;
             }
-            m_room.notify_all();
+            // One more piece may be formatted now: one thread is enough to
+            // wake, and none when all are busy. Waking them all for every
+            // piece kept the writer waiting on the wake-ups themselves.
+            if (wake)
+                m_room.notify_one();
             write(bytes);
-            // Its memory goes to a piece to come.
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_spare.push_back(std::move(bytes));
         }
     }
 
@@ -79,9 +91,14 @@ private:
             QByteArray bytes;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_room.wait(lock, [&] {
+                const auto mayGo = [&] {
                     return m_stop || m_next >= m_pieces.size() || m_next < m_written + m_window;
-                });
+                };
+                if (!mayGo()) {
+                    ++m_roomWaiters;
+                    m_room.wait(lock, mayGo);
+                    --m_roomWaiters;
+                }
                 if (m_stop || m_next >= m_pieces.size())
                     return;
                 at = m_next++;
@@ -96,20 +113,25 @@ private:
             } catch (...) {
                 error = std::current_exception();
             }
+            bool wakeWriter = false;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_pieces[at].bytes.swap(bytes);
                 m_pieces[at].error = error;
                 m_pieces[at].done = true;
+                wakeWriter = m_writerWaitsFor == at;
                 // A failed piece ends the work: later ones would not be written.
                 if (error)
                     m_stop = true;
             }
-            m_ready.notify_one();
+            if (wakeWriter)
+                m_ready.notify_one();
             if (error)
                 m_room.notify_all();
         }
     }
+
+    static constexpr std::size_t kNoPiece = ~std::size_t(0);
 
     std::vector<Piece> m_pieces;
     const std::size_t m_window;
@@ -119,6 +141,10 @@ private:
     std::condition_variable m_room;  // a piece was written, or the work stops
     std::size_t m_next = 0;
     std::size_t m_written = 0;
+    // The piece the writing thread waits for, and how many formatting
+    // threads wait for room: each side wakes the other only when it waits.
+    std::size_t m_writerWaitsFor = kNoPiece;
+    std::size_t m_roomWaiters = 0;
     bool m_stop = false;
     // The memory of pieces written, for pieces to come.
     std::vector<QByteArray> m_spare;

@@ -99,13 +99,9 @@ std::size_t OdDxfTokenWriter::formatDouble(double value, int precision, char* bu
         return std::size_t(out - buffer);
     }
     if (magnitude >= 1e-4 && magnitude < 1e15) {
-        const std::to_chars_result result = std::to_chars(buffer, end, value, std::chars_format::fixed);
-        std::size_t length = std::size_t(result.ptr - buffer);
-        if (!std::memchr(buffer, '.', length)) {
-            buffer[length++] = '.';
-            buffer[length++] = '0';
-        }
-        return length;
+        // Not whole, and every whole number this small is a double of its
+        // own: the shortest text has a fraction, so a '.'.
+        return std::size_t(std::to_chars(buffer, end, value, std::chars_format::fixed).ptr - buffer);
     }
     char digits[32];
     const std::to_chars_result result = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::scientific);

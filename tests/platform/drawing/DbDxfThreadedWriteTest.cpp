@@ -16,9 +16,13 @@
 #include "drawing/OdStreamBuf.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace DbTest;
 
@@ -215,4 +219,42 @@ TEST(DbDxfThreadedWriteTest, AWriteRefusedPartWayStopsTheThreadsAndReports)
     }
     // The drawing saves whole afterwards.
     EXPECT_TRUE(writeWith(0, db, OdDb::kDxf, OdDb::vAC1027) == whole);
+}
+
+TEST(DbDxfThreadedWriteTest, SavingOverAFileReplacesItWholeWhileAReaderKeepsTheOldOne)
+{
+    OdDbDatabasePtr db = ownDrawing(20000);
+    holdUserTimer(db);
+    const QByteArray expected = writeWith(1, db, OdDb::kDxf, OdDb::vAC1027);
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("dxf-threaded-save-over"));
+    const QString path = folder + QStringLiteral("/drawing.dxf");
+    const QByteArray old = QByteArray("0\nSECTION\n").repeated(100000);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+    }
+    QFile reader(path);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    for (const unsigned threads : {0u, 1u}) {
+        SCOPED_TRACE(threads);
+        WriteThreads scope(threads);
+        db->writeFile(OdString(path), OdDb::kDxf, OdDb::vAC1027);
+        EXPECT_TRUE(readAll(path) == expected);
+    }
+    // The file read before the save is the old one, whole.
+    EXPECT_TRUE(reader.readAll() == old);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("drawing.dxf")});
+
+    // A named pipe in the file's place is replaced too, without waiting for
+    // anyone to write into it.
+    const QString pipe = folder + QStringLiteral("/pipe.dxf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    db->writeFile(OdString(pipe), OdDb::kDxf, OdDb::vAC1027);
+    EXPECT_TRUE(readAll(pipe) == expected);
+    QFile::remove(pipe);
+
+    // Where the file cannot be made, the save says so and makes nothing.
+    const QString nowhere = folder + QStringLiteral("/missing/drawing.dxf");
+    EXPECT_THROW(db->writeFile(OdString(nowhere), OdDb::kDxf, OdDb::vAC1027), OdError);
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
