@@ -3,7 +3,8 @@
 // entities. For each, in a fresh process: the floor (reading the file's
 // bytes alone, into fresh memory and by mapping the file as the reader
 // does), reading the drawing, the ratio of the two, the memory the
-// loaded drawing holds as a multiple of the file, and writing it back; then
+// loaded drawing holds as a multiple of the file, the peak memory of the
+// read (in a process of its own), and writing it back; then
 // the built program opening the drawing and quitting.
 //
 //   db_dxf_bench [--runs N] [--folder F] [entities ...]
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -87,6 +89,20 @@ double bytesAlone(const QString& path, bool mapped)
     return sum == 0xFFFFFFFFu ? -1.0 : seconds;
 }
 
+// The peak memory of a fresh process reading the drawing, beyond what it
+// held before: the file's bytes and the drawing made of them.
+int measurePeak(const QString& path)
+{
+    const long long before = BenchResidentBytes();
+    double read = 0.0;
+    long long held = 0;
+    OdDbDatabasePtr db = BenchReadDrawing(path, read, held);
+    struct rusage usage;
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("%lld\n", usage.ru_maxrss * 1024ll - before);
+    return 0;
+}
+
 // One fresh process's figures: the floors, the read, the memory held, the
 // write back (to path + ".out").
 int measure(const QString& path)
@@ -118,7 +134,7 @@ double median(std::vector<double> values)
 bool report(const char* self, const QString& path, int runs, const QString& folder)
 {
     const double megabytes = QFileInfo(path).size() / 1e6;
-    std::vector<double> floors, mappeds, reads, helds, writes, writtens, opens;
+    std::vector<double> floors, mappeds, reads, helds, peaks, writes, writtens, opens;
     for (int run = 0; run < runs; ++run) {
         QProcess child;
         child.start(QString::fromLocal8Bit(self), {QStringLiteral("--measure"), path});
@@ -132,6 +148,11 @@ bool report(const char* self, const QString& path, int runs, const QString& fold
         if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lld %lf %lf", &floor, &mapped,
                         &read, &held, &write, &written) != 6)
             return false;
+        QProcess peakChild;
+        peakChild.start(QString::fromLocal8Bit(self), {QStringLiteral("--measure-peak"), path});
+        if (!peakChild.waitForFinished(600000) || peakChild.exitCode() != 0)
+            return false;
+        peaks.push_back(peakChild.readAllStandardOutput().trimmed().toDouble());
         floors.push_back(floor);
         mappeds.push_back(mapped);
         reads.push_back(read);
@@ -157,6 +178,8 @@ bool report(const char* self, const QString& path, int runs, const QString& fold
     std::printf("  write               %7.3f s  %8.1f MB/s\n", write, median(writtens) / 1e6 / write);
     std::printf("  memory held         %7.1f MB  %.2f times the file\n", median(helds) / 1e6,
                 median(helds) / 1e6 / megabytes);
+    std::printf("  peak of the read    %7.1f MB  %.2f times the file\n", median(peaks) / 1e6,
+                median(peaks) / 1e6 / megabytes);
     std::printf("  program open+quit   %7.3f s\n", median(opens));
     return true;
 }
@@ -168,6 +191,8 @@ int main(int argc, char** argv)
     try {
         if (argc == 3 && QLatin1String(argv[1]) == QLatin1String("--measure"))
             return measure(QString::fromLocal8Bit(argv[2]));
+        if (argc == 3 && QLatin1String(argv[1]) == QLatin1String("--measure-peak"))
+            return measurePeak(QString::fromLocal8Bit(argv[2]));
         QCoreApplication application(argc, argv);
         int runs = 1;
         QString folder = QDir::tempPath();
