@@ -27,6 +27,7 @@
 #include "drawing/OdDxfStringPool.h"
 #include "drawing/OdDxfTokenReader.h"
 #include "drawing/OdError.h"
+#include "drawing/OdFileBytes.h"
 #include "drawing/OdLargeBlock.h"
 #include "drawing/OdMappedRelease.h"
 
@@ -1583,7 +1584,7 @@ void OdDbDatabase::readFile(const OdString& fileName, bool recover, OdDbAuditInf
     // Read into memory, never mapped: a file another program shortens while
     // it is read then ends early (and is refused as cut short) instead of
     // ending the program with a bus error.
-    QByteArray data = file.readAll();
+    QByteArray data = odReadRemaining(file, file.size());
     // The copy is ours alone: its pages go back as the read passes them.
     char* const bytes = data.data();
     size_t released = 0;

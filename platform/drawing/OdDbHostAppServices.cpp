@@ -6,6 +6,7 @@
 #include "drawing/OdDbHostAppServicesRx.h"
 #include "drawing/OdDbLayoutManager.h"
 #include "drawing/OdError.h"
+#include "drawing/OdFileBytes.h"
 #include "drawing/OdLargeBlock.h"
 #include "drawing/OdMappedRelease.h"
 #include "drawing/OdRxSystemServices.h"
@@ -128,8 +129,7 @@ private:
         const OdUInt64 length = m_inner->length();
         if (length <= at)
             return false;
-        QByteArray copy;
-        copy.resize(qsizetype(length - at));
+        QByteArray copy = odFreshBytes(qsizetype(length - at));
         bool whole = true;
         try {
             constexpr OdUInt64 kChunk = OdUInt64(1) << 24;
