@@ -4,7 +4,7 @@ Nothing of the drawing may go with them: opened on every core or held to
 one, a drawing many times larger than what is read between two givings back
 is saved again with every entity as it was."""
 
-from test_large_save import after_header, batch_save, make_large, summary
+from test_large_save import make_large, saved_on_every_core_and_on_one
 
 # Entities enough for a file of several times the bytes read between two
 # givings back.
@@ -15,12 +15,4 @@ def test_a_large_drawing_opened_on_every_core_or_on_one_keeps_every_entity(orlix
     drawing = orlix.work / "large-open.dxf"
     make_large(drawing, ENTITIES)
     assert drawing.stat().st_size > 24 << 20, "the drawing is too small to be given back several times"
-    everywhere = orlix.work / "opened-everywhere.dxf"
-    one_core = orlix.work / "opened-on-one-core.dxf"
-    batch_save(orlix, drawing, everywhere)
-    batch_save(orlix, drawing, one_core, launcher=("taskset", "-c", "0"))
-    assert after_header(everywhere) == after_header(one_core), \
-        "the drawing opened on every core was saved as another file than the one opened on one core"
-    original = summary(drawing)
-    assert len(original[0]) == ENTITIES
-    assert summary(everywhere) == original
+    saved_on_every_core_and_on_one(orlix, drawing, ENTITIES)
