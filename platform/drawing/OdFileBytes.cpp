@@ -46,6 +46,13 @@ QByteArray odFreshBytes(qsizetype size)
     const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
     const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(data) + std::size_t(size)) / page * page;
     const std::size_t pages = (last - first) / page;
+    // Large pages where the system offers them: a page taken, cleared and
+    // first read costs about the same whatever its size, so fewer is cheaper.
+    const std::uintptr_t huge = std::uintptr_t(2) << 20;
+    const std::uintptr_t hugeFirst = (first + huge - 1) / huge * huge;
+    const std::uintptr_t hugeLast = last / huge * huge;
+    if (hugeLast > hugeFirst)
+        ::madvise(reinterpret_cast<void*>(hugeFirst), hugeLast - hugeFirst, MADV_HUGEPAGE);
     std::vector<std::thread> helpers;
     try {
         for (unsigned t = 1; t < threads; ++t) {
