@@ -29,7 +29,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <fstream>
+#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -89,6 +90,19 @@ double bytesAlone(const QString& path, bool mapped)
     return sum == 0xFFFFFFFFu ? -1.0 : seconds;
 }
 
+// The most memory this process's image has held (its high-water mark): a
+// fresh image's own, unlike getrusage's, which keeps the figure of the
+// process it was started from.
+long long peakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atoll(line.c_str() + 6) * 1024;
+    return 0;
+}
+
 // The peak memory of a fresh process reading the drawing, beyond what it
 // held before: the file's bytes and the drawing made of them.
 int measurePeak(const QString& path)
@@ -97,9 +111,7 @@ int measurePeak(const QString& path)
     double read = 0.0;
     long long held = 0;
     OdDbDatabasePtr db = BenchReadDrawing(path, read, held);
-    struct rusage usage;
-    ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("%lld\n", usage.ru_maxrss * 1024ll - before);
+    std::printf("%lld\n", peakResidentBytes() - before);
     return 0;
 }
 
