@@ -3,7 +3,8 @@
 // entities. For each, in a fresh process: the floor (reading the file's
 // bytes alone, into fresh memory and by mapping the file as the reader
 // does), reading the drawing, the ratio of the two, the memory the
-// loaded drawing holds as a multiple of the file, and writing it back; then
+// loaded drawing holds as a multiple of the file, the peak memory of the
+// read (in a process of its own), and writing it back; then
 // the built program opening the drawing and quitting.
 //
 //   db_dxf_bench [--runs N] [--folder F] [entities ...]
@@ -28,6 +29,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -87,6 +90,31 @@ double bytesAlone(const QString& path, bool mapped)
     return sum == 0xFFFFFFFFu ? -1.0 : seconds;
 }
 
+// The most memory this process's image has held (its high-water mark): a
+// fresh image's own, unlike getrusage's, which keeps the figure of the
+// process it was started from.
+long long peakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atoll(line.c_str() + 6) * 1024;
+    return 0;
+}
+
+// The peak memory of a fresh process reading the drawing, beyond what it
+// held before: the file's bytes and the drawing made of them.
+int measurePeak(const QString& path)
+{
+    const long long before = BenchResidentBytes();
+    double read = 0.0;
+    long long held = 0;
+    OdDbDatabasePtr db = BenchReadDrawing(path, read, held);
+    std::printf("%lld\n", peakResidentBytes() - before);
+    return 0;
+}
+
 // One fresh process's figures: the floors, the read, the memory held, the
 // write back (to path + ".out").
 int measure(const QString& path)
@@ -118,7 +146,7 @@ double median(std::vector<double> values)
 bool report(const char* self, const QString& path, int runs, const QString& folder)
 {
     const double megabytes = QFileInfo(path).size() / 1e6;
-    std::vector<double> floors, mappeds, reads, helds, writes, writtens, opens;
+    std::vector<double> floors, mappeds, reads, helds, peaks, writes, writtens, opens;
     for (int run = 0; run < runs; ++run) {
         QProcess child;
         child.start(QString::fromLocal8Bit(self), {QStringLiteral("--measure"), path});
@@ -132,6 +160,11 @@ bool report(const char* self, const QString& path, int runs, const QString& fold
         if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lld %lf %lf", &floor, &mapped,
                         &read, &held, &write, &written) != 6)
             return false;
+        QProcess peakChild;
+        peakChild.start(QString::fromLocal8Bit(self), {QStringLiteral("--measure-peak"), path});
+        if (!peakChild.waitForFinished(600000) || peakChild.exitCode() != 0)
+            return false;
+        peaks.push_back(peakChild.readAllStandardOutput().trimmed().toDouble());
         floors.push_back(floor);
         mappeds.push_back(mapped);
         reads.push_back(read);
@@ -157,6 +190,8 @@ bool report(const char* self, const QString& path, int runs, const QString& fold
     std::printf("  write               %7.3f s  %8.1f MB/s\n", write, median(writtens) / 1e6 / write);
     std::printf("  memory held         %7.1f MB  %.2f times the file\n", median(helds) / 1e6,
                 median(helds) / 1e6 / megabytes);
+    std::printf("  peak of the read    %7.1f MB  %.2f times the file\n", median(peaks) / 1e6,
+                median(peaks) / 1e6 / megabytes);
     std::printf("  program open+quit   %7.3f s\n", median(opens));
     return true;
 }
@@ -168,6 +203,8 @@ int main(int argc, char** argv)
     try {
         if (argc == 3 && QLatin1String(argv[1]) == QLatin1String("--measure"))
             return measure(QString::fromLocal8Bit(argv[2]));
+        if (argc == 3 && QLatin1String(argv[1]) == QLatin1String("--measure-peak"))
+            return measurePeak(QString::fromLocal8Bit(argv[2]));
         QCoreApplication application(argc, argv);
         int runs = 1;
         QString folder = QDir::tempPath();

@@ -27,6 +27,9 @@
 #include "drawing/OdDxfStringPool.h"
 #include "drawing/OdDxfTokenReader.h"
 #include "drawing/OdError.h"
+#include "drawing/OdFileBytes.h"
+#include "drawing/OdLargeBlock.h"
+#include "drawing/OdMappedRelease.h"
 
 #include <QFile>
 #include <QHash>
@@ -42,6 +45,12 @@ namespace {
 
 // Told how many bytes of the file are read, now and then.
 using DxfProgress = std::function<void(size_t)>;
+// Told that the bytes before an offset are read for good: their owner may
+// give their memory back, so that a large file is not held whole beside the
+// drawing made of it.
+using DxfRelease = std::function<void(size_t)>;
+// Bytes read between two releases: few calls, little held.
+constexpr size_t kReleaseStep = size_t(8) << 20;
 
 // While a file is read, objects it gives no handle, and records the reader
 // makes, get handles from here; they are renumbered after the largest handle
@@ -401,9 +410,10 @@ class DxfIn
 {
 public:
     DxfIn(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDbAuditInfo* info,
-          const DxfProgress& progress)
+          const DxfProgress& progress, const DxfRelease& release)
         : m_db(db), m_impl(OdDbDatabaseImpl::get(db)), m_tokens(data, size), m_recover(recover), m_info(info),
-          m_progress(progress), m_progressStep(std::max<size_t>(size / 128, 1 << 16)), m_data(data), m_size(size)
+          m_progress(progress), m_release(release), m_progressStep(std::max<size_t>(size / 128, 1 << 16)),
+          m_data(data), m_size(size)
     {
         m_tokens.setStringPool(m_impl->m_strings);
         // Room for the handles of the largest drawings that size holds; pages
@@ -512,6 +522,8 @@ private:
     bool m_recover;
     OdDbAuditInfo* m_info;
     DxfProgress m_progress;
+    DxfRelease m_release;
+    size_t m_nextRelease = kReleaseStep;
     size_t m_progressStep;
     size_t m_nextProgress = 0;
     const char* m_data;
@@ -805,6 +817,13 @@ bool DxfIn::nextObject()
     if (m_progress && offset >= m_nextProgress) {
         m_progress(offset);
         m_nextProgress = offset + m_progressStep;
+    }
+    // Nothing before the object being handed out is looked at again: the
+    // threads reading ahead and a reading that goes on alone after them all
+    // start at or after it.
+    if (m_release && offset >= m_nextRelease) {
+        m_release(offset);
+        m_nextRelease = offset + kReleaseStep;
     }
     if (m_parallel) {
         if (m_parallel->next(m_ready, m_scratch)) {
@@ -1519,7 +1538,7 @@ void DxfIn::finish(int64_t eofLine)
 // ---- the database's entry points ----
 
 void readDxf(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDbAuditInfo* info,
-             const DxfProgress& progress = DxfProgress())
+             const DxfProgress& progress = DxfProgress(), const DxfRelease& release = DxfRelease())
 {
     // Whatever the database held goes, whether the file reads or not.
     OdDbDatabaseImpl::get(db)->clear();
@@ -1542,7 +1561,7 @@ void readDxf(OdDbDatabase* db, const char* data, size_t size, bool recover, OdDb
     impl->m_objectArena = OdDbObjectArena::create();
     try {
         const OdDbObjectArena::Scope arena(impl->m_objectArena);
-        DxfIn reader(db, data, size, recover, info, progress);
+        DxfIn reader(db, data, size, recover, info, progress, release);
         reader.run();
     } catch (const OdDxfSyntaxError& e) {
         impl->clear();
@@ -1565,8 +1584,15 @@ void OdDbDatabase::readFile(const OdString& fileName, bool recover, OdDbAuditInf
     // Read into memory, never mapped: a file another program shortens while
     // it is read then ends early (and is refused as cut short) instead of
     // ending the program with a bus error.
-    const QByteArray data = file.readAll();
-    readDxf(this, data.constData(), size_t(data.size()), recover, auditInfo);
+    QByteArray data = odReadRemaining(file, file.size());
+    // The copy is ours alone: its pages go back as the read passes them.
+    char* const bytes = data.data();
+    size_t released = 0;
+    const DxfRelease release = [bytes, &released](size_t upTo) {
+        odReleaseUnusedPages(bytes + released, upTo - released);
+        released = upTo;
+    };
+    readDxf(this, bytes, size_t(data.size()), recover, auditInfo, DxfProgress(), release);
     m_pImpl->m_fileName = fileName;
 }
 
@@ -1586,7 +1612,10 @@ void OdDbDatabase::readFile(OdStreamBuf* stream, bool recover, OdDbAuditInfo* au
         const DxfProgress progress = [stream, start](size_t done) {
             stream->seek(OdInt64(start + done), OdDb::kSeekFromStart);
         };
-        readDxf(this, mapped, size_t(size), recover, auditInfo, progress);
+        DxfRelease release;
+        if (OdMappedRelease* releasable = dynamic_cast<OdMappedRelease*>(stream))
+            release = [releasable, mapped](size_t upTo) { releasable->releaseMapped(mapped + upTo); };
+        readDxf(this, mapped, size_t(size), recover, auditInfo, progress, release);
         progress(size_t(size));
     } else {
         QByteArray bytes;

@@ -5,6 +5,10 @@
 #include "drawing/OdDbHostAppProgressMeter.h"
 #include "drawing/OdDbHostAppServicesRx.h"
 #include "drawing/OdDbLayoutManager.h"
+#include "drawing/OdError.h"
+#include "drawing/OdFileBytes.h"
+#include "drawing/OdLargeBlock.h"
+#include "drawing/OdMappedRelease.h"
 #include "drawing/OdRxSystemServices.h"
 #include "drawing/OdSysVarDictionary.h"
 
@@ -44,7 +48,7 @@ void forget(OdDbHostAppServices* services)
 
 // Reports progress as the stream behind it is read: one step of the meter
 // (which may be null) per hundredth of the stream's length.
-class ProgressStream : public OdStreamBuf
+class ProgressStream : public OdStreamBuf, public OdMappedRelease
 {
 public:
     ProgressStream(OdStreamBuf* inner, OdDbHostAppProgressMeter* meter)
@@ -62,7 +66,36 @@ public:
         return at;
     }
     OdUInt64 length() override { return m_length; }
-    const char* mapRemaining(OdUInt64& size) override { return m_inner->mapRemaining(size); }
+    const char* mapRemaining(OdUInt64& size) override
+    {
+        size = 0;
+        // A file is lent from a copy of this stream's own, which the reader
+        // gives back as it passes (releaseMapped), rather than from the file
+        // stream's, which is held whole for as long as that stream lives.
+        if (!dynamic_cast<OdFileBuf*>(m_inner))
+            return m_inner->mapRemaining(size);
+        if (m_copy.isNull() || m_released) {
+            m_copy = QByteArray();
+            m_released = 0;
+            if (!copyRemaining())
+                return m_inner->mapRemaining(size);
+        }
+        size = OdUInt64(m_copy.size());
+        return m_copy.constData();
+    }
+    void releaseMapped(const char* upTo) override
+    {
+        if (m_copy.isNull())
+            return;
+        char* const bytes = m_copy.data();  // never shared: no copy is made
+        if (upTo < bytes || upTo > bytes + m_copy.size())
+            return;
+        const std::size_t to = std::size_t(upTo - bytes);
+        if (to > m_released) {
+            odReleaseUnusedPages(bytes + m_released, to - m_released);
+            m_released = to;
+        }
+    }
     bool isEof() override { return m_inner->isEof(); }
     OdUInt8 getByte() override
     {
@@ -86,6 +119,31 @@ public:
     void flush() override { m_inner->flush(); }
 
 private:
+    // The bytes from the file's position to its end into m_copy, the
+    // position left as it was. False when the file does not hold them all
+    // (another program shortened it): the file stream's own lending then
+    // gives what there is.
+    bool copyRemaining()
+    {
+        const OdUInt64 at = m_inner->tell();
+        const OdUInt64 length = m_inner->length();
+        if (length <= at)
+            return false;
+        QByteArray copy = odFreshBytes(qsizetype(length - at));
+        bool whole = true;
+        try {
+            constexpr OdUInt64 kChunk = OdUInt64(1) << 24;
+            for (OdUInt64 done = 0; done < length - at; done += kChunk)
+                m_inner->getBytes(copy.data() + done, OdUInt32(std::min(kChunk, length - at - done)));
+        } catch (const OdError&) {
+            whole = false;
+        }
+        m_inner->seek(OdInt64(at), OdDb::kSeekFromStart);
+        if (whole)
+            m_copy = std::move(copy);
+        return whole;
+    }
+
     void report()
     {
         if (!m_meter || m_length == 0)
@@ -99,6 +157,9 @@ private:
     OdDbHostAppProgressMeter* m_meter;
     OdUInt64 m_length;
     OdUInt64 m_reported = 0;
+    QByteArray m_copy;
+    // The bytes of m_copy before this were given back; 0 when none were.
+    std::size_t m_released = 0;
 };
 
 // Stops and gives back the meter of one operation, however it ends.

@@ -14,8 +14,16 @@ constexpr std::size_t kFirstBlock = 16 * 1024;
 // The most one group takes packed: kind, code, line and a point.
 constexpr std::size_t kLargestGroup = 1 + 3 * 10 + 24;
 
-// Group header byte: the kind in the low four bits, then whether a point has Z.
+// Group header byte: the kind in the low four bits, then whether a point has
+// Z, whether a text's characters follow in place (rather than its index in
+// the lane's table), and whether the group's line follows the last group's
+// lines (so that no line is kept for it).
 constexpr unsigned char kHasZBit = 0x10;
+constexpr unsigned char kInlineTextBit = 0x20;
+constexpr unsigned char kNextLineBit = 0x40;
+// Codes are kept from -5 on (the lowest a file uses) as small numbers: the
+// common ones take a byte.
+constexpr int kCodeBias = 5;
 // The lane of a packed list is in the low bits of its leading count.
 constexpr unsigned kLaneBits = 3;
 static_assert(OdDxfGroupPack::kLanes == 1u << kLaneBits, "a lane fits its bits");
@@ -51,6 +59,33 @@ inline uint64_t zigzag(int64_t value)
 inline int64_t unzigzag(uint64_t value)
 {
     return int64_t(value >> 1) ^ -int64_t(value & 1);
+}
+
+// The lines a group of this header spans in the file: a code and a value, a
+// line pair per coordinate for a point.
+inline int64_t linesOf(unsigned char header)
+{
+    if (OdDxfGroup::Kind(header & 0x0F) != OdDxfGroup::Kind::Point)
+        return 2;
+    return (header & kHasZBit) ? 6 : 4;
+}
+
+// A text that only its group holds is kept in place, its characters beside
+// its group's other bytes; one others share (a pooled name) by its index.
+inline bool keptInPlace(const QString& text)
+{
+    return !text.isEmpty() && text.isDetached();
+}
+
+// Characters kept in place start at an even address, so that they can be
+// read where they lie.
+inline unsigned char* evenUp(unsigned char* p)
+{
+    return p + (reinterpret_cast<std::uintptr_t>(p) & 1);
+}
+inline const unsigned char* evenUp(const unsigned char* p)
+{
+    return p + (reinterpret_cast<std::uintptr_t>(p) & 1);
 }
 
 inline unsigned char* putDoubles(unsigned char* p, const double* values, std::size_t count)
@@ -136,24 +171,44 @@ const unsigned char* OdDxfGroupPack::packInLane(std::size_t laneIndex, const OdD
 {
     Lane& lane = m_lanes[laneIndex];
     const std::size_t kept = count - (skip < count ? 1 : 0);
-    unsigned char* const start = lane.room(20 + kept * kLargestGroup);
+    std::size_t textBytes = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (i != skip && first[i].kind() == OdDxfGroup::Kind::String && keptInPlace(first[i].toString()))
+            textBytes += 1 + std::size_t(first[i].toString().size()) * sizeof(QChar);
+    unsigned char* const start = lane.room(20 + kept * kLargestGroup + textBytes);
     // The count and the lane whose tables hold the texts and byte chunks.
     unsigned char* p = putVarint(start, (uint64_t(kept) << kLaneBits) | laneIndex);
     int64_t line = 0;
+    int64_t nextLine = -1;  // where the group after the last starts: none yet
     for (std::size_t i = 0; i < count; ++i) {
         if (i == skip)
             continue;
         const OdDxfGroup& g = first[i];
         const OdDxfGroup::Kind kind = g.kind();
-        *p++ = static_cast<unsigned char>(unsigned(kind) | (g.hasZ() ? kHasZBit : 0));
-        p = putVarint(p, zigzag(g.code()));
-        p = putVarint(p, zigzag(int64_t(g.line()) - line));
+        unsigned char header = static_cast<unsigned char>(unsigned(kind) | (g.hasZ() ? kHasZBit : 0));
+        const bool inPlace = kind == OdDxfGroup::Kind::String && keptInPlace(g.toString());
+        if (inPlace)
+            header |= kInlineTextBit;
+        if (int64_t(g.line()) == nextLine)
+            header |= kNextLineBit;
+        *p++ = header;
+        p = putVarint(p, uint32_t(g.code() + kCodeBias));
+        if (!(header & kNextLineBit))
+            p = putVarint(p, zigzag(int64_t(g.line()) - line));
         line = int64_t(g.line());
+        nextLine = line + linesOf(header);
         switch (kind) {
         case OdDxfGroup::Kind::None:
             break;
         case OdDxfGroup::Kind::String:
-            p = putVarint(p, lane.textIndex(g.toString()));
+            if (inPlace) {
+                const QString& text = g.toString();
+                p = evenUp(putVarint(p, uint64_t(text.size())));
+                std::memcpy(p, text.constData(), std::size_t(text.size()) * sizeof(QChar));
+                p += std::size_t(text.size()) * sizeof(QChar);
+            } else {
+                p = putVarint(p, lane.textIndex(g.toString()));
+            }
             break;
         case OdDxfGroup::Kind::Binary:
             p = putVarint(p, lane.bytes.size());
@@ -187,9 +242,9 @@ namespace {
 
 // Appends the groups packed at packed to groups; texts and byte chunks are
 // made from their lane and index by the functions given.
-template <class Lanes, class MakeText, class MakeBytes>
+template <class Lanes, class MakeText, class MakeTextInPlace, class MakeBytes>
 void decodeGroups(const Lanes& lanes, const unsigned char* packed, std::vector<OdDxfGroup>& groups,
-                  MakeText makeText, MakeBytes makeBytes)
+                  MakeText makeText, MakeTextInPlace makeTextInPlace, MakeBytes makeBytes)
 {
     uint64_t head = 0;
     const unsigned char* p = getVarint(packed, head);
@@ -197,21 +252,34 @@ void decodeGroups(const Lanes& lanes, const unsigned char* packed, std::vector<O
     const auto& lane = lanes[head & (OdDxfGroupPack::kLanes - 1)];
     groups.reserve(groups.size() + std::size_t(count));
     int64_t line = 0;
+    int64_t nextLine = -1;
     for (uint64_t i = 0; i < count; ++i) {
         const unsigned char header = *p++;
         const auto kind = static_cast<OdDxfGroup::Kind>(header & 0x0F);
         uint64_t value = 0;
         p = getVarint(p, value);
-        const int code = int(unzigzag(value));
-        p = getVarint(p, value);
-        line += unzigzag(value);
+        const int code = int(uint32_t(value)) - kCodeBias;
+        if (header & kNextLineBit) {
+            line = nextLine;
+        } else {
+            p = getVarint(p, value);
+            line += unzigzag(value);
+        }
+        nextLine = line + linesOf(header);
         OdDxfGroup g;
         switch (kind) {
         case OdDxfGroup::Kind::None:
             break;
         case OdDxfGroup::Kind::String:
             p = getVarint(p, value);
-            g = OdDxfGroup::fromString(code, makeText(lane, std::size_t(value)));
+            if (header & kInlineTextBit) {
+                p = evenUp(p);
+                const auto* chars = reinterpret_cast<const QChar*>(p);
+                p += std::size_t(value) * sizeof(QChar);
+                g = OdDxfGroup::fromString(code, makeTextInPlace(chars, qsizetype(value)));
+            } else {
+                g = OdDxfGroup::fromString(code, makeText(lane, std::size_t(value)));
+            }
             break;
         case OdDxfGroup::Kind::Binary:
             p = getVarint(p, value);
@@ -252,6 +320,7 @@ void OdDxfGroupPack::unpack(const unsigned char* packed, std::vector<OdDxfGroup>
 {
     decodeGroups(
         m_lanes, packed, groups, [](const Lane& lane, std::size_t index) { return lane.texts[index]; },
+        [](const QChar* chars, qsizetype size) { return QString(chars, size); },
         [](const Lane& lane, std::size_t index) { return lane.bytes[index]; });
 }
 
@@ -267,6 +336,7 @@ void OdDxfGroupPack::unpackBorrowed(const unsigned char* packed, std::vector<OdD
             const QString& text = lane.texts[index];
             return QString::fromRawData(text.constData(), text.size());
         },
+        [](const QChar* chars, qsizetype size) { return QString::fromRawData(chars, size); },
         [](const Lane& lane, std::size_t index) {
             const QByteArray& bytes = lane.bytes[index];
             return QByteArray::fromRawData(bytes.constData(), bytes.size());

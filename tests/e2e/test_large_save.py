@@ -94,19 +94,25 @@ def batch_save(orlix, drawing, copy, launcher=()):
     return out
 
 
-def test_a_large_drawing_saved_on_every_core_is_the_file_written_on_one(orlix):
-    drawing = orlix.work / "large.dxf"
-    make_large(drawing)
-    everywhere = orlix.work / "everywhere.dxf"
-    one_core = orlix.work / "one-core.dxf"
+def saved_on_every_core_and_on_one(orlix, drawing, entities):
+    """Opens and saves the drawing in a program that may use every core and
+    in one held to one core: the two files are the same, and another reader
+    finds every entity of the drawing as it was, in order."""
+    everywhere = orlix.work / ("%s-everywhere.dxf" % drawing.stem)
+    one_core = orlix.work / ("%s-one-core.dxf" % drawing.stem)
     batch_save(orlix, drawing, everywhere)
     batch_save(orlix, drawing, one_core, launcher=("taskset", "-c", "0"))
     assert after_header(everywhere) == after_header(one_core), \
-        "the save on every core wrote another file than the save on one core"
-    # Another reader finds every entity of the drawing as it was, in order.
+        "the program on every core wrote another file than the program on one core"
     original = summary(drawing)
-    assert len(original[0]) == ENTITIES
+    assert len(original[0]) == entities
     assert summary(everywhere) == original
+
+
+def test_a_large_drawing_saved_on_every_core_is_the_file_written_on_one(orlix):
+    drawing = orlix.work / "large.dxf"
+    make_large(drawing)
+    saved_on_every_core_and_on_one(orlix, drawing, ENTITIES)
 
 
 def test_a_large_drawing_saved_over_itself_is_never_found_half_written(orlix):

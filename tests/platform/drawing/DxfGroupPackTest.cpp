@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <limits>
 
 namespace {
@@ -102,6 +103,100 @@ TEST(DxfGroupPack, EachLaneKeepsItsOwnTexts)
         pack.unpack(p.at, back);
         wrong += back == p.groups ? 0 : 1;
     }
+    EXPECT_EQ(wrong, 0u);
+}
+
+// A text the group alone holds: the pack keeps its characters in place.
+OdDxfGroup ownText(int code, const QString& text, uint32_t line)
+{
+    OdDxfGroup g = OdDxfGroup::fromString(code, QString(text.constData(), text.size()));
+    g.setLine(line);
+    return g;
+}
+
+TEST(DxfGroupPack, TextsOfEveryLengthAndEncodingComeBackExactly)
+{
+    const QString pieces[] = {
+        QStringLiteral("a"),
+        QString::fromUtf8("Ã¤"),              // Latin-1 beyond ASCII
+        QString::fromUtf8("æå­"),  // CJK
+        QString::fromUtf8("ð"),      // a surrogate pair
+        QString(QChar(0)),                          // a NUL inside a text
+        QString(QChar(0xD800)),                     // a lone surrogate, kept as it is
+    };
+    // Lengths about the bounds of a one- and two-byte length, odd and even
+    // (the characters start at an even address whatever went before).
+    const int lengths[] = {1, 2, 3, 127, 128, 129, 16383, 16384, 70001};
+    std::vector<QString> texts;
+    for (const QString& piece : pieces)
+        for (const int length : lengths) {
+            QString text;
+            while (text.size() < length)
+                text += piece;
+            texts.push_back(text.left(length));
+        }
+    OdDxfGroupPack pack;
+    for (const QString& text : texts) {
+        // Each between groups of other kinds, on lines that follow on and
+        // that do not, so texts stand at every offset.
+        std::vector<OdDxfGroup> groups = {OdDxfGroup::fromInt16(70, 1), ownText(1, text, 12),
+                                          OdDxfGroup::fromPoint2d(10, 1.0, 2.0), ownText(3, text, 20),
+                                          ownText(1000, text, 23), OdDxfGroup::fromString(2, QString()),
+                                          OdDxfGroup::fromString(4, QStringLiteral(""))};
+        groups[0].setLine(10);
+        groups[2].setLine(14);
+        groups[5].setLine(25);
+        groups[6].setLine(27);
+        const std::vector<OdDxfGroup> expected = groups;
+        const unsigned char* packed = pack.pack(groups.data(), groups.size());
+        std::vector<OdDxfGroup> back;
+        pack.unpack(packed, back);
+        std::vector<OdDxfGroup> borrowed;
+        pack.unpackBorrowed(packed, borrowed);
+        for (const std::vector<OdDxfGroup>* read : {&back, &borrowed}) {
+            ASSERT_EQ(read->size(), expected.size());
+            for (size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ((*read)[i], expected[i]) << text.size() << " at " << i;
+                EXPECT_EQ((*read)[i].line(), expected[i].line()) << i;
+            }
+            EXPECT_TRUE((*read)[1].toString() == text) << text.size();
+        }
+        // Unpacked to keep, a text without characters stays null or empty.
+        EXPECT_TRUE(back[5].toString().isNull());
+        EXPECT_FALSE(back[6].toString().isNull());
+    }
+}
+
+TEST(DxfGroupPack, ListsPackedOnThreadsAtOnceComeBackOnAnother)
+{
+    // As the reading threads do: each packs texts of its own into its lane
+    // while the others pack theirs; the joining thread unpacks them all.
+    OdDxfGroupPack pack;
+    constexpr int kPerLane = 4000;
+    std::vector<std::vector<const unsigned char*>> packed(4);
+    std::vector<std::thread> threads;
+    for (std::size_t lane = 1; lane <= packed.size(); ++lane)
+        threads.emplace_back([&pack, &packed, lane] {
+            for (int i = 0; i < kPerLane; ++i) {
+                const std::vector<OdDxfGroup> groups = {
+                    ownText(1, QStringLiteral("Raum %1 \u00c4 %2").arg(i).arg(lane), 2),
+                    OdDxfGroup::fromString(8, QStringLiteral("0")),
+                    OdDxfGroup::fromDouble(40, i)};
+                packed[lane - 1].push_back(pack.packInLane(lane, groups.data(), groups.size()));
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::size_t wrong = 0;
+    for (std::size_t lane = 1; lane <= packed.size(); ++lane)
+        for (int i = 0; i < kPerLane; ++i) {
+            std::vector<OdDxfGroup> back;
+            pack.unpack(packed[lane - 1][std::size_t(i)], back);
+            wrong += back.size() == 3 && back[0].toString() == QStringLiteral("Raum %1 \u00c4 %2").arg(i).arg(lane)
+                    && back[2].toDouble() == i
+                ? 0
+                : 1;
+        }
     EXPECT_EQ(wrong, 0u);
 }
 

@@ -1,0 +1,94 @@
+#include "drawing/OdFileBytes.h"
+
+#include "drawing/OdUsableCores.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// Below this one thread takes the pages: threads cost more than they save.
+constexpr qsizetype kWorthwhileBytes = qsizetype(8) << 20;
+// More threads gain little: the system's page lists are shared.
+constexpr unsigned kMostThreads = 4;
+
+void takePages(char* from, std::size_t bytes, std::size_t page)
+{
+#ifdef MADV_POPULATE_WRITE
+    if (::madvise(from, bytes, MADV_POPULATE_WRITE) == 0)
+        return;
+#endif
+    // A system without it: a write to each page takes it.
+    for (std::size_t at = 0; at < bytes; at += page)
+        static_cast<volatile char*>(from)[at] = 0;
+}
+
+} // namespace
+
+QByteArray odFreshBytes(qsizetype size)
+{
+    QByteArray bytes;
+    bytes.resize(size);
+    const unsigned threads = std::min(odUsableCores(), kMostThreads);
+    if (size < kWorthwhileBytes || threads < 2)
+        return bytes;
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    char* const data = bytes.data();
+    // Whole pages only: the partial ones at the ends are taken by the copy.
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(data) + std::size_t(size)) / page * page;
+    const std::size_t pages = (last - first) / page;
+    // Large pages where the system offers them: a page taken, cleared and
+    // first read costs about the same whatever its size, so fewer is cheaper.
+    const std::uintptr_t huge = std::uintptr_t(2) << 20;
+    const std::uintptr_t hugeFirst = (first + huge - 1) / huge * huge;
+    const std::uintptr_t hugeLast = last / huge * huge;
+    if (hugeLast > hugeFirst)
+        ::madvise(reinterpret_cast<void*>(hugeFirst), hugeLast - hugeFirst, MADV_HUGEPAGE);
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned t = 1; t < threads; ++t) {
+            const std::size_t begin = pages * t / threads;
+            const std::size_t end = pages * (t + 1) / threads;
+            helpers.emplace_back(takePages, reinterpret_cast<char*>(first + begin * page), (end - begin) * page, page);
+        }
+    } catch (const std::system_error&) {
+        // No more threads to be had: those started and this one do the rest.
+    }
+    takePages(reinterpret_cast<char*>(first), pages / threads * page, page);
+    const std::size_t started = helpers.size() + 1;
+    if (started < threads)
+        takePages(reinterpret_cast<char*>(first + pages * started / threads * page),
+                  (pages - pages * started / threads) * page, page);
+    for (std::thread& helper : helpers)
+        helper.join();
+    return bytes;
+}
+
+QByteArray odReadRemaining(QIODevice& device, qint64 expected)
+{
+    if (expected <= 0)
+        return device.readAll();
+    QByteArray bytes = odFreshBytes(qsizetype(expected));
+    qint64 done = 0;
+    while (done < expected) {
+        const qint64 read = device.read(bytes.data() + done, expected - done);
+        if (read <= 0)
+            break;
+        done += read;
+    }
+    // A file another program shortens meanwhile gives what it still holds;
+    // one that grows, all it holds now.
+    bytes.truncate(qsizetype(done));
+    if (done == expected)
+        bytes += device.readAll();
+    return bytes;
+}
