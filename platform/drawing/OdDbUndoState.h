@@ -3,11 +3,39 @@
 // Inside the undo engine only: what an undo record keeps of an object (its
 // groups and erased flag) and of the database (its header list), written to
 // and read from a filer bit for bit.
+//
+// Object states have a second, raw form, for steps on many objects: appended
+// to a byte string as they stand in memory and read back in place, without a
+// filer call per value. An object whose groups are still those packed when
+// its drawing was read keeps only the address of the packed groups (they live
+// as long as the database): a step on everything of a drawing just opened
+// costs a few bytes an object. The raw form is only ever read back by the
+// process that wrote it.
 
 #include "drawing/OdDbDatabaseImpl.h"
 #include "drawing/OdDbFiler.h"
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
+
+class OdDbObject;
+struct OdDbStub;
+
+// The last object whose packed groups were given up as it was opened for
+// write, on this thread: its record, the packed groups and the code of its
+// leading handle group. Nothing has changed its list since, unless the
+// object was written to (which the undo engine checks).
+struct OdDbDroppedPackedGroups
+{
+    const OdDbStub* stub = nullptr;
+    const unsigned char* packed = nullptr;
+    int leadingHandleCode = 0;
+};
+const OdDbDroppedPackedGroups& odDbLastDroppedPackedGroups();
+// A database gives up its packed groups: no record made before stands.
+void odDbForgetDroppedPackedGroups();
 
 namespace OdDbUndoState {
 
@@ -15,6 +43,9 @@ struct ObjectState
 {
     bool erased = false;
     OdDxfGroupList groups;
+    // Set instead of groups: the object's groups as packed in its database.
+    const unsigned char* packed = nullptr;
+    int leadingHandleCode = 0;
 };
 
 typedef std::vector<OdDbDatabaseImpl::HeaderVar> HeaderList;
@@ -24,6 +55,37 @@ OdDxfGroupList readGroups(OdDbDwgFiler& filer);
 
 void writeObject(OdDbDwgFiler& filer, const OdDbObject* object);
 ObjectState readObject(OdDbDwgFiler& filer);
+
+// The raw form: appends the object's erased flag and groups, or the address
+// of its packed groups when they still hold its state.
+void appendObject(std::string& out, const OdDbObject* object, OdDxfGroupList& scratch);
+void appendGroups(std::string& out, const OdDxfGroupList& groups);
+
+// Reads raw states in place. Equal short texts read through one reader are
+// shared, as they are in a drawing read from a file.
+class RawReader
+{
+public:
+    RawReader(const char* at, const char* end) : m_at(at), m_end(end) {}
+    OdUInt64 readUInt64();
+    ObjectState readObject();
+    void readGroups(OdDxfGroupList& groups);
+    void reset(const char* at, const char* end)
+    {
+        m_at = at;
+        m_end = end;
+    }
+
+private:
+    const char* take(size_t bytes);
+    template <class T>
+    T read();
+    QString readText();
+
+    const char* m_at;
+    const char* m_end;
+    std::unordered_map<std::string_view, QString> m_texts; // over the bytes read
+};
 
 void writeHeader(OdDbDwgFiler& filer, const HeaderList& header);
 HeaderList readHeader(OdDbDwgFiler& filer);
