@@ -736,9 +736,11 @@ bool OdDbUndoEngine::putGroupsBack(OdDbObject* object, OdDbUndoState::ObjectStat
     OdDxfGroupList groups;
     pack.unpack(state.packed, groups);
     object->setGroups(std::move(groups), state.leadingHandleCode);
-    // A closed object goes back to its packed groups and gives up its own
-    // list, as it was before the step.
-    if (object->openMode() == OdDb::kNotOpen)
+    // An object not open for write goes back to its packed groups and gives
+    // up its own list, as it was before the step (one open for read, as a
+    // selection keeps it, unpacks them again while it is open).
+    const OdDb::OpenMode mode = object->openMode();
+    if (mode == OdDb::kNotOpen || mode == OdDb::kForRead)
         OdDbObjectAccess::setPackedGroups(object, state.packed, state.leadingHandleCode);
     return true;
 }

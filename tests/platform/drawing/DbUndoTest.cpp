@@ -553,9 +553,16 @@ TEST(UndoLargeStepTest, StepsOnEveryEntityOfAReadDrawingUndoAndRedoExactlyAndCos
         expectSameDrawing(erased, stateOf(db));
         EXPECT_FALSE(db->hasRedo());
     }
-    // A step on entities bound to their packed groups again costs as little.
-    db->undo();
-    db->undo();
+    // A step on entities bound to their packed groups again costs as little,
+    // also when something held them open for read (as a selection does)
+    // while they were undone.
+    {
+        std::vector<OdDbObjectPtr> held;
+        for (const OdDbObjectId& id : ids)
+            held.push_back(id.openObject(OdDb::kForRead, true));
+        db->undo();
+        db->undo();
+    }
     db->startUndoRecord();
     services.controller->sizes.clear();
     moveAll(ids, OdGeVector3d(-5, 0, 0));
