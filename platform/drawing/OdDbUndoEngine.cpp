@@ -423,10 +423,8 @@ void OdDbUndoEngine::recordHeader()
     Group& group = target();
     if (!group.recorded.insert(kHeaderKey))
         return;
-    OdDbMemoryDwgFilerPtr body = filerOver(nullptr, m_db);
-    OdDbUndoState::writeHeader(*body, OdDbDatabaseImpl::get(m_db)->m_header);
-    const QByteArray bytes = body->bytes();
-    m_body.assign(bytes.constData(), size_t(bytes.size()));
+    m_body.clear();
+    OdDbUndoState::appendHeader(m_body, OdDbDatabaseImpl::get(m_db)->m_header);
     appendRecord(group, kHeader);
 }
 
@@ -681,12 +679,9 @@ void OdDbUndoEngine::applyRecord(QByteArray& bytes, const Record& record, OdDbUn
             reappend(object, std::move(state));
         break;
     }
-    case kHeader: {
-        OdFlatMemStreamPtr stream = OdFlatMemStream::createNew(bytes.data() + record.body, OdUInt64(record.size));
-        OdDbMemoryDwgFilerPtr in = filerOver(stream.get(), m_db);
-        restoreHeader(OdDbUndoState::readHeader(*in));
+    case kHeader:
+        restoreHeader(raw.readHeader());
         break;
-    }
     case kApplication: {
         const OdUInt64 handle = raw.readUInt64();
         OdDbObject* object = handle == 0 ? m_db : objectOf(handle);

@@ -1,19 +1,17 @@
 #pragma once
 
 // Inside the undo engine only: what an undo record keeps of an object (its
-// groups and erased flag) and of the database (its header list), written to
-// and read from a filer bit for bit.
+// groups and erased flag) and of the database (its header list), bit for bit.
 //
-// Object states have a second, raw form, for steps on many objects: appended
-// to a byte string as they stand in memory and read back in place, without a
-// filer call per value. An object whose groups are still those packed when
-// its drawing was read keeps only the address of the packed groups (they live
-// as long as the database): a step on everything of a drawing just opened
-// costs a few bytes an object. The raw form is only ever read back by the
-// process that wrote it.
+// States are appended to a byte string as they stand in memory and read back
+// in place, without a call per value: steps on many objects record them by
+// the million. An object whose groups are still those packed when its drawing
+// was read keeps only the address of the packed groups (they live as long as
+// the database): a step on everything of a drawing just opened costs a few
+// bytes an object. The bytes are only ever read back by the process that
+// wrote them.
 
 #include "drawing/OdDbDatabaseImpl.h"
-#include "drawing/OdDbFiler.h"
 
 #include <string>
 #include <string_view>
@@ -50,14 +48,8 @@ struct ObjectState
 
 typedef std::vector<OdDbDatabaseImpl::HeaderVar> HeaderList;
 
-void writeGroups(OdDbDwgFiler& filer, const OdDxfGroupList& groups);
-OdDxfGroupList readGroups(OdDbDwgFiler& filer);
-
-void writeObject(OdDbDwgFiler& filer, const OdDbObject* object);
-ObjectState readObject(OdDbDwgFiler& filer);
-
-// The raw form: appends the object's erased flag and groups, or the address
-// of its packed groups when they still hold its state.
+// Appends the object's erased flag and groups, or the address of its packed
+// groups when they still hold its state.
 void appendObject(std::string& out, const OdDbObject* object, OdDxfGroupList& scratch);
 void appendGroups(std::string& out, const OdDxfGroupList& groups);
 
@@ -70,6 +62,7 @@ public:
     OdUInt64 readUInt64();
     ObjectState readObject();
     void readGroups(OdDxfGroupList& groups);
+    HeaderList readHeader();
     void reset(const char* at, const char* end)
     {
         m_at = at;
@@ -87,7 +80,6 @@ private:
     std::unordered_map<std::string_view, QString> m_texts; // over the bytes read
 };
 
-void writeHeader(OdDbDwgFiler& filer, const HeaderList& header);
-HeaderList readHeader(OdDbDwgFiler& filer);
+void appendHeader(std::string& out, const HeaderList& header);
 
 } // namespace OdDbUndoState
