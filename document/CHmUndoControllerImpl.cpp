@@ -1,11 +1,16 @@
 #include "document/CHmUndoControllerImpl.h"
 
 #include "drawing/OdError.h"
+#include "drawing/OdLargeBuffer.h"
 #include "drawing/OdRxClass.h"
 #include "drawing/OdRxObjectImpl.h"
 #include "kernel/CHmSystemServices.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
+
+#include <unistd.h>
 
 ODRX_DEFINE_MEMBERS_EX(CHmUndoControllerImpl, OdDbUndoController, &CHmUndoControllerImpl::pseudoConstructor,
                        0, 0, 0, "", "")
@@ -56,6 +61,27 @@ private:
     size_t m_left = 0; // blocks still to visit; the current one is m_left - 1
 };
 
+OdUInt32 CHmUndoControllerImpl::ByteLimitFor(OdUInt64 physicalBytes)
+{
+    const OdUInt64 share = physicalBytes / kMemoryShare;
+    return OdUInt32(std::clamp<OdUInt64>(share, kDefaultByteLimit, kLargestByteLimit));
+}
+
+OdUInt32 CHmUndoControllerImpl::MachineByteLimit()
+{
+    static const OdUInt32 limit = [] {
+        OdUInt64 physical = 0;
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && pageSize > 0)
+            physical = OdUInt64(pages) * OdUInt64(pageSize);
+#endif
+        return ByteLimitFor(physical);
+    }();
+    return limit;
+}
+
 OdRxObjectPtr CHmUndoControllerImpl::pseudoConstructor()
 {
     return OdRxObjectPtr(OdRxObjectImpl<CHmUndoControllerImpl>::createObject().get());
@@ -73,7 +99,7 @@ void CHmUndoControllerImpl::pushData(OdStreamBuf* stream, OdUInt32 size, OdUInt8
                 "CHmDatabase", "This change is too large for the undo memory: it cannot be undone."));
         return;
     }
-    block.resize(qsizetype(length));
+    odResizeLargeBuffer(block, qsizetype(length));
     OdFlatMemStreamPtr target = OdFlatMemStream::createNew(block.data(), length);
     target->putByte(flags);
     const OdUInt64 from = stream->tell();
@@ -92,9 +118,11 @@ OdUInt8 CHmUndoControllerImpl::popData(OdStreamBuf* stream)
     if (m_blocks.empty())
         throw OdError(eUnexpectedEndOfFile);
     QByteArray& block = m_blocks.back();
-    OdFlatMemStreamPtr source = OdFlatMemStream::createNew(block.data(), OdUInt64(block.size()));
-    const OdUInt8 flags = source->getByte();
-    source->copyDataTo(stream, source->tell(), OdUInt64(block.size()));
+    const OdUInt8 flags = OdUInt8(block.at(0));
+    // In one piece, so that a growing stream takes the whole block at once
+    // rather than growing by copy a piece at a time.
+    if (block.size() > 1)
+        stream->putBytes(block.constData() + 1, OdUInt32(block.size() - 1));
     m_used -= OdUInt64(block.size()) + kBlockOverhead;
     m_blocks.pop_back();
     return flags;

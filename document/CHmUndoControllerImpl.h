@@ -1,7 +1,8 @@
 #pragma once
 
 // The application's store of a drawing's undo data: the library's blocks are
-// kept in memory, newest last, under a byte budget. When a new block does not
+// kept in memory, newest last, under a byte budget (a share of the machine's
+// memory, at least 96 MiB). When a new block does not
 // fit, blocks go from the oldest end only, one "Undo truncated" line each; a
 // block that could not fit even into an empty store is refused before anything
 // is dropped. One controller per database; the host services make them.
@@ -17,17 +18,27 @@ class CHmUndoControllerImpl : public OdDbUndoController
     ODRX_DECLARE_MEMBERS(CHmUndoControllerImpl);
 
 public:
-    // One byte under 96 MiB.
+    // One byte under 96 MiB: the least budget.
     static constexpr OdUInt32 kDefaultByteLimit = 0x5FFFFFF;
+    // The budget is this share of the machine's memory, from the least one
+    // up to what the 32-bit accounting holds: a step on every entity of a
+    // drawing of millions stays undoable where there is memory for it.
+    static constexpr OdUInt64 kMemoryShare = 8;
+    static constexpr OdUInt32 kLargestByteLimit = 0xFFFFFFFF;
     // What the store counts for itself and for each block besides its bytes.
     static constexpr OdUInt32 kStoreOverhead = 132;
     static constexpr OdUInt32 kBlockOverhead = 28;
 
-    CHmUndoControllerImpl() = default;
+    CHmUndoControllerImpl() : m_limit(MachineByteLimit()) {}
     // A smaller budget, for callers that must keep memory tight.
     explicit CHmUndoControllerImpl(OdUInt32 byteLimit) : m_limit(byteLimit) {}
 
     static OdRxObjectPtr pseudoConstructor();
+
+    // The budget of a controller on a machine with that much memory (0 when
+    // not known), and on this machine.
+    static OdUInt32 ByteLimitFor(OdUInt64 physicalBytes);
+    static OdUInt32 MachineByteLimit();
 
     void pushData(OdStreamBuf* stream, OdUInt32 size, OdUInt8 flags) override;
     bool hasData() const override;
@@ -51,6 +62,6 @@ private:
 
     std::deque<QByteArray> m_blocks; // byte 0 the flag, then the data; oldest first
     OdUInt64 m_used = kStoreOverhead;
-    OdUInt32 m_limit = kDefaultByteLimit;
+    OdUInt32 m_limit;
 };
 typedef OdSmartPtr<CHmUndoControllerImpl> CHmUndoControllerImplPtr;

@@ -10,6 +10,7 @@
 #include "drawing/OdDbObjectExtra.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbUndoEngine.h"
+#include "drawing/OdDbUndoState.h"
 #include "drawing/OdDbObjectArena.h"
 #include "drawing/OdDxfStringPool.h"
 #include "drawing/OdError.h"
@@ -45,6 +46,7 @@ void OdDbDatabaseImpl::clear()
         }
     }
     m_stubs.clear();
+    odDbForgetDroppedPackedGroups();
     m_packedGroups.clear();
     // Freed in bulk once no object of it lives on.
     if (m_objectArena)

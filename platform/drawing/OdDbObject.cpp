@@ -9,6 +9,7 @@
 #include "drawing/OdDbObjectExtra.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbUndoState.h"
 #include "drawing/OdError.h"
 
 #include <algorithm>
@@ -223,11 +224,36 @@ void OdDbObject::setStub(OdDbStub* stub)
     m_pStub = stub;
 }
 
+namespace {
+// What the undo of a step on many objects needs to keep only the packed
+// groups' address of each (see OdDbUndoState.h).
+thread_local OdDbDroppedPackedGroups t_lastDropped;
+thread_local OdUInt64 t_lastDroppedGeneration = 0;
+// Counts the packs given up: a record of a drawing since closed may have the
+// address of one of the new drawing's.
+std::atomic<OdUInt64> g_packGeneration{1};
+} // namespace
+
+const OdDbDroppedPackedGroups& odDbLastDroppedPackedGroups()
+{
+    static const OdDbDroppedPackedGroups none;
+    return t_lastDroppedGeneration == g_packGeneration.load(std::memory_order_relaxed) ? t_lastDropped : none;
+}
+
+void odDbForgetDroppedPackedGroups()
+{
+    g_packGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
 void OdDbObject::dropPackedGroups() const
 {
     if (!m_pStub || !m_pStub->m_packedGroups)
         return;
     ensureGroups();
+    t_lastDropped.stub = m_pStub;
+    t_lastDropped.packed = m_pStub->m_packedGroups;
+    t_lastDropped.leadingHandleCode = (m_flags & kHandleGroup) ? 5 : (m_flags & kHandleGroup105) ? 105 : 0;
+    t_lastDroppedGeneration = g_packGeneration.load(std::memory_order_relaxed);
     m_pStub->m_packedGroups = nullptr;
     m_flags &= OdUInt16(~kUnpackedWhileOpen);
 }

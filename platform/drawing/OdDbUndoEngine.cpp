@@ -10,10 +10,15 @@
 #include "drawing/OdDbUndoMemoryController.h"
 #include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
+#include "drawing/OdLargeBuffer.h"
 #include "drawing/OdRxClass.h"
 #include "drawing/OdRxObjectImpl.h"
 
 #include <QHash>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -92,14 +97,44 @@ OdDbMemoryDwgFilerPtr filerOver(OdStreamBuf* stream, OdDbDatabase* db)
     return filer;
 }
 
-void writeFrame(OdMemoryStream* data, OdUInt8 kind, const QByteArray& body)
+void putHandle(std::string& out, OdUInt64 handle)
 {
-    OdDbMemoryDwgFilerPtr out = filerOver(data, nullptr);
-    data->seek(0, OdDb::kSeekFromEnd);
-    out->wrUInt8(kind);
-    out->wrInt32(OdInt32(body.size()));
-    out->wrBytes(body.constData(), OdUInt32(body.size()));
+    out.append(reinterpret_cast<const char*>(&handle), sizeof handle);
 }
+
+// Chunks hold 4 MiB; a larger record gets one of its own.
+constexpr size_t kChunkSize = size_t(4) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+// Takes a popped group whole: the stores hand it over in one piece.
+class PopStream : public OdStreamBuf
+{
+public:
+    QByteArray bytes;
+
+    OdUInt64 tell() override { return OdUInt64(bytes.size()); }
+    OdUInt64 seek(OdInt64 offset, OdDb::FilerSeekType from) override
+    {
+        // Only ever written at its end.
+        const OdInt64 target = offset + (from == OdDb::kSeekFromStart ? 0 : OdInt64(bytes.size()));
+        if (target != OdInt64(bytes.size()))
+            throw OdError(eNotApplicable);
+        return tell();
+    }
+    OdUInt64 length() override { return OdUInt64(bytes.size()); }
+    void getBytes(void*, OdUInt32) override { throw OdError(eNotApplicable); }
+    void putBytes(const void* buffer, OdUInt32 count) override
+    {
+        const qsizetype at = bytes.size();
+        const qsizetype needed = at + qsizetype(count);
+        // A store handing over pieces makes it grow by doubling.
+        if (needed > bytes.capacity())
+            odReserveLargeBuffer(bytes, at == 0 ? needed : std::max(2 * bytes.capacity(), needed));
+        bytes.resize(needed);
+        if (count)
+            std::memcpy(bytes.data() + at, buffer, count);
+    }
+};
 
 QString plainName(const QString& dxfName, int id)
 {
@@ -110,13 +145,158 @@ QString plainName(const QString& dxfName, int id)
 
 } // namespace
 
-// ---- groups ----
+// ---- a group's bytes ----
 
-OdDbUndoEngine::Group::Group() : data(OdMemoryStream::createNew()) {}
+// Reads a group's chunks as one stream; a store copies a chunk at a time.
+class OdDbUndoChunkStream : public OdStreamBuf
+{
+public:
+    void init(const OdDbUndoEngine::Bytes* bytes) { m_bytes = bytes; }
+
+    OdUInt64 tell() override { return m_position; }
+    OdUInt64 seek(OdInt64 offset, OdDb::FilerSeekType from) override
+    {
+        OdInt64 base = 0;
+        if (from == OdDb::kSeekFromCurrent)
+            base = OdInt64(m_position);
+        else if (from == OdDb::kSeekFromEnd)
+            base = OdInt64(length());
+        const OdInt64 target = base + offset;
+        if (target < 0 || OdUInt64(target) > length())
+            throw OdError(eInvalidInput);
+        m_position = OdUInt64(target);
+        return m_position;
+    }
+    OdUInt64 length() override { return OdUInt64(m_bytes->m_size); }
+    void getBytes(void* buffer, OdUInt32 count) override
+    {
+        if (count > length() - m_position)
+            throw OdError(eUnexpectedEndOfFile);
+        visit(m_position, m_position + count, [&](const char* piece, size_t size) {
+            std::memcpy(buffer, piece, size);
+            buffer = static_cast<char*>(buffer) + size;
+        });
+        m_position += count;
+    }
+    void putBytes(const void*, OdUInt32) override { throw OdError(eNotApplicable); }
+    void copyDataTo(OdStreamBuf* destination, OdUInt64 start, OdUInt64 end) override
+    {
+        if (!destination)
+            throw OdError(eNullObjectPointer);
+        if (end < start || end > length())
+            throw OdError(eInvalidInput);
+        visit(start, end, [&](const char* piece, size_t size) {
+            while (size > 0) {
+                const OdUInt32 part = OdUInt32(std::min<size_t>(size, 0x40000000));
+                destination->putBytes(piece, part);
+                piece += part;
+                size -= part;
+            }
+        });
+        m_position = end;
+    }
+
+private:
+    template <class F>
+    void visit(OdUInt64 start, OdUInt64 end, F&& piece) const
+    {
+        OdUInt64 chunkStart = 0;
+        for (const OdDbUndoEngine::Bytes::Chunk& chunk : m_bytes->m_chunks) {
+            const OdUInt64 chunkEnd = chunkStart + chunk.used;
+            const OdUInt64 from = std::max(start, chunkStart);
+            const OdUInt64 to = std::min(end, chunkEnd);
+            if (from < to)
+                piece(chunk.bytes.get() + (from - chunkStart), size_t(to - from));
+            chunkStart = chunkEnd;
+            if (chunkStart >= end)
+                break;
+        }
+    }
+
+    const OdDbUndoEngine::Bytes* m_bytes = nullptr;
+    OdUInt64 m_position = 0;
+};
+
+void OdDbUndoEngine::Bytes::Free::operator()(char* bytes) const
+{
+    std::free(bytes);
+}
+
+void OdDbUndoEngine::Bytes::appendFrame(OdUInt8 kind, const char* body, size_t size)
+{
+    if (size > 0xFFFFFFFFu)
+        throw OdError(eOutOfMemory);
+    const size_t needed = kFrameSize + size;
+    if (m_chunks.empty() || m_chunks.back().capacity - m_chunks.back().used < needed) {
+        Chunk chunk;
+        // Whole huge pages (see OdLargeBuffer.h).
+        chunk.capacity = (std::max(kChunkSize, needed) + kHugePage - 1) & ~(kHugePage - 1);
+        chunk.bytes.reset(static_cast<char*>(std::aligned_alloc(kHugePage, chunk.capacity)));
+        if (!chunk.bytes)
+            throw OdError(eOutOfMemory);
+        odAdviseLargeBuffer(chunk.bytes.get(), chunk.capacity);
+        m_chunks.push_back(std::move(chunk));
+    }
+    Chunk& last = m_chunks.back();
+    char* at = last.bytes.get() + last.used;
+    const OdUInt32 length = OdUInt32(size);
+    at[0] = char(kind);
+    std::memcpy(at + 1, &length, sizeof length);
+    if (size)
+        std::memcpy(at + kFrameSize, body, size);
+    last.used += needed;
+    m_size += qsizetype(needed);
+}
+
+QByteArray OdDbUndoEngine::Bytes::joined() const
+{
+    QByteArray all;
+    all.reserve(m_size);
+    for (const Chunk& chunk : m_chunks)
+        all.append(chunk.bytes.get(), qsizetype(chunk.used));
+    return all;
+}
+
+OdStreamBufPtr OdDbUndoEngine::Bytes::reader() const
+{
+    OdSmartPtr<OdDbUndoChunkStream> stream = OdRxObjectImpl<OdDbUndoChunkStream>::createObject();
+    stream->init(this);
+    return OdStreamBufPtr(stream.get());
+}
+
+bool OdDbUndoEngine::HandleSet::insert(OdUInt64 handle)
+{
+    if (handle == 0) {
+        const bool added = !m_hasZero;
+        m_hasZero = true;
+        return added;
+    }
+    // At most half full.
+    if (2 * (m_count + 1) > m_slots.size()) {
+        std::vector<OdUInt64> old(std::max<size_t>(64, 2 * m_slots.size()), 0);
+        old.swap(m_slots);
+        m_count = 0;
+        for (OdUInt64 kept : old)
+            if (kept)
+                insert(kept);
+    }
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = size_t((handle * 0x9E3779B97F4A7C15ull) >> 20) & mask;; at = (at + 1) & mask) {
+        if (m_slots[at] == handle)
+            return false;
+        if (m_slots[at] == 0) {
+            m_slots[at] = handle;
+            ++m_count;
+            return true;
+        }
+    }
+}
+
+// ---- groups ----
 
 bool OdDbUndoEngine::Group::empty() const
 {
-    return qsizetype(data->length()) <= head && !(recordOpen && recordData->length() > 0);
+    return data.size() <= head && !(recordOpen && recordData->length() > 0);
 }
 
 // ---- construction ----
@@ -185,7 +365,7 @@ void OdDbUndoEngine::markUndoGroupHead()
     if (!recording() || m_replaying)
         return;
     closeApplicationRecord(m_current);
-    m_current.head = qsizetype(m_current.data->length());
+    m_current.head = m_current.data.size();
 }
 
 OdDbDwgFiler* OdDbUndoEngine::undoFiler()
@@ -204,7 +384,7 @@ bool OdDbUndoEngine::rollbackCurrent()
     m_current = Group();
     if (current.empty())
         return true;
-    QByteArray bytes = current.data->bytes();
+    QByteArray bytes = current.data.joined();
     Group discarded;
     if (const std::exception_ptr failure = replayInto(bytes, discarded))
         std::rethrow_exception(failure);
@@ -217,16 +397,23 @@ void OdDbUndoEngine::recordObject(OdDbObject* object)
         return;
     Group& group = target();
     const OdUInt64 handle = object->getDbHandle().value();
-    if (!group.recorded.insert(handle).second)
+    if (!group.recorded.insert(handle))
         return;
-    OdDbMemoryDwgFilerPtr body = filerOver(nullptr, m_db);
-    body->wrInt64(OdInt64(handle));
     if (object->isNewObject()) {
-        appendRecord(group, kAppended, body->bytes());
+        m_body.clear();
+        putHandle(m_body, handle);
+        appendRecord(group, kAppended);
     } else {
-        OdDbUndoState::writeObject(*body, object);
-        appendRecord(group, kObjectState, body->bytes());
+        appendStateRecord(group, kObjectState, object);
     }
+}
+
+void OdDbUndoEngine::appendStateRecord(Group& group, OdUInt8 kind, OdDbObject* object)
+{
+    m_body.clear();
+    putHandle(m_body, object->getDbHandle().value());
+    OdDbUndoState::appendObject(m_body, object, m_scratch);
+    appendRecord(group, kind);
 }
 
 void OdDbUndoEngine::recordHeader()
@@ -234,11 +421,11 @@ void OdDbUndoEngine::recordHeader()
     if (!recording())
         return;
     Group& group = target();
-    if (!group.recorded.insert(kHeaderKey).second)
+    if (!group.recorded.insert(kHeaderKey))
         return;
-    OdDbMemoryDwgFilerPtr body = filerOver(nullptr, m_db);
-    OdDbUndoState::writeHeader(*body, OdDbDatabaseImpl::get(m_db)->m_header);
-    appendRecord(group, kHeader, body->bytes());
+    m_body.clear();
+    OdDbUndoState::appendHeader(m_body, OdDbDatabaseImpl::get(m_db)->m_header);
+    appendRecord(group, kHeader);
 }
 
 void OdDbUndoEngine::beginApplicationRecord(OdDbObject* object)
@@ -276,18 +463,19 @@ void OdDbUndoEngine::closeApplicationRecord(Group& group)
     group.recordData.release();
     if (data->length() == 0)
         return;
-    OdDbMemoryDwgFilerPtr body = filerOver(nullptr, m_db);
-    body->wrInt64(OdInt64(group.recordOwner));
-    body->wrBytes(data->bytes().constData(), OdUInt32(data->bytes().size()));
-    writeFrame(group.data.get(), kApplication, body->bytes());
+    // Not through m_body: a record being made may be waiting there.
+    std::string body;
+    putHandle(body, group.recordOwner);
+    body.append(data->bytes().constData(), size_t(data->bytes().size()));
+    group.data.appendFrame(kApplication, body.data(), body.size());
 }
 
-void OdDbUndoEngine::appendRecord(Group& group, OdUInt8 kind, const QByteArray& body)
+void OdDbUndoEngine::appendRecord(Group& group, OdUInt8 kind)
 {
     // Records keep the order of the changes: an application record being
     // written ends here.
     closeApplicationRecord(group);
-    writeFrame(group.data.get(), kind, body);
+    group.data.appendFrame(kind, m_body.data(), m_body.size());
     afterWrite();
 }
 
@@ -304,8 +492,10 @@ void OdDbUndoEngine::pushCurrent()
 
 void OdDbUndoEngine::push(OdDbUndoController* store, Group& group, OdUInt8 flags)
 {
-    group.data->seek(0, OdDb::kSeekFromStart);
-    store->pushData(group.data.get(), OdUInt32(group.data->length()), flags);
+    if (group.data.size() > qsizetype(0xFFFFFFFFu))
+        throw OdError(eOutOfMemory);
+    const OdStreamBufPtr bytes = group.data.reader();
+    store->pushData(bytes.get(), OdUInt32(group.data.size()), flags);
 }
 
 // ---- replay ----
@@ -421,9 +611,9 @@ std::exception_ptr OdDbUndoEngine::replayInto(QByteArray& bytes, Group& inverse)
 
 OdUInt8 OdDbUndoEngine::replayNewest(OdDbUndoController* from, OdDbUndoController* to)
 {
-    OdMemoryStreamPtr in = OdMemoryStream::createNew();
+    OdSmartPtr<PopStream> in = OdRxObjectImpl<PopStream>::createObject();
     const OdUInt8 flags = from->popData(in.get());
-    QByteArray bytes = in->bytes();
+    QByteArray bytes = std::move(in->bytes);
     in.release();
 
     Group inverse;
@@ -453,9 +643,10 @@ void OdDbUndoEngine::apply(QByteArray& bytes)
     // Every record is applied, newest first; the first failure is reported
     // once the others are done, so the drawing is not left half way.
     std::exception_ptr failure;
+    OdDbUndoState::RawReader raw(nullptr, nullptr);
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         try {
-            applyRecord(bytes, *it);
+            applyRecord(bytes, *it, raw);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
@@ -465,34 +656,34 @@ void OdDbUndoEngine::apply(QByteArray& bytes)
         std::rethrow_exception(failure);
 }
 
-void OdDbUndoEngine::applyRecord(QByteArray& bytes, const Record& record)
+void OdDbUndoEngine::applyRecord(QByteArray& bytes, const Record& record, OdDbUndoState::RawReader& raw)
 {
-    OdFlatMemStreamPtr stream = OdFlatMemStream::createNew(bytes.data() + record.body, OdUInt64(record.size));
-    OdDbMemoryDwgFilerPtr in = filerOver(stream.get(), m_db);
+    const char* body = bytes.constData() + record.body;
+    raw.reset(body, body + record.size);
     switch (record.kind) {
     case kObjectState: {
-        OdDbObject* object = objectOf(OdUInt64(in->rdInt64()));
-        OdDbUndoState::ObjectState state = OdDbUndoState::readObject(*in);
+        OdDbObject* object = objectOf(raw.readUInt64());
+        OdDbUndoState::ObjectState state = raw.readObject();
         if (object)
             restoreObject(object, std::move(state));
         break;
     }
     case kAppended:
-        if (OdDbObject* object = objectOf(OdUInt64(in->rdInt64())))
+        if (OdDbObject* object = objectOf(raw.readUInt64()))
             unappend(object);
         break;
     case kUnappended: {
-        OdDbObject* object = objectOf(OdUInt64(in->rdInt64()));
-        OdDbUndoState::ObjectState state = OdDbUndoState::readObject(*in);
+        OdDbObject* object = objectOf(raw.readUInt64());
+        OdDbUndoState::ObjectState state = raw.readObject();
         if (object)
             reappend(object, std::move(state));
         break;
     }
     case kHeader:
-        restoreHeader(OdDbUndoState::readHeader(*in));
+        restoreHeader(raw.readHeader());
         break;
     case kApplication: {
-        const OdUInt64 handle = OdUInt64(in->rdInt64());
+        const OdUInt64 handle = raw.readUInt64();
         OdDbObject* object = handle == 0 ? m_db : objectOf(handle);
         if (object)
             replayApplicationRecord(object, bytes, record.body + 8, record.size - 8);
@@ -514,25 +705,49 @@ void OdDbUndoEngine::recordStateForInverse(OdDbObject* object)
     if (!recording())
         return;
     Group& group = target();
-    const OdUInt64 handle = object->getDbHandle().value();
-    if (!group.recorded.insert(handle).second)
+    if (!group.recorded.insert(object->getDbHandle().value()))
         return;
-    OdDbMemoryDwgFilerPtr body = filerOver(nullptr, m_db);
-    body->wrInt64(OdInt64(handle));
-    OdDbUndoState::writeObject(*body, object);
-    appendRecord(group, kObjectState, body->bytes());
+    appendStateRecord(group, kObjectState, object);
+}
+
+bool OdDbUndoEngine::putGroupsBack(OdDbObject* object, OdDbUndoState::ObjectState& state)
+{
+    if (!state.packed) {
+        if (object->groups() == state.groups)
+            return false;
+        object->setGroups(std::move(state.groups));
+        return true;
+    }
+    const OdDbStub* stub = object->stub();
+    if (stub && stub->m_packedGroups == state.packed)
+        return false;
+    const OdDxfGroupPack& pack = OdDbDatabaseImpl::get(m_db)->m_packedGroups;
+    m_scratch.clear();
+    pack.unpackBorrowed(state.packed, m_scratch);
+    const bool same = m_scratch == object->groups() && object->leadingHandleCode() == state.leadingHandleCode;
+    m_scratch.clear();
+    if (same)
+        return false;
+    OdDxfGroupList groups;
+    pack.unpack(state.packed, groups);
+    object->setGroups(std::move(groups), state.leadingHandleCode);
+    // An object not open for write goes back to its packed groups and gives
+    // up its own list, as it was before the step (one open for read, as a
+    // selection keeps it, unpacks them again while it is open).
+    const OdDb::OpenMode mode = object->openMode();
+    if (mode == OdDb::kNotOpen || mode == OdDb::kForRead)
+        OdDbObjectAccess::setPackedGroups(object, state.packed, state.leadingHandleCode);
+    return true;
 }
 
 void OdDbUndoEngine::restoreObject(OdDbObject* object, OdDbUndoState::ObjectState state)
 {
     recordStateForInverse(object);
-    const bool groupsChanged = object->groups() != state.groups;
     const bool erasedChanged = object->isErased() != state.erased;
+    UndoingScope undoing(object);
+    const bool groupsChanged = putGroupsBack(object, state);
     if (!groupsChanged && !erasedChanged)
         return;
-    UndoingScope undoing(object);
-    if (groupsChanged)
-        object->setGroups(std::move(state.groups));
     if (erasedChanged)
         OdDbObjectAccess::setErased(object, state.erased);
     if (groupsChanged) {
@@ -546,12 +761,8 @@ void OdDbUndoEngine::unappend(OdDbObject* object)
 {
     if (recording()) {
         Group& group = target();
-        const OdUInt64 handle = object->getDbHandle().value();
-        group.recorded.insert(handle);
-        OdDbMemoryDwgFilerPtr body = filerOver(nullptr, m_db);
-        body->wrInt64(OdInt64(handle));
-        OdDbUndoState::writeObject(*body, object);
-        appendRecord(group, kUnappended, body->bytes());
+        group.recorded.insert(object->getDbHandle().value());
+        appendStateRecord(group, kUnappended, object);
     }
     UndoingScope undoing(object);
     // The object stays in its containers; erased, they skip it.
@@ -567,13 +778,12 @@ void OdDbUndoEngine::reappend(OdDbObject* object, OdDbUndoState::ObjectState sta
         Group& group = target();
         const OdUInt64 handle = object->getDbHandle().value();
         group.recorded.insert(handle);
-        OdDbMemoryDwgFilerPtr body = filerOver(nullptr, m_db);
-        body->wrInt64(OdInt64(handle));
-        appendRecord(group, kAppended, body->bytes());
+        m_body.clear();
+        putHandle(m_body, handle);
+        appendRecord(group, kAppended);
     }
     UndoingScope undoing(object);
-    if (object->groups() != state.groups)
-        object->setGroups(std::move(state.groups));
+    putGroupsBack(object, state);
     if (state.erased)
         object->stub()->m_flags |= OdDbStub::kErased;
     else

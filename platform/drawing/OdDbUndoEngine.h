@@ -38,7 +38,9 @@
 #include "drawing/OdDbUndoState.h"
 
 #include <exception>
-#include <unordered_set>
+#include <memory>
+#include <string>
+#include <vector>
 
 class OdDbDatabase;
 class OdDbObject;
@@ -92,11 +94,54 @@ public:
     void clearUndo();
 
 private:
+    // A group's bytes in large chunks, so that a step on many objects never
+    // copies what it recorded to grow; a record never spans two chunks.
+public:
+    class Bytes
+    {
+    public:
+        qsizetype size() const { return m_size; }
+        void appendFrame(OdUInt8 kind, const char* body, size_t size);
+        // All bytes in one piece (a rollback reads them so).
+        QByteArray joined() const;
+        // A stream over the bytes, for a store to copy from.
+        OdStreamBufPtr reader() const;
+
+    private:
+        struct Free
+        {
+            void operator()(char* bytes) const;
+        };
+        struct Chunk
+        {
+            std::unique_ptr<char, Free> bytes;
+            size_t used = 0;
+            size_t capacity = 0;
+        };
+        friend class OdDbUndoChunkStream;
+        std::vector<Chunk> m_chunks;
+        qsizetype m_size = 0;
+    };
+
+private:
+    // The handles a group holds the state of: open addressing, no
+    // allocation per object.
+    class HandleSet
+    {
+    public:
+        // False when the handle was there already.
+        bool insert(OdUInt64 handle);
+
+    private:
+        std::vector<OdUInt64> m_slots; // 0 for a free one
+        size_t m_count = 0;
+        bool m_hasZero = false;
+    };
+
     struct Group
     {
-        Group();
-        OdMemoryStreamPtr data;                // complete records
-        std::unordered_set<OdUInt64> recorded; // objects (by handle) whose state the group holds
+        Bytes data;                            // complete records
+        HandleSet recorded;                    // objects (by handle) whose state the group holds
         bool recordOpen = false;               // an application record is being written
         OdUInt64 recordOwner = 0;              // its object's handle, 0 for the database
         OdMemoryStreamPtr recordData;
@@ -118,7 +163,10 @@ private:
     OdDbUndoController* redoStore();
     void afterWrite();
     void closeApplicationRecord(Group& group);
-    void appendRecord(Group& group, OdUInt8 kind, const QByteArray& body);
+    // Appends a record whose body is m_body.
+    void appendRecord(Group& group, OdUInt8 kind);
+    // An object's state as a record of the given kind.
+    void appendStateRecord(Group& group, OdUInt8 kind, OdDbObject* object);
     void pushCurrent();
     static void push(OdDbUndoController* store, Group& group, OdUInt8 flags);
     // Replays the newest group of `from`; its inverse goes to `to`. Returns
@@ -128,11 +176,13 @@ private:
     // the first failure, once every record was tried.
     std::exception_ptr replayInto(QByteArray& bytes, Group& inverse);
     void apply(QByteArray& bytes);
-    void applyRecord(QByteArray& bytes, const Record& record);
+    void applyRecord(QByteArray& bytes, const Record& record, OdDbUndoState::RawReader& raw);
 
     OdDbObject* objectOf(OdUInt64 handle) const;
     void recordStateForInverse(OdDbObject* object);
     void restoreObject(OdDbObject* object, OdDbUndoState::ObjectState state);
+    // Puts the state's groups back; false when the object had them already.
+    bool putGroupsBack(OdDbObject* object, OdDbUndoState::ObjectState& state);
     void unappend(OdDbObject* object);
     void reappend(OdDbObject* object, OdDbUndoState::ObjectState state);
     void restoreHeader(OdDbUndoState::HeaderList header);
@@ -144,6 +194,8 @@ private:
     OdDbUndoFilerPtr m_filer;
     OdMemoryStreamPtr m_sink;
     Group m_current;
+    std::string m_body;          // the record being made
+    OdDxfGroupList m_scratch;    // groups compared or unpacked on the way
     Group* m_replayTarget = nullptr;
     bool m_started = false;
     bool m_blocked = false;

@@ -1,6 +1,7 @@
 #include "drawing/OdDbUndoMemoryController.h"
 
 #include "drawing/OdError.h"
+#include "drawing/OdLargeBuffer.h"
 #include "drawing/OdRxObjectImpl.h"
 
 namespace {
@@ -53,7 +54,7 @@ void OdDbUndoMemoryController::pushData(OdStreamBuf* stream, OdUInt32 size, OdUI
 {
     Block block;
     block.flags = flags;
-    block.data.resize(qsizetype(size));
+    odResizeLargeBuffer(block.data, qsizetype(size));
     if (size > 0)
         stream->getBytes(block.data.data(), size);
     m_blocks.push_back(std::move(block));

@@ -155,6 +155,32 @@ TEST(UndoController, ABlockThatCouldNeverFitIsRefusedWithoutTouchingTheStoreAndT
     EXPECT_TRUE(store.newIterator()->done());
 }
 
+TEST(UndoController, TheBudgetIsAnEighthOfTheMachinesMemoryWithinTheAccountingsBounds)
+{
+    constexpr OdUInt64 kMiB = OdUInt64(1) << 20;
+    constexpr OdUInt64 kGiB = OdUInt64(1) << 30;
+    const struct
+    {
+        OdUInt64 physical;
+        OdUInt32 budget;
+    } cases[] = {
+        {0, CHmUndoControllerImpl::kDefaultByteLimit},        // not known
+        {512 * kMiB, CHmUndoControllerImpl::kDefaultByteLimit}, // never below 96 MiB
+        {kGiB, OdUInt32(128 * kMiB)},
+        {2 * kGiB, OdUInt32(256 * kMiB)},
+        {24 * kGiB, OdUInt32(3 * kGiB)},
+        {64 * kGiB, CHmUndoControllerImpl::kLargestByteLimit}, // the 32-bit accounting's end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.physical);
+        EXPECT_EQ(CHmUndoControllerImpl::ByteLimitFor(c.physical), c.budget);
+    }
+    // A controller the host makes takes this machine's budget.
+    OdStaticRxObject<CHmUndoControllerImpl> store;
+    EXPECT_EQ(store.GetByteLimit(), CHmUndoControllerImpl::MachineByteLimit());
+    EXPECT_GE(store.GetByteLimit(), CHmUndoControllerImpl::kDefaultByteLimit);
+}
+
 TEST(UndoController, WithoutSystemServicesDroppingPrintsNothingAndStillWorks)
 {
     ASSERT_EQ(GetHmSystemServices(), nullptr);

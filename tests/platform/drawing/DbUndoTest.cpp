@@ -2,9 +2,15 @@
 // exactly, groups in order, redo data kept and dropped, recording switched
 // off, and what the database reactors hear.
 
+#include "drawing/OdDbArc.h"
 #include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbCircle.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbHostAppServices.h"
 #include "drawing/OdDbLine.h"
+#include "drawing/OdDbPolyline.h"
+#include "drawing/OdDbText.h"
+#include "drawing/OdDbUndoMemoryController.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdError.h"
@@ -399,4 +405,203 @@ TEST_F(UndoTest, ReactorsHearModifiedErasedAndVariablesInReplayOrder)
     expected.insert(expected.end(), variable.begin(), variable.end());
     EXPECT_EQ(log.events, expected);
     db->removeReactor(&log);
+}
+
+// ---- steps on many entities of a drawing read from a file ----
+
+namespace {
+
+// An undo store in memory that notes the size of every group it is given.
+class MeasuringController : public OdDbUndoMemoryController
+{
+public:
+    std::vector<OdUInt32> sizes;
+    void pushData(OdStreamBuf* stream, OdUInt32 size, OdUInt8 flags) override
+    {
+        sizes.push_back(size);
+        OdDbUndoMemoryController::pushData(stream, size, flags);
+    }
+};
+
+class MeasuringServices : public OdDbHostAppServices
+{
+public:
+    OdSmartPtr<MeasuringController> controller;
+    OdDbUndoControllerPtr newUndoController() override
+    {
+        controller = OdRxObjectImpl<MeasuringController>::createObject();
+        return OdDbUndoControllerPtr(controller.get());
+    }
+};
+
+// Lines, circles, arcs, texts and polylines on a few layers, written as DXF
+// and read back: the entities keep their groups packed, as in any drawing
+// opened from a file.
+OdDbDatabasePtr readMixedDrawing(int count)
+{
+    OdDbDatabasePtr made = oddbCreateDatabase();
+    {
+        OdDbBlockTableRecordPtr ms = made->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        for (int i = 0; i < count; ++i) {
+            const double x = (i % 100) * 3.0;
+            const double y = (i / 100) * 3.0;
+            OdDbEntityPtr entity;
+            switch (i % 5) {
+            case 0: {
+                OdDbLinePtr line = OdDbLine::createObject();
+                line->setStartPoint(OdGePoint3d(x, y, 0));
+                line->setEndPoint(OdGePoint3d(x + 2, y + 1, 0));
+                entity = line;
+                break;
+            }
+            case 1: {
+                OdDbCirclePtr circle = OdDbCircle::createObject();
+                circle->setCenter(OdGePoint3d(x, y, 0));
+                circle->setRadius(1.0 + i % 7);
+                entity = circle;
+                break;
+            }
+            case 2: {
+                OdDbArcPtr arc = OdDbArc::createObject();
+                arc->setCenter(OdGePoint3d(x, y, 0));
+                arc->setRadius(1.5);
+                arc->setStartAngle(0.25 * (i % 4));
+                arc->setEndAngle(3.0);
+                entity = arc;
+                break;
+            }
+            case 3: {
+                OdDbTextPtr text = OdDbText::createObject();
+                text->setPosition(OdGePoint3d(x, y, 0));
+                text->setHeight(0.5);
+                text->setTextString(OdString(QStringLiteral("Text %1 \u00e9").arg(i)));
+                entity = text;
+                break;
+            }
+            default: {
+                OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+                for (unsigned v = 0; v < 4 + unsigned(i % 3); ++v)
+                    polyline->addVertexAt(v, OdGePoint2d(x + v, y + (v % 2)), v == 1 ? 0.5 : 0.0);
+                entity = polyline;
+                break;
+            }
+            }
+            entity->setColorIndex(OdInt16(1 + i % 7));
+            ms->appendOdDbEntity(entity);
+        }
+    }
+    return DbTest::readDxf(DbTest::writeDxf(made));
+}
+
+std::vector<OdDbObjectId> modelSpaceEntities(OdDbDatabase* db)
+{
+    std::vector<OdDbObjectId> ids;
+    OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject();
+    for (OdDbObjectIteratorPtr it = ms->newIterator(); !it->done(); it->step())
+        ids.push_back(it->objectId());
+    return ids;
+}
+
+void moveAll(const std::vector<OdDbObjectId>& ids, const OdGeVector3d& by)
+{
+    for (const OdDbObjectId& id : ids) {
+        OdDbEntityPtr entity = id.safeOpenObject(OdDb::kForWrite);
+        ASSERT_EQ(entity->transformBy(OdGeMatrix3d::translation(by)), eOk);
+    }
+}
+
+} // namespace
+
+TEST(UndoLargeStepTest, StepsOnEveryEntityOfAReadDrawingUndoAndRedoExactlyAndCostLittleToKeep)
+{
+    OdStaticRxObject<MeasuringServices> services;
+    const int count = 3000;
+    OdDbDatabasePtr db = readMixedDrawing(count);
+    const std::vector<OdDbObjectId> ids = modelSpaceEntities(db);
+    ASSERT_EQ(ids.size(), size_t(count));
+    db->startUndoRecord();
+    const DrawingState read = stateOf(db);
+
+    moveAll(ids, OdGeVector3d(10, 10, 0));
+    db->startUndoRecord();
+    const DrawingState moved = stateOf(db);
+    ASSERT_FALSE(moved.dxf == read.dxf);
+    // Each entity's state before the step is the packed groups it was read
+    // with: a few bytes each, however many groups it has.
+    ASSERT_NE(services.controller.get(), nullptr);
+    ASSERT_EQ(services.controller->sizes.size(), 1u);
+    EXPECT_LE(services.controller->sizes.back(), OdUInt32(32 * count));
+
+    // Erasing half a drawing whose entities have lists of their own now.
+    for (size_t i = 0; i < ids.size(); i += 2)
+        ASSERT_EQ(OdDbEntityPtr(ids[i].safeOpenObject(OdDb::kForWrite))->erase(), eOk);
+    db->startUndoRecord();
+    const DrawingState erased = stateOf(db);
+
+    // Back and forth twice: the second time the entities are bound to their
+    // packed groups again by the undo, and the redo keeps those.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        db->undo();
+        expectSameDrawing(moved, stateOf(db));
+        db->undo();
+        expectSameDrawing(read, stateOf(db));
+        EXPECT_FALSE(db->hasUndo());
+        db->redo();
+        expectSameDrawing(moved, stateOf(db));
+        db->redo();
+        expectSameDrawing(erased, stateOf(db));
+        EXPECT_FALSE(db->hasRedo());
+    }
+    // A step on entities bound to their packed groups again costs as little,
+    // also when something held them open for read (as a selection does)
+    // while they were undone.
+    {
+        std::vector<OdDbObjectPtr> held;
+        for (const OdDbObjectId& id : ids)
+            held.push_back(id.openObject(OdDb::kForRead, true));
+        db->undo();
+        db->undo();
+    }
+    db->startUndoRecord();
+    services.controller->sizes.clear();
+    moveAll(ids, OdGeVector3d(-5, 0, 0));
+    db->startUndoRecord();
+    ASSERT_EQ(services.controller->sizes.size(), 1u);
+    EXPECT_LE(services.controller->sizes.back(), OdUInt32(32 * count));
+    db->undo();
+    expectSameDrawing(read, stateOf(db));
+}
+
+TEST(UndoLargeStepTest, AnEntityChangedStepAfterStepComesBackToEachState)
+{
+    OdDbDatabasePtr db = readMixedDrawing(10);
+    const std::vector<OdDbObjectId> ids = modelSpaceEntities(db);
+    const OdDbObjectId line = ids[0];
+    db->startUndoRecord();
+    std::vector<DrawingState> states{stateOf(db)};
+    // Opened for write and left unchanged first; then changed in steps in a
+    // row with nothing else opened between: each step keeps the state the
+    // one before left, not the one read from the file.
+    {
+        OdDbLinePtr opened = line.safeOpenObject(OdDb::kForWrite);
+    }
+    for (double x : {5.0, 6.0, 7.0}) {
+        setEnd(line, OdGePoint3d(x, 0, 0));
+        db->startUndoRecord();
+        states.push_back(stateOf(db));
+    }
+    // And one on a second entity and the first together.
+    moveAll({ids[1], line}, OdGeVector3d(1, 2, 3));
+    db->startUndoRecord();
+    states.push_back(stateOf(db));
+
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        db->undo();
+        expectSameDrawing(states[i - 1], stateOf(db));
+    }
+    for (size_t i = 1; i < states.size(); ++i) {
+        db->redo();
+        expectSameDrawing(states[i], stateOf(db));
+    }
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+// Large buffers filled at once, such as the undo data of a step on many
+// objects: the system is asked to back them with huge pages, so that touching
+// them the first time costs a fault every 2 MiB rather than every 4 KiB (a
+// step on a million objects touches hundreds of megabytes). Only the whole
+// huge pages inside the buffer are concerned; elsewhere this does nothing.
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+inline void odAdviseLargeBuffer(void* data, std::size_t size)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
+// Gives bytes room for capacity bytes; a large new allocation is advised as
+// above before anything touches it.
+inline void odReserveLargeBuffer(QByteArray& bytes, qsizetype capacity)
+{
+    if (capacity <= bytes.capacity())
+        return;
+    QByteArray larger;
+    larger.reserve(capacity);
+    if (capacity >= (qsizetype(2) << 20))
+        odAdviseLargeBuffer(larger.data(), std::size_t(capacity));
+    if (!bytes.isEmpty())
+        larger.append(bytes.constData(), bytes.size());
+    bytes = std::move(larger);
+}
+
+// Gives bytes the size, the bytes added left as they come, to be written
+// over at once.
+inline void odResizeLargeBuffer(QByteArray& bytes, qsizetype size)
+{
+    odReserveLargeBuffer(bytes, size);
+    bytes.resize(size);
+}

@@ -1,0 +1,81 @@
+"""A step on every entity of a large drawing is taken back whole by U and
+done again whole by REDO: the drawing saved after U is the one saved before
+the step, byte for byte past its header, and the one saved after REDO is the
+one saved after the step."""
+
+from test_large_save import after_header, make_large, summary
+
+ENTITIES = 50000
+
+
+def save_as(orlix, name):
+    """Saves under a name in the work folder (the file dialog is off);
+    returns the path once the file is there."""
+    path = orlix.work / name
+    orlix.command("_SAVEAS")
+    orlix.command(str(path))
+    orlix.wait_file(path)
+    orlix.wait_idle()
+    return path
+
+
+def line_starts(model):
+    return [entity[2] for entity in model if entity[0] == "LINE"]
+
+
+def open_and_move_everything(orlix):
+    """Opens an ezdxf drawing of many entities, saves it as it is, moves
+    every entity by 10,10 and saves again; the drawing and the two saves."""
+    drawing = orlix.work / "large.dxf"
+    make_large(drawing, ENTITIES)
+    orlix.start(drawing)
+    orlix.wait_title(r"large\.dxf")
+    # Set before anything is recorded, so that U has only the step to take back.
+    orlix.command("filedia")
+    orlix.command("0")
+    before = save_as(orlix, "before.dxf")
+
+    orlix.command("_MOVE")
+    orlix.command("_ALL")
+    orlix.command("")
+    orlix.command("0,0")
+    orlix.command("10,10")
+    orlix.wait_idle()
+    moved = save_as(orlix, "moved.dxf")
+    assert after_header(moved) != after_header(before), "MOVE changed nothing"
+    original_lines = line_starts(summary(drawing)[0])
+    assert len(original_lines) == (ENTITIES + 6) // 7
+    moved_lines = line_starts(summary(moved)[0])
+    assert len(moved_lines) == len(original_lines)
+    assert all(abs(mx - x - 10) < 1e-6 and abs(my - y - 10) < 1e-6 and mz == z
+               for (mx, my, mz), (x, y, z) in zip(moved_lines, original_lines)), "a line did not move by 10,10"
+    return drawing, before, moved
+
+
+def close(orlix):
+    orlix.close_window(orlix.main_window)
+    assert orlix.wait_exit() == 0
+
+
+def test_a_move_of_every_entity_of_a_large_drawing_is_undone_whole(orlix):
+    drawing, before, _ = open_and_move_everything(orlix)
+    # Taken back, done again and taken back once more.
+    orlix.command("_U")
+    orlix.command("_REDO")
+    orlix.command("_U")
+    orlix.wait_idle()
+    undone = save_as(orlix, "undone.dxf")
+    assert after_header(undone) == after_header(before), "U did not bring back the drawing as it was"
+    # Another reader finds every entity of the ezdxf drawing as it was.
+    assert summary(undone) == summary(drawing)
+    close(orlix)
+
+
+def test_a_move_of_every_entity_of_a_large_drawing_is_redone_whole(orlix):
+    _, _, moved = open_and_move_everything(orlix)
+    orlix.command("_U")
+    orlix.command("_REDO")
+    orlix.wait_idle()
+    redone = save_as(orlix, "redone.dxf")
+    assert after_header(redone) == after_header(moved), "REDO did not do the step again as it was"
+    close(orlix)
