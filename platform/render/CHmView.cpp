@@ -258,9 +258,15 @@ bool CHmView::SetDeviceSize(const QSize& size)
     if (size == m_size)
         return true;
     m_size = size;
-    m_imageScale = 0.0;
+    Forget();
     Changed();
     return true;
+}
+
+void CHmView::Forget()
+{
+    m_imageScale = 0.0;
+    m_kept.clear();
 }
 
 void CHmView::Changed() const
@@ -274,7 +280,7 @@ void CHmView::SetBackground(const QColor& background)
     if (background == m_background)
         return;
     m_background = background;
-    m_imageScale = 0.0;
+    Forget();
 }
 
 QRgb CHmView::Foreground() const
@@ -456,7 +462,7 @@ void CHmView::SetHighlighted(const OdDbObjectIdArray& ids)
     m_highlighted.clear();
     for (const OdDbObjectId& id : ids)
         m_highlighted.insert(id.stub());
-    m_imageScale = 0.0;
+    Forget();
 }
 
 void CHmView::SetHiddenLayers(const OdDbObjectIdArray& layers)
@@ -464,19 +470,19 @@ void CHmView::SetHiddenLayers(const OdDbObjectIdArray& layers)
     m_hiddenLayers.clear();
     for (const OdDbObjectId& id : layers)
         m_hiddenLayers.insert(id.stub());
-    m_imageScale = 0.0;
+    Forget();
 }
 
 void CHmView::SetObjectHidden(const OdDbObjectId& id, bool hidden)
 {
     if (hidden ? m_hiddenObjects.insert(id.stub()).second : m_hiddenObjects.erase(id.stub()) != 0)
-        m_imageScale = 0.0;
+        Forget();
 }
 
 void CHmView::SetObjectHighlighted(const OdDbObjectId& id, bool highlighted)
 {
     if (highlighted ? m_highlightedObjects.insert(id.stub()).second : m_highlightedObjects.erase(id.stub()) != 0)
-        m_imageScale = 0.0;
+        Forget();
 }
 
 void CHmView::ClearHighlighted()
@@ -484,7 +490,7 @@ void CHmView::ClearHighlighted()
     if (m_highlighted.empty())
         return;
     m_highlighted.clear();
-    m_imageScale = 0.0;
+    Forget();
 }
 
 const QImage& CHmView::Image()
@@ -507,58 +513,123 @@ void CHmView::Paint(QPainter& painter)
 
 size_t CHmView::MemoryBytes() const
 {
-    return size_t(m_image.sizeInBytes()) + m_curveSamples.MemoryBytes();
+    size_t bytes = size_t(m_image.sizeInBytes()) + m_curveSamples.MemoryBytes();
+    for (const KeptPicture& kept : m_kept)
+        bytes += size_t(kept.image.sizeInBytes());
+    return bytes;
+}
+
+namespace {
+
+// Scales this close draw the same pixels: over the widest picture they place
+// a point less than a millionth of a pixel apart, below the rounding of
+// device points. A zoom in and back out comes back to its scale within this.
+bool sameScale(double a, double b)
+{
+    return a == b || std::abs(a - b) <= 1e-12 * std::abs(a);
+}
+
+} // namespace
+
+bool CHmView::Reaches(const QSize& size, const OdGePoint2d& center, double scale, uint64_t generation, int& dx,
+                      int& dy) const
+{
+    const double now = Scale();
+    if (size != m_size || generation != ShownGeneration() || !(scale > 0.0) || !sameScale(scale, now))
+        return false;
+    const double shiftX = (center.x - Center().x) * now;
+    const double shiftY = (Center().y - center.y) * now;
+    const double roundX = std::round(shiftX);
+    const double roundY = std::round(shiftY);
+    if (!(std::abs(shiftX - roundX) < 1e-3 && std::abs(shiftY - roundY) < 1e-3 && std::abs(roundX) < m_size.width()
+          && std::abs(roundY) < m_size.height()))
+        return false;
+    dx = int(roundX);
+    dy = int(roundY);
+    return true;
+}
+
+void CHmView::Shift(int dx, int dy)
+{
+    m_lastDrawn = 0;
+    if (dx == 0 && dy == 0)
+        return;
+    // Move what was drawn and draw the uncovered strips.
+    QImage moved(m_size, QImage::Format_ARGB32_Premultiplied);
+    moved.fill(m_background);
+    {
+        QPainter painter(&moved);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(dx, dy), m_image);
+    }
+    m_image.swap(moved);
+    // The picture's own centre, so that rounding never drifts.
+    m_imageCenter = OdGePoint2d(m_imageCenter.x - dx / m_imageScale, m_imageCenter.y + dy / m_imageScale);
+    if (dx > 0)
+        Draw(QRect(0, 0, dx, m_size.height()));
+    else if (dx < 0)
+        Draw(QRect(m_size.width() + dx, 0, -dx, m_size.height()));
+    const int left = dx > 0 ? dx : 0;
+    const int width = m_size.width() - std::abs(dx);
+    if (dy > 0)
+        Draw(QRect(left, 0, width, dy));
+    else if (dy < 0)
+        Draw(QRect(left, m_size.height() + dy, width, -dy));
+}
+
+void CHmView::KeepPicture()
+{
+    if (m_image.isNull() || !(m_imageScale > 0.0) || m_image.size() != m_size)
+        return;
+    m_kept.push_back(KeptPicture{std::move(m_image), m_imageCenter, m_imageScale, m_imageGeneration});
+    m_image = QImage();
+    m_imageScale = 0.0;
+    size_t bytes = 0;
+    size_t keep = m_kept.size();
+    while (keep > 0) {
+        bytes += size_t(m_kept[keep - 1].image.sizeInBytes());
+        if (bytes > kKeptPictureBytes && keep < m_kept.size())
+            break;
+        --keep;
+    }
+    m_kept.erase(m_kept.begin(), m_kept.begin() + std::ptrdiff_t(keep));
 }
 
 void CHmView::Update()
 {
-    const double scale = Scale();
     // Deferred reading first, so that the picture drawn is of the generation
     // it is marked with.
     if (m_cache && m_cache->IsFilled())
         m_cache->Refresh();
     const uint64_t generation = ShownGeneration();
-    const bool sameFrame = m_image.size() == m_size && m_imageScale == scale && m_imageGeneration == generation;
-    if (sameFrame) {
-        const double shiftX = (m_imageCenter.x - Center().x) * scale;
-        const double shiftY = (Center().y - m_imageCenter.y) * scale;
-        const double roundX = std::round(shiftX);
-        const double roundY = std::round(shiftY);
-        if (shiftX == 0.0 && shiftY == 0.0)
-            return;
-        if (std::abs(shiftX - roundX) < 1e-3 && std::abs(shiftY - roundY) < 1e-3
-            && std::abs(roundX) < m_size.width() && std::abs(roundY) < m_size.height()) {
-            // Move what was drawn and draw the uncovered strips.
-            const int dx = int(roundX);
-            const int dy = int(roundY);
-            QImage moved(m_size, QImage::Format_ARGB32_Premultiplied);
-            moved.fill(m_background);
-            {
-                QPainter painter(&moved);
-                painter.setCompositionMode(QPainter::CompositionMode_Source);
-                painter.drawImage(QPoint(dx, dy), m_image);
-            }
-            m_image.swap(moved);
-            // The picture's own centre, so that rounding never drifts.
-            m_imageCenter = OdGePoint2d(m_imageCenter.x - dx / scale, m_imageCenter.y + dy / scale);
-            m_lastDrawn = 0;
-            if (dx > 0)
-                Draw(QRect(0, 0, dx, m_size.height()));
-            else if (dx < 0)
-                Draw(QRect(m_size.width() + dx, 0, -dx, m_size.height()));
-            const int left = dx > 0 ? dx : 0;
-            const int width = m_size.width() - std::abs(dx);
-            if (dy > 0)
-                Draw(QRect(left, 0, width, dy));
-            else if (dy < 0)
-                Draw(QRect(left, m_size.height() + dy, width, -dy));
-            return;
-        }
+    int dx = 0;
+    int dy = 0;
+    if (Reaches(m_image.size(), m_imageCenter, m_imageScale, m_imageGeneration, dx, dy)) {
+        if (dx != 0 || dy != 0)
+            Shift(dx, dy);
+        return;
+    }
+    // Pictures of a drawing since changed show nothing worth keeping.
+    m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(),
+                                [&](const KeptPicture& kept) { return kept.generation != generation; }),
+                 m_kept.end());
+    KeepPicture();
+    for (size_t k = m_kept.size(); k-- > 0;) {
+        KeptPicture& kept = m_kept[k];
+        if (!Reaches(kept.image.size(), kept.center, kept.scale, kept.generation, dx, dy))
+            continue;
+        m_image = std::move(kept.image);
+        m_imageCenter = kept.center;
+        m_imageScale = kept.scale;
+        m_imageGeneration = kept.generation;
+        m_kept.erase(m_kept.begin() + std::ptrdiff_t(k));
+        Shift(dx, dy);
+        return;
     }
     m_image = QImage(m_size, QImage::Format_ARGB32_Premultiplied);
     m_image.fill(m_background);
     m_imageCenter = Center();
-    m_imageScale = scale;
+    m_imageScale = Scale();
     m_imageGeneration = generation;
     m_lastDrawn = 0;
     Draw(QRect(QPoint(0, 0), m_size));
@@ -781,9 +852,10 @@ void CHmView::Draw(const QRect& region)
                 const uint8_t opacity = highlighted ? uint8_t(255) : cache.OpacityOf(primitive);
                 raster.SetOpacity(opacity);
                 if (tiny && !(pointFigures && primitive.kind == CHmDrawingCache::kPoint)) {
-                    // Under a pixel: one dot for the whole entity.
-                    raster.Plot(mapping.X((double(item.bounds.minX) + item.bounds.maxX) / 2.0),
-                                mapping.Y((double(item.bounds.minY) + item.bounds.maxY) / 2.0), colour);
+                    // Under a pixel: one dot for the whole entity, placed as
+                    // line ends are, so that a moved picture holds it too.
+                    raster.Plot(snapped(mapping.X((double(item.bounds.minX) + item.bounds.maxX) / 2.0)),
+                                snapped(mapping.Y((double(item.bounds.minY) + item.bounds.maxY) / 2.0)), colour);
                     break;
                 }
                 const float width = weightPixels(primitive);
@@ -815,7 +887,7 @@ void CHmView::Draw(const QRect& region)
                         pointFigure(raster, snapped(mapping.X(points[0].x)), snapped(mapping.Y(points[0].y)),
                                     pointMode, pointPixels, colour);
                     else
-                        raster.Plot(mapping.X(points[0].x), mapping.Y(points[0].y), colour);
+                        raster.Plot(snapped(mapping.X(points[0].x)), snapped(mapping.Y(points[0].y)), colour);
                     continue;
                 }
                 double x0 = snapped(mapping.X(points[0].x));
