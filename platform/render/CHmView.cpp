@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <map>
 #include <thread>
@@ -795,27 +796,80 @@ void CHmView::Draw(const QRect& region)
     std::vector<size_t> visited(bands, 0);
     m_curveSamples.Begin(&cache, cache.Generation(), mapping.scale);
     std::vector<CHmCurveSamples::Part> curveParts(bands);
-    auto drawBand = [&](int band) {
+    const auto bandClip = [&](int band) {
         const int top = region.top() + region.height() * band / bands;
         const int bottom = region.top() + region.height() * (band + 1) / bands;
-        const QRect clip(region.left(), top, region.width(), bottom - top);
-        // The band's world box, one pixel wider for lines that touch it.
+        return QRect(region.left(), top, region.width(), bottom - top);
+    };
+    // A band's world box, one pixel wider for lines that touch it.
+    const auto bandBox = [&](int band) {
+        const QRect clip = bandClip(band);
         const OdGePoint2d low((clip.left() - 1 - mapping.halfWidth) / mapping.scale + mapping.cx,
                               mapping.cy - (clip.bottom() + 2 - mapping.halfHeight) / mapping.scale);
         const OdGePoint2d high((clip.right() + 2 - mapping.halfWidth) / mapping.scale + mapping.cx,
                                mapping.cy - (clip.top() - 1 - mapping.halfHeight) / mapping.scale);
-        const CHmBox box = CHmBox::Around(low, high);
+        return CHmBox::Around(low, high);
+    };
+    // Runs the work of every band at once, the first on this thread.
+    const auto eachBand = [&](const std::function<void(int)>& work) {
+        std::vector<std::thread> threads;
+        for (int band = 1; band < bands; ++band)
+            threads.emplace_back(work, band);
+        std::exception_ptr failure;
+        try {
+            work(0);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        if (failure)
+            std::rethrow_exception(failure);
+    };
+    // With the whole drawing in the picture the bands' shares are found by
+    // walking the items (rather than the tree) once, each thread a run of
+    // them for every band, instead of every band walking them all: a walk
+    // reads every item from memory. The runs, joined in turn, keep the
+    // drawing's order, which the tree does not: what was drawn later must
+    // lie on top.
+    std::vector<std::vector<std::vector<uint32_t>>> shares;
+    if (wholeInView) {
+        const CHmBox whole = CHmBox::FromExtents(extents);
+        std::vector<CHmBox> boxes;
+        std::vector<bool> everything;
+        for (int band = 0; band < bands; ++band) {
+            boxes.push_back(bandBox(band));
+            everything.push_back(boxes.back().Contains(whole));
+        }
+        const size_t count = cache.ItemCount();
+        shares.assign(size_t(bands), std::vector<std::vector<uint32_t>>(size_t(bands)));
+        eachBand([&](int run) {
+            const uint32_t from = uint32_t(count * size_t(run) / size_t(bands));
+            const uint32_t to = uint32_t(count * size_t(run + 1) / size_t(bands));
+            std::vector<std::vector<uint32_t>>& mine = shares[size_t(run)];
+            for (uint32_t i = from; i < to; ++i) {
+                const CHmDrawingCache::Item& item = cache.ItemAt(i);
+                if (!item.alive)
+                    continue;
+                for (int band = 0; band < bands; ++band)
+                    if (everything[size_t(band)] || item.bounds.Intersects(boxes[size_t(band)]))
+                        mine[size_t(band)].push_back(i);
+            }
+        });
+    }
+    auto drawBand = [&](int band) {
+        const QRect clip = bandClip(band);
         std::vector<uint32_t> items;
-        // A band that shows everything walks the items rather than the tree.
-        // The walks keep the drawing's order; the tree has an order of its
-        // own, and what was drawn later must lie on top.
         bool inOrder = true;
-        if (box.Contains(CHmBox::FromExtents(extents))) {
-            cache.AllItems(items);
-        } else if (wholeInView) {
-            cache.ItemsMeeting(box, items);
+        if (wholeInView) {
+            size_t total = 0;
+            for (const auto& run : shares)
+                total += run[size_t(band)].size();
+            items.reserve(total);
+            for (const auto& run : shares)
+                items.insert(items.end(), run[size_t(band)].begin(), run[size_t(band)].end());
         } else {
-            cache.Query(box, items);
+            cache.Query(bandBox(band), items);
             inOrder = false;
         }
         visited[band] = items.size();
@@ -906,19 +960,7 @@ void CHmView::Draw(const QRect& region)
             }
         }
     };
-    std::vector<std::thread> threads;
-    for (int band = 1; band < bands; ++band)
-        threads.emplace_back(drawBand, band);
-    std::exception_ptr failure;
-    try {
-        drawBand(0);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    eachBand(drawBand);
     m_curveSamples.Keep(curveParts);
     for (size_t count : visited)
         m_lastDrawn += count;

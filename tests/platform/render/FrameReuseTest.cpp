@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 using RenderTest::Drawing;
@@ -216,5 +217,72 @@ TEST(FrameReuse, FramesDrawnFromKeptSamplesAndKeptPicturesMatchFramesDrawnAfresh
             }
         EXPECT_GT(drawn, 500) << path.what;
         EXPECT_EQ(differing, 0) << path.what;
+    }
+}
+
+namespace {
+
+// Thousands of lines, circles and arcs in six colours lying over one another,
+// from under a pixel to across the picture: which one ends on top of a
+// pixel depends on the drawing's order alone.
+void AddCrowd(Drawing& drawing)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> place(0.0, 700.0);
+    std::uniform_real_distribution<double> size(0.01, 60.0);
+    for (int i = 0; i < 4000; ++i) {
+        const OdGePoint3d at(place(random), place(random), 0.0);
+        const double reach = i % 50 == 0 ? size(random) * 10.0 : size(random);
+        switch (i % 3) {
+        case 0:
+            drawing.Line(at, OdGePoint3d(at.x + reach, at.y - reach / 2.0, 0.0), 1 + i % 6);
+            break;
+        case 1:
+            drawing.Circle(at, reach / 3.0, 1 + i % 6);
+            break;
+        default:
+            drawing.Arc(at, reach / 2.0, 0.1 * i, 0.1 * i + 2.5, 1 + i % 6);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+// With the whole drawing in the picture, the bands take their shares from
+// one walk over the items; with part of it, from the spatial tree. A view
+// of the same stretch drawn both ways shows the same pixels: the drawing
+// less an entity far out of sight (whole) and with it (part).
+TEST(FrameReuse, TheWholeDrawingLooksAsItsPartsFoundByPlaceDo)
+{
+    void (*const drawings[])(Drawing&) = {AddCurves, AddCrowd};
+    for (const auto add : drawings) {
+        Drawing whole;
+        add(whole);
+        Drawing part;
+        add(part);
+        part.Line(OdGePoint3d(1e5, 1e5, 0.0), OdGePoint3d(1e5 + 1.0, 1e5, 0.0), 2);
+        for (const QSize size : {QSize(400, 300), QSize(640, 480), QSize(97, 301)}) {
+            // The whole drawing within the picture.
+            auto wholeCache = std::make_shared<CHmDrawingCache>(whole.db.get());
+            CHmView wholeView(wholeCache);
+            wholeView.SetDeviceSize(size);
+            wholeView.ZoomExtents();
+            const QImage drawn = wholeView.Image().copy();
+            auto partCache = std::make_shared<CHmDrawingCache>(part.db.get());
+            CHmView partView(partCache);
+            partView.SetDeviceSize(size);
+            partView.SetView(wholeView.Center(), wholeView.FieldHeight());
+            const QImage expected = partView.Image().copy();
+            int inked = 0;
+            int differing = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    inked += expected.pixel(x, y) != expected.pixel(0, 0);
+                    differing += drawn.pixel(x, y) != expected.pixel(x, y);
+                }
+            EXPECT_GT(inked, 500);
+            EXPECT_EQ(differing, 0) << size.width() << "x" << size.height();
+        }
     }
 }
