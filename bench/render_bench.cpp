@@ -57,6 +57,13 @@ struct Timing
     double Fps() const { return nanoseconds > 0 ? frames * 1e9 / double(nanoseconds) : 0.0; }
 };
 
+double processorMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 // A grid of small hatches, solid and patterned by turns, each with a text.
 void AddHatchesAndTexts(OdDbDatabase* db, int count)
 {
@@ -100,6 +107,7 @@ void BenchHatchesAndTexts(int width, int height)
     view.Image();
     const double first = timer.nsecsElapsed() / 1e6;
     Timing frames;
+    const double processorStart = processorMs();
     for (int step = 0; step < 20; ++step) {
         if (step % 5 == 0)
             view.Zoom(2.0);
@@ -111,16 +119,12 @@ void BenchHatchesAndTexts(int width, int height)
         frames.nanoseconds += clock.nsecsElapsed();
         ++frames.frames;
     }
-    std::printf("%d hatches and texts: display cache filled %.2f s, first frame %.1f ms, frames at %.1f fps\n",
-                count, fill, first, frames.Fps());
+    const double processor = (processorMs() - processorStart) / frames.frames;
+    std::printf("%d hatches and texts: display cache filled %.2f s, first frame %.1f ms, frames at %.1f fps, "
+                "processor time %.2f ms a frame (all threads)\n",
+                count, fill, first, frames.Fps(), processor);
 }
 
-double processorMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 double median(std::vector<double> values)
 {

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -555,15 +556,28 @@ void CHmView::Shift(int dx, int dy)
     m_lastDrawn = 0;
     if (dx == 0 && dy == 0)
         return;
-    // Move what was drawn and draw the uncovered strips.
-    QImage moved(m_size, QImage::Format_ARGB32_Premultiplied);
-    moved.fill(m_background);
-    {
-        QPainter painter(&moved);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint(dx, dy), m_image);
+    // Move what was drawn within the picture, rows in the order that reads
+    // each before it is written over, and clear what it uncovers: fresh
+    // memory for every pan frame costs more than the move.
+    const int width = m_size.width();
+    const int height = m_size.height();
+    const QRgb background = qPremultiply(m_background.rgba());
+    const int kept = width - std::abs(dx);
+    for (int k = 0; k < height; ++k) {
+        const int y = dy > 0 ? height - 1 - k : k;
+        uint32_t* row = reinterpret_cast<uint32_t*>(m_image.scanLine(y));
+        const int from = y - dy;
+        if (from < 0 || from >= height) {
+            std::fill(row, row + width, background);
+            continue;
+        }
+        const uint32_t* source = reinterpret_cast<const uint32_t*>(m_image.constScanLine(from));
+        std::memmove(row + std::max(dx, 0), source + std::max(-dx, 0), size_t(kept) * sizeof(uint32_t));
+        if (dx > 0)
+            std::fill(row, row + dx, background);
+        else if (dx < 0)
+            std::fill(row + width + dx, row + width, background);
     }
-    m_image.swap(moved);
     // The picture's own centre, so that rounding never drifts.
     m_imageCenter = OdGePoint2d(m_imageCenter.x - dx / m_imageScale, m_imageCenter.y + dy / m_imageScale);
     if (dx > 0)
@@ -571,17 +585,16 @@ void CHmView::Shift(int dx, int dy)
     else if (dx < 0)
         Draw(QRect(m_size.width() + dx, 0, -dx, m_size.height()));
     const int left = dx > 0 ? dx : 0;
-    const int width = m_size.width() - std::abs(dx);
     if (dy > 0)
-        Draw(QRect(left, 0, width, dy));
+        Draw(QRect(left, 0, kept, dy));
     else if (dy < 0)
-        Draw(QRect(left, m_size.height() + dy, width, -dy));
+        Draw(QRect(left, m_size.height() + dy, kept, -dy));
 }
 
-void CHmView::KeepPicture()
+QImage CHmView::KeepPicture()
 {
     if (m_image.isNull() || !(m_imageScale > 0.0) || m_image.size() != m_size)
-        return;
+        return QImage();
     m_kept.push_back(KeptPicture{std::move(m_image), m_imageCenter, m_imageScale, m_imageGeneration});
     m_image = QImage();
     m_imageScale = 0.0;
@@ -593,7 +606,9 @@ void CHmView::KeepPicture()
             break;
         --keep;
     }
+    QImage spare = keep > 0 ? std::move(m_kept.front().image) : QImage();
     m_kept.erase(m_kept.begin(), m_kept.begin() + std::ptrdiff_t(keep));
+    return spare;
 }
 
 void CHmView::Update()
@@ -614,7 +629,7 @@ void CHmView::Update()
     m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(),
                                 [&](const KeptPicture& kept) { return kept.generation != generation; }),
                  m_kept.end());
-    KeepPicture();
+    QImage spare = KeepPicture();
     for (size_t k = m_kept.size(); k-- > 0;) {
         KeptPicture& kept = m_kept[k];
         if (!Reaches(kept.image.size(), kept.center, kept.scale, kept.generation, dx, dy))
@@ -627,7 +642,8 @@ void CHmView::Update()
         Shift(dx, dy);
         return;
     }
-    m_image = QImage(m_size, QImage::Format_ARGB32_Premultiplied);
+    // The picture that left the kept ones, if any, takes the new frame.
+    m_image = spare.size() == m_size ? std::move(spare) : QImage(m_size, QImage::Format_ARGB32_Premultiplied);
     m_image.fill(m_background);
     m_imageCenter = Center();
     m_imageScale = Scale();

@@ -181,8 +181,8 @@ private:
     // Moves the picture by whole pixels and draws the strips it uncovers.
     void Shift(int dx, int dy);
     // Puts the picture among the kept ones, the oldest going beyond
-    // kKeptPictureBytes.
-    void KeepPicture();
+    // kKeptPictureBytes; hands back the oldest of those, to draw into.
+    QImage KeepPicture();
     void Draw(const QRect& region);
     // A sheet's viewports: the model as each shows it, within its border
     // and the region, under what the sheet itself draws.
