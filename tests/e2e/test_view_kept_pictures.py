@@ -11,12 +11,18 @@ from test_zoom_pan import inner, settle, zoom_and_wait
 WHITE = (255, 255, 255)
 
 
-def test_wheel_in_and_out_again_at_one_place_gives_back_the_picture(orlix):
+def open_layers(orlix):
+    """Opens the drawing of layered squares and lines; returns the view's
+    rectangle and its first picture at rest."""
     path = orlix.work / "layers.dxf"
     write_layers(path)
     orlix.start(str(path))
     rect, _ = orlix.view()
-    first = settle(orlix, rect)
+    return rect, settle(orlix, rect)
+
+
+def test_wheel_in_and_out_again_at_one_place_gives_back_the_picture(orlix):
+    rect, first = open_layers(orlix)
     left, top, right, bottom = rect
     at = (left + (right - left) * 2 // 3, top + (bottom - top) // 3)
 
@@ -32,11 +38,7 @@ def test_wheel_in_and_out_again_at_one_place_gives_back_the_picture(orlix):
 
 
 def test_a_line_drawn_while_zoomed_in_shows_on_zooming_back_out(orlix):
-    path = orlix.work / "layers.dxf"
-    write_layers(path)
-    orlix.start(str(path))
-    rect, _ = orlix.view()
-    first = settle(orlix, rect)
+    rect, first = open_layers(orlix)
     zoomed = zoom_and_wait(orlix, "ZOOM 2X", rect, first)
 
     # Along the top of the drawing, out of the zoomed view: the picture

@@ -41,6 +41,25 @@ void AddCurves(Drawing& drawing)
     drawing.Line(OdGePoint3d(0.0, 0.0, 0.0), OdGePoint3d(725.0, 760.0, 0.0), 5);
 }
 
+// Pixels that differ from the background of expected (at its corner), and
+// pixels where drawn differs from expected.
+struct Difference
+{
+    int inked = 0;
+    int differing = 0;
+};
+
+Difference Compare(const QImage& expected, const QImage& drawn)
+{
+    Difference difference;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            difference.inked += expected.pixel(x, y) != expected.pixel(0, 0);
+            difference.differing += drawn.pixel(x, y) != expected.pixel(x, y);
+        }
+    return difference;
+}
+
 // Highlights the drawing's last entity (the long line).
 void HighlightLast(CHmView& view)
 {
@@ -208,15 +227,9 @@ TEST(FrameReuse, FramesDrawnFromKeptSamplesAndKeptPicturesMatchFramesDrawnAfresh
         fresh.SetView(walked.Center(), walked.FieldHeight());
         const QImage expected = fresh.Image().copy();
         ASSERT_EQ(after.size(), expected.size()) << path.what;
-        int drawn = 0;
-        int differing = 0;
-        for (int y = 0; y < after.height(); ++y)
-            for (int x = 0; x < after.width(); ++x) {
-                drawn += expected.pixel(x, y) != expected.pixel(0, 0);
-                differing += after.pixel(x, y) != expected.pixel(x, y);
-            }
-        EXPECT_GT(drawn, 500) << path.what;
-        EXPECT_EQ(differing, 0) << path.what;
+        const Difference difference = Compare(expected, after);
+        EXPECT_GT(difference.inked, 500) << path.what;
+        EXPECT_EQ(difference.differing, 0) << path.what;
     }
 }
 
@@ -274,15 +287,9 @@ TEST(FrameReuse, TheWholeDrawingLooksAsItsPartsFoundByPlaceDo)
             partView.SetDeviceSize(size);
             partView.SetView(wholeView.Center(), wholeView.FieldHeight());
             const QImage expected = partView.Image().copy();
-            int inked = 0;
-            int differing = 0;
-            for (int y = 0; y < drawn.height(); ++y)
-                for (int x = 0; x < drawn.width(); ++x) {
-                    inked += expected.pixel(x, y) != expected.pixel(0, 0);
-                    differing += drawn.pixel(x, y) != expected.pixel(x, y);
-                }
-            EXPECT_GT(inked, 500);
-            EXPECT_EQ(differing, 0) << size.width() << "x" << size.height();
+            const Difference difference = Compare(expected, drawn);
+            EXPECT_GT(difference.inked, 500);
+            EXPECT_EQ(difference.differing, 0) << size.width() << "x" << size.height();
         }
     }
 }
