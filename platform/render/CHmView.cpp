@@ -24,6 +24,7 @@
 #include <limits>
 #include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -591,12 +592,24 @@ void CHmView::Shift(int dx, int dy)
         Draw(QRect(left, m_size.height() + dy, kept, -dy));
 }
 
-QImage CHmView::KeepPicture()
+QImage CHmView::KeepPicture(uint64_t generation)
 {
-    if (m_image.isNull() || !(m_imageScale > 0.0) || m_image.size() != m_size)
-        return QImage();
-    m_kept.push_back(KeptPicture{std::move(m_image), m_imageCenter, m_imageScale, m_imageGeneration});
-    m_image = QImage();
+    QImage spare;
+    // Pictures of a drawing since changed show nothing worth keeping: one
+    // of them takes the next frame.
+    for (KeptPicture& kept : m_kept)
+        if (kept.generation != generation && spare.isNull() && kept.image.size() == m_size)
+            spare = std::move(kept.image);
+    m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(),
+                                [&](const KeptPicture& kept) { return kept.generation != generation; }),
+                 m_kept.end());
+    if (m_image.isNull() || m_image.size() != m_size)
+        return spare;
+    if (!(m_imageScale > 0.0) || m_imageGeneration != generation) {
+        m_imageScale = 0.0;
+        return spare.isNull() ? std::exchange(m_image, QImage()) : spare;
+    }
+    m_kept.push_back(KeptPicture{std::exchange(m_image, QImage()), m_imageCenter, m_imageScale, m_imageGeneration});
     m_imageScale = 0.0;
     size_t bytes = 0;
     size_t keep = m_kept.size();
@@ -606,7 +619,8 @@ QImage CHmView::KeepPicture()
             break;
         --keep;
     }
-    QImage spare = keep > 0 ? std::move(m_kept.front().image) : QImage();
+    if (keep > 0 && spare.isNull())
+        spare = std::move(m_kept.front().image);
     m_kept.erase(m_kept.begin(), m_kept.begin() + std::ptrdiff_t(keep));
     return spare;
 }
@@ -625,11 +639,7 @@ void CHmView::Update()
             Shift(dx, dy);
         return;
     }
-    // Pictures of a drawing since changed show nothing worth keeping.
-    m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(),
-                                [&](const KeptPicture& kept) { return kept.generation != generation; }),
-                 m_kept.end());
-    QImage spare = KeepPicture();
+    QImage spare = KeepPicture(generation);
     for (size_t k = m_kept.size(); k-- > 0;) {
         KeptPicture& kept = m_kept[k];
         if (!Reaches(kept.image.size(), kept.center, kept.scale, kept.generation, dx, dy))

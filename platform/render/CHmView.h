@@ -180,9 +180,11 @@ private:
                  int& dy) const;
     // Moves the picture by whole pixels and draws the strips it uncovers.
     void Shift(int dx, int dy);
-    // Puts the picture among the kept ones, the oldest going beyond
-    // kKeptPictureBytes; hands back the oldest of those, to draw into.
-    QImage KeepPicture();
+    // Puts the picture among the kept ones when it shows the drawing at
+    // this generation, the oldest going beyond kKeptPictureBytes, and drops
+    // those of earlier generations; hands back a picture let go, to draw
+    // into.
+    QImage KeepPicture(uint64_t generation);
     void Draw(const QRect& region);
     // A sheet's viewports: the model as each shows it, within its border
     // and the region, under what the sheet itself draws.
