@@ -10,7 +10,7 @@
 // Prints the time to read the drawing and to build its display cache, the
 // memory the cache and the view add, frames per second for the zoom frames,
 // the pan frames and the whole path, and the time of a frame of the whole
-// drawing drawn afresh, and the peak memory of the process up to the first
+// drawing drawn afresh and on coming back to it, and the peak memory of the process up to the first
 // frame beside the file's size. RENDER_BENCH_FILL_THREADS=n
 // fills the display cache on n threads (1: the calling thread alone), even
 // a small drawing.
@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,13 @@ struct Timing
 
     double Fps() const { return nanoseconds > 0 ? frames * 1e9 / double(nanoseconds) : 0.0; }
 };
+
+double processorMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 // A grid of small hatches, solid and patterned by turns, each with a text.
 void AddHatchesAndTexts(OdDbDatabase* db, int count)
@@ -99,6 +107,7 @@ void BenchHatchesAndTexts(int width, int height)
     view.Image();
     const double first = timer.nsecsElapsed() / 1e6;
     Timing frames;
+    const double processorStart = processorMs();
     for (int step = 0; step < 20; ++step) {
         if (step % 5 == 0)
             view.Zoom(2.0);
@@ -110,16 +119,12 @@ void BenchHatchesAndTexts(int width, int height)
         frames.nanoseconds += clock.nsecsElapsed();
         ++frames.frames;
     }
-    std::printf("%d hatches and texts: display cache filled %.2f s, first frame %.1f ms, frames at %.1f fps\n",
-                count, fill, first, frames.Fps());
+    const double processor = (processorMs() - processorStart) / frames.frames;
+    std::printf("%d hatches and texts: display cache filled %.2f s, first frame %.1f ms, frames at %.1f fps, "
+                "processor time %.2f ms a frame (all threads)\n",
+                count, fill, first, frames.Fps(), processor);
 }
 
-double processorMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 double median(std::vector<double> values)
 {
@@ -127,25 +132,37 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Frames of the whole drawing, each drawn afresh (the view comes back to
-// its extents from a zoom in, whose frame is not counted).
+// Frames of the whole drawing: drawn afresh (after a change of the
+// background and back, which no kept picture survives), and on coming back
+// to the whole drawing from a zoom in, whose frame is not counted.
 void BenchWholeFrames(CHmView& view)
 {
-    std::vector<double> clock;
-    std::vector<double> processor;
-    for (int run = 0; run < 7; ++run) {
+    const auto measure = [&](const char* what, const std::function<void()>& before) {
+        std::vector<double> clock;
+        std::vector<double> processor;
+        for (int run = 0; run < 7; ++run) {
+            before();
+            QElapsedTimer timer;
+            timer.start();
+            const double start = processorMs();
+            view.Image();
+            processor.push_back(processorMs() - start);
+            clock.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        std::printf("whole drawing frames %s: %.1f ms, processor time %.1f ms (all threads), median of %zu\n", what,
+                    median(clock), median(processor), clock.size());
+    };
+    const QColor background = view.Background();
+    measure("drawn afresh", [&] {
+        view.ZoomExtents();
+        view.SetBackground(QColor(background.rgb() ^ 1u));
+        view.SetBackground(background);
+    });
+    measure("back from a zoom in", [&] {
         view.Zoom(1.6);
         view.Image();
         view.ZoomExtents();
-        QElapsedTimer timer;
-        timer.start();
-        const double start = processorMs();
-        view.Image();
-        processor.push_back(processorMs() - start);
-        clock.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::printf("whole drawing frames: %.1f ms, processor time %.1f ms (all threads), median of %zu\n", median(clock),
-                median(processor), clock.size());
+    });
 }
 
 } // namespace

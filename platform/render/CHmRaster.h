@@ -35,7 +35,8 @@ public:
 
     // The pixels of the line from its start to its end, as stepping one
     // pixel at a time from the start takes them (the midpoint rule, ties
-    // going on along the minor axis), over the whole picture. Only the
+    // going on along the minor axis), even where the start lies outside
+    // the picture (up to kReach beyond it). Only the
     // steps that fall in the clip rectangle are taken: a band or a strip
     // costs no more than the pixels it holds, and a line takes the same
     // pixels whether it is drawn in one piece or in pieces.
@@ -196,16 +197,20 @@ private:
         pixel = 0xFF000000u | mix(16) | mix(8) | mix(0);
     }
 
-    // Liang-Barsky against the whole picture, not the clip rectangle: a line
-    // then takes the same pixels whether it is drawn in one piece, in a band
-    // or in a strip uncovered by panning.
+    // Liang-Barsky against a reach far round the picture, not the clip
+    // rectangle: a line then takes the same pixels whether it is drawn in
+    // one piece, in a band or in a strip uncovered by panning; and as the
+    // walk starts at the line's own start, not where the picture's edge cuts
+    // it, a picture moved by whole pixels holds the pixels one drawn afresh
+    // would. Only lines reaching beyond kReach pixels are cut, which keeps
+    // the steps' arithmetic well inside its range.
     bool Clip(double& x0, double& y0, double& x1, double& y1) const
     {
-        const double left = 0.0;
-        const double top = 0.0;
-        const double right = m_width - 1 + 0.999;
-        const double bottom = m_height - 1 + 0.999;
-        // Most lines of a frame lie wholly in the picture: the cut below
+        const double left = -kReach;
+        const double top = -kReach;
+        const double right = m_width - 1 + 0.999 + kReach;
+        const double bottom = m_height - 1 + 0.999 + kReach;
+        // Most lines of a frame lie wholly in the reach: the cut below
         // would leave the start and move the end to start + (end - start),
         // which is done here without its divisions.
         if (x0 >= left && x0 <= right && x1 >= left && x1 <= right && y0 >= top && y0 <= bottom && y1 >= top
@@ -245,6 +250,8 @@ private:
         y1 = sy + t1 * dy;
         return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
     }
+
+    static constexpr double kReach = double(1 << 22);
 
     uint32_t* m_bits;
     int m_stride;

@@ -18,10 +18,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -258,9 +261,15 @@ bool CHmView::SetDeviceSize(const QSize& size)
     if (size == m_size)
         return true;
     m_size = size;
-    m_imageScale = 0.0;
+    Forget();
     Changed();
     return true;
+}
+
+void CHmView::Forget()
+{
+    m_imageScale = 0.0;
+    m_kept.clear();
 }
 
 void CHmView::Changed() const
@@ -274,7 +283,7 @@ void CHmView::SetBackground(const QColor& background)
     if (background == m_background)
         return;
     m_background = background;
-    m_imageScale = 0.0;
+    Forget();
 }
 
 QRgb CHmView::Foreground() const
@@ -456,7 +465,7 @@ void CHmView::SetHighlighted(const OdDbObjectIdArray& ids)
     m_highlighted.clear();
     for (const OdDbObjectId& id : ids)
         m_highlighted.insert(id.stub());
-    m_imageScale = 0.0;
+    Forget();
 }
 
 void CHmView::SetHiddenLayers(const OdDbObjectIdArray& layers)
@@ -464,19 +473,19 @@ void CHmView::SetHiddenLayers(const OdDbObjectIdArray& layers)
     m_hiddenLayers.clear();
     for (const OdDbObjectId& id : layers)
         m_hiddenLayers.insert(id.stub());
-    m_imageScale = 0.0;
+    Forget();
 }
 
 void CHmView::SetObjectHidden(const OdDbObjectId& id, bool hidden)
 {
     if (hidden ? m_hiddenObjects.insert(id.stub()).second : m_hiddenObjects.erase(id.stub()) != 0)
-        m_imageScale = 0.0;
+        Forget();
 }
 
 void CHmView::SetObjectHighlighted(const OdDbObjectId& id, bool highlighted)
 {
     if (highlighted ? m_highlightedObjects.insert(id.stub()).second : m_highlightedObjects.erase(id.stub()) != 0)
-        m_imageScale = 0.0;
+        Forget();
 }
 
 void CHmView::ClearHighlighted()
@@ -484,7 +493,7 @@ void CHmView::ClearHighlighted()
     if (m_highlighted.empty())
         return;
     m_highlighted.clear();
-    m_imageScale = 0.0;
+    Forget();
 }
 
 const QImage& CHmView::Image()
@@ -507,58 +516,147 @@ void CHmView::Paint(QPainter& painter)
 
 size_t CHmView::MemoryBytes() const
 {
-    return size_t(m_image.sizeInBytes()) + m_curveSamples.MemoryBytes();
+    size_t bytes = size_t(m_image.sizeInBytes()) + m_curveSamples.MemoryBytes();
+    for (const KeptPicture& kept : m_kept)
+        bytes += size_t(kept.image.sizeInBytes());
+    return bytes;
+}
+
+namespace {
+
+// Scales this close draw the same pixels: over the widest picture they place
+// a point less than a millionth of a pixel apart, below the rounding of
+// device points. A zoom in and back out comes back to its scale within this.
+bool sameScale(double a, double b)
+{
+    return a == b || std::abs(a - b) <= 1e-12 * std::abs(a);
+}
+
+} // namespace
+
+bool CHmView::Reaches(const QSize& size, const OdGePoint2d& center, double scale, uint64_t generation, int& dx,
+                      int& dy) const
+{
+    const double now = Scale();
+    if (size != m_size || generation != ShownGeneration() || !(scale > 0.0) || !sameScale(scale, now))
+        return false;
+    const double shiftX = (center.x - Center().x) * now;
+    const double shiftY = (Center().y - center.y) * now;
+    const double roundX = std::round(shiftX);
+    const double roundY = std::round(shiftY);
+    if (!(std::abs(shiftX - roundX) < 1e-3 && std::abs(shiftY - roundY) < 1e-3 && std::abs(roundX) < m_size.width()
+          && std::abs(roundY) < m_size.height()))
+        return false;
+    dx = int(roundX);
+    dy = int(roundY);
+    return true;
+}
+
+void CHmView::Shift(int dx, int dy)
+{
+    m_lastDrawn = 0;
+    if (dx == 0 && dy == 0)
+        return;
+    // Move what was drawn within the picture, rows in the order that reads
+    // each before it is written over, and clear what it uncovers: fresh
+    // memory for every pan frame costs more than the move.
+    const int width = m_size.width();
+    const int height = m_size.height();
+    const QRgb background = qPremultiply(m_background.rgba());
+    const int kept = width - std::abs(dx);
+    for (int k = 0; k < height; ++k) {
+        const int y = dy > 0 ? height - 1 - k : k;
+        uint32_t* row = reinterpret_cast<uint32_t*>(m_image.scanLine(y));
+        const int from = y - dy;
+        if (from < 0 || from >= height) {
+            std::fill(row, row + width, background);
+            continue;
+        }
+        const uint32_t* source = reinterpret_cast<const uint32_t*>(m_image.constScanLine(from));
+        std::memmove(row + std::max(dx, 0), source + std::max(-dx, 0), size_t(kept) * sizeof(uint32_t));
+        if (dx > 0)
+            std::fill(row, row + dx, background);
+        else if (dx < 0)
+            std::fill(row + width + dx, row + width, background);
+    }
+    // The picture's own centre, so that rounding never drifts.
+    m_imageCenter = OdGePoint2d(m_imageCenter.x - dx / m_imageScale, m_imageCenter.y + dy / m_imageScale);
+    if (dx > 0)
+        Draw(QRect(0, 0, dx, m_size.height()));
+    else if (dx < 0)
+        Draw(QRect(m_size.width() + dx, 0, -dx, m_size.height()));
+    const int left = dx > 0 ? dx : 0;
+    if (dy > 0)
+        Draw(QRect(left, 0, kept, dy));
+    else if (dy < 0)
+        Draw(QRect(left, m_size.height() + dy, kept, -dy));
+}
+
+QImage CHmView::KeepPicture(uint64_t generation)
+{
+    QImage spare;
+    // Pictures of a drawing since changed show nothing worth keeping: one
+    // of them takes the next frame.
+    for (KeptPicture& kept : m_kept)
+        if (kept.generation != generation && spare.isNull() && kept.image.size() == m_size)
+            spare = std::move(kept.image);
+    m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(),
+                                [&](const KeptPicture& kept) { return kept.generation != generation; }),
+                 m_kept.end());
+    if (m_image.isNull() || m_image.size() != m_size)
+        return spare;
+    if (!(m_imageScale > 0.0) || m_imageGeneration != generation) {
+        m_imageScale = 0.0;
+        return spare.isNull() ? std::exchange(m_image, QImage()) : spare;
+    }
+    m_kept.push_back(KeptPicture{std::exchange(m_image, QImage()), m_imageCenter, m_imageScale, m_imageGeneration});
+    m_imageScale = 0.0;
+    size_t bytes = 0;
+    size_t keep = m_kept.size();
+    while (keep > 0) {
+        bytes += size_t(m_kept[keep - 1].image.sizeInBytes());
+        if (bytes > kKeptPictureBytes && keep < m_kept.size())
+            break;
+        --keep;
+    }
+    if (keep > 0 && spare.isNull())
+        spare = std::move(m_kept.front().image);
+    m_kept.erase(m_kept.begin(), m_kept.begin() + std::ptrdiff_t(keep));
+    return spare;
 }
 
 void CHmView::Update()
 {
-    const double scale = Scale();
     // Deferred reading first, so that the picture drawn is of the generation
     // it is marked with.
     if (m_cache && m_cache->IsFilled())
         m_cache->Refresh();
     const uint64_t generation = ShownGeneration();
-    const bool sameFrame = m_image.size() == m_size && m_imageScale == scale && m_imageGeneration == generation;
-    if (sameFrame) {
-        const double shiftX = (m_imageCenter.x - Center().x) * scale;
-        const double shiftY = (Center().y - m_imageCenter.y) * scale;
-        const double roundX = std::round(shiftX);
-        const double roundY = std::round(shiftY);
-        if (shiftX == 0.0 && shiftY == 0.0)
-            return;
-        if (std::abs(shiftX - roundX) < 1e-3 && std::abs(shiftY - roundY) < 1e-3
-            && std::abs(roundX) < m_size.width() && std::abs(roundY) < m_size.height()) {
-            // Move what was drawn and draw the uncovered strips.
-            const int dx = int(roundX);
-            const int dy = int(roundY);
-            QImage moved(m_size, QImage::Format_ARGB32_Premultiplied);
-            moved.fill(m_background);
-            {
-                QPainter painter(&moved);
-                painter.setCompositionMode(QPainter::CompositionMode_Source);
-                painter.drawImage(QPoint(dx, dy), m_image);
-            }
-            m_image.swap(moved);
-            // The picture's own centre, so that rounding never drifts.
-            m_imageCenter = OdGePoint2d(m_imageCenter.x - dx / scale, m_imageCenter.y + dy / scale);
-            m_lastDrawn = 0;
-            if (dx > 0)
-                Draw(QRect(0, 0, dx, m_size.height()));
-            else if (dx < 0)
-                Draw(QRect(m_size.width() + dx, 0, -dx, m_size.height()));
-            const int left = dx > 0 ? dx : 0;
-            const int width = m_size.width() - std::abs(dx);
-            if (dy > 0)
-                Draw(QRect(left, 0, width, dy));
-            else if (dy < 0)
-                Draw(QRect(left, m_size.height() + dy, width, -dy));
-            return;
-        }
+    int dx = 0;
+    int dy = 0;
+    if (Reaches(m_image.size(), m_imageCenter, m_imageScale, m_imageGeneration, dx, dy)) {
+        if (dx != 0 || dy != 0)
+            Shift(dx, dy);
+        return;
     }
-    m_image = QImage(m_size, QImage::Format_ARGB32_Premultiplied);
+    QImage spare = KeepPicture(generation);
+    for (size_t k = m_kept.size(); k-- > 0;) {
+        KeptPicture& kept = m_kept[k];
+        if (!Reaches(kept.image.size(), kept.center, kept.scale, kept.generation, dx, dy))
+            continue;
+        m_image = std::move(kept.image);
+        m_imageCenter = kept.center;
+        m_imageScale = kept.scale;
+        m_imageGeneration = kept.generation;
+        m_kept.erase(m_kept.begin() + std::ptrdiff_t(k));
+        Shift(dx, dy);
+        return;
+    }
+    // The picture that left the kept ones, if any, takes the new frame.
+    m_image = spare.size() == m_size ? std::move(spare) : QImage(m_size, QImage::Format_ARGB32_Premultiplied);
     m_image.fill(m_background);
     m_imageCenter = Center();
-    m_imageScale = scale;
+    m_imageScale = Scale();
     m_imageGeneration = generation;
     m_lastDrawn = 0;
     Draw(QRect(QPoint(0, 0), m_size));
@@ -724,27 +822,80 @@ void CHmView::Draw(const QRect& region)
     std::vector<size_t> visited(bands, 0);
     m_curveSamples.Begin(&cache, cache.Generation(), mapping.scale);
     std::vector<CHmCurveSamples::Part> curveParts(bands);
-    auto drawBand = [&](int band) {
+    const auto bandClip = [&](int band) {
         const int top = region.top() + region.height() * band / bands;
         const int bottom = region.top() + region.height() * (band + 1) / bands;
-        const QRect clip(region.left(), top, region.width(), bottom - top);
-        // The band's world box, one pixel wider for lines that touch it.
+        return QRect(region.left(), top, region.width(), bottom - top);
+    };
+    // A band's world box, one pixel wider for lines that touch it.
+    const auto bandBox = [&](int band) {
+        const QRect clip = bandClip(band);
         const OdGePoint2d low((clip.left() - 1 - mapping.halfWidth) / mapping.scale + mapping.cx,
                               mapping.cy - (clip.bottom() + 2 - mapping.halfHeight) / mapping.scale);
         const OdGePoint2d high((clip.right() + 2 - mapping.halfWidth) / mapping.scale + mapping.cx,
                                mapping.cy - (clip.top() - 1 - mapping.halfHeight) / mapping.scale);
-        const CHmBox box = CHmBox::Around(low, high);
+        return CHmBox::Around(low, high);
+    };
+    // Runs the work of every band at once, the first on this thread.
+    const auto eachBand = [&](const std::function<void(int)>& work) {
+        std::vector<std::thread> threads;
+        for (int band = 1; band < bands; ++band)
+            threads.emplace_back(work, band);
+        std::exception_ptr failure;
+        try {
+            work(0);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        if (failure)
+            std::rethrow_exception(failure);
+    };
+    // With the whole drawing in the picture the bands' shares are found by
+    // walking the items (rather than the tree) once, each thread a run of
+    // them for every band, instead of every band walking them all: a walk
+    // reads every item from memory. The runs, joined in turn, keep the
+    // drawing's order, which the tree does not: what was drawn later must
+    // lie on top.
+    std::vector<std::vector<std::vector<uint32_t>>> shares;
+    if (wholeInView) {
+        const CHmBox whole = CHmBox::FromExtents(extents);
+        std::vector<CHmBox> boxes;
+        std::vector<bool> everything;
+        for (int band = 0; band < bands; ++band) {
+            boxes.push_back(bandBox(band));
+            everything.push_back(boxes.back().Contains(whole));
+        }
+        const size_t count = cache.ItemCount();
+        shares.assign(size_t(bands), std::vector<std::vector<uint32_t>>(size_t(bands)));
+        eachBand([&](int run) {
+            const uint32_t from = uint32_t(count * size_t(run) / size_t(bands));
+            const uint32_t to = uint32_t(count * size_t(run + 1) / size_t(bands));
+            std::vector<std::vector<uint32_t>>& mine = shares[size_t(run)];
+            for (uint32_t i = from; i < to; ++i) {
+                const CHmDrawingCache::Item& item = cache.ItemAt(i);
+                if (!item.alive)
+                    continue;
+                for (int band = 0; band < bands; ++band)
+                    if (everything[size_t(band)] || item.bounds.Intersects(boxes[size_t(band)]))
+                        mine[size_t(band)].push_back(i);
+            }
+        });
+    }
+    auto drawBand = [&](int band) {
+        const QRect clip = bandClip(band);
         std::vector<uint32_t> items;
-        // A band that shows everything walks the items rather than the tree.
-        // The walks keep the drawing's order; the tree has an order of its
-        // own, and what was drawn later must lie on top.
         bool inOrder = true;
-        if (box.Contains(CHmBox::FromExtents(extents))) {
-            cache.AllItems(items);
-        } else if (wholeInView) {
-            cache.ItemsMeeting(box, items);
+        if (wholeInView) {
+            size_t total = 0;
+            for (const auto& run : shares)
+                total += run[size_t(band)].size();
+            items.reserve(total);
+            for (const auto& run : shares)
+                items.insert(items.end(), run[size_t(band)].begin(), run[size_t(band)].end());
         } else {
-            cache.Query(box, items);
+            cache.Query(bandBox(band), items);
             inOrder = false;
         }
         visited[band] = items.size();
@@ -781,9 +932,10 @@ void CHmView::Draw(const QRect& region)
                 const uint8_t opacity = highlighted ? uint8_t(255) : cache.OpacityOf(primitive);
                 raster.SetOpacity(opacity);
                 if (tiny && !(pointFigures && primitive.kind == CHmDrawingCache::kPoint)) {
-                    // Under a pixel: one dot for the whole entity.
-                    raster.Plot(mapping.X((double(item.bounds.minX) + item.bounds.maxX) / 2.0),
-                                mapping.Y((double(item.bounds.minY) + item.bounds.maxY) / 2.0), colour);
+                    // Under a pixel: one dot for the whole entity, placed as
+                    // line ends are, so that a moved picture holds it too.
+                    raster.Plot(snapped(mapping.X((double(item.bounds.minX) + item.bounds.maxX) / 2.0)),
+                                snapped(mapping.Y((double(item.bounds.minY) + item.bounds.maxY) / 2.0)), colour);
                     break;
                 }
                 const float width = weightPixels(primitive);
@@ -815,7 +967,7 @@ void CHmView::Draw(const QRect& region)
                         pointFigure(raster, snapped(mapping.X(points[0].x)), snapped(mapping.Y(points[0].y)),
                                     pointMode, pointPixels, colour);
                     else
-                        raster.Plot(mapping.X(points[0].x), mapping.Y(points[0].y), colour);
+                        raster.Plot(snapped(mapping.X(points[0].x)), snapped(mapping.Y(points[0].y)), colour);
                     continue;
                 }
                 double x0 = snapped(mapping.X(points[0].x));
@@ -834,19 +986,7 @@ void CHmView::Draw(const QRect& region)
             }
         }
     };
-    std::vector<std::thread> threads;
-    for (int band = 1; band < bands; ++band)
-        threads.emplace_back(drawBand, band);
-    std::exception_ptr failure;
-    try {
-        drawBand(0);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    eachBand(drawBand);
     m_curveSamples.Keep(curveParts);
     for (size_t count : visited)
         m_lastDrawn += count;

@@ -7,8 +7,11 @@
 //
 // The view is a plain class: it paints into any QPainter (a widget, an
 // image, a printer) and keeps the last picture it drew. A pan by whole
-// pixels moves that picture and draws only the strips it uncovers; any other
-// change draws the visible part again from the spatial index. Entities
+// pixels moves that picture and draws only the strips it uncovers. The few
+// pictures before it stay kept too while the drawing does not change: a
+// return to one of their scales (back to the whole drawing, a zoom out
+// after a zoom in) moves that one instead. Any other change draws the
+// visible part again from the spatial index. Entities
 // smaller than a pixel become one pixel; lines and curves are drawn straight
 // into the picture's memory; texts and line types go through QPainter.
 //
@@ -34,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 class QPainter;
 
@@ -165,8 +169,22 @@ public:
 private:
     bool Accept(const OdGePoint2d& center, double fieldHeight);
     void Changed() const;
+    // Drops the picture and the kept ones: what they show is no longer what
+    // the view would draw (another size, background, highlighting).
+    void Forget();
     void FitFirstTime() const;
     void Update();
+    // A picture drawn at the given centre, scale and generation, as the view
+    // now stands: whether moving it by whole pixels (dx, dy) shows the view.
+    bool Reaches(const QSize& size, const OdGePoint2d& center, double scale, uint64_t generation, int& dx,
+                 int& dy) const;
+    // Moves the picture by whole pixels and draws the strips it uncovers.
+    void Shift(int dx, int dy);
+    // Puts the picture among the kept ones when it shows the drawing at
+    // this generation, the oldest going beyond kKeptPictureBytes, and drops
+    // those of earlier generations; hands back a picture let go, to draw
+    // into.
+    QImage KeepPicture(uint64_t generation);
     void Draw(const QRect& region);
     // A sheet's viewports: the model as each shows it, within its border
     // and the region, under what the sheet itself draws.
@@ -210,4 +228,15 @@ private:
     std::shared_ptr<CHmDrawingCache> m_modelCache;
     // The curves as the picture's scale samples them.
     CHmCurveSamples m_curveSamples;
+    // Earlier pictures of the drawing at its generation, newest last.
+    struct KeptPicture
+    {
+        QImage image;
+        OdGePoint2d center;
+        double scale = 0.0;
+        uint64_t generation = 0;
+    };
+    std::vector<KeptPicture> m_kept;
+    // The newest picture is always kept, older ones within this many bytes.
+    static constexpr size_t kKeptPictureBytes = size_t(32) << 20;
 };

@@ -1,6 +1,7 @@
 // Frames that reuse what earlier frames computed: curves' samples kept for
-// the scale of the picture. What they draw must be what a frame drawn
-// afresh draws, pixel for pixel.
+// the scale of the picture, pictures moved by whole pixels, pictures kept
+// from earlier views. What they show must be what a frame drawn afresh
+// draws, pixel for pixel.
 
 #include "RenderTestDrawing.h"
 
@@ -14,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 using RenderTest::Drawing;
@@ -36,6 +39,33 @@ void AddCurves(Drawing& drawing)
         }
     drawing.Circle(OdGePoint3d(360.0, 380.0, 0.0), 300.0, 2);
     drawing.Line(OdGePoint3d(0.0, 0.0, 0.0), OdGePoint3d(725.0, 760.0, 0.0), 5);
+}
+
+// Pixels that differ from the background of expected (at its corner), and
+// pixels where drawn differs from expected.
+struct Difference
+{
+    int inked = 0;
+    int differing = 0;
+};
+
+Difference Compare(const QImage& expected, const QImage& drawn)
+{
+    Difference difference;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            difference.inked += expected.pixel(x, y) != expected.pixel(0, 0);
+            difference.differing += drawn.pixel(x, y) != expected.pixel(x, y);
+        }
+    return difference;
+}
+
+// Highlights the drawing's last entity (the long line).
+void HighlightLast(CHmView& view)
+{
+    const int64_t item = view.Cache()->LastItem();
+    ASSERT_GE(item, 0);
+    view.SetHighlighted(OdDbObjectIdArray{view.Cache()->ItemAt(uint32_t(item)).id});
 }
 
 std::vector<OdGePoint2d> Fresh(const CHmDrawingCache::Curve& curve, double scale)
@@ -117,55 +147,149 @@ TEST(CurveSamples, KeptSamplesAreTheOnesAFrameMakesAndLastWhileScaleAndDrawingSt
     }
 }
 
-TEST(FrameReuse, FramesDrawnFromKeptSamplesMatchFramesDrawnAfresh)
+TEST(FrameReuse, FramesDrawnFromKeptSamplesAndKeptPicturesMatchFramesDrawnAfresh)
 {
-    Drawing drawing;
-    AddCurves(drawing);
-    auto cache = std::make_shared<CHmDrawingCache>(drawing.db.get());
-    // Each path ends at the same view; the fresh view is drawn there once.
+    // Each path ends at the same view; the fresh view is drawn there once,
+    // with the same highlighting. A path that comes back to a view whose
+    // picture is still good draws nothing at its last frame.
     struct Path
     {
         const char* what;
-        void (*walk)(CHmView&);
+        std::function<void(CHmView&, Drawing&)> walk;
+        bool reused;
+        std::function<void(CHmView&)> dress;
     };
+    const auto none = [](CHmView&) {};
     const Path paths[] = {
-        {"panned away and back", [](CHmView& v) {
+        {"panned away and back", [](CHmView& v, Drawing&) {
              v.PanPixels(83, -41);
              v.Image();
              v.PanPixels(-83, 41);
-         }},
-        {"zoomed in and back", [](CHmView& v) {
+         }, false, none},
+        {"zoomed in and back", [](CHmView& v, Drawing&) {
              v.Zoom(4.0);
              v.Image();
              v.Zoom(0.25);
-         }},
-        {"whole, then zoomed in twice", [](CHmView& v) {
+         }, true, none},
+        {"whole, then zoomed in twice", [](CHmView& v, Drawing&) {
              v.ZoomExtents();
              v.Image();
              v.SetView(OdGePoint2d(360.0, 380.0), 250.0);
-         }},
+         }, false, none},
+        {"zoomed in about a point, panned there, and back", [](CHmView& v, Drawing&) {
+             const OdGePoint2d about(410.0, 250.0);
+             v.Zoom(1.6, about);
+             v.Image();
+             v.PanPixels(23, -9);
+             v.Image();
+             v.PanPixels(-23, 9);
+             v.Image();
+             v.Zoom(1.0 / 1.6, about);
+         }, true, none},
+        {"back to a picture moved by whole pixels", [](CHmView& v, Drawing&) {
+             const OdGePoint2d centre = v.Center();
+             v.Zoom(3.0);
+             v.Image();
+             v.SetView(OdGePoint2d(centre.x + 37.0 * 500.0 / 300.0, centre.y), 500.0);
+         }, false, none},
+        {"panned by whole pixels, long lines and dots under a pixel moved with it", [](CHmView& v, Drawing&) {
+             v.PanPixels(-37, 12);
+         }, false, none},
+        {"back after a line was drawn", [](CHmView& v, Drawing& d) {
+             v.Zoom(4.0);
+             v.Image();
+             d.Line(OdGePoint3d(80.0, 300.0, 0.0), OdGePoint3d(500.0, 420.0, 0.0), 3);
+             v.Image();
+             v.Zoom(0.25);
+         }, false, none},
+        {"back after the highlighting changed", [](CHmView& v, Drawing&) {
+             v.Zoom(4.0);
+             v.Image();
+             HighlightLast(v);
+             v.Zoom(0.25);
+         }, false, HighlightLast},
     };
     for (const Path& path : paths) {
+        Drawing drawing;
+        AddCurves(drawing);
+        auto cache = std::make_shared<CHmDrawingCache>(drawing.db.get());
         CHmView walked(cache);
         walked.SetDeviceSize(QSize(400, 300));
         walked.SetView(OdGePoint2d(300.0, 350.0), 500.0);
         walked.Image();
-        path.walk(walked);
+        path.walk(walked, drawing);
         const QImage after = walked.Image().copy();
+        EXPECT_EQ(walked.LastDrawnCount() == 0, path.reused) << path.what;
 
         CHmView fresh(cache);
         fresh.SetDeviceSize(QSize(400, 300));
+        path.dress(fresh);
         fresh.SetView(walked.Center(), walked.FieldHeight());
         const QImage expected = fresh.Image().copy();
         ASSERT_EQ(after.size(), expected.size()) << path.what;
-        int drawn = 0;
-        int differing = 0;
-        for (int y = 0; y < after.height(); ++y)
-            for (int x = 0; x < after.width(); ++x) {
-                drawn += expected.pixel(x, y) != expected.pixel(0, 0);
-                differing += after.pixel(x, y) != expected.pixel(x, y);
-            }
-        EXPECT_GT(drawn, 500) << path.what;
-        EXPECT_EQ(differing, 0) << path.what;
+        const Difference difference = Compare(expected, after);
+        EXPECT_GT(difference.inked, 500) << path.what;
+        EXPECT_EQ(difference.differing, 0) << path.what;
+    }
+}
+
+namespace {
+
+// Thousands of lines, circles and arcs in six colours lying over one another,
+// from under a pixel to across the picture: which one ends on top of a
+// pixel depends on the drawing's order alone.
+void AddCrowd(Drawing& drawing)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> place(0.0, 700.0);
+    std::uniform_real_distribution<double> size(0.01, 60.0);
+    for (int i = 0; i < 4000; ++i) {
+        const OdGePoint3d at(place(random), place(random), 0.0);
+        const double reach = i % 50 == 0 ? size(random) * 10.0 : size(random);
+        switch (i % 3) {
+        case 0:
+            drawing.Line(at, OdGePoint3d(at.x + reach, at.y - reach / 2.0, 0.0), 1 + i % 6);
+            break;
+        case 1:
+            drawing.Circle(at, reach / 3.0, 1 + i % 6);
+            break;
+        default:
+            drawing.Arc(at, reach / 2.0, 0.1 * i, 0.1 * i + 2.5, 1 + i % 6);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+// With the whole drawing in the picture, the bands take their shares from
+// one walk over the items; with part of it, from the spatial tree. A view
+// of the same stretch drawn both ways shows the same pixels: the drawing
+// less an entity far out of sight (whole) and with it (part).
+TEST(FrameReuse, TheWholeDrawingLooksAsItsPartsFoundByPlaceDo)
+{
+    void (*const drawings[])(Drawing&) = {AddCurves, AddCrowd};
+    for (const auto add : drawings) {
+        Drawing whole;
+        add(whole);
+        Drawing part;
+        add(part);
+        part.Line(OdGePoint3d(1e5, 1e5, 0.0), OdGePoint3d(1e5 + 1.0, 1e5, 0.0), 2);
+        for (const QSize size : {QSize(400, 300), QSize(640, 480), QSize(97, 301)}) {
+            // The whole drawing within the picture.
+            auto wholeCache = std::make_shared<CHmDrawingCache>(whole.db.get());
+            CHmView wholeView(wholeCache);
+            wholeView.SetDeviceSize(size);
+            wholeView.ZoomExtents();
+            const QImage drawn = wholeView.Image().copy();
+            auto partCache = std::make_shared<CHmDrawingCache>(part.db.get());
+            CHmView partView(partCache);
+            partView.SetDeviceSize(size);
+            partView.SetView(wholeView.Center(), wholeView.FieldHeight());
+            const QImage expected = partView.Image().copy();
+            const Difference difference = Compare(expected, drawn);
+            EXPECT_GT(difference.inked, 500);
+            EXPECT_EQ(difference.differing, 0) << size.width() << "x" << size.height();
+        }
     }
 }
