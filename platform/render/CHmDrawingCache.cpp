@@ -558,7 +558,12 @@ void CHmDrawingCache::TellChangeListeners() const
 
 void CHmDrawingCache::UpdateEntity(const OdDbObjectId& id)
 {
-    ReadSpecialIds();
+    // The records are looked up by name: once, not for each of a million
+    // changed entities.
+    if (m_layerZeroId.isNull())
+        ReadSpecialIds();
+    else if (m_db)
+        m_pointSize = m_db->getPDSIZE();
     const int64_t found = m_itemOf.Find(id.stub(), m_items);
     OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForRead, true).get());
     const bool present = !entity.isNull() && !entity->isErased() && entity->ownerId() == m_blockId;
