@@ -304,6 +304,7 @@ void CHmDrawingCache::Rebuild()
     m_userPatterns.clear();
     m_compoundsStale = false;
     m_appended.clear();
+    m_changed.clear();
     m_built = true;
     std::vector<std::pair<CHmBox, uint32_t>> entries;
     if (m_db) {
@@ -517,7 +518,13 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
         return;
     const OdDbObjectId owner = object.ownerId();
     if (owner == m_blockId) {
-        UpdateEntity(object.objectId());
+        const int64_t found = m_itemOf.Find(object.objectId().stub(), m_items);
+        if (found < 0) {
+            UpdateEntity(object.objectId());
+            return;
+        }
+        m_changed.push_back(uint32_t(found));
+        Changed();
         return;
     }
     // An attribute of one of our references.
@@ -615,6 +622,11 @@ void CHmDrawingCache::RefreshItems() const
         self->Rebuild();
         self->m_generation = generation;
         return;
+    }
+    if (!m_changed.empty()) {
+        std::vector<uint32_t> changed;
+        changed.swap(self->m_changed);
+        self->UpdateItems(std::move(changed));
     }
     if (!m_appended.empty()) {
         std::vector<OdDbObjectId> appended;

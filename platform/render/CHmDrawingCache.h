@@ -296,6 +296,9 @@ private:
     void ObjectChanged(const OdDbObject& object);
     void TellChangeListeners() const;
     void UpdateEntity(const OdDbObjectId& id);
+    // Draws the items of changed entities again: a few here, many on
+    // threads as the first fill does.
+    void UpdateItems(std::vector<uint32_t> indices);
     void Kill(uint32_t index);
     // Fills the cache from the block's entities, on one thread or several.
     void Fill(const std::vector<OdDbStub*>& entities, std::vector<std::pair<CHmBox, uint32_t>>& entries);
@@ -387,4 +390,8 @@ private:
     std::vector<std::pair<CHmBox, uint32_t>> m_staleEntries;
     // Per item, whether it is among m_staleItems.
     std::vector<bool> m_stale;
+    // Items whose entities changed since the last refresh (a number may
+    // repeat), drawn again then: a command that changes many entities has
+    // them drawn at once, on threads.
+    std::vector<uint32_t> m_changed;
 };

@@ -175,6 +175,11 @@ bool CHmSelectionSetImplPrivate::Step(const CHmDrawingCache* cache, const std::v
         parsed = std::make_unique<CHmSelectionFilter>(filter);
     std::vector<uint32_t> sorted(items);
     std::sort(sorted.begin(), sorted.end());
+    if (!m_removeMode && !m_toggleMode) {
+        // Room for all at once: "ALL" on a large drawing takes a million.
+        m_ids.reserve(m_ids.size() + sorted.size());
+        m_members.reserve(m_members.size() + sorted.size());
+    }
     for (uint32_t index : sorted) {
         const OdDbObjectId id = cache->ItemAt(index).id;
         if (parsed || !m_objectFilters.empty()) {
