@@ -499,7 +499,10 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
         Changed();
         return;
     }
-    if (dynamic_cast<const OdDbLayerTableRecord*>(&object)) {
+    // Entities first: a command may change a million of them, and every
+    // cast that fails walks the classes.
+    const bool entity = dynamic_cast<const OdDbEntity*>(&object) != nullptr;
+    if (!entity && dynamic_cast<const OdDbLayerTableRecord*>(&object)) {
         auto found = m_layerOf.find(object.objectId().stub());
         if (found != m_layerOf.end()) {
             ReadLayer(m_layers[found->second]);
@@ -507,14 +510,14 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
         }
         return;
     }
-    if (dynamic_cast<const OdDbLinetypeTableRecord*>(&object)) {
+    if (!entity && dynamic_cast<const OdDbLinetypeTableRecord*>(&object)) {
         // Dash lists are read once; a changed line type redraws from scratch.
         m_compoundsStale = true;
         m_linetypeOf.erase(object.objectId().stub());
         Changed();
         return;
     }
-    if (!dynamic_cast<const OdDbEntity*>(&object) && !dynamic_cast<const OdDbBlockTableRecord*>(&object))
+    if (!entity && !dynamic_cast<const OdDbBlockTableRecord*>(&object))
         return;
     const OdDbObjectId owner = object.ownerId();
     if (owner == m_blockId) {

@@ -404,6 +404,7 @@ void CHmSelectionSetImplPrivate::ForgetPrevious(const OdDbDatabase* db)
 OdDbObjectIdArray CHmSelectionSetImplPrivate::GetIdArray() const
 {
     OdDbObjectIdArray ids;
+    ids.reserve(OdDbObjectIdArray::size_type(m_ids.size()));
     for (const OdDbObjectId& id : m_ids)
         ids.push_back(id);
     return ids;
