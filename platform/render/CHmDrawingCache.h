@@ -311,6 +311,8 @@ private:
     // Every layer and line type of the drawing, in table order, so that the
     // threads of a fill only look them up.
     void ReadTables();
+    // ReadTables(), and the tables by name for the threads of a fill.
+    void PrepareThreads(NameTable& layers, NameTable& linetypes);
     uint16_t LayerIndex(const OdDbObjectId& layerId);
     uint16_t LinetypeIndex(const OdDbObjectId& linetypeId);
     // The line type with its dashes scaled (an entity's own line type

@@ -97,15 +97,20 @@ void CHmDrawingCache::SetFillThreads(unsigned threads, size_t minimumPerThread)
     g_fillMinimumPerThread = std::max<size_t>(1, minimumPerThread);
 }
 
-void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<std::pair<CHmBox, uint32_t>>& entries)
+void CHmDrawingCache::PrepareThreads(NameTable& layers, NameTable& linetypes)
 {
     ReadTables();
     // The face texts are measured in, read here before any thread needs it.
     CHmTextShape::Prepare();
-    NameTable layers;
-    NameTable linetypes;
     layers.Read(m_db->getLayerTableId());
     linetypes.Read(m_db->getLinetypeTableId());
+}
+
+void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<std::pair<CHmBox, uint32_t>>& entries)
+{
+    NameTable layers;
+    NameTable linetypes;
+    PrepareThreads(layers, linetypes);
 
     const size_t count = entities.size();
     // Room for the block at once: growing the pools step by step copies them
@@ -379,6 +384,9 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
 
 void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
 {
+    // A drawing that has gone leaves nothing to read.
+    if (!m_db)
+        return;
     std::sort(indices.begin(), indices.end());
     indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
     // Entities still in the block, drawn on threads; the others (erased,
@@ -408,12 +416,9 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
         return;
     }
 
-    ReadTables();
-    CHmTextShape::Prepare();
     NameTable layers;
     NameTable linetypes;
-    layers.Read(m_db->getLayerTableId());
-    linetypes.Read(m_db->getLinetypeTableId());
+    PrepareThreads(layers, linetypes);
     std::vector<FillPart> parts(threads);
     for (unsigned t = 0; t < threads; ++t) {
         parts[t].begin = entities.size() * t / threads;

@@ -34,6 +34,17 @@ def changed_view(orlix, rect, before):
     return settle(orlix, rect)
 
 
+def lines_from(orlix, rect, beyond, what):
+    """Waits until the cyan lines on the screen begin right of the column
+    beyond (a long command shows the drawing as it was until it ends);
+    returns the screenshot at rest."""
+    def begin(shot):
+        xs = [x for x, _, seen in shot.region(*inner(rect), step=2) if seen == CYAN]
+        return xs and min(xs) > beyond
+    orlix.wait_shot(begin, what)
+    return settle(orlix, rect)
+
+
 def test_all_of_a_large_drawing_moved_and_half_erased_shows_and_saves_as_done(orlix):
     path = orlix.work / "lines.dxf"
     write(path)
@@ -56,7 +67,7 @@ def test_all_of_a_large_drawing_moved_and_half_erased_shows_and_saves_as_done(or
     orlix.command("")
     orlix.command("0,0")
     orlix.command("%g,0" % SHIFT)
-    moved = changed_view(orlix, rect, first)
+    moved = lines_from(orlix, rect, lines[0] + width / 4, "the lines shown where they were moved")
     after = box_of(moved, inner(rect), CYAN)
     shift = after[0] - lines[0]
     assert abs(shift - width / 2.0) < width * 0.05, \
@@ -70,7 +81,7 @@ def test_all_of_a_large_drawing_moved_and_half_erased_shows_and_saves_as_done(or
     orlix.command("%g,-5" % (SHIFT - 5))
     orlix.command("%g,%g" % (SHIFT + COLUMNS / 2 - 0.2, ROWS + 5))
     orlix.command("")
-    erased = changed_view(orlix, rect, moved)
+    erased = lines_from(orlix, rect, after[0] + width / 4, "the erased lines gone from the screen")
     left = box_of(erased, inner(rect), CYAN)
     assert abs((left[0] - after[0]) - width / 2.0) < width * 0.05, \
         "the lines left begin at %d on the screen, not half way along the moved ones (%d to %d)" % (
