@@ -470,6 +470,8 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
     for (uint32_t index : here)
         UpdateEntity(m_items[index].id);
     Changed();
-    if (m_deadPrimitives > 4096 && m_deadPrimitives > m_primitives.size() / 2)
+    // Every item drawn again leaves as many dead primitives as live ones:
+    // the pools are made compact at once rather than kept at twice their size.
+    if (m_deadPrimitives > 4096 && m_deadPrimitives >= m_primitives.size() / 2)
         Compact();
 }
