@@ -100,6 +100,16 @@ public:
             m_index[m_entries[i].id] = i;
     }
 
+    // Room for all at once: a selection of the whole drawing is handed over
+    // in one array.
+    void append(const OdDbObjectIdArray& ids, const OdDbSelectionMethod* method) override
+    {
+        m_entries.reserve(m_entries.size() + ids.size());
+        m_index.reserve(m_index.size() + ids.size());
+        for (const OdDbObjectId& id : ids)
+            append(id, method);
+    }
+
     // One pass instead of one shift per removed member.
     void remove(const OdDbObjectIdArray& ids) override
     {

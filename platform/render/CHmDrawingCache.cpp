@@ -304,6 +304,7 @@ void CHmDrawingCache::Rebuild()
     m_userPatterns.clear();
     m_compoundsStale = false;
     m_appended.clear();
+    m_changed.clear();
     m_built = true;
     std::vector<std::pair<CHmBox, uint32_t>> entries;
     if (m_db) {
@@ -311,6 +312,16 @@ void CHmDrawingCache::Rebuild()
         if (!block.isNull())
             Fill(block->entityStubs(), entries);
     }
+    LoadIndex(std::move(entries));
+    Changed();
+}
+
+void CHmDrawingCache::LoadIndex(std::vector<std::pair<CHmBox, uint32_t>> entries)
+{
+    FinishIndexLoading();
+    m_staleItems.clear();
+    m_staleEntries.clear();
+    m_stale.clear();
     // Packing the tree of a large block runs beside the first paint, which
     // walks the items while the whole drawing is in view; the first query waits.
     constexpr size_t kLoadAside = 50000;
@@ -325,7 +336,48 @@ void CHmDrawingCache::Rebuild()
             index->Load(*loaded); // no thread to spare
         }
     }
-    Changed();
+}
+
+void CHmDrawingCache::StaleInIndex(uint32_t index, const CHmBox* held)
+{
+    if (m_stale.size() <= index)
+        m_stale.resize(std::max<size_t>(size_t(index) + 1, m_items.size()), false);
+    if (m_stale[index])
+        return; // what the tree held for it is known already
+    m_stale[index] = true;
+    m_staleItems.push_back(index);
+    if (held)
+        m_staleEntries.emplace_back(*held, index);
+}
+
+void CHmDrawingCache::UpdateIndex()
+{
+    if (m_staleItems.empty())
+        return;
+    // Taking an entry out of the tree and putting one in costs about as
+    // much as packing a few dozen: past a sixteenth of the tree, packing
+    // every live item anew is the cheaper way, and packs as tightly as the
+    // first fill did.
+    constexpr size_t kPackFrom = 1024;
+    const size_t held = Index().Size();
+    if (m_staleItems.size() >= kPackFrom && m_staleItems.size() * 16 >= held) {
+        std::vector<std::pair<CHmBox, uint32_t>> entries;
+        entries.reserve(held + m_staleItems.size());
+        for (uint32_t index = 0; index < m_items.size(); ++index)
+            if (m_items[index].alive)
+                entries.emplace_back(m_items[index].bounds, index);
+        LoadIndex(std::move(entries));
+        return;
+    }
+    CHmSpatialIndex& tree = Index();
+    for (const auto& entry : m_staleEntries)
+        tree.Remove(entry.first, entry.second);
+    for (uint32_t index : m_staleItems)
+        if (m_items[index].alive)
+            tree.Insert(m_items[index].bounds, index);
+    m_staleItems.clear();
+    m_staleEntries.clear();
+    m_stale.clear();
 }
 
 void CHmDrawingCache::AddItem(const Item& item, std::vector<std::pair<CHmBox, uint32_t>>* entries)
@@ -447,7 +499,10 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
         Changed();
         return;
     }
-    if (dynamic_cast<const OdDbLayerTableRecord*>(&object)) {
+    // Entities first: a command may change a million of them, and every
+    // cast that fails walks the classes.
+    const bool entity = dynamic_cast<const OdDbEntity*>(&object) != nullptr;
+    if (!entity && dynamic_cast<const OdDbLayerTableRecord*>(&object)) {
         auto found = m_layerOf.find(object.objectId().stub());
         if (found != m_layerOf.end()) {
             ReadLayer(m_layers[found->second]);
@@ -455,18 +510,24 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
         }
         return;
     }
-    if (dynamic_cast<const OdDbLinetypeTableRecord*>(&object)) {
+    if (!entity && dynamic_cast<const OdDbLinetypeTableRecord*>(&object)) {
         // Dash lists are read once; a changed line type redraws from scratch.
         m_compoundsStale = true;
         m_linetypeOf.erase(object.objectId().stub());
         Changed();
         return;
     }
-    if (!dynamic_cast<const OdDbEntity*>(&object) && !dynamic_cast<const OdDbBlockTableRecord*>(&object))
+    if (!entity && !dynamic_cast<const OdDbBlockTableRecord*>(&object))
         return;
     const OdDbObjectId owner = object.ownerId();
     if (owner == m_blockId) {
-        UpdateEntity(object.objectId());
+        const int64_t found = m_itemOf.Find(object.objectId().stub(), m_items);
+        if (found < 0) {
+            UpdateEntity(object.objectId());
+            return;
+        }
+        m_changed.push_back(uint32_t(found));
+        Changed();
         return;
     }
     // An attribute of one of our references.
@@ -507,7 +568,12 @@ void CHmDrawingCache::TellChangeListeners() const
 
 void CHmDrawingCache::UpdateEntity(const OdDbObjectId& id)
 {
-    ReadSpecialIds();
+    // The records are looked up by name: once, not for each of a million
+    // changed entities.
+    if (m_layerZeroId.isNull())
+        ReadSpecialIds();
+    else if (m_db)
+        m_pointSize = m_db->getPDSIZE();
     const int64_t found = m_itemOf.Find(id.stub(), m_items);
     OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForRead, true).get());
     const bool present = !entity.isNull() && !entity->isErased() && entity->ownerId() == m_blockId;
@@ -519,20 +585,15 @@ void CHmDrawingCache::UpdateEntity(const OdDbObjectId& id)
         Builder(*this).BuildItem(item, *entity);
         const uint32_t index = uint32_t(m_items.size());
         m_itemOf.Set(id.stub(), index, m_items);
-        if (item.alive)
-            Index().Insert(item.bounds, index);
         m_items.push_back(item);
+        StaleInIndex(index, nullptr);
         Changed();
         return;
     }
     const uint32_t index = uint32_t(found);
     Kill(index);
-    if (present) {
-        Item& item = m_items[index];
-        Builder(*this).BuildItem(item, *entity);
-        if (item.alive)
-            Index().Insert(item.bounds, index);
-    }
+    if (present)
+        Builder(*this).BuildItem(m_items[index], *entity);
     Changed();
     if (m_deadPrimitives > 4096 && m_deadPrimitives > m_primitives.size() / 2)
         Compact();
@@ -541,14 +602,19 @@ void CHmDrawingCache::UpdateEntity(const OdDbObjectId& id)
 void CHmDrawingCache::Kill(uint32_t index)
 {
     Item& item = m_items[index];
-    if (item.alive)
-        Index().Remove(item.bounds, index);
+    StaleInIndex(index, item.alive ? &item.bounds : nullptr);
     item.alive = false;
     m_deadPrimitives += item.primitiveCount;
     item.primitiveCount = 0;
 }
 
 void CHmDrawingCache::Refresh() const
+{
+    RefreshItems();
+    const_cast<CHmDrawingCache*>(this)->UpdateIndex();
+}
+
+void CHmDrawingCache::RefreshItems() const
 {
     CHmDrawingCache* self = const_cast<CHmDrawingCache*>(this);
     if (!m_built) {
@@ -559,6 +625,11 @@ void CHmDrawingCache::Refresh() const
         self->Rebuild();
         self->m_generation = generation;
         return;
+    }
+    if (!m_changed.empty()) {
+        std::vector<uint32_t> changed;
+        changed.swap(self->m_changed);
+        self->UpdateItems(std::move(changed));
     }
     if (!m_appended.empty()) {
         std::vector<OdDbObjectId> appended;

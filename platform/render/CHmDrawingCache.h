@@ -296,6 +296,9 @@ private:
     void ObjectChanged(const OdDbObject& object);
     void TellChangeListeners() const;
     void UpdateEntity(const OdDbObjectId& id);
+    // Draws the items of changed entities again: a few here, many on
+    // threads as the first fill does.
+    void UpdateItems(std::vector<uint32_t> indices);
     void Kill(uint32_t index);
     // Fills the cache from the block's entities, on one thread or several.
     void Fill(const std::vector<OdDbStub*>& entities, std::vector<std::pair<CHmBox, uint32_t>>& entries);
@@ -308,6 +311,8 @@ private:
     // Every layer and line type of the drawing, in table order, so that the
     // threads of a fill only look them up.
     void ReadTables();
+    // ReadTables(), and the tables by name for the threads of a fill.
+    void PrepareThreads(NameTable& layers, NameTable& linetypes);
     uint16_t LayerIndex(const OdDbObjectId& layerId);
     uint16_t LinetypeIndex(const OdDbObjectId& linetypeId);
     // The line type with its dashes scaled (an entity's own line type
@@ -315,12 +320,23 @@ private:
     uint16_t ScaledLinetype(uint16_t linetype, double scale);
     void ReadLayer(Layer& layer);
     void Compact();
+    // Refresh() but for the tree.
+    void RefreshItems() const;
     void ReadSpecialIds();
     void Changed() { ++m_generation; }
     // The tree, once it is loaded.
     CHmSpatialIndex& Index() const;
     void WaitForIndex() const;
     void FinishIndexLoading();
+    // Packs the tree from the entries, aside when they are many.
+    void LoadIndex(std::vector<std::pair<CHmBox, uint32_t>> entries);
+    // The tree no longer holds the item as it is now (changed, erased or
+    // new): it is brought up to date at the next refresh.
+    // held: the box the tree holds it under, null when it holds none.
+    void StaleInIndex(uint32_t index, const CHmBox* held);
+    // Brings the tree up to date with the stale items: one by one when they
+    // are few, packed anew from every live item when they are many.
+    void UpdateIndex();
 
     OdDbDatabase* m_db = nullptr;
     OdDbObjectId m_blockId;
@@ -369,4 +385,15 @@ private:
     double m_pointSize = 0.0;
     // Entities appended since the last refresh, read then.
     std::vector<OdDbObjectId> m_appended;
+    // A change of many entities (a move or an erase of everything) updates
+    // the tree once, not an entity at a time: the items it no longer holds
+    // as they are, and the entries it holds for them that have gone stale.
+    std::vector<uint32_t> m_staleItems;
+    std::vector<std::pair<CHmBox, uint32_t>> m_staleEntries;
+    // Per item, whether it is among m_staleItems.
+    std::vector<bool> m_stale;
+    // Items whose entities changed since the last refresh (a number may
+    // repeat), drawn again then: a command that changes many entities has
+    // them drawn at once, on threads.
+    std::vector<uint32_t> m_changed;
 };

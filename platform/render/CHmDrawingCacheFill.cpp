@@ -97,15 +97,20 @@ void CHmDrawingCache::SetFillThreads(unsigned threads, size_t minimumPerThread)
     g_fillMinimumPerThread = std::max<size_t>(1, minimumPerThread);
 }
 
-void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<std::pair<CHmBox, uint32_t>>& entries)
+void CHmDrawingCache::PrepareThreads(NameTable& layers, NameTable& linetypes)
 {
     ReadTables();
     // The face texts are measured in, read here before any thread needs it.
     CHmTextShape::Prepare();
-    NameTable layers;
-    NameTable linetypes;
     layers.Read(m_db->getLayerTableId());
     linetypes.Read(m_db->getLinetypeTableId());
+}
+
+void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<std::pair<CHmBox, uint32_t>>& entries)
+{
+    NameTable layers;
+    NameTable linetypes;
+    PrepareThreads(layers, linetypes);
 
     const size_t count = entities.size();
     // Room for the block at once: growing the pools step by step copies them
@@ -375,4 +380,98 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
             ++part.present;
         }
     }
+}
+
+void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
+{
+    // A drawing that has gone leaves nothing to read.
+    if (!m_db)
+        return;
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    // Entities still in the block, drawn on threads; the others (erased,
+    // gone elsewhere) and what the threads leave are drawn here.
+    std::vector<OdDbStub*> entities;
+    std::vector<uint32_t> threaded;
+    std::vector<uint32_t> here;
+    for (uint32_t index : indices) {
+        if (index >= m_items.size())
+            continue;
+        OdDbStub* stub = m_items[index].id.stub();
+        if (stub && stub->m_pObject && !stub->isErased() && stub->m_pObject->ownerId() == m_blockId) {
+            entities.push_back(stub);
+            threaded.push_back(index);
+        } else {
+            here.push_back(index);
+        }
+    }
+    // Threads pay off for many entities only.
+    unsigned threads = g_fillThreads ? g_fillThreads.load() : odUsableCores();
+    threads = unsigned(std::min<size_t>(
+        {threads, kMostThreads, std::max<size_t>(1, entities.size() / g_fillMinimumPerThread)}));
+    if (threads <= 1) {
+        for (uint32_t index : indices)
+            if (index < m_items.size())
+                UpdateEntity(m_items[index].id);
+        return;
+    }
+
+    NameTable layers;
+    NameTable linetypes;
+    PrepareThreads(layers, linetypes);
+    std::vector<FillPart> parts(threads);
+    for (unsigned t = 0; t < threads; ++t) {
+        parts[t].begin = entities.size() * t / threads;
+        parts[t].end = entities.size() * (t + 1) / threads;
+    }
+    OnThreads(threads, [&](unsigned t) { FillRunInto(parts[t], entities, layers, linetypes); });
+
+    // Each run's pools go after the cache's, and its items take the places
+    // of the old ones.
+    for (FillPart& part : parts) {
+        Builder::Pools& pools = part.pools;
+        const uint32_t primitiveShift = uint32_t(m_primitives.size());
+        const uint32_t pointShift = uint32_t(m_points.size());
+        const uint32_t textShift = uint32_t(m_texts.size());
+        const uint32_t curveShift = uint32_t(m_curves.size());
+        m_primitives.reserve(m_primitives.size() + pools.primitives.size());
+        for (Primitive primitive : pools.primitives) {
+            primitive.first += primitive.kind == kText ? textShift : primitive.kind == kCurve ? curveShift : pointShift;
+            if (primitive.mask)
+                ++m_masks;
+            m_primitives.push_back(primitive);
+        }
+        m_points.insert(m_points.end(), pools.points.begin(), pools.points.end());
+        m_texts.insert(m_texts.end(), std::make_move_iterator(pools.texts.begin()),
+                       std::make_move_iterator(pools.texts.end()));
+        m_curves.insert(m_curves.end(), pools.curves.begin(), pools.curves.end());
+        pools = Builder::Pools();
+        auto pending = part.patternPending.begin();
+        size_t built = 0;
+        for (size_t i = part.begin; i < part.end; ++i) {
+            const uint32_t index = threaded[i];
+            const FillPart::Fate fate = part.fates[i - part.begin];
+            if (fate != FillPart::kBuilt) {
+                here.push_back(index);
+                continue;
+            }
+            Item item = part.items[built++];
+            if (pending != part.patternPending.end() && *pending == i - part.begin) {
+                // Its pattern may come from a file of the user's, read here.
+                ++pending;
+                here.push_back(index);
+            }
+            Kill(index);
+            item.firstPrimitive += primitiveShift;
+            item.id = m_items[index].id;
+            m_items[index] = item;
+        }
+    }
+    for (uint32_t index : here)
+        UpdateEntity(m_items[index].id);
+    Changed();
+    // Every item drawn again leaves as many dead primitives as live ones:
+    // the pools are made compact at once rather than kept at twice their size.
+    if (m_deadPrimitives > 4096 && m_deadPrimitives >= m_primitives.size() / 2)
+        Compact();
 }

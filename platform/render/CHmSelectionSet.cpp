@@ -14,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 using namespace CHmPrimitiveTests;
 
@@ -174,6 +175,11 @@ bool CHmSelectionSetImplPrivate::Step(const CHmDrawingCache* cache, const std::v
         parsed = std::make_unique<CHmSelectionFilter>(filter);
     std::vector<uint32_t> sorted(items);
     std::sort(sorted.begin(), sorted.end());
+    if (!m_removeMode && !m_toggleMode) {
+        // Room for all at once: "ALL" on a large drawing takes a million.
+        m_ids.reserve(m_ids.size() + sorted.size());
+        m_members.reserve(m_members.size() + sorted.size());
+    }
     for (uint32_t index : sorted) {
         const OdDbObjectId id = cache->ItemAt(index).id;
         if (parsed || !m_objectFilters.empty()) {
@@ -398,6 +404,7 @@ void CHmSelectionSetImplPrivate::ForgetPrevious(const OdDbDatabase* db)
 OdDbObjectIdArray CHmSelectionSetImplPrivate::GetIdArray() const
 {
     OdDbObjectIdArray ids;
+    ids.reserve(OdDbObjectIdArray::size_type(m_ids.size()));
     for (const OdDbObjectId& id : m_ids)
         ids.push_back(id);
     return ids;
@@ -441,13 +448,32 @@ void CHmSelectionSetImplPrivate::Remove(uint32_t flags)
 {
     if (!(flags & kRemoveLocked))
         return;
+    // A drawing has few layers and a selection may hold a million entities:
+    // each layer is asked once, and the display cache knows the layer of
+    // each entity it shows without reading the entity's name of it.
+    std::unordered_map<OdDbStub*, bool> lockedLayers;
+    const auto locked = [&lockedLayers](const OdDbObjectId& layerId) {
+        auto found = lockedLayers.find(layerId.stub());
+        if (found == lockedLayers.end()) {
+            OdSmartPtr<OdDbLayerTableRecord> layer = OdDbLayerTableRecord::cast(layerId.openObject().get());
+            found = lockedLayers.emplace(layerId.stub(), !layer.isNull() && layer->isLocked()).first;
+        }
+        return found->second;
+    };
+    const CHmDrawingCache* cache = m_space.get();
     std::vector<OdDbObjectId> kept;
+    kept.reserve(m_ids.size());
     for (const OdDbObjectId& id : m_ids) {
-        OdDbEntityPtr entity = OdDbEntity::cast(id.openObject().get());
-        OdSmartPtr<OdDbLayerTableRecord> layer;
-        if (!entity.isNull())
-            layer = OdDbLayerTableRecord::cast(entity->layerId().openObject().get());
-        if (!layer.isNull() && layer->isLocked())
+        OdDbObjectId layerId;
+        const int64_t index = cache ? cache->IndexOf(id) : -1;
+        if (index >= 0 && cache->ItemAt(uint32_t(index)).alive && cache->ItemAt(uint32_t(index)).layer != 0) {
+            layerId = cache->LayerAt(cache->ItemAt(uint32_t(index)).layer).id;
+        } else {
+            OdDbEntityPtr entity = OdDbEntity::cast(id.openObject().get());
+            if (!entity.isNull())
+                layerId = entity->layerId();
+        }
+        if (!layerId.isNull() && locked(layerId))
             m_members.erase(id.stub());
         else
             kept.push_back(id);

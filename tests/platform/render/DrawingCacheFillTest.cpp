@@ -4,9 +4,11 @@
 
 #include "render/CHmDrawingCache.h"
 
+#include "drawing/OdDbAttribute.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdGeMatrix3d.h"
 #include "drawing/OdDbHatch.h"
 #include "drawing/OdDbHostAppServices.h"
 #include "drawing/OdRxObjectImpl.h"
@@ -19,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -72,11 +76,14 @@ struct Snapshot
     std::vector<OdDbObjectId> layers;
 };
 
-Snapshot Take(const CHmDrawingCache& cache)
+Snapshot Take(const CHmDrawingCache& cache,
+              const std::function<bool(const CHmDrawingCache::Item&)>& leftOut = nullptr)
 {
     Snapshot s;
     for (uint32_t i = 0; i < cache.ItemCount(); ++i) {
         CHmDrawingCache::Item item = cache.ItemAt(i);
+        if (leftOut && leftOut(item))
+            continue;
         for (uint32_t k = 0; k < item.primitiveCount; ++k) {
             CHmDrawingCache::Primitive p = cache.PrimitiveAt(item.firstPrimitive + k);
             if (p.kind == CHmDrawingCache::kText) {
@@ -116,20 +123,65 @@ struct ThreadsReset
     ~ThreadsReset() { CHmDrawingCache::SetFillThreads(0); }
 };
 
-TEST(DrawingCacheFill, SeveralThreadsFillTheCacheOneThreadFills)
+// The drawing of kWriteScript, written by ezdxf and read; null (and the
+// test skipped) without ezdxf.
+OdDbDatabasePtr ReadMixedDrawing(const char* folder)
 {
     const QString python = OrlixTest::PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3-ezdxf is not installed";
-    const QString path = OrlixTest::MakeFolder(QStringLiteral("cache-fill")) + QStringLiteral("/mixed.dxf");
+        return OdDbDatabasePtr();
+    const QString path = OrlixTest::MakeFolder(QString::fromLatin1(folder)) + QStringLiteral("/mixed.dxf");
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(python, {QStringLiteral("-c"), QString::fromLatin1(kWriteScript), path});
-    ASSERT_TRUE(process.waitForFinished(120000) && process.exitCode() == 0) << process.readAll().toStdString();
+    EXPECT_TRUE(process.waitForFinished(120000) && process.exitCode() == 0) << process.readAll().toStdString();
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
     db->readFile(OdMemoryStream::createNew(file.readAll()));
+    return db;
+}
+
+// The two hold the same items drawn the same, wherever in the pools they
+// stand when samePlaces is false.
+void ExpectSameContent(const Snapshot& one, const Snapshot& several, const CHmDrawingCache& shared, bool samePlaces)
+{
+    ASSERT_EQ(several.items.size(), one.items.size());
+    for (size_t i = 0; i < one.items.size(); ++i) {
+        const CHmDrawingCache::Item& a = one.items[i];
+        const CHmDrawingCache::Item& b = several.items[i];
+        ASSERT_TRUE(a.id == b.id && a.alive == b.alive && a.compound == b.compound && a.layer == b.layer
+                    && (!samePlaces || a.firstPrimitive == b.firstPrimitive) && a.primitiveCount == b.primitiveCount
+                    && SameBytes(&a.bounds, &b.bounds, sizeof(CHmBox)))
+            << "item " << i;
+        // The layer is the one the entity names, however it spells it.
+        OdDbEntityPtr entity = OdDbEntity::cast(b.id.openObject());
+        if (!b.alive && entity.isNull())
+            continue; // erased
+        ASSERT_FALSE(entity.isNull());
+        ASSERT_EQ(shared.LayerAt(b.layer).id, entity->layerId()) << "item " << i;
+    }
+    ASSERT_EQ(several.primitives.size(), one.primitives.size());
+    for (size_t i = 0; i < one.primitives.size(); ++i) {
+        const CHmDrawingCache::Primitive& a = one.primitives[i];
+        const CHmDrawingCache::Primitive& b = several.primitives[i];
+        ASSERT_TRUE(a.first == b.first && a.count == b.count && a.colour == b.colour && a.layer == b.layer
+                    && a.linetype == b.linetype && a.kind == b.kind)
+            << "primitive " << i;
+    }
+    EXPECT_EQ(several.points, one.points);
+    EXPECT_EQ(several.texts, one.texts);
+    ASSERT_EQ(several.curves.size(), one.curves.size());
+    EXPECT_TRUE(
+        SameBytes(several.curves.data(), one.curves.data(), one.curves.size() * sizeof(CHmDrawingCache::Curve)));
+    EXPECT_EQ(several.layers, one.layers);
+}
+
+TEST(DrawingCacheFill, SeveralThreadsFillTheCacheOneThreadFills)
+{
+    OdDbDatabasePtr db = ReadMixedDrawing("cache-fill");
+    if (db.isNull())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
 
     ThreadsReset reset;
     CHmDrawingCache::SetFillThreads(1);
@@ -156,34 +208,7 @@ TEST(DrawingCacheFill, SeveralThreadsFillTheCacheOneThreadFills)
     EXPECT_GT(curves, 1000u);
     EXPECT_EQ(compounds, 100u) << "references and dimensions";
     EXPECT_GT(hidden, 1000u);
-
-    ASSERT_EQ(several.items.size(), one.items.size());
-    for (size_t i = 0; i < one.items.size(); ++i) {
-        const CHmDrawingCache::Item& a = one.items[i];
-        const CHmDrawingCache::Item& b = several.items[i];
-        ASSERT_TRUE(a.id == b.id && a.alive == b.alive && a.compound == b.compound && a.layer == b.layer
-                    && a.firstPrimitive == b.firstPrimitive && a.primitiveCount == b.primitiveCount
-                    && SameBytes(&a.bounds, &b.bounds, sizeof(CHmBox)))
-            << "item " << i;
-        // The layer is the one the entity names, however it spells it.
-        OdDbEntityPtr entity = OdDbEntity::cast(b.id.openObject());
-        ASSERT_FALSE(entity.isNull());
-        ASSERT_EQ(shared.LayerAt(b.layer).id, entity->layerId()) << "item " << i;
-    }
-    ASSERT_EQ(several.primitives.size(), one.primitives.size());
-    for (size_t i = 0; i < one.primitives.size(); ++i) {
-        const CHmDrawingCache::Primitive& a = one.primitives[i];
-        const CHmDrawingCache::Primitive& b = several.primitives[i];
-        ASSERT_TRUE(a.first == b.first && a.count == b.count && a.colour == b.colour && a.layer == b.layer
-                    && a.linetype == b.linetype && a.kind == b.kind)
-            << "primitive " << i;
-    }
-    EXPECT_EQ(several.points, one.points);
-    EXPECT_EQ(several.texts, one.texts);
-    ASSERT_EQ(several.curves.size(), one.curves.size());
-    EXPECT_TRUE(
-        SameBytes(several.curves.data(), one.curves.data(), one.curves.size() * sizeof(CHmDrawingCache::Curve)));
-    EXPECT_EQ(several.layers, one.layers);
+    ExpectSameContent(one, several, shared, true);
 
     // The cache filled on several threads keeps up with changes as before.
     const uint32_t last = uint32_t(shared.LastItem());
@@ -191,6 +216,72 @@ TEST(DrawingCacheFill, SeveralThreadsFillTheCacheOneThreadFills)
     entity->erase();
     entity.release();
     EXPECT_LT(shared.LastItem(), int64_t(last));
+}
+
+// A command that changes many entities (moves, recolours and erases them)
+// has their items drawn again on threads: the cache then holds what one
+// thread draws, and what a cache filled afresh holds.
+TEST(DrawingCacheFill, ChangesOfManyEntitiesAreDrawnOnThreadsAsOnOne)
+{
+    OdDbDatabasePtr db = ReadMixedDrawing("cache-change");
+    if (db.isNull())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    ThreadsReset reset;
+    CHmDrawingCache::SetFillThreads(1);
+    CHmDrawingCache alone(db.get());
+    CHmDrawingCache shared(db.get());
+    ASSERT_GT(alone.ItemCount(), 4000u);
+    ASSERT_EQ(shared.ItemCount(), alone.ItemCount());
+
+    const OdGeMatrix3d move = OdGeMatrix3d::translation(OdGeVector3d(1000.0, -500.0, 0.0));
+    std::vector<OdDbObjectId> ids;
+    {
+        OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject();
+        // Attributes move with their references, as a command moves them.
+        for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+            if (!it->objectId().openObject()->isKindOf(OdDbAttribute::desc()))
+                ids.push_back(it->objectId());
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {
+        OdDbEntityPtr entity = ids[i].safeOpenObject(OdDb::kForWrite);
+        if (i % 7 == 3) {
+            entity->erase();
+            continue;
+        }
+        entity->transformBy(move);
+        if (i % 5 == 1)
+            entity->setColorIndex(OdInt16(i % 255 + 1));
+    }
+    CHmDrawingCache::SetFillThreads(1);
+    alone.Refresh();
+    CHmDrawingCache::SetFillThreads(4, 64);
+    shared.Refresh();
+    const Snapshot one = Take(alone);
+    const Snapshot several = Take(shared);
+    ExpectSameContent(one, several, shared, false);
+
+    // Alive items as a cache filled now has them (it has no dead ones).
+    // Attributes are left out: a reference's attribute that changed gets an
+    // item of its own, on one thread as on several, which a fill does not
+    // give it.
+    CHmDrawingCache::SetFillThreads(1);
+    CHmDrawingCache fresh(db.get());
+    const auto gone = [](const CHmDrawingCache::Item& item) {
+        return !item.alive || item.id.openObject(OdDb::kForRead, true)->isKindOf(OdDbAttribute::desc());
+    };
+    const Snapshot now = Take(fresh, gone);
+    const Snapshot changed = Take(shared, gone);
+    ExpectSameContent(now, changed, shared, false);
+
+    // The tree finds the moved entities where they went.
+    std::vector<uint32_t> walked, queried;
+    const CHmBox box = CHmBox::Around(OdGePoint2d(900, -600), OdGePoint2d(2500, -300));
+    shared.ItemsMeeting(box, walked);
+    shared.Query(box, queried);
+    std::sort(walked.begin(), walked.end());
+    std::sort(queried.begin(), queried.end());
+    EXPECT_EQ(queried, walked);
+    EXPECT_GT(walked.size(), 1000u);
 }
 
 } // namespace

@@ -235,6 +235,92 @@ TEST(DrawingCache, TheTreeOfALargeBlockAgreesWithTheWalk)
     EXPECT_EQ(found(true), walked);
 }
 
+struct TreeChangeCase
+{
+    const char* name;
+    int count;       // lines in the drawing, in rows of 300
+    int moved;       // the first so many moved far off
+    int movedAgain;  // of them, moved again before the tree is asked
+    int erased;      // the last so many erased
+    int unerased;    // of them, brought back (as an undo does)
+    int appended;    // new lines
+};
+
+// The tree follows changes of few and of many entities (those of many it
+// packs anew at once): after each, it finds what walking every item finds,
+// in the moved-to place and the left one alike.
+TEST(DrawingCache, TheTreeFollowsChangesOfFewAndOfManyEntities)
+{
+    const TreeChangeCase cases[] = {
+        {"a few moved", 20000, 10, 0, 0, 0, 0},
+        {"every one moved", 20000, 20000, 0, 0, 0, 0},
+        {"many moved twice", 20000, 3000, 3000, 0, 0, 0},
+        {"a few moved twice", 20000, 5, 5, 0, 0, 0},
+        {"half erased, some brought back", 20000, 0, 0, 10000, 500, 0},
+        {"many appended", 20000, 0, 0, 0, 0, 5000},
+        {"all changes at once", 20000, 2000, 100, 3000, 3000, 2000},
+        {"every one of a large block moved", 60000, 60000, 0, 0, 0, 0},
+    };
+    const OdGeMatrix3d away = OdGeMatrix3d::translation(OdGeVector3d(1000, 500, 0));
+    for (const TreeChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderTest::Drawing drawing;
+        std::vector<OdDbObjectId> ids;
+        for (int i = 0; i < c.count; ++i)
+            ids.push_back(drawing.Line(OdGePoint3d(i % 300, i / 300, 0), OdGePoint3d(i % 300 + 0.5, i / 300, 0)));
+        CHmDrawingCache cache(drawing.db.get());
+        ASSERT_EQ(cache.ItemCount(), size_t(c.count));
+        const auto agree = [&cache](const char* when) {
+            SCOPED_TRACE(when);
+            const CHmBox boxes[] = {
+                CHmBox::Around(OdGePoint2d(-1e6, -1e6), OdGePoint2d(1e6, 1e6)),
+                CHmBox::Around(OdGePoint2d(10.2, 20.5), OdGePoint2d(19.9, 30.5)),
+                CHmBox::Around(OdGePoint2d(1100.2, 520.5), OdGePoint2d(1150, 540)),
+                CHmBox::Around(OdGePoint2d(250, 150), OdGePoint2d(1250, 160)),
+            };
+            for (const CHmBox& box : boxes) {
+                std::vector<uint32_t> walked, queried;
+                cache.ItemsMeeting(box, walked);
+                cache.Query(box, queried);
+                std::sort(walked.begin(), walked.end());
+                std::sort(queried.begin(), queried.end());
+                EXPECT_EQ(queried, walked);
+            }
+        };
+        agree("before");
+        for (int i = 0; i < c.moved; ++i) {
+            OdDbEntityPtr line = ids[i].safeOpenObject(OdDb::kForWrite);
+            line->transformBy(away);
+        }
+        for (int i = 0; i < c.movedAgain; ++i) {
+            OdDbEntityPtr line = ids[i].safeOpenObject(OdDb::kForWrite);
+            line->transformBy(away);
+        }
+        for (int i = 0; i < c.erased; ++i) {
+            OdDbEntityPtr line = ids[c.count - 1 - i].safeOpenObject(OdDb::kForWrite);
+            line->erase();
+        }
+        if (c.erased > 0)
+            agree("erased");
+        for (int i = 0; i < c.unerased; ++i) {
+            OdDbEntityPtr line = ids[c.count - 1 - i].safeOpenObject(OdDb::kForWrite, true);
+            line->erase(false);
+        }
+        for (int i = 0; i < c.appended; ++i)
+            drawing.Line(OdGePoint3d(1000 + i % 100, 500 + i / 100, 0), OdGePoint3d(1000.5 + i % 100, 500 + i / 100, 0));
+        agree("after");
+        std::vector<uint32_t> all;
+        cache.AllItems(all);
+        EXPECT_EQ(all.size(), size_t(c.count - c.erased + c.unerased + c.appended));
+        // A change of one after a change of many is taken up as well.
+        {
+            OdDbEntityPtr line = ids[c.count / 2].safeOpenObject(OdDb::kForWrite, true);
+            line->transformBy(away);
+        }
+        agree("one more moved");
+    }
+}
+
 // A cache that goes while its tree is still being packed leaves the packing
 // to finish on its own: the drawing and the caches made after it are sound.
 TEST(DrawingCache, ACacheClosedWhileItsTreeIsPackedLeavesTheRestSound)

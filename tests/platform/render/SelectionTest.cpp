@@ -169,6 +169,40 @@ TEST_F(SelectionTest, AllLastAndPreviousTakeTheBlockAsAWhole)
     CHmSelectionSetImplPrivate::ForgetPrevious(d.db.get());
 }
 
+// Objects on locked layers leave the set, also one moved onto a locked layer
+// after the display cache was filled, and one appended since.
+TEST_F(SelectionTest, RemovingLockedTakesWhatLiesOnLockedLayers)
+{
+    const OdDbObjectId locked = d.Layer("LOCKED", 4);
+    {
+        OdDbLayerTableRecordPtr layer = locked.safeOpenObject(OdDb::kForWrite);
+        layer->setIsLocked(true);
+    }
+    const OdDbObjectId hidden = d.Line(P(0, 60), P(10, 60), -1, locked);
+    engine->SetRemoveFlags(CHmSelectionSetImplPrivate::kRemoveIncludeOff);
+    EXPECT_TRUE(engine->SelectAll());
+    EXPECT_EQ(engine->GetLength(), 6u);
+    {
+        OdDbEntityPtr line = l2.safeOpenObject(OdDb::kForWrite);
+        line->setLayer(locked);
+        OdDbEntityPtr gone = hidden.safeOpenObject(OdDb::kForWrite);
+        gone->erase();
+    }
+    // A text on a locked layer that the cache has not read yet.
+    added = d.Text(P(0, 80), 2, "CD");
+    {
+        OdDbEntityPtr text = added.safeOpenObject(OdDb::kForWrite);
+        text->setLayer(locked);
+    }
+    OdDbObjectIdArray more;
+    more.push_back(added);
+    engine->SetIdArray(more, true);
+    engine->Remove(CHmSelectionSetImplPrivate::kRemoveLocked);
+    EXPECT_EQ(selected(), (Names{"L1", "C1", "L3", "T1", "?"})) << "an erased object is not opened for its layer and stays";
+    engine->Remove(0);
+    EXPECT_EQ(engine->GetLength(), 5u) << "without the flag nothing leaves";
+}
+
 TEST_F(SelectionTest, FiltersNarrowEveryStep)
 {
     struct Case
