@@ -1,9 +1,15 @@
 #include "app/CHmSplash.h"
 
+#include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QSplashScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -29,7 +35,55 @@ QImage GrabDesktopBehind(const QSize& size)
     return screen->grabWindow(0, left, top, size.width(), size.height()).toImage();
 }
 
+// Closes the splash when the window it watches is exposed, or when the time
+// runs out; then it goes itself.
+class SplashCloser : public QObject
+{
+public:
+    SplashCloser(QSplashScreen* splash, QWindow* window, int timeoutMilliseconds)
+        : QObject(splash), m_window(window)
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(timeoutMilliseconds, this, [this] { Finish(); });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The exposure is handled first; the splash goes after it.
+        if (watched == m_window && event->type() == QEvent::Expose)
+            QMetaObject::invokeMethod(this, [this] {
+                if (m_window && m_window->isExposed())
+                    Finish();
+            }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void Finish()
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        if (auto* splash = static_cast<QSplashScreen*>(parent()))
+            splash->close();
+        deleteLater();
+    }
+
+    QPointer<QWindow> m_window;
+};
+
 } // namespace
+
+void FinishSplashWhenShown(QSplashScreen* splash, QWidget* mainWindow, int timeoutMilliseconds)
+{
+    if (!splash)
+        return;
+    QWindow* window = mainWindow ? mainWindow->windowHandle() : nullptr;
+    if (!window || window->isExposed()) {
+        splash->close();
+        return;
+    }
+    new SplashCloser(splash, window, timeoutMilliseconds);
+}
 
 QImage BlendSplashPicture(const QImage& picture, const QImage& background)
 {
@@ -57,7 +111,9 @@ void ShowTranslucentSplash(QSplashScreen* splash, const QString& picturePath)
 {
     if (!splash)
         return;
-    const QImage picture(picturePath);
+    // A missing picture is not handed to the image readers: not knowing its
+    // format, they would load every image plug-in to ask each of them.
+    const QImage picture = QFileInfo::exists(picturePath) ? QImage(picturePath) : QImage();
     if (!picture.isNull()) {
         splash->setPixmap(QPixmap::fromImage(BlendSplashPicture(picture, GrabDesktopBehind(picture.size()))));
     }

@@ -303,8 +303,10 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         {
             StepTimer timer("main: pMainWindow->show", true, true, false);
             ShowMainWindow(application, *mainWindow);
+            // The splash goes once the window is on screen; the start-up
+            // does not wait for that.
             if (!embedding)
-                splash.finish(mainWindow.get());
+                FinishSplashWhenShown(&splash, mainWindow.get());
         }
         if (!CHmIncrementalTimerManager::Instance().IsEnabled())
             if (CHmPreferencesSystemImpl* system = SystemPreferences(application);
