@@ -1,15 +1,10 @@
 #include "app/CHmSplash.h"
 
-#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
-#include <QPointer>
 #include <QScreen>
 #include <QSplashScreen>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -35,55 +30,7 @@ QImage GrabDesktopBehind(const QSize& size)
     return screen->grabWindow(0, left, top, size.width(), size.height()).toImage();
 }
 
-// Closes the splash when the window it watches is exposed, or when the time
-// runs out; then it goes itself.
-class SplashCloser : public QObject
-{
-public:
-    SplashCloser(QSplashScreen* splash, QWindow* window, int timeoutMilliseconds)
-        : QObject(splash), m_window(window)
-    {
-        window->installEventFilter(this);
-        QTimer::singleShot(timeoutMilliseconds, this, [this] { Finish(); });
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // The exposure is handled first; the splash goes after it.
-        if (watched == m_window && event->type() == QEvent::Expose)
-            QMetaObject::invokeMethod(this, [this] {
-                if (m_window && m_window->isExposed())
-                    Finish();
-            }, Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    void Finish()
-    {
-        if (m_window)
-            m_window->removeEventFilter(this);
-        if (auto* splash = static_cast<QSplashScreen*>(parent()))
-            splash->close();
-        deleteLater();
-    }
-
-    QPointer<QWindow> m_window;
-};
-
 } // namespace
-
-void FinishSplashWhenShown(QSplashScreen* splash, QWidget* mainWindow, int timeoutMilliseconds)
-{
-    if (!splash)
-        return;
-    QWindow* window = mainWindow ? mainWindow->windowHandle() : nullptr;
-    if (!window || window->isExposed()) {
-        splash->close();
-        return;
-    }
-    new SplashCloser(splash, window, timeoutMilliseconds);
-}
 
 QImage BlendSplashPicture(const QImage& picture, const QImage& background)
 {

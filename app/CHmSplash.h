@@ -20,10 +20,3 @@ void ShowTranslucentSplash(QSplashScreen* splash,
 // the same place, by the picture's alpha. Only the area both images cover is
 // blended; the rest of the picture keeps its pixels.
 QImage BlendSplashPicture(const QImage& picture, const QImage& background);
-
-class QWidget;
-
-// Closes the splash once the main window is on screen, without waiting for
-// it: the start-up goes on meanwhile. A window that is not shown within
-// timeoutMilliseconds (started minimized, say) closes the splash then.
-void FinishSplashWhenShown(QSplashScreen* splash, QWidget* mainWindow, int timeoutMilliseconds = 1000);

@@ -303,10 +303,8 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         {
             StepTimer timer("main: pMainWindow->show", true, true, false);
             ShowMainWindow(application, *mainWindow);
-            // The splash goes once the window is on screen; the start-up
-            // does not wait for that.
             if (!embedding)
-                FinishSplashWhenShown(&splash, mainWindow.get());
+                splash.finish(mainWindow.get());
         }
         if (!CHmIncrementalTimerManager::Instance().IsEnabled())
             if (CHmPreferencesSystemImpl* system = SystemPreferences(application);

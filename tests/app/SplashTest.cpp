@@ -3,13 +3,9 @@
 
 #include "TestEnvironment.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSplashScreen>
-#include <QWidget>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -46,60 +42,6 @@ TEST(SplashPicture, ShowsWithoutADisplayToGrab)
     EXPECT_TRUE(splash.isVisible());
     EXPECT_EQ(splash.pixmap().size(), QSize(40, 20));
     EXPECT_EQ(splash.pixmap().toImage().pixel(5, 5), qRgba(0, 128, 0, 255));
-}
-
-// Turns the event loop until done() holds or the time is up.
-template <class Done>
-bool TurnUntil(Done done, int milliseconds = 5000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-TEST(SplashFinish, TheSplashStaysUntilTheMainWindowIsOnScreenAndTheCallerDoesNotWait)
-{
-    QSplashScreen splash;
-    splash.show();
-    QWidget mainWindow;
-    mainWindow.resize(200, 100);
-    mainWindow.winId(); // a window handle, not yet shown
-
-    FinishSplashWhenShown(&splash, &mainWindow, 60000);
-    // Returned at once, with the splash still there: the window is not shown.
-    EXPECT_TRUE(splash.isVisible());
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(splash.isVisible());
-
-    mainWindow.show();
-    EXPECT_TRUE(TurnUntil([&] { return !splash.isVisible(); }));
-    EXPECT_TRUE(mainWindow.windowHandle()->isExposed());
-}
-
-TEST(SplashFinish, ClosesAtOnceForAWindowAlreadyShownOrNone)
-{
-    QWidget mainWindow;
-    mainWindow.show();
-    ASSERT_TRUE(TurnUntil([&] { return mainWindow.windowHandle()->isExposed(); }));
-    for (QWidget* window : {&mainWindow, static_cast<QWidget*>(nullptr)}) {
-        QSplashScreen splash;
-        splash.show();
-        FinishSplashWhenShown(&splash, window);
-        EXPECT_FALSE(splash.isVisible());
-    }
-}
-
-TEST(SplashFinish, AWindowNeverShownClosesTheSplashWhenTheTimeRunsOut)
-{
-    QSplashScreen splash;
-    splash.show();
-    QWidget mainWindow;
-    mainWindow.winId();
-    FinishSplashWhenShown(&splash, &mainWindow, 50);
-    EXPECT_TRUE(splash.isVisible());
-    EXPECT_TRUE(TurnUntil([&] { return !splash.isVisible(); }));
-    EXPECT_FALSE(mainWindow.isVisible());
 }
 
 TEST(DataRefreshProgress, ShowsAndStepsOnlyOnceEnabled)

@@ -1,5 +1,5 @@
 """A program started minimized opens the drawing it was given and keeps
-working: the start-up goes on without waiting for the window to be seen."""
+working."""
 
 import ezdxf
 
