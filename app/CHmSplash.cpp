@@ -1,5 +1,6 @@
 #include "app/CHmSplash.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -57,7 +58,9 @@ void ShowTranslucentSplash(QSplashScreen* splash, const QString& picturePath)
 {
     if (!splash)
         return;
-    const QImage picture(picturePath);
+    // A missing picture is not handed to the image readers: not knowing its
+    // format, they would load every image plug-in to ask each of them.
+    const QImage picture = QFileInfo::exists(picturePath) ? QImage(picturePath) : QImage();
     if (!picture.isNull()) {
         splash->setPixmap(QPixmap::fromImage(BlendSplashPicture(picture, GrabDesktopBehind(picture.size()))));
     }

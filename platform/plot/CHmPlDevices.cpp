@@ -86,14 +86,25 @@ bool Listed(const QStringList& names, const OdString& name)
 OdDbPlotSettingsValidatorPtr CHmPlDeviceValidator::Create()
 {
     OdSmartPtr<CHmPlDeviceValidator> validator = OdRxObjectImpl<CHmPlDeviceValidator>::createObject();
-    validator->m_devices = HmPlotDevices::Devices();
     return OdDbPlotSettingsValidatorPtr(validator.get());
+}
+
+const QStringList& CHmPlDeviceValidator::DeviceNames()
+{
+    // Asking for the printers loads the print support and talks to the
+    // printing service: left to the first layout that needs a device, not
+    // done while the program starts.
+    if (!m_devicesListed) {
+        m_devices = HmPlotDevices::Devices();
+        m_devicesListed = true;
+    }
+    return m_devices;
 }
 
 void CHmPlDeviceValidator::setPlotCfgName(OdDbPlotSettings* plotSettings, const OdString& deviceName,
                                           const OdString& mediaName)
 {
-    if (!plotSettings || !Listed(m_devices, deviceName)
+    if (!plotSettings || !Listed(DeviceNames(), deviceName)
         || (!mediaName.isEmpty() && !Listed(HmPlotDevices::CanonicalMedia(deviceName.qString()), mediaName)))
         throw OdError(eInvalidInput);
     plotSettings->setPlotCfgName(deviceName);
@@ -107,7 +118,7 @@ void CHmPlDeviceValidator::setCanonicalMediaName(OdDbPlotSettings* plotSettings,
         throw OdError(eInvalidInput);
     // A layout of a device no longer listed keeps to the standard sheets.
     QString device = plotSettings->getPlotCfgName().qString();
-    if (!m_devices.contains(device, Qt::CaseInsensitive))
+    if (!DeviceNames().contains(device, Qt::CaseInsensitive))
         device = QLatin1String(HmPlotDevices::kNoDevice);
     if (!Listed(HmPlotDevices::CanonicalMedia(device), mediaName))
         throw OdError(eInvalidInput);
@@ -117,7 +128,7 @@ void CHmPlDeviceValidator::setCanonicalMediaName(OdDbPlotSettings* plotSettings,
 void CHmPlDeviceValidator::plotDeviceList(OdArray<OdString>& deviceList)
 {
     deviceList.clear();
-    for (const QString& device : m_devices)
+    for (const QString& device : DeviceNames())
         deviceList.push_back(OdString(device));
 }
 
@@ -125,7 +136,7 @@ void CHmPlDeviceValidator::canonicalMediaNameList(const OdDbPlotSettings* plotSe
 {
     mediaList.clear();
     QString device = plotSettings ? plotSettings->getPlotCfgName().qString() : QString();
-    if (!m_devices.contains(device, Qt::CaseInsensitive))
+    if (!DeviceNames().contains(device, Qt::CaseInsensitive))
         device = QLatin1String(HmPlotDevices::kNoDevice);
     for (const QString& name : HmPlotDevices::CanonicalMedia(device))
         mediaList.push_back(OdString(name));
@@ -134,4 +145,5 @@ void CHmPlDeviceValidator::canonicalMediaNameList(const OdDbPlotSettings* plotSe
 void CHmPlDeviceValidator::refreshLists(const OdDbPlotSettings*)
 {
     m_devices = HmPlotDevices::Devices();
+    m_devicesListed = true;
 }

@@ -49,5 +49,9 @@ public:
     void refreshLists(const OdDbPlotSettings* plotSettings) override;
 
 private:
+    // The devices, listed when first asked for.
+    const QStringList& DeviceNames();
+
     QStringList m_devices;
+    bool m_devicesListed = false;
 };
