@@ -71,8 +71,21 @@ public:
                 return;
             }
             // Steep: one pixel a row, the column at row r being
-            // floor((2ra + b) / 2b) steps along.
+            // floor((2ra + b) / 2b) steps along; the clip's columns bound the
+            // rows, so a line passing beside the clip takes no steps.
             // (A line that starts in the clip, as most do, needs no division.)
+            int64_t firstColumn = 0;
+            int64_t lastColumn = 0;
+            if (!Steps(ix0, sx, m_left, m_right, a, firstColumn, lastColumn))
+                return;
+            if (a > 0) {
+                if (firstColumn > 0)
+                    firstRow = std::max(firstRow, CeilDiv(2 * b * firstColumn - b, 2 * a));
+                if (lastColumn < a)
+                    lastRow = std::min(lastRow, (2 * b * (lastColumn + 1) - b - 1) / (2 * a));
+            }
+            if (firstRow > lastRow)
+                return;
             int64_t across = 0;
             int64_t rest = b;
             if (firstRow > 0) {

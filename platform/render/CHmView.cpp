@@ -8,6 +8,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbViewport.h"
 #include "drawing/OdError.h"
+#include "drawing/OdLargeBuffer.h"
 #include "drawing/OdUsableCores.h"
 
 #include <QtGui/QPainter>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -625,6 +627,29 @@ QImage CHmView::KeepPicture(uint64_t generation)
     return spare;
 }
 
+namespace {
+
+// A new picture's memory, in whole huge pages where the system offers them:
+// while earlier pictures are kept, each frame at a new scale takes fresh
+// memory, and touching it costs a fault every 2 MiB instead of every 4 KiB.
+QImage NewPicture(const QSize& size)
+{
+    constexpr size_t kHuge = size_t(2) << 20;
+    const qsizetype stride = qsizetype(size.width()) * 4;
+    const size_t bytes = size_t(stride) * size_t(std::max(size.height(), 0));
+    if (bytes < kHuge)
+        return QImage(size, QImage::Format_ARGB32_Premultiplied);
+    const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+    void* data = std::aligned_alloc(kHuge, rounded);
+    if (!data)
+        return QImage(size, QImage::Format_ARGB32_Premultiplied);
+    odAdviseLargeBuffer(data, rounded);
+    return QImage(static_cast<uchar*>(data), size.width(), size.height(), stride, QImage::Format_ARGB32_Premultiplied,
+                  [](void* memory) { std::free(memory); }, data);
+}
+
+} // namespace
+
 void CHmView::Update()
 {
     // Deferred reading first, so that the picture drawn is of the generation
@@ -653,7 +678,7 @@ void CHmView::Update()
         return;
     }
     // The picture that left the kept ones, if any, takes the new frame.
-    m_image = spare.size() == m_size ? std::move(spare) : QImage(m_size, QImage::Format_ARGB32_Premultiplied);
+    m_image = spare.size() == m_size ? std::move(spare) : NewPicture(m_size);
     m_image.fill(m_background);
     m_imageCenter = Center();
     m_imageScale = Scale();
@@ -784,10 +809,9 @@ void CHmView::Draw(const QRect& region)
     const bool wholeInView = CHmBox::Around(imageLow, imageHigh).Contains(CHmBox::FromExtents(extents));
     const int bands = std::min(bandCount(), std::max(1, region.height() / 64));
     std::vector<std::vector<Deferred>> deferred(bands);
-    // Masks hide what lies beneath them: with any, items go in the order
-    // they were added, and what QPainter draws later is kept off the masks
-    // above it.
-    const bool masking = cache.HasMasks();
+    // Masks hide what lies beneath them: items go in the order they were
+    // added (as every band draws them), and what QPainter draws later is
+    // kept off the masks above it.
     std::vector<std::vector<Mask>> masks(bands);
     // Points by the drawing's point style, sized in drawing units or as a
     // share of the view's height.

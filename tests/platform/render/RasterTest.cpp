@@ -94,6 +94,30 @@ TEST(Raster, LinesInAClipTakeTheWalksPixelsInIt)
     }
 }
 
+TEST(Raster, LinesFromBesideThePictureTakeTheWalksPixels)
+{
+    // Ends up to a few hundred pixels round the picture, as a zoomed view's
+    // lines have: steep and shallow lines passing beside the clip, crossing
+    // it, or ending in it.
+    const QSize size(90, 70);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> x(-300.0, size.width() + 300.0);
+    std::uniform_real_distribution<double> y(-300.0, size.height() + 300.0);
+    const QRect clips[] = {QRect(QPoint(0, 0), size), QRect(0, 20, 90, 13), QRect(30, 0, 11, 70),
+                           QRect(44, 33, 1, 1)};
+    for (int trial = 0; trial < 3000; ++trial) {
+        const QRect& clip = clips[trial % 4];
+        const double x0 = std::floor(x(random) * 8.0) / 8.0, y0 = std::floor(y(random) * 8.0) / 8.0;
+        const double x1 = std::floor(x(random) * 8.0) / 8.0, y1 = std::floor(y(random) * 8.0) / 8.0;
+        QImage expected = blank(size);
+        walk(expected, clip, x0, y0, x1, y1);
+        QImage drawn = blank(size);
+        CHmRaster(drawn, clip).Line(x0, y0, x1, y1, kInk);
+        ASSERT_EQ(drawn, expected) << "line (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ") in "
+                                   << clip.x() << "," << clip.y() << " " << clip.width() << "x" << clip.height();
+    }
+}
+
 TEST(Raster, StepsOfAtMostAPixelTakeTheWalksPixels)
 {
     // The pieces of small curves seen from afar: every start within a pixel
