@@ -55,6 +55,21 @@ QImage blank(const QSize& size)
     return image;
 }
 
+// The line drawn in the clip takes the walk's pixels there.
+::testing::AssertionResult drawnAsWalked(const QSize& size, const QRect& clip, double x0, double y0, double x1,
+                                         double y1)
+{
+    QImage expected = blank(size);
+    walk(expected, clip, x0, y0, x1, y1);
+    QImage drawn = blank(size);
+    CHmRaster(drawn, clip).Line(x0, y0, x1, y1, kInk);
+    if (drawn == expected)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "line (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ") in "
+                                         << clip.x() << "," << clip.y() << " " << clip.width() << "x"
+                                         << clip.height();
+}
+
 } // namespace
 
 TEST(Raster, LinesInAClipTakeTheWalksPixelsInIt)
@@ -85,12 +100,7 @@ TEST(Raster, LinesInAClipTakeTheWalksPixelsInIt)
             x1 = x0 + (y1 - y0); // diagonal
         if (x1 < 0.0 || x1 >= size.width())
             x1 = x0;
-        QImage expected = blank(size);
-        walk(expected, clip, x0, y0, x1, y1);
-        QImage drawn = blank(size);
-        CHmRaster(drawn, clip).Line(x0, y0, x1, y1, kInk);
-        ASSERT_EQ(drawn, expected) << "line (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ") in "
-                                   << clip.x() << "," << clip.y() << " " << clip.width() << "x" << clip.height();
+        ASSERT_TRUE(drawnAsWalked(size, clip, x0, y0, x1, y1));
     }
 }
 
@@ -109,12 +119,7 @@ TEST(Raster, LinesFromBesideThePictureTakeTheWalksPixels)
         const QRect& clip = clips[trial % 4];
         const double x0 = std::floor(x(random) * 8.0) / 8.0, y0 = std::floor(y(random) * 8.0) / 8.0;
         const double x1 = std::floor(x(random) * 8.0) / 8.0, y1 = std::floor(y(random) * 8.0) / 8.0;
-        QImage expected = blank(size);
-        walk(expected, clip, x0, y0, x1, y1);
-        QImage drawn = blank(size);
-        CHmRaster(drawn, clip).Line(x0, y0, x1, y1, kInk);
-        ASSERT_EQ(drawn, expected) << "line (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ") in "
-                                   << clip.x() << "," << clip.y() << " " << clip.width() << "x" << clip.height();
+        ASSERT_TRUE(drawnAsWalked(size, clip, x0, y0, x1, y1));
     }
 }
 
@@ -134,13 +139,7 @@ TEST(Raster, StepsOfAtMostAPixelTakeTheWalksPixels)
                     const double y0 = 3.0 + (i / 4) * 0.25;
                     const double x1 = x0 + dx * 0.25;
                     const double y1 = y0 + dy * 0.25;
-                    QImage expected = blank(size);
-                    walk(expected, clip, x0, y0, x1, y1);
-                    QImage drawn = blank(size);
-                    CHmRaster(drawn, clip).Line(x0, y0, x1, y1, kInk);
-                    ASSERT_EQ(drawn, expected) << "line (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1
-                                               << ") in " << clip.x() << "," << clip.y() << " " << clip.width()
-                                               << "x" << clip.height();
+                    ASSERT_TRUE(drawnAsWalked(size, clip, x0, y0, x1, y1));
                 }
 }
 
