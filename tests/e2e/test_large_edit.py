@@ -7,7 +7,7 @@ other half on the screen, and the saved drawing holds exactly that."""
 import ezdxf
 
 from test_view_large_drawing import box_of
-from test_zoom_pan import inner, settle
+from test_zoom_pan import changed_view, inner, settle
 
 CYAN = (0, 255, 255)
 MAGENTA = (255, 0, 255)
@@ -27,11 +27,6 @@ def write(path):
             msp.add_line((i, j), (i + 0.6, j + 0.4), dxfattribs={"color": 4})
     msp.add_solid([(320, 0), (400, 0), (320, 200), (400, 200)], dxfattribs={"layer": "FIXED"})
     doc.saveas(str(path))
-
-
-def changed_view(orlix, rect, before):
-    orlix.wait_change(before, inner(rect))
-    return settle(orlix, rect)
 
 
 def lines_from(orlix, rect, beyond, what):

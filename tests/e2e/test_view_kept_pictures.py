@@ -3,22 +3,10 @@ one place gives back the very picture it left, and a drawing changed while
 zoomed in shows the change on zooming back out, though the picture of that
 view was kept."""
 
-import ezdxf
-
-from test_view_large_drawing import write_layers
-from test_zoom_pan import inner, settle, zoom_and_wait
+from test_view_large_drawing import open_layers
+from test_zoom_pan import changed_view, inner, settle, zoom_and_wait
 
 WHITE = (255, 255, 255)
-
-
-def open_layers(orlix):
-    """Opens the drawing of layered squares and lines; returns the view's
-    rectangle and its first picture at rest."""
-    path = orlix.work / "layers.dxf"
-    write_layers(path)
-    orlix.start(str(path))
-    rect, _ = orlix.view()
-    return rect, settle(orlix, rect)
 
 
 def test_wheel_in_and_out_again_at_one_place_gives_back_the_picture(orlix):
@@ -27,13 +15,11 @@ def test_wheel_in_and_out_again_at_one_place_gives_back_the_picture(orlix):
     at = (left + (right - left) * 2 // 3, top + (bottom - top) // 3)
 
     orlix.wheel(at[0], at[1], 3)
-    orlix.wait_change(first, inner(rect), least=500)
-    zoomed = settle(orlix, rect)
+    zoomed = changed_view(orlix, rect, first, least=500)
     assert zoomed.differs_from(first, inner(rect)) > 500, "the wheel did not zoom in"
 
     orlix.wheel(at[0], at[1], -3)
-    orlix.wait_change(zoomed, inner(rect), least=500)
-    back = settle(orlix, rect)
+    back = changed_view(orlix, rect, zoomed, least=500)
     assert back.differs_from(first, inner(rect)) == 0, "zooming in and out again changed the picture"
 
 

@@ -5,7 +5,7 @@ after zooming in and back; zoomed in, the order drawn stays the drawing's."""
 
 import ezdxf
 
-from test_zoom_pan import inner, settle, zoom_and_wait
+from test_zoom_pan import changed_view, inner, settle, zoom_and_wait
 
 # Light colours, so that the view's dark background stays the commonest
 # dark colour on the screen, by which the harness finds the view.
@@ -59,17 +59,22 @@ def pan_away_and_back(orlix, rect, there):
         orlix.command("-PAN")
         orlix.command(start)
         orlix.command(end)
-        orlix.wait_change(before, inner(rect))
-        settle(orlix, rect)
+        changed_view(orlix, rect, before)
     return settle(orlix, rect)
 
 
-def test_a_large_drawing_seen_whole_shows_later_entities_over_earlier_ones(orlix):
+def open_layers(orlix):
+    """Opens the drawing of layered squares and lines; returns the view's
+    rectangle and its first picture at rest."""
     path = orlix.work / "layers.dxf"
     write_layers(path)
     orlix.start(str(path))
     rect, _ = orlix.view()
-    first = settle(orlix, rect)
+    return rect, settle(orlix, rect)
+
+
+def test_a_large_drawing_seen_whole_shows_later_entities_over_earlier_ones(orlix):
+    rect, first = open_layers(orlix)
 
     # The magenta square came last: nothing drawn before it shows through.
     last = shares(first, box_of(first, inner(rect), MAGENTA))
@@ -89,11 +94,7 @@ def test_a_large_drawing_seen_whole_shows_later_entities_over_earlier_ones(orlix
 
 
 def test_zoomed_in_later_entities_still_lie_over_earlier_ones(orlix):
-    path = orlix.work / "layers.dxf"
-    write_layers(path)
-    orlix.start(str(path))
-    rect, _ = orlix.view()
-    whole = settle(orlix, rect)
+    rect, whole = open_layers(orlix)
 
     # Zoomed in to where the three meet, the view finds its entities by
     # place, not in the drawing's order; the order drawn must not change.

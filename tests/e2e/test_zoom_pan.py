@@ -53,10 +53,16 @@ def open_sample(orlix):
     return rect, background, settle(orlix, rect)
 
 
+def changed_view(orlix, rect, before, least=1):
+    """Waits until the view differs from before, then for it to rest;
+    returns the screenshot."""
+    orlix.wait_change(before, inner(rect), least=least)
+    return settle(orlix, rect)
+
+
 def zoom_and_wait(orlix, text, rect, before):
     orlix.command(text)
-    orlix.wait_change(before, inner(rect))
-    return settle(orlix, rect)
+    return changed_view(orlix, rect, before)
 
 
 def assert_fills(shot, rect, background, slack=8):
