@@ -2,13 +2,18 @@
 // reading it into a database, and destroying the database. Meant to be run
 // once per fresh process on a file made by db_dxf_bench:
 //
-//   dxf_read_phases_bench FILE [--repeat N]
+//   dxf_read_phases_bench FILE [--repeat N] [--parts]
 //
 // prints "read S  free S" per repeat, with the memory the drawing held.
+// --parts also prints what that memory is made of (records, their index,
+// objects, packed groups, the heap's use) and what the process holds
+// before and after handing the heap's free memory back to the system.
 
 #include "BenchDrawing.h"
 
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbDatabaseImpl.h"
+#include "drawing/OdDbObjectArena.h"
 #include "drawing/OdError.h"
 
 #include <QElapsedTimer>
@@ -17,6 +22,42 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <malloc.h>
+
+namespace {
+
+double mb(double bytes)
+{
+    return bytes / 1e6;
+}
+
+// What the drawing's memory is made of, and what the heap keeps besides.
+void printParts(const OdDbDatabase* db, long long heldBefore)
+{
+    const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(db);
+    const double records = double(impl->m_stubs.size()) * sizeof(OdDbStub);
+    const double index = double(impl->m_dense.capacity()) * sizeof(OdDbStub*)
+        + double(impl->m_sparse.size()) * (sizeof(OdDbStub*) + 2 * sizeof(void*) + sizeof(OdUInt64));
+    const double objects = impl->m_objectArena ? double(impl->m_objectArena->memoryBytes()) : 0.0;
+    const double packed = double(impl->m_packedGroups.memoryBytes());
+    const std::size_t count = impl->m_stubs.size();
+    std::printf("  %zu records of %zu bytes: %.1f MB; index %.1f MB; objects %.1f MB; packed groups %.1f MB"
+                " (%.0f bytes an object)\n",
+                count, sizeof(OdDbStub), mb(records), mb(index), mb(objects), mb(packed),
+                count ? packed / double(count) : 0.0);
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("  heap: %.1f MB in use, %.1f MB free in its arenas, %.1f MB mapped blocks\n", mb(double(heap.uordblks)),
+                mb(double(heap.fordblks)), mb(double(heap.hblkhd)));
+    const long long before = BenchResidentBytes();
+    malloc_trim(0);
+    const long long after = BenchResidentBytes();
+    std::printf("  process holds %.1f MB (%.1f MB more than before the read); %.1f MB once the heap's free memory"
+                " is given back\n",
+                mb(double(before)), mb(double(before - heldBefore)), mb(double(after)));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,13 +66,23 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
-    const int repeat = argc >= 4 && QLatin1String(argv[2]) == QLatin1String("--repeat") ? std::atoi(argv[3]) : 1;
+    int repeat = 1;
+    bool parts = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc)
+            repeat = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--parts") == 0)
+            parts = true;
+    }
     const double megabytes = QFileInfo(path).size() / 1e6;
     try {
         for (int run = 0; run < repeat; ++run) {
             double read = 0.0;
             long long held = 0;
+            const long long heldBefore = BenchResidentBytes();
             OdDbDatabasePtr db = BenchReadDrawing(path, read, held);
+            if (parts)
+                printParts(db.get(), heldBefore);
             QElapsedTimer timer;
             timer.start();
             db.release();

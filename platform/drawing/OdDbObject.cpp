@@ -262,7 +262,7 @@ void OdDbObject::releaseUnpackedGroups() const
 {
     if (!m_pStub || !m_pStub->m_packedGroups || !(m_flags & kGroupsReady))
         return;
-    OdDxfGroupList().swap(m_groups);
+    m_groups.reset();
     m_flags &= OdUInt16(~(kGroupsReady | kUnpackedWhileOpen));
 }
 
@@ -624,13 +624,13 @@ void OdDbObject::ensureGroups() const
     m_flags |= kGroupsReady;
     if (m_pStub && m_pStub->m_packedGroups && m_pStub->m_pDb) {
         m_groups.clear();
-        OdDbDatabaseImpl::get(m_pStub->m_pDb)->m_packedGroups.unpack(m_pStub->m_packedGroups, m_groups);
+        OdDbDatabaseImpl::get(m_pStub->m_pDb)->m_packedGroups.unpack(m_pStub->m_packedGroups, m_groups.list());
         if (openBits() != 0)
             m_flags |= kUnpackedWhileOpen;
         return;
     }
     if (m_groups.empty()) {
-        composeDefaultGroups(m_groups);
+        composeDefaultGroups(m_groups.list());
         elideHandleGroup();
     }
 }
@@ -691,7 +691,7 @@ OdDxfGroupList& OdDbObject::groupsForWrite()
 {
     ensureGroups();
     dropPackedGroups();
-    return m_groups;
+    return m_groups.list();
 }
 
 // ---- access for the file code ----
@@ -709,7 +709,7 @@ void OdDbObjectAccess::setPackedGroups(OdDbObject* object, const unsigned char* 
     OdDbStub* stub = object->m_pStub;
     if (!stub)
         throw OdError(eNoDatabase);
-    OdDxfGroupList().swap(object->m_groups);
+    object->m_groups.reset();
     stub->m_packedGroups = packed;
     object->m_flags &= OdUInt16(~(OdDbObject::kHandleGroup | OdDbObject::kHandleGroup105 | OdDbObject::kGroupsReady
                                   | OdDbObject::kUnpackedWhileOpen));

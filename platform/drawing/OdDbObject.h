@@ -20,6 +20,7 @@
 #include "drawing/OdDbObjectId.h"
 #include "drawing/OdDbTypes.h"
 #include "drawing/OdDxfGroup.h"
+#include "drawing/OdDxfGroupListBox.h"
 #include "drawing/OdGe.h"
 #include "drawing/OdGiDrawable.h"
 #include "drawing/OdResBuf.h"
@@ -348,11 +349,12 @@ private:
     void notifyErased(bool erasing);
     OdResult setErasedFlag(bool erasing);
 
-    // Counter and flags side by side: the common object stays at 56 bytes.
+    // Counter and flags side by side, the list behind a pointer: the common
+    // object takes 40 bytes.
     mutable std::atomic<OdUInt32> m_refs{1};
     mutable OdUInt16 m_flags = kNewObject;
     OdDbStub* m_pStub = nullptr;
-    mutable OdDxfGroupList m_groups;
+    mutable OdDxfGroupListBox m_groups;
     std::unique_ptr<Extra> m_pExtra;
 };
 
