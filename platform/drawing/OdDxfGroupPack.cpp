@@ -17,10 +17,13 @@ constexpr std::size_t kLargestGroup = 1 + 3 * 10 + 24;
 // Group header byte: the kind in the low four bits, then whether a point has
 // Z, whether a text's characters follow in place (rather than its index in
 // the lane's table), and whether the group's line follows the last group's
-// lines (so that no line is kept for it).
+// lines (so that no line is kept for it); and whether a zero was left out.
 constexpr unsigned char kHasZBit = 0x10;
 constexpr unsigned char kInlineTextBit = 0x20;
 constexpr unsigned char kNextLineBit = 0x40;
+// A number, or a point's Z, that is +0.0 (not -0.0) is not kept: most
+// drawings are flat, and a flat line has two such Zs.
+constexpr unsigned char kZeroBit = 0x80;
 // Codes are kept from -5 on (the lowest a file uses) as small numbers: the
 // common ones take a byte.
 constexpr int kCodeBias = 5;
@@ -86,6 +89,13 @@ inline unsigned char* evenUp(unsigned char* p)
 inline const unsigned char* evenUp(const unsigned char* p)
 {
     return p + (reinterpret_cast<std::uintptr_t>(p) & 1);
+}
+
+inline bool isPlusZero(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits == 0;
 }
 
 inline unsigned char* putDoubles(unsigned char* p, const double* values, std::size_t count)
@@ -189,6 +199,9 @@ const unsigned char* OdDxfGroupPack::packInLane(std::size_t laneIndex, const OdD
         const bool inPlace = kind == OdDxfGroup::Kind::String && keptInPlace(g.toString());
         if (inPlace)
             header |= kInlineTextBit;
+        if ((kind == OdDxfGroup::Kind::Double && isPlusZero(g.toDouble()))
+            || (kind == OdDxfGroup::Kind::Point && g.hasZ() && isPlusZero(g.z())))
+            header |= kZeroBit;
         if (int64_t(g.line()) == nextLine)
             header |= kNextLineBit;
         *p++ = header;
@@ -216,7 +229,8 @@ const unsigned char* OdDxfGroupPack::packInLane(std::size_t laneIndex, const OdD
             break;
         case OdDxfGroup::Kind::Double: {
             const double value = g.toDouble();
-            p = putDoubles(p, &value, 1);
+            if (!(header & kZeroBit))
+                p = putDoubles(p, &value, 1);
             break;
         }
         case OdDxfGroup::Kind::Handle:
@@ -224,7 +238,7 @@ const unsigned char* OdDxfGroupPack::packInLane(std::size_t laneIndex, const OdD
             break;
         case OdDxfGroup::Kind::Point: {
             const double xyz[3] = {g.x(), g.y(), g.z()};
-            p = putDoubles(p, xyz, g.hasZ() ? 3 : 2);
+            p = putDoubles(p, xyz, g.hasZ() && !(header & kZeroBit) ? 3 : 2);
             break;
         }
         default:
@@ -286,9 +300,11 @@ void decodeGroups(const Lanes& lanes, const unsigned char* packed, std::vector<O
             g = OdDxfGroup::fromBinary(code, makeBytes(lane, std::size_t(value)));
             break;
         case OdDxfGroup::Kind::Double: {
-            double real;
-            std::memcpy(&real, p, sizeof(double));
-            p += sizeof(double);
+            double real = 0.0;
+            if (!(header & kZeroBit)) {
+                std::memcpy(&real, p, sizeof(double));
+                p += sizeof(double);
+            }
             g = OdDxfGroup::fromDouble(code, real);
             break;
         }
@@ -299,8 +315,9 @@ void decodeGroups(const Lanes& lanes, const unsigned char* packed, std::vector<O
         case OdDxfGroup::Kind::Point: {
             double xyz[3] = {0.0, 0.0, 0.0};
             const bool hasZ = (header & kHasZBit) != 0;
-            std::memcpy(xyz, p, (hasZ ? 3 : 2) * sizeof(double));
-            p += (hasZ ? 3 : 2) * sizeof(double);
+            const std::size_t kept = hasZ && !(header & kZeroBit) ? 3 : 2;
+            std::memcpy(xyz, p, kept * sizeof(double));
+            p += kept * sizeof(double);
             g = hasZ ? OdDxfGroup::fromPoint(code, xyz[0], xyz[1], xyz[2]) : OdDxfGroup::fromPoint2d(code, xyz[0], xyz[1]);
             break;
         }

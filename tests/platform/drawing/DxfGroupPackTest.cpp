@@ -35,6 +35,12 @@ std::vector<OdDxfGroup> everyKind()
         OdDxfGroup::fromBinary(310, QByteArray("\x00\x01\xFF", 3)),
         OdDxfGroup::fromPoint(10, 1.5, -2.25, 1e300),
         OdDxfGroup::fromPoint2d(11, 3.0, 4.0),
+        // Zeros are left out, but a zero's sign is kept.
+        OdDxfGroup::fromDouble(42, 0.0),
+        OdDxfGroup::fromPoint(12, 0.0, 0.0, 0.0),
+        OdDxfGroup::fromPoint(13, 5.0, 6.0, -0.0),
+        OdDxfGroup::fromPoint2d(14, 0.0, -0.0),
+        OdDxfGroup::fromDouble(43, 1e-320),
     };
     // Lines as a file gives them, going up and (for groups made in code) down.
     uint32_t line = 100000;
