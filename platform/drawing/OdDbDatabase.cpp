@@ -25,6 +25,7 @@ void (*g_oddbDatabaseToBeDestroyedHook)(OdDbDatabase*) = nullptr;
 OdDbDatabaseImpl::OdDbDatabaseImpl(OdDbDatabase* db)
     : m_db(db), m_headerIndex(OdDbHv::kCount, -1), m_strings(std::make_shared<OdDxfStringPool>())
 {
+    m_stubs.get_allocator().pool()->setDatabase(db);
 }
 
 OdDbDatabaseImpl::~OdDbDatabaseImpl()
@@ -80,7 +81,6 @@ OdDbStub* OdDbDatabaseImpl::newStub(OdUInt64 handle)
     // A handle named beyond the limit (a damaged file) never moves the next
     // one there, so new handles cannot wrap.
     OdDbStub& stub = m_stubs.emplace_back();
-    stub.m_pDb = m_db;
     stub.m_handle = handle;
     stub.m_serial = OdUInt32(m_stubs.size() - 1);
     indexStub(&stub);

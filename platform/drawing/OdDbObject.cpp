@@ -132,7 +132,7 @@ OdDbObjectId OdDbObject::objectId() const
 
 OdDbDatabase* OdDbObject::database() const
 {
-    return m_pStub ? m_pStub->m_pDb : nullptr;
+    return m_pStub ? static_cast<OdDbDatabase*>(m_pStub->m_pDb) : nullptr;
 }
 
 OdDbHandle OdDbObject::getDbHandle() const

@@ -18,7 +18,7 @@ OdDbHandle OdDbObjectId::getHandle() const
 
 OdDbDatabase* OdDbObjectId::database() const
 {
-    return m_stub ? m_stub->m_pDb : nullptr;
+    return m_stub ? static_cast<OdDbDatabase*>(m_stub->m_pDb) : nullptr;
 }
 
 OdDbObjectPtr OdDbObjectId::openObject(OdDb::OpenMode mode, bool openErased) const
