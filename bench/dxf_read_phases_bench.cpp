@@ -6,8 +6,9 @@
 //
 // prints "read S  free S" per repeat, with the memory the drawing held.
 // --parts also prints what that memory is made of (records, their index,
-// objects, packed groups, the heap's use) and what the process holds
-// before and after handing the heap's free memory back to the system.
+// objects, packed groups, the heap's use), the read's peak, and what the
+// process holds before and after handing the heap's free memory back to the
+// system.
 
 #include "BenchDrawing.h"
 
@@ -23,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <malloc.h>
 
 namespace {
@@ -49,6 +52,13 @@ void printParts(const OdDbDatabase* db, long long heldBefore)
     const struct mallinfo2 heap = mallinfo2();
     std::printf("  heap: %.1f MB in use, %.1f MB free in its arenas, %.1f MB mapped blocks\n", mb(double(heap.uordblks)),
                 mb(double(heap.fordblks)), mb(double(heap.hblkhd)));
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    long long peak = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            peak = std::atoll(line.c_str() + 6) * 1024;
+    std::printf("  the read's peak: %.1f MB more than before it\n", mb(double(peak - heldBefore)));
     const long long before = BenchResidentBytes();
     malloc_trim(0);
     const long long after = BenchResidentBytes();
