@@ -47,6 +47,8 @@ def values(path):
 def test_zeros_of_either_sign_and_tiny_numbers_are_saved_as_read(orlix, copies):
     drawing = orlix.work / "zeros.dxf"
     make(drawing, copies)
+    if copies > 1:
+        assert drawing.stat().st_size > 8 << 20, "the drawing is too small to be read on several threads"
     saved = orlix.work / "zeros-saved.dxf"
     batch_save(orlix, drawing, saved)
     original = values(drawing)
