@@ -81,6 +81,10 @@ struct CHmDrawingCache::FillPart
     size_t end = 0;
     // The entities that have an item, drawn or left to the calling thread.
     size_t present = 0;
+    // Those of them drawn here that show.
+    size_t alive = 0;
+    // Texts among the entities, counted by class to set room aside.
+    size_t texts = 0;
     // Per entity of the run.
     std::vector<Fate> fates;
     // Built ones whose hatch pattern a file of the user's may give, drawn
@@ -186,7 +190,11 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
     std::vector<size_t> firstPoint(threads);
     std::vector<size_t> firstText(threads);
     std::vector<size_t> firstCurve(threads);
+    std::vector<size_t> firstEntry(threads);
+    size_t alive = entries.size();
     for (unsigned t = 0; t < threads; ++t) {
+        firstEntry[t] = alive;
+        alive += parts[t].alive;
         firstItem[t] = items;
         firstPrimitive[t] = primitives;
         firstPoint[t] = points;
@@ -206,10 +214,13 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
         curves += parts[t].pools.curves.size();
     }
     // Fresh pages are costly: the pools grow side by side.
-    OnThreads(5, [&](unsigned pool) {
+    OnThreads(6, [&](unsigned pool) {
         switch (pool) {
         case 0:
             m_items.resize(items);
+            break;
+        case 5:
+            entries.resize(alive);
             break;
         case 1:
             m_primitives.resize(primitives);
@@ -225,22 +236,22 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
             break;
         }
     });
-    std::vector<CHmLargeVector<std::pair<CHmBox, uint32_t>>> partEntries(threads);
+    // The item table is filled from the entities by every thread at once,
+    // while the items themselves are being put in place.
+    CHmLargeVector<OdDbStub*> stubs(items);
+    const StubsOfItems numbered{stubs};
     OnThreads(threads, [&](unsigned t) {
-        if (t == 0) {
-            // The item table, meanwhile, from the entities: the items
-            // themselves are being put in place.
-            CHmLargeVector<OdDbStub*> stubs(items);
-            uint32_t index = 0;
-            for (const FillPart& part : parts)
-                for (size_t i = part.begin; i < part.end; ++i)
-                    if (part.fates[i - part.begin] != FillPart::kAbsent)
-                        stubs[index++] = entities[i];
-            const StubsOfItems numbered{stubs};
-            for (uint32_t n = 0; n < index; ++n)
-                m_itemOf.Set(stubs[n], n, numbered);
-        }
         FillPart& part = parts[t];
+        {
+            uint32_t index = uint32_t(firstItem[t]);
+            for (size_t i = part.begin; i < part.end; ++i) {
+                if (part.fates[i - part.begin] == FillPart::kAbsent)
+                    continue;
+                stubs[index] = entities[i];
+                m_itemOf.SetShared(entities[i], index, numbered);
+                ++index;
+            }
+        }
         Builder::Pools& pools = part.pools; // empty for the first run, in place already
         const uint32_t pointShift = uint32_t(firstPoint[t]);
         const uint32_t textShift = uint32_t(firstText[t]);
@@ -255,9 +266,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
         std::copy(pools.curves.begin(), pools.curves.end(), m_curves.begin() + std::ptrdiff_t(firstCurve[t]));
         pools = Builder::Pools();
         // The items, with the places of those left to this thread kept.
-        // Listed aside: the threads' results lie side by side.
-        CHmLargeVector<std::pair<CHmBox, uint32_t>> alive;
-        alive.reserve(part.items.size());
+        auto entry = entries.begin() + std::ptrdiff_t(firstEntry[t]);
         uint32_t index = uint32_t(firstItem[t]);
         size_t built = 0;
         for (const FillPart::Fate fate : part.fates) {
@@ -266,18 +275,15 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
                 item = part.items[built++];
                 item.firstPrimitive += uint32_t(firstPrimitive[t]);
                 if (item.alive)
-                    alive.emplace_back(item.bounds, index);
+                    *entry++ = std::make_pair(item.bounds, index);
             }
             if (fate != FillPart::kAbsent)
                 ++index;
         }
         part.items = CHmLargeVector<Item>();
-        partEntries[t] = std::move(alive);
     });
-    for (unsigned t = 0; t < threads; ++t) {
-        entries.insert(entries.end(), partEntries[t].begin(), partEntries[t].end());
-        partEntries[t] = CHmLargeVector<std::pair<CHmBox, uint32_t>>();
-    }
+    m_itemOf.AddSize(items);
+    stubs = CHmLargeVector<OdDbStub*>();
 
     Builder builder(*this, &layers, &linetypes);
     for (unsigned t = 0; t < threads; ++t) {
@@ -337,6 +343,12 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
     pools.primitives.reserve(count);
     pools.points.reserve(count * kPointsReserved);
     pools.curves.reserve(count / 2);
+    for (size_t i = 0; i < count; ++i) {
+        const OdDbStub* stub = entities[part.begin + i];
+        if (stub && stub->m_pObject && stub->m_pObject->isA() == OdDbText::desc())
+            ++part.texts;
+    }
+    pools.texts.reserve(part.texts);
     Builder builder(*this, layers, linetypes, pools);
     // The groups each entity reads, filled anew for each.
     OdDxfGroupList lent;
@@ -369,6 +381,8 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
             part.items.push_back(item);
             part.fates[i] = FillPart::kBuilt;
             ++part.present;
+            if (item.alive)
+                ++part.alive;
             if (builder.TakePatternPending())
                 part.patternPending.push_back(i);
         } catch (const Builder::Deferred&) {
