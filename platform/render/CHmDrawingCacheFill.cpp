@@ -213,61 +213,33 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
         texts += parts[t].pools.texts.size();
         curves += parts[t].pools.curves.size();
     }
-    // Fresh pages are costly: the pools grow side by side.
-    OnThreads(6, [&](unsigned pool) {
-        switch (pool) {
-        case 0:
+    // The pools are put together one after another, each run's part of a
+    // pool given back once copied: at its peak, the fill holds one pool
+    // twice, not every pool. Fresh pages are costly: the copies into them run
+    // side by side.
+    // The items first, with the item table filled from the entities by every
+    // thread at once, and the entries of the tree.
+    OnThreads(2, [&](unsigned which) {
+        if (which == 0)
             m_items.resize(items);
-            break;
-        case 5:
+        else
             entries.resize(alive);
-            break;
-        case 1:
-            m_primitives.resize(primitives);
-            break;
-        case 2:
-            m_points.resize(points);
-            break;
-        case 3:
-            m_texts.resize(texts);
-            break;
-        default:
-            m_curves.resize(curves);
-            break;
-        }
     });
-    // The item table is filled from the entities by every thread at once,
-    // while the items themselves are being put in place.
     CHmLargeVector<OdDbStub*> stubs(items);
     const StubsOfItems numbered{stubs};
     OnThreads(threads, [&](unsigned t) {
         FillPart& part = parts[t];
-        {
-            uint32_t index = uint32_t(firstItem[t]);
-            for (size_t i = part.begin; i < part.end; ++i) {
-                if (part.fates[i - part.begin] == FillPart::kAbsent)
-                    continue;
-                stubs[index] = entities[i];
-                m_itemOf.SetShared(entities[i], index, numbered);
-                ++index;
-            }
+        uint32_t index = uint32_t(firstItem[t]);
+        for (size_t i = part.begin; i < part.end; ++i) {
+            if (part.fates[i - part.begin] == FillPart::kAbsent)
+                continue;
+            stubs[index] = entities[i];
+            m_itemOf.SetShared(entities[i], index, numbered);
+            ++index;
         }
-        Builder::Pools& pools = part.pools; // empty for the first run, in place already
-        const uint32_t pointShift = uint32_t(firstPoint[t]);
-        const uint32_t textShift = uint32_t(firstText[t]);
-        const uint32_t curveShift = uint32_t(firstCurve[t]);
-        Primitive* out = m_primitives.data() + firstPrimitive[t];
-        for (Primitive primitive : pools.primitives) {
-            primitive.first += primitive.kind == kText ? textShift : primitive.kind == kCurve ? curveShift : pointShift;
-            *out++ = primitive;
-        }
-        std::copy(pools.points.begin(), pools.points.end(), m_points.begin() + std::ptrdiff_t(firstPoint[t]));
-        std::move(pools.texts.begin(), pools.texts.end(), m_texts.begin() + std::ptrdiff_t(firstText[t]));
-        std::copy(pools.curves.begin(), pools.curves.end(), m_curves.begin() + std::ptrdiff_t(firstCurve[t]));
-        pools = Builder::Pools();
         // The items, with the places of those left to this thread kept.
         auto entry = entries.begin() + std::ptrdiff_t(firstEntry[t]);
-        uint32_t index = uint32_t(firstItem[t]);
+        index = uint32_t(firstItem[t]);
         size_t built = 0;
         for (const FillPart::Fate fate : part.fates) {
             if (fate == FillPart::kBuilt) {
@@ -281,6 +253,38 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
                 ++index;
         }
         part.items = CHmLargeVector<Item>();
+    });
+    // The first run's pools are the cache's own, in place already.
+    m_primitives.resize(primitives);
+    OnThreads(threads, [&](unsigned t) {
+        CHmLargeVector<Primitive>& own = parts[t].pools.primitives;
+        const uint32_t pointShift = uint32_t(firstPoint[t]);
+        const uint32_t textShift = uint32_t(firstText[t]);
+        const uint32_t curveShift = uint32_t(firstCurve[t]);
+        Primitive* out = m_primitives.data() + firstPrimitive[t];
+        for (Primitive primitive : own) {
+            primitive.first += primitive.kind == kText ? textShift : primitive.kind == kCurve ? curveShift : pointShift;
+            *out++ = primitive;
+        }
+        own = CHmLargeVector<Primitive>();
+    });
+    m_points.resize(points);
+    OnThreads(threads, [&](unsigned t) {
+        CHmLargeVector<OdGePoint2d>& own = parts[t].pools.points;
+        std::copy(own.begin(), own.end(), m_points.begin() + std::ptrdiff_t(firstPoint[t]));
+        own = CHmLargeVector<OdGePoint2d>();
+    });
+    m_texts.resize(texts);
+    OnThreads(threads, [&](unsigned t) {
+        CHmLargeVector<TextLine>& own = parts[t].pools.texts;
+        std::move(own.begin(), own.end(), m_texts.begin() + std::ptrdiff_t(firstText[t]));
+        own = CHmLargeVector<TextLine>();
+    });
+    m_curves.resize(curves);
+    OnThreads(threads, [&](unsigned t) {
+        CHmLargeVector<Curve>& own = parts[t].pools.curves;
+        std::copy(own.begin(), own.end(), m_curves.begin() + std::ptrdiff_t(firstCurve[t]));
+        own = CHmLargeVector<Curve>();
     });
     m_itemOf.AddSize(items);
     stubs = CHmLargeVector<OdDbStub*>();
