@@ -837,7 +837,6 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     const double upright = std::abs(line.xAxis.crossProduct(line.yAxis)) / (along > 0.0 ? along : 1.0);
     if (!(along > 0.0) || !(upright > 0.0) || !std::isfinite(along) || !std::isfinite(upright))
         return;
-    line.direction = line.xAxis / along;
     line.height = upright;
     if (corners && corners->size() >= 4) {
         // Corners in the order around the box: the bounding points of texts

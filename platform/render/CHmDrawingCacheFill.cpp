@@ -20,6 +20,7 @@
 #include <atomic>
 #include <future>
 #include <system_error>
+#include <type_traits>
 
 namespace {
 
@@ -56,6 +57,21 @@ void OnThreads(unsigned count, const Job& job)
     job(0);
     for (std::future<void>& run : running)
         run.get();
+}
+
+// Runs job on a thread of its own (here, when there is none to be had); the
+// future waits for it.
+template <class Job>
+std::future<void> Aside(Job job)
+{
+    try {
+        return std::async(std::launch::async, std::move(job));
+    } catch (const std::system_error&) {
+        job();
+        std::promise<void> done;
+        done.set_value();
+        return done.get_future();
+    }
 }
 
 // Item numbers to stubs for the item table, while the items are not in
@@ -215,18 +231,21 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
     }
     // The pools are put together one after another, each run's part of a
     // pool given back once copied: at its peak, the fill holds one pool
-    // twice, not every pool. Fresh pages are costly: the copies into them run
-    // side by side.
+    // twice, not every pool. Fresh pages are costly: each pool grows aside
+    // while the one before is copied.
     // The items first, with the item table filled from the entities by every
     // thread at once, and the entries of the tree.
-    OnThreads(2, [&](unsigned which) {
+    CHmLargeVector<OdDbStub*> stubs;
+    OnThreads(3, [&](unsigned which) {
         if (which == 0)
             m_items.resize(items);
-        else
+        else if (which == 1)
             entries.resize(alive);
+        else
+            stubs.resize(items);
     });
-    CHmLargeVector<OdDbStub*> stubs(items);
     const StubsOfItems numbered{stubs};
+    std::future<void> growing = Aside([&] { m_primitives.resize(primitives); });
     OnThreads(threads, [&](unsigned t) {
         FillPart& part = parts[t];
         uint32_t index = uint32_t(firstItem[t]);
@@ -255,7 +274,8 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
         part.items = CHmLargeVector<Item>();
     });
     // The first run's pools are the cache's own, in place already.
-    m_primitives.resize(primitives);
+    growing.get();
+    growing = Aside([&] { m_points.resize(points); });
     OnThreads(threads, [&](unsigned t) {
         CHmLargeVector<Primitive>& own = parts[t].pools.primitives;
         const uint32_t pointShift = uint32_t(firstPoint[t]);
@@ -268,24 +288,22 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
         }
         own = CHmLargeVector<Primitive>();
     });
-    m_points.resize(points);
-    OnThreads(threads, [&](unsigned t) {
-        CHmLargeVector<OdGePoint2d>& own = parts[t].pools.points;
-        std::copy(own.begin(), own.end(), m_points.begin() + std::ptrdiff_t(firstPoint[t]));
-        own = CHmLargeVector<OdGePoint2d>();
-    });
-    m_texts.resize(texts);
-    OnThreads(threads, [&](unsigned t) {
-        CHmLargeVector<TextLine>& own = parts[t].pools.texts;
-        std::move(own.begin(), own.end(), m_texts.begin() + std::ptrdiff_t(firstText[t]));
-        own = CHmLargeVector<TextLine>();
-    });
-    m_curves.resize(curves);
-    OnThreads(threads, [&](unsigned t) {
-        CHmLargeVector<Curve>& own = parts[t].pools.curves;
-        std::copy(own.begin(), own.end(), m_curves.begin() + std::ptrdiff_t(firstCurve[t]));
-        own = CHmLargeVector<Curve>();
-    });
+    // Each run's part of a pool moved into the cache's, and given back.
+    const auto join = [&](auto member, auto& pool, const std::vector<size_t>& first) {
+        OnThreads(threads, [&](unsigned t) {
+            auto& own = parts[t].pools.*member;
+            std::move(own.begin(), own.end(), pool.begin() + std::ptrdiff_t(first[t]));
+            own = std::decay_t<decltype(own)>();
+        });
+    };
+    growing.get();
+    growing = Aside([&] { m_texts.resize(texts); });
+    join(&Builder::Pools::points, m_points, firstPoint);
+    growing.get();
+    growing = Aside([&] { m_curves.resize(curves); });
+    join(&Builder::Pools::texts, m_texts, firstText);
+    growing.get();
+    join(&Builder::Pools::curves, m_curves, firstCurve);
     m_itemOf.AddSize(items);
     stubs = CHmLargeVector<OdDbStub*>();
 

@@ -100,7 +100,7 @@ Snapshot Take(const CHmDrawingCache& cache,
                                       .arg(t.origin.x)
                                       .arg(t.origin.y)
                                       .arg(t.height)
-                                      .arg(t.direction.x)
+                                      .arg(t.Direction().x)
                                       .arg(t.quad[2].x)
                                       .arg(t.quad[2].y)
                                       .arg(s.primitives.size()));
