@@ -207,8 +207,16 @@ int main(int argc, char** argv)
     auto cache = std::make_shared<CHmDrawingCache>(db.get());
     std::printf("display cache and index: %.2f s\n", timer.nsecsElapsed() / 1e9);
     timer.restart();
+    timespec fillCpuStart{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &fillCpuStart);
     cache->Refresh();
-    std::printf("display cache filled: %.2f s\n", timer.nsecsElapsed() / 1e9);
+    timespec fillCpuEnd{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &fillCpuEnd);
+    std::printf("display cache filled: %.2f s, processor time %.2f s (all threads)\n", timer.nsecsElapsed() / 1e9,
+                double(fillCpuEnd.tv_sec - fillCpuStart.tv_sec) + (fillCpuEnd.tv_nsec - fillCpuStart.tv_nsec) / 1e9);
+    // Set to profile the fill alone.
+    if (qEnvironmentVariableIsSet("RENDER_BENCH_FILL_ONLY"))
+        return 0;
     CHmView view(cache);
     view.SetDeviceSize(QSize(width, height));
     timer.restart();
@@ -226,6 +234,9 @@ int main(int argc, char** argv)
     std::printf("memory added by cache and view: %.1f MB (cache %.1f MB, picture %.1f MB)\n",
                 megabytes(after - before), megabytes(static_cast<long long>(cache->MemoryBytes())),
                 megabytes(static_cast<long long>(view.MemoryBytes())));
+    const size_t entities = std::max<size_t>(1, cache->ItemCount());
+    std::printf("display cache: %.1f bytes per entity (%zu entities)\n",
+                double(cache->MemoryBytes()) / double(entities), cache->ItemCount());
 
     // The path: zoom in by steps about points of the drawing, pan around at
     // each depth, zoom back out.

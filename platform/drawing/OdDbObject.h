@@ -208,6 +208,11 @@ public:
     // Checks the object's own data; fixes what it can when the audit says so.
     virtual void audit(OdDbAuditInfo* auditInfo);
 
+    // The first group of each of count codes in a subclass section, as
+    // findGroup finds them, in one walk of the section (null for a code not
+    // there): for readers that want many groups of one object.
+    void findGroups(const char* subclass, const int* codes, size_t count, const OdDxfGroup** found) const;
+
     // ---- services for the database ----
     // Binds the object to its record (append, read).
     void setStub(OdDbStub* stub);

@@ -140,6 +140,35 @@ const OdDxfGroup* OdDbObject::findGroup(int code, const char* subclass, int occu
     return nullptr;
 }
 
+void OdDbObject::findGroups(const char* subclass, const int* codes, size_t count, const OdDxfGroup** found) const
+{
+    std::fill(found, found + count, nullptr);
+    size_t begin = 0;
+    size_t end = 0;
+    if (!sectionRange(subclass, begin, end))
+        return;
+    // As findGroup does for each code, in one walk of the section.
+    size_t left = count;
+    for (size_t i = begin; i < end && left > 0; ++i) {
+        const OdDxfGroup& g = m_groups[i];
+        if (opensBlock(g)) {
+            // A block's own groups count only for code 102 itself.
+            for (size_t k = 0; k < count; ++k)
+                if (codes[k] == 102 && !found[k]) {
+                    found[k] = &g;
+                    --left;
+                }
+            i = blockEnd(m_groups, i, end);
+            continue;
+        }
+        for (size_t k = 0; k < count; ++k)
+            if (codes[k] == g.code() && !found[k]) {
+                found[k] = &g;
+                --left;
+            }
+    }
+}
+
 void OdDbObject::putGroup(const char* subclass, OdDxfGroup group)
 {
     dropPackedGroups();

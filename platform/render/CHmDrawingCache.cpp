@@ -825,9 +825,8 @@ bool CHmDrawingCache::Look(const Primitive& primitive, QRgb foreground, QRgb& co
 size_t CHmDrawingCache::MemoryBytes() const
 {
     Refresh();
-    size_t bytes = m_items.capacity() * sizeof(Item) + m_primitives.capacity() * sizeof(Primitive)
-        + m_points.capacity() * sizeof(OdGePoint2d) + m_texts.capacity() * sizeof(TextLine)
-        + m_curves.capacity() * sizeof(Curve);
+    size_t bytes = m_items.size() * sizeof(Item) + m_primitives.size() * sizeof(Primitive)
+        + m_points.size() * sizeof(OdGePoint2d) + m_texts.size() * sizeof(TextLine) + m_curves.size() * sizeof(Curve);
     for (const TextLine& text : m_texts)
         bytes += size_t(text.text.capacity()) * sizeof(QChar);
     bytes += m_itemOf.MemoryBytes();

@@ -131,7 +131,6 @@ public:
         QString text;
         OdGePoint2d origin;       // the alignment point
         OdGePoint2d end;          // aligned and fitted texts: where they end
-        OdGeVector2d direction;   // unit vector along the baseline
         double height = 0.0;
         OdGeVector2d xAxis;
         OdGeVector2d yAxis;
@@ -145,6 +144,9 @@ public:
         // The corners of the text's box (of the whole paragraph for a
         // multi-line text), for picking and selection.
         OdGePoint2d quad[4];
+
+        // The unit vector along the baseline.
+        OdGeVector2d Direction() const { return xAxis / xAxis.length(); }
 
         // Where the characters go, for a text whose ink runs from inkLeft
         // for inkWidth along its baseline (in text heights).
@@ -254,7 +256,9 @@ public:
     // frozen.
     bool Look(const Primitive& primitive, QRgb foreground, QRgb& colour, uint16_t& linetype) const;
 
-    // The bytes the cache holds (pools, items, index), for the benchmarks.
+    // The bytes the cache holds (pools, items, index), for the benchmarks:
+    // what its pools hold, not the room they have set aside, which is
+    // address space the cache never wrote to.
     size_t MemoryBytes() const;
 
     // The item of the last live entity added (for "Last"); -1 when none.

@@ -219,22 +219,68 @@ OdDbStub* CHmDrawingCache::Builder::Resolve(QHash<QString, OdDbStub*>& seen, con
     if (found != seen.constEnd())
         return found.value();
     OdDbStub* record = table.Find(spelling);
-    seen.insert(spelling, record);
+    // A copy of its own: the spelling may refer to groups lent for a while.
+    seen.insert(QString(spelling.constData(), spelling.size()), record);
     return record;
 }
 
-OdDbObjectId CHmDrawingCache::Builder::LayerIdOf(const OdDbEntity& entity)
+OdDbStub* CHmDrawingCache::Builder::Resolve(LastName& last, QHash<QString, OdDbStub*>& seen, const NameTable& table,
+                                            const QString& spelling)
 {
-    if (!m_layerNames)
-        return entity.layerId();
-    return OdDbObjectId(Resolve(m_layerSeen, *m_layerNames, entity.layerSpelling()));
+    // Most entities name the record the one before named.
+    if (last.known && spelling == last.spelling)
+        return last.record;
+    last.record = Resolve(seen, table, spelling);
+    last.spelling = QString(spelling.constData(), spelling.size());
+    last.known = true;
+    return last.record;
 }
 
-OdDbObjectId CHmDrawingCache::Builder::LinetypeIdOf(const OdDbEntity& entity)
+namespace {
+
+// What OdDbEntity::nameSpelling makes of the group.
+QString spellingOf(const OdDxfGroup* group, const QString& defaultName)
 {
-    if (!m_linetypeNames)
-        return entity.linetypeId();
-    return OdDbObjectId(Resolve(m_linetypeSeen, *m_linetypeNames, entity.linetypeSpelling()));
+    if (!group)
+        return defaultName;
+    if (group->kind() == OdDxfGroup::Kind::Handle)
+        return OdDbHandle(group->toHandle()).ascii().qString();
+    return group->toString();
+}
+
+} // namespace
+
+CHmDrawingCache::Builder::Look CHmDrawingCache::Builder::LookOf(const OdDbEntity& entity)
+{
+    // The entity's own groups read in one walk, each as its getter reads it.
+    enum { kLayer, kLinetype, kColourIndex, kTrueColour, kWeight, kTransparency, kLinetypeScale, kInvisible, kCodes };
+    static const int codes[kCodes] = {8, 6, 62, 420, 370, 440, 48, 60};
+    const OdDxfGroup* found[kCodes];
+    entity.findGroups(OdDbEntity::kMarker, codes, kCodes, found);
+    Look look;
+    look.visible = !(found[kInvisible] && OdInt16(found[kInvisible]->toInt()) != 0);
+    if (found[kTrueColour]) {
+        const OdUInt32 rgb = OdUInt32(found[kTrueColour]->toInt());
+        look.colour.setRGB(OdUInt8(rgb >> 16), OdUInt8(rgb >> 8), OdUInt8(rgb));
+    } else {
+        look.colour.setColorIndex(found[kColourIndex] ? OdInt16(found[kColourIndex]->toInt())
+                                                      : OdInt16(OdCmEntityColor::kACIbyLayer));
+    }
+    look.weight = int(OdDb::LineWeight(found[kWeight] ? OdInt16(found[kWeight]->toInt()) : OdInt16(OdDb::kLnWtByLayer)));
+    if (found[kTransparency])
+        look.transparency = OdCmTransparency::serializeIn(OdUInt32(found[kTransparency]->toInt()));
+    look.linetypeScale = found[kLinetypeScale] ? found[kLinetypeScale]->toDouble() : 1.0;
+    static const QString kLayerZero = QStringLiteral("0");
+    static const QString kByLayer = QStringLiteral("ByLayer");
+    look.layerId = m_layerNames
+        ? OdDbObjectId(Resolve(m_lastLayer, m_layerSeen, *m_layerNames, spellingOf(found[kLayer], kLayerZero)))
+        : entity.layerId();
+    if (m_linetypeNames)
+        look.linetypeId = OdDbObjectId(
+            Resolve(m_lastLinetype, m_linetypeSeen, *m_linetypeNames, spellingOf(found[kLinetype], kByLayer)));
+    else if (look.visible)
+        look.linetypeId = entity.linetypeId();
+    return look;
 }
 
 uint16_t CHmDrawingCache::Builder::Known(const std::unordered_map<OdDbStub*, uint16_t>& indices, const OdDbObjectId& id)
@@ -272,13 +318,13 @@ struct CHmDrawingCache::Builder::Context
 void CHmDrawingCache::Builder::BuildItem(Item& item, const OdDbEntity& entity)
 {
     item.firstPrimitive = uint32_t(m_primitives.size());
-    const OdDbObjectId layerId = LayerIdOf(entity);
-    item.layer = LayerIndex(layerId);
+    const Look look = LookOf(entity);
+    item.layer = LayerIndex(look.layerId);
     item.compound = false;
     OdGeExtents2d bounds;
     Context context;
     try {
-        AddEntity(entity, layerId, context, item, bounds);
+        AddEntity(entity, look, context, item, bounds);
     } catch (const OdError&) {
         // An entity whose data does not hold together shows what it gave so far.
     }
@@ -287,25 +333,26 @@ void CHmDrawingCache::Builder::BuildItem(Item& item, const OdDbEntity& entity)
     item.alive = item.primitiveCount > 0 && item.bounds.IsValid();
 }
 
-void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const OdDbObjectId& layerId, const Context& context,
-                                         Item& item, OdGeExtents2d& bounds)
+void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const Look& look, const Context& context, Item& item,
+                                         OdGeExtents2d& bounds)
 {
-    if (entity.visibility() == OdDb::kInvisible)
+    if (!look.visible)
         return;
-    OdCmEntityColor colour = entity.entityColor();
+    const OdDbObjectId& layerId = look.layerId;
+    const OdCmEntityColor& colour = look.colour;
     OdUInt32 colourValue = colour.isByBlock() ? context.blockColour : colour.color();
     uint16_t layer = LayerIndex(layerId);
     if (context.inBlock && layerId == m_cache.m_layerZeroId)
         layer = context.blockLayer;
     // The primitives made below take the entity's line weight; its parts
     // inside a block by block take the block's.
-    const int ownWeight = int(entity.lineWeight());
+    const int ownWeight = look.weight;
     const uint8_t weight = ownWeight >= 0 && ownWeight < kWeightByLayer ? uint8_t(ownWeight)
         : ownWeight == OdDb::kLnWtByBlock                              ? context.blockWeight
         : ownWeight == OdDb::kLnWtByLwDefault                          ? uint8_t(25)
                                                                        : kWeightByLayer;
     // And its transparency.
-    const OdCmTransparency transparency = entity.transparency();
+    const OdCmTransparency& transparency = look.transparency;
     const uint8_t opacity = transparency.isByAlpha() ? std::max<uint8_t>(1, transparency.alpha())
         : transparency.isByBlock()                   ? context.blockOpacity
                                                      : uint8_t(0);
@@ -320,14 +367,14 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const OdDbObj
     m_weight = weight;
     m_opacity = opacity;
     uint16_t linetype = 0;
-    const OdDbObjectId linetypeId = LinetypeIdOf(entity);
+    const OdDbObjectId& linetypeId = look.linetypeId;
     if (linetypeId == m_cache.m_byLayerId)
         linetype = m_cache.m_layers[layer].linetype;
     else if (linetypeId != m_cache.m_byBlockId)
         linetype = LinetypeIndex(linetypeId);
     if (linetype != 0) {
         // The entity's own scale of its line type's dashes.
-        const double scale = entity.linetypeScale();
+        const double scale = look.linetypeScale;
         if (scale != 1.0) {
             if (m_writable) {
                 linetype = m_writable->ScaledLinetype(linetype, scale);
@@ -402,7 +449,7 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const OdDbObj
         for (const OdDbObjectId& id : reference->subentityIds()) {
             OdDbEntityPtr attribute = OdDbEntity::cast(id.openObject());
             if (!attribute.isNull() && dynamic_cast<const OdDbAttribute*>(attribute.get()))
-                AddEntity(*attribute, LayerIdOf(*attribute), context, item, bounds);
+                AddEntity(*attribute, LookOf(*attribute), context, item, bounds);
         }
         return;
     }
@@ -440,7 +487,7 @@ void CHmDrawingCache::Builder::AddBlock(const OdDbObjectId& blockId, const Conte
     for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
         OdDbEntityPtr entity = it->entity();
         if (!entity.isNull())
-            AddEntity(*entity, LayerIdOf(*entity), context, item, bounds);
+            AddEntity(*entity, LookOf(*entity), context, item, bounds);
     }
 }
 
@@ -790,7 +837,6 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     const double upright = std::abs(line.xAxis.crossProduct(line.yAxis)) / (along > 0.0 ? along : 1.0);
     if (!(along > 0.0) || !(upright > 0.0) || !std::isfinite(along) || !std::isfinite(upright))
         return;
-    line.direction = line.xAxis / along;
     line.height = upright;
     if (corners && corners->size() >= 4) {
         // Corners in the order around the box: the bounding points of texts

@@ -82,8 +82,29 @@ public:
 
 private:
     struct Context;
+    // What an entity's own groups say of how it looks, read in one walk.
+    struct Look
+    {
+        OdDbObjectId layerId;
+        // Null for an invisible entity drawn without name tables.
+        OdDbObjectId linetypeId;
+        OdCmEntityColor colour;
+        int weight = OdDb::kLnWtByLayer;
+        OdCmTransparency transparency;
+        double linetypeScale = 1.0;
+        bool visible = true;
+    };
+    // The record a table gives the spelling the last entity gave, kept so
+    // that a run of entities on one layer looks it up once.
+    struct LastName
+    {
+        QString spelling;
+        OdDbStub* record = nullptr;
+        bool known = false;
+    };
 
-    void AddEntity(const OdDbEntity& entity, const OdDbObjectId& layerId, const Context& context, Item& item,
+    Look LookOf(const OdDbEntity& entity);
+    void AddEntity(const OdDbEntity& entity, const Look& look, const Context& context, Item& item,
                    OdGeExtents2d& bounds);
     void AddCurves(const OdDbEntity& entity, const Context& context, uint32_t colour, uint16_t layer,
                    uint16_t linetype, OdGeExtents2d& bounds);
@@ -129,8 +150,6 @@ private:
     void AddPrimitive(PrimitiveKind kind, uint32_t first, uint32_t count, uint32_t colour, uint16_t layer,
                       uint16_t linetype);
 
-    OdDbObjectId LayerIdOf(const OdDbEntity& entity);
-    OdDbObjectId LinetypeIdOf(const OdDbEntity& entity);
     uint16_t LayerIndex(const OdDbObjectId& layerId);
     uint16_t LinetypeIndex(const OdDbObjectId& linetypeId);
     // The index the cache already gave the record, for a builder that only
@@ -138,6 +157,8 @@ private:
     static uint16_t Known(const std::unordered_map<OdDbStub*, uint16_t>& indices, const OdDbObjectId& id);
     // The record the table gives the spelling, looked up once per spelling.
     static OdDbStub* Resolve(QHash<QString, OdDbStub*>& seen, const NameTable& table, const QString& spelling);
+    static OdDbStub* Resolve(LastName& last, QHash<QString, OdDbStub*>& seen, const NameTable& table,
+                             const QString& spelling);
 
     const CHmDrawingCache& m_cache;
     bool m_patternPending = false;
@@ -152,6 +173,8 @@ private:
     const NameTable* m_linetypeNames;
     QHash<QString, OdDbStub*> m_layerSeen;
     QHash<QString, OdDbStub*> m_linetypeSeen;
+    LastName m_lastLayer;
+    LastName m_lastLinetype;
     CHmLargeVector<Primitive>& m_primitives;
     CHmLargeVector<OdGePoint2d>& m_points;
     CHmLargeVector<TextLine>& m_texts;

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <future>
 #include <system_error>
+#include <type_traits>
 
 namespace {
 
@@ -58,6 +59,21 @@ void OnThreads(unsigned count, const Job& job)
         run.get();
 }
 
+// Runs job on a thread of its own (here, when there is none to be had); the
+// future waits for it.
+template <class Job>
+std::future<void> Aside(Job job)
+{
+    try {
+        return std::async(std::launch::async, std::move(job));
+    } catch (const std::system_error&) {
+        job();
+        std::promise<void> done;
+        done.set_value();
+        return done.get_future();
+    }
+}
+
 // Item numbers to stubs for the item table, while the items are not in
 // place yet.
 struct StubsOfItems
@@ -81,6 +97,10 @@ struct CHmDrawingCache::FillPart
     size_t end = 0;
     // The entities that have an item, drawn or left to the calling thread.
     size_t present = 0;
+    // Those of them drawn here that show.
+    size_t alive = 0;
+    // Texts among the entities, counted by class to set room aside.
+    size_t texts = 0;
     // Per entity of the run.
     std::vector<Fate> fates;
     // Built ones whose hatch pattern a file of the user's may give, drawn
@@ -186,7 +206,11 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
     std::vector<size_t> firstPoint(threads);
     std::vector<size_t> firstText(threads);
     std::vector<size_t> firstCurve(threads);
+    std::vector<size_t> firstEntry(threads);
+    size_t alive = entries.size();
     for (unsigned t = 0; t < threads; ++t) {
+        firstEntry[t] = alive;
+        alive += parts[t].alive;
         firstItem[t] = items;
         firstPrimitive[t] = primitives;
         firstPoint[t] = points;
@@ -205,60 +229,36 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
         texts += parts[t].pools.texts.size();
         curves += parts[t].pools.curves.size();
     }
-    // Fresh pages are costly: the pools grow side by side.
-    OnThreads(5, [&](unsigned pool) {
-        switch (pool) {
-        case 0:
+    // The pools are put together one after another, each run's part of a
+    // pool given back once copied: at its peak, the fill holds one pool
+    // twice, not every pool. Fresh pages are costly: each pool grows aside
+    // while the one before is copied.
+    // The items first, with the item table filled from the entities by every
+    // thread at once, and the entries of the tree.
+    CHmLargeVector<OdDbStub*> stubs;
+    OnThreads(3, [&](unsigned which) {
+        if (which == 0)
             m_items.resize(items);
-            break;
-        case 1:
-            m_primitives.resize(primitives);
-            break;
-        case 2:
-            m_points.resize(points);
-            break;
-        case 3:
-            m_texts.resize(texts);
-            break;
-        default:
-            m_curves.resize(curves);
-            break;
-        }
+        else if (which == 1)
+            entries.resize(alive);
+        else
+            stubs.resize(items);
     });
-    std::vector<CHmLargeVector<std::pair<CHmBox, uint32_t>>> partEntries(threads);
+    const StubsOfItems numbered{stubs};
+    std::future<void> growing = Aside([&] { m_primitives.resize(primitives); });
     OnThreads(threads, [&](unsigned t) {
-        if (t == 0) {
-            // The item table, meanwhile, from the entities: the items
-            // themselves are being put in place.
-            CHmLargeVector<OdDbStub*> stubs(items);
-            uint32_t index = 0;
-            for (const FillPart& part : parts)
-                for (size_t i = part.begin; i < part.end; ++i)
-                    if (part.fates[i - part.begin] != FillPart::kAbsent)
-                        stubs[index++] = entities[i];
-            const StubsOfItems numbered{stubs};
-            for (uint32_t n = 0; n < index; ++n)
-                m_itemOf.Set(stubs[n], n, numbered);
-        }
         FillPart& part = parts[t];
-        Builder::Pools& pools = part.pools; // empty for the first run, in place already
-        const uint32_t pointShift = uint32_t(firstPoint[t]);
-        const uint32_t textShift = uint32_t(firstText[t]);
-        const uint32_t curveShift = uint32_t(firstCurve[t]);
-        Primitive* out = m_primitives.data() + firstPrimitive[t];
-        for (Primitive primitive : pools.primitives) {
-            primitive.first += primitive.kind == kText ? textShift : primitive.kind == kCurve ? curveShift : pointShift;
-            *out++ = primitive;
-        }
-        std::copy(pools.points.begin(), pools.points.end(), m_points.begin() + std::ptrdiff_t(firstPoint[t]));
-        std::move(pools.texts.begin(), pools.texts.end(), m_texts.begin() + std::ptrdiff_t(firstText[t]));
-        std::copy(pools.curves.begin(), pools.curves.end(), m_curves.begin() + std::ptrdiff_t(firstCurve[t]));
-        pools = Builder::Pools();
-        // The items, with the places of those left to this thread kept.
-        // Listed aside: the threads' results lie side by side.
-        CHmLargeVector<std::pair<CHmBox, uint32_t>> alive;
-        alive.reserve(part.items.size());
         uint32_t index = uint32_t(firstItem[t]);
+        for (size_t i = part.begin; i < part.end; ++i) {
+            if (part.fates[i - part.begin] == FillPart::kAbsent)
+                continue;
+            stubs[index] = entities[i];
+            m_itemOf.SetShared(entities[i], index, numbered);
+            ++index;
+        }
+        // The items, with the places of those left to this thread kept.
+        auto entry = entries.begin() + std::ptrdiff_t(firstEntry[t]);
+        index = uint32_t(firstItem[t]);
         size_t built = 0;
         for (const FillPart::Fate fate : part.fates) {
             if (fate == FillPart::kBuilt) {
@@ -266,18 +266,46 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
                 item = part.items[built++];
                 item.firstPrimitive += uint32_t(firstPrimitive[t]);
                 if (item.alive)
-                    alive.emplace_back(item.bounds, index);
+                    *entry++ = std::make_pair(item.bounds, index);
             }
             if (fate != FillPart::kAbsent)
                 ++index;
         }
         part.items = CHmLargeVector<Item>();
-        partEntries[t] = std::move(alive);
     });
-    for (unsigned t = 0; t < threads; ++t) {
-        entries.insert(entries.end(), partEntries[t].begin(), partEntries[t].end());
-        partEntries[t] = CHmLargeVector<std::pair<CHmBox, uint32_t>>();
-    }
+    // The first run's pools are the cache's own, in place already.
+    growing.get();
+    growing = Aside([&] { m_points.resize(points); });
+    OnThreads(threads, [&](unsigned t) {
+        CHmLargeVector<Primitive>& own = parts[t].pools.primitives;
+        const uint32_t pointShift = uint32_t(firstPoint[t]);
+        const uint32_t textShift = uint32_t(firstText[t]);
+        const uint32_t curveShift = uint32_t(firstCurve[t]);
+        Primitive* out = m_primitives.data() + firstPrimitive[t];
+        for (Primitive primitive : own) {
+            primitive.first += primitive.kind == kText ? textShift : primitive.kind == kCurve ? curveShift : pointShift;
+            *out++ = primitive;
+        }
+        own = CHmLargeVector<Primitive>();
+    });
+    // Each run's part of a pool moved into the cache's, and given back.
+    const auto join = [&](auto member, auto& pool, const std::vector<size_t>& first) {
+        OnThreads(threads, [&](unsigned t) {
+            auto& own = parts[t].pools.*member;
+            std::move(own.begin(), own.end(), pool.begin() + std::ptrdiff_t(first[t]));
+            own = std::decay_t<decltype(own)>();
+        });
+    };
+    growing.get();
+    growing = Aside([&] { m_texts.resize(texts); });
+    join(&Builder::Pools::points, m_points, firstPoint);
+    growing.get();
+    growing = Aside([&] { m_curves.resize(curves); });
+    join(&Builder::Pools::texts, m_texts, firstText);
+    growing.get();
+    join(&Builder::Pools::curves, m_curves, firstCurve);
+    m_itemOf.AddSize(items);
+    stubs = CHmLargeVector<OdDbStub*>();
 
     Builder builder(*this, &layers, &linetypes);
     for (unsigned t = 0; t < threads; ++t) {
@@ -337,6 +365,12 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
     pools.primitives.reserve(count);
     pools.points.reserve(count * kPointsReserved);
     pools.curves.reserve(count / 2);
+    for (size_t i = 0; i < count; ++i) {
+        const OdDbStub* stub = entities[part.begin + i];
+        if (stub && stub->m_pObject && stub->m_pObject->isA() == OdDbText::desc())
+            ++part.texts;
+    }
+    pools.texts.reserve(part.texts);
     Builder builder(*this, layers, linetypes, pools);
     // The groups each entity reads, filled anew for each.
     OdDxfGroupList lent;
@@ -369,6 +403,8 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
             part.items.push_back(item);
             part.fates[i] = FillPart::kBuilt;
             ++part.present;
+            if (item.alive)
+                ++part.alive;
             if (builder.TakePatternPending())
                 part.patternPending.push_back(i);
         } catch (const Builder::Deferred&) {

@@ -9,6 +9,7 @@
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/point.hpp>
 #include <boost/geometry/index/rtree.hpp>
+#include <boost/range/adaptor/transformed.hpp>
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
@@ -40,12 +41,10 @@ CHmSpatialIndex::~CHmSpatialIndex() = default;
 
 void CHmSpatialIndex::Load(const std::vector<std::pair<CHmBox, uint32_t>>& entries)
 {
-    std::vector<Value> values;
-    values.reserve(entries.size());
-    for (const auto& entry : entries)
-        values.emplace_back(toBox(entry.first), entry.second);
-    // The range constructor packs the tree.
-    m_tree->rtree = bgi::rtree<Value, bgi::rstar<kNodeSize>>(values);
+    // The range constructor packs the tree; the entries are turned into its
+    // values as it reads them, with no copy of them all beside it.
+    const auto value = [](const std::pair<CHmBox, uint32_t>& entry) { return Value(toBox(entry.first), entry.second); };
+    m_tree->rtree = bgi::rtree<Value, bgi::rstar<kNodeSize>>(entries | boost::adaptors::transformed(value));
 }
 
 void CHmSpatialIndex::Insert(const CHmBox& box, uint32_t item)

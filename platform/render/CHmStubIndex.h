@@ -54,6 +54,26 @@ public:
         }
     }
 
+    // As Set, from several threads at once: the room for every key set so
+    // is reserved beforehand (Reserve), and none of them is in the table
+    // yet. AddSize then counts them.
+    template <class Items>
+    void SetShared(const OdDbStub* key, uint32_t number, const Items& items)
+    {
+        if (!key || number == kEmpty)
+            return;
+        for (size_t i = Home(key);; i = (i + 1) & m_mask) {
+            uint32_t held = kEmpty;
+            if (__atomic_compare_exchange_n(&m_slots[i], &held, number, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+                return;
+            if (items[held].id.stub() == key) {
+                __atomic_store_n(&m_slots[i], number, __ATOMIC_RELEASE);
+                return;
+            }
+        }
+    }
+    void AddSize(size_t added) { m_size += added; }
+
     template <class Items>
     void Reserve(size_t count, const Items& items)
     {

@@ -61,6 +61,13 @@ for i in range(500):
         msp.add_ellipse((x, 100), major_axis=(3, 1), ratio=0.5)
         msp.add_spline([(x, 110), (x + 2, 113), (x + 4, 109), (x + 6, 112)])
         msp.add_line((x, 120), (x + 1, 121), dxfattribs={"invisible": 1})
+    looks = dict(a, true_color=(i * 7919) % 0x1000000, lineweight=[-3, -2, -1, 0, 35, 211][i % 6],
+                 transparency=[0x2000000 | (i % 256), 0x1000000][i % 2], ltscale=[1.0, 0.5, 3.0][i % 3],
+                 linetype=["BYLAYER", "BYBLOCK", "DASHED", "Continuous"][i % 4])
+    if i % 4 == 1:
+        del looks["true_color"]
+        looks["color"] = [0, 256, 3][i % 3]
+    msp.add_line((x, 130), (x + 1, 131), dxfattribs=looks)
 doc.saveas(sys.argv[1])
 )";
 
@@ -93,7 +100,7 @@ Snapshot Take(const CHmDrawingCache& cache,
                                       .arg(t.origin.x)
                                       .arg(t.origin.y)
                                       .arg(t.height)
-                                      .arg(t.direction.x)
+                                      .arg(t.Direction().x)
                                       .arg(t.quad[2].x)
                                       .arg(t.quad[2].y)
                                       .arg(s.primitives.size()));
@@ -140,6 +147,63 @@ OdDbDatabasePtr ReadMixedDrawing(const char* folder)
     OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
     db->readFile(OdMemoryStream::createNew(file.readAll()));
     return db;
+}
+
+// The groups an entity's look is read from in one walk are those its own
+// getters read, one by one.
+TEST(DrawingCacheFill, AnEntitysGroupsFoundInOneWalkAreThoseItsGettersFind)
+{
+    OdDbDatabasePtr db = ReadMixedDrawing("cache-groups");
+    if (db.isNull())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    static const int codes[] = {8, 6, 62, 420, 370, 440, 48, 60, 100, 102, 999};
+    constexpr size_t count = sizeof(codes) / sizeof(codes[0]);
+    size_t entities = 0, trueColours = 0, weights = 0, transparent = 0, scaled = 0, invisible = 0;
+    OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject();
+    // Hidden here (the file's writer leaves the group out): these then hold
+    // groups of their own, the others still the file's.
+    size_t n = 0;
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+        if (n++ % 9 == 0)
+            OdDbEntity::cast(it->objectId().openObject(OdDb::kForWrite))->setVisibility(OdDb::kInvisible);
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+        OdDbEntityPtr entity = it->entity();
+        const OdDxfGroup* found[count];
+        entity->findGroups(OdDbEntity::kMarker, codes, count, found);
+        ++entities;
+        const auto number = [&](size_t k, OdInt64 otherwise) { return found[k] ? found[k]->toInt() : otherwise; };
+        const auto text = [&](size_t k, const char* otherwise) {
+            return found[k] ? found[k]->toString() : QString::fromLatin1(otherwise);
+        };
+        ASSERT_EQ(text(0, "0"), entity->layerSpelling());
+        ASSERT_EQ(text(1, "ByLayer"), entity->linetypeSpelling());
+        OdCmEntityColor colour;
+        if (found[3])
+            colour.setRGB(OdUInt8(found[3]->toInt() >> 16), OdUInt8(found[3]->toInt() >> 8), OdUInt8(found[3]->toInt()));
+        else
+            colour.setColorIndex(OdInt16(number(2, OdCmEntityColor::kACIbyLayer)));
+        ASSERT_EQ(colour.color(), entity->entityColor().color());
+        ASSERT_EQ(number(4, OdDb::kLnWtByLayer), entity->lineWeight());
+        ASSERT_EQ(found[5] ? OdCmTransparency::serializeIn(OdUInt32(found[5]->toInt())).serializeOut()
+                           : OdCmTransparency().serializeOut(),
+                  entity->transparency().serializeOut());
+        ASSERT_EQ(found[6] ? found[6]->toDouble() : 1.0, entity->linetypeScale());
+        ASSERT_EQ(number(7, 0) != 0, entity->visibility() == OdDb::kInvisible);
+        // A marker ends the section; blocks of their own are passed over.
+        ASSERT_EQ(found[8], nullptr);
+        ASSERT_EQ(found[10], nullptr);
+        trueColours += found[3] != nullptr;
+        weights += found[4] != nullptr;
+        transparent += found[5] != nullptr;
+        scaled += found[6] != nullptr;
+        invisible += found[7] != nullptr;
+    }
+    EXPECT_GT(entities, 4000u);
+    EXPECT_GT(trueColours, 300u);
+    EXPECT_GT(weights, 400u);
+    EXPECT_GT(transparent, 400u);
+    EXPECT_GT(scaled, 300u);
+    EXPECT_GT(invisible, 50u);
 }
 
 // The two hold the same items drawn the same, wherever in the pools they
