@@ -1,5 +1,6 @@
 #include "drawing/OdDbObject.h"
 #include "drawing/CHmHookInterfaces.h"
+#include "drawing/OdDbBorrowedGroups.h"
 
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbDatabase.h"
@@ -145,8 +146,20 @@ OdString OdDbObject::dxfName() const
     return isA()->dxfName();
 }
 
+const OdDxfGroupList& odDbBorrowPackedGroups(const OdDbStub* stub)
+{
+    thread_local OdDxfGroupList borrowed;
+    borrowed.clear();
+    OdDbDatabaseImpl::get(stub->m_pDb)->m_packedGroups.unpackBorrowed(stub->m_packedGroups, borrowed);
+    return borrowed;
+}
+
 OdDbObjectId OdDbObject::ownerId() const
 {
+    if (!(m_flags & kGroupsReady) && m_pStub && m_pStub->m_packedGroups && m_pStub->m_pDb) {
+        const OdDxfGroupList& borrowed = odDbBorrowPackedGroups(m_pStub);
+        return idFromHandle(ownerHandleIn(borrowed.data(), borrowed.size()));
+    }
     ensureGroups();
     return idFromHandle(ownerHandleIn(m_groups.data(), m_groups.size()));
 }
@@ -717,6 +730,22 @@ void OdDbObjectAccess::setPackedGroups(OdDbObject* object, const unsigned char* 
         object->m_flags |= OdDbObject::kHandleGroup;
     else if (leadingHandleCode == 105)
         object->m_flags |= OdDbObject::kHandleGroup105;
+}
+
+void OdDbObjectAccess::rebindPackedGroups(OdDbObject* object, const unsigned char* packed, int leadingHandleCode,
+                                          OdDxfGroupList* taken)
+{
+    if (taken)
+        *taken = takeGroups(object);
+    setPackedGroups(object, packed, leadingHandleCode);
+    object->groupsReplaced();
+    odDbNotifyObjectChanged(object);
+}
+
+OdDxfGroupList OdDbObjectAccess::takeGroups(OdDbObject* object)
+{
+    object->ensureGroups();
+    return std::move(object->m_groups);
 }
 
 void OdDbObjectAccess::releaseUnpackedGroups(OdDbObject* object)
