@@ -7,9 +7,12 @@
 
 #include "drawing/OdDbObject.h"
 
+class OdDbDatabase;
 struct OdDbStub;
 
-// The stub's packed groups decoded with borrowed texts into a list of this
-// thread, valid until the next call on the thread; the caller keeps nothing
-// of it.
+// Packed groups of the database decoded with borrowed texts into a list of
+// this thread, valid until the next call on the thread; the caller keeps
+// nothing of it. The same groups asked for again are not decoded again.
+const OdDxfGroupList& odDbBorrowPackedGroups(OdDbDatabase* db, const unsigned char* packed);
+// The stub's packed groups so.
 const OdDxfGroupList& odDbBorrowPackedGroups(const OdDbStub* stub);

@@ -146,14 +146,6 @@ OdString OdDbObject::dxfName() const
     return isA()->dxfName();
 }
 
-const OdDxfGroupList& odDbBorrowPackedGroups(const OdDbStub* stub)
-{
-    thread_local OdDxfGroupList borrowed;
-    borrowed.clear();
-    OdDbDatabaseImpl::get(stub->m_pDb)->m_packedGroups.unpackBorrowed(stub->m_packedGroups, borrowed);
-    return borrowed;
-}
-
 OdDbObjectId OdDbObject::ownerId() const
 {
     if (!(m_flags & kGroupsReady) && m_pStub && m_pStub->m_packedGroups && m_pStub->m_pDb) {
@@ -256,6 +248,29 @@ const OdDbDroppedPackedGroups& odDbLastDroppedPackedGroups()
 void odDbForgetDroppedPackedGroups()
 {
     g_packGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+const OdDxfGroupList& odDbBorrowPackedGroups(OdDbDatabase* db, const unsigned char* packed)
+{
+    // The last ones are kept: undo compares an entity's packed groups, and
+    // then its listeners read its owner and reactors from the same.
+    thread_local OdDxfGroupList borrowed;
+    thread_local const unsigned char* last = nullptr;
+    thread_local OdUInt64 lastGeneration = 0;
+    const OdUInt64 generation = g_packGeneration.load(std::memory_order_relaxed);
+    if (packed == last && generation == lastGeneration)
+        return borrowed;
+    borrowed.clear();
+    last = nullptr;
+    OdDbDatabaseImpl::get(db)->m_packedGroups.unpackBorrowed(packed, borrowed);
+    last = packed;
+    lastGeneration = generation;
+    return borrowed;
+}
+
+const OdDxfGroupList& odDbBorrowPackedGroups(const OdDbStub* stub)
+{
+    return odDbBorrowPackedGroups(stub->m_pDb, stub->m_packedGroups);
 }
 
 void OdDbObject::dropPackedGroups() const

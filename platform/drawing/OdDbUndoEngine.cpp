@@ -1,5 +1,6 @@
 #include "drawing/OdDbUndoEngine.h"
 
+#include "drawing/OdDbBorrowedGroups.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDatabaseImpl.h"
 #include "drawing/OdDbHeaderVars.h"
@@ -718,6 +719,10 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
             at += kFrameSize + qsizetype(size);
         }
     }
+    // Most records of a step on many objects give their object's list to
+    // the inverse.
+    if (m_holdLists && m_replayTarget)
+        m_replayTarget->held.reserve(m_replayTarget->held.size() + records.size());
     // Every record is applied, newest first; the first failure is reported
     // once the others are done, so the drawing is not left half way.
     std::exception_ptr failure;
@@ -794,21 +799,17 @@ bool OdDbUndoEngine::hasGroupsOf(OdDbObject* object, const OdDbUndoState::Object
     const unsigned char* bound = stub && stub->m_pDb ? stub->m_packedGroups : nullptr;
     if (state.packed && bound == state.packed)
         return true;
-    const OdDxfGroupPack& pack = OdDbDatabaseImpl::get(m_db)->m_packedGroups;
     bool same = false;
     if (state.packed) {
-        m_scratch.clear();
-        pack.unpackBorrowed(state.packed, m_scratch);
-        same = m_scratch == object->groups() && object->leadingHandleCode() == state.leadingHandleCode;
+        const OdDxfGroupList& groups = object->groups();
+        same = odDbBorrowPackedGroups(m_db, state.packed) == groups
+            && object->leadingHandleCode() == state.leadingHandleCode;
     } else if (bound) {
         // Compared without unpacking them into the object.
-        m_scratch.clear();
-        pack.unpackBorrowed(bound, m_scratch);
-        same = m_scratch == state.groups;
+        same = odDbBorrowPackedGroups(m_db, bound) == state.groups;
     } else {
         same = object->groups() == state.groups;
     }
-    m_scratch.clear();
     return same && (!state.withHandleCode || object->leadingHandleCode() == state.leadingHandleCode);
 }
 
@@ -858,6 +859,15 @@ bool OdDbUndoEngine::putGroupsBack(OdDbObject* object, OdDbUndoState::ObjectStat
 void OdDbUndoEngine::restoreObject(OdDbObject* object, OdDbUndoState::ObjectState state)
 {
     const bool groupsChanged = !hasGroupsOf(object, state);
+    const OdDb::OpenMode mode = object->openMode();
+    const OdDbStub* stub = object->stub();
+    if (!groupsChanged && state.packed && stub && stub->m_packedGroups != state.packed
+        && (mode == OdDb::kNotOpen || mode == OdDb::kForRead)) {
+        // Unchanged (an entity erased and brought back): it gives up its own
+        // list for the packed groups again, which also makes the record of
+        // its state a few bytes.
+        OdDbObjectAccess::setPackedGroups(object, state.packed, state.leadingHandleCode);
+    }
     // Undo hands a list that is being replaced to the redo group as it is;
     // an object bound to packed groups records their address, one open for
     // write keeps its list.
@@ -865,9 +875,7 @@ void OdDbUndoEngine::restoreObject(OdDbObject* object, OdDbUndoState::ObjectStat
     if (recording()) {
         Group& group = target();
         if (group.recorded.insert(object->getDbHandle().value())) {
-            const OdDbStub* stub = object->stub();
-            if (m_holdLists && groupsChanged && stub && !stub->m_packedGroups
-                && object->openMode() != OdDb::kForWrite)
+            if (m_holdLists && groupsChanged && stub && !stub->m_packedGroups && mode != OdDb::kForWrite)
                 keeper = &group;
             else
                 appendStateRecord(group, kObjectState, object);
