@@ -30,12 +30,23 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 
 namespace {
+
+// Processor seconds of all the process's threads: on a loaded machine the
+// wall time of a step says little.
+double processorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 OdDbObjectIdArray modelSpaceIds(OdDbDatabase* db)
 {
@@ -59,13 +70,15 @@ public:
     bool step(const char* name, const std::function<bool()>& work)
     {
         const long long before = BenchResidentBytes();
+        const double processorBefore = processorSeconds();
         QElapsedTimer timer;
         timer.start();
         const bool ok = work();
         const double seconds = timer.nsecsElapsed() / 1e9;
+        const double processor = processorSeconds() - processorBefore;
         const double grown = (BenchResidentBytes() - before) / 1e6;
-        std::printf("  %-34s %7.3f s   memory %+8.1f MB (%+.2f times the file)   %d entities\n", name, seconds,
-                    grown, grown / m_fileMegabytes, int(modelSpaceIds(m_db).size()));
+        std::printf("  %-34s %7.3f s (processor %6.3f s)   memory %+8.1f MB (%+.2f times the file)   %d entities\n",
+                    name, seconds, processor, grown, grown / m_fileMegabytes, int(modelSpaceIds(m_db).size()));
         std::fflush(stdout);
         if (!ok)
             std::fprintf(stderr, "%s failed\n", name);

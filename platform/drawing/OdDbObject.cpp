@@ -1,5 +1,6 @@
 #include "drawing/OdDbObject.h"
 #include "drawing/CHmHookInterfaces.h"
+#include "drawing/OdDbBorrowedGroups.h"
 
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbDatabase.h"
@@ -147,6 +148,10 @@ OdString OdDbObject::dxfName() const
 
 OdDbObjectId OdDbObject::ownerId() const
 {
+    if (!(m_flags & kGroupsReady) && m_pStub && m_pStub->m_packedGroups && m_pStub->m_pDb) {
+        const OdDxfGroupList& borrowed = odDbBorrowPackedGroups(m_pStub);
+        return idFromHandle(ownerHandleIn(borrowed.data(), borrowed.size()));
+    }
     ensureGroups();
     return idFromHandle(ownerHandleIn(m_groups.data(), m_groups.size()));
 }
@@ -243,6 +248,29 @@ const OdDbDroppedPackedGroups& odDbLastDroppedPackedGroups()
 void odDbForgetDroppedPackedGroups()
 {
     g_packGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+const OdDxfGroupList& odDbBorrowPackedGroups(OdDbDatabase* db, const unsigned char* packed)
+{
+    // The last ones are kept: undo compares an entity's packed groups, and
+    // then its listeners read its owner and reactors from the same.
+    thread_local OdDxfGroupList borrowed;
+    thread_local const unsigned char* last = nullptr;
+    thread_local OdUInt64 lastGeneration = 0;
+    const OdUInt64 generation = g_packGeneration.load(std::memory_order_relaxed);
+    if (packed == last && generation == lastGeneration)
+        return borrowed;
+    borrowed.clear();
+    last = nullptr;
+    OdDbDatabaseImpl::get(db)->m_packedGroups.unpackBorrowed(packed, borrowed);
+    last = packed;
+    lastGeneration = generation;
+    return borrowed;
+}
+
+const OdDxfGroupList& odDbBorrowPackedGroups(const OdDbStub* stub)
+{
+    return odDbBorrowPackedGroups(stub->m_pDb, stub->m_packedGroups);
 }
 
 void OdDbObject::dropPackedGroups() const
@@ -717,6 +745,22 @@ void OdDbObjectAccess::setPackedGroups(OdDbObject* object, const unsigned char* 
         object->m_flags |= OdDbObject::kHandleGroup;
     else if (leadingHandleCode == 105)
         object->m_flags |= OdDbObject::kHandleGroup105;
+}
+
+void OdDbObjectAccess::rebindPackedGroups(OdDbObject* object, const unsigned char* packed, int leadingHandleCode,
+                                          OdDxfGroupList* taken)
+{
+    if (taken)
+        *taken = takeGroups(object);
+    setPackedGroups(object, packed, leadingHandleCode);
+    object->groupsReplaced();
+    odDbNotifyObjectChanged(object);
+}
+
+OdDxfGroupList OdDbObjectAccess::takeGroups(OdDbObject* object)
+{
+    object->ensureGroups();
+    return std::move(object->m_groups);
 }
 
 void OdDbObjectAccess::releaseUnpackedGroups(OdDbObject* object)

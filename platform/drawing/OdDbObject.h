@@ -382,6 +382,14 @@ struct OdDbObjectAccess
     // blocks (see OdDxfGroupPack) instead of a list; leadingHandleCode as for
     // setGroups.
     static void setPackedGroups(OdDbObject* object, const unsigned char* packed, int leadingHandleCode);
+    // Undo's setGroups for packed groups: binds the object to them without
+    // unpacking, and the object and the hooks hear that its groups were
+    // replaced. Its own list goes into taken when one is given.
+    static void rebindPackedGroups(OdDbObject* object, const unsigned char* packed, int leadingHandleCode,
+                                   OdDxfGroupList* taken);
+    // Moves the object's list out, for undo to keep; the caller gives it
+    // another at once.
+    static OdDxfGroupList takeGroups(OdDbObject* object);
     // Frees the list of a closed object whose packed groups still hold.
     static void releaseUnpackedGroups(OdDbObject* object);
     // For readers on several threads: lends an object open for read, whose

@@ -3,6 +3,7 @@
 
 #include "drawing/OdDbObject.h"
 
+#include "drawing/OdDbBorrowedGroups.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbGroupConvert.h"
@@ -377,13 +378,19 @@ void OdDbObject::setHandleValue(const char* subclass, int code, OdDbHandle value
 OdDbObjectIdArray OdDbObject::getPersistentReactors() const
 {
     OdDbObjectIdArray result;
-    ensureGroups();
+    const bool borrow = !(m_flags & kGroupsReady) && m_pStub && m_pStub->m_packedGroups && m_pStub->m_pDb;
+    if (!borrow)
+        ensureGroups();
+    const OdDxfGroupList& groups = borrow ? odDbBorrowPackedGroups(m_pStub) : m_groups;
     size_t begin = 0;
     size_t end = 0;
-    if (!findBlock(m_groups, xdataStart(), kReactorsBlock, begin, end))
+    size_t xdata = 0;
+    while (xdata < groups.size() && groups[xdata].code() != 1001)
+        ++xdata;
+    if (!findBlock(groups, xdata, kReactorsBlock, begin, end))
         return result;
     for (size_t i = begin + 1; i < end; ++i) {
-        const OdDbObjectId id = idFromHandle(m_groups[i].toHandle());
+        const OdDbObjectId id = idFromHandle(groups[i].toHandle());
         if (!id.isNull())
             result.append(id);
     }

@@ -1,5 +1,6 @@
 #include "drawing/OdDbUndoEngine.h"
 
+#include "drawing/OdDbBorrowedGroups.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDatabaseImpl.h"
 #include "drawing/OdDbHeaderVars.h"
@@ -20,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
 enum RecordKind : OdUInt8 {
@@ -27,7 +30,8 @@ enum RecordKind : OdUInt8 {
     kAppended = 2,    // handle: take the append back
     kUnappended = 3,  // handle, erased flag, groups: bring the object back so
     kHeader = 4,      // the header list: put it back
-    kApplication = 5  // handle (0: the database), then the application's bytes
+    kApplication = 5, // handle (0: the database), then the application's bytes
+    kHeldState = 6    // handle, erased flag, leading handle code, index of a held list: as kObjectState
 };
 
 // The kind byte and the 32-bit length before every body.
@@ -135,6 +139,25 @@ public:
             std::memcpy(bytes.data() + at, buffer, count);
     }
 };
+
+// The redo store's budget: the application's undo store's share of the
+// machine's memory, between 96 MiB and 4 GiB.
+OdUInt64 redoBudget()
+{
+    OdUInt64 physical = 0;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+        physical = OdUInt64(pages) * OdUInt64(pageSize);
+    return std::clamp<OdUInt64>(physical / 8, OdUInt64(96) << 20, OdUInt64(4) << 30);
+}
+
+// What a list held for redo takes, about: its groups (their texts are
+// mostly shared with other objects).
+OdUInt64 heldCost(const OdDxfGroupList& list)
+{
+    return OdUInt64(list.capacity()) * sizeof(OdDxfGroup) + 32;
+}
 
 QString plainName(const QString& dxfName, int id)
 {
@@ -264,13 +287,25 @@ OdStreamBufPtr OdDbUndoEngine::Bytes::reader() const
     return OdStreamBufPtr(stream.get());
 }
 
+// Handles under 2^26 are bits: at most 8 MiB of them, grown as needed.
+constexpr OdUInt64 kDenseHandles = OdUInt64(1) << 26;
+
 bool OdDbUndoEngine::HandleSet::insert(OdUInt64 handle)
 {
-    if (handle == 0) {
-        const bool added = !m_hasZero;
-        m_hasZero = true;
-        return added;
-    }
+    if (handle >= kDenseHandles)
+        return insertSparse(handle);
+    const size_t word = size_t(handle >> 6);
+    if (word >= m_bits.size())
+        m_bits.resize(std::max<size_t>(word + 1, std::min<size_t>(2 * m_bits.size(), kDenseHandles >> 6)), 0);
+    const OdUInt64 bit = OdUInt64(1) << (handle & 63);
+    if (m_bits[word] & bit)
+        return false;
+    m_bits[word] |= bit;
+    return true;
+}
+
+bool OdDbUndoEngine::HandleSet::insertSparse(OdUInt64 handle)
+{
     // At most half full.
     if (2 * (m_count + 1) > m_slots.size()) {
         std::vector<OdUInt64> old(std::max<size_t>(64, 2 * m_slots.size()), 0);
@@ -278,7 +313,7 @@ bool OdDbUndoEngine::HandleSet::insert(OdUInt64 handle)
         m_count = 0;
         for (OdUInt64 kept : old)
             if (kept)
-                insert(kept);
+                insertSparse(kept);
     }
     const size_t mask = m_slots.size() - 1;
     for (size_t at = size_t((handle * 0x9E3779B97F4A7C15ull) >> 20) & mask;; at = (at + 1) & mask) {
@@ -302,7 +337,7 @@ bool OdDbUndoEngine::Group::empty() const
 // ---- construction ----
 
 OdDbUndoEngine::OdDbUndoEngine(OdDbDatabase* db)
-    : m_db(db), m_filer(OdRxObjectImpl<OdDbUndoFiler>::createObject(this))
+    : m_db(db), m_redoBudget(redoBudget()), m_filer(OdRxObjectImpl<OdDbUndoFiler>::createObject(this))
 {
 }
 
@@ -318,13 +353,6 @@ OdDbUndoController* OdDbUndoEngine::undoStore()
     return m_undoStore.get();
 }
 
-OdDbUndoController* OdDbUndoEngine::redoStore()
-{
-    if (m_redoStore.isNull())
-        m_redoStore = OdDbUndoMemoryController::createObject();
-    return m_redoStore.get();
-}
-
 // ---- recording ----
 
 bool OdDbUndoEngine::recording() const
@@ -335,8 +363,8 @@ bool OdDbUndoEngine::recording() const
 void OdDbUndoEngine::afterWrite()
 {
     // A new change outside replay makes the undone ones unreachable.
-    if (!m_replaying && !m_redoStore.isNull() && m_redoStore->hasData())
-        m_redoStore->clearData();
+    if (!m_replaying && !m_redo.empty())
+        clearRedo();
 }
 
 void OdDbUndoEngine::startUndoRecord()
@@ -384,9 +412,9 @@ bool OdDbUndoEngine::rollbackCurrent()
     m_current = Group();
     if (current.empty())
         return true;
-    QByteArray bytes = current.data.joined();
+    const QByteArray bytes = current.data.joined();
     Group discarded;
-    if (const std::exception_ptr failure = replayInto(bytes, discarded))
+    if (const std::exception_ptr failure = replayInto({{bytes.constData(), bytes.size()}}, &current.held, discarded))
         std::rethrow_exception(failure);
     return true;
 }
@@ -507,7 +535,7 @@ bool OdDbUndoEngine::hasUndo() const
 
 bool OdDbUndoEngine::hasRedo() const
 {
-    return !m_redoStore.isNull() && m_redoStore->hasData();
+    return !m_redo.empty();
 }
 
 void OdDbUndoEngine::undo()
@@ -519,7 +547,7 @@ void OdDbUndoEngine::undo()
     m_markPending = false;
     if (!undoStore()->hasData())
         throw OdError(eUndoOperationIsNotAvailable);
-    replayNewest(undoStore(), redoStore());
+    undoNewest();
 }
 
 void OdDbUndoEngine::redo()
@@ -528,9 +556,9 @@ void OdDbUndoEngine::redo()
         throw OdError(eInvalidContextOfExecution);
     pushCurrent();
     m_markPending = false;
-    if (!redoStore()->hasData())
+    if (m_redo.empty())
         throw OdError(eUndoOperationIsNotAvailable);
-    replayNewest(redoStore(), undoStore());
+    redoNewest();
 }
 
 void OdDbUndoEngine::setUndoMark()
@@ -571,7 +599,7 @@ void OdDbUndoEngine::undoBack()
     m_undoingBlock = true;
     try {
         while (undoStore()->hasData()) {
-            if (replayNewest(undoStore(), redoStore()) & kGroupAfterMark)
+            if (undoNewest() & kGroupAfterMark)
                 break;
         }
     } catch (...) {
@@ -589,14 +617,20 @@ void OdDbUndoEngine::clearUndo()
     m_markPending = false;
     if (!m_undoStore.isNull())
         m_undoStore->clearData();
-    if (!m_redoStore.isNull())
-        m_redoStore->clearData();
+    clearRedo();
 }
 
-std::exception_ptr OdDbUndoEngine::replayInto(QByteArray& bytes, Group& inverse)
+void OdDbUndoEngine::clearRedo()
+{
+    m_redo.clear();
+    m_redoCost = 0;
+}
+
+std::exception_ptr OdDbUndoEngine::replayInto(const Pieces& bytes, std::vector<OdDxfGroupList>* held, Group& inverse)
 {
     m_replaying = true;
     m_replayTarget = &inverse;
+    m_replayHeld = held;
     std::exception_ptr failure;
     try {
         apply(bytes);
@@ -606,47 +640,96 @@ std::exception_ptr OdDbUndoEngine::replayInto(QByteArray& bytes, Group& inverse)
     closeApplicationRecord(inverse);
     m_replaying = false;
     m_replayTarget = nullptr;
+    m_replayHeld = nullptr;
     return failure;
 }
 
-OdUInt8 OdDbUndoEngine::replayNewest(OdDbUndoController* from, OdDbUndoController* to)
+OdUInt8 OdDbUndoEngine::undoNewest()
 {
     OdSmartPtr<PopStream> in = OdRxObjectImpl<PopStream>::createObject();
-    const OdUInt8 flags = from->popData(in.get());
-    QByteArray bytes = std::move(in->bytes);
+    const OdUInt8 flags = undoStore()->popData(in.get());
+    const QByteArray bytes = std::move(in->bytes);
     in.release();
 
     Group inverse;
-    const std::exception_ptr failure = replayInto(bytes, inverse);
+    m_holdLists = true;
+    const std::exception_ptr failure = replayInto({{bytes.constData(), bytes.size()}}, nullptr, inverse);
+    m_holdLists = false;
     // What was applied can be taken back even when a record failed.
-    if (!inverse.empty())
-        push(to, inverse, flags);
+    keepForRedo(std::move(inverse), flags);
     if (failure)
         std::rethrow_exception(failure);
     return flags;
 }
 
-void OdDbUndoEngine::apply(QByteArray& bytes)
+void OdDbUndoEngine::redoNewest()
+{
+    RedoGroup newest = std::move(m_redo.back());
+    m_redo.pop_back();
+    m_redoCost -= newest.cost;
+    Pieces pieces;
+    for (const Bytes::Chunk& chunk : newest.group.data.m_chunks)
+        pieces.push_back({chunk.bytes.get(), qsizetype(chunk.used)});
+
+    Group inverse;
+    const std::exception_ptr failure = replayInto(pieces, &newest.group.held, inverse);
+    if (!inverse.empty())
+        push(undoStore(), inverse, newest.flags);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void OdDbUndoEngine::keepForRedo(Group&& group, OdUInt8 flags)
+{
+    if (group.empty())
+        return;
+    const OdUInt64 cost = OdUInt64(group.data.size()) + group.heldBytes + sizeof(RedoGroup);
+    if (cost > m_redoBudget) {
+        // Redoing what was undone before it would skip this step.
+        clearRedo();
+        return;
+    }
+    // The groups undone first are redone last: they go first.
+    size_t dropped = 0;
+    while (m_redoCost + cost > m_redoBudget && dropped < m_redo.size())
+        m_redoCost -= m_redo[dropped++].cost;
+    m_redo.erase(m_redo.begin(), m_redo.begin() + qsizetype(dropped));
+    RedoGroup kept;
+    kept.group = std::move(group);
+    kept.group.recorded = HandleSet();
+    kept.flags = flags;
+    kept.cost = cost;
+    m_redo.push_back(std::move(kept));
+    m_redoCost += cost;
+}
+
+void OdDbUndoEngine::apply(const Pieces& bytes)
 {
     std::vector<Record> records;
-    for (qsizetype at = 0; at < bytes.size();) {
-        if (bytes.size() - at < kFrameSize)
-            throw OdError(eFilerError);
-        const auto* raw = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
-        const OdUInt32 size = OdUInt32(raw[1]) | (OdUInt32(raw[2]) << 8) | (OdUInt32(raw[3]) << 16)
-            | (OdUInt32(raw[4]) << 24);
-        if (size > OdUInt64(bytes.size() - at - kFrameSize))
-            throw OdError(eFilerError);
-        records.push_back({raw[0], at + kFrameSize, qsizetype(size)});
-        at += kFrameSize + qsizetype(size);
+    for (const Piece& piece : bytes) {
+        for (qsizetype at = 0; at < piece.size;) {
+            if (piece.size - at < kFrameSize)
+                throw OdError(eFilerError);
+            const auto* raw = reinterpret_cast<const unsigned char*>(piece.at + at);
+            const OdUInt32 size = OdUInt32(raw[1]) | (OdUInt32(raw[2]) << 8) | (OdUInt32(raw[3]) << 16)
+                | (OdUInt32(raw[4]) << 24);
+            if (size > OdUInt64(piece.size - at - kFrameSize))
+                throw OdError(eFilerError);
+            records.push_back({raw[0], piece.at + at + kFrameSize, qsizetype(size)});
+            at += kFrameSize + qsizetype(size);
+        }
     }
+    // Most records of a step on many objects give their object's list to
+    // the inverse.
+    if (m_holdLists && m_replayTarget)
+        m_replayTarget->held.reserve(m_replayTarget->held.size() + records.size());
     // Every record is applied, newest first; the first failure is reported
     // once the others are done, so the drawing is not left half way.
     std::exception_ptr failure;
     OdDbUndoState::RawReader raw(nullptr, nullptr);
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         try {
-            applyRecord(bytes, *it, raw);
+            applyRecord(*it, raw);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
@@ -656,14 +739,24 @@ void OdDbUndoEngine::apply(QByteArray& bytes)
         std::rethrow_exception(failure);
 }
 
-void OdDbUndoEngine::applyRecord(QByteArray& bytes, const Record& record, OdDbUndoState::RawReader& raw)
+void OdDbUndoEngine::applyRecord(const Record& record, OdDbUndoState::RawReader& raw)
 {
-    const char* body = bytes.constData() + record.body;
-    raw.reset(body, body + record.size);
+    raw.reset(record.body, record.body + record.size);
     switch (record.kind) {
     case kObjectState: {
         OdDbObject* object = objectOf(raw.readUInt64());
         OdDbUndoState::ObjectState state = raw.readObject();
+        if (object)
+            restoreObject(object, std::move(state));
+        break;
+    }
+    case kHeldState: {
+        OdDbObject* object = objectOf(raw.readUInt64());
+        OdUInt32 index = 0;
+        OdDbUndoState::ObjectState state = raw.readHeld(index);
+        if (!m_replayHeld || index >= m_replayHeld->size())
+            throw OdError(eFilerError);
+        state.groups = std::move((*m_replayHeld)[index]);
         if (object)
             restoreObject(object, std::move(state));
         break;
@@ -686,7 +779,7 @@ void OdDbUndoEngine::applyRecord(QByteArray& bytes, const Record& record, OdDbUn
         const OdUInt64 handle = raw.readUInt64();
         OdDbObject* object = handle == 0 ? m_db : objectOf(handle);
         if (object)
-            replayApplicationRecord(object, bytes, record.body + 8, record.size - 8);
+            replayApplicationRecord(object, record.body + 8, record.size - 8);
         break;
     }
     default:
@@ -700,52 +793,98 @@ OdDbObject* OdDbUndoEngine::objectOf(OdUInt64 handle) const
     return stub ? stub->m_pObject : nullptr;
 }
 
-void OdDbUndoEngine::recordStateForInverse(OdDbObject* object)
+bool OdDbUndoEngine::hasGroupsOf(OdDbObject* object, const OdDbUndoState::ObjectState& state)
 {
-    if (!recording())
+    const OdDbStub* stub = object->stub();
+    const unsigned char* bound = stub && stub->m_pDb ? stub->m_packedGroups : nullptr;
+    if (state.packed && bound == state.packed)
+        return true;
+    bool same = false;
+    if (state.packed) {
+        const OdDxfGroupList& groups = object->groups();
+        same = odDbBorrowPackedGroups(m_db, state.packed) == groups
+            && object->leadingHandleCode() == state.leadingHandleCode;
+    } else if (bound) {
+        // Compared without unpacking them into the object.
+        same = odDbBorrowPackedGroups(m_db, bound) == state.groups;
+    } else {
+        same = object->groups() == state.groups;
+    }
+    return same && (!state.withHandleCode || object->leadingHandleCode() == state.leadingHandleCode);
+}
+
+void OdDbUndoEngine::replaceGroups(OdDbObject* object, OdDbUndoState::ObjectState& state, Group* keeper)
+{
+    OdDxfGroupList taken;
+    const bool erased = object->isErased();
+    const int leadingHandleCode = keeper ? object->leadingHandleCode() : 0;
+    // An object not open for write goes back to its packed groups and gives
+    // up its own list, as it was before the step, without unpacking them
+    // (one open for read, as a selection keeps it, unpacks them again when
+    // next read).
+    const OdDb::OpenMode mode = object->openMode();
+    if (state.packed && (mode == OdDb::kNotOpen || mode == OdDb::kForRead)) {
+        OdDbObjectAccess::rebindPackedGroups(object, state.packed, state.leadingHandleCode, keeper ? &taken : nullptr);
+    } else {
+        if (keeper)
+            taken = OdDbObjectAccess::takeGroups(object);
+        if (state.packed) {
+            OdDxfGroupList groups;
+            OdDbDatabaseImpl::get(m_db)->m_packedGroups.unpack(state.packed, groups);
+            object->setGroups(std::move(groups), state.leadingHandleCode);
+        } else if (state.withHandleCode) {
+            object->setGroups(std::move(state.groups), state.leadingHandleCode);
+        } else {
+            object->setGroups(std::move(state.groups));
+        }
+    }
+    if (!keeper)
         return;
-    Group& group = target();
-    if (!group.recorded.insert(object->getDbHandle().value()))
-        return;
-    appendStateRecord(group, kObjectState, object);
+    m_body.clear();
+    putHandle(m_body, object->getDbHandle().value());
+    OdDbUndoState::appendHeld(m_body, erased, leadingHandleCode, OdUInt32(keeper->held.size()));
+    keeper->heldBytes += heldCost(taken);
+    keeper->held.push_back(std::move(taken));
+    appendRecord(*keeper, kHeldState);
 }
 
 bool OdDbUndoEngine::putGroupsBack(OdDbObject* object, OdDbUndoState::ObjectState& state)
 {
-    if (!state.packed) {
-        if (object->groups() == state.groups)
-            return false;
-        object->setGroups(std::move(state.groups));
-        return true;
-    }
-    const OdDbStub* stub = object->stub();
-    if (stub && stub->m_packedGroups == state.packed)
+    if (hasGroupsOf(object, state))
         return false;
-    const OdDxfGroupPack& pack = OdDbDatabaseImpl::get(m_db)->m_packedGroups;
-    m_scratch.clear();
-    pack.unpackBorrowed(state.packed, m_scratch);
-    const bool same = m_scratch == object->groups() && object->leadingHandleCode() == state.leadingHandleCode;
-    m_scratch.clear();
-    if (same)
-        return false;
-    OdDxfGroupList groups;
-    pack.unpack(state.packed, groups);
-    object->setGroups(std::move(groups), state.leadingHandleCode);
-    // An object not open for write goes back to its packed groups and gives
-    // up its own list, as it was before the step (one open for read, as a
-    // selection keeps it, unpacks them again while it is open).
-    const OdDb::OpenMode mode = object->openMode();
-    if (mode == OdDb::kNotOpen || mode == OdDb::kForRead)
-        OdDbObjectAccess::setPackedGroups(object, state.packed, state.leadingHandleCode);
+    replaceGroups(object, state, nullptr);
     return true;
 }
 
 void OdDbUndoEngine::restoreObject(OdDbObject* object, OdDbUndoState::ObjectState state)
 {
-    recordStateForInverse(object);
+    const bool groupsChanged = !hasGroupsOf(object, state);
+    const OdDb::OpenMode mode = object->openMode();
+    const OdDbStub* stub = object->stub();
+    if (!groupsChanged && state.packed && stub && stub->m_packedGroups != state.packed
+        && (mode == OdDb::kNotOpen || mode == OdDb::kForRead)) {
+        // Unchanged (an entity erased and brought back): it gives up its own
+        // list for the packed groups again, which also makes the record of
+        // its state a few bytes.
+        OdDbObjectAccess::setPackedGroups(object, state.packed, state.leadingHandleCode);
+    }
+    // Undo hands a list that is being replaced to the redo group as it is;
+    // an object bound to packed groups records their address, one open for
+    // write keeps its list.
+    Group* keeper = nullptr;
+    if (recording()) {
+        Group& group = target();
+        if (group.recorded.insert(object->getDbHandle().value())) {
+            if (m_holdLists && groupsChanged && stub && !stub->m_packedGroups && mode != OdDb::kForWrite)
+                keeper = &group;
+            else
+                appendStateRecord(group, kObjectState, object);
+        }
+    }
     const bool erasedChanged = object->isErased() != state.erased;
     UndoingScope undoing(object);
-    const bool groupsChanged = putGroupsBack(object, state);
+    if (groupsChanged)
+        replaceGroups(object, state, keeper);
     if (!groupsChanged && !erasedChanged)
         return;
     if (erasedChanged)
@@ -845,11 +984,12 @@ void OdDbUndoEngine::restoreHeader(OdDbUndoState::HeaderList header)
     }
 }
 
-void OdDbUndoEngine::replayApplicationRecord(OdDbObject* object, QByteArray& bytes, qsizetype begin, qsizetype size)
+void OdDbUndoEngine::replayApplicationRecord(OdDbObject* object, const char* body, qsizetype size)
 {
     // The handler reads from a filer over its own record only: it cannot
-    // read into the next one, and what it leaves unread is skipped.
-    OdFlatMemStreamPtr stream = OdFlatMemStream::createNew(bytes.data() + begin, OdUInt64(size));
+    // read into the next one, and what it leaves unread is skipped. It only
+    // reads.
+    OdFlatMemStreamPtr stream = OdFlatMemStream::createNew(const_cast<char*>(body), OdUInt64(size));
     OdDbMemoryDwgFilerPtr in = filerOver(stream.get(), m_db);
     // Only compared, never followed: a class the object is not of means the
     // record is not this object's.

@@ -24,7 +24,14 @@
 // Replay. undo() takes the newest group from the undo store and applies its
 // records newest first; whatever a record changes is recorded, as the
 // opposite change, into a group that then goes to the redo store. redo() does
-// the same the other way. Object states and header lists are put back
+// the same the other way. The redo store is the engine's own: its groups are
+// kept as made, and an object whose list undo replaces gives that list to
+// the redo group instead of having it written out, so a step on everything
+// is undone and redone without copying or decoding its states. The redo
+// store keeps to a budget like the application's undo store (an eighth of
+// the machine's memory, between 96 MiB and 4 GiB): the groups undone first
+// go first, and a group larger than the budget is not kept, nor anything
+// undone before it. Object states and header lists are put back
 // exactly; the database's reactors hear objectModified, objectErased,
 // objectUnAppended, objectReAppended and the header-variable notifications
 // for what actually changes. An application record goes to its object's
@@ -119,13 +126,16 @@ public:
             size_t capacity = 0;
         };
         friend class OdDbUndoChunkStream;
+        friend class OdDbUndoEngine;
         std::vector<Chunk> m_chunks;
         qsizetype m_size = 0;
     };
 
 private:
-    // The handles a group holds the state of: open addressing, no
-    // allocation per object.
+    // The handles a group holds the state of. A drawing's handles are
+    // mostly dense from 1 up: those below a bound are bits, so a step on a
+    // million objects sets a million bits in order instead of hashing; the
+    // rare larger ones go into open addressing.
     class HandleSet
     {
     public:
@@ -133,14 +143,18 @@ private:
         bool insert(OdUInt64 handle);
 
     private:
-        std::vector<OdUInt64> m_slots; // 0 for a free one
+        bool insertSparse(OdUInt64 handle);
+
+        std::vector<OdUInt64> m_bits;  // handle h is bit h % 64 of word h / 64
+        std::vector<OdUInt64> m_slots; // 0 for a free one (no sparse handle is 0)
         size_t m_count = 0;
-        bool m_hasZero = false;
     };
 
     struct Group
     {
         Bytes data;                            // complete records
+        std::vector<OdDxfGroupList> held;      // the lists its held-state records name
+        OdUInt64 heldBytes = 0;                // about what they take
         HandleSet recorded;                    // objects (by handle) whose state the group holds
         bool recordOpen = false;               // an application record is being written
         OdUInt64 recordOwner = 0;              // its object's handle, 0 for the database
@@ -153,14 +167,27 @@ private:
     struct Record
     {
         OdUInt8 kind;
-        qsizetype body;  // offset of the body in the group's bytes
+        const char* body;
         qsizetype size;
+    };
+    // A group's bytes as pieces that no record spans.
+    struct Piece
+    {
+        const char* at;
+        qsizetype size;
+    };
+    typedef std::vector<Piece> Pieces;
+
+    struct RedoGroup
+    {
+        Group group;
+        OdUInt8 flags = 0;
+        OdUInt64 cost = 0;
     };
 
     bool recording() const;
     Group& target() { return m_replayTarget ? *m_replayTarget : m_current; }
     OdDbUndoController* undoStore();
-    OdDbUndoController* redoStore();
     void afterWrite();
     void closeApplicationRecord(Group& group);
     // Appends a record whose body is m_body.
@@ -169,34 +196,46 @@ private:
     void appendStateRecord(Group& group, OdUInt8 kind, OdDbObject* object);
     void pushCurrent();
     static void push(OdDbUndoController* store, Group& group, OdUInt8 flags);
-    // Replays the newest group of `from`; its inverse goes to `to`. Returns
-    // the group's flags.
-    OdUInt8 replayNewest(OdDbUndoController* from, OdDbUndoController* to);
-    // Applies a group's bytes with what they change recorded into inverse;
-    // the first failure, once every record was tried.
-    std::exception_ptr replayInto(QByteArray& bytes, Group& inverse);
-    void apply(QByteArray& bytes);
-    void applyRecord(QByteArray& bytes, const Record& record, OdDbUndoState::RawReader& raw);
+    // Replays the newest group of the undo store into the redo store, and
+    // the other way; the group's flags.
+    OdUInt8 undoNewest();
+    void redoNewest();
+    void keepForRedo(Group&& group, OdUInt8 flags);
+    void clearRedo();
+    // Applies a group's bytes (its held lists beside them) with what they
+    // change recorded into inverse; the first failure, once every record was
+    // tried.
+    std::exception_ptr replayInto(const Pieces& bytes, std::vector<OdDxfGroupList>* held, Group& inverse);
+    void apply(const Pieces& bytes);
+    void applyRecord(const Record& record, OdDbUndoState::RawReader& raw);
 
     OdDbObject* objectOf(OdUInt64 handle) const;
-    void recordStateForInverse(OdDbObject* object);
     void restoreObject(OdDbObject* object, OdDbUndoState::ObjectState state);
+    // Whether the object's groups are the state's.
+    bool hasGroupsOf(OdDbObject* object, const OdDbUndoState::ObjectState& state);
     // Puts the state's groups back; false when the object had them already.
     bool putGroupsBack(OdDbObject* object, OdDbUndoState::ObjectState& state);
+    // Gives the object the state's groups; with keeper, its own list goes
+    // to keeper as a held state.
+    void replaceGroups(OdDbObject* object, OdDbUndoState::ObjectState& state, Group* keeper);
     void unappend(OdDbObject* object);
     void reappend(OdDbObject* object, OdDbUndoState::ObjectState state);
     void restoreHeader(OdDbUndoState::HeaderList header);
-    void replayApplicationRecord(OdDbObject* object, QByteArray& bytes, qsizetype begin, qsizetype size);
+    void replayApplicationRecord(OdDbObject* object, const char* body, qsizetype size);
 
     OdDbDatabase* m_db;
     OdDbUndoControllerPtr m_undoStore;
-    OdDbUndoControllerPtr m_redoStore;
+    std::vector<RedoGroup> m_redo;   // oldest first
+    OdUInt64 m_redoCost = 0;
+    const OdUInt64 m_redoBudget;
     OdDbUndoFilerPtr m_filer;
     OdMemoryStreamPtr m_sink;
     Group m_current;
     std::string m_body;          // the record being made
     OdDxfGroupList m_scratch;    // groups compared or unpacked on the way
     Group* m_replayTarget = nullptr;
+    std::vector<OdDxfGroupList>* m_replayHeld = nullptr; // the held lists of the group replayed
+    bool m_holdLists = false;    // the replay's inverse may take objects' lists
     bool m_started = false;
     bool m_blocked = false;
     bool m_markPending = false;

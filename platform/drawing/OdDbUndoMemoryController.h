@@ -1,8 +1,7 @@
 #pragma once
 
-// The undo store a database uses when the host services give it none, and
-// the store of every database's redo data: blocks kept in memory, newest
-// last, without a limit.
+// The undo store a database uses when the host services give it none:
+// blocks kept in memory, newest last, without a limit.
 
 #include "drawing/OdDbUndoController.h"
 

@@ -111,6 +111,13 @@ void appendObject(std::string& out, const OdDbObject* object, OdDxfGroupList& sc
     appendGroups(out, object->groups());
 }
 
+void appendHeld(std::string& out, bool erased, int leadingHandleCode, OdUInt32 index)
+{
+    put<OdUInt8>(out, erased ? 1 : 0);
+    put<OdInt16>(out, OdInt16(leadingHandleCode));
+    put<OdUInt32>(out, index);
+}
+
 const char* RawReader::take(size_t bytes)
 {
     if (size_t(m_end - m_at) < bytes)
@@ -226,6 +233,16 @@ ObjectState RawReader::readObject()
     default:
         throw OdError(eFilerError);
     }
+    return state;
+}
+
+ObjectState RawReader::readHeld(OdUInt32& index)
+{
+    ObjectState state;
+    state.erased = read<OdUInt8>() != 0;
+    state.leadingHandleCode = read<OdInt16>();
+    state.withHandleCode = true;
+    index = read<OdUInt32>();
     return state;
 }
 

@@ -43,7 +43,10 @@ struct ObjectState
     OdDxfGroupList groups;
     // Set instead of groups: the object's groups as packed in its database.
     const unsigned char* packed = nullptr;
+    // The code of the leading handle group, for packed groups and for lists
+    // with withHandleCode set.
     int leadingHandleCode = 0;
+    bool withHandleCode = false;
 };
 
 typedef std::vector<OdDbDatabaseImpl::HeaderVar> HeaderList;
@@ -52,6 +55,9 @@ typedef std::vector<OdDbDatabaseImpl::HeaderVar> HeaderList;
 // groups when they still hold its state.
 void appendObject(std::string& out, const OdDbObject* object, OdDxfGroupList& scratch);
 void appendGroups(std::string& out, const OdDxfGroupList& groups);
+// The state of an object whose list the record's group holds (by index)
+// instead of its bytes.
+void appendHeld(std::string& out, bool erased, int leadingHandleCode, OdUInt32 index);
 
 // Reads raw states in place. Equal short texts read through one reader are
 // shared, as they are in a drawing read from a file.
@@ -61,6 +67,8 @@ public:
     RawReader(const char* at, const char* end) : m_at(at), m_end(end) {}
     OdUInt64 readUInt64();
     ObjectState readObject();
+    // A state of appendHeld, without its list: that is at index.
+    ObjectState readHeld(OdUInt32& index);
     void readGroups(OdDxfGroupList& groups);
     HeaderList readHeader();
     void reset(const char* at, const char* end)

@@ -23,9 +23,9 @@ def line_starts(model):
     return [entity[2] for entity in model if entity[0] == "LINE"]
 
 
-def open_and_move_everything(orlix):
-    """Opens an ezdxf drawing of many entities, saves it as it is, moves
-    every entity by 10,10 and saves again; the drawing and the two saves."""
+def open_large(orlix):
+    """Opens an ezdxf drawing of many entities and saves it as it is; the
+    drawing and the save."""
     drawing = orlix.work / "large.dxf"
     make_large(drawing, ENTITIES)
     orlix.start(drawing)
@@ -33,8 +33,13 @@ def open_and_move_everything(orlix):
     # Set before anything is recorded, so that U has only the step to take back.
     orlix.command("filedia")
     orlix.command("0")
-    before = save_as(orlix, "before.dxf")
+    return drawing, save_as(orlix, "before.dxf")
 
+
+def open_and_move_everything(orlix):
+    """Opens an ezdxf drawing of many entities, saves it as it is, moves
+    every entity by 10,10 and saves again; the drawing and the two saves."""
+    drawing, before = open_large(orlix)
     orlix.command("_MOVE")
     orlix.command("_ALL")
     orlix.command("")
@@ -52,6 +57,24 @@ def open_and_move_everything(orlix):
     return drawing, before, moved
 
 
+def undo_redo_undo_and_save(orlix):
+    """The step taken back, done again and taken back once more; the save
+    after that."""
+    orlix.command("_U")
+    orlix.command("_REDO")
+    orlix.command("_U")
+    orlix.wait_idle()
+    return save_as(orlix, "undone.dxf")
+
+
+def undo_redo_and_save(orlix):
+    """The step taken back and done again; the save after that."""
+    orlix.command("_U")
+    orlix.command("_REDO")
+    orlix.wait_idle()
+    return save_as(orlix, "redone.dxf")
+
+
 def close(orlix):
     orlix.close_window(orlix.main_window)
     assert orlix.wait_exit() == 0
@@ -59,12 +82,7 @@ def close(orlix):
 
 def test_a_move_of_every_entity_of_a_large_drawing_is_undone_whole(orlix):
     drawing, before, _ = open_and_move_everything(orlix)
-    # Taken back, done again and taken back once more.
-    orlix.command("_U")
-    orlix.command("_REDO")
-    orlix.command("_U")
-    orlix.wait_idle()
-    undone = save_as(orlix, "undone.dxf")
+    undone = undo_redo_undo_and_save(orlix)
     assert after_header(undone) == after_header(before), "U did not bring back the drawing as it was"
     # Another reader finds every entity of the ezdxf drawing as it was.
     assert summary(undone) == summary(drawing)
@@ -73,9 +91,6 @@ def test_a_move_of_every_entity_of_a_large_drawing_is_undone_whole(orlix):
 
 def test_a_move_of_every_entity_of_a_large_drawing_is_redone_whole(orlix):
     _, _, moved = open_and_move_everything(orlix)
-    orlix.command("_U")
-    orlix.command("_REDO")
-    orlix.wait_idle()
-    redone = save_as(orlix, "redone.dxf")
+    redone = undo_redo_and_save(orlix)
     assert after_header(redone) == after_header(moved), "REDO did not do the step again as it was"
     close(orlix)

@@ -605,3 +605,39 @@ TEST(UndoLargeStepTest, AnEntityChangedStepAfterStepComesBackToEachState)
         expectSameDrawing(states[i], stateOf(db));
     }
 }
+
+TEST(UndoLargeStepTest, ListsUndoHandsToRedoComeBackExactlyAlsoWhileASelectionHoldsTheEntities)
+{
+    OdDbDatabasePtr db = readMixedDrawing(500);
+    const std::vector<OdDbObjectId> ids = modelSpaceEntities(db);
+    db->startUndoRecord();
+    const DrawingState read = stateOf(db);
+    moveAll(ids, OdGeVector3d(3, 4, 0));
+    db->startUndoRecord();
+    const DrawingState moved = stateOf(db);
+
+    // Back and forth with every entity open for read, as a selection keeps
+    // them, and then with none open.
+    {
+        std::vector<OdDbObjectPtr> held;
+        for (const OdDbObjectId& id : ids)
+            held.push_back(id.openObject(OdDb::kForRead, true));
+        db->undo();
+        expectSameDrawing(read, stateOf(db));
+        db->redo();
+        expectSameDrawing(moved, stateOf(db));
+        db->undo();
+        expectSameDrawing(read, stateOf(db));
+    }
+    db->redo();
+    expectSameDrawing(moved, stateOf(db));
+    db->undo();
+    expectSameDrawing(read, stateOf(db));
+
+    // A new change drops what could be redone, the lists it held with it.
+    moveAll({ids[0]}, OdGeVector3d(1, 0, 0));
+    db->startUndoRecord();
+    EXPECT_FALSE(db->hasRedo());
+    db->undo();
+    expectSameDrawing(read, stateOf(db));
+}

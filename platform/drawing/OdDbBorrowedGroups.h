@@ -1,0 +1,18 @@
+#pragma once
+
+// Inside the database code only: reading a closed object bound to its packed
+// groups without unpacking them into it. Undo tells a million such objects
+// that they changed, and each listener asks for the owner or the reactors: an
+// unpacked list each would be allocated and then kept by a closed object.
+
+#include "drawing/OdDbObject.h"
+
+class OdDbDatabase;
+struct OdDbStub;
+
+// Packed groups of the database decoded with borrowed texts into a list of
+// this thread, valid until the next call on the thread; the caller keeps
+// nothing of it. The same groups asked for again are not decoded again.
+const OdDxfGroupList& odDbBorrowPackedGroups(OdDbDatabase* db, const unsigned char* packed);
+// The stub's packed groups so.
+const OdDxfGroupList& odDbBorrowPackedGroups(const OdDbStub* stub);
