@@ -1019,19 +1019,31 @@ void CHmView::Draw(const QRect& region)
     // order: drawn band by band, one reaching over several bands came out
     // over later ones in the bands below, and a see-through one was blended
     // once for every band it met.
-    std::vector<Deferred> queued;
-    for (auto& list : deferred) {
-        queued.insert(queued.end(), list.begin(), list.end());
-        list = {};
-    }
-    if (queued.empty())
-        return;
-    std::sort(queued.begin(), queued.end(), [](const Deferred& a, const Deferred& b) {
+    // Each band's list is in that order already: the lists are walked side
+    // by side, the first entry of any taken in turn.
+    const auto before = [](const Deferred& a, const Deferred& b) {
         return a.item != b.item ? a.item < b.item : a.primitive < b.primitive;
-    });
-    queued.erase(std::unique(queued.begin(), queued.end(),
-                             [](const Deferred& a, const Deferred& b) { return a.primitive == b.primitive; }),
-                 queued.end());
+    };
+    std::vector<size_t> taken(deferred.size(), 0);
+    const auto nextDeferred = [&](Deferred& entry) {
+        const Deferred* first = nullptr;
+        for (size_t band = 0; band < deferred.size(); ++band)
+            if (taken[band] < deferred[band].size() && (!first || before(deferred[band][taken[band]], *first)))
+                first = &deferred[band][taken[band]];
+        if (!first)
+            return false;
+        entry = *first;
+        // The same primitive met by other bands too is drawn once.
+        for (size_t band = 0; band < deferred.size(); ++band)
+            if (taken[band] < deferred[band].size() && deferred[band][taken[band]].primitive == entry.primitive)
+                ++taken[band];
+        return true;
+    };
+    bool anyDeferred = false;
+    for (const auto& list : deferred)
+        anyDeferred = anyDeferred || !list.empty();
+    if (!anyDeferred)
+        return;
     // The drawing's own scale of every line type's dashes.
     double linetypeScale = cache.Database() ? cache.Database()->getLTSCALE() : 1.0;
     if (!(linetypeScale > 0.0) || !std::isfinite(linetypeScale))
@@ -1077,7 +1089,8 @@ void CHmView::Draw(const QRect& region)
         return &found->second;
     };
     std::vector<OdGePoint2d> samples;
-    for (const Deferred& entry : queued) {
+    Deferred entry{};
+    while (nextDeferred(entry)) {
         const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(entry.primitive);
         if (!allMasks.empty()) {
             if (const QPainterPath* clip = clipFor(entry.item))
