@@ -13,7 +13,10 @@
 // drawing drawn afresh and on coming back to it, and the peak memory of the process up to the first
 // frame beside the file's size. RENDER_BENCH_FILL_THREADS=n
 // fills the display cache on n threads (1: the calling thread alone), even
-// a small drawing.
+// a small drawing. RENDER_BENCH_ONLY=whole times only the frames of the
+// whole drawing, three times as many of them; RENDER_BENCH_ONLY=path only the
+// path of zooms and pans: on a busy machine more runs of one part tell more
+// than a few runs of all.
 
 #include "BenchDrawing.h"
 
@@ -126,6 +129,12 @@ void BenchHatchesAndTexts(int width, int height)
 }
 
 
+// Which part of the benchmark runs: "whole", "path", or (empty) all.
+QByteArray benchOnly()
+{
+    return qgetenv("RENDER_BENCH_ONLY");
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -140,7 +149,8 @@ void BenchWholeFrames(CHmView& view)
     const auto measure = [&](const char* what, const std::function<void()>& before) {
         std::vector<double> clock;
         std::vector<double> processor;
-        for (int run = 0; run < 7; ++run) {
+        const int runs = benchOnly() == "whole" ? 21 : 7;
+        for (int run = 0; run < runs; ++run) {
             before();
             QElapsedTimer timer;
             timer.start();
@@ -257,7 +267,8 @@ int main(int argc, char** argv)
     // than the time on the clock.
     timespec cpuStart{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
-    for (int round = 0; round < 3; ++round) {
+    const int rounds = benchOnly() == "whole" ? 0 : 3;
+    for (int round = 0; round < rounds; ++round) {
         view.ZoomExtents();
         frame(zooms);
         for (int step = 0; step < 8; ++step) {
@@ -281,10 +292,14 @@ int main(int argc, char** argv)
     Timing all;
     all.frames = zooms.frames + pans.frames;
     all.nanoseconds = zooms.nanoseconds + pans.nanoseconds;
-    std::printf("view %dx%d: zoom frames %d at %.1f fps, pan frames %d at %.1f fps, all %.1f fps\n", width, height,
-                zooms.frames, zooms.Fps(), pans.frames, pans.Fps(), all.Fps());
-    std::printf("processor time on the path: %.2f ms a frame (all threads)\n", cpuMs / all.frames);
-    BenchWholeFrames(view);
-    BenchHatchesAndTexts(width, height);
+    if (rounds > 0) {
+        std::printf("view %dx%d: zoom frames %d at %.1f fps, pan frames %d at %.1f fps, all %.1f fps\n", width,
+                    height, zooms.frames, zooms.Fps(), pans.frames, pans.Fps(), all.Fps());
+        std::printf("processor time on the path: %.2f ms a frame (all threads)\n", cpuMs / all.frames);
+    }
+    if (benchOnly() != "path")
+        BenchWholeFrames(view);
+    if (benchOnly().isEmpty())
+        BenchHatchesAndTexts(width, height);
     return 0;
 }

@@ -1015,6 +1015,30 @@ void CHmView::Draw(const QRect& region)
     for (size_t count : visited)
         m_lastDrawn += count;
 
+    // What the bands left to QPainter, each primitive once, in the drawing's
+    // order: drawn band by band, one reaching over several bands came out
+    // over later ones in the bands below, and a see-through one was blended
+    // once for every band it met.
+    // Each band's list is in that order already: the lists are walked side
+    // by side, the first entry of any taken in turn.
+    const auto before = [](const Deferred& a, const Deferred& b) {
+        return a.item != b.item ? a.item < b.item : a.primitive < b.primitive;
+    };
+    std::vector<size_t> taken(deferred.size(), 0);
+    const auto nextDeferred = [&](Deferred& entry) {
+        const Deferred* first = nullptr;
+        for (size_t band = 0; band < deferred.size(); ++band)
+            if (taken[band] < deferred[band].size() && (!first || before(deferred[band][taken[band]], *first)))
+                first = &deferred[band][taken[band]];
+        if (!first)
+            return false;
+        entry = *first;
+        // The same primitive met by other bands too is drawn once.
+        for (size_t band = 0; band < deferred.size(); ++band)
+            if (taken[band] < deferred[band].size() && deferred[band][taken[band]].primitive == entry.primitive)
+                ++taken[band];
+        return true;
+    };
     bool anyDeferred = false;
     for (const auto& list : deferred)
         anyDeferred = anyDeferred || !list.empty();
@@ -1065,64 +1089,63 @@ void CHmView::Draw(const QRect& region)
         return &found->second;
     };
     std::vector<OdGePoint2d> samples;
-    for (const auto& list : deferred) {
-        for (const Deferred& entry : list) {
-            const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(entry.primitive);
-            if (!allMasks.empty()) {
-                if (const QPainterPath* clip = clipFor(entry.item))
-                    painter.setClipPath(*clip);
-                else
-                    painter.setClipRect(region);
-            }
-            QPen pen(QColor::fromRgba(entry.colour), entry.width);
-            if (entry.width > 0.0f) {
-                pen.setCapStyle(Qt::RoundCap);
-                pen.setJoinStyle(Qt::RoundJoin);
-            }
-            if (primitive.kind == CHmDrawingCache::kText) {
-                DrawText(painter, cache.Text(primitive), QColor::fromRgba(entry.colour), mapping);
-                continue;
-            }
-            if (entry.highlighted) {
-                pen.setStyle(Qt::DashLine);
-            } else {
-                QVector<qreal> pattern
-                    = dashPattern(cache.LinetypeAt(primitive.linetype).dashes, mapping.scale * linetypeScale);
-                // A wide pen counts its dashes in its widths.
-                if (entry.width > 1.0f)
-                    for (qreal& length : pattern)
-                        length /= entry.width;
-                if (!pattern.isEmpty())
-                    pen.setDashPattern(pattern);
-            }
-            painter.setPen(pen);
-            const OdGePoint2d* points = cache.Points(primitive);
-            uint32_t count = primitive.count;
-            if (primitive.kind == CHmDrawingCache::kCurve) {
-                const CHmDrawingCache::Curve& curve = cache.CurveOf(primitive);
-                samples.clear();
-                CHmPrimitiveTests::SampleCurve(curve, CHmPrimitiveTests::CurveSegments(curve, mapping.scale), samples);
-                points = samples.data();
-                count = uint32_t(samples.size());
-            }
-            QPolygonF polygon;
-            polygon.reserve(int(count) + 1);
-            for (uint32_t i = 0; i < count; ++i)
-                polygon << mapping.Device(points[i]);
-            if (primitive.kind == CHmDrawingCache::kFill) {
-                // A highlighted fill: screened in the highlight's colour.
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(QBrush(QColor::fromRgba(entry.colour), Qt::Dense4Pattern));
-                painter.drawPolygon(polygon, Qt::OddEvenFill);
-                painter.setBrush(Qt::NoBrush);
-                continue;
-            }
-            if (primitive.kind == CHmDrawingCache::kClosedPolyline)
-                polygon << mapping.Device(points[0]);
-            if (polygon.size() == 1)
-                painter.drawPoint(polygon[0]);
+    Deferred entry{};
+    while (nextDeferred(entry)) {
+        const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(entry.primitive);
+        if (!allMasks.empty()) {
+            if (const QPainterPath* clip = clipFor(entry.item))
+                painter.setClipPath(*clip);
             else
-                painter.drawPolyline(polygon);
+                painter.setClipRect(region);
         }
+        QPen pen(QColor::fromRgba(entry.colour), entry.width);
+        if (entry.width > 0.0f) {
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+        }
+        if (primitive.kind == CHmDrawingCache::kText) {
+            DrawText(painter, cache.Text(primitive), QColor::fromRgba(entry.colour), mapping);
+            continue;
+        }
+        if (entry.highlighted) {
+            pen.setStyle(Qt::DashLine);
+        } else {
+            QVector<qreal> pattern
+                = dashPattern(cache.LinetypeAt(primitive.linetype).dashes, mapping.scale * linetypeScale);
+            // A wide pen counts its dashes in its widths.
+            if (entry.width > 1.0f)
+                for (qreal& length : pattern)
+                    length /= entry.width;
+            if (!pattern.isEmpty())
+                pen.setDashPattern(pattern);
+        }
+        painter.setPen(pen);
+        const OdGePoint2d* points = cache.Points(primitive);
+        uint32_t count = primitive.count;
+        if (primitive.kind == CHmDrawingCache::kCurve) {
+            const CHmDrawingCache::Curve& curve = cache.CurveOf(primitive);
+            samples.clear();
+            CHmPrimitiveTests::SampleCurve(curve, CHmPrimitiveTests::CurveSegments(curve, mapping.scale), samples);
+            points = samples.data();
+            count = uint32_t(samples.size());
+        }
+        QPolygonF polygon;
+        polygon.reserve(int(count) + 1);
+        for (uint32_t i = 0; i < count; ++i)
+            polygon << mapping.Device(points[i]);
+        if (primitive.kind == CHmDrawingCache::kFill) {
+            // A highlighted fill: screened in the highlight's colour.
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QBrush(QColor::fromRgba(entry.colour), Qt::Dense4Pattern));
+            painter.drawPolygon(polygon, Qt::OddEvenFill);
+            painter.setBrush(Qt::NoBrush);
+            continue;
+        }
+        if (primitive.kind == CHmDrawingCache::kClosedPolyline)
+            polygon << mapping.Device(points[0]);
+        if (polygon.size() == 1)
+            painter.drawPoint(polygon[0]);
+        else
+            painter.drawPolyline(polygon);
     }
 }
