@@ -3,10 +3,11 @@
 // processing; the property change through the function the properties
 // palette calls): selecting everything, MOVE of everything, U, REDO, ERASE
 // of half (a window over the left half), U, REGEN, and a colour change of
-// every entity. For each step it prints the seconds, how much the resident
-// memory grew (the undo information of a step on everything among it) and
-// the entities model space holds after it, which tell whether it did its
-// work: a script that stops on a refused answer still reports success.
+// every entity. For each step it prints the seconds, the processor seconds
+// of all threads (steadier than the seconds on a busy machine), how much the
+// resident memory grew (the undo information of a step on everything among
+// it) and the entities model space holds after it, which tell whether it did
+// its work: a script that stops on a refused answer still reports success.
 //
 //   edit_bench [--echo] [entities | drawing.dxf]
 //
@@ -59,13 +60,15 @@ public:
     bool step(const char* name, const std::function<bool()>& work)
     {
         const long long before = BenchResidentBytes();
+        const double processorBefore = BenchProcessorSeconds();
         QElapsedTimer timer;
         timer.start();
         const bool ok = work();
         const double seconds = timer.nsecsElapsed() / 1e9;
+        const double processor = BenchProcessorSeconds() - processorBefore;
         const double grown = (BenchResidentBytes() - before) / 1e6;
-        std::printf("  %-34s %7.3f s   memory %+8.1f MB (%+.2f times the file)   %d entities\n", name, seconds,
-                    grown, grown / m_fileMegabytes, int(modelSpaceIds(m_db).size()));
+        std::printf("  %-34s %7.3f s (processor %6.3f s)   memory %+8.1f MB (%+.2f times the file)   %d entities\n",
+                    name, seconds, processor, grown, grown / m_fileMegabytes, int(modelSpaceIds(m_db).size()));
         std::fflush(stdout);
         if (!ok)
             std::fprintf(stderr, "%s failed\n", name);
