@@ -61,7 +61,7 @@ def test_every_polyline_circle_and_text_moved_and_recoloured_is_saved_as_done(or
     orlix.command("_CHPROP")
     orlix.command("_ALL")
     orlix.command("")
-    orlix.command("_C")
+    orlix.command("C")
     orlix.command("1")
     orlix.command("")
     saved = orlix.save_as("shapes-edited.dxf")
