@@ -390,6 +390,9 @@ void CHmDrawingCache::TakeChangedEntities()
 {
     std::vector<OdDbObjectId> heard;
     heard.swap(m_changedEntities);
+    // A drawing that has gone leaves nothing to read.
+    if (!m_db)
+        return;
     std::vector<int64_t> found(heard.size());
     const auto lookUp = [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i)
