@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <random>
+#include <sys/resource.h>
 #include <unistd.h>
 
 // `count` short lines in rows of `perRow`.
@@ -93,6 +94,14 @@ inline void WriteMixedBenchDrawing(const QString& path, int count)
         }
     }
     db->writeFile(OdString(path), OdDb::kDxf, OdDb::vAC1027);
+}
+
+// Processor seconds of all the process's threads so far.
+inline double BenchProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The bytes of the process's memory that are resident now.

@@ -3,10 +3,11 @@
 // processing; the property change through the function the properties
 // palette calls): selecting everything, MOVE of everything, U, REDO, ERASE
 // of half (a window over the left half), U, REGEN, and a colour change of
-// every entity. For each step it prints the seconds, how much the resident
-// memory grew (the undo information of a step on everything among it) and
-// the entities model space holds after it, which tell whether it did its
-// work: a script that stops on a refused answer still reports success.
+// every entity. For each step it prints the seconds, the processor seconds
+// of all threads (steadier than the seconds on a busy machine), how much the
+// resident memory grew (the undo information of a step on everything among
+// it) and the entities model space holds after it, which tell whether it did
+// its work: a script that stops on a refused answer still reports success.
 //
 //   edit_bench [--echo] [entities | drawing.dxf]
 //
@@ -39,15 +40,6 @@
 
 namespace {
 
-// Processor seconds of all the process's threads: on a loaded machine the
-// wall time of a step says little.
-double processorSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 OdDbObjectIdArray modelSpaceIds(OdDbDatabase* db)
 {
     OdDbObjectIdArray ids;
@@ -70,12 +62,12 @@ public:
     bool step(const char* name, const std::function<bool()>& work)
     {
         const long long before = BenchResidentBytes();
-        const double processorBefore = processorSeconds();
+        const double processorBefore = BenchProcessorSeconds();
         QElapsedTimer timer;
         timer.start();
         const bool ok = work();
         const double seconds = timer.nsecsElapsed() / 1e9;
-        const double processor = processorSeconds() - processorBefore;
+        const double processor = BenchProcessorSeconds() - processorBefore;
         const double grown = (BenchResidentBytes() - before) / 1e6;
         std::printf("  %-34s %7.3f s (processor %6.3f s)   memory %+8.1f MB (%+.2f times the file)   %d entities\n",
                     name, seconds, processor, grown, grown / m_fileMegabytes, int(modelSpaceIds(m_db).size()));

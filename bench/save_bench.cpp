@@ -34,14 +34,6 @@
 
 namespace {
 
-// Processor seconds of all the process's threads so far.
-double processorSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // One fresh process: reads the drawing, writes it with that many threads
 // (0: as many as the cores) to out, prints seconds, processor seconds and
 // bytes.
@@ -55,12 +47,12 @@ int measure(const QString& path, unsigned threads, const QString& out)
     double read = 0.0;
     long long held = 0;
     OdDbDatabasePtr db = BenchReadDrawing(path, read, held);
-    const double processorBefore = processorSeconds();
+    const double processorBefore = BenchProcessorSeconds();
     QElapsedTimer timer;
     timer.start();
     db->writeFile(OdString(out), OdDb::kDxf, OdDb::vAC1027);
     const double write = timer.nsecsElapsed() / 1e9;
-    std::printf("%.6f %.6f %lld\n", write, processorSeconds() - processorBefore, QFileInfo(out).size());
+    std::printf("%.6f %.6f %lld\n", write, BenchProcessorSeconds() - processorBefore, QFileInfo(out).size());
     return 0;
 }
 

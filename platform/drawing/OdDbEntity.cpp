@@ -14,6 +14,7 @@
 #include "drawing/OdDbProxy.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDxfGroupInsert.h"
 #include "drawing/OdError.h"
 
 ODDB_DEFINE_MEMBERS(OdDbEntity)
@@ -86,7 +87,7 @@ void OdDbEntity::putEntityGroup(OdDxfGroup group)
             break;
         }
     }
-    list.insert(list.begin() + std::ptrdiff_t(at), std::move(group));
+    odDxfInsertGroup(list, at, std::move(group));
 }
 
 OdDbObjectId OdDbEntity::blockId() const

@@ -9,6 +9,7 @@
 #include "drawing/OdDbGroupConvert.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDxfGroupInsert.h"
 #include "drawing/OdError.h"
 
 #include <algorithm>
@@ -180,9 +181,8 @@ void OdDbObject::putGroup(const char* subclass, OdDxfGroup group)
         // The file has markers but not this one: add the section before the
         // extended data.
         const size_t at = xdataStart();
-        m_groups.insert(m_groups.begin() + std::ptrdiff_t(at), std::move(group));
-        m_groups.insert(m_groups.begin() + std::ptrdiff_t(at),
-                        OdDxfGroup::fromString(100, QString::fromLatin1(subclass)));
+        odDxfInsertGroup(m_groups, at, std::move(group));
+        odDxfInsertGroup(m_groups, at, OdDxfGroup::fromString(100, QString::fromLatin1(subclass)));
         return;
     }
     for (size_t i = begin; i < end; ++i) {
@@ -197,7 +197,7 @@ void OdDbObject::putGroup(const char* subclass, OdDxfGroup group)
             return;
         }
     }
-    m_groups.insert(m_groups.begin() + std::ptrdiff_t(end), std::move(group));
+    odDxfInsertGroup(m_groups, end, std::move(group));
 }
 
 bool OdDbObject::removeGroup(const char* subclass, int code)

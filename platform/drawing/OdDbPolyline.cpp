@@ -94,20 +94,39 @@ void OdDbPolyline::setVertices(const std::vector<Vertex>& vertices)
             break;
         }
     }
+    const bool constant = findGroup(43, kMarker) != nullptr;
+    // The vertices' groups, given to put one by one.
+    const auto eachGroup = [&vertices, constant](const auto& put) {
+        for (const Vertex& v : vertices) {
+            put(OdDxfGroup::fromPoint2d(10, v.point.x, v.point.y));
+            if (!constant && (v.startWidth != 0.0 || v.endWidth != 0.0)) {
+                put(OdDxfGroup::fromDouble(40, v.startWidth));
+                put(OdDxfGroup::fromDouble(41, v.endWidth));
+            }
+            if (v.bulge != 0.0)
+                put(OdDxfGroup::fromDouble(42, v.bulge));
+            if (v.identifier != 0)
+                put(OdDxfGroup::fromInt32(91, v.identifier));
+        }
+    };
+    // Vertices moved (a move of a million polylines) keep the groups they
+    // had, code for code: their values are put in place, with no new list.
+    size_t next = at;
+    bool inPlace = true;
+    eachGroup([&](const OdDxfGroup& group) {
+        inPlace = inPlace && next < end && list[next].code() == group.code();
+        ++next;
+    });
+    for (size_t i = next; inPlace && i < end; ++i)
+        inPlace = !isVertexCode(list[i].code());
+    if (inPlace) {
+        next = at;
+        eachGroup([&](OdDxfGroup group) { list[next++] = std::move(group); });
+        return;
+    }
     OdDxfGroupList run;
     run.reserve(vertices.size() * 2);
-    const bool constant = findGroup(43, kMarker) != nullptr;
-    for (const Vertex& v : vertices) {
-        run.push_back(OdDxfGroup::fromPoint2d(10, v.point.x, v.point.y));
-        if (!constant && (v.startWidth != 0.0 || v.endWidth != 0.0)) {
-            run.push_back(OdDxfGroup::fromDouble(40, v.startWidth));
-            run.push_back(OdDxfGroup::fromDouble(41, v.endWidth));
-        }
-        if (v.bulge != 0.0)
-            run.push_back(OdDxfGroup::fromDouble(42, v.bulge));
-        if (v.identifier != 0)
-            run.push_back(OdDxfGroup::fromInt32(91, v.identifier));
-    }
+    eachGroup([&run](OdDxfGroup group) { run.push_back(std::move(group)); });
     OdDxfGroupList rebuilt;
     rebuilt.reserve(list.size() - (end - begin) + run.size() + (end - begin));
     for (size_t i = 0; i < list.size(); ++i) {

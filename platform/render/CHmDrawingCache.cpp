@@ -305,6 +305,7 @@ void CHmDrawingCache::Rebuild()
     m_compoundsStale = false;
     m_appended.clear();
     m_changed.clear();
+    m_changedEntities.clear();
     m_built = true;
     std::vector<std::pair<CHmBox, uint32_t>> entries;
     if (m_db) {
@@ -521,12 +522,7 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
         return;
     const OdDbObjectId owner = object.ownerId();
     if (owner == m_blockId) {
-        const int64_t found = m_itemOf.Find(object.objectId().stub(), m_items);
-        if (found < 0) {
-            UpdateEntity(object.objectId());
-            return;
-        }
-        m_changed.push_back(uint32_t(found));
+        m_changedEntities.push_back(object.objectId());
         Changed();
         return;
     }
@@ -626,6 +622,8 @@ void CHmDrawingCache::RefreshItems() const
         self->m_generation = generation;
         return;
     }
+    if (!m_changedEntities.empty())
+        self->TakeChangedEntities();
     if (!m_changed.empty()) {
         std::vector<uint32_t> changed;
         changed.swap(self->m_changed);

@@ -303,6 +303,10 @@ private:
     // Draws the items of changed entities again: a few here, many on
     // threads as the first fill does.
     void UpdateItems(std::vector<uint32_t> indices);
+    // The items of the entities heard of as changed, looked up all at once
+    // (on threads when there are many) into m_changed; entities without an
+    // item yet get one, in the order they were heard of.
+    void TakeChangedEntities();
     void Kill(uint32_t index);
     // Fills the cache from the block's entities, on one thread or several.
     void Fill(const std::vector<OdDbStub*>& entities, std::vector<std::pair<CHmBox, uint32_t>>& entries);
@@ -400,4 +404,9 @@ private:
     // repeat), drawn again then: a command that changes many entities has
     // them drawn at once, on threads.
     std::vector<uint32_t> m_changed;
+    // Entities of the block heard of as changed since the last refresh (an
+    // entity may repeat). Their items are looked up then: each look-up is a
+    // miss or two in memory, which a command changing a million entities
+    // would otherwise pay one by one while it runs.
+    std::vector<OdDbObjectId> m_changedEntities;
 };

@@ -13,6 +13,7 @@
 #include "drawing/OdDbLentGroups.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbText.h"
+#include "drawing/OdError.h"
 #include "drawing/OdUsableCores.h"
 #include "drawing/OdDbMText.h"
 
@@ -29,6 +30,9 @@ namespace {
 constexpr size_t kPointsReserved = 4;
 // More threads than this gain nothing on the joins.
 constexpr unsigned kMostThreads = 16;
+// Looking up the items of changed entities is a memory miss or two each:
+// threads pay off from this many on.
+constexpr size_t kLookUpsPerThread = 65536;
 
 std::atomic<unsigned> g_fillThreads{0};
 std::atomic<size_t> g_fillMinimumPerThread{CHmDrawingCache::kFillMinimumPerThread};
@@ -414,6 +418,41 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
             pools.curves.resize(curves);
             part.fates[i] = FillPart::kDeferred;
             ++part.present;
+        }
+    }
+}
+
+void CHmDrawingCache::TakeChangedEntities()
+{
+    std::vector<OdDbObjectId> heard;
+    heard.swap(m_changedEntities);
+    // A drawing that has gone leaves nothing to read.
+    if (!m_db)
+        return;
+    std::vector<int64_t> found(heard.size());
+    const auto lookUp = [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            found[i] = m_itemOf.Find(heard[i].stub(), m_items);
+    };
+    unsigned threads = g_fillThreads ? g_fillThreads.load() : odUsableCores();
+    threads = unsigned(std::min<size_t>({threads, kMostThreads, std::max<size_t>(1, heard.size() / kLookUpsPerThread)}));
+    OnThreads(threads, [&](unsigned t) { lookUp(heard.size() * t / threads, heard.size() * (t + 1) / threads); });
+    m_changed.reserve(m_changed.size() + heard.size());
+    for (size_t i = 0; i < heard.size(); ++i) {
+        if (found[i] >= 0) {
+            m_changed.push_back(uint32_t(found[i]));
+            continue;
+        }
+        // Not among the items: added now, so the items keep the order in
+        // which their entities were heard of (and are drawn in). One heard
+        // of again was added above, as it is now.
+        if (m_itemOf.Find(heard[i].stub(), m_items) >= 0)
+            continue;
+        try {
+            UpdateEntity(heard[i]);
+        } catch (const OdError&) {
+            // A half-made object: the next change or a rebuild catches up.
+            m_compoundsStale = true;
         }
     }
 }

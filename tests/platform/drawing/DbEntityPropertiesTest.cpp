@@ -249,6 +249,44 @@ TEST(DbEntityProperties, PlanarEntitiesKeepPlaneCoordinatesAndDegrees)
     EXPECT_FALSE(face->isEdgeVisibleAt(1));
 }
 
+// Moved vertices keep their groups code for code; a change of their layout
+// (a width or bulge given or taken) lays them out anew, as before.
+TEST(DbEntityProperties, PolylineVertexGroupsAfterMovesAndLayoutChanges)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(OdDbPolyline&)> change;
+        std::vector<int> codes;
+    };
+    const std::vector<Case> cases = {
+        {"moved", [](OdDbPolyline& p) { p.transformBy(OdGeMatrix3d::translation(OdGeVector3d(10, 5, 0))); },
+         {90, 70, 10, 10, 40, 41, 42, 10, 91}},
+        {"width given", [](OdDbPolyline& p) { p.setWidthsAt(0, 0.5, 0.5); },
+         {90, 70, 10, 40, 41, 10, 40, 41, 42, 10, 91}},
+        {"bulge taken", [](OdDbPolyline& p) { p.setBulgeAt(1, 0.0); }, {90, 70, 10, 10, 40, 41, 10, 91}},
+        {"vertex added", [](OdDbPolyline& p) { p.addVertexAt(3, OdGePoint2d(9, 9)); },
+         {90, 70, 10, 10, 40, 41, 42, 10, 91, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OdDbPolylinePtr p = OdDbPolyline::createObject();
+        p->addVertexAt(0, OdGePoint2d(0, 0));
+        p->addVertexAt(1, OdGePoint2d(4, 0), 0.5, 0.2, 0.3);
+        p->addVertexAt(2, OdGePoint2d(2, 1), 0.0, 0.0, 0.0, 7);
+        std::vector<OdDbPolyline::Vertex> before = p->vertices();
+        c.change(*p);
+        EXPECT_EQ(codesAfter(p->groups(), "AcDbPolyline"), c.codes);
+        const std::vector<OdDbPolyline::Vertex> after = p->vertices();
+        ASSERT_GE(after.size(), before.size());
+        const OdGeVector2d moved = std::string(c.what) == "moved" ? OdGeVector2d(10, 5) : OdGeVector2d();
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i].point, before[i].point + moved) << i;
+            EXPECT_EQ(after[i].identifier, before[i].identifier) << i;
+        }
+    }
+}
+
 TEST(DbEntityProperties, LightweightPolylineVertices)
 {
     OdDbPolylinePtr p = OdDbPolyline::createObject();

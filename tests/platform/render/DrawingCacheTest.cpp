@@ -376,3 +376,39 @@ TEST(DrawingCache, AnEntityFinishedAfterItsAppendShowsAsItEnded)
     EXPECT_NEAR(item.bounds.maxY, 40.0, 1e-4);
     EXPECT_EQ(cache.ItemCount(), 2u);
 }
+
+// The items of changed entities are looked up when the cache is next asked:
+// lines moved twice, erased after a move, or never shown before all stand
+// as they ended, whether few changed or enough for the look-ups to run on
+// threads.
+TEST(DrawingCache, EntitiesChangedBeforeTheCacheIsAskedShowAsTheyEnded)
+{
+    for (const int count : {3, 200000}) {
+        SCOPED_TRACE(count);
+        RenderTest::Drawing d;
+        std::vector<OdDbObjectId> ids;
+        for (int i = 0; i < count; ++i)
+            ids.push_back(d.Line(OdGePoint3d(i, 0, 0), OdGePoint3d(i, 1, 0)));
+        CHmDrawingCache cache(d.db.get());
+        ASSERT_EQ(cache.ItemCount(), size_t(count));
+        for (int pass = 0; pass < 2; ++pass)
+            for (const OdDbObjectId& id : ids) {
+                OdDbEntityPtr line = id.safeOpenObject(OdDb::kForWrite);
+                line->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 10, 0)));
+            }
+        OdDbEntityPtr(ids[1].safeOpenObject(OdDb::kForWrite))->erase();
+        for (int i = 0; i < count; ++i) {
+            const int64_t index = cache.IndexOf(ids[size_t(i)]);
+            ASSERT_GE(index, 0) << i;
+            const CHmDrawingCache::Item& item = cache.ItemAt(uint32_t(index));
+            ASSERT_EQ(item.alive, i != 1) << i;
+            if (i != 1) {
+                ASSERT_NEAR(item.bounds.minY, 20.0, 1e-4) << i;
+                ASSERT_NEAR(item.bounds.maxY, 21.0, 1e-4) << i;
+            }
+        }
+        std::vector<uint32_t> all;
+        cache.AllItems(all);
+        EXPECT_EQ(all.size(), size_t(count - 1));
+    }
+}
