@@ -18,6 +18,7 @@
 #include "automation/dbus/HmDBusRegistration.h"
 #include "command/diesel/HmDiesel.h"
 #include "commands/HmCommandModules.h"
+#include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmCustomEvent.h"
@@ -324,6 +325,10 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
             application.InstallTerminationHandler();
             std::unique_ptr<CHmDBusServer> automationServer = StartAutomationServer(embedding);
             result = application.exec();
+            // From here the process only ends: the drawings closed below
+            // still say goodbye to whoever listens, and leave their memory
+            // for the end of the process to give back in one go.
+            oddbLeaveMemoryToProcessEnd();
             StopAutomationServer(automationServer);
             ranEventLoop = true;
             CHmCrashManager::Instance().Uninstall();

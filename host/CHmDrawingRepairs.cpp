@@ -6,6 +6,7 @@
 #include "drawing/OdDbDxfFiles.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbLayout.h"
+#include "drawing/OdDbLentGroups.h"
 #include "drawing/OdDbObjectExtra.h"
 #include "drawing/OdDbProxy.h"
 #include "drawing/OdDbStub.h"
@@ -13,8 +14,13 @@
 #include "drawing/OdDbText.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGe.h"
+#include "drawing/OdUsableCores.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <future>
 #include <map>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -67,42 +73,59 @@ int findCode(const OdDxfGroupList& groups, size_t end, int code)
 // attributes and their definitions: vertical, 0..3), and the point it is
 // justified at in 11. Values out of range mean left and baseline; aligned,
 // middle and fit have no vertical mode; a justified text without its point
-// is justified at its position. Returns whether the text changed.
-bool realignText(OdDbEntity* text)
+// is justified at its position.
+struct TextAlignmentFix
 {
-    const OdDxfGroupList& groups = text->groups();
+    int verticalCode = 73;
+    int hIndex = -1, vIndex = -1, pIndex = -1;
+    int64_t h = 0, v = 0, newH = 0, newV = 0;
+    bool addPoint = false;
+
+    bool Changes() const { return newH != h || newV != v || addPoint; }
+};
+
+TextAlignmentFix alignmentFixOf(const OdDxfGroupList& groups, bool plainText)
+{
+    TextAlignmentFix fix;
     size_t end = 0;
     while (end < groups.size() && groups[end].code() < 1000)
         ++end;
-    const int verticalCode = text->dxfName() == OdString("TEXT") ? 73 : 74;
-    const int hIndex = findCode(groups, end, 72);
-    const int vIndex = findCode(groups, end, verticalCode);
-    const int pIndex = findCode(groups, end, 10);
+    fix.verticalCode = plainText ? 73 : 74;
+    fix.hIndex = findCode(groups, end, 72);
+    fix.vIndex = findCode(groups, end, fix.verticalCode);
+    fix.pIndex = findCode(groups, end, 10);
     const int aIndex = findCode(groups, end, 11);
-    const int64_t h = hIndex >= 0 ? groups[size_t(hIndex)].toInt() : 0;
-    const int64_t v = vIndex >= 0 ? groups[size_t(vIndex)].toInt() : 0;
+    fix.h = fix.hIndex >= 0 ? groups[size_t(fix.hIndex)].toInt() : 0;
+    fix.v = fix.vIndex >= 0 ? groups[size_t(fix.vIndex)].toInt() : 0;
 
-    const int64_t newH = h >= 0 && h <= 5 ? h : 0;
-    int64_t newV = v >= 0 && v <= 3 ? v : 0;
-    if (newH >= 3)
-        newV = 0;
-    const bool justified = newH != 0 || newV != 0;
-    const bool addPoint = justified && aIndex < 0 && pIndex >= 0;
-    if (newH == h && newV == v && !addPoint)
+    fix.newH = fix.h >= 0 && fix.h <= 5 ? fix.h : 0;
+    fix.newV = fix.v >= 0 && fix.v <= 3 ? fix.v : 0;
+    if (fix.newH >= 3)
+        fix.newV = 0;
+    const bool justified = fix.newH != 0 || fix.newV != 0;
+    fix.addPoint = justified && aIndex < 0 && fix.pIndex >= 0;
+    return fix;
+}
+
+// Returns whether the text changed.
+bool realignText(OdDbEntity* text)
+{
+    const TextAlignmentFix fix = alignmentFixOf(text->groups(), text->dxfName() == OdString("TEXT"));
+    if (!fix.Changes())
         return false;
 
     if (!text->isWriteEnabled())
         text->upgradeOpen();
     text->assertWriteEnabled();
     OdDxfGroupList& list = text->groupsForWrite();
-    if (hIndex >= 0 && newH != h)
-        list[size_t(hIndex)] = OdDxfGroup::fromInt16(72, OdInt16(newH));
-    if (vIndex >= 0 && newV != v)
-        list[size_t(vIndex)] = OdDxfGroup::fromInt16(verticalCode, OdInt16(newV));
-    if (addPoint) {
-        const OdDxfGroup& at = list[size_t(pIndex)];
+    if (fix.hIndex >= 0 && fix.newH != fix.h)
+        list[size_t(fix.hIndex)] = OdDxfGroup::fromInt16(72, OdInt16(fix.newH));
+    if (fix.vIndex >= 0 && fix.newV != fix.v)
+        list[size_t(fix.vIndex)] = OdDxfGroup::fromInt16(fix.verticalCode, OdInt16(fix.newV));
+    if (fix.addPoint) {
+        const OdDxfGroup& at = list[size_t(fix.pIndex)];
         const OdDxfGroup point = OdDxfGroup::fromPoint(11, at.x(), at.y(), at.z());
-        const size_t after = size_t(hIndex >= 0 ? hIndex : pIndex) + 1;
+        const size_t after = size_t(fix.hIndex >= 0 ? fix.hIndex : fix.pIndex) + 1;
         list.insert(list.begin() + long(after), point);
     }
     return true;
@@ -155,16 +178,66 @@ int realignBlock(const OdDbBlockTableRecord* block)
     return changed;
 }
 
+// Fewer texts than this a thread are looked at on the calling thread alone.
+constexpr size_t kTextsPerThread = 4096;
+
+// Whether a listed entity may need realigning: a text whose alignment does
+// not agree with its justification, or a reference (its attributes are
+// looked at later). Most texts of a drawing agree, and telling it is most of
+// the work: the entities are opened for read with their packed groups lent,
+// so that threads may do it side by side without changing any count shared
+// with other objects.
+bool mayNeedRealigning(const OdDbObjectId& id, OdDxfGroupList& lent)
+{
+    if (id.isNull() || id.isErased())
+        return false;
+    OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForRead).get());
+    if (entity.isNull())
+        return false;
+    const OdString name = entity->dxfName();
+    if (!isTextKind(name))
+        return name == OdString("INSERT");
+    const OdDbLentGroups lending(entity.get(), lent);
+    return alignmentFixOf(entity->groups(), name == OdString("TEXT")).Changes();
+}
+
+// Marks in candidates what may need realigning, on as many threads as the
+// list is worth.
+void markCandidates(const std::vector<OdDbObjectId>& ids, std::vector<uint8_t>& candidates)
+{
+    candidates.assign(ids.size(), 0);
+    const auto markRange = [&ids, &candidates](size_t begin, size_t end) {
+        OdDxfGroupList lent;
+        for (size_t i = begin; i < end; ++i)
+            candidates[i] = mayNeedRealigning(ids[i], lent) ? 1 : 0;
+    };
+    const size_t threads = std::max<size_t>(1, std::min<size_t>(odUsableCores(), ids.size() / kTextsPerThread));
+    std::vector<std::future<void>> running;
+    for (size_t t = 1; t < threads; ++t) {
+        const size_t begin = ids.size() * t / threads, end = ids.size() * (t + 1) / threads;
+        try {
+            running.push_back(std::async(std::launch::async, markRange, begin, end));
+        } catch (const std::system_error&) {
+            markRange(begin, end);
+        }
+    }
+    markRange(0, ids.size() / threads);
+    for (std::future<void>& run : running)
+        run.get();
+}
+
 // The same over the texts and references the read listed, in blocks that
 // are not anonymous.
 int realignListed(const std::vector<OdDbObjectId>& ids)
 {
+    std::vector<uint8_t> candidates;
+    markCandidates(ids, candidates);
     std::map<OdDbStub*, bool> anonymous;
     int changed = 0;
-    for (const OdDbObjectId& id : ids) {
-        if (id.isNull() || id.isErased())
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (!candidates[i])
             continue;
-        OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForRead).get());
+        OdDbEntityPtr entity = OdDbEntity::cast(ids[i].openObject(OdDb::kForRead).get());
         if (entity.isNull())
             continue;
         const OdDbObjectId owner = entity->ownerId();

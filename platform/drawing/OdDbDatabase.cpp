@@ -15,6 +15,10 @@
 #include "drawing/OdDxfStringPool.h"
 #include "drawing/OdError.h"
 
+#include <atomic>
+#include <mutex>
+#include <vector>
+
 ODDB_DEFINE_MEMBERS(OdDbDatabase)
 
 void (*g_oddbDatabaseConstructedHook)(OdDbDatabase*) = nullptr;
@@ -201,13 +205,51 @@ OdDbDatabase::OdDbDatabase() : m_pImpl(std::make_unique<OdDbDatabaseImpl>(this))
     OdDbObjectAccess::markNotNew(this);
 }
 
+namespace {
+
+std::atomic<bool> g_memoryLeftToProcessEnd{false};
+
+// The databases destroyed once the process is ending, kept where they can be
+// reached: their memory is not lost, only not handed back one piece at a time.
+std::vector<OdDbDatabaseImpl*>& databasesLeftToProcessEnd()
+{
+    static auto* left = new std::vector<OdDbDatabaseImpl*>();
+    return *left;
+}
+
+std::mutex g_leftMutex;
+
+} // namespace
+
+void oddbLeaveMemoryToProcessEnd(bool leave)
+{
+    g_memoryLeftToProcessEnd = leave;
+}
+
 OdDbDatabase::~OdDbDatabase()
 {
     if (g_oddbDatabaseToBeDestroyedHook)
         g_oddbDatabaseToBeDestroyedHook(this);
     m_pImpl->fire([&](OdDbDatabaseReactor* r) { r->goodbye(this); });
     m_pImpl->m_reactors.clear();
-    m_pImpl->clear();
+    if (!g_memoryLeftToProcessEnd) {
+        m_pImpl->clear();
+        return;
+    }
+    // Objects someone still holds forget the database as ever; the rest, and
+    // the blocks, records and tables of a large drawing, go with the process,
+    // which gives its memory back far faster than freeing it bit by bit.
+    for (OdDbStub& stub : m_pImpl->m_stubs) {
+        OdDbObject* object = stub.m_pObject;
+        if (object && object->numRefs() > 1) {
+            object->setStub(nullptr);
+            stub.m_pObject = nullptr;
+            object->release();
+        }
+    }
+    odDbForgetDroppedPackedGroups();
+    const std::lock_guard<std::mutex> lock(g_leftMutex);
+    databasesLeftToProcessEnd().push_back(m_pImpl.release());
 }
 
 OdDbDatabasePtr oddbCreateDatabase(OdRxClass* databaseClass, bool defaultContents,

@@ -278,3 +278,9 @@ OdDbDatabasePtr oddbCreateDatabase(OdRxClass* databaseClass = nullptr, bool defa
 // the editor sets these to tell its reactors. Null by default.
 extern void (*g_oddbDatabaseConstructedHook)(OdDbDatabase* db);
 extern void (*g_oddbDatabaseToBeDestroyedHook)(OdDbDatabase* db);
+
+// For a process that is ending: databases destroyed from then on still tell
+// their reactors and hooks and let go of the objects held elsewhere, but
+// leave the rest of their memory to the end of the process. False puts back
+// the usual freeing (for tests).
+void oddbLeaveMemoryToProcessEnd(bool leave = true);

@@ -2,6 +2,7 @@
 
 #include "drawing/OdDbAuditInfo.h"
 #include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbDxfFiles.h"
 #include "drawing/OdDbLayout.h"
 #include "drawing/OdDbProxy.h"
 #include "drawing/OdDbSymbolTable.h"
@@ -139,6 +140,84 @@ TEST(DrawingRepairsTest, TextAlignmentAgreesWithJustificationOutsideAnonymousBlo
     EXPECT_EQ(groupOf(inside, 11), nullptr);
 
     EXPECT_EQ(CHmDrawingRepairs::RecomputeTextAlignment(db), 0);
+}
+
+// Many texts, enough to be looked at on several threads: every thousandth
+// lacks its point, has a justification out of range or a vertical mode that
+// middle has not; the rest agree. A few justified texts without their point
+// stand in the anonymous block, where nothing is touched.
+QByteArray manyTexts(int count, OdUInt64 firstHandle)
+{
+    QByteArray dxf = fixture(QStringLiteral("repairs.dxf"));
+    const auto text = [](OdUInt64 handle, const char* owner, int i, const QByteArray& justification) {
+        return QByteArray("  0\nTEXT\n  5\n") + QByteArray::number(handle, 16).toUpper() + "\n330\n" + owner
+               + "\n100\nAcDbEntity\n  8\n0\n100\nAcDbText\n 10\n" + QByteArray::number(i) + ".0\n 20\n2.0\n 30\n0.0\n"
+               + " 40\n0.5\n  1\nT" + QByteArray::number(i) + "\n" + justification + "100\nAcDbText\n";
+    };
+    QByteArray model, anonymous;
+    for (int i = 0; i < count; ++i) {
+        const char* const kinds[] = {" 72\n1\n", " 72\n9\n", " 72\n4\n 73\n2\n", " 72\n2\n 11\n1.0\n 21\n1.0\n 31\n0.0\n", ""};
+        model += text(firstHandle + OdUInt64(i), "17", i, kinds[i % 1000 < 3 ? i % 1000 : 3 + i % 2]);
+    }
+    for (int i = 0; i < 5; ++i)
+        anonymous += text(firstHandle + OdUInt64(count + i), "F0", i, " 72\n1\n");
+    const QByteArray entities = "  2\nENTITIES\n";
+    const QByteArray blockEnd = "  0\nENDBLK\n  5\nF3\n";
+    const QByteArray seed = "$HANDSEED\n  5\nF4\n";
+    EXPECT_EQ(dxf.count(entities), 1);
+    EXPECT_EQ(dxf.count(blockEnd), 1);
+    EXPECT_EQ(dxf.count(seed), 1);
+    dxf.replace(entities, entities + model);
+    dxf.replace(blockEnd, anonymous + blockEnd);
+    dxf.replace(seed, "$HANDSEED\n  5\n" + QByteArray::number(firstHandle + OdUInt64(count) + 5, 16).toUpper() + "\n");
+    return dxf;
+}
+
+TEST(DrawingRepairsTest, ManyTextsRealignedAsOneByOne)
+{
+    const int count = 20000;
+    const OdUInt64 first = 0x1000;
+    const QByteArray dxf = manyTexts(count, first);
+    // The texts the read listed, and a walk of the blocks with that list
+    // taken away beforehand: the same texts change, in the same way.
+    OdDbDatabasePtr listed = readInto(oddbCreateDatabase(nullptr, false), dxf);
+    OdDbDatabasePtr walked = readInto(oddbCreateDatabase(nullptr, false), dxf);
+    std::vector<OdDbObjectId> taken;
+    ASSERT_TRUE(oddbTakeTextsRead(walked.get(), taken));
+    EXPECT_GE(taken.size(), size_t(count));
+    const int expected = 3 + 3 * (count / 1000);
+    EXPECT_EQ(CHmDrawingRepairs::RecomputeTextAlignment(listed), expected);
+    EXPECT_EQ(CHmDrawingRepairs::RecomputeTextAlignment(walked), expected);
+
+    for (int i = 0; i < count + 5; ++i) {
+        const OdDbObjectPtr a = objectAt(listed, first + OdUInt64(i));
+        const OdDbObjectPtr b = objectAt(walked, first + OdUInt64(i));
+        ASSERT_EQ(a->groups().size(), b->groups().size()) << i;
+        for (size_t g = 0; g < a->groups().size(); ++g)
+            ASSERT_EQ(a->groups()[g].toString(), b->groups()[g].toString()) << i << " " << g;
+        if (i >= count) {
+            EXPECT_EQ(groupOf(a, 11), nullptr) << "anonymous " << i;
+            continue;
+        }
+        switch (i % 1000) {
+        case 0:
+            EXPECT_EQ(intOf(a, 72), 1) << i;
+            ASSERT_NE(groupOf(a, 11), nullptr) << i;
+            EXPECT_EQ(groupOf(a, 11)->x(), double(i)) << i;
+            break;
+        case 1:
+            EXPECT_EQ(intOf(a, 72), 0) << i;
+            break;
+        case 2:
+            EXPECT_EQ(intOf(a, 72), 4) << i;
+            EXPECT_EQ(intOf(a, 73), 0) << i;
+            break;
+        default:
+            EXPECT_EQ(groupOf(a, 11) != nullptr, i % 2 == 0) << i;
+            break;
+        }
+    }
+    EXPECT_EQ(CHmDrawingRepairs::RecomputeTextAlignment(listed), 0);
 }
 
 TEST(DrawingRepairsTest, LayoutNamesCompareExactly)

@@ -4,6 +4,7 @@
 
 #include "DbTestSupport.h"
 
+#include "drawing/OdDbDatabaseReactor.h"
 #include "drawing/OdDbLine.h"
 
 #include <gtest/gtest.h>
@@ -49,4 +50,39 @@ TEST(DbObjectArenaTest, HeldObjectsOutliveTheirDatabase)
             EXPECT_EQ(firstLine(db)->layer(), layer);
         }
     }
+}
+
+namespace {
+
+class GoodbyeCounter : public OdDbDatabaseReactor
+{
+public:
+    int goodbyes = 0;
+    void goodbye(const OdDbDatabase*) override { ++goodbyes; }
+};
+
+} // namespace
+
+TEST(DbObjectArenaTest, ADatabaseDestroyedAsTheProcessEndsSaysGoodbyeAndLetsHeldObjectsGo)
+{
+    const QByteArray dxf = readAll(dataPath(QStringLiteral("dxf/rich_2013.dxf")));
+    ASSERT_FALSE(dxf.isEmpty());
+    OdDbDatabasePtr db = readDxf(dxf);
+    OdDbLinePtr line = firstLine(db);
+    ASSERT_FALSE(line.isNull());
+    const OdGePoint3d end = line->endPoint();
+    OdStaticRxObject<GoodbyeCounter> counter;
+    db->addReactor(&counter);
+
+    oddbLeaveMemoryToProcessEnd();
+    db.release();
+    oddbLeaveMemoryToProcessEnd(false);
+
+    EXPECT_EQ(counter.goodbyes, 1);
+    // The held object left its database with its data, as in a usual end.
+    EXPECT_FALSE(line->isDBRO());
+    EXPECT_EQ(line->endPoint(), end);
+    OdDbLinePtr copy = OdDbLine::cast(line->clone());
+    ASSERT_FALSE(copy.isNull());
+    EXPECT_EQ(copy->endPoint(), end);
 }
