@@ -10,7 +10,6 @@
 
 #include <algorithm>
 
-#include <unistd.h>
 
 ODRX_DEFINE_MEMBERS_EX(CHmUndoControllerImpl, OdDbUndoController, &CHmUndoControllerImpl::pseudoConstructor,
                        0, 0, 0, "", "")
@@ -63,23 +62,12 @@ private:
 
 OdUInt32 CHmUndoControllerImpl::ByteLimitFor(OdUInt64 physicalBytes)
 {
-    const OdUInt64 share = physicalBytes / kMemoryShare;
-    return OdUInt32(std::clamp<OdUInt64>(share, kDefaultByteLimit, kLargestByteLimit));
+    return odDbUndoBudgetFor(physicalBytes);
 }
 
 OdUInt32 CHmUndoControllerImpl::MachineByteLimit()
 {
-    static const OdUInt32 limit = [] {
-        OdUInt64 physical = 0;
-#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
-        const long pages = sysconf(_SC_PHYS_PAGES);
-        const long pageSize = sysconf(_SC_PAGESIZE);
-        if (pages > 0 && pageSize > 0)
-            physical = OdUInt64(pages) * OdUInt64(pageSize);
-#endif
-        return ByteLimitFor(physical);
-    }();
-    return limit;
+    return odDbMachineUndoBudget();
 }
 
 OdRxObjectPtr CHmUndoControllerImpl::pseudoConstructor()

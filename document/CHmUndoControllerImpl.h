@@ -7,6 +7,7 @@
 // block that could not fit even into an empty store is refused before anything
 // is dropped. One controller per database; the host services make them.
 
+#include "drawing/OdDbUndoBudget.h"
 #include "drawing/OdDbUndoController.h"
 
 #include <QByteArray>
@@ -18,13 +19,10 @@ class CHmUndoControllerImpl : public OdDbUndoController
     ODRX_DECLARE_MEMBERS(CHmUndoControllerImpl);
 
 public:
-    // One byte under 96 MiB: the least budget.
-    static constexpr OdUInt32 kDefaultByteLimit = 0x5FFFFFF;
-    // The budget is this share of the machine's memory, from the least one
-    // up to what the 32-bit accounting holds: a step on every entity of a
-    // drawing of millions stays undoable where there is memory for it.
-    static constexpr OdUInt64 kMemoryShare = 8;
-    static constexpr OdUInt32 kLargestByteLimit = 0xFFFFFFFF;
+    // The budget: a share of the machine's memory (see OdDbUndoBudget.h).
+    static constexpr OdUInt32 kDefaultByteLimit = kOdDbUndoLeastBudget;
+    static constexpr OdUInt64 kMemoryShare = kOdDbUndoMemoryShare;
+    static constexpr OdUInt32 kLargestByteLimit = kOdDbUndoLargestBudget;
     // What the store counts for itself and for each block besides its bytes.
     static constexpr OdUInt32 kStoreOverhead = 132;
     static constexpr OdUInt32 kBlockOverhead = 28;

@@ -8,6 +8,7 @@
 #include "drawing/OdDbObjectExtra.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbUndoBudget.h"
 #include "drawing/OdDbUndoMemoryController.h"
 #include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
@@ -139,18 +140,6 @@ public:
             std::memcpy(bytes.data() + at, buffer, count);
     }
 };
-
-// The redo store's budget: the application's undo store's share of the
-// machine's memory, between 96 MiB and 4 GiB.
-OdUInt64 redoBudget()
-{
-    OdUInt64 physical = 0;
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && pageSize > 0)
-        physical = OdUInt64(pages) * OdUInt64(pageSize);
-    return std::clamp<OdUInt64>(physical / 8, OdUInt64(96) << 20, OdUInt64(4) << 30);
-}
 
 // What a list held for redo takes, about: its groups (their texts are
 // mostly shared with other objects).
@@ -337,7 +326,7 @@ bool OdDbUndoEngine::Group::empty() const
 // ---- construction ----
 
 OdDbUndoEngine::OdDbUndoEngine(OdDbDatabase* db)
-    : m_db(db), m_redoBudget(redoBudget()), m_filer(OdRxObjectImpl<OdDbUndoFiler>::createObject(this))
+    : m_db(db), m_redoBudget(odDbMachineUndoBudget()), m_filer(OdRxObjectImpl<OdDbUndoFiler>::createObject(this))
 {
 }
 
@@ -1001,4 +990,23 @@ void OdDbUndoEngine::replayApplicationRecord(OdDbObject* object, const char* bod
         opened = object->objectId().safeOpenObject(OdDb::kForWrite, true);
     UndoingScope undoing(object);
     object->applyPartialUndo(in.get(), objectClass);
+}
+
+OdUInt32 odDbUndoBudgetFor(OdUInt64 physicalBytes)
+{
+    const OdUInt64 share = physicalBytes / kOdDbUndoMemoryShare;
+    return OdUInt32(std::clamp<OdUInt64>(share, kOdDbUndoLeastBudget, kOdDbUndoLargestBudget));
+}
+
+OdUInt32 odDbMachineUndoBudget()
+{
+    static const OdUInt32 budget = [] {
+        OdUInt64 physical = 0;
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && pageSize > 0)
+            physical = OdUInt64(pages) * OdUInt64(pageSize);
+        return odDbUndoBudgetFor(physical);
+    }();
+    return budget;
 }

@@ -28,8 +28,7 @@
 // kept as made, and an object whose list undo replaces gives that list to
 // the redo group instead of having it written out, so a step on everything
 // is undone and redone without copying or decoding its states. The redo
-// store keeps to a budget like the application's undo store (an eighth of
-// the machine's memory, between 96 MiB and 4 GiB): the groups undone first
+// store keeps to the undo store's budget (OdDbUndoBudget.h): the groups undone first
 // go first, and a group larger than the budget is not kept, nor anything
 // undone before it. Object states and header lists are put back
 // exactly; the database's reactors hear objectModified, objectErased,
