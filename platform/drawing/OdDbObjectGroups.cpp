@@ -181,8 +181,8 @@ void OdDbObject::putGroup(const char* subclass, OdDxfGroup group)
         // The file has markers but not this one: add the section before the
         // extended data.
         const size_t at = xdataStart();
-        odDxfInsertGroup(m_groups, at, std::move(group));
-        odDxfInsertGroup(m_groups, at, OdDxfGroup::fromString(100, QString::fromLatin1(subclass)));
+        odDxfInsertGroup(m_groups.list(), at, std::move(group));
+        odDxfInsertGroup(m_groups.list(), at, OdDxfGroup::fromString(100, QString::fromLatin1(subclass)));
         return;
     }
     for (size_t i = begin; i < end; ++i) {
@@ -197,7 +197,7 @@ void OdDbObject::putGroup(const char* subclass, OdDxfGroup group)
             return;
         }
     }
-    odDxfInsertGroup(m_groups, end, std::move(group));
+    odDxfInsertGroup(m_groups.list(), end, std::move(group));
 }
 
 bool OdDbObject::removeGroup(const char* subclass, int code)
