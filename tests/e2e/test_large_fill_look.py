@@ -5,7 +5,7 @@ another case, a colour of its own), and what is hidden stays hidden."""
 
 import ezdxf
 
-from test_zoom_pan import inner, settle
+from test_zoom_pan import inner, open_written
 
 RED = (255, 0, 0)
 GREEN = (0, 255, 0)
@@ -53,11 +53,7 @@ def colours_in(shot, box):
 
 
 def test_a_large_drawing_from_another_program_shows_each_entity_in_its_own_colour(orlix):
-    path = orlix.work / "bands.dxf"
-    write_bands(path)
-    orlix.start(str(path))
-    rect, background = orlix.view()
-    shot = settle(orlix, rect)
+    rect, background, shot = open_written(orlix, "bands.dxf", write_bands)
     left, top, right, bottom = inner(rect)
 
     # The bands as they fall on the screen: found by their colours' extent.

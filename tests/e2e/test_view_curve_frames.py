@@ -8,7 +8,7 @@ import math
 import ezdxf
 
 from test_view_large_drawing import pan_away_and_back
-from test_zoom_pan import inner, settle, zoom_and_wait
+from test_zoom_pan import inner, open_written, zoom_and_wait
 
 RED = (255, 0, 0)
 
@@ -44,11 +44,7 @@ def red_ring(shot, rect):
 
 
 def test_curves_look_the_same_after_panning_away_and_back_and_stay_round_when_zoomed(orlix):
-    path = orlix.work / "curves.dxf"
-    write_curves(path)
-    orlix.start(str(path))
-    rect, _ = orlix.view()
-    first = settle(orlix, rect)
+    rect, _, first = open_written(orlix, "curves.dxf", write_curves)
     _, radius, stray = red_ring(first, inner(rect))
     assert stray <= 1.5, "the red circle strays %.1f pixels from round" % stray
 

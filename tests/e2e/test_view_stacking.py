@@ -4,7 +4,7 @@ see-through line is equally see-through along all its length."""
 
 import ezdxf
 
-from test_zoom_pan import inner, settle
+from test_zoom_pan import inner, open_written
 
 RED = (255, 0, 0)
 GREEN = (0, 255, 0)
@@ -36,11 +36,7 @@ def lines_of(shot, rect, colour, across):
 
 
 def test_a_later_line_lies_over_an_earlier_one_wherever_they_cross(orlix):
-    path = orlix.work / "crossings.dxf"
-    write_crossings(path)
-    orlix.start(str(path))
-    rect, _ = orlix.view()
-    shot = settle(orlix, rect)
+    rect, _, shot = open_written(orlix, "crossings.dxf", write_crossings)
     orlix.save_screenshot("crossings")
 
     columns = lines_of(shot, inner(rect), RED, across=False)

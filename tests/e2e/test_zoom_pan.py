@@ -42,6 +42,17 @@ def settle(orlix, rect):
     return orlix.grab()
 
 
+def open_written(orlix, name, write):
+    """Starts the program on a drawing write(path) makes in the work folder
+    and waits for its view to rest; returns the view's rectangle, its
+    background and the screenshot."""
+    path = orlix.work / name
+    write(path)
+    orlix.start(str(path))
+    rect, background = orlix.view()
+    return rect, background, settle(orlix, rect)
+
+
 def inner(rect, margin=6):
     left, top, right, bottom = rect
     return left + margin, top + margin, right - margin, bottom - margin
