@@ -556,7 +556,14 @@ void CHmDrawingCache::RemoveChangeListener(const void* owner)
 
 void CHmDrawingCache::TellChangeListeners() const
 {
-    // A snapshot: a listener may take itself out while told.
+    // A snapshot: a listener may take itself out while told. One listener,
+    // a view, is the rule, and a command on a million entities tells it a
+    // million times: the copy of one needs no memory of its own.
+    if (m_changeListeners.size() == 1) {
+        const ChangeListener listener = m_changeListeners.front().second;
+        listener();
+        return;
+    }
     const auto listeners = m_changeListeners;
     for (const auto& entry : listeners)
         entry.second();
