@@ -62,7 +62,8 @@ OdResult codeOf(const std::function<void()>& call)
 // Everything a drawing holds: its DXF text, and every object record with
 // its groups and erased flag (erased objects are not in the DXF). The handle
 // seed is left out of the text: handles of objects an undo takes back stay
-// taken, so that a redo brings them back under the same handle.
+// taken, so that a redo brings them back under the same handle. So are the
+// editing timers, which count the time the test takes.
 struct DrawingState
 {
     QByteArray dxf;
@@ -74,6 +75,8 @@ DrawingState stateOf(OdDbDatabase* db)
     DrawingState state;
     QString text = QString::fromLatin1(DbTest::writeDxf(db));
     text.replace(QRegularExpression(QStringLiteral("(\\$HANDSEED\\r?\\n *5\\r?\\n)[0-9A-Fa-f]+")),
+                 QStringLiteral("\\g<1>0"));
+    text.replace(QRegularExpression(QStringLiteral("(\\$(?:TDINDWG|TDUSRTIMER)\\r?\\n *40\\r?\\n)[^\\r\\n]+")),
                  QStringLiteral("\\g<1>0"));
     state.dxf = text.toLatin1();
     for (OdUInt64 h = 1; h < db->handseed().value(); ++h) {
