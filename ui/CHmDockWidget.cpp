@@ -147,6 +147,25 @@ void CHmDockWidgetImpl::ReleaseHeldSize()
     shell->setMaximumWidth(m_maximumWidth);
 }
 
+void CHmDockWidgetImpl::ShowPending(const QList<CHmDockWidgetImpl*>& palettes)
+{
+    QList<QPointer<QWidget>> inFront;
+    for (CHmDockWidgetImpl* palette : palettes) {
+        if (!palette->IsShowPending())
+            continue;
+        // Showing changes what is in front: ask first.
+        const bool wasOnTop = palette->IsOnTop();
+        palette->SetShowPending(false);
+        palette->GetWidget()->show();
+        palette->GetWidget()->raise();
+        if (wasOnTop)
+            inFront.append(palette->GetWidget());
+    }
+    for (const QPointer<QWidget>& shell : inFront)
+        if (shell)
+            shell->raise();
+}
+
 QByteArray CHmDockWidgetImpl::SaveState()
 {
     QWidget* shell = GetWidget();

@@ -53,6 +53,12 @@ public:
     // Gives back the remembered limits.
     void ReleaseHeldSize();
 
+    // Shows and raises each palette whose showing waits, then raises again
+    // those that were in front when their state was saved, so that of
+    // palettes sharing a tab group the one left in front comes back in front
+    // rather than the last one shown.
+    static void ShowPending(const QList<CHmDockWidgetImpl*>& palettes);
+
 protected:
     void ImplHideEvent();
     // False when the close was refused.

@@ -209,10 +209,5 @@ void CHmMainWindowImpl::SetWindowShown(bool shown)
         return;
     QList<CHmDockWidgetImpl*> palettes;
     GetDockWidgets(palettes);
-    for (CHmDockWidgetImpl* palette : palettes)
-        if (palette->IsShowPending()) {
-            palette->SetShowPending(false);
-            palette->GetWidget()->show();
-            palette->GetWidget()->raise();
-        }
+    CHmDockWidgetImpl::ShowPending(palettes);
 }

@@ -132,6 +132,19 @@ def test_the_properties_palette_is_in_front_and_readable_at_first_start_and_stay
     assert orlix.wait_exit() == 0
 
 
+def test_the_palette_left_in_front_comes_back_in_front_at_every_start(orlix):
+    # The properties palette shares its tab group with another palette; each
+    # start must bring back the one that was in front when the program quit,
+    # not the one shown last.
+    drawing = write_circles(orlix.work / "fronts.dxf")
+    for start in range(1, 4):
+        orlix.start(drawing)
+        assert answers_a_click(orlix, left_dock(orlix)), \
+            "start %d shows another palette in front of the properties palette" % start
+        orlix.close_window(orlix.main_window)
+        assert orlix.wait_exit() == 0
+
+
 # ---- the title -----------------------------------------------------------------------------------
 
 def test_the_title_marks_a_changed_drawing_until_it_is_saved(orlix):

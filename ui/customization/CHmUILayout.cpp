@@ -183,14 +183,10 @@ void CHmUIImpl::RestoreLayout()
         window->restoreState(m_savedLayout, 0);
         m_restoring = false;
     }
-    for (CHmDockWidgetImpl* palette : Palettes(*window)) {
+    const QList<CHmDockWidgetImpl*> palettes = Palettes(*window);
+    for (CHmDockWidgetImpl* palette : palettes)
         RestoreDockWidget(palette);
-        if (palette->IsShowPending()) {
-            palette->SetShowPending(false);
-            palette->GetWidget()->show();
-            palette->GetWidget()->raise();
-        }
-    }
+    CHmDockWidgetImpl::ShowPending(palettes);
     for (Qt::ToolBarArea area : {Qt::TopToolBarArea, Qt::RightToolBarArea, Qt::BottomToolBarArea, Qt::LeftToolBarArea})
         window->RearrangeToolBars(area);
 }
