@@ -94,8 +94,11 @@ void CHmProfileImpl::Save(CHmSettingsImpl& settings)
     settings.SetStringValue(kProfileGroup, "name", m_name);
 
     if (m_fixed) {
-        // Written whole, so a profile deleted since the last save is gone.
-        settings.RemoveGroup(kProfileNamesGroup);
+        // A profile deleted since the last save is gone; names that stay are
+        // left in place, so that a save changing nothing leaves the file alone.
+        for (const CHmString& folder : settings.GetChildKeys(kProfileNamesGroup))
+            if (m_profileNames.find(folder) == m_profileNames.end())
+                settings.RemoveKey(kProfileNamesGroup, folder);
         for (const auto& [folder, displayName] : m_profileNames)
             settings.SetStringValue(kProfileNamesGroup, folder, displayName);
         if (m_sections)

@@ -348,7 +348,12 @@ void CHmSettingsImpl::SetVariant(const CHmString& group, const CHmString& key,
     if (!m_settings)
         return;
     const QString path = Resolve(group, key);
-    m_settings->setValue(path, value);
+    // Setting what is held already would still mark the store changed, and
+    // the next sync would rewrite the whole file (and sync it to disk) for
+    // nothing; the start and quit set many values to what they were.
+    const QVariant held = m_settings->value(path);
+    if (!(held.isValid() && held.metaType() == value.metaType() && held == value))
+        m_settings->setValue(path, value);
     NoteWritten(path);
 }
 

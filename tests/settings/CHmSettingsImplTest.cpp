@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 class RecordingHost : public CHmSettingsHost
@@ -141,6 +143,43 @@ TEST_F(SettingsStore, ValueTypeFollowsTheStoredVariant)
     };
     for (const auto& [key, kind] : cases)
         EXPECT_EQ(store->GetValueType("K", key), kind) << key;
+}
+
+TEST_F(SettingsStore, SettingWhatIsHeldLeavesTheFileAlone)
+{
+    const QString name = QStringLiteral("steady.xml");
+    const auto fill = [](CHmSettingsImpl& store, int number) {
+        store.SetIntValue("s", "int", number);
+        store.SetDoubleValue("s", "double", 0.1 + 0.2);
+        store.SetStringValue("s", "string", QStringLiteral("text"));
+        store.SetBinaryValue("s", "bytes", QByteArray("\x00\x01", 2));
+        store.SetBoolValue("s", "bool", true);
+    };
+    // The file is replaced whole when written: its inode tells a rewrite.
+    const auto inode = [&] {
+        struct stat facts {};
+        return ::stat(QFile::encodeName(PathOf(name)).constData(), &facts) == 0 ? facts.st_ino : ino_t(0);
+    };
+    {
+        auto store = Open(name);
+        fill(*store, 1);
+    }
+    const ino_t written = inode();
+    ASSERT_NE(written, ino_t(0));
+    {
+        auto store = Open(name);
+        fill(*store, 1);
+        store->Flush();
+        EXPECT_EQ(inode(), written) << "the same values rewrote the file";
+        // The same number as another type is a change of what is stored.
+        store->SetVariant("s", "int", QVariant::fromValue(qlonglong(1)));
+        store->Flush();
+        EXPECT_NE(inode(), written);
+        EXPECT_EQ(store->GetValueType("s", "int"), CHmSettings::kInt64);
+    }
+    auto store = OpenFreshCopy(name);
+    EXPECT_EQ(store->GetStringValue("s", "string"), QStringLiteral("text"));
+    EXPECT_EQ(store->GetValueType("s", "int"), CHmSettings::kInt64);
 }
 
 TEST_F(SettingsStore, GroupsAndKeysIgnoreCase)
