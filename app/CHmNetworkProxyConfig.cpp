@@ -60,6 +60,22 @@ QHash<QString, QString> ReadElements(const QByteArray& text, const QStringList& 
     return found;
 }
 
+// Whether text holds proxy's settings with its user and password enciphered
+// under key (a name typed into the file by hand is not).
+bool HoldsEnciphered(const QByteArray& text, const QNetworkProxy& proxy, const QByteArray& key)
+{
+    const QHash<QString, QString> values =
+        ReadElements(text, {QStringLiteral("user"), QStringLiteral("password")});
+    const QNetworkProxy stored = CHmNetworkProxyConfig::FromText(text, key);
+    const auto enciphered = [&](const QString& name, const QString& plain) {
+        return plain.isEmpty() || (values.contains(name) && values.value(name) != plain);
+    };
+    return stored.type() == proxy.type() && stored.hostName() == proxy.hostName() && stored.port() == proxy.port()
+           && stored.user() == proxy.user() && stored.password() == proxy.password()
+           && enciphered(QStringLiteral("user"), proxy.user())
+           && enciphered(QStringLiteral("password"), proxy.password());
+}
+
 } // namespace
 
 QByteArray CHmNetworkProxyConfig::DefaultCredentialKey()
@@ -122,6 +138,16 @@ bool CHmNetworkProxyConfig::Write(const QString& path, const QNetworkProxy& prox
 {
     if (path.isEmpty())
         return false;
+    // Names are enciphered afresh on every write, so the text differs each
+    // time even when nothing changed: a file that already holds these settings,
+    // enciphered under this key, is left as it is rather than rewritten (and
+    // synced) at every quit.
+    QByteArray previous;
+    if (HmUserFile::Read(path, kMaxFileBytes, previous) && HoldsEnciphered(previous, proxy, key)) {
+        if (problem)
+            problem->clear();
+        return true;
+    }
     return HmUserFile::Save(path, ToText(proxy, key).toUtf8(), problem) != HmUserFile::Saved::kRefused;
 }
 

@@ -127,4 +127,48 @@ TEST(ProxyConfigFile, ManagerKeepsItsProxyAcrossARestart)
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
 }
 
+TEST(ProxyConfigFile, SettingsAlreadyHeldAreNotWrittenAgain)
+{
+    const QString path =
+        OrlixTest::MakeFolder(QStringLiteral("proxyunchanged")) + QStringLiteral("/ProxyServerConfig.xml");
+    const auto bytes = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto write = [&](const QByteArray& content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    };
+
+    ASSERT_TRUE(CHmNetworkProxyConfig::Write(path, SampleProxy(), kKey));
+    const QByteArray first = bytes();
+    ASSERT_TRUE(CHmNetworkProxyConfig::Write(path, SampleProxy(), kKey));
+    EXPECT_EQ(bytes(), first) << "the same settings, enciphered afresh, would differ";
+
+    QNetworkProxy changed = SampleProxy();
+    changed.setPassword(QStringLiteral("other"));
+    ASSERT_TRUE(CHmNetworkProxyConfig::Write(path, changed, kKey));
+    EXPECT_NE(bytes(), first);
+    QNetworkProxy read;
+    ASSERT_TRUE(CHmNetworkProxyConfig::Read(path, kKey, read));
+    ExpectSameProxy(read, changed);
+
+    // Names typed into the file by hand are enciphered by the next write.
+    write("<proxy_config><type>3</type><host>h</host><port>1</port><user>bob</user>"
+          "<password>secret</password></proxy_config>\n");
+    const QNetworkProxy typed(QNetworkProxy::HttpProxy, QStringLiteral("h"), 1, QStringLiteral("bob"),
+                              QStringLiteral("secret"));
+    ASSERT_TRUE(CHmNetworkProxyConfig::Write(path, typed, kKey));
+    EXPECT_FALSE(bytes().contains("secret"));
+    ASSERT_TRUE(CHmNetworkProxyConfig::Read(path, kKey, read));
+    ExpectSameProxy(read, typed);
+
+    // Written under another key, the file is written again under this one.
+    const QByteArray otherKey = "{00000000-1111-2222-3333-444444444444}";
+    ASSERT_TRUE(CHmNetworkProxyConfig::Write(path, typed, otherKey));
+    ASSERT_TRUE(CHmNetworkProxyConfig::Read(path, otherKey, read));
+    ExpectSameProxy(read, typed);
+}
+
 } // namespace
