@@ -15,6 +15,19 @@ def folder_contents(folder):
     return {path.name: path.read_bytes() for path in folder.iterdir() if path.is_file()}
 
 
+def cut_short(orlix, part):
+    """An ezdxf drawing cut off after that part of its bytes, inside its
+    entities: the reader says where, and recovery is offered. Returns the
+    damaged file and the whole drawing's bytes."""
+    whole = orlix.work / "whole.dxf"
+    make_large(whole, ENTITIES)
+    data = whole.read_bytes()
+    whole.unlink()
+    damaged = orlix.work / "damaged.dxf"
+    damaged.write_bytes(data[:int(len(data) * part)])
+    return damaged, data
+
+
 def test_a_drawing_given_at_start_is_shown_and_saved_as_another_program_wrote_it(orlix):
     drawing = orlix.work / "given.dxf"
     make_large(drawing, ENTITIES)
@@ -37,14 +50,7 @@ def test_a_drawing_given_at_start_is_shown_and_saved_as_another_program_wrote_it
 
 
 def test_a_damaged_drawing_given_at_start_is_refused_as_ever_and_nothing_is_written(orlix):
-    # Cut off inside its entities: the reader says where, and recovery is
-    # offered.
-    whole = orlix.work / "whole.dxf"
-    make_large(whole, ENTITIES)
-    data = whole.read_bytes()
-    whole.unlink()
-    damaged = orlix.work / "damaged.dxf"
-    damaged.write_bytes(data[:len(data) * 2 // 3])
+    damaged, _ = cut_short(orlix, 2 / 3)
     before = folder_contents(orlix.work)
 
     orlix.start(damaged, wait_for_window=False)
@@ -65,12 +71,7 @@ def test_a_damaged_drawing_given_at_start_is_refused_as_ever_and_nothing_is_writ
 
 
 def test_a_damaged_drawing_in_a_batch_run_is_told_and_its_script_not_run(orlix):
-    whole = orlix.work / "whole.dxf"
-    make_large(whole, ENTITIES)
-    data = whole.read_bytes()
-    whole.unlink()
-    damaged = orlix.work / "damaged.dxf"
-    damaged.write_bytes(data[:len(data) // 2])
+    damaged, data = cut_short(orlix, 1 / 2)
     copy = orlix.work / "copy.dxf"
     script = orlix.work / ("save-%s.scr" % copy.stem)
     script.write_text("_SAVEAS\n%s\n_EXIT\n" % copy)
@@ -84,6 +85,7 @@ def test_a_damaged_drawing_in_a_batch_run_is_told_and_its_script_not_run(orlix):
     assert folder_contents(orlix.work) == before, "the batch run wrote beside the damaged drawing"
     assert not copy.exists()
     # The same file whole opens in the same way and saves.
+    whole = orlix.work / "whole.dxf"
     whole.write_bytes(data)
     batch_save(orlix, whole, copy)
     assert len(list(ezdxf.readfile(str(copy)).modelspace())) == ENTITIES
