@@ -140,8 +140,15 @@ void CHmHostAppServicesImpl::FinishReadAhead()
 
 bool CHmHostAppServicesImpl::TakeReadAhead(const OdString& fileName, OdDbDatabasePtr& db)
 {
-    if (!m_readAhead || !m_readAhead->isOf(fileName))
+    if (!m_readAhead)
         return false;
+    if (!m_readAhead->isOf(fileName)) {
+        // A read of this file as it was before a change goes before the
+        // file is read again, not to hold two drawings at once.
+        if (m_readAhead->fileName() == fileName)
+            m_readAhead.reset();
+        return false;
+    }
     // Gone from here however the read ended.
     const std::unique_ptr<OdDbReadAhead> read = std::move(m_readAhead);
     return read->take(this, db);

@@ -35,6 +35,7 @@ public:
     // registered since it began (the read would have made its objects) and
     // it has not been taken.
     bool isOf(const OdString& fileName) const;
+    const OdString& fileName() const { return m_fileName; }
 
     // Waits for the read's end without taking it: before code that may
     // register classes runs, the read no longer looks them up.
