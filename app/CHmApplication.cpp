@@ -1,10 +1,12 @@
 #include "app/CHmApplication.h"
 
+#include "app/CHmApplicationRegistry.h"
 #include "app/CHmCrashManager.h"
 #include "app/CHmMessageBox.h"
 #include "app/CHmTerminationWatch.h"
 #include "app/HmOutOfMemory.h"
 #include "document/CHmDocumentImpl.h"
+#include "host/CHmHostAppServicesImpl.h"
 #include "drawing/OdDbTypes.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmDatabase.h"
@@ -174,6 +176,9 @@ void CHmApplication::OpenStartupDrawing(const CHmString& fileName)
         opened = manager->OpenDocumentFile(fileName, nullptr, kHmOpenRecover, OdString());
     else if (!fileName.isEmpty())
         opened = manager->OpenDocumentFile(fileName, CHmString(), CHmOpenDocumentOptions(), error);
+    // A read begun ahead that the open did not take (refused, in use) holds
+    // a whole drawing.
+    DropStartupDrawingRead();
     if (opened)
         return;
     const CHmString named = fileName.isEmpty() ? m_switches.GetDrawingArgument() : fileName;
@@ -188,6 +193,21 @@ void CHmApplication::OpenStartupDrawing(const CHmString& fileName)
     // drawing to work in.
     if (!manager->CreateNewDocument(templateName, 0, newName, error) && !templateName.isEmpty())
         manager->CreateNewDocument(CHmString(), 0, newName, error);
+}
+
+void CHmApplication::ReadStartupDrawingAhead()
+{
+    const CHmString drawing = m_switches.GetDrawingFile();
+    if (drawing.isEmpty() || m_switches.IsRecover())
+        return;
+    if (CHmHostAppServicesImpl* host = m_services.GetHostAppServices())
+        host->ReadAhead(drawing);
+}
+
+void CHmApplication::DropStartupDrawingRead()
+{
+    if (CHmHostAppServicesImpl* host = m_services.GetHostAppServices())
+        host->DropReadAhead();
 }
 
 CHmString CHmApplication::GetLastTemplate(CHmSystemServicesImpl& services)
@@ -271,6 +291,11 @@ void CHmApplication::MainFrameDestroyed(CHmMainFrame* mainFrame)
 
 void CHmApplication::LoadStartupApplications()
 {
+    // An add-on may register classes that the start-up drawing's read looks
+    // up: that read ends before add-ons load.
+    if (auto* applications = m_services.GetApplications(); applications && applications->GetCount() > 0)
+        if (CHmHostAppServicesImpl* host = m_services.GetHostAppServices())
+            host->FinishReadAhead();
     m_services.LoadStartupApplications();
 }
 

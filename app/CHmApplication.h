@@ -56,6 +56,12 @@ public:
     OdResBufPtr TakePendingCommand() override;
     void SetCurrentPendingCommand(OdResBuf* request) override { m_currentPendingCommand = request; }
     void OpenStartupDrawing(const CHmString& fileName) override;
+    // Begins reading the drawing the command line named, on a thread of its
+    // own, while the windows are made; the start-up drawing's open takes it.
+    // Not for a recovery, which reads in its own way.
+    void ReadStartupDrawingAhead();
+    // Lets go of that read when nobody took it.
+    void DropStartupDrawingRead();
     CHmString GetStartupDrawingFile() override { return m_switches.GetDrawingFile(); }
     CHmString ResolveHandedOverDrawing(const QStringList& arguments) override;
 

@@ -284,6 +284,9 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
     int result = 0;
     bool ranEventLoop = false;
     if (!services.IsExitRequested()) {
+        // The drawing is read while the windows are made; the classes of
+        // the add-ons loaded above are known to the read.
+        application.ReadStartupDrawingAhead();
         std::unique_ptr<CHmMainWindowImpl> mainWindow;
         {
             StepTimer timer("main: pMainWindow", true, true, false);
@@ -333,6 +336,8 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
             ranEventLoop = true;
             CHmCrashManager::Instance().Uninstall();
         }
+        // A start-up drawing never opened (the window closed first).
+        application.DropStartupDrawingRead();
         StepTimer timer("main: MainFrameDestroyed", true, true, false);
         mainWindow->SaveLayout();
         application.UnloadApplications();

@@ -36,6 +36,7 @@
 #include "sysvars/CHmSysVarHolders.h"
 
 #include "drawing/OdDbHostAppServices.h"
+#include "drawing/OdDbReadAhead.h"
 
 #include <QByteArray>
 
@@ -170,6 +171,16 @@ public:
     // an empty file.
     static std::unique_ptr<QByteArray> ReadWholeFile(const CHmString& path);
 
+    // Begins reading fileName on a thread of its own, for the next read of
+    // that file to take: the program's start-up drawing is read while its
+    // windows are made. Only a DXF file that is there is read ahead; a read
+    // begun earlier goes.
+    void ReadAhead(const CHmString& fileName);
+    // Lets go of a read begun ahead that nobody took.
+    void DropReadAhead();
+    // Waits for the end of a read begun ahead, which stays to be taken.
+    void FinishReadAhead();
+
 protected:
     // The drawing library's own reading and recovery, with what the caller
     // asked for.
@@ -184,6 +195,9 @@ private:
     // Files.
     int FileTypeOfSuffix(const QString& suffix, bool recovering) const;
     OdDbDatabasePtr ReadWithFormatModule(int fileType, CHmFileData& facts);
+    // The database of the read begun ahead of fileName, into db; false when
+    // there is none (or the file changed since), and the caller reads.
+    bool TakeReadAhead(const OdString& fileName, OdDbDatabasePtr& db);
     // The repairs after a read; OdError(eInvalidDrawing) for a damaged
     // layout dictionary.
     void RunRepairs(const OdDbDatabasePtr& db, bool readFromDxf);
@@ -213,6 +227,7 @@ private:
     CHmHostAppServicesSite* m_site;
     CHmAppSysVars m_vars;
     std::unique_ptr<OdDbHostAppProgressMeter> m_progressMeter;
+    std::unique_ptr<OdDbReadAhead> m_readAhead;
     // Upper-case font name -> substitute (empty: shown without one).
     std::map<CHmString, CHmString> m_fontSubstitutions;
 };

@@ -7,6 +7,7 @@
 
 #include "host/CHmAuditInfoOnlyToFile.h"
 #include "host/CHmDrawingRepairs.h"
+#include "drawing/HmRegularFile.h"
 #include "kernel/CHmFileData.h"
 #include "kernel/CHmLayoutControl.h"
 
@@ -27,6 +28,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <system_error>
 
 namespace {
 
@@ -100,6 +103,55 @@ OdDbDatabasePtr CHmHostAppServicesImpl::ReadWithLibrary(OdStreamBuf* stream, boo
                                                         bool partialLoad, const OdPassword& password)
 {
     return OdDbHostAppServices2::readFile(stream, allowCPConversion, partialLoad, password);
+}
+
+void CHmHostAppServicesImpl::ReadAhead(const CHmString& fileName)
+{
+    DropReadAhead();
+    const QString path = fileName.qstring();
+    // What the open would refuse or hand to a format module is left to it.
+    if (path.isEmpty() || FileTypeOfSuffix(QFileInfo(path).suffix(), false) != CHmFileData::kDxf
+        || !HmRegularFile::Refusal(path).isEmpty() || !QFileInfo(path).isFile())
+        return;
+    OdDbDatabasePtr db;
+    try {
+        // Made here: whoever hears of new databases hears on this thread.
+        db = createDatabase(false);
+    } catch (const OdError&) {
+        return;
+    }
+    try {
+        m_readAhead = std::make_unique<OdDbReadAhead>(db, fileName.toOdString());
+    } catch (const std::system_error&) {
+        // No thread to be had: the open reads the file itself.
+    }
+}
+
+void CHmHostAppServicesImpl::DropReadAhead()
+{
+    m_readAhead.reset();
+}
+
+void CHmHostAppServicesImpl::FinishReadAhead()
+{
+    if (m_readAhead)
+        m_readAhead->finish();
+}
+
+bool CHmHostAppServicesImpl::TakeReadAhead(const OdString& fileName, OdDbDatabasePtr& db)
+{
+    if (!m_readAhead)
+        return false;
+    if (!m_readAhead->isOf(fileName)) {
+        // A read of this file as it was before a change goes before the
+        // file is read again, not to hold two drawings at once.
+        if (m_readAhead->fileName() == fileName)
+            m_readAhead.reset();
+        return false;
+    }
+    // Gone from here however the read ended.
+    const std::unique_ptr<OdDbReadAhead> read = std::move(m_readAhead);
+    return read->take(this, db);
 }
 
 OdDbDatabasePtr CHmHostAppServicesImpl::RecoverWithLibrary(OdStreamBuf* stream, OdDbAuditInfo* auditInfo,
@@ -266,7 +318,7 @@ OdDbDatabasePtr CHmHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
     try {
         if (IsFormatModuleType(type))
             db = ReadWithFormatModule(type, facts);
-        else
+        else if (!TakeReadAhead(fileName, db))
             db = ReadWithLibrary(stream, allowCPConversion, partial, password);
         if (!db.isNull()) {
             RunRepairs(db, type == CHmFileData::kDxf);

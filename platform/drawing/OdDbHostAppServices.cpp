@@ -5,6 +5,7 @@
 #include "drawing/OdDbHostAppProgressMeter.h"
 #include "drawing/OdDbHostAppServicesRx.h"
 #include "drawing/OdDbLayoutManager.h"
+#include "drawing/OdDbReadAhead.h"
 #include "drawing/OdError.h"
 #include "drawing/OdFileBytes.h"
 #include "drawing/OdLargeBlock.h"
@@ -15,7 +16,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 ODDB_HB_DEFINE_MEMBERS(OdDbHostAppServices, OdDbBaseHostAppServices, &odrxPseudoConstructor<OdDbHostAppServices>)
@@ -47,12 +51,13 @@ void forget(OdDbHostAppServices* services)
 }
 
 // Reports progress as the stream behind it is read: one step of the meter
-// (which may be null) per hundredth of the stream's length.
+// (which may be null) per hundredth of the stream's length, or, read on a
+// thread without a meter, the hundredths reached for another to show.
 class ProgressStream : public OdStreamBuf, public OdMappedRelease
 {
 public:
-    ProgressStream(OdStreamBuf* inner, OdDbHostAppProgressMeter* meter)
-        : m_inner(inner), m_meter(meter), m_length(inner->length())
+    ProgressStream(OdStreamBuf* inner, OdDbHostAppProgressMeter* meter, std::atomic<unsigned>* reached = nullptr)
+        : m_inner(inner), m_meter(meter), m_reachedOut(reached), m_length(inner->length())
     {
     }
 
@@ -146,15 +151,18 @@ private:
 
     void report()
     {
-        if (!m_meter || m_length == 0)
+        if ((!m_meter && !m_reachedOut) || m_length == 0)
             return;
         const OdUInt64 reached = std::min<OdUInt64>(m_inner->tell(), m_length) * 100 / m_length;
-        for (; m_reported < reached; ++m_reported)
+        if (m_reachedOut)
+            m_reachedOut->store(unsigned(reached), std::memory_order_relaxed);
+        for (; m_meter && m_reported < reached; ++m_reported)
             m_meter->meterProgress();
     }
 
     OdStreamBuf* m_inner;
     OdDbHostAppProgressMeter* m_meter;
+    std::atomic<unsigned>* m_reachedOut;
     OdUInt64 m_length;
     OdUInt64 m_reported = 0;
     QByteArray m_copy;
@@ -191,9 +199,9 @@ private:
     OdDbHostAppProgressMeter* m_meter;
 };
 
-OdString readCaption(OdStreamBuf* stream)
+OdString readCaption(const OdString& fileName)
 {
-    const QString name = QFileInfo(stream->fileName().qString()).fileName();
+    const QString name = QFileInfo(fileName.qString()).fileName();
     return OdString(name.isEmpty() ? QStringLiteral("Reading drawing")
                                    : QStringLiteral("Reading %1").arg(name));
 }
@@ -331,7 +339,7 @@ OdDbDatabasePtr OdDbHostAppServices::readFile(OdStreamBuf* stream, bool, bool, c
     if (!stream)
         throw OdError(eNoInputFiler);
     OdDbDatabasePtr db = createDatabase(false);
-    MeterScope scope(this, readCaption(stream));
+    MeterScope scope(this, readCaption(stream->fileName()));
     OdStaticRxObject<ProgressStream> progress(stream, scope.meter());
     db->readFile(&progress);
     return db;
@@ -342,7 +350,7 @@ OdDbDatabasePtr OdDbHostAppServices::recoverFile(OdStreamBuf* stream, OdDbAuditI
     if (!stream)
         throw OdError(eNoInputFiler);
     OdDbDatabasePtr db = createDatabase(false);
-    MeterScope scope(this, readCaption(stream));
+    MeterScope scope(this, readCaption(stream->fileName()));
     OdStaticRxObject<ProgressStream> progress(stream, scope.meter());
     OdDbAuditInfo ownInfo;
     if (!auditInfo) {
@@ -385,3 +393,94 @@ void OdDbHostAppServices::warning(OdResult warningCode, const OdDbObjectId& obje
     void OdDbHostAppServices::set##Name(Type value) { m_##Name = value; }
 ODDB_REGISTRY_VARS(ODDB_REGISTRY_DEFINE)
 #undef ODDB_REGISTRY_DEFINE
+
+// ---- a read begun ahead ----
+
+OdDbReadAhead::OdDbReadAhead(const OdDbDatabasePtr& db, const OdString& fileName) : m_db(db), m_fileName(fileName)
+{
+    const QFileInfo facts(fileName.qString());
+    m_size = facts.size();
+    m_changed = facts.lastModified();
+    m_classes = odrxClassDictionary()->numEntries();
+    m_thread = std::thread([this] { run(); });
+}
+
+OdDbReadAhead::~OdDbReadAhead()
+{
+    finish();
+}
+
+void OdDbReadAhead::finish()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void OdDbReadAhead::run()
+{
+    try {
+        OdSmartPtr<OdFileBuf> file = OdRxObjectImpl<OdFileBuf>::createObject();
+        file->open(m_fileName, Oda::kShareDenyNo, Oda::kFileRead, Oda::kOpenExisting);
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_opened = true;
+        }
+        OdStaticRxObject<ProgressStream> progress(file.get(), nullptr, &m_reached);
+        m_db->readFile(&progress);
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_done = true;
+    }
+    m_ended.notify_all();
+}
+
+bool OdDbReadAhead::isOf(const OdString& fileName) const
+{
+    if (m_taken || fileName != m_fileName || odrxClassDictionary()->numEntries() != m_classes)
+        return false;
+    const QFileInfo facts(fileName.qString());
+    return facts.size() == m_size && facts.lastModified() == m_changed;
+}
+
+bool OdDbReadAhead::take(OdDbHostAppServices* services, OdDbDatabasePtr& db)
+{
+    m_taken = true;
+    bool unopened = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        unopened = m_done && !m_opened;
+    }
+    if (unopened) {
+        finish();
+        return false;
+    }
+    {
+        // The meter a read of the caller's own would have moved, as far as
+        // this one got while the caller waits.
+        MeterScope scope(services, readCaption(m_fileName));
+        unsigned shown = 0;
+        const auto advance = [&scope, &shown](unsigned reached) {
+            for (; scope.meter() && shown < reached; ++shown)
+                scope.meter()->meterProgress();
+        };
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_ended.wait_for(lock, std::chrono::milliseconds(40), [this] { return m_done; })) {
+            lock.unlock();
+            advance(m_reached.load(std::memory_order_relaxed));
+            lock.lock();
+        }
+        lock.unlock();
+        finish();
+        if (!m_opened)
+            return false;
+        advance(m_failure ? m_reached.load() : 100u);
+    }
+    if (m_failure)
+        std::rethrow_exception(std::exchange(m_failure, nullptr));
+    db = m_db;
+    m_db.release();
+    return true;
+}

@@ -447,3 +447,128 @@ TEST(HostFilesWithoutTableStyles, DrawingsReadAndAreMade)
     EXPECT_TRUE(db->getCTABLESTYLE().isNull());
     EXPECT_FALSE(host.createDatabase(true).isNull());
 }
+
+namespace {
+
+// A drawing as written to DXF, without the header's time variables, which
+// differ between any two reads.
+QByteArray WrittenWithoutTimes(const OdDbDatabasePtr& db, const QString& path)
+{
+    db->writeFile(OdString(path), OdDb::kDxf);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].trimmed().startsWith("$TD") && i + 2 < lines.size())
+            lines[i + 2] = QByteArray();
+    return lines.join('\n');
+}
+
+} // namespace
+
+// The start-up drawing read on a thread while the windows are made: the open
+// takes that read, and sees what a read of its own would have given, the
+// database, the repairs, the boxes and lines of a refused file, the offer of
+// recovery, in the same order.
+TEST_F(HostFiles, ReadBegunAheadGivesWhatAPlainReadGives)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;  // empty: the repairs fixture
+        int recoveryAnswer;
+    };
+    const Case cases[] = {
+        {"good", QByteArray(), 7},
+        {"letter", QByteArray("Dear reader,\nthis is a letter.\n"), 7},
+        {"cut off, recovery declined", QByteArray("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n"), 7},
+        {"cut off, recovery accepted", QByteArray("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n"), 6},
+        {"DWG content", QByteArray("AC1032\0\0\0\0\0\0\0\0\0\0", 16), 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = c.bytes.isEmpty() ? Place(QStringLiteral("repairs/repairs.dxf"), QStringLiteral("plan.dxf"))
+                                               : PlaceBytes(c.bytes, QStringLiteral("plan.dxf"));
+        site.recoveryAnswer = c.recoveryAnswer;
+        struct Seen
+        {
+            OdDbDatabasePtr db;
+            std::vector<Box> boxes;
+            QStringList lines;
+            int reads = 0;
+            int recoveries = 0;
+        };
+        Seen seen[2];
+        for (int ahead = 0; ahead < 2; ++ahead) {
+            site.boxes.clear();
+            site.lines.clear();
+            host.reads = host.recoveries = 0;
+            if (ahead)
+                host.ReadAhead(CHmString(path));
+            seen[ahead].db = host.readFile(OdString(path));
+            seen[ahead].boxes = site.boxes;
+            seen[ahead].lines = site.lines;
+            seen[ahead].reads = host.reads;
+            seen[ahead].recoveries = host.recoveries;
+        }
+        // The read begun ahead was taken: the library read nothing more.
+        EXPECT_EQ(seen[1].reads, 0);
+        EXPECT_EQ(seen[1].recoveries, seen[0].recoveries);
+        EXPECT_EQ(seen[0].db.isNull(), seen[1].db.isNull());
+        ASSERT_EQ(seen[0].boxes.size(), seen[1].boxes.size());
+        for (size_t i = 0; i < seen[0].boxes.size(); ++i) {
+            EXPECT_EQ(seen[0].boxes[i].text, seen[1].boxes[i].text);
+            EXPECT_EQ(seen[0].boxes[i].caption, seen[1].boxes[i].caption);
+            EXPECT_EQ(seen[0].boxes[i].type, seen[1].boxes[i].type);
+        }
+        EXPECT_EQ(seen[0].lines, seen[1].lines);
+        if (!seen[0].db.isNull() && !seen[1].db.isNull()) {
+            EXPECT_EQ(WrittenWithoutTimes(seen[0].db, QDir(folder).filePath(QStringLiteral("plain.dxf"))),
+                      WrittenWithoutTimes(seen[1].db, QDir(folder).filePath(QStringLiteral("ahead.dxf"))));
+            EXPECT_EQ(FactsOf(seen[1].db).GetFileName().qString(), path);
+        }
+    }
+}
+
+// A read begun ahead is taken only by a read of the same file as it was:
+// another file, a file changed since, or one gone since is read as ever.
+TEST_F(HostFiles, ReadBegunAheadIsNotTakenForAnotherOrChangedFile)
+{
+    const QString plan = Place(QStringLiteral("repairs/repairs.dxf"), QStringLiteral("plan.dxf"));
+    const QString other = Place(QStringLiteral("repairs/repairs.dxf"), QStringLiteral("other.dxf"));
+
+    host.ReadAhead(CHmString(plan));
+    ASSERT_FALSE(host.readFile(OdString(other)).isNull());
+    EXPECT_EQ(host.reads, 1);
+    // Still there for the file it is of.
+    ASSERT_FALSE(host.readFile(OdString(plan)).isNull());
+    EXPECT_EQ(host.reads, 1);
+
+    // Changed after the read began: the change is what opens.
+    host.reads = 0;
+    host.ReadAhead(CHmString(plan));
+    {
+        // Written again with the same bytes: only its time tells.
+        QFile file(plan);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QFileInfo(plan).lastModified().addSecs(5), QFileDevice::FileModificationTime));
+    }
+    ASSERT_FALSE(host.readFile(OdString(plan)).isNull());
+    EXPECT_EQ(host.reads, 1);
+
+    // Gone: the open says so as it always did.
+    host.reads = 0;
+    host.ReadAhead(CHmString(plan));
+    ASSERT_TRUE(QFile::remove(plan));
+    EXPECT_THROW(host.readFile(OdString(plan)), OdError);
+    host.DropReadAhead();
+
+    // Nothing is read ahead of a file that is not there or not DXF.
+    const QString text = PlaceBytes(QByteArray("  0\nEOF\n"), QStringLiteral("plan.txt"));
+    host.ReadAhead(CHmString(text));
+    host.ReadAhead(CHmString(QDir(folder).filePath(QStringLiteral("missing.dxf"))));
+    host.reads = 0;
+    site.boxes.clear();
+    ASSERT_FALSE(host.readFile(OdString(other)).isNull());
+    EXPECT_EQ(host.reads, 1);
+}
