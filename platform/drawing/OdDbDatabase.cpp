@@ -110,7 +110,14 @@ void OdDbDatabaseImpl::indexStub(OdDbStub* stub)
     if (handle < m_dense.size()) {
         m_dense[size_t(handle)] = stub;
     } else if (handle < limit) {
-        m_dense.resize(size_t(std::max<OdUInt64>(handle + 1, OdUInt64(m_dense.size()) * 3 / 2)), nullptr);
+        // Within the room reserved, a step at a time: the entries beyond the
+        // largest handle are never touched. Beyond it, by half again.
+        const size_t needed = size_t(handle) + 1;
+        constexpr size_t kStep = size_t(1) << 16;
+        const size_t size = m_dense.capacity() >= needed
+            ? std::min(m_dense.capacity(), (needed + kStep - 1) & ~(kStep - 1))
+            : std::max(needed, m_dense.size() * 3 / 2);
+        m_dense.resize(size, nullptr);
         m_dense[size_t(handle)] = stub;
     } else {
         m_sparse[handle] = stub;
@@ -170,6 +177,10 @@ OdDbObject* OdDbStub::makeObject() const
     const std::lock_guard<std::mutex> lock(impl->m_makeMutex);
     if (OdDbObject* made = m_object.load(std::memory_order_relaxed))
         return made;
+    // Laid out beside the objects the read made, as closely: one thread at a
+    // time (the mutex) takes from the usual lane, which no other uses once
+    // the read is done.
+    const OdDbObjectArena::Scope arena(impl->m_objectArena, 0);
     OdDbObjectPtr object = OdDbObject::cast(impl->m_unmadeClasses[m_unmadeClass]->create());
     if (object.isNull())
         throw OdError(eNotApplicable);
