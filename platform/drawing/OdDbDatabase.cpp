@@ -186,10 +186,11 @@ OdDbObject* OdDbStub::makeObject() const
         throw OdError(eNotApplicable);
     const int leading = (m_flags & kUnmadeLead5) ? 5 : (m_flags & kUnmadeLead105) ? 105 : 0;
     OdDbObjectAccess::adoptUnmade(object.get(), const_cast<OdDbStub*>(this), leading);
-    // The record's reference.
-    object->addRef();
-    m_object.store(object.get(), std::memory_order_release);
-    return object.get();
+    // The count the making gave becomes the record's before others see the
+    // object: nothing of this thread touches it once it is handed out.
+    OdDbObject* made = object.detach();
+    m_object.store(made, std::memory_order_release);
+    return made;
 }
 
 void OdDbDatabaseImpl::reserve(size_t count)

@@ -45,7 +45,7 @@ def where(entity):
     elif kind in ("CIRCLE", "ARC", "ELLIPSE"):
         p = entity.dxf.center
     elif kind == "SPLINE":
-        p = entity.control_points[0]
+        p = entity.fit_points[0] if len(entity.fit_points) else entity.control_points[0]
     elif kind == "POINT":
         p = entity.dxf.location
     elif kind in ("TEXT", "MTEXT", "INSERT"):

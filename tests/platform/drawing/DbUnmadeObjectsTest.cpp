@@ -218,7 +218,7 @@ TEST(DbUnmadeObjectsTest, ObjectsMadeOnOpenAreChangedErasedUndoneAndRedone)
     EXPECT_TRUE(savedText(db) == before);
 }
 
-TEST(DbUnmadeObjectsTest, ThreadsOpeningTheSameObjectsGetOneObjectEach)
+TEST(DbUnmadeObjectsTest, ThreadsAskingForTheSameObjectsGetOneObjectEach)
 {
     OdDbDatabasePtr db = readDxf(mixedDrawing());
     const std::vector<OdDbStub*> records = modelSpaceRecords(db);
@@ -231,12 +231,14 @@ TEST(DbUnmadeObjectsTest, ThreadsOpeningTheSameObjectsGetOneObjectEach)
             ++ready;
             while (ready < kThreads) {
             }
-            for (OdDbStub* stub : records) {
-                // Readers stand in or read what another thread made.
-                const OdDbRecordReader reader(stub);
+            // Each thread reads its own share through readers (stand-ins, as
+            // the fill does) and asks for every object, all at once.
+            for (size_t i = t; i < records.size(); i += kThreads) {
+                const OdDbRecordReader reader(records[i]);
                 EXPECT_NE(reader.object(), nullptr);
-                seen[t].push_back(OdDbObjectId(stub).openObject().get());
             }
+            for (OdDbStub* stub : records)
+                seen[t].push_back(stub->object());
         });
     for (std::thread& thread : threads)
         thread.join();
@@ -244,6 +246,9 @@ TEST(DbUnmadeObjectsTest, ThreadsOpeningTheSameObjectsGetOneObjectEach)
         for (int t = 0; t < kThreads; ++t)
             EXPECT_EQ(seen[t][i], records[i]->madeObject());
     EXPECT_EQ(unmadeCount(db), 0u);
+    // Each made once: the record's reference alone holds it.
+    for (OdDbStub* stub : records)
+        EXPECT_EQ(stub->madeObject()->numRefs(), 1u);
 }
 
 // One entity of each kind, as ezdxf writes them: which wait unmade, and that
