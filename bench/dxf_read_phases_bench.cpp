@@ -40,14 +40,19 @@ void printParts(const OdDbDatabase* db, long long heldBefore)
 {
     const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(db);
     const double records = double(impl->m_stubs.size()) * sizeof(OdDbStub);
-    const double index = double(impl->m_dense.capacity()) * sizeof(OdDbStub*)
-        + double(impl->m_sparse.size()) * (sizeof(OdDbStub*) + 2 * sizeof(void*) + sizeof(OdUInt64));
+    // The index's room reserved past its last entry is never touched.
+    const double sparse = double(impl->m_sparse.size()) * (sizeof(OdDbStub*) + 2 * sizeof(void*) + sizeof(OdUInt64));
+    const double index = double(impl->m_dense.size()) * sizeof(OdDbStub*) + sparse;
+    const double reserved = double(impl->m_dense.capacity()) * sizeof(OdDbStub*) + sparse;
     const double objects = impl->m_objectArena ? double(impl->m_objectArena->memoryBytes()) : 0.0;
     const double packed = double(impl->m_packedGroups.memoryBytes());
     const std::size_t count = impl->m_stubs.size();
-    std::printf("  %zu records of %zu bytes: %.1f MB; index %.1f MB; objects %.1f MB; packed groups %.1f MB"
-                " (%.0f bytes an object)\n",
-                count, sizeof(OdDbStub), mb(records), mb(index), mb(objects), mb(packed),
+    std::size_t unmade = 0;
+    for (const OdDbStub& stub : impl->m_stubs)
+        unmade += stub.isUnmade() ? 1 : 0;
+    std::printf("  %zu records of %zu bytes: %.1f MB; index %.1f MB (%.1f MB reserved); objects %.1f MB (%zu not"
+                " made yet); packed groups %.1f MB (%.0f bytes an object)\n",
+                count, sizeof(OdDbStub), mb(records), mb(index), mb(reserved), mb(objects), unmade, mb(packed),
                 count ? packed / double(count) : 0.0);
     const struct mallinfo2 heap = mallinfo2();
     std::printf("  heap: %.1f MB in use, %.1f MB free in its arenas, %.1f MB mapped blocks\n", mb(double(heap.uordblks)),

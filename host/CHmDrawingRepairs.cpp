@@ -7,6 +7,7 @@
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbLayout.h"
 #include "drawing/OdDbLentGroups.h"
+#include "drawing/OdDbRecordReader.h"
 #include "drawing/OdDbObjectExtra.h"
 #include "drawing/OdDbProxy.h"
 #include "drawing/OdDbStub.h"
@@ -136,11 +137,11 @@ bool realignText(OdDbEntity* text)
 bool mayHoldText(const OdDbObjectId& id)
 {
     const OdDbStub* stub = id.stub();
-    const OdDbObject* object = stub ? stub->m_pObject : nullptr;
-    if (!object)
+    const OdRxClass* type = stub ? stub->objectClass() : nullptr;
+    if (!type)
         return true;
-    return object->isKindOf(OdDbText::desc()) || object->isKindOf(OdDbBlockReference::desc())
-        || object->isKindOf(OdDbProxyEntity::desc());
+    return type->isDerivedFrom(OdDbText::desc()) || type->isDerivedFrom(OdDbBlockReference::desc())
+        || type->isDerivedFrom(OdDbProxyEntity::desc());
 }
 
 // Realigns a text, or the attributes of a reference; the number changed.
@@ -184,14 +185,15 @@ constexpr size_t kTextsPerThread = 4096;
 // Whether a listed entity may need realigning: a text whose alignment does
 // not agree with its justification, or a reference (its attributes are
 // looked at later). Most texts of a drawing agree, and telling it is most of
-// the work: the entities are opened for read with their packed groups lent,
-// so that threads may do it side by side without changing any count shared
-// with other objects.
+// the work: the entities are read (without making those not made yet) with
+// their packed groups lent, so that threads may do it side by side without
+// changing any count shared with other objects.
 bool mayNeedRealigning(const OdDbObjectId& id, OdDxfGroupList& lent)
 {
     if (id.isNull() || id.isErased())
         return false;
-    OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForRead).get());
+    const OdDbRecordReader reader(id.stub());
+    const OdDbEntityPtr entity = OdDbEntity::cast(reader.object());
     if (entity.isNull())
         return false;
     const OdString name = entity->dxfName();

@@ -54,7 +54,7 @@ OdUInt64 ownerHandleOf(const OdDbObject* object)
 OdDbSymbolTable* tableAt(OdDbDatabaseImpl* impl, OdDbDatabaseImpl::Table slot)
 {
     OdDbStub* stub = impl->m_tables[slot];
-    return stub && stub->m_pObject ? static_cast<OdDbSymbolTable*>(stub->m_pObject) : nullptr;
+    return stub && stub->object() ? static_cast<OdDbSymbolTable*>(stub->object()) : nullptr;
 }
 
 struct TableKind
@@ -223,9 +223,9 @@ void standardContent(OdDbDatabase* db, bool withLayouts, const Problem& problem,
     if (OdDbSymbolTable* blocks = tableAt(impl, OdDbDatabaseImpl::kBlockTable)) {
         const std::vector<OdDbStub*> records = blocks->recordStubs();
         for (OdDbStub* stub : records) {
-            if (!stub->m_pObject || stub->isErased())
+            if (!stub->hasObject() || stub->isErased())
                 continue;
-            OdDbBlockTableRecord* record = static_cast<OdDbBlockTableRecord*>(stub->m_pObject);
+            OdDbBlockTableRecord* record = static_cast<OdDbBlockTableRecord*>(stub->object());
             if (!record->blockBeginId().isNull() && !record->blockEndId().isNull())
                 continue;
             if (!problem(QStringLiteral("block %1 lacks its BLOCK or ENDBLK").arg(record->getName().qString()),
@@ -256,15 +256,16 @@ void owners(OdDbDatabase* db, const Problem& problem)
 {
     OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(db);
     for (OdDbStub& stub : impl->m_stubs) {
-        OdDbObject* object = stub.m_pObject;
         // Entities find their block by their place in the file.
-        if (!object || stub.isErased() || object->isKindOf(OdDbEntity::desc()))
+        const OdRxClass* type = stub.objectClass();
+        if (!type || stub.isErased() || type->isDerivedFrom(OdDbEntity::desc()))
             continue;
+        OdDbObject* object = stub.object();
         const OdUInt64 ownerHandle = ownerHandleOf(object);
         if (ownerHandle == 0)
             continue;
         const OdDbStub* owner = impl->findStub(ownerHandle);
-        if (owner && owner->m_pObject && !owner->isErased())
+        if (owner && owner->hasObject() && !owner->isErased())
             continue;
         if (!problem(QStringLiteral("the owner %1 of %2 %3 is missing")
                          .arg(OdDbHandle(ownerHandle).ascii().qString(), object->dxfName().qString(),
@@ -324,6 +325,6 @@ void OdDbDatabase::auditDatabase(OdDbAuditInfo* auditInfo)
     OdDbFileCheck::owners(this, problem);
     OdDbFileCheck::headerReferences(this, problem);
     for (OdDbStub& stub : m_pImpl->m_stubs)
-        if (stub.m_pObject && !stub.isErased())
-            stub.m_pObject->audit(info);
+        if (stub.hasObject() && !stub.isErased())
+            stub.object()->audit(info);
 }

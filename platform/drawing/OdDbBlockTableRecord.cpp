@@ -32,7 +32,7 @@ OdRxClass* OdDbObjectIterator::isA() const
 void OdDbObjectIterator::skip(bool forward)
 {
     while (m_index >= 0 && m_index < long(m_ids.size()) && m_skipErased
-           && (m_ids[size_t(m_index)]->isErased() || !m_ids[size_t(m_index)]->m_pObject))
+           && (m_ids[size_t(m_index)]->isErased() || !m_ids[size_t(m_index)]->hasObject()))
         m_index += forward ? 1 : -1;
 }
 
@@ -185,7 +185,7 @@ bool OdDbBlockTableRecord::isAnonymous() const
 bool OdDbBlockTableRecord::hasAttributeDefinitions() const
 {
     for (OdDbStub* stub : m_entities)
-        if (stub->m_pObject && !stub->isErased() && stub->m_pObject->dxfName() == OdString("ATTDEF"))
+        if (stub->hasObject() && !stub->isErased() && stub->object()->dxfName() == OdString("ATTDEF"))
             return true;
     return false;
 }
@@ -290,11 +290,11 @@ void OdDbBlockTableRecord::ensureBlockBeginEnd()
 
 void OdDbBlockTableRecord::syncBlockBeginName()
 {
-    if (!m_begin || !m_begin->m_pObject)
+    if (!m_begin || !m_begin->hasObject())
         return;
     const QString name = getName().qString();
     bool same = true;
-    for (const OdDxfGroup& g : m_begin->m_pObject->groups())
+    for (const OdDxfGroup& g : m_begin->object()->groups())
         if ((g.code() == 2 || g.code() == 3) && g.kind() == OdDxfGroup::Kind::String && g.toString() != name)
             same = false;
     if (same)

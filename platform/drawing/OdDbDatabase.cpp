@@ -41,15 +41,16 @@ void OdDbDatabaseImpl::clear()
 {
     // Objects someone still holds outlive the database: they forget it first.
     for (OdDbStub& stub : m_stubs) {
-        if (OdDbObject* object = stub.m_pObject) {
+        if (OdDbObject* object = stub.madeObject()) {
             // Only an object that lives on needs its packed groups unpacked.
             if (object->numRefs() <= 1)
                 stub.m_packedGroups = nullptr;
             object->setStub(nullptr);
-            stub.m_pObject = nullptr;
+            stub.setObject(nullptr);
             object->release();
         }
     }
+    m_unmadeClassCount = 1;
     m_stubs.clear();
     odDbForgetDroppedPackedGroups();
     m_packedGroups.clear();
@@ -109,7 +110,14 @@ void OdDbDatabaseImpl::indexStub(OdDbStub* stub)
     if (handle < m_dense.size()) {
         m_dense[size_t(handle)] = stub;
     } else if (handle < limit) {
-        m_dense.resize(size_t(std::max<OdUInt64>(handle + 1, OdUInt64(m_dense.size()) * 3 / 2)), nullptr);
+        // Within the room reserved, a step at a time: the entries beyond the
+        // largest handle are never touched. Beyond it, by half again.
+        const size_t needed = size_t(handle) + 1;
+        constexpr size_t kStep = size_t(1) << 16;
+        const size_t size = m_dense.capacity() >= needed
+            ? std::min(m_dense.capacity(), (needed + kStep - 1) & ~(kStep - 1))
+            : std::max(needed, m_dense.size() * 3 / 2);
+        m_dense.resize(size, nullptr);
         m_dense[size_t(handle)] = stub;
     } else {
         m_sparse[handle] = stub;
@@ -126,8 +134,63 @@ void OdDbDatabaseImpl::unindexStub(OdUInt64 handle)
 void OdDbDatabaseImpl::bindObject(OdDbStub* stub, OdDbObject* object)
 {
     object->addRef();
-    stub->m_pObject = object;
+    stub->m_unmadeClass = 0;
+    stub->setObject(object);
     object->setStub(stub);
+}
+
+bool OdDbDatabaseImpl::bindUnmade(OdDbStub* stub, OdRxClass* cls, const unsigned char* packed, int leadingHandleCode)
+{
+    // Few classes make up a drawing: a short search finds each.
+    int index = 0;
+    for (int i = m_unmadeClassCount - 1; i > 0; --i)
+        if (m_unmadeClasses[i] == cls) {
+            index = i;
+            break;
+        }
+    if (index == 0) {
+        if (m_unmadeClassCount == kMostUnmadeClasses)
+            return false;
+        index = m_unmadeClassCount++;
+        m_unmadeClasses[index] = cls;
+    }
+    stub->m_packedGroups = packed;
+    stub->m_flags &= OdUInt16(~(OdDbStub::kUnmadeLead5 | OdDbStub::kUnmadeLead105));
+    if (leadingHandleCode == 5)
+        stub->m_flags |= OdDbStub::kUnmadeLead5;
+    else if (leadingHandleCode == 105)
+        stub->m_flags |= OdDbStub::kUnmadeLead105;
+    stub->m_unmadeClass = OdUInt8(index);
+    return true;
+}
+
+OdRxClass* OdDbStub::objectClass() const
+{
+    if (const OdDbObject* made = madeObject())
+        return made->isA();
+    return m_unmadeClass ? OdDbDatabaseImpl::get(m_pDb)->m_unmadeClasses[m_unmadeClass] : nullptr;
+}
+
+OdDbObject* OdDbStub::makeObject() const
+{
+    OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(m_pDb);
+    const std::lock_guard<std::mutex> lock(impl->m_makeMutex);
+    if (OdDbObject* made = m_object.load(std::memory_order_relaxed))
+        return made;
+    // Laid out beside the objects the read made, as closely: one thread at a
+    // time (the mutex) takes from the usual lane, which no other uses once
+    // the read is done.
+    const OdDbObjectArena::Scope arena(impl->m_objectArena, 0);
+    OdDbObjectPtr object = OdDbObject::cast(impl->m_unmadeClasses[m_unmadeClass]->create());
+    if (object.isNull())
+        throw OdError(eNotApplicable);
+    const int leading = (m_flags & kUnmadeLead5) ? 5 : (m_flags & kUnmadeLead105) ? 105 : 0;
+    OdDbObjectAccess::adoptUnmade(object.get(), const_cast<OdDbStub*>(this), leading);
+    // The count the making gave becomes the record's before others see the
+    // object: nothing of this thread touches it once it is handed out.
+    OdDbObject* made = object.detach();
+    m_object.store(made, std::memory_order_release);
+    return made;
 }
 
 void OdDbDatabaseImpl::reserve(size_t count)
@@ -138,9 +201,9 @@ void OdDbDatabaseImpl::reserve(size_t count)
 OdDbObjectId OdDbDatabaseImpl::recordId(Table table, const char* name) const
 {
     OdDbStub* tableStub = m_tables[table];
-    if (!tableStub || !tableStub->m_pObject)
+    if (!tableStub || !tableStub->hasObject())
         return OdDbObjectId();
-    return static_cast<OdDbSymbolTable*>(tableStub->m_pObject)->getAt(OdString(name));
+    return static_cast<OdDbSymbolTable*>(tableStub->object())->getAt(OdString(name));
 }
 
 const OdDbDatabaseImpl::RawSection* OdDbDatabaseImpl::rawSection(const QString& name) const
@@ -240,10 +303,10 @@ OdDbDatabase::~OdDbDatabase()
     // the blocks, records and tables of a large drawing, go with the process,
     // which gives its memory back far faster than freeing it bit by bit.
     for (OdDbStub& stub : m_pImpl->m_stubs) {
-        OdDbObject* object = stub.m_pObject;
+        OdDbObject* object = stub.madeObject();
         if (object && object->numRefs() > 1) {
             object->setStub(nullptr);
-            stub.m_pObject = nullptr;
+            stub.setObject(nullptr);
             object->release();
         }
     }
@@ -585,7 +648,7 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* object, OdDbObjectId ownerI
     OdUInt64 value = handle.value();
     if (value != 0) {
         OdDbStub* existing = m_pImpl->findStub(value);
-        if (existing && existing->m_pObject)
+        if (existing && existing->hasObject())
             throw OdError(eHandleInUse);
         if (existing) {
             m_pImpl->bindObject(existing, object);

@@ -14,6 +14,7 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -45,6 +46,19 @@ public:
     void bindObject(OdDbStub* stub, OdDbObject* object);
     // Room for that many more records.
     void reserve(size_t count);
+    // Binds a record (with no object) to an object of the class that is made
+    // from the packed groups when first asked for (see OdDbStub::object());
+    // leadingHandleCode as for OdDbObject::setGroups. False, and nothing
+    // bound, when the drawing has as many classes of such objects as a
+    // record can name: the caller makes the object itself.
+    bool bindUnmade(OdDbStub* stub, OdRxClass* cls, const unsigned char* packed, int leadingHandleCode);
+    // The classes of objects not made yet (see OdDbStub::m_unmadeClass);
+    // entry 0 is none.
+    static constexpr int kMostUnmadeClasses = 256;
+    OdRxClass* m_unmadeClasses[kMostUnmadeClasses] = {};
+    int m_unmadeClassCount = 1;
+    // Records opened by threads at once make their objects one at a time.
+    std::mutex m_makeMutex;
 
     OdDbDatabase* m_db;
     std::deque<OdDbStub, OdDbStubAllocator<OdDbStub>> m_stubs;

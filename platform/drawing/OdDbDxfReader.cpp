@@ -330,6 +330,14 @@ bool saysAttributesFollow(const OdDxfGroupList& groups)
                        [](const OdDxfGroup& g) { return g.code() == 66 && g.toInt() != 0; });
 }
 
+// Whether an entity of that role may be left unmade until first opened:
+// every one but those that lead or follow in a sequence (a polyline and its
+// vertices, a reference and its attributes), which the read links together.
+bool mayWaitUnmade(EntityRole role, bool attributesFollow)
+{
+    return (role == EntityRole::Plain || role == EntityRole::Text || role == EntityRole::Insert) && !attributesFollow;
+}
+
 // What the threads reading a large section of entities do for each entity:
 // find its class and handle, make it in their lane of the database's arena
 // and pack its groups in their lane of its packed groups. Anything that may
@@ -375,6 +383,12 @@ public:
         ready.subclassed = hasSubclassMarker(groups);
         ready.role = uint8_t(role);
         ready.attributes = role == EntityRole::Insert && saysAttributesFollow(groups);
+        ready.packed = m_pack.packInLane(lane, groups.data() + own.first, groups.size() - own.first);
+        // Made when first opened (see DxfIn::bindUnmadeEntity).
+        if (cls && mayWaitUnmade(role, ready.attributes)) {
+            ready.head = std::move(groups.front());
+            return true;
+        }
         {
             // Made where the thread's lane of the database's arena puts it.
             const OdDbObjectArena::Scope scope(m_arena, lane);
@@ -386,7 +400,6 @@ public:
                 ready.made = proxy;
             }
         }
-        ready.packed = m_pack.packInLane(lane, groups.data() + own.first, groups.size() - own.first);
         ready.head = std::move(groups.front());
         return true;
     }
@@ -493,6 +506,11 @@ private:
     OdDbObject* makeReadyObject(OdRxClass* expected);
     OdRxClass* classFor(const QString& type, Where where, bool& generic);
     void bind(OdDbObject* object, OdUInt64 handle, int64_t line);
+    // Gives the entity of m_ready or m_scratch a record whose object is made
+    // when first opened; null, and nothing done, for one that needs its
+    // object now (one that needs a repair, or is of a class that is not
+    // known or cannot stand there).
+    OdDbStub* bindUnmadeEntity(Where where);
     // Whether the object made from m_scratch keeps its groups packed.
     bool packs(Where where, const OdDbObject* object) const;
 
@@ -500,7 +518,7 @@ private:
     // block references and polylines.
     void readEntity(Where where, OdDbBlockTableRecord* block);
     // ownerHandle: the owner the entity's groups name, 0 for none.
-    OdDbBlockTableRecord* ownerBlock(OdDbObject* entity, int64_t line, OdUInt64 ownerHandle);
+    OdDbBlockTableRecord* ownerBlock(OdDbStub* entity, int64_t line, OdUInt64 ownerHandle);
     void closeComplex(int64_t line);
 
     // A fault only a recovering read fixes: else the file is refused.
@@ -883,7 +901,7 @@ void DxfIn::bind(OdDbObject* object, OdUInt64 handle, int64_t line)
 {
     if (handle != 0) {
         OdDbStub* existing = m_impl->findStub(handle);
-        if (existing && existing->m_pObject) {
+        if (existing && existing->hasObject()) {
             repair(line,
                    QStringLiteral("handle %1 of %2 is used twice")
                        .arg(OdDbHandle(handle).ascii().qString(), object->dxfName().qString()),
@@ -902,6 +920,65 @@ void DxfIn::bind(OdDbObject* object, OdUInt64 handle, int64_t line)
     }
     // No handle (old files): a temporary one, renumbered at the end.
     m_impl->bindObject(m_impl->newStub(), object);
+}
+
+OdDbStub* DxfIn::bindUnmadeEntity(Where where)
+{
+    if (where != Where::Entities && where != Where::Blocks)
+        return nullptr;
+    OdRxClass* cls = nullptr;
+    OwnHandle own;
+    OdUInt64 handle = 0;
+    int leading = 0;
+    bool subclassed = false;
+    if (m_ready) {
+        // The preparer left it unmade, or made it.
+        if (!m_ready->made.isNull() || !m_ready->rxClass || !m_ready->packed)
+            return nullptr;
+        cls = m_ready->rxClass;
+        handle = m_ready->handle;
+        leading = m_ready->leading;
+        subclassed = m_ready->subclassed;
+    } else {
+        const QString type = objectType();
+        const EntityRole role = entityRole(type);
+        if (!mayWaitUnmade(role, role == EntityRole::Insert && saysAttributesFollow(m_scratch)))
+            return nullptr;
+        bool generic = false;
+        cls = classFor(type, where, generic);
+        if (!cls || generic)
+            return nullptr;
+        if (OdRxClass* refined = OdDbEntityClasses::classForGroups(type, m_scratch))
+            cls = refined;
+        if (!cls->isDerivedFrom(OdDbEntity::desc()) || cls->isDerivedFrom(OdDbBlockBegin::desc())
+            || cls->isDerivedFrom(OdDbBlockEnd::desc()))
+            return nullptr;
+        if (std::any_of(m_scratch.begin() + 1, m_scratch.end(),
+                        [](const OdDxfGroup& g) { return g.kind() == OdDxfGroup::Kind::None; }))
+            return nullptr;
+        own = ownHandle(m_scratch, false);
+        if (own.badAt || own.dropAt)
+            return nullptr;
+        handle = own.handle;
+        leading = own.leading;
+        subclassed = hasSubclassMarker(m_scratch);
+    }
+    // A handle that needs a repair is left to the usual path, which reports it.
+    OdDbStub* existing = handle ? m_impl->findStub(handle) : nullptr;
+    if (handle == 0 || (existing && existing->hasObject()) || (handle >= kTemporaryHandles && !existing))
+        return nullptr;
+    if (m_impl->m_unmadeClassCount >= OdDbDatabaseImpl::kMostUnmadeClasses)
+        return nullptr;
+    // Packed once the record is sure (the preparer packed its own).
+    const unsigned char* packed = m_ready
+        ? m_ready->packed
+        : m_impl->m_packedGroups.pack(m_scratch.data() + own.first, m_scratch.size() - own.first, OdDxfGroupPack::npos);
+    OdDbStub* stub = existing ? existing : m_impl->newStub(handle);
+    if (!m_impl->bindUnmade(stub, cls, packed, leading))
+        return nullptr;
+    m_sawHandles = true;
+    m_sawSubclass = m_sawSubclass || subclassed;
+    return stub;
 }
 
 bool DxfIn::packs(Where where, const OdDbObject* object) const
@@ -923,6 +1000,9 @@ OdDbObject* DxfIn::makeReadyObject(OdRxClass* expected)
     const int64_t line = int64_t(ready.head.line());
     if (ready.rxClass && expected && !ready.rxClass->isDerivedFrom(expected))
         fail(line, QStringLiteral("%1 cannot stand here").arg(type));
+    // Left unmade by the preparer, yet needed now.
+    if (ready.made.isNull() && ready.rxClass)
+        ready.made = ready.rxClass->create();
     const OdDbObjectPtr object = OdDbObject::cast(ready.made);
     ready.made.release();
     if (object.isNull())
@@ -1162,29 +1242,29 @@ void DxfIn::restoreSubclassMarkers(OdDbSymbolTableRecord* record, const QString&
 
 // ---- blocks and entities ----
 
-OdDbBlockTableRecord* DxfIn::ownerBlock(OdDbObject* entity, int64_t line, OdUInt64 ownerHandle)
+OdDbBlockTableRecord* DxfIn::ownerBlock(OdDbStub* entity, int64_t line, OdUInt64 ownerHandle)
 {
     const OdDbObjectId ownerId = ownerHandle ? m_db->getOdDbObjectId(OdDbHandle(ownerHandle)) : OdDbObjectId();
     if (!ownerId.isNull()) {
         OdDbStub* stub = ownerId.stub();
-        if (stub->m_pObject && stub->m_pObject->isKindOf(OdDbBlockTableRecord::desc()))
-            return static_cast<OdDbBlockTableRecord*>(stub->m_pObject);
+        if (stub->hasObject() && stub->object()->isKindOf(OdDbBlockTableRecord::desc()))
+            return static_cast<OdDbBlockTableRecord*>(stub->object());
         repair(line,
                QStringLiteral("the owner %1 of %2 is no block").arg(ownerId.getHandle().ascii().qString(),
-                                                                    entity->dxfName().qString()),
+                                                                    entity->object()->dxfName().qString()),
                QStringLiteral("the entity goes to its space"));
     }
     // Old files: the paper-space flag says where.
-    const bool paper = static_cast<OdDbEntity*>(entity)->isInPaperSpace();
+    const bool paper = static_cast<OdDbEntity*>(entity->object())->isInPaperSpace();
     const OdDbObjectId blockId = paper ? m_db->getPaperSpaceId() : m_db->getModelSpaceId();
-    if (blockId.isNull() || !blockId.stub()->m_pObject) {
+    if (blockId.isNull() || !blockId.stub()->hasObject()) {
         // Entities before any block record (a file of entities only): the
         // standard content is completed first.
         OdDbFileCheck::standardContent(m_db, false, [](const QString&, const QString&) { return true; }, true);
         const OdDbObjectId again = paper ? m_db->getPaperSpaceId() : m_db->getModelSpaceId();
-        return static_cast<OdDbBlockTableRecord*>(again.stub()->m_pObject);
+        return static_cast<OdDbBlockTableRecord*>(again.stub()->object());
     }
-    return static_cast<OdDbBlockTableRecord*>(blockId.stub()->m_pObject);
+    return static_cast<OdDbBlockTableRecord*>(blockId.stub()->object());
 }
 
 void DxfIn::closeComplex(int64_t line)
@@ -1240,11 +1320,14 @@ void DxfIn::readEntity(Where where, OdDbBlockTableRecord* block)
         : m_ready                          ? m_ready->owner
                                            : OdDbObject::ownerHandleIn(m_scratch.data() + 1, m_scratch.size() - 1);
     const bool attributes = role == EntityRole::Insert && (m_ready ? m_ready->attributes : saysAttributesFollow(m_scratch));
-    OdDbObject* entity = makeObject(where, OdDbEntity::desc());
-    OdDbBlockTableRecord* owner = block ? block : ownerBlock(entity, line, ownerHandle);
-    owner->appendEntityStub(entity->stub());
+    OdDbStub* record = bindUnmadeEntity(where);
+    OdDbObject* entity = record ? nullptr : makeObject(where, OdDbEntity::desc());
+    if (!record)
+        record = entity->stub();
+    OdDbBlockTableRecord* owner = block ? block : ownerBlock(record, line, ownerHandle);
+    owner->appendEntityStub(record);
     if (attributes || role == EntityRole::Text)
-        m_impl->m_textsRead.push_back(entity->stub());
+        m_impl->m_textsRead.push_back(record);
     if (role == EntityRole::Polyline) {
         m_complex.parent = entity;
         m_complex.memberType = QStringLiteral("VERTEX");
@@ -1293,9 +1376,9 @@ void DxfIn::readBlocks()
         // block records).
         OdDbBlockTableRecord* record = nullptr;
         const OdDbObjectId ownerId = begin->ownerId();
-        if (!ownerId.isNull() && ownerId.stub()->m_pObject
-            && ownerId.stub()->m_pObject->isKindOf(OdDbBlockTableRecord::desc()))
-            record = static_cast<OdDbBlockTableRecord*>(ownerId.stub()->m_pObject);
+        if (!ownerId.isNull() && ownerId.stub()->hasObject()
+            && ownerId.stub()->object()->isKindOf(OdDbBlockTableRecord::desc()))
+            record = static_cast<OdDbBlockTableRecord*>(ownerId.stub()->object());
         // Old files name the layout blocks "$MODEL_SPACE" and "$PAPER_SPACE".
         QString recordName = name;
         if (name.compare(QLatin1String("$MODEL_SPACE"), Qt::CaseInsensitive) == 0)
@@ -1306,7 +1389,7 @@ void DxfIn::readBlocks()
             OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(m_db->getBlockTableId().openObject());
             const OdDbObjectId found = blocks.get() ? blocks->getAt(OdString(recordName)) : OdDbObjectId();
             if (!found.isNull())
-                record = static_cast<OdDbBlockTableRecord*>(found.stub()->m_pObject);
+                record = static_cast<OdDbBlockTableRecord*>(found.stub()->object());
         }
         if (!record) {
             if (m_version >= OdDb::vAC1012 && m_impl->m_tables[OdDbDatabaseImpl::kBlockTable])
@@ -1333,7 +1416,7 @@ void DxfIn::readBlocks()
                     g = OdDxfGroup::fromString(2, recordName);
             made->setGroups(std::move(groups));
             OdDbSymbolTable* table =
-                static_cast<OdDbSymbolTable*>(m_impl->m_tables[OdDbDatabaseImpl::kBlockTable]->m_pObject);
+                static_cast<OdDbSymbolTable*>(m_impl->m_tables[OdDbDatabaseImpl::kBlockTable]->object());
             const OdDbObjectId id = m_db->addOdDbObject(made, table->objectId());
             table->appendRecordStub(id.stub());
             OdDbObjectAccess::markNotNew(made);
@@ -1458,9 +1541,9 @@ void DxfIn::renumberTemporaryHandles(int64_t eofLine)
         }
         // References to them (owners, the objects' own handles) follow.
         for (OdDbStub& stub : m_impl->m_stubs) {
-            if (!stub.m_pObject)
+            if (!stub.hasObject())
                 continue;
-            for (OdDxfGroup& g : stub.m_pObject->groupsForWrite()) {
+            for (OdDxfGroup& g : stub.object()->groupsForWrite()) {
                 if (g.kind() != OdDxfGroup::Kind::Handle || g.toHandle() < kTemporaryHandles)
                     continue;
                 const auto it = renumbered.constFind(g.toHandle());
@@ -1528,10 +1611,10 @@ void DxfIn::finish(int64_t eofLine)
     m_impl->m_stubs.get_allocator().pool()->trim();
     // Lists unpacked while the file was checked go; the packed groups stay.
     for (OdDbStub& stub : m_impl->m_stubs)
-        if (stub.m_pObject) {
-            OdDbObjectAccess::markNotNew(stub.m_pObject);
+        if (OdDbObject* object = stub.madeObject()) {
+            OdDbObjectAccess::markNotNew(object);
             if (stub.m_packedGroups)
-                OdDbObjectAccess::releaseUnpackedGroups(stub.m_pObject);
+                OdDbObjectAccess::releaseUnpackedGroups(object);
         }
 }
 

@@ -14,6 +14,7 @@
 #include "drawing/OdDbLentGroups.h"
 #include "drawing/OdDbObjectExtra.h"
 #include "drawing/OdDbProxy.h"
+#include "drawing/OdDbRecordReader.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDxfOrderedPieces.h"
 #include "drawing/OdDxfTokenWriter.h"
@@ -146,7 +147,7 @@ private:
     // space of a Release 12 file have no record of their own, but entities).
     static bool isKept(const OdDbStub* stub)
     {
-        return stub && stub->m_pObject && !stub->isErased() && !(stub->m_flags & OdDbStub::kNotSaved);
+        return stub && stub->hasObject() && !stub->isErased() && !(stub->m_flags & OdDbStub::kNotSaved);
     }
     // The owner to write for a reference to owner: itself when it is
     // written, else the fallback.
@@ -597,10 +598,15 @@ void DxfOut::writeObjectGroups(const OdDbObject* object, OdUInt64 ownerHandle, c
 
 void DxfOut::writeEntity(const OdDbStub* stub, OdUInt64 ownerHandle)
 {
+    // An entity not made yet is read through a stand-in, not made.
+    const bool unmade = stub->isUnmade();
+    const OdDbRecordReader reader(unmade ? const_cast<OdDbStub*>(stub) : nullptr);
     const OdDbObjectPtr opened =
-        m_lendsOpened ? OdDbObjectId(const_cast<OdDbStub*>(stub)).openObject() : OdDbObjectPtr();
-    const OdDbLentGroups lending(opened.get(), m_lent);
-    const OdDbObject* entity = stub->m_pObject;
+        m_lendsOpened && !unmade ? OdDbObjectId(const_cast<OdDbStub*>(stub)).openObject() : OdDbObjectPtr();
+    const OdDbObject* entity = unmade ? reader.object() : stub->object();
+    if (!entity)
+        return;
+    const OdDbLentGroups lending(unmade ? entity : opened.get(), m_lent);
     if (m_r12) {
         const QString type = entity->dxfName().qString();
         if (!isR12Entity(type))
@@ -616,9 +622,9 @@ void DxfOut::writeEntity(const OdDbStub* stub, OdUInt64 ownerHandle)
         return;
     for (const OdDbStub* member : extra->sequence)
         if (isSaved(member))
-            writeObject(member->m_pObject, stub->m_handle);
+            writeObject(member->object(), stub->m_handle);
     if (isSaved(extra->sequenceEnd))
-        writeObject(extra->sequenceEnd->m_pObject, stub->m_handle);
+        writeObject(extra->sequenceEnd->object(), stub->m_handle);
 }
 
 void DxfOut::writeR12ViewportData(const OdDbObject* viewport)
@@ -694,13 +700,13 @@ void DxfOut::writeTables()
     for (const OdDbStub* tableStub : m_impl->m_tableOrder) {
         if (!isSaved(tableStub))
             continue;
-        const OdDbSymbolTable* table = static_cast<const OdDbSymbolTable*>(tableStub->m_pObject);
+        const OdDbSymbolTable* table = static_cast<const OdDbSymbolTable*>(tableStub->object());
         if (m_r12 && table->isKindOf(OdDbBlockTable::desc()))
             continue;
         writeObject(table, 0);
         for (const OdDbStub* record : table->recordStubs())
             if (isSaved(record))
-                writeObject(record->m_pObject, tableStub->m_handle);
+                writeObject(record->object(), tableStub->m_handle);
         m_w.writeString(0, u"ENDTAB");
     }
     endSection();
@@ -713,13 +719,13 @@ void DxfOut::writeBlocks()
     section("BLOCKS");
     // Release 12 files have blocks but no block table: it may be implied.
     const OdDbStub* blockTable = m_impl->m_tables[OdDbDatabaseImpl::kBlockTable];
-    if (blockTable && blockTable->m_pObject) {
+    if (blockTable && blockTable->hasObject()) {
         const OdDbStub* model = m_db->getModelSpaceId().stub();
         const OdDbStub* paper = m_db->getPaperSpaceId().stub();
-        for (const OdDbStub* stub : static_cast<const OdDbSymbolTable*>(blockTable->m_pObject)->recordStubs()) {
+        for (const OdDbStub* stub : static_cast<const OdDbSymbolTable*>(blockTable->object())->recordStubs()) {
             if (!isSaved(stub))
                 continue;
-            const OdDbBlockTableRecord* record = static_cast<const OdDbBlockTableRecord*>(stub->m_pObject);
+            const OdDbBlockTableRecord* record = static_cast<const OdDbBlockTableRecord*>(stub->object());
             const OdDbStub* begin = record->blockBeginId().stub();
             const OdDbStub* end = record->blockEndId().stub();
             if (!isSaved(begin) || !isSaved(end))
@@ -729,12 +735,12 @@ void DxfOut::writeBlocks()
             if (m_r12 && stub != paper && stub != model && record->isLayout())
                 continue;
             // A record whose name its groups do not give keeps the BLOCK's own.
-            writeObject(begin->m_pObject, stub->m_handle, m_r12 || name.isEmpty() ? nullptr : &name);
+            writeObject(begin->object(), stub->m_handle, m_r12 || name.isEmpty() ? nullptr : &name);
             if (stub != model && stub != paper)
                 for (const OdDbStub* entity : record->entityStubs())
                     if (isSaved(entity))
                         writeEntity(entity, stub->m_handle);
-            writeObject(end->m_pObject, stub->m_handle);
+            writeObject(end->object(), stub->m_handle);
         }
     }
     endSection();
@@ -751,9 +757,9 @@ void DxfOut::writeEntities()
     // The spaces of a Release 12 file or of a file of entities only are
     // implied records: their entities are written all the same.
     const std::vector<OdDbStub*>& model =
-        isKept(modelStub) ? static_cast<const OdDbBlockTableRecord*>(modelStub->m_pObject)->entityStubs() : kNone;
+        isKept(modelStub) ? static_cast<const OdDbBlockTableRecord*>(modelStub->object())->entityStubs() : kNone;
     const std::vector<OdDbStub*>& paper =
-        isKept(paperStub) ? static_cast<const OdDbBlockTableRecord*>(paperStub->m_pObject)->entityStubs() : kNone;
+        isKept(paperStub) ? static_cast<const OdDbBlockTableRecord*>(paperStub->object())->entityStubs() : kNone;
     const Spaces spaces{model, paper, modelStub ? modelStub->m_handle : 0, paperStub ? paperStub->m_handle : 0};
     const unsigned chosen = g_writeThreads.load(std::memory_order_relaxed);
     const unsigned threads = std::min(chosen ? chosen : odUsableCores(), kMostWriteThreads);
@@ -832,11 +838,15 @@ void DxfOut::writeObjects()
     section("OBJECTS");
     const OdDbStub* nod = m_impl->m_namedObjects;
     if (isSaved(nod))
-        writeObject(nod->m_pObject, 0);
+        writeObject(nod->object(), 0);
     for (const OdDbStub& stub : m_impl->m_stubs) {
         if (&stub == nod || !isSaved(&stub))
             continue;
-        const OdDbObject* object = stub.m_pObject;
+        // Entities (most not made yet) are written with their blocks.
+        const OdRxClass* type = stub.objectClass();
+        if (!type || type->isDerivedFrom(OdDbEntity::desc()))
+            continue;
+        const OdDbObject* object = stub.object();
         if (!kindsOf(object).object)
             continue;
         writeObject(object, m_impl->m_namedObjects ? m_impl->m_namedObjects->m_handle : 0);

@@ -166,10 +166,10 @@ OdDbObjectId OdDbEntity::recordNamedBy(int table, int code, const QString& defau
     if (!db)
         return OdDbObjectId();
     const OdDbStub* tableStub = OdDbDatabaseImpl::get(db)->m_tables[table];
-    if (!tableStub || !tableStub->m_pObject || tableStub->isErased()
-        || !tableStub->m_pObject->isKindOf(OdDbSymbolTable::desc()))
+    if (!tableStub || !tableStub->hasObject() || tableStub->isErased()
+        || !tableStub->object()->isKindOf(OdDbSymbolTable::desc()))
         return OdDbObjectId();
-    const OdDbSymbolTable* symbols = static_cast<const OdDbSymbolTable*>(tableStub->m_pObject);
+    const OdDbSymbolTable* symbols = static_cast<const OdDbSymbolTable*>(tableStub->object());
     const OdDxfGroup* group = findGroup(code, kMarker);
     if (!group)
         return OdDbObjectId(symbols->recordStubNamed(defaultName));

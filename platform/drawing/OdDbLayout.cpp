@@ -256,7 +256,7 @@ OdDbObjectIdArray OdDbLayout::getViewportArray() const
     if (block.isNull())
         return result;
     for (OdDbStub* stub : block->entityStubs())
-        if (stub->m_pObject && !stub->isErased() && stub->m_pObject->dxfName() == OdString("VIEWPORT"))
+        if (stub->hasObject() && !stub->isErased() && stub->object()->dxfName() == OdString("VIEWPORT"))
             result.append(OdDbObjectId(stub));
     return result;
 }

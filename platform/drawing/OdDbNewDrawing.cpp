@@ -214,7 +214,7 @@ void OdDbDatabase::initialize(OdDb::MeasurementValue measurement)
     disableUndoRecording(undoWasDisabled);
     // Everything made here counts as read from a file: closed, not new.
     for (OdDbStub& stub : impl->m_stubs)
-        if (stub.m_pObject)
-            OdDbObjectAccess::markNotNew(stub.m_pObject);
+        if (OdDbObject* object = stub.madeObject())
+            OdDbObjectAccess::markNotNew(object);
     OdDbObjectAccess::markNotNew(this);
 }

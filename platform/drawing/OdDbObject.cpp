@@ -105,7 +105,7 @@ void OdDbObject::release()
     }
     // The database's own reference is the one left: nobody holds the object
     // open any more.
-    if (left == 1 && m_pStub && m_pStub->m_pObject == this && openBits() != 0
+    if (left == 1 && m_pStub && m_pStub->madeObject() == this && openBits() != 0
         && !(m_flags & kClosing))
         close();
 }
@@ -794,6 +794,29 @@ void OdDbObjectAccess::markNotNew(OdDbObject* object)
                                   | OdDbObject::kModifiedGraphics));
     if (object->m_pStub)
         object->setOpenBits(0);
+}
+
+void OdDbObjectAccess::adoptUnmade(OdDbObject* object, OdDbStub* stub, int leadingHandleCode)
+{
+    object->m_groups.reset();
+    object->m_pStub = stub;
+    object->m_flags = leadingHandleCode == 5 ? OdDbObject::kHandleGroup
+        : leadingHandleCode == 105           ? OdDbObject::kHandleGroup105
+                                             : 0;
+}
+
+void OdDbObjectAccess::dressStandIn(OdDbObject* standIn, OdDbStub* stub, int leadingHandleCode)
+{
+    adoptUnmade(standIn, stub, leadingHandleCode);
+    standIn->m_flags |= 1; // open for read
+}
+
+void OdDbObjectAccess::undressStandIn(OdDbObject* standIn)
+{
+    standIn->m_groups.reset();
+    standIn->m_pExtra.reset();
+    standIn->m_pStub = nullptr;
+    standIn->m_flags = 0;
 }
 
 void OdDbObjectAccess::markAppended(OdDbObject* object)

@@ -401,6 +401,16 @@ struct OdDbObjectAccess
     // may be kept.
     static bool lendGroups(const OdDbObject* object, OdDxfGroupList& list);
     static void returnLentGroups(const OdDbObject* object, OdDxfGroupList& list);
+    // Sets up a newly made object as the one of a record that was read and
+    // never opened: bound to it, on its packed groups, closed, not new. The
+    // record itself is not touched (threads may be reading it).
+    static void adoptUnmade(OdDbObject* object, OdDbStub* stub, int leadingHandleCode);
+    // A stand-in (see OdDbRecordReader): an object of a record's class that
+    // reads that record's packed groups, open for read, without being bound
+    // to it; undress leaves it bound to nothing and holding nothing.
+    static void dressStandIn(OdDbObject* standIn, OdDbStub* stub, int leadingHandleCode);
+    static void undressStandIn(OdDbObject* standIn);
+    static bool isDressed(const OdDbObject* standIn) { return standIn->m_pStub != nullptr; }
 };
 
 // A pseudo-constructor for database classes: the object counts itself.

@@ -33,13 +33,13 @@ OdResult OdDbObjectId::openObject(OdDbObjectPtr& object, OdDb::OpenMode mode, bo
     object.release();
     if (!m_stub)
         return eNullObjectId;
-    if (!m_stub->m_pObject)
+    if (!m_stub->hasObject())
         return eObjectWasPermanentlyErased;
     if (m_stub->isErased() && !openErased)
         return eObjectWasErased;
     if (mode == OdDb::kNotOpen)
         return eInvalidOpenState;
-    object = m_stub->m_pObject;
+    object = m_stub->object();
     object->openedInMode(mode);
     return eOk;
 }

@@ -26,7 +26,7 @@ namespace {
 
 OdString recordNameOf(const OdDbStub* stub)
 {
-    const OdDbSymbolTableRecord* record = static_cast<const OdDbSymbolTableRecord*>(stub->m_pObject);
+    const OdDbSymbolTableRecord* record = static_cast<const OdDbSymbolTableRecord*>(stub->object());
     return record ? record->getName() : OdString();
 }
 
@@ -52,7 +52,7 @@ OdRxClass* OdDbSymbolTableIterator::isA() const
 void OdDbSymbolTableIterator::skip(bool forward)
 {
     while (m_index >= 0 && m_index < long(m_records.size()) && m_skipErased
-           && (m_records[size_t(m_index)]->isErased() || !m_records[size_t(m_index)]->m_pObject))
+           && (m_records[size_t(m_index)]->isErased() || !m_records[size_t(m_index)]->hasObject()))
         m_index += forward ? 1 : -1;
 }
 
@@ -127,7 +127,7 @@ void OdDbSymbolTable::appendRecordStub(OdDbStub* record)
 {
     m_records.push_back(record);
     m_bySpelling.clear();
-    if (m_indexValid && record->m_pObject && !record->isErased())
+    if (m_indexValid && record->hasObject() && !record->isErased())
         m_index.insert(recordNameOf(record).qString().toUpper(), record);
 }
 
@@ -137,7 +137,7 @@ void OdDbSymbolTable::buildIndex() const
     m_bySpelling.clear();
     m_index.reserve(qsizetype(m_records.size()));
     for (OdDbStub* record : m_records)
-        if (record->m_pObject && !record->isErased())
+        if (record->hasObject() && !record->isErased())
             m_index.insert(recordNameOf(record).qString().toUpper(), record);
     m_indexValid = true;
 }
@@ -159,7 +159,7 @@ OdDbObjectId OdDbSymbolTable::getAt(const OdString& name, bool getErasedRecord) 
     }
     if (getErasedRecord) {
         for (auto it = m_records.rbegin(); it != m_records.rend(); ++it)
-            if ((*it)->m_pObject && recordNameOf(*it).qString().toUpper() == key)
+            if ((*it)->hasObject() && recordNameOf(*it).qString().toUpper() == key)
                 return OdDbObjectId(*it);
     }
     return OdDbObjectId();
@@ -175,7 +175,7 @@ OdDbStub* OdDbSymbolTable::recordStubNamed(const QString& name) const
             // up again, as getAt does.
             if (!found)
                 return nullptr;
-            if (found->m_pObject && !found->isErased()
+            if (found->hasObject() && !found->isErased()
                 && recordNameOf(found).qString().compare(name, Qt::CaseInsensitive) == 0)
                 return found;
         }
@@ -190,16 +190,16 @@ OdDbSymbolTable* OdDbSymbolTable::tableOf(const OdDbObject* record)
     if (!record)
         return nullptr;
     const OdDbStub* owner = record->ownerId().stub();
-    if (owner && owner->m_pObject && owner->m_pObject->isKindOf(desc()))
-        return static_cast<OdDbSymbolTable*>(owner->m_pObject);
+    if (owner && owner->hasObject() && owner->object()->isKindOf(desc()))
+        return static_cast<OdDbSymbolTable*>(owner->object());
     const OdDbStub* self = record->objectId().stub();
     OdDbDatabase* db = record->database();
     if (!self || !db)
         return nullptr;
     for (const OdDbStub* tableStub : OdDbDatabaseImpl::get(db)->m_tables) {
-        if (!tableStub || !tableStub->m_pObject || !tableStub->m_pObject->isKindOf(desc()))
+        if (!tableStub || !tableStub->hasObject() || !tableStub->object()->isKindOf(desc()))
             continue;
-        OdDbSymbolTable* table = static_cast<OdDbSymbolTable*>(tableStub->m_pObject);
+        OdDbSymbolTable* table = static_cast<OdDbSymbolTable*>(tableStub->object());
         if (std::find(table->m_records.begin(), table->m_records.end(), self) != table->m_records.end())
             return table;
     }
@@ -230,7 +230,7 @@ OdUInt32 OdDbSymbolTable::numEntries() const
 {
     OdUInt32 n = 0;
     for (OdDbStub* record : m_records)
-        if (record->m_pObject && !record->isErased())
+        if (record->hasObject() && !record->isErased())
             ++n;
     return n;
 }
@@ -335,7 +335,7 @@ std::vector<OdDbStub*> OdDbViewportTable::tiledViewportStubs() const
 {
     std::vector<OdDbStub*> tiled;
     for (OdDbStub* record : recordStubs())
-        if (record->m_pObject && !record->isErased()
+        if (record->hasObject() && !record->isErased()
             && recordNameOf(record).qString().compare(QLatin1String("*Active"), Qt::CaseInsensitive) == 0)
             tiled.push_back(record);
     return tiled;

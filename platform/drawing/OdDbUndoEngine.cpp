@@ -779,7 +779,7 @@ void OdDbUndoEngine::applyRecord(const Record& record, OdDbUndoState::RawReader&
 OdDbObject* OdDbUndoEngine::objectOf(OdUInt64 handle) const
 {
     const OdDbStub* stub = OdDbDatabaseImpl::get(m_db)->findStub(handle);
-    return stub ? stub->m_pObject : nullptr;
+    return stub ? stub->object() : nullptr;
 }
 
 bool OdDbUndoEngine::hasGroupsOf(OdDbObject* object, const OdDbUndoState::ObjectState& state)

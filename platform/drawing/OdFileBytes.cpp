@@ -35,8 +35,9 @@ void takePages(char* from, std::size_t bytes, std::size_t page)
 
 QByteArray odFreshBytes(qsizetype size)
 {
-    QByteArray bytes;
-    bytes.resize(size);
+    // Exactly that size: resize() would round the block up to the next
+    // power of two (256 MiB for a file of 181 MB).
+    QByteArray bytes(size, Qt::Uninitialized);
     const unsigned threads = std::min(odUsableCores(), kMostThreads);
     if (size < kWorthwhileBytes || threads < 2)
         return bytes;

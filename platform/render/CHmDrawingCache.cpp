@@ -401,7 +401,7 @@ void CHmDrawingCache::ReadTables()
             continue;
         const bool layers = tableId == m_db->getLayerTableId();
         for (OdDbStub* record : table->recordStubs()) {
-            if (!record->m_pObject || record->isErased())
+            if (!record->hasObject() || record->isErased())
                 continue;
             if (layers)
                 LayerIndex(OdDbObjectId(record));

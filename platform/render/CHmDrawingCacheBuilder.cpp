@@ -183,7 +183,7 @@ void CHmDrawingCache::NameTable::Read(const OdDbObjectId& tableId)
     if (table.isNull())
         return;
     for (OdDbStub* record : table->recordStubs()) {
-        if (!record->m_pObject || record->isErased())
+        if (!record->hasObject() || record->isErased())
             continue;
         OdDbSymbolTableRecordPtr named = OdDbSymbolTableRecord::cast(OdDbObjectId(record).openObject());
         if (!named.isNull())

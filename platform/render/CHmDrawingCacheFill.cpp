@@ -11,6 +11,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbHatch.h"
 #include "drawing/OdDbLentGroups.h"
+#include "drawing/OdDbRecordReader.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbText.h"
 #include "drawing/OdError.h"
@@ -39,7 +40,7 @@ std::atomic<size_t> g_fillMinimumPerThread{CHmDrawingCache::kFillMinimumPerThrea
 
 OdDbEntityPtr openEntity(OdDbStub* stub)
 {
-    if (!stub || !stub->m_pObject || stub->isErased())
+    if (!stub || !stub->hasObject() || stub->isErased())
         return OdDbEntityPtr();
     return OdDbEntity::cast(OdDbObjectId(stub).openObject());
 }
@@ -150,7 +151,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
         // Texts are counted by their class, without opening them.
         size_t texts = 0;
         for (OdDbStub* stub : entities) {
-            const OdRxClass* type = stub->m_pObject ? stub->m_pObject->isA() : nullptr;
+            const OdRxClass* type = stub->objectClass();
             if (type == OdDbText::desc() || type == OdDbMText::desc())
                 ++texts;
         }
@@ -162,13 +163,15 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
         builder.SetReadingLentGroups(true);
         OdDxfGroupList lent;
         for (OdDbStub* stub : entities) {
-            const OdDbEntityPtr entity = openEntity(stub);
+            // Entities that read others are opened and keep their groups the
+            // usual way; the others are read without making their objects.
+            const bool alone = stub && Builder::ReadsOnlyItself(stub->objectClass());
+            const OdDbRecordReader reader(alone ? stub : nullptr);
+            const OdDbEntityPtr entity = alone ? OdDbEntity::cast(reader.object()) : openEntity(stub);
             if (entity.isNull())
                 continue;
             Item item;
             item.id = OdDbObjectId(stub);
-            // Entities that read others keep their groups the usual way.
-            const bool alone = Builder::ReadsOnlyItself(entity->isA());
             const OdDbLentGroups lending(alone ? entity.get() : nullptr, lent);
             builder.BuildItem(item, *entity);
             AddItem(item, &entries);
@@ -371,7 +374,7 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
     pools.curves.reserve(count / 2);
     for (size_t i = 0; i < count; ++i) {
         const OdDbStub* stub = entities[part.begin + i];
-        if (stub && stub->m_pObject && stub->m_pObject->isA() == OdDbText::desc())
+        if (stub && stub->objectClass() == OdDbText::desc())
             ++part.texts;
     }
     pools.texts.reserve(part.texts);
@@ -380,11 +383,11 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
     OdDxfGroupList lent;
     for (size_t i = 0; i < count; ++i) {
         OdDbStub* stub = entities[part.begin + i];
-        if (!stub || !stub->m_pObject || stub->isErased())
+        if (!stub || !stub->hasObject() || stub->isErased())
             continue;
         // Only the entity's own record is opened here: kinds that read
         // others are left to the calling thread.
-        const OdRxClass* type = stub->m_pObject->isA();
+        const OdRxClass* type = stub->objectClass();
         if (!Builder::ReadsOnlyItself(type)) {
             if (type->isDerivedFrom(OdDbEntity::desc())) {
                 part.fates[i] = FillPart::kDeferred;
@@ -392,7 +395,9 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
             }
             continue;
         }
-        const OdDbEntityPtr entity = openEntity(stub);
+        // Read without making an object not made yet.
+        const OdDbRecordReader reader(stub);
+        const OdDbEntityPtr entity = OdDbEntity::cast(reader.object());
         if (entity.isNull())
             continue;
         const size_t primitives = pools.primitives.size();
@@ -473,7 +478,7 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
         if (index >= m_items.size())
             continue;
         OdDbStub* stub = m_items[index].id.stub();
-        if (stub && stub->m_pObject && !stub->isErased() && stub->m_pObject->ownerId() == m_blockId) {
+        if (stub && stub->hasObject() && !stub->isErased() && stub->object()->ownerId() == m_blockId) {
             entities.push_back(stub);
             threaded.push_back(index);
         } else {

@@ -40,12 +40,12 @@ std::string readingOf(const QByteArray& dxf, std::size_t pieceBytes, bool recove
         OdDbDatabasePtr db = readDxf(dxf, recover);
         for (const OdDbStub& stub : OdDbDatabaseImpl::get(db)->m_stubs) {
             text += QStringLiteral("%1 ").arg(stub.m_handle, 0, 16);
-            if (!stub.m_pObject) {
+            if (!stub.hasObject()) {
                 text += QStringLiteral("(none)\n");
                 continue;
             }
-            text += stub.m_pObject->isA()->name().qString() + QLatin1Char('\n');
-            for (const OdDxfGroup& g : stub.m_pObject->groups())
+            text += stub.object()->isA()->name().qString() + QLatin1Char('\n');
+            for (const OdDxfGroup& g : stub.object()->groups())
                 text += QStringLiteral("  ") + describe(g) + QLatin1Char('\n');
         }
         text += oddbReadRepairs(db).join(QLatin1Char('\n'));
