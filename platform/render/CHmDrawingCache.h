@@ -417,7 +417,7 @@ private:
         auto end() { return m_slots.end(); }
         auto begin() const { return m_slots.begin(); }
         auto end() const { return m_slots.end(); }
-        // Puts the item numbered order[slot] into each slot.
+        // Puts the item of slot order[slot] into each slot.
         void Arrange(const std::vector<uint32_t>& order);
         size_t MemoryBytes() const { return m_slots.size() * sizeof(Item) + m_slotOf.capacity() * sizeof(uint32_t); }
 

@@ -276,6 +276,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
             if (fate == FillPart::kBuilt) {
                 Item& item = m_items[index];
                 item = part.items[built++];
+                item.number = index;
                 item.firstPrimitive += uint32_t(firstPrimitive[t]);
                 if (item.alive)
                     *entry++ = std::make_pair(item.bounds, index);
@@ -344,6 +345,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
                 Item& item = m_items[index];
                 item = Item();
                 item.id = OdDbObjectId(entities[i]);
+                item.number = index;
                 if (!entity.isNull())
                     builder.BuildItem(item, *entity);
                 if (item.alive)
@@ -567,8 +569,7 @@ void CHmDrawingCache::ItemTable::Arrange(const std::vector<uint32_t>& order)
     std::vector<uint32_t> slotOf(order.size());
     for (size_t slot = 0; slot < order.size(); ++slot) {
         placed[slot] = m_slots[order[slot]];
-        placed[slot].number = order[slot];
-        slotOf[order[slot]] = uint32_t(slot);
+        slotOf[placed[slot].number] = uint32_t(slot);
     }
     m_slots.swap(placed);
     m_slotOf.swap(slotOf);
@@ -650,6 +651,12 @@ void CHmDrawingCache::Place()
 
 void CHmDrawingCache::Compact()
 {
+    // Once many items changed or came since they were placed, each band of
+    // a frame would read them all: they are placed anew. The items keep
+    // their numbers; only their slots change.
+    if (m_rows > 0
+        && (m_displacedItems.size() * 8 > m_placedItems || (m_items.size() - m_placedItems) * 8 > m_placedItems))
+        Place();
     // Every item's geometry in the order of the slots (the place order),
     // dead primitives left out, a pool at a time: at its peak the
     // compaction holds one pool twice, not all.

@@ -59,6 +59,22 @@ struct Viewed
     }
 };
 
+// Items whose number is not their index, or that no slot holds once.
+int MisNumbered(const CHmDrawingCache& cache)
+{
+    int wrong = 0;
+    std::vector<int> held(cache.ItemCount(), 0);
+    for (uint32_t i = 0; i < cache.ItemCount(); ++i) {
+        wrong += cache.ItemAt(i).number != i;
+        const uint32_t number = cache.ItemInSlot(i).number;
+        if (number < held.size())
+            ++held[number];
+    }
+    for (int count : held)
+        wrong += count != 1;
+    return wrong;
+}
+
 // Pixels that differ between the two pictures.
 int Differences(const QImage& a, const QImage& b)
 {
@@ -254,6 +270,8 @@ TEST(ViewPlaceOrder, TheWholeDrawingDrawnInPlaceOrderIsTheDrawingsOrderPixelForP
         Viewed plain(drawing, false);
         ASSERT_TRUE(placed.cache->IsPlaced());
         ASSERT_FALSE(plain.cache->IsPlaced());
+        EXPECT_EQ(MisNumbered(*placed.cache), 0);
+        EXPECT_EQ(MisNumbered(*plain.cache), 0);
         if (!test.change && !made.empty()) {
             OdDbObjectIdArray ids;
             for (const OdDbObjectId& id : made)
@@ -274,6 +292,8 @@ TEST(ViewPlaceOrder, TheWholeDrawingDrawnInPlaceOrderIsTheDrawingsOrderPixelForP
             const QImage changed = placed.view->Image().copy();
             EXPECT_GT(Differences(first, changed), 100) << "the change shows";
             EXPECT_EQ(Differences(changed, plain.view->Image()), 0);
+            EXPECT_EQ(MisNumbered(*placed.cache), 0);
+            EXPECT_EQ(MisNumbered(*plain.cache), 0);
         }
         // Zoomed in, where the bands ask the tree.
         placed.view->Zoom(3.0);
