@@ -38,7 +38,7 @@ constexpr double kMaxField = 1e15;
 // The drawing threads: the picture is cut into this many bands at most.
 int bandCount()
 {
-    static const int count = int(std::min(odUsableCores(), 8u));
+    static const int count = int(std::min(odUsableCores(), 4u));
     return count;
 }
 
