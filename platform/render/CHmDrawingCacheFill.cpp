@@ -715,7 +715,11 @@ void CHmDrawingCache::Compact()
     };
     lay(m_points, kPoints, [](const Primitive& p) { return p.kind != kText && p.kind != kCurve; });
     lay(m_curves, kCurves, [](const Primitive& p) { return p.kind == kCurve; });
-    lay(m_texts, kTexts, [](const Primitive& p) { return p.kind == kText; });
+    // Texts are read by the frames that draw them through QPainter, a few;
+    // with none dead (a fresh fill) they stay where they are, which spares
+    // the fill a second pool of them.
+    if (m_deadPrimitives > 0)
+        lay(m_texts, kTexts, [](const Primitive& p) { return p.kind == kText; });
     CHmLargeVector<Primitive> primitives;
     primitives.resize(first[threads][kPrimitives]);
     OnThreads(threads, [&](unsigned t) {

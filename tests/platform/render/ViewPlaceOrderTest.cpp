@@ -148,7 +148,7 @@ std::vector<OdDbObjectId> Mixed(Drawing& drawing, Strewn& strewn, int count)
 {
     std::vector<OdDbObjectId> ids;
     for (int i = 0; i < count; ++i) {
-        switch (i % 4) {
+        switch (i % 5) {
         case 0:
             ids.push_back(strewn.Line(drawing, 20.0));
             break;
@@ -158,8 +158,11 @@ std::vector<OdDbObjectId> Mixed(Drawing& drawing, Strewn& strewn, int count)
         case 2:
             ids.push_back(strewn.Arc(drawing, 12.0));
             break;
-        default:
+        case 3:
             ids.push_back(strewn.Solid(drawing, 6.0));
+            break;
+        default:
+            ids.push_back(strewn.Text(drawing));
             break;
         }
     }
