@@ -1040,7 +1040,10 @@ void CHmView::Draw(const QRect& region)
             }
         };
         for (size_t k = 0; k < items.size(); ++k) {
-            prefetch.Ahead(k);
+            // Placed items lie one after another: the processor reads ahead
+            // by itself.
+            if (!placed)
+                prefetch.Ahead(k);
             drawItem(placed ? cache.ItemInSlot(items[k]) : cache.ItemAt(items[k]), false);
         }
         std::sort(seeThrough.begin(), seeThrough.end());
