@@ -299,6 +299,7 @@ void CHmDrawingCache::Rebuild()
     m_texts.clear();
     m_curves.clear();
     m_itemOf.Clear();
+    ForgetPlaces();
     m_deadPrimitives = 0;
     m_masks = 0;
     m_userPatterns.clear();
@@ -313,6 +314,8 @@ void CHmDrawingCache::Rebuild()
         if (!block.isNull())
             Fill(block->entityStubs(), entries);
     }
+    Place();
+    Compact();
     LoadIndex(std::move(entries));
     Changed();
 }
@@ -608,6 +611,7 @@ void CHmDrawingCache::Kill(uint32_t index)
     StaleInIndex(index, item.alive ? &item.bounds : nullptr);
     item.alive = false;
     m_deadPrimitives += item.primitiveCount;
+    Displace(index);
     item.primitiveCount = 0;
 }
 
@@ -665,40 +669,6 @@ void CHmDrawingCache::RefreshItems() const
     for (uint32_t index = 0; index < m_items.size(); ++index)
         if (m_items[index].compound)
             self->UpdateEntity(m_items[index].id);
-}
-
-void CHmDrawingCache::Compact()
-{
-    CHmLargeVector<Primitive> primitives;
-    CHmLargeVector<OdGePoint2d> points;
-    CHmLargeVector<TextLine> texts;
-    CHmLargeVector<Curve> curves;
-    primitives.reserve(m_primitives.size() - m_deadPrimitives);
-    for (Item& item : m_items) {
-        const uint32_t first = uint32_t(primitives.size());
-        for (uint32_t i = 0; i < item.primitiveCount; ++i) {
-            Primitive primitive = m_primitives[item.firstPrimitive + i];
-            if (primitive.kind == kText) {
-                texts.push_back(std::move(m_texts[primitive.first]));
-                primitive.first = uint32_t(texts.size() - 1);
-            } else if (primitive.kind == kCurve) {
-                curves.push_back(m_curves[primitive.first]);
-                primitive.first = uint32_t(curves.size() - 1);
-            } else {
-                const uint32_t start = uint32_t(points.size());
-                points.insert(points.end(), m_points.begin() + primitive.first,
-                              m_points.begin() + primitive.first + primitive.count);
-                primitive.first = start;
-            }
-            primitives.push_back(primitive);
-        }
-        item.firstPrimitive = first;
-    }
-    m_primitives.swap(primitives);
-    m_points.swap(points);
-    m_texts.swap(texts);
-    m_curves.swap(curves);
-    m_deadPrimitives = 0;
 }
 
 bool CHmDrawingCache::Extents(OdGeExtents2d& extents) const
@@ -830,7 +800,7 @@ bool CHmDrawingCache::Look(const Primitive& primitive, QRgb foreground, QRgb& co
 size_t CHmDrawingCache::MemoryBytes() const
 {
     Refresh();
-    size_t bytes = m_items.size() * sizeof(Item) + m_primitives.size() * sizeof(Primitive)
+    size_t bytes = m_items.MemoryBytes() + m_primitives.size() * sizeof(Primitive)
         + m_points.size() * sizeof(OdGePoint2d) + m_texts.size() * sizeof(TextLine) + m_curves.size() * sizeof(Curve);
     for (const TextLine& text : m_texts)
         bytes += size_t(text.text.capacity()) * sizeof(QChar);

@@ -182,6 +182,9 @@ public:
         uint16_t layer = 0;     // the entity's own layer
         bool alive = false;     // in the block, not erased, and has geometry
         bool compound = false;  // drawn from a block (references, dimensions)
+        // The item's index (ItemAt), which is the drawing's order; the item
+        // itself lies in a slot of the place order.
+        uint32_t number = 0;
     };
 
     struct Layer
@@ -222,9 +225,19 @@ public:
     void ItemsMeeting(const CHmBox& box, std::vector<uint32_t>& items) const;
     // Every live item, in the order the entities were added.
     void AllItems(std::vector<uint32_t>& items) const;
+    // The slots of the live items whose bounds meet the box, each once, in
+    // the order the items and their geometry lie in memory (not the
+    // drawing's order): a frame that draws them in this order reads memory
+    // from start to end. False, leaving slots alone, when there is no place
+    // order.
+    bool PlacedSlotsMeeting(const CHmBox& box, std::vector<uint32_t>& found) const;
+    bool IsPlaced() const { return m_rows > 0; }
 
     size_t ItemCount() const;
     const Item& ItemAt(uint32_t index) const { return m_items[index]; }
+    // The items as they lie in memory (the place order), by slot: as many
+    // slots as items.
+    const Item& ItemInSlot(uint32_t slot) const { return m_items.InSlot(slot); }
     // -1 when the entity has no item.
     int64_t IndexOf(const OdDbObjectId& id) const;
     const Primitive& PrimitiveAt(uint32_t index) const { return m_primitives[index]; }
@@ -286,6 +299,10 @@ public:
     // entities each of them is given; for tests and benchmarks.
     static void SetFillThreads(unsigned threads, size_t minimumPerThread = kFillMinimumPerThread);
     static constexpr size_t kFillMinimumPerThread = 16384;
+    // Whether a fill lays the items out in place order (the default) or
+    // leaves them in the drawing's order, which frames then walk; for tests
+    // comparing the two.
+    static void SetPlacing(bool placing);
 
 private:
     class Listener;
@@ -327,7 +344,21 @@ private:
     // scale), added when first asked for.
     uint16_t ScaledLinetype(uint16_t linetype, double scale);
     void ReadLayer(Layer& layer);
+    // Drops the primitives of changed and erased entities, and lays the
+    // pools out in place order (see m_placeOrder).
     void Compact();
+    // The items in place order: each small item by the cell its centre lies
+    // in, the others after them.
+    void Place();
+    void ForgetPlaces();
+    // The item no longer lies where the place order put it (changed).
+    void Displace(uint32_t index)
+    {
+        if (index < m_displaced.size() && !m_displaced[index]) {
+            m_displaced[index] = true;
+            m_displacedItems.push_back(index);
+        }
+    }
     // Refresh() but for the tree.
     void RefreshItems() const;
     void ReadSpecialIds();
@@ -353,8 +384,50 @@ private:
     OdDbObjectId m_byBlockId;
     std::unique_ptr<OdStaticRxObject<Listener>> m_listener;
 
+    // The items by number (the drawing's order), lying in slots in place
+    // order once placed; before that slot and number are the same.
+    class ItemTable
+    {
+    public:
+        Item& operator[](size_t number) { return m_slots[m_slotOf.empty() ? number : m_slotOf[number]]; }
+        const Item& operator[](size_t number) const { return m_slots[m_slotOf.empty() ? number : m_slotOf[number]]; }
+        Item& InSlot(size_t slot) { return m_slots[slot]; }
+        const Item& InSlot(size_t slot) const { return m_slots[slot]; }
+        uint32_t SlotOf(uint32_t number) const { return m_slotOf.empty() ? number : m_slotOf[number]; }
+        size_t size() const { return m_slots.size(); }
+        bool empty() const { return m_slots.empty(); }
+        void reserve(size_t count) { m_slots.reserve(count); }
+        // Only before the items are placed.
+        void resize(size_t count) { m_slots.resize(count); }
+        void push_back(Item item)
+        {
+            // Numbered as it comes; the slot after all others.
+            item.number = uint32_t(m_slots.size());
+            if (!m_slotOf.empty())
+                m_slotOf.push_back(uint32_t(m_slots.size()));
+            m_slots.push_back(item);
+        }
+        void clear()
+        {
+            m_slots.clear();
+            m_slotOf = std::vector<uint32_t>();
+        }
+        // Slot order, for walks whose order does not matter.
+        auto begin() { return m_slots.begin(); }
+        auto end() { return m_slots.end(); }
+        auto begin() const { return m_slots.begin(); }
+        auto end() const { return m_slots.end(); }
+        // Puts the item of slot order[slot] into each slot.
+        void Arrange(const std::vector<uint32_t>& order);
+        size_t MemoryBytes() const { return m_slots.size() * sizeof(Item) + m_slotOf.capacity() * sizeof(uint32_t); }
+
+    private:
+        CHmLargeVector<Item> m_slots;
+        std::vector<uint32_t> m_slotOf;
+    };
+
     // mutable: the deferred re-flattening of references runs on first use.
-    mutable CHmLargeVector<Item> m_items;
+    mutable ItemTable m_items;
     mutable CHmLargeVector<Primitive> m_primitives;
     mutable CHmLargeVector<OdGePoint2d> m_points;
     mutable CHmLargeVector<TextLine> m_texts;
@@ -404,6 +477,24 @@ private:
     // repeat), drawn again then: a command that changes many entities has
     // them drawn at once, on threads.
     std::vector<uint32_t> m_changed;
+    // The place order: the items as they and the pools' geometry lie. The
+    // drawing's extents at placing are cut into m_rows rows of cells, each
+    // row into as many cells; an item no taller than a row goes with the
+    // cell of its centre (rows from the bottom up, cells from left to right,
+    // the drawing's order within a cell), the others after every row. The
+    // items of a band of the picture then lie in one run of the pools.
+    // Where each row starts among the slots; then where the others start,
+    // and the end.
+    std::vector<uint32_t> m_rowStart;
+    size_t m_rows = 0;
+    double m_placeLowY = 0.0;
+    double m_rowHeight = 1.0;
+    // Items at m_placedItems and on were added since.
+    size_t m_placedItems = 0;
+    // Per placed item, whether it changed since (and is read from
+    // m_displacedItems, not from its place).
+    std::vector<bool> m_displaced;
+    std::vector<uint32_t> m_displacedItems;
     // Entities of the block heard of as changed since the last refresh (an
     // entity may repeat). Their items are looked up then: each look-up is a
     // miss or two in memory, which a command changing a million entities

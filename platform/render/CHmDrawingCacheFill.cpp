@@ -19,7 +19,9 @@
 #include "drawing/OdDbMText.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <future>
 #include <system_error>
 #include <type_traits>
@@ -37,6 +39,7 @@ constexpr size_t kLookUpsPerThread = 65536;
 
 std::atomic<unsigned> g_fillThreads{0};
 std::atomic<size_t> g_fillMinimumPerThread{CHmDrawingCache::kFillMinimumPerThread};
+std::atomic<bool> g_placing{true};
 
 OdDbEntityPtr openEntity(OdDbStub* stub)
 {
@@ -120,6 +123,11 @@ void CHmDrawingCache::SetFillThreads(unsigned threads, size_t minimumPerThread)
 {
     g_fillThreads = threads;
     g_fillMinimumPerThread = std::max<size_t>(1, minimumPerThread);
+}
+
+void CHmDrawingCache::SetPlacing(bool placing)
+{
+    g_placing = placing;
 }
 
 void CHmDrawingCache::PrepareThreads(NameTable& layers, NameTable& linetypes)
@@ -271,6 +279,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
             if (fate == FillPart::kBuilt) {
                 Item& item = m_items[index];
                 item = part.items[built++];
+                item.number = index;
                 item.firstPrimitive += uint32_t(firstPrimitive[t]);
                 if (item.alive)
                     *entry++ = std::make_pair(item.bounds, index);
@@ -339,6 +348,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
                 Item& item = m_items[index];
                 item = Item();
                 item.id = OdDbObjectId(entities[i]);
+                item.number = index;
                 if (!entity.isNull())
                     builder.BuildItem(item, *entity);
                 if (item.alive)
@@ -544,6 +554,7 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
             Kill(index);
             item.firstPrimitive += primitiveShift;
             item.id = m_items[index].id;
+            item.number = index;
             m_items[index] = item;
         }
     }
@@ -554,4 +565,218 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
     // the pools are made compact at once rather than kept at twice their size.
     if (m_deadPrimitives > 4096 && m_deadPrimitives >= m_primitives.size() / 2)
         Compact();
+}
+
+void CHmDrawingCache::ItemTable::Arrange(const std::vector<uint32_t>& order)
+{
+    CHmLargeVector<Item> placed;
+    placed.resize(order.size());
+    std::vector<uint32_t> slotOf(order.size());
+    for (size_t slot = 0; slot < order.size(); ++slot) {
+        placed[slot] = m_slots[order[slot]];
+        slotOf[placed[slot].number] = uint32_t(slot);
+    }
+    m_slots.swap(placed);
+    m_slotOf.swap(slotOf);
+}
+
+void CHmDrawingCache::ForgetPlaces()
+{
+    m_rowStart.clear();
+    m_rows = 0;
+    m_placedItems = 0;
+    m_displaced = std::vector<bool>();
+    m_displacedItems = std::vector<uint32_t>();
+}
+
+void CHmDrawingCache::Place()
+{
+    ForgetPlaces();
+    const size_t count = m_items.size();
+    if (count == 0 || count >= size_t(UINT32_MAX) || !g_placing)
+        return;
+    double lowX = HUGE_VAL;
+    double lowY = HUGE_VAL;
+    double highX = -HUGE_VAL;
+    double highY = -HUGE_VAL;
+    for (const Item& item : m_items) {
+        if (!item.alive)
+            continue;
+        lowX = std::min(lowX, double(item.bounds.minX));
+        lowY = std::min(lowY, double(item.bounds.minY));
+        highX = std::max(highX, double(item.bounds.maxX));
+        highY = std::max(highY, double(item.bounds.maxY));
+    }
+    // About sixteen items a cell.
+    const size_t rows = std::clamp<size_t>(size_t(std::sqrt(double(count) / 16.0)), 1, 1024);
+    double rowHeight = (highY - lowY) / double(rows);
+    double columnWidth = (highX - lowX) / double(rows);
+    if (!(rowHeight > 0.0) || !std::isfinite(rowHeight))
+        rowHeight = 1.0;
+    if (!(columnWidth > 0.0) || !std::isfinite(columnWidth))
+        columnWidth = 1.0;
+    if (!std::isfinite(lowX) || !std::isfinite(lowY))
+        lowX = lowY = 0.0;
+    const auto step = [rows](double offset, double size) {
+        const double number = std::floor(offset / size);
+        return number >= 0.0 ? size_t(std::min(number, double(rows - 1))) : size_t(0);
+    };
+    // The items by cell, the drawing's order kept within each.
+    const size_t others = rows * rows;
+    std::vector<uint32_t> keys(count);
+    std::vector<uint32_t> starts(others + 2, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const Item& item = m_items.InSlot(i);
+        size_t key = others;
+        if (item.alive && double(item.bounds.maxY) - item.bounds.minY <= rowHeight) {
+            const double x = (double(item.bounds.minX) + item.bounds.maxX) / 2.0;
+            const double y = (double(item.bounds.minY) + item.bounds.maxY) / 2.0;
+            key = step(y - lowY, rowHeight) * rows + step(x - lowX, columnWidth);
+        }
+        keys[i] = uint32_t(key);
+        ++starts[key + 1];
+    }
+    for (size_t key = 1; key < starts.size(); ++key)
+        starts[key] += starts[key - 1];
+    m_rowStart.resize(rows + 2);
+    for (size_t row = 0; row <= rows; ++row)
+        m_rowStart[row] = starts[row * rows];
+    m_rowStart[rows + 1] = uint32_t(count);
+    std::vector<uint32_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[starts[keys[i]]++] = uint32_t(i);
+    keys = std::vector<uint32_t>();
+    m_items.Arrange(order);
+    m_rows = rows;
+    m_placeLowY = lowY;
+    m_rowHeight = rowHeight;
+    m_placedItems = count;
+    m_displaced.assign(count, false);
+}
+
+void CHmDrawingCache::Compact()
+{
+    // Once many items changed or came since they were placed, each band of
+    // a frame would read them all: they are placed anew. The items keep
+    // their numbers; only their slots change.
+    if (m_rows > 0
+        && (m_displacedItems.size() * 8 > m_placedItems || (m_items.size() - m_placedItems) * 8 > m_placedItems))
+        Place();
+    // Every item's geometry in the order of the slots (the place order),
+    // dead primitives left out, a pool at a time: at its peak the
+    // compaction holds one pool twice, not all.
+    const size_t count = m_items.size();
+    constexpr size_t kItemsPerThread = 65536;
+    unsigned threads = g_fillThreads ? g_fillThreads.load() : odUsableCores();
+    threads = unsigned(std::min<size_t>({threads, kMostThreads, std::max<size_t>(1, count / kItemsPerThread)}));
+    // What each thread's run of slots holds, then where its share of each
+    // pool starts.
+    enum { kPrimitives, kPoints, kTexts, kCurves, kPools };
+    std::vector<std::array<size_t, kPools>> first(threads + 1, std::array<size_t, kPools>{});
+    const auto run = [&](unsigned t) { return std::make_pair(count * t / threads, count * (t + 1) / threads); };
+    OnThreads(threads, [&](unsigned t) {
+        std::array<size_t, kPools>& sizes = first[t + 1];
+        const auto [begin, end] = run(t);
+        for (size_t slot = begin; slot < end; ++slot) {
+            const Item& item = m_items.InSlot(slot);
+            sizes[kPrimitives] += item.primitiveCount;
+            for (uint32_t i = 0; i < item.primitiveCount; ++i) {
+                const Primitive& primitive = m_primitives[item.firstPrimitive + i];
+                if (primitive.kind == kText)
+                    ++sizes[kTexts];
+                else if (primitive.kind == kCurve)
+                    ++sizes[kCurves];
+                else
+                    sizes[kPoints] += primitive.count;
+            }
+        }
+    });
+    for (unsigned t = 1; t <= threads; ++t)
+        for (int pool = 0; pool < kPools; ++pool)
+            first[t][pool] += first[t - 1][pool];
+    // One pool laid out anew: each primitive of the kind it holds points to
+    // its new place.
+    const auto lay = [&](auto& pool, int which, const auto& holds) {
+        std::decay_t<decltype(pool)> laid;
+        laid.resize(first[threads][which]);
+        OnThreads(threads, [&](unsigned t) {
+            size_t out = first[t][which];
+            const auto [begin, end] = run(t);
+            for (size_t slot = begin; slot < end; ++slot) {
+                const Item& item = m_items.InSlot(slot);
+                for (uint32_t i = 0; i < item.primitiveCount; ++i) {
+                    Primitive& primitive = m_primitives[item.firstPrimitive + i];
+                    if (!holds(primitive))
+                        continue;
+                    const uint32_t taken = primitive.kind == kText || primitive.kind == kCurve ? 1 : primitive.count;
+                    std::move(pool.begin() + primitive.first, pool.begin() + primitive.first + taken,
+                              laid.begin() + std::ptrdiff_t(out));
+                    primitive.first = uint32_t(out);
+                    out += taken;
+                }
+            }
+        });
+        pool.swap(laid);
+    };
+    lay(m_points, kPoints, [](const Primitive& p) { return p.kind != kText && p.kind != kCurve; });
+    lay(m_curves, kCurves, [](const Primitive& p) { return p.kind == kCurve; });
+    // Texts are read by the frames that draw them through QPainter, a few;
+    // with none dead (a fresh fill) they stay where they are, which spares
+    // the fill a second pool of them.
+    if (m_deadPrimitives > 0)
+        lay(m_texts, kTexts, [](const Primitive& p) { return p.kind == kText; });
+    CHmLargeVector<Primitive> primitives;
+    primitives.resize(first[threads][kPrimitives]);
+    OnThreads(threads, [&](unsigned t) {
+        size_t out = first[t][kPrimitives];
+        const auto [begin, end] = run(t);
+        for (size_t slot = begin; slot < end; ++slot) {
+            Item& item = m_items.InSlot(slot);
+            std::copy(m_primitives.begin() + item.firstPrimitive,
+                      m_primitives.begin() + item.firstPrimitive + item.primitiveCount,
+                      primitives.begin() + std::ptrdiff_t(out));
+            item.firstPrimitive = uint32_t(out);
+            out += item.primitiveCount;
+        }
+    });
+    m_primitives.swap(primitives);
+    m_deadPrimitives = 0;
+}
+
+bool CHmDrawingCache::PlacedSlotsMeeting(const CHmBox& box, std::vector<uint32_t>& found) const
+{
+    Refresh();
+    if (m_rows == 0)
+        return false;
+    const auto row = [this](double y) {
+        const double number = std::floor((y - m_placeLowY) / m_rowHeight);
+        return number >= 0.0 ? int64_t(std::min(number, double(m_rows))) : int64_t(-1);
+    };
+    // A small item's box reaches at most half a row beyond the row of its
+    // centre.
+    const size_t lowRow = size_t(std::max<int64_t>(row(box.minY) - 1, 0));
+    const size_t highRow = size_t(std::min<int64_t>(row(box.maxY) + 1, int64_t(m_rows) - 1));
+    const auto take = [&](size_t begin, size_t end) {
+        for (size_t slot = begin; slot < end; ++slot) {
+            const Item& item = m_items.InSlot(slot);
+            if (item.alive && item.bounds.Intersects(box) && !m_displaced[item.number])
+                found.push_back(uint32_t(slot));
+        }
+    };
+    if (lowRow <= highRow)
+        take(m_rowStart[lowRow], m_rowStart[highRow + 1]);
+    take(m_rowStart[m_rows], m_rowStart[m_rows + 1]);
+    // Those changed since they were placed, and those added since (whose
+    // slots are their numbers).
+    for (uint32_t number : m_displacedItems) {
+        const Item& item = m_items[number];
+        if (item.alive && item.bounds.Intersects(box))
+            found.push_back(m_items.SlotOf(number));
+    }
+    for (size_t slot = m_placedItems; slot < m_items.size(); ++slot) {
+        const Item& item = m_items.InSlot(slot);
+        if (item.alive && item.bounds.Intersects(box))
+            found.push_back(uint32_t(slot));
+    }
+    return true;
 }

@@ -18,27 +18,29 @@ class CHmFramePrefetch
 public:
     // Items less than pixel across both ways are drawn as one dot: their
     // points are never read, so they are not asked for.
-    CHmFramePrefetch(const CHmDrawingCache& cache, const std::vector<uint32_t>& items, double pixel)
-        : m_cache(cache), m_items(items), m_pixel(pixel)
+    // items: item numbers, or slots when bySlot.
+    CHmFramePrefetch(const CHmDrawingCache& cache, const std::vector<uint32_t>& items, double pixel,
+                     bool bySlot = false)
+        : m_cache(cache), m_items(items), m_pixel(pixel), m_bySlot(bySlot)
     {
         // The first items have no items before them to hide behind: ask for
         // what the loop's first steps would have asked for.
         for (size_t k = 0; k < kItemDistance && k < m_items.size(); ++k)
-            Fetch(&m_cache.ItemAt(m_items[k]));
+            Fetch(&Item(m_items[k]));
     }
 
     // Called as the loop reaches item k.
     void Ahead(size_t k) const
     {
         if (k + kItemDistance < m_items.size())
-            Fetch(&m_cache.ItemAt(m_items[k + kItemDistance]));
+            Fetch(&Item(m_items[k + kItemDistance]));
         if (k + kPrimitiveDistance < m_items.size()) {
-            const CHmDrawingCache::Item& item = m_cache.ItemAt(m_items[k + kPrimitiveDistance]);
+            const CHmDrawingCache::Item& item = Item(m_items[k + kPrimitiveDistance]);
             if (item.primitiveCount > 0)
                 Fetch(&m_cache.PrimitiveAt(item.firstPrimitive));
         }
         if (k + kPointDistance < m_items.size()) {
-            const CHmDrawingCache::Item& item = m_cache.ItemAt(m_items[k + kPointDistance]);
+            const CHmDrawingCache::Item& item = Item(m_items[k + kPointDistance]);
             const bool tiny = double(item.bounds.maxX) - item.bounds.minX < m_pixel
                 && double(item.bounds.maxY) - item.bounds.minY < m_pixel;
             if (item.primitiveCount > 0 && !tiny) {
@@ -70,6 +72,11 @@ private:
 #endif
     }
 
+    const CHmDrawingCache::Item& Item(uint32_t entry) const
+    {
+        return m_bySlot ? m_cache.ItemInSlot(entry) : m_cache.ItemAt(entry);
+    }
+
     static constexpr size_t kItemDistance = 24;
     static constexpr size_t kPrimitiveDistance = 16;
     static constexpr size_t kPointDistance = 8;
@@ -77,4 +84,5 @@ private:
     const CHmDrawingCache& m_cache;
     const std::vector<uint32_t>& m_items;
     double m_pixel;
+    bool m_bySlot;
 };

@@ -25,6 +25,14 @@ public:
     // blended with what is drawn already.
     void SetOpacity(uint8_t opacity) { m_opacity = opacity; }
 
+    // Drawing out of order: depth holds, per pixel of the picture (laid out
+    // as it is), the rank of what lies on top there; a pixel takes what is
+    // drawn at the current rank only where nothing of a higher rank lies.
+    // Ranks are the drawing's order, so the picture comes out as drawn in
+    // that order, whatever order the items come in.
+    void SetDepth(uint32_t* depth) { m_depth = depth; }
+    void SetRank(uint32_t rank) { m_rank = rank; }
+
     void Plot(double x, double y, QRgb colour)
     {
         const int ix = int(std::floor(x));
@@ -197,6 +205,12 @@ private:
 
     void Put(uint32_t& pixel, QRgb colour) const
     {
+        if (m_depth) {
+            uint32_t& depth = m_depth[&pixel - m_bits];
+            if (depth > m_rank)
+                return;
+            depth = m_rank;
+        }
         if (m_opacity == 255) {
             pixel = colour;
             return;
@@ -275,4 +289,6 @@ private:
     int m_width;
     int m_height;
     uint8_t m_opacity = 255;
+    uint32_t* m_depth = nullptr;
+    uint32_t m_rank = 0;
 };

@@ -518,7 +518,7 @@ void CHmView::Paint(QPainter& painter)
 
 size_t CHmView::MemoryBytes() const
 {
-    size_t bytes = size_t(m_image.sizeInBytes()) + m_curveSamples.MemoryBytes();
+    size_t bytes = size_t(m_image.sizeInBytes()) + m_curveSamples.MemoryBytes() + m_depth.capacity() * sizeof(uint32_t);
     for (const KeptPicture& kept : m_kept)
         bytes += size_t(kept.image.sizeInBytes());
     return bytes;
@@ -882,8 +882,19 @@ void CHmView::Draw(const QRect& region)
     // reads every item from memory. The runs, joined in turn, keep the
     // drawing's order, which the tree does not: what was drawn later must
     // lie on top.
+    // With the whole drawing in view, each band reads its items as the
+    // cache's pools lie, one run of memory, rather than in the drawing's
+    // order scattered over all of it. Each pixel then keeps the number of
+    // the item on top, and what comes earlier in the drawing never covers
+    // what comes later: the picture is the one drawn in order. See-through
+    // items are blended in the drawing's order after the others; masks
+    // take the ordered path, as they clip what QPainter draws.
+    const bool placed = wholeInView && !cache.HasMasks() && cache.IsPlaced();
+    const int stride = int(m_image.bytesPerLine() / 4);
+    if (placed && m_depth.size() != size_t(stride) * size_t(m_image.height()))
+        m_depth.assign(size_t(stride) * size_t(m_image.height()), 0);
     std::vector<std::vector<std::vector<uint32_t>>> shares;
-    if (wholeInView) {
+    if (wholeInView && !placed) {
         const CHmBox whole = CHmBox::FromExtents(extents);
         std::vector<CHmBox> boxes;
         std::vector<bool> everything;
@@ -911,7 +922,10 @@ void CHmView::Draw(const QRect& region)
         const QRect clip = bandClip(band);
         std::vector<uint32_t> items;
         bool inOrder = true;
-        if (wholeInView) {
+        if (placed) {
+            cache.PlacedSlotsMeeting(bandBox(band), items);
+            inOrder = false;
+        } else if (wholeInView) {
             size_t total = 0;
             for (const auto& run : shares)
                 total += run[size_t(band)].size();
@@ -923,21 +937,37 @@ void CHmView::Draw(const QRect& region)
             inOrder = false;
         }
         visited[band] = items.size();
-        if (!inOrder)
+        if (!inOrder && !placed)
             SortItems(items);
         CHmRaster raster(m_image, clip);
+        if (placed) {
+            for (int row = clip.top(); row <= clip.bottom(); ++row)
+                std::fill_n(m_depth.begin() + std::ptrdiff_t(size_t(row) * size_t(stride) + size_t(clip.left())),
+                            clip.width(), 0u);
+            raster.SetDepth(m_depth.data());
+        }
+        // See-through items of a frame out of order, blended afterwards in
+        // the drawing's order.
+        std::vector<uint32_t> seeThrough;
         std::vector<QPointF> polygon;
         std::vector<double> crossings;
         const double pixel = 1.0 / mapping.scale;
-        CHmFramePrefetch prefetch(cache, items, pixel);
-        for (size_t k = 0; k < items.size(); ++k) {
-            prefetch.Ahead(k);
-            const uint32_t index = items[k];
-            const CHmDrawingCache::Item& item = cache.ItemAt(index);
+        // items: slots on the placed path, else item numbers.
+        CHmFramePrefetch prefetch(cache, items, pixel, placed);
+        const auto drawItem = [&](const CHmDrawingCache::Item& item, bool late) {
+            const uint32_t index = item.number;
             if (!m_hiddenObjects.empty() && m_hiddenObjects.count(item.id.stub()) != 0)
-                continue;
+                return;
             const bool highlighted = (!m_highlighted.empty() && m_highlighted.count(item.id.stub()) != 0)
                 || (!m_highlightedObjects.empty() && m_highlightedObjects.count(item.id.stub()) != 0);
+            if (placed && !late && !highlighted) {
+                for (uint32_t p = 0; p < item.primitiveCount; ++p)
+                    if (cache.OpacityOf(cache.PrimitiveAt(item.firstPrimitive + p)) != 255) {
+                        seeThrough.push_back(index);
+                        return;
+                    }
+            }
+            raster.SetRank(index + 1);
             const bool tiny = double(item.bounds.maxX) - item.bounds.minX < pixel
                 && double(item.bounds.maxY) - item.bounds.minY < pixel;
             for (uint32_t p = 0; p < item.primitiveCount; ++p) {
@@ -1008,7 +1038,22 @@ void CHmView::Draw(const QRect& region)
                 if (primitive.kind == CHmDrawingCache::kClosedPolyline && primitive.count > 2)
                     raster.Line(x0, y0, snapped(mapping.X(points[0].x)), snapped(mapping.Y(points[0].y)), colour);
             }
+        };
+        for (size_t k = 0; k < items.size(); ++k) {
+            // Placed items lie one after another: the processor reads ahead
+            // by itself.
+            if (!placed)
+                prefetch.Ahead(k);
+            drawItem(placed ? cache.ItemInSlot(items[k]) : cache.ItemAt(items[k]), false);
         }
+        std::sort(seeThrough.begin(), seeThrough.end());
+        for (uint32_t index : seeThrough)
+            drawItem(cache.ItemAt(index), true);
+        // The lists are merged in the drawing's order below.
+        if (placed)
+            std::sort(deferred[band].begin(), deferred[band].end(), [](const Deferred& a, const Deferred& b) {
+                return a.item != b.item ? a.item < b.item : a.primitive < b.primitive;
+            });
     };
     eachBand(drawBand);
     m_curveSamples.Keep(curveParts);

@@ -228,6 +228,9 @@ private:
     std::shared_ptr<CHmDrawingCache> m_modelCache;
     // The curves as the picture's scale samples them.
     CHmCurveSamples m_curveSamples;
+    // Per pixel of a frame drawn out of the drawing's order, the item
+    // number (plus one) of what lies on top there.
+    std::vector<uint32_t> m_depth;
     // Earlier pictures of the drawing at its generation, newest last.
     struct KeptPicture
     {
