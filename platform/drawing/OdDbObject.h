@@ -213,6 +213,29 @@ public:
     // there): for readers that want many groups of one object.
     void findGroups(const char* subclass, const int* codes, size_t count, const OdDxfGroup** found) const;
 
+    // For a change of numbers and points only, as a transform makes: runs
+    // change with the object's groups lent from its packed ones, then packs
+    // the changed list beside them and binds the object to that, so that the
+    // object never keeps a list of its own and undo keeps the old packed
+    // groups as they are. A change of anything else (a group added) leaves
+    // the object its own list, as change made it. False, and change not run,
+    // unless the object is open for write and still bound to packed groups
+    // it has not unpacked.
+    template <class Change>
+    bool changePackedGroups(Change&& change, OdResult& result)
+    {
+        if (!lendPackedGroups())
+            return false;
+        try {
+            result = change();
+        } catch (...) {
+            returnPackedGroups();
+            throw;
+        }
+        returnPackedGroups();
+        return true;
+    }
+
     // ---- services for the database ----
     // Binds the object to its record (append, read).
     void setStub(OdDbStub* stub);
@@ -336,8 +359,13 @@ private:
         kHandleGroup105 = 0x1000,
         // The list was unpacked from the record's packed groups while the
         // object was open: closing gives it back.
-        kUnpackedWhileOpen = 0x2000
+        kUnpackedWhileOpen = 0x2000,
+        // The list is lent from the packed groups for a change of values
+        // (see changePackedGroups).
+        kGroupsLent = 0x4000
     };
+    bool lendPackedGroups();
+    void returnPackedGroups();
     // The list becomes the object's own: its packed copy is forgotten.
     void dropPackedGroups() const;
     // Gives back a list unpacked from the packed groups, which stay.
