@@ -235,6 +235,9 @@ void OdDbObject::setStub(OdDbStub* stub)
 }
 
 namespace {
+// Set while a thread works out a change (workOutPackedChange): writes touch
+// the lent list alone.
+thread_local bool t_workingOut = false;
 // What the undo of a step on many objects needs to keep only the packed
 // groups' address of each (see OdDbUndoState.h).
 thread_local OdDbDroppedPackedGroups t_lastDropped;
@@ -379,6 +382,8 @@ void OdDbObject::downgradeOpen()
 
 void OdDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
 {
+    if (t_workingOut && (m_flags & kGroupsLent))
+        return;
     if (recordModified && !(m_flags & kModified))
         odDbNotifyObjectChanged(this);
     if (!m_pStub) {
@@ -819,6 +824,60 @@ void OdDbObject::returnPackedGroups()
     lent.clear();
     m_pStub->m_packedGroups = nullptr;
     m_groups = std::move(own);
+}
+
+bool OdDbObject::lendPackedGroupsToWorkOn()
+{
+    if (!m_pStub || !m_pStub->m_packedGroups || !m_pStub->m_pDb || openBits() == 2 || (m_flags & kGroupsLent)
+        || ((m_flags & kGroupsReady) && !(m_flags & kUnpackedWhileOpen)) || (m_pExtra && !m_pExtra->reactors.empty()))
+        return false;
+    if (t_lent.depth == t_lent.lists.size()) {
+        t_lent.lists.push_back(std::make_unique<OdDxfGroupList>());
+        t_lent.readCopies.push_back(nullptr);
+    }
+    OdDxfGroupList& lent = *t_lent.lists[t_lent.depth];
+    lent.clear();
+    OdDbDatabaseImpl::get(m_pStub->m_pDb)->m_packedGroups.unpackBorrowed(m_pStub->m_packedGroups, lent);
+    // Persistent reactors hear of a change as it is made.
+    for (const OdDxfGroup& g : lent)
+        if (g.code() == 102 && g.toString() == QLatin1String("{ACAD_REACTORS"))
+            return false;
+    t_lent.readCopies[t_lent.depth] = m_groups.exchangeList(&lent);
+    ++t_lent.depth;
+    m_flags |= kGroupsReady | kGroupsLent;
+    t_workingOut = true;
+    return true;
+}
+
+const unsigned char* OdDbObject::endWorkOn(bool changed)
+{
+    t_workingOut = false;
+    --t_lent.depth;
+    OdDxfGroupList& lent = *m_groups.exchangeList(t_lent.readCopies[t_lent.depth]);
+    m_flags &= OdUInt16(~kGroupsLent);
+    if (!(m_flags & kUnpackedWhileOpen))
+        m_flags &= OdUInt16(~kGroupsReady);
+    const unsigned char* worked =
+        changed ? OdDbDatabaseImpl::get(m_pStub->m_pDb)
+                      ->m_packedGroups.repackValuesInLane(t_packLane, m_pStub->m_packedGroups, lent.data(), lent.size())
+                : nullptr;
+    lent.clear();
+    return worked;
+}
+
+bool OdDbObject::takeWorkedOutGroups(const unsigned char* from, const unsigned char* to)
+{
+    if (!m_pStub || m_pStub->m_packedGroups != from || (m_flags & kGroupsLent)
+        || ((m_flags & kGroupsReady) && !(m_flags & kUnpackedWhileOpen)))
+        return false;
+    assertWriteEnabled();
+    // A reactor told of the change may have changed the object itself.
+    if (m_pStub->m_packedGroups != from || ((m_flags & kGroupsReady) && !(m_flags & kUnpackedWhileOpen)))
+        return false;
+    m_groups.reset();
+    m_flags &= OdUInt16(~(kGroupsReady | kUnpackedWhileOpen));
+    m_pStub->m_packedGroups = to;
+    return true;
 }
 
 // ---- access for the file code ----

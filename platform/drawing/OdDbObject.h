@@ -236,6 +236,32 @@ public:
         return true;
     }
 
+    // For threads working out a change of many objects at once: runs change
+    // on the groups lent from the object's packed ones, as changePackedGroups
+    // does but without writing anything else (no undo, no notification, the
+    // object's state as it was), and gives the changed groups packed in this
+    // thread's lane (see odDbSetPackLane); null when change fails or changes
+    // more than values, or the object does not suit: not bound to packed
+    // groups, open for write, or heard by reactors. Each object on one thread.
+    template <class Change>
+    const unsigned char* workOutPackedChange(Change&& change)
+    {
+        if (!lendPackedGroupsToWorkOn())
+            return nullptr;
+        OdResult result = eNotApplicable;
+        try {
+            result = change();
+        } catch (...) {
+            result = eNotApplicable;
+        }
+        return endWorkOn(result == eOk);
+    }
+    // The object, open for write, takes packed groups worked out from the
+    // ones it is bound to (from): it records itself for undo and is told of
+    // the change as changing it would. False, and nothing done, when it is
+    // no longer bound to from.
+    bool takeWorkedOutGroups(const unsigned char* from, const unsigned char* to);
+
     // ---- services for the database ----
     // Binds the object to its record (append, read).
     void setStub(OdDbStub* stub);
@@ -366,6 +392,8 @@ private:
     };
     bool lendPackedGroups();
     void returnPackedGroups();
+    bool lendPackedGroupsToWorkOn();
+    const unsigned char* endWorkOn(bool changed);
     // The list becomes the object's own: its packed copy is forgotten.
     void dropPackedGroups() const;
     // Gives back a list unpacked from the packed groups, which stay.

@@ -9,12 +9,14 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbCircle.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbDatabaseReactor.h"
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbPoint.h"
 #include "drawing/OdDbPolyline.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbText.h"
 #include "drawing/OdGePlane.h"
+#include "drawing/OdRxObjectImpl.h"
 
 #include "DbTestSupport.h"
 #include "TestEnvironment.h"
@@ -35,14 +37,15 @@ const OdGeVector3d kTilted = OdGeVector3d(0.6, 0.0, 0.8);
 const OdGeVector3d kDown = OdGeVector3d(0.0, 0.0, -1.0);
 
 // Every common kind, flat and tilted, written and read back.
-QByteArray ownDrawing()
+QByteArray ownDrawing(int copies = 1)
 {
     OdDbDatabasePtr made = oddbCreateDatabase();
     OdDbBlockTableRecordPtr ms = made->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
     const auto add = [&](const OdDbEntityPtr& entity) { ms->appendOdDbEntity(entity); };
+    for (int copy = 0; copy < copies; ++copy)
     for (const OdGeVector3d& normal : {OdGeVector3d::kZAxis, kTilted, kDown}) {
         OdDbLinePtr line = OdDbLine::createObject();
-        line->setStartPoint(OdGePoint3d(-0.0, 1.25, 0.0));
+        line->setStartPoint(OdGePoint3d(copy == 0 ? -0.0 : copy * 0.5, 1.25, 0.0));
         line->setEndPoint(OdGePoint3d(7.5, -3.0, 2.0));
         line->setThickness(normal == kDown ? 0.0 : 1.5);
         line->setNormal(normal);
@@ -307,5 +310,67 @@ TEST(PackedTransformTest, UndoAndRedoOfMovesOnPackedGroupsPutBackEachSavedFile)
             db->redo();
             EXPECT_TRUE(savedText(db) == turned);
         }
+    }
+}
+
+namespace {
+
+// What the drawing's listeners hear, in order: each entity opened for
+// modify and modified, by handle.
+class Heard : public OdDbDatabaseReactor
+{
+public:
+    void objectOpenedForModify(const OdDbDatabase*, const OdDbObject* object) override
+    {
+        events.push_back(2 * object->getDbHandle().value());
+    }
+    void objectModified(const OdDbDatabase*, const OdDbObject* object) override
+    {
+        events.push_back(2 * object->getDbHandle().value() + 1);
+    }
+    std::vector<OdUInt64> events;
+};
+
+OdDbObjectIdArray idArray(OdDbDatabase* db)
+{
+    OdDbObjectIdArray ids;
+    for (const OdDbObjectId& id : modelSpace(db))
+        ids.push_back(id);
+    return ids;
+}
+
+} // namespace
+
+TEST(PackedTransformTest, ManyEntitiesWorkedOutOnThreadsComeOutHeardAndUndoneAsOneByOne)
+{
+    // Enough entities for threads, of every kind.
+    const QByteArray dxf = ownDrawing(200);
+    for (const Transform& t : transforms()) {
+        SCOPED_TRACE(t.name);
+        OdDbDatabasePtr own = DbTest::readDxf(dxf);
+        OdDbDatabasePtr threaded = DbTest::readDxf(dxf);
+        ASSERT_GE(modelSpace(threaded).size(), 4096u);
+        OdStaticRxObject<Heard> heardOwn;
+        OdStaticRxObject<Heard> heardThreaded;
+        own->addReactor(&heardOwn);
+        threaded->addReactor(&heardThreaded);
+        threaded->startUndoRecord();
+        const QByteArray read = savedText(threaded);
+        transformAll(own, t.matrix, true);
+        odDbTransformEntities(idArray(threaded), t.matrix);
+        threaded->startUndoRecord();
+        EXPECT_TRUE(heardOwn.events == heardThreaded.events);
+        if (std::string(t.name).rfind("move", 0) == 0)
+            EXPECT_EQ(packedCount(threaded), int(modelSpace(threaded).size()));
+        const QByteArray expected = savedText(own);
+        const QByteArray moved = savedText(threaded);
+        EXPECT_EQ(DbTest::compareDxf(expected, moved), std::string());
+        EXPECT_TRUE(expected == moved);
+        threaded->undo();
+        EXPECT_TRUE(savedText(threaded) == read);
+        threaded->redo();
+        EXPECT_TRUE(savedText(threaded) == moved);
+        own->removeReactor(&heardOwn);
+        threaded->removeReactor(&heardThreaded);
     }
 }
