@@ -753,6 +753,20 @@ struct LentLists
 thread_local LentLists t_lent;
 // The lane of the database's pack this thread packs changed groups into.
 thread_local std::size_t t_packLane = 0;
+
+// The next list to lend on this thread, decoded from the packed groups.
+OdDxfGroupList& nextLentList(OdDbDatabase* db, const unsigned char* packed)
+{
+    if (t_lent.depth == t_lent.lists.size()) {
+        t_lent.lists.push_back(std::make_unique<OdDxfGroupList>());
+        t_lent.readCopies.push_back(nullptr);
+    }
+    OdDxfGroupList& lent = *t_lent.lists[t_lent.depth];
+    lent.clear();
+    OdDbDatabaseImpl::get(db)->m_packedGroups.unpackBorrowed(packed, lent);
+    return lent;
+}
+
 } // namespace
 
 void odDbSetPackLane(std::size_t lane)
@@ -765,16 +779,9 @@ bool OdDbObject::lendPackedGroups()
     if (!m_pStub || !m_pStub->m_packedGroups || !m_pStub->m_pDb || openBits() != 2 || (m_flags & kGroupsLent)
         || ((m_flags & kGroupsReady) && !(m_flags & kUnpackedWhileOpen)))
         return false;
-    if (t_lent.depth == t_lent.lists.size()) {
-        t_lent.lists.push_back(std::make_unique<OdDxfGroupList>());
-        t_lent.readCopies.push_back(nullptr);
-    }
-    OdDxfGroupList& lent = *t_lent.lists[t_lent.depth];
-    lent.clear();
-    OdDbDatabaseImpl::get(m_pStub->m_pDb)->m_packedGroups.unpackBorrowed(m_pStub->m_packedGroups, lent);
+    OdDxfGroupList& lent = nextLentList(m_pStub->m_pDb, m_pStub->m_packedGroups);
     // The box holds no list unless one was read.
-    t_lent.readCopies[t_lent.depth] = m_groups.exchangeList(&lent);
-    ++t_lent.depth;
+    t_lent.readCopies[t_lent.depth++] = m_groups.exchangeList(&lent);
     m_flags |= kGroupsReady | kGroupsLent;
     return true;
 }
@@ -831,19 +838,12 @@ bool OdDbObject::lendPackedGroupsToWorkOn()
     if (!m_pStub || !m_pStub->m_packedGroups || !m_pStub->m_pDb || openBits() == 2 || (m_flags & kGroupsLent)
         || ((m_flags & kGroupsReady) && !(m_flags & kUnpackedWhileOpen)) || (m_pExtra && !m_pExtra->reactors.empty()))
         return false;
-    if (t_lent.depth == t_lent.lists.size()) {
-        t_lent.lists.push_back(std::make_unique<OdDxfGroupList>());
-        t_lent.readCopies.push_back(nullptr);
-    }
-    OdDxfGroupList& lent = *t_lent.lists[t_lent.depth];
-    lent.clear();
-    OdDbDatabaseImpl::get(m_pStub->m_pDb)->m_packedGroups.unpackBorrowed(m_pStub->m_packedGroups, lent);
+    OdDxfGroupList& lent = nextLentList(m_pStub->m_pDb, m_pStub->m_packedGroups);
     // Persistent reactors hear of a change as it is made.
     for (const OdDxfGroup& g : lent)
         if (g.code() == 102 && g.toString() == QLatin1String("{ACAD_REACTORS"))
             return false;
-    t_lent.readCopies[t_lent.depth] = m_groups.exchangeList(&lent);
-    ++t_lent.depth;
+    t_lent.readCopies[t_lent.depth++] = m_groups.exchangeList(&lent);
     m_flags |= kGroupsReady | kGroupsLent;
     t_workingOut = true;
     return true;
