@@ -13,6 +13,7 @@
 #include "drawing/OdUsableCores.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -43,13 +44,15 @@ std::vector<WorkedOut> workOut(const OdDbObjectIdArray& ids, const OdGeMatrix3d&
     std::vector<WorkedOut> worked(ids.size());
     const unsigned threads =
         unsigned(std::min<size_t>(std::min<size_t>(odUsableCores(), OdDxfGroupPack::kLanes), ids.size() / 1024 + 1));
+    // An entity goes to the thread its record's address names, so that one
+    // listed twice is worked on by one thread.
     const auto work = [&](unsigned part) {
         odDbSetPackLane(part);
-        const size_t begin = ids.size() * part / threads;
-        const size_t end = ids.size() * (part + 1) / threads;
-        for (size_t i = begin; i < end; ++i) {
+        for (size_t i = 0; i < ids.size(); ++i) {
             const OdDbStub* stub = ids[i].stub();
-            OdDbEntity* entity = stub ? dynamic_cast<OdDbEntity*>(stub->m_pObject) : nullptr;
+            if (!stub || (reinterpret_cast<std::uintptr_t>(stub) / sizeof(OdDbStub)) % threads != part)
+                continue;
+            OdDbEntity* entity = dynamic_cast<OdDbEntity*>(stub->m_pObject);
             if (!entity || stub->isErased() || !changesOnlyItsValues(entity))
                 continue;
             const unsigned char* from = stub->m_packedGroups;

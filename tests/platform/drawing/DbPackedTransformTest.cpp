@@ -356,12 +356,22 @@ TEST(PackedTransformTest, ManyEntitiesWorkedOutOnThreadsComeOutHeardAndUndoneAsO
         threaded->addReactor(&heardThreaded);
         threaded->startUndoRecord();
         const QByteArray read = savedText(threaded);
+        // Some listed twice are transformed twice, as one by one.
         transformAll(own, t.matrix, true);
-        odDbTransformEntities(idArray(threaded), t.matrix);
+        const std::vector<OdDbObjectId> ownIds = modelSpace(own);
+        for (size_t i = 0; i < 50; ++i) {
+            OdDbEntityPtr entity = ownIds[i * 7].safeOpenObject(OdDb::kForWrite);
+            (void)entity->groups();
+            entity->transformBy(t.matrix);
+        }
+        OdDbObjectIdArray ids = idArray(threaded);
+        for (size_t i = 0; i < 50; ++i)
+            ids.push_back(ids[unsigned(i * 7)]);
+        odDbTransformEntities(ids, t.matrix);
         threaded->startUndoRecord();
         EXPECT_TRUE(heardOwn.events == heardThreaded.events);
         if (std::string(t.name).rfind("move", 0) == 0)
-            EXPECT_EQ(packedCount(threaded), int(modelSpace(threaded).size()));
+            EXPECT_GE(packedCount(threaded), int(modelSpace(threaded).size()) - 50);
         const QByteArray expected = savedText(own);
         const QByteArray moved = savedText(threaded);
         EXPECT_EQ(DbTest::compareDxf(expected, moved), std::string());
