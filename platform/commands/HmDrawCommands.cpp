@@ -285,20 +285,20 @@ void Transform(OdEdCommandContext* context, bool copy)
         target = base + (base - OdGePoint3d());
     }
     const OdGeMatrix3d move = OdGeMatrix3d::translation(target - base);
+    if (!copy) {
+        odDbTransformEntities(ids, move);
+        return;
+    }
     for (const OdDbObjectId& id : ids) {
-        OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(copy ? OdDb::kForRead : OdDb::kForWrite).get());
+        OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForRead).get());
         if (entity.isNull())
             continue;
-        if (copy) {
-            OdDbEntityPtr duplicate = OdDbEntity::cast(entity->clone().get());
-            if (duplicate.isNull())
-                continue;
-            duplicate->transformBy(move);
-            OdDbBlockTableRecordPtr space = site.database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
-            space->appendOdDbEntity(duplicate.get());
-        } else {
-            entity->transformBy(move);
-        }
+        OdDbEntityPtr duplicate = OdDbEntity::cast(entity->clone().get());
+        if (duplicate.isNull())
+            continue;
+        duplicate->transformBy(move);
+        OdDbBlockTableRecordPtr space = site.database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        space->appendOdDbEntity(duplicate.get());
     }
 }
 

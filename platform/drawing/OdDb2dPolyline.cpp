@@ -265,18 +265,26 @@ OdResult OdDb2dPolyline::transformBy(const OdGeMatrix3d& transform)
     const OdGePoint3d origin =
         OdDbEntityUtil::wcsToOcs(transform * OdDbEntityUtil::ocsToWcs(OdGePoint3d(0, 0, oldElevation), oldNormal), n);
     for (OdDb2dVertexPtr& v : vertices) {
-        const OdGePoint3d p = v->position();
-        const OdGePoint3d world = transform * OdDbEntityUtil::ocsToWcs(OdGePoint3d(p.x, p.y, oldElevation), oldNormal);
-        const OdGePoint3d local = OdDbEntityUtil::wcsToOcs(world, n);
-        v->setPosition(OdGePoint3d(local.x, local.y, p.z == 0.0 ? 0.0 : local.z));
-        if (mirrored && v->bulge() != 0.0)
-            v->setBulge(-v->bulge());
-        v->setStartWidth(v->startWidth() * scale);
-        v->setEndWidth(v->endWidth() * scale);
-        if (v->isTangentUsed()) {
-            const OdGeVector3d dir = transform * OdDbEntityUtil::ocsDirection(v->tangent(), oldNormal);
-            v->setTangent(OdDbEntityUtil::ocsAngle(dir, n));
-        }
+        const auto moveVertex = [&] {
+            const OdGePoint3d p = v->position();
+            const OdGePoint3d world =
+                transform * OdDbEntityUtil::ocsToWcs(OdGePoint3d(p.x, p.y, oldElevation), oldNormal);
+            const OdGePoint3d local = OdDbEntityUtil::wcsToOcs(world, n);
+            v->setPosition(OdGePoint3d(local.x, local.y, p.z == 0.0 ? 0.0 : local.z));
+            if (mirrored && v->bulge() != 0.0)
+                v->setBulge(-v->bulge());
+            v->setStartWidth(v->startWidth() * scale);
+            v->setEndWidth(v->endWidth() * scale);
+            if (v->isTangentUsed()) {
+                const OdGeVector3d dir = transform * OdDbEntityUtil::ocsDirection(v->tangent(), oldNormal);
+                v->setTangent(OdDbEntityUtil::ocsAngle(dir, n));
+            }
+            return eOk;
+        };
+        // A vertex changes only numbers and points, as a rule: on its packed groups.
+        OdResult moved = eOk;
+        if (!v->changePackedGroups(moveVertex, moved))
+            moveVertex();
     }
     const double t = thickness();
     putNormal(kMarker, n, kOrder);

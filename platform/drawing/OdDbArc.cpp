@@ -154,6 +154,10 @@ OdResult OdDbArc::getGeomExtents(OdGeExtents3d& extents) const
 
 OdResult OdDbArc::transformBy(const OdGeMatrix3d& transform)
 {
+    // Only numbers and points change, as a rule: on the packed groups.
+    OdResult packed = eOk;
+    if (this->changePackedGroups([&] { return OdDbArc::transformBy(transform); }, packed))
+        return packed;
     double scale = 1.0;
     OdGeVector3d n;
     bool mirrored = false;

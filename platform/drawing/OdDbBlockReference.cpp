@@ -288,6 +288,10 @@ OdResult OdDbBlockReference::getGeomExtents(OdGeExtents3d& extents) const
 
 OdResult OdDbBlockReference::transformBy(const OdGeMatrix3d& transform)
 {
+    // Only numbers and points change, as a rule: on the packed groups.
+    OdResult packed = eOk;
+    if (this->changePackedGroups([&] { return OdDbBlockReference::transformBy(transform); }, packed))
+        return packed;
     const OdResult res = placeBy(transform * blockTransform(), transform * normal());
     if (res != eOk)
         return res;

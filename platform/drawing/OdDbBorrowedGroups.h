@@ -16,3 +16,8 @@ struct OdDbStub;
 const OdDxfGroupList& odDbBorrowPackedGroups(OdDbDatabase* db, const unsigned char* packed);
 // The stub's packed groups so.
 const OdDxfGroupList& odDbBorrowPackedGroups(const OdDbStub* stub);
+
+// The lane of the database's pack (see OdDxfGroupPack) into which changes of
+// values on packed groups pack on this thread; threads changing objects at
+// once take one each.
+void odDbSetPackLane(std::size_t lane);

@@ -103,6 +103,10 @@ OdResult OdDbCircle::getGeomExtents(OdGeExtents3d& extents) const
 
 OdResult OdDbCircle::transformBy(const OdGeMatrix3d& transform)
 {
+    // Only numbers and points change, as a rule: on the packed groups.
+    OdResult packed = eOk;
+    if (this->changePackedGroups([&] { return OdDbCircle::transformBy(transform); }, packed))
+        return packed;
     double scale = 1.0;
     OdGeVector3d n;
     bool mirrored = false;

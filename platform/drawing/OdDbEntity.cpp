@@ -575,6 +575,10 @@ OdResult OdDbLine::getGeomExtents(OdGeExtents3d& extents) const
 
 OdResult OdDbLine::transformBy(const OdGeMatrix3d& transform)
 {
+    // Only numbers and points change, as a rule: on the packed groups.
+    OdResult packed = eOk;
+    if (this->changePackedGroups([&] { return OdDbLine::transformBy(transform); }, packed))
+        return packed;
     assertWriteEnabled();
     setStartPoint(transform * startPoint());
     setEndPoint(transform * endPoint());

@@ -143,6 +143,13 @@ private:
     QString nameSpelling(int code, const QString& defaultName) const;
 };
 
+// Opens each entity for write in turn and transforms it, with the same
+// undo records, notifications and results as calling transformBy on each;
+// the new groups of the common kinds (lines, circles, arcs, texts,
+// lightweight polylines, points) bound to packed groups are worked out on
+// several threads first. Entities that are not in a database are skipped.
+void odDbTransformEntities(const OdDbObjectIdArray& ids, const OdGeMatrix3d& transform);
+
 class OdDbCurve : public OdDbEntity
 {
     ODRX_DECLARE_MEMBERS(OdDbCurve);

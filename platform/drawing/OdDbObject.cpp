@@ -215,10 +215,15 @@ OdDbObjectId OdDbObject::idFromHandle(OdUInt64 handle) const
 
 void OdDbObject::setOpenBits(int bits)
 {
-    // Whatever is opened for write may change its list: it keeps its own.
-    if ((bits & kOpenMask) == 2)
-        dropPackedGroups();
     m_flags = OdUInt16((m_flags & ~kOpenMask) | (bits & kOpenMask));
+    // Whatever is opened for write may change its list: a list it has is
+    // its own from now on, and one it unpacks later is too (ensureGroups).
+    // Until then it stays on its packed groups, which a change of values
+    // alone never leaves (changePackedGroups).
+    // A list unpacked only to be read, as a selection reads its entities,
+    // is still the packed groups' copy: it stays one until written.
+    if ((bits & kOpenMask) == 2 && (m_flags & kGroupsReady) && !(m_flags & kUnpackedWhileOpen))
+        dropPackedGroups();
 }
 
 void OdDbObject::setStub(OdDbStub* stub)
@@ -230,6 +235,9 @@ void OdDbObject::setStub(OdDbStub* stub)
 }
 
 namespace {
+// Set while a thread works out a change (workOutPackedChange): writes touch
+// the lent list alone.
+thread_local bool t_workingOut = false;
 // What the undo of a step on many objects needs to keep only the packed
 // groups' address of each (see OdDbUndoState.h).
 thread_local OdDbDroppedPackedGroups t_lastDropped;
@@ -275,7 +283,7 @@ const OdDxfGroupList& odDbBorrowPackedGroups(const OdDbStub* stub)
 
 void OdDbObject::dropPackedGroups() const
 {
-    if (!m_pStub || !m_pStub->m_packedGroups)
+    if (!m_pStub || !m_pStub->m_packedGroups || (m_flags & kGroupsLent))
         return;
     ensureGroups();
     t_lastDropped.stub = m_pStub;
@@ -374,6 +382,8 @@ void OdDbObject::downgradeOpen()
 
 void OdDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
 {
+    if (t_workingOut && (m_flags & kGroupsLent))
+        return;
     if (recordModified && !(m_flags & kModified))
         odDbNotifyObjectChanged(this);
     if (!m_pStub) {
@@ -653,7 +663,9 @@ void OdDbObject::ensureGroups() const
     if (m_pStub && m_pStub->m_packedGroups && m_pStub->m_pDb) {
         m_groups.clear();
         OdDbDatabaseImpl::get(m_pStub->m_pDb)->m_packedGroups.unpack(m_pStub->m_packedGroups, m_groups.list());
-        if (openBits() != 0)
+        if (openBits() == 2)
+            dropPackedGroups();
+        else if (openBits() != 0)
             m_flags |= kUnpackedWhileOpen;
         return;
     }
@@ -674,6 +686,9 @@ void OdDbObject::elideHandleGroup() const
 
 int OdDbObject::leadingHandleCode() const
 {
+    // Packed groups were bound with their code: nothing to unpack.
+    if (!(m_flags & kGroupsReady) && m_pStub && m_pStub->m_packedGroups && m_pStub->m_pDb)
+        return (m_flags & kHandleGroup) ? 5 : (m_flags & kHandleGroup105) ? 105 : 0;
     ensureGroups();
     if (m_flags & kHandleGroup)
         return 5;
@@ -720,6 +735,149 @@ OdDxfGroupList& OdDbObject::groupsForWrite()
     ensureGroups();
     dropPackedGroups();
     return m_groups.list();
+}
+
+// ---- changes of values on packed groups ----
+
+namespace {
+// The lists lent to objects while they change, one for each object changing
+// within another's change (a block reference's attributes): their capacity
+// serves every change on the thread.
+struct LentLists
+{
+    std::vector<std::unique_ptr<OdDxfGroupList>> lists;
+    // The copies the objects had unpacked to be read, set aside meanwhile.
+    std::vector<OdDxfGroupListBox::List*> readCopies;
+    std::size_t depth = 0;
+};
+thread_local LentLists t_lent;
+// The lane of the database's pack this thread packs changed groups into.
+thread_local std::size_t t_packLane = 0;
+
+// The next list to lend on this thread, decoded from the packed groups.
+OdDxfGroupList& nextLentList(OdDbDatabase* db, const unsigned char* packed)
+{
+    if (t_lent.depth == t_lent.lists.size()) {
+        t_lent.lists.push_back(std::make_unique<OdDxfGroupList>());
+        t_lent.readCopies.push_back(nullptr);
+    }
+    OdDxfGroupList& lent = *t_lent.lists[t_lent.depth];
+    lent.clear();
+    OdDbDatabaseImpl::get(db)->m_packedGroups.unpackBorrowed(packed, lent);
+    return lent;
+}
+
+} // namespace
+
+void odDbSetPackLane(std::size_t lane)
+{
+    t_packLane = lane % OdDxfGroupPack::kLanes;
+}
+
+bool OdDbObject::lendPackedGroups()
+{
+    if (!m_pStub || !m_pStub->m_packedGroups || !m_pStub->m_pDb || openBits() != 2 || (m_flags & kGroupsLent)
+        || ((m_flags & kGroupsReady) && !(m_flags & kUnpackedWhileOpen)))
+        return false;
+    OdDxfGroupList& lent = nextLentList(m_pStub->m_pDb, m_pStub->m_packedGroups);
+    // The box holds no list unless one was read.
+    t_lent.readCopies[t_lent.depth++] = m_groups.exchangeList(&lent);
+    m_flags |= kGroupsReady | kGroupsLent;
+    return true;
+}
+
+void OdDbObject::returnPackedGroups()
+{
+    --t_lent.depth;
+    OdDxfGroupListBox::List* const readCopy = t_lent.readCopies[t_lent.depth];
+    OdDxfGroupList& lent = *m_groups.exchangeList(readCopy);
+    m_flags &= OdUInt16(~kGroupsLent);
+    // Nothing written (a transform refused): the packed groups stand, and
+    // the copy read before.
+    if (!(m_flags & (kModified | kModifyNotified))) {
+        if (!(m_flags & kUnpackedWhileOpen))
+            m_flags &= OdUInt16(~kGroupsReady);
+        lent.clear();
+        return;
+    }
+    // A copy read before is out of date.
+    m_groups.reset();
+    m_flags &= OdUInt16(~kUnpackedWhileOpen);
+    OdDxfGroupPack& pack = OdDbDatabaseImpl::get(m_pStub->m_pDb)->m_packedGroups;
+    if (const unsigned char* repacked =
+            pack.repackValuesInLane(t_packLane, m_pStub->m_packedGroups, lent.data(), lent.size())) {
+        m_pStub->m_packedGroups = repacked;
+        m_flags &= OdUInt16(~kGroupsReady);
+        lent.clear();
+        return;
+    }
+    // More than values changed: the object keeps the list as its own, with
+    // texts and byte chunks of its own instead of the pack's.
+    OdDxfGroupList own;
+    own.reserve(lent.size());
+    for (const OdDxfGroup& g : lent) {
+        if (g.kind() == OdDxfGroup::Kind::String) {
+            const QString& text = g.toString();
+            own.push_back(OdDxfGroup::fromString(g.code(), QString(text.constData(), text.size())));
+        } else if (g.kind() == OdDxfGroup::Kind::Binary) {
+            const QByteArray& bytes = g.toBinary();
+            own.push_back(OdDxfGroup::fromBinary(g.code(), QByteArray(bytes.constData(), bytes.size())));
+        } else {
+            own.push_back(g);
+            continue;
+        }
+        own.back().setLine(g.line());
+    }
+    lent.clear();
+    m_pStub->m_packedGroups = nullptr;
+    m_groups = std::move(own);
+}
+
+bool OdDbObject::lendPackedGroupsToWorkOn()
+{
+    if (!m_pStub || !m_pStub->m_packedGroups || !m_pStub->m_pDb || openBits() == 2 || (m_flags & kGroupsLent)
+        || ((m_flags & kGroupsReady) && !(m_flags & kUnpackedWhileOpen)) || (m_pExtra && !m_pExtra->reactors.empty()))
+        return false;
+    OdDxfGroupList& lent = nextLentList(m_pStub->m_pDb, m_pStub->m_packedGroups);
+    // Persistent reactors hear of a change as it is made.
+    for (const OdDxfGroup& g : lent)
+        if (g.code() == 102 && g.toString() == QLatin1String("{ACAD_REACTORS"))
+            return false;
+    t_lent.readCopies[t_lent.depth++] = m_groups.exchangeList(&lent);
+    m_flags |= kGroupsReady | kGroupsLent;
+    t_workingOut = true;
+    return true;
+}
+
+const unsigned char* OdDbObject::endWorkOn(bool changed)
+{
+    t_workingOut = false;
+    --t_lent.depth;
+    OdDxfGroupList& lent = *m_groups.exchangeList(t_lent.readCopies[t_lent.depth]);
+    m_flags &= OdUInt16(~kGroupsLent);
+    if (!(m_flags & kUnpackedWhileOpen))
+        m_flags &= OdUInt16(~kGroupsReady);
+    const unsigned char* worked =
+        changed ? OdDbDatabaseImpl::get(m_pStub->m_pDb)
+                      ->m_packedGroups.repackValuesInLane(t_packLane, m_pStub->m_packedGroups, lent.data(), lent.size())
+                : nullptr;
+    lent.clear();
+    return worked;
+}
+
+bool OdDbObject::takeWorkedOutGroups(const unsigned char* from, const unsigned char* to)
+{
+    if (!m_pStub || m_pStub->m_packedGroups != from || (m_flags & kGroupsLent)
+        || ((m_flags & kGroupsReady) && !(m_flags & kUnpackedWhileOpen)))
+        return false;
+    assertWriteEnabled();
+    // A reactor told of the change may have changed the object itself.
+    if (m_pStub->m_packedGroups != from || ((m_flags & kGroupsReady) && !(m_flags & kUnpackedWhileOpen)))
+        return false;
+    m_groups.reset();
+    m_flags &= OdUInt16(~(kGroupsReady | kUnpackedWhileOpen));
+    m_pStub->m_packedGroups = to;
+    return true;
 }
 
 // ---- access for the file code ----

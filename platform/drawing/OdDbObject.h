@@ -213,6 +213,55 @@ public:
     // there): for readers that want many groups of one object.
     void findGroups(const char* subclass, const int* codes, size_t count, const OdDxfGroup** found) const;
 
+    // For a change of numbers and points only, as a transform makes: runs
+    // change with the object's groups lent from its packed ones, then packs
+    // the changed list beside them and binds the object to that, so that the
+    // object never keeps a list of its own and undo keeps the old packed
+    // groups as they are. A change of anything else (a group added) leaves
+    // the object its own list, as change made it. False, and change not run,
+    // unless the object is open for write and still bound to packed groups
+    // it has not unpacked.
+    template <class Change>
+    bool changePackedGroups(Change&& change, OdResult& result)
+    {
+        if (!lendPackedGroups())
+            return false;
+        try {
+            result = change();
+        } catch (...) {
+            returnPackedGroups();
+            throw;
+        }
+        returnPackedGroups();
+        return true;
+    }
+
+    // For threads working out a change of many objects at once: runs change
+    // on the groups lent from the object's packed ones, as changePackedGroups
+    // does but without writing anything else (no undo, no notification, the
+    // object's state as it was), and gives the changed groups packed in this
+    // thread's lane (see odDbSetPackLane); null when change fails or changes
+    // more than values, or the object does not suit: not bound to packed
+    // groups, open for write, or heard by reactors. Each object on one thread.
+    template <class Change>
+    const unsigned char* workOutPackedChange(Change&& change)
+    {
+        if (!lendPackedGroupsToWorkOn())
+            return nullptr;
+        OdResult result = eNotApplicable;
+        try {
+            result = change();
+        } catch (...) {
+            result = eNotApplicable;
+        }
+        return endWorkOn(result == eOk);
+    }
+    // The object, open for write, takes packed groups worked out from the
+    // ones it is bound to (from): it records itself for undo and is told of
+    // the change as changing it would. False, and nothing done, when it is
+    // no longer bound to from.
+    bool takeWorkedOutGroups(const unsigned char* from, const unsigned char* to);
+
     // ---- services for the database ----
     // Binds the object to its record (append, read).
     void setStub(OdDbStub* stub);
@@ -336,8 +385,15 @@ private:
         kHandleGroup105 = 0x1000,
         // The list was unpacked from the record's packed groups while the
         // object was open: closing gives it back.
-        kUnpackedWhileOpen = 0x2000
+        kUnpackedWhileOpen = 0x2000,
+        // The list is lent from the packed groups for a change of values
+        // (see changePackedGroups).
+        kGroupsLent = 0x4000
     };
+    bool lendPackedGroups();
+    void returnPackedGroups();
+    bool lendPackedGroupsToWorkOn();
+    const unsigned char* endWorkOn(bool changed);
     // The list becomes the object's own: its packed copy is forgotten.
     void dropPackedGroups() const;
     // Gives back a list unpacked from the packed groups, which stay.

@@ -71,6 +71,10 @@ OdResult OdDbPoint::getGeomExtents(OdGeExtents3d& extents) const
 
 OdResult OdDbPoint::transformBy(const OdGeMatrix3d& transform)
 {
+    // Only numbers and points change, as a rule: on the packed groups.
+    OdResult packed = eOk;
+    if (this->changePackedGroups([&] { return OdDbPoint::transformBy(transform); }, packed))
+        return packed;
     const OdGeVector3d oldNormal = normal();
     OdGeVector3d n;
     bool mirrored = false;

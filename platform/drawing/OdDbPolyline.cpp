@@ -518,6 +518,10 @@ OdResult OdDbPolyline::getGeomExtents(OdGeExtents3d& extents) const
 
 OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& transform)
 {
+    // Only numbers and points change, as a rule: on the packed groups.
+    OdResult packed = eOk;
+    if (this->changePackedGroups([&] { return OdDbPolyline::transformBy(transform); }, packed))
+        return packed;
     const OdGeVector3d oldNormal = normal();
     OdGeVector3d n;
     bool mirrored = false;

@@ -383,6 +383,10 @@ OdResult OdDbText::getGeomExtents(OdGeExtents3d& extents) const
 
 OdResult OdDbText::transformBy(const OdGeMatrix3d& transform)
 {
+    // Only numbers and points change, as a rule: on the packed groups.
+    OdResult packed = eOk;
+    if (this->changePackedGroups([&] { return OdDbText::transformBy(transform); }, packed))
+        return packed;
     const OdGeVector3d oldNormal = normal();
     OdGeVector3d n;
     bool mirrored = false;

@@ -789,7 +789,15 @@ bool OdDbUndoEngine::hasGroupsOf(OdDbObject* object, const OdDbUndoState::Object
     if (state.packed && bound == state.packed)
         return true;
     bool same = false;
-    if (state.packed) {
+    if (state.packed && bound) {
+        // Both packed (a transform repacks): compared without unpacking
+        // either into the object.
+        m_scratch.clear();
+        OdDbDatabaseImpl::get(m_db)->m_packedGroups.unpackBorrowed(state.packed, m_scratch);
+        same = odDbBorrowPackedGroups(m_db, bound) == m_scratch
+            && object->leadingHandleCode() == state.leadingHandleCode;
+        m_scratch.clear();
+    } else if (state.packed) {
         const OdDxfGroupList& groups = object->groups();
         same = odDbBorrowPackedGroups(m_db, state.packed) == groups
             && object->leadingHandleCode() == state.leadingHandleCode;

@@ -247,6 +247,10 @@ OdResult OdDbWorldVertex<Derived>::getGeomExtents(OdGeExtents3d& extents) const
 template <typename Derived>
 OdResult OdDbWorldVertex<Derived>::transformBy(const OdGeMatrix3d& transform)
 {
+    // Only numbers and points change, as a rule: on the packed groups.
+    OdResult packed = eOk;
+    if (this->changePackedGroups([&] { return OdDbWorldVertex<Derived>::transformBy(transform); }, packed))
+        return packed;
     setPosition(transform * position());
     return eOk;
 }

@@ -80,6 +80,10 @@ public:
             reset();
     }
 
+    // Puts a list the box does not own in place of its own, which it hands
+    // back; the caller puts that back before the box is used otherwise.
+    List* exchangeList(List* other) noexcept { return std::exchange(m_list, other); }
+
     // ---- the vector's reading ----
     std::size_t size() const { return m_list ? m_list->size() : 0; }
     bool empty() const { return !m_list || m_list->empty(); }

@@ -359,3 +359,119 @@ void OdDxfGroupPack::unpackBorrowed(const unsigned char* packed, std::vector<OdD
             return QByteArray::fromRawData(bytes.constData(), bytes.size());
         });
 }
+
+// ---- numbers and points changed in place ----
+
+const unsigned char* OdDxfGroupPack::repackValuesInLane(std::size_t laneIndex, const unsigned char* packed,
+                                                        const OdDxfGroup* groups, std::size_t count)
+{
+    uint64_t head = 0;
+    const unsigned char* p = getVarint(packed, head);
+    if ((head >> kLaneBits) != count)
+        return nullptr;
+    const Lane& tables = m_lanes[head & (kLanes - 1)];
+    std::size_t bound = 20;
+    for (std::size_t i = 0; i < count; ++i)
+        bound += kLargestGroup
+            + (groups[i].kind() == OdDxfGroup::Kind::String ? 1 + std::size_t(groups[i].toString().size()) * 2 : 0);
+    Lane& lane = m_lanes[laneIndex];
+    unsigned char* const start = lane.room(bound);
+    // The count and the lane of the tables stay: the texts are where they were.
+    unsigned char* out = putVarint(start, head);
+    // The lines of the groups as the list has them (a polyline's vertices
+    // written anew have none), kept as pack() keeps them.
+    int64_t oldLine = 0;
+    int64_t oldNextLine = -1;
+    int64_t line = 0;
+    int64_t nextLine = -1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const OdDxfGroup& g = groups[i];
+        const unsigned char oldHeader = *p++;
+        const auto kind = static_cast<OdDxfGroup::Kind>(oldHeader & 0x0F);
+        uint64_t value = 0;
+        p = getVarint(p, value);
+        if (int(uint32_t(value)) - kCodeBias != g.code() || kind != g.kind()
+            || ((oldHeader & kHasZBit) != 0) != g.hasZ())
+            return nullptr;
+        if (oldHeader & kNextLineBit) {
+            oldLine = oldNextLine;
+        } else {
+            p = getVarint(p, value);
+            oldLine += unzigzag(value);
+        }
+        oldNextLine = oldLine + linesOf(oldHeader);
+        unsigned char header = static_cast<unsigned char>(oldHeader & ~(kZeroBit | kNextLineBit));
+        if ((kind == OdDxfGroup::Kind::Double && isPlusZero(g.toDouble()))
+            || (kind == OdDxfGroup::Kind::Point && g.hasZ() && isPlusZero(g.z())))
+            header |= kZeroBit;
+        else if (kind != OdDxfGroup::Kind::Double && kind != OdDxfGroup::Kind::Point)
+            header |= oldHeader & kZeroBit;
+        if (int64_t(g.line()) == nextLine)
+            header |= kNextLineBit;
+        *out++ = header;
+        out = putVarint(out, uint32_t(g.code() + kCodeBias));
+        if (!(header & kNextLineBit))
+            out = putVarint(out, zigzag(int64_t(g.line()) - line));
+        line = int64_t(g.line());
+        nextLine = line + linesOf(header);
+        switch (kind) {
+        case OdDxfGroup::Kind::None:
+            break;
+        case OdDxfGroup::Kind::String: {
+            p = getVarint(p, value);
+            const QString& text = g.toString();
+            if (header & kInlineTextBit) {
+                p = evenUp(p);
+                const auto* chars = reinterpret_cast<const QChar*>(p);
+                p += std::size_t(value) * sizeof(QChar);
+                if (QStringView(text) != QStringView(chars, qsizetype(value)))
+                    return nullptr;
+                out = evenUp(putVarint(out, value));
+                std::memcpy(out, chars, std::size_t(value) * sizeof(QChar));
+                out += std::size_t(value) * sizeof(QChar);
+            } else {
+                if (text != tables.texts[std::size_t(value)])
+                    return nullptr;
+                out = putVarint(out, value);
+            }
+            break;
+        }
+        case OdDxfGroup::Kind::Binary:
+            p = getVarint(p, value);
+            if (g.toBinary() != tables.bytes[std::size_t(value)])
+                return nullptr;
+            out = putVarint(out, value);
+            break;
+        case OdDxfGroup::Kind::Double: {
+            if (!(oldHeader & kZeroBit))
+                p += sizeof(double);
+            const double real = g.toDouble();
+            if (!(header & kZeroBit))
+                out = putDoubles(out, &real, 1);
+            break;
+        }
+        case OdDxfGroup::Kind::Handle:
+            p = getVarint(p, value);
+            if (value != g.toHandle())
+                return nullptr;
+            out = putVarint(out, value);
+            break;
+        case OdDxfGroup::Kind::Point: {
+            p += (g.hasZ() && !(oldHeader & kZeroBit) ? 3 : 2) * sizeof(double);
+            const double xyz[3] = {g.x(), g.y(), g.z()};
+            out = putDoubles(out, xyz, g.hasZ() && !(header & kZeroBit) ? 3 : 2);
+            break;
+        }
+        default:
+            p = getVarint(p, value);
+            if (unzigzag(value) != g.toInt())
+                return nullptr;
+            out = putVarint(out, value);
+            break;
+        }
+    }
+    const std::size_t used = std::size_t(out - start);
+    lane.at += used;
+    lane.left -= used;
+    return start;
+}

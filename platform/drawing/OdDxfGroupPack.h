@@ -42,6 +42,14 @@ public:
     }
     const unsigned char* packInLane(std::size_t lane, const OdDxfGroup* first, std::size_t count,
                                     std::size_t skip = npos);
+    // The groups packed at packed with their numbers, points and lines as
+    // the list has them, packed anew in the lane's blocks (texts and byte chunks stay
+    // where they are kept): a transform of an object changes no more. Null,
+    // and nothing packed, when the list differs from the packed groups in
+    // anything else (a group added, a text changed). Threads may repack at
+    // once, each in a lane of its own, while nothing packs.
+    const unsigned char* repackValuesInLane(std::size_t lane, const unsigned char* packed, const OdDxfGroup* groups,
+                                            std::size_t count);
     // Appends the groups packed at packed to groups.
     void unpack(const unsigned char* packed, std::vector<OdDxfGroup>& groups) const;
 

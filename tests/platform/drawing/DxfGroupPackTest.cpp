@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <limits>
 
@@ -110,6 +111,89 @@ TEST(DxfGroupPack, EachLaneKeepsItsOwnTexts)
         wrong += back == p.groups ? 0 : 1;
     }
     EXPECT_EQ(wrong, 0u);
+}
+
+TEST(DxfGroupPack, ChangedNumbersPointsAndLinesArePackedAnewAndNothingElse)
+{
+    const std::vector<OdDxfGroup> groups = everyKind();
+    OdDxfGroupPack pack;
+    // Texts kept in place too, at an odd and an even address.
+    std::vector<OdDxfGroup> withTexts = groups;
+    withTexts.push_back(OdDxfGroup::fromString(2, QString(QStringLiteral("own %1")).arg(7)));
+    withTexts.push_back(OdDxfGroup::fromString(3, QString(QStringLiteral("own text %1")).arg(8)));
+    const unsigned char* packed = pack.pack(withTexts.data(), withTexts.size());
+    const auto changed = [&](const std::function<void(std::vector<OdDxfGroup>&)>& change) {
+        std::vector<OdDxfGroup> list;
+        pack.unpackBorrowed(packed, list);
+        change(list);
+        return list;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        std::function<void(std::vector<OdDxfGroup>&)> change;
+        bool repacked;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](std::vector<OdDxfGroup>&) {}, true},
+        {"zeros become numbers and numbers zeros",
+         [](std::vector<OdDxfGroup>& l) {
+             l[15] = OdDxfGroup::fromDouble(42, 2.5);
+             l[16] = OdDxfGroup::fromPoint(12, 1.0, 2.0, 3.0);
+             l[13] = OdDxfGroup::fromPoint(10, 0.0, -0.0, 0.0);
+             l[9] = OdDxfGroup::fromDouble(40, 0.0);
+         },
+         true},
+        {"signs and odd numbers",
+         [&](std::vector<OdDxfGroup>& l) {
+             l[10] = OdDxfGroup::fromDouble(41, -0.0);
+             l[19] = OdDxfGroup::fromDouble(43, nan);
+             l[14] = OdDxfGroup::fromPoint2d(11, -1e-310, 1e308);
+         },
+         true},
+        {"lines of groups written anew",
+         [](std::vector<OdDxfGroup>& l) {
+             for (size_t i = 4; i < l.size(); i += 3)
+                 l[i].setLine(0);
+             l[1].setLine(123456);
+         },
+         true},
+        {"a text changed", [](std::vector<OdDxfGroup>& l) { l[2] = OdDxfGroup::fromString(1, QStringLiteral("x")); },
+         false},
+        {"a text kept in place changed",
+         [](std::vector<OdDxfGroup>& l) { l.back() = OdDxfGroup::fromString(3, QStringLiteral("own text 9")); }, false},
+        {"an integer changed", [](std::vector<OdDxfGroup>& l) { l[6] = OdDxfGroup::fromInt16(62, 3); }, false},
+        {"a handle changed", [](std::vector<OdDxfGroup>& l) { l[0] = OdDxfGroup::fromHandle(330, 0x20); }, false},
+        {"bytes changed", [](std::vector<OdDxfGroup>& l) { l[12] = OdDxfGroup::fromBinary(310, QByteArray("x")); },
+         false},
+        {"a point gains a Z", [](std::vector<OdDxfGroup>& l) { l[14] = OdDxfGroup::fromPoint(11, 3.0, 4.0, 1.0); },
+         false},
+        {"a code changed", [](std::vector<OdDxfGroup>& l) { l[9] = OdDxfGroup::fromDouble(48, 1.0); }, false},
+        {"a group added", [](std::vector<OdDxfGroup>& l) { l.push_back(OdDxfGroup::fromDouble(40, 1.0)); }, false},
+        {"a group taken away", [](std::vector<OdDxfGroup>& l) { l.pop_back(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<OdDxfGroup> list = changed(c.change);
+        for (std::size_t lane = 0; lane < 2; ++lane) {
+            const unsigned char* repacked = pack.repackValuesInLane(lane, packed, list.data(), list.size());
+            ASSERT_EQ(repacked != nullptr, c.repacked);
+            if (!repacked)
+                continue;
+            std::vector<OdDxfGroup> back;
+            pack.unpack(repacked, back);
+            ASSERT_EQ(back.size(), list.size());
+            for (size_t i = 0; i < list.size(); ++i) {
+                EXPECT_EQ(back[i], list[i]) << i;
+                EXPECT_EQ(back[i].line(), list[i].line()) << i;
+            }
+        }
+    }
+    // The groups packed first stay as they were.
+    std::vector<OdDxfGroup> first;
+    pack.unpack(packed, first);
+    EXPECT_EQ(first, withTexts);
 }
 
 // A text the group alone holds: the pack keeps its characters in place.
