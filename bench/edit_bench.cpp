@@ -12,8 +12,9 @@
 //   edit_bench [--echo] [--only=N,M,...] [entities | drawing.dxf]
 //
 // --echo prints what the commands print to standard error.
-// --only runs only the steps of those numbers (1 to 9, in the order above;
-// a REDO step needs the MOVE before it), for a profile of one step.
+// --only runs only the steps of those numbers (1 to 10: the display cache's
+// fill, which the program's first frame does, then the steps in the order
+// above; a REDO step needs the MOVE before it), for a profile of one step.
 // By default the mixed drawing of 1 000 000 entities (lines, circles, texts,
 // polylines), written first into a temporary folder that also serves as home.
 
@@ -21,11 +22,14 @@
 #include "BenchDocuments.h"
 #include "BenchDrawing.h"
 
+#include "document/CHmDocumentImpl.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocumentManager.h"
 #include "properties/CHmProperty.h"
+#include "render/CHmView.h"
+#include "render/CHmViewDisplayDevice.h"
 #include "ui/properties/HmApplyProperty.h"
 
 #include <QApplication>
@@ -110,12 +114,26 @@ public:
         return colour && HmApplyPropertyValue(*m_db, ids, *colour, CHmVariant(QStringLiteral("1"))) == 0;
     }
 
+    // The view's display cache filled as the program's first frame fills
+    // it, so that the steps time their own work only.
+    bool fillView()
+    {
+        CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);
+        auto* device = own ? dynamic_cast<CHmViewDisplayDevice*>(own->GetHmDisplayDevice()) : nullptr;
+        CHmView* view = device ? device->GetView() : nullptr;
+        if (!view || !view->Cache())
+            return false;
+        view->Cache()->Refresh();
+        return true;
+    }
+
     bool run()
     {
         // There is no command that only selects: a user selects everything
         // by answering ALL where a command asks for objects. The first step
         // is that selection, the command given up at its next prompt.
-        return step("select all (MOVE, ALL, given up)", [&] { return script("_MOVE\n_ALL\n\n"); })
+        return step("display cache filled (first frame)", [&] { return fillView(); })
+            && step("select all (MOVE, ALL, given up)", [&] { return script("_MOVE\n_ALL\n\n"); })
             && step("MOVE of everything (ALL)", [&] { return script("_MOVE\n_ALL\n\n0,0\n10,10\n"); })
             && step("U", [&] { return script("_U\n"); })
             // A script of its own begins an undo mark, after which nothing
