@@ -6,7 +6,7 @@ drawing is written by ezdxf and judged by what ezdxf reads of the saves."""
 import ezdxf
 
 from test_large_save import after_header
-from test_large_undo import close, save_as
+from test_large_undo import close, move_all_and_save, save_as
 
 ENTITIES = 50000
 LOCKED_EVERY = 10
@@ -88,13 +88,7 @@ def line_starts_by_layer(path):
 
 def test_move_of_all_leaves_the_locked_layer_in_place_and_u_brings_everything_back(orlix):
     _, before = open_layered(orlix)
-    orlix.command("_MOVE")
-    orlix.command("_ALL")
-    orlix.command("")
-    orlix.command("0,0")
-    orlix.command("10,10")
-    orlix.wait_idle()
-    moved = save_as(orlix, "moved.dxf")
+    moved = move_all_and_save(orlix)
     old = line_starts_by_layer(before)
     new = line_starts_by_layer(moved)
     assert new["LOCKED"] == old["LOCKED"], "MOVE of ALL moved entities on the locked layer"
