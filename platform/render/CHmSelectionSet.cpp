@@ -145,8 +145,11 @@ void CHmSelectionSetImplPrivate::Take(const OdDbObjectId& id)
     if (remove) {
         if (!member)
             return;
+        // The order list is mended once at the step's end: a window in
+        // remove mode over half of a million members would otherwise shift
+        // the list once for each.
         m_members.erase(id);
-        m_ids.erase(std::find(m_ids.begin(), m_ids.end(), id));
+        m_removedInStep = true;
         ++m_changed;
         Changed();
         return;
@@ -195,7 +198,25 @@ bool CHmSelectionSetImplPrivate::Step(const CHmDrawingCache* cache, const std::v
         }
         Take(id);
     }
+    if (m_removedInStep)
+        DropRemoved();
     return m_found > 0;
+}
+
+void CHmSelectionSetImplPrivate::DropRemoved()
+{
+    m_removedInStep = false;
+    // A member taken away and added again in one step (toggle mode) stands
+    // where it was added last.
+    OdDbObjectIdSet kept;
+    kept.reserve(m_members.size());
+    std::vector<OdDbObjectId> ids;
+    ids.reserve(m_members.size());
+    for (auto it = m_ids.rbegin(); it != m_ids.rend(); ++it)
+        if (m_members.contains(*it) && kept.insert(*it))
+            ids.push_back(*it);
+    std::reverse(ids.begin(), ids.end());
+    m_ids.swap(ids);
 }
 
 bool CHmSelectionSetImplPrivate::SelectByPoint(const OdGePoint3d& point, double aperture, const CHmView* view,

@@ -130,12 +130,16 @@ private:
     bool Step(const CHmDrawingCache* cache, const std::vector<uint32_t>& items, const OdResBuf* filter);
     bool Passes(const OdDbObjectId& id, const OdResBuf* filter) const;
     void Take(const OdDbObjectId& id);
+    // Takes out of the order list the members a step removed.
+    void DropRemoved();
     void Changed();
     const CHmDrawingCache* CacheOf(const CHmView* view) const;
 
     std::shared_ptr<CHmDrawingCache> m_space;
     std::vector<OdDbObjectId> m_ids;
     OdDbObjectIdSet m_members;
+    // Members were removed in this step: the order list still holds them.
+    bool m_removedInStep = false;
     std::vector<OdResBufPtr> m_objectFilters;
     bool m_removeMode = false;
     bool m_toggleMode = false;
