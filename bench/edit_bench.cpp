@@ -9,9 +9,12 @@
 // it) and the entities model space holds after it, which tell whether it did
 // its work: a script that stops on a refused answer still reports success.
 //
-//   edit_bench [--echo] [entities | drawing.dxf]
+//   edit_bench [--echo] [--only=N,M,...] [entities | drawing.dxf]
 //
 // --echo prints what the commands print to standard error.
+// --only runs only the steps of those numbers (1 to 10: the display cache's
+// fill, which the program's first frame does, then the steps in the order
+// above; a REDO step needs the MOVE before it), for a profile of one step.
 // By default the mixed drawing of 1 000 000 entities (lines, circles, texts,
 // polylines), written first into a temporary folder that also serves as home.
 
@@ -19,11 +22,14 @@
 #include "BenchDocuments.h"
 #include "BenchDrawing.h"
 
+#include "document/CHmDocumentImpl.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocumentManager.h"
 #include "properties/CHmProperty.h"
+#include "render/CHmView.h"
+#include "render/CHmViewDisplayDevice.h"
 #include "ui/properties/HmApplyProperty.h"
 
 #include <QApplication>
@@ -32,10 +38,12 @@
 #include <QTemporaryDir>
 
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -57,9 +65,12 @@ public:
     {
     }
 
-    // Times one step; false when it failed.
+    // Times one step; false when it failed. A step left out is passed over.
     bool step(const char* name, const std::function<bool()>& work)
     {
+        ++m_number;
+        if (!m_only.empty() && std::find(m_only.begin(), m_only.end(), m_number) == m_only.end())
+            return true;
         const long long before = BenchResidentBytes();
         const double processorBefore = BenchProcessorSeconds();
         QElapsedTimer timer;
@@ -103,12 +114,26 @@ public:
         return colour && HmApplyPropertyValue(*m_db, ids, *colour, CHmVariant(QStringLiteral("1"))) == 0;
     }
 
+    // The view's display cache filled as the program's first frame fills
+    // it, so that the steps time their own work only.
+    bool fillView()
+    {
+        CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);
+        auto* device = own ? dynamic_cast<CHmViewDisplayDevice*>(own->GetHmDisplayDevice()) : nullptr;
+        CHmView* view = device ? device->GetView() : nullptr;
+        if (!view || !view->Cache())
+            return false;
+        view->Cache()->Refresh();
+        return true;
+    }
+
     bool run()
     {
         // There is no command that only selects: a user selects everything
         // by answering ALL where a command asks for objects. The first step
         // is that selection, the command given up at its next prompt.
-        return step("select all (MOVE, ALL, given up)", [&] { return script("_MOVE\n_ALL\n\n"); })
+        return step("display cache filled (first frame)", [&] { return fillView(); })
+            && step("select all (MOVE, ALL, given up)", [&] { return script("_MOVE\n_ALL\n\n"); })
             && step("MOVE of everything (ALL)", [&] { return script("_MOVE\n_ALL\n\n0,0\n10,10\n"); })
             && step("U", [&] { return script("_U\n"); })
             // A script of its own begins an undo mark, after which nothing
@@ -121,7 +146,12 @@ public:
             && step("colour of everything (palette)", [&] { return colourEverything(); });
     }
 
+    // Runs only the steps of these numbers; all when empty.
+    void only(std::vector<int> numbers) { m_only = std::move(numbers); }
+
 private:
+    std::vector<int> m_only;
+    int m_number = 0;
     CHmDocument* m_document;
     OdDbDatabase* m_db;
     QString m_folder;
@@ -140,11 +170,15 @@ int main(int argc, char** argv)
 
     bool echo = false;
     QString drawing;
+    std::vector<int> only;
     int count = 1000000;
     for (int i = 1; i < argc; ++i) {
         const QLatin1String arg(argv[i]);
         if (arg == QLatin1String("--echo"))
             echo = true;
+        else if (arg.startsWith(QLatin1String("--only=")))
+            for (const QString& number : QString(arg.mid(7)).split(QLatin1Char(',')))
+                only.push_back(number.toInt());
         else if (arg.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive))
             drawing = QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath();
         else
@@ -169,7 +203,9 @@ int main(int argc, char** argv)
         }
         std::printf("%s, %.1f MB: opened in %.3f s\n", drawing.toLocal8Bit().constData(), megabytes,
                     timer.nsecsElapsed() / 1e9);
-        return EditBench(document, folder.path(), megabytes).run();
+        EditBench bench(document, folder.path(), megabytes);
+        bench.only(only);
+        return bench.run();
     });
     return ok ? 0 : 1;
 }

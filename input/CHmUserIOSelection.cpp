@@ -182,7 +182,9 @@ int CHmUserIOImpl::SelectEntities(int modeWord, CHmSelectionSetImplPrivate& set,
     set.SetRemoveFlags(savedRemoveFlags);
     if (removeFlags & 0x10)
         set.Remove(16);
-    {
+    // The set the listeners are shown is made only for listeners: it is a
+    // copy of every member.
+    if (!InputContextReactors().empty()) {
         OdDbSelectionSetPtr selected = SelectionOf(set.GetIdArray());
         Fire([&](CHmInputContextReactor* r) { r->EndSSGet(result, this, selected.get()); });
     }
@@ -258,7 +260,7 @@ int CHmUserIOImpl::EntSel(const QString& prompt, CHmSelectionSetImplPrivate& set
             }
         }
     }
-    {
+    if (!InputContextReactors().empty()) {
         OdDbSelectionSetPtr selected = SelectionOf(set.GetIdArray());
         Fire([&](CHmInputContextReactor* r) { r->EndEntsel(result, this, selected.get()); });
     }

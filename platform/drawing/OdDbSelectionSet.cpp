@@ -1,10 +1,11 @@
 #include "drawing/OdDbSelectionSet.h"
 
+#include "drawing/OdDbObjectIdSet.h"
 #include "drawing/OdError.h"
 #include "drawing/OdRxClass.h"
 
+#include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 ODRX_DEFINE_MEMBERS(OdDbSelectionMethod, OdRxObject)
@@ -60,8 +61,10 @@ private:
     size_t m_position = 0;
 };
 
-// Members in a vector for their order, with an index for membership tests:
-// selections of a whole drawing hold many objects.
+// Members in a vector for their order, with a flat set for membership tests:
+// selections of a whole drawing hold many objects. Where each one lies is
+// looked up only when a method is asked for, and only when some member came
+// with one.
 class OdDbSelectionSetImpl : public OdDbSelectionSet
 {
 public:
@@ -71,7 +74,7 @@ public:
     using OdDbSelectionSet::remove;
 
     OdUInt32 numEntities() const override { return OdUInt32(m_entries.size()); }
-    bool isMember(const OdDbObjectId& id) const override { return m_index.count(id) != 0; }
+    bool isMember(const OdDbObjectId& id) const override { return m_members.contains(id); }
     OdSelectionSetIteratorPtr newIterator() const override
     {
         return OdRxObjectImpl<EntryIterator, OdSelectionSetIterator>::createObject(m_entries);
@@ -83,21 +86,20 @@ public:
     {
         if (id.isNull())
             throw OdError(eNullObjectId);
-        if (!m_index.emplace(id, m_entries.size()).second)
+        if (!m_members.insert(id))
             return;
         m_entries.push_back(Entry{id, OdDbSelectionMethodPtr(method)});
+        m_withMethods = m_withMethods || method;
+        m_positions.clear();
     }
 
     void remove(const OdDbObjectId& id) override
     {
-        auto found = m_index.find(id);
-        if (found == m_index.end())
+        if (!m_members.erase(id))
             return;
-        const size_t position = found->second;
-        m_index.erase(found);
-        m_entries.erase(m_entries.begin() + position);
-        for (size_t i = position; i < m_entries.size(); ++i)
-            m_index[m_entries[i].id] = i;
+        m_entries.erase(std::find_if(m_entries.begin(), m_entries.end(),
+                                     [&id](const Entry& entry) { return entry.id == id; }));
+        m_positions.clear();
     }
 
     // Room for all at once: a selection of the whole drawing is handed over
@@ -105,7 +107,7 @@ public:
     void append(const OdDbObjectIdArray& ids, const OdDbSelectionMethod* method) override
     {
         m_entries.reserve(m_entries.size() + ids.size());
-        m_index.reserve(m_index.size() + ids.size());
+        m_members.reserve(m_members.size() + ids.size());
         for (const OdDbObjectId& id : ids)
             append(id, method);
     }
@@ -113,29 +115,24 @@ public:
     // One pass instead of one shift per removed member.
     void remove(const OdDbObjectIdArray& ids) override
     {
-        std::unordered_set<OdDbObjectId> removed;
-        for (const OdDbObjectId& id : ids) {
-            if (m_index.count(id))
+        OdDbObjectIdSet removed;
+        for (const OdDbObjectId& id : ids)
+            if (m_members.erase(id))
                 removed.insert(id);
-        }
         if (removed.empty())
             return;
-        std::vector<Entry> kept;
-        kept.reserve(m_entries.size() - removed.size());
-        m_index.clear();
-        for (Entry& entry : m_entries) {
-            if (removed.count(entry.id))
-                continue;
-            m_index.emplace(entry.id, kept.size());
-            kept.push_back(std::move(entry));
-        }
-        m_entries = std::move(kept);
+        m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                       [&removed](const Entry& entry) { return removed.contains(entry.id); }),
+                        m_entries.end());
+        m_positions.clear();
     }
 
     void clear() override
     {
         m_entries.clear();
-        m_index.clear();
+        m_members.clear();
+        m_positions.clear();
+        m_withMethods = false;
     }
 
     OdDbObjectIdArray objectIdArray() const override
@@ -149,14 +146,25 @@ public:
 
     OdDbSelectionMethodPtr method(const OdDbObjectId& id) const override
     {
-        auto found = m_index.find(id);
-        return found == m_index.end() ? OdDbSelectionMethodPtr() : m_entries[found->second].method;
+        if (!m_withMethods || !m_members.contains(id))
+            return OdDbSelectionMethodPtr();
+        if (m_positions.empty()) {
+            m_positions.reserve(m_entries.size());
+            for (size_t i = 0; i < m_entries.size(); ++i)
+                m_positions.emplace(m_entries[i].id, i);
+        }
+        const auto found = m_positions.find(id);
+        return found == m_positions.end() ? OdDbSelectionMethodPtr() : m_entries[found->second].method;
     }
 
 private:
     OdDbDatabase* m_database;
     std::vector<Entry> m_entries;
-    std::unordered_map<OdDbObjectId, size_t> m_index;
+    OdDbObjectIdSet m_members;
+    // Whether any member came with a method.
+    bool m_withMethods = false;
+    // Where each member lies, made when first asked for.
+    mutable std::unordered_map<OdDbObjectId, size_t> m_positions;
 };
 
 } // namespace

@@ -694,19 +694,29 @@ void OdDbUndoEngine::keepForRedo(Group&& group, OdUInt8 flags)
 
 void OdDbUndoEngine::apply(const Pieces& bytes)
 {
+    // The frames are walked twice, first to count them: a step on a million
+    // objects would otherwise copy its list of records to twice its size
+    // again and again.
     std::vector<Record> records;
-    for (const Piece& piece : bytes) {
-        for (qsizetype at = 0; at < piece.size;) {
-            if (piece.size - at < kFrameSize)
-                throw OdError(eFilerError);
-            const auto* raw = reinterpret_cast<const unsigned char*>(piece.at + at);
-            const OdUInt32 size = OdUInt32(raw[1]) | (OdUInt32(raw[2]) << 8) | (OdUInt32(raw[3]) << 16)
-                | (OdUInt32(raw[4]) << 24);
-            if (size > OdUInt64(piece.size - at - kFrameSize))
-                throw OdError(eFilerError);
-            records.push_back({raw[0], piece.at + at + kFrameSize, qsizetype(size)});
-            at += kFrameSize + qsizetype(size);
+    for (const bool keep : {false, true}) {
+        size_t count = 0;
+        for (const Piece& piece : bytes) {
+            for (qsizetype at = 0; at < piece.size;) {
+                if (piece.size - at < kFrameSize)
+                    throw OdError(eFilerError);
+                const auto* raw = reinterpret_cast<const unsigned char*>(piece.at + at);
+                const OdUInt32 size = OdUInt32(raw[1]) | (OdUInt32(raw[2]) << 8) | (OdUInt32(raw[3]) << 16)
+                    | (OdUInt32(raw[4]) << 24);
+                if (size > OdUInt64(piece.size - at - kFrameSize))
+                    throw OdError(eFilerError);
+                if (keep)
+                    records.push_back({raw[0], piece.at + at + kFrameSize, qsizetype(size)});
+                ++count;
+                at += kFrameSize + qsizetype(size);
+            }
         }
+        if (!keep)
+            records.reserve(count);
     }
     // Most records of a step on many objects give their object's list to
     // the inverse.

@@ -504,8 +504,9 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
         return;
     }
     // Entities first: a command may change a million of them, and every
-    // cast that fails walks the classes.
-    const bool entity = dynamic_cast<const OdDbEntity*>(&object) != nullptr;
+    // cast that fails walks the classes. The class's own chain is asked: a
+    // dynamic_cast across the libraries compares the classes' names.
+    const bool entity = object.isKindOf(OdDbEntity::desc());
     if (!entity && dynamic_cast<const OdDbLayerTableRecord*>(&object)) {
         auto found = m_layerOf.find(object.objectId().stub());
         if (found != m_layerOf.end()) {
@@ -525,6 +526,11 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
         return;
     const OdDbObjectId owner = object.ownerId();
     if (owner == m_blockId) {
+        // A command changing every entity would have the list copied to
+        // twice its size again and again: past a few thousand it takes room
+        // for as many as the block shows.
+        if (m_changedEntities.size() == m_changedEntities.capacity() && m_changedEntities.size() >= 4096)
+            m_changedEntities.reserve(std::max(m_changedEntities.size() * 2, m_items.size() + m_appended.size()));
         m_changedEntities.push_back(object.objectId());
         Changed();
         return;

@@ -5,6 +5,7 @@
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbLockedLayers.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdError.h"
 
@@ -144,8 +145,11 @@ void CHmSelectionSetImplPrivate::Take(const OdDbObjectId& id)
     if (remove) {
         if (!member)
             return;
-        m_members.erase(id.stub());
-        m_ids.erase(std::find(m_ids.begin(), m_ids.end(), id));
+        // The order list is mended once at the step's end: a window in
+        // remove mode over half of a million members would otherwise shift
+        // the list once for each.
+        m_members.erase(id);
+        m_removedInStep = true;
         ++m_changed;
         Changed();
         return;
@@ -154,7 +158,7 @@ void CHmSelectionSetImplPrivate::Take(const OdDbObjectId& id)
         ++m_duplicates;
         return;
     }
-    m_members.insert(id.stub());
+    m_members.insert(id);
     m_ids.push_back(id);
     ++m_changed;
     Changed();
@@ -194,7 +198,25 @@ bool CHmSelectionSetImplPrivate::Step(const CHmDrawingCache* cache, const std::v
         }
         Take(id);
     }
+    if (m_removedInStep)
+        DropRemoved();
     return m_found > 0;
+}
+
+void CHmSelectionSetImplPrivate::DropRemoved()
+{
+    m_removedInStep = false;
+    // A member taken away and added again in one step (toggle mode) stands
+    // where it was added last.
+    OdDbObjectIdSet kept;
+    kept.reserve(m_members.size());
+    std::vector<OdDbObjectId> ids;
+    ids.reserve(m_members.size());
+    for (auto it = m_ids.rbegin(); it != m_ids.rend(); ++it)
+        if (m_members.contains(*it) && kept.insert(*it))
+            ids.push_back(*it);
+    std::reverse(ids.begin(), ids.end());
+    m_ids.swap(ids);
 }
 
 bool CHmSelectionSetImplPrivate::SelectByPoint(const OdGePoint3d& point, double aperture, const CHmView* view,
@@ -403,10 +425,10 @@ void CHmSelectionSetImplPrivate::ForgetPrevious(const OdDbDatabase* db)
 
 OdDbObjectIdArray CHmSelectionSetImplPrivate::GetIdArray() const
 {
+    // In one copy: a selection of everything holds a million.
     OdDbObjectIdArray ids;
-    ids.reserve(OdDbObjectIdArray::size_type(m_ids.size()));
-    for (const OdDbObjectId& id : m_ids)
-        ids.push_back(id);
+    ids.resize(OdDbObjectIdArray::size_type(m_ids.size()));
+    std::copy(m_ids.begin(), m_ids.end(), ids.begin());
     return ids;
 }
 
@@ -448,18 +470,17 @@ void CHmSelectionSetImplPrivate::Remove(uint32_t flags)
 {
     if (!(flags & kRemoveLocked))
         return;
-    // A drawing has few layers and a selection may hold a million entities:
-    // each layer is asked once, and the display cache knows the layer of
-    // each entity it shows without reading the entity's name of it.
-    std::unordered_map<OdDbStub*, bool> lockedLayers;
-    const auto locked = [&lockedLayers](const OdDbObjectId& layerId) {
-        auto found = lockedLayers.find(layerId.stub());
-        if (found == lockedLayers.end()) {
-            OdSmartPtr<OdDbLayerTableRecord> layer = OdDbLayerTableRecord::cast(layerId.openObject().get());
-            found = lockedLayers.emplace(layerId.stub(), !layer.isNull() && layer->isLocked()).first;
-        }
-        return found->second;
-    };
+    // A selection may hold a million entities: when no layer is locked none
+    // is read, and the display cache knows the layer of each entity it shows
+    // without reading the entity's name of it.
+    if (m_ids.empty())
+        return;
+    OdDbDatabase* db = m_ids.front().database();
+    const OdDbLockedLayers layers(db);
+    if (!layers.any()
+        && std::all_of(m_ids.begin(), m_ids.end(), [db](const OdDbObjectId& id) { return id.database() == db; }))
+        return;
+    const auto locked = [&layers](const OdDbObjectId& layerId) { return layers.isLocked(layerId); };
     const CHmDrawingCache* cache = m_space.get();
     std::vector<OdDbObjectId> kept;
     kept.reserve(m_ids.size());
@@ -474,7 +495,7 @@ void CHmSelectionSetImplPrivate::Remove(uint32_t flags)
                 layerId = entity->layerId();
         }
         if (!layerId.isNull() && locked(layerId))
-            m_members.erase(id.stub());
+            m_members.erase(id);
         else
             kept.push_back(id);
     }

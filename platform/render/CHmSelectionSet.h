@@ -30,13 +30,13 @@
 
 #include "drawing/OdArray.h"
 #include "drawing/OdDbObjectId.h"
+#include "drawing/OdDbObjectIdSet.h"
 #include "drawing/OdGe.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 class CHmView;
@@ -88,7 +88,7 @@ public:
     uint32_t GetLength() const { return uint32_t(m_ids.size()); }
     OdDbObjectId GetId(uint32_t index) const { return index < m_ids.size() ? m_ids[index] : OdDbObjectId(); }
     OdDbObjectIdArray GetIdArray() const;
-    bool IsMember(const OdDbObjectId& id) const { return m_members.count(id.stub()) != 0; }
+    bool IsMember(const OdDbObjectId& id) const { return m_members.contains(id); }
     // Replaces the set (add false) or adds to it; counts as one step.
     void SetIdArray(const OdDbObjectIdArray& ids, bool add, bool countStep = true);
     void SetIdArray_obsolete(const OdDbObjectIdArray& ids, bool add, bool countStep = true)
@@ -130,12 +130,16 @@ private:
     bool Step(const CHmDrawingCache* cache, const std::vector<uint32_t>& items, const OdResBuf* filter);
     bool Passes(const OdDbObjectId& id, const OdResBuf* filter) const;
     void Take(const OdDbObjectId& id);
+    // Takes out of the order list the members a step removed.
+    void DropRemoved();
     void Changed();
     const CHmDrawingCache* CacheOf(const CHmView* view) const;
 
     std::shared_ptr<CHmDrawingCache> m_space;
     std::vector<OdDbObjectId> m_ids;
-    std::unordered_set<OdDbStub*> m_members;
+    OdDbObjectIdSet m_members;
+    // Members were removed in this step: the order list still holds them.
+    bool m_removedInStep = false;
     std::vector<OdResBufPtr> m_objectFilters;
     bool m_removeMode = false;
     bool m_toggleMode = false;

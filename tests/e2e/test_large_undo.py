@@ -36,17 +36,22 @@ def open_large(orlix):
     return drawing, save_as(orlix, "before.dxf")
 
 
-def open_and_move_everything(orlix):
-    """Opens an ezdxf drawing of many entities, saves it as it is, moves
-    every entity by 10,10 and saves again; the drawing and the two saves."""
-    drawing, before = open_large(orlix)
+def move_all_and_save(orlix):
+    """MOVE of ALL by 10,10, as a user types it; the save after it."""
     orlix.command("_MOVE")
     orlix.command("_ALL")
     orlix.command("")
     orlix.command("0,0")
     orlix.command("10,10")
     orlix.wait_idle()
-    moved = save_as(orlix, "moved.dxf")
+    return save_as(orlix, "moved.dxf")
+
+
+def open_and_move_everything(orlix):
+    """Opens an ezdxf drawing of many entities, saves it as it is, moves
+    every entity by 10,10 and saves again; the drawing and the two saves."""
+    drawing, before = open_large(orlix)
+    moved = move_all_and_save(orlix)
     assert after_header(moved) != after_header(before), "MOVE changed nothing"
     original_lines = line_starts(summary(drawing)[0])
     assert len(original_lines) == (ENTITIES + 6) // 7

@@ -2,8 +2,8 @@
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbLockedLayers.h"
 #include "drawing/OdDbObject.h"
-#include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentParts.h"
@@ -18,15 +18,6 @@
 namespace {
 
 const QString kOperation = QStringLiteral("PROPERTY_VALUE");
-
-bool OnLockedLayer(const OdDbObjectId& id)
-{
-    OdDbEntityPtr entity = OdDbEntity::cast(id.openObject().get());
-    if (entity.isNull())
-        return false;
-    OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(entity->layerId().openObject().get());
-    return !layer.isNull() && layer->isLocked();
-}
 
 } // namespace
 
@@ -63,10 +54,12 @@ int HmApplyPropertyValue(OdDbDatabase& database, const OdDbObjectIdArray& ids,
     size_t taken = 0;
     bool refused = false;
     std::vector<OdDbObjectPtr> changed;
+    // The layers are asked once, not for each of a million objects.
+    const OdDbLockedLayers layers(&database);
     for (const OdDbObjectId& id : ids) {
         OdDbObjectPtr object;
         try {
-            if (!OnLockedLayer(id))
+            if (!layers.entityOnLocked(id))
                 object = id.openObject(OdDb::kForWrite);
         } catch (const OdError&) {
         }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 using RenderTest::Drawing;
 
@@ -254,6 +255,35 @@ TEST_F(SelectionTest, RemoveAndToggleModesTakeObjectsAway)
     EXPECT_EQ(selected(), Names{"L1"});
     engine->SelectByPoint(P(25, 5), 0.5, view.get(), nullptr);
     EXPECT_EQ(selected(), (Names{"L1", "L2"}));
+}
+
+// Many members taken away in one step leave the others in the order they
+// came in; a toggle over a band takes its members away and adds the rest
+// at the end, in one step each.
+TEST_F(SelectionTest, RemoveAndToggleStepsOverManyMembersKeepTheOrder)
+{
+    std::vector<OdDbObjectId> row;
+    for (int i = 0; i < 20000; ++i)
+        row.push_back(d.Line(P(100 + i, 100), P(100.5 + i, 101)));
+    engine->SelectByWindow(P(99, 99), P(20101, 102), view.get());
+    ASSERT_EQ(engine->GetLength(), 20000u);
+    engine->SetRemoveMode(true);
+    engine->SelectByWindow(P(99, 99), P(10099.9, 102), view.get());
+    EXPECT_EQ(engine->ResultsText(), QStringLiteral("10000 found, 10000 removed, 10000 total"));
+    ASSERT_EQ(engine->GetLength(), 10000u);
+    for (uint32_t i = 0; i < 10000; ++i)
+        ASSERT_EQ(engine->GetId(i), row[10000 + i]) << i;
+    engine->SetRemoveMode(false);
+    engine->SetToggleMode(true);
+    // Lines 5000 to 14999: the first half comes in, the second goes.
+    engine->SelectByWindow(P(5099.9, 99), P(15099.9, 102), view.get());
+    ASSERT_EQ(engine->GetLength(), 10000u);
+    for (uint32_t i = 0; i < 5000; ++i) {
+        ASSERT_EQ(engine->GetId(i), row[15000 + i]) << i;
+        ASSERT_EQ(engine->GetId(5000 + i), row[5000 + i]) << i;
+    }
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_EQ(engine->IsMember(row[size_t(i)]), (i >= 5000 && i < 10000) || i >= 15000) << i;
 }
 
 TEST_F(SelectionTest, TheIndexFollowsTheDrawing)

@@ -3,6 +3,7 @@
 // refused texts, the drawing's units, and the tool buttons.
 
 #include "ui/properties/CHmPropertiesWindow.h"
+#include "ui/properties/HmApplyProperty.h"
 
 #include "TestEnvironment.h"
 
@@ -17,6 +18,7 @@
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbText.h"
 #include "drawing/OdResBuf.h"
+#include "properties/CHmProperty.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollArea>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -520,6 +525,81 @@ TEST(PropertiesWindow, ObjectsOnALockedLayerAreNotChanged)
     EXPECT_EQ(radius->text(), QStringLiteral("2.0000"));
     EXPECT_FALSE(palette.GetLastError().isEmpty());
     EXPECT_FALSE(d.db->hasUndo());
+}
+
+// The palette's apply over many entities of several kinds, as a selection of
+// everything hands them: each takes the colour unless its layer is locked,
+// with a locked layer in the drawing and without one, and U gives every
+// entity its colour back.
+TEST(PropertiesWindow, AColourGivenToEverythingSkipsExactlyTheLockedLayer)
+{
+    for (const bool withLocked : {false, true}) {
+        SCOPED_TRACE(withLocked ? "a locked layer" : "no locked layer");
+        Drawing d;
+        d.addLayer("Locked");
+        d.addLayer("Open");
+        OdDbObjectIdArray ids;
+        std::vector<bool> onLocked;
+        for (int i = 0; i < 3000; ++i) {
+            OdDbEntityPtr entity;
+            switch (i % 4) {
+            case 0: {
+                OdDbLinePtr line = OdDbLine::createObject();
+                line->setEndPoint(OdGePoint3d(i, 1, 0));
+                entity = line;
+                break;
+            }
+            case 1: {
+                OdDbCirclePtr circle = OdDbCircle::createObject();
+                circle->setRadius(1.0 + i);
+                entity = circle;
+                break;
+            }
+            case 2: {
+                OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+                polyline->addVertexAt(0, OdGePoint2d(0, 0));
+                polyline->addVertexAt(1, OdGePoint2d(i, 2));
+                entity = polyline;
+                break;
+            }
+            default: {
+                OdDbTextPtr text = OdDbText::createObject();
+                text->setTextString(OdString(u"T"));
+                entity = text;
+                break;
+            }
+            }
+            const bool locked = i % 7 == 0;
+            entity->setLayer(OdString(locked ? u"Locked" : u"Open"));
+            entity->setColorIndex(OdInt16(3));
+            ids.push_back(d.append(entity.get()));
+            onLocked.push_back(locked);
+        }
+        {
+            OdDbSymbolTablePtr layers = d.db->getLayerTableId().safeOpenObject();
+            OdDbLayerTableRecordPtr layer = layers->getAt(OdString(u"Locked")).safeOpenObject(OdDb::kForWrite);
+            layer->setIsLocked(withLocked);
+        }
+        d.db->startUndoRecord();
+        d.db->clearUndo();
+        OdDbObjectPtr first = ids[0].openObject();
+        const std::unique_ptr<CHmPropertyCollection> properties =
+            CHmPropertyBase::CreatePropertyCollection(first.get(), nullptr);
+        first = nullptr;
+        ASSERT_TRUE(properties);
+        const CHmPropertyDescription* colour = CHmPropertyBase::FindProperty(
+            *properties, CHmString(QStringLiteral("General")), CHmString(QStringLiteral("Color")));
+        ASSERT_TRUE(colour);
+        EXPECT_EQ(HmApplyPropertyValue(*d.db, ids, *colour, CHmVariant(QStringLiteral("1"))), 0);
+        const auto colourOf = [](const OdDbObjectId& id) {
+            return OdDbEntity::cast(id.openObject().get())->colorIndex();
+        };
+        for (unsigned i = 0; i < ids.size(); ++i)
+            ASSERT_EQ(colourOf(ids[i]), withLocked && onLocked[i] ? 3 : 1) << i;
+        d.db->undo();
+        for (unsigned i = 0; i < ids.size(); ++i)
+            ASSERT_EQ(colourOf(ids[i]), 3) << i;
+    }
 }
 
 TEST(PropertiesWindow, ViewportRowsFollowTheViewportWithoutARebuild)
