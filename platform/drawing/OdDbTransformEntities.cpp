@@ -52,7 +52,8 @@ std::vector<WorkedOut> workOut(const OdDbObjectIdArray& ids, const OdGeMatrix3d&
             const OdDbStub* stub = ids[i].stub();
             if (!stub || (reinterpret_cast<std::uintptr_t>(stub) / sizeof(OdDbStub)) % threads != part)
                 continue;
-            OdDbEntity* entity = dynamic_cast<OdDbEntity*>(stub->m_pObject);
+            // Made here when nothing opened it yet: making is safe on any thread.
+            OdDbEntity* entity = dynamic_cast<OdDbEntity*>(stub->object());
             if (!entity || stub->isErased() || !changesOnlyItsValues(entity))
                 continue;
             const unsigned char* from = stub->m_packedGroups;
