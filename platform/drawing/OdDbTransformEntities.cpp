@@ -42,6 +42,11 @@ struct WorkedOut
 std::vector<WorkedOut> workOut(const OdDbObjectIdArray& ids, const OdGeMatrix3d& transform)
 {
     std::vector<WorkedOut> worked(ids.size());
+    // Entities nothing has opened yet are made first, here: making takes the
+    // drawing's one lock, which the threads would only queue on.
+    for (const OdDbObjectId& id : ids)
+        if (const OdDbStub* stub = id.stub(); stub && stub->isUnmade())
+            stub->object();
     const unsigned threads =
         unsigned(std::min<size_t>(std::min<size_t>(odUsableCores(), OdDxfGroupPack::kLanes), ids.size() / 1024 + 1));
     // An entity goes to the thread its record's address names, so that one
@@ -52,8 +57,7 @@ std::vector<WorkedOut> workOut(const OdDbObjectIdArray& ids, const OdGeMatrix3d&
             const OdDbStub* stub = ids[i].stub();
             if (!stub || (reinterpret_cast<std::uintptr_t>(stub) / sizeof(OdDbStub)) % threads != part)
                 continue;
-            // Made here when nothing opened it yet: making is safe on any thread.
-            OdDbEntity* entity = dynamic_cast<OdDbEntity*>(stub->object());
+            OdDbEntity* entity = dynamic_cast<OdDbEntity*>(stub->madeObject());
             if (!entity || stub->isErased() || !changesOnlyItsValues(entity))
                 continue;
             const unsigned char* from = stub->m_packedGroups;
