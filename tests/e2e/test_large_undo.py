@@ -36,15 +36,15 @@ def open_large(orlix):
     return drawing, save_as(orlix, "before.dxf")
 
 
-def move_all_and_save(orlix):
-    """MOVE of ALL by 10,10, as a user types it; the save after it."""
+def move_all_and_save(orlix, shift=(10, 10), name="moved.dxf"):
+    """MOVE of ALL by shift, as a user types it; the save after it."""
     orlix.command("_MOVE")
     orlix.command("_ALL")
     orlix.command("")
     orlix.command("0,0")
-    orlix.command("10,10")
+    orlix.command("%g,%g" % tuple(shift))
     orlix.wait_idle()
-    return save_as(orlix, "moved.dxf")
+    return save_as(orlix, name)
 
 
 def open_and_move_everything(orlix):

@@ -5,7 +5,7 @@ brings the drawing back to the bytes saved before the MOVE."""
 import ezdxf
 
 from test_large_save import after_header
-from test_large_undo import save_as
+from test_large_undo import move_all_and_save, save_as
 
 SHIFT = (40.0, -15.0)
 COPIES = 30
@@ -81,13 +81,7 @@ def test_every_kind_is_saved_as_read_moved_and_brought_back(orlix):
     saved_again = save_as(orlix, "untouched-again.dxf")
     assert after_header(saved_again) == after_header(untouched)
 
-    orlix.command("_MOVE")
-    orlix.command("_ALL")
-    orlix.command("")
-    orlix.command("0,0")
-    orlix.command("%g,%g" % SHIFT)
-    orlix.wait_idle()
-    moved = save_as(orlix, "moved.dxf")
+    moved = move_all_and_save(orlix, SHIFT)
     expected = sorted((k, round(x + SHIFT[0], 6), round(y + SHIFT[1], 6)) for k, x, y in drawn)
     assert places(moved) == expected, "not every kind of entity was moved"
 

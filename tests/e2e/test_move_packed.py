@@ -12,7 +12,7 @@ from ezdxf.enums import TextEntityAlignment
 from ezdxf.math import OCS
 
 from test_large_save import after_header
-from test_large_undo import save_as
+from test_large_undo import move_all_and_save, save_as
 
 SHIFT = (100.0, 50.0)
 EXTRUSIONS = [(0, 0, 1), (0.6, 0, 0.8), (0, 0, -1)]
@@ -106,13 +106,7 @@ def test_every_common_kind_moved_is_saved_where_it_went_and_undone_exactly(orlix
     orlix.command("filedia")
     orlix.command("0")
     before = save_as(orlix, "kinds-before.dxf")
-    orlix.command("_MOVE")
-    orlix.command("_ALL")
-    orlix.command("")
-    orlix.command("0,0")
-    orlix.command("%g,%g" % SHIFT)
-    orlix.wait_idle()
-    moved = save_as(orlix, "kinds-moved.dxf")
+    moved = move_all_and_save(orlix, SHIFT, "kinds-moved.dxf")
     # A save leaves nothing to redo: U, REDO and U again before the next.
     orlix.command("_U")
     orlix.command("_REDO")
