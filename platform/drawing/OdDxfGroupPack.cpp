@@ -98,6 +98,14 @@ inline bool isPlusZero(double value)
     return bits == 0;
 }
 
+// Whether a group packs as "zero": a number, or a point's Z, that is +0.0 and
+// so is left out of the packed bytes.
+inline bool packsAsZero(OdDxfGroup::Kind kind, const OdDxfGroup& g)
+{
+    return (kind == OdDxfGroup::Kind::Double && isPlusZero(g.toDouble()))
+           || (kind == OdDxfGroup::Kind::Point && g.hasZ() && isPlusZero(g.z()));
+}
+
 inline unsigned char* putDoubles(unsigned char* p, const double* values, std::size_t count)
 {
     std::memcpy(p, values, count * sizeof(double));
@@ -199,8 +207,7 @@ const unsigned char* OdDxfGroupPack::packInLane(std::size_t laneIndex, const OdD
         const bool inPlace = kind == OdDxfGroup::Kind::String && keptInPlace(g.toString());
         if (inPlace)
             header |= kInlineTextBit;
-        if ((kind == OdDxfGroup::Kind::Double && isPlusZero(g.toDouble()))
-            || (kind == OdDxfGroup::Kind::Point && g.hasZ() && isPlusZero(g.z())))
+        if (packsAsZero(kind, g))
             header |= kZeroBit;
         if (int64_t(g.line()) == nextLine)
             header |= kNextLineBit;
@@ -401,8 +408,7 @@ const unsigned char* OdDxfGroupPack::repackValuesInLane(std::size_t laneIndex, c
         }
         oldNextLine = oldLine + linesOf(oldHeader);
         unsigned char header = static_cast<unsigned char>(oldHeader & ~(kZeroBit | kNextLineBit));
-        if ((kind == OdDxfGroup::Kind::Double && isPlusZero(g.toDouble()))
-            || (kind == OdDxfGroup::Kind::Point && g.hasZ() && isPlusZero(g.z())))
+        if (packsAsZero(kind, g))
             header |= kZeroBit;
         else if (kind != OdDxfGroup::Kind::Double && kind != OdDxfGroup::Kind::Point)
             header |= oldHeader & kZeroBit;
