@@ -182,15 +182,15 @@ TEST_F(FormatModules, MissingModulesFailWithAClearReasonAndAreLookedForAgain)
     OdDbDatabasePtr db = oddbCreateDatabase();
     const Case cases[] = {
         {CHmIOImpl::kQdxModule, 3,
-         [](CHmIOImpl& io) {
+         [&](CHmIOImpl& io) {
              int version = 14;
-             return !io.ReadQdxFile(CHmString("a.qdx"), version).isNull();
+             return !io.ReadQdxFile(CHmString(path("a.qdx")), version).isNull();
          },
-         [&](CHmIOImpl& io) { return io.WriteQdxFile(db, CHmString("a.qdx"), 14); }},
-        {CHmIOImpl::kDwfModule, 4, [](CHmIOImpl& io) { return !io.ReadDwfFile(CHmString("a.dwf")).isNull(); },
-         [&](CHmIOImpl& io) { return io.WriteDwfFile(db, CHmString("a.dwf")); }},
-        {CHmIOImpl::kShpModule, 6, [](CHmIOImpl& io) { return !io.ReadShpFile(CHmString("a.shp")).isNull(); },
-         [&](CHmIOImpl& io) { return io.WriteShpFile(db, CHmString("a.shp")); }},
+         [&](CHmIOImpl& io) { return io.WriteQdxFile(db, CHmString(path("a.qdx")), 14); }},
+        {CHmIOImpl::kDwfModule, 4, [&](CHmIOImpl& io) { return !io.ReadDwfFile(CHmString(path("a.dwf"))).isNull(); },
+         [&](CHmIOImpl& io) { return io.WriteDwfFile(db, CHmString(path("a.dwf"))); }},
+        {CHmIOImpl::kShpModule, 6, [&](CHmIOImpl& io) { return !io.ReadShpFile(CHmString(path("a.shp"))).isNull(); },
+         [&](CHmIOImpl& io) { return io.WriteShpFile(db, CHmString(path("a.shp"))); }},
     };
     for (const Case& c : cases) {
         const QString name = QString::fromLatin1(CHmIOImpl::ModuleFileName(c.module));
