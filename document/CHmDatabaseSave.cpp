@@ -4,6 +4,7 @@
 
 #include "drawing/CHmHookInterfaces.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbUndoFollowing.h"
 #include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
 #include "drawing/HmRegularFile.h"
@@ -365,9 +366,16 @@ bool Save::WriteWithLibrary(int fileType)
         throw OdError(eCantOpenFile, OdString(Tr("The temporary file could not be opened.")));
 
     const SavingMarks marks{OdString(m_targetName)};
-    odDbSetLASTSAVEDBY(&m_db, OdString(CHmUtilsBase::getUserName()));
-    if (m_options.freezeEditingTime)
-        m_options.freezeEditingTime();
+    {
+        // The saver's name and the editing time are recorded for undo, but
+        // a save is no step of the user's: they go with the step before, so
+        // that U after a save still takes back the last edit and a save
+        // after U leaves REDO its steps.
+        const OdDbUndoFollowingScope following(&m_db);
+        odDbSetLASTSAVEDBY(&m_db, OdString(CHmUtilsBase::getUserName()));
+        if (m_options.freezeEditingTime)
+            m_options.freezeEditingTime();
+    }
     m_db.writeFile(stream.get(), OdDb::SaveType(fileType), version, false, precision);
     stream->flush();
     if (OdFileBuf* file = dynamic_cast<OdFileBuf*>(stream.get()))

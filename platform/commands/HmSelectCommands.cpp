@@ -24,6 +24,15 @@ void PickFirstSelect(OdEdCommandContext* context)
     site.io->setPickfirst(selection && selection->numEntities() > 0 ? selection.get() : nullptr);
 }
 
+// A selection for the commands after it: what is chosen becomes the
+// drawing's previous selection set, which "Previous" at a later "Select
+// objects:" takes.
+void Select(OdEdCommandContext* context)
+{
+    const CHmCommandSite site = HmCommandSiteOf(context);
+    site.io->select(HmCommandText("Select objects: "));
+}
+
 void SmartSelect(OdEdCommandContext* context)
 {
     const CHmCommandSite site = HmCommandSiteOf(context);
@@ -55,6 +64,7 @@ void RegisterHmSelectCommands(OdEdCommandStack* stack)
 {
     static const CHmCommandEntry entries[] = {
         {u"_PSELECT", u"PSELECT", 0, &PickFirstSelect},
+        {u"_SELECT", u"SELECT", 0, &Select},
         {u"_SMARTSELECT", u"SMARTSELECT", OdEdCommand::kTransparent, &SmartSelect},
     };
     HmAddCommands(stack, entries);

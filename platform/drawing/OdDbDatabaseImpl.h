@@ -95,6 +95,11 @@ public:
     // A record of a table by name (null when none).
     OdDbObjectId recordId(Table table, const char* name) const;
 
+    // ---- undo ----
+    // What is recorded for undo now follows the step before it
+    // (OdDbUndoFollowing.h).
+    bool m_undoRecordsFollow = false;
+
     // ---- header ----
     struct HeaderVar
     {

@@ -2,7 +2,9 @@
 
 #include "drawing/OdDbDatabase.h"
 
+#include "drawing/OdDbDatabaseImpl.h"
 #include "drawing/OdDbUndoEngine.h"
+#include "drawing/OdDbUndoFollowing.h"
 
 OdDbUndoEngine& OdDbDatabase::undoEngine()
 {
@@ -111,4 +113,15 @@ void OdDbDatabase::recordHeaderVarForUndo(const OdString&, const OdDxfGroupList&
     // of the variables and those that were not set as well.
     if (m_pUndo)
         m_pUndo->recordHeader();
+}
+
+void odDbSetUndoRecordsFollow(OdDbDatabase* db, bool follow)
+{
+    if (db)
+        OdDbDatabaseImpl::get(db)->m_undoRecordsFollow = follow;
+}
+
+bool odDbUndoRecordsFollow(const OdDbDatabase* db)
+{
+    return db && OdDbDatabaseImpl::get(db)->m_undoRecordsFollow;
 }

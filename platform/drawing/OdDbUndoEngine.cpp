@@ -351,8 +351,12 @@ bool OdDbUndoEngine::recording() const
 
 void OdDbUndoEngine::afterWrite()
 {
-    // A new change outside replay makes the undone ones unreachable.
-    if (!m_replaying && !m_redo.empty())
+    // A new change outside replay makes the undone ones unreachable; a
+    // record that follows the step before it changes nothing the user did.
+    if (m_replaying || OdDbDatabaseImpl::get(m_db)->m_undoRecordsFollow)
+        return;
+    m_current.own = true;
+    if (!m_redo.empty())
         clearRedo();
 }
 
@@ -383,6 +387,7 @@ void OdDbUndoEngine::markUndoGroupHead()
         return;
     closeApplicationRecord(m_current);
     m_current.head = m_current.data.size();
+    m_current.own = false;
 }
 
 OdDbDwgFiler* OdDbUndoEngine::undoFiler()
@@ -500,7 +505,9 @@ void OdDbUndoEngine::pushCurrent()
 {
     closeApplicationRecord(m_current);
     if (!m_current.empty()) {
-        const OdUInt8 flags = m_markPending ? kGroupAfterMark : 0;
+        OdUInt8 flags = m_markPending ? kGroupAfterMark : 0;
+        if (!m_current.own)
+            flags |= kGroupFollows;
         m_markPending = false;
         push(undoStore(), m_current, flags);
     }
@@ -519,7 +526,23 @@ void OdDbUndoEngine::push(OdDbUndoController* store, Group& group, OdUInt8 flags
 
 bool OdDbUndoEngine::hasUndo() const
 {
-    return !m_current.empty() || (!m_undoStore.isNull() && m_undoStore->hasData());
+    // Records that follow are no step: with nothing before them there is
+    // nothing to undo.
+    return (m_current.own && !m_current.empty()) || storeHasStep();
+}
+
+bool OdDbUndoEngine::storeHasStep() const
+{
+    if (m_undoStore.isNull() || !m_undoStore->hasData())
+        return false;
+    // Nearly always the newest group is a step: the walk ends at once.
+    for (OdRxIteratorPtr it = m_undoStore->newIterator(); !it->done(); it->next()) {
+        const OdRxObjectPtr element = it->object();
+        const auto* record = dynamic_cast<const OdDbUndoControllerRecord*>(element.get());
+        if (!record || !(record->flags() & kGroupFollows))
+            return true;
+    }
+    return false;
 }
 
 bool OdDbUndoEngine::hasRedo() const
@@ -536,7 +559,9 @@ void OdDbUndoEngine::undo()
     m_markPending = false;
     if (!undoStore()->hasData())
         throw OdError(eUndoOperationIsNotAvailable);
-    undoNewest();
+    // Groups that follow go back with the step they follow.
+    while ((undoNewest() & kGroupFollows) && undoStore()->hasData()) {
+    }
 }
 
 void OdDbUndoEngine::redo()
@@ -547,7 +572,15 @@ void OdDbUndoEngine::redo()
     m_markPending = false;
     if (m_redo.empty())
         throw OdError(eUndoOperationIsNotAvailable);
-    redoNewest();
+    // Groups that follow come back with the step they follow: those undone
+    // last (after an undo back to a mark) follow a step that is still done.
+    const auto follows = [this] { return !m_redo.empty() && (m_redo.back().flags & kGroupFollows); };
+    while (follows())
+        redoNewest();
+    if (!m_redo.empty())
+        redoNewest();
+    while (follows())
+        redoNewest();
 }
 
 void OdDbUndoEngine::setUndoMark()

@@ -38,6 +38,13 @@
 // over that record alone, just after its class address; the handler records
 // the opposite change itself through undoFiler(). A new change recorded
 // outside replay drops the redo data.
+//
+// Records that follow. Bookkeeping that is no edit of the user's (a save
+// freezing the editing time into the header) is recorded while
+// OdDbUndoFollowingScope holds (OdDbUndoFollowing.h): it drops no redo data, and a group that holds
+// nothing else is no step of its own but belongs to the step before it
+// (kGroupFollows): undo and redo take the two together, and hasUndo()
+// does not count it.
 
 #include "drawing/OdDbUndoController.h"
 #include "drawing/OdDbUndoFiler.h"
@@ -57,7 +64,10 @@ public:
     // Flag bits of a group in the stores.
     enum GroupFlags : OdUInt8 {
         // The group begins right after an undo mark.
-        kGroupAfterMark = 0x01
+        kGroupAfterMark = 0x01,
+        // The group holds only records that follow: it goes with the group
+        // before it.
+        kGroupFollows = 0x02
     };
 
     explicit OdDbUndoEngine(OdDbDatabase* db);
@@ -160,6 +170,7 @@ private:
         OdMemoryStreamPtr recordData;
         OdUInt64 nextRecordOwner = 0;          // the object the next application record is for
         qsizetype head = 0;                    // bytes at the start that only name the group
+        bool own = false;                      // it holds a change that does not follow
         bool empty() const;
     };
 
@@ -200,6 +211,8 @@ private:
     OdUInt8 undoNewest();
     void redoNewest();
     void keepForRedo(Group&& group, OdUInt8 flags);
+    // Whether the undo store holds a group that is a step of its own.
+    bool storeHasStep() const;
     void clearRedo();
     // Applies a group's bytes (its held lists beside them) with what they
     // change recorded into inverse; the first failure, once every record was

@@ -252,6 +252,21 @@ TEST_F(CommandModules, PickFirstSelectAndSmartSelectMakeThePickFirstSet)
     EXPECT_EQ(io->pickfirst()->numEntities(), 3u);
 }
 
+TEST_F(CommandModules, SelectMakesThePreviousSetThatALaterSelectionTakes)
+{
+    Type(QStringLiteral("LINE 0,0 10,0 \nCIRCLE 50,50 2\nCIRCLE 80,50 3\n"));
+    // What SELECT chose, ERASE takes as "Previous"; the lines after it
+    // still go to the commands they were written for.
+    Type(QStringLiteral("_SELECT _W 40,40 90,60 \n_ERASE _P \nCIRCLE 0,50 1\n"));
+    const std::vector<OdDbEntityPtr> left = Entities();
+    ASSERT_EQ(left.size(), 2u) << Output().toStdString();
+    EXPECT_TRUE(OdDbLine::cast(left[0].get()));
+    OdDbCirclePtr circle = OdDbCircle::cast(left[1].get());
+    ASSERT_TRUE(circle);
+    EXPECT_DOUBLE_EQ(circle->radius(), 1.0);
+    EXPECT_FALSE(Output().contains(QStringLiteral("Unrecognized"))) << Output().toStdString();
+}
+
 TEST_F(CommandModules, InsertBlockFromTheDrawingOrFromAFile)
 {
     const QString part = PartFile();

@@ -10,6 +10,7 @@
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbPolyline.h"
 #include "drawing/OdDbText.h"
+#include "drawing/OdDbUndoFollowing.h"
 #include "drawing/OdDbUndoMemoryController.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
@@ -238,6 +239,79 @@ TEST_F(UndoTest, RedoSurvivesEmptyGroupsButNotANewChange)
     EXPECT_EQ(endOf(lineA), OdGePoint3d(1, 0, 0));
     EXPECT_DOUBLE_EQ(db->getTEXTSIZE(), 0.2);
     EXPECT_FALSE(db->hasUndo());
+}
+
+// Records that follow (what a save writes: the editing time) stand for no
+// step of the user's: they leave REDO its steps and go with the step before.
+TEST_F(UndoTest, RecordsThatFollowKeepRedoAndGoWithTheStepBefore)
+{
+    const auto follow = [&](double size) {
+        const OdDbUndoFollowingScope following(db.get());
+        db->setTEXTSIZE(size);
+    };
+    // A step, then a save that joins the step still open.
+    db->startUndoRecord();
+    setEnd(lineA, OdGePoint3d(5, 5, 0));
+    follow(1.0);
+    EXPECT_FALSE(odDbUndoRecordsFollow(db.get()));
+
+    // U, then a save: REDO still has the step.
+    db->undo();
+    EXPECT_EQ(endOf(lineA), OdGePoint3d(1, 0, 0));
+    EXPECT_DOUBLE_EQ(db->getTEXTSIZE(), 0.2);
+    follow(2.0);
+    ASSERT_TRUE(db->hasRedo());
+    // Only the save's record is there to undo: no step.
+    EXPECT_FALSE(db->hasUndo());
+    db->redo();
+    EXPECT_EQ(endOf(lineA), OdGePoint3d(5, 5, 0));
+    EXPECT_DOUBLE_EQ(db->getTEXTSIZE(), 1.0);
+
+    // A save after REDO, then U: the step is taken back, not the save alone.
+    follow(3.0);
+    ASSERT_TRUE(db->hasUndo());
+    db->undo();
+    EXPECT_EQ(endOf(lineA), OdGePoint3d(1, 0, 0));
+    EXPECT_FALSE(db->hasUndo());
+    // REDO brings back the step and the save after it.
+    db->redo();
+    EXPECT_EQ(endOf(lineA), OdGePoint3d(5, 5, 0));
+    EXPECT_DOUBLE_EQ(db->getTEXTSIZE(), 3.0);
+    EXPECT_FALSE(db->hasRedo());
+}
+
+TEST_F(UndoTest, ARecordThatFollowsAnUndoneStepGoesWithTheStepBeforeIt)
+{
+    db->startUndoRecord();
+    setEnd(lineB, OdGePoint3d(0, 2, 0));
+    db->startUndoRecord();
+    setEnd(lineA, OdGePoint3d(2, 0, 0));
+    db->undo();
+    {
+        const OdDbUndoFollowingScope following(db.get());
+        db->setTEXTSIZE(4.0);
+    }
+    EXPECT_TRUE(db->hasRedo());
+    // A new step drops the redo data as ever.
+    db->startUndoRecord();
+    setEnd(lineB, OdGePoint3d(0, 3, 0));
+    EXPECT_FALSE(db->hasRedo());
+
+    db->undo();
+    EXPECT_EQ(endOf(lineB), OdGePoint3d(0, 2, 0));
+    EXPECT_DOUBLE_EQ(db->getTEXTSIZE(), 4.0);
+    // The next U takes the first step back with the record that followed it.
+    db->undo();
+    EXPECT_EQ(endOf(lineB), OdGePoint3d(0, 1, 0));
+    EXPECT_DOUBLE_EQ(db->getTEXTSIZE(), 0.2);
+    EXPECT_FALSE(db->hasUndo());
+    // REDO, twice, in the order they were done.
+    db->redo();
+    EXPECT_EQ(endOf(lineB), OdGePoint3d(0, 2, 0));
+    EXPECT_DOUBLE_EQ(db->getTEXTSIZE(), 4.0);
+    db->redo();
+    EXPECT_EQ(endOf(lineB), OdGePoint3d(0, 3, 0));
+    EXPECT_FALSE(db->hasRedo());
 }
 
 TEST_F(UndoTest, ARolledBackGroupTakesItsChangesBackAndLeavesNoStep)
