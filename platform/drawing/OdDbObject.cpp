@@ -753,6 +753,8 @@ struct LentLists
 thread_local LentLists t_lent;
 // The lane of the database's pack this thread packs changed groups into.
 thread_local std::size_t t_packLane = 0;
+// Set while a property is set on packed groups (OdDbAnyPackedChange).
+thread_local bool t_anyPackedChange = false;
 
 // The next list to lend on this thread, decoded from the packed groups.
 OdDxfGroupList& nextLentList(OdDbDatabase* db, const unsigned char* packed)
@@ -768,6 +770,16 @@ OdDxfGroupList& nextLentList(OdDbDatabase* db, const unsigned char* packed)
 }
 
 } // namespace
+
+OdDbAnyPackedChange::OdDbAnyPackedChange() : m_was(t_anyPackedChange)
+{
+    t_anyPackedChange = true;
+}
+
+OdDbAnyPackedChange::~OdDbAnyPackedChange()
+{
+    t_anyPackedChange = m_was;
+}
 
 void odDbSetPackLane(std::size_t lane)
 {
@@ -805,7 +817,8 @@ void OdDbObject::returnPackedGroups()
     m_flags &= OdUInt16(~kUnpackedWhileOpen);
     OdDxfGroupPack& pack = OdDbDatabaseImpl::get(m_pStub->m_pDb)->m_packedGroups;
     if (const unsigned char* repacked =
-            pack.repackValuesInLane(t_packLane, m_pStub->m_packedGroups, lent.data(), lent.size())) {
+            t_anyPackedChange ? pack.repackChangedInLane(t_packLane, m_pStub->m_packedGroups, lent.data(), lent.size())
+                      : pack.repackValuesInLane(t_packLane, m_pStub->m_packedGroups, lent.data(), lent.size())) {
         m_pStub->m_packedGroups = repacked;
         m_flags &= OdUInt16(~kGroupsReady);
         lent.clear();
