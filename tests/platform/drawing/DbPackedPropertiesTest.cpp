@@ -329,3 +329,36 @@ TEST(PackedPropertiesTest, ARefusedValueChangesNothingAndAnEntityMadeHereKeepsIt
     EXPECT_EQ(line->colorIndex(), 2);
     EXPECT_EQ(line->linetypeScale(), 4.0);
 }
+
+TEST(PackedPropertiesTest, ErasedEntitiesKeepTheirPackedGroupsAndComeBackAsRead)
+{
+    const QByteArray dxf = ownDrawing();
+    for (const Before before : {Before::Unmade, Before::Made, Before::HeldRead}) {
+        SCOPED_TRACE(int(before));
+        const Setting erase{"erase", [](OdDbEntity& e) { EXPECT_EQ(e.erase(), eOk); }};
+        OdDbDatabasePtr own = DbTest::readDxf(dxf);
+        const std::vector<OdUInt64> heardOwn = setAll(own, erase, before, true);
+        OdDbDatabasePtr packed = DbTest::readDxf(dxf);
+        const std::vector<OdDbObjectId> ids = modelSpace(packed);
+        const int count = int(ids.size());
+        packed->startUndoRecord();
+        const QByteArray read = savedText(packed);
+        const std::vector<OdUInt64> heard = setAll(packed, erase, before, false);
+        packed->startUndoRecord();
+        EXPECT_TRUE(heard == heardOwn);
+        EXPECT_EQ(modelSpace(packed).size(), 0u);
+        int stillPacked = 0;
+        for (const OdDbObjectId& id : ids) {
+            EXPECT_TRUE(id.isErased());
+            stillPacked += id.stub()->m_packedGroups != nullptr;
+        }
+        EXPECT_EQ(stillPacked, count) << "an erased entity took a list of its own";
+        const QByteArray erased = savedText(packed);
+        EXPECT_TRUE(savedText(own) == erased);
+        packed->undo();
+        EXPECT_TRUE(savedText(packed) == read);
+        EXPECT_EQ(packedCount(packed), count);
+        packed->redo();
+        EXPECT_TRUE(savedText(packed) == erased);
+    }
+}
