@@ -73,8 +73,6 @@ OdString recordName(const OdDbObjectId& id)
 
 // ---- OdDbEntity ----
 
-
-
 void OdDbEntity::composeDefaultGroups(OdDxfGroupList& groups) const
 {
     OdDbObject::composeDefaultGroups(groups);
