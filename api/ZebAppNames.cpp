@@ -67,8 +67,13 @@ int CZEBWrapper::NotifyAppsW(int message, const zeb_resbufW* list)
 {
     // ERRNO is left as it is: the program sends its own messages after a
     // command or a change, and what the last call set must still be read.
+    // The message goes after every object a change modifies: with no module
+    // to hear it, the list is not converted.
+    const std::vector<const CZEBModule*> modules = CZEBModules::LoadedInto(m_handle);
+    if (modules.empty())
+        return ZEB_RTNORM;
     const OdResBufPtr args = ZebResBufs::ToOdResBuf(list, 0.0);
-    for (const CZEBModule* module : CZEBModules::LoadedInto(m_handle)) {
+    for (const CZEBModule* module : modules) {
         CallFrame frame{args.get(), OdResBufPtr()};
         m_calls.push_back(&frame);
         CZEBModules::Call(module, ZEB_MSG_APPLICATION, *this, message);

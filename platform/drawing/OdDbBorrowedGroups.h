@@ -21,3 +21,21 @@ const OdDxfGroupList& odDbBorrowPackedGroups(const OdDbStub* stub);
 // values on packed groups pack on this thread; threads changing objects at
 // once take one each.
 void odDbSetPackLane(std::size_t lane);
+
+// For its life on this thread, a change run on packed groups (see
+// OdDbObject::changePackedGroups) may change anything but byte chunks, as
+// setting a property does (a group added or taken away, a number or a text
+// changed): the changed list is packed anew beside the packed groups all
+// the same, which undo keeps as they are. A property set on every entity of
+// a large drawing so leaves no list behind, nor a copy of one for undo.
+class OdDbAnyPackedChange
+{
+public:
+    OdDbAnyPackedChange();
+    ~OdDbAnyPackedChange();
+    OdDbAnyPackedChange(const OdDbAnyPackedChange&) = delete;
+    OdDbAnyPackedChange& operator=(const OdDbAnyPackedChange&) = delete;
+
+private:
+    bool m_was;
+};

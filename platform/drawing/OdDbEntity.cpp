@@ -4,6 +4,7 @@
 #include "drawing/CHmHookInterfaces.h"
 
 #include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbBorrowedGroups.h"
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDatabaseImpl.h"
@@ -44,6 +45,22 @@ OdDbObjectId recordNamed(OdDbObjectId tableId, const OdString& name)
 {
     OdDbSymbolTablePtr table = OdDbSymbolTable::cast(tableId.openObject());
     return table.isNull() ? OdDbObjectId() : table->getAt(name);
+}
+
+// Sets a property on the entity's packed groups, as a transform changes
+// them, when it is read from a file and has no list of its own: false, and
+// put not run, otherwise.
+template <class Put>
+bool onPackedGroups(OdDbEntity* entity, Put&& put)
+{
+    const OdDbAnyPackedChange anyChange;
+    OdResult unused = eOk;
+    return entity->changePackedGroups(
+        [&] {
+            put();
+            return eOk;
+        },
+        unused);
 }
 
 OdString recordName(const OdDbObjectId& id)
@@ -123,23 +140,28 @@ OdInt16 OdDbEntity::colorIndex() const
 
 void OdDbEntity::setColor(const OdCmColor& color, bool)
 {
-    assertWriteEnabled();
-    if (color.isByColor()) {
-        putEntityGroup(OdDxfGroup::fromInteger(62, OdDxfGroup::Kind::Int16,
-                                               OdCmEntityColor::lookUpACI(color.red(), color.green(), color.blue())));
-        putEntityGroup(OdDxfGroup::fromInt32(
-            420, OdInt32((OdUInt32(color.red()) << 16) | (OdUInt32(color.green()) << 8) | color.blue())));
-    } else {
-        removeGroup(kMarker, 420);
-        if (color.isByLayer())
-            removeGroup(kMarker, 62);
+    const auto put = [&] {
+        assertWriteEnabled();
+        if (color.isByColor()) {
+            putEntityGroup(OdDxfGroup::fromInteger(
+                62, OdDxfGroup::Kind::Int16, OdCmEntityColor::lookUpACI(color.red(), color.green(), color.blue())));
+            putEntityGroup(OdDxfGroup::fromInt32(
+                420, OdInt32((OdUInt32(color.red()) << 16) | (OdUInt32(color.green()) << 8) | color.blue())));
+        } else {
+            removeGroup(kMarker, 420);
+            if (color.isByLayer())
+                removeGroup(kMarker, 62);
+            else
+                putEntityGroup(OdDxfGroup::fromInteger(62, OdDxfGroup::Kind::Int16, color.colorIndex()));
+        }
+        if (color.colorName().isEmpty())
+            removeGroup(kMarker, 430);
         else
-            putEntityGroup(OdDxfGroup::fromInteger(62, OdDxfGroup::Kind::Int16, color.colorIndex()));
-    }
-    if (color.colorName().isEmpty())
-        removeGroup(kMarker, 430);
-    else
-        putEntityGroup(OdDxfGroup::fromString(430, color.colorName().qString()));
+            putEntityGroup(OdDxfGroup::fromString(430, color.colorName().qString()));
+    };
+    // An entity read from a file takes the property on its packed groups.
+    if (!onPackedGroups(this, put))
+        put();
 }
 
 void OdDbEntity::setColorIndex(OdInt16 index, bool doSubents)
@@ -190,8 +212,12 @@ void OdDbEntity::setLayer(const OdString& layerName, bool)
         if (recordNamed(db->getLayerTableId(), layerName).isNull())
             throw OdError(eInvalidLayer);
     }
-    assertWriteEnabled();
-    putEntityGroup(OdDxfGroup::fromString(8, layerName.qString()));
+    const auto put = [&] {
+        assertWriteEnabled();
+        putEntityGroup(OdDxfGroup::fromString(8, layerName.qString()));
+    };
+    if (!onPackedGroups(this, put))
+        put();
 }
 
 void OdDbEntity::setLayer(const OdDbObjectId& layerId, bool doSubents)
@@ -242,11 +268,15 @@ void OdDbEntity::setLinetype(const OdString& linetypeName, bool)
         if (recordNamed(db->getLinetypeTableId(), linetypeName).isNull())
             throw OdError(eUndefinedLineStyle);
     }
-    assertWriteEnabled();
-    if (linetypeName.qString().compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
-        removeGroup(kMarker, 6);
-    else
-        putEntityGroup(OdDxfGroup::fromString(6, linetypeName.qString()));
+    const auto put = [&] {
+        assertWriteEnabled();
+        if (linetypeName.qString().compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
+            removeGroup(kMarker, 6);
+        else
+            putEntityGroup(OdDxfGroup::fromString(6, linetypeName.qString()));
+    };
+    if (!onPackedGroups(this, put))
+        put();
 }
 
 void OdDbEntity::setLinetype(const OdDbObjectId& linetypeId, bool doSubents)
@@ -266,11 +296,15 @@ void OdDbEntity::setLinetypeScale(double scale, bool)
 {
     if (!(scale > 0.0))
         throw OdError(eBadLinetypeScale);
-    assertWriteEnabled();
-    if (scale == 1.0)
-        removeGroup(kMarker, 48);
-    else
-        putEntityGroup(OdDxfGroup::fromDouble(48, scale));
+    const auto put = [&] {
+        assertWriteEnabled();
+        if (scale == 1.0)
+            removeGroup(kMarker, 48);
+        else
+            putEntityGroup(OdDxfGroup::fromDouble(48, scale));
+    };
+    if (!onPackedGroups(this, put))
+        put();
 }
 
 OdDb::LineWeight OdDbEntity::lineWeight() const
@@ -280,10 +314,14 @@ OdDb::LineWeight OdDbEntity::lineWeight() const
 
 void OdDbEntity::setLineWeight(OdDb::LineWeight weight, bool)
 {
-    assertWriteEnabled();
-    if (weight == OdDb::kLnWtByLayer && !findGroup(370, kMarker))
-        return;
-    putEntityGroup(OdDxfGroup::fromInteger(370, OdDxfGroup::Kind::Int16, weight));
+    const auto put = [&] {
+        assertWriteEnabled();
+        if (weight == OdDb::kLnWtByLayer && !findGroup(370, kMarker))
+            return;
+        putEntityGroup(OdDxfGroup::fromInteger(370, OdDxfGroup::Kind::Int16, weight));
+    };
+    if (!onPackedGroups(this, put))
+        put();
 }
 
 OdCmTransparency OdDbEntity::transparency() const
@@ -296,11 +334,15 @@ void OdDbEntity::setTransparency(const OdCmTransparency& transparency, bool)
 {
     if (transparency.isInvalid())
         throw OdError(eInvalidInput);
-    assertWriteEnabled();
-    if (transparency.isByLayer())
-        removeGroup(kMarker, 440);
-    else
-        putEntityGroup(OdDxfGroup::fromInt32(440, OdInt32(transparency.serializeOut())));
+    const auto put = [&] {
+        assertWriteEnabled();
+        if (transparency.isByLayer())
+            removeGroup(kMarker, 440);
+        else
+            putEntityGroup(OdDxfGroup::fromInt32(440, OdInt32(transparency.serializeOut())));
+    };
+    if (!onPackedGroups(this, put))
+        put();
 }
 
 OdDb::PlotStyleNameType OdDbEntity::getPlotStyleNameId(OdDbObjectId& id) const
@@ -371,11 +413,15 @@ OdDb::Visibility OdDbEntity::visibility() const
 
 void OdDbEntity::setVisibility(OdDb::Visibility visibility, bool)
 {
-    assertWriteEnabled();
-    if (visibility == OdDb::kVisible)
-        removeGroup(kMarker, 60);
-    else
-        putEntityGroup(OdDxfGroup::fromInteger(60, OdDxfGroup::Kind::Int16, 1));
+    const auto put = [&] {
+        assertWriteEnabled();
+        if (visibility == OdDb::kVisible)
+            removeGroup(kMarker, 60);
+        else
+            putEntityGroup(OdDxfGroup::fromInteger(60, OdDxfGroup::Kind::Int16, 1));
+    };
+    if (!onPackedGroups(this, put))
+        put();
 }
 
 bool OdDbEntity::isInPaperSpace() const

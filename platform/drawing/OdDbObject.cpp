@@ -258,22 +258,38 @@ void odDbForgetDroppedPackedGroups()
     g_packGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
+namespace {
+// The last packed groups borrowed on this thread are kept: undo compares an
+// entity's packed groups, and then its listeners read its owner and
+// reactors from the same.
+thread_local OdDxfGroupList t_borrowed;
+thread_local const unsigned char* t_borrowedFrom = nullptr;
+thread_local OdUInt64 t_borrowedGeneration = 0;
+
+// The list decodes as packed does now (it was just packed from it): it is
+// kept as the last borrowed, so that the listeners told of the change read
+// the entity's owner and reactors without decoding it again. The list is
+// left empty.
+void keepAsBorrowed(const unsigned char* packed, OdDxfGroupList& list)
+{
+    t_borrowed.swap(list);
+    list.clear();
+    t_borrowedFrom = packed;
+    t_borrowedGeneration = g_packGeneration.load(std::memory_order_relaxed);
+}
+} // namespace
+
 const OdDxfGroupList& odDbBorrowPackedGroups(OdDbDatabase* db, const unsigned char* packed)
 {
-    // The last ones are kept: undo compares an entity's packed groups, and
-    // then its listeners read its owner and reactors from the same.
-    thread_local OdDxfGroupList borrowed;
-    thread_local const unsigned char* last = nullptr;
-    thread_local OdUInt64 lastGeneration = 0;
     const OdUInt64 generation = g_packGeneration.load(std::memory_order_relaxed);
-    if (packed == last && generation == lastGeneration)
-        return borrowed;
-    borrowed.clear();
-    last = nullptr;
-    OdDbDatabaseImpl::get(db)->m_packedGroups.unpackBorrowed(packed, borrowed);
-    last = packed;
-    lastGeneration = generation;
-    return borrowed;
+    if (packed == t_borrowedFrom && generation == t_borrowedGeneration)
+        return t_borrowed;
+    t_borrowed.clear();
+    t_borrowedFrom = nullptr;
+    OdDbDatabaseImpl::get(db)->m_packedGroups.unpackBorrowed(packed, t_borrowed);
+    t_borrowedFrom = packed;
+    t_borrowedGeneration = generation;
+    return t_borrowed;
 }
 
 const OdDxfGroupList& odDbBorrowPackedGroups(const OdDbStub* stub)
@@ -753,6 +769,8 @@ struct LentLists
 thread_local LentLists t_lent;
 // The lane of the database's pack this thread packs changed groups into.
 thread_local std::size_t t_packLane = 0;
+// Set while a property is set on packed groups (OdDbAnyPackedChange).
+thread_local bool t_anyPackedChange = false;
 
 // The next list to lend on this thread, decoded from the packed groups.
 OdDxfGroupList& nextLentList(OdDbDatabase* db, const unsigned char* packed)
@@ -768,6 +786,16 @@ OdDxfGroupList& nextLentList(OdDbDatabase* db, const unsigned char* packed)
 }
 
 } // namespace
+
+OdDbAnyPackedChange::OdDbAnyPackedChange() : m_was(t_anyPackedChange)
+{
+    t_anyPackedChange = true;
+}
+
+OdDbAnyPackedChange::~OdDbAnyPackedChange()
+{
+    t_anyPackedChange = m_was;
+}
 
 void odDbSetPackLane(std::size_t lane)
 {
@@ -805,10 +833,11 @@ void OdDbObject::returnPackedGroups()
     m_flags &= OdUInt16(~kUnpackedWhileOpen);
     OdDxfGroupPack& pack = OdDbDatabaseImpl::get(m_pStub->m_pDb)->m_packedGroups;
     if (const unsigned char* repacked =
-            pack.repackValuesInLane(t_packLane, m_pStub->m_packedGroups, lent.data(), lent.size())) {
+            t_anyPackedChange ? pack.repackChangedInLane(t_packLane, m_pStub->m_packedGroups, lent.data(), lent.size())
+                      : pack.repackValuesInLane(t_packLane, m_pStub->m_packedGroups, lent.data(), lent.size())) {
         m_pStub->m_packedGroups = repacked;
         m_flags &= OdUInt16(~kGroupsReady);
-        lent.clear();
+        keepAsBorrowed(repacked, lent);
         return;
     }
     // More than values changed: the object keeps the list as its own, with

@@ -481,3 +481,149 @@ const unsigned char* OdDxfGroupPack::repackValuesInLane(std::size_t laneIndex, c
     lane.left -= used;
     return start;
 }
+
+// ---- any change but to byte chunks ----
+
+const unsigned char* OdDxfGroupPack::repackChangedInLane(std::size_t laneIndex, const unsigned char* packed,
+                                                         const OdDxfGroup* groups, std::size_t count)
+{
+    uint64_t head = 0;
+    const unsigned char* p = getVarint(packed, head);
+    const uint64_t oldCount = head >> kLaneBits;
+    const std::size_t tablesLane = std::size_t(head & (kLanes - 1));
+    const Lane& tables = m_lanes[tablesLane];
+    // The texts and byte chunks of the packed groups that the tables hold,
+    // in order: the list may have them still. The new packed groups refer to
+    // the same tables.
+    struct Held
+    {
+        int code;
+        bool text;
+        uint64_t index;
+    };
+    thread_local std::vector<Held> held;
+    held.clear();
+    for (uint64_t i = 0; i < oldCount; ++i) {
+        const unsigned char header = *p++;
+        uint64_t value = 0;
+        p = getVarint(p, value);
+        const int code = int(uint32_t(value)) - kCodeBias;
+        if (!(header & kNextLineBit))
+            p = getVarint(p, value);
+        switch (static_cast<OdDxfGroup::Kind>(header & 0x0F)) {
+        case OdDxfGroup::Kind::None:
+            break;
+        case OdDxfGroup::Kind::String:
+            p = getVarint(p, value);
+            if (header & kInlineTextBit)
+                p = evenUp(p) + std::size_t(value) * sizeof(QChar);
+            else
+                held.push_back({code, true, value});
+            break;
+        case OdDxfGroup::Kind::Binary:
+            p = getVarint(p, value);
+            held.push_back({code, false, value});
+            break;
+        case OdDxfGroup::Kind::Double:
+            if (!(header & kZeroBit))
+                p += sizeof(double);
+            break;
+        case OdDxfGroup::Kind::Point:
+            p += ((header & kHasZBit) && !(header & kZeroBit) ? 3 : 2) * sizeof(double);
+            break;
+        default:
+            p = getVarint(p, value);
+            break;
+        }
+    }
+    // The held text or byte chunk equal to the group's, looked for a few on
+    // from the one after the last found (the list keeps the packed order,
+    // give or take the groups a change added or took away); npos if none.
+    std::size_t next = 0;
+    const auto heldOf = [&](const OdDxfGroup& g, bool text) {
+        for (std::size_t k = next; k < held.size() && k < next + 8; ++k) {
+            const Held& h = held[k];
+            if (h.code != g.code() || h.text != text)
+                continue;
+            if (text ? tables.texts[std::size_t(h.index)] == g.toString()
+                     : tables.bytes[std::size_t(h.index)] == g.toBinary()) {
+                next = k + 1;
+                return k;
+            }
+        }
+        return npos;
+    };
+
+    std::size_t bound = 20;
+    for (std::size_t i = 0; i < count; ++i)
+        bound += kLargestGroup
+            + (groups[i].kind() == OdDxfGroup::Kind::String ? 1 + std::size_t(groups[i].toString().size()) * 2 : 0);
+    Lane& lane = m_lanes[laneIndex];
+    unsigned char* const start = lane.room(bound);
+    unsigned char* out = putVarint(start, (uint64_t(count) << kLaneBits) | tablesLane);
+    int64_t line = 0;
+    int64_t nextLine = -1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const OdDxfGroup& g = groups[i];
+        const OdDxfGroup::Kind kind = g.kind();
+        unsigned char header = static_cast<unsigned char>(unsigned(kind) | (g.hasZ() ? kHasZBit : 0));
+        std::size_t found = npos;
+        if (kind == OdDxfGroup::Kind::String) {
+            found = heldOf(g, true);
+            if (found == npos)
+                header |= kInlineTextBit;
+        } else if (kind == OdDxfGroup::Kind::Binary) {
+            found = heldOf(g, false);
+            if (found == npos)
+                return nullptr;
+        }
+        if (packsAsZero(kind, g))
+            header |= kZeroBit;
+        if (int64_t(g.line()) == nextLine)
+            header |= kNextLineBit;
+        *out++ = header;
+        out = putVarint(out, uint32_t(g.code() + kCodeBias));
+        if (!(header & kNextLineBit))
+            out = putVarint(out, zigzag(int64_t(g.line()) - line));
+        line = int64_t(g.line());
+        nextLine = line + linesOf(header);
+        switch (kind) {
+        case OdDxfGroup::Kind::None:
+            break;
+        case OdDxfGroup::Kind::String:
+            if (found != npos) {
+                out = putVarint(out, held[found].index);
+            } else {
+                const QString& text = g.toString();
+                out = evenUp(putVarint(out, uint64_t(text.size())));
+                std::memcpy(out, text.constData(), std::size_t(text.size()) * sizeof(QChar));
+                out += std::size_t(text.size()) * sizeof(QChar);
+            }
+            break;
+        case OdDxfGroup::Kind::Binary:
+            out = putVarint(out, held[found].index);
+            break;
+        case OdDxfGroup::Kind::Double: {
+            const double value = g.toDouble();
+            if (!(header & kZeroBit))
+                out = putDoubles(out, &value, 1);
+            break;
+        }
+        case OdDxfGroup::Kind::Handle:
+            out = putVarint(out, g.toHandle());
+            break;
+        case OdDxfGroup::Kind::Point: {
+            const double xyz[3] = {g.x(), g.y(), g.z()};
+            out = putDoubles(out, xyz, g.hasZ() && !(header & kZeroBit) ? 3 : 2);
+            break;
+        }
+        default:
+            out = putVarint(out, zigzag(g.toInt()));
+            break;
+        }
+    }
+    const std::size_t used = std::size_t(out - start);
+    lane.at += used;
+    lane.left -= used;
+    return start;
+}

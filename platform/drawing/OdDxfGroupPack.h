@@ -50,6 +50,15 @@ public:
     // once, each in a lane of its own, while nothing packs.
     const unsigned char* repackValuesInLane(std::size_t lane, const unsigned char* packed, const OdDxfGroup* groups,
                                             std::size_t count);
+    // The groups packed at packed as the list has them after any change but
+    // to its byte chunks (a property set: groups added, taken away, numbers
+    // and texts changed), packed anew in the lane's blocks. A text the list
+    // still has from the packed groups keeps its place in their tables; a
+    // new one is kept in place. Null, and nothing packed, when a byte chunk
+    // is not one of the packed groups'. Threads may repack at once, each in
+    // a lane of its own, while nothing packs.
+    const unsigned char* repackChangedInLane(std::size_t lane, const unsigned char* packed, const OdDxfGroup* groups,
+                                             std::size_t count);
     // Appends the groups packed at packed to groups.
     void unpack(const unsigned char* packed, std::vector<OdDxfGroup>& groups) const;
 

@@ -46,6 +46,25 @@ CHmVariant Length(double value)
     return CHmVariant(value, true);
 }
 
+// The object as a T, or null. A value is set on or read from every object
+// of a selection, a million of them: the class's own chain is asked, as
+// T::cast asks it, rather than a dynamic_cast, which compares the classes'
+// names; a class not registered is looked for by the dynamic_cast.
+template <typename T>
+T* As(OdDbObject* object)
+{
+    const OdRxClass* kind = T::desc();
+    if (!kind)
+        return dynamic_cast<T*>(object);
+    return object && object->isKindOf(kind) ? static_cast<T*>(object) : nullptr;
+}
+
+template <typename T>
+const T* As(const OdDbObject* object)
+{
+    return As<T>(const_cast<OdDbObject*>(object));
+}
+
 // A property of the objects of class T whose getter and setter take the
 // argument (the index of a vertex).
 template <typename T>
@@ -54,13 +73,13 @@ Desc MakeIndexed(const char* name, const char* category, const CHmPropertyType& 
                  std::function<void(T*, const CHmVariant&, const CHmVariant&)> set = {})
 {
     CHmPropertyDescription::Getter getter = [get](const OdDbObject* object, const CHmVariant& argument) {
-        const T* typed = dynamic_cast<const T*>(object);
+        const T* typed = As<T>(object);
         return typed ? get(typed, argument) : CHmVariant();
     };
     CHmPropertyDescription::Setter setter;
     if (set)
         setter = [set](OdDbObject* object, const CHmVariant& value, const CHmVariant& argument) {
-            T* typed = dynamic_cast<T*>(object);
+            T* typed = As<T>(object);
             if (!typed)
                 return false;
             set(typed, value, argument);

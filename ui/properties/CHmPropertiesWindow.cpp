@@ -253,8 +253,10 @@ void CHmPropertiesWindow::Listener::objectModified(const OdDbDatabase* db, const
         return;
     // A zoom or pan changes the active viewport: with nothing selected its
     // rows follow in place, with a selection it changes nothing shown.
-    const bool viewportKind =
-        dynamic_cast<const OdDbViewportTableRecord*>(object) || dynamic_cast<const OdDbViewport*>(object);
+    // A command may change a million entities: the class's own chain is
+    // asked, not a dynamic_cast, which compares the classes' names.
+    const bool viewportKind = object
+        && (object->isKindOf(OdDbViewportTableRecord::desc()) || object->isKindOf(OdDbViewport::desc()));
     if (viewportKind && db && object->objectId() == db->activeViewportId()) {
         if (!owner->m_selection.empty())
             return;

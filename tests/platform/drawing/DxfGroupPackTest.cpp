@@ -196,6 +196,101 @@ TEST(DxfGroupPack, ChangedNumbersPointsAndLinesArePackedAnewAndNothingElse)
     EXPECT_EQ(first, withTexts);
 }
 
+TEST(DxfGroupPack, AnyChangeButToByteChunksIsPackedAnewReferringToTheSameTexts)
+{
+    const std::vector<OdDxfGroup> groups = everyKind();
+    OdDxfGroupPack pack;
+    // Texts in the lane's table (shared, as pooled names are) and in place.
+    const QString shared = QStringLiteral("Walls");
+    std::vector<OdDxfGroup> withTexts = groups;
+    withTexts.push_back(OdDxfGroup::fromString(8, shared));
+    withTexts.push_back(OdDxfGroup::fromString(2, QString(QStringLiteral("own %1")).arg(7)));
+    withTexts.push_back(OdDxfGroup::fromString(3, QString(QStringLiteral("own text %1")).arg(8)));
+    const unsigned char* packed = pack.packInLane(3, withTexts.data(), withTexts.size());
+    const auto changed = [&](const std::function<void(std::vector<OdDxfGroup>&)>& change) {
+        std::vector<OdDxfGroup> list;
+        pack.unpackBorrowed(packed, list);
+        change(list);
+        return list;
+    };
+    const auto insertAt = [](std::vector<OdDxfGroup>& l, std::size_t at, OdDxfGroup g) {
+        l.insert(l.begin() + std::ptrdiff_t(at), std::move(g));
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(std::vector<OdDxfGroup>&)> change;
+        bool repacked;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](std::vector<OdDxfGroup>&) {}, true},
+        {"numbers, points and lines",
+         [](std::vector<OdDxfGroup>& l) {
+             l[15] = OdDxfGroup::fromDouble(42, 2.5);
+             l[13] = OdDxfGroup::fromPoint(10, 0.0, -0.0, 0.0);
+             l[1].setLine(0);
+         },
+         true},
+        {"an integer changed", [](std::vector<OdDxfGroup>& l) { l[6] = OdDxfGroup::fromInt16(62, 3); }, true},
+        {"a handle changed", [](std::vector<OdDxfGroup>& l) { l[0] = OdDxfGroup::fromHandle(330, 0x20); }, true},
+        {"a colour added", [&](std::vector<OdDxfGroup>& l) { insertAt(l, 2, OdDxfGroup::fromInt16(62, 1)); }, true},
+        {"groups taken away",
+         [](std::vector<OdDxfGroup>& l) {
+             l.erase(l.begin() + 6);
+             l.erase(l.begin() + 2);
+         },
+         true},
+        {"a text changed", [](std::vector<OdDxfGroup>& l) { l[2] = OdDxfGroup::fromString(1, QStringLiteral("x")); },
+         true},
+        {"a shared text changed",
+         [](std::vector<OdDxfGroup>& l) { l[l.size() - 3] = OdDxfGroup::fromString(8, QStringLiteral("Doors")); }, true},
+        {"a text made empty", [](std::vector<OdDxfGroup>& l) { l[2] = OdDxfGroup::fromString(1, QString()); }, true},
+        {"a text kept in place changed",
+         [](std::vector<OdDxfGroup>& l) { l.back() = OdDxfGroup::fromString(3, QStringLiteral("own text 9")); }, true},
+        {"a text added before the others",
+         [&](std::vector<OdDxfGroup>& l) { insertAt(l, 1, OdDxfGroup::fromString(430, QStringLiteral("Book$Red"))); },
+         true},
+        {"a point gains a Z", [](std::vector<OdDxfGroup>& l) { l[14] = OdDxfGroup::fromPoint(11, 3.0, 4.0, 1.0); },
+         true},
+        {"a byte chunk taken away", [](std::vector<OdDxfGroup>& l) { l.erase(l.begin() + 12); }, true},
+        {"a byte chunk changed",
+         [](std::vector<OdDxfGroup>& l) { l[12] = OdDxfGroup::fromBinary(310, QByteArray("x")); }, false},
+        {"a byte chunk added",
+         [](std::vector<OdDxfGroup>& l) { l.push_back(OdDxfGroup::fromBinary(310, QByteArray("\x00\x01\xFF", 3))); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<OdDxfGroup> list = changed(c.change);
+        for (std::size_t lane : {std::size_t(0), std::size_t(3)}) {
+            const unsigned char* repacked = pack.repackChangedInLane(lane, packed, list.data(), list.size());
+            ASSERT_EQ(repacked != nullptr, c.repacked);
+            if (!repacked)
+                continue;
+            std::vector<OdDxfGroup> back;
+            pack.unpack(repacked, back);
+            ASSERT_EQ(back.size(), list.size());
+            for (size_t i = 0; i < list.size(); ++i) {
+                EXPECT_EQ(back[i], list[i]) << i;
+                EXPECT_EQ(back[i].line(), list[i].line()) << i;
+            }
+            // Borrowed, the same again; and once more repacked from there.
+            std::vector<OdDxfGroup> borrowed;
+            pack.unpackBorrowed(repacked, borrowed);
+            EXPECT_EQ(borrowed, list);
+            const unsigned char* again = pack.repackChangedInLane(lane, repacked, borrowed.data(), borrowed.size());
+            ASSERT_NE(again, nullptr);
+            std::vector<OdDxfGroup> backAgain;
+            pack.unpack(again, backAgain);
+            EXPECT_EQ(backAgain, list);
+        }
+    }
+    // The groups packed first stay as they were.
+    std::vector<OdDxfGroup> first;
+    pack.unpack(packed, first);
+    EXPECT_EQ(first, withTexts);
+}
+
 // A text the group alone holds: the pack keeps its characters in place.
 OdDxfGroup ownText(int code, const QString& text, uint32_t line)
 {

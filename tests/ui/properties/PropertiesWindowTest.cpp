@@ -18,6 +18,8 @@
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbText.h"
 #include "drawing/OdResBuf.h"
+#include "drawing/OdDbStub.h"
+#include "drawing/OdStreamBuf.h"
 #include "properties/CHmProperty.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 
 #include <memory>
@@ -600,6 +603,78 @@ TEST(PropertiesWindow, AColourGivenToEverythingSkipsExactlyTheLockedLayer)
         for (unsigned i = 0; i < ids.size(); ++i)
             ASSERT_EQ(colourOf(ids[i]), 3) << i;
     }
+}
+
+// The drawing as saved, without the editing timers.
+QByteArray SavedText(OdDbDatabase* db)
+{
+    OdMemoryStreamPtr out = OdMemoryStream::createNew();
+    db->writeFile(out, OdDb::kDxf, OdDb::kDHL_Unknown, false, 16);
+    QString text = QString::fromLatin1(out->bytes());
+    text.replace(QRegularExpression(QStringLiteral("(\\$(?:TDINDWG|TDUSRTIMER)\\r?\\n *40\\r?\\n)[^\\r\\n]+")),
+                 QStringLiteral("\\g<1>0"));
+    return text.toLatin1();
+}
+
+TEST(PropertiesWindow, AColourOnEntitiesReadFromAFileIsSetOnTheirPackedGroupsAndRefusedWholly)
+{
+    // Entities read from a file, as a user opens a drawing: their groups are
+    // packed, and the colour is set on those.
+    QByteArray dxf;
+    {
+        Drawing made;
+        for (int i = 0; i < 40; ++i)
+            made.circle(1.0 + i);
+        OdMemoryStreamPtr out = OdMemoryStream::createNew();
+        made.db->writeFile(out, OdDb::kDxf, OdDb::kDHL_Unknown, false, 16);
+        dxf = out->bytes();
+    }
+    OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
+    db->readFile(OdMemoryStream::createNew(dxf));
+    db->startUndoRecord();
+    OdDbObjectIdArray ids;
+    {
+        OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject();
+        for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+            ids.push_back(it->objectId());
+    }
+    ASSERT_EQ(ids.size(), 40u);
+    const QByteArray read = SavedText(db);
+    OdDbObjectPtr first = ids[0].openObject();
+    const std::unique_ptr<CHmPropertyCollection> properties =
+        CHmPropertyBase::CreatePropertyCollection(first.get(), nullptr);
+    first = nullptr;
+    ASSERT_TRUE(properties);
+    const CHmPropertyDescription* colour = CHmPropertyBase::FindProperty(
+        *properties, CHmString(QStringLiteral("General")), CHmString(QStringLiteral("Color")));
+    ASSERT_TRUE(colour);
+    const auto packed = [&] {
+        int count = 0;
+        for (const OdDbObjectId& id : ids)
+            count += id.stub()->m_packedGroups != nullptr;
+        return count;
+    };
+
+    // A layer among them refuses a colour: the circles set before it get
+    // theirs back, and the drawing is as read.
+    OdDbObjectIdArray withLayer = ids;
+    withLayer.insertAt(20, db->getLayerZeroId());
+    bool rolledBack = false;
+    EXPECT_NE(HmApplyPropertyValue(*db, withLayer, *colour, CHmVariant(QStringLiteral("1")), CHmVariant(), &rolledBack),
+              0);
+    EXPECT_TRUE(rolledBack);
+    EXPECT_TRUE(SavedText(db) == read);
+
+    EXPECT_EQ(HmApplyPropertyValue(*db, ids, *colour, CHmVariant(QStringLiteral("1"))), 0);
+    EXPECT_EQ(packed(), 40) << "a circle took a list of its own";
+    for (const OdDbObjectId& id : ids)
+        EXPECT_EQ(OdDbEntity::cast(id.openObject().get())->colorIndex(), 1);
+    const QByteArray red = SavedText(db);
+    EXPECT_FALSE(red == read);
+    db->undo();
+    EXPECT_TRUE(SavedText(db) == read);
+    db->redo();
+    EXPECT_TRUE(SavedText(db) == red);
 }
 
 TEST(PropertiesWindow, ViewportRowsFollowTheViewportWithoutARebuild)
