@@ -15,12 +15,15 @@
 #include "drawing/OdLargeBuffer.h"
 #include "drawing/OdRxClass.h"
 #include "drawing/OdRxObjectImpl.h"
+#include "drawing/OdUsableCores.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -722,20 +725,77 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
     // the inverse.
     if (m_holdLists && m_replayTarget)
         m_replayTarget->held.reserve(m_replayTarget->held.size() + records.size());
+    const std::vector<Verdict> verdicts = judge(records);
     // Every record is applied, newest first; the first failure is reported
     // once the others are done, so the drawing is not left half way.
     std::exception_ptr failure;
     OdDbUndoState::RawReader raw(nullptr, nullptr);
-    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+    for (size_t k = records.size(); k-- > 0;) {
+        m_verdict = verdicts.empty() ? nullptr : &verdicts[k];
         try {
-            applyRecord(*it, raw);
+            applyRecord(records[k], raw);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
         }
     }
+    m_verdict = nullptr;
     if (failure)
         std::rethrow_exception(failure);
+}
+
+std::vector<OdDbUndoEngine::Verdict> OdDbUndoEngine::judge(const std::vector<Record>& records) const
+{
+    std::vector<Verdict> verdicts;
+    constexpr size_t kPerThread = 4096;
+    const unsigned threads = unsigned(std::min<size_t>({odUsableCores(), 16, records.size() / kPerThread}));
+    if (threads < 2)
+        return verdicts;
+    verdicts.resize(records.size());
+    // Only reads while the threads run: records, objects and the pack.
+    const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(m_db);
+    const auto run = [&](unsigned t) {
+        OdDxfGroupList before;
+        OdDxfGroupList now;
+        for (size_t k = records.size() * t / threads, end = records.size() * (t + 1) / threads; k < end; ++k) {
+            const Record& record = records[k];
+            if (record.kind != kObjectState || record.size < qsizetype(sizeof(OdUInt64)))
+                continue;
+            OdUInt64 handle = 0;
+            std::memcpy(&handle, record.body, sizeof handle);
+            Verdict verdict;
+            int leadingHandleCode = 0;
+            if (!OdDbUndoState::peekPacked(record.body + sizeof handle, record.body + record.size, verdict.packed,
+                                           leadingHandleCode))
+                continue;
+            const OdDbStub* stub = impl->findStub(handle);
+            // An object not made yet is made where the record is applied.
+            const OdDbObject* object = stub ? stub->madeObject() : nullptr;
+            verdict.bound = object && stub->m_pDb ? stub->m_packedGroups : nullptr;
+            if (!verdict.bound || verdict.bound == verdict.packed)
+                continue; // told at once where applied
+            before.clear();
+            now.clear();
+            impl->m_packedGroups.unpackBorrowed(verdict.packed, before);
+            impl->m_packedGroups.unpackBorrowed(verdict.bound, now);
+            verdict.same = before == now && object->leadingHandleCode() == leadingHandleCode ? 1 : 0;
+            verdicts[k] = verdict;
+        }
+        before.clear();
+        now.clear();
+    };
+    std::vector<std::future<void>> running;
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            running.push_back(std::async(std::launch::async, run, t));
+        } catch (const std::system_error&) {
+            run(t);
+        }
+    }
+    run(0);
+    for (std::future<void>& thread : running)
+        thread.get();
+    return verdicts;
 }
 
 void OdDbUndoEngine::applyRecord(const Record& record, OdDbUndoState::RawReader& raw)
@@ -798,6 +858,11 @@ bool OdDbUndoEngine::hasGroupsOf(OdDbObject* object, const OdDbUndoState::Object
     const unsigned char* bound = stub && stub->m_pDb ? stub->m_packedGroups : nullptr;
     if (state.packed && bound == state.packed)
         return true;
+    if (const Verdict* verdict = m_verdict) {
+        m_verdict = nullptr;
+        if (verdict->same >= 0 && state.packed == verdict->packed && bound == verdict->bound && !state.withHandleCode)
+            return verdict->same != 0;
+    }
     bool same = false;
     if (state.packed && bound) {
         // Both packed (a transform repacks): compared without unpacking

@@ -177,6 +177,17 @@ private:
     };
     typedef std::vector<Piece> Pieces;
 
+    // Whether an object's state record and the object hold the same groups,
+    // both packed, worked out for many records at once before they are
+    // applied: the answer stands while the object is still bound to the
+    // packed groups it was worked out for.
+    struct Verdict
+    {
+        const unsigned char* packed = nullptr; // the state's
+        const unsigned char* bound = nullptr;  // the object's
+        OdInt8 same = -1;                      // -1: not worked out
+    };
+
     struct RedoGroup
     {
         Group group;
@@ -206,6 +217,10 @@ private:
     // tried.
     std::exception_ptr replayInto(const Pieces& bytes, std::vector<OdDxfGroupList>* held, Group& inverse);
     void apply(const Pieces& bytes);
+    // The verdicts of a step on many objects whose states and objects are
+    // packed, worked out on threads (decoding both is most of putting such
+    // a state back); empty for a few records.
+    std::vector<Verdict> judge(const std::vector<Record>& records) const;
     void applyRecord(const Record& record, OdDbUndoState::RawReader& raw);
 
     OdDbObject* objectOf(OdUInt64 handle) const;
@@ -234,6 +249,7 @@ private:
     OdDxfGroupList m_scratch;    // groups compared or unpacked on the way
     Group* m_replayTarget = nullptr;
     std::vector<OdDxfGroupList>* m_replayHeld = nullptr; // the held lists of the group replayed
+    const Verdict* m_verdict = nullptr; // of the record being applied, taken by its first comparison
     bool m_holdLists = false;    // the replay's inverse may take objects' lists
     bool m_started = false;
     bool m_blocked = false;
