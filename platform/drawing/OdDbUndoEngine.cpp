@@ -725,13 +725,15 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
     // the inverse.
     if (m_holdLists && m_replayTarget)
         m_replayTarget->held.reserve(m_replayTarget->held.size() + records.size());
-    const std::vector<Verdict> verdicts = judge(records);
+    Verdicts verdicts;
+    judge(records, verdicts);
     // Every record is applied, newest first; the first failure is reported
     // once the others are done, so the drawing is not left half way.
     std::exception_ptr failure;
     OdDbUndoState::RawReader raw(nullptr, nullptr);
     for (size_t k = records.size(); k-- > 0;) {
-        m_verdict = verdicts.empty() ? nullptr : &verdicts[k];
+        m_verdictSame = verdicts.same.empty() ? OdInt8(-1) : verdicts.same[k];
+        m_verdictBound = m_verdictSame < 0 ? nullptr : verdicts.bound[k];
         try {
             applyRecord(records[k], raw);
         } catch (...) {
@@ -739,19 +741,19 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
                 failure = std::current_exception();
         }
     }
-    m_verdict = nullptr;
+    m_verdictSame = -1;
     if (failure)
         std::rethrow_exception(failure);
 }
 
-std::vector<OdDbUndoEngine::Verdict> OdDbUndoEngine::judge(const std::vector<Record>& records) const
+void OdDbUndoEngine::judge(const std::vector<Record>& records, Verdicts& verdicts) const
 {
-    std::vector<Verdict> verdicts;
     constexpr size_t kPerThread = 4096;
     const unsigned threads = unsigned(std::min<size_t>({odUsableCores(), 16, records.size() / kPerThread}));
     if (threads < 2)
-        return verdicts;
-    verdicts.resize(records.size());
+        return;
+    verdicts.bound.resize(records.size());
+    verdicts.same.assign(records.size(), -1);
     // Only reads while the threads run: records, objects and the pack.
     const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(m_db);
     const auto run = [&](unsigned t) {
@@ -763,23 +765,23 @@ std::vector<OdDbUndoEngine::Verdict> OdDbUndoEngine::judge(const std::vector<Rec
                 continue;
             OdUInt64 handle = 0;
             std::memcpy(&handle, record.body, sizeof handle);
-            Verdict verdict;
+            const unsigned char* packed = nullptr;
             int leadingHandleCode = 0;
-            if (!OdDbUndoState::peekPacked(record.body + sizeof handle, record.body + record.size, verdict.packed,
+            if (!OdDbUndoState::peekPacked(record.body + sizeof handle, record.body + record.size, packed,
                                            leadingHandleCode))
                 continue;
             const OdDbStub* stub = impl->findStub(handle);
             // An object not made yet is made where the record is applied.
             const OdDbObject* object = stub ? stub->madeObject() : nullptr;
-            verdict.bound = object && stub->m_pDb ? stub->m_packedGroups : nullptr;
-            if (!verdict.bound || verdict.bound == verdict.packed)
+            const unsigned char* bound = object && stub->m_pDb ? stub->m_packedGroups : nullptr;
+            if (!bound || bound == packed)
                 continue; // told at once where applied
             before.clear();
             now.clear();
-            impl->m_packedGroups.unpackBorrowed(verdict.packed, before);
-            impl->m_packedGroups.unpackBorrowed(verdict.bound, now);
-            verdict.same = before == now && object->leadingHandleCode() == leadingHandleCode ? 1 : 0;
-            verdicts[k] = verdict;
+            impl->m_packedGroups.unpackBorrowed(packed, before);
+            impl->m_packedGroups.unpackBorrowed(bound, now);
+            verdicts.bound[k] = bound;
+            verdicts.same[k] = before == now && object->leadingHandleCode() == leadingHandleCode ? 1 : 0;
         }
         before.clear();
         now.clear();
@@ -795,7 +797,6 @@ std::vector<OdDbUndoEngine::Verdict> OdDbUndoEngine::judge(const std::vector<Rec
     run(0);
     for (std::future<void>& thread : running)
         thread.get();
-    return verdicts;
 }
 
 void OdDbUndoEngine::applyRecord(const Record& record, OdDbUndoState::RawReader& raw)
@@ -858,10 +859,12 @@ bool OdDbUndoEngine::hasGroupsOf(OdDbObject* object, const OdDbUndoState::Object
     const unsigned char* bound = stub && stub->m_pDb ? stub->m_packedGroups : nullptr;
     if (state.packed && bound == state.packed)
         return true;
-    if (const Verdict* verdict = m_verdict) {
-        m_verdict = nullptr;
-        if (verdict->same >= 0 && state.packed == verdict->packed && bound == verdict->bound && !state.withHandleCode)
-            return verdict->same != 0;
+    // The state is the record's own: its groups are those judged.
+    if (m_verdictSame >= 0) {
+        const OdInt8 same = m_verdictSame;
+        m_verdictSame = -1;
+        if (state.packed && bound == m_verdictBound && !state.withHandleCode)
+            return same != 0;
     }
     bool same = false;
     if (state.packed && bound) {

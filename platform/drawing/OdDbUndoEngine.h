@@ -177,15 +177,14 @@ private:
     };
     typedef std::vector<Piece> Pieces;
 
-    // Whether an object's state record and the object hold the same groups,
-    // both packed, worked out for many records at once before they are
-    // applied: the answer stands while the object is still bound to the
-    // packed groups it was worked out for.
-    struct Verdict
+    // Whether the state records of a step on many objects hold the groups
+    // their objects hold, both packed, worked out at once before the records
+    // are applied, by record: the answer stands while the object is still
+    // bound to the packed groups it was worked out for.
+    struct Verdicts
     {
-        const unsigned char* packed = nullptr; // the state's
-        const unsigned char* bound = nullptr;  // the object's
-        OdInt8 same = -1;                      // -1: not worked out
+        std::vector<const unsigned char*> bound; // the object's packed groups
+        std::vector<OdInt8> same;                // -1: not worked out
     };
 
     struct RedoGroup
@@ -220,7 +219,7 @@ private:
     // The verdicts of a step on many objects whose states and objects are
     // packed, worked out on threads (decoding both is most of putting such
     // a state back); empty for a few records.
-    std::vector<Verdict> judge(const std::vector<Record>& records) const;
+    void judge(const std::vector<Record>& records, Verdicts& verdicts) const;
     void applyRecord(const Record& record, OdDbUndoState::RawReader& raw);
 
     OdDbObject* objectOf(OdUInt64 handle) const;
@@ -249,7 +248,9 @@ private:
     OdDxfGroupList m_scratch;    // groups compared or unpacked on the way
     Group* m_replayTarget = nullptr;
     std::vector<OdDxfGroupList>* m_replayHeld = nullptr; // the held lists of the group replayed
-    const Verdict* m_verdict = nullptr; // of the record being applied, taken by its first comparison
+    // Of the record being applied, taken by its first comparison.
+    const unsigned char* m_verdictBound = nullptr;
+    OdInt8 m_verdictSame = -1;
     bool m_holdLists = false;    // the replay's inverse may take objects' lists
     bool m_started = false;
     bool m_blocked = false;
