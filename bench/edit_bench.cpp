@@ -4,10 +4,12 @@
 // palette calls): selecting everything, MOVE of everything, U, REDO, ERASE
 // of half (a window over the left half), U, REGEN, and a colour change of
 // every entity. For each step it prints the seconds, the processor seconds
-// of all threads (steadier than the seconds on a busy machine), how much the
-// resident memory grew (the undo information of a step on everything among
-// it) and the entities model space holds after it, which tell whether it did
-// its work: a script that stops on a refused answer still reports success.
+// of all threads and of the calling thread alone (steadier than the seconds
+// on a busy machine; the calling thread's share is what more cores cannot
+// shorten), how much the resident memory grew (the undo information of a
+// step on everything among it) and the entities model space holds after it,
+// which tell whether it did its work: a script that stops on a refused
+// answer still reports success.
 //
 //   edit_bench [--echo] [--only=N,M,...] [entities | drawing.dxf]
 //
@@ -45,6 +47,8 @@
 #include <memory>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
 OdDbObjectIdArray modelSpaceIds(OdDbDatabase* db)
@@ -54,6 +58,16 @@ OdDbObjectIdArray modelSpaceIds(OdDbDatabase* db)
     for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
         ids.push_back(it->objectId());
     return ids;
+}
+
+// The processor time of the calling thread: what the others cannot share
+// of a step, and on a busy machine a steadier guide to its seconds than the
+// seconds themselves.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
 class EditBench
@@ -73,14 +87,17 @@ public:
             return true;
         const long long before = BenchResidentBytes();
         const double processorBefore = BenchProcessorSeconds();
+        const double ownBefore = threadSeconds();
         QElapsedTimer timer;
         timer.start();
         const bool ok = work();
         const double seconds = timer.nsecsElapsed() / 1e9;
         const double processor = BenchProcessorSeconds() - processorBefore;
+        const double own = threadSeconds() - ownBefore;
         const double grown = (BenchResidentBytes() - before) / 1e6;
-        std::printf("  %-34s %7.3f s (processor %6.3f s)   memory %+8.1f MB (%+.2f times the file)   %d entities\n",
-                    name, seconds, processor, grown, grown / m_fileMegabytes, int(modelSpaceIds(m_db).size()));
+        std::printf("  %-34s %7.3f s (processor %6.3f s, calling thread %6.3f s)   memory %+8.1f MB (%+.2f times the "
+                    "file)   %d entities\n",
+                    name, seconds, processor, own, grown, grown / m_fileMegabytes, int(modelSpaceIds(m_db).size()));
         std::fflush(stdout);
         if (!ok)
             std::fprintf(stderr, "%s failed\n", name);

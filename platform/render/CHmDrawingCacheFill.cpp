@@ -477,34 +477,66 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
     // A drawing that has gone leaves nothing to read.
     if (!m_db)
         return;
-    std::sort(indices.begin(), indices.end());
-    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-    // Entities still in the block, drawn on threads; the others (erased,
-    // gone elsewhere) and what the threads leave are drawn here.
-    std::vector<OdDbStub*> entities;
-    std::vector<uint32_t> threaded;
-    std::vector<uint32_t> here;
-    for (uint32_t index : indices) {
-        if (index >= m_items.size())
-            continue;
-        OdDbStub* stub = m_items[index].id.stub();
-        if (stub && stub->hasObject() && !stub->isErased() && stub->object()->ownerId() == m_blockId) {
-            entities.push_back(stub);
-            threaded.push_back(index);
-        } else {
-            here.push_back(index);
-        }
+    const size_t itemCount = m_items.size();
+    // Each item once, in the drawing's order. A step on everything hears of
+    // most items, often twice (a command and its undo): marks over the items
+    // take them in order without sorting millions of numbers.
+    if (indices.size() >= 4096 && indices.size() * 16 >= itemCount) {
+        std::vector<uint8_t> heard(itemCount, 0);
+        for (uint32_t index : indices)
+            if (index < itemCount)
+                heard[index] = 1;
+        indices.clear();
+        for (size_t index = 0; index < itemCount; ++index)
+            if (heard[index])
+                indices.push_back(uint32_t(index));
+    } else {
+        std::sort(indices.begin(), indices.end());
+        indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+        indices.erase(std::lower_bound(indices.begin(), indices.end(), uint32_t(std::min<size_t>(itemCount, UINT32_MAX))),
+                      indices.end());
     }
     // Threads pay off for many entities only.
     unsigned threads = g_fillThreads ? g_fillThreads.load() : odUsableCores();
     threads = unsigned(std::min<size_t>(
-        {threads, kMostThreads, std::max<size_t>(1, entities.size() / g_fillMinimumPerThread)}));
+        {threads, kMostThreads, std::max<size_t>(1, indices.size() / g_fillMinimumPerThread)}));
     if (threads <= 1) {
         for (uint32_t index : indices)
-            if (index < m_items.size())
-                UpdateEntity(m_items[index].id);
+            UpdateEntity(m_items[index].id);
         return;
     }
+
+    // Entities still in the block are drawn on threads; the others (erased,
+    // gone elsewhere, not made) and what the threads leave are drawn here.
+    // Whether an entity is still in the block is read on the threads too:
+    // its owner lies in its groups.
+    std::vector<OdDbStub*> stubs(indices.size());
+    std::vector<uint8_t> inBlock(indices.size(), 0);
+    OnThreads(threads, [&](unsigned t) {
+        const size_t begin = indices.size() * t / threads;
+        const size_t end = indices.size() * (t + 1) / threads;
+        for (size_t i = begin; i < end; ++i) {
+            OdDbStub* stub = m_items[indices[i]].id.stub();
+            stubs[i] = stub;
+            const OdDbObject* object = stub && !stub->isErased() ? stub->madeObject() : nullptr;
+            inBlock[i] = object && object->ownerId() == m_blockId;
+        }
+    });
+    std::vector<OdDbStub*> entities;
+    std::vector<uint32_t> threaded;
+    std::vector<uint32_t> here;
+    entities.reserve(indices.size());
+    threaded.reserve(indices.size());
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (inBlock[i]) {
+            entities.push_back(stubs[i]);
+            threaded.push_back(indices[i]);
+        } else {
+            here.push_back(indices[i]);
+        }
+    }
+    stubs = std::vector<OdDbStub*>();
+    inBlock = std::vector<uint8_t>();
 
     NameTable layers;
     NameTable linetypes;
@@ -516,46 +548,109 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
     }
     OnThreads(threads, [&](unsigned t) { FillRunInto(parts[t], entities, layers, linetypes); });
 
-    // Each run's pools go after the cache's, and its items take the places
-    // of the old ones.
-    for (FillPart& part : parts) {
+    // Each run's pools go after the cache's, side by side, and its items
+    // take the places of the old ones: the pools grow once, and every run
+    // moves its own share on its thread.
+    enum { kPrimitives, kPoints, kTexts, kCurves, kPools };
+    std::vector<std::array<size_t, kPools>> first(threads + 1);
+    first[0] = {m_primitives.size(), m_points.size(), m_texts.size(), m_curves.size()};
+    for (unsigned t = 0; t < threads; ++t) {
+        const Builder::Pools& pools = parts[t].pools;
+        first[t + 1] = {first[t][kPrimitives] + pools.primitives.size(), first[t][kPoints] + pools.points.size(),
+                        first[t][kTexts] + pools.texts.size(), first[t][kCurves] + pools.curves.size()};
+    }
+    if (first[threads][kPrimitives] > UINT32_MAX || first[threads][kPoints] > UINT32_MAX
+        || first[threads][kTexts] > UINT32_MAX || first[threads][kCurves] > UINT32_MAX)
+        throw std::bad_alloc();
+    m_primitives.resize(first[threads][kPrimitives]);
+    m_points.resize(first[threads][kPoints]);
+    m_texts.resize(first[threads][kTexts]);
+    m_curves.resize(first[threads][kCurves]);
+    // What each run takes the place of: the old items' primitives, the tree's
+    // entries of those that showed, the masks among the new ones.
+    struct Replaced
+    {
+        size_t deadPrimitives = 0;
+        size_t masks = 0;
+        std::vector<std::pair<CHmBox, uint32_t>> heldEntries;
+        std::vector<uint32_t> installed;
+    };
+    std::vector<Replaced> replaced(threads);
+    OnThreads(threads, [&](unsigned t) {
+        FillPart& part = parts[t];
         Builder::Pools& pools = part.pools;
-        const uint32_t primitiveShift = uint32_t(m_primitives.size());
-        const uint32_t pointShift = uint32_t(m_points.size());
-        const uint32_t textShift = uint32_t(m_texts.size());
-        const uint32_t curveShift = uint32_t(m_curves.size());
-        m_primitives.reserve(m_primitives.size() + pools.primitives.size());
-        for (Primitive primitive : pools.primitives) {
-            primitive.first += primitive.kind == kText ? textShift : primitive.kind == kCurve ? curveShift : pointShift;
-            if (primitive.mask)
-                ++m_masks;
-            m_primitives.push_back(primitive);
+        Replaced& out = replaced[t];
+        const uint32_t pointShift = uint32_t(first[t][kPoints]);
+        const uint32_t textShift = uint32_t(first[t][kTexts]);
+        const uint32_t curveShift = uint32_t(first[t][kCurves]);
+        Primitive* primitive = m_primitives.data() + first[t][kPrimitives];
+        for (Primitive made : pools.primitives) {
+            made.first += made.kind == kText ? textShift : made.kind == kCurve ? curveShift : pointShift;
+            if (made.mask)
+                ++out.masks;
+            *primitive++ = made;
         }
-        m_points.insert(m_points.end(), pools.points.begin(), pools.points.end());
-        m_texts.insert(m_texts.end(), std::make_move_iterator(pools.texts.begin()),
-                       std::make_move_iterator(pools.texts.end()));
-        m_curves.insert(m_curves.end(), pools.curves.begin(), pools.curves.end());
+        std::copy(pools.points.begin(), pools.points.end(), m_points.begin() + std::ptrdiff_t(first[t][kPoints]));
+        std::move(pools.texts.begin(), pools.texts.end(), m_texts.begin() + std::ptrdiff_t(first[t][kTexts]));
+        std::copy(pools.curves.begin(), pools.curves.end(), m_curves.begin() + std::ptrdiff_t(first[t][kCurves]));
         pools = Builder::Pools();
-        auto pending = part.patternPending.begin();
+        const uint32_t primitiveShift = uint32_t(first[t][kPrimitives]);
+        out.installed.reserve(part.items.size());
         size_t built = 0;
         for (size_t i = part.begin; i < part.end; ++i) {
-            const uint32_t index = threaded[i];
-            const FillPart::Fate fate = part.fates[i - part.begin];
-            if (fate != FillPart::kBuilt) {
-                here.push_back(index);
+            if (part.fates[i - part.begin] != FillPart::kBuilt)
                 continue;
-            }
-            Item item = part.items[built++];
-            if (pending != part.patternPending.end() && *pending == i - part.begin) {
-                // Its pattern may come from a file of the user's, read here.
+            // Each item is one run's alone: the runs write apart.
+            const uint32_t index = threaded[i];
+            Item& item = m_items[index];
+            if (item.alive)
+                out.heldEntries.emplace_back(item.bounds, index);
+            out.deadPrimitives += item.primitiveCount;
+            Item made = part.items[built++];
+            made.firstPrimitive += primitiveShift;
+            made.id = item.id;
+            made.number = index;
+            item = made;
+            out.installed.push_back(index);
+        }
+        part.items = CHmLargeVector<Item>();
+    });
+    // The tree and the place order learn of the replaced items here, in the
+    // drawing's order; what the runs left is drawn here, and so are the
+    // hatches whose pattern a file of the user's may give.
+    size_t installed = 0;
+    size_t heldEntries = 0;
+    for (const Replaced& out : replaced) {
+        installed += out.installed.size();
+        heldEntries += out.heldEntries.size();
+    }
+    m_staleItems.reserve(m_staleItems.size() + installed);
+    m_staleEntries.reserve(m_staleEntries.size() + heldEntries);
+    if (!m_displaced.empty())
+        m_displacedItems.reserve(m_displacedItems.size() + installed);
+    for (unsigned t = 0; t < threads; ++t) {
+        Replaced& out = replaced[t];
+        m_deadPrimitives += out.deadPrimitives;
+        m_masks += out.masks;
+        auto held = out.heldEntries.begin();
+        for (uint32_t index : out.installed) {
+            const bool wasHeld = held != out.heldEntries.end() && held->second == index;
+            StaleInIndex(index, wasHeld ? &held->first : nullptr);
+            if (wasHeld)
+                ++held;
+            Displace(index);
+        }
+        out = Replaced();
+        FillPart& part = parts[t];
+        auto pending = part.patternPending.begin();
+        for (size_t i = part.begin; i < part.end; ++i) {
+            const FillPart::Fate fate = part.fates[i - part.begin];
+            if (fate != FillPart::kBuilt)
+                here.push_back(threaded[i]);
+            else if (pending != part.patternPending.end() && *pending == i - part.begin) {
                 ++pending;
-                here.push_back(index);
+                here.push_back(threaded[i]);
             }
-            Kill(index);
-            item.firstPrimitive += primitiveShift;
-            item.id = m_items[index].id;
-            item.number = index;
-            m_items[index] = item;
         }
     }
     for (uint32_t index : here)

@@ -28,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -382,5 +384,85 @@ TEST(PackedTransformTest, ManyEntitiesWorkedOutOnThreadsComeOutHeardAndUndoneAsO
         EXPECT_TRUE(savedText(threaded) == moved);
         own->removeReactor(&heardOwn);
         threaded->removeReactor(&heardThreaded);
+    }
+}
+
+namespace {
+
+// Each entity's changes as its listeners hear of them: times modified.
+class Modified : public OdDbDatabaseReactor
+{
+public:
+    void objectModified(const OdDbDatabase*, const OdDbObject* object) override
+    {
+        ++times[object->getDbHandle().value()];
+    }
+    std::map<OdUInt64, int> times;
+};
+
+} // namespace
+
+// Undo and redo of a step on many entities bound to packed groups compare
+// their states and groups on threads before they put them back: they tell
+// exactly the entities whose groups differ, as for a step on a few, one by
+// one. In the step some entities are moved and some moved there and back
+// (new packed groups, mostly the same values); undo and redo give back each
+// saved file.
+TEST(PackedTransformTest, UndoOfManyPackedEntitiesTellsOnlyThoseThatChanged)
+{
+    for (const int copies : {2, 400}) {
+        SCOPED_TRACE(copies);
+        OdDbDatabasePtr db = DbTest::readDxf(ownDrawing(copies));
+        db->startUndoRecord();
+        const QByteArray read = savedText(db);
+        const OdDbObjectIdArray all = idArray(db);
+        const auto groupsOf = [&] {
+            std::vector<OdDxfGroupList> lists;
+            for (unsigned i = 0; i < all.size(); ++i)
+                lists.push_back(OdDbObjectPtr(all[i].safeOpenObject())->groups());
+            return lists;
+        };
+        const std::vector<OdDxfGroupList> before = groupsOf();
+        OdDbObjectIdArray there;
+        for (unsigned i = 0; i < all.size(); i += 3)
+            there.push_back(all[i]);
+        const OdGeVector3d shift(0.5, 2.0, 0.0);
+        odDbTransformEntities(all, OdGeMatrix3d::translation(shift));
+        odDbTransformEntities(there, OdGeMatrix3d::translation(-shift));
+        db->startUndoRecord();
+        const QByteArray after = savedText(db);
+        ASSERT_FALSE(after == read);
+        const std::vector<OdDxfGroupList> now = groupsOf();
+        std::set<OdUInt64> changed;
+        for (unsigned i = 0; i < all.size(); ++i)
+            if (!(before[i] == now[i]))
+                changed.insert(all[i].getHandle().value());
+        // Many of those moved there and back hold their values again (the
+        // flat ones); tilted ones come back off by a rounding.
+        ASSERT_LE(changed.size(), all.size() * 9 / 10);
+        ASSERT_GT(changed.size(), all.size() / 2);
+        if (copies > 2) {
+            ASSERT_GE(packedCount(db), int(all.size()) * 9 / 10) << "the step left them on packed groups";
+        }
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            for (const bool undo : {true, false}) {
+                SCOPED_TRACE(undo ? "undo" : "redo");
+                OdStaticRxObject<Modified> heard;
+                db->addReactor(&heard);
+                if (undo)
+                    db->undo();
+                else
+                    db->redo();
+                db->removeReactor(&heard);
+                EXPECT_TRUE(savedText(db) == (undo ? read : after));
+                std::set<OdUInt64> told;
+                for (const auto& entry : heard.times) {
+                    told.insert(entry.first);
+                    EXPECT_EQ(entry.second, 1) << "entity " << entry.first;
+                }
+                EXPECT_TRUE(told == changed) << told.size() << " told, " << changed.size() << " changed";
+            }
+        }
     }
 }

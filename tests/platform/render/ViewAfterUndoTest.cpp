@@ -1,0 +1,201 @@
+// A view whose cache followed a step on most of a drawing read from a file
+// and its undo and redo draws what a cache filled afresh draws, pixel for
+// pixel: the items of the changed entities drawn again on threads, all at
+// once, take the places of the old ones in the drawing's order.
+
+#include "RenderTestDrawing.h"
+
+#include "render/CHmDrawingCache.h"
+#include "render/CHmView.h"
+
+#include "drawing/OdDbEntity.h"
+#include "drawing/OdDbPolyline.h"
+#include "drawing/OdDbSolid.h"
+#include "drawing/OdGeMatrix3d.h"
+#include "drawing/OdStreamBuf.h"
+
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+using RenderTest::Drawing;
+
+namespace {
+
+// Both the followed cache and the fresh one draw on several threads from a
+// few hundred entities on, as a large drawing does.
+struct ThreadsFromFewEntities
+{
+    ThreadsFromFewEntities() { CHmDrawingCache::SetFillThreads(4, 64); }
+    ~ThreadsFromFewEntities() { CHmDrawingCache::SetFillThreads(0); }
+};
+
+struct Viewed
+{
+    std::shared_ptr<CHmDrawingCache> cache;
+    std::unique_ptr<CHmView> view;
+
+    explicit Viewed(OdDbDatabase* db)
+        : cache(std::make_shared<CHmDrawingCache>(db)), view(std::make_unique<CHmView>(cache))
+    {
+        view->SetBackground(Qt::black);
+        view->SetDeviceSize(QSize(320, 300));
+    }
+};
+
+int Differences(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int count = 0;
+    for (int row = 0; row < a.height(); ++row)
+        for (int column = 0; column < a.width(); ++column)
+            count += a.pixel(column, row) != b.pixel(column, row);
+    return count;
+}
+
+// Overlapping entities of colours 1 to 6 over 200 units square, written to
+// DXF and read back, so that they wait on their packed groups as a large
+// drawing's do.
+OdDbDatabasePtr StrewnDrawing(int count)
+{
+    Drawing drawing;
+    std::mt19937 random(11);
+    const auto coordinate = [&] { return std::uniform_real_distribution<double>(-100.0, 100.0)(random); };
+    const auto size = [&](double most) { return std::uniform_real_distribution<double>(0.2, most)(random); };
+    const auto colour = [&] { return std::uniform_int_distribution<int>(1, 6)(random); };
+    for (int i = 0; i < count; ++i) {
+        const double x = coordinate();
+        const double y = coordinate();
+        switch (i % 6) {
+        case 0:
+            drawing.Line(OdGePoint3d(x, y, 0), OdGePoint3d(x + size(20.0) - 10.0, y + size(20.0), 0), colour());
+            break;
+        case 1:
+            drawing.Circle(OdGePoint3d(x, y, 0), size(12.0), colour());
+            break;
+        case 2:
+            drawing.Arc(OdGePoint3d(x, y, 0), size(12.0), size(3.0), size(6.0), colour());
+            break;
+        case 3: {
+            OdDbSolidPtr solid = OdDbSolid::createObject();
+            const double w = size(8.0);
+            const double h = size(8.0);
+            const OdGePoint3d corners[] = {{x, y, 0}, {x + w, y, 0}, {x, y + h, 0}, {x + w, y + h, 0}};
+            for (OdUInt16 c = 0; c < 4; ++c)
+                solid->setPointAt(c, corners[c]);
+            drawing.Append(solid.get(), colour());
+            break;
+        }
+        case 4:
+            drawing.Text(OdGePoint3d(x, y, 0), size(8.0), "Room 12", colour());
+            break;
+        default: {
+            OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+            for (unsigned v = 0; v < 4; ++v)
+                polyline->addVertexAt(v, OdGePoint2d(x + v * size(4.0), y + (v % 2) * size(4.0)), v == 1 ? 0.5 : 0.0);
+            drawing.Append(polyline.get(), colour());
+            break;
+        }
+        }
+    }
+    OdMemoryStreamPtr written = OdMemoryStream::createNew();
+    drawing.db->writeFile(written, OdDb::kDxf, OdDb::kDHL_Unknown, false, 16);
+    OdDbDatabasePtr read = oddbCreateDatabase(nullptr, false);
+    read->readFile(OdMemoryStream::createNew(written->bytes()), false, nullptr);
+    return read;
+}
+
+OdDbObjectIdArray ModelSpace(OdDbDatabase* db)
+{
+    OdDbObjectIdArray ids;
+    OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject();
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+        ids.push_back(it->objectId());
+    return ids;
+}
+
+struct Case
+{
+    const char* name;
+    int count;
+    // Whether the view draws between the step and its undo (a user watching)
+    // or only after both (a script): then every entity is heard of twice.
+    bool drawnBetween;
+    // Whether the step erases some entities besides moving the others.
+    bool erases;
+};
+
+} // namespace
+
+TEST(ViewAfterUndo, ACacheThatFollowedAStepOnMostEntitiesAndItsUndoDrawsAsAFreshOne)
+{
+    const ThreadsFromFewEntities threads;
+    const Case cases[] = {
+        {"moved, drawn between", 3000, true, false},
+        {"moved, drawn after undo only", 3000, false, false},
+        {"moved and erased, drawn between", 3000, true, true},
+        {"moved and erased, drawn after undo only", 3000, false, true},
+        {"a few moved", 40, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OdDbDatabasePtr db = StrewnDrawing(c.count);
+        db->startUndoRecord();
+        Viewed followed(db.get());
+        ASSERT_TRUE(followed.view->ZoomExtents());
+        const QImage read = followed.view->Image().copy();
+        // Compared with a cache filled afresh in the same window.
+        const auto fresh = [&] {
+            Viewed afresh(db.get());
+            afresh.view->SetView(followed.view->Center(), followed.view->FieldHeight());
+            return afresh.view->Image().copy();
+        };
+        EXPECT_EQ(Differences(read, fresh()), 0) << "as read";
+
+        // Most entities moved across the drawing (into other cells of the
+        // place order), a few of them moved again, some erased.
+        const OdDbObjectIdArray all = ModelSpace(db.get());
+        OdDbObjectIdArray most;
+        OdDbObjectIdArray again;
+        for (unsigned i = 0; i < all.size(); ++i) {
+            if (c.erases && i % 7 == 3)
+                OdDbEntity::cast(all[i].openObject(OdDb::kForWrite))->erase();
+            else if (i % 9 != 0)
+                most.push_back(all[i]);
+            if (i % 11 == 1)
+                again.push_back(all[i]);
+        }
+        odDbTransformEntities(most, OdGeMatrix3d::translation(OdGeVector3d(-30.0, 45.0, 0.0)));
+        odDbTransformEntities(again, OdGeMatrix3d::translation(OdGeVector3d(12.5, -3.0, 0.0)));
+        db->startUndoRecord();
+        if (c.drawnBetween) {
+            const QImage stepped = followed.view->Image().copy();
+            EXPECT_GT(Differences(read, stepped), 100) << "the step shows";
+            EXPECT_EQ(Differences(stepped, fresh()), 0) << "after the step";
+        }
+        const QImage stepped = fresh();
+
+        db->undo();
+        const QImage undone = followed.view->Image().copy();
+        EXPECT_EQ(Differences(undone, fresh()), 0) << "after undo";
+        EXPECT_EQ(Differences(undone, read), 0) << "undo gives back the drawing as read";
+
+        db->redo();
+        const QImage redone = followed.view->Image().copy();
+        EXPECT_EQ(Differences(redone, fresh()), 0) << "after redo";
+        EXPECT_EQ(Differences(redone, stepped), 0) << "redo gives back the step";
+
+        db->undo();
+        EXPECT_EQ(Differences(followed.view->Image(), read), 0) << "after undo again";
+        // Zoomed in, where the frames ask the tree.
+        followed.view->Zoom(3.0);
+        Viewed afresh(db.get());
+        afresh.view->SetView(followed.view->Center(), followed.view->FieldHeight());
+        EXPECT_EQ(Differences(followed.view->Image(), afresh.view->Image()), 0) << "zoomed in";
+    }
+}
