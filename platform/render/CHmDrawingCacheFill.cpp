@@ -607,8 +607,28 @@ void CHmDrawingCache::Place()
         highX = std::max(highX, double(item.bounds.maxX));
         highY = std::max(highY, double(item.bounds.maxY));
     }
-    // About sixteen items a cell.
-    const size_t rows = std::clamp<size_t>(size_t(std::sqrt(double(count) / 16.0)), 1, 1024);
+    // About sixteen items a cell, but rows no lower than all but a few
+    // items are tall: an item taller than a row lies after every row, where
+    // every band of a frame reads it, and with many items to a drawing and
+    // as many more rows most of them would be.
+    size_t rows = std::clamp<size_t>(size_t(std::sqrt(double(count) / 16.0)), 1, 1024);
+    {
+        std::vector<float> heights;
+        const size_t every = std::max<size_t>(1, count / 65536);
+        heights.reserve(count / every + 1);
+        for (size_t i = 0; i < count; i += every) {
+            const Item& item = m_items.InSlot(i);
+            if (item.alive)
+                heights.push_back(item.bounds.maxY - item.bounds.minY);
+        }
+        if (!heights.empty()) {
+            const auto tall = heights.begin() + std::ptrdiff_t(heights.size() * 19 / 20);
+            std::nth_element(heights.begin(), tall, heights.end());
+            const double fit = (highY - lowY) / double(*tall);
+            if (*tall > 0.0f && std::isfinite(fit))
+                rows = std::clamp<size_t>(size_t(std::min(fit, double(rows))), 1, rows);
+        }
+    }
     double rowHeight = (highY - lowY) / double(rows);
     double columnWidth = (highX - lowX) / double(rows);
     if (!(rowHeight > 0.0) || !std::isfinite(rowHeight))
