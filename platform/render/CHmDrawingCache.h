@@ -479,15 +479,18 @@ private:
     std::vector<uint32_t> m_changed;
     // The place order: the items as they and the pools' geometry lie. The
     // drawing's extents at placing are cut into m_rows rows of cells, each
-    // row into as many cells; an item no taller than a row goes with the
+    // row into as many cells; an item no larger than a cell goes with the
     // cell of its centre (rows from the bottom up, cells from left to right,
     // the drawing's order within a cell), the others after every row. The
-    // items of a band of the picture then lie in one run of the pools.
-    // Where each row starts among the slots; then where the others start,
-    // and the end.
-    std::vector<uint32_t> m_rowStart;
+    // items of a band of the picture then lie in one run of the pools, and
+    // those of a part of it in a run for each row.
+    // Where each cell starts among the slots (m_rows * m_rows of them);
+    // then where the others start, and the end.
+    std::vector<uint32_t> m_cellStart;
     size_t m_rows = 0;
+    double m_placeLowX = 0.0;
     double m_placeLowY = 0.0;
+    double m_columnWidth = 1.0;
     double m_rowHeight = 1.0;
     // Items at m_placedItems and on were added since.
     size_t m_placedItems = 0;

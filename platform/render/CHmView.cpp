@@ -1065,18 +1065,22 @@ void CHmView::Draw(const QRect& region)
     // reads every item from memory. The runs, joined in turn, keep the
     // drawing's order, which the tree does not: what was drawn later must
     // lie on top.
-    // With the whole drawing in view, or a good part of its width, each
-    // band reads its items as the cache's pools lie, rows of it in runs of
-    // memory, rather than in the drawing's order scattered over all of it
-    // (the tree's items, sorted, then read one here and one there). Each
-    // pixel then keeps the number of the item on top, and what comes
-    // earlier in the drawing never covers what comes later: the picture is
-    // the one drawn in order. See-through items are blended in the
-    // drawing's order after the others; masks take the ordered path, as
-    // they clip what QPainter draws. A view of a narrow part of the drawing
-    // asks the tree, which finds its few items without walking whole rows.
-    const bool wide = (imageHigh.x - imageLow.x) * 8.0 >= extents.maxPoint().x - extents.minPoint().x;
-    const bool placed = (wholeInView || wide) && !cache.HasMasks() && cache.IsPlaced();
+    // With the whole drawing in view, or a good share of it in the region,
+    // each band reads its items as the cache's pools lie, a run of memory
+    // for each row of cells, rather than in the drawing's order scattered
+    // over all of it (the tree's items, sorted, then read one here and one
+    // there). Each pixel then keeps the number of the item on top, and what
+    // comes earlier in the drawing never covers what comes later: the
+    // picture is the one drawn in order. See-through items are blended in
+    // the drawing's order after the others; masks take the ordered path, as
+    // they clip what QPainter draws. A small part of the drawing (a deep
+    // zoom, a strip uncovered by a pan) asks the tree, which finds its few
+    // items without reading every item too large for a cell.
+    const double regionArea = double(region.width()) * region.height() / (mapping.scale * mapping.scale);
+    const double drawingArea
+        = (extents.maxPoint().x - extents.minPoint().x) * (extents.maxPoint().y - extents.minPoint().y);
+    const bool large = !(regionArea * 64.0 < drawingArea);
+    const bool placed = (wholeInView || large) && !cache.HasMasks() && cache.IsPlaced();
     const int stride = int(m_image.bytesPerLine() / 4);
     if (placed && m_depth.size() != size_t(stride) * size_t(m_image.height()))
         m_depth.assign(size_t(stride) * size_t(m_image.height()), 0);
