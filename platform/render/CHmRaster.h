@@ -91,16 +91,36 @@ public:
         int y0 = PixelOf(points[1]);
         if (count == 1)
             PutInClip(x0, y0, colour);
+        // Every line takes its start's pixel and its end's. A solid colour
+        // put again where the chain put it already changes nothing: the
+        // start of a short line where the last one ended is not put twice.
+        const bool solid = m_opacity == 255;
+        int endX = 0;
+        int endY = 0;
+        bool ended = false;
+        const auto line = [&](int x1, int y1) {
+            if (std::abs(x1 - x0) <= 1 && std::abs(y1 - y0) <= 1) {
+                if (!(solid && ended && x0 == endX && y0 == endY))
+                    PutInClip(x0, y0, colour);
+                if (x1 != x0 || y1 != y0)
+                    PutInClip(x1, y1, colour);
+            } else {
+                Segment(x0, y0, x1, y1, colour);
+            }
+            endX = x1;
+            endY = y1;
+            ended = true;
+        };
         for (uint32_t i = 1; i < count; ++i) {
             const int64_t* from = points + 2 * (i - 1);
             const int64_t* to = points + 2 * i;
-            Segment(x0, y0, EndPixel(from[0], to[0]), EndPixel(from[1], to[1]), colour);
+            line(EndPixel(from[0], to[0]), EndPixel(from[1], to[1]));
             x0 = PixelOf(to[0]);
             y0 = PixelOf(to[1]);
         }
         if (closed) {
             const int64_t* last = points + 2 * (count - 1);
-            Segment(x0, y0, EndPixel(last[0], points[0]), EndPixel(last[1], points[1]), colour);
+            line(EndPixel(last[0], points[0]), EndPixel(last[1], points[1]));
         }
     }
 

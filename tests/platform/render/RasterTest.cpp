@@ -174,7 +174,8 @@ TEST(Raster, LinesBeyondThePictureAreCutToItAndDrawnInBandsAsInOnePiece)
 // whole millionths, takes the pixels that Line() takes from the snapped
 // doubles one line after the other (Plot() for a single point), closing
 // lines included: ends on whole pixels, where the line's rounding of its end
-// may tip it into the pixel before, among them.
+// may tip it into the pixel before, among them; in solid colours and in
+// see-through ones.
 TEST(Raster, ChainsOfMillionthsTakeThePixelsOfTheirLines)
 {
     const QSize size(160, 120);
@@ -189,14 +190,20 @@ TEST(Raster, ChainsOfMillionthsTakeThePixelsOfTheirLines)
         const bool closed = run % 3 == 0 && count > 2;
         std::vector<int64_t> points;
         for (uint32_t i = 0; i < 2 * count; ++i) {
-            // Every other point on a whole pixel, some of them near the last.
+            // Every other point on a whole pixel; in half the runs each point
+            // a pixel or two from the last, as the pieces of small curves lie.
             const bool onWhole = (run + int(i / 2)) % 2 == 1;
             const int64_t value = onWhole ? int64_t(whole(random)) * 1000000 : coordinate(random);
-            points.push_back(run % 7 == 0 && i >= 2 ? points[i - 2] + value % 3000000 : value);
+            points.push_back(run % 2 == 0 && i >= 2 ? points[i - 2] + value % 2000000 : value);
         }
         QImage byLines = blank(size);
         QImage byChain = blank(size);
         CHmRaster lines(byLines, clip);
+        CHmRaster chain(byChain, clip);
+        // See-through colours too, which blend each time a pixel is put.
+        const uint8_t opacity = run % 5 == 0 ? uint8_t(120) : uint8_t(255);
+        lines.SetOpacity(opacity);
+        chain.SetOpacity(opacity);
         const auto snapped = [&](uint32_t i) { return double(points[i]) / 1e6; };
         double x0 = snapped(0);
         double y0 = snapped(1);
@@ -213,7 +220,7 @@ TEST(Raster, ChainsOfMillionthsTakeThePixelsOfTheirLines)
         }
         if (closed)
             lines.Line(x0, y0, snapped(0), snapped(1), kInk);
-        CHmRaster(byChain, clip).Chain(points.data(), count, closed, kInk);
+        chain.Chain(points.data(), count, closed, kInk);
         ASSERT_EQ(byChain, byLines) << "run " << run << ", " << count << " points";
     }
     // The fixture reaches the lines whose ends tip.
