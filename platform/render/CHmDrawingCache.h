@@ -231,6 +231,16 @@ public:
     // from start to end. False, leaving slots alone, when there is no place
     // order.
     bool PlacedSlotsMeeting(const CHmBox& box, std::vector<uint32_t>& found) const;
+    // The same for a walk that reads each item once: runs of slots, [first,
+    // end), whose items meet the box where MeetsInPlace() says so, and the
+    // slots of the items that meet it lying elsewhere (changed or added
+    // since they were placed).
+    bool PlacedRunsMeeting(const CHmBox& box, std::vector<std::pair<uint32_t, uint32_t>>& runs,
+                           std::vector<uint32_t>& elsewhere) const;
+    bool MeetsInPlace(const Item& item, const CHmBox& box) const
+    {
+        return item.alive && item.bounds.Intersects(box) && !m_displaced[item.number];
+    }
     bool IsPlaced() const { return m_rows > 0; }
 
     size_t ItemCount() const;

@@ -769,6 +769,21 @@ void CHmDrawingCache::Compact()
 
 bool CHmDrawingCache::PlacedSlotsMeeting(const CHmBox& box, std::vector<uint32_t>& found) const
 {
+    std::vector<std::pair<uint32_t, uint32_t>> runs;
+    std::vector<uint32_t> elsewhere;
+    if (!PlacedRunsMeeting(box, runs, elsewhere))
+        return false;
+    for (const auto& run : runs)
+        for (uint32_t slot = run.first; slot < run.second; ++slot)
+            if (MeetsInPlace(m_items.InSlot(slot), box))
+                found.push_back(slot);
+    found.insert(found.end(), elsewhere.begin(), elsewhere.end());
+    return true;
+}
+
+bool CHmDrawingCache::PlacedRunsMeeting(const CHmBox& box, std::vector<std::pair<uint32_t, uint32_t>>& runs,
+                                        std::vector<uint32_t>& found) const
+{
     Refresh();
     if (m_rows == 0)
         return false;
@@ -784,12 +799,15 @@ bool CHmDrawingCache::PlacedSlotsMeeting(const CHmBox& box, std::vector<uint32_t
     const int64_t highRow = std::min<int64_t>(cell(box.maxY - m_placeLowY, m_rowHeight) + 1, last);
     const size_t lowColumn = size_t(std::max<int64_t>(cell(box.minX - m_placeLowX, m_columnWidth) - 1, 0));
     const int64_t highColumn = std::min<int64_t>(cell(box.maxX - m_placeLowX, m_columnWidth) + 1, last);
-    const auto take = [&](size_t begin, size_t end) {
-        for (size_t slot = begin; slot < end; ++slot) {
-            const Item& item = m_items.InSlot(slot);
-            if (item.alive && item.bounds.Intersects(box) && !m_displaced[item.number])
-                found.push_back(uint32_t(slot));
-        }
+    const auto take = [&](uint32_t begin, uint32_t end) {
+        if (begin >= end)
+            return;
+        // A row's run that goes on from the last one (a band of the whole
+        // width) joins it.
+        if (!runs.empty() && runs.back().second == begin)
+            runs.back().second = end;
+        else
+            runs.emplace_back(begin, end);
     };
     if (highRow >= 0 && highColumn >= 0 && int64_t(lowColumn) <= highColumn)
         for (size_t row = lowRow; int64_t(row) <= highRow; ++row)

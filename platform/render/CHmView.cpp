@@ -1112,9 +1112,13 @@ void CHmView::Draw(const QRect& region)
     auto drawBand = [&](int band) {
         const QRect clip = bandClip(band);
         std::vector<uint32_t> items;
+        // On the placed path: the runs of slots the band walks; items then
+        // holds the slots of those lying elsewhere.
+        std::vector<std::pair<uint32_t, uint32_t>> runs;
+        const CHmBox box = bandBox(band);
         bool inOrder = true;
         if (placed) {
-            cache.PlacedSlotsMeeting(bandBox(band), items);
+            cache.PlacedRunsMeeting(box, runs, items);
             inOrder = false;
         } else if (wholeInView) {
             size_t total = 0;
@@ -1124,7 +1128,7 @@ void CHmView::Draw(const QRect& region)
             for (const auto& run : shares)
                 items.insert(items.end(), run[size_t(band)].begin(), run[size_t(band)].end());
         } else {
-            cache.Query(bandBox(band), items);
+            cache.Query(box, items);
             inOrder = false;
         }
         visited[band] = items.size();
@@ -1246,9 +1250,17 @@ void CHmView::Draw(const QRect& region)
                     raster.Line(x0, y0, snapped(mapping.X(points[0].x)), snapped(mapping.Y(points[0].y)), colour);
             }
         };
+        // Placed items lie one after another, each read once as the band
+        // walks them: the processor reads ahead by itself.
+        for (const auto& run : runs)
+            for (uint32_t slot = run.first; slot < run.second; ++slot) {
+                const CHmDrawingCache::Item& item = cache.ItemInSlot(slot);
+                if (cache.MeetsInPlace(item, box)) {
+                    ++visited[band];
+                    drawItem(item, false);
+                }
+            }
         for (size_t k = 0; k < items.size(); ++k) {
-            // Placed items lie one after another: the processor reads ahead
-            // by itself.
             if (!placed)
                 prefetch.Ahead(k);
             drawItem(placed ? cache.ItemInSlot(items[k]) : cache.ItemAt(items[k]), false);
