@@ -231,6 +231,16 @@ public:
     // from start to end. False, leaving slots alone, when there is no place
     // order.
     bool PlacedSlotsMeeting(const CHmBox& box, std::vector<uint32_t>& found) const;
+    // The same for a walk that reads each item once: runs of slots, [first,
+    // end), whose items meet the box where MeetsInPlace() says so, and the
+    // slots of the items that meet it lying elsewhere (changed or added
+    // since they were placed).
+    bool PlacedRunsMeeting(const CHmBox& box, std::vector<std::pair<uint32_t, uint32_t>>& runs,
+                           std::vector<uint32_t>& elsewhere) const;
+    bool MeetsInPlace(const Item& item, const CHmBox& box) const
+    {
+        return item.alive && item.bounds.Intersects(box) && !m_displaced[item.number];
+    }
     bool IsPlaced() const { return m_rows > 0; }
 
     size_t ItemCount() const;
@@ -479,15 +489,18 @@ private:
     std::vector<uint32_t> m_changed;
     // The place order: the items as they and the pools' geometry lie. The
     // drawing's extents at placing are cut into m_rows rows of cells, each
-    // row into as many cells; an item no taller than a row goes with the
+    // row into as many cells; an item no larger than a cell goes with the
     // cell of its centre (rows from the bottom up, cells from left to right,
     // the drawing's order within a cell), the others after every row. The
-    // items of a band of the picture then lie in one run of the pools.
-    // Where each row starts among the slots; then where the others start,
-    // and the end.
-    std::vector<uint32_t> m_rowStart;
+    // items of a band of the picture then lie in one run of the pools, and
+    // those of a part of it in a run for each row.
+    // Where each cell starts among the slots (m_rows * m_rows of them);
+    // then where the others start, and the end.
+    std::vector<uint32_t> m_cellStart;
     size_t m_rows = 0;
+    double m_placeLowX = 0.0;
     double m_placeLowY = 0.0;
+    double m_columnWidth = 1.0;
     double m_rowHeight = 1.0;
     // Items at m_placedItems and on were added since.
     size_t m_placedItems = 0;

@@ -677,7 +677,7 @@ void CHmDrawingCache::ItemTable::Arrange(const std::vector<uint32_t>& order)
 
 void CHmDrawingCache::ForgetPlaces()
 {
-    m_rowStart.clear();
+    m_cellStart = std::vector<uint32_t>();
     m_rows = 0;
     m_placedItems = 0;
     m_displaced = std::vector<bool>();
@@ -702,8 +702,29 @@ void CHmDrawingCache::Place()
         highX = std::max(highX, double(item.bounds.maxX));
         highY = std::max(highY, double(item.bounds.maxY));
     }
-    // About sixteen items a cell.
-    const size_t rows = std::clamp<size_t>(size_t(std::sqrt(double(count) / 16.0)), 1, 1024);
+    // About sixteen items a cell, but cells no smaller than all but a few
+    // items: an item taller or wider than its cell lies after every cell,
+    // where every band of a frame reads it, and with many items to a
+    // drawing and as many more cells most of them would.
+    size_t rows = std::clamp<size_t>(size_t(std::sqrt(double(count) / 16.0)), 1, 1024);
+    {
+        std::vector<double> shares;
+        const size_t every = std::max<size_t>(1, count / 65536);
+        shares.reserve(count / every + 1);
+        for (size_t i = 0; i < count; i += every) {
+            const Item& item = m_items.InSlot(i);
+            if (item.alive)
+                shares.push_back(std::max((double(item.bounds.maxY) - item.bounds.minY) / (highY - lowY),
+                                          (double(item.bounds.maxX) - item.bounds.minX) / (highX - lowX)));
+        }
+        if (!shares.empty()) {
+            const auto large = shares.begin() + std::ptrdiff_t(shares.size() * 19 / 20);
+            std::nth_element(shares.begin(), large, shares.end());
+            const double fit = 1.0 / *large;
+            if (*large > 0.0 && std::isfinite(fit))
+                rows = std::clamp<size_t>(size_t(std::min(fit, double(rows))), 1, rows);
+        }
+    }
     double rowHeight = (highY - lowY) / double(rows);
     double columnWidth = (highX - lowX) / double(rows);
     if (!(rowHeight > 0.0) || !std::isfinite(rowHeight))
@@ -723,7 +744,8 @@ void CHmDrawingCache::Place()
     for (size_t i = 0; i < count; ++i) {
         const Item& item = m_items.InSlot(i);
         size_t key = others;
-        if (item.alive && double(item.bounds.maxY) - item.bounds.minY <= rowHeight) {
+        if (item.alive && double(item.bounds.maxY) - item.bounds.minY <= rowHeight
+            && double(item.bounds.maxX) - item.bounds.minX <= columnWidth) {
             const double x = (double(item.bounds.minX) + item.bounds.maxX) / 2.0;
             const double y = (double(item.bounds.minY) + item.bounds.maxY) / 2.0;
             key = step(y - lowY, rowHeight) * rows + step(x - lowX, columnWidth);
@@ -733,17 +755,19 @@ void CHmDrawingCache::Place()
     }
     for (size_t key = 1; key < starts.size(); ++key)
         starts[key] += starts[key - 1];
-    m_rowStart.resize(rows + 2);
-    for (size_t row = 0; row <= rows; ++row)
-        m_rowStart[row] = starts[row * rows];
-    m_rowStart[rows + 1] = uint32_t(count);
+    // Where each cell starts among the slots, the others after the last
+    // cell, and the end.
+    m_cellStart.assign(starts.begin(), starts.begin() + std::ptrdiff_t(others + 1));
+    m_cellStart.push_back(uint32_t(count));
     std::vector<uint32_t> order(count);
     for (size_t i = 0; i < count; ++i)
         order[starts[keys[i]]++] = uint32_t(i);
     keys = std::vector<uint32_t>();
     m_items.Arrange(order);
     m_rows = rows;
+    m_placeLowX = lowX;
     m_placeLowY = lowY;
+    m_columnWidth = columnWidth;
     m_rowHeight = rowHeight;
     m_placedItems = count;
     m_displaced.assign(count, false);
@@ -840,27 +864,50 @@ void CHmDrawingCache::Compact()
 
 bool CHmDrawingCache::PlacedSlotsMeeting(const CHmBox& box, std::vector<uint32_t>& found) const
 {
+    std::vector<std::pair<uint32_t, uint32_t>> runs;
+    std::vector<uint32_t> elsewhere;
+    if (!PlacedRunsMeeting(box, runs, elsewhere))
+        return false;
+    for (const auto& run : runs)
+        for (uint32_t slot = run.first; slot < run.second; ++slot)
+            if (MeetsInPlace(m_items.InSlot(slot), box))
+                found.push_back(slot);
+    found.insert(found.end(), elsewhere.begin(), elsewhere.end());
+    return true;
+}
+
+bool CHmDrawingCache::PlacedRunsMeeting(const CHmBox& box, std::vector<std::pair<uint32_t, uint32_t>>& runs,
+                                        std::vector<uint32_t>& found) const
+{
     Refresh();
     if (m_rows == 0)
         return false;
-    const auto row = [this](double y) {
-        const double number = std::floor((y - m_placeLowY) / m_rowHeight);
+    // Cells as the place order counts them; -1 and rows beyond either end.
+    const auto cell = [this](double offset, double size) {
+        const double number = std::floor(offset / size);
         return number >= 0.0 ? int64_t(std::min(number, double(m_rows))) : int64_t(-1);
     };
-    // A small item's box reaches at most half a row beyond the row of its
+    // A small item's box reaches at most half a cell beyond the cell of its
     // centre.
-    const size_t lowRow = size_t(std::max<int64_t>(row(box.minY) - 1, 0));
-    const size_t highRow = size_t(std::min<int64_t>(row(box.maxY) + 1, int64_t(m_rows) - 1));
-    const auto take = [&](size_t begin, size_t end) {
-        for (size_t slot = begin; slot < end; ++slot) {
-            const Item& item = m_items.InSlot(slot);
-            if (item.alive && item.bounds.Intersects(box) && !m_displaced[item.number])
-                found.push_back(uint32_t(slot));
-        }
+    const int64_t last = int64_t(m_rows) - 1;
+    const size_t lowRow = size_t(std::max<int64_t>(cell(box.minY - m_placeLowY, m_rowHeight) - 1, 0));
+    const int64_t highRow = std::min<int64_t>(cell(box.maxY - m_placeLowY, m_rowHeight) + 1, last);
+    const size_t lowColumn = size_t(std::max<int64_t>(cell(box.minX - m_placeLowX, m_columnWidth) - 1, 0));
+    const int64_t highColumn = std::min<int64_t>(cell(box.maxX - m_placeLowX, m_columnWidth) + 1, last);
+    const auto take = [&](uint32_t begin, uint32_t end) {
+        if (begin >= end)
+            return;
+        // A row's run that goes on from the last one (a band of the whole
+        // width) joins it.
+        if (!runs.empty() && runs.back().second == begin)
+            runs.back().second = end;
+        else
+            runs.emplace_back(begin, end);
     };
-    if (lowRow <= highRow)
-        take(m_rowStart[lowRow], m_rowStart[highRow + 1]);
-    take(m_rowStart[m_rows], m_rowStart[m_rows + 1]);
+    if (highRow >= 0 && highColumn >= 0 && int64_t(lowColumn) <= highColumn)
+        for (size_t row = lowRow; int64_t(row) <= highRow; ++row)
+            take(m_cellStart[row * m_rows + lowColumn], m_cellStart[row * m_rows + size_t(highColumn) + 1]);
+    take(m_cellStart[m_rows * m_rows], m_cellStart[m_rows * m_rows + 1]);
     // Those changed since they were placed, and those added since (whose
     // slots are their numbers).
     for (uint32_t number : m_displacedItems) {

@@ -52,10 +52,85 @@ public:
     {
         if (!Clip(x0, y0, x1, y1))
             return;
-        const int ix0 = int(std::floor(x0));
-        const int iy0 = int(std::floor(y0));
-        const int ix1 = int(std::floor(x1));
-        const int iy1 = int(std::floor(y1));
+        Segment(int(std::floor(x0)), int(std::floor(y0)), int(std::floor(x1)), int(std::floor(y1)), colour);
+    }
+
+    // Device coordinates are snapped to a millionth of a pixel before they
+    // are drawn. The snapped value as a whole number of millionths; false
+    // where it is too large for that (and left as it is).
+    static bool Millionths(double value, int64_t& millionths)
+    {
+        const double scaled = value * 1e6;
+        if (!(std::fabs(scaled) < 4e15))
+            return false;
+        millionths = int64_t(scaled + (scaled < 0.0 ? -0.5 : 0.5));
+        return true;
+    }
+
+    // The pixel a snapped coordinate lies in, floor(millionths / 1e6), found
+    // without the division to a double: a whole number of millionths over a
+    // million, rounded to the nearest double, never crosses a whole pixel.
+    static int PixelOf(int64_t millionths)
+    {
+        int64_t pixel = millionths / 1000000;
+        if (pixel * 1000000 > millionths)
+            --pixel;
+        return int(pixel);
+    }
+
+    // The lines between snapped points given in millionths of a pixel (x
+    // and y by turns, none beyond kSafeMillionths either way), closed back
+    // to the first when asked: the very pixels Line() takes from the
+    // snapped doubles, one line after the other, and Plot() for a single
+    // point, with no division per point.
+    void Chain(const int64_t* points, uint32_t count, bool closed, QRgb colour)
+    {
+        if (count == 0)
+            return;
+        int x0 = PixelOf(points[0]);
+        int y0 = PixelOf(points[1]);
+        if (count == 1)
+            PutInClip(x0, y0, colour);
+        // Every line takes its start's pixel and its end's. A solid colour
+        // put again where the chain put it already changes nothing: the
+        // start of a short line where the last one ended is not put twice.
+        const bool solid = m_opacity == 255;
+        int endX = 0;
+        int endY = 0;
+        bool ended = false;
+        const auto line = [&](int x1, int y1) {
+            if (std::abs(x1 - x0) <= 1 && std::abs(y1 - y0) <= 1) {
+                if (!(solid && ended && x0 == endX && y0 == endY))
+                    PutInClip(x0, y0, colour);
+                if (x1 != x0 || y1 != y0)
+                    PutInClip(x1, y1, colour);
+            } else {
+                Segment(x0, y0, x1, y1, colour);
+            }
+            endX = x1;
+            endY = y1;
+            ended = true;
+        };
+        for (uint32_t i = 1; i < count; ++i) {
+            const int64_t* from = points + 2 * (i - 1);
+            const int64_t* to = points + 2 * i;
+            line(EndPixel(from[0], to[0]), EndPixel(from[1], to[1]));
+            x0 = PixelOf(to[0]);
+            y0 = PixelOf(to[1]);
+        }
+        if (closed) {
+            const int64_t* last = points + 2 * (count - 1);
+            line(EndPixel(last[0], points[0]), EndPixel(last[1], points[1]));
+        }
+    }
+
+    // The pixel of a point whose pixel is known.
+    void PlotPixel(int ix, int iy, QRgb colour) { PutInClip(ix, iy, colour); }
+
+    // Line() from the start's pixel to the end's, for a line wholly within
+    // the reach whose pixels are known (see kSafePixels): the same pixels.
+    void Segment(int ix0, int iy0, int ix1, int iy1, QRgb colour)
+    {
         const int64_t a = std::abs(int64_t(ix1) - ix0);
         const int64_t b = std::abs(int64_t(iy1) - iy0);
         if (a <= 1 && b <= 1) {
@@ -191,6 +266,18 @@ private:
         return first <= last;
     }
 
+    // Where Line() from one snapped coordinate to the next ends: it takes
+    // the end as start + (end - start), which stays in the end's own pixel
+    // unless the end is a whole pixel, where the rounding may tip it below.
+    static int EndPixel(int64_t from, int64_t to)
+    {
+        if (to % 1000000 != 0)
+            return PixelOf(to);
+        const double start = double(from) / 1e6;
+        const double end = double(to) / 1e6;
+        return int(std::floor(start + (end - start)));
+    }
+
     static int64_t CeilDiv(int64_t numerator, int64_t denominator)
     {
         const int64_t quotient = numerator / denominator;
@@ -279,6 +366,15 @@ private:
     }
 
     static constexpr double kReach = double(1 << 22);
+
+public:
+    // Pixels this far from the picture's corner either way lie well within
+    // the reach whatever the picture's size: a line between two of them is
+    // never cut.
+    static constexpr int kSafePixels = 1 << 21;
+    static constexpr int64_t kSafeMillionths = int64_t(kSafePixels) * 1000000;
+
+private:
 
     uint32_t* m_bits;
     int m_stride;

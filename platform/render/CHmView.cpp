@@ -19,12 +19,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -38,9 +41,128 @@ constexpr double kMaxField = 1e15;
 // The drawing threads: the picture is cut into this many bands at most.
 int bandCount()
 {
-    static const int count = int(std::min(odUsableCores(), 4u));
+    static const int count = int(std::min(odUsableCores(), 8u));
     return count;
 }
+
+// The threads that draw the bands of frames, kept from frame to frame: a
+// frame would otherwise start a thread for every band but the first, twice
+// over when it shares the items out first, sixty times a second while the
+// view zooms. Made when first needed and never ended (they wait, taking no
+// processor time, until the program ends).
+class BandWorkers
+{
+public:
+    static BandWorkers& Shared()
+    {
+        static BandWorkers* const workers = new BandWorkers();
+        return *workers;
+    }
+
+    // Runs work for bands 0 to bands - 1, the calling thread taking bands
+    // as the workers do, and waits for them all; rethrows what a band
+    // threw. False, having run nothing, when the workers are busy with
+    // another frame or no thread can be had: the caller draws without them.
+    bool Run(int bands, const std::function<void(int)>& work)
+    {
+        std::unique_lock<std::mutex> busy(m_busy, std::try_to_lock);
+        if (!busy.owns_lock())
+            return false;
+        if (!Enough(bands - 1))
+            return false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_work = &work;
+            m_bands = bands;
+            m_next = 0;
+            m_done = 0;
+            m_failure = nullptr;
+            ++m_round;
+        }
+        m_wake.notify_all();
+        Take(m_round);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_finished.wait(lock, [&] { return m_done == m_bands; });
+        m_work = nullptr;
+        const std::exception_ptr failure = std::exchange(m_failure, nullptr);
+        lock.unlock();
+        if (failure)
+            std::rethrow_exception(failure);
+        return true;
+    }
+
+private:
+    BandWorkers() = default;
+
+    // At least count workers; false when no more threads can be had.
+    bool Enough(int count)
+    {
+        try {
+            while (int(m_threads.size()) < count) {
+                m_threads.emplace_back([this] { Serve(); });
+                m_threads.back().detach();
+            }
+        } catch (const std::system_error&) {
+            return false;
+        }
+        return true;
+    }
+
+    void Serve()
+    {
+        uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_round != seen; });
+                seen = m_round;
+            }
+            Take(seen);
+        }
+    }
+
+    // Draws bands of the round until none is left.
+    void Take(uint64_t round)
+    {
+        for (;;) {
+            int band = 0;
+            const std::function<void(int)>* work = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_round != round || m_next >= m_bands)
+                    return;
+                band = m_next++;
+                work = m_work;
+            }
+            std::exception_ptr failure;
+            try {
+                (*work)(band);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (failure && !m_failure)
+                m_failure = failure;
+            if (++m_done == m_bands)
+                m_finished.notify_all();
+        }
+    }
+
+    // Held by the frame that has the workers.
+    std::mutex m_busy;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_finished;
+    // Guarded by m_mutex: the frame's work, its bands, the next band not
+    // taken, the bands done, what a band threw, and the number of the frame.
+    const std::function<void(int)>* m_work = nullptr;
+    int m_bands = 0;
+    int m_next = 0;
+    int m_done = 0;
+    std::exception_ptr m_failure;
+    uint64_t m_round = 0;
+};
 
 // The world-to-device mapping of one draw, cheap to copy into threads.
 struct Mapping
@@ -86,6 +208,38 @@ struct Deferred
     bool highlighted;
     uint32_t item;
     float width; // pixels; 0 the thinnest
+};
+
+// The cache's Look() of the primitives of a frame, the last answer kept:
+// primitives one after another mostly share their colour and layer.
+class LookOf
+{
+public:
+    LookOf(const CHmDrawingCache& cache, QRgb foreground) : m_cache(cache), m_foreground(foreground) {}
+
+    bool Of(const CHmDrawingCache::Primitive& primitive, QRgb& colour, uint16_t& linetype)
+    {
+        if (!m_known || primitive.colour != m_colour || primitive.layer != m_layer) {
+            uint16_t unused = 0;
+            m_shown = m_cache.Look(primitive, m_foreground, m_rgb, unused);
+            m_colour = primitive.colour;
+            m_layer = primitive.layer;
+            m_known = true;
+        }
+        linetype = primitive.linetype;
+        if (m_shown)
+            colour = m_rgb;
+        return m_shown;
+    }
+
+private:
+    const CHmDrawingCache& m_cache;
+    QRgb m_foreground;
+    bool m_known = false;
+    bool m_shown = false;
+    OdUInt32 m_colour = 0;
+    uint16_t m_layer = 0;
+    QRgb m_rgb = 0;
 };
 
 // A fill that hides what lies beneath it, as the device shows it.
@@ -172,10 +326,33 @@ QVector<qreal> dashPattern(const std::vector<double>& dashes, double scale)
 // exact stay as they are.
 inline double snapped(double value)
 {
-    const double millionths = value * 1e6;
-    if (!(std::fabs(millionths) < 4e15))
-        return value;
-    return double(int64_t(millionths + (millionths < 0.0 ? -0.5 : 0.5))) / 1e6;
+    int64_t millionths = 0;
+    return CHmRaster::Millionths(value, millionths) ? double(millionths) / 1e6 : value;
+}
+
+// The device points of a frame, in millionths of a pixel, this far from the
+// picture's corner at most: their pixels lie well within the raster's reach.
+constexpr int64_t kSafeMillionths = CHmRaster::kSafeMillionths;
+
+// A run of world points as device points in millionths of a pixel, x and y
+// by turns; false when one lies beyond kSafeMillionths (drawn the slower
+// way then).
+bool deviceMillionths(const Mapping& mapping, const OdGePoint2d* points, uint32_t count, std::vector<int64_t>& out)
+{
+    out.resize(size_t(count) * 2);
+    int64_t* to = out.data();
+    bool safe = true;
+    for (uint32_t i = 0; i < count; ++i) {
+        int64_t x = 0;
+        int64_t y = 0;
+        const bool known = CHmRaster::Millionths(mapping.X(points[i].x), x)
+            && CHmRaster::Millionths(mapping.Y(points[i].y), y);
+        safe = safe && known && x >= -kSafeMillionths && x <= kSafeMillionths && y >= -kSafeMillionths
+            && y <= kSafeMillionths;
+        to[2 * i] = x;
+        to[2 * i + 1] = y;
+    }
+    return safe;
 }
 
 // Texts less high than this are drawn as a line.
@@ -862,6 +1039,12 @@ void CHmView::Draw(const QRect& region)
     };
     // Runs the work of every band at once, the first on this thread.
     const auto eachBand = [&](const std::function<void(int)>& work) {
+        if (bands == 1) {
+            work(0);
+            return;
+        }
+        if (BandWorkers::Shared().Run(bands, work))
+            return;
         std::vector<std::thread> threads;
         for (int band = 1; band < bands; ++band)
             threads.emplace_back(work, band);
@@ -882,14 +1065,22 @@ void CHmView::Draw(const QRect& region)
     // reads every item from memory. The runs, joined in turn, keep the
     // drawing's order, which the tree does not: what was drawn later must
     // lie on top.
-    // With the whole drawing in view, each band reads its items as the
-    // cache's pools lie, one run of memory, rather than in the drawing's
-    // order scattered over all of it. Each pixel then keeps the number of
-    // the item on top, and what comes earlier in the drawing never covers
-    // what comes later: the picture is the one drawn in order. See-through
-    // items are blended in the drawing's order after the others; masks
-    // take the ordered path, as they clip what QPainter draws.
-    const bool placed = wholeInView && !cache.HasMasks() && cache.IsPlaced();
+    // With the whole drawing in view, or a good share of it in the region,
+    // each band reads its items as the cache's pools lie, a run of memory
+    // for each row of cells, rather than in the drawing's order scattered
+    // over all of it (the tree's items, sorted, then read one here and one
+    // there). Each pixel then keeps the number of the item on top, and what
+    // comes earlier in the drawing never covers what comes later: the
+    // picture is the one drawn in order. See-through items are blended in
+    // the drawing's order after the others; masks take the ordered path, as
+    // they clip what QPainter draws. A small part of the drawing (a deep
+    // zoom, a strip uncovered by a pan) asks the tree, which finds its few
+    // items without reading every item too large for a cell.
+    const double regionArea = double(region.width()) * region.height() / (mapping.scale * mapping.scale);
+    const double drawingArea
+        = (extents.maxPoint().x - extents.minPoint().x) * (extents.maxPoint().y - extents.minPoint().y);
+    const bool large = !(regionArea * 64.0 < drawingArea);
+    const bool placed = (wholeInView || large) && !cache.HasMasks() && cache.IsPlaced();
     const int stride = int(m_image.bytesPerLine() / 4);
     if (placed && m_depth.size() != size_t(stride) * size_t(m_image.height()))
         m_depth.assign(size_t(stride) * size_t(m_image.height()), 0);
@@ -921,9 +1112,13 @@ void CHmView::Draw(const QRect& region)
     auto drawBand = [&](int band) {
         const QRect clip = bandClip(band);
         std::vector<uint32_t> items;
+        // On the placed path: the runs of slots the band walks; items then
+        // holds the slots of those lying elsewhere.
+        std::vector<std::pair<uint32_t, uint32_t>> runs;
+        const CHmBox box = bandBox(band);
         bool inOrder = true;
         if (placed) {
-            cache.PlacedSlotsMeeting(bandBox(band), items);
+            cache.PlacedRunsMeeting(box, runs, items);
             inOrder = false;
         } else if (wholeInView) {
             size_t total = 0;
@@ -933,7 +1128,7 @@ void CHmView::Draw(const QRect& region)
             for (const auto& run : shares)
                 items.insert(items.end(), run[size_t(band)].begin(), run[size_t(band)].end());
         } else {
-            cache.Query(bandBox(band), items);
+            cache.Query(box, items);
             inOrder = false;
         }
         visited[band] = items.size();
@@ -951,6 +1146,8 @@ void CHmView::Draw(const QRect& region)
         std::vector<uint32_t> seeThrough;
         std::vector<QPointF> polygon;
         std::vector<double> crossings;
+        std::vector<int64_t> device;
+        LookOf look(cache, foreground);
         const double pixel = 1.0 / mapping.scale;
         // items: slots on the placed path, else item numbers.
         CHmFramePrefetch prefetch(cache, items, pixel, placed);
@@ -975,7 +1172,7 @@ void CHmView::Draw(const QRect& region)
                 const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(primitiveIndex);
                 QRgb colour = 0;
                 uint16_t linetype = 0;
-                if (!cache.Look(primitive, foreground, colour, linetype))
+                if (!look.Of(primitive, colour, linetype))
                     continue;
                 if (!hidden.empty() && hidden[primitive.layer])
                     continue;
@@ -988,8 +1185,15 @@ void CHmView::Draw(const QRect& region)
                 if (tiny && !(pointFigures && primitive.kind == CHmDrawingCache::kPoint)) {
                     // Under a pixel: one dot for the whole entity, placed as
                     // line ends are, so that a moved picture holds it too.
-                    raster.Plot(snapped(mapping.X((double(item.bounds.minX) + item.bounds.maxX) / 2.0)),
-                                snapped(mapping.Y((double(item.bounds.minY) + item.bounds.maxY) / 2.0)), colour);
+                    const double x = mapping.X((double(item.bounds.minX) + item.bounds.maxX) / 2.0);
+                    const double y = mapping.Y((double(item.bounds.minY) + item.bounds.maxY) / 2.0);
+                    int64_t mx = 0;
+                    int64_t my = 0;
+                    if (CHmRaster::Millionths(x, mx) && CHmRaster::Millionths(y, my) && std::abs(mx) <= kSafeMillionths
+                        && std::abs(my) <= kSafeMillionths)
+                        raster.PlotPixel(CHmRaster::PixelOf(mx), CHmRaster::PixelOf(my), colour);
+                    else
+                        raster.Plot(snapped(x), snapped(y), colour);
                     break;
                 }
                 const float width = weightPixels(primitive);
@@ -1024,6 +1228,13 @@ void CHmView::Draw(const QRect& region)
                         raster.Plot(snapped(mapping.X(points[0].x)), snapped(mapping.Y(points[0].y)), colour);
                     continue;
                 }
+                if (count == 0)
+                    continue;
+                const bool closed = primitive.kind == CHmDrawingCache::kClosedPolyline && primitive.count > 2;
+                if (deviceMillionths(mapping, points, count, device)) {
+                    raster.Chain(device.data(), count, closed, colour);
+                    continue;
+                }
                 double x0 = snapped(mapping.X(points[0].x));
                 double y0 = snapped(mapping.Y(points[0].y));
                 if (count == 1)
@@ -1035,13 +1246,21 @@ void CHmView::Draw(const QRect& region)
                     x0 = x1;
                     y0 = y1;
                 }
-                if (primitive.kind == CHmDrawingCache::kClosedPolyline && primitive.count > 2)
+                if (closed)
                     raster.Line(x0, y0, snapped(mapping.X(points[0].x)), snapped(mapping.Y(points[0].y)), colour);
             }
         };
+        // Placed items lie one after another, each read once as the band
+        // walks them: the processor reads ahead by itself.
+        for (const auto& run : runs)
+            for (uint32_t slot = run.first; slot < run.second; ++slot) {
+                const CHmDrawingCache::Item& item = cache.ItemInSlot(slot);
+                if (cache.MeetsInPlace(item, box)) {
+                    ++visited[band];
+                    drawItem(item, false);
+                }
+            }
         for (size_t k = 0; k < items.size(); ++k) {
-            // Placed items lie one after another: the processor reads ahead
-            // by itself.
             if (!placed)
                 prefetch.Ahead(k);
             drawItem(placed ? cache.ItemInSlot(items[k]) : cache.ItemAt(items[k]), false);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -167,4 +168,87 @@ TEST(Raster, LinesBeyondThePictureAreCutToItAndDrawnInBandsAsInOnePiece)
                     .Line(line.x0, line.y0, line.x1, line.y1, kInk);
         EXPECT_EQ(banded, whole) << "line from (" << line.x0 << ", " << line.y0 << ")";
     }
+}
+
+// A run of lines between points snapped to millionths of a pixel, given as
+// whole millionths, takes the pixels that Line() takes from the snapped
+// doubles one line after the other (Plot() for a single point), closing
+// lines included: ends on whole pixels, where the line's rounding of its end
+// may tip it into the pixel before, among them; in solid colours and in
+// see-through ones.
+TEST(Raster, ChainsOfMillionthsTakeThePixelsOfTheirLines)
+{
+    const QSize size(160, 120);
+    const QRect clip(0, 0, size.width(), size.height());
+    std::mt19937_64 random(11);
+    std::uniform_int_distribution<int64_t> coordinate(-60000000, 220000000);
+    std::uniform_int_distribution<int> whole(-60, 220);
+    std::uniform_int_distribution<int> length(1, 9);
+    int tipped = 0;
+    for (int run = 0; run < 4000; ++run) {
+        const uint32_t count = uint32_t(length(random));
+        const bool closed = run % 3 == 0 && count > 2;
+        std::vector<int64_t> points;
+        for (uint32_t i = 0; i < 2 * count; ++i) {
+            // Every other point on a whole pixel; in half the runs each point
+            // a pixel or two from the last, as the pieces of small curves lie.
+            const bool onWhole = (run + int(i / 2)) % 2 == 1;
+            const int64_t value = onWhole ? int64_t(whole(random)) * 1000000 : coordinate(random);
+            points.push_back(run % 2 == 0 && i >= 2 ? points[i - 2] + value % 2000000 : value);
+        }
+        QImage byLines = blank(size);
+        QImage byChain = blank(size);
+        CHmRaster lines(byLines, clip);
+        CHmRaster chain(byChain, clip);
+        // See-through colours too, which blend each time a pixel is put.
+        const uint8_t opacity = run % 5 == 0 ? uint8_t(120) : uint8_t(255);
+        lines.SetOpacity(opacity);
+        chain.SetOpacity(opacity);
+        const auto snapped = [&](uint32_t i) { return double(points[i]) / 1e6; };
+        double x0 = snapped(0);
+        double y0 = snapped(1);
+        if (count == 1)
+            lines.Plot(x0, y0, kInk);
+        for (uint32_t i = 1; i < count; ++i) {
+            const double x1 = snapped(2 * i);
+            const double y1 = snapped(2 * i + 1);
+            lines.Line(x0, y0, x1, y1, kInk);
+            // Where the end's own pixel and the line's end part.
+            tipped += int(std::floor(x0 + (x1 - x0)) != std::floor(x1));
+            x0 = x1;
+            y0 = y1;
+        }
+        if (closed)
+            lines.Line(x0, y0, snapped(0), snapped(1), kInk);
+        chain.Chain(points.data(), count, closed, kInk);
+        ASSERT_EQ(byChain, byLines) << "run " << run << ", " << count << " points";
+    }
+    // The fixture reaches the lines whose ends tip.
+    EXPECT_GT(tipped, 10);
+}
+
+// Millionths and pixels of snapped coordinates: the pixel is the floor of
+// the snapped double, on both sides of zero and on whole pixels.
+TEST(Raster, PixelsOfMillionthsAreTheFloorsOfTheSnappedCoordinates)
+{
+    const struct
+    {
+        double value;
+        int64_t millionths;
+        int pixel;
+    } cases[] = {
+        {0.0, 0, 0},           {0.4999994, 499999, 0},   {0.9999996, 1000000, 1}, {-0.0000004, 0, 0},
+        {-0.0000006, -1, -1},  {-1.0, -1000000, -1},     {-1.0000004, -1000000, -1}, {2.5, 2500000, 2},
+        {-2.5, -2500000, -3},  {1e9 + 0.25, 1000000000250000, 1000000000},
+    };
+    for (const auto& test : cases) {
+        int64_t millionths = 0;
+        ASSERT_TRUE(CHmRaster::Millionths(test.value, millionths)) << test.value;
+        EXPECT_EQ(millionths, test.millionths) << test.value;
+        EXPECT_EQ(CHmRaster::PixelOf(millionths), test.pixel) << test.value;
+        EXPECT_EQ(CHmRaster::PixelOf(millionths), int(std::floor(double(millionths) / 1e6))) << test.value;
+    }
+    int64_t millionths = 0;
+    EXPECT_FALSE(CHmRaster::Millionths(5e9, millionths));
+    EXPECT_FALSE(CHmRaster::Millionths(std::nan(""), millionths));
 }
