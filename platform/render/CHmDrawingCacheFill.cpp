@@ -105,8 +105,6 @@ struct CHmDrawingCache::FillPart
     size_t end = 0;
     // The entities that have an item, drawn or left to the calling thread.
     size_t present = 0;
-    // Those of them drawn here that show.
-    size_t alive = 0;
     // Texts among the entities, counted by class to set room aside.
     size_t texts = 0;
     // Per entity of the run.
@@ -116,6 +114,10 @@ struct CHmDrawingCache::FillPart
     std::vector<size_t> patternPending;
     // The items of the built ones, in order, numbered into the pools.
     CHmLargeVector<Item> items;
+    // Set: where the items go instead, each at the place of its run's
+    // entities that have one (those left to the calling thread keep theirs
+    // empty), rather than into items.
+    Item* into = nullptr;
     Builder::Pools pools;
 };
 
@@ -139,7 +141,7 @@ void CHmDrawingCache::PrepareThreads(NameTable& layers, NameTable& linetypes)
     linetypes.Read(m_db->getLinetypeTableId());
 }
 
-void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<std::pair<CHmBox, uint32_t>>& entries)
+void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
 {
     NameTable layers;
     NameTable linetypes;
@@ -150,7 +152,6 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
     // over and over on large drawings. Memory reserved and never written is
     // not resident.
     m_items.reserve(count);
-    entries.reserve(count);
     m_itemOf.Reserve(count, m_items);
 
     unsigned threads = g_fillThreads ? g_fillThreads.load() : odUsableCores();
@@ -182,15 +183,22 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
             item.id = OdDbObjectId(stub);
             const OdDbLentGroups lending(alone ? entity.get() : nullptr, lent);
             builder.BuildItem(item, *entity);
-            AddItem(item, &entries);
+            AddItem(item);
         }
         return;
     }
 
+    // The runs write their items into the cache's table at the places of
+    // their entities: a table of items beside it per run would hold every
+    // item twice while they are joined. Entities without an item leave gaps,
+    // closed up afterwards.
+    m_items.resize(count);
+    Item* const table = &m_items.InSlot(0);
     std::vector<FillPart> parts(threads);
     for (unsigned t = 0; t < threads; ++t) {
         parts[t].begin = count * t / threads;
         parts[t].end = count * (t + 1) / threads;
+        parts[t].into = table + parts[t].begin;
     }
     // The first run draws into the cache's own pools, set aside for the
     // whole block: fresh memory is costly, and its share needs no copy.
@@ -221,11 +229,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
     std::vector<size_t> firstPoint(threads);
     std::vector<size_t> firstText(threads);
     std::vector<size_t> firstCurve(threads);
-    std::vector<size_t> firstEntry(threads);
-    size_t alive = entries.size();
     for (unsigned t = 0; t < threads; ++t) {
-        firstEntry[t] = alive;
-        alive += parts[t].alive;
         firstItem[t] = items;
         firstPrimitive[t] = primitives;
         firstPoint[t] = points;
@@ -248,17 +252,16 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
     // pool given back once copied: at its peak, the fill holds one pool
     // twice, not every pool. Fresh pages are costly: each pool grows aside
     // while the one before is copied.
-    // The items first, with the item table filled from the entities by every
-    // thread at once, and the entries of the tree.
+    // The items first: each run's moved up to its place (a run's items
+    // only move towards the start, and the runs before it have moved
+    // already), then numbered, with the item table filled from the entities
+    // by every thread at once.
+    for (unsigned t = 0; t < threads; ++t)
+        if (firstItem[t] != parts[t].begin)
+            std::move(table + parts[t].begin, table + parts[t].begin + parts[t].present, table + firstItem[t]);
+    m_items.resize(items);
     CHmLargeVector<OdDbStub*> stubs;
-    OnThreads(3, [&](unsigned which) {
-        if (which == 0)
-            m_items.resize(items);
-        else if (which == 1)
-            entries.resize(alive);
-        else
-            stubs.resize(items);
-    });
+    stubs.resize(items);
     const StubsOfItems numbered{stubs};
     std::future<void> growing = Aside([&] { m_primitives.resize(primitives); });
     OnThreads(threads, [&](unsigned t) {
@@ -271,23 +274,18 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
             m_itemOf.SetShared(entities[i], index, numbered);
             ++index;
         }
-        // The items, with the places of those left to this thread kept.
-        auto entry = entries.begin() + std::ptrdiff_t(firstEntry[t]);
+        // The items numbered into the cache's pools; those left to this
+        // thread keep their places.
         index = uint32_t(firstItem[t]);
-        size_t built = 0;
         for (const FillPart::Fate fate : part.fates) {
             if (fate == FillPart::kBuilt) {
                 Item& item = m_items[index];
-                item = part.items[built++];
                 item.number = index;
                 item.firstPrimitive += uint32_t(firstPrimitive[t]);
-                if (item.alive)
-                    *entry++ = std::make_pair(item.bounds, index);
             }
             if (fate != FillPart::kAbsent)
                 ++index;
         }
-        part.items = CHmLargeVector<Item>();
     });
     // The first run's pools are the cache's own, in place already.
     growing.get();
@@ -351,8 +349,6 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
                 item.number = index;
                 if (!entity.isNull())
                     builder.BuildItem(item, *entity);
-                if (item.alive)
-                    entries.emplace_back(item.bounds, index);
             }
             ++index;
         }
@@ -368,6 +364,7 @@ void CHmDrawingCache::FillRun(FillPart& part, const std::vector<OdDbStub*>& enti
     own.begin = part.begin;
     own.end = part.end;
     own.pools = std::move(part.pools);
+    own.into = part.into;
     FillRunInto(own, entities, layers, linetypes);
     part = std::move(own);
 }
@@ -377,7 +374,8 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
 {
     const size_t count = part.end - part.begin;
     part.fates.assign(count, FillPart::kAbsent);
-    part.items.reserve(count);
+    if (!part.into)
+        part.items.reserve(count);
     Builder::Pools& pools = part.pools;
     pools.primitives.reserve(count);
     pools.points.reserve(count * kPointsReserved);
@@ -419,11 +417,12 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
         const OdDbLentGroups lending(entity.get(), lent);
         try {
             builder.BuildItem(item, *entity);
-            part.items.push_back(item);
+            if (part.into)
+                part.into[part.present] = item;
+            else
+                part.items.push_back(item);
             part.fates[i] = FillPart::kBuilt;
             ++part.present;
-            if (item.alive)
-                ++part.alive;
             if (builder.TakePatternPending())
                 part.patternPending.push_back(i);
         } catch (const Builder::Deferred&) {
@@ -569,14 +568,30 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
 
 void CHmDrawingCache::ItemTable::Arrange(const std::vector<uint32_t>& order)
 {
-    CHmLargeVector<Item> placed;
-    placed.resize(order.size());
-    std::vector<uint32_t> slotOf(order.size());
-    for (size_t slot = 0; slot < order.size(); ++slot) {
-        placed[slot] = m_slots[order[slot]];
-        slotOf[placed[slot].number] = uint32_t(slot);
+    // In place, a cycle of the order at a time: a second table of the items
+    // would hold them all twice.
+    const size_t count = order.size();
+    std::vector<bool> done(count, false);
+    for (size_t start = 0; start < count; ++start) {
+        if (done[start])
+            continue;
+        const Item held = m_slots[start];
+        size_t slot = start;
+        for (;;) {
+            done[slot] = true;
+            const size_t from = order[slot];
+            if (from == start) {
+                m_slots[slot] = held;
+                break;
+            }
+            m_slots[slot] = m_slots[from];
+            slot = from;
+        }
     }
-    m_slots.swap(placed);
+    done = std::vector<bool>();
+    std::vector<uint32_t> slotOf(count);
+    for (size_t slot = 0; slot < count; ++slot)
+        slotOf[m_slots[slot].number] = uint32_t(slot);
     m_slotOf.swap(slotOf);
 }
 
