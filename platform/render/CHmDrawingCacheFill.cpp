@@ -67,34 +67,6 @@ void OnThreads(unsigned count, const Job& job)
         run.get();
 }
 
-// Runs job on a thread of its own (here, when there is none to be had); the
-// future waits for it.
-template <class Job>
-std::future<void> Aside(Job job)
-{
-    try {
-        return std::async(std::launch::async, std::move(job));
-    } catch (const std::system_error&) {
-        job();
-        std::promise<void> done;
-        done.set_value();
-        return done.get_future();
-    }
-}
-
-// Item numbers to stubs for the item table, while the items are not in
-// place yet.
-struct StubsOfItems
-{
-    struct Key
-    {
-        OdDbObjectId id;
-    };
-    const CHmLargeVector<OdDbStub*>& stubs;
-
-    Key operator[](size_t number) const { return Key{OdDbObjectId(stubs[number])}; }
-};
-
 } // namespace
 
 struct CHmDrawingCache::FillPart
@@ -115,8 +87,8 @@ struct CHmDrawingCache::FillPart
     // The items of the built ones, in order, numbered into the pools.
     CHmLargeVector<Item> items;
     // Set: where the items go instead, each at the place of its run's
-    // entities that have one (those left to the calling thread keep theirs
-    // empty), rather than into items.
+    // entities that have one (those left to the calling thread hold only
+    // their entity), rather than into items.
     Item* into = nullptr;
     Builder::Pools pools;
 };
@@ -260,18 +232,13 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         if (firstItem[t] != parts[t].begin)
             std::move(table + parts[t].begin, table + parts[t].begin + parts[t].present, table + firstItem[t]);
     m_items.resize(items);
-    CHmLargeVector<OdDbStub*> stubs;
-    stubs.resize(items);
-    const StubsOfItems numbered{stubs};
-    std::future<void> growing = Aside([&] { m_primitives.resize(primitives); });
     OnThreads(threads, [&](unsigned t) {
         FillPart& part = parts[t];
         uint32_t index = uint32_t(firstItem[t]);
         for (size_t i = part.begin; i < part.end; ++i) {
             if (part.fates[i - part.begin] == FillPart::kAbsent)
                 continue;
-            stubs[index] = entities[i];
-            m_itemOf.SetShared(entities[i], index, numbered);
+            m_itemOf.SetShared(entities[i], index, m_items);
             ++index;
         }
         // The items numbered into the cache's pools; those left to this
@@ -287,39 +254,44 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
                 ++index;
         }
     });
-    // The first run's pools are the cache's own, in place already.
-    growing.get();
-    growing = Aside([&] { m_points.resize(points); });
-    OnThreads(threads, [&](unsigned t) {
-        CHmLargeVector<Primitive>& own = parts[t].pools.primitives;
-        const uint32_t pointShift = uint32_t(firstPoint[t]);
-        const uint32_t textShift = uint32_t(firstText[t]);
-        const uint32_t curveShift = uint32_t(firstCurve[t]);
-        Primitive* out = m_primitives.data() + firstPrimitive[t];
-        for (Primitive primitive : own) {
-            primitive.first += primitive.kind == kText ? textShift : primitive.kind == kCurve ? curveShift : pointShift;
-            *out++ = primitive;
-        }
-        own = CHmLargeVector<Primitive>();
-    });
-    // Each run's part of a pool moved into the cache's, and given back.
-    const auto join = [&](auto member, auto& pool, const std::vector<size_t>& first) {
-        OnThreads(threads, [&](unsigned t) {
+    // Each run's part of a pool goes after the parts before it, copied by
+    // every thread a share each, and is given back at once: the pool grows
+    // by a part at a time, so that at its peak the join holds one run's part
+    // twice rather than every run's. The first run's part is the pool itself.
+    const auto join = [&](auto member, auto& pool, const std::vector<size_t>& first, size_t total, const auto& put) {
+        pool.reserve(total);
+        for (unsigned t = 1; t < threads; ++t) {
             auto& own = parts[t].pools.*member;
-            std::move(own.begin(), own.end(), pool.begin() + std::ptrdiff_t(first[t]));
+            const size_t size = own.size();
+            pool.resize(first[t] + size);
+            OnThreads(threads, [&](unsigned share) {
+                const size_t from = size * share / threads;
+                const size_t to = size * (share + 1) / threads;
+                put(own, from, to, pool.begin() + std::ptrdiff_t(first[t] + from), t);
+            });
             own = std::decay_t<decltype(own)>();
-        });
+        }
     };
-    growing.get();
-    growing = Aside([&] { m_texts.resize(texts); });
-    join(&Builder::Pools::points, m_points, firstPoint);
-    growing.get();
-    growing = Aside([&] { m_curves.resize(curves); });
-    join(&Builder::Pools::texts, m_texts, firstText);
-    growing.get();
-    join(&Builder::Pools::curves, m_curves, firstCurve);
+    const auto move = [](auto& own, size_t from, size_t to, auto out, unsigned) {
+        std::move(own.begin() + std::ptrdiff_t(from), own.begin() + std::ptrdiff_t(to), out);
+    };
+    join(&Builder::Pools::primitives, m_primitives, firstPrimitive, primitives,
+         [&](const CHmLargeVector<Primitive>& own, size_t from, size_t to, auto out, unsigned t) {
+             const uint32_t pointShift = uint32_t(firstPoint[t]);
+             const uint32_t textShift = uint32_t(firstText[t]);
+             const uint32_t curveShift = uint32_t(firstCurve[t]);
+             for (size_t i = from; i < to; ++i) {
+                 Primitive primitive = own[i];
+                 primitive.first += primitive.kind == kText    ? textShift
+                                    : primitive.kind == kCurve ? curveShift
+                                                               : pointShift;
+                 *out++ = primitive;
+             }
+         });
+    join(&Builder::Pools::points, m_points, firstPoint, points, move);
+    join(&Builder::Pools::texts, m_texts, firstText, texts, move);
+    join(&Builder::Pools::curves, m_curves, firstCurve, curves, move);
     m_itemOf.AddSize(items);
-    stubs = CHmLargeVector<OdDbStub*>();
 
     Builder builder(*this, &layers, &linetypes);
     for (unsigned t = 0; t < threads; ++t) {
@@ -398,6 +370,8 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
         const OdRxClass* type = stub->objectClass();
         if (!Builder::ReadsOnlyItself(type)) {
             if (type->isDerivedFrom(OdDbEntity::desc())) {
+                if (part.into)
+                    part.into[part.present].id = OdDbObjectId(stub);
                 part.fates[i] = FillPart::kDeferred;
                 ++part.present;
             }
@@ -430,6 +404,8 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
             pools.points.resize(points);
             pools.texts.resize(texts);
             pools.curves.resize(curves);
+            if (part.into)
+                part.into[part.present].id = OdDbObjectId(stub);
             part.fates[i] = FillPart::kDeferred;
             ++part.present;
         }
