@@ -220,10 +220,6 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         texts += parts[t].pools.texts.size();
         curves += parts[t].pools.curves.size();
     }
-    // The pools are put together one after another, each run's part of a
-    // pool given back once copied: at its peak, the fill holds one pool
-    // twice, not every pool. Fresh pages are costly: each pool grows aside
-    // while the one before is copied.
     // The items first: each run's moved up to its place (a run's items
     // only move towards the start, and the runs before it have moved
     // already), then numbered, with the item table filled from the entities

@@ -6,8 +6,9 @@
 namespace {
 
 // About this many items a cell: a query of a small box tests a few dozen.
-constexpr double kItemsPerCell = 8.0;
-// At most this many cells along a side (four million cells in all).
+constexpr double kItemsPerCell = 4.0;
+// At most this many cells along a side of the finest grid (four million
+// cells in all).
 constexpr size_t kMostCellsAlong = 2048;
 // Loose items a query tests one by one before the grid is built anew: a
 // sixteenth of the items, and never fewer than this.
@@ -15,20 +16,20 @@ constexpr size_t kLooseFloor = 4096;
 
 } // namespace
 
-size_t CHmSpatialIndex::Column(double x) const
+size_t CHmSpatialIndex::Level::Column(double x, double lowX) const
 {
-    const double number = std::floor((x - m_lowX) / m_cellWidth);
+    const double number = std::floor((x - lowX) / cellWidth);
     if (!(number >= 0.0))
         return 0;
-    return size_t(std::min(number, double(m_columns - 1)));
+    return size_t(std::min(number, double(columns - 1)));
 }
 
-size_t CHmSpatialIndex::Row(double y) const
+size_t CHmSpatialIndex::Level::Row(double y, double lowY) const
 {
-    const double number = std::floor((y - m_lowY) / m_cellHeight);
+    const double number = std::floor((y - lowY) / cellHeight);
     if (!(number >= 0.0))
         return 0;
-    return size_t(std::min(number, double(m_rows - 1)));
+    return size_t(std::min(number, double(rows - 1)));
 }
 
 void CHmSpatialIndex::Load(const Source& source)
@@ -53,22 +54,32 @@ void CHmSpatialIndex::Load(const Source& source)
         highX = std::max(highX, double(box->maxX));
         highY = std::max(highY, double(box->maxY));
     }
-    const size_t along
-        = std::clamp<size_t>(size_t(std::sqrt(double(alive) / kItemsPerCell)), 1, kMostCellsAlong);
-    m_columns = along;
-    m_rows = along;
     m_lowX = std::isfinite(lowX) ? lowX : 0.0;
     m_lowY = std::isfinite(lowY) ? lowY : 0.0;
-    m_cellWidth = (highX - lowX) / double(along);
-    m_cellHeight = (highY - lowY) / double(along);
-    if (!(m_cellWidth > 0.0) || !std::isfinite(m_cellWidth))
-        m_cellWidth = 1.0;
-    if (!(m_cellHeight > 0.0) || !std::isfinite(m_cellHeight))
-        m_cellHeight = 1.0;
+    const double width = highX - lowX;
+    const double height = highY - lowY;
+    m_levels.clear();
+    size_t cells = 0;
+    for (size_t along = std::clamp<size_t>(size_t(std::sqrt(double(alive) / kItemsPerCell)), 1, kMostCellsAlong);;
+         along = std::max<size_t>(1, (along + 1) / 2)) {
+        Level level;
+        level.columns = along;
+        level.rows = along;
+        level.cellWidth = width / double(along);
+        level.cellHeight = height / double(along);
+        if (!(level.cellWidth > 0.0) || !std::isfinite(level.cellWidth))
+            level.cellWidth = 1.0;
+        if (!(level.cellHeight > 0.0) || !std::isfinite(level.cellHeight))
+            level.cellHeight = 1.0;
+        level.firstCell = cells;
+        cells += along * along;
+        m_levels.push_back(level);
+        if (along == 1)
+            break;
+    }
 
-    // The cell of each item that fits one, counted, then the items sorted
-    // into their cells in the order of their numbers.
-    const size_t cells = m_columns * m_rows;
+    // The cell of each item, counted, then the items sorted into their cells
+    // in the order of their numbers.
     const uint32_t kNone = UINT32_MAX;
     std::vector<uint32_t> cellOf(count, kNone);
     m_cellStart.assign(cells + 1, 0);
@@ -76,14 +87,20 @@ void CHmSpatialIndex::Load(const Source& source)
         const CHmBox* box = source.BoundsOf(item);
         if (!box)
             continue;
-        const double width = double(box->maxX) - box->minX;
-        const double height = double(box->maxY) - box->minY;
-        if (!(width <= m_cellWidth) || !(height <= m_cellHeight)) {
-            m_large.push_back(item);
+        const double w = double(box->maxX) - box->minX;
+        const double h = double(box->maxY) - box->minY;
+        const Level* home = nullptr;
+        for (const Level& level : m_levels)
+            if (w <= level.cellWidth && h <= level.cellHeight) {
+                home = &level;
+                break;
+            }
+        if (!home) {
+            m_large.push_back(item); // not finite
             continue;
         }
-        const size_t cell = Row((double(box->minY) + box->maxY) / 2.0) * m_columns
-            + Column((double(box->minX) + box->maxX) / 2.0);
+        const size_t cell = home->firstCell + home->Row((double(box->minY) + box->maxY) / 2.0, m_lowY) * home->columns
+            + home->Column((double(box->minX) + box->maxX) / 2.0, m_lowX);
         cellOf[item] = uint32_t(cell);
         ++m_cellStart[cell + 1];
     }
@@ -119,16 +136,20 @@ void CHmSpatialIndex::Query(const CHmBox& box, const Source& source, std::vector
             items.push_back(item);
     };
     const auto loose = [this](uint32_t item) { return item < m_isLoose.size() && m_isLoose[item]; };
-    if (!m_cellStart.empty()) {
-        // An item in a cell reaches at most half a cell beyond it: the cells
-        // of the box grown by a whole cell hold every one that meets it.
-        const size_t left = Column(double(box.minX) - m_cellWidth);
-        const size_t right = Column(double(box.maxX) + m_cellWidth);
-        const size_t bottom = Row(double(box.minY) - m_cellHeight);
-        const size_t top = Row(double(box.maxY) + m_cellHeight);
+    for (const Level& level : m_levels) {
+        // An item of the level is no wider than its cells: it reaches at
+        // most half a cell beyond the cell of its centre (a hair more, for
+        // the rounding of its centre).
+        const double reachX = level.cellWidth * 0.5000001;
+        const double reachY = level.cellHeight * 0.5000001;
+        const size_t left = level.Column(double(box.minX) - reachX, m_lowX);
+        const size_t right = level.Column(double(box.maxX) + reachX, m_lowX);
+        const size_t bottom = level.Row(double(box.minY) - reachY, m_lowY);
+        const size_t top = level.Row(double(box.maxY) + reachY, m_lowY);
         for (size_t row = bottom; row <= top; ++row) {
-            const uint32_t* from = m_members.data() + m_cellStart[row * m_columns + left];
-            const uint32_t* to = m_members.data() + m_cellStart[row * m_columns + right + 1];
+            const size_t first = level.firstCell + row * level.columns;
+            const uint32_t* from = m_members.data() + m_cellStart[first + left];
+            const uint32_t* to = m_members.data() + m_cellStart[first + right + 1];
             for (; from != to; ++from)
                 if (!loose(*from))
                     test(*from);

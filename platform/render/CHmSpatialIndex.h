@@ -1,11 +1,12 @@
 #pragma once
 
-// The display cache's items by where they lie: a grid of cells over the
+// The display cache's items by where they lie: grids of cells over the
 // block's extents, each holding the numbers of the items whose centre lies
-// in it. An item larger than a cell is kept in a list of its own. The index
-// keeps no boxes: it reads each item's bounds from the cache when asked
-// (through a Source), so that it costs four bytes an item and is built in
-// one walk over them.
+// in it. Each grid's cells are four times as wide and high as the one
+// below it, up to a single cell; an item goes into the finest grid whose
+// cells are no narrower and no lower than it. The index keeps no boxes: it
+// reads each item's bounds from the cache when asked (through a Source), so
+// that it costs four bytes an item and is built in two walks over them.
 //
 // An item that changed after the grid was built is taken out of its cell
 // (loosened) and kept in a list of loose items, which a query tests one by
@@ -41,20 +42,28 @@ public:
     size_t MemoryBytes() const;
 
 private:
-    size_t Column(double x) const;
-    size_t Row(double y) const;
+    struct Level
+    {
+        size_t columns = 1;
+        size_t rows = 1;
+        double cellWidth = 1.0;
+        double cellHeight = 1.0;
+        // The number of its first cell among all cells.
+        size_t firstCell = 0;
 
-    // Cells from the bottom up, each row from left to right.
-    size_t m_columns = 0;
-    size_t m_rows = 0;
+        size_t Column(double x, double lowX) const;
+        size_t Row(double y, double lowY) const;
+    };
+
+    // Finest first.
+    std::vector<Level> m_levels;
     double m_lowX = 0.0;
     double m_lowY = 0.0;
-    double m_cellWidth = 1.0;
-    double m_cellHeight = 1.0;
-    // Where each cell's numbers start in m_members, and the end.
+    // Where each cell's numbers start in m_members, and the end; the cells
+    // of each level from the bottom up, each row from left to right.
     std::vector<uint32_t> m_cellStart;
     std::vector<uint32_t> m_members;
-    // Items too large for a cell (or not finite), tested one by one.
+    // Items whose bounds are not finite, tested one by one.
     std::vector<uint32_t> m_large;
     // Items changed or added since the grid was built, and per item whether
     // it is among them (its cell entry, if any, is then passed over).
