@@ -19,11 +19,9 @@
 #include <QtCore/QFile>
 
 #include <algorithm>
+#include <new>
 #include <cmath>
-#include <chrono>
-#include <future>
 #include <system_error>
-#include <thread>
 
 namespace {
 
@@ -109,6 +107,134 @@ CHmTextShape::Frame CHmDrawingCache::TextLine::Place(double inkLeft, double inkW
     const OdGeVector2d upright = frame.y - lean;
     frame.origin = origin + frame.x * u + upright * v;
     return frame;
+}
+
+CHmDrawingCache::TextRecord::TextRecord(const TextRecord& other) : m_inline{}, byAdvance(false), bold(false), cornersGiven(false)
+{
+    *this = other;
+}
+
+CHmDrawingCache::TextRecord::TextRecord(TextRecord&& other) noexcept
+    : m_inline{}, byAdvance(false), bold(false), cornersGiven(false)
+{
+    *this = std::move(other);
+}
+
+CHmDrawingCache::TextRecord::~TextRecord()
+{
+    Release();
+}
+
+void CHmDrawingCache::TextRecord::Release()
+{
+    if (m_length > kInline)
+        m_long.~QString();
+    m_length = 0;
+}
+
+void CHmDrawingCache::TextRecord::CopyPlacement(const TextRecord& other)
+{
+    origin = other.origin;
+    xAxis = other.xAxis;
+    yAxis = other.yAxis;
+    end = other.end;
+    std::copy(other.box, other.box + 4, box);
+    horizontal = other.horizontal;
+    vertical = other.vertical;
+    byAdvance = other.byAdvance;
+    bold = other.bold;
+    cornersGiven = other.cornersGiven;
+}
+
+CHmDrawingCache::TextRecord& CHmDrawingCache::TextRecord::operator=(const TextRecord& other)
+{
+    if (this == &other)
+        return *this;
+    Release();
+    if (other.m_length > kInline)
+        new (&m_long) QString(other.m_long);
+    else
+        std::copy(other.m_inline, other.m_inline + kInline, m_inline);
+    m_length = other.m_length;
+    CopyPlacement(other);
+    return *this;
+}
+
+CHmDrawingCache::TextRecord& CHmDrawingCache::TextRecord::operator=(TextRecord&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    Release();
+    if (other.m_length > kInline)
+        new (&m_long) QString(std::move(other.m_long));
+    else
+        std::copy(other.m_inline, other.m_inline + kInline, m_inline);
+    m_length = other.m_length;
+    CopyPlacement(other);
+    return *this;
+}
+
+void CHmDrawingCache::TextRecord::SetText(const QString& text, bool copy)
+{
+    Release();
+    const uint32_t length = uint32_t(std::min<qsizetype>(text.size(), qsizetype(UINT32_MAX)));
+    if (length > kInline) {
+        new (&m_long) QString(copy ? QString(text.constData(), length) : text);
+    } else {
+        const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+        std::copy(chars, chars + length, m_inline);
+    }
+    m_length = length;
+}
+
+QString CHmDrawingCache::TextRecord::Chars() const
+{
+    if (m_length > kInline)
+        return m_long;
+    return QString(reinterpret_cast<const QChar*>(m_inline), qsizetype(m_length));
+}
+
+size_t CHmDrawingCache::TextRecord::HeapBytes() const
+{
+    return m_length > kInline ? size_t(m_long.capacity()) * sizeof(QChar) : 0;
+}
+
+CHmDrawingCache::TextLine CHmDrawingCache::Text(const Primitive& primitive) const
+{
+    static_assert(sizeof(TextRecord) <= 128, "a text record keeps to two cache lines");
+    const TextRecord& record = m_texts[primitive.first];
+    TextLine line;
+    line.text = record.Chars();
+    line.origin = record.origin;
+    line.end = record.horizontal == TextLine::kAligned || record.horizontal == TextLine::kFit ? record.end
+                                                                                                : record.origin;
+    line.xAxis = record.xAxis;
+    line.yAxis = record.yAxis;
+    line.horizontal = record.horizontal;
+    line.vertical = record.vertical;
+    line.byAdvance = record.byAdvance;
+    line.bold = record.bold;
+    // As the builder measured it.
+    const double along = line.xAxis.length();
+    line.height = std::abs(line.xAxis.crossProduct(line.yAxis)) / (along > 0.0 ? along : 1.0);
+    if (record.cornersGiven) {
+        const OdGePoint2d second(record.box[0], record.box[1]);
+        const OdGePoint2d fourth(record.box[2], record.box[3]);
+        line.quad[0] = record.end;
+        line.quad[1] = second;
+        line.quad[2] = second + (fourth - record.end);
+        line.quad[3] = fourth;
+    } else {
+        const double advance = record.box[0];
+        const double low = record.box[1];
+        const double high = record.box[2];
+        const CHmTextShape::Frame frame = line.Place(0.0, advance);
+        line.quad[0] = frame.At(0.0, low);
+        line.quad[1] = frame.At(advance, low);
+        line.quad[2] = frame.At(advance, high);
+        line.quad[3] = frame.At(0.0, high);
+    }
+    return line;
 }
 
 CHmBox CHmBox::FromExtents(const OdGeExtents2d& extents)
@@ -204,63 +330,28 @@ CHmDrawingCache::CHmDrawingCache(OdDbDatabase* db, const OdDbObjectId& blockId)
 
 namespace {
 
-// A tree still being packed and the index it is packed into, kept until the
-// packing ends; the loading's errors no longer matter.
-struct PendingIndexLoad
+// The items as the spatial index reads them.
+template <class Items>
+class ItemSource final : public CHmSpatialIndex::Source
 {
-    std::unique_ptr<CHmSpatialIndex> index;
-    std::shared_future<void> loading;
-    ~PendingIndexLoad()
+public:
+    explicit ItemSource(const Items& items) : m_items(items) {}
+    size_t Count() const override { return m_items.size(); }
+    const CHmBox* BoundsOf(uint32_t item) const override
     {
-        try {
-            loading.get();
-        } catch (...) {
-        }
+        const auto& it = m_items[item];
+        return it.alive ? &it.bounds : nullptr;
     }
+
+private:
+    const Items& m_items;
 };
 
 } // namespace
 
 CHmDrawingCache::~CHmDrawingCache()
 {
-    // Closing a large drawing (or quitting) does not wait for the packing of
-    // a tree nobody will ask: it ends on a thread of its own, which frees it.
-    if (m_indexLoading.valid()
-        && m_indexLoading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        auto pending = std::make_unique<PendingIndexLoad>();
-        pending->index = std::move(m_index);
-        pending->loading = std::move(m_indexLoading);
-        try {
-            std::thread([pending = std::move(pending)] {}).detach();
-        } catch (const std::system_error&) {
-            // No thread to spare: the lambda has gone and waited for it here.
-        }
-    }
-    FinishIndexLoading();
     Detach();
-}
-
-void CHmDrawingCache::WaitForIndex() const
-{
-    if (m_indexLoading.valid())
-        m_indexLoading.get(); // rethrows what the loading threw
-}
-
-void CHmDrawingCache::FinishIndexLoading()
-{
-    // What the loading threw no longer matters: the tree is loaded again
-    // or dropped.
-    try {
-        WaitForIndex();
-    } catch (...) {
-    }
-    m_indexLoading = std::shared_future<void>();
-}
-
-CHmSpatialIndex& CHmDrawingCache::Index() const
-{
-    WaitForIndex();
-    return *m_index;
 }
 
 void CHmDrawingCache::Attach()
@@ -291,7 +382,6 @@ void CHmDrawingCache::ReadSpecialIds()
 
 void CHmDrawingCache::Rebuild()
 {
-    FinishIndexLoading();
     ReadSpecialIds();
     m_items.clear();
     m_primitives.clear();
@@ -308,88 +398,56 @@ void CHmDrawingCache::Rebuild()
     m_changed.clear();
     m_changedEntities.clear();
     m_built = true;
-    std::vector<std::pair<CHmBox, uint32_t>> entries;
     if (m_db) {
         OdSmartPtr<OdDbBlockTableRecord> block = OdDbBlockTableRecord::cast(m_blockId.openObject().get());
         if (!block.isNull())
-            Fill(block->entityStubs(), entries);
+            Fill(block->entityStubs());
     }
     Place();
     Compact();
-    LoadIndex(std::move(entries));
+    LoadIndex();
     Changed();
 }
 
-void CHmDrawingCache::LoadIndex(std::vector<std::pair<CHmBox, uint32_t>> entries)
+void CHmDrawingCache::LoadIndex()
 {
-    FinishIndexLoading();
     m_staleItems.clear();
-    m_staleEntries.clear();
     m_stale.clear();
-    // Packing the tree of a large block runs beside the first paint, which
-    // walks the items while the whole drawing is in view; the first query waits.
-    constexpr size_t kLoadAside = 50000;
-    if (entries.size() < kLoadAside) {
-        m_index->Load(entries);
-    } else {
-        CHmSpatialIndex* index = m_index.get();
-        auto loaded = std::make_shared<std::vector<std::pair<CHmBox, uint32_t>>>(std::move(entries));
-        try {
-            m_indexLoading = std::async(std::launch::async, [index, loaded] { index->Load(*loaded); }).share();
-        } catch (const std::system_error&) {
-            index->Load(*loaded); // no thread to spare
-        }
-    }
+    m_index->Load(ItemSource<ItemTable>(m_items));
 }
 
-void CHmDrawingCache::StaleInIndex(uint32_t index, const CHmBox* held)
+void CHmDrawingCache::StaleInIndex(uint32_t index)
 {
     if (m_stale.size() <= index)
         m_stale.resize(std::max<size_t>(size_t(index) + 1, m_items.size()), false);
     if (m_stale[index])
-        return; // what the tree held for it is known already
+        return; // known already
     m_stale[index] = true;
     m_staleItems.push_back(index);
-    if (held)
-        m_staleEntries.emplace_back(*held, index);
 }
 
 void CHmDrawingCache::UpdateIndex()
 {
     if (m_staleItems.empty())
         return;
-    // Taking an entry out of the tree and putting one in costs about as
-    // much as packing a few dozen: past a sixteenth of the tree, packing
-    // every live item anew is the cheaper way, and packs as tightly as the
-    // first fill did.
-    constexpr size_t kPackFrom = 1024;
-    const size_t held = Index().Size();
-    if (m_staleItems.size() >= kPackFrom && m_staleItems.size() * 16 >= held) {
-        std::vector<std::pair<CHmBox, uint32_t>> entries;
-        entries.reserve(held + m_staleItems.size());
-        for (uint32_t index = 0; index < m_items.size(); ++index)
-            if (m_items[index].alive)
-                entries.emplace_back(m_items[index].bounds, index);
-        LoadIndex(std::move(entries));
+    // Past a sixteenth of the items, the grid is built anew at once rather
+    // than a query testing them all one by one.
+    constexpr size_t kLoadFrom = 4096;
+    if (m_staleItems.size() >= kLoadFrom && m_staleItems.size() * 16 >= m_items.size()) {
+        LoadIndex();
         return;
     }
-    CHmSpatialIndex& tree = Index();
-    for (const auto& entry : m_staleEntries)
-        tree.Remove(entry.first, entry.second);
+    const ItemSource<ItemTable> source(m_items);
     for (uint32_t index : m_staleItems)
-        if (m_items[index].alive)
-            tree.Insert(m_items[index].bounds, index);
+        m_index->Loosen(index, source);
     m_staleItems.clear();
-    m_staleEntries.clear();
     m_stale.clear();
 }
 
-void CHmDrawingCache::AddItem(const Item& item, std::vector<std::pair<CHmBox, uint32_t>>* entries)
+void CHmDrawingCache::AddItem(const Item& item)
 {
     const uint32_t index = uint32_t(m_items.size());
     m_itemOf.Set(item.id.stub(), index, m_items);
-    if (item.alive && entries)
-        entries->emplace_back(item.bounds, index);
     m_items.push_back(item);
 }
 
@@ -598,7 +656,7 @@ void CHmDrawingCache::UpdateEntity(const OdDbObjectId& id)
         const uint32_t index = uint32_t(m_items.size());
         m_itemOf.Set(id.stub(), index, m_items);
         m_items.push_back(item);
-        StaleInIndex(index, nullptr);
+        StaleInIndex(index);
         Changed();
         return;
     }
@@ -614,7 +672,7 @@ void CHmDrawingCache::UpdateEntity(const OdDbObjectId& id)
 void CHmDrawingCache::Kill(uint32_t index)
 {
     Item& item = m_items[index];
-    StaleInIndex(index, item.alive ? &item.bounds : nullptr);
+    StaleInIndex(index);
     item.alive = false;
     m_deadPrimitives += item.primitiveCount;
     Displace(index);
@@ -696,7 +754,7 @@ bool CHmDrawingCache::Extents(OdGeExtents2d& extents) const
 void CHmDrawingCache::Query(const CHmBox& box, std::vector<uint32_t>& items) const
 {
     Refresh();
-    Index().Query(box, items);
+    m_index->Query(box, ItemSource<ItemTable>(m_items), items);
 }
 
 void CHmDrawingCache::ItemsMeeting(const CHmBox& box, std::vector<uint32_t>& items) const
@@ -807,9 +865,9 @@ size_t CHmDrawingCache::MemoryBytes() const
 {
     Refresh();
     size_t bytes = m_items.MemoryBytes() + m_primitives.size() * sizeof(Primitive)
-        + m_points.size() * sizeof(OdGePoint2d) + m_texts.size() * sizeof(TextLine) + m_curves.size() * sizeof(Curve);
-    for (const TextLine& text : m_texts)
-        bytes += size_t(text.text.capacity()) * sizeof(QChar);
+        + m_points.size() * sizeof(OdGePoint2d) + m_texts.size() * sizeof(TextRecord) + m_curves.size() * sizeof(Curve);
+    for (const TextRecord& text : m_texts)
+        bytes += text.HeapBytes();
     bytes += m_itemOf.MemoryBytes();
-    return bytes + Index().MemoryBytes();
+    return bytes + m_index->MemoryBytes();
 }

@@ -19,9 +19,8 @@
 // The cache is filled when it is first asked for content (a paint, a query,
 // the extents), not when it is made: opening a large drawing and closing it
 // unseen, or running a script over it, never pays for display geometry.
-// The spatial index of a large block is packed on a thread of its own while
-// the first paint walks the items; the first query, change or rebuild waits
-// for it.
+// The spatial index (a grid of item numbers, see CHmSpatialIndex) reads the
+// items' own bounds, so that it holds no copy of them.
 //
 // The cache listens to the database and keeps itself current: appended,
 // modified, erased and unerased entities, appends undone and redone, layer
@@ -206,6 +205,57 @@ public:
         std::vector<double> dashes;
     };
 
+private:
+    // A line of text as the cache keeps it: its characters inline when they
+    // are few, and its box as the numbers it was made from rather than its
+    // four corners. Text() makes the TextLine from it.
+    class TextRecord
+    {
+    public:
+        TextRecord() : m_inline{}, byAdvance(false), bold(false), cornersGiven(false) {}
+        TextRecord(const TextRecord& other);
+        TextRecord(TextRecord&& other) noexcept;
+        TextRecord& operator=(const TextRecord& other);
+        TextRecord& operator=(TextRecord&& other) noexcept;
+        ~TextRecord();
+
+        // copy: a text that refers to memory it does not own (an entity's
+        // lent groups) is copied even when it is long.
+        void SetText(const QString& text, bool copy);
+        QString Chars() const;
+        // Bytes held beside the record, for long texts.
+        size_t HeapBytes() const;
+
+        OdGePoint2d origin;
+        OdGeVector2d xAxis;
+        OdGeVector2d yAxis;
+        // Aligned and fitted texts: where they end. A text whose corners
+        // were given: its first corner (lower left).
+        OdGePoint2d end;
+        // The box of the characters' ink: box[0] along the baseline from the
+        // frame's origin, box[1] to box[2] up it (in text heights). Corners
+        // given: the second (lower right) and the fourth (upper left), x and y.
+        double box[4] = {0.0, 0.0, 0.0, 0.0};
+
+    private:
+        static constexpr uint32_t kInline = 12;
+        void Release();
+        void CopyPlacement(const TextRecord& other);
+        union {
+            char16_t m_inline[kInline];
+            QString m_long;
+        };
+        uint32_t m_length = 0;
+
+    public:
+        TextLine::Horizontal horizontal = TextLine::kLeft;
+        TextLine::Vertical vertical = TextLine::kBaseline;
+        bool byAdvance : 1;
+        bool bold : 1;
+        bool cornersGiven : 1;
+    };
+
+public:
     // blockId null: model space.
     CHmDrawingCache(OdDbDatabase* db, const OdDbObjectId& blockId = OdDbObjectId());
     ~CHmDrawingCache();
@@ -221,7 +271,7 @@ public:
     // Indices of the live items whose bounds meet the box, in no order.
     void Query(const CHmBox& box, std::vector<uint32_t>& items) const;
     // The same found by walking every item, in the order the entities were
-    // added: for boxes that meet most of the drawing, and it needs no tree.
+    // added: for boxes that meet most of the drawing, and it needs no index.
     void ItemsMeeting(const CHmBox& box, std::vector<uint32_t>& items) const;
     // Every live item, in the order the entities were added.
     void AllItems(std::vector<uint32_t>& items) const;
@@ -252,7 +302,9 @@ public:
     int64_t IndexOf(const OdDbObjectId& id) const;
     const Primitive& PrimitiveAt(uint32_t index) const { return m_primitives[index]; }
     const OdGePoint2d* Points(const Primitive& primitive) const { return m_points.data() + primitive.first; }
-    const TextLine& Text(const Primitive& primitive) const { return m_texts[primitive.first]; }
+    // The text line as its entity places it (made from what the cache keeps
+    // of it, which is less).
+    TextLine Text(const Primitive& primitive) const;
     const Curve& CurveOf(const Primitive& primitive) const { return m_curves[primitive.first]; }
     const Layer& LayerAt(uint16_t index) const { return m_layers[index]; }
     size_t LayerCount() const;
@@ -336,13 +388,13 @@ private:
     void TakeChangedEntities();
     void Kill(uint32_t index);
     // Fills the cache from the block's entities, on one thread or several.
-    void Fill(const std::vector<OdDbStub*>& entities, std::vector<std::pair<CHmBox, uint32_t>>& entries);
+    void Fill(const std::vector<OdDbStub*>& entities);
     // One thread's run of a fill: what it could make alone.
     void FillRun(FillPart& part, const std::vector<OdDbStub*>& entities, const NameTable& layers,
                  const NameTable& linetypes) const;
     void FillRunInto(FillPart& part, const std::vector<OdDbStub*>& entities, const NameTable& layers,
                      const NameTable& linetypes) const;
-    void AddItem(const Item& item, std::vector<std::pair<CHmBox, uint32_t>>* entries);
+    void AddItem(const Item& item);
     // Every layer and line type of the drawing, in table order, so that the
     // threads of a fill only look them up.
     void ReadTables();
@@ -369,22 +421,17 @@ private:
             m_displacedItems.push_back(index);
         }
     }
-    // Refresh() but for the tree.
+    // Refresh() but for the spatial index.
     void RefreshItems() const;
     void ReadSpecialIds();
     void Changed() { ++m_generation; }
-    // The tree, once it is loaded.
-    CHmSpatialIndex& Index() const;
-    void WaitForIndex() const;
-    void FinishIndexLoading();
-    // Packs the tree from the entries, aside when they are many.
-    void LoadIndex(std::vector<std::pair<CHmBox, uint32_t>> entries);
-    // The tree no longer holds the item as it is now (changed, erased or
-    // new): it is brought up to date at the next refresh.
-    // held: the box the tree holds it under, null when it holds none.
-    void StaleInIndex(uint32_t index, const CHmBox* held);
-    // Brings the tree up to date with the stale items: one by one when they
-    // are few, packed anew from every live item when they are many.
+    // Builds the spatial index over the items as they are.
+    void LoadIndex();
+    // The item changed, was erased or is new: the index learns of it at the
+    // next refresh.
+    void StaleInIndex(uint32_t index);
+    // Tells the index of the stale items: one by one when they are few, the
+    // index built anew when they are many.
     void UpdateIndex();
 
     OdDbDatabase* m_db = nullptr;
@@ -440,7 +487,7 @@ private:
     mutable ItemTable m_items;
     mutable CHmLargeVector<Primitive> m_primitives;
     mutable CHmLargeVector<OdGePoint2d> m_points;
-    mutable CHmLargeVector<TextLine> m_texts;
+    mutable CHmLargeVector<TextRecord> m_texts;
     mutable CHmLargeVector<Curve> m_curves;
     CHmStubIndex m_itemOf;
     std::vector<Layer> m_layers;
@@ -449,9 +496,6 @@ private:
     std::unordered_map<OdDbStub*, uint16_t> m_linetypeOf;
     std::map<std::pair<uint16_t, double>, uint16_t> m_scaledLinetypeOf;
     std::unique_ptr<CHmSpatialIndex> m_index;
-    // The packing of the tree of a large block, running aside; shared, so
-    // that the painting threads may wait for it at once.
-    std::shared_future<void> m_indexLoading;
     mutable bool m_compoundsStale = false;
     // False until the block is first read: changes heard before then are
     // only counted, the first fill reads them all.
@@ -477,10 +521,9 @@ private:
     // Entities appended since the last refresh, read then.
     std::vector<OdDbObjectId> m_appended;
     // A change of many entities (a move or an erase of everything) updates
-    // the tree once, not an entity at a time: the items it no longer holds
-    // as they are, and the entries it holds for them that have gone stale.
+    // the index once, not an entity at a time: the items it no longer knows
+    // as they are.
     std::vector<uint32_t> m_staleItems;
-    std::vector<std::pair<CHmBox, uint32_t>> m_staleEntries;
     // Per item, whether it is among m_staleItems.
     std::vector<bool> m_stale;
     // Items whose entities changed since the last refresh (a number may

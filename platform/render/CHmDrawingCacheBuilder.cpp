@@ -819,9 +819,7 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     if (text.isEmpty())
         return;
     TextLine line;
-    // A text read from an entity's lent groups refers to them: the cache
-    // keeps a copy of its own.
-    line.text = m_copyTexts ? QString(text.constData(), text.size()) : text;
+    line.text = text;
     const auto place = [&context](const OdGePoint3d& p) { return flat(context.identity ? p : context.transform * p); };
     const auto turn = [&context](const OdGeVector3d& v) {
         const OdGeVector3d moved = context.identity ? v : context.transform * v;
@@ -838,12 +836,25 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     if (!(along > 0.0) || !(upright > 0.0) || !std::isfinite(along) || !std::isfinite(upright))
         return;
     line.height = upright;
-    if (corners && corners->size() >= 4) {
+    TextRecord record;
+    const bool stretched = horizontal == TextLine::kAligned || horizontal == TextLine::kFit;
+    // The record holds the corners given in the room of the end, which a
+    // stretched text needs: its box is then its characters' (none asks for
+    // both).
+    if (corners && corners->size() >= 4 && !stretched) {
         // Corners in the order around the box: the bounding points of texts
         // come as lower left, lower right, upper left, upper right.
         const int order[4] = {0, 1, 3, 2};
         for (int i = 0; i < 4; ++i)
             line.quad[i] = place((*corners)[order[i]]);
+        // The fourth corner is the sum of the sides, as Text() makes it.
+        line.quad[2] = line.quad[1] + (line.quad[3] - line.quad[0]);
+        record.cornersGiven = true;
+        record.end = line.quad[0];
+        record.box[0] = line.quad[1].x;
+        record.box[1] = line.quad[1].y;
+        record.box[2] = line.quad[3].x;
+        record.box[3] = line.quad[3].y;
     } else {
         // The box of the characters' ink, so that a part of the picture
         // drawn again finds every text whose ink reaches into it.
@@ -857,9 +868,21 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
         line.quad[1] = frame.At(advance, low);
         line.quad[2] = frame.At(advance, high);
         line.quad[3] = frame.At(0.0, high);
+        record.end = stretched ? line.end : line.origin;
+        record.box[0] = advance;
+        record.box[1] = low;
+        record.box[2] = high;
     }
     for (const OdGePoint2d& corner : line.quad)
         bounds.addPoint(corner);
+    // A text read from an entity's lent groups refers to them: the cache
+    // keeps a copy of its own.
+    record.SetText(text, m_copyTexts);
+    record.origin = line.origin;
+    record.xAxis = line.xAxis;
+    record.yAxis = line.yAxis;
+    record.horizontal = horizontal;
+    record.vertical = vertical;
     Primitive primitive;
     primitive.kind = kText;
     primitive.first = uint32_t(m_texts.size());
@@ -867,7 +890,7 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     primitive.colour = colour;
     primitive.layer = layer;
     primitive.opacity = m_opacity;
-    m_texts.push_back(std::move(line));
+    m_texts.push_back(std::move(record));
     m_primitives.push_back(primitive);
 }
 

@@ -51,7 +51,7 @@ public:
     {
         CHmLargeVector<Primitive> primitives;
         CHmLargeVector<OdGePoint2d> points;
-        CHmLargeVector<TextLine> texts;
+        CHmLargeVector<TextRecord> texts;
         CHmLargeVector<Curve> curves;
     };
 
@@ -177,6 +177,6 @@ private:
     LastName m_lastLinetype;
     CHmLargeVector<Primitive>& m_primitives;
     CHmLargeVector<OdGePoint2d>& m_points;
-    CHmLargeVector<TextLine>& m_texts;
+    CHmLargeVector<TextRecord>& m_texts;
     CHmLargeVector<Curve>& m_curves;
 };

@@ -67,34 +67,6 @@ void OnThreads(unsigned count, const Job& job)
         run.get();
 }
 
-// Runs job on a thread of its own (here, when there is none to be had); the
-// future waits for it.
-template <class Job>
-std::future<void> Aside(Job job)
-{
-    try {
-        return std::async(std::launch::async, std::move(job));
-    } catch (const std::system_error&) {
-        job();
-        std::promise<void> done;
-        done.set_value();
-        return done.get_future();
-    }
-}
-
-// Item numbers to stubs for the item table, while the items are not in
-// place yet.
-struct StubsOfItems
-{
-    struct Key
-    {
-        OdDbObjectId id;
-    };
-    const CHmLargeVector<OdDbStub*>& stubs;
-
-    Key operator[](size_t number) const { return Key{OdDbObjectId(stubs[number])}; }
-};
-
 } // namespace
 
 struct CHmDrawingCache::FillPart
@@ -105,8 +77,6 @@ struct CHmDrawingCache::FillPart
     size_t end = 0;
     // The entities that have an item, drawn or left to the calling thread.
     size_t present = 0;
-    // Those of them drawn here that show.
-    size_t alive = 0;
     // Texts among the entities, counted by class to set room aside.
     size_t texts = 0;
     // Per entity of the run.
@@ -116,6 +86,10 @@ struct CHmDrawingCache::FillPart
     std::vector<size_t> patternPending;
     // The items of the built ones, in order, numbered into the pools.
     CHmLargeVector<Item> items;
+    // Set: where the items go instead, each at the place of its run's
+    // entities that have one (those left to the calling thread hold only
+    // their entity), rather than into items.
+    Item* into = nullptr;
     Builder::Pools pools;
 };
 
@@ -139,7 +113,7 @@ void CHmDrawingCache::PrepareThreads(NameTable& layers, NameTable& linetypes)
     linetypes.Read(m_db->getLinetypeTableId());
 }
 
-void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<std::pair<CHmBox, uint32_t>>& entries)
+void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
 {
     NameTable layers;
     NameTable linetypes;
@@ -150,7 +124,6 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
     // over and over on large drawings. Memory reserved and never written is
     // not resident.
     m_items.reserve(count);
-    entries.reserve(count);
     m_itemOf.Reserve(count, m_items);
 
     unsigned threads = g_fillThreads ? g_fillThreads.load() : odUsableCores();
@@ -182,15 +155,22 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
             item.id = OdDbObjectId(stub);
             const OdDbLentGroups lending(alone ? entity.get() : nullptr, lent);
             builder.BuildItem(item, *entity);
-            AddItem(item, &entries);
+            AddItem(item);
         }
         return;
     }
 
+    // The runs write their items into the cache's table at the places of
+    // their entities: a table of items beside it per run would hold every
+    // item twice while they are joined. Entities without an item leave gaps,
+    // closed up afterwards.
+    m_items.resize(count);
+    Item* const table = &m_items.InSlot(0);
     std::vector<FillPart> parts(threads);
     for (unsigned t = 0; t < threads; ++t) {
         parts[t].begin = count * t / threads;
         parts[t].end = count * (t + 1) / threads;
+        parts[t].into = table + parts[t].begin;
     }
     // The first run draws into the cache's own pools, set aside for the
     // whole block: fresh memory is costly, and its share needs no copy.
@@ -221,11 +201,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
     std::vector<size_t> firstPoint(threads);
     std::vector<size_t> firstText(threads);
     std::vector<size_t> firstCurve(threads);
-    std::vector<size_t> firstEntry(threads);
-    size_t alive = entries.size();
     for (unsigned t = 0; t < threads; ++t) {
-        firstEntry[t] = alive;
-        alive += parts[t].alive;
         firstItem[t] = items;
         firstPrimitive[t] = primitives;
         firstPoint[t] = points;
@@ -244,84 +220,74 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
         texts += parts[t].pools.texts.size();
         curves += parts[t].pools.curves.size();
     }
-    // The pools are put together one after another, each run's part of a
-    // pool given back once copied: at its peak, the fill holds one pool
-    // twice, not every pool. Fresh pages are costly: each pool grows aside
-    // while the one before is copied.
-    // The items first, with the item table filled from the entities by every
-    // thread at once, and the entries of the tree.
-    CHmLargeVector<OdDbStub*> stubs;
-    OnThreads(3, [&](unsigned which) {
-        if (which == 0)
-            m_items.resize(items);
-        else if (which == 1)
-            entries.resize(alive);
-        else
-            stubs.resize(items);
-    });
-    const StubsOfItems numbered{stubs};
-    std::future<void> growing = Aside([&] { m_primitives.resize(primitives); });
+    // The items first: each run's moved up to its place (a run's items
+    // only move towards the start, and the runs before it have moved
+    // already), then numbered, with the item table filled from the entities
+    // by every thread at once.
+    for (unsigned t = 0; t < threads; ++t)
+        if (firstItem[t] != parts[t].begin)
+            std::move(table + parts[t].begin, table + parts[t].begin + parts[t].present, table + firstItem[t]);
+    m_items.resize(items);
     OnThreads(threads, [&](unsigned t) {
         FillPart& part = parts[t];
         uint32_t index = uint32_t(firstItem[t]);
         for (size_t i = part.begin; i < part.end; ++i) {
             if (part.fates[i - part.begin] == FillPart::kAbsent)
                 continue;
-            stubs[index] = entities[i];
-            m_itemOf.SetShared(entities[i], index, numbered);
+            m_itemOf.SetShared(entities[i], index, m_items);
             ++index;
         }
-        // The items, with the places of those left to this thread kept.
-        auto entry = entries.begin() + std::ptrdiff_t(firstEntry[t]);
+        // The items numbered into the cache's pools; those left to this
+        // thread keep their places.
         index = uint32_t(firstItem[t]);
-        size_t built = 0;
         for (const FillPart::Fate fate : part.fates) {
             if (fate == FillPart::kBuilt) {
                 Item& item = m_items[index];
-                item = part.items[built++];
                 item.number = index;
                 item.firstPrimitive += uint32_t(firstPrimitive[t]);
-                if (item.alive)
-                    *entry++ = std::make_pair(item.bounds, index);
             }
             if (fate != FillPart::kAbsent)
                 ++index;
         }
-        part.items = CHmLargeVector<Item>();
     });
-    // The first run's pools are the cache's own, in place already.
-    growing.get();
-    growing = Aside([&] { m_points.resize(points); });
-    OnThreads(threads, [&](unsigned t) {
-        CHmLargeVector<Primitive>& own = parts[t].pools.primitives;
-        const uint32_t pointShift = uint32_t(firstPoint[t]);
-        const uint32_t textShift = uint32_t(firstText[t]);
-        const uint32_t curveShift = uint32_t(firstCurve[t]);
-        Primitive* out = m_primitives.data() + firstPrimitive[t];
-        for (Primitive primitive : own) {
-            primitive.first += primitive.kind == kText ? textShift : primitive.kind == kCurve ? curveShift : pointShift;
-            *out++ = primitive;
-        }
-        own = CHmLargeVector<Primitive>();
-    });
-    // Each run's part of a pool moved into the cache's, and given back.
-    const auto join = [&](auto member, auto& pool, const std::vector<size_t>& first) {
-        OnThreads(threads, [&](unsigned t) {
+    // Each run's part of a pool goes after the parts before it, copied by
+    // every thread a share each, and is given back at once: the pool grows
+    // by a part at a time, so that at its peak the join holds one run's part
+    // twice rather than every run's. The first run's part is the pool itself.
+    const auto join = [&](auto member, auto& pool, const std::vector<size_t>& first, size_t total, const auto& put) {
+        pool.reserve(total);
+        for (unsigned t = 1; t < threads; ++t) {
             auto& own = parts[t].pools.*member;
-            std::move(own.begin(), own.end(), pool.begin() + std::ptrdiff_t(first[t]));
+            const size_t size = own.size();
+            pool.resize(first[t] + size);
+            OnThreads(threads, [&](unsigned share) {
+                const size_t from = size * share / threads;
+                const size_t to = size * (share + 1) / threads;
+                put(own, from, to, pool.begin() + std::ptrdiff_t(first[t] + from), t);
+            });
             own = std::decay_t<decltype(own)>();
-        });
+        }
     };
-    growing.get();
-    growing = Aside([&] { m_texts.resize(texts); });
-    join(&Builder::Pools::points, m_points, firstPoint);
-    growing.get();
-    growing = Aside([&] { m_curves.resize(curves); });
-    join(&Builder::Pools::texts, m_texts, firstText);
-    growing.get();
-    join(&Builder::Pools::curves, m_curves, firstCurve);
+    const auto move = [](auto& own, size_t from, size_t to, auto out, unsigned) {
+        std::move(own.begin() + std::ptrdiff_t(from), own.begin() + std::ptrdiff_t(to), out);
+    };
+    join(&Builder::Pools::primitives, m_primitives, firstPrimitive, primitives,
+         [&](const CHmLargeVector<Primitive>& own, size_t from, size_t to, auto out, unsigned t) {
+             const uint32_t pointShift = uint32_t(firstPoint[t]);
+             const uint32_t textShift = uint32_t(firstText[t]);
+             const uint32_t curveShift = uint32_t(firstCurve[t]);
+             for (size_t i = from; i < to; ++i) {
+                 Primitive primitive = own[i];
+                 primitive.first += primitive.kind == kText    ? textShift
+                                    : primitive.kind == kCurve ? curveShift
+                                                               : pointShift;
+                 *out++ = primitive;
+             }
+         });
+    join(&Builder::Pools::points, m_points, firstPoint, points, move);
+    join(&Builder::Pools::texts, m_texts, firstText, texts, move);
+    join(&Builder::Pools::curves, m_curves, firstCurve, curves, move);
     m_itemOf.AddSize(items);
-    stubs = CHmLargeVector<OdDbStub*>();
 
     Builder builder(*this, &layers, &linetypes);
     for (unsigned t = 0; t < threads; ++t) {
@@ -351,8 +317,6 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities, std::vector<s
                 item.number = index;
                 if (!entity.isNull())
                     builder.BuildItem(item, *entity);
-                if (item.alive)
-                    entries.emplace_back(item.bounds, index);
             }
             ++index;
         }
@@ -368,6 +332,7 @@ void CHmDrawingCache::FillRun(FillPart& part, const std::vector<OdDbStub*>& enti
     own.begin = part.begin;
     own.end = part.end;
     own.pools = std::move(part.pools);
+    own.into = part.into;
     FillRunInto(own, entities, layers, linetypes);
     part = std::move(own);
 }
@@ -377,7 +342,8 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
 {
     const size_t count = part.end - part.begin;
     part.fates.assign(count, FillPart::kAbsent);
-    part.items.reserve(count);
+    if (!part.into)
+        part.items.reserve(count);
     Builder::Pools& pools = part.pools;
     pools.primitives.reserve(count);
     pools.points.reserve(count * kPointsReserved);
@@ -400,6 +366,8 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
         const OdRxClass* type = stub->objectClass();
         if (!Builder::ReadsOnlyItself(type)) {
             if (type->isDerivedFrom(OdDbEntity::desc())) {
+                if (part.into)
+                    part.into[part.present].id = OdDbObjectId(stub);
                 part.fates[i] = FillPart::kDeferred;
                 ++part.present;
             }
@@ -419,11 +387,12 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
         const OdDbLentGroups lending(entity.get(), lent);
         try {
             builder.BuildItem(item, *entity);
-            part.items.push_back(item);
+            if (part.into)
+                part.into[part.present] = item;
+            else
+                part.items.push_back(item);
             part.fates[i] = FillPart::kBuilt;
             ++part.present;
-            if (item.alive)
-                ++part.alive;
             if (builder.TakePatternPending())
                 part.patternPending.push_back(i);
         } catch (const Builder::Deferred&) {
@@ -431,6 +400,8 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
             pools.points.resize(points);
             pools.texts.resize(texts);
             pools.curves.resize(curves);
+            if (part.into)
+                part.into[part.present].id = OdDbObjectId(stub);
             part.fates[i] = FillPart::kDeferred;
             ++part.present;
         }
@@ -664,14 +635,30 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
 
 void CHmDrawingCache::ItemTable::Arrange(const std::vector<uint32_t>& order)
 {
-    CHmLargeVector<Item> placed;
-    placed.resize(order.size());
-    std::vector<uint32_t> slotOf(order.size());
-    for (size_t slot = 0; slot < order.size(); ++slot) {
-        placed[slot] = m_slots[order[slot]];
-        slotOf[placed[slot].number] = uint32_t(slot);
+    // In place, a cycle of the order at a time: a second table of the items
+    // would hold them all twice.
+    const size_t count = order.size();
+    std::vector<bool> done(count, false);
+    for (size_t start = 0; start < count; ++start) {
+        if (done[start])
+            continue;
+        const Item held = m_slots[start];
+        size_t slot = start;
+        for (;;) {
+            done[slot] = true;
+            const size_t from = order[slot];
+            if (from == start) {
+                m_slots[slot] = held;
+                break;
+            }
+            m_slots[slot] = m_slots[from];
+            slot = from;
+        }
     }
-    m_slots.swap(placed);
+    done = std::vector<bool>();
+    std::vector<uint32_t> slotOf(count);
+    for (size_t slot = 0; slot < count; ++slot)
+        slotOf[m_slots[slot].number] = uint32_t(slot);
     m_slotOf.swap(slotOf);
 }
 

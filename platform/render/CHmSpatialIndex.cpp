@@ -1,77 +1,175 @@
 #include "render/CHmSpatialIndex.h"
 
-// The R-tree's node splitting trips GCC's may-be-uninitialized analysis
-// inside the standard heap functions it instantiates; the warning is about
-// library code, not ours.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/geometries/point.hpp>
-#include <boost/geometry/index/rtree.hpp>
-#include <boost/range/adaptor/transformed.hpp>
-
-namespace bg = boost::geometry;
-namespace bgi = boost::geometry::index;
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
-typedef bg::model::point<float, 2, bg::cs::cartesian> Point;
-typedef bg::model::box<Point> Box;
-typedef std::pair<Box, uint32_t> Value;
-
-// Sixteen entries a node keeps the tree shallow for a million items.
-constexpr size_t kNodeSize = 16;
-
-Box toBox(const CHmBox& box)
-{
-    return Box(Point(box.minX, box.minY), Point(box.maxX, box.maxY));
-}
+// About this many items a cell: a query of a small box tests a few dozen.
+constexpr double kItemsPerCell = 4.0;
+// At most this many cells along a side of the finest grid (four million
+// cells in all).
+constexpr size_t kMostCellsAlong = 2048;
+// Loose items a query tests one by one before the grid is built anew: a
+// sixteenth of the items, and never fewer than this.
+constexpr size_t kLooseFloor = 4096;
 
 } // namespace
 
-struct CHmSpatialIndex::Tree
+size_t CHmSpatialIndex::Level::Column(double x, double lowX) const
 {
-    bgi::rtree<Value, bgi::rstar<kNodeSize>> rtree;
-};
-
-CHmSpatialIndex::CHmSpatialIndex() : m_tree(std::make_unique<Tree>()) {}
-
-CHmSpatialIndex::~CHmSpatialIndex() = default;
-
-void CHmSpatialIndex::Load(const std::vector<std::pair<CHmBox, uint32_t>>& entries)
-{
-    // The range constructor packs the tree; the entries are turned into its
-    // values as it reads them, with no copy of them all beside it.
-    const auto value = [](const std::pair<CHmBox, uint32_t>& entry) { return Value(toBox(entry.first), entry.second); };
-    m_tree->rtree = bgi::rtree<Value, bgi::rstar<kNodeSize>>(entries | boost::adaptors::transformed(value));
+    const double number = std::floor((x - lowX) / cellWidth);
+    if (!(number >= 0.0))
+        return 0;
+    return size_t(std::min(number, double(columns - 1)));
 }
 
-void CHmSpatialIndex::Insert(const CHmBox& box, uint32_t item)
+size_t CHmSpatialIndex::Level::Row(double y, double lowY) const
 {
-    m_tree->rtree.insert(Value(toBox(box), item));
+    const double number = std::floor((y - lowY) / cellHeight);
+    if (!(number >= 0.0))
+        return 0;
+    return size_t(std::min(number, double(rows - 1)));
 }
 
-void CHmSpatialIndex::Remove(const CHmBox& box, uint32_t item)
+void CHmSpatialIndex::Load(const Source& source)
 {
-    m_tree->rtree.remove(Value(toBox(box), item));
+    const size_t count = source.Count();
+    m_loaded = count;
+    m_loose = std::vector<uint32_t>();
+    m_isLoose = std::vector<bool>();
+    m_large.clear();
+    double lowX = HUGE_VAL;
+    double lowY = HUGE_VAL;
+    double highX = -HUGE_VAL;
+    double highY = -HUGE_VAL;
+    size_t alive = 0;
+    for (uint32_t item = 0; item < count; ++item) {
+        const CHmBox* box = source.BoundsOf(item);
+        if (!box)
+            continue;
+        ++alive;
+        lowX = std::min(lowX, double(box->minX));
+        lowY = std::min(lowY, double(box->minY));
+        highX = std::max(highX, double(box->maxX));
+        highY = std::max(highY, double(box->maxY));
+    }
+    m_lowX = std::isfinite(lowX) ? lowX : 0.0;
+    m_lowY = std::isfinite(lowY) ? lowY : 0.0;
+    const double width = highX - lowX;
+    const double height = highY - lowY;
+    m_levels.clear();
+    size_t cells = 0;
+    for (size_t along = std::clamp<size_t>(size_t(std::sqrt(double(alive) / kItemsPerCell)), 1, kMostCellsAlong);;
+         along = std::max<size_t>(1, (along + 1) / 2)) {
+        Level level;
+        level.columns = along;
+        level.rows = along;
+        level.cellWidth = width / double(along);
+        level.cellHeight = height / double(along);
+        if (!(level.cellWidth > 0.0) || !std::isfinite(level.cellWidth))
+            level.cellWidth = 1.0;
+        if (!(level.cellHeight > 0.0) || !std::isfinite(level.cellHeight))
+            level.cellHeight = 1.0;
+        level.firstCell = cells;
+        cells += along * along;
+        m_levels.push_back(level);
+        if (along == 1)
+            break;
+    }
+
+    // The cell of each item, counted, then the items sorted into their cells
+    // in the order of their numbers.
+    const uint32_t kNone = UINT32_MAX;
+    std::vector<uint32_t> cellOf(count, kNone);
+    m_cellStart.assign(cells + 1, 0);
+    for (uint32_t item = 0; item < count; ++item) {
+        const CHmBox* box = source.BoundsOf(item);
+        if (!box)
+            continue;
+        const double w = double(box->maxX) - box->minX;
+        const double h = double(box->maxY) - box->minY;
+        const Level* home = nullptr;
+        for (const Level& level : m_levels)
+            if (w <= level.cellWidth && h <= level.cellHeight) {
+                home = &level;
+                break;
+            }
+        if (!home) {
+            m_large.push_back(item); // not finite
+            continue;
+        }
+        const size_t cell = home->firstCell + home->Row((double(box->minY) + box->maxY) / 2.0, m_lowY) * home->columns
+            + home->Column((double(box->minX) + box->maxX) / 2.0, m_lowX);
+        cellOf[item] = uint32_t(cell);
+        ++m_cellStart[cell + 1];
+    }
+    for (size_t cell = 1; cell <= cells; ++cell)
+        m_cellStart[cell] += m_cellStart[cell - 1];
+    m_members.assign(m_cellStart[cells], 0);
+    std::vector<uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
+    for (uint32_t item = 0; item < count; ++item)
+        if (cellOf[item] != kNone)
+            m_members[next[cellOf[item]]++] = item;
+    m_large.shrink_to_fit();
 }
 
-void CHmSpatialIndex::Query(const CHmBox& box, std::vector<uint32_t>& items) const
+void CHmSpatialIndex::Loosen(uint32_t item, const Source& source)
 {
-    const Box query = toBox(box);
-    for (auto it = m_tree->rtree.qbegin(bgi::intersects(query)); it != m_tree->rtree.qend(); ++it)
-        items.push_back(it->second);
+    if (m_isLoose.size() <= item)
+        m_isLoose.resize(std::max<size_t>(size_t(item) + 1, source.Count()), false);
+    if (m_isLoose[item])
+        return;
+    m_isLoose[item] = true;
+    m_loose.push_back(item);
+    if (m_loose.size() > std::max(kLooseFloor, m_loaded / 16))
+        Load(source);
 }
 
-size_t CHmSpatialIndex::Size() const
+void CHmSpatialIndex::Query(const CHmBox& box, const Source& source, std::vector<uint32_t>& items) const
 {
-    return m_tree->rtree.size();
+    if (!box.IsValid())
+        return;
+    const auto test = [&](uint32_t item) {
+        const CHmBox* bounds = source.BoundsOf(item);
+        if (bounds && bounds->Intersects(box))
+            items.push_back(item);
+    };
+    const auto loose = [this](uint32_t item) { return item < m_isLoose.size() && m_isLoose[item]; };
+    for (const Level& level : m_levels) {
+        // An item of the level is no wider than its cells: it reaches at
+        // most half a cell beyond the cell of its centre (a hair more, for
+        // the rounding of its centre).
+        const double reachX = level.cellWidth * 0.5000001;
+        const double reachY = level.cellHeight * 0.5000001;
+        const size_t left = level.Column(double(box.minX) - reachX, m_lowX);
+        const size_t right = level.Column(double(box.maxX) + reachX, m_lowX);
+        const size_t bottom = level.Row(double(box.minY) - reachY, m_lowY);
+        const size_t top = level.Row(double(box.maxY) + reachY, m_lowY);
+        for (size_t row = bottom; row <= top; ++row) {
+            const size_t first = level.firstCell + row * level.columns;
+            const uint32_t* from = m_members.data() + m_cellStart[first + left];
+            const uint32_t* to = m_members.data() + m_cellStart[first + right + 1];
+            for (; from != to; ++from)
+                if (!loose(*from))
+                    test(*from);
+        }
+    }
+    for (uint32_t item : m_large)
+        if (!loose(item))
+            test(item);
+    for (uint32_t item : m_loose)
+        test(item);
+    // Items added since, should one not have been loosened.
+    const size_t count = source.Count();
+    for (size_t item = m_loaded; item < count; ++item)
+        if (!loose(uint32_t(item)))
+            test(uint32_t(item));
 }
 
 size_t CHmSpatialIndex::MemoryBytes() const
 {
-    // Leaves hold the values; inner nodes add about one box per node.
-    const size_t values = m_tree->rtree.size();
-    return values * sizeof(Value) * 3 / 2;
+    return (m_cellStart.capacity() + m_members.capacity() + m_large.capacity() + m_loose.capacity())
+        * sizeof(uint32_t)
+        + m_isLoose.capacity() / 8;
 }

@@ -1,9 +1,11 @@
 #include "RenderTestDrawing.h"
 
 #include "render/CHmDrawingCache.h"
+#include "render/CHmTextShape.h"
 
 #include "drawing/OdDbCurvePath.h"
 #include "drawing/OdDbEllipse.h"
+#include "drawing/OdDbMText.h"
 #include "drawing/OdDbPolyline.h"
 #include "drawing/OdGeMatrix3d.h"
 
@@ -318,6 +320,271 @@ TEST(DrawingCache, TheTreeFollowsChangesOfFewAndOfManyEntities)
             line->transformBy(away);
         }
         agree("one more moved");
+    }
+}
+
+struct TextRecordCase
+{
+    const char* name;
+    const char* text;
+    OdDb::TextHorzMode horizontal;
+    OdDb::TextVertMode vertical;
+    double at;       // where the text stands, x and (negated) y
+    double rotation;
+    double width;    // width factor
+    bool inBlock;    // drawn from a block placed at scale 2, turned
+};
+
+// The cache keeps a text line in less room than the line itself takes (its
+// characters inline when they are few, its box as the numbers it was
+// measured by); the line it gives back is the one the entity places: its
+// characters, whatever their count, its alignment point and end, its axes
+// and height, and its box, as measured from its characters.
+TEST(DrawingCache, ATextLineComesBackAsItsEntityPlacesIt)
+{
+    const TextRecordCase cases[] = {
+        {"one character", "A", OdDb::kTextLeft, OdDb::kTextBase, 3.0, 0.0, 1.0, false},
+        {"eleven characters", "Room 123456", OdDb::kTextLeft, OdDb::kTextBase, 3.0, 0.0, 1.0, false},
+        {"twelve characters", "Room 1234567", OdDb::kTextCenter, OdDb::kTextBase, 3.0, 0.3, 1.0, false},
+        {"thirteen characters", "Room 12345678", OdDb::kTextRight, OdDb::kTextTop, 3.0, 0.3, 0.7, false},
+        {"a long line", "A line of text much longer than a dozen characters", OdDb::kTextMid, OdDb::kTextBase,
+         3.0, -1.2, 1.3, false},
+        {"characters beyond Latin", "\u03a9 \u00e9t\u00e9 \u2300", OdDb::kTextLeft, OdDb::kTextVertMid, 3.0, 0.0,
+         1.0, false},
+        {"aligned", "ALIGNED", OdDb::kTextAlign, OdDb::kTextBase, 3.0, 0.2, 1.0, false},
+        {"fitted, long", "Fitted between two points of the drawing", OdDb::kTextFit, OdDb::kTextBase, 3.0, 0.0, 1.0,
+         false},
+        {"a million units off", "Far", OdDb::kTextLeft, OdDb::kTextBottom, 1e6 + 0.125, 0.0, 1.0, false},
+        {"aligned, a million units off", "Far aligned", OdDb::kTextAlign, OdDb::kTextBase, 1e6 + 0.375, 0.4, 1.0,
+         false},
+        {"from a block", "In a block", OdDb::kTextCenter, OdDb::kTextVertMid, 3.0, 0.1, 0.9, true},
+        {"long, from a block", "A longer line in a placed block", OdDb::kTextFit, OdDb::kTextBase, 3.0, 0.0, 1.0,
+         true},
+    };
+    for (const TextRecordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderTest::Drawing drawing;
+        const QString string = QString::fromUtf8(c.text);
+        OdDbTextPtr text = OdDbText::createObject();
+        const OdGePoint3d position(c.at, -c.at, 0.0);
+        const OdGePoint3d alignment(c.at + 40.0, -c.at + 10.0, 0.0);
+        text->setPosition(position);
+        text->setAlignmentPoint(alignment);
+        text->setHeight(2.5);
+        text->setRotation(c.rotation);
+        text->setWidthFactor(c.width);
+        text->setHorizontalMode(c.horizontal);
+        text->setVerticalMode(c.vertical);
+        text->setTextString(OdString(string));
+        OdGeMatrix3d placement;
+        if (c.inBlock) {
+            const OdDbObjectId block = drawing.Block("TEXTS", {text});
+            const OdDbObjectId reference = drawing.Insert(block, OdGePoint3d(5, 6, 0), 2.0);
+            OdDbBlockReferencePtr opened = reference.safeOpenObject(OdDb::kForWrite);
+            opened->setRotation(0.5);
+            placement = opened->blockTransform();
+        } else {
+            drawing.Append(text.get());
+        }
+        CHmDrawingCache cache(drawing.db.get());
+        ASSERT_EQ(cache.ItemCount(), 1u);
+        const CHmDrawingCache::Item& item = cache.ItemAt(0);
+        ASSERT_EQ(item.primitiveCount, 1u);
+        const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(item.firstPrimitive);
+        ASSERT_EQ(primitive.kind, CHmDrawingCache::kText);
+        const CHmDrawingCache::TextLine line = cache.Text(primitive);
+        EXPECT_EQ(line.text, string);
+        const bool stretched = c.horizontal == OdDb::kTextAlign || c.horizontal == OdDb::kTextFit;
+        const bool onPosition = c.horizontal == OdDb::kTextLeft && c.vertical == OdDb::kTextBase;
+        const OdGePoint2d origin = (placement * (onPosition || stretched ? position : alignment)).convert2d();
+        const OdGePoint2d end = stretched ? (placement * alignment).convert2d() : origin;
+        EXPECT_NEAR(line.origin.x, origin.x, 1e-9);
+        EXPECT_NEAR(line.origin.y, origin.y, 1e-9);
+        EXPECT_NEAR(line.end.x, end.x, 1e-9);
+        EXPECT_NEAR(line.end.y, end.y, 1e-9);
+        const double scale = c.inBlock ? 2.0 : 1.0;
+        EXPECT_NEAR(line.height, 2.5 * scale, 1e-12);
+        EXPECT_NEAR(line.xAxis.length(), 2.5 * c.width * scale, 1e-12);
+        EXPECT_NEAR(line.yAxis.length(), 2.5 * scale, 1e-12);
+        const double turn = c.rotation + (c.inBlock ? 0.5 : 0.0);
+        EXPECT_NEAR(std::atan2(line.xAxis.y, line.xAxis.x), std::remainder(turn, 2.0 * M_PI), 1e-12);
+        EXPECT_EQ(line.horizontal, CHmDrawingCache::TextLine::Horizontal(c.horizontal));
+        EXPECT_EQ(line.vertical, CHmDrawingCache::TextLine::Vertical(c.vertical));
+        // The box of the characters' ink, placed as the line is.
+        const double advance = CHmTextShape::Advance(string);
+        double low = 0.0;
+        double high = 1.0;
+        CHmTextShape::InkHeight(string, low, high);
+        high = std::max(high, 1.0);
+        const CHmTextShape::Frame frame = line.Place(0.0, advance);
+        const OdGePoint2d expected[4] = {frame.At(0.0, low), frame.At(advance, low), frame.At(advance, high),
+                                         frame.At(0.0, high)};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(line.quad[i].x, expected[i].x) << "corner " << i;
+            EXPECT_EQ(line.quad[i].y, expected[i].y) << "corner " << i;
+            EXPECT_TRUE(CHmBox::Around(line.quad[i], line.quad[i]).Intersects(item.bounds)) << "corner " << i;
+        }
+    }
+}
+
+// The lines of a paragraph text are picked by the box of the whole
+// paragraph: each line's four corners are that box's, whatever the
+// characters, and the item's bounds hold them.
+TEST(DrawingCache, ParagraphTextLinesKeepThePicksBoxOfTheirParagraph)
+{
+    for (const double at : {0.0, 1e6 + 0.25}) {
+        SCOPED_TRACE(at);
+        RenderTest::Drawing drawing;
+        OdDbMTextPtr text = OdDbMText::createObject();
+        text->setLocation(OdGePoint3d(at, at, 0.0));
+        text->setTextHeight(2.0);
+        text->setRotation(0.4);
+        text->setContents(OdString("Short\\PA second, much longer line of the paragraph\\Pend"));
+        drawing.Append(text.get());
+        CHmDrawingCache cache(drawing.db.get());
+        ASSERT_EQ(cache.ItemCount(), 1u);
+        const CHmDrawingCache::Item& item = cache.ItemAt(0);
+        std::vector<CHmDrawingCache::TextLine> lines;
+        for (uint32_t p = 0; p < item.primitiveCount; ++p) {
+            const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(item.firstPrimitive + p);
+            if (primitive.kind == CHmDrawingCache::kText)
+                lines.push_back(cache.Text(primitive));
+        }
+        // Laid out in runs (words, here), whose characters are the
+        // paragraph's.
+        ASSERT_GE(lines.size(), 3u);
+        QString characters;
+        for (const CHmDrawingCache::TextLine& line : lines)
+            characters += line.text;
+        characters.remove(QLatin1Char(' '));
+        EXPECT_EQ(characters, QStringLiteral("ShortAsecond,muchlongerlineoftheparagraphend"));
+        for (const CHmDrawingCache::TextLine& line : lines) {
+            EXPECT_TRUE(line.byAdvance);
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(line.quad[i].x, lines[0].quad[i].x) << "corner " << i;
+                EXPECT_EQ(line.quad[i].y, lines[0].quad[i].y) << "corner " << i;
+                EXPECT_TRUE(CHmBox::Around(line.quad[i], line.quad[i]).Intersects(item.bounds)) << "corner " << i;
+            }
+            // A parallelogram along the paragraph's direction.
+            const OdGeVector2d bottom = line.quad[1] - line.quad[0];
+            const OdGeVector2d top = line.quad[2] - line.quad[3];
+            EXPECT_NEAR(bottom.x, top.x, 1e-9);
+            EXPECT_NEAR(bottom.y, top.y, 1e-9);
+            EXPECT_NEAR(std::atan2(bottom.y, bottom.x), 0.4, 1e-9);
+            EXPECT_GT(bottom.length(), 40.0) << "as wide as the longest line";
+        }
+    }
+}
+
+struct IndexSizeCase
+{
+    const char* name;
+    double origin;  // where the drawing lies
+    double spread;  // how far it reaches
+};
+
+// The spatial index finds what walking every item finds, for items of every
+// size (points, short lines, lines across the whole drawing, circles,
+// texts), boxes of every size and boxes that only touch an item's bounds;
+// also after items grew past a cell or shrank, moved across the drawing,
+// were erased or added, and far from the origin.
+TEST(DrawingCache, TheIndexFindsItemsOfEverySizeAsTheWalkDoes)
+{
+    const IndexSizeCase cases[] = {
+        {"near the origin", 0.0, 1000.0},
+        {"a million units off", 1e6, 1000.0},
+        {"small and far off", -3e6, 2.0},
+    };
+    for (const IndexSizeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderTest::Drawing drawing;
+        std::vector<OdDbObjectId> ids;
+        const double step = c.spread / 100.0;
+        const auto at = [&c, step](int i, double dx, double dy) {
+            return OdGePoint3d(c.origin + (i % 100) * step + dx, c.origin + (i / 100 % 100) * step + dy, 0.0);
+        };
+        for (int i = 0; i < 12000; ++i) {
+            switch (i % 6) {
+            case 0:
+                ids.push_back(drawing.Point(at(i, 0.0, 0.0)));
+                break;
+            case 1:
+                ids.push_back(drawing.Line(at(i, 0.0, 0.0), at(i, step * 0.7, step * 0.2)));
+                break;
+            case 2:
+                ids.push_back(drawing.Circle(at(i, 0.0, 0.0), step * (i % 7 + 1) * 0.3));
+                break;
+            case 3:
+                ids.push_back(drawing.Text(at(i, 0.0, 0.0), step * 0.4, i % 2 ? "AB" : "A longer line of text"));
+                break;
+            case 4:
+                // Across much of the drawing: larger than any cell.
+                ids.push_back(drawing.Line(at(i, 0.0, 0.0), at(i, c.spread * 0.6, (i % 3) * step)));
+                break;
+            default:
+                ids.push_back(drawing.Line(at(i, 0.0, 0.0), at(i, 0.0, c.spread * 0.3)));
+                break;
+            }
+        }
+        CHmDrawingCache cache(drawing.db.get());
+        const auto agree = [&](const char* when) {
+            SCOPED_TRACE(when);
+            std::vector<CHmBox> boxes = {
+                CHmBox::Around(OdGePoint2d(-1e9, -1e9), OdGePoint2d(1e9, 1e9)),
+                CHmBox::Around(at(0, -step, -step).convert2d(), at(0, step * 3, step * 2).convert2d()),
+                CHmBox::Around(at(5050, 0.1 * step, 0.1 * step).convert2d(),
+                               at(5050, 0.2 * step, 0.2 * step).convert2d()),
+                CHmBox::Around(at(3070, 0.0, 0.0).convert2d(), at(3070, step * 20, step * 0.5).convert2d()),
+                CHmBox::Around(at(9999, 0.0, 0.0).convert2d(), at(9999, c.spread, c.spread).convert2d()),
+                CHmBox::Around(at(0, -c.spread, -c.spread).convert2d(), at(0, -step, -step).convert2d()),
+            };
+            // Boxes that touch items' bounds edge to edge, and points.
+            std::vector<uint32_t> all;
+            cache.AllItems(all);
+            for (size_t k = 0; k < all.size(); k += all.size() / 40 + 1) {
+                const CHmBox& bounds = cache.ItemAt(all[k]).bounds;
+                CHmBox touching = bounds;
+                touching.minX = bounds.maxX;
+                touching.maxX = bounds.maxX + float(step);
+                boxes.push_back(touching);
+                CHmBox corner;
+                corner.minX = corner.maxX = bounds.minX;
+                corner.minY = corner.maxY = bounds.minY;
+                boxes.push_back(corner);
+            }
+            for (const CHmBox& box : boxes) {
+                std::vector<uint32_t> walked, queried;
+                cache.ItemsMeeting(box, walked);
+                cache.Query(box, queried);
+                std::sort(walked.begin(), walked.end());
+                std::sort(queried.begin(), queried.end());
+                EXPECT_EQ(queried, walked);
+            }
+        };
+        agree("as read");
+        // Grown past a cell, shrunk into one, moved across, erased.
+        for (size_t i = 1; i < ids.size(); i += 96) {
+            OdDbLinePtr line = OdDbLine::cast(ids[i].safeOpenObject(OdDb::kForWrite));
+            line->setEndPoint(line->startPoint() + OdGeVector3d(c.spread * 0.5, c.spread * 0.5, 0.0));
+        }
+        for (size_t i = 4; i < ids.size(); i += 90) {
+            OdDbLinePtr line = OdDbLine::cast(ids[i].safeOpenObject(OdDb::kForWrite));
+            line->setEndPoint(line->startPoint() + OdGeVector3d(step * 0.1, 0.0, 0.0));
+        }
+        for (size_t i = 2; i < ids.size(); i += 61)
+            OdDbEntity::cast(ids[i].safeOpenObject(OdDb::kForWrite))
+                ->transformBy(OdGeMatrix3d::translation(OdGeVector3d(-c.spread * 0.7, c.spread * 0.4, 0.0)));
+        for (size_t i = 3; i < ids.size(); i += 53)
+            OdDbEntity::cast(ids[i].safeOpenObject(OdDb::kForWrite))->erase();
+        for (int i = 0; i < 300; ++i)
+            drawing.Line(at(i * 7, step * 0.5, 0.0), at(i * 7, step * 0.5 + (i % 2) * c.spread * 0.2, step));
+        agree("changed");
+        // Most of them moved: the index is built anew.
+        for (size_t i = 0; i < ids.size(); i += 2)
+            if (i % 53 != 3)
+                OdDbEntity::cast(ids[i].safeOpenObject(OdDb::kForWrite))
+                    ->transformBy(OdGeMatrix3d::translation(OdGeVector3d(c.spread * 0.25, -step * 3, 0.0)));
+        agree("most moved");
     }
 }
 
