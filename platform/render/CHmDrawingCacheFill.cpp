@@ -48,6 +48,12 @@ OdDbEntityPtr openEntity(OdDbStub* stub)
     return OdDbEntity::cast(OdDbObjectId(stub).openObject());
 }
 
+// The object as an entity, or null.
+const OdDbEntity* AsEntity(const OdDbObject* object)
+{
+    return object && object->isKindOf(OdDbEntity::desc()) ? static_cast<const OdDbEntity*>(object) : nullptr;
+}
+
 // Runs job(0) ... job(count - 1), job(0) on the calling thread, the others
 // on threads of their own (or here, when there are none to be had).
 template <class Job>
@@ -413,10 +419,11 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
             }
             continue;
         }
-        // Read without making an object not made yet.
+        // Read without making an object not made yet, and held by the reader
+        // alone: no count of a shared object changes for it.
         const OdDbRecordReader reader(stub);
-        const OdDbEntityPtr entity = OdDbEntity::cast(reader.object());
-        if (entity.isNull())
+        const OdDbEntity* entity = AsEntity(reader.object());
+        if (!entity)
             continue;
         const size_t primitives = pools.primitives.size();
         const size_t points = pools.points.size();
@@ -424,7 +431,7 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
         const size_t curves = pools.curves.size();
         Item item;
         item.id = OdDbObjectId(stub);
-        const OdDbLentGroups lending(entity.get(), lent);
+        const OdDbLentGroups lending(entity, lent);
         try {
             builder.BuildItem(item, *entity);
             part.items.push_back(item);
