@@ -48,6 +48,12 @@ OdDbEntityPtr openEntity(OdDbStub* stub)
     return OdDbEntity::cast(OdDbObjectId(stub).openObject());
 }
 
+// The object as an entity, or null.
+const OdDbEntity* AsEntity(const OdDbObject* object)
+{
+    return object && object->isKindOf(OdDbEntity::desc()) ? static_cast<const OdDbEntity*>(object) : nullptr;
+}
+
 // Runs job(0) ... job(count - 1), job(0) on the calling thread, the others
 // on threads of their own (or here, when there are none to be had).
 template <class Job>
@@ -65,6 +71,14 @@ void OnThreads(unsigned count, const Job& job)
     job(0);
     for (std::future<void>& run : running)
         run.get();
+}
+
+// Threads for placing count items: as many as for a fill of as many
+// entities.
+unsigned PlaceThreads(size_t count)
+{
+    const unsigned threads = g_fillThreads ? g_fillThreads.load() : odUsableCores();
+    return unsigned(std::min<size_t>({threads, kMostThreads, std::max<size_t>(1, count / g_fillMinimumPerThread)}));
 }
 
 } // namespace
@@ -373,10 +387,11 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
             }
             continue;
         }
-        // Read without making an object not made yet.
+        // Read without making an object not made yet, and held by the reader
+        // alone: no count of a shared object changes for it.
         const OdDbRecordReader reader(stub);
-        const OdDbEntityPtr entity = OdDbEntity::cast(reader.object());
-        if (entity.isNull())
+        const OdDbEntity* entity = AsEntity(reader.object());
+        if (!entity)
             continue;
         const size_t primitives = pools.primitives.size();
         const size_t points = pools.points.size();
@@ -384,7 +399,7 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
         const size_t curves = pools.curves.size();
         Item item;
         item.id = OdDbObjectId(stub);
-        const OdDbLentGroups lending(entity.get(), lent);
+        const OdDbLentGroups lending(entity, lent);
         try {
             builder.BuildItem(item, *entity);
             if (part.into)
@@ -677,17 +692,43 @@ void CHmDrawingCache::Place()
     const size_t count = m_items.size();
     if (count == 0 || count >= size_t(UINT32_MAX) || !g_placing)
         return;
+    // Each thread takes a run of slots; the runs keep their order, so the
+    // items of a cell keep the drawing's order as on one thread.
+    const unsigned threads = PlaceThreads(count);
+    const auto run = [count, threads](unsigned t) {
+        return std::make_pair(count * t / threads, count * (t + 1) / threads);
+    };
+    struct Reach
+    {
+        double lowX = HUGE_VAL;
+        double lowY = HUGE_VAL;
+        double highX = -HUGE_VAL;
+        double highY = -HUGE_VAL;
+    };
+    std::vector<Reach> reaches(threads);
+    OnThreads(threads, [&](unsigned t) {
+        Reach reach;
+        const auto [begin, end] = run(t);
+        for (size_t slot = begin; slot < end; ++slot) {
+            const Item& item = m_items.InSlot(slot);
+            if (!item.alive)
+                continue;
+            reach.lowX = std::min(reach.lowX, double(item.bounds.minX));
+            reach.lowY = std::min(reach.lowY, double(item.bounds.minY));
+            reach.highX = std::max(reach.highX, double(item.bounds.maxX));
+            reach.highY = std::max(reach.highY, double(item.bounds.maxY));
+        }
+        reaches[t] = reach;
+    });
     double lowX = HUGE_VAL;
     double lowY = HUGE_VAL;
     double highX = -HUGE_VAL;
     double highY = -HUGE_VAL;
-    for (const Item& item : m_items) {
-        if (!item.alive)
-            continue;
-        lowX = std::min(lowX, double(item.bounds.minX));
-        lowY = std::min(lowY, double(item.bounds.minY));
-        highX = std::max(highX, double(item.bounds.maxX));
-        highY = std::max(highY, double(item.bounds.maxY));
+    for (const Reach& reach : reaches) {
+        lowX = std::min(lowX, reach.lowX);
+        lowY = std::min(lowY, reach.lowY);
+        highX = std::max(highX, reach.highX);
+        highY = std::max(highY, reach.highY);
     }
     // About sixteen items a cell, but cells no smaller than all but a few
     // items: an item taller or wider than its cell lies after every cell,
@@ -724,31 +765,55 @@ void CHmDrawingCache::Place()
         const double number = std::floor(offset / size);
         return number >= 0.0 ? size_t(std::min(number, double(rows - 1))) : size_t(0);
     };
-    // The items by cell, the drawing's order kept within each.
+    // The items by cell, the drawing's order kept within each: each run
+    // counts its items per cell, and then puts each where the runs before
+    // it leave off.
     const size_t others = rows * rows;
+    const size_t cells = others + 1;
     std::vector<uint32_t> keys(count);
-    std::vector<uint32_t> starts(others + 2, 0);
-    for (size_t i = 0; i < count; ++i) {
-        const Item& item = m_items.InSlot(i);
-        size_t key = others;
-        if (item.alive && double(item.bounds.maxY) - item.bounds.minY <= rowHeight
-            && double(item.bounds.maxX) - item.bounds.minX <= columnWidth) {
-            const double x = (double(item.bounds.minX) + item.bounds.maxX) / 2.0;
-            const double y = (double(item.bounds.minY) + item.bounds.maxY) / 2.0;
-            key = step(y - lowY, rowHeight) * rows + step(x - lowX, columnWidth);
+    std::vector<std::vector<uint32_t>> counted(threads);
+    OnThreads(threads, [&](unsigned t) {
+        std::vector<uint32_t>& inCell = counted[t];
+        inCell.assign(cells, 0);
+        const auto [begin, end] = run(t);
+        for (size_t i = begin; i < end; ++i) {
+            const Item& item = m_items.InSlot(i);
+            size_t key = others;
+            if (item.alive && double(item.bounds.maxY) - item.bounds.minY <= rowHeight
+                && double(item.bounds.maxX) - item.bounds.minX <= columnWidth) {
+                const double x = (double(item.bounds.minX) + item.bounds.maxX) / 2.0;
+                const double y = (double(item.bounds.minY) + item.bounds.maxY) / 2.0;
+                key = step(y - lowY, rowHeight) * rows + step(x - lowX, columnWidth);
+            }
+            keys[i] = uint32_t(key);
+            ++inCell[key];
         }
-        keys[i] = uint32_t(key);
-        ++starts[key + 1];
+    });
+    // Where each cell starts, and where each run's share of it starts.
+    std::vector<uint32_t> starts(cells + 1, 0);
+    uint32_t placed = 0;
+    for (size_t key = 0; key < cells; ++key) {
+        starts[key] = placed;
+        for (unsigned t = 0; t < threads; ++t) {
+            const uint32_t here = counted[t][key];
+            counted[t][key] = placed;
+            placed += here;
+        }
     }
-    for (size_t key = 1; key < starts.size(); ++key)
-        starts[key] += starts[key - 1];
+    starts[cells] = placed;
     // Where each cell starts among the slots, the others after the last
     // cell, and the end.
     m_cellStart.assign(starts.begin(), starts.begin() + std::ptrdiff_t(others + 1));
     m_cellStart.push_back(uint32_t(count));
+    starts = std::vector<uint32_t>();
     std::vector<uint32_t> order(count);
-    for (size_t i = 0; i < count; ++i)
-        order[starts[keys[i]]++] = uint32_t(i);
+    OnThreads(threads, [&](unsigned t) {
+        std::vector<uint32_t>& next = counted[t];
+        const auto [begin, end] = run(t);
+        for (size_t i = begin; i < end; ++i)
+            order[next[keys[i]]++] = uint32_t(i);
+        next = std::vector<uint32_t>();
+    });
     keys = std::vector<uint32_t>();
     m_items.Arrange(order);
     m_rows = rows;

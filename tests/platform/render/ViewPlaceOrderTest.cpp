@@ -304,3 +304,42 @@ TEST(ViewPlaceOrder, TheWholeDrawingDrawnInPlaceOrderIsTheDrawingsOrderPixelForP
         EXPECT_EQ(Differences(placed.view->Image(), plain.view->Image()), 0) << "zoomed in";
     }
 }
+
+// Placing on threads puts each item in the slot one thread would, for
+// drawings whose items split unevenly between the threads' runs: each cell
+// keeps the drawing's order across the runs' borders.
+TEST(ViewPlaceOrder, PlacingOnThreadsGivesTheSlotsOfOneThread)
+{
+    struct PlaceCase
+    {
+        const char* name;
+        int count;
+        unsigned threads;
+    };
+    const PlaceCase cases[] = {{"a few items a thread", 300, 4}, {"many items", 5000, 4}, {"more threads", 2999, 7}};
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drawing drawing;
+        Strewn strewn;
+        Mixed(drawing, strewn, c.count);
+        // The same entities again in the drawing's second half, so that the
+        // cells hold items from several runs.
+        Strewn again;
+        Mixed(drawing, again, c.count);
+        const auto slotsOf = [&drawing](unsigned threads) {
+            CHmDrawingCache::SetFillThreads(threads, 16);
+            CHmDrawingCache cache(drawing.db.get());
+            cache.Refresh();
+            CHmDrawingCache::SetFillThreads(0);
+            std::vector<uint32_t> numbers;
+            EXPECT_TRUE(cache.IsPlaced());
+            EXPECT_EQ(MisNumbered(cache), 0);
+            for (uint32_t slot = 0; slot < cache.ItemCount(); ++slot)
+                numbers.push_back(cache.ItemInSlot(slot).number);
+            return numbers;
+        };
+        const std::vector<uint32_t> alone = slotsOf(1);
+        ASSERT_EQ(alone.size(), size_t(2 * c.count));
+        EXPECT_EQ(slotsOf(c.threads), alone);
+    }
+}
