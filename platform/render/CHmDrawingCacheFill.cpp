@@ -552,13 +552,12 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
     m_points.resize(first[threads][kPoints]);
     m_texts.resize(first[threads][kTexts]);
     m_curves.resize(first[threads][kCurves]);
-    // What each run takes the place of: the old items' primitives, the tree's
-    // entries of those that showed, the masks among the new ones.
+    // What each run takes the place of: the old items' primitives, and the
+    // masks among the new ones.
     struct Replaced
     {
         size_t deadPrimitives = 0;
         size_t masks = 0;
-        std::vector<std::pair<CHmBox, uint32_t>> heldEntries;
         std::vector<uint32_t> installed;
     };
     std::vector<Replaced> replaced(threads);
@@ -589,8 +588,6 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
             // Each item is one run's alone: the runs write apart.
             const uint32_t index = threaded[i];
             Item& item = m_items[index];
-            if (item.alive)
-                out.heldEntries.emplace_back(item.bounds, index);
             out.deadPrimitives += item.primitiveCount;
             Item made = part.items[built++];
             made.firstPrimitive += primitiveShift;
@@ -601,29 +598,21 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
         }
         part.items = CHmLargeVector<Item>();
     });
-    // The tree and the place order learn of the replaced items here, in the
+    // The index and the place order learn of the replaced items here, in the
     // drawing's order; what the runs left is drawn here, and so are the
     // hatches whose pattern a file of the user's may give.
     size_t installed = 0;
-    size_t heldEntries = 0;
-    for (const Replaced& out : replaced) {
+    for (const Replaced& out : replaced)
         installed += out.installed.size();
-        heldEntries += out.heldEntries.size();
-    }
     m_staleItems.reserve(m_staleItems.size() + installed);
-    m_staleEntries.reserve(m_staleEntries.size() + heldEntries);
     if (!m_displaced.empty())
         m_displacedItems.reserve(m_displacedItems.size() + installed);
     for (unsigned t = 0; t < threads; ++t) {
         Replaced& out = replaced[t];
         m_deadPrimitives += out.deadPrimitives;
         m_masks += out.masks;
-        auto held = out.heldEntries.begin();
         for (uint32_t index : out.installed) {
-            const bool wasHeld = held != out.heldEntries.end() && held->second == index;
-            StaleInIndex(index, wasHeld ? &held->first : nullptr);
-            if (wasHeld)
-                ++held;
+            StaleInIndex(index);
             Displace(index);
         }
         out = Replaced();
