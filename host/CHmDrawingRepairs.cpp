@@ -1,5 +1,7 @@
 #include "host/CHmDrawingRepairs.h"
 
+#include "drawing/OdDbAttribute.h"
+#include "drawing/OdDbAttributeDefinition.h"
 #include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDictionary.h"
@@ -22,6 +24,7 @@
 #include <future>
 #include <map>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -182,25 +185,68 @@ int realignBlock(const OdDbBlockTableRecord* block)
 // Fewer texts than this a thread are looked at on the calling thread alone.
 constexpr size_t kTextsPerThread = 4096;
 
+// What a listed entity is to the realigning.
+enum class ListedKind { kOther, kText, kAttributeText, kReference };
+
+// The kinds of the classes a thread has met, told by each class's name once:
+// only for the classes of texts, attributes, their definitions and
+// references, whose objects go by their class's name; objects of any other
+// class (a class made from one of these included) are asked one by one.
+class ListedKinds
+{
+public:
+    ListedKind Of(const OdRxClass* type)
+    {
+        for (const auto& known : m_known)
+            if (known.first == type)
+                return known.second;
+        ListedKind kind = ListedKind::kOther;
+        if (type
+            && (type == OdDbText::desc() || type == OdDbAttribute::desc() || type == OdDbAttributeDefinition::desc()
+                || type == OdDbBlockReference::desc())) {
+            const OdString name = type->dxfName();
+            if (name == OdString("TEXT"))
+                kind = ListedKind::kText;
+            else if (isTextKind(name))
+                kind = ListedKind::kAttributeText;
+            else if (name == OdString("INSERT"))
+                kind = ListedKind::kReference;
+        }
+        m_known.emplace_back(type, kind);
+        return kind;
+    }
+
+private:
+    std::vector<std::pair<const OdRxClass*, ListedKind>> m_known;
+};
+
 // Whether a listed entity may need realigning: a text whose alignment does
 // not agree with its justification, or a reference (its attributes are
 // looked at later). Most texts of a drawing agree, and telling it is most of
 // the work: the entities are read (without making those not made yet) with
 // their packed groups lent, so that threads may do it side by side without
-// changing any count shared with other objects.
-bool mayNeedRealigning(const OdDbObjectId& id, OdDxfGroupList& lent)
+// changing any count shared with other objects (the names of their kinds
+// included: those are known by class).
+bool mayNeedRealigning(const OdDbObjectId& id, OdDxfGroupList& lent, ListedKinds& kinds)
 {
     if (id.isNull() || id.isErased())
         return false;
+    const ListedKind kind = kinds.Of(id.stub()->objectClass());
+    if (kind == ListedKind::kReference)
+        return true;
     const OdDbRecordReader reader(id.stub());
     const OdDbEntityPtr entity = OdDbEntity::cast(reader.object());
     if (entity.isNull())
         return false;
-    const OdString name = entity->dxfName();
-    if (!isTextKind(name))
-        return name == OdString("INSERT");
+    bool plainText = kind == ListedKind::kText;
+    if (kind == ListedKind::kOther) {
+        const OdString name = entity->dxfName();
+        if (!isTextKind(name))
+            return name == OdString("INSERT");
+        plainText = name == OdString("TEXT");
+    }
     const OdDbLentGroups lending(entity.get(), lent);
-    return alignmentFixOf(entity->groups(), name == OdString("TEXT")).Changes();
+    return alignmentFixOf(entity->groups(), plainText).Changes();
 }
 
 // Marks in candidates what may need realigning, on as many threads as the
@@ -210,8 +256,9 @@ void markCandidates(const std::vector<OdDbObjectId>& ids, std::vector<uint8_t>& 
     candidates.assign(ids.size(), 0);
     const auto markRange = [&ids, &candidates](size_t begin, size_t end) {
         OdDxfGroupList lent;
+        ListedKinds kinds;
         for (size_t i = begin; i < end; ++i)
-            candidates[i] = mayNeedRealigning(ids[i], lent) ? 1 : 0;
+            candidates[i] = mayNeedRealigning(ids[i], lent, kinds) ? 1 : 0;
     };
     const size_t threads = std::max<size_t>(1, std::min<size_t>(odUsableCores(), ids.size() / kTextsPerThread));
     std::vector<std::future<void>> running;
