@@ -1,5 +1,7 @@
 #include "host/CHmDrawingRepairs.h"
 
+#include "drawing/OdDbAttribute.h"
+#include "drawing/OdDbAttributeDefinition.h"
 #include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDictionary.h"
@@ -187,8 +189,9 @@ constexpr size_t kTextsPerThread = 4096;
 enum class ListedKind { kOther, kText, kAttributeText, kReference };
 
 // The kinds of the classes a thread has met, told by each class's name once:
-// only for texts of every kind and plain references, whose objects all go by
-// their class's name; the others are asked one by one.
+// only for the classes of texts, attributes, their definitions and
+// references, whose objects go by their class's name; objects of any other
+// class (a class made from one of these included) are asked one by one.
 class ListedKinds
 {
 public:
@@ -198,7 +201,9 @@ public:
             if (known.first == type)
                 return known.second;
         ListedKind kind = ListedKind::kOther;
-        if (type && (type->isDerivedFrom(OdDbText::desc()) || type == OdDbBlockReference::desc())) {
+        if (type
+            && (type == OdDbText::desc() || type == OdDbAttribute::desc() || type == OdDbAttributeDefinition::desc()
+                || type == OdDbBlockReference::desc())) {
             const OdString name = type->dxfName();
             if (name == OdString("TEXT"))
                 kind = ListedKind::kText;
