@@ -713,7 +713,7 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
                 if (size > OdUInt64(piece.size - at - kFrameSize))
                     throw OdError(eFilerError);
                 if (keep)
-                    records.push_back({raw[0], piece.at + at + kFrameSize, qsizetype(size)});
+                    records.push_back({piece.at + at + kFrameSize, nullptr, size, raw[0], -1});
                 ++count;
                 at += kFrameSize + qsizetype(size);
             }
@@ -725,15 +725,14 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
     // the inverse.
     if (m_holdLists && m_replayTarget)
         m_replayTarget->held.reserve(m_replayTarget->held.size() + records.size());
-    Verdicts verdicts;
-    judge(records, verdicts);
+    judge(records);
     // Every record is applied, newest first; the first failure is reported
     // once the others are done, so the drawing is not left half way.
     std::exception_ptr failure;
     OdDbUndoState::RawReader raw(nullptr, nullptr);
     for (size_t k = records.size(); k-- > 0;) {
-        m_verdictSame = verdicts.same.empty() ? OdInt8(-1) : verdicts.same[k];
-        m_verdictBound = m_verdictSame < 0 ? nullptr : verdicts.bound[k];
+        m_verdictSame = records[k].same;
+        m_verdictBound = records[k].bound;
         try {
             applyRecord(records[k], raw);
         } catch (...) {
@@ -746,22 +745,20 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
         std::rethrow_exception(failure);
 }
 
-void OdDbUndoEngine::judge(const std::vector<Record>& records, Verdicts& verdicts) const
+void OdDbUndoEngine::judge(std::vector<Record>& records) const
 {
     constexpr size_t kPerThread = 4096;
     const unsigned threads = unsigned(std::min<size_t>({odUsableCores(), 16, records.size() / kPerThread}));
     if (threads < 2)
         return;
-    verdicts.bound.resize(records.size());
-    verdicts.same.assign(records.size(), -1);
     // Only reads while the threads run: records, objects and the pack.
     const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(m_db);
     const auto run = [&](unsigned t) {
         OdDxfGroupList before;
         OdDxfGroupList now;
         for (size_t k = records.size() * t / threads, end = records.size() * (t + 1) / threads; k < end; ++k) {
-            const Record& record = records[k];
-            if (record.kind != kObjectState || record.size < qsizetype(sizeof(OdUInt64)))
+            Record& record = records[k];
+            if (record.kind != kObjectState || record.size < sizeof(OdUInt64))
                 continue;
             OdUInt64 handle = 0;
             std::memcpy(&handle, record.body, sizeof handle);
@@ -780,8 +777,8 @@ void OdDbUndoEngine::judge(const std::vector<Record>& records, Verdicts& verdict
             now.clear();
             impl->m_packedGroups.unpackBorrowed(packed, before);
             impl->m_packedGroups.unpackBorrowed(bound, now);
-            verdicts.bound[k] = bound;
-            verdicts.same[k] = before == now && object->leadingHandleCode() == leadingHandleCode ? 1 : 0;
+            record.bound = bound;
+            record.same = before == now && object->leadingHandleCode() == leadingHandleCode ? 1 : 0;
         }
         before.clear();
         now.clear();
@@ -839,7 +836,7 @@ void OdDbUndoEngine::applyRecord(const Record& record, OdDbUndoState::RawReader&
         const OdUInt64 handle = raw.readUInt64();
         OdDbObject* object = handle == 0 ? m_db : objectOf(handle);
         if (object)
-            replayApplicationRecord(object, record.body + 8, record.size - 8);
+            replayApplicationRecord(object, record.body + 8, qsizetype(record.size) - 8);
         break;
     }
     default:

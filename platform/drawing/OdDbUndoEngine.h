@@ -165,9 +165,16 @@ private:
 
     struct Record
     {
-        OdUInt8 kind;
         const char* body;
-        qsizetype size;
+        // For a state of a step on many objects: the packed groups its object
+        // was bound to when the state was compared with them, and whether
+        // they held the same groups (-1: not compared). Worked out at once
+        // before the records are applied; the answer stands while the object
+        // is still bound to them. It fills room the record has anyway.
+        const unsigned char* bound;
+        OdUInt32 size;
+        OdUInt8 kind;
+        OdInt8 same;
     };
     // A group's bytes as pieces that no record spans.
     struct Piece
@@ -176,16 +183,6 @@ private:
         qsizetype size;
     };
     typedef std::vector<Piece> Pieces;
-
-    // Whether the state records of a step on many objects hold the groups
-    // their objects hold, both packed, worked out at once before the records
-    // are applied, by record: the answer stands while the object is still
-    // bound to the packed groups it was worked out for.
-    struct Verdicts
-    {
-        std::vector<const unsigned char*> bound; // the object's packed groups
-        std::vector<OdInt8> same;                // -1: not worked out
-    };
 
     struct RedoGroup
     {
@@ -216,10 +213,10 @@ private:
     // tried.
     std::exception_ptr replayInto(const Pieces& bytes, std::vector<OdDxfGroupList>* held, Group& inverse);
     void apply(const Pieces& bytes);
-    // The verdicts of a step on many objects whose states and objects are
-    // packed, worked out on threads (decoding both is most of putting such
-    // a state back); empty for a few records.
-    void judge(const std::vector<Record>& records, Verdicts& verdicts) const;
+    // Compares the states of a step on many objects with their objects'
+    // groups where both are packed, on threads (decoding both is most of
+    // putting such a state back); a few records are left alone.
+    void judge(std::vector<Record>& records) const;
     void applyRecord(const Record& record, OdDbUndoState::RawReader& raw);
 
     OdDbObject* objectOf(OdUInt64 handle) const;
