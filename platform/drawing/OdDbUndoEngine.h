@@ -165,16 +165,9 @@ private:
 
     struct Record
     {
-        const char* body;
-        // For a state of a step on many objects: the packed groups its object
-        // was bound to when the state was compared with them, and whether
-        // they held the same groups (-1: not compared). Worked out at once
-        // before the records are applied; the answer stands while the object
-        // is still bound to them. It fills room the record has anyway.
-        const unsigned char* bound;
-        OdUInt32 size;
         OdUInt8 kind;
-        OdInt8 same;
+        const char* body;
+        qsizetype size;
     };
     // A group's bytes as pieces that no record spans.
     struct Piece
@@ -213,10 +206,6 @@ private:
     // tried.
     std::exception_ptr replayInto(const Pieces& bytes, std::vector<OdDxfGroupList>* held, Group& inverse);
     void apply(const Pieces& bytes);
-    // Compares the states of a step on many objects with their objects'
-    // groups where both are packed, on threads (decoding both is most of
-    // putting such a state back); a few records are left alone.
-    void judge(std::vector<Record>& records) const;
     void applyRecord(const Record& record, OdDbUndoState::RawReader& raw);
 
     OdDbObject* objectOf(OdUInt64 handle) const;
@@ -245,9 +234,6 @@ private:
     OdDxfGroupList m_scratch;    // groups compared or unpacked on the way
     Group* m_replayTarget = nullptr;
     std::vector<OdDxfGroupList>* m_replayHeld = nullptr; // the held lists of the group replayed
-    // Of the record being applied, taken by its first comparison.
-    const unsigned char* m_verdictBound = nullptr;
-    OdInt8 m_verdictSame = -1;
     bool m_holdLists = false;    // the replay's inverse may take objects' lists
     bool m_started = false;
     bool m_blocked = false;
