@@ -15,15 +15,12 @@
 #include "drawing/OdLargeBuffer.h"
 #include "drawing/OdRxClass.h"
 #include "drawing/OdRxObjectImpl.h"
-#include "drawing/OdUsableCores.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <future>
-#include <system_error>
 
 #include <unistd.h>
 
@@ -758,78 +755,20 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
     // the inverse.
     if (m_holdLists && m_replayTarget)
         m_replayTarget->held.reserve(m_replayTarget->held.size() + records.size());
-    Verdicts verdicts;
-    judge(records, verdicts);
     // Every record is applied, newest first; the first failure is reported
     // once the others are done, so the drawing is not left half way.
     std::exception_ptr failure;
     OdDbUndoState::RawReader raw(nullptr, nullptr);
-    for (size_t k = records.size(); k-- > 0;) {
-        m_verdictSame = verdicts.same.empty() ? OdInt8(-1) : verdicts.same[k];
-        m_verdictBound = m_verdictSame < 0 ? nullptr : verdicts.bound[k];
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
         try {
-            applyRecord(records[k], raw);
+            applyRecord(*it, raw);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
         }
     }
-    m_verdictSame = -1;
     if (failure)
         std::rethrow_exception(failure);
-}
-
-void OdDbUndoEngine::judge(const std::vector<Record>& records, Verdicts& verdicts) const
-{
-    constexpr size_t kPerThread = 4096;
-    const unsigned threads = unsigned(std::min<size_t>({odUsableCores(), 16, records.size() / kPerThread}));
-    if (threads < 2)
-        return;
-    verdicts.bound.resize(records.size());
-    verdicts.same.assign(records.size(), -1);
-    // Only reads while the threads run: records, objects and the pack.
-    const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(m_db);
-    const auto run = [&](unsigned t) {
-        OdDxfGroupList before;
-        OdDxfGroupList now;
-        for (size_t k = records.size() * t / threads, end = records.size() * (t + 1) / threads; k < end; ++k) {
-            const Record& record = records[k];
-            if (record.kind != kObjectState || record.size < qsizetype(sizeof(OdUInt64)))
-                continue;
-            OdUInt64 handle = 0;
-            std::memcpy(&handle, record.body, sizeof handle);
-            const unsigned char* packed = nullptr;
-            int leadingHandleCode = 0;
-            if (!OdDbUndoState::peekPacked(record.body + sizeof handle, record.body + record.size, packed,
-                                           leadingHandleCode))
-                continue;
-            const OdDbStub* stub = impl->findStub(handle);
-            // An object not made yet is made where the record is applied.
-            const OdDbObject* object = stub ? stub->madeObject() : nullptr;
-            const unsigned char* bound = object && stub->m_pDb ? stub->m_packedGroups : nullptr;
-            if (!bound || bound == packed)
-                continue; // told at once where applied
-            before.clear();
-            now.clear();
-            impl->m_packedGroups.unpackBorrowed(packed, before);
-            impl->m_packedGroups.unpackBorrowed(bound, now);
-            verdicts.bound[k] = bound;
-            verdicts.same[k] = before == now && object->leadingHandleCode() == leadingHandleCode ? 1 : 0;
-        }
-        before.clear();
-        now.clear();
-    };
-    std::vector<std::future<void>> running;
-    for (unsigned t = 1; t < threads; ++t) {
-        try {
-            running.push_back(std::async(std::launch::async, run, t));
-        } catch (const std::system_error&) {
-            run(t);
-        }
-    }
-    run(0);
-    for (std::future<void>& thread : running)
-        thread.get();
 }
 
 void OdDbUndoEngine::applyRecord(const Record& record, OdDbUndoState::RawReader& raw)
@@ -892,13 +831,6 @@ bool OdDbUndoEngine::hasGroupsOf(OdDbObject* object, const OdDbUndoState::Object
     const unsigned char* bound = stub && stub->m_pDb ? stub->m_packedGroups : nullptr;
     if (state.packed && bound == state.packed)
         return true;
-    // The state is the record's own: its groups are those judged.
-    if (m_verdictSame >= 0) {
-        const OdInt8 same = m_verdictSame;
-        m_verdictSame = -1;
-        if (state.packed && bound == m_verdictBound && !state.withHandleCode)
-            return same != 0;
-    }
     bool same = false;
     if (state.packed && bound) {
         // Both packed (a transform repacks): compared without unpacking

@@ -188,16 +188,6 @@ private:
     };
     typedef std::vector<Piece> Pieces;
 
-    // Whether the state records of a step on many objects hold the groups
-    // their objects hold, both packed, worked out at once before the records
-    // are applied, by record: the answer stands while the object is still
-    // bound to the packed groups it was worked out for.
-    struct Verdicts
-    {
-        std::vector<const unsigned char*> bound; // the object's packed groups
-        std::vector<OdInt8> same;                // -1: not worked out
-    };
-
     struct RedoGroup
     {
         Group group;
@@ -229,10 +219,6 @@ private:
     // tried.
     std::exception_ptr replayInto(const Pieces& bytes, std::vector<OdDxfGroupList>* held, Group& inverse);
     void apply(const Pieces& bytes);
-    // The verdicts of a step on many objects whose states and objects are
-    // packed, worked out on threads (decoding both is most of putting such
-    // a state back); empty for a few records.
-    void judge(const std::vector<Record>& records, Verdicts& verdicts) const;
     void applyRecord(const Record& record, OdDbUndoState::RawReader& raw);
 
     OdDbObject* objectOf(OdUInt64 handle) const;
@@ -261,9 +247,6 @@ private:
     OdDxfGroupList m_scratch;    // groups compared or unpacked on the way
     Group* m_replayTarget = nullptr;
     std::vector<OdDxfGroupList>* m_replayHeld = nullptr; // the held lists of the group replayed
-    // Of the record being applied, taken by its first comparison.
-    const unsigned char* m_verdictBound = nullptr;
-    OdInt8 m_verdictSame = -1;
     bool m_holdLists = false;    // the replay's inverse may take objects' lists
     bool m_started = false;
     bool m_blocked = false;

@@ -4,7 +4,6 @@
 #include "drawing/OdDbStub.h"
 #include "drawing/OdError.h"
 
-#include <cstddef>
 #include <cstring>
 
 namespace OdDbUndoState {
@@ -110,19 +109,6 @@ void appendObject(std::string& out, const OdDbObject* object, OdDxfGroupList& sc
     }
     put<OdUInt8>(out, kRawGroups);
     appendGroups(out, object->groups());
-}
-
-bool peekPacked(const char* at, const char* end, const unsigned char*& packed, int& leadingHandleCode)
-{
-    // The erased flag, the form, then the address and the code.
-    constexpr size_t kSize = 2 + sizeof(const unsigned char*) + sizeof(OdInt16);
-    if (end - at < std::ptrdiff_t(kSize) || OdUInt8(at[1]) != kRawPacked)
-        return false;
-    std::memcpy(&packed, at + 2, sizeof packed);
-    OdInt16 code = 0;
-    std::memcpy(&code, at + 2 + sizeof packed, sizeof code);
-    leadingHandleCode = code;
-    return packed != nullptr;
 }
 
 void appendHeld(std::string& out, bool erased, int leadingHandleCode, OdUInt32 index)

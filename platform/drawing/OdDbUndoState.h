@@ -55,9 +55,6 @@ typedef std::vector<OdDbDatabaseImpl::HeaderVar> HeaderList;
 // groups when they still hold its state.
 void appendObject(std::string& out, const OdDbObject* object, OdDxfGroupList& scratch);
 void appendGroups(std::string& out, const OdDxfGroupList& groups);
-// The packed groups and leading handle code of a state appendObject wrote,
-// read without the rest; false when the state holds its groups themselves.
-bool peekPacked(const char* at, const char* end, const unsigned char*& packed, int& leadingHandleCode);
 // The state of an object whose list the record's group holds (by index)
 // instead of its bytes.
 void appendHeld(std::string& out, bool erased, int leadingHandleCode, OdUInt32 index);

@@ -402,10 +402,9 @@ public:
 
 } // namespace
 
-// Undo and redo of a step on many entities bound to packed groups compare
-// their states and groups on threads before they put them back: they tell
-// exactly the entities whose groups differ, as for a step on a few, one by
-// one. In the step some entities are moved and some moved there and back
+// Undo and redo of a step on many entities bound to packed groups tell
+// exactly the entities whose groups differ, once each, as for a step on a
+// few. In the step some entities are moved and some moved there and back
 // (new packed groups, mostly the same values); undo and redo give back each
 // saved file.
 TEST(PackedTransformTest, UndoOfManyPackedEntitiesTellsOnlyThoseThatChanged)
