@@ -289,7 +289,10 @@ public:
                            std::vector<uint32_t>& elsewhere) const;
     bool MeetsInPlace(const Item& item, const CHmBox& box) const
     {
-        return item.alive && item.bounds.Intersects(box) && !m_displaced[item.number];
+        // The flags lie by number, the items by place: a walk reads them only
+        // once something changed since the items were placed.
+        return item.alive && item.bounds.Intersects(box)
+            && (m_displacedItems.empty() || !m_displaced[item.number]);
     }
     bool IsPlaced() const { return m_rows > 0; }
 

@@ -1251,15 +1251,18 @@ void CHmView::Draw(const QRect& region)
             }
         };
         // Placed items lie one after another, each read once as the band
-        // walks them: the processor reads ahead by itself.
+        // walks them: the processor reads ahead by itself. (Counted here, not
+        // in visited, whose counts of all bands share a line of memory.)
+        size_t met = 0;
         for (const auto& run : runs)
             for (uint32_t slot = run.first; slot < run.second; ++slot) {
                 const CHmDrawingCache::Item& item = cache.ItemInSlot(slot);
                 if (cache.MeetsInPlace(item, box)) {
-                    ++visited[band];
+                    ++met;
                     drawItem(item, false);
                 }
             }
+        visited[band] += met;
         for (size_t k = 0; k < items.size(); ++k) {
             if (!placed)
                 prefetch.Ahead(k);

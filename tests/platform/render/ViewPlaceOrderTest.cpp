@@ -298,10 +298,20 @@ TEST(ViewPlaceOrder, TheWholeDrawingDrawnInPlaceOrderIsTheDrawingsOrderPixelForP
             EXPECT_EQ(MisNumbered(*placed.cache), 0);
             EXPECT_EQ(MisNumbered(*plain.cache), 0);
         }
-        // Zoomed in, where the bands ask the tree.
+        // Zoomed in: the placed cache's bands walk the cells they meet.
         placed.view->Zoom(3.0);
         plain.view->Zoom(3.0);
         EXPECT_EQ(Differences(placed.view->Image(), plain.view->Image()), 0) << "zoomed in";
+        // Further in, about a point off the middle: cut rows and columns of
+        // cells at every side of the picture.
+        const OdGePoint2d aside(31.0, -17.0);
+        placed.view->Zoom(2.0, aside);
+        plain.view->Zoom(2.0, aside);
+        EXPECT_EQ(Differences(placed.view->Image(), plain.view->Image()), 0) << "zoomed in off the middle";
+        // Deep in, where the bands ask the tree.
+        placed.view->Zoom(4.0, aside);
+        plain.view->Zoom(4.0, aside);
+        EXPECT_EQ(Differences(placed.view->Image(), plain.view->Image()), 0) << "deep in";
     }
 }
 
