@@ -342,6 +342,14 @@ public:
         const auto& it = m_items[item];
         return it.alive ? &it.bounds : nullptr;
     }
+    void ForEach(const std::function<void(uint32_t, const CHmBox&)>& each) const override
+    {
+        for (size_t slot = 0; slot < m_items.size(); ++slot) {
+            const auto& it = m_items.InSlot(slot);
+            if (it.alive)
+                each(it.number, it.bounds);
+        }
+    }
 
 private:
     const Items& m_items;

@@ -36,6 +36,8 @@ void CHmSpatialIndex::Load(const Source& source)
 {
     const size_t count = source.Count();
     m_loaded = count;
+    // The items are walked as they lie in memory; their numbers say where
+    // they go.
     m_loose = std::vector<uint32_t>();
     m_isLoose = std::vector<bool>();
     m_large.clear();
@@ -44,16 +46,13 @@ void CHmSpatialIndex::Load(const Source& source)
     double highX = -HUGE_VAL;
     double highY = -HUGE_VAL;
     size_t alive = 0;
-    for (uint32_t item = 0; item < count; ++item) {
-        const CHmBox* box = source.BoundsOf(item);
-        if (!box)
-            continue;
+    source.ForEach([&](uint32_t, const CHmBox& box) {
         ++alive;
-        lowX = std::min(lowX, double(box->minX));
-        lowY = std::min(lowY, double(box->minY));
-        highX = std::max(highX, double(box->maxX));
-        highY = std::max(highY, double(box->maxY));
-    }
+        lowX = std::min(lowX, double(box.minX));
+        lowY = std::min(lowY, double(box.minY));
+        highX = std::max(highX, double(box.maxX));
+        highY = std::max(highY, double(box.maxY));
+    });
     m_lowX = std::isfinite(lowX) ? lowX : 0.0;
     m_lowY = std::isfinite(lowY) ? lowY : 0.0;
     const double width = highX - lowX;
@@ -83,10 +82,8 @@ void CHmSpatialIndex::Load(const Source& source)
     const uint32_t kNone = UINT32_MAX;
     std::vector<uint32_t> cellOf(count, kNone);
     m_cellStart.assign(cells + 1, 0);
-    for (uint32_t item = 0; item < count; ++item) {
-        const CHmBox* box = source.BoundsOf(item);
-        if (!box)
-            continue;
+    source.ForEach([&](uint32_t item, const CHmBox& bounds) {
+        const CHmBox* box = &bounds;
         const double w = double(box->maxX) - box->minX;
         const double h = double(box->maxY) - box->minY;
         const Level* home = nullptr;
@@ -97,13 +94,13 @@ void CHmSpatialIndex::Load(const Source& source)
             }
         if (!home) {
             m_large.push_back(item); // not finite
-            continue;
+            return;
         }
         const size_t cell = home->firstCell + home->Row((double(box->minY) + box->maxY) / 2.0, m_lowY) * home->columns
             + home->Column((double(box->minX) + box->maxX) / 2.0, m_lowX);
         cellOf[item] = uint32_t(cell);
         ++m_cellStart[cell + 1];
-    }
+    });
     for (size_t cell = 1; cell <= cells; ++cell)
         m_cellStart[cell] += m_cellStart[cell - 1];
     m_members.assign(m_cellStart[cells], 0);

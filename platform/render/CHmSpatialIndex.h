@@ -15,6 +15,7 @@
 #include "render/CHmDrawingCache.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CHmSpatialIndex
@@ -29,6 +30,9 @@ public:
         virtual size_t Count() const = 0;
         // The bounds of the item, null when it is not to be found (dead).
         virtual const CHmBox* BoundsOf(uint32_t item) const = 0;
+        // Calls each(item, bounds) for every live item, in the order they
+        // lie in memory.
+        virtual void ForEach(const std::function<void(uint32_t, const CHmBox&)>& each) const = 0;
     };
 
     // Builds the grid over every item of the source.
