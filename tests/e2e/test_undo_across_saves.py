@@ -5,7 +5,7 @@ another reader."""
 
 import ezdxf
 
-from test_large_save import after_header, summary
+from test_large_save import summary
 
 BATCH_BOUND = 90
 UNATTENDED = {"DISPLAY": None, "QT_QPA_PLATFORM": "offscreen"}
@@ -45,6 +45,13 @@ STEPS = [
 ]
 
 
+def from_blocks(path):
+    text = path.read_bytes()
+    start = text.find(b"\nBLOCKS\n")
+    assert start > 0, path
+    return text[start:]
+
+
 def script_lines(work):
     lines = []
     for number, (step, _) in enumerate(STEPS):
@@ -66,8 +73,10 @@ def judge_saves(work, drawing):
         if not is_moved:
             # Taken back whole: another reader finds the drawing as read.
             assert summary(saved) == as_read, "step %d did not give back the drawing as read" % number
-    # Every moved save is the same drawing, byte for byte past the header.
-    moved_saves = [after_header(work / ("step%d.dxf" % n)) for n, (_, m) in enumerate(STEPS) if m]
+    # Every moved save holds the same blocks, entities and objects, byte for
+    # byte. The tables are left out: the active viewport's shape follows the
+    # window, which may still be settling while the script runs.
+    moved_saves = [from_blocks(work / ("step%d.dxf" % n)) for n, (_, m) in enumerate(STEPS) if m]
     assert all(body == moved_saves[0] for body in moved_saves), "REDO did not do the MOVE again as it was"
 
 
