@@ -112,6 +112,34 @@ inline unsigned char* putDoubles(unsigned char* p, const double* values, std::si
     return p + count * sizeof(double);
 }
 
+// A text kept in the packed bytes themselves: its length, then its
+// characters from the next even place.
+inline unsigned char* putInlineText(unsigned char* p, const QString& text)
+{
+    p = evenUp(putVarint(p, uint64_t(text.size())));
+    std::memcpy(p, text.constData(), std::size_t(text.size()) * sizeof(QChar));
+    return p + std::size_t(text.size()) * sizeof(QChar);
+}
+
+// The value of a group that is neither text nor byte chunk: a real, a
+// handle, a point or an integer (a zero real or Z is left to its header).
+inline unsigned char* putNumber(unsigned char* p, const OdDxfGroup& g, unsigned char header)
+{
+    switch (g.kind()) {
+    case OdDxfGroup::Kind::Double: {
+        const double value = g.toDouble();
+        return header & kZeroBit ? p : putDoubles(p, &value, 1);
+    }
+    case OdDxfGroup::Kind::Handle:
+        return putVarint(p, g.toHandle());
+    case OdDxfGroup::Kind::Point: {
+        const double xyz[3] = {g.x(), g.y(), g.z()};
+        return putDoubles(p, xyz, g.hasZ() && !(header & kZeroBit) ? 3 : 2);
+    }
+    default:
+        return putVarint(p, zigzag(g.toInt()));
+    }
+}
 } // namespace
 
 void OdDxfGroupPack::BlockFree::operator()(unsigned char* block) const
@@ -222,10 +250,7 @@ const unsigned char* OdDxfGroupPack::packInLane(std::size_t laneIndex, const OdD
             break;
         case OdDxfGroup::Kind::String:
             if (inPlace) {
-                const QString& text = g.toString();
-                p = evenUp(putVarint(p, uint64_t(text.size())));
-                std::memcpy(p, text.constData(), std::size_t(text.size()) * sizeof(QChar));
-                p += std::size_t(text.size()) * sizeof(QChar);
+                p = putInlineText(p, g.toString());
             } else {
                 p = putVarint(p, lane.textIndex(g.toString()));
             }
@@ -234,22 +259,8 @@ const unsigned char* OdDxfGroupPack::packInLane(std::size_t laneIndex, const OdD
             p = putVarint(p, lane.bytes.size());
             lane.bytes.push_back(g.toBinary());
             break;
-        case OdDxfGroup::Kind::Double: {
-            const double value = g.toDouble();
-            if (!(header & kZeroBit))
-                p = putDoubles(p, &value, 1);
-            break;
-        }
-        case OdDxfGroup::Kind::Handle:
-            p = putVarint(p, g.toHandle());
-            break;
-        case OdDxfGroup::Kind::Point: {
-            const double xyz[3] = {g.x(), g.y(), g.z()};
-            p = putDoubles(p, xyz, g.hasZ() && !(header & kZeroBit) ? 3 : 2);
-            break;
-        }
         default:
-            p = putVarint(p, zigzag(g.toInt()));
+            p = putNumber(p, g, header);
             break;
         }
     }
@@ -594,31 +605,14 @@ const unsigned char* OdDxfGroupPack::repackChangedInLane(std::size_t laneIndex, 
             if (found != npos) {
                 out = putVarint(out, held[found].index);
             } else {
-                const QString& text = g.toString();
-                out = evenUp(putVarint(out, uint64_t(text.size())));
-                std::memcpy(out, text.constData(), std::size_t(text.size()) * sizeof(QChar));
-                out += std::size_t(text.size()) * sizeof(QChar);
+                out = putInlineText(out, g.toString());
             }
             break;
         case OdDxfGroup::Kind::Binary:
             out = putVarint(out, held[found].index);
             break;
-        case OdDxfGroup::Kind::Double: {
-            const double value = g.toDouble();
-            if (!(header & kZeroBit))
-                out = putDoubles(out, &value, 1);
-            break;
-        }
-        case OdDxfGroup::Kind::Handle:
-            out = putVarint(out, g.toHandle());
-            break;
-        case OdDxfGroup::Kind::Point: {
-            const double xyz[3] = {g.x(), g.y(), g.z()};
-            out = putDoubles(out, xyz, g.hasZ() && !(header & kZeroBit) ? 3 : 2);
-            break;
-        }
         default:
-            out = putVarint(out, zigzag(g.toInt()));
+            out = putNumber(out, g, header);
             break;
         }
     }
