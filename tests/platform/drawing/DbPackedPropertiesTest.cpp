@@ -118,38 +118,11 @@ doc.saveas(sys.argv[1])
 
 QByteArray ezdxfDrawing(std::string& why)
 {
-    const QString python = OrlixTest::PythonWithEzdxf();
-    if (python.isEmpty()) {
-        why = "python3-ezdxf is not installed";
-        return QByteArray();
-    }
-    const QString path = OrlixTest::MakeFolder(QStringLiteral("packed-properties")) + QStringLiteral("/kinds.dxf");
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(python, {QStringLiteral("-c"), QString::fromLatin1(kEzdxfScript), path});
-    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
-        why = "ezdxf failed: " + process.readAll().toStdString();
-        return QByteArray();
-    }
-    return DbTest::readAll(path);
+    return DbTest::ezdxfDrawing(kEzdxfScript, QStringLiteral("packed-properties"), why);
 }
 
-std::vector<OdDbObjectId> modelSpace(OdDbDatabase* db)
-{
-    std::vector<OdDbObjectId> ids;
-    OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject();
-    for (OdDbObjectIteratorPtr it = ms->newIterator(); !it->done(); it->step())
-        ids.push_back(it->objectId());
-    return ids;
-}
-
-QByteArray savedText(OdDbDatabase* db)
-{
-    QString text = QString::fromLatin1(DbTest::writeDxf(db));
-    text.replace(QRegularExpression(QStringLiteral("(\\$(?:TDINDWG|TDUSRTIMER)\\r?\\n *40\\r?\\n)[^\\r\\n]+")),
-                 QStringLiteral("\\g<1>0"));
-    return text.toLatin1();
-}
+using DbTest::modelSpace;
+using DbTest::savedText;
 
 int packedCount(OdDbDatabase* db)
 {

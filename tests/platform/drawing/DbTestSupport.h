@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 
 #include <map>
@@ -121,6 +122,44 @@ inline QByteArray writeDxf(OdDbDatabase* db, OdDb::DwgVersion version = OdDb::kD
     OdMemoryStreamPtr out = OdMemoryStream::createNew();
     db->writeFile(out, OdDb::kDxf, version, false, precision);
     return out->bytes();
+}
+
+// The drawing an ezdxf script writes to the path it is given, in a new
+// folder of that name; empty, with why set, when it could not be made.
+inline QByteArray ezdxfDrawing(const char* script, const QString& folder, std::string& why)
+{
+    const QString python = OrlixTest::PythonWithEzdxf();
+    if (python.isEmpty()) {
+        why = "python3-ezdxf is not installed";
+        return QByteArray();
+    }
+    const QString path = OrlixTest::MakeFolder(folder) + QStringLiteral("/kinds.dxf");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(python, {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        why = "ezdxf failed: " + process.readAll().toStdString();
+        return QByteArray();
+    }
+    return readAll(path);
+}
+
+inline std::vector<OdDbObjectId> modelSpace(OdDbDatabase* db)
+{
+    std::vector<OdDbObjectId> ids;
+    OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject();
+    for (OdDbObjectIteratorPtr it = ms->newIterator(); !it->done(); it->step())
+        ids.push_back(it->objectId());
+    return ids;
+}
+
+// The saved text without the editing timers, which count how long the test runs.
+inline QByteArray savedText(OdDbDatabase* db)
+{
+    QString text = QString::fromLatin1(writeDxf(db));
+    text.replace(QRegularExpression(QStringLiteral("(\\$(?:TDINDWG|TDUSRTIMER)\\r?\\n *40\\r?\\n)[^\\r\\n]+")),
+                 QStringLiteral("\\g<1>0"));
+    return text.toLatin1();
 }
 
 // Entities by type in model space and the paper spaces; r12: only what a

@@ -82,15 +82,13 @@ void openEverything(OdDbDatabase* db)
             OdDbObjectId(&stub).openObject(OdDb::kForRead, true);
 }
 
-// The saved text without the editing timers, which count the test's time.
-QByteArray savedText(OdDbDatabase* db, unsigned threads = 1)
+// The saved text without the editing timers, written on that many threads.
+QByteArray savedTextOn(OdDbDatabase* db, unsigned threads = 1)
 {
     const unsigned was = oddbSetDxfWriteThreads(threads);
-    QString text = QString::fromLatin1(writeDxf(db));
+    const QByteArray text = savedText(db);
     oddbSetDxfWriteThreads(was);
-    text.replace(QRegularExpression(QStringLiteral("(\\$(?:TDINDWG|TDUSRTIMER)\\r?\\n *40\\r?\\n)[^\\r\\n]+")),
-                 QStringLiteral("\\g<1>0"));
-    return text.toLatin1();
+    return text;
 }
 
 } // namespace
@@ -171,23 +169,23 @@ TEST(DbUnmadeObjectsTest, ASaveIsTheSameBytesWhetherObjectsAreMadeOrNot)
 {
     OdDbDatabasePtr db = readDxf(mixedDrawing());
     const size_t unmade = unmadeCount(db);
-    const QByteArray alone = savedText(db, 1);
-    const QByteArray onThreads = savedText(db, 4);
+    const QByteArray alone = savedTextOn(db, 1);
+    const QByteArray onThreads = savedTextOn(db, 4);
     // Saving makes nothing.
     EXPECT_EQ(unmadeCount(db), unmade);
     openEverything(db);
     EXPECT_EQ(unmadeCount(db), 0u);
-    EXPECT_EQ(compareDxf(alone, savedText(db, 1)), std::string());
-    EXPECT_TRUE(alone == savedText(db, 1));
+    EXPECT_EQ(compareDxf(alone, savedTextOn(db, 1)), std::string());
+    EXPECT_TRUE(alone == savedTextOn(db, 1));
     EXPECT_TRUE(onThreads == alone);
-    EXPECT_TRUE(savedText(db, 4) == alone);
+    EXPECT_TRUE(savedTextOn(db, 4) == alone);
 }
 
 TEST(DbUnmadeObjectsTest, ObjectsMadeOnOpenAreChangedErasedUndoneAndRedone)
 {
     OdDbDatabasePtr db = readDxf(mixedDrawing());
     const std::vector<OdDbStub*> records = modelSpaceRecords(db);
-    const QByteArray before = savedText(db);
+    const QByteArray before = savedTextOn(db);
     db->startUndoRecord();
     {
         OdDbLinePtr line = OdDbObjectId(records[0]).safeOpenObject(OdDb::kForWrite);
@@ -203,19 +201,19 @@ TEST(DbUnmadeObjectsTest, ObjectsMadeOnOpenAreChangedErasedUndoneAndRedone)
         read->upgradeOpen();
         EXPECT_TRUE(read->isWriteEnabled());
     }
-    const QByteArray after = savedText(db);
+    const QByteArray after = savedTextOn(db);
     EXPECT_FALSE(after == before);
     EXPECT_TRUE(OdDbObjectId(records[1]).isErased());
     db->undo();
     EXPECT_FALSE(OdDbObjectId(records[1]).isErased());
-    EXPECT_EQ(compareDxf(before, savedText(db)), std::string());
+    EXPECT_EQ(compareDxf(before, savedTextOn(db)), std::string());
     db->redo();
     EXPECT_TRUE(OdDbObjectId(records[1]).isErased());
-    EXPECT_TRUE(savedText(db) == after);
+    EXPECT_TRUE(savedTextOn(db) == after);
     OdDbLinePtr line = OdDbObjectId(records[0]).safeOpenObject();
     EXPECT_EQ(line->endPoint(), OdGePoint3d(7, 8, 0));
     db->undo();
-    EXPECT_TRUE(savedText(db) == before);
+    EXPECT_TRUE(savedTextOn(db) == before);
 }
 
 TEST(DbUnmadeObjectsTest, ThreadsAskingForTheSameObjectsGetOneObjectEach)
@@ -305,7 +303,7 @@ doc.saveas(sys.argv[1])
         SCOPED_TRACE(kind.toStdString());
         EXPECT_EQ(actual[kind], unmade);
     }
-    const QByteArray saved = savedText(db);
+    const QByteArray saved = savedTextOn(db);
     for (OdDbStub* stub : records) {
         const bool unmade = stub->isUnmade();
         const QString kind = stub->objectClass()->dxfName().qString();
@@ -317,6 +315,6 @@ doc.saveas(sys.argv[1])
         EXPECT_FALSE(entity->isNewObject());
         EXPECT_EQ(stub->isUnmade(), false) << "was unmade: " << unmade;
     }
-    EXPECT_EQ(compareDxf(saved, savedText(db)), std::string());
-    EXPECT_TRUE(savedText(db) == saved);
+    EXPECT_EQ(compareDxf(saved, savedTextOn(db)), std::string());
+    EXPECT_TRUE(savedTextOn(db) == saved);
 }
