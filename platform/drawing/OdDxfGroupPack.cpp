@@ -112,6 +112,25 @@ inline unsigned char* putDoubles(unsigned char* p, const double* values, std::si
     return p + count * sizeof(double);
 }
 
+// A group's header, code and line: the header takes the bits for a zero
+// value and for a group on the line after the last one's; line and nextLine
+// move on to this group.
+inline unsigned char* putGroupHead(unsigned char* p, const OdDxfGroup& g, unsigned char& header, int64_t& line,
+                                   int64_t& nextLine)
+{
+    if (packsAsZero(g.kind(), g))
+        header |= kZeroBit;
+    if (int64_t(g.line()) == nextLine)
+        header |= kNextLineBit;
+    *p++ = header;
+    p = putVarint(p, uint32_t(g.code() + kCodeBias));
+    if (!(header & kNextLineBit))
+        p = putVarint(p, zigzag(int64_t(g.line()) - line));
+    line = int64_t(g.line());
+    nextLine = line + linesOf(header);
+    return p;
+}
+
 // A text kept in the packed bytes themselves: its length, then its
 // characters from the next even place.
 inline unsigned char* putInlineText(unsigned char* p, const QString& text)
@@ -235,16 +254,7 @@ const unsigned char* OdDxfGroupPack::packInLane(std::size_t laneIndex, const OdD
         const bool inPlace = kind == OdDxfGroup::Kind::String && keptInPlace(g.toString());
         if (inPlace)
             header |= kInlineTextBit;
-        if (packsAsZero(kind, g))
-            header |= kZeroBit;
-        if (int64_t(g.line()) == nextLine)
-            header |= kNextLineBit;
-        *p++ = header;
-        p = putVarint(p, uint32_t(g.code() + kCodeBias));
-        if (!(header & kNextLineBit))
-            p = putVarint(p, zigzag(int64_t(g.line()) - line));
-        line = int64_t(g.line());
-        nextLine = line + linesOf(header);
+        p = putGroupHead(p, g, header, line, nextLine);
         switch (kind) {
         case OdDxfGroup::Kind::None:
             break;
@@ -588,16 +598,7 @@ const unsigned char* OdDxfGroupPack::repackChangedInLane(std::size_t laneIndex, 
             if (found == npos)
                 return nullptr;
         }
-        if (packsAsZero(kind, g))
-            header |= kZeroBit;
-        if (int64_t(g.line()) == nextLine)
-            header |= kNextLineBit;
-        *out++ = header;
-        out = putVarint(out, uint32_t(g.code() + kCodeBias));
-        if (!(header & kNextLineBit))
-            out = putVarint(out, zigzag(int64_t(g.line()) - line));
-        line = int64_t(g.line());
-        nextLine = line + linesOf(header);
+        out = putGroupHead(out, g, header, line, nextLine);
         switch (kind) {
         case OdDxfGroup::Kind::None:
             break;
