@@ -923,7 +923,9 @@ OdSelectionSetPtr CHmUserIOImpl::pickfirst()
     OdDbObjectIdArray ids;
     for (const OdDbObjectId& id : main->GetIds())
         ids.push_back(id);
-    return OdSelectionSetPtr(SelectionOf(ids).get());
+    OdDbSelectionSetPtr selection = OdDbSelectionSet::createObject(Database());
+    selection->append(ids);
+    return OdSelectionSetPtr(selection.get());
 }
 
 OdSelectionSetPtr CHmUserIOImpl::previousSelection()
@@ -949,11 +951,13 @@ OdDbSelectionSetPtr CHmUserIOImpl::select(const OdString& prompt, int options, c
         throw;
     }
     m_singlePassSelect = savedSinglePass;
-    OdDbSelectionSetPtr selection = OdDbSelectionSet::createObject(Database());
     if (code != kNone && !CheckInputResult(code, array))
         throw OdError(OdString(u"error in select()"));
-    selection->append(engine->GetIdArray());
-    CHmSelectionSetImplPrivate::SetPrevious(Database(), engine->GetIdArray());
+    // One array for the set, the previous selection and the caller that asks
+    // the set for its ids: a selection of everything holds a million.
+    const OdDbObjectIdArray ids = engine->GetIdArray();
+    OdDbSelectionSetPtr selection = SelectionOf(ids);
+    CHmSelectionSetImplPrivate::SetPrevious(Database(), ids);
     m_previous = selection;
     return selection;
 }

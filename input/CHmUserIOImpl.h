@@ -284,7 +284,8 @@ public:
                 OdArray<OdGePoint3d>& points, bool& picked, OdGeMatrix3d& transform, OdDbObjectIdArray& containers,
                 uint32_t allowed, uint32_t removeFlags, CHmTrackerList* further);
     int PickEntity(const CHmString& prompt, bool nested, PickedEntity& out) override;
-    // A selection made of the ids, for the listeners.
+    // A selection made of a selection engine's ids (each different, none
+    // null), sharing their array.
     OdDbSelectionSetPtr SelectionOf(const OdDbObjectIdArray& ids) const;
     // Tells the listeners one step of a selection by its mode here.
     void TellSelectionStep(int mode, const OdArray<OdGePoint3d>& points);

@@ -586,9 +586,7 @@ int CHmUserIOImpl::SelectEntitiesInteractive(const QString& prompt, const QStrin
 
 OdDbSelectionSetPtr CHmUserIOImpl::SelectionOf(const OdDbObjectIdArray& ids) const
 {
-    OdDbSelectionSetPtr selection = OdDbSelectionSet::createObject(Database());
-    selection->append(ids);
-    return selection;
+    return OdDbSelectionSet::createObject(Database(), ids);
 }
 
 void CHmUserIOImpl::TellSelectionStep(int mode, const OdArray<OdGePoint3d>& points)

@@ -16,6 +16,9 @@ struct OdDbStub;
 const OdDxfGroupList& odDbBorrowPackedGroups(OdDbDatabase* db, const unsigned char* packed);
 // The stub's packed groups so.
 const OdDxfGroupList& odDbBorrowPackedGroups(const OdDbStub* stub);
+// Whether the stub's packed groups have one of this code before the first
+// of stopCode, read without decoding them.
+bool odDbPackedHasCode(const OdDbStub* stub, int code, int stopCode);
 
 // The lane of the database's pack (see OdDxfGroupPack) into which changes of
 // values on packed groups pack on this thread; threads changing objects at

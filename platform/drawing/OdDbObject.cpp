@@ -149,6 +149,11 @@ OdString OdDbObject::dxfName() const
 OdDbObjectId OdDbObject::ownerId() const
 {
     if (!(m_flags & kGroupsReady) && m_pStub && m_pStub->m_packedGroups && m_pStub->m_pDb) {
+        // Read in place where no brace block comes first: the listeners of
+        // a change of a million entities each ask for it.
+        uint64_t owner = 0;
+        if (OdDbDatabaseImpl::get(m_pStub->m_pDb)->m_packedGroups.leadingHandle(m_pStub->m_packedGroups, 330, owner))
+            return idFromHandle(owner);
         const OdDxfGroupList& borrowed = odDbBorrowPackedGroups(m_pStub);
         return idFromHandle(ownerHandleIn(borrowed.data(), borrowed.size()));
     }
@@ -295,6 +300,11 @@ const OdDxfGroupList& odDbBorrowPackedGroups(OdDbDatabase* db, const unsigned ch
 const OdDxfGroupList& odDbBorrowPackedGroups(const OdDbStub* stub)
 {
     return odDbBorrowPackedGroups(stub->m_pDb, stub->m_packedGroups);
+}
+
+bool odDbPackedHasCode(const OdDbStub* stub, int code, int stopCode)
+{
+    return OdDbDatabaseImpl::get(stub->m_pDb)->m_packedGroups.hasCode(stub->m_packedGroups, code, stopCode);
 }
 
 void OdDbObject::dropPackedGroups() const

@@ -379,6 +379,12 @@ OdDbObjectIdArray OdDbObject::getPersistentReactors() const
 {
     OdDbObjectIdArray result;
     const bool borrow = !(m_flags & kGroupsReady) && m_pStub && m_pStub->m_packedGroups && m_pStub->m_pDb;
+    // Most entities read from a file have no reactors: a block of them opens
+    // with a 102 group before the first subclass marker, which the packed
+    // groups tell without being decoded. Every change of a million entities
+    // notifies each one's reactors.
+    if (borrow && !odDbPackedHasCode(m_pStub, 102, 100))
+        return result;
     if (!borrow)
         ensureGroups();
     const OdDxfGroupList& groups = borrow ? odDbBorrowPackedGroups(m_pStub) : m_groups;

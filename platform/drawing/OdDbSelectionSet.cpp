@@ -32,52 +32,60 @@ void OdDbSelectionSet::remove(const OdDbObjectIdArray& ids)
 
 namespace {
 
-struct Entry
-{
-    OdDbObjectId id;
-    OdDbSelectionMethodPtr method;
-};
-
 class EntryIterator : public OdSelectionSetIterator
 {
 public:
-    explicit EntryIterator(std::vector<Entry> entries) : m_entries(std::move(entries)) {}
+    EntryIterator(OdDbObjectIdArray ids, std::vector<OdDbSelectionMethodPtr> methods)
+        : m_ids(std::move(ids)), m_methods(std::move(methods))
+    {
+    }
 
-    bool done() const override { return m_position >= m_entries.size(); }
+    bool done() const override { return m_position >= m_ids.size(); }
     bool next() override
     {
-        if (m_position < m_entries.size())
+        if (m_position < m_ids.size())
             ++m_position;
         return !done();
     }
-    OdDbObjectId objectId() const override { return done() ? OdDbObjectId() : m_entries[m_position].id; }
+    OdDbObjectId objectId() const override { return done() ? OdDbObjectId() : m_ids[m_position]; }
     OdDbSelectionMethodPtr method() const override
     {
-        return done() ? OdDbSelectionMethodPtr() : m_entries[m_position].method;
+        return done() || m_methods.empty() ? OdDbSelectionMethodPtr() : m_methods[m_position];
     }
 
 private:
-    std::vector<Entry> m_entries;
-    size_t m_position = 0;
+    OdDbObjectIdArray m_ids;
+    std::vector<OdDbSelectionMethodPtr> m_methods;
+    OdDbObjectIdArray::size_type m_position = 0;
 };
 
-// Members in a vector for their order, with a flat set for membership tests:
-// selections of a whole drawing hold many objects. Where each one lies is
-// looked up only when a method is asked for, and only when some member came
-// with one.
+// Members in an array for their order, with a flat set for membership tests:
+// selections of a whole drawing hold many objects. The array is shared with
+// whoever asks for it until either side changes; the set is made when first
+// needed. Methods are kept beside the ids only once some member came with
+// one, and where each member lies is looked up only when a method is asked
+// for.
 class OdDbSelectionSetImpl : public OdDbSelectionSet
 {
 public:
     explicit OdDbSelectionSetImpl(const OdDbDatabase* database) : m_database(const_cast<OdDbDatabase*>(database)) {}
 
+    // Takes ids that are each different as the members.
+    void takeDistinct(const OdDbObjectIdArray& ids)
+    {
+        m_ids = ids;
+        m_members.clear();
+        m_membersStale = !m_ids.empty();
+    }
+
     using OdDbSelectionSet::append;
     using OdDbSelectionSet::remove;
 
-    OdUInt32 numEntities() const override { return OdUInt32(m_entries.size()); }
-    bool isMember(const OdDbObjectId& id) const override { return m_members.contains(id); }
+    OdUInt32 numEntities() const override { return OdUInt32(m_ids.size()); }
+    bool isMember(const OdDbObjectId& id) const override { return members().contains(id); }
     OdSelectionSetIteratorPtr newIterator() const override
     {
-        return OdRxObjectImpl<EntryIterator, OdSelectionSetIterator>::createObject(m_entries);
+        return OdRxObjectImpl<EntryIterator, OdSelectionSetIterator>::createObject(m_ids, m_methods);
     }
 
     OdDbDatabase* database() const override { return m_database; }
@@ -86,19 +94,26 @@ public:
     {
         if (id.isNull())
             throw OdError(eNullObjectId);
-        if (!m_members.insert(id))
+        if (!members().insert(id))
             return;
-        m_entries.push_back(Entry{id, OdDbSelectionMethodPtr(method)});
-        m_withMethods = m_withMethods || method;
+        m_ids.push_back(id);
+        if (method || !m_methods.empty()) {
+            m_methods.resize(m_ids.size());
+            m_methods.back() = OdDbSelectionMethodPtr(method);
+        }
         m_positions.clear();
     }
 
     void remove(const OdDbObjectId& id) override
     {
-        if (!m_members.erase(id))
+        if (!members().erase(id))
             return;
-        m_entries.erase(std::find_if(m_entries.begin(), m_entries.end(),
-                                     [&id](const Entry& entry) { return entry.id == id; }));
+        OdDbObjectIdArray::size_type at = 0;
+        if (m_ids.find(id, at)) {
+            m_ids.removeAt(at);
+            if (!m_methods.empty())
+                m_methods.erase(m_methods.begin() + std::ptrdiff_t(at));
+        }
         m_positions.clear();
     }
 
@@ -106,8 +121,24 @@ public:
     // in one array.
     void append(const OdDbObjectIdArray& ids, const OdDbSelectionMethod* method) override
     {
-        m_entries.reserve(m_entries.size() + ids.size());
-        m_members.reserve(m_members.size() + ids.size());
+        if (m_ids.empty() && !method && m_methods.empty() && m_positions.empty() && !ids.empty()) {
+            // Into an empty set: kept as given when no id repeats or is null.
+            OdDbObjectIdSet& set = members();
+            set.reserve(ids.size());
+            bool distinct = true;
+            for (const OdDbObjectId& id : ids)
+                if (id.isNull() || !set.insert(id)) {
+                    distinct = false;
+                    break;
+                }
+            if (distinct) {
+                m_ids = ids;
+                return;
+            }
+            set.clear();
+        }
+        m_ids.reserve(m_ids.size() + ids.size());
+        members().reserve(members().size() + ids.size());
         for (const OdDbObjectId& id : ids)
             append(id, method);
     }
@@ -117,52 +148,68 @@ public:
     {
         OdDbObjectIdSet removed;
         for (const OdDbObjectId& id : ids)
-            if (m_members.erase(id))
+            if (members().erase(id))
                 removed.insert(id);
         if (removed.empty())
             return;
-        m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                       [&removed](const Entry& entry) { return removed.contains(entry.id); }),
-                        m_entries.end());
+        OdDbObjectIdArray kept;
+        kept.reserve(m_ids.size() - OdDbObjectIdArray::size_type(removed.size()));
+        std::vector<OdDbSelectionMethodPtr> keptMethods;
+        for (OdDbObjectIdArray::size_type i = 0; i < m_ids.size(); ++i) {
+            if (removed.contains(m_ids[i]))
+                continue;
+            kept.push_back(m_ids[i]);
+            if (!m_methods.empty())
+                keptMethods.push_back(m_methods[i]);
+        }
+        m_ids = kept;
+        m_methods.swap(keptMethods);
         m_positions.clear();
     }
 
     void clear() override
     {
-        m_entries.clear();
+        m_ids = OdDbObjectIdArray();
+        m_methods.clear();
         m_members.clear();
+        m_membersStale = false;
         m_positions.clear();
-        m_withMethods = false;
     }
 
-    OdDbObjectIdArray objectIdArray() const override
-    {
-        OdDbObjectIdArray ids;
-        ids.reserve(OdDbObjectIdArray::size_type(m_entries.size()));
-        for (const Entry& entry : m_entries)
-            ids.push_back(entry.id);
-        return ids;
-    }
+    OdDbObjectIdArray objectIdArray() const override { return m_ids; }
 
     OdDbSelectionMethodPtr method(const OdDbObjectId& id) const override
     {
-        if (!m_withMethods || !m_members.contains(id))
+        if (m_methods.empty() || !members().contains(id))
             return OdDbSelectionMethodPtr();
         if (m_positions.empty()) {
-            m_positions.reserve(m_entries.size());
-            for (size_t i = 0; i < m_entries.size(); ++i)
-                m_positions.emplace(m_entries[i].id, i);
+            m_positions.reserve(m_ids.size());
+            for (OdDbObjectIdArray::size_type i = 0; i < m_ids.size(); ++i)
+                m_positions.emplace(m_ids[i], i);
         }
         const auto found = m_positions.find(id);
-        return found == m_positions.end() ? OdDbSelectionMethodPtr() : m_entries[found->second].method;
+        return found == m_positions.end() ? OdDbSelectionMethodPtr() : m_methods[found->second];
     }
 
 private:
+    OdDbObjectIdSet& members() const
+    {
+        if (m_membersStale) {
+            m_membersStale = false;
+            m_members.reserve(m_ids.size());
+            for (const OdDbObjectId& id : m_ids)
+                m_members.insert(id);
+        }
+        return m_members;
+    }
+
     OdDbDatabase* m_database;
-    std::vector<Entry> m_entries;
-    OdDbObjectIdSet m_members;
-    // Whether any member came with a method.
-    bool m_withMethods = false;
+    OdDbObjectIdArray m_ids;
+    // Empty while no member came with a method; then one for each member.
+    std::vector<OdDbSelectionMethodPtr> m_methods;
+    mutable OdDbObjectIdSet m_members;
+    // The members' set is still to be made from m_ids.
+    mutable bool m_membersStale = false;
     // Where each member lies, made when first asked for.
     mutable std::unordered_map<OdDbObjectId, size_t> m_positions;
 };
@@ -172,4 +219,11 @@ private:
 OdDbSelectionSetPtr OdDbSelectionSet::createObject(const OdDbDatabase* database)
 {
     return OdRxObjectImpl<OdDbSelectionSetImpl, OdDbSelectionSet>::createObject(database);
+}
+
+OdDbSelectionSetPtr OdDbSelectionSet::createObject(const OdDbDatabase* database, const OdDbObjectIdArray& distinct)
+{
+    auto set = OdRxObjectImpl<OdDbSelectionSetImpl, OdDbSelectionSet>::createObject(database);
+    static_cast<OdDbSelectionSetImpl*>(set.get())->takeDistinct(distinct);
+    return set;
 }

@@ -75,6 +75,11 @@ public:
     // A new empty set of objects of the database (borrowed: the set must not
     // outlive it). The database may be null.
     static OdSmartPtr<OdDbSelectionSet> createObject(const OdDbDatabase* database);
+    // A set of these objects, in this order, without methods; each must be
+    // a different non-null id (a selection made by the program hands over
+    // its members so). The array is shared, not copied, and the members'
+    // set for isMember is made only when first asked for.
+    static OdSmartPtr<OdDbSelectionSet> createObject(const OdDbDatabase* database, const OdDbObjectIdArray& distinct);
 
     virtual OdDbDatabase* database() const = 0;
     // Adding an object that is a member already changes nothing; a null id

@@ -833,13 +833,11 @@ bool OdDbUndoEngine::hasGroupsOf(OdDbObject* object, const OdDbUndoState::Object
         return true;
     bool same = false;
     if (state.packed && bound) {
-        // Both packed (a transform repacks): compared without unpacking
-        // either into the object.
-        m_scratch.clear();
-        OdDbDatabaseImpl::get(m_db)->m_packedGroups.unpackBorrowed(state.packed, m_scratch);
-        same = odDbBorrowPackedGroups(m_db, bound) == m_scratch
-            && object->leadingHandleCode() == state.leadingHandleCode;
-        m_scratch.clear();
+        // Both packed (a transform repacks): compared group by group in
+        // place, up to the first that differs (a moved entity's first point),
+        // without making either list.
+        same = object->leadingHandleCode() == state.leadingHandleCode
+            && OdDbDatabaseImpl::get(m_db)->m_packedGroups.samePacked(bound, state.packed);
     } else if (state.packed) {
         const OdDxfGroupList& groups = object->groups();
         same = odDbBorrowPackedGroups(m_db, state.packed) == groups

@@ -282,6 +282,76 @@ const unsigned char* OdDxfGroupPack::packInLane(std::size_t laneIndex, const OdD
 
 namespace {
 
+// Reads the group at p, whose line follows from line and nextLine (both move
+// on to it), into g; texts and byte chunks are made from the lane and index
+// by the functions given. Returns where the next group starts.
+template <class Lane, class MakeText, class MakeTextInPlace, class MakeBytes>
+inline const unsigned char* decodeGroup(const Lane& lane, const unsigned char* p, int64_t& line, int64_t& nextLine,
+                                        OdDxfGroup& g, MakeText& makeText, MakeTextInPlace& makeTextInPlace,
+                                        MakeBytes& makeBytes)
+{
+    const unsigned char header = *p++;
+    const auto kind = static_cast<OdDxfGroup::Kind>(header & 0x0F);
+    uint64_t value = 0;
+    p = getVarint(p, value);
+    const int code = int(uint32_t(value)) - kCodeBias;
+    if (header & kNextLineBit) {
+        line = nextLine;
+    } else {
+        p = getVarint(p, value);
+        line += unzigzag(value);
+    }
+    nextLine = line + linesOf(header);
+    switch (kind) {
+    case OdDxfGroup::Kind::None:
+        g = OdDxfGroup();
+        break;
+    case OdDxfGroup::Kind::String:
+        p = getVarint(p, value);
+        if (header & kInlineTextBit) {
+            p = evenUp(p);
+            const auto* chars = reinterpret_cast<const QChar*>(p);
+            p += std::size_t(value) * sizeof(QChar);
+            g = OdDxfGroup::fromString(code, makeTextInPlace(chars, qsizetype(value)));
+        } else {
+            g = OdDxfGroup::fromString(code, makeText(lane, std::size_t(value)));
+        }
+        break;
+    case OdDxfGroup::Kind::Binary:
+        p = getVarint(p, value);
+        g = OdDxfGroup::fromBinary(code, makeBytes(lane, std::size_t(value)));
+        break;
+    case OdDxfGroup::Kind::Double: {
+        double real = 0.0;
+        if (!(header & kZeroBit)) {
+            std::memcpy(&real, p, sizeof(double));
+            p += sizeof(double);
+        }
+        g = OdDxfGroup::fromDouble(code, real);
+        break;
+    }
+    case OdDxfGroup::Kind::Handle:
+        p = getVarint(p, value);
+        g = OdDxfGroup::fromHandle(code, value);
+        break;
+    case OdDxfGroup::Kind::Point: {
+        double xyz[3] = {0.0, 0.0, 0.0};
+        const bool hasZ = (header & kHasZBit) != 0;
+        const std::size_t kept = hasZ && !(header & kZeroBit) ? 3 : 2;
+        std::memcpy(xyz, p, kept * sizeof(double));
+        p += kept * sizeof(double);
+        g = hasZ ? OdDxfGroup::fromPoint(code, xyz[0], xyz[1], xyz[2]) : OdDxfGroup::fromPoint2d(code, xyz[0], xyz[1]);
+        break;
+    }
+    default:
+        p = getVarint(p, value);
+        g = OdDxfGroup::fromInteger(code, kind, unzigzag(value));
+        break;
+    }
+    g.setLine(uint32_t(line));
+    return p;
+}
+
 // Appends the groups packed at packed to groups; texts and byte chunks are
 // made from their lane and index by the functions given.
 template <class Lanes, class MakeText, class MakeTextInPlace, class MakeBytes>
@@ -296,67 +366,30 @@ void decodeGroups(const Lanes& lanes, const unsigned char* packed, std::vector<O
     int64_t line = 0;
     int64_t nextLine = -1;
     for (uint64_t i = 0; i < count; ++i) {
-        const unsigned char header = *p++;
-        const auto kind = static_cast<OdDxfGroup::Kind>(header & 0x0F);
-        uint64_t value = 0;
-        p = getVarint(p, value);
-        const int code = int(uint32_t(value)) - kCodeBias;
-        if (header & kNextLineBit) {
-            line = nextLine;
-        } else {
-            p = getVarint(p, value);
-            line += unzigzag(value);
-        }
-        nextLine = line + linesOf(header);
         OdDxfGroup g;
-        switch (kind) {
-        case OdDxfGroup::Kind::None:
-            break;
-        case OdDxfGroup::Kind::String:
-            p = getVarint(p, value);
-            if (header & kInlineTextBit) {
-                p = evenUp(p);
-                const auto* chars = reinterpret_cast<const QChar*>(p);
-                p += std::size_t(value) * sizeof(QChar);
-                g = OdDxfGroup::fromString(code, makeTextInPlace(chars, qsizetype(value)));
-            } else {
-                g = OdDxfGroup::fromString(code, makeText(lane, std::size_t(value)));
-            }
-            break;
-        case OdDxfGroup::Kind::Binary:
-            p = getVarint(p, value);
-            g = OdDxfGroup::fromBinary(code, makeBytes(lane, std::size_t(value)));
-            break;
-        case OdDxfGroup::Kind::Double: {
-            double real = 0.0;
-            if (!(header & kZeroBit)) {
-                std::memcpy(&real, p, sizeof(double));
-                p += sizeof(double);
-            }
-            g = OdDxfGroup::fromDouble(code, real);
-            break;
-        }
-        case OdDxfGroup::Kind::Handle:
-            p = getVarint(p, value);
-            g = OdDxfGroup::fromHandle(code, value);
-            break;
-        case OdDxfGroup::Kind::Point: {
-            double xyz[3] = {0.0, 0.0, 0.0};
-            const bool hasZ = (header & kHasZBit) != 0;
-            const std::size_t kept = hasZ && !(header & kZeroBit) ? 3 : 2;
-            std::memcpy(xyz, p, kept * sizeof(double));
-            p += kept * sizeof(double);
-            g = hasZ ? OdDxfGroup::fromPoint(code, xyz[0], xyz[1], xyz[2]) : OdDxfGroup::fromPoint2d(code, xyz[0], xyz[1]);
-            break;
-        }
-        default:
-            p = getVarint(p, value);
-            g = OdDxfGroup::fromInteger(code, kind, unzigzag(value));
-            break;
-        }
-        g.setLine(uint32_t(line));
+        p = decodeGroup(lane, p, line, nextLine, g, makeText, makeTextInPlace, makeBytes);
         groups.push_back(std::move(g));
     }
+}
+
+// Makers of groups that refer to the pack's own characters and bytes.
+template <class Lane>
+QString borrowedText(const Lane& lane, std::size_t index)
+{
+    const QString& text = lane.texts[index];
+    return QString::fromRawData(text.constData(), text.size());
+}
+
+inline QString borrowedTextInPlace(const QChar* chars, qsizetype size)
+{
+    return QString::fromRawData(chars, size);
+}
+
+template <class Lane>
+QByteArray borrowedBytes(const Lane& lane, std::size_t index)
+{
+    const QByteArray& bytes = lane.bytes[index];
+    return QByteArray::fromRawData(bytes.constData(), bytes.size());
 }
 
 } // namespace
@@ -375,17 +408,184 @@ void OdDxfGroupPack::unpack(const unsigned char* packed, std::vector<OdDxfGroup>
 
 void OdDxfGroupPack::unpackBorrowed(const unsigned char* packed, std::vector<OdDxfGroup>& groups) const
 {
-    decodeGroups(
-        m_lanes, packed, groups,
-        [](const Lane& lane, std::size_t index) {
-            const QString& text = lane.texts[index];
-            return QString::fromRawData(text.constData(), text.size());
-        },
-        [](const QChar* chars, qsizetype size) { return QString::fromRawData(chars, size); },
-        [](const Lane& lane, std::size_t index) {
-            const QByteArray& bytes = lane.bytes[index];
-            return QByteArray::fromRawData(bytes.constData(), bytes.size());
-        });
+    decodeGroups(m_lanes, packed, groups, borrowedText<Lane>, borrowedTextInPlace, borrowedBytes<Lane>);
+}
+
+namespace {
+
+// Where the group after the one whose header and value start at p begins;
+// the value is read only as far as its length.
+inline const unsigned char* skipValue(unsigned char header, const unsigned char* p)
+{
+    uint64_t value = 0;
+    switch (static_cast<OdDxfGroup::Kind>(header & 0x0F)) {
+    case OdDxfGroup::Kind::None:
+        return p;
+    case OdDxfGroup::Kind::String:
+        p = getVarint(p, value);
+        return header & kInlineTextBit ? evenUp(p) + std::size_t(value) * sizeof(QChar) : p;
+    case OdDxfGroup::Kind::Double:
+        return header & kZeroBit ? p : p + sizeof(double);
+    case OdDxfGroup::Kind::Point:
+        return p + ((header & kHasZBit) && !(header & kZeroBit) ? 3 : 2) * sizeof(double);
+    default:
+        // Byte chunks by index, handles and integers: one number each.
+        return getVarint(p, value);
+    }
+}
+
+// Walks the groups packed at packed, handing visit each one's header, code
+// and where its value starts, until visit returns false.
+template <class Visit>
+void walkCodes(const unsigned char* packed, Visit visit)
+{
+    uint64_t head = 0;
+    const unsigned char* p = getVarint(packed, head);
+    const uint64_t count = head >> kLaneBits;
+    for (uint64_t i = 0; i < count; ++i) {
+        const unsigned char header = *p++;
+        uint64_t value = 0;
+        p = getVarint(p, value);
+        const int code = int(uint32_t(value)) - kCodeBias;
+        if (!(header & kNextLineBit))
+            p = getVarint(p, value);
+        if (!visit(header, code, p))
+            return;
+        p = skipValue(header, p);
+    }
+}
+
+} // namespace
+
+bool OdDxfGroupPack::samePacked(const unsigned char* first, const unsigned char* second) const
+{
+    if (first == second)
+        return true;
+    uint64_t firstHead = 0;
+    uint64_t secondHead = 0;
+    const unsigned char* p = getVarint(first, firstHead);
+    const unsigned char* q = getVarint(second, secondHead);
+    const uint64_t count = firstHead >> kLaneBits;
+    if (count != secondHead >> kLaneBits)
+        return false;
+    const std::size_t firstLaneIndex = firstHead & (kLanes - 1);
+    const std::size_t secondLaneIndex = secondHead & (kLanes - 1);
+    const Lane& firstLane = m_lanes[firstLaneIndex];
+    const Lane& secondLane = m_lanes[secondLaneIndex];
+    auto makeText = borrowedText<Lane>;
+    auto makeTextInPlace = borrowedTextInPlace;
+    auto makeBytes = borrowedBytes<Lane>;
+    // Lines are not compared, but each list's are followed so that a group
+    // can be decoded where its bytes alone do not tell.
+    int64_t firstLine = 0;
+    int64_t firstNext = -1;
+    int64_t secondLine = 0;
+    int64_t secondNext = -1;
+    OdDxfGroup a;
+    OdDxfGroup b;
+    for (uint64_t i = 0; i < count; ++i) {
+        const unsigned char* const groupP = p;
+        const unsigned char* const groupQ = q;
+        const int64_t lineP = firstLine;
+        const int64_t nextP = firstNext;
+        const int64_t lineQ = secondLine;
+        const int64_t nextQ = secondNext;
+        const unsigned char headerP = *p++;
+        const unsigned char headerQ = *q++;
+        uint64_t codeP = 0;
+        uint64_t codeQ = 0;
+        p = getVarint(p, codeP);
+        q = getVarint(q, codeQ);
+        if (codeP != codeQ || (headerP & 0x0F) != (headerQ & 0x0F))
+            return false;
+        uint64_t value = 0;
+        if (headerP & kNextLineBit) {
+            firstLine = firstNext;
+        } else {
+            p = getVarint(p, value);
+            firstLine += unzigzag(value);
+        }
+        firstNext = firstLine + linesOf(headerP);
+        if (headerQ & kNextLineBit) {
+            secondLine = secondNext;
+        } else {
+            q = getVarint(q, value);
+            secondLine += unzigzag(value);
+        }
+        secondNext = secondLine + linesOf(headerQ);
+        const auto kind = static_cast<OdDxfGroup::Kind>(headerP & 0x0F);
+        const unsigned char* const endP = skipValue(headerP, p);
+        const unsigned char* const endQ = skipValue(headerQ, q);
+        const bool sameForm = ((headerP ^ headerQ) & ~kNextLineBit) == 0;
+        bool told = false;
+        bool same = false;
+        if (sameForm && kind != OdDxfGroup::Kind::String && kind != OdDxfGroup::Kind::Binary) {
+            // Numbers are kept in one way only: equal bytes, equal values.
+            told = true;
+            same = endP - p == endQ - q && std::memcmp(p, q, std::size_t(endP - p)) == 0;
+        } else if (sameForm && (kind == OdDxfGroup::Kind::Binary || !(headerP & kInlineTextBit))) {
+            // The same index of the same lane's table is the same text or chunk.
+            uint64_t indexP = 0;
+            uint64_t indexQ = 0;
+            getVarint(p, indexP);
+            getVarint(q, indexQ);
+            told = firstLaneIndex == secondLaneIndex && indexP == indexQ;
+            same = told;
+        } else if (sameForm) {
+            // Texts kept in place: their lengths and characters.
+            uint64_t sizeP = 0;
+            uint64_t sizeQ = 0;
+            const unsigned char* charsP = evenUp(getVarint(p, sizeP));
+            const unsigned char* charsQ = evenUp(getVarint(q, sizeQ));
+            told = true;
+            same = sizeP == sizeQ && std::memcmp(charsP, charsQ, std::size_t(sizeP) * sizeof(QChar)) == 0;
+        }
+        if (!told) {
+            int64_t line = lineP;
+            int64_t next = nextP;
+            decodeGroup(firstLane, groupP, line, next, a, makeText, makeTextInPlace, makeBytes);
+            line = lineQ;
+            next = nextQ;
+            decodeGroup(secondLane, groupQ, line, next, b, makeText, makeTextInPlace, makeBytes);
+            same = a == b;
+        }
+        if (!same)
+            return false;
+        p = endP;
+        q = endQ;
+    }
+    return true;
+}
+
+
+bool OdDxfGroupPack::hasCode(const unsigned char* packed, int code, int stopCode) const
+{
+    bool found = false;
+    walkCodes(packed, [&](unsigned char, int groupCode, const unsigned char*) {
+        found = groupCode == code;
+        return !found && groupCode != stopCode;
+    });
+    return found;
+}
+
+bool OdDxfGroupPack::leadingHandle(const unsigned char* packed, int code, uint64_t& handle) const
+{
+    bool told = true;
+    handle = 0;
+    walkCodes(packed, [&](unsigned char header, int groupCode, const unsigned char* value) {
+        if (groupCode == 100 || groupCode == 1001)
+            return false;
+        if (groupCode == 102) {
+            told = false;
+            return false;
+        }
+        if (groupCode != code)
+            return true;
+        if (static_cast<OdDxfGroup::Kind>(header & 0x0F) == OdDxfGroup::Kind::Handle)
+            getVarint(value, handle);
+        return false;
+    });
+    return told;
 }
 
 // ---- numbers and points changed in place ----

@@ -72,6 +72,18 @@ public:
     // changes, so several threads may read the pack at once. Such groups
     // must not outlive the pack nor be handed on (a copy refers too).
     void unpackBorrowed(const unsigned char* packed, std::vector<OdDxfGroup>& groups) const;
+    // Whether the groups packed at first and at second are equal as lists
+    // (each group's code, kind and value; lines are not compared), told
+    // from the first group that differs without making either list.
+    bool samePacked(const unsigned char* first, const unsigned char* second) const;
+    // Whether the groups packed at packed have one of this code before the
+    // first of stopCode, read without making a group.
+    bool hasCode(const unsigned char* packed, int code, int stopCode) const;
+    // The handle of the first group of this code ahead of the first subclass
+    // marker (100) or extended data (1001), 0 when there is none, as
+    // OdDbObject finds its owner; false, telling nothing, when a brace block
+    // (102) comes first, in which such a group may stand for something else.
+    bool leadingHandle(const unsigned char* packed, int code, uint64_t& handle) const;
 
     // Drops everything packed.
     void clear();

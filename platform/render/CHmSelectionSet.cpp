@@ -137,8 +137,21 @@ void CHmSelectionSetImplPrivate::Changed()
     m_revision = ++revisions;
 }
 
+const OdDbObjectIdSet& CHmSelectionSetImplPrivate::Members() const
+{
+    if (m_membersStale) {
+        m_membersStale = false;
+        m_members.clear();
+        m_members.reserve(m_ids.size());
+        for (const OdDbObjectId& id : m_ids)
+            m_members.insert(id);
+    }
+    return m_members;
+}
+
 void CHmSelectionSetImplPrivate::Take(const OdDbObjectId& id)
 {
+    Members();
     ++m_found;
     const bool member = IsMember(id);
     const bool remove = m_removeMode || (m_toggleMode && member);
@@ -166,19 +179,36 @@ void CHmSelectionSetImplPrivate::Take(const OdDbObjectId& id)
 
 // Takes the items in order, through the filter; true when any was found.
 bool CHmSelectionSetImplPrivate::Step(const CHmDrawingCache* cache, const std::vector<uint32_t>& items,
-                                      const OdResBuf* filter)
+                                      const OdResBuf* filter, bool distinct)
 {
     m_found = 0;
     m_changed = 0;
     m_duplicates = 0;
     if (!cache)
         return false;
+    if (distinct && m_ids.empty() && !filter && m_objectFilters.empty() && !m_removeMode && !m_toggleMode) {
+        // Everything at once into an empty set ("ALL"): no member to find
+        // among those before, and the set of members is made only if some
+        // later step asks.
+        std::vector<uint32_t> sorted(items);
+        std::sort(sorted.begin(), sorted.end());
+        m_ids.reserve(sorted.size());
+        for (uint32_t index : sorted)
+            m_ids.push_back(cache->ItemAt(index).id);
+        m_members.clear();
+        m_membersStale = true;
+        m_found = m_changed = uint32_t(m_ids.size());
+        if (!m_ids.empty())
+            Changed();
+        return m_found > 0;
+    }
     // A filter is parsed once per step rather than per object.
     std::unique_ptr<CHmSelectionFilter> parsed;
     if (filter)
         parsed = std::make_unique<CHmSelectionFilter>(filter);
     std::vector<uint32_t> sorted(items);
     std::sort(sorted.begin(), sorted.end());
+    Members();
     if (!m_removeMode && !m_toggleMode) {
         // Room for all at once: "ALL" on a large drawing takes a million.
         m_ids.reserve(m_ids.size() + sorted.size());
@@ -382,7 +412,7 @@ bool CHmSelectionSetImplPrivate::SelectAll(const OdResBuf* filter)
             chosen.push_back(index);
         }
     }
-    return Step(cache, chosen, filter);
+    return Step(cache, chosen, filter, true);
 }
 
 bool CHmSelectionSetImplPrivate::SelectGroup(const OdDbObjectId& groupId, const OdResBuf* filter)
@@ -437,6 +467,7 @@ void CHmSelectionSetImplPrivate::SetIdArray(const OdDbObjectIdArray& ids, bool a
     if (!add) {
         m_ids.clear();
         m_members.clear();
+        m_membersStale = false;
         Changed();
     }
     const uint32_t found = m_found;
@@ -462,6 +493,7 @@ void CHmSelectionSetImplPrivate::Clear()
 {
     m_ids.clear();
     m_members.clear();
+    m_membersStale = false;
     Changed();
     m_found = m_changed = m_duplicates = 0;
 }
@@ -481,6 +513,7 @@ void CHmSelectionSetImplPrivate::Remove(uint32_t flags)
         && std::all_of(m_ids.begin(), m_ids.end(), [db](const OdDbObjectId& id) { return id.database() == db; }))
         return;
     const auto locked = [&layers](const OdDbObjectId& layerId) { return layers.isLocked(layerId); };
+    Members();
     const CHmDrawingCache* cache = m_space.get();
     std::vector<OdDbObjectId> kept;
     kept.reserve(m_ids.size());

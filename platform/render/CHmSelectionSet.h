@@ -88,7 +88,7 @@ public:
     uint32_t GetLength() const { return uint32_t(m_ids.size()); }
     OdDbObjectId GetId(uint32_t index) const { return index < m_ids.size() ? m_ids[index] : OdDbObjectId(); }
     OdDbObjectIdArray GetIdArray() const;
-    bool IsMember(const OdDbObjectId& id) const { return m_members.contains(id); }
+    bool IsMember(const OdDbObjectId& id) const { return Members().contains(id); }
     // Replaces the set (add false) or adds to it; counts as one step.
     void SetIdArray(const OdDbObjectIdArray& ids, bool add, bool countStep = true);
     void SetIdArray_obsolete(const OdDbObjectIdArray& ids, bool add, bool countStep = true)
@@ -127,17 +127,26 @@ public:
     void PrintResults(const std::function<void(const QString&)>& write) const;
 
 private:
-    bool Step(const CHmDrawingCache* cache, const std::vector<uint32_t>& items, const OdResBuf* filter);
+    // Items known to be each a different entity (distinct) are taken into
+    // an empty set without testing each for membership.
+    bool Step(const CHmDrawingCache* cache, const std::vector<uint32_t>& items, const OdResBuf* filter,
+              bool distinct = false);
     bool Passes(const OdDbObjectId& id, const OdResBuf* filter) const;
     void Take(const OdDbObjectId& id);
     // Takes out of the order list the members a step removed.
     void DropRemoved();
     void Changed();
+    // The members as a set, made from the order list when first asked for
+    // after a step that took many at once.
+    const OdDbObjectIdSet& Members() const;
     const CHmDrawingCache* CacheOf(const CHmView* view) const;
 
     std::shared_ptr<CHmDrawingCache> m_space;
     std::vector<OdDbObjectId> m_ids;
-    OdDbObjectIdSet m_members;
+    // Made only when asked for (m_membersStale): a selection of everything
+    // that a command takes as it is never tests a member.
+    mutable OdDbObjectIdSet m_members;
+    mutable bool m_membersStale = false;
     // Members were removed in this step: the order list still holds them.
     bool m_removedInStep = false;
     std::vector<OdResBufPtr> m_objectFilters;

@@ -6,11 +6,13 @@
 #include "DbTestSupport.h"
 
 #include "drawing/OdDbLine.h"
+#include "drawing/OdDbObject.h"
 #include "drawing/OdDbText.h"
 #include "drawing/OdDxfGroupPack.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -446,3 +448,134 @@ TEST(DxfGroupPack, ReadEntitiesChangeLookAndOutliveTheirDrawing)
 }
 
 } // namespace
+
+namespace {
+
+// The lists of the table below: each differs from the first in one thing,
+// or in nothing but where its groups lie in the file or how a text is kept.
+std::vector<std::vector<OdDxfGroup>> variantsOfEveryKind()
+{
+    const std::vector<OdDxfGroup> base = everyKind();
+    std::vector<std::vector<OdDxfGroup>> lists = {base};
+    // The same values on other lines.
+    std::vector<OdDxfGroup> moved = base;
+    for (OdDxfGroup& g : moved)
+        g.setLine(g.line() + 10);
+    lists.push_back(moved);
+    // The same text shared (kept in a lane's table) rather than in place.
+    std::vector<OdDxfGroup> pooled = base;
+    static const QString shared = base[2].toString();
+    pooled[2] = OdDxfGroup::fromString(1, shared);
+    lists.push_back(pooled);
+    // One value changed each: a text, an integer, a real's sign, a handle, a
+    // byte chunk, a point's Z (zero and not), a 2-D point made 3-D.
+    const std::vector<std::pair<size_t, OdDxfGroup>> changes = {
+        {2, OdDxfGroup::fromString(1, QStringLiteral("Grüße"))},
+        // Longer than a one-byte length, and of odd and even lengths.
+        {2, OdDxfGroup::fromString(1, QString(300, QLatin1Char('w')))},
+        {3, OdDxfGroup::fromString(3, QString(301, QLatin1Char('w')))},
+        {6, OdDxfGroup::fromInt16(62, 7)},
+        {9, OdDxfGroup::fromDouble(40, 0.0)},
+        {11, OdDxfGroup::fromHandle(5, 0x20)},
+        {12, OdDxfGroup::fromBinary(310, QByteArray("\x00\x01\xFE", 3))},
+        {13, OdDxfGroup::fromPoint(10, 1.5, -2.25, 0.0)},
+        {16, OdDxfGroup::fromPoint(12, 0.0, 0.0, 1.0)},
+        {14, OdDxfGroup::fromPoint(11, 3.0, 4.0, 0.0)},
+        {0, OdDxfGroup::fromHandle(331, 0x1F)},
+    };
+    for (const auto& change : changes) {
+        std::vector<OdDxfGroup> changed = base;
+        changed[change.first] = change.second;
+        changed[change.first].setLine(base[change.first].line());
+        lists.push_back(changed);
+    }
+    // A group fewer, and one more.
+    std::vector<OdDxfGroup> shorter = base;
+    shorter.pop_back();
+    lists.push_back(shorter);
+    std::vector<OdDxfGroup> longer = base;
+    longer.push_back(OdDxfGroup::fromDouble(44, 2.0));
+    lists.push_back(longer);
+    // Reactors ahead of the subclass marker, as a group member has them.
+    std::vector<OdDxfGroup> withReactors = base;
+    withReactors.insert(withReactors.begin() + 1, {OdDxfGroup::fromString(102, QStringLiteral("{ACAD_REACTORS")),
+                                                   OdDxfGroup::fromHandle(330, 0x2A),
+                                                   OdDxfGroup::fromString(102, QStringLiteral("}"))});
+    lists.push_back(withReactors);
+    // The same ahead of the owner, and the owner not a handle.
+    std::vector<OdDxfGroup> reactorsFirst = withReactors;
+    std::rotate(reactorsFirst.begin(), reactorsFirst.begin() + 1, reactorsFirst.begin() + 4);
+    lists.push_back(reactorsFirst);
+    std::vector<OdDxfGroup> ownerAsText = base;
+    ownerAsText[0] = OdDxfGroup::fromString(330, QStringLiteral("1F"));
+    lists.push_back(ownerAsText);
+    return lists;
+}
+
+} // namespace
+
+TEST(DxfGroupPack, PackedListsCompareAndAreSearchedAsTheirUnpackedGroups)
+{
+    // Each list packed in two lanes; every pair compared in place must agree
+    // with the unpacked lists compared, and a code looked for in place with
+    // the unpacked groups searched.
+    const std::vector<std::vector<OdDxfGroup>> lists = variantsOfEveryKind();
+    OdDxfGroupPack pack;
+    std::vector<const unsigned char*> packed;
+    for (const std::vector<OdDxfGroup>& list : lists)
+        for (const std::size_t lane : {std::size_t(0), std::size_t(5)})
+            packed.push_back(pack.packInLane(lane, list.data(), list.size()));
+    std::size_t unequalPairs = 0;
+    for (std::size_t i = 0; i < packed.size(); ++i) {
+        std::vector<OdDxfGroup> first;
+        pack.unpack(packed[i], first);
+        for (std::size_t j = 0; j < packed.size(); ++j) {
+            std::vector<OdDxfGroup> second;
+            pack.unpack(packed[j], second);
+            const bool same = first == second;
+            unequalPairs += same ? 0 : 1;
+            EXPECT_EQ(pack.samePacked(packed[i], packed[j]), same) << i << " and " << j;
+        }
+        const std::vector<std::pair<int, int>> searches = {{102, 100}, {102, 1001}, {330, 100}, {310, 100},
+                                                           {310, 1001}, {43, 1001}, {5, 330}, {999, 1001}};
+        for (const auto& search : searches) {
+            bool found = false;
+            for (const OdDxfGroup& g : first) {
+                if (g.code() == search.first) {
+                    found = true;
+                    break;
+                }
+                if (g.code() == search.second)
+                    break;
+            }
+            EXPECT_EQ(pack.hasCode(packed[i], search.first, search.second), found)
+                << i << ": " << search.first << " before " << search.second;
+        }
+    }
+    // The owner read in place is the one the object finds in its groups,
+    // or none is told where a brace block comes first.
+    for (const std::vector<OdDxfGroup>& list : lists) {
+        std::vector<OdDxfGroup> withOwner = list;
+        withOwner.insert(withOwner.begin() + 1, OdDxfGroup::fromHandle(330, 0x77));
+        for (const std::vector<OdDxfGroup>* groups : {&list, static_cast<const std::vector<OdDxfGroup>*>(&withOwner)}) {
+            const unsigned char* at = pack.pack(groups->data(), groups->size());
+            uint64_t owner = 99;
+            const bool told = pack.leadingHandle(at, 330, owner);
+            bool braceFirst = false;
+            for (const OdDxfGroup& g : *groups) {
+                if (g.code() == 330 || g.code() == 100 || g.code() == 1001)
+                    break;
+                if (g.code() == 102) {
+                    braceFirst = true;
+                    break;
+                }
+            }
+            EXPECT_EQ(told, !braceFirst);
+            if (told)
+                EXPECT_EQ(owner, OdDbObject::ownerHandleIn(groups->data(), groups->size()));
+        }
+    }
+    // The table holds both equal and unequal pairs.
+    EXPECT_GT(unequalPairs, packed.size());
+    EXPECT_LT(unequalPairs, packed.size() * packed.size() - packed.size());
+}

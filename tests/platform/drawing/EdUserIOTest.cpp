@@ -4,6 +4,7 @@
 #include "drawing/OdError.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -247,4 +248,73 @@ TEST_F(EdSelectionSetTest, MembersKeepTheirOrderAndMethodThroughAppendAndRemove)
     set->clear();
     EXPECT_EQ(0u, set->numEntities());
     EXPECT_FALSE(set->isMember(idOf(1)));
+}
+
+// A set made of distinct ids at once, one filled by one array and one filled
+// id by id answer every question alike, also after further changes.
+TEST_F(EdSelectionSetTest, SetsMadeAtOnceAnswerAsSetsFilledOneByOne)
+{
+    OdDbObjectIdArray ids;
+    for (OdUInt64 n : {7, 3, 9, 1, 4})
+        ids.push_back(idOf(n));
+    OdDbObjectIdArray withRepeats = ids;
+    withRepeats.push_back(idOf(3));
+    withRepeats.push_back(idOf(9));
+    withRepeats.insertAt(2, idOf(7));
+    OdDbSelectionMethodPtr window = OdDbSelectionMethod::createObject(OdDbSelectionMethod::kByWindow);
+    OdDbObjectIdArray pair;
+    pair.push_back(idOf(9));
+    pair.push_back(idOf(8));
+    struct Case
+    {
+        const char* what;
+        std::function<void(OdDbSelectionSet&)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](OdDbSelectionSet&) {}},
+        {"one more with a method", [&](OdDbSelectionSet& set) { set.append(idOf(5), window.get()); }},
+        {"a member again", [](OdDbSelectionSet& set) { set.append(idOf(1)); }},
+        {"one removed", [](OdDbSelectionSet& set) { set.remove(idOf(3)); }},
+        {"a pair removed", [&](OdDbSelectionSet& set) { set.remove(pair); }},
+        {"cleared and one added", [](OdDbSelectionSet& set) {
+             set.clear();
+             set.append(idOf(2));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OdDbSelectionSetPtr oneByOne = OdDbSelectionSet::createObject(nullptr);
+        for (const OdDbObjectId& id : ids)
+            oneByOne->append(id);
+        OdDbSelectionSetPtr atOnce = OdDbSelectionSet::createObject(nullptr, ids);
+        OdDbSelectionSetPtr byArray = OdDbSelectionSet::createObject(nullptr);
+        byArray->append(withRepeats);
+        OdSelectionSetIteratorPtr before = atOnce->newIterator();
+        for (OdDbSelectionSet* set : {oneByOne.get(), atOnce.get(), byArray.get()})
+            c.change(*set);
+        for (OdDbSelectionSet* set : {atOnce.get(), byArray.get()}) {
+            EXPECT_EQ(set->objectIdArray(), oneByOne->objectIdArray());
+            EXPECT_EQ(set->numEntities(), oneByOne->numEntities());
+            for (OdUInt64 n = 1; n <= 9; ++n) {
+                EXPECT_EQ(set->isMember(idOf(n)), oneByOne->isMember(idOf(n))) << n;
+                EXPECT_EQ(set->method(idOf(n)).get(), oneByOne->method(idOf(n)).get()) << n;
+            }
+            OdDbObjectIdArray walked;
+            for (OdSelectionSetIteratorPtr it = set->newIterator(); !it->done(); it->next()) {
+                walked.push_back(it->objectId());
+                EXPECT_EQ(it->method().get(), oneByOne->method(it->objectId()).get());
+            }
+            EXPECT_EQ(walked, oneByOne->objectIdArray());
+        }
+        // An iterator made before the change walks the set as it was.
+        OdDbObjectIdArray walked;
+        for (; !before->done(); before->next())
+            walked.push_back(before->objectId());
+        EXPECT_EQ(walked, ids);
+    }
+    // A null id in an array is refused as one appended alone.
+    OdDbObjectIdArray withNull = ids;
+    withNull.push_back(OdDbObjectId());
+    OdDbSelectionSetPtr refusing = OdDbSelectionSet::createObject(nullptr);
+    EXPECT_THROW(refusing->append(withNull), OdError);
 }

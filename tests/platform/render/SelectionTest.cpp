@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -305,4 +306,61 @@ TEST_F(SelectionTest, TheIndexFollowsTheDrawing)
     }
     EXPECT_TRUE(engine->SelectByWindow(P(99, 99), P(111, 101), view.get()));
     EXPECT_EQ(selected(), Names{"L1"});
+}
+
+// "ALL" into an empty set takes the members without testing each; every
+// later step finds them members as it would have after taking them one by
+// one (the same ALL given to a set that held one of them already).
+TEST_F(SelectionTest, AllIntoAnEmptySetLeavesTheSameMembersForEveryLaterStep)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CHmSelectionSetImplPrivate&)> step;
+        // Whether the step is counted anew (its results text is its own).
+        bool counted;
+    };
+    OdDbObjectIdArray againL2;
+    againL2.push_back(l2);
+    const Case cases[] = {
+        {"nothing more", [](CHmSelectionSetImplPrivate&) {}, false},
+        {"all again", [](CHmSelectionSetImplPrivate& set) { set.SelectAll(); }, true},
+        {"a window removed",
+         [&](CHmSelectionSetImplPrivate& set) {
+             set.SetRemoveMode(true);
+             set.SelectByWindow(P(-1, -1), P(31, 11), view.get());
+             set.SetRemoveMode(false);
+         },
+         true},
+        {"a point toggled",
+         [&](CHmSelectionSetImplPrivate& set) {
+             set.SetToggleMode(true);
+             set.SelectByPoint(P(25, 5), 0.5, view.get(), nullptr);
+             set.SetToggleMode(false);
+         },
+         true},
+        {"a member added by id", [&](CHmSelectionSetImplPrivate& set) { set.SetIdArray(againL2, true); }, true},
+        {"the locked removed",
+         [](CHmSelectionSetImplPrivate& set) { set.Remove(CHmSelectionSetImplPrivate::kRemoveLocked); }, false},
+    };
+    const OdDbObjectId everyId[] = {l1, l2, c1, l3, t1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHmSelectionSetImplPrivate bulk(cache);
+        EXPECT_TRUE(bulk.SelectAll());
+        EXPECT_EQ(bulk.ResultsText(), QStringLiteral("4 found"));
+        CHmSelectionSetImplPrivate oneByOne(cache);
+        OdDbObjectIdArray first;
+        first.push_back(l1);
+        oneByOne.SetIdArray(first, false);
+        EXPECT_TRUE(oneByOne.SelectAll());
+        EXPECT_EQ(oneByOne.ResultsText(), QStringLiteral("4 found (1 duplicate), 4 total"));
+        c.step(bulk);
+        c.step(oneByOne);
+        EXPECT_EQ(bulk.GetIdArray(), oneByOne.GetIdArray());
+        if (c.counted)
+            EXPECT_EQ(bulk.ResultsText(), oneByOne.ResultsText());
+        for (const OdDbObjectId& id : everyId)
+            EXPECT_EQ(bulk.IsMember(id), oneByOne.IsMember(id));
+    }
 }
