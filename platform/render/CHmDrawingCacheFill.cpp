@@ -640,29 +640,51 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
 void CHmDrawingCache::ItemTable::Arrange(const std::vector<uint32_t>& order)
 {
     // In place, a cycle of the order at a time: a second table of the items
-    // would hold them all twice.
+    // would hold them all twice. Along a cycle each item read is a miss in
+    // memory that the next read waits for; the walk asks for the items some
+    // steps ahead of it beforehand, so that their reads overlap.
+    constexpr unsigned kAhead = 12;
     const size_t count = order.size();
     std::vector<bool> done(count, false);
+    const auto prefetch = [this](size_t slot) {
+        const char* const item = reinterpret_cast<const char*>(&m_slots[slot]);
+        __builtin_prefetch(item);
+        __builtin_prefetch(item + sizeof(Item) - 1);
+    };
     for (size_t start = 0; start < count; ++start) {
         if (done[start])
             continue;
+        // The slot whose item is asked for last, ahead along the cycle.
+        size_t ahead = start;
+        for (unsigned step = 0; step < kAhead && order[ahead] != start; ++step) {
+            ahead = order[ahead];
+            prefetch(ahead);
+        }
         const Item held = m_slots[start];
         size_t slot = start;
         for (;;) {
-            done[slot] = true;
             const size_t from = order[slot];
+            done[slot] = true;
             if (from == start) {
                 m_slots[slot] = held;
                 break;
+            }
+            if (order[ahead] != start) {
+                ahead = order[ahead];
+                prefetch(ahead);
             }
             m_slots[slot] = m_slots[from];
             slot = from;
         }
     }
     done = std::vector<bool>();
+    // Each number learns its slot: no two threads write one place.
     std::vector<uint32_t> slotOf(count);
-    for (size_t slot = 0; slot < count; ++slot)
-        slotOf[m_slots[slot].number] = uint32_t(slot);
+    const unsigned threads = PlaceThreads(count);
+    OnThreads(threads, [&](unsigned t) {
+        for (size_t slot = count * t / threads, end = count * (t + 1) / threads; slot < end; ++slot)
+            slotOf[m_slots[slot].number] = uint32_t(slot);
+    });
     m_slotOf.swap(slotOf);
 }
 

@@ -407,10 +407,14 @@ TEST(DrawingCacheFill, HatchesTakeTheUsersPatternFilledOnThreadsAsOnOne)
     CHmDrawingCache::SetFillThreads(1);
     auto alone = std::make_unique<CHmDrawingCache>(db.get());
     const std::vector<uint32_t> one = PrimitiveCounts(*alone);
+    const Snapshot drawnAlone = Take(*alone);
     alone.reset();
     CHmDrawingCache::SetFillThreads(4, 16);
     CHmDrawingCache shared(db.get());
     EXPECT_EQ(PrimitiveCounts(shared), one);
+    // The hatches drawn again here with the file's pattern lie among those
+    // the threads drew with ours, every line where one thread puts it.
+    ExpectSameContent(drawnAlone, Take(shared), shared, true);
     ASSERT_EQ(one.size(), 200u);
     EXPECT_EQ(one[1], 4u) << "lines at 5, 10, 15 and 20";
     EXPECT_GT(one[0], 4u) << "our own pattern";
