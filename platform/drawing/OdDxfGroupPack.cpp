@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <stdexcept>
 
 
@@ -27,9 +28,18 @@ constexpr unsigned char kZeroBit = 0x80;
 // Codes are kept from -5 on (the lowest a file uses) as small numbers: the
 // common ones take a byte.
 constexpr int kCodeBias = 5;
-// The lane of a packed list is in the low bits of its leading count.
+// A packed list leads with a number: its lane in the low bits, then whether
+// the list names a shape in the lane's table (its groups' headers and codes
+// are kept there), then the shape's index, or the count of groups of a plain
+// list (whose headers and codes lie before each group's line and value).
 constexpr unsigned kLaneBits = 3;
 static_assert(OdDxfGroupPack::kLanes == 1u << kLaneBits, "a lane fits its bits");
+constexpr uint64_t kShapedBit = uint64_t(1) << kLaneBits;
+constexpr unsigned kLeadBits = kLaneBits + 1;
+// Longer lists stay plain (a polyline's many vertices seldom repeat a shape),
+// and so do lists once a lane has this many shapes.
+constexpr uint64_t kMostShapedGroups = 64;
+constexpr std::size_t kMostShapesPerLane = 4096;
 
 inline unsigned char* putVarint(unsigned char* p, uint64_t value)
 {
@@ -62,6 +72,52 @@ inline uint64_t zigzag(int64_t value)
 inline int64_t unzigzag(uint64_t value)
 {
     return int64_t(value >> 1) ^ -int64_t(value & 1);
+}
+
+// Where the headers and codes of a list's groups are read from: its shape,
+// or the list's own bytes before each group's line and value.
+struct ListHeads
+{
+    const unsigned char* shape = nullptr;
+
+    // The next group's header and code; p is where the list's bytes are read.
+    const unsigned char* next(const unsigned char* p, unsigned char& header, int& code)
+    {
+        uint64_t value = 0;
+        if (shape) {
+            header = *shape++;
+            shape = getVarint(shape, value);
+        } else {
+            header = *p++;
+            p = getVarint(p, value);
+        }
+        code = int(uint32_t(value)) - kCodeBias;
+        return p;
+    }
+};
+
+// Reads a packed list's lead: the groups' count, the lane of its tables and
+// where its heads are; returns where its groups begin.
+template <class Lanes>
+const unsigned char* openList(const Lanes& lanes, const unsigned char* packed, uint64_t& count, std::size_t& lane,
+                              ListHeads& heads, uint64_t* shapeIndex = nullptr)
+{
+    uint64_t lead = 0;
+    const unsigned char* p = getVarint(packed, lead);
+    lane = std::size_t(lead & ((uint64_t(1) << kLaneBits) - 1));
+    if (lead & kShapedBit) {
+        const auto& shape = lanes[lane].shapes[std::size_t(lead >> kLeadBits)];
+        count = shape.count;
+        heads.shape = reinterpret_cast<const unsigned char*>(shape.heads.data());
+        if (shapeIndex)
+            *shapeIndex = lead >> kLeadBits;
+    } else {
+        count = lead >> kLeadBits;
+        heads.shape = nullptr;
+        if (shapeIndex)
+            *shapeIndex = uint64_t(-1);
+    }
+    return p;
 }
 
 // The lines a group of this header spans in the file: a code and a value, a
@@ -179,22 +235,40 @@ void OdDxfGroupPack::clear()
         lane.texts.clear();
         lane.sharedTexts.clear();
         lane.bytes.clear();
+        lane.shapeIndex.clear();
+        lane.shapes.clear();
     }
 }
 
 std::size_t OdDxfGroupPack::memoryBytes() const
 {
-    std::size_t bytes = 0;
+    const Usage used = usage();
+    return used.blockBytes + used.textBytes + used.shapeBytes;
+}
+
+OdDxfGroupPack::Usage OdDxfGroupPack::usage() const
+{
+    Usage used;
     for (const Lane& lane : m_lanes) {
         for (const std::size_t size : lane.blockSizes)
-            bytes += size;
-        bytes += lane.texts.capacityBytes() + lane.bytes.capacityBytes();
+            used.blockBytes += size;
+        if (!lane.blockSizes.empty())
+            used.listBytes += std::accumulate(lane.blockSizes.begin(), lane.blockSizes.end(), std::size_t(0)) - lane.left;
+        used.texts += lane.texts.size() + lane.bytes.size();
+        used.textBytes += lane.texts.capacityBytes() + lane.bytes.capacityBytes();
         for (std::size_t i = 0; i < lane.texts.size(); ++i)
-            bytes += std::size_t(lane.texts[i].capacity()) * sizeof(QChar);
+            used.textBytes += std::size_t(lane.texts[i].capacity()) * sizeof(QChar);
         for (std::size_t i = 0; i < lane.bytes.size(); ++i)
-            bytes += std::size_t(lane.bytes[i].capacity());
+            used.textBytes += std::size_t(lane.bytes[i].capacity());
+        used.shapes += lane.shapes.size();
+        used.shapeBytes += lane.shapes.capacityBytes();
+        for (std::size_t i = 0; i < lane.shapes.size(); ++i)
+            used.shapeBytes += lane.shapes[i].heads.capacity() > 15 ? lane.shapes[i].heads.capacity() + 1 : 0;
+        // A node and a bucket of the index for each.
+        used.shapeBytes += lane.shapeIndex.size() * (sizeof(void*) * 2 + sizeof(std::string_view) + sizeof(uint32_t) + 8)
+                           + lane.shapeIndex.bucket_count() * sizeof(void*);
     }
-    return bytes;
+    return used;
 }
 
 void OdDxfGroupPack::trimLane(std::size_t lane)
@@ -242,7 +316,7 @@ const unsigned char* OdDxfGroupPack::packInLane(std::size_t laneIndex, const OdD
             textBytes += 1 + std::size_t(first[i].toString().size()) * sizeof(QChar);
     unsigned char* const start = lane.room(20 + kept * kLargestGroup + textBytes);
     // The count and the lane whose tables hold the texts and byte chunks.
-    unsigned char* p = putVarint(start, (uint64_t(kept) << kLaneBits) | laneIndex);
+    unsigned char* p = putVarint(start, (uint64_t(kept) << kLeadBits) | laneIndex);
     int64_t line = 0;
     int64_t nextLine = -1;  // where the group after the last starts: none yet
     for (std::size_t i = 0; i < count; ++i) {
@@ -274,7 +348,7 @@ const unsigned char* OdDxfGroupPack::packInLane(std::size_t laneIndex, const OdD
             break;
         }
     }
-    const std::size_t used = std::size_t(p - start);
+    const std::size_t used = shapeList(lane, 0, start, std::size_t(p - start));
     lane.at += used;
     lane.left -= used;
     return start;
@@ -288,19 +362,20 @@ template <class Lanes, class MakeText, class MakeTextInPlace, class MakeBytes>
 void decodeGroups(const Lanes& lanes, const unsigned char* packed, std::vector<OdDxfGroup>& groups,
                   MakeText makeText, MakeTextInPlace makeTextInPlace, MakeBytes makeBytes)
 {
-    uint64_t head = 0;
-    const unsigned char* p = getVarint(packed, head);
-    const uint64_t count = head >> kLaneBits;
-    const auto& lane = lanes[head & (OdDxfGroupPack::kLanes - 1)];
+    uint64_t count = 0;
+    std::size_t laneIndex = 0;
+    ListHeads heads;
+    const unsigned char* p = openList(lanes, packed, count, laneIndex, heads);
+    const auto& lane = lanes[laneIndex];
     groups.reserve(groups.size() + std::size_t(count));
     int64_t line = 0;
     int64_t nextLine = -1;
     for (uint64_t i = 0; i < count; ++i) {
-        const unsigned char header = *p++;
+        unsigned char header = 0;
+        int code = 0;
+        p = heads.next(p, header, code);
         const auto kind = static_cast<OdDxfGroup::Kind>(header & 0x0F);
         uint64_t value = 0;
-        p = getVarint(p, value);
-        const int code = int(uint32_t(value)) - kCodeBias;
         if (header & kNextLineBit) {
             line = nextLine;
         } else {
@@ -393,19 +468,22 @@ void OdDxfGroupPack::unpackBorrowed(const unsigned char* packed, std::vector<OdD
 const unsigned char* OdDxfGroupPack::repackValuesInLane(std::size_t laneIndex, const unsigned char* packed,
                                                         const OdDxfGroup* groups, std::size_t count)
 {
-    uint64_t head = 0;
-    const unsigned char* p = getVarint(packed, head);
-    if ((head >> kLaneBits) != count)
+    uint64_t oldCount = 0;
+    std::size_t tablesLane = 0;
+    ListHeads heads;
+    uint64_t shapeIndex = 0;
+    const unsigned char* p = openList(m_lanes, packed, oldCount, tablesLane, heads, &shapeIndex);
+    if (oldCount != count)
         return nullptr;
-    const Lane& tables = m_lanes[head & (kLanes - 1)];
+    const Lane& tables = m_lanes[tablesLane];
     std::size_t bound = 20;
     for (std::size_t i = 0; i < count; ++i)
         bound += kLargestGroup
             + (groups[i].kind() == OdDxfGroup::Kind::String ? 1 + std::size_t(groups[i].toString().size()) * 2 : 0);
     Lane& lane = m_lanes[laneIndex];
     unsigned char* const start = lane.room(bound);
-    // The count and the lane of the tables stay: the texts are where they were.
-    unsigned char* out = putVarint(start, head);
+    // The lane of the tables stays: the texts are where they were.
+    unsigned char* out = putVarint(start, (uint64_t(count) << kLeadBits) | tablesLane);
     // The lines of the groups as the list has them (a polyline's vertices
     // written anew have none), kept as pack() keeps them.
     int64_t oldLine = 0;
@@ -414,11 +492,12 @@ const unsigned char* OdDxfGroupPack::repackValuesInLane(std::size_t laneIndex, c
     int64_t nextLine = -1;
     for (std::size_t i = 0; i < count; ++i) {
         const OdDxfGroup& g = groups[i];
-        const unsigned char oldHeader = *p++;
+        unsigned char oldHeader = 0;
+        int oldCode = 0;
+        p = heads.next(p, oldHeader, oldCode);
         const auto kind = static_cast<OdDxfGroup::Kind>(oldHeader & 0x0F);
         uint64_t value = 0;
-        p = getVarint(p, value);
-        if (int(uint32_t(value)) - kCodeBias != g.code() || kind != g.kind()
+        if (oldCode != g.code() || kind != g.kind()
             || ((oldHeader & kHasZBit) != 0) != g.hasZ())
             return nullptr;
         if (oldHeader & kNextLineBit) {
@@ -497,7 +576,7 @@ const unsigned char* OdDxfGroupPack::repackValuesInLane(std::size_t laneIndex, c
             break;
         }
     }
-    const std::size_t used = std::size_t(out - start);
+    const std::size_t used = shapeList(m_lanes[tablesLane], shapeIndex + 1, start, std::size_t(out - start));
     lane.at += used;
     lane.left -= used;
     return start;
@@ -508,10 +587,11 @@ const unsigned char* OdDxfGroupPack::repackValuesInLane(std::size_t laneIndex, c
 const unsigned char* OdDxfGroupPack::repackChangedInLane(std::size_t laneIndex, const unsigned char* packed,
                                                          const OdDxfGroup* groups, std::size_t count)
 {
-    uint64_t head = 0;
-    const unsigned char* p = getVarint(packed, head);
-    const uint64_t oldCount = head >> kLaneBits;
-    const std::size_t tablesLane = std::size_t(head & (kLanes - 1));
+    uint64_t oldCount = 0;
+    std::size_t tablesLane = 0;
+    ListHeads heads;
+    uint64_t shapeIndex = 0;
+    const unsigned char* p = openList(m_lanes, packed, oldCount, tablesLane, heads, &shapeIndex);
     const Lane& tables = m_lanes[tablesLane];
     // The texts and byte chunks of the packed groups that the tables hold,
     // in order: the list may have them still. The new packed groups refer to
@@ -525,10 +605,10 @@ const unsigned char* OdDxfGroupPack::repackChangedInLane(std::size_t laneIndex, 
     thread_local std::vector<Held> held;
     held.clear();
     for (uint64_t i = 0; i < oldCount; ++i) {
-        const unsigned char header = *p++;
+        unsigned char header = 0;
+        int code = 0;
+        p = heads.next(p, header, code);
         uint64_t value = 0;
-        p = getVarint(p, value);
-        const int code = int(uint32_t(value)) - kCodeBias;
         if (!(header & kNextLineBit))
             p = getVarint(p, value);
         switch (static_cast<OdDxfGroup::Kind>(header & 0x0F)) {
@@ -581,7 +661,7 @@ const unsigned char* OdDxfGroupPack::repackChangedInLane(std::size_t laneIndex, 
             + (groups[i].kind() == OdDxfGroup::Kind::String ? 1 + std::size_t(groups[i].toString().size()) * 2 : 0);
     Lane& lane = m_lanes[laneIndex];
     unsigned char* const start = lane.room(bound);
-    unsigned char* out = putVarint(start, (uint64_t(count) << kLaneBits) | tablesLane);
+    unsigned char* out = putVarint(start, (uint64_t(count) << kLeadBits) | tablesLane);
     int64_t line = 0;
     int64_t nextLine = -1;
     for (std::size_t i = 0; i < count; ++i) {
@@ -617,8 +697,111 @@ const unsigned char* OdDxfGroupPack::repackChangedInLane(std::size_t laneIndex, 
             break;
         }
     }
-    const std::size_t used = std::size_t(out - start);
+    const std::size_t used = shapeList(m_lanes[tablesLane], shapeIndex + 1, start, std::size_t(out - start));
     lane.at += used;
     lane.left -= used;
     return start;
+}
+
+// ---- lists of one shape ----
+
+std::size_t OdDxfGroupPack::shapeList(Lane& shapes, uint64_t reuse, unsigned char* start, std::size_t used)
+{
+    uint64_t lead = 0;
+    const unsigned char* const first = getVarint(start, lead);
+    const uint64_t count = lead >> kLeadBits;
+    if ((lead & kShapedBit) || count == 0 || count > kMostShapedGroups)
+        return used;
+    // The plain list copied aside, at an address of the same parity, so that
+    // characters kept in place are found as they were.
+    thread_local std::vector<unsigned char> copy;
+    thread_local std::string heads;
+    // A list with long texts leaves no large copy behind once the thread
+    // packs shorter ones.
+    constexpr std::size_t kLargeCopy = 64 * 1024;
+    if (copy.capacity() > kLargeCopy && used < kLargeCopy)
+        std::vector<unsigned char>().swap(copy);
+    copy.resize(used + 1);
+    unsigned char* const base =
+        copy.data() + ((reinterpret_cast<std::uintptr_t>(copy.data()) ^ reinterpret_cast<std::uintptr_t>(start)) & 1);
+    std::memcpy(base, start, used);
+    // The heads, then the rest of each group: its line and value.
+    const auto skipHead = [](const unsigned char* p) {
+        uint64_t code = 0;
+        return getVarint(p + 1, code);
+    };
+    const auto restOf = [](const unsigned char* p, unsigned char header) {
+        uint64_t value = 0;
+        if (!(header & kNextLineBit))
+            p = getVarint(p, value);
+        switch (static_cast<OdDxfGroup::Kind>(header & 0x0F)) {
+        case OdDxfGroup::Kind::None:
+            return p;
+        case OdDxfGroup::Kind::String:
+            p = getVarint(p, value);
+            return header & kInlineTextBit ? evenUp(p) + std::size_t(value) * sizeof(QChar) : p;
+        case OdDxfGroup::Kind::Double:
+            return header & kZeroBit ? p : p + sizeof(double);
+        case OdDxfGroup::Kind::Point:
+            return p + ((header & kHasZBit) && !(header & kZeroBit) ? 3 : 2) * sizeof(double);
+        default:  // byte chunks by index, handles and integers
+            return getVarint(p, value);
+        }
+    };
+    heads.clear();
+    const unsigned char* p = base + (first - start);
+    for (uint64_t i = 0; i < count; ++i) {
+        const unsigned char* const head = p;
+        p = skipHead(p);
+        heads.append(reinterpret_cast<const char*>(head), std::size_t(p - head));
+        p = restOf(p, *head);
+    }
+    uint64_t index = 0;
+    if (reuse != 0 && shapes.shapes[std::size_t(reuse - 1)].heads == heads) {
+        index = reuse - 1;
+    } else {
+        // Taken by the lane's packing thread and by threads repacking its
+        // lists alike, so that each adds what the others then find.
+        const std::lock_guard<std::mutex> lock(shapes.shapeMutex);
+        const auto found = shapes.shapeIndex.find(std::string_view(heads));
+        if (found != shapes.shapeIndex.end()) {
+            index = found->second;
+        } else {
+            if (shapes.shapes.size() >= kMostShapesPerLane)
+                return used;
+            index = shapes.shapes.size();
+            shapes.shapes.push_back(Shape{heads, uint32_t(count)});
+            shapes.shapeIndex.emplace(std::string_view(shapes.shapes[std::size_t(index)].heads), uint32_t(index));
+        }
+    }
+    // Written anew without the heads: each group's line and value, the
+    // characters kept in place again from an even address.
+    unsigned char* out = putVarint(start, (index << kLeadBits) | kShapedBit | (lead & (kShapedBit - 1)));
+    p = base + (first - start);
+    for (uint64_t i = 0; i < count; ++i) {
+        const unsigned char header = *p;
+        p = skipHead(p);
+        const unsigned char* const rest = p;
+        p = restOf(p, header);
+        if ((header & 0x0F) == unsigned(OdDxfGroup::Kind::String) && (header & kInlineTextBit)) {
+            // The line and the length, then the characters.
+            const unsigned char* q = rest;
+            uint64_t value = 0;
+            if (!(header & kNextLineBit))
+                q = getVarint(q, value);
+            q = getVarint(q, value);
+            std::memcpy(out, rest, std::size_t(q - rest));
+            out = evenUp(out + (q - rest));
+            std::memcpy(out, evenUp(q), std::size_t(value) * sizeof(QChar));
+            out += std::size_t(value) * sizeof(QChar);
+        } else {
+            std::memcpy(out, rest, std::size_t(p - rest));
+            out += p - rest;
+        }
+    }
+    const std::size_t shaped = std::size_t(out - start);
+    if (shaped < used)
+        return shaped;
+    std::memcpy(start, base, used);
+    return used;
 }
