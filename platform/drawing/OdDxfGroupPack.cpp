@@ -3,6 +3,7 @@
 #include "drawing/OdLargeBlock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
@@ -40,6 +41,73 @@ constexpr unsigned kLeadBits = kLaneBits + 1;
 // and so do lists once a lane has this many shapes.
 constexpr uint64_t kMostShapedGroups = 64;
 constexpr std::size_t kMostShapesPerLane = 4096;
+
+// The shapes a thread named last, by lane and a hash of their heads, found
+// again without the lane's lock. Valid while no pack has been cleared, made
+// or destroyed since (the epoch): until then a lane's shapes only grow.
+std::atomic<uint64_t> g_shapeEpoch{1};
+struct RecentShape
+{
+    const void* lane = nullptr;
+    uint64_t epoch = 0;
+    uint64_t hash = 0;
+    uint32_t index = 0;
+};
+constexpr std::size_t kRecentShapes = 16;
+thread_local RecentShape t_recentShapes[kRecentShapes];
+
+inline uint64_t hashOf(std::string_view bytes)
+{
+    uint64_t hash = bytes.size();
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    }
+    for (; i < bytes.size(); ++i)
+        hash = (hash ^ uint64_t(static_cast<unsigned char>(bytes[i]))) * 0x100000001B3ull;
+    return hash;
+}
+
+// The index in the lane of the shape of these heads: that of index reuse - 1
+// when it is the one (none when reuse is 0), else one the thread named last,
+// else one found or added under the lane's lock. False when the lane holds
+// as many shapes as it may.
+template <class Lane>
+bool findShape(Lane& lane, uint64_t reuse, std::string_view heads, uint32_t count, uint64_t& index)
+{
+    const auto sameAs = [&](std::size_t i) { return std::string_view(lane.shapes[i].heads) == heads; };
+    if (reuse != 0 && sameAs(std::size_t(reuse - 1))) {
+        index = reuse - 1;
+        return true;
+    }
+    const uint64_t hash = hashOf(heads);
+    const uint64_t epoch = g_shapeEpoch.load(std::memory_order_relaxed);
+    RecentShape& recent = t_recentShapes[hash % kRecentShapes];
+    if (recent.lane == &lane && recent.epoch == epoch && recent.hash == hash && sameAs(recent.index)) {
+        index = recent.index;
+        return true;
+    }
+    {
+        // Taken by the lane's packing thread and by threads repacking its
+        // lists alike, so that each adds what the others then find.
+        const std::lock_guard<std::mutex> lock(lane.shapeMutex);
+        const auto found = lane.shapeIndex.find(heads);
+        if (found != lane.shapeIndex.end()) {
+            index = found->second;
+        } else {
+            if (lane.shapes.size() >= kMostShapesPerLane)
+                return false;
+            index = lane.shapes.size();
+            lane.shapes.push_back({std::string(heads), count});
+            lane.shapeIndex.emplace(std::string_view(lane.shapes[std::size_t(index)].heads), uint32_t(index));
+        }
+    }
+    recent = RecentShape{&lane, epoch, hash, uint32_t(index)};
+    return true;
+}
 
 inline unsigned char* putVarint(unsigned char* p, uint64_t value)
 {
@@ -222,11 +290,19 @@ void OdDxfGroupPack::BlockFree::operator()(unsigned char* block) const
     std::free(block);
 }
 
-OdDxfGroupPack::OdDxfGroupPack() = default;
-OdDxfGroupPack::~OdDxfGroupPack() = default;
+OdDxfGroupPack::OdDxfGroupPack()
+{
+    g_shapeEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
+OdDxfGroupPack::~OdDxfGroupPack()
+{
+    g_shapeEpoch.fetch_add(1, std::memory_order_relaxed);
+}
 
 void OdDxfGroupPack::clear()
 {
+    g_shapeEpoch.fetch_add(1, std::memory_order_relaxed);
     for (Lane& lane : m_lanes) {
         lane.blocks.clear();
         lane.blockSizes.clear();
@@ -315,40 +391,92 @@ const unsigned char* OdDxfGroupPack::packInLane(std::size_t laneIndex, const OdD
         if (i != skip && first[i].kind() == OdDxfGroup::Kind::String && keptInPlace(first[i].toString()))
             textBytes += 1 + std::size_t(first[i].toString().size()) * sizeof(QChar);
     unsigned char* const start = lane.room(20 + kept * kLargestGroup + textBytes);
-    // The count and the lane whose tables hold the texts and byte chunks.
-    unsigned char* p = putVarint(start, (uint64_t(kept) << kLeadBits) | laneIndex);
-    int64_t line = 0;
-    int64_t nextLine = -1;  // where the group after the last starts: none yet
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i == skip)
-            continue;
-        const OdDxfGroup& g = first[i];
-        const OdDxfGroup::Kind kind = g.kind();
-        unsigned char header = static_cast<unsigned char>(unsigned(kind) | (g.hasZ() ? kHasZBit : 0));
-        const bool inPlace = kind == OdDxfGroup::Kind::String && keptInPlace(g.toString());
-        if (inPlace)
-            header |= kInlineTextBit;
-        p = putGroupHead(p, g, header, line, nextLine);
-        switch (kind) {
-        case OdDxfGroup::Kind::None:
-            break;
-        case OdDxfGroup::Kind::String:
-            if (inPlace) {
-                p = putInlineText(p, g.toString());
+    // A list of a few groups names its shape in the lane's table: its heads
+    // go aside while its lines and values are written from three bytes on,
+    // the most its lead then takes. A longer list leads with its count and
+    // the lane whose tables hold its texts and byte chunks, each group's
+    // head before its line and value.
+    // A head takes at most six bytes; a line is written after the last for
+    // a moment.
+    unsigned char heads[kMostShapedGroups * 6 + 10];
+    std::size_t headBytes = 0;
+    bool textInPlace = false;
+    const auto write = [&](bool shaped) {
+        headBytes = 0;
+        textInPlace = false;
+        unsigned char* p = shaped ? start + 3 : putVarint(start, (uint64_t(kept) << kLeadBits) | laneIndex);
+        int64_t line = 0;
+        int64_t nextLine = -1;  // where the group after the last starts: none yet
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i == skip)
+                continue;
+            const OdDxfGroup& g = first[i];
+            const OdDxfGroup::Kind kind = g.kind();
+            unsigned char header = static_cast<unsigned char>(unsigned(kind) | (g.hasZ() ? kHasZBit : 0));
+            const bool inPlace = kind == OdDxfGroup::Kind::String && keptInPlace(g.toString());
+            if (inPlace)
+                header |= kInlineTextBit;
+            if (shaped) {
+                unsigned char* const head = heads + headBytes;
+                const unsigned char* const headEnd = putGroupHead(head, g, header, line, nextLine);
+                // The line, when there is one, goes with the value.
+                uint64_t codeValue = 0;
+                const unsigned char* const code = getVarint(head + 1, codeValue);
+                headBytes += std::size_t(code - head);
+                std::memcpy(p, code, std::size_t(headEnd - code));
+                p += headEnd - code;
             } else {
-                p = putVarint(p, lane.textIndex(g.toString()));
+                p = putGroupHead(p, g, header, line, nextLine);
             }
-            break;
-        case OdDxfGroup::Kind::Binary:
-            p = putVarint(p, lane.bytes.size());
-            lane.bytes.push_back(g.toBinary());
-            break;
-        default:
-            p = putNumber(p, g, header);
-            break;
+            switch (kind) {
+            case OdDxfGroup::Kind::None:
+                break;
+            case OdDxfGroup::Kind::String:
+                if (inPlace) {
+                    p = putInlineText(p, g.toString());
+                    textInPlace = true;
+                } else {
+                    p = putVarint(p, lane.textIndex(g.toString()));
+                }
+                break;
+            case OdDxfGroup::Kind::Binary:
+                p = putVarint(p, lane.bytes.size());
+                lane.bytes.push_back(g.toBinary());
+                break;
+            default:
+                p = putNumber(p, g, header);
+                break;
+            }
+        }
+        return p;
+    };
+    std::size_t used = 0;
+    uint64_t index = 0;
+    if (kept > 0 && kept <= kMostShapedGroups) {
+        const unsigned char* const end = write(true);
+        const std::string_view key(reinterpret_cast<const char*>(heads), headBytes);
+        if (findShape(lane, 0, key, uint32_t(kept), index)) {
+            const uint64_t lead = (index << kLeadBits) | kShapedBit | laneIndex;
+            const std::size_t body = std::size_t(end - (start + 3));
+            unsigned char leadBytes[10];
+            const std::size_t leadSize = std::size_t(putVarint(leadBytes, lead) - leadBytes);
+            if (leadSize == 2 && textInPlace) {
+                // Moved by one, the characters kept in place would stand at an
+                // odd address: the lead takes three bytes instead (a number
+                // may be written with a last byte of naught).
+                start[0] = static_cast<unsigned char>((lead & 0x7F) | 0x80);
+                start[1] = static_cast<unsigned char>(((lead >> 7) & 0x7F) | 0x80);
+                start[2] = static_cast<unsigned char>(lead >> 14);
+                used = 3 + body;
+            } else {
+                std::memcpy(start, leadBytes, leadSize);
+                std::memmove(start + leadSize, start + 3, body);
+                used = leadSize + body;
+            }
         }
     }
-    const std::size_t used = shapeList(lane, 0, start, std::size_t(p - start));
+    if (!used)
+        used = std::size_t(write(false) - start);
     lane.at += used;
     lane.left -= used;
     return start;
@@ -715,7 +843,6 @@ std::size_t OdDxfGroupPack::shapeList(Lane& shapes, uint64_t reuse, unsigned cha
     // The plain list copied aside, at an address of the same parity, so that
     // characters kept in place are found as they were.
     thread_local std::vector<unsigned char> copy;
-    thread_local std::string heads;
     // A list with long texts leaves no large copy behind once the thread
     // packs shorter ones.
     constexpr std::size_t kLargeCopy = 64 * 1024;
@@ -725,78 +852,72 @@ std::size_t OdDxfGroupPack::shapeList(Lane& shapes, uint64_t reuse, unsigned cha
     unsigned char* const base =
         copy.data() + ((reinterpret_cast<std::uintptr_t>(copy.data()) ^ reinterpret_cast<std::uintptr_t>(start)) & 1);
     std::memcpy(base, start, used);
-    // The heads, then the rest of each group: its line and value.
-    const auto skipHead = [](const unsigned char* p) {
-        uint64_t code = 0;
-        return getVarint(p + 1, code);
+
+    // The heads (a header byte and a code of at most five bytes each), and
+    // where the rest of each group lies: its line and value, and for a text
+    // kept in place, the bytes before its characters and their count.
+    struct Rest
+    {
+        const unsigned char* at;
+        uint32_t size;
+        uint32_t prefix;  // a text kept in place: its line and length; else 0
     };
-    const auto restOf = [](const unsigned char* p, unsigned char header) {
-        uint64_t value = 0;
-        if (!(header & kNextLineBit))
-            p = getVarint(p, value);
-        switch (static_cast<OdDxfGroup::Kind>(header & 0x0F)) {
-        case OdDxfGroup::Kind::None:
-            return p;
-        case OdDxfGroup::Kind::String:
-            p = getVarint(p, value);
-            return header & kInlineTextBit ? evenUp(p) + std::size_t(value) * sizeof(QChar) : p;
-        case OdDxfGroup::Kind::Double:
-            return header & kZeroBit ? p : p + sizeof(double);
-        case OdDxfGroup::Kind::Point:
-            return p + ((header & kHasZBit) && !(header & kZeroBit) ? 3 : 2) * sizeof(double);
-        default:  // byte chunks by index, handles and integers
-            return getVarint(p, value);
-        }
-    };
-    heads.clear();
+    unsigned char heads[kMostShapedGroups * 6];
+    Rest rests[kMostShapedGroups];
+    std::size_t headBytes = 0;
     const unsigned char* p = base + (first - start);
     for (uint64_t i = 0; i < count; ++i) {
+        const unsigned char header = *p;
         const unsigned char* const head = p;
-        p = skipHead(p);
-        heads.append(reinterpret_cast<const char*>(head), std::size_t(p - head));
-        p = restOf(p, *head);
+        uint64_t value = 0;
+        p = getVarint(p + 1, value);
+        std::memcpy(heads + headBytes, head, std::size_t(p - head));
+        headBytes += std::size_t(p - head);
+        const unsigned char* const rest = p;
+        if (!(header & kNextLineBit))
+            p = getVarint(p, value);
+        uint32_t prefix = 0;
+        switch (static_cast<OdDxfGroup::Kind>(header & 0x0F)) {
+        case OdDxfGroup::Kind::None:
+            break;
+        case OdDxfGroup::Kind::String:
+            p = getVarint(p, value);
+            if (header & kInlineTextBit) {
+                prefix = uint32_t(p - rest);
+                p = evenUp(p) + std::size_t(value) * sizeof(QChar);
+            }
+            break;
+        case OdDxfGroup::Kind::Double:
+            p += header & kZeroBit ? 0 : sizeof(double);
+            break;
+        case OdDxfGroup::Kind::Point:
+            p += ((header & kHasZBit) && !(header & kZeroBit) ? 3 : 2) * sizeof(double);
+            break;
+        default:  // byte chunks by index, handles and integers
+            p = getVarint(p, value);
+            break;
+        }
+        rests[i] = {rest, uint32_t(p - rest), prefix};
     }
     uint64_t index = 0;
-    if (reuse != 0 && shapes.shapes[std::size_t(reuse - 1)].heads == heads) {
-        index = reuse - 1;
-    } else {
-        // Taken by the lane's packing thread and by threads repacking its
-        // lists alike, so that each adds what the others then find.
-        const std::lock_guard<std::mutex> lock(shapes.shapeMutex);
-        const auto found = shapes.shapeIndex.find(std::string_view(heads));
-        if (found != shapes.shapeIndex.end()) {
-            index = found->second;
-        } else {
-            if (shapes.shapes.size() >= kMostShapesPerLane)
-                return used;
-            index = shapes.shapes.size();
-            shapes.shapes.push_back(Shape{heads, uint32_t(count)});
-            shapes.shapeIndex.emplace(std::string_view(shapes.shapes[std::size_t(index)].heads), uint32_t(index));
-        }
-    }
+    if (!findShape(shapes, reuse, std::string_view(reinterpret_cast<const char*>(heads), headBytes), uint32_t(count),
+                   index))
+        return used;
     // Written anew without the heads: each group's line and value, the
     // characters kept in place again from an even address.
     unsigned char* out = putVarint(start, (index << kLeadBits) | kShapedBit | (lead & (kShapedBit - 1)));
-    p = base + (first - start);
     for (uint64_t i = 0; i < count; ++i) {
-        const unsigned char header = *p;
-        p = skipHead(p);
-        const unsigned char* const rest = p;
-        p = restOf(p, header);
-        if ((header & 0x0F) == unsigned(OdDxfGroup::Kind::String) && (header & kInlineTextBit)) {
-            // The line and the length, then the characters.
-            const unsigned char* q = rest;
-            uint64_t value = 0;
-            if (!(header & kNextLineBit))
-                q = getVarint(q, value);
-            q = getVarint(q, value);
-            std::memcpy(out, rest, std::size_t(q - rest));
-            out = evenUp(out + (q - rest));
-            std::memcpy(out, evenUp(q), std::size_t(value) * sizeof(QChar));
-            out += std::size_t(value) * sizeof(QChar);
+        const Rest& rest = rests[i];
+        if (rest.prefix) {
+            std::memcpy(out, rest.at, rest.prefix);
+            const unsigned char* const chars = evenUp(rest.at + rest.prefix);
+            const std::size_t charBytes = std::size_t(rest.at + rest.size - chars);
+            out = evenUp(out + rest.prefix);
+            std::memcpy(out, chars, charBytes);
+            out += charBytes;
         } else {
-            std::memcpy(out, rest, std::size_t(p - rest));
-            out += p - rest;
+            std::memcpy(out, rest.at, rest.size);
+            out += rest.size;
         }
     }
     const std::size_t shaped = std::size_t(out - start);
