@@ -54,6 +54,12 @@ void printParts(const OdDbDatabase* db, long long heldBefore)
                 " made yet); packed groups %.1f MB (%.0f bytes an object)\n",
                 count, sizeof(OdDbStub), mb(records), mb(index), mb(reserved), mb(objects), unmade, mb(packed),
                 count ? packed / double(count) : 0.0);
+    const OdDxfGroupPack::Usage pack = impl->m_packedGroups.usage();
+    std::printf("  packed groups: %.1f MB of blocks, %.1f MB up to where the lanes pack next (%.1f bytes an object);"
+                " %zu texts and byte chunks by index in %.1f MB; %zu shapes in %.2f MB\n",
+                mb(double(pack.blockBytes)), mb(double(pack.listBytes)),
+                count ? double(pack.listBytes) / double(count) : 0.0, pack.texts, mb(double(pack.textBytes)),
+                pack.shapes, mb(double(pack.shapeBytes)));
     const struct mallinfo2 heap = mallinfo2();
     std::printf("  heap: %.1f MB in use, %.1f MB free in its arenas, %.1f MB mapped blocks\n", mb(double(heap.uordblks)),
                 mb(double(heap.fordblks)), mb(double(heap.hblkhd)));

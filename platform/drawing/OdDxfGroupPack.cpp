@@ -3,8 +3,10 @@
 #include "drawing/OdLargeBlock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <stdexcept>
 
 
@@ -27,9 +29,85 @@ constexpr unsigned char kZeroBit = 0x80;
 // Codes are kept from -5 on (the lowest a file uses) as small numbers: the
 // common ones take a byte.
 constexpr int kCodeBias = 5;
-// The lane of a packed list is in the low bits of its leading count.
+// A packed list leads with a number: its lane in the low bits, then whether
+// the list names a shape in the lane's table (its groups' headers and codes
+// are kept there), then the shape's index, or the count of groups of a plain
+// list (whose headers and codes lie before each group's line and value).
 constexpr unsigned kLaneBits = 3;
 static_assert(OdDxfGroupPack::kLanes == 1u << kLaneBits, "a lane fits its bits");
+constexpr uint64_t kShapedBit = uint64_t(1) << kLaneBits;
+constexpr unsigned kLeadBits = kLaneBits + 1;
+// Longer lists stay plain (a polyline's many vertices seldom repeat a shape),
+// and so do lists once a lane has this many shapes.
+constexpr uint64_t kMostShapedGroups = 64;
+constexpr std::size_t kMostShapesPerLane = 4096;
+
+// The shapes a thread named last, by lane and a hash of their heads, found
+// again without the lane's lock. Valid while no pack has been cleared, made
+// or destroyed since (the epoch): until then a lane's shapes only grow.
+std::atomic<uint64_t> g_shapeEpoch{1};
+struct RecentShape
+{
+    const void* lane = nullptr;
+    uint64_t epoch = 0;
+    uint64_t hash = 0;
+    uint32_t index = 0;
+};
+constexpr std::size_t kRecentShapes = 16;
+thread_local RecentShape t_recentShapes[kRecentShapes];
+
+inline uint64_t hashOf(std::string_view bytes)
+{
+    uint64_t hash = bytes.size();
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    }
+    for (; i < bytes.size(); ++i)
+        hash = (hash ^ uint64_t(static_cast<unsigned char>(bytes[i]))) * 0x100000001B3ull;
+    return hash;
+}
+
+// The index in the lane of the shape of these heads: that of index reuse - 1
+// when it is the one (none when reuse is 0), else one the thread named last,
+// else one found or added under the lane's lock. False when the lane holds
+// as many shapes as it may.
+template <class Lane>
+bool findShape(Lane& lane, uint64_t reuse, std::string_view heads, uint32_t count, uint64_t& index)
+{
+    const auto sameAs = [&](std::size_t i) { return std::string_view(lane.shapes[i].heads) == heads; };
+    if (reuse != 0 && sameAs(std::size_t(reuse - 1))) {
+        index = reuse - 1;
+        return true;
+    }
+    const uint64_t hash = hashOf(heads);
+    const uint64_t epoch = g_shapeEpoch.load(std::memory_order_relaxed);
+    RecentShape& recent = t_recentShapes[hash % kRecentShapes];
+    if (recent.lane == &lane && recent.epoch == epoch && recent.hash == hash && sameAs(recent.index)) {
+        index = recent.index;
+        return true;
+    }
+    {
+        // Taken by the lane's packing thread and by threads repacking its
+        // lists alike, so that each adds what the others then find.
+        const std::lock_guard<std::mutex> lock(lane.shapeMutex);
+        const auto found = lane.shapeIndex.find(heads);
+        if (found != lane.shapeIndex.end()) {
+            index = found->second;
+        } else {
+            if (lane.shapes.size() >= kMostShapesPerLane)
+                return false;
+            index = lane.shapes.size();
+            lane.shapes.push_back({std::string(heads), count});
+            lane.shapeIndex.emplace(std::string_view(lane.shapes[std::size_t(index)].heads), uint32_t(index));
+        }
+    }
+    recent = RecentShape{&lane, epoch, hash, uint32_t(index)};
+    return true;
+}
 
 inline unsigned char* putVarint(unsigned char* p, uint64_t value)
 {
@@ -62,6 +140,52 @@ inline uint64_t zigzag(int64_t value)
 inline int64_t unzigzag(uint64_t value)
 {
     return int64_t(value >> 1) ^ -int64_t(value & 1);
+}
+
+// Where the headers and codes of a list's groups are read from: its shape,
+// or the list's own bytes before each group's line and value.
+struct ListHeads
+{
+    const unsigned char* shape = nullptr;
+
+    // The next group's header and code; p is where the list's bytes are read.
+    const unsigned char* next(const unsigned char* p, unsigned char& header, int& code)
+    {
+        uint64_t value = 0;
+        if (shape) {
+            header = *shape++;
+            shape = getVarint(shape, value);
+        } else {
+            header = *p++;
+            p = getVarint(p, value);
+        }
+        code = int(uint32_t(value)) - kCodeBias;
+        return p;
+    }
+};
+
+// Reads a packed list's lead: the groups' count, the lane of its tables and
+// where its heads are; returns where its groups begin.
+template <class Lanes>
+const unsigned char* openList(const Lanes& lanes, const unsigned char* packed, uint64_t& count, std::size_t& lane,
+                              ListHeads& heads, uint64_t* shapeIndex = nullptr)
+{
+    uint64_t lead = 0;
+    const unsigned char* p = getVarint(packed, lead);
+    lane = std::size_t(lead & ((uint64_t(1) << kLaneBits) - 1));
+    if (lead & kShapedBit) {
+        const auto& shape = lanes[lane].shapes[std::size_t(lead >> kLeadBits)];
+        count = shape.count;
+        heads.shape = reinterpret_cast<const unsigned char*>(shape.heads.data());
+        if (shapeIndex)
+            *shapeIndex = lead >> kLeadBits;
+    } else {
+        count = lead >> kLeadBits;
+        heads.shape = nullptr;
+        if (shapeIndex)
+            *shapeIndex = uint64_t(-1);
+    }
+    return p;
 }
 
 // The lines a group of this header spans in the file: a code and a value, a
@@ -166,11 +290,19 @@ void OdDxfGroupPack::BlockFree::operator()(unsigned char* block) const
     std::free(block);
 }
 
-OdDxfGroupPack::OdDxfGroupPack() = default;
-OdDxfGroupPack::~OdDxfGroupPack() = default;
+OdDxfGroupPack::OdDxfGroupPack()
+{
+    g_shapeEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
+OdDxfGroupPack::~OdDxfGroupPack()
+{
+    g_shapeEpoch.fetch_add(1, std::memory_order_relaxed);
+}
 
 void OdDxfGroupPack::clear()
 {
+    g_shapeEpoch.fetch_add(1, std::memory_order_relaxed);
     for (Lane& lane : m_lanes) {
         lane.blocks.clear();
         lane.blockSizes.clear();
@@ -179,22 +311,40 @@ void OdDxfGroupPack::clear()
         lane.texts.clear();
         lane.sharedTexts.clear();
         lane.bytes.clear();
+        lane.shapeIndex.clear();
+        lane.shapes.clear();
     }
 }
 
 std::size_t OdDxfGroupPack::memoryBytes() const
 {
-    std::size_t bytes = 0;
+    const Usage used = usage();
+    return used.blockBytes + used.textBytes + used.shapeBytes;
+}
+
+OdDxfGroupPack::Usage OdDxfGroupPack::usage() const
+{
+    Usage used;
     for (const Lane& lane : m_lanes) {
         for (const std::size_t size : lane.blockSizes)
-            bytes += size;
-        bytes += lane.texts.capacityBytes() + lane.bytes.capacityBytes();
+            used.blockBytes += size;
+        if (!lane.blockSizes.empty())
+            used.listBytes += std::accumulate(lane.blockSizes.begin(), lane.blockSizes.end(), std::size_t(0)) - lane.left;
+        used.texts += lane.texts.size() + lane.bytes.size();
+        used.textBytes += lane.texts.capacityBytes() + lane.bytes.capacityBytes();
         for (std::size_t i = 0; i < lane.texts.size(); ++i)
-            bytes += std::size_t(lane.texts[i].capacity()) * sizeof(QChar);
+            used.textBytes += std::size_t(lane.texts[i].capacity()) * sizeof(QChar);
         for (std::size_t i = 0; i < lane.bytes.size(); ++i)
-            bytes += std::size_t(lane.bytes[i].capacity());
+            used.textBytes += std::size_t(lane.bytes[i].capacity());
+        used.shapes += lane.shapes.size();
+        used.shapeBytes += lane.shapes.capacityBytes();
+        for (std::size_t i = 0; i < lane.shapes.size(); ++i)
+            used.shapeBytes += lane.shapes[i].heads.capacity() > 15 ? lane.shapes[i].heads.capacity() + 1 : 0;
+        // A node and a bucket of the index for each.
+        used.shapeBytes += lane.shapeIndex.size() * (sizeof(void*) * 2 + sizeof(std::string_view) + sizeof(uint32_t) + 8)
+                           + lane.shapeIndex.bucket_count() * sizeof(void*);
     }
-    return bytes;
+    return used;
 }
 
 void OdDxfGroupPack::trimLane(std::size_t lane)
@@ -241,40 +391,92 @@ const unsigned char* OdDxfGroupPack::packInLane(std::size_t laneIndex, const OdD
         if (i != skip && first[i].kind() == OdDxfGroup::Kind::String && keptInPlace(first[i].toString()))
             textBytes += 1 + std::size_t(first[i].toString().size()) * sizeof(QChar);
     unsigned char* const start = lane.room(20 + kept * kLargestGroup + textBytes);
-    // The count and the lane whose tables hold the texts and byte chunks.
-    unsigned char* p = putVarint(start, (uint64_t(kept) << kLaneBits) | laneIndex);
-    int64_t line = 0;
-    int64_t nextLine = -1;  // where the group after the last starts: none yet
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i == skip)
-            continue;
-        const OdDxfGroup& g = first[i];
-        const OdDxfGroup::Kind kind = g.kind();
-        unsigned char header = static_cast<unsigned char>(unsigned(kind) | (g.hasZ() ? kHasZBit : 0));
-        const bool inPlace = kind == OdDxfGroup::Kind::String && keptInPlace(g.toString());
-        if (inPlace)
-            header |= kInlineTextBit;
-        p = putGroupHead(p, g, header, line, nextLine);
-        switch (kind) {
-        case OdDxfGroup::Kind::None:
-            break;
-        case OdDxfGroup::Kind::String:
-            if (inPlace) {
-                p = putInlineText(p, g.toString());
+    // A list of a few groups names its shape in the lane's table: its heads
+    // go aside while its lines and values are written from three bytes on,
+    // the most its lead then takes. A longer list leads with its count and
+    // the lane whose tables hold its texts and byte chunks, each group's
+    // head before its line and value.
+    // A head takes at most six bytes; a line is written after the last for
+    // a moment.
+    unsigned char heads[kMostShapedGroups * 6 + 10];
+    std::size_t headBytes = 0;
+    bool textInPlace = false;
+    const auto write = [&](bool shaped) {
+        headBytes = 0;
+        textInPlace = false;
+        unsigned char* p = shaped ? start + 3 : putVarint(start, (uint64_t(kept) << kLeadBits) | laneIndex);
+        int64_t line = 0;
+        int64_t nextLine = -1;  // where the group after the last starts: none yet
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i == skip)
+                continue;
+            const OdDxfGroup& g = first[i];
+            const OdDxfGroup::Kind kind = g.kind();
+            unsigned char header = static_cast<unsigned char>(unsigned(kind) | (g.hasZ() ? kHasZBit : 0));
+            const bool inPlace = kind == OdDxfGroup::Kind::String && keptInPlace(g.toString());
+            if (inPlace)
+                header |= kInlineTextBit;
+            if (shaped) {
+                unsigned char* const head = heads + headBytes;
+                const unsigned char* const headEnd = putGroupHead(head, g, header, line, nextLine);
+                // The line, when there is one, goes with the value.
+                uint64_t codeValue = 0;
+                const unsigned char* const code = getVarint(head + 1, codeValue);
+                headBytes += std::size_t(code - head);
+                std::memcpy(p, code, std::size_t(headEnd - code));
+                p += headEnd - code;
             } else {
-                p = putVarint(p, lane.textIndex(g.toString()));
+                p = putGroupHead(p, g, header, line, nextLine);
             }
-            break;
-        case OdDxfGroup::Kind::Binary:
-            p = putVarint(p, lane.bytes.size());
-            lane.bytes.push_back(g.toBinary());
-            break;
-        default:
-            p = putNumber(p, g, header);
-            break;
+            switch (kind) {
+            case OdDxfGroup::Kind::None:
+                break;
+            case OdDxfGroup::Kind::String:
+                if (inPlace) {
+                    p = putInlineText(p, g.toString());
+                    textInPlace = true;
+                } else {
+                    p = putVarint(p, lane.textIndex(g.toString()));
+                }
+                break;
+            case OdDxfGroup::Kind::Binary:
+                p = putVarint(p, lane.bytes.size());
+                lane.bytes.push_back(g.toBinary());
+                break;
+            default:
+                p = putNumber(p, g, header);
+                break;
+            }
+        }
+        return p;
+    };
+    std::size_t used = 0;
+    uint64_t index = 0;
+    if (kept > 0 && kept <= kMostShapedGroups) {
+        const unsigned char* const end = write(true);
+        const std::string_view key(reinterpret_cast<const char*>(heads), headBytes);
+        if (findShape(lane, 0, key, uint32_t(kept), index)) {
+            const uint64_t lead = (index << kLeadBits) | kShapedBit | laneIndex;
+            const std::size_t body = std::size_t(end - (start + 3));
+            unsigned char leadBytes[10];
+            const std::size_t leadSize = std::size_t(putVarint(leadBytes, lead) - leadBytes);
+            if (leadSize == 2 && textInPlace) {
+                // Moved by one, the characters kept in place would stand at an
+                // odd address: the lead takes three bytes instead (a number
+                // may be written with a last byte of naught).
+                start[0] = static_cast<unsigned char>((lead & 0x7F) | 0x80);
+                start[1] = static_cast<unsigned char>(((lead >> 7) & 0x7F) | 0x80);
+                start[2] = static_cast<unsigned char>(lead >> 14);
+                used = 3 + body;
+            } else {
+                std::memcpy(start, leadBytes, leadSize);
+                std::memmove(start + leadSize, start + 3, body);
+                used = leadSize + body;
+            }
         }
     }
-    const std::size_t used = std::size_t(p - start);
+    if (!used)
+        used = std::size_t(write(false) - start);
     lane.at += used;
     lane.left -= used;
     return start;
@@ -282,19 +484,17 @@ const unsigned char* OdDxfGroupPack::packInLane(std::size_t laneIndex, const OdD
 
 namespace {
 
-// Reads the group at p, whose line follows from line and nextLine (both move
-// on to it), into g; texts and byte chunks are made from the lane and index
-// by the functions given. Returns where the next group starts.
+// Reads the group of this header and code whose line and value start at p,
+// and whose line follows from line and nextLine (both move on to it), into
+// g; texts and byte chunks are made from the lane and index by the functions
+// given. Returns where the next group starts.
 template <class Lane, class MakeText, class MakeTextInPlace, class MakeBytes>
-inline const unsigned char* decodeGroup(const Lane& lane, const unsigned char* p, int64_t& line, int64_t& nextLine,
-                                        OdDxfGroup& g, MakeText& makeText, MakeTextInPlace& makeTextInPlace,
-                                        MakeBytes& makeBytes)
+inline const unsigned char* decodeGroup(const Lane& lane, unsigned char header, int code, const unsigned char* p,
+                                        int64_t& line, int64_t& nextLine, OdDxfGroup& g, MakeText& makeText,
+                                        MakeTextInPlace& makeTextInPlace, MakeBytes& makeBytes)
 {
-    const unsigned char header = *p++;
     const auto kind = static_cast<OdDxfGroup::Kind>(header & 0x0F);
     uint64_t value = 0;
-    p = getVarint(p, value);
-    const int code = int(uint32_t(value)) - kCodeBias;
     if (header & kNextLineBit) {
         line = nextLine;
     } else {
@@ -358,16 +558,20 @@ template <class Lanes, class MakeText, class MakeTextInPlace, class MakeBytes>
 void decodeGroups(const Lanes& lanes, const unsigned char* packed, std::vector<OdDxfGroup>& groups,
                   MakeText makeText, MakeTextInPlace makeTextInPlace, MakeBytes makeBytes)
 {
-    uint64_t head = 0;
-    const unsigned char* p = getVarint(packed, head);
-    const uint64_t count = head >> kLaneBits;
-    const auto& lane = lanes[head & (OdDxfGroupPack::kLanes - 1)];
+    uint64_t count = 0;
+    std::size_t laneIndex = 0;
+    ListHeads heads;
+    const unsigned char* p = openList(lanes, packed, count, laneIndex, heads);
+    const auto& lane = lanes[laneIndex];
     groups.reserve(groups.size() + std::size_t(count));
     int64_t line = 0;
     int64_t nextLine = -1;
     for (uint64_t i = 0; i < count; ++i) {
+        unsigned char header = 0;
+        int code = 0;
+        p = heads.next(p, header, code);
         OdDxfGroup g;
-        p = decodeGroup(lane, p, line, nextLine, g, makeText, makeTextInPlace, makeBytes);
+        p = decodeGroup(lane, header, code, p, line, nextLine, g, makeText, makeTextInPlace, makeBytes);
         groups.push_back(std::move(g));
     }
 }
@@ -436,17 +640,18 @@ inline const unsigned char* skipValue(unsigned char header, const unsigned char*
 
 // Walks the groups packed at packed, handing visit each one's header, code
 // and where its value starts, until visit returns false.
-template <class Visit>
-void walkCodes(const unsigned char* packed, Visit visit)
+template <class Lanes, class Visit>
+void walkCodes(const Lanes& lanes, const unsigned char* packed, Visit visit)
 {
-    uint64_t head = 0;
-    const unsigned char* p = getVarint(packed, head);
-    const uint64_t count = head >> kLaneBits;
+    uint64_t count = 0;
+    std::size_t lane = 0;
+    ListHeads heads;
+    const unsigned char* p = openList(lanes, packed, count, lane, heads);
     for (uint64_t i = 0; i < count; ++i) {
-        const unsigned char header = *p++;
+        unsigned char header = 0;
+        int code = 0;
+        p = heads.next(p, header, code);
         uint64_t value = 0;
-        p = getVarint(p, value);
-        const int code = int(uint32_t(value)) - kCodeBias;
         if (!(header & kNextLineBit))
             p = getVarint(p, value);
         if (!visit(header, code, p))
@@ -461,15 +666,16 @@ bool OdDxfGroupPack::samePacked(const unsigned char* first, const unsigned char*
 {
     if (first == second)
         return true;
-    uint64_t firstHead = 0;
-    uint64_t secondHead = 0;
-    const unsigned char* p = getVarint(first, firstHead);
-    const unsigned char* q = getVarint(second, secondHead);
-    const uint64_t count = firstHead >> kLaneBits;
-    if (count != secondHead >> kLaneBits)
+    uint64_t count = 0;
+    uint64_t secondCount = 0;
+    std::size_t firstLaneIndex = 0;
+    std::size_t secondLaneIndex = 0;
+    ListHeads firstHeads;
+    ListHeads secondHeads;
+    const unsigned char* p = openList(m_lanes, first, count, firstLaneIndex, firstHeads);
+    const unsigned char* q = openList(m_lanes, second, secondCount, secondLaneIndex, secondHeads);
+    if (count != secondCount)
         return false;
-    const std::size_t firstLaneIndex = firstHead & (kLanes - 1);
-    const std::size_t secondLaneIndex = secondHead & (kLanes - 1);
     const Lane& firstLane = m_lanes[firstLaneIndex];
     const Lane& secondLane = m_lanes[secondLaneIndex];
     auto makeText = borrowedText<Lane>;
@@ -484,20 +690,20 @@ bool OdDxfGroupPack::samePacked(const unsigned char* first, const unsigned char*
     OdDxfGroup a;
     OdDxfGroup b;
     for (uint64_t i = 0; i < count; ++i) {
+        unsigned char headerP = 0;
+        unsigned char headerQ = 0;
+        int codeP = 0;
+        int codeQ = 0;
+        p = firstHeads.next(p, headerP, codeP);
+        q = secondHeads.next(q, headerQ, codeQ);
+        if (codeP != codeQ || (headerP & 0x0F) != (headerQ & 0x0F))
+            return false;
         const unsigned char* const groupP = p;
         const unsigned char* const groupQ = q;
         const int64_t lineP = firstLine;
         const int64_t nextP = firstNext;
         const int64_t lineQ = secondLine;
         const int64_t nextQ = secondNext;
-        const unsigned char headerP = *p++;
-        const unsigned char headerQ = *q++;
-        uint64_t codeP = 0;
-        uint64_t codeQ = 0;
-        p = getVarint(p, codeP);
-        q = getVarint(q, codeQ);
-        if (codeP != codeQ || (headerP & 0x0F) != (headerQ & 0x0F))
-            return false;
         uint64_t value = 0;
         if (headerP & kNextLineBit) {
             firstLine = firstNext;
@@ -543,10 +749,10 @@ bool OdDxfGroupPack::samePacked(const unsigned char* first, const unsigned char*
         if (!told) {
             int64_t line = lineP;
             int64_t next = nextP;
-            decodeGroup(firstLane, groupP, line, next, a, makeText, makeTextInPlace, makeBytes);
+            decodeGroup(firstLane, headerP, codeP, groupP, line, next, a, makeText, makeTextInPlace, makeBytes);
             line = lineQ;
             next = nextQ;
-            decodeGroup(secondLane, groupQ, line, next, b, makeText, makeTextInPlace, makeBytes);
+            decodeGroup(secondLane, headerQ, codeQ, groupQ, line, next, b, makeText, makeTextInPlace, makeBytes);
             same = a == b;
         }
         if (!same)
@@ -561,7 +767,7 @@ bool OdDxfGroupPack::samePacked(const unsigned char* first, const unsigned char*
 bool OdDxfGroupPack::hasCode(const unsigned char* packed, int code, int stopCode) const
 {
     bool found = false;
-    walkCodes(packed, [&](unsigned char, int groupCode, const unsigned char*) {
+    walkCodes(m_lanes, packed, [&](unsigned char, int groupCode, const unsigned char*) {
         found = groupCode == code;
         return !found && groupCode != stopCode;
     });
@@ -572,7 +778,7 @@ bool OdDxfGroupPack::leadingHandle(const unsigned char* packed, int code, uint64
 {
     bool told = true;
     handle = 0;
-    walkCodes(packed, [&](unsigned char header, int groupCode, const unsigned char* value) {
+    walkCodes(m_lanes, packed, [&](unsigned char header, int groupCode, const unsigned char* value) {
         if (groupCode == 100 || groupCode == 1001)
             return false;
         if (groupCode == 102) {
@@ -593,19 +799,22 @@ bool OdDxfGroupPack::leadingHandle(const unsigned char* packed, int code, uint64
 const unsigned char* OdDxfGroupPack::repackValuesInLane(std::size_t laneIndex, const unsigned char* packed,
                                                         const OdDxfGroup* groups, std::size_t count)
 {
-    uint64_t head = 0;
-    const unsigned char* p = getVarint(packed, head);
-    if ((head >> kLaneBits) != count)
+    uint64_t oldCount = 0;
+    std::size_t tablesLane = 0;
+    ListHeads heads;
+    uint64_t shapeIndex = 0;
+    const unsigned char* p = openList(m_lanes, packed, oldCount, tablesLane, heads, &shapeIndex);
+    if (oldCount != count)
         return nullptr;
-    const Lane& tables = m_lanes[head & (kLanes - 1)];
+    const Lane& tables = m_lanes[tablesLane];
     std::size_t bound = 20;
     for (std::size_t i = 0; i < count; ++i)
         bound += kLargestGroup
             + (groups[i].kind() == OdDxfGroup::Kind::String ? 1 + std::size_t(groups[i].toString().size()) * 2 : 0);
     Lane& lane = m_lanes[laneIndex];
     unsigned char* const start = lane.room(bound);
-    // The count and the lane of the tables stay: the texts are where they were.
-    unsigned char* out = putVarint(start, head);
+    // The lane of the tables stays: the texts are where they were.
+    unsigned char* out = putVarint(start, (uint64_t(count) << kLeadBits) | tablesLane);
     // The lines of the groups as the list has them (a polyline's vertices
     // written anew have none), kept as pack() keeps them.
     int64_t oldLine = 0;
@@ -614,11 +823,12 @@ const unsigned char* OdDxfGroupPack::repackValuesInLane(std::size_t laneIndex, c
     int64_t nextLine = -1;
     for (std::size_t i = 0; i < count; ++i) {
         const OdDxfGroup& g = groups[i];
-        const unsigned char oldHeader = *p++;
+        unsigned char oldHeader = 0;
+        int oldCode = 0;
+        p = heads.next(p, oldHeader, oldCode);
         const auto kind = static_cast<OdDxfGroup::Kind>(oldHeader & 0x0F);
         uint64_t value = 0;
-        p = getVarint(p, value);
-        if (int(uint32_t(value)) - kCodeBias != g.code() || kind != g.kind()
+        if (oldCode != g.code() || kind != g.kind()
             || ((oldHeader & kHasZBit) != 0) != g.hasZ())
             return nullptr;
         if (oldHeader & kNextLineBit) {
@@ -697,7 +907,7 @@ const unsigned char* OdDxfGroupPack::repackValuesInLane(std::size_t laneIndex, c
             break;
         }
     }
-    const std::size_t used = std::size_t(out - start);
+    const std::size_t used = shapeList(m_lanes[tablesLane], shapeIndex + 1, start, std::size_t(out - start));
     lane.at += used;
     lane.left -= used;
     return start;
@@ -708,10 +918,11 @@ const unsigned char* OdDxfGroupPack::repackValuesInLane(std::size_t laneIndex, c
 const unsigned char* OdDxfGroupPack::repackChangedInLane(std::size_t laneIndex, const unsigned char* packed,
                                                          const OdDxfGroup* groups, std::size_t count)
 {
-    uint64_t head = 0;
-    const unsigned char* p = getVarint(packed, head);
-    const uint64_t oldCount = head >> kLaneBits;
-    const std::size_t tablesLane = std::size_t(head & (kLanes - 1));
+    uint64_t oldCount = 0;
+    std::size_t tablesLane = 0;
+    ListHeads heads;
+    uint64_t shapeIndex = 0;
+    const unsigned char* p = openList(m_lanes, packed, oldCount, tablesLane, heads, &shapeIndex);
     const Lane& tables = m_lanes[tablesLane];
     // The texts and byte chunks of the packed groups that the tables hold,
     // in order: the list may have them still. The new packed groups refer to
@@ -725,10 +936,10 @@ const unsigned char* OdDxfGroupPack::repackChangedInLane(std::size_t laneIndex, 
     thread_local std::vector<Held> held;
     held.clear();
     for (uint64_t i = 0; i < oldCount; ++i) {
-        const unsigned char header = *p++;
+        unsigned char header = 0;
+        int code = 0;
+        p = heads.next(p, header, code);
         uint64_t value = 0;
-        p = getVarint(p, value);
-        const int code = int(uint32_t(value)) - kCodeBias;
         if (!(header & kNextLineBit))
             p = getVarint(p, value);
         switch (static_cast<OdDxfGroup::Kind>(header & 0x0F)) {
@@ -781,7 +992,7 @@ const unsigned char* OdDxfGroupPack::repackChangedInLane(std::size_t laneIndex, 
             + (groups[i].kind() == OdDxfGroup::Kind::String ? 1 + std::size_t(groups[i].toString().size()) * 2 : 0);
     Lane& lane = m_lanes[laneIndex];
     unsigned char* const start = lane.room(bound);
-    unsigned char* out = putVarint(start, (uint64_t(count) << kLaneBits) | tablesLane);
+    unsigned char* out = putVarint(start, (uint64_t(count) << kLeadBits) | tablesLane);
     int64_t line = 0;
     int64_t nextLine = -1;
     for (std::size_t i = 0; i < count; ++i) {
@@ -817,8 +1028,104 @@ const unsigned char* OdDxfGroupPack::repackChangedInLane(std::size_t laneIndex, 
             break;
         }
     }
-    const std::size_t used = std::size_t(out - start);
+    const std::size_t used = shapeList(m_lanes[tablesLane], shapeIndex + 1, start, std::size_t(out - start));
     lane.at += used;
     lane.left -= used;
     return start;
+}
+
+// ---- lists of one shape ----
+
+std::size_t OdDxfGroupPack::shapeList(Lane& shapes, uint64_t reuse, unsigned char* start, std::size_t used)
+{
+    uint64_t lead = 0;
+    const unsigned char* const first = getVarint(start, lead);
+    const uint64_t count = lead >> kLeadBits;
+    if ((lead & kShapedBit) || count == 0 || count > kMostShapedGroups)
+        return used;
+    // The plain list copied aside, at an address of the same parity, so that
+    // characters kept in place are found as they were.
+    thread_local std::vector<unsigned char> copy;
+    // A list with long texts leaves no large copy behind once the thread
+    // packs shorter ones.
+    constexpr std::size_t kLargeCopy = 64 * 1024;
+    if (copy.capacity() > kLargeCopy && used < kLargeCopy)
+        std::vector<unsigned char>().swap(copy);
+    copy.resize(used + 1);
+    unsigned char* const base =
+        copy.data() + ((reinterpret_cast<std::uintptr_t>(copy.data()) ^ reinterpret_cast<std::uintptr_t>(start)) & 1);
+    std::memcpy(base, start, used);
+
+    // The heads (a header byte and a code of at most five bytes each), and
+    // where the rest of each group lies: its line and value, and for a text
+    // kept in place, the bytes before its characters and their count.
+    struct Rest
+    {
+        const unsigned char* at;
+        uint32_t size;
+        uint32_t prefix;  // a text kept in place: its line and length; else 0
+    };
+    unsigned char heads[kMostShapedGroups * 6];
+    Rest rests[kMostShapedGroups];
+    std::size_t headBytes = 0;
+    const unsigned char* p = base + (first - start);
+    for (uint64_t i = 0; i < count; ++i) {
+        const unsigned char header = *p;
+        const unsigned char* const head = p;
+        uint64_t value = 0;
+        p = getVarint(p + 1, value);
+        std::memcpy(heads + headBytes, head, std::size_t(p - head));
+        headBytes += std::size_t(p - head);
+        const unsigned char* const rest = p;
+        if (!(header & kNextLineBit))
+            p = getVarint(p, value);
+        uint32_t prefix = 0;
+        switch (static_cast<OdDxfGroup::Kind>(header & 0x0F)) {
+        case OdDxfGroup::Kind::None:
+            break;
+        case OdDxfGroup::Kind::String:
+            p = getVarint(p, value);
+            if (header & kInlineTextBit) {
+                prefix = uint32_t(p - rest);
+                p = evenUp(p) + std::size_t(value) * sizeof(QChar);
+            }
+            break;
+        case OdDxfGroup::Kind::Double:
+            p += header & kZeroBit ? 0 : sizeof(double);
+            break;
+        case OdDxfGroup::Kind::Point:
+            p += ((header & kHasZBit) && !(header & kZeroBit) ? 3 : 2) * sizeof(double);
+            break;
+        default:  // byte chunks by index, handles and integers
+            p = getVarint(p, value);
+            break;
+        }
+        rests[i] = {rest, uint32_t(p - rest), prefix};
+    }
+    uint64_t index = 0;
+    if (!findShape(shapes, reuse, std::string_view(reinterpret_cast<const char*>(heads), headBytes), uint32_t(count),
+                   index))
+        return used;
+    // Written anew without the heads: each group's line and value, the
+    // characters kept in place again from an even address.
+    unsigned char* out = putVarint(start, (index << kLeadBits) | kShapedBit | (lead & (kShapedBit - 1)));
+    for (uint64_t i = 0; i < count; ++i) {
+        const Rest& rest = rests[i];
+        if (rest.prefix) {
+            std::memcpy(out, rest.at, rest.prefix);
+            const unsigned char* const chars = evenUp(rest.at + rest.prefix);
+            const std::size_t charBytes = std::size_t(rest.at + rest.size - chars);
+            out = evenUp(out + rest.prefix);
+            std::memcpy(out, chars, charBytes);
+            out += charBytes;
+        } else {
+            std::memcpy(out, rest.at, rest.size);
+            out += rest.size;
+        }
+    }
+    const std::size_t shaped = std::size_t(out - start);
+    if (shaped < used)
+        return shaped;
+    std::memcpy(start, base, used);
+    return used;
 }

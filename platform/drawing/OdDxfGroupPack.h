@@ -17,7 +17,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -89,6 +92,17 @@ public:
     void clear();
     // The bytes held: blocks, tables and the texts' characters.
     std::size_t memoryBytes() const;
+    // What those bytes are made of.
+    struct Usage
+    {
+        std::size_t blockBytes = 0;  // the blocks taken
+        std::size_t listBytes = 0;   // of them, up to where each lane packs next
+        std::size_t texts = 0;       // texts and byte chunks kept by index
+        std::size_t textBytes = 0;   // their table and characters
+        std::size_t shapes = 0;      // shapes kept once for the lists of each
+        std::size_t shapeBytes = 0;  // their tables
+    };
+    Usage usage() const;
 
 private:
     struct BlockFree
@@ -164,6 +178,15 @@ private:
         std::size_t m_size = 0;
     };
 
+    // The headers and codes of a list's groups, as a plain list keeps them
+    // before each group's line and value. Lists of one shape (the lines of a
+    // layer, the circles) keep it once in their lane's table and name it.
+    struct Shape
+    {
+        std::string heads;
+        uint32_t count = 0;
+    };
+
     // A lane of its own cache lines, so that threads side by side do not
     // contend for one.
     struct alignas(64) Lane
@@ -181,6 +204,18 @@ private:
         // characters' address.
         std::unordered_map<const void*, uint32_t> sharedTexts;
         StableList<QByteArray> bytes;
+        // Shapes are looked for and added under shapeMutex: threads that
+        // repack lists of the lane may add them at once. Lists name them by
+        // index; they never move.
+        StableList<Shape> shapes;
+        std::unordered_map<std::string_view, uint32_t> shapeIndex;
+        std::mutex shapeMutex;
     };
+    // Turns the plain list just written at start (used bytes) into one that
+    // names its shape in the lane shapes when that takes fewer bytes; the
+    // bytes it takes then. The shape of index reuse - 1 (none when reuse is
+    // 0), the old list's, is tried first; another is looked for, and added
+    // when the lane lacks it.
+    static std::size_t shapeList(Lane& shapes, uint64_t reuse, unsigned char* start, std::size_t used);
     Lane m_lanes[kLanes];
 };

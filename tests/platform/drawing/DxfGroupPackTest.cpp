@@ -387,6 +387,175 @@ TEST(DxfGroupPack, ListsPackedOnThreadsAtOnceComeBackOnAnother)
     EXPECT_EQ(wrong, 0u);
 }
 
+// A list like a line's as a file gives it: handle, owner, shared names,
+// two points, on lines that follow on from line.
+std::vector<OdDxfGroup> lineLike(uint64_t handle, double x, uint32_t line, const QString& layer)
+{
+    std::vector<OdDxfGroup> groups = {OdDxfGroup::fromHandle(5, handle),
+                                      OdDxfGroup::fromHandle(330, 0x1F),
+                                      OdDxfGroup::fromString(100, QStringLiteral("AcDbEntity")),
+                                      OdDxfGroup::fromString(8, layer),
+                                      OdDxfGroup::fromString(100, QStringLiteral("AcDbLine")),
+                                      OdDxfGroup::fromPoint(10, x, x * 0.5, 0.0),
+                                      OdDxfGroup::fromPoint(11, x + 1.25, -x, 0.0)};
+    for (OdDxfGroup& g : groups) {
+        g.setLine(line);
+        line += g.kind() == OdDxfGroup::Kind::Point ? 6 : 2;
+    }
+    return groups;
+}
+
+TEST(DxfGroupPack, ListsOfOneShapeKeepItOnceAndEveryListComesBack)
+{
+    // Lists that share their codes and kinds keep them once in their lane;
+    // lists too long to share them, and lists of a lane whose table of such
+    // shapes is full, keep their own. Every one comes back exactly, packed,
+    // repacked with new values and repacked after a change.
+    const QString layer = QStringLiteral("Walls");
+    OdDxfGroupPack pack;
+    struct Packed
+    {
+        const unsigned char* at;
+        std::vector<OdDxfGroup> groups;
+    };
+    std::vector<Packed> packed;
+    constexpr int kLines = 20000;
+    for (int i = 0; i < kLines; ++i) {
+        std::vector<OdDxfGroup> groups = lineLike(0x100 + uint64_t(i), i * 1.75, 1000 + 18 * uint32_t(i), layer);
+        packed.push_back({pack.pack(groups.data(), groups.size()), std::move(groups)});
+    }
+    // Lists packed one after another lie one after another in a block: four
+    // doubles, two handles, three names by index, a line number and a lead
+    // take 43 bytes, with no code nor header of a group on top.
+    std::size_t largest = 0;
+    for (int i = 1; i < kLines; ++i) {
+        const std::ptrdiff_t size = packed[std::size_t(i)].at - packed[std::size_t(i) - 1].at;
+        if (size > 0 && size < 1000)
+            largest = std::max(largest, std::size_t(size));
+    }
+    EXPECT_EQ(largest, 43u);
+
+    struct Case
+    {
+        const char* name;
+        std::function<std::vector<OdDxfGroup>(int)> make;
+        std::size_t lane;
+    };
+    const std::vector<Case> cases = {
+        {"longer than a shape is kept for",
+         [](int i) {
+             std::vector<OdDxfGroup> groups = {OdDxfGroup::fromInt32(90, 200)};
+             for (int v = 0; v < 200; ++v)
+                 groups.push_back(OdDxfGroup::fromPoint2d(10, i + v, v == 7 ? 0.0 : -v));
+             return groups;
+         },
+         1},
+        {"a shape of its own each, past the lane's table",
+         [&](int i) {
+             std::vector<OdDxfGroup> groups = lineLike(0x9000 + uint64_t(i), i, 7, layer);
+             groups.push_back(OdDxfGroup::fromInt16(1000 + i % 71, int16_t(i)));
+             groups.push_back(OdDxfGroup::fromDouble(1040 + i / 71 % 31, i % 3 ? 0.0 : 1.5));
+             groups.push_back(ownText(1000, QStringLiteral("x%1").arg(i), 0));
+             return groups;
+         },
+         2},
+        {"texts of their own at every parity",
+         [](int i) {
+             std::vector<OdDxfGroup> groups = {OdDxfGroup::fromInt8(280, int8_t(i)),
+                                               ownText(1, QString(i % 5 + 1, QChar(u'a' + i % 26)), 3),
+                                               OdDxfGroup::fromInt16(70, int16_t(i)),
+                                               ownText(3, QStringLiteral("t%1").arg(i), 5)};
+             return groups;
+         },
+         3},
+    };
+    for (const Case& c : cases)
+        for (int i = 0; i < 5000; ++i) {
+            std::vector<OdDxfGroup> groups = c.make(i);
+            const unsigned char* at = pack.packInLane(c.lane, groups.data(), groups.size());
+            packed.push_back({at, std::move(groups)});
+        }
+    std::size_t wrong = 0;
+    std::size_t wrongRepacked = 0;
+    for (std::size_t k = 0; k < packed.size(); ++k) {
+        const Packed& p = packed[k];
+        std::vector<OdDxfGroup> back;
+        pack.unpack(p.at, back);
+        std::vector<OdDxfGroup> borrowed;
+        pack.unpackBorrowed(p.at, borrowed);
+        bool same = back == p.groups && borrowed == p.groups;
+        for (std::size_t i = 0; same && i < back.size(); ++i)
+            same = back[i].line() == p.groups[i].line() && borrowed[i].line() == p.groups[i].line();
+        wrong += same ? 0 : 1;
+        if (k % 7 != 0)
+            continue;
+        // Moved (a zero becomes a number in some: their shape changes), and
+        // with a colour added.
+        std::vector<OdDxfGroup> moved = p.groups;
+        for (OdDxfGroup& g : moved)
+            if (g.kind() == OdDxfGroup::Kind::Point)
+                g = g.hasZ() ? OdDxfGroup::fromPoint(g.code(), g.x() + 1, g.y(), k % 2 ? g.z() + 1 : g.z())
+                             : OdDxfGroup::fromPoint2d(g.code(), g.x() + 1, g.y());
+        std::vector<OdDxfGroup> coloured = moved;
+        coloured.insert(coloured.begin() + 1, OdDxfGroup::fromInt16(62, 3));
+        const unsigned char* values = pack.repackValuesInLane(k % 8, p.at, moved.data(), moved.size());
+        const unsigned char* changed = values ? pack.repackChangedInLane(k % 8, values, coloured.data(), coloured.size())
+                                              : nullptr;
+        std::vector<OdDxfGroup> movedBack;
+        std::vector<OdDxfGroup> colouredBack;
+        if (values)
+            pack.unpack(values, movedBack);
+        if (changed)
+            pack.unpack(changed, colouredBack);
+        wrongRepacked += movedBack == moved && colouredBack == coloured ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(wrongRepacked, 0u);
+}
+
+TEST(DxfGroupPack, ThreadsRepackingAtOnceAddEachNewShapeOnce)
+{
+    // As a change of every entity's colour on threads: lists of one lane
+    // repacked with a group added, in lanes of their own at once, all come
+    // to name the one new shape.
+    const QString layer = QStringLiteral("0");
+    OdDxfGroupPack pack;
+    constexpr int kLists = 8000;
+    std::vector<const unsigned char*> packed;
+    for (int i = 0; i < kLists; ++i) {
+        const std::vector<OdDxfGroup> groups = lineLike(0x100 + uint64_t(i), i, 40, layer);
+        packed.push_back(pack.packInLane(5, groups.data(), groups.size()));
+    }
+    const std::size_t shapesBefore = pack.usage().shapes;
+    const auto coloured = [&](int i) {
+        std::vector<OdDxfGroup> groups = lineLike(0x100 + uint64_t(i), i, 40, layer);
+        groups.insert(groups.begin() + 4, OdDxfGroup::fromInt16(62, 1));
+        return groups;
+    };
+    constexpr std::size_t kThreads = 4;
+    std::vector<const unsigned char*> repacked(kLists, nullptr);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = int(t); i < kLists; i += int(kThreads)) {
+                const std::vector<OdDxfGroup> groups = coloured(i);
+                repacked[std::size_t(i)] =
+                    pack.repackChangedInLane(t + 1, packed[std::size_t(i)], groups.data(), groups.size());
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(pack.usage().shapes, shapesBefore + 1);
+    std::size_t wrong = 0;
+    for (int i = 0; i < kLists; ++i) {
+        std::vector<OdDxfGroup> back;
+        if (repacked[std::size_t(i)])
+            pack.unpack(repacked[std::size_t(i)], back);
+        wrong += back == coloured(i) ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 QByteArray drawing()
 {
     OdDbDatabasePtr db = oddbCreateDatabase();
