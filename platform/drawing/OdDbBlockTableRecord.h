@@ -14,7 +14,11 @@ class OdDbDatabase;
 class OdDbObjectIterator;
 typedef OdSmartPtr<OdDbObjectIterator> OdDbObjectIteratorPtr;
 
-// Steps over entity ids as they were when the iterator was made.
+// Steps over entity ids as they were when the iterator was made. Whether
+// erased entities are passed over is each call's own say, start's and
+// step's alike: an iterator made to give erased entities too is stepped
+// with step(forward, false), or it passes over them from its second entity
+// on.
 class OdDbObjectIterator : public OdRxObject
 {
 public:

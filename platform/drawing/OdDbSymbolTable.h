@@ -20,6 +20,8 @@ class OdDbSymbolTableIterator : public OdRxObject
 {
 public:
     // Steps over the records of table as they are when the iterator is made.
+    // Whether erased records are passed over is each call's own say, start's
+    // and step's alike (see OdDbObjectIterator).
     OdDbSymbolTableIterator(const OdDbObjectId& tableId, std::vector<OdDbStub*> records);
 
     void start(bool atBeginning = true, bool skipErased = true);

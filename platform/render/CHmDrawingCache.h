@@ -537,11 +537,12 @@ private:
     // drawing's extents at placing are cut into m_rows rows of cells, each
     // row into as many cells; an item no larger than a cell goes with the
     // cell of its centre (rows from the bottom up, cells from left to right,
-    // the drawing's order within a cell), the others after every row. The
-    // items of a band of the picture then lie in one run of the pools, and
-    // those of a part of it in a run for each row.
+    // the drawing's order within a cell), the others after every row, and
+    // the dead ones (of erased entities) last, read by no frame. The items
+    // of a band of the picture then lie in one run of the pools, and those
+    // of a part of it in a run for each row.
     // Where each cell starts among the slots (m_rows * m_rows of them);
-    // then where the others start, and the end.
+    // then where the others start, where the dead start, and the end.
     std::vector<uint32_t> m_cellStart;
     size_t m_rows = 0;
     double m_placeLowX = 0.0;

@@ -48,6 +48,17 @@ OdDbEntityPtr openEntity(OdDbStub* stub)
     return OdDbEntity::cast(OdDbObjectId(stub).openObject());
 }
 
+// An erased entity of the block: it keeps an item, dead, at its place in
+// the drawing's order, so that an undo bringing it back draws it where it
+// was and not over the entities after it.
+bool IsErasedEntity(const OdDbStub* stub)
+{
+    if (!stub || !stub->isErased() || !stub->hasObject())
+        return false;
+    const OdRxClass* type = stub->objectClass();
+    return type && type->isDerivedFrom(OdDbEntity::desc());
+}
+
 // The object as an entity, or null.
 const OdDbEntity* AsEntity(const OdDbObject* object)
 {
@@ -85,11 +96,13 @@ unsigned PlaceThreads(size_t count)
 
 struct CHmDrawingCache::FillPart
 {
+    // kBuilt: its item is made (dead for an erased entity).
     enum Fate : uint8_t { kAbsent, kBuilt, kDeferred };
 
     size_t begin = 0;
     size_t end = 0;
-    // The entities that have an item, drawn or left to the calling thread.
+    // The entities that have an item, drawn, erased or left to the calling
+    // thread.
     size_t present = 0;
     // Texts among the entities, counted by class to set room aside.
     size_t texts = 0;
@@ -158,6 +171,12 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         builder.SetReadingLentGroups(true);
         OdDxfGroupList lent;
         for (OdDbStub* stub : entities) {
+            if (IsErasedEntity(stub)) {
+                Item dead;
+                dead.id = OdDbObjectId(stub);
+                AddItem(dead);
+                continue;
+            }
             // Entities that read others are opened and keep their groups the
             // usual way; the others are read without making their objects.
             const bool alone = stub && Builder::ReadsOnlyItself(stub->objectClass());
@@ -373,6 +392,17 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
     OdDxfGroupList lent;
     for (size_t i = 0; i < count; ++i) {
         OdDbStub* stub = entities[part.begin + i];
+        if (IsErasedEntity(stub)) {
+            Item dead;
+            dead.id = OdDbObjectId(stub);
+            if (part.into)
+                part.into[part.present] = dead;
+            else
+                part.items.push_back(dead);
+            part.fates[i] = FillPart::kBuilt;
+            ++part.present;
+            continue;
+        }
         if (!stub || !stub->hasObject() || stub->isErased())
             continue;
         // Only the entity's own record is opened here: kinds that read
@@ -778,9 +808,11 @@ void CHmDrawingCache::Place()
     };
     // The items by cell, the drawing's order kept within each: each run
     // counts its items per cell, and then puts each where the runs before
-    // it leave off.
+    // it leave off. Dead items (of erased entities) go last, after the
+    // others, where no frame reads them.
     const size_t others = rows * rows;
-    const size_t cells = others + 1;
+    const size_t dead = others + 1;
+    const size_t cells = others + 2;
     std::vector<uint32_t> keys(count);
     std::vector<std::vector<uint32_t>> counted(threads);
     OnThreads(threads, [&](unsigned t) {
@@ -789,7 +821,7 @@ void CHmDrawingCache::Place()
         const auto [begin, end] = run(t);
         for (size_t i = begin; i < end; ++i) {
             const Item& item = m_items.InSlot(i);
-            size_t key = others;
+            size_t key = item.alive ? others : dead;
             if (item.alive && double(item.bounds.maxY) - item.bounds.minY <= rowHeight
                 && double(item.bounds.maxX) - item.bounds.minX <= columnWidth) {
                 const double x = (double(item.bounds.minX) + item.bounds.maxX) / 2.0;
@@ -813,8 +845,8 @@ void CHmDrawingCache::Place()
     }
     starts[cells] = placed;
     // Where each cell starts among the slots, the others after the last
-    // cell, and the end.
-    m_cellStart.assign(starts.begin(), starts.begin() + std::ptrdiff_t(others + 1));
+    // cell, the dead after them, and the end.
+    m_cellStart.assign(starts.begin(), starts.begin() + std::ptrdiff_t(dead + 1));
     m_cellStart.push_back(uint32_t(count));
     starts = std::vector<uint32_t>();
     std::vector<uint32_t> order(count);

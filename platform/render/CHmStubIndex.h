@@ -57,6 +57,15 @@ public:
     // As Set, from several threads at once: the room for every key set so
     // is reserved beforehand (Reserve), and none of them is in the table
     // yet. AddSize then counts them.
+    //
+    // The items must all hold their ids before the threads start, and no
+    // thread may write an item's id meanwhile (the fill sets the numbers
+    // once every item lies in place; its threads then write only other
+    // fields of their own items). A slot another thread took is read as
+    // that thread's exchange left it (acquire), and the id of the item it
+    // names was written before any thread began: the plain read of
+    // items[held] meets no write it could race with, and never sees a
+    // half-written id.
     template <class Items>
     void SetShared(const OdDbStub* key, uint32_t number, const Items& items)
     {

@@ -3,7 +3,7 @@ and commands typed in capitals while the drawing view has the keyboard."""
 
 import ezdxf
 
-from orlix_e2e import ScenarioError, _wait
+from orlix_e2e import ScenarioError, _wait, changed_pixels
 
 
 def empty_drawing(orlix, name):
@@ -39,11 +39,6 @@ def status_strip(orlix):
     """The bottom band of the main window, where the status bar shows the drafting toggles."""
     left, top, width, height = orlix.geometry(orlix.main_window)
     return (left, top + height - 40, left + width, top + height)
-
-
-def differing_pixels(one, other, rect):
-    left, top, right, bottom = rect
-    return {(x, y) for x in range(left, right) for y in range(top, bottom) if one.pixel(x, y) != other.pixel(x, y)}
 
 
 def largest_group(pixels, gap=8):
@@ -83,7 +78,7 @@ def ortho_button(orlix, rest):
     orlix.wait_change(on, strip)
     orlix.wait_idle()
     off = orlix.grab()
-    pixels = largest_group(differing_pixels(off, on, strip))
+    pixels = largest_group(set(changed_pixels(off, on, strip)))
     assert pixels, "F8 changed nothing on the status bar"
     return pixels, off, on
 

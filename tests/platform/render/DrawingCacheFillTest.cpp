@@ -337,7 +337,7 @@ TEST(DrawingCacheFill, ChangesOfManyEntitiesAreDrawnOnThreadsAsOnOne)
     const Snapshot changed = Take(shared, gone);
     ExpectSameContent(now, changed, shared, false);
 
-    // The tree finds the moved entities where they went.
+    // The index finds the moved entities where they went.
     std::vector<uint32_t> walked, queried;
     const CHmBox box = CHmBox::Around(OdGePoint2d(900, -600), OdGePoint2d(2500, -300));
     shared.ItemsMeeting(box, walked);

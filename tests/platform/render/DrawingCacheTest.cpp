@@ -205,10 +205,9 @@ TEST(DrawingCache, PolylinesKeepTheirVerticesInTheWorld)
     }
 }
 
-// A block large enough that its tree is packed aside while the first paint
-// walks the items: the tree and the walk find the same items, also after a
-// change that has to wait for the tree.
-TEST(DrawingCache, TheTreeOfALargeBlockAgreesWithTheWalk)
+// A block of many entities: its spatial index and a walk over every item
+// find the same items, also after an entity is erased.
+TEST(DrawingCache, TheIndexOfALargeBlockAgreesWithTheWalk)
 {
     RenderTest::Drawing drawing;
     const int count = 60000;
@@ -217,9 +216,9 @@ TEST(DrawingCache, TheTreeOfALargeBlockAgreesWithTheWalk)
         ids.push_back(drawing.Line(OdGePoint3d(i % 300, i / 300, 0), OdGePoint3d(i % 300 + 0.5, i / 300, 0)));
     CHmDrawingCache cache(drawing.db.get());
     const CHmBox box = CHmBox::Around(OdGePoint2d(10.2, 20.5), OdGePoint2d(19.9, 30.5));
-    const auto found = [&cache, &box](bool tree) {
+    const auto found = [&cache, &box](bool indexed) {
         std::vector<uint32_t> items;
-        if (tree)
+        if (indexed)
             cache.Query(box, items);
         else
             cache.ItemsMeeting(box, items);
@@ -237,23 +236,23 @@ TEST(DrawingCache, TheTreeOfALargeBlockAgreesWithTheWalk)
     EXPECT_EQ(found(true), walked);
 }
 
-struct TreeChangeCase
+struct IndexChangeCase
 {
     const char* name;
     int count;       // lines in the drawing, in rows of 300
     int moved;       // the first so many moved far off
-    int movedAgain;  // of them, moved again before the tree is asked
+    int movedAgain;  // of them, moved again before the index is asked
     int erased;      // the last so many erased
     int unerased;    // of them, brought back (as an undo does)
     int appended;    // new lines
 };
 
-// The tree follows changes of few and of many entities (those of many it
-// packs anew at once): after each, it finds what walking every item finds,
-// in the moved-to place and the left one alike.
-TEST(DrawingCache, TheTreeFollowsChangesOfFewAndOfManyEntities)
+// The spatial index follows changes of few and of many entities (for many
+// it is built anew at once): after each, it finds what walking every item
+// finds, in the moved-to place and the left one alike.
+TEST(DrawingCache, TheIndexFollowsChangesOfFewAndOfManyEntities)
 {
-    const TreeChangeCase cases[] = {
+    const IndexChangeCase cases[] = {
         {"a few moved", 20000, 10, 0, 0, 0, 0},
         {"every one moved", 20000, 20000, 0, 0, 0, 0},
         {"many moved twice", 20000, 3000, 3000, 0, 0, 0},
@@ -264,7 +263,7 @@ TEST(DrawingCache, TheTreeFollowsChangesOfFewAndOfManyEntities)
         {"every one of a large block moved", 60000, 60000, 0, 0, 0, 0},
     };
     const OdGeMatrix3d away = OdGeMatrix3d::translation(OdGeVector3d(1000, 500, 0));
-    for (const TreeChangeCase& c : cases) {
+    for (const IndexChangeCase& c : cases) {
         SCOPED_TRACE(c.name);
         RenderTest::Drawing drawing;
         std::vector<OdDbObjectId> ids;
@@ -588,9 +587,10 @@ TEST(DrawingCache, TheIndexFindsItemsOfEverySizeAsTheWalkDoes)
     }
 }
 
-// A cache that goes while its tree is still being packed leaves the packing
-// to finish on its own: the drawing and the caches made after it are sound.
-TEST(DrawingCache, ACacheClosedWhileItsTreeIsPackedLeavesTheRestSound)
+// Caches of one large block made, filled and closed one after another
+// leave the drawing sound: the last one's index and walk find the same
+// items.
+TEST(DrawingCache, CachesClosedOneAfterAnotherLeaveTheDrawingSound)
 {
     RenderTest::Drawing drawing;
     for (int i = 0; i < 60000; ++i)

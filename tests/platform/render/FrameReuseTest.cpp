@@ -4,6 +4,7 @@
 // draws, pixel for pixel.
 
 #include "RenderTestDrawing.h"
+#include "RenderTestPictures.h"
 
 #include "render/CHmCurveSamples.h"
 #include "render/CHmDrawingCache.h"
@@ -20,7 +21,9 @@
 #include <random>
 #include <vector>
 
+using RenderTest::Differences;
 using RenderTest::Drawing;
+using RenderTest::Inked;
 
 namespace {
 
@@ -39,25 +42,6 @@ void AddCurves(Drawing& drawing)
         }
     drawing.Circle(OdGePoint3d(360.0, 380.0, 0.0), 300.0, 2);
     drawing.Line(OdGePoint3d(0.0, 0.0, 0.0), OdGePoint3d(725.0, 760.0, 0.0), 5);
-}
-
-// Pixels that differ from the background of expected (at its corner), and
-// pixels where drawn differs from expected.
-struct Difference
-{
-    int inked = 0;
-    int differing = 0;
-};
-
-Difference Compare(const QImage& expected, const QImage& drawn)
-{
-    Difference difference;
-    for (int y = 0; y < drawn.height(); ++y)
-        for (int x = 0; x < drawn.width(); ++x) {
-            difference.inked += expected.pixel(x, y) != expected.pixel(0, 0);
-            difference.differing += drawn.pixel(x, y) != expected.pixel(x, y);
-        }
-    return difference;
 }
 
 // Highlights the drawing's last entity (the long line).
@@ -227,9 +211,9 @@ TEST(FrameReuse, FramesDrawnFromKeptSamplesAndKeptPicturesMatchFramesDrawnAfresh
         fresh.SetView(walked.Center(), walked.FieldHeight());
         const QImage expected = fresh.Image().copy();
         ASSERT_EQ(after.size(), expected.size()) << path.what;
-        const Difference difference = Compare(expected, after);
-        EXPECT_GT(difference.inked, 500) << path.what;
-        EXPECT_EQ(difference.differing, 0) << path.what;
+        // Inked: in another colour than the background at the corner.
+        EXPECT_GT(Inked(expected, expected.pixel(0, 0)), 500) << path.what;
+        EXPECT_EQ(Differences(expected, after), 0) << path.what;
     }
 }
 
@@ -263,7 +247,7 @@ void AddCrowd(Drawing& drawing)
 } // namespace
 
 // With the whole drawing in the picture, the bands take their shares from
-// one walk over the items; with part of it, from the spatial tree. A view
+// one walk over the items; with part of it, from the spatial index. A view
 // of the same stretch drawn both ways shows the same pixels: the drawing
 // less an entity far out of sight (whole) and with it (part).
 TEST(FrameReuse, TheWholeDrawingLooksAsItsPartsFoundByPlaceDo)
@@ -287,9 +271,8 @@ TEST(FrameReuse, TheWholeDrawingLooksAsItsPartsFoundByPlaceDo)
             partView.SetDeviceSize(size);
             partView.SetView(wholeView.Center(), wholeView.FieldHeight());
             const QImage expected = partView.Image().copy();
-            const Difference difference = Compare(expected, drawn);
-            EXPECT_GT(difference.inked, 500);
-            EXPECT_EQ(difference.differing, 0) << size.width() << "x" << size.height();
+            EXPECT_GT(Inked(expected, expected.pixel(0, 0)), 500);
+            EXPECT_EQ(Differences(expected, drawn), 0) << size.width() << "x" << size.height();
         }
     }
 }

@@ -4,6 +4,7 @@
 // once, take the places of the old ones in the drawing's order.
 
 #include "RenderTestDrawing.h"
+#include "RenderTestPictures.h"
 
 #include "render/CHmDrawingCache.h"
 #include "render/CHmView.h"
@@ -18,10 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
 
+using RenderTest::Differences;
 using RenderTest::Drawing;
 
 namespace {
@@ -47,21 +50,10 @@ struct Viewed
     }
 };
 
-int Differences(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int count = 0;
-    for (int row = 0; row < a.height(); ++row)
-        for (int column = 0; column < a.width(); ++column)
-            count += a.pixel(column, row) != b.pixel(column, row);
-    return count;
-}
-
 // Overlapping entities of colours 1 to 6 over 200 units square, written to
 // DXF and read back, so that they wait on their packed groups as a large
-// drawing's do.
-OdDbDatabasePtr StrewnDrawing(int count)
+// drawing's do (or, not read back, made here).
+OdDbDatabasePtr StrewnDrawing(int count, bool readBack = true)
 {
     Drawing drawing;
     std::mt19937 random(11);
@@ -103,6 +95,8 @@ OdDbDatabasePtr StrewnDrawing(int count)
         }
         }
     }
+    if (!readBack)
+        return drawing.db;
     OdMemoryStreamPtr written = OdMemoryStream::createNew();
     drawing.db->writeFile(written, OdDb::kDxf, OdDb::kDHL_Unknown, false, 16);
     OdDbDatabasePtr read = oddbCreateDatabase(nullptr, false);
@@ -192,10 +186,134 @@ TEST(ViewAfterUndo, ACacheThatFollowedAStepOnMostEntitiesAndItsUndoDrawsAsAFresh
 
         db->undo();
         EXPECT_EQ(Differences(followed.view->Image(), read), 0) << "after undo again";
-        // Zoomed in, where the frames ask the tree.
+        // Zoomed in, where the frames ask the index.
         followed.view->Zoom(3.0);
         Viewed afresh(db.get());
         afresh.view->SetView(followed.view->Center(), followed.view->FieldHeight());
         EXPECT_EQ(Differences(followed.view->Image(), afresh.view->Image()), 0) << "zoomed in";
+    }
+}
+
+namespace {
+
+// Live entities of the model space whose items do not follow the items of
+// the live entities before them: those a view draws out of the drawing's
+// order.
+int OutOfOrder(const CHmDrawingCache& cache, OdDbDatabase* db)
+{
+    int wrong = 0;
+    int64_t last = -1;
+    for (const OdDbObjectId& id : ModelSpace(db)) {
+        const int64_t index = cache.IndexOf(id);
+        if (index < 0)
+            continue;
+        wrong += index <= last;
+        last = index;
+    }
+    return wrong;
+}
+
+struct RegenCase
+{
+    const char* name;
+    int count;
+    // Read from a file (packed) or made here.
+    bool readBack;
+    // Erases every fifth entity, or moves them.
+    bool erases;
+    // Whether the cache was filled before the step, or first after it (a
+    // script run before anything is shown).
+    bool filledBefore;
+    // REDO after the undo, the cache rebuilt again, and U once more.
+    bool redoes;
+};
+
+} // namespace
+
+// A cache rebuilt (REGEN) after entities were erased or moved reads the
+// block as it then is; the undo that follows brings the entities back at
+// their places in the drawing's order, not on top of the entities after
+// them: the picture is the one a cache filled afresh draws.
+TEST(ViewAfterUndo, ACacheRebuiltBetweenAStepAndItsUndoDrawsAsAFreshOne)
+{
+    const ThreadsFromFewEntities threads;
+    const RegenCase cases[] = {
+        {"erased, read from a file", 3000, true, true, true, false},
+        {"erased, made here", 3000, false, true, true, false},
+        {"erased, then redone", 3000, true, true, true, true},
+        {"a few erased, on one thread", 40, true, true, true, false},
+        {"erased before the first fill", 3000, true, true, false, false},
+        {"erased before the first fill, then redone", 40, false, true, false, true},
+        {"moved", 3000, true, false, true, false},
+        {"moved, then redone", 3000, false, false, true, true},
+    };
+    for (const RegenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        OdDbDatabasePtr db = StrewnDrawing(c.count, c.readBack);
+        db->startUndoRecord();
+        // The window every picture is drawn in: the drawing's extents as read.
+        QImage read;
+        OdGePoint2d centre;
+        double height = 0.0;
+        {
+            Viewed first(db.get());
+            ASSERT_TRUE(first.view->ZoomExtents());
+            centre = first.view->Center();
+            height = first.view->FieldHeight();
+            read = first.view->Image().copy();
+        }
+        const auto fresh = [&] {
+            Viewed afresh(db.get());
+            afresh.view->SetView(centre, height);
+            return afresh.view->Image().copy();
+        };
+        std::unique_ptr<Viewed> followed;
+        const auto follow = [&] {
+            followed = std::make_unique<Viewed>(db.get());
+            followed->view->SetView(centre, height);
+            followed->view->Image();
+        };
+        if (c.filledBefore)
+            follow();
+
+        const OdDbObjectIdArray all = ModelSpace(db.get());
+        OdDbObjectIdArray moved;
+        for (unsigned i = 0; i < all.size(); ++i) {
+            if (i % 5 != 2)
+                continue;
+            if (c.erases)
+                OdDbEntity::cast(all[i].openObject(OdDb::kForWrite))->erase();
+            else
+                moved.push_back(all[i]);
+        }
+        if (!moved.empty())
+            odDbTransformEntities(moved, OdGeMatrix3d::translation(OdGeVector3d(35.0, -20.0, 0.0)));
+        db->startUndoRecord();
+        if (!followed)
+            follow();
+        const QImage stepped = followed->view->Image().copy();
+        EXPECT_GT(Differences(read, stepped), 100) << "the step shows";
+
+        followed->cache->Rebuild();
+        EXPECT_EQ(Differences(followed->view->Image(), stepped), 0) << "rebuilt";
+
+        db->undo();
+        const QImage undone = followed->view->Image().copy();
+        EXPECT_EQ(OutOfOrder(*followed->cache, db.get()), 0) << "after undo";
+        EXPECT_EQ(Differences(undone, fresh()), 0) << "after undo";
+        EXPECT_EQ(Differences(undone, read), 0) << "undo gives back the drawing as read";
+        if (c.redoes) {
+            db->redo();
+            EXPECT_EQ(Differences(followed->view->Image(), stepped), 0) << "redo gives back the step";
+            followed->cache->Rebuild();
+            db->undo();
+            EXPECT_EQ(OutOfOrder(*followed->cache, db.get()), 0) << "after undo again";
+            EXPECT_EQ(Differences(followed->view->Image(), read), 0) << "after undo again";
+        }
+        // Zoomed in, where the frames ask the index.
+        followed->view->Zoom(3.0);
+        Viewed afresh(db.get());
+        afresh.view->SetView(followed->view->Center(), followed->view->FieldHeight());
+        EXPECT_EQ(Differences(followed->view->Image(), afresh.view->Image()), 0) << "zoomed in";
     }
 }

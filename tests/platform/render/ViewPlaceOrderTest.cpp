@@ -6,6 +6,7 @@
 // added and erased after the fill.
 
 #include "RenderTestDrawing.h"
+#include "RenderTestPictures.h"
 
 #include "render/CHmDrawingCache.h"
 #include "render/CHmView.h"
@@ -24,6 +25,7 @@
 #include <random>
 #include <vector>
 
+using RenderTest::Differences;
 using RenderTest::Drawing;
 
 namespace {
@@ -73,18 +75,6 @@ int MisNumbered(const CHmDrawingCache& cache)
     for (int count : held)
         wrong += count != 1;
     return wrong;
-}
-
-// Pixels that differ between the two pictures.
-int Differences(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int count = 0;
-    for (int row = 0; row < a.height(); ++row)
-        for (int column = 0; column < a.width(); ++column)
-            count += a.pixel(column, row) != b.pixel(column, row);
-    return count;
 }
 
 // Entities strewn over 200 units square, of colours 1 to 6; sizes from far
@@ -285,11 +275,7 @@ TEST(ViewPlaceOrder, TheWholeDrawingDrawnInPlaceOrderIsTheDrawingsOrderPixelForP
         const QImage first = placed.view->Image().copy();
         EXPECT_EQ(Differences(first, plain.view->Image()), 0);
         // Not an empty picture: most of the drawing shows.
-        int lit = 0;
-        for (int row = 0; row < first.height(); ++row)
-            for (int column = 0; column < first.width(); ++column)
-                lit += first.pixel(column, row) != 0xFF000000u;
-        EXPECT_GT(lit, 2000);
+        EXPECT_GT(RenderTest::Inked(first, 0xFF000000u), 2000);
         if (test.change) {
             test.change(drawing, strewn, made);
             const QImage changed = placed.view->Image().copy();
@@ -308,7 +294,7 @@ TEST(ViewPlaceOrder, TheWholeDrawingDrawnInPlaceOrderIsTheDrawingsOrderPixelForP
         placed.view->Zoom(2.0, aside);
         plain.view->Zoom(2.0, aside);
         EXPECT_EQ(Differences(placed.view->Image(), plain.view->Image()), 0) << "zoomed in off the middle";
-        // Deep in, where the bands ask the tree.
+        // Deep in, where the bands ask the index.
         placed.view->Zoom(4.0, aside);
         plain.view->Zoom(4.0, aside);
         EXPECT_EQ(Differences(placed.view->Image(), plain.view->Image()), 0) << "deep in";

@@ -71,12 +71,12 @@ TEST(ViewSingleObjects, HidingOrHighlightingOneObjectChangesItsPixelsAloneUntilU
 
 namespace {
 
-// Zoomed in, a band finds its objects through the spatial tree, whose order
-// is not the drawing's: what was drawn last must still lie on top.
-TEST(ViewDrawingOrder, ObjectsFoundThroughTheTreeAreDrawnInTheDrawingsOrder)
+// Zoomed in, a band finds its objects through the spatial index, whose
+// order is not the drawing's: what was drawn last must still lie on top.
+TEST(ViewDrawingOrder, ObjectsFoundThroughTheIndexAreDrawnInTheDrawingsOrder)
 {
     Drawing d;
-    // Lines scattered over a wide area build a tree of several levels.
+    // Lines scattered over a wide area fill grids of several levels.
     for (int i = 0; i < 3000; ++i) {
         const double x = (i * 7919 % 2000) / 10.0 - 100.0, y = (i * 104729 % 2000) / 10.0 - 100.0;
         d.Line(OdGePoint3d(x, y, 0), OdGePoint3d(x + 0.5, y + 0.3, 0), 3);
