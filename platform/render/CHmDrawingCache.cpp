@@ -871,11 +871,26 @@ bool CHmDrawingCache::Look(const Primitive& primitive, QRgb foreground, QRgb& co
 
 size_t CHmDrawingCache::MemoryBytes() const
 {
+    size_t bytes = 0;
+    for (const MemoryPart& part : MemoryParts())
+        bytes += part.bytes;
+    return bytes;
+}
+
+std::vector<CHmDrawingCache::MemoryPart> CHmDrawingCache::MemoryParts() const
+{
     Refresh();
-    size_t bytes = m_items.MemoryBytes() + m_primitives.size() * sizeof(Primitive)
-        + m_points.size() * sizeof(OdGePoint2d) + m_texts.size() * sizeof(TextRecord) + m_curves.size() * sizeof(Curve);
+    size_t texts = m_texts.size() * sizeof(TextRecord);
     for (const TextRecord& text : m_texts)
-        bytes += text.HeapBytes();
-    bytes += m_itemOf.MemoryBytes();
-    return bytes + m_index->MemoryBytes();
+        texts += text.HeapBytes();
+    const size_t placeOrder = m_cellStart.capacity() * sizeof(uint32_t) + m_displaced.capacity() / 8
+        + m_displacedItems.capacity() * sizeof(uint32_t);
+    return {{"items", m_items.MemoryBytes()},
+            {"primitives", m_primitives.size() * sizeof(Primitive)},
+            {"points", m_points.size() * sizeof(OdGePoint2d)},
+            {"texts", texts},
+            {"curves", m_curves.size() * sizeof(Curve)},
+            {"item index", m_itemOf.MemoryBytes()},
+            {"spatial index", m_index->MemoryBytes()},
+            {"place order", placeOrder}};
 }

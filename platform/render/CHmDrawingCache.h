@@ -338,6 +338,14 @@ public:
     // what its pools hold, not the room they have set aside, which is
     // address space the cache never wrote to.
     size_t MemoryBytes() const;
+    // The same by part (items, primitives, points, texts, curves, the
+    // item index, the spatial index, the place order), for the benchmarks.
+    struct MemoryPart
+    {
+        const char* name;
+        size_t bytes;
+    };
+    std::vector<MemoryPart> MemoryParts() const;
 
     // The item of the last live entity added (for "Last"); -1 when none.
     int64_t LastItem() const;
