@@ -53,6 +53,7 @@
 #include <map>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -115,6 +116,23 @@ public:
         uint8_t opacity = 0;
     };
     static constexpr uint8_t kWeightByLayer = 255;
+
+    // How a primitive is drawn, apart from its kind and place: primitives
+    // drawn alike share one, which the cache keeps once.
+    struct Style
+    {
+        OdUInt32 colour = 0;
+        uint16_t layer = 0;
+        uint16_t linetype = 0;
+        uint8_t weight = 0;
+        uint8_t opacity = 0;
+
+        bool operator==(const Style& other) const
+        {
+            return colour == other.colour && layer == other.layer && linetype == other.linetype
+                && weight == other.weight && opacity == other.opacity;
+        }
+    };
 
     // A line of text as its entity places it. Its characters' outline (in
     // text heights, see CHmTextShape) stands on origin along xAxis and up
@@ -206,6 +224,46 @@ public:
     };
 
 private:
+    // A primitive as the cache keeps it (Primitive without its style, which
+    // it names): a third of a million-entity cache is primitives.
+    struct PackedPrimitive
+    {
+        uint32_t first = 0;
+        uint32_t count = 0;
+        uint32_t kind : 4;
+        uint32_t mask : 1;
+        uint32_t style : 27;
+
+        PackedPrimitive() : kind(kPolyline), mask(0), style(0) {}
+    };
+    static_assert(sizeof(PackedPrimitive) == 12, "a primitive takes three words");
+
+    // The styles of the primitives, each once. Styles are added from any
+    // thread (the threads of a fill); they are read once the threads that
+    // add them are done.
+    class StyleTable
+    {
+    public:
+        static constexpr uint32_t kMost = 1u << 27;
+
+        struct Hash
+        {
+            size_t operator()(const Style& style) const;
+        };
+
+        const Style& At(uint32_t index) const { return m_styles[index]; }
+        // The style's number, given when it is first seen.
+        uint32_t Index(const Style& style);
+        // Only while no primitive names a style.
+        void Clear();
+        size_t MemoryBytes() const;
+
+    private:
+        std::mutex m_mutex;
+        std::vector<Style> m_styles;
+        std::unordered_map<Style, uint32_t, Hash> m_indexOf;
+    };
+
     // A line of text as the cache keeps it: its characters inline when they
     // are few, and its box as the numbers it was made from rather than its
     // four corners. Text() makes the TextLine from it.
@@ -303,7 +361,24 @@ public:
     const Item& ItemInSlot(uint32_t slot) const { return m_items.InSlot(slot); }
     // -1 when the entity has no item.
     int64_t IndexOf(const OdDbObjectId& id) const;
-    const Primitive& PrimitiveAt(uint32_t index) const { return m_primitives[index]; }
+    Primitive PrimitiveAt(uint32_t index) const
+    {
+        const PackedPrimitive& packed = m_primitives[index];
+        const Style& style = m_styles.At(packed.style);
+        Primitive primitive;
+        primitive.first = packed.first;
+        primitive.count = packed.count;
+        primitive.colour = style.colour;
+        primitive.layer = style.layer;
+        primitive.linetype = style.linetype;
+        primitive.kind = PrimitiveKind(packed.kind);
+        primitive.mask = packed.mask;
+        primitive.weight = style.weight;
+        primitive.opacity = style.opacity;
+        return primitive;
+    }
+    // Where the primitive lies in memory, to read it ahead.
+    const void* PrimitiveAddress(uint32_t index) const { return &m_primitives[index]; }
     const OdGePoint2d* Points(const Primitive& primitive) const { return m_points.data() + primitive.first; }
     // The text line as its entity places it (made from what the cache keeps
     // of it, which is less).
@@ -478,7 +553,7 @@ private:
         void clear()
         {
             m_slots.clear();
-            m_slotOf = std::vector<uint32_t>();
+            m_slotOf = CHmLargeVector<uint32_t>();
         }
         // Slot order, for walks whose order does not matter.
         auto begin() { return m_slots.begin(); }
@@ -486,17 +561,19 @@ private:
         auto begin() const { return m_slots.begin(); }
         auto end() const { return m_slots.end(); }
         // Puts the item of slot order[slot] into each slot.
-        void Arrange(const std::vector<uint32_t>& order);
+        void Arrange(const CHmLargeVector<uint32_t>& order);
         size_t MemoryBytes() const { return m_slots.size() * sizeof(Item) + m_slotOf.capacity() * sizeof(uint32_t); }
 
     private:
         CHmLargeVector<Item> m_slots;
-        std::vector<uint32_t> m_slotOf;
+        CHmLargeVector<uint32_t> m_slotOf;
     };
 
     // mutable: the deferred re-flattening of references runs on first use.
     mutable ItemTable m_items;
-    mutable CHmLargeVector<Primitive> m_primitives;
+    mutable CHmLargeVector<PackedPrimitive> m_primitives;
+    // mutable: the threads of a fill add to it through a const cache.
+    mutable StyleTable m_styles;
     mutable CHmLargeVector<OdGePoint2d> m_points;
     mutable CHmLargeVector<TextRecord> m_texts;
     mutable CHmLargeVector<Curve> m_curves;

@@ -511,16 +511,31 @@ void CHmDrawingCache::Builder::AddMask(uint32_t first, uint32_t count, uint32_t 
 void CHmDrawingCache::Builder::AddPrimitive(PrimitiveKind kind, uint32_t first, uint32_t count, uint32_t colour,
                                             uint16_t layer, uint16_t linetype)
 {
-    Primitive primitive;
+    Style style;
+    style.colour = colour;
+    style.layer = layer;
+    style.linetype = linetype;
+    style.weight = m_weight;
+    style.opacity = m_opacity;
+    PackedPrimitive primitive;
     primitive.kind = kind;
     primitive.first = first;
     primitive.count = count;
-    primitive.colour = colour;
-    primitive.layer = layer;
-    primitive.linetype = linetype;
-    primitive.weight = m_weight;
-    primitive.opacity = m_opacity;
+    primitive.style = StyleIndex(style);
     m_primitives.push_back(primitive);
+}
+
+uint32_t CHmDrawingCache::Builder::StyleIndex(const Style& style)
+{
+    if (m_lastStyleIndex != UINT32_MAX && style == m_lastStyle)
+        return m_lastStyleIndex;
+    const auto known = m_styleOf.find(style);
+    const uint32_t index = known != m_styleOf.end() ? known->second : m_cache.m_styles.Index(style);
+    if (known == m_styleOf.end())
+        m_styleOf.emplace(style, index);
+    m_lastStyle = style;
+    m_lastStyleIndex = index;
+    return index;
 }
 
 void CHmDrawingCache::Builder::AddCurves(const OdDbEntity& entity, const Context& context, uint32_t colour,
@@ -883,13 +898,15 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     record.yAxis = line.yAxis;
     record.horizontal = horizontal;
     record.vertical = vertical;
-    Primitive primitive;
+    Style style;
+    style.colour = colour;
+    style.layer = layer;
+    style.opacity = m_opacity;
+    PackedPrimitive primitive;
     primitive.kind = kText;
     primitive.first = uint32_t(m_texts.size());
     primitive.count = 0;
-    primitive.colour = colour;
-    primitive.layer = layer;
-    primitive.opacity = m_opacity;
+    primitive.style = StyleIndex(style);
     m_texts.push_back(std::move(record));
     m_primitives.push_back(primitive);
 }

@@ -49,7 +49,7 @@ public:
 
     struct Pools
     {
-        CHmLargeVector<Primitive> primitives;
+        CHmLargeVector<PackedPrimitive> primitives;
         CHmLargeVector<OdGePoint2d> points;
         CHmLargeVector<TextRecord> texts;
         CHmLargeVector<Curve> curves;
@@ -175,7 +175,13 @@ private:
     QHash<QString, OdDbStub*> m_linetypeSeen;
     LastName m_lastLayer;
     LastName m_lastLinetype;
-    CHmLargeVector<Primitive>& m_primitives;
+    CHmLargeVector<PackedPrimitive>& m_primitives;
+    // The styles this builder used, and the last: most primitives in a row
+    // share theirs, and the cache's table is shared by the threads.
+    std::unordered_map<Style, uint32_t, StyleTable::Hash> m_styleOf;
+    Style m_lastStyle;
+    uint32_t m_lastStyleIndex = UINT32_MAX;
+    uint32_t StyleIndex(const Style& style);
     CHmLargeVector<OdGePoint2d>& m_points;
     CHmLargeVector<TextRecord>& m_texts;
     CHmLargeVector<Curve>& m_curves;

@@ -286,12 +286,12 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         std::move(own.begin() + std::ptrdiff_t(from), own.begin() + std::ptrdiff_t(to), out);
     };
     join(&Builder::Pools::primitives, m_primitives, firstPrimitive, primitives,
-         [&](const CHmLargeVector<Primitive>& own, size_t from, size_t to, auto out, unsigned t) {
+         [&](const CHmLargeVector<PackedPrimitive>& own, size_t from, size_t to, auto out, unsigned t) {
              const uint32_t pointShift = uint32_t(firstPoint[t]);
              const uint32_t textShift = uint32_t(firstText[t]);
              const uint32_t curveShift = uint32_t(firstCurve[t]);
              for (size_t i = from; i < to; ++i) {
-                 Primitive primitive = own[i];
+                 PackedPrimitive primitive = own[i];
                  primitive.first += primitive.kind == kText    ? textShift
                                     : primitive.kind == kCurve ? curveShift
                                                                : pointShift;
@@ -568,8 +568,8 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
         const uint32_t pointShift = uint32_t(first[t][kPoints]);
         const uint32_t textShift = uint32_t(first[t][kTexts]);
         const uint32_t curveShift = uint32_t(first[t][kCurves]);
-        Primitive* primitive = m_primitives.data() + first[t][kPrimitives];
-        for (Primitive made : pools.primitives) {
+        PackedPrimitive* primitive = m_primitives.data() + first[t][kPrimitives];
+        for (PackedPrimitive made : pools.primitives) {
             made.first += made.kind == kText ? textShift : made.kind == kCurve ? curveShift : pointShift;
             if (made.mask)
                 ++out.masks;
@@ -637,7 +637,7 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
         Compact();
 }
 
-void CHmDrawingCache::ItemTable::Arrange(const std::vector<uint32_t>& order)
+void CHmDrawingCache::ItemTable::Arrange(const CHmLargeVector<uint32_t>& order)
 {
     // In place, a cycle of the order at a time: a second table of the items
     // would hold them all twice.
@@ -660,7 +660,7 @@ void CHmDrawingCache::ItemTable::Arrange(const std::vector<uint32_t>& order)
         }
     }
     done = std::vector<bool>();
-    std::vector<uint32_t> slotOf(count);
+    CHmLargeVector<uint32_t> slotOf(count);
     for (size_t slot = 0; slot < count; ++slot)
         slotOf[m_slots[slot].number] = uint32_t(slot);
     m_slotOf.swap(slotOf);
@@ -759,7 +759,9 @@ void CHmDrawingCache::Place()
     // it leave off.
     const size_t others = rows * rows;
     const size_t cells = others + 1;
-    std::vector<uint32_t> keys(count);
+    // Mapped pools, not the heap's: given back at once when dropped, before
+    // the compaction that follows needs its room.
+    CHmLargeVector<uint32_t> keys(count);
     std::vector<std::vector<uint32_t>> counted(threads);
     OnThreads(threads, [&](unsigned t) {
         std::vector<uint32_t>& inCell = counted[t];
@@ -795,7 +797,7 @@ void CHmDrawingCache::Place()
     m_cellStart.assign(starts.begin(), starts.begin() + std::ptrdiff_t(others + 1));
     m_cellStart.push_back(uint32_t(count));
     starts = std::vector<uint32_t>();
-    std::vector<uint32_t> order(count);
+    CHmLargeVector<uint32_t> order(count);
     OnThreads(threads, [&](unsigned t) {
         std::vector<uint32_t>& next = counted[t];
         const auto [begin, end] = run(t);
@@ -803,7 +805,7 @@ void CHmDrawingCache::Place()
             order[next[keys[i]]++] = uint32_t(i);
         next = std::vector<uint32_t>();
     });
-    keys = std::vector<uint32_t>();
+    keys = CHmLargeVector<uint32_t>();
     m_items.Arrange(order);
     m_rows = rows;
     m_placeLowX = lowX;
@@ -841,7 +843,7 @@ void CHmDrawingCache::Compact()
             const Item& item = m_items.InSlot(slot);
             sizes[kPrimitives] += item.primitiveCount;
             for (uint32_t i = 0; i < item.primitiveCount; ++i) {
-                const Primitive& primitive = m_primitives[item.firstPrimitive + i];
+                const PackedPrimitive& primitive = m_primitives[item.firstPrimitive + i];
                 if (primitive.kind == kText)
                     ++sizes[kTexts];
                 else if (primitive.kind == kCurve)
@@ -865,7 +867,7 @@ void CHmDrawingCache::Compact()
             for (size_t slot = begin; slot < end; ++slot) {
                 const Item& item = m_items.InSlot(slot);
                 for (uint32_t i = 0; i < item.primitiveCount; ++i) {
-                    Primitive& primitive = m_primitives[item.firstPrimitive + i];
+                    PackedPrimitive& primitive = m_primitives[item.firstPrimitive + i];
                     if (!holds(primitive))
                         continue;
                     const uint32_t taken = primitive.kind == kText || primitive.kind == kCurve ? 1 : primitive.count;
@@ -878,14 +880,14 @@ void CHmDrawingCache::Compact()
         });
         pool.swap(laid);
     };
-    lay(m_points, kPoints, [](const Primitive& p) { return p.kind != kText && p.kind != kCurve; });
-    lay(m_curves, kCurves, [](const Primitive& p) { return p.kind == kCurve; });
+    lay(m_points, kPoints, [](const PackedPrimitive& p) { return p.kind != kText && p.kind != kCurve; });
+    lay(m_curves, kCurves, [](const PackedPrimitive& p) { return p.kind == kCurve; });
     // Texts are read by the frames that draw them through QPainter, a few;
     // with none dead (a fresh fill) they stay where they are, which spares
     // the fill a second pool of them.
     if (m_deadPrimitives > 0)
-        lay(m_texts, kTexts, [](const Primitive& p) { return p.kind == kText; });
-    CHmLargeVector<Primitive> primitives;
+        lay(m_texts, kTexts, [](const PackedPrimitive& p) { return p.kind == kText; });
+    CHmLargeVector<PackedPrimitive> primitives;
     primitives.resize(first[threads][kPrimitives]);
     OnThreads(threads, [&](unsigned t) {
         size_t out = first[t][kPrimitives];

@@ -37,7 +37,7 @@ public:
         if (k + kPrimitiveDistance < m_items.size()) {
             const CHmDrawingCache::Item& item = Item(m_items[k + kPrimitiveDistance]);
             if (item.primitiveCount > 0)
-                Fetch(&m_cache.PrimitiveAt(item.firstPrimitive));
+                Fetch(m_cache.PrimitiveAddress(item.firstPrimitive));
         }
         if (k + kPointDistance < m_items.size()) {
             const CHmDrawingCache::Item& item = Item(m_items[k + kPointDistance]);

@@ -40,7 +40,7 @@ protected:
         cache = std::make_shared<CHmDrawingCache>(d.db.get());
     }
 
-    const CHmDrawingCache::Primitive& Of(const OdDbObjectId& id) const
+    CHmDrawingCache::Primitive Of(const OdDbObjectId& id) const
     {
         const CHmDrawingCache::Item& item = cache->ItemAt(uint32_t(cache->IndexOf(id)));
         return cache->PrimitiveAt(item.firstPrimitive);
