@@ -929,7 +929,7 @@ std::vector<CHmDrawingCache::MemoryPart> CHmDrawingCache::MemoryParts() const
             {"primitives", m_primitives.size() * sizeof(PackedPrimitive) + m_styles.MemoryBytes()},
             {"points", m_points.size() * sizeof(OdGePoint2d)},
             {"texts", texts},
-            {"curves", m_curves.size() * sizeof(Curve)},
+            {"curves", m_curves.size() * sizeof(double)},
             {"item index", m_itemOf.MemoryBytes()},
             {"spatial index", m_index->MemoryBytes()},
             {"place order", placeOrder}};

@@ -49,6 +49,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <future>
@@ -96,7 +97,7 @@ public:
     // first and count index the point pool (a point: one; a polyline: its
     // vertices; a fill: the polygon whose inside, by the even-odd rule, is
     // filled); a text line indexes the text pool with first, a curve the
-    // curve pool.
+    // curve pool (count: how many numbers it keeps there).
     struct Primitive
     {
         uint32_t first = 0;
@@ -189,6 +190,37 @@ public:
             return OdGePoint2d(centre.x + major.x * c + minor.x * s, centre.y + major.y * c + minor.y * s);
         }
     };
+
+    // A curve as the cache keeps it: its numbers one after another in the
+    // curve pool, as many as its primitive counts. Most curves are circles
+    // and circular arcs, whose minor axis is the major turned a quarter
+    // left, and a circle runs from 0 to a full turn: those keep only what
+    // they cannot do without. Each form is taken only where it gives back
+    // the very numbers the curve was made of.
+    static constexpr uint32_t kCircleWords = 4;  // centre, major
+    static constexpr uint32_t kArcWords = 6;     // centre, major, start, end
+    static constexpr uint32_t kCurveWords = 8;   // centre, major, minor, start, end
+    static constexpr double kFullTurn = 2.0 * M_PI;
+    static OdGeVector2d QuarterLeft(const OdGeVector2d& v) { return OdGeVector2d(0.0 - v.y, v.x); }
+    static Curve UnpackCurve(const double* words, uint32_t count)
+    {
+        Curve curve;
+        curve.centre = OdGePoint2d(words[0], words[1]);
+        curve.major = OdGeVector2d(words[2], words[3]);
+        if (count == kCurveWords) {
+            curve.minor = OdGeVector2d(words[4], words[5]);
+            curve.start = words[6];
+            curve.end = words[7];
+            return curve;
+        }
+        curve.minor = QuarterLeft(curve.major);
+        curve.start = count == kArcWords ? words[4] : 0.0;
+        curve.end = count == kArcWords ? words[5] : kFullTurn;
+        return curve;
+    }
+    // Appends the curve's words; gives their count.
+    template <class Pool>
+    static uint32_t PackCurve(const Curve& curve, Pool& pool);
 
     struct Item
     {
@@ -383,7 +415,9 @@ public:
     // The text line as its entity places it (made from what the cache keeps
     // of it, which is less).
     TextLine Text(const Primitive& primitive) const;
-    const Curve& CurveOf(const Primitive& primitive) const { return m_curves[primitive.first]; }
+    Curve CurveOf(const Primitive& primitive) const { return UnpackCurve(m_curves.data() + primitive.first, primitive.count); }
+    // Where the curve lies in memory, to read it ahead.
+    const void* CurveAddress(const Primitive& primitive) const { return m_curves.data() + primitive.first; }
     const Layer& LayerAt(uint16_t index) const { return m_layers[index]; }
     size_t LayerCount() const;
     const Linetype& LinetypeAt(uint16_t index) const { return m_linetypes[index]; }
@@ -576,7 +610,7 @@ private:
     mutable StyleTable m_styles;
     mutable CHmLargeVector<OdGePoint2d> m_points;
     mutable CHmLargeVector<TextRecord> m_texts;
-    mutable CHmLargeVector<Curve> m_curves;
+    mutable CHmLargeVector<double> m_curves;
     CHmStubIndex m_itemOf;
     std::vector<Layer> m_layers;
     std::unordered_map<OdDbStub*, uint16_t> m_layerOf;
@@ -645,3 +679,20 @@ private:
     // would otherwise pay one by one while it runs.
     std::vector<OdDbObjectId> m_changedEntities;
 };
+
+template <class Pool>
+uint32_t CHmDrawingCache::PackCurve(const Curve& curve, Pool& pool)
+{
+    // Bit for bit, so that a zero's sign too comes back as it was.
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; };
+    const OdGeVector2d quarter = QuarterLeft(curve.major);
+    const bool circular = same(curve.minor.x, quarter.x) && same(curve.minor.y, quarter.y);
+    const bool whole = circular && same(curve.start, 0.0) && same(curve.end, kFullTurn);
+    const uint32_t count = whole ? kCircleWords : circular ? kArcWords : kCurveWords;
+    pool.insert(pool.end(), {curve.centre.x, curve.centre.y, curve.major.x, curve.major.y});
+    if (!circular)
+        pool.insert(pool.end(), {curve.minor.x, curve.minor.y});
+    if (!whole)
+        pool.insert(pool.end(), {curve.start, curve.end});
+    return count;
+}

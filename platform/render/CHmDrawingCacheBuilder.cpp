@@ -735,8 +735,8 @@ bool CHmDrawingCache::Builder::AddCurve(const OdGePoint3d& centre, const OdGeVec
     if (!(area > 1e-12 * curve.major.length() * curve.minor.length()) || !std::isfinite(area))
         return false;
     CHmPrimitiveTests::AddCurveBounds(curve, bounds);
-    AddPrimitive(kCurve, uint32_t(m_curves.size()), 0, colour, layer, linetype);
-    m_curves.push_back(curve);
+    const uint32_t first = uint32_t(m_curves.size());
+    AddPrimitive(kCurve, first, PackCurve(curve, m_curves), colour, layer, linetype);
     return true;
 }
 

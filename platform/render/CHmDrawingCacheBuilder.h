@@ -52,7 +52,7 @@ public:
         CHmLargeVector<PackedPrimitive> primitives;
         CHmLargeVector<OdGePoint2d> points;
         CHmLargeVector<TextRecord> texts;
-        CHmLargeVector<Curve> curves;
+        CHmLargeVector<double> curves;
     };
 
     // Into the cache's pools; layers and line types are added as met.
@@ -184,5 +184,5 @@ private:
     uint32_t StyleIndex(const Style& style);
     CHmLargeVector<OdGePoint2d>& m_points;
     CHmLargeVector<TextRecord>& m_texts;
-    CHmLargeVector<Curve>& m_curves;
+    CHmLargeVector<double>& m_curves;
 };

@@ -31,6 +31,9 @@ namespace {
 // Points set aside per entity: a line takes two, a closed polyline one per
 // vertex; circles and arcs take none.
 constexpr size_t kPointsReserved = 4;
+// Curve words set aside per entity: a circle takes four, other curves six or
+// eight.
+constexpr size_t kCurveReserved = 4;
 // More threads than this gain nothing on the joins.
 constexpr unsigned kMostThreads = 16;
 // Looking up the items of changed entities is a memory miss or two each:
@@ -152,7 +155,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         }
         m_primitives.reserve(count);
         m_points.reserve(count * kPointsReserved);
-        m_curves.reserve(count / 2);
+        m_curves.reserve(count * kCurveReserved);
         m_texts.reserve(texts);
         Builder builder(*this, &layers, &linetypes);
         builder.SetReadingLentGroups(true);
@@ -190,7 +193,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
     // whole block: fresh memory is costly, and its share needs no copy.
     m_primitives.reserve(count);
     m_points.reserve(count * kPointsReserved);
-    m_curves.reserve(count / 2);
+    m_curves.reserve(count * kCurveReserved);
     m_texts.reserve(count / 4);
     const auto swapFirstPools = [this, &parts] {
         parts[0].pools.primitives.swap(m_primitives);
@@ -361,7 +364,7 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
     Builder::Pools& pools = part.pools;
     pools.primitives.reserve(count);
     pools.points.reserve(count * kPointsReserved);
-    pools.curves.reserve(count / 2);
+    pools.curves.reserve(count * kCurveReserved);
     for (size_t i = 0; i < count; ++i) {
         const OdDbStub* stub = entities[part.begin + i];
         if (stub && stub->objectClass() == OdDbText::desc())
@@ -847,7 +850,7 @@ void CHmDrawingCache::Compact()
                 if (primitive.kind == kText)
                     ++sizes[kTexts];
                 else if (primitive.kind == kCurve)
-                    ++sizes[kCurves];
+                    sizes[kCurves] += primitive.count;
                 else
                     sizes[kPoints] += primitive.count;
             }
@@ -870,7 +873,8 @@ void CHmDrawingCache::Compact()
                     PackedPrimitive& primitive = m_primitives[item.firstPrimitive + i];
                     if (!holds(primitive))
                         continue;
-                    const uint32_t taken = primitive.kind == kText || primitive.kind == kCurve ? 1 : primitive.count;
+                    // A curve counts its words.
+                    const uint32_t taken = primitive.kind == kText ? 1 : primitive.count;
                     std::move(pool.begin() + primitive.first, pool.begin() + primitive.first + taken,
                               laid.begin() + std::ptrdiff_t(out));
                     primitive.first = uint32_t(out);

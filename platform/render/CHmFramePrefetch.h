@@ -47,7 +47,7 @@ public:
                 const CHmDrawingCache::Primitive& primitive = m_cache.PrimitiveAt(item.firstPrimitive);
                 switch (primitive.kind) {
                 case CHmDrawingCache::kCurve:
-                    Fetch(&m_cache.CurveOf(primitive));
+                    Fetch(m_cache.CurveAddress(primitive));
                     break;
                 case CHmDrawingCache::kText:
                     break;
