@@ -881,7 +881,6 @@ size_t CHmDrawingCache::StyleTable::Hash::operator()(const Style& style) const
 
 uint32_t CHmDrawingCache::StyleTable::Index(const Style& style)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
     const auto known = m_indexOf.find(style);
     if (known != m_indexOf.end())
         return known->second;
@@ -897,7 +896,6 @@ uint32_t CHmDrawingCache::StyleTable::Index(const Style& style)
 
 void CHmDrawingCache::StyleTable::Clear()
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
     m_styles = std::vector<Style>();
     m_indexOf = std::unordered_map<Style, uint32_t, Hash>();
 }

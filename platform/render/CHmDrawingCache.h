@@ -54,7 +54,6 @@
 #include <map>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -270,9 +269,9 @@ private:
     };
     static_assert(sizeof(PackedPrimitive) == 12, "a primitive takes three words");
 
-    // The styles of the primitives, each once. Styles are added from any
-    // thread (the threads of a fill); they are read once the threads that
-    // add them are done.
+    // The styles of the primitives, each once. One thread at a time adds
+    // to it: the runs of a fill on other threads keep styles of their own
+    // until their pools are joined.
     class StyleTable
     {
     public:
@@ -291,7 +290,6 @@ private:
         size_t MemoryBytes() const;
 
     private:
-        std::mutex m_mutex;
         std::vector<Style> m_styles;
         std::unordered_map<Style, uint32_t, Hash> m_indexOf;
     };
@@ -515,6 +513,9 @@ private:
     void FillRunInto(FillPart& part, const std::vector<OdDbStub*>& entities, const NameTable& layers,
                      const NameTable& linetypes) const;
     void AddItem(const Item& item);
+    // The cache's numbers of the styles the runs kept of their own, by run
+    // (empty for a run that used the cache's); on the calling thread.
+    std::vector<std::vector<uint32_t>> CacheStyles(std::vector<FillPart>& parts);
     // Every layer and line type of the drawing, in table order, so that the
     // threads of a fill only look them up.
     void ReadTables();
@@ -606,7 +607,7 @@ private:
     // mutable: the deferred re-flattening of references runs on first use.
     mutable ItemTable m_items;
     mutable CHmLargeVector<PackedPrimitive> m_primitives;
-    // mutable: the threads of a fill add to it through a const cache.
+    // mutable: a fill's first run adds to it through a const cache.
     mutable StyleTable m_styles;
     mutable CHmLargeVector<OdGePoint2d> m_points;
     mutable CHmLargeVector<TextRecord> m_texts;

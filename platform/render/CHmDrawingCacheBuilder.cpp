@@ -200,7 +200,8 @@ CHmDrawingCache::Builder::Builder(CHmDrawingCache& cache, const NameTable* layer
 CHmDrawingCache::Builder::Builder(const CHmDrawingCache& cache, const NameTable& layers, const NameTable& linetypes,
                                   Pools& pools)
     : m_cache(cache), m_writable(nullptr), m_copyTexts(true), m_layerNames(&layers), m_linetypeNames(&linetypes),
-      m_primitives(pools.primitives), m_points(pools.points), m_texts(pools.texts), m_curves(pools.curves)
+      m_primitives(pools.primitives), m_points(pools.points), m_texts(pools.texts), m_curves(pools.curves),
+      m_ownStyles(pools.ownStyles ? &pools.styles : nullptr)
 {
 }
 
@@ -530,9 +531,17 @@ uint32_t CHmDrawingCache::Builder::StyleIndex(const Style& style)
     if (m_lastStyleIndex != UINT32_MAX && style == m_lastStyle)
         return m_lastStyleIndex;
     const auto known = m_styleOf.find(style);
-    const uint32_t index = known != m_styleOf.end() ? known->second : m_cache.m_styles.Index(style);
-    if (known == m_styleOf.end())
+    uint32_t index = 0;
+    if (known != m_styleOf.end()) {
+        index = known->second;
+    } else if (m_ownStyles) {
+        index = uint32_t(m_ownStyles->size());
+        m_ownStyles->push_back(style);
         m_styleOf.emplace(style, index);
+    } else {
+        index = m_cache.m_styles.Index(style);
+        m_styleOf.emplace(style, index);
+    }
     m_lastStyle = style;
     m_lastStyleIndex = index;
     return index;

@@ -53,6 +53,12 @@ public:
         CHmLargeVector<OdGePoint2d> points;
         CHmLargeVector<TextRecord> texts;
         CHmLargeVector<double> curves;
+        // Set: the primitives name styles of their own, kept here (a run on
+        // a thread beside others), made the cache's when the pools are put
+        // into the cache's. Otherwise the builder adds to the cache's table,
+        // which one thread alone may do at a time.
+        bool ownStyles = false;
+        std::vector<Style> styles;
     };
 
     // Into the cache's pools; layers and line types are added as met.
@@ -179,6 +185,8 @@ private:
     // The styles this builder used, and the last: most primitives in a row
     // share theirs, and the cache's table is shared by the threads.
     std::unordered_map<Style, uint32_t, StyleTable::Hash> m_styleOf;
+    // The run's own styles (Pools::ownStyles); null: the cache's.
+    std::vector<Style>* m_ownStyles = nullptr;
     Style m_lastStyle;
     uint32_t m_lastStyleIndex = UINT32_MAX;
     uint32_t StyleIndex(const Style& style);

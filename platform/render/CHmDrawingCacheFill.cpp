@@ -110,6 +110,19 @@ struct CHmDrawingCache::FillPart
     Builder::Pools pools;
 };
 
+std::vector<std::vector<uint32_t>> CHmDrawingCache::CacheStyles(std::vector<FillPart>& parts)
+{
+    std::vector<std::vector<uint32_t>> styleOf(parts.size());
+    for (size_t t = 0; t < parts.size(); ++t) {
+        std::vector<Style>& own = parts[t].pools.styles;
+        styleOf[t].reserve(own.size());
+        for (const Style& style : own)
+            styleOf[t].push_back(m_styles.Index(style));
+        own = std::vector<Style>();
+    }
+    return styleOf;
+}
+
 void CHmDrawingCache::SetFillThreads(unsigned threads, size_t minimumPerThread)
 {
     g_fillThreads = threads;
@@ -202,8 +215,13 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         parts[0].pools.curves.swap(m_curves);
     };
     swapFirstPools();
+    // The first run adds its styles to the cache's table, the others keep
+    // theirs until their primitives are joined.
+    for (unsigned t = 1; t < threads; ++t)
+        parts[t].pools.ownStyles = true;
     OnThreads(threads, [&](unsigned t) { FillRun(parts[t], entities, layers, linetypes); });
     swapFirstPools();
+    const std::vector<std::vector<uint32_t>> styleOf = CacheStyles(parts);
 
     // The runs' items and pools go into the cache's one after another, each
     // put in place by a thread of its own; what the runs left to this thread
@@ -295,6 +313,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
              const uint32_t curveShift = uint32_t(firstCurve[t]);
              for (size_t i = from; i < to; ++i) {
                  PackedPrimitive primitive = own[i];
+                 primitive.style = styleOf[t][primitive.style];
                  primitive.first += primitive.kind == kText    ? textShift
                                     : primitive.kind == kCurve ? curveShift
                                                                : pointShift;
@@ -535,7 +554,10 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
         parts[t].begin = entities.size() * t / threads;
         parts[t].end = entities.size() * (t + 1) / threads;
     }
+    for (FillPart& part : parts)
+        part.pools.ownStyles = true;
     OnThreads(threads, [&](unsigned t) { FillRunInto(parts[t], entities, layers, linetypes); });
+    const std::vector<std::vector<uint32_t>> styleOf = CacheStyles(parts);
 
     // Each run's pools go after the cache's, side by side, and its items
     // take the places of the old ones: the pools grow once, and every run
@@ -574,6 +596,7 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
         PackedPrimitive* primitive = m_primitives.data() + first[t][kPrimitives];
         for (PackedPrimitive made : pools.primitives) {
             made.first += made.kind == kText ? textShift : made.kind == kCurve ? curveShift : pointShift;
+            made.style = styleOf[t][made.style];
             if (made.mask)
                 ++out.masks;
             *primitive++ = made;
