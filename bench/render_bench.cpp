@@ -247,6 +247,11 @@ int main(int argc, char** argv)
     const size_t entities = std::max<size_t>(1, cache->ItemCount());
     std::printf("display cache: %.1f bytes per entity (%zu entities)\n",
                 double(cache->MemoryBytes()) / double(entities), cache->ItemCount());
+    std::printf("display cache by part:");
+    for (const CHmDrawingCache::MemoryPart& part : cache->MemoryParts())
+        std::printf(" %s %.1f MB (%.1f B/entity);", part.name, megabytes(static_cast<long long>(part.bytes)),
+                    double(part.bytes) / double(entities));
+    std::printf("\n");
 
     // The path: zoom in by steps about points of the drawing, pan around at
     // each depth, zoom back out.

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
 #include <cmath>
 #include <system_error>
 
@@ -393,6 +394,7 @@ void CHmDrawingCache::Rebuild()
     ReadSpecialIds();
     m_items.clear();
     m_primitives.clear();
+    m_styles.Clear();
     m_points.clear();
     m_texts.clear();
     m_curves.clear();
@@ -869,13 +871,64 @@ bool CHmDrawingCache::Look(const Primitive& primitive, QRgb foreground, QRgb& co
     return true;
 }
 
+size_t CHmDrawingCache::StyleTable::Hash::operator()(const Style& style) const
+{
+    uint64_t key = (uint64_t(style.colour) << 32) | (uint64_t(style.layer) << 16) | style.linetype;
+    key ^= (uint64_t(style.weight) << 8 | style.opacity) * 0x9E3779B97F4A7C15ull;
+    key ^= key >> 29;
+    return size_t(key * 0xBF58476D1CE4E5B9ull);
+}
+
+uint32_t CHmDrawingCache::StyleTable::Index(const Style& style)
+{
+    const auto known = m_indexOf.find(style);
+    if (known != m_indexOf.end())
+        return known->second;
+    // As many styles as primitives at most: a block with more than this
+    // many would hold more primitives than the pools can count.
+    if (m_styles.size() >= kMost)
+        throw std::length_error("too many primitive styles");
+    const uint32_t index = uint32_t(m_styles.size());
+    m_styles.push_back(style);
+    m_indexOf.emplace(style, index);
+    return index;
+}
+
+void CHmDrawingCache::StyleTable::Clear()
+{
+    m_styles = std::vector<Style>();
+    m_indexOf = std::unordered_map<Style, uint32_t, Hash>();
+}
+
+size_t CHmDrawingCache::StyleTable::MemoryBytes() const
+{
+    // The look-up table's nodes: a style, its number and a link each.
+    return m_styles.capacity() * sizeof(Style) + m_indexOf.size() * (sizeof(Style) + 2 * sizeof(void*))
+        + m_indexOf.bucket_count() * sizeof(void*);
+}
+
 size_t CHmDrawingCache::MemoryBytes() const
 {
+    size_t bytes = 0;
+    for (const MemoryPart& part : MemoryParts())
+        bytes += part.bytes;
+    return bytes;
+}
+
+std::vector<CHmDrawingCache::MemoryPart> CHmDrawingCache::MemoryParts() const
+{
     Refresh();
-    size_t bytes = m_items.MemoryBytes() + m_primitives.size() * sizeof(Primitive)
-        + m_points.size() * sizeof(OdGePoint2d) + m_texts.size() * sizeof(TextRecord) + m_curves.size() * sizeof(Curve);
+    size_t texts = m_texts.size() * sizeof(TextRecord);
     for (const TextRecord& text : m_texts)
-        bytes += text.HeapBytes();
-    bytes += m_itemOf.MemoryBytes();
-    return bytes + m_index->MemoryBytes();
+        texts += text.HeapBytes();
+    const size_t placeOrder = m_cellStart.capacity() * sizeof(uint32_t) + m_displaced.capacity() / 8
+        + m_displacedItems.capacity() * sizeof(uint32_t);
+    return {{"items", m_items.MemoryBytes()},
+            {"primitives", m_primitives.size() * sizeof(PackedPrimitive) + m_styles.MemoryBytes()},
+            {"points", m_points.size() * sizeof(OdGePoint2d)},
+            {"texts", texts},
+            {"curves", m_curves.size() * sizeof(double)},
+            {"item index", m_itemOf.MemoryBytes()},
+            {"spatial index", m_index->MemoryBytes()},
+            {"place order", placeOrder}};
 }

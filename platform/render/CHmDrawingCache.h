@@ -49,6 +49,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <future>
@@ -95,7 +96,7 @@ public:
     // first and count index the point pool (a point: one; a polyline: its
     // vertices; a fill: the polygon whose inside, by the even-odd rule, is
     // filled); a text line indexes the text pool with first, a curve the
-    // curve pool.
+    // curve pool (count: how many numbers it keeps there).
     struct Primitive
     {
         uint32_t first = 0;
@@ -115,6 +116,23 @@ public:
         uint8_t opacity = 0;
     };
     static constexpr uint8_t kWeightByLayer = 255;
+
+    // How a primitive is drawn, apart from its kind and place: primitives
+    // drawn alike share one, which the cache keeps once.
+    struct Style
+    {
+        OdUInt32 colour = 0;
+        uint16_t layer = 0;
+        uint16_t linetype = 0;
+        uint8_t weight = 0;
+        uint8_t opacity = 0;
+
+        bool operator==(const Style& other) const
+        {
+            return colour == other.colour && layer == other.layer && linetype == other.linetype
+                && weight == other.weight && opacity == other.opacity;
+        }
+    };
 
     // A line of text as its entity places it. Its characters' outline (in
     // text heights, see CHmTextShape) stands on origin along xAxis and up
@@ -172,6 +190,37 @@ public:
         }
     };
 
+    // A curve as the cache keeps it: its numbers one after another in the
+    // curve pool, as many as its primitive counts. Most curves are circles
+    // and circular arcs, whose minor axis is the major turned a quarter
+    // left, and a circle runs from 0 to a full turn: those keep only what
+    // they cannot do without. Each form is taken only where it gives back
+    // the very numbers the curve was made of.
+    static constexpr uint32_t kCircleWords = 4;  // centre, major
+    static constexpr uint32_t kArcWords = 6;     // centre, major, start, end
+    static constexpr uint32_t kCurveWords = 8;   // centre, major, minor, start, end
+    static constexpr double kFullTurn = 2.0 * M_PI;
+    static OdGeVector2d QuarterLeft(const OdGeVector2d& v) { return OdGeVector2d(0.0 - v.y, v.x); }
+    static Curve UnpackCurve(const double* words, uint32_t count)
+    {
+        Curve curve;
+        curve.centre = OdGePoint2d(words[0], words[1]);
+        curve.major = OdGeVector2d(words[2], words[3]);
+        if (count == kCurveWords) {
+            curve.minor = OdGeVector2d(words[4], words[5]);
+            curve.start = words[6];
+            curve.end = words[7];
+            return curve;
+        }
+        curve.minor = QuarterLeft(curve.major);
+        curve.start = count == kArcWords ? words[4] : 0.0;
+        curve.end = count == kArcWords ? words[5] : kFullTurn;
+        return curve;
+    }
+    // Appends the curve's words; gives their count.
+    template <class Pool>
+    static uint32_t PackCurve(const Curve& curve, Pool& pool);
+
     struct Item
     {
         OdDbObjectId id;
@@ -206,6 +255,45 @@ public:
     };
 
 private:
+    // A primitive as the cache keeps it (Primitive without its style, which
+    // it names): a third of a million-entity cache is primitives.
+    struct PackedPrimitive
+    {
+        uint32_t first = 0;
+        uint32_t count = 0;
+        uint32_t kind : 4;
+        uint32_t mask : 1;
+        uint32_t style : 27;
+
+        PackedPrimitive() : kind(kPolyline), mask(0), style(0) {}
+    };
+    static_assert(sizeof(PackedPrimitive) == 12, "a primitive takes three words");
+
+    // The styles of the primitives, each once. One thread at a time adds
+    // to it: the runs of a fill on other threads keep styles of their own
+    // until their pools are joined.
+    class StyleTable
+    {
+    public:
+        static constexpr uint32_t kMost = 1u << 27;
+
+        struct Hash
+        {
+            size_t operator()(const Style& style) const;
+        };
+
+        const Style& At(uint32_t index) const { return m_styles[index]; }
+        // The style's number, given when it is first seen.
+        uint32_t Index(const Style& style);
+        // Only while no primitive names a style.
+        void Clear();
+        size_t MemoryBytes() const;
+
+    private:
+        std::vector<Style> m_styles;
+        std::unordered_map<Style, uint32_t, Hash> m_indexOf;
+    };
+
     // A line of text as the cache keeps it: its characters inline when they
     // are few, and its box as the numbers it was made from rather than its
     // four corners. Text() makes the TextLine from it.
@@ -303,12 +391,31 @@ public:
     const Item& ItemInSlot(uint32_t slot) const { return m_items.InSlot(slot); }
     // -1 when the entity has no item.
     int64_t IndexOf(const OdDbObjectId& id) const;
-    const Primitive& PrimitiveAt(uint32_t index) const { return m_primitives[index]; }
+    Primitive PrimitiveAt(uint32_t index) const
+    {
+        const PackedPrimitive& packed = m_primitives[index];
+        const Style& style = m_styles.At(packed.style);
+        Primitive primitive;
+        primitive.first = packed.first;
+        primitive.count = packed.count;
+        primitive.colour = style.colour;
+        primitive.layer = style.layer;
+        primitive.linetype = style.linetype;
+        primitive.kind = PrimitiveKind(packed.kind);
+        primitive.mask = packed.mask;
+        primitive.weight = style.weight;
+        primitive.opacity = style.opacity;
+        return primitive;
+    }
+    // Where the primitive lies in memory, to read it ahead.
+    const void* PrimitiveAddress(uint32_t index) const { return &m_primitives[index]; }
     const OdGePoint2d* Points(const Primitive& primitive) const { return m_points.data() + primitive.first; }
     // The text line as its entity places it (made from what the cache keeps
     // of it, which is less).
     TextLine Text(const Primitive& primitive) const;
-    const Curve& CurveOf(const Primitive& primitive) const { return m_curves[primitive.first]; }
+    Curve CurveOf(const Primitive& primitive) const { return UnpackCurve(m_curves.data() + primitive.first, primitive.count); }
+    // Where the curve lies in memory, to read it ahead.
+    const void* CurveAddress(const Primitive& primitive) const { return m_curves.data() + primitive.first; }
     const Layer& LayerAt(uint16_t index) const { return m_layers[index]; }
     size_t LayerCount() const;
     const Linetype& LinetypeAt(uint16_t index) const { return m_linetypes[index]; }
@@ -338,6 +445,14 @@ public:
     // what its pools hold, not the room they have set aside, which is
     // address space the cache never wrote to.
     size_t MemoryBytes() const;
+    // The same by part (items, primitives, points, texts, curves, the
+    // item index, the spatial index, the place order), for the benchmarks.
+    struct MemoryPart
+    {
+        const char* name;
+        size_t bytes;
+    };
+    std::vector<MemoryPart> MemoryParts() const;
 
     // The item of the last live entity added (for "Last"); -1 when none.
     int64_t LastItem() const;
@@ -398,6 +513,9 @@ private:
     void FillRunInto(FillPart& part, const std::vector<OdDbStub*>& entities, const NameTable& layers,
                      const NameTable& linetypes) const;
     void AddItem(const Item& item);
+    // The cache's numbers of the styles the runs kept of their own, by run
+    // (empty for a run that used the cache's); on the calling thread.
+    std::vector<std::vector<uint32_t>> CacheStyles(std::vector<FillPart>& parts);
     // Every layer and line type of the drawing, in table order, so that the
     // threads of a fill only look them up.
     void ReadTables();
@@ -470,7 +588,7 @@ private:
         void clear()
         {
             m_slots.clear();
-            m_slotOf = std::vector<uint32_t>();
+            m_slotOf = CHmLargeVector<uint32_t>();
         }
         // Slot order, for walks whose order does not matter.
         auto begin() { return m_slots.begin(); }
@@ -478,20 +596,22 @@ private:
         auto begin() const { return m_slots.begin(); }
         auto end() const { return m_slots.end(); }
         // Puts the item of slot order[slot] into each slot.
-        void Arrange(const std::vector<uint32_t>& order);
+        void Arrange(const CHmLargeVector<uint32_t>& order);
         size_t MemoryBytes() const { return m_slots.size() * sizeof(Item) + m_slotOf.capacity() * sizeof(uint32_t); }
 
     private:
         CHmLargeVector<Item> m_slots;
-        std::vector<uint32_t> m_slotOf;
+        CHmLargeVector<uint32_t> m_slotOf;
     };
 
     // mutable: the deferred re-flattening of references runs on first use.
     mutable ItemTable m_items;
-    mutable CHmLargeVector<Primitive> m_primitives;
+    mutable CHmLargeVector<PackedPrimitive> m_primitives;
+    // mutable: a fill's first run adds to it through a const cache.
+    mutable StyleTable m_styles;
     mutable CHmLargeVector<OdGePoint2d> m_points;
     mutable CHmLargeVector<TextRecord> m_texts;
-    mutable CHmLargeVector<Curve> m_curves;
+    mutable CHmLargeVector<double> m_curves;
     CHmStubIndex m_itemOf;
     std::vector<Layer> m_layers;
     std::unordered_map<OdDbStub*, uint16_t> m_layerOf;
@@ -561,3 +681,20 @@ private:
     // would otherwise pay one by one while it runs.
     std::vector<OdDbObjectId> m_changedEntities;
 };
+
+template <class Pool>
+uint32_t CHmDrawingCache::PackCurve(const Curve& curve, Pool& pool)
+{
+    // Bit for bit, so that a zero's sign too comes back as it was.
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; };
+    const OdGeVector2d quarter = QuarterLeft(curve.major);
+    const bool circular = same(curve.minor.x, quarter.x) && same(curve.minor.y, quarter.y);
+    const bool whole = circular && same(curve.start, 0.0) && same(curve.end, kFullTurn);
+    const uint32_t count = whole ? kCircleWords : circular ? kArcWords : kCurveWords;
+    pool.insert(pool.end(), {curve.centre.x, curve.centre.y, curve.major.x, curve.major.y});
+    if (!circular)
+        pool.insert(pool.end(), {curve.minor.x, curve.minor.y});
+    if (!whole)
+        pool.insert(pool.end(), {curve.start, curve.end});
+    return count;
+}

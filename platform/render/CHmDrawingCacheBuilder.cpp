@@ -200,7 +200,8 @@ CHmDrawingCache::Builder::Builder(CHmDrawingCache& cache, const NameTable* layer
 CHmDrawingCache::Builder::Builder(const CHmDrawingCache& cache, const NameTable& layers, const NameTable& linetypes,
                                   Pools& pools)
     : m_cache(cache), m_writable(nullptr), m_copyTexts(true), m_layerNames(&layers), m_linetypeNames(&linetypes),
-      m_primitives(pools.primitives), m_points(pools.points), m_texts(pools.texts), m_curves(pools.curves)
+      m_primitives(pools.primitives), m_points(pools.points), m_texts(pools.texts), m_curves(pools.curves),
+      m_ownStyles(pools.ownStyles ? &pools.styles : nullptr)
 {
 }
 
@@ -511,16 +512,39 @@ void CHmDrawingCache::Builder::AddMask(uint32_t first, uint32_t count, uint32_t 
 void CHmDrawingCache::Builder::AddPrimitive(PrimitiveKind kind, uint32_t first, uint32_t count, uint32_t colour,
                                             uint16_t layer, uint16_t linetype)
 {
-    Primitive primitive;
+    Style style;
+    style.colour = colour;
+    style.layer = layer;
+    style.linetype = linetype;
+    style.weight = m_weight;
+    style.opacity = m_opacity;
+    PackedPrimitive primitive;
     primitive.kind = kind;
     primitive.first = first;
     primitive.count = count;
-    primitive.colour = colour;
-    primitive.layer = layer;
-    primitive.linetype = linetype;
-    primitive.weight = m_weight;
-    primitive.opacity = m_opacity;
+    primitive.style = StyleIndex(style);
     m_primitives.push_back(primitive);
+}
+
+uint32_t CHmDrawingCache::Builder::StyleIndex(const Style& style)
+{
+    if (m_lastStyleIndex != UINT32_MAX && style == m_lastStyle)
+        return m_lastStyleIndex;
+    const auto known = m_styleOf.find(style);
+    uint32_t index = 0;
+    if (known != m_styleOf.end()) {
+        index = known->second;
+    } else if (m_ownStyles) {
+        index = uint32_t(m_ownStyles->size());
+        m_ownStyles->push_back(style);
+        m_styleOf.emplace(style, index);
+    } else {
+        index = m_cache.m_styles.Index(style);
+        m_styleOf.emplace(style, index);
+    }
+    m_lastStyle = style;
+    m_lastStyleIndex = index;
+    return index;
 }
 
 void CHmDrawingCache::Builder::AddCurves(const OdDbEntity& entity, const Context& context, uint32_t colour,
@@ -720,8 +744,8 @@ bool CHmDrawingCache::Builder::AddCurve(const OdGePoint3d& centre, const OdGeVec
     if (!(area > 1e-12 * curve.major.length() * curve.minor.length()) || !std::isfinite(area))
         return false;
     CHmPrimitiveTests::AddCurveBounds(curve, bounds);
-    AddPrimitive(kCurve, uint32_t(m_curves.size()), 0, colour, layer, linetype);
-    m_curves.push_back(curve);
+    const uint32_t first = uint32_t(m_curves.size());
+    AddPrimitive(kCurve, first, PackCurve(curve, m_curves), colour, layer, linetype);
     return true;
 }
 
@@ -883,13 +907,15 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     record.yAxis = line.yAxis;
     record.horizontal = horizontal;
     record.vertical = vertical;
-    Primitive primitive;
+    Style style;
+    style.colour = colour;
+    style.layer = layer;
+    style.opacity = m_opacity;
+    PackedPrimitive primitive;
     primitive.kind = kText;
     primitive.first = uint32_t(m_texts.size());
     primitive.count = 0;
-    primitive.colour = colour;
-    primitive.layer = layer;
-    primitive.opacity = m_opacity;
+    primitive.style = StyleIndex(style);
     m_texts.push_back(std::move(record));
     m_primitives.push_back(primitive);
 }

@@ -49,10 +49,16 @@ public:
 
     struct Pools
     {
-        CHmLargeVector<Primitive> primitives;
+        CHmLargeVector<PackedPrimitive> primitives;
         CHmLargeVector<OdGePoint2d> points;
         CHmLargeVector<TextRecord> texts;
-        CHmLargeVector<Curve> curves;
+        CHmLargeVector<double> curves;
+        // Set: the primitives name styles of their own, kept here (a run on
+        // a thread beside others), made the cache's when the pools are put
+        // into the cache's. Otherwise the builder adds to the cache's table,
+        // which one thread alone may do at a time.
+        bool ownStyles = false;
+        std::vector<Style> styles;
     };
 
     // Into the cache's pools; layers and line types are added as met.
@@ -175,8 +181,16 @@ private:
     QHash<QString, OdDbStub*> m_linetypeSeen;
     LastName m_lastLayer;
     LastName m_lastLinetype;
-    CHmLargeVector<Primitive>& m_primitives;
+    CHmLargeVector<PackedPrimitive>& m_primitives;
+    // The styles this builder used, and the last: most primitives in a row
+    // share theirs, and the cache's table is shared by the threads.
+    std::unordered_map<Style, uint32_t, StyleTable::Hash> m_styleOf;
+    // The run's own styles (Pools::ownStyles); null: the cache's.
+    std::vector<Style>* m_ownStyles = nullptr;
+    Style m_lastStyle;
+    uint32_t m_lastStyleIndex = UINT32_MAX;
+    uint32_t StyleIndex(const Style& style);
     CHmLargeVector<OdGePoint2d>& m_points;
     CHmLargeVector<TextRecord>& m_texts;
-    CHmLargeVector<Curve>& m_curves;
+    CHmLargeVector<double>& m_curves;
 };

@@ -31,6 +31,9 @@ namespace {
 // Points set aside per entity: a line takes two, a closed polyline one per
 // vertex; circles and arcs take none.
 constexpr size_t kPointsReserved = 4;
+// Curve words set aside per entity: a circle takes four, other curves six or
+// eight.
+constexpr size_t kCurveReserved = 4;
 // More threads than this gain nothing on the joins.
 constexpr unsigned kMostThreads = 16;
 // Looking up the items of changed entities is a memory miss or two each:
@@ -120,6 +123,19 @@ struct CHmDrawingCache::FillPart
     Builder::Pools pools;
 };
 
+std::vector<std::vector<uint32_t>> CHmDrawingCache::CacheStyles(std::vector<FillPart>& parts)
+{
+    std::vector<std::vector<uint32_t>> styleOf(parts.size());
+    for (size_t t = 0; t < parts.size(); ++t) {
+        std::vector<Style>& own = parts[t].pools.styles;
+        styleOf[t].reserve(own.size());
+        for (const Style& style : own)
+            styleOf[t].push_back(m_styles.Index(style));
+        own = std::vector<Style>();
+    }
+    return styleOf;
+}
+
 void CHmDrawingCache::SetFillThreads(unsigned threads, size_t minimumPerThread)
 {
     g_fillThreads = threads;
@@ -165,7 +181,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         }
         m_primitives.reserve(count);
         m_points.reserve(count * kPointsReserved);
-        m_curves.reserve(count / 2);
+        m_curves.reserve(count * kCurveReserved);
         m_texts.reserve(texts);
         Builder builder(*this, &layers, &linetypes);
         builder.SetReadingLentGroups(true);
@@ -209,7 +225,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
     // whole block: fresh memory is costly, and its share needs no copy.
     m_primitives.reserve(count);
     m_points.reserve(count * kPointsReserved);
-    m_curves.reserve(count / 2);
+    m_curves.reserve(count * kCurveReserved);
     m_texts.reserve(count / 4);
     const auto swapFirstPools = [this, &parts] {
         parts[0].pools.primitives.swap(m_primitives);
@@ -218,8 +234,13 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         parts[0].pools.curves.swap(m_curves);
     };
     swapFirstPools();
+    // The first run adds its styles to the cache's table, the others keep
+    // theirs until their primitives are joined.
+    for (unsigned t = 1; t < threads; ++t)
+        parts[t].pools.ownStyles = true;
     OnThreads(threads, [&](unsigned t) { FillRun(parts[t], entities, layers, linetypes); });
     swapFirstPools();
+    const std::vector<std::vector<uint32_t>> styleOf = CacheStyles(parts);
 
     // The runs' items and pools go into the cache's one after another, each
     // put in place by a thread of its own; what the runs left to this thread
@@ -305,12 +326,13 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         std::move(own.begin() + std::ptrdiff_t(from), own.begin() + std::ptrdiff_t(to), out);
     };
     join(&Builder::Pools::primitives, m_primitives, firstPrimitive, primitives,
-         [&](const CHmLargeVector<Primitive>& own, size_t from, size_t to, auto out, unsigned t) {
+         [&](const CHmLargeVector<PackedPrimitive>& own, size_t from, size_t to, auto out, unsigned t) {
              const uint32_t pointShift = uint32_t(firstPoint[t]);
              const uint32_t textShift = uint32_t(firstText[t]);
              const uint32_t curveShift = uint32_t(firstCurve[t]);
              for (size_t i = from; i < to; ++i) {
-                 Primitive primitive = own[i];
+                 PackedPrimitive primitive = own[i];
+                 primitive.style = styleOf[t][primitive.style];
                  primitive.first += primitive.kind == kText    ? textShift
                                     : primitive.kind == kCurve ? curveShift
                                                                : pointShift;
@@ -380,7 +402,7 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
     Builder::Pools& pools = part.pools;
     pools.primitives.reserve(count);
     pools.points.reserve(count * kPointsReserved);
-    pools.curves.reserve(count / 2);
+    pools.curves.reserve(count * kCurveReserved);
     for (size_t i = 0; i < count; ++i) {
         const OdDbStub* stub = entities[part.begin + i];
         if (stub && stub->objectClass() == OdDbText::desc())
@@ -562,7 +584,10 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
         parts[t].begin = entities.size() * t / threads;
         parts[t].end = entities.size() * (t + 1) / threads;
     }
+    for (FillPart& part : parts)
+        part.pools.ownStyles = true;
     OnThreads(threads, [&](unsigned t) { FillRunInto(parts[t], entities, layers, linetypes); });
+    const std::vector<std::vector<uint32_t>> styleOf = CacheStyles(parts);
 
     // Each run's pools go after the cache's, side by side, and its items
     // take the places of the old ones: the pools grow once, and every run
@@ -598,9 +623,10 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
         const uint32_t pointShift = uint32_t(first[t][kPoints]);
         const uint32_t textShift = uint32_t(first[t][kTexts]);
         const uint32_t curveShift = uint32_t(first[t][kCurves]);
-        Primitive* primitive = m_primitives.data() + first[t][kPrimitives];
-        for (Primitive made : pools.primitives) {
+        PackedPrimitive* primitive = m_primitives.data() + first[t][kPrimitives];
+        for (PackedPrimitive made : pools.primitives) {
             made.first += made.kind == kText ? textShift : made.kind == kCurve ? curveShift : pointShift;
+            made.style = styleOf[t][made.style];
             if (made.mask)
                 ++out.masks;
             *primitive++ = made;
@@ -667,7 +693,7 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
         Compact();
 }
 
-void CHmDrawingCache::ItemTable::Arrange(const std::vector<uint32_t>& order)
+void CHmDrawingCache::ItemTable::Arrange(const CHmLargeVector<uint32_t>& order)
 {
     // In place, a cycle of the order at a time: a second table of the items
     // would hold them all twice. Along a cycle each item read is a miss in
@@ -709,7 +735,7 @@ void CHmDrawingCache::ItemTable::Arrange(const std::vector<uint32_t>& order)
     }
     done = std::vector<bool>();
     // Each number learns its slot: no two threads write one place.
-    std::vector<uint32_t> slotOf(count);
+    CHmLargeVector<uint32_t> slotOf(count);
     const unsigned threads = PlaceThreads(count);
     OnThreads(threads, [&](unsigned t) {
         for (size_t slot = count * t / threads, end = count * (t + 1) / threads; slot < end; ++slot)
@@ -813,7 +839,9 @@ void CHmDrawingCache::Place()
     const size_t others = rows * rows;
     const size_t dead = others + 1;
     const size_t cells = others + 2;
-    std::vector<uint32_t> keys(count);
+    // Mapped pools, not the heap's: given back at once when dropped, before
+    // the compaction that follows needs its room.
+    CHmLargeVector<uint32_t> keys(count);
     std::vector<std::vector<uint32_t>> counted(threads);
     OnThreads(threads, [&](unsigned t) {
         std::vector<uint32_t>& inCell = counted[t];
@@ -849,7 +877,7 @@ void CHmDrawingCache::Place()
     m_cellStart.assign(starts.begin(), starts.begin() + std::ptrdiff_t(dead + 1));
     m_cellStart.push_back(uint32_t(count));
     starts = std::vector<uint32_t>();
-    std::vector<uint32_t> order(count);
+    CHmLargeVector<uint32_t> order(count);
     OnThreads(threads, [&](unsigned t) {
         std::vector<uint32_t>& next = counted[t];
         const auto [begin, end] = run(t);
@@ -857,7 +885,7 @@ void CHmDrawingCache::Place()
             order[next[keys[i]]++] = uint32_t(i);
         next = std::vector<uint32_t>();
     });
-    keys = std::vector<uint32_t>();
+    keys = CHmLargeVector<uint32_t>();
     m_items.Arrange(order);
     m_rows = rows;
     m_placeLowX = lowX;
@@ -895,11 +923,11 @@ void CHmDrawingCache::Compact()
             const Item& item = m_items.InSlot(slot);
             sizes[kPrimitives] += item.primitiveCount;
             for (uint32_t i = 0; i < item.primitiveCount; ++i) {
-                const Primitive& primitive = m_primitives[item.firstPrimitive + i];
+                const PackedPrimitive& primitive = m_primitives[item.firstPrimitive + i];
                 if (primitive.kind == kText)
                     ++sizes[kTexts];
                 else if (primitive.kind == kCurve)
-                    ++sizes[kCurves];
+                    sizes[kCurves] += primitive.count;
                 else
                     sizes[kPoints] += primitive.count;
             }
@@ -919,10 +947,11 @@ void CHmDrawingCache::Compact()
             for (size_t slot = begin; slot < end; ++slot) {
                 const Item& item = m_items.InSlot(slot);
                 for (uint32_t i = 0; i < item.primitiveCount; ++i) {
-                    Primitive& primitive = m_primitives[item.firstPrimitive + i];
+                    PackedPrimitive& primitive = m_primitives[item.firstPrimitive + i];
                     if (!holds(primitive))
                         continue;
-                    const uint32_t taken = primitive.kind == kText || primitive.kind == kCurve ? 1 : primitive.count;
+                    // A curve counts its words.
+                    const uint32_t taken = primitive.kind == kText ? 1 : primitive.count;
                     std::move(pool.begin() + primitive.first, pool.begin() + primitive.first + taken,
                               laid.begin() + std::ptrdiff_t(out));
                     primitive.first = uint32_t(out);
@@ -932,14 +961,14 @@ void CHmDrawingCache::Compact()
         });
         pool.swap(laid);
     };
-    lay(m_points, kPoints, [](const Primitive& p) { return p.kind != kText && p.kind != kCurve; });
-    lay(m_curves, kCurves, [](const Primitive& p) { return p.kind == kCurve; });
+    lay(m_points, kPoints, [](const PackedPrimitive& p) { return p.kind != kText && p.kind != kCurve; });
+    lay(m_curves, kCurves, [](const PackedPrimitive& p) { return p.kind == kCurve; });
     // Texts are read by the frames that draw them through QPainter, a few;
     // with none dead (a fresh fill) they stay where they are, which spares
     // the fill a second pool of them.
     if (m_deadPrimitives > 0)
-        lay(m_texts, kTexts, [](const Primitive& p) { return p.kind == kText; });
-    CHmLargeVector<Primitive> primitives;
+        lay(m_texts, kTexts, [](const PackedPrimitive& p) { return p.kind == kText; });
+    CHmLargeVector<PackedPrimitive> primitives;
     primitives.resize(first[threads][kPrimitives]);
     OnThreads(threads, [&](unsigned t) {
         size_t out = first[t][kPrimitives];

@@ -37,7 +37,7 @@ public:
         if (k + kPrimitiveDistance < m_items.size()) {
             const CHmDrawingCache::Item& item = Item(m_items[k + kPrimitiveDistance]);
             if (item.primitiveCount > 0)
-                Fetch(&m_cache.PrimitiveAt(item.firstPrimitive));
+                Fetch(m_cache.PrimitiveAddress(item.firstPrimitive));
         }
         if (k + kPointDistance < m_items.size()) {
             const CHmDrawingCache::Item& item = Item(m_items[k + kPointDistance]);
@@ -47,7 +47,7 @@ public:
                 const CHmDrawingCache::Primitive& primitive = m_cache.PrimitiveAt(item.firstPrimitive);
                 switch (primitive.kind) {
                 case CHmDrawingCache::kCurve:
-                    Fetch(&m_cache.CurveOf(primitive));
+                    Fetch(m_cache.CurveAddress(primitive));
                     break;
                 case CHmDrawingCache::kText:
                     break;

@@ -3,7 +3,11 @@
 // Vectors for the display cache's pools, which run to hundreds of megabytes
 // on large drawings: a block of 4 MB or more is mapped on its own, aligned to
 // the huge page and offered to the kernel as huge pages, so that filling it
-// takes a fault per 2 MB instead of one per 4 KB page.
+// takes a fault per 2 MB instead of one per 4 KB page. A block of 256 KB or
+// more is mapped on its own too, in plain pages: the heap keeps what is
+// freed of blocks that size, and the threads of a fill free their pools'
+// parts one after another while the cache's pools grow, so that the parts
+// would stay resident until the fill ends.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +24,8 @@ struct CHmLargeAllocator
 
     static constexpr std::size_t kHugePage = 2 * 1024 * 1024;
     static constexpr std::size_t kLarge = 2 * kHugePage;
+    static constexpr std::size_t kMapped = 256 * 1024;
+    static constexpr std::size_t kPage = 4096;
 
     CHmLargeAllocator() noexcept = default;
     template <class U>
@@ -32,11 +38,17 @@ struct CHmLargeAllocator
         if (count > std::size_t(-1) / sizeof(T) - kHugePage)
             throw std::bad_alloc();
         const std::size_t bytes = count * sizeof(T);
-        if (bytes < kLarge) {
+        if (bytes < kMapped) {
             void* block = std::malloc(bytes ? bytes : 1);
             if (!block)
                 throw std::bad_alloc();
             return static_cast<T*>(block);
+        }
+        if (bytes < kLarge) {
+            void* mapped = ::mmap(nullptr, PageRounded(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped == MAP_FAILED)
+                throw std::bad_alloc();
+            return static_cast<T*>(mapped);
         }
         // Mapped of its own, so that freeing it gives the memory back at
         // once: a size the heap kept would stay resident.
@@ -57,13 +69,16 @@ struct CHmLargeAllocator
     void deallocate(T* block, std::size_t count) noexcept
     {
         const std::size_t bytes = count * sizeof(T);
-        if (bytes < kLarge)
+        if (bytes < kMapped)
             std::free(block);
+        else if (bytes < kLarge)
+            ::munmap(block, PageRounded(bytes));
         else
             ::munmap(block, Rounded(bytes));
     }
 
     static std::size_t Rounded(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+    static std::size_t PageRounded(std::size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
 
     template <class U>
     bool operator==(const CHmLargeAllocator<U>&) const noexcept

@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 using RenderTest::Drawing;
 using namespace CHmPrimitiveTests;
@@ -40,7 +42,7 @@ protected:
         cache = std::make_shared<CHmDrawingCache>(d.db.get());
     }
 
-    const CHmDrawingCache::Primitive& Of(const OdDbObjectId& id) const
+    CHmDrawingCache::Primitive Of(const OdDbObjectId& id) const
     {
         const CHmDrawingCache::Item& item = cache->ItemAt(uint32_t(cache->IndexOf(id)));
         return cache->PrimitiveAt(item.firstPrimitive);
@@ -142,3 +144,87 @@ TEST_F(CurveTests, CurvesAreSampledFinelyEnoughForTheScale)
 }
 
 } // namespace
+
+// The cache keeps circles and circular arcs in fewer numbers than other
+// curves; every curve comes back as the very numbers it was made of.
+TEST(CurveWords, CurvesComeBackBitForBitInTheFewestWords)
+{
+    using Cache = CHmDrawingCache;
+    const auto curve = [](OdGePoint2d centre, OdGeVector2d major, OdGeVector2d minor, double start, double end) {
+        Cache::Curve c;
+        c.centre = centre;
+        c.major = major;
+        c.minor = minor;
+        c.start = start;
+        c.end = end;
+        return c;
+    };
+    const double turn = 2.0 * M_PI;
+    const double r = 2.5;
+    const struct
+    {
+        const char* name;
+        Cache::Curve curve;
+        uint32_t words;
+    } cases[] = {
+        {"circle", curve({1, 2}, {r, 0}, {0, r}, 0.0, turn), Cache::kCircleWords},
+        {"turned circle", curve({1, 2}, {3, 4}, {-4, 3}, 0.0, turn), Cache::kCircleWords},
+        {"circle far out", curve({1e6 + 0.1, -3e6 - 0.7}, {0.3, 0.1}, {-0.1, 0.3}, 0.0, turn), Cache::kCircleWords},
+        {"circle whose minor has a negative zero", curve({1, 2}, {r, 0}, {-0.0, r}, 0.0, turn), Cache::kCurveWords},
+        {"circle turning the other way", curve({1, 2}, {r, 0}, {0, -r}, 0.0, turn), Cache::kCurveWords},
+        {"minor a hair off", curve({1, 2}, {r, 0}, {0, std::nextafter(r, 3.0)}, 0.0, turn), Cache::kCurveWords},
+        {"arc", curve({1, 2}, {r, 0}, {0, r}, 0.3, 1.2), Cache::kArcWords},
+        {"whole turn from a negative zero", curve({1, 2}, {r, 0}, {0, r}, -0.0, turn), Cache::kArcWords},
+        {"turn a hair short", curve({1, 2}, {r, 0}, {0, r}, 0.0, std::nextafter(turn, 0.0)), Cache::kArcWords},
+        {"ellipse", curve({1, 2}, {10, 0}, {0, 5}, 0.0, turn), Cache::kCurveWords},
+        {"elliptical arc", curve({-7, 9}, {1, 2}, {-1, 0.5}, 1.0, 4.0), Cache::kCurveWords},
+    };
+    std::vector<double> pool = {42.0}; // words of another curve before
+    for (const auto& c : cases) {
+        const size_t first = pool.size();
+        EXPECT_EQ(Cache::PackCurve(c.curve, pool), c.words) << c.name;
+        ASSERT_EQ(pool.size() - first, c.words) << c.name;
+        const Cache::Curve back = Cache::UnpackCurve(pool.data() + first, c.words);
+        const double made[] = {c.curve.centre.x, c.curve.centre.y, c.curve.major.x, c.curve.major.y,
+                               c.curve.minor.x,  c.curve.minor.y,  c.curve.start,   c.curve.end};
+        const double read[] = {back.centre.x, back.centre.y, back.major.x, back.major.y,
+                               back.minor.x,  back.minor.y,  back.start,   back.end};
+        EXPECT_EQ(std::memcmp(made, read, sizeof(made)), 0) << c.name;
+    }
+    EXPECT_EQ(pool.front(), 42.0);
+}
+
+TEST_F(CurveTests, CirclesAndArcsKeepFewerWordsAndTheirShape)
+{
+    const struct
+    {
+        const char* name;
+        OdDbObjectId shape;
+        uint32_t words;
+        double start;
+        double end;
+        // The entity's point at parameter t.
+        OdGePoint2d (*at)(double t);
+    } cases[] = {
+        {"circle", circle, CHmDrawingCache::kCircleWords, 0.0, 2.0 * M_PI,
+         [](double t) { return Polar(100.0, t); }},
+        {"arc", arc, CHmDrawingCache::kArcWords, 0.0, M_PI / 2.0,
+         [](double t) { return OdGePoint2d(500.0 + 10.0 * std::cos(t), 10.0 * std::sin(t)); }},
+        {"ellipse", ellipse, CHmDrawingCache::kCurveWords, 0.0, 2.0 * M_PI,
+         [](double t) { return OdGePoint2d(1000.0 - 10.0 * std::sin(t), 40.0 * std::cos(t)); }},
+    };
+    for (const auto& c : cases) {
+        const CHmDrawingCache::Primitive primitive = Of(c.shape);
+        ASSERT_EQ(primitive.kind, CHmDrawingCache::kCurve) << c.name;
+        EXPECT_EQ(primitive.count, c.words) << c.name;
+        const CHmDrawingCache::Curve curve = cache->CurveOf(primitive);
+        EXPECT_NEAR(curve.start, c.start, 1e-12) << c.name;
+        EXPECT_NEAR(curve.end, c.end, 1e-12) << c.name;
+        for (double share : {0.0, 0.3, 0.77, 1.0}) {
+            const double t = c.start + (c.end - c.start) * share;
+            const OdGePoint2d at = curve.PointAt(t);
+            EXPECT_NEAR(at.x, c.at(t).x, 1e-9) << c.name << " at " << share;
+            EXPECT_NEAR(at.y, c.at(t).y, 1e-9) << c.name << " at " << share;
+        }
+    }
+}

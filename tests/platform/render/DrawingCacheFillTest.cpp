@@ -25,6 +25,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -229,8 +231,11 @@ void ExpectSameContent(const Snapshot& one, const Snapshot& several, const CHmDr
     for (size_t i = 0; i < one.primitives.size(); ++i) {
         const CHmDrawingCache::Primitive& a = one.primitives[i];
         const CHmDrawingCache::Primitive& b = several.primitives[i];
+        // The threads share one table of styles: each primitive reads back
+        // the look it was drawn with.
         ASSERT_TRUE(a.first == b.first && a.count == b.count && a.colour == b.colour && a.layer == b.layer
-                    && a.linetype == b.linetype && a.kind == b.kind)
+                    && a.linetype == b.linetype && a.kind == b.kind && a.mask == b.mask && a.weight == b.weight
+                    && a.opacity == b.opacity)
             << "primitive " << i;
     }
     EXPECT_EQ(several.points, one.points);
@@ -263,11 +268,19 @@ TEST(DrawingCacheFill, SeveralThreadsFillTheCacheOneThreadFills)
         const CHmDrawingCache::Layer& layer = shared.LayerAt(item.layer);
         hidden += layer.off || layer.frozen;
     }
+    size_t weighted = 0, seeThrough = 0;
+    std::set<std::tuple<OdUInt32, uint16_t, uint16_t, uint8_t, uint8_t>> looks;
     for (const CHmDrawingCache::Primitive& p : one.primitives) {
         texts += p.kind == CHmDrawingCache::kText;
         curves += p.kind == CHmDrawingCache::kCurve;
+        weighted += p.weight != 0 && p.weight != CHmDrawingCache::kWeightByLayer;
+        seeThrough += p.opacity != 0 && p.opacity != 255;
+        looks.emplace(p.colour, p.layer, p.linetype, p.weight, p.opacity);
     }
     ASSERT_GT(one.items.size(), 4000u);
+    EXPECT_GT(weighted, 100u);
+    EXPECT_GT(seeThrough, 100u);
+    EXPECT_GT(looks.size(), 300u) << "primitives drawn in many different looks";
     EXPECT_GT(texts, 1000u);
     EXPECT_GT(curves, 1000u);
     EXPECT_EQ(compounds, 100u) << "references and dimensions";
