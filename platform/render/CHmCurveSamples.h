@@ -43,6 +43,21 @@ public:
     void Keep(std::vector<Part>& parts);
     size_t MemoryBytes() const;
 
+    // A whole turn (start 0, end two pi) cut into at most kMostTurnSegments:
+    // the cosines and sines whose point centre + cosine * major + sine *
+    // minor is each of its segments + 1 samples, the very values
+    // CHmPrimitiveTests::SampleCurve's rotation reaches step by step (the
+    // last being the turn's end). Most curves of a drawing are whole
+    // circles: their samples are then worked out each on its own, none
+    // waiting on the one before. False for other curves.
+    struct TurnSteps
+    {
+        const double* cosines;
+        const double* sines;
+    };
+    static bool WholeTurn(const CHmDrawingCache::Curve& curve, int segments, TurnSteps& steps);
+    static constexpr int kMostTurnSegments = 128;
+
     // About 32 MB: all the circles of a million-entity drawing seen whole.
     static constexpr size_t kMaxPoints = size_t(2) << 20;
 
