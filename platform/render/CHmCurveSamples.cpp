@@ -100,6 +100,7 @@ void CHmCurveSamples::Begin(const CHmDrawingCache* cache, uint64_t generation, d
     m_scale = scale;
     m_parts.clear();
     m_points = 0;
+    m_mostPoints = cache ? MostPoints(cache->ItemCount()) : kMaxPoints;
     // A new frame number leaves every slot stale without touching them.
     if (++m_frame == 0) {
         m_slots.assign(m_slots.size(), Slot());
@@ -140,7 +141,7 @@ const OdGePoint2d* CHmCurveSamples::Samples(const CHmDrawingCache::Curve& curve,
 void CHmCurveSamples::Keep(std::vector<Part>& parts)
 {
     for (Part& part : parts) {
-        if (!m_keeping || part.curves.empty() || m_points + part.points.size() > kMaxPoints)
+        if (!m_keeping || part.curves.empty() || m_points + part.points.size() > m_mostPoints)
             continue;
         const uint32_t number = uint32_t(m_parts.size());
         part.starts.push_back(uint32_t(part.points.size()));

@@ -16,6 +16,7 @@
 
 #include "render/CHmDrawingCache.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -39,7 +40,7 @@ public:
     // into the band's part. Only reads what is kept.
     const OdGePoint2d* Samples(const CHmDrawingCache::Curve& curve, uint32_t index, Part& part, uint32_t& count) const;
     // Keeps what the bands made, once they are done, while the kept samples
-    // stay within kMaxPoints.
+    // stay within MostPoints() of the cache's items.
     void Keep(std::vector<Part>& parts);
     size_t MemoryBytes() const;
 
@@ -58,8 +59,13 @@ public:
     static bool WholeTurn(const CHmDrawingCache::Curve& curve, int segments, TurnSteps& steps);
     static constexpr int kMostTurnSegments = 128;
 
-    // About 32 MB: all the circles of a million-entity drawing seen whole.
+    // The samples kept at most: about 32 MB, or three points an item of a
+    // larger drawing (48 B an item at most), which holds every circle (of
+    // nine samples) of a drawing of a quarter circles seen whole; curves
+    // beyond are sampled afresh every frame.
     static constexpr size_t kMaxPoints = size_t(2) << 20;
+    static constexpr size_t kPointsPerItem = 3;
+    static size_t MostPoints(size_t items) { return std::max(kMaxPoints, kPointsPerItem * items); }
 
 private:
     struct Slot
@@ -77,6 +83,7 @@ private:
     // Whether this frame's scale was drawn before, so its samples are kept.
     bool m_keeping = false;
     size_t m_points = 0;
+    size_t m_mostPoints = kMaxPoints;
     std::vector<Slot> m_slots;
     std::vector<Part> m_parts;
 };

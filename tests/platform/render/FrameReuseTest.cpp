@@ -293,3 +293,13 @@ TEST(FrameReuse, TheWholeDrawingLooksAsItsPartsFoundByPlaceDo)
         }
     }
 }
+
+TEST(CurveSamples, TheSamplesKeptGrowWithTheDrawing)
+{
+    // A drawing of a quarter circles seen whole, each circle nine samples:
+    // at a million entities and beyond, every circle is kept, not sampled
+    // afresh every frame; a small drawing keeps its old room.
+    EXPECT_EQ(CHmCurveSamples::MostPoints(1000), CHmCurveSamples::kMaxPoints);
+    for (size_t entities : {size_t(1000000), size_t(2000000), size_t(10000000)})
+        EXPECT_GE(CHmCurveSamples::MostPoints(entities), entities / 4 * 9) << entities;
+}
