@@ -3,6 +3,88 @@
 #include "render/CHmPrimitiveTests.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// For every count of segments n up to the most, the rotation of a whole
+// turn cut into n, run from (1, 0) step by step as SampleCurve runs it,
+// with the turn's end last: n + 1 cosines and sines.
+struct TurnTable
+{
+    std::vector<double> cosines;
+    std::vector<double> sines;
+    std::vector<size_t> starts; // by n
+
+    TurnTable()
+    {
+        const int most = CHmCurveSamples::kMostTurnSegments;
+        starts.assign(size_t(most) + 2, 0);
+        for (int n = 1; n <= most; ++n)
+            starts[size_t(n) + 1] = starts[size_t(n)] + size_t(n) + 1;
+        cosines.resize(starts.back());
+        sines.resize(starts.back());
+        const double turn = 2.0 * M_PI;
+        const double endCosine = std::cos(turn);
+        const double endSine = std::sin(turn);
+        for (int n = 1; n <= most; ++n) {
+            const double step = turn / n;
+            const double stepCos = std::cos(step);
+            const double stepSin = std::sin(step);
+            double c = 1.0;
+            double s = 0.0;
+            double* cosine = cosines.data() + starts[size_t(n)];
+            double* sine = sines.data() + starts[size_t(n)];
+            for (int i = 0; i < n; ++i) {
+                cosine[i] = c;
+                sine[i] = s;
+                const double next = c * stepCos - s * stepSin;
+                s = s * stepCos + c * stepSin;
+                c = next;
+            }
+            cosine[n] = endCosine;
+            sine[n] = endSine;
+        }
+    }
+
+    static const TurnTable& Get()
+    {
+        static const TurnTable table;
+        return table;
+    }
+};
+
+// SampleCurve's samples of the curve cut into segments, added to points.
+void sample(const CHmDrawingCache::Curve& curve, int segments, std::vector<OdGePoint2d>& points)
+{
+    CHmCurveSamples::TurnSteps steps{};
+    if (!CHmCurveSamples::WholeTurn(curve, segments, steps)) {
+        CHmPrimitiveTests::SampleCurve(curve, segments, points);
+        return;
+    }
+    const int count = std::max(1, segments) + 1;
+    points.reserve(points.size() + size_t(count));
+    for (int k = 0; k < count; ++k) {
+        const double c = steps.cosines[k];
+        const double s = steps.sines[k];
+        points.emplace_back(curve.centre.x + curve.major.x * c + curve.minor.x * s,
+                            curve.centre.y + curve.major.y * c + curve.minor.y * s);
+    }
+}
+
+} // namespace
+
+bool CHmCurveSamples::WholeTurn(const CHmDrawingCache::Curve& curve, int segments, TurnSteps& steps)
+{
+    // SampleCurve cuts a curve into one segment at least.
+    segments = std::max(1, segments);
+    if (!(curve.start == 0.0 && curve.end == 2.0 * M_PI) || segments > kMostTurnSegments)
+        return false;
+    const TurnTable& table = TurnTable::Get();
+    steps.cosines = table.cosines.data() + table.starts[size_t(segments)];
+    steps.sines = table.sines.data() + table.starts[size_t(segments)];
+    return true;
+}
 
 void CHmCurveSamples::Begin(const CHmDrawingCache* cache, uint64_t generation, double scale)
 {
@@ -18,6 +100,7 @@ void CHmCurveSamples::Begin(const CHmDrawingCache* cache, uint64_t generation, d
     m_scale = scale;
     m_parts.clear();
     m_points = 0;
+    m_mostPoints = cache ? MostPoints(cache->ItemCount()) : kMaxPoints;
     // A new frame number leaves every slot stale without touching them.
     if (++m_frame == 0) {
         m_slots.assign(m_slots.size(), Slot());
@@ -37,7 +120,7 @@ const OdGePoint2d* CHmCurveSamples::Samples(const CHmDrawingCache::Curve& curve,
     }
     if (!m_keeping) {
         part.scratch.clear();
-        CHmPrimitiveTests::SampleCurve(curve, CHmPrimitiveTests::CurveSegments(curve, m_scale), part.scratch);
+        sample(curve, CHmPrimitiveTests::CurveSegments(curve, m_scale), part.scratch);
         count = uint32_t(part.scratch.size());
         return part.scratch.data();
     }
@@ -48,7 +131,7 @@ const OdGePoint2d* CHmCurveSamples::Samples(const CHmDrawingCache::Curve& curve,
     const size_t needed = first + size_t(segments) + 1;
     if (part.points.capacity() < needed)
         part.points.reserve(std::max(needed, part.points.capacity() * 2));
-    CHmPrimitiveTests::SampleCurve(curve, segments, part.points);
+    sample(curve, segments, part.points);
     part.curves.push_back(index);
     part.starts.push_back(uint32_t(first));
     count = uint32_t(part.points.size() - first);
@@ -58,7 +141,7 @@ const OdGePoint2d* CHmCurveSamples::Samples(const CHmDrawingCache::Curve& curve,
 void CHmCurveSamples::Keep(std::vector<Part>& parts)
 {
     for (Part& part : parts) {
-        if (!m_keeping || part.curves.empty() || m_points + part.points.size() > kMaxPoints)
+        if (!m_keeping || part.curves.empty() || m_points + part.points.size() > m_mostPoints)
             continue;
         const uint32_t number = uint32_t(m_parts.size());
         part.starts.push_back(uint32_t(part.points.size()));

@@ -16,6 +16,7 @@
 
 #include "render/CHmDrawingCache.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -39,12 +40,32 @@ public:
     // into the band's part. Only reads what is kept.
     const OdGePoint2d* Samples(const CHmDrawingCache::Curve& curve, uint32_t index, Part& part, uint32_t& count) const;
     // Keeps what the bands made, once they are done, while the kept samples
-    // stay within kMaxPoints.
+    // stay within MostPoints() of the cache's items.
     void Keep(std::vector<Part>& parts);
     size_t MemoryBytes() const;
 
-    // About 32 MB: all the circles of a million-entity drawing seen whole.
+    // A whole turn (start 0, end two pi) cut into at most kMostTurnSegments:
+    // the cosines and sines whose point centre + cosine * major + sine *
+    // minor is each of its segments + 1 samples, the very values
+    // CHmPrimitiveTests::SampleCurve's rotation reaches step by step (the
+    // last being the turn's end). Most curves of a drawing are whole
+    // circles: their samples are then worked out each on its own, none
+    // waiting on the one before. False for other curves.
+    struct TurnSteps
+    {
+        const double* cosines;
+        const double* sines;
+    };
+    static bool WholeTurn(const CHmDrawingCache::Curve& curve, int segments, TurnSteps& steps);
+    static constexpr int kMostTurnSegments = 128;
+
+    // The samples kept at most: about 32 MB, or three points an item of a
+    // larger drawing (48 B an item at most), which holds every circle (of
+    // nine samples) of a drawing of a quarter circles seen whole; curves
+    // beyond are sampled afresh every frame.
     static constexpr size_t kMaxPoints = size_t(2) << 20;
+    static constexpr size_t kPointsPerItem = 3;
+    static size_t MostPoints(size_t items) { return std::max(kMaxPoints, kPointsPerItem * items); }
 
 private:
     struct Slot
@@ -62,6 +83,7 @@ private:
     // Whether this frame's scale was drawn before, so its samples are kept.
     bool m_keeping = false;
     size_t m_points = 0;
+    size_t m_mostPoints = kMaxPoints;
     std::vector<Slot> m_slots;
     std::vector<Part> m_parts;
 };

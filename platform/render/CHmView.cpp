@@ -856,7 +856,7 @@ void CHmView::Update()
     }
     // The picture that left the kept ones, if any, takes the new frame.
     m_image = spare.size() == m_size ? std::move(spare) : NewPicture(m_size);
-    m_image.fill(m_background);
+    m_uncleared = true;
     m_imageCenter = Center();
     m_imageScale = Scale();
     m_imageGeneration = generation;
@@ -958,10 +958,28 @@ void CHmView::DrawViewports(const QRect& region)
 // region in parallel straight into the picture, then what needs QPainter.
 void CHmView::Draw(const QRect& region)
 {
-    if (!m_cache || region.isEmpty() || m_image.isNull())
+    // A new picture is cleared here: by the bands, row by row, when they
+    // cover it all; else at once.
+    bool clearInBands = std::exchange(m_uncleared, false) && !m_image.isNull();
+    const QRgb background = qPremultiply(m_background.rgba());
+    const auto clearAll = [&] {
+        if (clearInBands)
+            m_image.fill(m_background);
+        clearInBands = false;
+    };
+    if (clearInBands
+        && (m_sheet || region != m_image.rect() || m_image.format() != QImage::Format_ARGB32_Premultiplied))
+        clearAll();
+    if (!m_cache || region.isEmpty() || m_image.isNull()) {
+        clearAll();
         return;
+    }
     if (m_sheet)
         DrawViewports(region);
+    // The picture's own memory, on this thread: the bands then write into
+    // it without any of them copying it.
+    uchar* const imageBits = m_image.bits();
+    const size_t imageStride = size_t(m_image.bytesPerLine());
     const CHmDrawingCache& cache = *m_cache;
     cache.Refresh(); // before the threads share it
     Mapping mapping;
@@ -974,8 +992,10 @@ void CHmView::Draw(const QRect& region)
     const QRgb highlight = m_background.lightness() > 127 ? qRgb(0, 0, 255) : qRgb(255, 255, 0);
     OdGeExtents2d extents;
     const bool anything = cache.Extents(extents);
-    if (!anything)
+    if (!anything) {
+        clearAll();
         return;
+    }
 
     // With the whole drawing in the picture, most of it is in each band: a
     // walk over the items finds a band's share as fast as the tree.
@@ -1134,6 +1154,11 @@ void CHmView::Draw(const QRect& region)
         visited[band] = items.size();
         if (!inOrder && !placed)
             SortItems(items);
+        if (clearInBands)
+            for (int row = clip.top(); row <= clip.bottom(); ++row) {
+                uint32_t* line = reinterpret_cast<uint32_t*>(imageBits + size_t(row) * imageStride) + clip.left();
+                std::fill(line, line + clip.width(), background);
+            }
         CHmRaster raster(m_image, clip);
         if (placed) {
             for (int row = clip.top(); row <= clip.bottom(); ++row)

@@ -224,6 +224,10 @@ private:
     double m_imageScale = 0.0;
     uint64_t m_imageGeneration = 0;
     size_t m_lastDrawn = 0;
+    // A new picture not yet cleared to the background: the next Draw() of
+    // the whole picture clears it, each band its own rows as it starts, on
+    // its own thread and just before it draws there.
+    bool m_uncleared = false;
     // The model as a sheet's viewports show it, read when first shown.
     std::shared_ptr<CHmDrawingCache> m_modelCache;
     // The curves as the picture's scale samples them.

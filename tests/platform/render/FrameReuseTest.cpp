@@ -276,3 +276,58 @@ TEST(FrameReuse, TheWholeDrawingLooksAsItsPartsFoundByPlaceDo)
         }
     }
 }
+
+TEST(CurveSamples, TheSamplesKeptGrowWithTheDrawing)
+{
+    // A drawing of a quarter circles seen whole, each circle nine samples:
+    // at a million entities and beyond, every circle is kept, not sampled
+    // afresh every frame; a small drawing keeps its old room.
+    EXPECT_EQ(CHmCurveSamples::MostPoints(1000), CHmCurveSamples::kMaxPoints);
+    for (size_t entities : {size_t(1000000), size_t(2000000), size_t(10000000)})
+        EXPECT_GE(CHmCurveSamples::MostPoints(entities), entities / 4 * 9) << entities;
+}
+
+TEST(FrameReuse, NewPicturesAreClearedToTheBackgroundWhereverNothingIsDrawn)
+{
+    // A new picture is cleared by the bands that draw it, each its own rows;
+    // the memory it takes may hold an earlier picture. Where nothing is
+    // drawn it must show the background, and the whole must be the picture
+    // a view drawing the same for the first time shows.
+    Drawing drawing;
+    AddCurves(drawing);
+    Drawing empty;
+    for (Drawing* shown : {&drawing, &empty})
+        for (const QColor& background : {QColor(Qt::black), QColor(Qt::white), QColor(33, 66, 99)}) {
+            SCOPED_TRACE(background.name().toStdString() + (shown == &empty ? " empty" : ""));
+            auto cache = std::make_shared<CHmDrawingCache>(shown->db.get());
+            CHmView view(cache);
+            view.SetBackground(background);
+            view.SetDeviceSize(QSize(317, 251));
+            view.ZoomExtents();
+            const QRgb clear = qPremultiply(background.rgba());
+            // Out, in (the first picture kept, a new one taken), far in
+            // beside the drawing, back out (a kept picture's memory reused).
+            const std::function<void()> steps[] = {
+                [&] {}, [&] { view.Zoom(2.5); }, [&] { view.Zoom(40.0, OdGePoint2d(-900.0, 1200.0)); },
+                [&] { view.ZoomExtents(); view.Zoom(0.7); }, [&] { view.Zoom(1.9); }};
+            for (size_t step = 0; step < std::size(steps); ++step) {
+                SCOPED_TRACE(step);
+                steps[step]();
+                const QImage drawn = view.Image().copy();
+                CHmView fresh(cache);
+                fresh.SetBackground(background);
+                fresh.SetDeviceSize(QSize(317, 251));
+                fresh.SetView(view.Center(), view.FieldHeight());
+                const Difference difference = Compare(fresh.Image(), drawn);
+                EXPECT_EQ(difference.differing, 0);
+                int cleared = 0;
+                for (int y = 0; y < drawn.height(); ++y)
+                    for (int x = 0; x < drawn.width(); ++x)
+                        cleared += drawn.pixel(x, y) == clear;
+                if (shown == &empty || step == 2)
+                    EXPECT_EQ(cleared, 317 * 251) << "nothing drawn";
+                else
+                    EXPECT_GT(cleared, 317 * 251 / 4) << "the background between the curves";
+            }
+        }
+}
