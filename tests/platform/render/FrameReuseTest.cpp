@@ -318,12 +318,8 @@ TEST(FrameReuse, NewPicturesAreClearedToTheBackgroundWhereverNothingIsDrawn)
                 fresh.SetBackground(background);
                 fresh.SetDeviceSize(QSize(317, 251));
                 fresh.SetView(view.Center(), view.FieldHeight());
-                const Difference difference = Compare(fresh.Image(), drawn);
-                EXPECT_EQ(difference.differing, 0);
-                int cleared = 0;
-                for (int y = 0; y < drawn.height(); ++y)
-                    for (int x = 0; x < drawn.width(); ++x)
-                        cleared += drawn.pixel(x, y) == clear;
+                EXPECT_EQ(Differences(fresh.Image(), drawn), 0);
+                const int cleared = 317 * 251 - Inked(drawn, clear);
                 if (shown == &empty || step == 2)
                     EXPECT_EQ(cleared, 317 * 251) << "nothing drawn";
                 else
