@@ -197,6 +197,22 @@ inline int64_t linesOf(unsigned char header)
     return (header & kHasZBit) ? 6 : 4;
 }
 
+// Moves line and nextLine on to the group of this header whose line (when
+// not the next one) starts at p; returns where its value starts.
+inline const unsigned char* followLine(unsigned char header, const unsigned char* p, int64_t& line,
+                                       int64_t& nextLine)
+{
+    if (header & kNextLineBit) {
+        line = nextLine;
+    } else {
+        uint64_t delta = 0;
+        p = getVarint(p, delta);
+        line += unzigzag(delta);
+    }
+    nextLine = line + linesOf(header);
+    return p;
+}
+
 // A text that only its group holds is kept in place, its characters beside
 // its group's other bytes; one others share (a pooled name) by its index.
 inline bool keptInPlace(const QString& text)
@@ -495,13 +511,7 @@ inline const unsigned char* decodeGroup(const Lane& lane, unsigned char header, 
 {
     const auto kind = static_cast<OdDxfGroup::Kind>(header & 0x0F);
     uint64_t value = 0;
-    if (header & kNextLineBit) {
-        line = nextLine;
-    } else {
-        p = getVarint(p, value);
-        line += unzigzag(value);
-    }
-    nextLine = line + linesOf(header);
+    p = followLine(header, p, line, nextLine);
     switch (kind) {
     case OdDxfGroup::Kind::None:
         g = OdDxfGroup();
@@ -704,21 +714,8 @@ bool OdDxfGroupPack::samePacked(const unsigned char* first, const unsigned char*
         const int64_t nextP = firstNext;
         const int64_t lineQ = secondLine;
         const int64_t nextQ = secondNext;
-        uint64_t value = 0;
-        if (headerP & kNextLineBit) {
-            firstLine = firstNext;
-        } else {
-            p = getVarint(p, value);
-            firstLine += unzigzag(value);
-        }
-        firstNext = firstLine + linesOf(headerP);
-        if (headerQ & kNextLineBit) {
-            secondLine = secondNext;
-        } else {
-            q = getVarint(q, value);
-            secondLine += unzigzag(value);
-        }
-        secondNext = secondLine + linesOf(headerQ);
+        p = followLine(headerP, p, firstLine, firstNext);
+        q = followLine(headerQ, q, secondLine, secondNext);
         const auto kind = static_cast<OdDxfGroup::Kind>(headerP & 0x0F);
         const unsigned char* const endP = skipValue(headerP, p);
         const unsigned char* const endQ = skipValue(headerQ, q);
@@ -831,13 +828,7 @@ const unsigned char* OdDxfGroupPack::repackValuesInLane(std::size_t laneIndex, c
         if (oldCode != g.code() || kind != g.kind()
             || ((oldHeader & kHasZBit) != 0) != g.hasZ())
             return nullptr;
-        if (oldHeader & kNextLineBit) {
-            oldLine = oldNextLine;
-        } else {
-            p = getVarint(p, value);
-            oldLine += unzigzag(value);
-        }
-        oldNextLine = oldLine + linesOf(oldHeader);
+        p = followLine(oldHeader, p, oldLine, oldNextLine);
         unsigned char header = static_cast<unsigned char>(oldHeader & ~(kZeroBit | kNextLineBit));
         if (packsAsZero(kind, g))
             header |= kZeroBit;

@@ -109,6 +109,13 @@ class Screenshot:
                 offset = (row + x) * 4
                 yield x, y, (self.data[offset + 2], self.data[offset + 1], self.data[offset])
 
+    def colours(self, left, top, right, bottom, step=1):
+        """How many pixels of a rectangle have each colour."""
+        counts = {}
+        for _, _, colour in self.region(left, top, right, bottom, step):
+            counts[colour] = counts.get(colour, 0) + 1
+        return counts
+
     def differs_from(self, other, rect):
         """How many pixels of the rectangle differ between the two shots."""
         left, top, right, bottom = rect

@@ -46,10 +46,7 @@ def write_bands(path):
 
 
 def colours_in(shot, box):
-    counts = {}
-    for _, _, colour in shot.region(*box, step=1):
-        counts[colour] = counts.get(colour, 0) + 1
-    return counts
+    return shot.colours(*box)
 
 
 def test_a_large_drawing_from_another_program_shows_each_entity_in_its_own_colour(orlix):

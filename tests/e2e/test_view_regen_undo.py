@@ -34,10 +34,7 @@ def write_layers(path):
 
 
 def colours(shot, rect):
-    counts = {}
-    for _, _, colour in shot.region(*rect, step=2):
-        counts[colour] = counts.get(colour, 0) + 1
-    return counts
+    return shot.colours(*rect, step=2)
 
 
 def open_layers(orlix):
