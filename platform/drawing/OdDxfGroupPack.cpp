@@ -829,19 +829,11 @@ const unsigned char* OdDxfGroupPack::repackValuesInLane(std::size_t laneIndex, c
             || ((oldHeader & kHasZBit) != 0) != g.hasZ())
             return nullptr;
         p = followLine(oldHeader, p, oldLine, oldNextLine);
+        // Other kinds than numbers keep the zero bit they had.
         unsigned char header = static_cast<unsigned char>(oldHeader & ~(kZeroBit | kNextLineBit));
-        if (packsAsZero(kind, g))
-            header |= kZeroBit;
-        else if (kind != OdDxfGroup::Kind::Double && kind != OdDxfGroup::Kind::Point)
+        if (kind != OdDxfGroup::Kind::Double && kind != OdDxfGroup::Kind::Point)
             header |= oldHeader & kZeroBit;
-        if (int64_t(g.line()) == nextLine)
-            header |= kNextLineBit;
-        *out++ = header;
-        out = putVarint(out, uint32_t(g.code() + kCodeBias));
-        if (!(header & kNextLineBit))
-            out = putVarint(out, zigzag(int64_t(g.line()) - line));
-        line = int64_t(g.line());
-        nextLine = line + linesOf(header);
+        out = putGroupHead(out, g, header, line, nextLine);
         switch (kind) {
         case OdDxfGroup::Kind::None:
             break;
