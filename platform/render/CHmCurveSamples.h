@@ -27,7 +27,7 @@ public:
     // The curves one band sampled that were not kept yet.
     struct Part
     {
-        std::vector<uint32_t> curves;   // by their index in the cache's curves
+        std::vector<uint32_t> curves;   // by their numbers as the frame names them
         std::vector<uint32_t> starts;   // where each curve's samples start in points
         std::vector<OdGePoint2d> points;
         // One curve's samples, made and not kept.

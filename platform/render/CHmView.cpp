@@ -1242,8 +1242,14 @@ void CHmView::Draw(const QRect& region)
                     continue;
                 }
                 if (primitive.kind == CHmDrawingCache::kCurve) {
-                    // Curves are sampled for this scale once, then kept.
-                    points = m_curveSamples.Samples(cache.CurveOf(primitive), primitive.first, curveParts[band], count);
+                    // Curves are sampled for this scale once, then kept,
+                    // each under its number: no curve keeps fewer words than
+                    // a circle, so where its words start, in circles, tells
+                    // it from every other and keeps the kept ones' slots as
+                    // close together as the curves.
+                    points = m_curveSamples.Samples(cache.CurveOf(primitive),
+                                                    primitive.first / CHmDrawingCache::kCircleWords,
+                                                    curveParts[band], count);
                 }
                 if (primitive.kind == CHmDrawingCache::kPoint) {
                     if (pointFigures)
