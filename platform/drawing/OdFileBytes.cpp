@@ -20,11 +20,29 @@ constexpr qsizetype kWorthwhileBytes = qsizetype(8) << 20;
 // More threads gain little: the system's page lists are shared.
 constexpr unsigned kMostThreads = 4;
 
+// Pages taken by one call at most: while a call takes them it holds the
+// process's address space for reading, and a thread that maps or unmaps
+// memory (the program making its windows meanwhile, loading a library, the
+// heap growing) waits for it, and so then do the other threads taking
+// pages. A huge page at a time lets them in between.
+constexpr std::size_t kPagesAtOnce = std::size_t(2) << 20;
+
 void takePages(char* from, std::size_t bytes, std::size_t page)
 {
 #ifdef MADV_POPULATE_WRITE
-    if (::madvise(from, bytes, MADV_POPULATE_WRITE) == 0)
+    std::size_t taken = 0;
+    while (taken < bytes) {
+        // Up to the next huge page's start.
+        const std::size_t into = (reinterpret_cast<std::uintptr_t>(from) + taken) % kPagesAtOnce;
+        const std::size_t step = std::min(kPagesAtOnce - into, bytes - taken);
+        if (::madvise(from + taken, step, MADV_POPULATE_WRITE) != 0)
+            break;
+        taken += step;
+    }
+    if (taken == bytes)
         return;
+    from += taken;
+    bytes -= taken;
 #endif
     // A system without it: a write to each page takes it.
     for (std::size_t at = 0; at < bytes; at += page)
