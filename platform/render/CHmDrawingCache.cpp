@@ -423,11 +423,25 @@ void CHmDrawingCache::LoadIndex()
 {
     m_staleItems.clear();
     m_stale.clear();
+    m_indexPending.store(true, std::memory_order_release);
+}
+
+void CHmDrawingCache::LoadIndexNow() const
+{
+    if (!m_indexPending.load(std::memory_order_acquire))
+        return;
+    const std::lock_guard<std::mutex> lock(m_indexLoading);
+    if (!m_indexPending.load(std::memory_order_relaxed))
+        return;
     m_index->Load(ItemSource<ItemTable>(m_items));
+    m_indexPending.store(false, std::memory_order_release);
 }
 
 void CHmDrawingCache::StaleInIndex(uint32_t index)
 {
+    // An index still to be built reads the item as it will be.
+    if (m_indexPending.load(std::memory_order_relaxed))
+        return;
     if (m_stale.size() <= index)
         m_stale.resize(std::max<size_t>(size_t(index) + 1, m_items.size()), false);
     if (m_stale[index])
@@ -447,6 +461,7 @@ void CHmDrawingCache::UpdateIndex()
         LoadIndex();
         return;
     }
+    LoadIndexNow();
     const ItemSource<ItemTable> source(m_items);
     for (uint32_t index : m_staleItems)
         m_index->Loosen(index, source);
@@ -764,6 +779,7 @@ bool CHmDrawingCache::Extents(OdGeExtents2d& extents) const
 void CHmDrawingCache::Query(const CHmBox& box, std::vector<uint32_t>& items) const
 {
     Refresh();
+    LoadIndexNow();
     m_index->Query(box, ItemSource<ItemTable>(m_items), items);
 }
 

@@ -47,6 +47,7 @@
 #include <QString>
 #include <QtGui/QRgb>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -54,6 +55,7 @@
 #include <map>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -546,8 +548,14 @@ private:
     void RefreshItems() const;
     void ReadSpecialIds();
     void Changed() { ++m_generation; }
-    // Builds the spatial index over the items as they are.
+    // The spatial index is to be built anew over the items as they are: it
+    // is built when a query first needs it (LoadIndexNow), not before. The
+    // frames of a placed cache read the place order instead, so an open's
+    // first picture (and a step on everything, followed by its frames)
+    // does not wait for it.
     void LoadIndex();
+    // Builds the spatial index if it is to be built; any thread, at once.
+    void LoadIndexNow() const;
     // The item changed, was erased or is new: the index learns of it at the
     // next refresh.
     void StaleInIndex(uint32_t index);
@@ -649,6 +657,12 @@ private:
     std::vector<uint32_t> m_staleItems;
     // Per item, whether it is among m_staleItems.
     std::vector<bool> m_stale;
+    // Set: the spatial index is to be built anew before its next query
+    // (m_staleItems is then empty: the new one reads every item). The
+    // bands of a frame may query at once; the first builds it, under the
+    // lock, and the others wait for it.
+    mutable std::atomic<bool> m_indexPending{false};
+    mutable std::mutex m_indexLoading;
     // Items whose entities changed since the last refresh (a number may
     // repeat), drawn again then: a command that changes many entities has
     // them drawn at once, on threads.

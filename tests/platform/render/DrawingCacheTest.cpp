@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -234,6 +236,70 @@ TEST(DrawingCache, TheIndexOfALargeBlockAgreesWithTheWalk)
     walked = found(false);
     EXPECT_EQ(walked.size(), 99u);
     EXPECT_EQ(found(true), walked);
+}
+
+// The spatial index is built when a query first needs it, not by the fill
+// nor by a change of many entities: the frames of a large block read the
+// place order. Bands of a frame then query at once, the first building it:
+// each finds what walking every item finds.
+TEST(DrawingCache, TheIndexIsBuiltAtTheFirstQueryWhicheverThreadAsksFirst)
+{
+    RenderTest::Drawing drawing;
+    const int count = 60000;
+    std::vector<OdDbObjectId> ids;
+    for (int i = 0; i < count; ++i)
+        ids.push_back(drawing.Line(OdGePoint3d(i % 300, i / 300, 0), OdGePoint3d(i % 300 + 0.5, i / 300, 0)));
+    CHmDrawingCache cache(drawing.db.get());
+    const auto indexBytes = [&cache] {
+        for (const CHmDrawingCache::MemoryPart& part : cache.MemoryParts())
+            if (std::string(part.name) == "spatial index")
+                return part.bytes;
+        ADD_FAILURE() << "no spatial index among the parts";
+        return size_t(0);
+    };
+    EXPECT_EQ(cache.ItemCount(), size_t(count));
+    EXPECT_EQ(indexBytes(), 0u) << "built by the fill";
+
+    const auto queryAtOnce = [&cache](const char* when) {
+        SCOPED_TRACE(when);
+        constexpr int kThreads = 8;
+        std::vector<CHmBox> boxes;
+        std::vector<std::vector<uint32_t>> walked(kThreads);
+        for (int t = 0; t < kThreads; ++t) {
+            boxes.push_back(CHmBox::Around(OdGePoint2d(t * 30 + 0.2, t * 20 + 0.5), OdGePoint2d(t * 30 + 40, t * 20 + 30)));
+            cache.ItemsMeeting(boxes.back(), walked[t]);
+            std::sort(walked[t].begin(), walked[t].end());
+            ASSERT_FALSE(walked[t].empty());
+        }
+        // Shared between threads as a frame does: refreshed first.
+        cache.Refresh();
+        std::vector<std::vector<uint32_t>> queried(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                cache.Query(boxes[size_t(t)], queried[size_t(t)]);
+                std::sort(queried[size_t(t)].begin(), queried[size_t(t)].end());
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int t = 0; t < kThreads; ++t)
+            EXPECT_EQ(queried[size_t(t)], walked[size_t(t)]) << "thread " << t;
+    };
+    queryAtOnce("first queries after the fill");
+    EXPECT_GT(indexBytes(), 0u);
+
+    // Every entity moved: the index is to be built anew, again at the first
+    // query.
+    const OdGeMatrix3d along = OdGeMatrix3d::translation(OdGeVector3d(7, 3, 0));
+    for (const OdDbObjectId& id : ids) {
+        OdDbEntityPtr line = id.safeOpenObject(OdDb::kForWrite);
+        line->transformBy(along);
+    }
+    queryAtOnce("first queries after every entity moved");
+
+    // REGEN: read again, and queried at once again.
+    cache.Rebuild();
+    queryAtOnce("first queries after the block was read again");
 }
 
 struct IndexChangeCase
