@@ -583,6 +583,8 @@ private:
         size_t size() const { return m_slots.size(); }
         bool empty() const { return m_slots.empty(); }
         void reserve(size_t count) { m_slots.reserve(count); }
+        // Where the slots lie, room set aside included.
+        Item* Reserved() { return m_slots.data(); }
         // Only before the items are placed.
         void resize(size_t count) { m_slots.resize(count); }
         void push_back(Item item)

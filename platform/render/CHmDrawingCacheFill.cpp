@@ -26,6 +26,8 @@
 #include <system_error>
 #include <type_traits>
 
+#include <sys/mman.h>
+
 namespace {
 
 // Points set aside per entity: a line takes two, a closed polyline one per
@@ -85,6 +87,58 @@ void OnThreads(unsigned count, const Job& job)
     job(0);
     for (std::future<void>& run : running)
         run.get();
+}
+
+// Below this the calling thread takes a table's pages itself: a huge page
+// costs about as much to clear as to start a thread for it.
+constexpr size_t kPagesWorthThreads = size_t(4) << 20;
+
+// Takes the pages of [from, from + bytes), room set aside and not written
+// yet, on threads a share each. The system clears each page it hands out:
+// a large table first written by the calling thread alone (made to its size
+// at once) would have it clear them one after another while the other
+// threads wait. The shares meet at huge pages, which the pools are made of.
+void TakePagesOnThreads(const void* from, size_t bytes, unsigned threads)
+{
+#ifdef MADV_POPULATE_WRITE
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(from) + kPage - 1) / kPage * kPage;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(from) + bytes) / kPage * kPage;
+    if (threads <= 1 || end <= begin || end - begin < kPagesWorthThreads)
+        return;
+    const uintptr_t huge = (end - begin) / kHuge;
+    // A huge page or more each.
+    threads = unsigned(std::min<uintptr_t>(threads, huge));
+    const auto at = [&](unsigned t) {
+        return t == 0 ? begin : t == threads ? end : std::max(begin, (begin / kHuge + huge * t / threads) * kHuge);
+    };
+    OnThreads(threads, [&](unsigned t) {
+        // A huge page at a time: each call holds the address space for
+        // reading, and the threads mapping or freeing memory meanwhile wait.
+        for (uintptr_t page = at(t), last = at(t + 1); page < last;) {
+            const uintptr_t next = std::min(last, (page / kHuge + 1) * kHuge);
+            if (::madvise(reinterpret_cast<void*>(page), next - page, MADV_POPULATE_WRITE) != 0)
+                return;
+            page = next;
+        }
+    });
+#else
+    (void)from;
+    (void)bytes;
+    (void)threads;
+#endif
+}
+
+// A table of count entries, made to its size with its pages taken on
+// threads (see TakePagesOnThreads).
+template <class Table>
+void SizeOnThreads(Table& table, size_t count, unsigned threads)
+{
+    table.reserve(count);
+    if (count > table.size())
+        TakePagesOnThreads(table.data() + table.size(), (count - table.size()) * sizeof(table[0]), threads);
+    table.resize(count);
 }
 
 // Threads for placing count items: as many as for a fill of as many
@@ -213,6 +267,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
     // their entities: a table of items beside it per run would hold every
     // item twice while they are joined. Entities without an item leave gaps,
     // closed up afterwards.
+    TakePagesOnThreads(m_items.Reserved(), count * sizeof(Item), threads);
     m_items.resize(count);
     Item* const table = &m_items.InSlot(0);
     std::vector<FillPart> parts(threads);
@@ -313,6 +368,9 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         for (unsigned t = 1; t < threads; ++t) {
             auto& own = parts[t].pools.*member;
             const size_t size = own.size();
+            if (first[t] + size > pool.size())
+                TakePagesOnThreads(pool.data() + pool.size(), (first[t] + size - pool.size()) * sizeof(pool[0]),
+                                   threads);
             pool.resize(first[t] + size);
             OnThreads(threads, [&](unsigned share) {
                 const size_t from = size * share / threads;
@@ -735,8 +793,9 @@ void CHmDrawingCache::ItemTable::Arrange(const CHmLargeVector<uint32_t>& order)
     }
     done = std::vector<bool>();
     // Each number learns its slot: no two threads write one place.
-    CHmLargeVector<uint32_t> slotOf(count);
     const unsigned threads = PlaceThreads(count);
+    CHmLargeVector<uint32_t> slotOf;
+    SizeOnThreads(slotOf, count, threads);
     OnThreads(threads, [&](unsigned t) {
         for (size_t slot = count * t / threads, end = count * (t + 1) / threads; slot < end; ++slot)
             slotOf[m_slots[slot].number] = uint32_t(slot);
@@ -841,7 +900,8 @@ void CHmDrawingCache::Place()
     const size_t cells = others + 2;
     // Mapped pools, not the heap's: given back at once when dropped, before
     // the compaction that follows needs its room.
-    CHmLargeVector<uint32_t> keys(count);
+    CHmLargeVector<uint32_t> keys;
+    SizeOnThreads(keys, count, threads);
     std::vector<std::vector<uint32_t>> counted(threads);
     OnThreads(threads, [&](unsigned t) {
         std::vector<uint32_t>& inCell = counted[t];
@@ -877,7 +937,8 @@ void CHmDrawingCache::Place()
     m_cellStart.assign(starts.begin(), starts.begin() + std::ptrdiff_t(dead + 1));
     m_cellStart.push_back(uint32_t(count));
     starts = std::vector<uint32_t>();
-    CHmLargeVector<uint32_t> order(count);
+    CHmLargeVector<uint32_t> order;
+    SizeOnThreads(order, count, threads);
     OnThreads(threads, [&](unsigned t) {
         std::vector<uint32_t>& next = counted[t];
         const auto [begin, end] = run(t);
