@@ -91,7 +91,7 @@ void OnThreads(unsigned count, const Job& job)
 
 // Below this the calling thread takes a table's pages itself: a huge page
 // costs about as much to clear as to start a thread for it.
-constexpr size_t kPagesWorthThreads = size_t(4) << 20;
+constexpr size_t kPagesWorthThreads = size_t(2) << 20;
 
 // Takes the pages of [from, from + bytes), room set aside and not written
 // yet, on threads a share each. The system clears each page it hands out:
@@ -107,11 +107,15 @@ void TakePagesOnThreads(const void* from, size_t bytes, unsigned threads)
     const uintptr_t end = (reinterpret_cast<uintptr_t>(from) + bytes) / kPage * kPage;
     if (threads <= 1 || end <= begin || end - begin < kPagesWorthThreads)
         return;
-    const uintptr_t huge = (end - begin) / kHuge;
-    // A huge page or more each.
+    // The huge pages the room reaches into; a share of them each.
+    const uintptr_t huge = (end - 1) / kHuge - begin / kHuge + 1;
     threads = unsigned(std::min<uintptr_t>(threads, huge));
+    if (threads <= 1)
+        return;
     const auto at = [&](unsigned t) {
-        return t == 0 ? begin : t == threads ? end : std::max(begin, (begin / kHuge + huge * t / threads) * kHuge);
+        if (t == 0 || t == threads)
+            return t == 0 ? begin : end;
+        return std::min(end, std::max(begin, (begin / kHuge + huge * t / threads) * kHuge));
     };
     OnThreads(threads, [&](unsigned t) {
         // A huge page at a time: each call holds the address space for
@@ -1001,7 +1005,7 @@ void CHmDrawingCache::Compact()
     // its new place.
     const auto lay = [&](auto& pool, int which, const auto& holds) {
         std::decay_t<decltype(pool)> laid;
-        laid.resize(first[threads][which]);
+        SizeOnThreads(laid, first[threads][which], threads);
         OnThreads(threads, [&](unsigned t) {
             size_t out = first[t][which];
             const auto [begin, end] = run(t);
@@ -1030,7 +1034,7 @@ void CHmDrawingCache::Compact()
     if (m_deadPrimitives > 0)
         lay(m_texts, kTexts, [](const PackedPrimitive& p) { return p.kind == kText; });
     CHmLargeVector<PackedPrimitive> primitives;
-    primitives.resize(first[threads][kPrimitives]);
+    SizeOnThreads(primitives, first[threads][kPrimitives], threads);
     OnThreads(threads, [&](unsigned t) {
         size_t out = first[t][kPrimitives];
         const auto [begin, end] = run(t);
