@@ -92,6 +92,9 @@ void OnThreads(unsigned count, const Job& job)
 // Below this the calling thread takes a table's pages itself: a huge page
 // costs about as much to clear as to start a thread for it.
 constexpr size_t kPagesWorthThreads = size_t(2) << 20;
+// More threads taking pages gain little: the system's lists of free pages
+// are shared, and on a virtual machine so are the host's.
+constexpr unsigned kMostPageThreads = 4;
 
 // Takes the pages of [from, from + bytes), room set aside and not written
 // yet, on threads a share each. The system clears each page it hands out:
@@ -109,7 +112,7 @@ void TakePagesOnThreads(const void* from, size_t bytes, unsigned threads)
         return;
     // The huge pages the room reaches into; a share of them each.
     const uintptr_t huge = (end - 1) / kHuge - begin / kHuge + 1;
-    threads = unsigned(std::min<uintptr_t>(threads, huge));
+    threads = unsigned(std::min<uintptr_t>({threads, kMostPageThreads, huge}));
     if (threads <= 1)
         return;
     const auto at = [&](unsigned t) {
