@@ -190,9 +190,23 @@ bool CHmSelectionSetImplPrivate::Step(const CHmDrawingCache* cache, const std::v
         // Everything at once into an empty set ("ALL", a window): no member
         // to find among those before, and the set of members is made only
         // if some later step asks.
-        std::vector<uint32_t> sorted(items);
-        std::sort(sorted.begin(), sorted.end());
-        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        std::vector<uint32_t> sorted;
+        const size_t count = cache->ItemCount();
+        if (items.size() >= 4096 && items.size() * 16 >= count) {
+            // Marks over the items take many in order without sorting them.
+            std::vector<uint8_t> marked(count, 0);
+            for (uint32_t index : items)
+                if (index < count)
+                    marked[index] = 1;
+            sorted.reserve(items.size());
+            for (size_t index = 0; index < count; ++index)
+                if (marked[index])
+                    sorted.push_back(uint32_t(index));
+        } else {
+            sorted = items;
+            std::sort(sorted.begin(), sorted.end());
+            sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        }
         m_ids.reserve(sorted.size());
         for (uint32_t index : sorted)
             m_ids.push_back(cache->ItemAt(index).id);
