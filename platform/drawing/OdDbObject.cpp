@@ -896,10 +896,12 @@ const unsigned char* OdDbObject::endWorkOn(bool changed)
     m_flags &= OdUInt16(~kGroupsLent);
     if (!(m_flags & kUnpackedWhileOpen))
         m_flags &= OdUInt16(~kGroupsReady);
-    const unsigned char* worked =
-        changed ? OdDbDatabaseImpl::get(m_pStub->m_pDb)
-                      ->m_packedGroups.repackValuesInLane(t_packLane, m_pStub->m_packedGroups, lent.data(), lent.size())
-                : nullptr;
+    OdDxfGroupPack& pack = OdDbDatabaseImpl::get(m_pStub->m_pDb)->m_packedGroups;
+    // Under OdDbAnyPackedChange the change may be more than values, as a
+    // property set on many entities at once is.
+    const unsigned char* worked = !changed ? nullptr
+        : t_anyPackedChange ? pack.repackChangedInLane(t_packLane, m_pStub->m_packedGroups, lent.data(), lent.size())
+                    : pack.repackValuesInLane(t_packLane, m_pStub->m_packedGroups, lent.data(), lent.size());
     lent.clear();
     return worked;
 }

@@ -111,6 +111,12 @@ public:
     CHmVariant GetValue(const OdDbObject* object, const CHmVariant& argument = CHmVariant()) const;
     // kHmPropertyOk on success; never throws.
     int SetValue(OdDbObject* object, const CHmVariant& value, const CHmVariant& argument = CHmVariant()) const;
+    // Whether the setter writes only the entity's own groups and reads
+    // nothing else (no table, no other object, no database variable): it may
+    // then run on other threads for entities no one else touches meanwhile,
+    // while a change of many entities is worked out at once.
+    bool SetsOwnGroupsOnly() const { return m_ownGroupsOnly; }
+    void SetSetsOwnGroupsOnly(bool only) { m_ownGroupsOnly = only; }
 
 private:
     CHmString m_name;
@@ -120,6 +126,7 @@ private:
     CHmPropertyType m_type;
     Getter m_getter;
     Setter m_setter;
+    bool m_ownGroupsOnly = false;
 };
 
 class CHmPropertyCollection

@@ -102,6 +102,15 @@ Desc Make(const char* name, const char* category, const CHmPropertyType& type, s
         name, category, type, [get](const T* e, const CHmVariant&) { return get(e); }, std::move(indexedSet));
 }
 
+// The property, marked as set on the entity's own groups alone (see
+// CHmPropertyDescription::SetsOwnGroupsOnly).
+Desc OwnGroupsOnly(const Desc& description)
+{
+    auto marked = std::make_shared<CHmPropertyDescription>(*description);
+    marked->SetSetsOwnGroupsOnly(true);
+    return marked;
+}
+
 double Real(const CHmVariant& value)
 {
     bool ok = false;
@@ -243,10 +252,12 @@ const Descs& General()
     static const Descs list = [] {
         const char* general = "General";
         Descs l;
-        l.push_back(Make<OdDbEntity>(
+        // Colour, linetype scale, lineweight and transparency are the
+        // entity's own groups; a layer or a linetype is looked up by name.
+        l.push_back(OwnGroupsOnly(Make<OdDbEntity>(
             "Color", general, CHmPropertyType(CHmPropertyType::kColorGUID, CHmVariant::kString),
             [](const OdDbEntity* e) { return CHmVariant(ColorText(e->color())); },
-            [](OdDbEntity* e, const CHmVariant& v) { e->setColor(ParseColor(Text(v))); }));
+            [](OdDbEntity* e, const CHmVariant& v) { e->setColor(ParseColor(Text(v))); })));
         l.push_back(Make<OdDbEntity>(
             "Layer", general, CHmPropertyType(CHmPropertyType::kLayerGUID, CHmVariant::kString),
             [](const OdDbEntity* e) { return CHmVariant(e->layer().qString()); },
@@ -255,17 +266,17 @@ const Descs& General()
             "Linetype", general, CHmPropertyType(CHmPropertyType::kLinetypeGUID, CHmVariant::kString),
             [](const OdDbEntity* e) { return CHmVariant(e->linetype().qString()); },
             [](OdDbEntity* e, const CHmVariant& v) { e->setLinetype(OdString(Text(v))); }));
-        l.push_back(Make<OdDbEntity>(
+        l.push_back(OwnGroupsOnly(Make<OdDbEntity>(
             "Linetype scale", general, kReal, [](const OdDbEntity* e) { return CHmVariant(e->linetypeScale()); },
-            [](OdDbEntity* e, const CHmVariant& v) { e->setLinetypeScale(Positive(v)); }));
-        l.push_back(Make<OdDbEntity>(
+            [](OdDbEntity* e, const CHmVariant& v) { e->setLinetypeScale(Positive(v)); })));
+        l.push_back(OwnGroupsOnly(Make<OdDbEntity>(
             "Lineweight", general, CHmPropertyType(CHmPropertyType::kLineweightGUID, CHmVariant::kString),
             [](const OdDbEntity* e) { return CHmVariant(LineWeightText(e->lineWeight())); },
-            [](OdDbEntity* e, const CHmVariant& v) { e->setLineWeight(ParseLineWeight(Text(v))); }));
-        l.push_back(Make<OdDbEntity>(
+            [](OdDbEntity* e, const CHmVariant& v) { e->setLineWeight(ParseLineWeight(Text(v))); })));
+        l.push_back(OwnGroupsOnly(Make<OdDbEntity>(
             "Transparency", general, CHmPropertyType(CHmPropertyType::kTransparencyGUID, CHmVariant::kString),
             [](const OdDbEntity* e) { return CHmVariant(TransparencyText(e->transparency())); },
-            [](OdDbEntity* e, const CHmVariant& v) { e->setTransparency(ParseTransparency(Text(v))); }));
+            [](OdDbEntity* e, const CHmVariant& v) { e->setTransparency(ParseTransparency(Text(v))); })));
         return l;
     }();
     return list;

@@ -612,9 +612,16 @@ void CHmDrawingCache::ObjectChanged(const OdDbObject& object)
         // A command changing every entity would have the list copied to
         // twice its size again and again: past a few thousand it takes room
         // for as many as the block shows.
+        // An entity erased is heard of twice in a row (erased, then changed
+        // as it closes): once is kept, as the taking of them would keep.
+        const OdDbObjectId id = object.objectId();
+        if (!m_changedEntities.empty() && m_changedEntities.back() == id) {
+            Changed();
+            return;
+        }
         if (m_changedEntities.size() == m_changedEntities.capacity() && m_changedEntities.size() >= 4096)
             m_changedEntities.reserve(std::max(m_changedEntities.size() * 2, m_items.size() + m_appended.size()));
-        m_changedEntities.push_back(object.objectId());
+        m_changedEntities.push_back(id);
         Changed();
         return;
     }

@@ -187,11 +187,26 @@ bool CHmSelectionSetImplPrivate::Step(const CHmDrawingCache* cache, const std::v
     if (!cache)
         return false;
     if (distinct && m_ids.empty() && !filter && m_objectFilters.empty() && !m_removeMode && !m_toggleMode) {
-        // Everything at once into an empty set ("ALL"): no member to find
-        // among those before, and the set of members is made only if some
-        // later step asks.
-        std::vector<uint32_t> sorted(items);
-        std::sort(sorted.begin(), sorted.end());
+        // Everything at once into an empty set ("ALL", a window): no member
+        // to find among those before, and the set of members is made only
+        // if some later step asks.
+        std::vector<uint32_t> sorted;
+        const size_t count = cache->ItemCount();
+        if (items.size() >= 4096 && items.size() * 16 >= count) {
+            // Marks over the items take many in order without sorting them.
+            std::vector<uint8_t> marked(count, 0);
+            for (uint32_t index : items)
+                if (index < count)
+                    marked[index] = 1;
+            sorted.reserve(items.size());
+            for (size_t index = 0; index < count; ++index)
+                if (marked[index])
+                    sorted.push_back(uint32_t(index));
+        } else {
+            sorted = items;
+            std::sort(sorted.begin(), sorted.end());
+            sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        }
         m_ids.reserve(sorted.size());
         for (uint32_t index : sorted)
             m_ids.push_back(cache->ItemAt(index).id);
@@ -309,7 +324,8 @@ bool CHmSelectionSetImplPrivate::SelectByWindow(const OdGePoint3d& first, const 
                 chosen.push_back(index);
         }
     }
-    return Step(cache, chosen, filter);
+    // The index gives each item once, and each item is another entity.
+    return Step(cache, chosen, filter, true);
 }
 
 bool CHmSelectionSetImplPrivate::SelectByCrossingWindow(const OdGePoint3d& first, const OdGePoint3d& second,

@@ -4,6 +4,7 @@
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbLockedLayers.h"
 #include "drawing/OdDbObject.h"
+#include "drawing/OdDbWorkOutChanges.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentParts.h"
@@ -56,7 +57,18 @@ int HmApplyPropertyValue(OdDbDatabase& database, const OdDbObjectIdArray& ids,
     std::vector<OdDbObjectPtr> changed;
     // The layers are asked once, not for each of a million objects.
     const OdDbLockedLayers layers(&database);
-    for (const OdDbObjectId& id : ids) {
+    // A value set on many entities' own groups is worked out on threads
+    // first; each entity then takes its new groups here, in order, with the
+    // undo record and the notices that setting it here would give. An
+    // entity that did not suit, or refused the value there, is set here.
+    const std::vector<OdDbWorkedOutGroups> worked =
+        description.SetsOwnGroupsOnly()
+            ? odDbWorkOutEntityChanges(
+                  ids, [&](OdDbEntity* entity) { return description.SetValue(entity, value, argument) == kHmPropertyOk; },
+                  true)
+            : std::vector<OdDbWorkedOutGroups>();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const OdDbObjectId& id = ids[i];
         OdDbObjectPtr object;
         try {
             if (!layers.entityOnLocked(id))
@@ -65,7 +77,9 @@ int HmApplyPropertyValue(OdDbDatabase& database, const OdDbObjectIdArray& ids,
         }
         if (object.isNull())
             continue;
-        if (description.SetValue(object.get(), value, argument) != kHmPropertyOk) {
+        const bool tookWorkedOut =
+            i < worked.size() && worked[i].to && object->takeWorkedOutGroups(worked[i].from, worked[i].to);
+        if (!tookWorkedOut && description.SetValue(object.get(), value, argument) != kHmPropertyOk) {
             refused = true;
             break;
         }

@@ -308,11 +308,17 @@ TEST_F(SelectionTest, TheIndexFollowsTheDrawing)
     EXPECT_EQ(selected(), Names{"L1"});
 }
 
-// "ALL" into an empty set takes the members without testing each; every
-// later step finds them members as it would have after taking them one by
-// one (the same ALL given to a set that held one of them already).
+// "ALL", or a window, into an empty set takes the members without testing
+// each; every later step finds them members as it would have after taking
+// them one by one (the same step given to a set that held one of them
+// already).
 TEST_F(SelectionTest, AllIntoAnEmptySetLeavesTheSameMembersForEveryLaterStep)
 {
+    const std::pair<const char*, std::function<bool(CHmSelectionSetImplPrivate&)>> intoEmpty[] = {
+        {"ALL", [](CHmSelectionSetImplPrivate& set) { return set.SelectAll(); }},
+        {"a window round everything",
+         [&](CHmSelectionSetImplPrivate& set) { return set.SelectByWindow(P(-100, -100), P(100, 100), view.get()); }},
+    };
     struct Case
     {
         const char* what;
@@ -344,23 +350,25 @@ TEST_F(SelectionTest, AllIntoAnEmptySetLeavesTheSameMembersForEveryLaterStep)
          [](CHmSelectionSetImplPrivate& set) { set.Remove(CHmSelectionSetImplPrivate::kRemoveLocked); }, false},
     };
     const OdDbObjectId everyId[] = {l1, l2, c1, l3, t1};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CHmSelectionSetImplPrivate bulk(cache);
-        EXPECT_TRUE(bulk.SelectAll());
-        EXPECT_EQ(bulk.ResultsText(), QStringLiteral("4 found"));
-        CHmSelectionSetImplPrivate oneByOne(cache);
-        OdDbObjectIdArray first;
-        first.push_back(l1);
-        oneByOne.SetIdArray(first, false);
-        EXPECT_TRUE(oneByOne.SelectAll());
-        EXPECT_EQ(oneByOne.ResultsText(), QStringLiteral("4 found (1 duplicate), 4 total"));
-        c.step(bulk);
-        c.step(oneByOne);
-        EXPECT_EQ(bulk.GetIdArray(), oneByOne.GetIdArray());
-        if (c.counted)
-            EXPECT_EQ(bulk.ResultsText(), oneByOne.ResultsText());
-        for (const OdDbObjectId& id : everyId)
-            EXPECT_EQ(bulk.IsMember(id), oneByOne.IsMember(id));
+    for (const auto& [how, take] : intoEmpty) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(how) + ", then " + c.what);
+            CHmSelectionSetImplPrivate bulk(cache);
+            EXPECT_TRUE(take(bulk));
+            EXPECT_EQ(bulk.ResultsText(), QStringLiteral("4 found"));
+            CHmSelectionSetImplPrivate oneByOne(cache);
+            OdDbObjectIdArray first;
+            first.push_back(l1);
+            oneByOne.SetIdArray(first, false);
+            EXPECT_TRUE(take(oneByOne));
+            EXPECT_EQ(oneByOne.ResultsText(), QStringLiteral("4 found (1 duplicate), 4 total"));
+            c.step(bulk);
+            c.step(oneByOne);
+            EXPECT_EQ(bulk.GetIdArray(), oneByOne.GetIdArray());
+            if (c.counted)
+                EXPECT_EQ(bulk.ResultsText(), oneByOne.ResultsText());
+            for (const OdDbObjectId& id : everyId)
+                EXPECT_EQ(bulk.IsMember(id), oneByOne.IsMember(id));
+        }
     }
 }

@@ -9,9 +9,14 @@
 
 #include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdCmTransparency.h"
+#include "drawing/OdDbArc.h"
 #include "drawing/OdDbCircle.h"
+#include "drawing/OdDbDatabaseReactor.h"
+#include "drawing/OdDbEllipse.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLine.h"
+#include "drawing/OdDbPoint.h"
 #include "drawing/OdDbPolyline.h"
 #include "drawing/OdDbSpline.h"
 #include "drawing/OdDbSymbolTable.h"
@@ -19,6 +24,7 @@
 #include "drawing/OdDbText.h"
 #include "drawing/OdResBuf.h"
 #include "drawing/OdDbStub.h"
+#include "drawing/OdRxObjectImpl.h"
 #include "drawing/OdStreamBuf.h"
 #include "properties/CHmProperty.h"
 
@@ -33,7 +39,10 @@
 #include <QScrollArea>
 
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <sched.h>
 
 namespace {
 
@@ -675,6 +684,246 @@ TEST(PropertiesWindow, AColourOnEntitiesReadFromAFileIsSetOnTheirPackedGroupsAnd
     EXPECT_TRUE(SavedText(db) == read);
     db->redo();
     EXPECT_TRUE(SavedText(db) == red);
+}
+
+namespace {
+
+// Thousands of entities read from a file, enough for a property set on all
+// to be worked out on threads: every kind the threads take, some with the
+// property already, and those they leave to the calling thread: an ellipse,
+// entities heard by a persistent reactor, entities on a locked layer.
+QByteArray ManyKindsDrawing()
+{
+    Drawing made;
+    made.addLayer("Locked");
+    const OdDbObjectId dictionary = made.db->getNamedObjectsDictionaryId();
+    for (int i = 0; i < 6000; ++i) {
+        OdDbEntityPtr entity;
+        switch (i % 8) {
+        case 0: {
+            OdDbLinePtr line = OdDbLine::createObject();
+            line->setStartPoint(OdGePoint3d(i, 0, 0));
+            line->setEndPoint(OdGePoint3d(i, 5, 1));
+            entity = line;
+            break;
+        }
+        case 1: {
+            OdDbCirclePtr circle = OdDbCircle::createObject();
+            circle->setRadius(1.0 + i);
+            entity = circle;
+            break;
+        }
+        case 2: {
+            OdDbArcPtr arc = OdDbArc::createObject();
+            arc->setRadius(2.0);
+            arc->setStartAngle(0.25);
+            arc->setEndAngle(2.5);
+            entity = arc;
+            break;
+        }
+        case 3: {
+            OdDbTextPtr text = OdDbText::createObject();
+            text->setTextString(OdString(QStringLiteral("T%1").arg(i)));
+            entity = text;
+            break;
+        }
+        case 4: {
+            OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+            polyline->addVertexAt(0, OdGePoint2d(0, 0), 0.5);
+            polyline->addVertexAt(1, OdGePoint2d(i, 2));
+            entity = polyline;
+            break;
+        }
+        case 5: {
+            OdDbPointPtr point = OdDbPoint::createObject();
+            point->setPosition(OdGePoint3d(i, 1, 2));
+            entity = point;
+            break;
+        }
+        case 6: {
+            OdDbEllipsePtr ellipse = OdDbEllipse::createObject();
+            ellipse->set(OdGePoint3d(i, 0, 0), OdGeVector3d::kZAxis, OdGeVector3d(3, 0, 0), 0.5);
+            entity = ellipse;
+            break;
+        }
+        default: {
+            OdDbCirclePtr circle = OdDbCircle::createObject();
+            circle->setRadius(0.5);
+            entity = circle;
+            break;
+        }
+        }
+        if (i % 13 == 0) {
+            entity->setColorIndex(OdInt16(1 + i % 200));
+            entity->setLineWeight(OdDb::kLnWt030);
+            entity->setLinetypeScale(3.0);
+            entity->setTransparency(OdCmTransparency(OdUInt8(100)));
+        }
+        if (i % 17 == 0)
+            entity->setLayer(OdString(u"Locked"));
+        const OdDbObjectId id = made.append(entity.get());
+        if (i % 11 == 0) {
+            OdDbEntityPtr heard = id.openObject(OdDb::kForWrite);
+            heard->addPersistentReactor(dictionary);
+        }
+    }
+    {
+        OdDbSymbolTablePtr layers = made.db->getLayerTableId().safeOpenObject();
+        OdDbLayerTableRecordPtr layer = layers->getAt(OdString(u"Locked")).safeOpenObject(OdDb::kForWrite);
+        layer->setIsLocked(true);
+    }
+    OdMemoryStreamPtr out = OdMemoryStream::createNew();
+    made.db->writeFile(out, OdDb::kDxf, OdDb::kDHL_Unknown, false, 16);
+    return out->bytes();
+}
+
+// What the database's reactor and an entity's own reactor hear, in order.
+struct Told
+{
+    std::vector<std::string> told;
+    void tell(const char* what, const OdDbObject* object)
+    {
+        told.push_back(std::string(what) + " " + std::to_string(object->getDbHandle().value()));
+    }
+};
+
+struct DatabaseHeard : OdDbDatabaseReactor
+{
+    Told* log = nullptr;
+    void objectOpenedForModify(const OdDbDatabase*, const OdDbObject* o) override { log->tell("opened", o); }
+    void objectModified(const OdDbDatabase*, const OdDbObject* o) override { log->tell("modified", o); }
+    void objectErased(const OdDbDatabase*, const OdDbObject* o, bool) override { log->tell("erased", o); }
+};
+
+struct ObjectHeard : OdDbObjectReactor
+{
+    Told* log = nullptr;
+    void openedForModify(const OdDbObject* o) override { log->tell("own opened", o); }
+    void modified(const OdDbObject* o) override { log->tell("own modified", o); }
+    void modifyUndone(const OdDbObject* o) override { log->tell("own undone", o); }
+};
+
+struct SetOnAll
+{
+    int result = -1;
+    QByteArray read, set, undone, redone;
+    std::vector<std::string> heard;
+    int ownLists = 0;
+};
+
+// Sets the property on every entity of the drawing, one listed twice and
+// one held open for read meanwhile, on one core (one entity after another
+// on this thread) or on all; the drawing saved after, after U and after REDO.
+SetOnAll SetOnEveryEntity(const QByteArray& dxf, const char* name, const CHmVariant& value, bool oneCore)
+{
+    SetOnAll run;
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    EXPECT_EQ(sched_getaffinity(0, sizeof(cores), &cores), 0);
+    if (oneCore) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &cores)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        EXPECT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    }
+    OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
+    db->readFile(OdMemoryStream::createNew(dxf));
+    db->startUndoRecord();
+    OdDbObjectIdArray ids;
+    {
+        OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject();
+        for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+            ids.push_back(it->objectId());
+    }
+    ids.push_back(ids[9]);
+    Told told;
+    OdSmartPtr<DatabaseHeard> heard = OdRxObjectImpl<DatabaseHeard>::createObject();
+    heard->log = &told;
+    db->addReactor(heard.get());
+    OdSmartPtr<ObjectHeard> own = OdRxObjectImpl<ObjectHeard>::createObject();
+    own->log = &told;
+    {
+        OdDbObjectPtr listened = ids[25].openObject();
+        listened->addReactor(own.get());
+    }
+    run.read = SavedText(db);
+    OdDbObjectPtr held = ids[33].openObject();
+    OdDbObjectPtr first = ids[0].openObject();
+    const std::unique_ptr<CHmPropertyCollection> properties =
+        CHmPropertyBase::CreatePropertyCollection(first.get(), nullptr);
+    first = nullptr;
+    const CHmPropertyDescription* property =
+        properties ? CHmPropertyBase::FindProperty(*properties, CHmString(QStringLiteral("General")),
+                                                   CHmString(QString::fromLatin1(name)))
+                   : nullptr;
+    EXPECT_TRUE(property);
+    if (property)
+        run.result = HmApplyPropertyValue(*db, ids, *property, value);
+    held = nullptr;
+    run.set = SavedText(db);
+    for (const OdDbObjectId& id : ids)
+        run.ownLists += id.stub()->m_packedGroups == nullptr;
+    // A refused value leaves nothing to undo.
+    if (run.result == 0) {
+        db->undo();
+        run.undone = SavedText(db);
+        db->redo();
+        run.redone = SavedText(db);
+    }
+    {
+        OdDbObjectPtr listened = ids[25].openObject();
+        listened->removeReactor(own.get());
+    }
+    db->removeReactor(heard.get());
+    run.heard = told.told;
+    EXPECT_EQ(sched_setaffinity(0, sizeof(cores), &cores), 0);
+    return run;
+}
+
+} // namespace
+
+TEST(PropertiesWindow, APropertySetOnThousandsOfEntitiesOnThreadsComesOutAsSetOneByOne)
+{
+    const QByteArray dxf = ManyKindsDrawing();
+    struct Case
+    {
+        const char* name;
+        CHmVariant value;
+        int result;
+    };
+    const Case cases[] = {
+        {"Color", CHmVariant(QStringLiteral("1")), 0},
+        {"Color", CHmVariant(QStringLiteral("ByLayer")), 0},
+        {"Lineweight", CHmVariant(QStringLiteral("0.50 mm")), 0},
+        {"Linetype scale", CHmVariant(2.5), 0},
+        {"Transparency", CHmVariant(QStringLiteral("40")), 0},
+        // Refused by every entity: nothing is left changed, nor to undo.
+        {"Color", CHmVariant(QStringLiteral("red")), 6001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.value.GetString().toStdString());
+        const SetOnAll one = SetOnEveryEntity(dxf, c.name, c.value, true);
+        const SetOnAll all = SetOnEveryEntity(dxf, c.name, c.value, false);
+        EXPECT_EQ(one.result, c.result);
+        EXPECT_EQ(all.result, one.result);
+        EXPECT_TRUE(all.set == one.set);
+        EXPECT_TRUE(all.undone == one.undone);
+        EXPECT_TRUE(all.redone == one.redone);
+        EXPECT_EQ(all.heard, one.heard);
+        EXPECT_EQ(all.ownLists, one.ownLists);
+        if (c.result == 0) {
+            EXPECT_FALSE(one.set == one.read) << "the property changed nothing";
+            EXPECT_TRUE(one.undone == one.read);
+            EXPECT_TRUE(one.redone == one.set);
+            EXPECT_FALSE(one.heard.empty());
+        } else {
+            EXPECT_TRUE(one.set == one.read);
+        }
+    }
 }
 
 TEST(PropertiesWindow, ViewportRowsFollowTheViewportWithoutARebuild)

@@ -1,0 +1,76 @@
+#include "drawing/OdDbWorkOutChanges.h"
+
+#include "drawing/OdDbArc.h"
+#include "drawing/OdDbBorrowedGroups.h"
+#include "drawing/OdDbCircle.h"
+#include "drawing/OdDbEntity.h"
+#include "drawing/OdDbLine.h"
+#include "drawing/OdDbPoint.h"
+#include "drawing/OdDbPolyline.h"
+#include "drawing/OdDbStub.h"
+#include "drawing/OdDbText.h"
+#include "drawing/OdDxfGroupPack.h"
+#include "drawing/OdUsableCores.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <thread>
+
+namespace {
+
+// The kinds kept whole in their own groups: nothing of them lives in other
+// objects or in members the groups are read into.
+bool keptInItsGroups(const OdDbObject* object)
+{
+    const OdRxClass* kind = object->isA();
+    return kind == OdDbLine::desc() || kind == OdDbCircle::desc() || kind == OdDbArc::desc()
+        || kind == OdDbText::desc() || kind == OdDbPolyline::desc() || kind == OdDbPoint::desc();
+}
+
+} // namespace
+
+std::vector<OdDbWorkedOutGroups> odDbWorkOutEntityChanges(const OdDbObjectIdArray& ids,
+                                                          const std::function<bool(OdDbEntity*)>& change,
+                                                          bool anyChange)
+{
+    const unsigned cores = odUsableCores();
+    if (ids.size() < kOdDbWorkOutFrom || cores < 2)
+        return {};
+    std::vector<OdDbWorkedOutGroups> worked(ids.size());
+    // Making an object takes the drawing's one lock, which the threads would
+    // only queue on.
+    for (const OdDbObjectId& id : ids)
+        if (const OdDbStub* stub = id.stub(); stub && stub->isUnmade())
+            stub->object();
+    const unsigned threads =
+        unsigned(std::min<std::size_t>(std::min<std::size_t>(cores, OdDxfGroupPack::kLanes), ids.size() / 1024 + 1));
+    // An entity goes to the thread its record's address names, so that one
+    // listed twice is worked on by one thread.
+    const auto work = [&](unsigned part) {
+        odDbSetPackLane(part);
+        std::optional<OdDbAnyPackedChange> any;
+        if (anyChange)
+            any.emplace();
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const OdDbStub* stub = ids[i].stub();
+            if (!stub || (reinterpret_cast<std::uintptr_t>(stub) / sizeof(OdDbStub)) % threads != part)
+                continue;
+            OdDbEntity* entity = dynamic_cast<OdDbEntity*>(stub->madeObject());
+            if (!entity || stub->isErased() || !keptInItsGroups(entity))
+                continue;
+            const unsigned char* from = stub->m_packedGroups;
+            if (const unsigned char* to =
+                    entity->workOutPackedChange([&] { return change(entity) ? eOk : eNotApplicable; }))
+                worked[i] = {from, to};
+        }
+        odDbSetPackLane(0);
+    };
+    std::vector<std::thread> pool;
+    for (unsigned part = 1; part < threads; ++part)
+        pool.emplace_back(work, part);
+    work(0);
+    for (std::thread& thread : pool)
+        thread.join();
+    return worked;
+}
