@@ -1154,11 +1154,14 @@ void CHmView::Draw(const QRect& region)
         visited[band] = items.size();
         if (!inOrder && !placed)
             SortItems(items);
-        if (clearInBands)
-            for (int row = clip.top(); row <= clip.bottom(); ++row) {
-                uint32_t* line = reinterpret_cast<uint32_t*>(imageBits + size_t(row) * imageStride) + clip.left();
-                std::fill(line, line + clip.width(), background);
-            }
+        if (clearInBands) {
+            // The band's rows (whole rows: the region is the picture) as a
+            // picture of their own, filled the way QImage fills, many
+            // pixels a step: a loop of its own here puts one at a time.
+            QImage rows(imageBits + size_t(clip.top()) * imageStride, m_image.width(), clip.height(),
+                        qsizetype(imageStride), m_image.format());
+            rows.fill(background);
+        }
         CHmRaster raster(m_image, clip);
         if (placed) {
             for (int row = clip.top(); row <= clip.bottom(); ++row)
