@@ -238,6 +238,14 @@ CHmDrawingCache::TextLine CHmDrawingCache::Text(const Primitive& primitive) cons
     return line;
 }
 
+double CHmDrawingCache::TextHeight(const Primitive& primitive) const
+{
+    // As Text() measures it.
+    const TextRecord& record = m_texts[primitive.first];
+    const double along = record.xAxis.length();
+    return std::abs(record.xAxis.crossProduct(record.yAxis)) / (along > 0.0 ? along : 1.0);
+}
+
 CHmBox CHmBox::FromExtents(const OdGeExtents2d& extents)
 {
     CHmBox box;

@@ -413,6 +413,9 @@ public:
     // The text line as its entity places it (made from what the cache keeps
     // of it, which is less).
     TextLine Text(const Primitive& primitive) const;
+    // The height of the text line, as Text() gives it, without making the
+    // line (whose characters are a copy).
+    double TextHeight(const Primitive& primitive) const;
     Curve CurveOf(const Primitive& primitive) const { return UnpackCurve(m_curves.data() + primitive.first, primitive.count); }
     // Where the curve lies in memory, to read it ahead.
     const void* CurveAddress(const Primitive& primitive) const { return m_curves.data() + primitive.first; }

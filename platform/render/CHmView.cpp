@@ -358,14 +358,21 @@ bool deviceMillionths(const Mapping& mapping, const OdGePoint2d* points, uint32_
 // Texts less high than this are drawn as a line.
 constexpr double kReadablePixels = 3.0;
 
+// Whether a text this high in the drawing is drawn at all: texts under a
+// pixel high are left out, and so are those far taller than any picture.
+bool textShown(double height, const Mapping& mapping)
+{
+    const double pixels = height * mapping.scale;
+    return pixels >= 1.0 && pixels <= 1e5;
+}
+
 // Draws a line of text: its characters' outlines filled, placed as the
-// text's alignment asks. Texts under a pixel high are left out, and so are
-// those far taller than any picture.
+// text's alignment asks, where textShown().
 void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QColor& colour, const Mapping& mapping)
 {
-    const double pixels = text.height * mapping.scale;
-    if (!(pixels >= 1.0) || pixels > 1e5)
+    if (!textShown(text.height, mapping))
         return;
+    const double pixels = text.height * mapping.scale;
     if (pixels < kReadablePixels) {
         // Too small to read: a line along where the text stands.
         const double advance = CHmTextShape::Advance(text.text);
@@ -1224,6 +1231,10 @@ void CHmView::Draw(const QRect& region)
                         raster.Plot(snapped(x), snapped(y), colour);
                     break;
                 }
+                // A text too small or too large to draw is not left to
+                // QPainter at all: making its line copies its characters.
+                if (primitive.kind == CHmDrawingCache::kText && !textShown(cache.TextHeight(primitive), mapping))
+                    continue;
                 const float width = weightPixels(primitive);
                 if (primitive.kind == CHmDrawingCache::kText || highlighted || linetype != 0 || width > 0.0f) {
                     deferred[band].push_back(
