@@ -339,7 +339,10 @@ constexpr int64_t kSafeMillionths = CHmRaster::kSafeMillionths;
 // way then).
 bool deviceMillionths(const Mapping& mapping, const OdGePoint2d* points, uint32_t count, std::vector<int64_t>& out)
 {
-    out.resize(size_t(count) * 2);
+    // Never smaller: resizing up to each chain's own length would clear
+    // the room it takes every time.
+    if (out.size() < size_t(count) * 2)
+        out.resize(size_t(count) * 2);
     int64_t* to = out.data();
     bool safe = true;
     for (uint32_t i = 0; i < count; ++i) {
@@ -1047,6 +1050,10 @@ void CHmView::Draw(const QRect& region)
         const double pixels = std::round(cache.WeightOf(primitive) / 100.0 * 96.0 / 25.4);
         return pixels >= 2.0 ? float(pixels) : 0.0f;
     };
+    // Whether any item may have to be blended, on the placed path after
+    // the others: most drawings have none, and then no item's primitives
+    // are looked at for it.
+    const bool maySeeThrough = cache.MaySeeThrough();
     std::vector<size_t> visited(bands, 0);
     m_curveSamples.Begin(&cache, cache.Generation(), mapping.scale);
     std::vector<CHmCurveSamples::Part> curveParts(bands);
@@ -1186,13 +1193,16 @@ void CHmView::Draw(const QRect& region)
         const double pixel = 1.0 / mapping.scale;
         // items: slots on the placed path, else item numbers.
         CHmFramePrefetch prefetch(cache, items, pixel, placed);
+        const bool anyHiddenObject = !m_hiddenObjects.empty();
+        const bool anyHighlighted = !m_highlighted.empty() || !m_highlightedObjects.empty();
         const auto drawItem = [&](const CHmDrawingCache::Item& item, bool late) {
             const uint32_t index = item.number;
-            if (!m_hiddenObjects.empty() && m_hiddenObjects.count(item.id.stub()) != 0)
+            if (anyHiddenObject && m_hiddenObjects.count(item.id.stub()) != 0)
                 return;
-            const bool highlighted = (!m_highlighted.empty() && m_highlighted.count(item.id.stub()) != 0)
-                || (!m_highlightedObjects.empty() && m_highlightedObjects.count(item.id.stub()) != 0);
-            if (placed && !late && !highlighted) {
+            const bool highlighted = anyHighlighted
+                && ((!m_highlighted.empty() && m_highlighted.count(item.id.stub()) != 0)
+                    || (!m_highlightedObjects.empty() && m_highlightedObjects.count(item.id.stub()) != 0));
+            if (placed && !late && !highlighted && maySeeThrough) {
                 for (uint32_t p = 0; p < item.primitiveCount; ++p)
                     if (cache.OpacityOf(cache.PrimitiveAt(item.firstPrimitive + p)) != 255) {
                         seeThrough.push_back(index);
