@@ -1168,13 +1168,16 @@ void CHmView::Draw(const QRect& region)
         visited[band] = items.size();
         if (!inOrder && !placed)
             SortItems(items);
-        if (clearInBands) {
-            // The band's rows (whole rows: the region is the picture) as a
-            // picture of their own, filled the way QImage fills, many
-            // pixels a step: a loop of its own here puts one at a time.
-            QImage rows(imageBits + size_t(clip.top()) * imageStride, m_image.width(), clip.height(),
-                        qsizetype(imageStride), m_image.format());
-            rows.fill(background);
+        if (clearInBands && clip.height() > 0) {
+            // The band's first row a pixel at a time, the others copies of
+            // it: a copy takes many pixels a step, and leaves the rows in
+            // the cache for the drawing that follows (QImage's fill of a
+            // picture this size writes past the cache).
+            uint32_t* first = reinterpret_cast<uint32_t*>(imageBits + size_t(clip.top()) * imageStride) + clip.left();
+            std::fill(first, first + clip.width(), background);
+            for (int row = clip.top() + 1; row <= clip.bottom(); ++row)
+                std::memcpy(imageBits + size_t(row) * imageStride + size_t(clip.left()) * sizeof(uint32_t), first,
+                            size_t(clip.width()) * sizeof(uint32_t));
         }
         CHmRaster raster(m_image, clip);
         if (placed) {
