@@ -238,6 +238,14 @@ CHmDrawingCache::TextLine CHmDrawingCache::Text(const Primitive& primitive) cons
     return line;
 }
 
+double CHmDrawingCache::TextHeight(const Primitive& primitive) const
+{
+    // As Text() measures it.
+    const TextRecord& record = m_texts[primitive.first];
+    const double along = record.xAxis.length();
+    return std::abs(record.xAxis.crossProduct(record.yAxis)) / (along > 0.0 ? along : 1.0);
+}
+
 CHmBox CHmBox::FromExtents(const OdGeExtents2d& extents)
 {
     CHmBox box;
@@ -914,6 +922,8 @@ uint32_t CHmDrawingCache::StyleTable::Index(const Style& style)
     const uint32_t index = uint32_t(m_styles.size());
     m_styles.push_back(style);
     m_indexOf.emplace(style, index);
+    m_seeThrough = m_seeThrough || (style.opacity != 0 && style.opacity != 255);
+    m_byLayerOpacity = m_byLayerOpacity || style.opacity == 0;
     return index;
 }
 
@@ -921,6 +931,20 @@ void CHmDrawingCache::StyleTable::Clear()
 {
     m_styles = std::vector<Style>();
     m_indexOf = std::unordered_map<Style, uint32_t, Hash>();
+    m_seeThrough = false;
+    m_byLayerOpacity = false;
+}
+
+bool CHmDrawingCache::MaySeeThrough() const
+{
+    if (m_styles.AnySeeThrough())
+        return true;
+    if (!m_styles.AnyByLayerOpacity())
+        return false;
+    for (const Layer& layer : m_layers)
+        if (layer.opacity != 255)
+            return true;
+    return false;
 }
 
 size_t CHmDrawingCache::StyleTable::MemoryBytes() const

@@ -290,8 +290,14 @@ private:
         // Only while no primitive names a style.
         void Clear();
         size_t MemoryBytes() const;
+        // Whether a style is see-through of its own (opacity under 255), and
+        // whether one goes by its layer's opacity (0).
+        bool AnySeeThrough() const { return m_seeThrough; }
+        bool AnyByLayerOpacity() const { return m_byLayerOpacity; }
 
     private:
+        bool m_seeThrough = false;
+        bool m_byLayerOpacity = false;
         std::vector<Style> m_styles;
         std::unordered_map<Style, uint32_t, Hash> m_indexOf;
     };
@@ -415,6 +421,9 @@ public:
     // The text line as its entity places it (made from what the cache keeps
     // of it, which is less).
     TextLine Text(const Primitive& primitive) const;
+    // The height of the text line, as Text() gives it, without making the
+    // line (whose characters are a copy).
+    double TextHeight(const Primitive& primitive) const;
     Curve CurveOf(const Primitive& primitive) const { return UnpackCurve(m_curves.data() + primitive.first, primitive.count); }
     // Where the curve lies in memory, to read it ahead.
     const void* CurveAddress(const Primitive& primitive) const { return m_curves.data() + primitive.first; }
@@ -436,6 +445,10 @@ public:
     {
         return primitive.opacity == 0 ? m_layers[primitive.layer].opacity : primitive.opacity;
     }
+    // False when OpacityOf() is 255 for every primitive: no style is
+    // see-through of its own, and none that goes by its layer's opacity
+    // has a see-through layer to go by.
+    bool MaySeeThrough() const;
 
     // The colour a primitive is drawn in on the background (colour 7 and
     // "by block" at the top level are the foreground: black on light

@@ -12,6 +12,8 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -177,6 +179,10 @@ const QPainterPath& CHmTextShape::Outline(const QString& text)
     path.setFillRule(Qt::WindingFill);
     if (f.real) {
         // Characters are shaped once each and placed side by side.
+        // Copies, which share the glyphs' elements: adding a glyph to the
+        // store may move the others.
+        std::vector<std::pair<QPainterPath, double>> placed;
+        int elements = 0;
         double x = 0.0;
         eachCharacter(text, [&](const QString& character, uint code) {
             auto glyph = f.glyphs.constFind(code);
@@ -186,10 +192,27 @@ const QPainterPath& CHmTextShape::Outline(const QString& text)
                 // Pixels of the reference size, y down, into text heights, y up.
                 glyph = f.glyphs.insert(code, QTransform(f.unit, 0.0, 0.0, -f.unit, 0.0, 0.0).map(shape));
             }
-            if (!glyph.value().isEmpty())
-                path.addPath(glyph.value().translated(x, 0.0));
+            if (!glyph.value().isEmpty()) {
+                placed.emplace_back(glyph.value(), x);
+                elements += int(glyph.value().elementCount());
+            }
             x += advanceOf(f, character, code);
         });
+        // Room for every character at once, and each moved along where it
+        // lies in the path: the same points as adding a moved copy of each,
+        // without a copy of each and the path's memory growing by steps.
+        path.reserve(elements);
+        for (const auto& [glyph, along] : placed) {
+            path.addPath(glyph);
+            if (along == 0.0)
+                continue;
+            const int count = int(glyph.elementCount());
+            const int end = int(path.elementCount());
+            for (int i = end - count; i < end; ++i) {
+                const QPainterPath::Element element = path.elementAt(i);
+                path.setElementPositionAt(i, element.x + along, element.y + 0.0);
+            }
+        }
     }
     return f.outlines.insert(text, path).value();
 }

@@ -339,7 +339,10 @@ constexpr int64_t kSafeMillionths = CHmRaster::kSafeMillionths;
 // way then).
 bool deviceMillionths(const Mapping& mapping, const OdGePoint2d* points, uint32_t count, std::vector<int64_t>& out)
 {
-    out.resize(size_t(count) * 2);
+    // Never smaller: resizing up to each chain's own length would clear
+    // the room it takes every time.
+    if (out.size() < size_t(count) * 2)
+        out.resize(size_t(count) * 2);
     int64_t* to = out.data();
     bool safe = true;
     for (uint32_t i = 0; i < count; ++i) {
@@ -358,14 +361,21 @@ bool deviceMillionths(const Mapping& mapping, const OdGePoint2d* points, uint32_
 // Texts less high than this are drawn as a line.
 constexpr double kReadablePixels = 3.0;
 
+// Whether a text this high in the drawing is drawn at all: texts under a
+// pixel high are left out, and so are those far taller than any picture.
+bool textShown(double height, const Mapping& mapping)
+{
+    const double pixels = height * mapping.scale;
+    return pixels >= 1.0 && pixels <= 1e5;
+}
+
 // Draws a line of text: its characters' outlines filled, placed as the
-// text's alignment asks. Texts under a pixel high are left out, and so are
-// those far taller than any picture.
+// text's alignment asks, where textShown().
 void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QColor& colour, const Mapping& mapping)
 {
-    const double pixels = text.height * mapping.scale;
-    if (!(pixels >= 1.0) || pixels > 1e5)
+    if (!textShown(text.height, mapping))
         return;
+    const double pixels = text.height * mapping.scale;
     if (pixels < kReadablePixels) {
         // Too small to read: a line along where the text stands.
         const double advance = CHmTextShape::Advance(text.text);
@@ -1040,6 +1050,10 @@ void CHmView::Draw(const QRect& region)
         const double pixels = std::round(cache.WeightOf(primitive) / 100.0 * 96.0 / 25.4);
         return pixels >= 2.0 ? float(pixels) : 0.0f;
     };
+    // Whether any item may have to be blended, on the placed path after
+    // the others: most drawings have none, and then no item's primitives
+    // are looked at for it.
+    const bool maySeeThrough = cache.MaySeeThrough();
     std::vector<size_t> visited(bands, 0);
     m_curveSamples.Begin(&cache, cache.Generation(), mapping.scale);
     std::vector<CHmCurveSamples::Part> curveParts(bands);
@@ -1154,11 +1168,17 @@ void CHmView::Draw(const QRect& region)
         visited[band] = items.size();
         if (!inOrder && !placed)
             SortItems(items);
-        if (clearInBands)
-            for (int row = clip.top(); row <= clip.bottom(); ++row) {
-                uint32_t* line = reinterpret_cast<uint32_t*>(imageBits + size_t(row) * imageStride) + clip.left();
-                std::fill(line, line + clip.width(), background);
-            }
+        if (clearInBands && clip.height() > 0) {
+            // The band's first row a pixel at a time, the others copies of
+            // it: a copy takes many pixels a step, and leaves the rows in
+            // the cache for the drawing that follows (QImage's fill of a
+            // picture this size writes past the cache).
+            uint32_t* first = reinterpret_cast<uint32_t*>(imageBits + size_t(clip.top()) * imageStride) + clip.left();
+            std::fill(first, first + clip.width(), background);
+            for (int row = clip.top() + 1; row <= clip.bottom(); ++row)
+                std::memcpy(imageBits + size_t(row) * imageStride + size_t(clip.left()) * sizeof(uint32_t), first,
+                            size_t(clip.width()) * sizeof(uint32_t));
+        }
         CHmRaster raster(m_image, clip);
         if (placed) {
             for (int row = clip.top(); row <= clip.bottom(); ++row)
@@ -1176,13 +1196,16 @@ void CHmView::Draw(const QRect& region)
         const double pixel = 1.0 / mapping.scale;
         // items: slots on the placed path, else item numbers.
         CHmFramePrefetch prefetch(cache, items, pixel, placed);
+        const bool anyHiddenObject = !m_hiddenObjects.empty();
+        const bool anyHighlighted = !m_highlighted.empty() || !m_highlightedObjects.empty();
         const auto drawItem = [&](const CHmDrawingCache::Item& item, bool late) {
             const uint32_t index = item.number;
-            if (!m_hiddenObjects.empty() && m_hiddenObjects.count(item.id.stub()) != 0)
+            if (anyHiddenObject && m_hiddenObjects.count(item.id.stub()) != 0)
                 return;
-            const bool highlighted = (!m_highlighted.empty() && m_highlighted.count(item.id.stub()) != 0)
-                || (!m_highlightedObjects.empty() && m_highlightedObjects.count(item.id.stub()) != 0);
-            if (placed && !late && !highlighted) {
+            const bool highlighted = anyHighlighted
+                && ((!m_highlighted.empty() && m_highlighted.count(item.id.stub()) != 0)
+                    || (!m_highlightedObjects.empty() && m_highlightedObjects.count(item.id.stub()) != 0));
+            if (placed && !late && !highlighted && maySeeThrough) {
                 for (uint32_t p = 0; p < item.primitiveCount; ++p)
                     if (cache.OpacityOf(cache.PrimitiveAt(item.firstPrimitive + p)) != 255) {
                         seeThrough.push_back(index);
@@ -1221,6 +1244,10 @@ void CHmView::Draw(const QRect& region)
                         raster.Plot(snapped(x), snapped(y), colour);
                     break;
                 }
+                // A text too small or too large to draw is not left to
+                // QPainter at all: making its line copies its characters.
+                if (primitive.kind == CHmDrawingCache::kText && !textShown(cache.TextHeight(primitive), mapping))
+                    continue;
                 const float width = weightPixels(primitive);
                 if (primitive.kind == CHmDrawingCache::kText || highlighted || linetype != 0 || width > 0.0f) {
                     deferred[band].push_back(

@@ -3,12 +3,15 @@
 // picture that fall in the rectangle, so bands and strips uncovered by
 // panning agree with a picture drawn in one piece.
 
+#include "RenderTestPictures.h"
+
 #include "render/CHmRaster.h"
 
 #include <QtGui/QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -251,4 +254,94 @@ TEST(Raster, PixelsOfMillionthsAreTheFloorsOfTheSnappedCoordinates)
     int64_t millionths = 0;
     EXPECT_FALSE(CHmRaster::Millionths(5e9, millionths));
     EXPECT_FALSE(CHmRaster::Millionths(std::nan(""), millionths));
+}
+
+// Drawing out of order over a depth per pixel: lines, chains, fills and
+// single pixels put in any order, each at its rank (the see-through ones
+// after all the solid ones, in the order of their ranks, as a frame puts
+// them), leave the picture that putting them all in the order of their
+// ranks leaves without depth.
+TEST(Raster, ThingsDrawnOutOfOrderAtTheirRanksLeaveThePictureOfTheirOrder)
+{
+    const QSize size(120, 90);
+    const QRect clips[] = {QRect(QPoint(0, 0), size), QRect(0, 30, 120, 31)};
+    std::mt19937_64 random(23);
+    std::uniform_int_distribution<int64_t> coordinate(-20000000, 140000000);
+    std::uniform_int_distribution<int> kindOf(0, 3);
+    std::uniform_int_distribution<int> length(1, 6);
+    std::uniform_int_distribution<uint32_t> colourOf(0, 0xFFFFFF);
+    struct Thing
+    {
+        int kind;
+        std::vector<int64_t> points;
+        bool closed;
+        QRgb colour;
+        uint8_t opacity;
+        uint32_t rank;
+    };
+    for (const QRect& clip : clips)
+        for (int trial = 0; trial < 20; ++trial) {
+            std::vector<Thing> things;
+            for (uint32_t rank = 1; rank <= 120; ++rank) {
+                Thing thing;
+                thing.kind = kindOf(random);
+                const int count = thing.kind == 2 ? 3 + length(random) % 4 : length(random);
+                for (int i = 0; i < 2 * count; ++i)
+                    thing.points.push_back(coordinate(random));
+                thing.closed = rank % 3 == 0;
+                thing.colour = 0xFF000000u | colourOf(random);
+                thing.opacity = rank % 4 == 0 ? uint8_t(90 + rank % 100) : uint8_t(255);
+                thing.rank = rank;
+                things.push_back(std::move(thing));
+            }
+            std::vector<double> crossings;
+            const auto put = [&](CHmRaster& raster, const Thing& thing) {
+                raster.SetOpacity(thing.opacity);
+                raster.SetRank(thing.rank);
+                const auto at = [&](size_t i) { return double(thing.points[i]) / 1e6; };
+                const uint32_t count = uint32_t(thing.points.size() / 2);
+                switch (thing.kind) {
+                case 0:
+                    raster.Chain(thing.points.data(), count, thing.closed, thing.colour);
+                    break;
+                case 1:
+                    for (uint32_t i = 1; i < count; ++i)
+                        raster.Line(at(2 * i - 2), at(2 * i - 1), at(2 * i), at(2 * i + 1), thing.colour);
+                    break;
+                case 2: {
+                    std::vector<QPointF> polygon;
+                    for (uint32_t i = 0; i < count; ++i)
+                        polygon.emplace_back(at(2 * i), at(2 * i + 1));
+                    raster.Fill(polygon, thing.colour, crossings);
+                    break;
+                }
+                default:
+                    raster.PlotPixel(CHmRaster::PixelOf(thing.points[0]), CHmRaster::PixelOf(thing.points[1]),
+                                     thing.colour);
+                    raster.Plot(at(2 * count - 2), at(2 * count - 1), thing.colour);
+                    break;
+                }
+            };
+            QImage inOrder = blank(size);
+            CHmRaster plain(inOrder, clip);
+            for (const Thing& thing : things)
+                put(plain, thing);
+
+            QImage outOfOrder = blank(size);
+            std::vector<uint32_t> depth(size_t(outOfOrder.bytesPerLine() / 4) * size_t(size.height()), 0u);
+            CHmRaster ranked(outOfOrder, clip);
+            ranked.SetDepth(depth.data());
+            std::vector<const Thing*> solid;
+            for (const Thing& thing : things)
+                if (thing.opacity == 255)
+                    solid.push_back(&thing);
+            std::shuffle(solid.begin(), solid.end(), random);
+            for (const Thing* thing : solid)
+                put(ranked, *thing);
+            for (const Thing& thing : things)
+                if (thing.opacity != 255)
+                    put(ranked, thing);
+            ASSERT_EQ(RenderTest::Differences(outOfOrder, inOrder), 0) << "trial " << trial;
+            ASSERT_GT(RenderTest::Inked(inOrder, kPaper), 500) << "trial " << trial;
+        }
 }

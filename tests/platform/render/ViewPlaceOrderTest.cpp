@@ -13,6 +13,9 @@
 
 #include "drawing/OdCmColor.h"
 #include "drawing/OdDbSolid.h"
+#include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbSymbolTableRecord.h"
+#include "drawing/OdResBuf.h"
 #include "drawing/OdDbRasterImage.h"
 #include "drawing/OdGeMatrix3d.h"
 
@@ -125,6 +128,23 @@ struct Strewn
     }
 };
 
+// A layer made see-through as a drawing keeps it: in its extended data.
+void SeeThroughLayer(Drawing& drawing, const OdDbObjectId& layer, OdUInt8 alpha)
+{
+    const OdString app("AcCmTransparency");
+    OdDbSymbolTablePtr apps = drawing.db->getRegAppTableId().safeOpenObject(OdDb::kForWrite);
+    if (!apps->has(app)) {
+        OdDbRegAppTableRecordPtr record = OdDbRegAppTableRecord::createObject();
+        record->setName(app);
+        apps->add(record.get());
+    }
+    OdResBufPtr data = OdResBuf::newRb(1001, app);
+    data->setNext(
+        OdResBuf::newRb(1071, OdInt32((OdUInt32(OdCmTransparency::kByAlpha) << 24) | alpha)).get());
+    OdDbLayerTableRecordPtr record = OdDbLayerTableRecord::cast(layer.openObject(OdDb::kForWrite));
+    record->setXData(data.get());
+}
+
 struct Case
 {
     const char* name;
@@ -157,6 +177,14 @@ std::vector<OdDbObjectId> Mixed(Drawing& drawing, Strewn& strewn, int count)
         }
     }
     return ids;
+}
+
+// Every other entity of a mixed drawing on the layer.
+void OnLayer(Drawing& drawing, Strewn& strewn, const OdDbObjectId& layer, int count)
+{
+    const std::vector<OdDbObjectId> ids = Mixed(drawing, strewn, count);
+    for (size_t i = 0; i < ids.size(); i += 2)
+        OdDbEntity::cast(ids[i].openObject(OdDb::kForWrite))->setLayer(layer);
 }
 
 } // namespace
@@ -209,6 +237,21 @@ TEST(ViewPlaceOrder, TheWholeDrawingDrawnInPlaceOrderIsTheDrawingsOrderPixelForP
              return std::vector<OdDbObjectId>();
          },
          nullptr},
+        {"see-through by their layer", [](Drawing& d, Strewn& s) {
+             const OdDbObjectId glass = d.Layer("GLASS", 5);
+             SeeThroughLayer(d, glass, 110);
+             OnLayer(d, s, glass, 3000);
+             return std::vector<OdDbObjectId>();
+         },
+         nullptr},
+        {"a layer made see-through after the fill", [](Drawing& d, Strewn& s) {
+             OnLayer(d, s, d.Layer("GLASS", 5), 3000);
+             return std::vector<OdDbObjectId>();
+         },
+         [](Drawing& d, Strewn&, const std::vector<OdDbObjectId>&) {
+             OdDbSymbolTablePtr layers = d.db->getLayerTableId().safeOpenObject();
+             SeeThroughLayer(d, layers->getAt(OdString("GLASS")), 90);
+         }},
         {"masks", [](Drawing& d, Strewn& s) {
              Mixed(d, s, 1500);
              for (int i = 0; i < 20; ++i) {

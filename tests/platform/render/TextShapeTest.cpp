@@ -1,0 +1,116 @@
+// How texts are shaped and which of them a view draws: a text's outline is
+// its characters' outlines side by side, and a view leaves out exactly the
+// texts under a pixel high, whatever their width, slant or turn.
+
+#include "RenderTestDrawing.h"
+#include "RenderTestPictures.h"
+
+#include "render/CHmDrawingCache.h"
+#include "render/CHmTextShape.h"
+#include "render/CHmView.h"
+
+#include <QtGui/QPainterPath>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The characters of the text (a surrogate pair as one).
+QStringList characters(const QString& text)
+{
+    QStringList list;
+    for (int i = 0; i < text.size(); ++i) {
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        list << text.mid(i, pair ? 2 : 1);
+        i += pair ? 1 : 0;
+    }
+    return list;
+}
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof(double)) == 0;
+}
+
+} // namespace
+
+// The outline of a text is the outline of each of its characters alone,
+// moved along by the advances of the characters before it: the very
+// points, element for element.
+TEST(TextShape, AnOutlineIsItsCharactersOutlinesSideBySide)
+{
+    const QString texts[] = {QStringLiteral("T12345"), QStringLiteral("Room 1024"), QStringLiteral(" lead and trail "),
+                             QStringLiteral("ii"), QString::fromUtf8("\xC3\x9C" "ber \xE2\x82\xAC 5"),
+                             QString::fromUtf8("clef \xF0\x9D\x84\x9E here"), QStringLiteral("W")};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QPainterPath expected;
+        expected.setFillRule(Qt::WindingFill);
+        double along = 0.0;
+        for (const QString& character : characters(text)) {
+            const QPainterPath glyph = CHmTextShape::Outline(character);
+            if (!glyph.isEmpty())
+                expected.addPath(glyph.translated(along, 0.0));
+            along += CHmTextShape::Advance(character);
+        }
+        const QPainterPath outline = CHmTextShape::Outline(text);
+        EXPECT_EQ(outline.fillRule(), Qt::WindingFill);
+        ASSERT_EQ(outline.elementCount(), expected.elementCount());
+        EXPECT_GT(outline.elementCount(), 0);
+        for (int i = 0; i < outline.elementCount(); ++i) {
+            const QPainterPath::Element got = outline.elementAt(i);
+            const QPainterPath::Element want = expected.elementAt(i);
+            ASSERT_EQ(got.type, want.type) << "element " << i;
+            ASSERT_TRUE(sameBits(got.x, want.x) && sameBits(got.y, want.y))
+                << "element " << i << ": " << got.x << ", " << got.y << " for " << want.x << ", " << want.y;
+        }
+    }
+}
+
+// Texts are drawn from a pixel high on and left out below it, measured by
+// their height alone: a text stretched wide, squeezed, slanted or turned is
+// no taller for it. Each text is wide enough not to be drawn as a dot.
+TEST(TextShape, AViewDrawsTextsFromAPixelHighOnAndNoneBelow)
+{
+    const struct
+    {
+        const char* name;
+        double widthFactor;
+        double oblique;
+        double rotation;
+    } shapes[] = {
+        {"plain", 1.0, 0.0, 0.0},
+        {"wide", 4.0, 0.0, 0.0},
+        {"narrow", 0.5, 0.0, 0.0},
+        {"slanted", 1.0, 0.5, 0.0},
+        {"turned", 1.0, 0.0, 0.7},
+        {"wide and turned", 3.0, 0.3, 2.0},
+    };
+    const double scale = 4.0; // pixels a unit
+    for (const auto& shape : shapes)
+        for (const double pixels : {0.8, 0.97, 1.03, 1.6, 2.5, 4.0}) {
+            SCOPED_TRACE(std::string(shape.name) + " " + std::to_string(pixels));
+            RenderTest::Drawing drawing;
+            OdDbTextPtr text = OdDbText::createObject();
+            text->setPosition(OdGePoint3d(-10.0, 0.0, 0.0));
+            text->setHeight(pixels / scale);
+            text->setWidthFactor(shape.widthFactor);
+            text->setOblique(shape.oblique);
+            text->setRotation(shape.rotation);
+            text->setTextString(OdString("WWWWWWWWWW"));
+            drawing.Append(text.get(), 7);
+            CHmView view(std::make_shared<CHmDrawingCache>(drawing.db.get()));
+            view.SetBackground(Qt::black);
+            view.SetDeviceSize(QSize(160, 96));
+            ASSERT_TRUE(view.SetView(OdGePoint2d(0.0, 0.0), 96.0 / scale));
+            const int inked = RenderTest::Inked(view.Image(), qRgb(0, 0, 0));
+            if (pixels < 1.0)
+                EXPECT_EQ(inked, 0);
+            else
+                EXPECT_GT(inked, 0);
+        }
+}
