@@ -11,9 +11,14 @@
 // which tell whether it did its work: a script that stops on a refused
 // answer still reports success.
 //
-//   edit_bench [--echo] [--only=N,M,...] [entities | drawing.dxf]
+//   edit_bench [--echo] [--refresh] [--only=N,M,...] [entities | drawing.dxf]
 //
 // --echo prints what the commands print to standard error.
+// --refresh brings the display cache up to date after each step, as the
+// program's next frame does, and times that on a line of its own: without
+// it a step's changes are taken up by the next step that reads the cache
+// (MOVE's selection of everything), which then times the changes of the
+// steps before it as well as its own.
 // --only runs only the steps of those numbers (1 to 10: the display cache's
 // fill, which the program's first frame does, then the steps in the order
 // above; a REDO step needs the MOVE before it), for a profile of one step.
@@ -85,6 +90,18 @@ public:
         ++m_number;
         if (!m_only.empty() && std::find(m_only.begin(), m_only.end(), m_number) == m_only.end())
             return true;
+        const bool ok = measure(name, work);
+        if (!ok)
+            std::fprintf(stderr, "%s failed\n", name);
+        // The first step is the fill itself.
+        if (ok && m_refresh && m_number > 1)
+            measure("  its picture's refresh", [&] { return fillView(); });
+        return ok;
+    }
+
+    // Runs work and prints its figures.
+    bool measure(const char* name, const std::function<bool()>& work)
+    {
         const long long before = BenchResidentBytes();
         const double processorBefore = BenchProcessorSeconds();
         const double ownBefore = threadSeconds();
@@ -99,8 +116,6 @@ public:
                     "file)   %d entities\n",
                     name, seconds, processor, own, grown, grown / m_fileMegabytes, int(modelSpaceIds(m_db).size()));
         std::fflush(stdout);
-        if (!ok)
-            std::fprintf(stderr, "%s failed\n", name);
         return ok;
     }
 
@@ -165,9 +180,12 @@ public:
 
     // Runs only the steps of these numbers; all when empty.
     void only(std::vector<int> numbers) { m_only = std::move(numbers); }
+    // Refreshes the display cache after each step, timed apart.
+    void refreshEachStep(bool refresh) { m_refresh = refresh; }
 
 private:
     std::vector<int> m_only;
+    bool m_refresh = false;
     int m_number = 0;
     CHmDocument* m_document;
     OdDbDatabase* m_db;
@@ -186,6 +204,7 @@ int main(int argc, char** argv)
     QApplication qtApplication(argc, argv);
 
     bool echo = false;
+    bool refresh = false;
     QString drawing;
     std::vector<int> only;
     int count = 1000000;
@@ -193,6 +212,8 @@ int main(int argc, char** argv)
         const QLatin1String arg(argv[i]);
         if (arg == QLatin1String("--echo"))
             echo = true;
+        else if (arg == QLatin1String("--refresh"))
+            refresh = true;
         else if (arg.startsWith(QLatin1String("--only=")))
             for (const QString& number : QString(arg.mid(7)).split(QLatin1Char(',')))
                 only.push_back(number.toInt());
@@ -222,6 +243,7 @@ int main(int argc, char** argv)
                     timer.nsecsElapsed() / 1e9);
         EditBench bench(document, folder.path(), megabytes);
         bench.only(only);
+        bench.refreshEachStep(refresh);
         return bench.run();
     });
     return ok ? 0 : 1;

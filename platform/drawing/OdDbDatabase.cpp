@@ -295,6 +295,7 @@ OdDbDatabase::~OdDbDatabase()
         g_oddbDatabaseToBeDestroyedHook(this);
     m_pImpl->fire([&](OdDbDatabaseReactor* r) { r->goodbye(this); });
     m_pImpl->m_reactors.clear();
+    ++m_pImpl->m_reactorChanges;
     if (!g_memoryLeftToProcessEnd) {
         m_pImpl->clear();
         return;
@@ -702,14 +703,20 @@ OdUInt64 OdDbDatabase::numObjects() const
 
 void OdDbDatabase::addReactor(OdDbDatabaseReactor* reactor)
 {
-    if (reactor && !m_pImpl->hasReactor(reactor))
+    if (reactor && !m_pImpl->hasReactor(reactor)) {
         m_pImpl->m_reactors.push_back(reactor);
+        ++m_pImpl->m_reactorChanges;
+    }
 }
 
 void OdDbDatabase::removeReactor(OdDbDatabaseReactor* reactor)
 {
     auto& list = m_pImpl->m_reactors;
-    list.erase(std::remove(list.begin(), list.end(), reactor), list.end());
+    const auto removed = std::remove(list.begin(), list.end(), reactor);
+    if (removed == list.end())
+        return;
+    list.erase(removed, list.end());
+    ++m_pImpl->m_reactorChanges;
 }
 
 // The undo members are in OdDbUndoDatabase.cpp.

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -162,16 +163,35 @@ public:
 
     // ---- reactors ----
     std::vector<OdDbDatabaseReactor*> m_reactors;
+    // Counts the changes of m_reactors: a fan-out that sees it unchanged
+    // knows that every reactor of its snapshot is still there.
+    OdUInt64 m_reactorChanges = 0;
     bool hasReactor(const OdDbDatabaseReactor* reactor) const;
+    // Tells the reactors over a snapshot: one added meanwhile hears the next
+    // notification, one removed meanwhile no more. A step on a million
+    // objects tells each of them: the snapshot of the usual few reactors
+    // lies on the stack, and each is looked for in the list only once the
+    // list has changed.
     template <class F>
     void fire(F&& call)
     {
-        if (m_reactors.empty())
+        const size_t count = m_reactors.size();
+        if (count == 0)
             return;
-        const std::vector<OdDbDatabaseReactor*> snapshot = m_reactors;
-        for (OdDbDatabaseReactor* reactor : snapshot)
-            if (hasReactor(reactor))
-                call(reactor);
+        constexpr size_t kFew = 16;
+        OdDbDatabaseReactor* few[kFew];
+        std::vector<OdDbDatabaseReactor*> many;
+        OdDbDatabaseReactor* const* snapshot = few;
+        if (count <= kFew) {
+            std::copy(m_reactors.begin(), m_reactors.end(), few);
+        } else {
+            many = m_reactors;
+            snapshot = many.data();
+        }
+        const OdUInt64 changes = m_reactorChanges;
+        for (size_t i = 0; i < count; ++i)
+            if (m_reactorChanges == changes || hasReactor(snapshot[i]))
+                call(snapshot[i]);
     }
     void fireObjectAppended(const OdDbDatabase* db, const OdDbObject* object);
     void fireObjectUnAppended(const OdDbDatabase* db, const OdDbObject* object);

@@ -35,6 +35,11 @@ enum RecordKind : OdUInt8 {
     kHeldState = 6    // handle, erased flag, leading handle code, index of a held list: as kObjectState
 };
 
+// How many records ahead of the one applied the next ones' objects are asked
+// for: their records first, then their objects and groups.
+constexpr size_t kRecordsAheadForRecords = 16;
+constexpr size_t kRecordsAheadForGroups = 8;
+
 // The kind byte and the 32-bit length before every body.
 constexpr qsizetype kFrameSize = 5;
 
@@ -759,9 +764,15 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
     // once the others are done, so the drawing is not left half way.
     std::exception_ptr failure;
     OdDbUndoState::RawReader raw(nullptr, nullptr);
-    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+    const size_t count = records.size();
+    for (size_t done = 0; done < count; ++done) {
+        const size_t at = count - 1 - done;
+        if (at >= kRecordsAheadForRecords)
+            askForRecord(records[at - kRecordsAheadForRecords]);
+        if (at >= kRecordsAheadForGroups)
+            askForGroups(records[at - kRecordsAheadForGroups]);
         try {
-            applyRecord(*it, raw);
+            applyRecord(records[at], raw);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
@@ -816,6 +827,52 @@ void OdDbUndoEngine::applyRecord(const Record& record, OdDbUndoState::RawReader&
     }
     default:
         throw OdError(eFilerError);
+    }
+}
+
+// A step on many objects names objects whose records, objects and packed
+// groups lie apart in memory, and comparing a state with its object reads
+// both lists of groups: each is asked for some records ahead, so that the
+// records between are applied while they come. Asking changes nothing.
+namespace {
+
+// The handle a record of an object's state names first; 0 for another kind.
+OdUInt64 stateHandle(OdUInt8 kind, const char* body, qsizetype size)
+{
+    if ((kind != kObjectState && kind != kHeldState) || size < qsizetype(sizeof(OdUInt64)))
+        return 0;
+    OdUInt64 handle = 0;
+    std::memcpy(&handle, body, sizeof handle);
+    return handle;
+}
+
+} // namespace
+
+void OdDbUndoEngine::askForRecord(const Record& record) const
+{
+    if (const OdUInt64 handle = stateHandle(record.kind, record.body, record.size))
+        if (const OdDbStub* stub = OdDbDatabaseImpl::get(m_db)->findStub(handle))
+            __builtin_prefetch(stub);
+}
+
+void OdDbUndoEngine::askForGroups(const Record& record) const
+{
+    const OdUInt64 handle = stateHandle(record.kind, record.body, record.size);
+    const OdDbStub* stub = handle ? OdDbDatabaseImpl::get(m_db)->findStub(handle) : nullptr;
+    if (!stub)
+        return;
+    if (const OdDbObject* object = stub->madeObject())
+        __builtin_prefetch(object);
+    if (stub->m_pDb && stub->m_packedGroups)
+        __builtin_prefetch(stub->m_packedGroups);
+    // A state kept as the address of packed groups: the erased flag, the
+    // form, then the address (OdDbUndoState::appendObject).
+    constexpr qsizetype kPackedAt = sizeof(OdUInt64) + 2;
+    if (record.kind == kObjectState && record.size >= kPackedAt + qsizetype(sizeof(const unsigned char*))
+        && OdDbUndoState::isPackedForm(OdUInt8(record.body[sizeof(OdUInt64) + 1]))) {
+        const unsigned char* packed = nullptr;
+        std::memcpy(&packed, record.body + kPackedAt, sizeof packed);
+        __builtin_prefetch(packed);
     }
 }
 

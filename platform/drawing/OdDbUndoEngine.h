@@ -221,6 +221,9 @@ private:
     void apply(const Pieces& bytes);
     void applyRecord(const Record& record, OdDbUndoState::RawReader& raw);
 
+    // Ask memory for what applying a record will read (see apply).
+    void askForRecord(const Record& record) const;
+    void askForGroups(const Record& record) const;
     OdDbObject* objectOf(OdUInt64 handle) const;
     void restoreObject(OdDbObject* object, OdDbUndoState::ObjectState state);
     // Whether the object's groups are the state's.

@@ -111,6 +111,11 @@ void appendObject(std::string& out, const OdDbObject* object, OdDxfGroupList& sc
     appendGroups(out, object->groups());
 }
 
+bool isPackedForm(OdUInt8 form)
+{
+    return form == kRawPacked;
+}
+
 void appendHeld(std::string& out, bool erased, int leadingHandleCode, OdUInt32 index)
 {
     put<OdUInt8>(out, erased ? 1 : 0);

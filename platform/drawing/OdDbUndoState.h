@@ -55,6 +55,9 @@ typedef std::vector<OdDbDatabaseImpl::HeaderVar> HeaderList;
 // groups when they still hold its state.
 void appendObject(std::string& out, const OdDbObject* object, OdDxfGroupList& scratch);
 void appendGroups(std::string& out, const OdDxfGroupList& groups);
+// Whether the form byte appendObject writes after the erased flag says that
+// the address of packed groups follows.
+bool isPackedForm(OdUInt8 form);
 // The state of an object whose list the record's group holds (by index)
 // instead of its bytes.
 void appendHeld(std::string& out, bool erased, int leadingHandleCode, OdUInt32 index);

@@ -707,8 +707,10 @@ private:
     // Entities of the block heard of as changed since the last refresh (an
     // entity may repeat). Their items are looked up then: each look-up is a
     // miss or two in memory, which a command changing a million entities
-    // would otherwise pay one by one while it runs.
-    std::vector<OdDbObjectId> m_changedEntities;
+    // would otherwise pay one by one while it runs. A step on everything
+    // makes the list megabytes long: it lies in pages of its own, filled a
+    // huge page at a fault, and given back when taken.
+    CHmLargeVector<OdDbObjectId> m_changedEntities;
 };
 
 template <class Pool>

@@ -542,7 +542,7 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
 
 void CHmDrawingCache::TakeChangedEntities()
 {
-    std::vector<OdDbObjectId> heard;
+    CHmLargeVector<OdDbObjectId> heard;
     heard.swap(m_changedEntities);
     // A drawing that has gone leaves nothing to read.
     if (!m_db)

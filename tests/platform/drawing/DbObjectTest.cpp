@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -267,6 +269,128 @@ TEST(DbObjectTest, ReactorsHearInOrderAndMayLeaveWhileTold)
     EXPECT_TRUE(g_log.empty());
     db->removeReactor(&first);
     db->removeReactor(&last);
+}
+
+namespace {
+
+// A reactor that logs each modified object it hears of and may change the
+// database's reactors as it is told.
+class ChangingReactor : public OdDbDatabaseReactor
+{
+public:
+    ChangingReactor() = default;
+    ChangingReactor(std::string name, std::vector<std::string>* log) : name(std::move(name)), log(log) {}
+    void objectModified(const OdDbDatabase*, const OdDbObject*) override
+    {
+        log->push_back(name);
+        if (onTold) {
+            auto action = std::move(onTold);
+            onTold = nullptr; // once
+            action();
+        }
+    }
+
+    std::string name;
+    std::vector<std::string>* log = nullptr;
+    std::function<void()> onTold;
+};
+
+} // namespace
+
+TEST(DbObjectTest, ReactorsAddedOrRemovedWhileToldHearAsTheListStandsAtEachNotification)
+{
+    // Each case: how many reactors, what one of them does while told of the
+    // first change, and whom the first and the second change reach. A
+    // reactor added while told hears from the next change on; one removed
+    // before its turn hears no more; one removed and added again before its
+    // turn still hears. Past sixteen reactors the snapshot is another path.
+    struct Case
+    {
+        const char* name;
+        int count;
+        std::function<void(OdDbDatabase*, std::vector<std::unique_ptr<OdStaticRxObject<ChangingReactor>>>&,
+                           OdStaticRxObject<ChangingReactor>& late)>
+            arrange;
+        std::vector<std::string> first;
+        std::vector<std::string> second;
+    };
+    using Reactors = std::vector<std::unique_ptr<OdStaticRxObject<ChangingReactor>>>;
+    const Case cases[] = {
+        {"nothing changes", 3, [](OdDbDatabase*, Reactors&, OdStaticRxObject<ChangingReactor>&) {},
+         {"r0", "r1", "r2"}, {"r0", "r1", "r2"}},
+        {"the first removes the last", 3,
+         [](OdDbDatabase* db, Reactors& r, OdStaticRxObject<ChangingReactor>&) {
+             r[0]->onTold = [db, &r] { db->removeReactor(r[2].get()); };
+         },
+         {"r0", "r1"}, {"r0", "r1"}},
+        {"the middle one removes itself and adds another", 3,
+         [](OdDbDatabase* db, Reactors& r, OdStaticRxObject<ChangingReactor>& late) {
+             r[1]->onTold = [db, &r, &late] {
+                 db->removeReactor(r[1].get());
+                 db->addReactor(&late);
+             };
+         },
+         {"r0", "r1", "r2"}, {"r0", "r2", "late"}},
+        {"the first removes the last and adds it again", 3,
+         [](OdDbDatabase* db, Reactors& r, OdStaticRxObject<ChangingReactor>&) {
+             r[0]->onTold = [db, &r] {
+                 db->removeReactor(r[2].get());
+                 db->addReactor(r[2].get());
+             };
+         },
+         {"r0", "r1", "r2"}, {"r0", "r1", "r2"}},
+        {"the last removes the first", 3,
+         [](OdDbDatabase* db, Reactors& r, OdStaticRxObject<ChangingReactor>&) {
+             r[2]->onTold = [db, &r] { db->removeReactor(r[0].get()); };
+         },
+         {"r0", "r1", "r2"}, {"r1", "r2"}},
+        {"many: the first removes the twentieth and adds another", 20,
+         [](OdDbDatabase* db, Reactors& r, OdStaticRxObject<ChangingReactor>& late) {
+             r[0]->onTold = [db, &r, &late] {
+                 db->removeReactor(r[19].get());
+                 db->addReactor(&late);
+             };
+         },
+         {}, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        OdDbDatabasePtr db = oddbCreateDatabase();
+        const OdDbObjectId id = addLine(db, OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+        std::vector<std::string> log;
+        Reactors reactors;
+        for (int i = 0; i < test.count; ++i) {
+            reactors.push_back(std::make_unique<OdStaticRxObject<ChangingReactor>>());
+            reactors.back()->name = "r" + std::to_string(i);
+            reactors.back()->log = &log;
+            db->addReactor(reactors.back().get());
+        }
+        OdStaticRxObject<ChangingReactor> late;
+        late.name = "late";
+        late.log = &log;
+        test.arrange(db, reactors, late);
+        std::vector<std::string> first = test.first;
+        std::vector<std::string> second = test.second;
+        if (test.count == 20) {
+            first.clear();
+            for (int i = 0; i < 19; ++i)
+                first.push_back("r" + std::to_string(i));
+            second = first;
+            second.push_back("late");
+        }
+        const auto change = [&](double y) {
+            OdDbLinePtr line = id.safeOpenObject(OdDb::kForWrite);
+            line->setEndPoint(OdGePoint3d(1, y, 0));
+        };
+        change(1);
+        EXPECT_EQ(log, first);
+        log.clear();
+        change(2);
+        EXPECT_EQ(log, second);
+        for (auto& reactor : reactors)
+            db->removeReactor(reactor.get());
+        db->removeReactor(&late);
+    }
 }
 
 TEST(DbObjectTest, HeaderVariablesByNameAndRefusedValues)
