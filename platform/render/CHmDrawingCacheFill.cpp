@@ -43,6 +43,7 @@ constexpr size_t kLookUpsPerThread = 65536;
 std::atomic<unsigned> g_fillThreads{0};
 std::atomic<size_t> g_fillMinimumPerThread{CHmDrawingCache::kFillMinimumPerThread};
 std::atomic<bool> g_placing{true};
+std::atomic<uint64_t> g_laidInPlace{0};
 
 OdDbEntityPtr openEntity(OdDbStub* stub)
 {
@@ -145,6 +146,11 @@ void CHmDrawingCache::SetFillThreads(unsigned threads, size_t minimumPerThread)
 void CHmDrawingCache::SetPlacing(bool placing)
 {
     g_placing = placing;
+}
+
+uint64_t CHmDrawingCache::PoolsLaidInPlace()
+{
+    return g_laidInPlace;
 }
 
 void CHmDrawingCache::PrepareThreads(NameTable& layers, NameTable& linetypes)
@@ -896,6 +902,123 @@ void CHmDrawingCache::Place()
     m_displaced.assign(count, false);
 }
 
+template <class Pool, class Holds>
+bool CHmDrawingCache::LayInPlace(Pool& pool, const std::vector<std::array<size_t, 4>>& first, int which,
+                                 const Holds& holds)
+{
+    // first[t][which]: where run t's share of the pool starts, laid out,
+    // and first.back() the whole of it; the runs are the compaction's.
+    const size_t count = m_items.size();
+    const unsigned threads = unsigned(first.size() - 1);
+    const auto run = [&](unsigned t) { return std::make_pair(count * t / threads, count * (t + 1) / threads); };
+    const size_t size = pool.size();
+    const size_t live = first[threads][which];
+    constexpr uint32_t kNowhere = UINT32_MAX;
+    if (size >= kNowhere || live > size)
+        return false;
+    // Where each element goes: those of the primitives in slot order, one
+    // after another, as a copy would lay them.
+    CHmLargeVector<uint32_t> to(size, kNowhere);
+    std::atomic<bool> outside{false};
+    OnThreads(threads, [&](unsigned t) {
+        size_t out = first[t][which];
+        const auto [begin, end] = run(t);
+        for (size_t slot = begin; slot < end; ++slot) {
+            const Item& item = m_items.InSlot(slot);
+            for (uint32_t i = 0; i < item.primitiveCount; ++i) {
+                const PackedPrimitive& primitive = m_primitives[item.firstPrimitive + i];
+                if (!holds(primitive))
+                    continue;
+                const uint32_t taken = primitive.count;
+                if (size_t(primitive.first) + taken > size) {
+                    outside = true;
+                    out += taken;
+                    continue;
+                }
+                // Primitives of other runs may name the same elements (then
+                // the pool is copied instead): the stores are atomic.
+                for (uint32_t k = 0; k < taken; ++k)
+                    __atomic_store_n(&to[size_t(primitive.first) + k], uint32_t(out + k), __ATOMIC_RELAXED);
+                out += taken;
+            }
+        }
+    });
+    if (outside)
+        return false;
+    // Each live element named once: then as many elements are named as are
+    // live, none of them twice. The others, which no primitive reads, go
+    // after them in their order, and are dropped.
+    std::vector<size_t> unnamed(threads + 1, 0);
+    const auto share = [&](unsigned t) { return std::make_pair(size * t / threads, size * (t + 1) / threads); };
+    OnThreads(threads, [&](unsigned t) {
+        const auto [begin, end] = share(t);
+        size_t none = 0;
+        for (size_t i = begin; i < end; ++i)
+            none += to[i] == kNowhere;
+        unnamed[t + 1] = none;
+    });
+    for (unsigned t = 1; t <= threads; ++t)
+        unnamed[t] += unnamed[t - 1];
+    if (size - unnamed[threads] != live)
+        return false;
+    OnThreads(threads, [&](unsigned t) {
+        const auto [begin, end] = share(t);
+        uint32_t next = uint32_t(live + unnamed[t]);
+        for (size_t i = begin; i < end; ++i)
+            if (to[i] == kNowhere)
+                to[i] = next++;
+    });
+    // Along each cycle of the table: the element carried goes where it
+    // belongs and carries on with the one it displaces, each element read
+    // and written once. Each entry done is set to its own place. The walk
+    // asks for the elements some steps ahead of it beforehand, so that the
+    // misses in memory along a cycle overlap.
+    constexpr unsigned kAhead = 16;
+    for (size_t start = 0; start < size; ++start) {
+        if (to[start] == start)
+            continue;
+        size_t ahead = start;
+        for (unsigned step = 0; step < kAhead && to[ahead] != start; ++step) {
+            ahead = to[ahead];
+            __builtin_prefetch(&pool[ahead], 1);
+        }
+        auto carried = pool[start];
+        size_t at = to[start];
+        to[start] = uint32_t(start);
+        while (at != start) {
+            if (ahead != start && to[ahead] != start) {
+                ahead = to[ahead];
+                __builtin_prefetch(&pool[ahead], 1);
+            }
+            std::swap(carried, pool[at]);
+            const size_t next = to[at];
+            to[at] = uint32_t(at);
+            at = next;
+        }
+        pool[start] = carried;
+    }
+    to = CHmLargeVector<uint32_t>();
+    // The primitives name their new places, as the table gave them.
+    OnThreads(threads, [&](unsigned t) {
+        size_t out = first[t][which];
+        const auto [begin, end] = run(t);
+        for (size_t slot = begin; slot < end; ++slot) {
+            const Item& item = m_items.InSlot(slot);
+            for (uint32_t i = 0; i < item.primitiveCount; ++i) {
+                PackedPrimitive& primitive = m_primitives[item.firstPrimitive + i];
+                if (!holds(primitive))
+                    continue;
+                primitive.first = uint32_t(out);
+                out += primitive.count;
+            }
+        }
+    });
+    pool.resize(live);
+    CHmReleaseSpare(pool);
+    ++g_laidInPlace;
+    return true;
+}
+
 void CHmDrawingCache::Compact()
 {
     // Once many items changed or came since they were placed, each band of
@@ -961,7 +1084,14 @@ void CHmDrawingCache::Compact()
         });
         pool.swap(laid);
     };
-    lay(m_points, kPoints, [](const PackedPrimitive& p) { return p.kind != kText && p.kind != kCurve; });
+    const auto holdsPoints = [](const PackedPrimitive& p) { return p.kind != kText && p.kind != kCurve; };
+    // The points are the largest pool: where few of them are dead (a fresh
+    // fill), they are laid out in place, so that the compaction never holds
+    // them twice (a table of where each goes, a quarter of their room, takes
+    // the copy's place).
+    const size_t livePoints = first[threads][kPoints];
+    if (!(livePoints >= m_points.size() / 8 * 7 && LayInPlace(m_points, first, kPoints, holdsPoints)))
+        lay(m_points, kPoints, holdsPoints);
     lay(m_curves, kCurves, [](const PackedPrimitive& p) { return p.kind == kCurve; });
     // Texts are read by the frames that draw them through QPainter, a few;
     // with none dead (a fresh fill) they stay where they are, which spares
