@@ -173,7 +173,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
     // over and over on large drawings. Memory reserved and never written is
     // not resident.
     m_items.reserve(count);
-    m_itemOf.Reserve(count, m_items);
+    m_itemOf.Reserve(count, m_db ? size_t(m_db->numObjects()) : 0, m_items);
 
     unsigned threads = g_fillThreads ? g_fillThreads.load() : odUsableCores();
     threads = unsigned(std::min<size_t>({threads, kMostThreads, std::max<size_t>(1, count / g_fillMinimumPerThread)}));

@@ -1,17 +1,23 @@
 #pragma once
 
 // Item numbers by object stub, for the display cache's million-entity
-// blocks: one flat table of numbers with open addressing, so that filling it
-// takes no allocation per entry and dropping it frees one block. A number's
-// stub is read from the items themselves (anything with an id), so a slot
-// holds the number alone. Entries are only added, renumbered and cleared
-// all at once, as the cache needs.
+// blocks: one flat table of numbers, so that filling it takes no allocation
+// per entry and dropping it frees one block. A number's stub is read from
+// the items themselves (anything with an id), so a slot holds the number
+// alone. Entries are only added, renumbered and cleared all at once, as the
+// cache needs.
+//
+// A block that holds most of its drawing's records (model space of a large
+// drawing) has its table by the records' serial numbers: one slot per
+// record, looked up at once, in less room than open addressing needs. Other
+// blocks have a table with open addressing, by the stub's address.
 
+#include "drawing/OdDbStub.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-class OdDbStub;
 
 class CHmStubIndex
 {
@@ -22,6 +28,12 @@ public:
     {
         if (!key || m_slots.empty())
             return -1;
+        if (m_bySerial) {
+            // A record of another drawing may have the same serial number.
+            const size_t serial = key->m_serial;
+            const uint32_t slot = serial < m_slots.size() ? m_slots[serial] : kEmpty;
+            return slot != kEmpty && items[slot].id.stub() == key ? int64_t(slot) : -1;
+        }
         for (size_t i = Home(key);; i = (i + 1) & m_mask) {
             const uint32_t slot = m_slots[i];
             if (slot == kEmpty)
@@ -38,6 +50,23 @@ public:
     {
         if (!key || number == kEmpty)
             return;
+        if (m_bySerial) {
+            const size_t serial = key->m_serial;
+            if (serial >= m_slots.size()) {
+                const size_t room = std::max(serial + 1, m_slots.size() + m_slots.size() / 4);
+                if (!Dense(room, m_size + 1)) {
+                    ToAddresses(items);
+                    Set(key, number, items);
+                    return;
+                }
+                m_slots.resize(room, kEmpty);
+            }
+            uint32_t& slot = m_slots[serial];
+            if (slot == kEmpty)
+                ++m_size;
+            slot = number;
+            return;
+        }
         if ((m_size + 1) * 4 > m_slots.size() * 3)
             Grow(m_size + 1, items);
         for (size_t i = Home(key);; i = (i + 1) & m_mask) {
@@ -71,6 +100,12 @@ public:
     {
         if (!key || number == kEmpty)
             return;
+        if (m_bySerial) {
+            // Each record has a slot of its own, which no other thread
+            // writes; Reserve made room for every record there was.
+            m_slots[key->m_serial] = number;
+            return;
+        }
         for (size_t i = Home(key);; i = (i + 1) & m_mask) {
             uint32_t held = kEmpty;
             if (__atomic_compare_exchange_n(&m_slots[i], &held, number, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
@@ -83,10 +118,26 @@ public:
     }
     void AddSize(size_t added) { m_size += added; }
 
+    // Room for count entries, of stubs whose serial numbers are below
+    // records (the records their drawing has): by serial number when the
+    // index is empty and most of the records are to be in it.
     template <class Items>
-    void Reserve(size_t count, const Items& items)
+    void Reserve(size_t count, size_t records, const Items& items)
     {
-        if ((count + 1) * 4 > m_slots.size() * 3)
+        if (m_size == 0 && Dense(records, count)) {
+            m_bySerial = true;
+            m_slots.assign(std::max<size_t>(records, 1), kEmpty);
+            m_mask = 0;
+            return;
+        }
+        if (m_bySerial && records > m_slots.size()) {
+            if (Dense(records, count)) {
+                m_slots.resize(records, kEmpty);
+                return;
+            }
+            ToAddresses(items);
+        }
+        if (!m_bySerial && (count + 1) * 4 > m_slots.size() * 3)
             Grow(count, items);
     }
 
@@ -96,13 +147,36 @@ public:
         m_slots.shrink_to_fit();
         m_mask = 0;
         m_size = 0;
+        m_bySerial = false;
     }
+
+    // Whether the table is by serial number (for tests).
+    bool BySerial() const { return m_bySerial; }
 
     size_t Size() const { return m_size; }
     size_t MemoryBytes() const { return m_slots.capacity() * sizeof(uint32_t); }
 
 private:
     static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+
+    // A table of slots for so many serial numbers holding so many entries
+    // takes no more room than open addressing would, or little.
+    static bool Dense(size_t serials, size_t entries) { return serials <= entries * 2 + 4096; }
+
+    // The table by serial number becomes one by address.
+    template <class Items>
+    void ToAddresses(const Items& items)
+    {
+        std::vector<uint32_t> numbers;
+        numbers.reserve(m_size);
+        for (uint32_t slot : m_slots)
+            if (slot != kEmpty)
+                numbers.push_back(slot);
+        Clear();
+        Grow(numbers.size() + 1, items);
+        for (uint32_t number : numbers)
+            Set(items[number].id.stub(), number, items);
+    }
 
     size_t Home(const OdDbStub* key) const
     {
@@ -132,4 +206,6 @@ private:
     std::vector<uint32_t> m_slots;
     size_t m_mask = 0;
     size_t m_size = 0;
+    // Slots by the stubs' serial numbers rather than by address.
+    bool m_bySerial = false;
 };

@@ -1,6 +1,7 @@
 #include "RenderTestDrawing.h"
 
 #include "render/CHmDrawingCache.h"
+#include "render/CHmStubIndex.h"
 #include "render/CHmTextShape.h"
 
 #include "drawing/OdDbCurvePath.h"
@@ -13,10 +14,80 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// The item index finds each entity's number, and nothing for entities it
+// was not given, whether its table is by serial number (most of the
+// drawing's records in it) or by address (a few of them), also when
+// entities come after the table is made, far beyond it, and when numbers
+// change.
+TEST(DrawingCache, TheItemIndexFindsEveryEntityByItsSerialNumberOrItsAddress)
+{
+    RenderTest::Drawing drawing;
+    std::vector<OdDbObjectId> ids;
+    for (int i = 0; i < 12000; ++i)
+        ids.push_back(drawing.Line(OdGePoint3d(i, 0, 0), OdGePoint3d(i, 1, 0)));
+    const size_t records = size_t(drawing.db->numObjects());
+    struct Item
+    {
+        OdDbObjectId id;
+    };
+    struct Case
+    {
+        const char* name;
+        size_t every;    // every how many'th entity is given a number
+        size_t reserved; // how many entries the table has room for at first
+        size_t records;  // the records its serial numbers are below, at first
+        bool bySerial;   // the table's form once every entry is in
+    };
+    const Case cases[] = {
+        {"every entity, room for all", 1, 12000, records, true},
+        {"every entity, grown one by one", 1, 0, 0, true},
+        {"every entity, made for the first few", 1, 20, 40, true},
+        {"every fiftieth", 50, 240, records, false},
+        {"every fiftieth, grown", 50, 0, 0, false},
+        {"every fourth, grown from by serial", 4, 100, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHmStubIndex index;
+        std::vector<Item> items;
+        index.Reserve(c.reserved, c.records, items);
+        std::map<const OdDbStub*, uint32_t> expected;
+        for (size_t i = 0; i < ids.size(); i += c.every) {
+            const uint32_t number = uint32_t(items.size());
+            index.Set(ids[i].stub(), number, items);
+            items.push_back({ids[i]});
+            expected[ids[i].stub()] = number;
+        }
+        EXPECT_EQ(index.BySerial(), c.bySerial);
+        EXPECT_EQ(index.Size(), expected.size());
+        size_t wrong = 0;
+        for (const OdDbObjectId& id : ids) {
+            const auto it = expected.find(id.stub());
+            wrong += index.Find(id.stub(), items) != (it == expected.end() ? -1 : int64_t(it->second));
+        }
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(index.Find(drawing.db->getModelSpaceId().stub(), items), -1);
+        // Numbers given anew take the old ones' places.
+        for (auto& [stub, number] : expected) {
+            const uint32_t moved = uint32_t(items.size());
+            items.push_back({OdDbObjectId(const_cast<OdDbStub*>(stub))});
+            index.Set(stub, moved, items);
+            number = moved;
+        }
+        EXPECT_EQ(index.Size(), expected.size());
+        for (const auto& [stub, number] : expected)
+            wrong += index.Find(stub, items) != int64_t(number);
+        EXPECT_EQ(wrong, 0u);
+        index.Clear();
+        EXPECT_EQ(index.Find(ids[0].stub(), items), -1);
+    }
+}
 
 struct RoundCase
 {
