@@ -349,9 +349,10 @@ TEST(DrawingCacheFill, PointsLaidOutInPlaceAreThoseOfTheDrawingsOrder)
             }
         }
         EXPECT_TRUE(inOrder);
-        for (const CHmDrawingCache::MemoryPart& part : placed.MemoryParts())
+        for (const CHmDrawingCache::MemoryPart& part : placed.MemoryParts()) {
             if (std::string(part.name) == "points")
                 EXPECT_EQ(part.bytes, points * sizeof(OdGePoint2d));
+        }
     }
 }
 
