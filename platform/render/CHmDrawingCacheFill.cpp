@@ -288,18 +288,28 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         if (firstItem[t] != parts[t].begin)
             std::move(table + parts[t].begin, table + parts[t].begin + parts[t].present, table + firstItem[t]);
     m_items.resize(items);
-    OnThreads(threads, [&](unsigned t) {
-        FillPart& part = parts[t];
-        uint32_t index = uint32_t(firstItem[t]);
+    // The item index by runs of serial numbers, each thread's found on it;
+    // out of order, it is a table each thread sets its entries in.
+    std::vector<std::vector<CHmStubIndex::Run>> runs(m_itemOf.ByRuns() ? threads : 0);
+    const auto numberInIndex = [&](unsigned t) {
+        const FillPart& part = parts[t];
+        uint32_t number = uint32_t(firstItem[t]);
         for (size_t i = part.begin; i < part.end; ++i) {
             if (part.fates[i - part.begin] == FillPart::kAbsent)
                 continue;
-            m_itemOf.SetShared(entities[i], index, m_items);
-            ++index;
+            if (runs.empty())
+                m_itemOf.SetShared(entities[i], number, m_items);
+            else if (entities[i] && !CHmStubIndex::AddToRuns(runs[t], entities[i], number))
+                break;
+            ++number;
         }
+    };
+    OnThreads(threads, [&](unsigned t) {
+        FillPart& part = parts[t];
+        numberInIndex(t);
         // The items numbered into the cache's pools; those left to this
         // thread keep their places.
-        index = uint32_t(firstItem[t]);
+        uint32_t index = uint32_t(firstItem[t]);
         for (const FillPart::Fate fate : part.fates) {
             if (fate == FillPart::kBuilt) {
                 Item& item = m_items[index];
@@ -348,6 +358,10 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
     join(&Builder::Pools::points, m_points, firstPoint, points, move);
     join(&Builder::Pools::texts, m_texts, firstText, texts, move);
     join(&Builder::Pools::curves, m_curves, firstCurve, curves, move);
+    if (!runs.empty() && !m_itemOf.TakeRuns(runs, items, m_items)) {
+        runs.clear();
+        OnThreads(threads, numberInIndex);
+    }
     m_itemOf.AddSize(items);
 
     Builder builder(*this, &layers, &linetypes);
