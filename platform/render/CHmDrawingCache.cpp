@@ -439,6 +439,12 @@ void CHmDrawingCache::Rebuild()
         trimmed.get();
     Compact();
     LoadIndex();
+#ifdef __GLIBC__
+    // Again for what placing and the compaction left: a few megabytes, in a
+    // few milliseconds, before the first picture takes its memory.
+    if (m_items.size() >= kTrimFrom)
+        malloc_trim(0);
+#endif
     Changed();
 }
 
