@@ -984,9 +984,54 @@ bool CHmDrawingCache::LayInPlace(Pool& pool, const std::vector<std::array<size_t
     });
     // Along each cycle of the table: the element carried goes where it
     // belongs and carries on with the one it displaces, each element read
-    // and written once. Each entry done is set to its own place. The walk
-    // asks for the elements some steps ahead of it beforehand, so that the
-    // misses in memory along a cycle overlap.
+    // and written once. Each entry done is set to its own place. A cycle's
+    // next place is known only once the entry before it is read, a miss in
+    // memory: the long cycles are cut at starts spread over the pool into
+    // stretches walked side by side, a step of each in turn, so that their
+    // misses overlap. A stretch ends at the next start along its cycle,
+    // whose element was taken up before any stretch began.
+    constexpr size_t kStretches = 256;
+    struct Stretch
+    {
+        size_t at;
+        typename Pool::value_type carried;
+    };
+    std::vector<Stretch> stretches;
+    std::vector<bool> isStart(size, false);
+    stretches.reserve(kStretches);
+    for (size_t k = 0; k < kStretches && size > 0; ++k) {
+        const size_t start = size * k / kStretches;
+        if (to[start] == start || isStart[start])
+            continue;
+        isStart[start] = true;
+        stretches.push_back(Stretch{start, pool[start]});
+    }
+    for (Stretch& stretch : stretches) {
+        const size_t start = stretch.at;
+        stretch.at = to[start];
+        to[start] = uint32_t(start);
+    }
+    while (!stretches.empty()) {
+        for (size_t k = 0; k < stretches.size();) {
+            Stretch& stretch = stretches[k];
+            const size_t at = stretch.at;
+            if (isStart[at]) {
+                pool[at] = stretch.carried;
+                stretch = stretches.back();
+                stretches.pop_back();
+                continue;
+            }
+            std::swap(stretch.carried, pool[at]);
+            const size_t next = to[at];
+            to[at] = uint32_t(at);
+            __builtin_prefetch(&to[next]);
+            __builtin_prefetch(&pool[next], 1);
+            stretch.at = next;
+            ++k;
+        }
+    }
+    isStart = std::vector<bool>();
+    // The cycles no start fell on, short ones.
     constexpr unsigned kAhead = 16;
     for (size_t start = 0; start < size; ++start) {
         if (to[start] == start)
