@@ -11,7 +11,8 @@
 // memory the cache and the view add, frames per second for the zoom frames,
 // the pan frames and the whole path, and the time of a frame of the whole
 // drawing drawn afresh and on coming back to it, and the peak memory of the process up to the first
-// frame beside the file's size. RENDER_BENCH_FILL_THREADS=n
+// frame beside the file's size, and what is resident after the read, the
+// fill and the first frame, with the peak so far. RENDER_BENCH_FILL_THREADS=n
 // fills the display cache on n threads (1: the calling thread alone), even
 // a small drawing. RENDER_BENCH_ONLY=whole times only the frames of the
 // whole drawing, three times as many of them; RENDER_BENCH_ONLY=path only the
@@ -38,11 +39,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -50,6 +53,36 @@ namespace {
 double megabytes(long long bytes)
 {
     return double(bytes) / (1024.0 * 1024.0);
+}
+
+// A line field of /proc/self/status in megabytes ("VmRSS", "VmHWM"), 0 when
+// absent.
+double statusMegabytes(const char* field)
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0.0;
+    char line[256];
+    double value = 0.0;
+    const size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+            value = std::atof(line + length + 1) / 1024.0;
+            break;
+        }
+    std::fclose(status);
+    return value;
+}
+
+// What the process holds at the end of a step of the open: resident now,
+// the most resident so far (the peak of the step when it exceeds the
+// steps' before), and what the heap keeps freed.
+void printMemory(const char* step)
+{
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("memory after %s: resident %.1f MB, peak so far %.1f MB, the heap's free chunks %.1f MB (not all resident)\n",
+                step, statusMegabytes("VmRSS"), statusMegabytes("VmHWM"),
+                megabytes(static_cast<long long>(heap.fordblks)));
 }
 
 struct Timing
@@ -206,6 +239,7 @@ int main(int argc, char** argv)
         std::printf("read %d entities: %.2f s\n", count, timer.nsecsElapsed() / 1e9);
     else
         std::printf("read %s: %.2f s\n", argv[1], timer.nsecsElapsed() / 1e9);
+    printMemory("the read");
 
     const unsigned fillThreads = unsigned(qEnvironmentVariableIntValue("RENDER_BENCH_FILL_THREADS"));
     if (fillThreads > 0) {
@@ -224,6 +258,7 @@ int main(int argc, char** argv)
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &fillCpuEnd);
     std::printf("display cache filled: %.2f s, processor time %.2f s (all threads)\n", timer.nsecsElapsed() / 1e9,
                 double(fillCpuEnd.tv_sec - fillCpuStart.tv_sec) + (fillCpuEnd.tv_nsec - fillCpuStart.tv_nsec) / 1e9);
+    printMemory("the fill");
     // Set to profile the fill alone.
     if (qEnvironmentVariableIsSet("RENDER_BENCH_FILL_ONLY"))
         return 0;
@@ -233,6 +268,7 @@ int main(int argc, char** argv)
     view.ZoomExtents();
     view.Image();
     std::printf("first frame (extents): %.1f ms\n", timer.nsecsElapsed() / 1e6);
+    printMemory("the first frame");
     // The most the process held so far: the drawing, its display cache and
     // index, the first picture, and whatever the read held for a while.
     rusage usage{};

@@ -19,10 +19,15 @@
 #include <QtCore/QFile>
 
 #include <algorithm>
+#include <future>
 #include <new>
 #include <stdexcept>
 #include <cmath>
 #include <system_error>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -421,9 +426,33 @@ void CHmDrawingCache::Rebuild()
         if (!block.isNull())
             Fill(block->entityStubs());
     }
+    // A large fill (and the read of the drawing before it) leaves much of the
+    // heap freed but resident, in pieces between blocks still held: a tenth
+    // of the drawing and its cache at a million entities. It is given back
+    // while the items are placed, before the compaction, whose peak it
+    // would otherwise raise.
+    std::future<void> trimmed;
+#ifdef __GLIBC__
+    constexpr size_t kTrimFrom = 65536;
+    if (m_items.size() >= kTrimFrom) {
+        try {
+            trimmed = std::async(std::launch::async, [] { malloc_trim(0); });
+        } catch (const std::system_error&) {
+            malloc_trim(0);
+        }
+    }
+#endif
     Place();
+    if (trimmed.valid())
+        trimmed.get();
     Compact();
     LoadIndex();
+#ifdef __GLIBC__
+    // Again for what placing and the compaction left: a few megabytes, in a
+    // few milliseconds, before the first picture takes its memory.
+    if (m_items.size() >= kTrimFrom)
+        malloc_trim(0);
+#endif
     Changed();
 }
 

@@ -47,6 +47,7 @@
 #include <QString>
 #include <QtGui/QRgb>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -498,6 +499,9 @@ public:
     // leaves them in the drawing's order, which frames then walk; for tests
     // comparing the two.
     static void SetPlacing(bool placing);
+    // How many pools compactions have laid out in place so far (the others
+    // were copied), in every cache; for tests.
+    static uint64_t PoolsLaidInPlace();
 
 private:
     class Listener;
@@ -545,6 +549,11 @@ private:
     // Drops the primitives of changed and erased entities, and lays the
     // pools out in place order (see m_placeOrder).
     void Compact();
+    // Compact()'s layout of a pool whose elements are moved as they are
+    // (points, curve words): in place, along the cycles of where each goes.
+    // False, nothing moved, when primitives share elements.
+    template <class Pool, class Holds>
+    bool LayInPlace(Pool& pool, const std::vector<std::array<size_t, 4>>& first, int which, const Holds& holds);
     // The items in place order: each small item by the cell its centre lies
     // in, the others after them.
     void Place();

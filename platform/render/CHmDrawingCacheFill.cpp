@@ -45,6 +45,7 @@ constexpr size_t kLookUpsPerThread = 65536;
 std::atomic<unsigned> g_fillThreads{0};
 std::atomic<size_t> g_fillMinimumPerThread{CHmDrawingCache::kFillMinimumPerThread};
 std::atomic<bool> g_placing{true};
+std::atomic<uint64_t> g_laidInPlace{0};
 
 OdDbEntityPtr openEntity(OdDbStub* stub)
 {
@@ -208,6 +209,11 @@ void CHmDrawingCache::SetPlacing(bool placing)
     g_placing = placing;
 }
 
+uint64_t CHmDrawingCache::PoolsLaidInPlace()
+{
+    return g_laidInPlace;
+}
+
 void CHmDrawingCache::PrepareThreads(NameTable& layers, NameTable& linetypes)
 {
     ReadTables();
@@ -228,7 +234,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
     // over and over on large drawings. Memory reserved and never written is
     // not resident.
     m_items.reserve(count);
-    m_itemOf.Reserve(count, m_items);
+    m_itemOf.Reserve(count, m_db ? size_t(m_db->numObjects()) : 0, m_items);
 
     unsigned threads = g_fillThreads ? g_fillThreads.load() : odUsableCores();
     threads = unsigned(std::min<size_t>({threads, kMostThreads, std::max<size_t>(1, count / g_fillMinimumPerThread)}));
@@ -344,18 +350,28 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         if (firstItem[t] != parts[t].begin)
             std::move(table + parts[t].begin, table + parts[t].begin + parts[t].present, table + firstItem[t]);
     m_items.resize(items);
-    OnThreads(threads, [&](unsigned t) {
-        FillPart& part = parts[t];
-        uint32_t index = uint32_t(firstItem[t]);
+    // The item index by runs of serial numbers, each thread's found on it;
+    // out of order, it is a table each thread sets its entries in.
+    std::vector<std::vector<CHmStubIndex::Run>> runs(m_itemOf.ByRuns() ? threads : 0);
+    const auto numberInIndex = [&](unsigned t) {
+        const FillPart& part = parts[t];
+        uint32_t number = uint32_t(firstItem[t]);
         for (size_t i = part.begin; i < part.end; ++i) {
             if (part.fates[i - part.begin] == FillPart::kAbsent)
                 continue;
-            m_itemOf.SetShared(entities[i], index, m_items);
-            ++index;
+            if (runs.empty())
+                m_itemOf.SetShared(entities[i], number, m_items);
+            else if (entities[i] && !CHmStubIndex::AddToRuns(runs[t], entities[i], number))
+                break;
+            ++number;
         }
+    };
+    OnThreads(threads, [&](unsigned t) {
+        FillPart& part = parts[t];
+        numberInIndex(t);
         // The items numbered into the cache's pools; those left to this
         // thread keep their places.
-        index = uint32_t(firstItem[t]);
+        uint32_t index = uint32_t(firstItem[t]);
         for (const FillPart::Fate fate : part.fates) {
             if (fate == FillPart::kBuilt) {
                 Item& item = m_items[index];
@@ -407,6 +423,10 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
     join(&Builder::Pools::points, m_points, firstPoint, points, move);
     join(&Builder::Pools::texts, m_texts, firstText, texts, move);
     join(&Builder::Pools::curves, m_curves, firstCurve, curves, move);
+    if (!runs.empty() && !m_itemOf.TakeRuns(runs, items, m_items)) {
+        runs.clear();
+        OnThreads(threads, numberInIndex);
+    }
     m_itemOf.AddSize(items);
 
     Builder builder(*this, &layers, &linetypes);
@@ -964,6 +984,168 @@ void CHmDrawingCache::Place()
     m_displaced.assign(count, false);
 }
 
+template <class Pool, class Holds>
+bool CHmDrawingCache::LayInPlace(Pool& pool, const std::vector<std::array<size_t, 4>>& first, int which,
+                                 const Holds& holds)
+{
+    // first[t][which]: where run t's share of the pool starts, laid out,
+    // and first.back() the whole of it; the runs are the compaction's.
+    const size_t count = m_items.size();
+    const unsigned threads = unsigned(first.size() - 1);
+    const auto run = [&](unsigned t) { return std::make_pair(count * t / threads, count * (t + 1) / threads); };
+    const size_t size = pool.size();
+    const size_t live = first[threads][which];
+    constexpr uint32_t kNowhere = UINT32_MAX;
+    if (size >= kNowhere || live > size)
+        return false;
+    // Where each element goes: those of the primitives in slot order, one
+    // after another, as a copy would lay them.
+    CHmLargeVector<uint32_t> to(size, kNowhere);
+    std::atomic<bool> outside{false};
+    OnThreads(threads, [&](unsigned t) {
+        size_t out = first[t][which];
+        const auto [begin, end] = run(t);
+        for (size_t slot = begin; slot < end; ++slot) {
+            const Item& item = m_items.InSlot(slot);
+            for (uint32_t i = 0; i < item.primitiveCount; ++i) {
+                const PackedPrimitive& primitive = m_primitives[item.firstPrimitive + i];
+                if (!holds(primitive))
+                    continue;
+                const uint32_t taken = primitive.count;
+                if (size_t(primitive.first) + taken > size) {
+                    outside = true;
+                    out += taken;
+                    continue;
+                }
+                // Primitives of other runs may name the same elements (then
+                // the pool is copied instead): the stores are atomic.
+                for (uint32_t k = 0; k < taken; ++k)
+                    __atomic_store_n(&to[size_t(primitive.first) + k], uint32_t(out + k), __ATOMIC_RELAXED);
+                out += taken;
+            }
+        }
+    });
+    if (outside)
+        return false;
+    // Each live element named once: then as many elements are named as are
+    // live, none of them twice. The others, which no primitive reads, go
+    // after them in their order, and are dropped.
+    std::vector<size_t> unnamed(threads + 1, 0);
+    const auto share = [&](unsigned t) { return std::make_pair(size * t / threads, size * (t + 1) / threads); };
+    OnThreads(threads, [&](unsigned t) {
+        const auto [begin, end] = share(t);
+        size_t none = 0;
+        for (size_t i = begin; i < end; ++i)
+            none += to[i] == kNowhere;
+        unnamed[t + 1] = none;
+    });
+    for (unsigned t = 1; t <= threads; ++t)
+        unnamed[t] += unnamed[t - 1];
+    if (size - unnamed[threads] != live)
+        return false;
+    OnThreads(threads, [&](unsigned t) {
+        const auto [begin, end] = share(t);
+        uint32_t next = uint32_t(live + unnamed[t]);
+        for (size_t i = begin; i < end; ++i)
+            if (to[i] == kNowhere)
+                to[i] = next++;
+    });
+    // Along each cycle of the table: the element carried goes where it
+    // belongs and carries on with the one it displaces, each element read
+    // and written once. Each entry done is set to its own place. A cycle's
+    // next place is known only once the entry before it is read, a miss in
+    // memory: the long cycles are cut at starts spread over the pool into
+    // stretches walked side by side, a step of each in turn, so that their
+    // misses overlap. A stretch ends at the next start along its cycle,
+    // whose element was taken up before any stretch began.
+    constexpr size_t kStretches = 256;
+    struct Stretch
+    {
+        size_t at;
+        typename Pool::value_type carried;
+    };
+    std::vector<Stretch> stretches;
+    std::vector<bool> isStart(size, false);
+    stretches.reserve(kStretches);
+    for (size_t k = 0; k < kStretches && size > 0; ++k) {
+        const size_t start = size * k / kStretches;
+        if (to[start] == start || isStart[start])
+            continue;
+        isStart[start] = true;
+        stretches.push_back(Stretch{start, pool[start]});
+    }
+    for (Stretch& stretch : stretches) {
+        const size_t start = stretch.at;
+        stretch.at = to[start];
+        to[start] = uint32_t(start);
+    }
+    while (!stretches.empty()) {
+        for (size_t k = 0; k < stretches.size();) {
+            Stretch& stretch = stretches[k];
+            const size_t at = stretch.at;
+            if (isStart[at]) {
+                pool[at] = stretch.carried;
+                stretch = stretches.back();
+                stretches.pop_back();
+                continue;
+            }
+            std::swap(stretch.carried, pool[at]);
+            const size_t next = to[at];
+            to[at] = uint32_t(at);
+            __builtin_prefetch(&to[next]);
+            __builtin_prefetch(&pool[next], 1);
+            stretch.at = next;
+            ++k;
+        }
+    }
+    isStart = std::vector<bool>();
+    // The cycles no start fell on, short ones.
+    constexpr unsigned kAhead = 16;
+    for (size_t start = 0; start < size; ++start) {
+        if (to[start] == start)
+            continue;
+        size_t ahead = start;
+        for (unsigned step = 0; step < kAhead && to[ahead] != start; ++step) {
+            ahead = to[ahead];
+            __builtin_prefetch(&pool[ahead], 1);
+        }
+        auto carried = pool[start];
+        size_t at = to[start];
+        to[start] = uint32_t(start);
+        while (at != start) {
+            if (ahead != start && to[ahead] != start) {
+                ahead = to[ahead];
+                __builtin_prefetch(&pool[ahead], 1);
+            }
+            std::swap(carried, pool[at]);
+            const size_t next = to[at];
+            to[at] = uint32_t(at);
+            at = next;
+        }
+        pool[start] = carried;
+    }
+    to = CHmLargeVector<uint32_t>();
+    // The primitives name their new places, as the table gave them.
+    OnThreads(threads, [&](unsigned t) {
+        size_t out = first[t][which];
+        const auto [begin, end] = run(t);
+        for (size_t slot = begin; slot < end; ++slot) {
+            const Item& item = m_items.InSlot(slot);
+            for (uint32_t i = 0; i < item.primitiveCount; ++i) {
+                PackedPrimitive& primitive = m_primitives[item.firstPrimitive + i];
+                if (!holds(primitive))
+                    continue;
+                primitive.first = uint32_t(out);
+                out += primitive.count;
+            }
+        }
+    });
+    pool.resize(live);
+    CHmReleaseSpare(pool);
+    ++g_laidInPlace;
+    return true;
+}
+
 void CHmDrawingCache::Compact()
 {
     // Once many items changed or came since they were placed, each band of
@@ -1029,7 +1211,14 @@ void CHmDrawingCache::Compact()
         });
         pool.swap(laid);
     };
-    lay(m_points, kPoints, [](const PackedPrimitive& p) { return p.kind != kText && p.kind != kCurve; });
+    const auto holdsPoints = [](const PackedPrimitive& p) { return p.kind != kText && p.kind != kCurve; };
+    // The points are the largest pool: where few of them are dead (a fresh
+    // fill), they are laid out in place, so that the compaction never holds
+    // them twice (a table of where each goes, a quarter of their room, takes
+    // the copy's place).
+    const size_t livePoints = first[threads][kPoints];
+    if (!(livePoints >= m_points.size() / 8 * 7 && LayInPlace(m_points, first, kPoints, holdsPoints)))
+        lay(m_points, kPoints, holdsPoints);
     lay(m_curves, kCurves, [](const PackedPrimitive& p) { return p.kind == kCurve; });
     // Texts are read by the frames that draw them through QPainter, a few;
     // with none dead (a fresh fill) they stay where they are, which spares

@@ -94,3 +94,21 @@ struct CHmLargeAllocator
 
 template <class T>
 using CHmLargeVector = std::vector<T, CHmLargeAllocator<T>>;
+
+// Gives back the resident memory of the room a vector has set aside beyond
+// its elements, which stays its own: a page written again becomes resident
+// again (zeroed). For a vector shrunk in place whose room was mapped on its
+// own; the heap's blocks are left as they are.
+template <class T>
+void CHmReleaseSpare(CHmLargeVector<T>& vector)
+{
+    const std::size_t room = vector.capacity() * sizeof(T);
+    if (room < CHmLargeAllocator<T>::kMapped)
+        return;
+    constexpr std::size_t kPage = CHmLargeAllocator<T>::kPage;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(vector.data());
+    const std::uintptr_t used = (start + vector.size() * sizeof(T) + kPage - 1) / kPage * kPage;
+    const std::uintptr_t end = start + room / kPage * kPage;
+    if (used < end)
+        ::madvise(reinterpret_cast<void*>(used), end - used, MADV_DONTNEED);
+}

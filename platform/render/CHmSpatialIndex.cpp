@@ -1,5 +1,7 @@
 #include "render/CHmSpatialIndex.h"
 
+#include "render/CHmLargeVector.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -80,7 +82,9 @@ void CHmSpatialIndex::Load(const Source& source)
     // The cell of each item, counted, then the items sorted into their cells
     // in the order of their numbers.
     const uint32_t kNone = UINT32_MAX;
-    std::vector<uint32_t> cellOf(count, kNone);
+    // Mapped, not the heap's: given back when dropped, rather than left
+    // resident as a hole below the members.
+    CHmLargeVector<uint32_t> cellOf(count, kNone);
     m_cellStart.assign(cells + 1, 0);
     source.ForEach([&](uint32_t item, const CHmBox& bounds) {
         const CHmBox* box = &bounds;
@@ -104,7 +108,7 @@ void CHmSpatialIndex::Load(const Source& source)
     for (size_t cell = 1; cell <= cells; ++cell)
         m_cellStart[cell] += m_cellStart[cell - 1];
     m_members.assign(m_cellStart[cells], 0);
-    std::vector<uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
+    CHmLargeVector<uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
     for (uint32_t item = 0; item < count; ++item)
         if (cellOf[item] != kNone)
             m_members[next[cellOf[item]]++] = item;

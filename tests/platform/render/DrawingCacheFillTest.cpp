@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -295,6 +296,66 @@ TEST(DrawingCacheFill, SeveralThreadsFillTheCacheOneThreadFills)
     EXPECT_LT(shared.LastItem(), int64_t(last));
 }
 
+// The compaction lays the points out in place order where they lie, along
+// the cycles of where each goes: every item reads back the points, curves
+// and texts of a cache left in the drawing's order, on one thread and on
+// several, and after a fill whose hatches were drawn again (dead points
+// among the live ones).
+TEST(DrawingCacheFill, PointsLaidOutInPlaceAreThoseOfTheDrawingsOrder)
+{
+    OdDbDatabasePtr db = ReadMixedDrawing("cache-fill-in-place");
+    if (db.isNull())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    ThreadsReset reset;
+    struct PlacingReset
+    {
+        ~PlacingReset() { CHmDrawingCache::SetPlacing(true); }
+    } placingReset;
+    CHmDrawingCache::SetFillThreads(1);
+    CHmDrawingCache::SetPlacing(false);
+    auto unplaced = std::make_unique<CHmDrawingCache>(db.get());
+    const Snapshot inDrawingsOrder = Take(*unplaced);
+    unplaced.reset();
+    CHmDrawingCache::SetPlacing(true);
+    ASSERT_GT(inDrawingsOrder.points.size(), 3000u) << "primitives of points";
+
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        CHmDrawingCache::SetFillThreads(threads, 64);
+        const uint64_t before = CHmDrawingCache::PoolsLaidInPlace();
+        CHmDrawingCache placed(db.get());
+        placed.Refresh();
+        EXPECT_GT(CHmDrawingCache::PoolsLaidInPlace(), before) << "the points were laid out in place";
+        // The slots are not the drawing's order: the points moved.
+        size_t moved = 0;
+        for (uint32_t slot = 0; slot < placed.ItemCount(); ++slot)
+            moved += placed.ItemInSlot(slot).number != slot;
+        EXPECT_GT(moved, placed.ItemCount() / 2);
+        ExpectSameContent(inDrawingsOrder, Take(placed), placed, false);
+        // The points pool holds the live points alone, one after another in
+        // the place order.
+        size_t points = 0;
+        uint32_t next = 0;
+        bool inOrder = true;
+        for (uint32_t slot = 0; slot < placed.ItemCount(); ++slot) {
+            const CHmDrawingCache::Item& item = placed.ItemInSlot(slot);
+            for (uint32_t k = 0; k < item.primitiveCount; ++k) {
+                const CHmDrawingCache::Primitive p = placed.PrimitiveAt(item.firstPrimitive + k);
+                if (p.kind == CHmDrawingCache::kText || p.kind == CHmDrawingCache::kCurve)
+                    continue;
+                inOrder = inOrder && p.first == next;
+                next = p.first + p.count;
+                points += p.count;
+            }
+        }
+        EXPECT_TRUE(inOrder);
+        for (const CHmDrawingCache::MemoryPart& part : placed.MemoryParts()) {
+            if (std::string(part.name) == "points")
+                EXPECT_EQ(part.bytes, points * sizeof(OdGePoint2d));
+        }
+    }
+}
+
 // A command that changes many entities (moves, recolours and erases them)
 // has their items drawn again on threads: the cache then holds what one
 // thread draws, and what a cache filled afresh holds.
@@ -428,6 +489,13 @@ TEST(DrawingCacheFill, HatchesTakeTheUsersPatternFilledOnThreadsAsOnOne)
     // The hatches drawn again here with the file's pattern lie among those
     // the threads drew with ours, every line where one thread puts it.
     ExpectSameContent(drawnAlone, Take(shared), shared, true);
+    // The same where the items are not placed: the hatches drawn again left
+    // dead points among the live ones, which the layout in place drops.
+    CHmDrawingCache::SetPlacing(false);
+    CHmDrawingCache unplaced(db.get());
+    unplaced.Refresh();
+    CHmDrawingCache::SetPlacing(true);
+    ExpectSameContent(drawnAlone, Take(unplaced), unplaced, false);
     ASSERT_EQ(one.size(), 200u);
     EXPECT_EQ(one[1], 4u) << "lines at 5, 10, 15 and 20";
     EXPECT_GT(one[0], 4u) << "our own pattern";

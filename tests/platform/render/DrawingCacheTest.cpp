@@ -1,6 +1,7 @@
 #include "RenderTestDrawing.h"
 
 #include "render/CHmDrawingCache.h"
+#include "render/CHmStubIndex.h"
 #include "render/CHmTextShape.h"
 
 #include "drawing/OdDbCurvePath.h"
@@ -13,12 +14,138 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// The item index finds each entity's number, and nothing for entities it
+// was not given, whether its table is by serial number (most of the
+// drawing's records in it) or by address (a few of them), also when
+// entities come after the table is made, far beyond it, and when numbers
+// change.
+TEST(DrawingCache, TheItemIndexFindsEveryEntityByItsSerialNumberOrItsAddress)
+{
+    RenderTest::Drawing drawing;
+    std::vector<OdDbObjectId> ids;
+    for (int i = 0; i < 12000; ++i)
+        ids.push_back(drawing.Line(OdGePoint3d(i, 0, 0), OdGePoint3d(i, 1, 0)));
+    const size_t records = size_t(drawing.db->numObjects());
+    struct Item
+    {
+        OdDbObjectId id;
+    };
+    struct Case
+    {
+        const char* name;
+        size_t every;    // every how many'th entity is given a number
+        size_t reserved; // how many entries the table has room for at first
+        size_t records;  // the records its serial numbers are below, at first
+        bool bySerial;   // the index's form once every entry is in
+        bool byRuns;
+        bool backwards = false; // the entities given in the reverse order
+    };
+    const Case cases[] = {
+        {"every entity, room for all", 1, 12000, records, true, true},
+        {"every entity, grown one by one", 1, 0, 0, true, true},
+        {"every entity, made for the first few", 1, 20, 40, true, true},
+        {"every entity, backwards", 1, 12000, records, true, false, true},
+        {"every other, backwards", 2, 6000, records, true, false, true},
+        {"every other, backwards, made for few", 2, 20, 40, false, false, true},
+        {"every fiftieth", 50, 240, records, false, false},
+        {"every fiftieth, grown", 50, 0, 0, true, true},
+        {"every fourth, grown from by serial", 4, 100, 100, false, false},
+        {"every other, runs too short", 2, 6000, records, true, false},
+        {"every third, runs too short, made for few", 3, 100, 100, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHmStubIndex index;
+        std::vector<Item> items;
+        index.Reserve(c.reserved, c.records, items);
+        std::map<const OdDbStub*, uint32_t> expected;
+        for (size_t k = 0; k < ids.size(); k += c.every) {
+            const size_t i = c.backwards ? ids.size() - 1 - k : k;
+            const uint32_t number = uint32_t(items.size());
+            index.Set(ids[i].stub(), number, items);
+            items.push_back({ids[i]});
+            expected[ids[i].stub()] = number;
+        }
+        EXPECT_EQ(index.BySerial(), c.bySerial);
+        EXPECT_EQ(index.ByRuns(), c.byRuns);
+        EXPECT_EQ(index.Size(), expected.size());
+        size_t wrong = 0;
+        for (const OdDbObjectId& id : ids) {
+            const auto it = expected.find(id.stub());
+            wrong += index.Find(id.stub(), items) != (it == expected.end() ? -1 : int64_t(it->second));
+        }
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(index.Find(drawing.db->getModelSpaceId().stub(), items), -1);
+        // Numbers given anew take the old ones' places.
+        for (auto& [stub, number] : expected) {
+            const uint32_t moved = uint32_t(items.size());
+            items.push_back({OdDbObjectId(const_cast<OdDbStub*>(stub))});
+            index.Set(stub, moved, items);
+            number = moved;
+        }
+        EXPECT_EQ(index.Size(), expected.size());
+        for (const auto& [stub, number] : expected)
+            wrong += index.Find(stub, items) != int64_t(number);
+        EXPECT_EQ(wrong, 0u);
+        index.Clear();
+        EXPECT_EQ(index.Find(ids[0].stub(), items), -1);
+    }
+
+    // Runs a fill's threads found, each on its share: taken as they are
+    // when they follow one another, else set one by one into a table.
+    struct RunsCase
+    {
+        const char* name;
+        std::vector<std::pair<size_t, size_t>> shares; // [first, end) of ids, in the order numbered
+        bool byRuns;
+    };
+    const RunsCase runsCases[] = {
+        {"shares in order", {{0, 3000}, {3000, 7000}, {7000, 12000}}, true},
+        {"shares with gaps", {{0, 2000}, {2500, 7000}, {9000, 12000}}, true},
+        {"shares out of order", {{6000, 12000}, {0, 6000}}, false},
+    };
+    for (const RunsCase& c : runsCases) {
+        SCOPED_TRACE(c.name);
+        CHmStubIndex index;
+        std::vector<Item> items;
+        std::vector<std::vector<CHmStubIndex::Run>> runs;
+        for (const auto& [first, end] : c.shares) {
+            runs.emplace_back();
+            for (size_t i = first; i < end; ++i) {
+                CHmStubIndex::AddToRuns(runs.back(), ids[i].stub(), uint32_t(items.size()));
+                items.push_back({ids[i]});
+            }
+        }
+        index.Reserve(items.size(), records, items);
+        ASSERT_TRUE(index.ByRuns());
+        const bool taken = index.TakeRuns(runs, items.size(), items);
+        EXPECT_EQ(taken, c.byRuns);
+        if (!taken)
+            for (uint32_t number = 0; number < items.size(); ++number)
+                index.SetShared(items[number].id.stub(), number, items);
+        index.AddSize(items.size());
+        EXPECT_EQ(index.ByRuns(), c.byRuns);
+        EXPECT_EQ(index.Size(), items.size());
+        size_t wrong = 0;
+        for (uint32_t number = 0; number < items.size(); ++number)
+            wrong += index.Find(items[number].id.stub(), items) != int64_t(number);
+        EXPECT_EQ(wrong, 0u);
+        // An entity appended after the fill extends the index.
+        const OdDbObjectId added = drawing.Line(OdGePoint3d(0, 5, 0), OdGePoint3d(1, 5, 0));
+        index.Set(added.stub(), uint32_t(items.size()), items);
+        items.push_back({added});
+        EXPECT_EQ(index.Find(added.stub(), items), int64_t(items.size() - 1));
+        EXPECT_EQ(index.Find(ids[2200].stub(), items) >= 0, c.shares[0].second != 2000);
+    }
+}
 
 struct RoundCase
 {
