@@ -12,6 +12,45 @@
 #include <memory>
 #include <sys/stat.h>
 
+#if defined(__SANITIZE_THREAD__)
+#define ORLIX_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORLIX_THREAD_SANITIZER 1
+#endif
+#endif
+
+#ifdef ORLIX_THREAD_SANITIZER
+#include <cstdarg>
+#include <dlfcn.h>
+#include <sched.h>
+
+// Built with ThreadSanitizer, a test's child processes (QProcess, which runs
+// the Python that writes and reads drawings) start as copies of this process
+// instead of sharing its memory until they run their program. QProcess starts
+// them with clone(CLONE_VM | CLONE_VFORK); the sanitizer takes any clone
+// without CLONE_THREAD for a fork and, in the child, resets the state it
+// keeps for the calling thread: in shared memory, that is the parent's own.
+// From then on it no longer saw what the test's main thread ordered with a
+// mutex, and reported races on every hand-over between the main thread and
+// the reading and writing threads. A copy costs a little time, nothing else:
+// the child only sets up its descriptors and runs the program.
+extern "C" int clone(int (*function)(void*), void* stack, int flags, void* argument, ...) noexcept
+{
+    va_list rest;
+    va_start(rest, argument);
+    pid_t* const parentTid = va_arg(rest, pid_t*);
+    void* const tls = va_arg(rest, void*);
+    pid_t* const childTid = va_arg(rest, pid_t*);
+    va_end(rest);
+    using Clone = int (*)(int (*)(void*), void*, int, void*, ...);
+    static const Clone next = reinterpret_cast<Clone>(::dlsym(RTLD_NEXT, "clone"));
+    if ((flags & CLONE_VM) && (flags & CLONE_VFORK) && !(flags & CLONE_THREAD))
+        flags &= ~(CLONE_VM | CLONE_VFORK);
+    return next(function, stack, flags, argument, parentTid, tls, childTid);
+}
+#endif
+
 namespace {
 
 QString g_home;
