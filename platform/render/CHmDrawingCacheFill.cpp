@@ -984,51 +984,22 @@ void CHmDrawingCache::Place()
     m_displaced.assign(count, false);
 }
 
-template <class Pool, class Holds>
-bool CHmDrawingCache::LayInPlace(Pool& pool, const std::vector<std::array<size_t, 4>>& first, int which,
-                                 const Holds& holds)
+namespace {
+
+// An element of a pool that nothing reads any more.
+constexpr uint32_t kNowhere = UINT32_MAX;
+
+// Moves each element i of pool to to[i], in place: to names each of the
+// first live places once (the elements kept, in their new order) and leaves
+// the others kNowhere (elements nothing reads, put after the live ones in
+// their order, to be dropped). False, with nothing moved, when to does not
+// name the live places exactly once each.
+template <class Pool>
+bool PermuteInPlace(Pool& pool, CHmLargeVector<uint32_t>& to, size_t live, unsigned threads)
 {
-    // first[t][which]: where run t's share of the pool starts, laid out,
-    // and first.back() the whole of it; the runs are the compaction's.
-    const size_t count = m_items.size();
-    const unsigned threads = unsigned(first.size() - 1);
-    const auto run = [&](unsigned t) { return std::make_pair(count * t / threads, count * (t + 1) / threads); };
     const size_t size = pool.size();
-    const size_t live = first[threads][which];
-    constexpr uint32_t kNowhere = UINT32_MAX;
-    if (size >= kNowhere || live > size)
-        return false;
-    // Where each element goes: those of the primitives in slot order, one
-    // after another, as a copy would lay them.
-    CHmLargeVector<uint32_t> to(size, kNowhere);
-    std::atomic<bool> outside{false};
-    OnThreads(threads, [&](unsigned t) {
-        size_t out = first[t][which];
-        const auto [begin, end] = run(t);
-        for (size_t slot = begin; slot < end; ++slot) {
-            const Item& item = m_items.InSlot(slot);
-            for (uint32_t i = 0; i < item.primitiveCount; ++i) {
-                const PackedPrimitive& primitive = m_primitives[item.firstPrimitive + i];
-                if (!holds(primitive))
-                    continue;
-                const uint32_t taken = primitive.count;
-                if (size_t(primitive.first) + taken > size) {
-                    outside = true;
-                    out += taken;
-                    continue;
-                }
-                // Primitives of other runs may name the same elements (then
-                // the pool is copied instead): the stores are atomic.
-                for (uint32_t k = 0; k < taken; ++k)
-                    __atomic_store_n(&to[size_t(primitive.first) + k], uint32_t(out + k), __ATOMIC_RELAXED);
-                out += taken;
-            }
-        }
-    });
-    if (outside)
-        return false;
     // Each live element named once: then as many elements are named as are
-    // live, none of them twice. The others, which no primitive reads, go
+    // live, none of them twice. The others, which nothing reads, go
     // after them in their order, and are dropped.
     std::vector<size_t> unnamed(threads + 1, 0);
     const auto share = [&](unsigned t) { return std::make_pair(size * t / threads, size * (t + 1) / threads); };
@@ -1125,6 +1096,55 @@ bool CHmDrawingCache::LayInPlace(Pool& pool, const std::vector<std::array<size_t
         pool[start] = carried;
     }
     to = CHmLargeVector<uint32_t>();
+    return true;
+}
+
+} // namespace
+
+template <class Pool, class Holds>
+bool CHmDrawingCache::LayInPlace(Pool& pool, const std::vector<std::array<size_t, 4>>& first, int which,
+                                 const Holds& holds)
+{
+    // first[t][which]: where run t's share of the pool starts, laid out,
+    // and first.back() the whole of it; the runs are the compaction's.
+    const size_t count = m_items.size();
+    const unsigned threads = unsigned(first.size() - 1);
+    const auto run = [&](unsigned t) { return std::make_pair(count * t / threads, count * (t + 1) / threads); };
+    const size_t size = pool.size();
+    const size_t live = first[threads][which];
+    if (size >= kNowhere || live > size)
+        return false;
+    // Where each element goes: those of the primitives in slot order, one
+    // after another, as a copy would lay them.
+    CHmLargeVector<uint32_t> to(size, kNowhere);
+    std::atomic<bool> outside{false};
+    OnThreads(threads, [&](unsigned t) {
+        size_t out = first[t][which];
+        const auto [begin, end] = run(t);
+        for (size_t slot = begin; slot < end; ++slot) {
+            const Item& item = m_items.InSlot(slot);
+            for (uint32_t i = 0; i < item.primitiveCount; ++i) {
+                const PackedPrimitive& primitive = m_primitives[item.firstPrimitive + i];
+                if (!holds(primitive))
+                    continue;
+                const uint32_t taken = primitive.count;
+                if (size_t(primitive.first) + taken > size) {
+                    outside = true;
+                    out += taken;
+                    continue;
+                }
+                // Primitives of other runs may name the same elements (then
+                // the pool is copied instead): the stores are atomic.
+                for (uint32_t k = 0; k < taken; ++k)
+                    __atomic_store_n(&to[size_t(primitive.first) + k], uint32_t(out + k), __ATOMIC_RELAXED);
+                out += taken;
+            }
+        }
+    });
+    if (outside)
+        return false;
+    if (!PermuteInPlace(pool, to, live, threads))
+        return false;
     // The primitives name their new places, as the table gave them.
     OnThreads(threads, [&](unsigned t) {
         size_t out = first[t][which];
@@ -1225,6 +1245,46 @@ void CHmDrawingCache::Compact()
     // the fill a second pool of them.
     if (m_deadPrimitives > 0)
         lay(m_texts, kTexts, [](const PackedPrimitive& p) { return p.kind == kText; });
+    // The primitives too, in place where few are dead: each item's run of
+    // them goes where the slot order puts it.
+    const size_t livePrimitives = first[threads][kPrimitives];
+    if (livePrimitives >= m_primitives.size() / 8 * 7 && m_primitives.size() < kNowhere) {
+        CHmLargeVector<uint32_t> to(m_primitives.size(), kNowhere);
+        std::atomic<bool> outside{false};
+        OnThreads(threads, [&](unsigned t) {
+            size_t out = first[t][kPrimitives];
+            const auto [begin, end] = run(t);
+            for (size_t slot = begin; slot < end; ++slot) {
+                const Item& item = m_items.InSlot(slot);
+                if (size_t(item.firstPrimitive) + item.primitiveCount > m_primitives.size()) {
+                    outside = true;
+                    out += item.primitiveCount;
+                    continue;
+                }
+                // Items of other runs may name the same primitives (then
+                // they are copied instead): the stores are atomic.
+                for (uint32_t i = 0; i < item.primitiveCount; ++i)
+                    __atomic_store_n(&to[size_t(item.firstPrimitive) + i], uint32_t(out + i), __ATOMIC_RELAXED);
+                out += item.primitiveCount;
+            }
+        });
+        if (!outside && PermuteInPlace(m_primitives, to, livePrimitives, threads)) {
+            OnThreads(threads, [&](unsigned t) {
+                size_t out = first[t][kPrimitives];
+                const auto [begin, end] = run(t);
+                for (size_t slot = begin; slot < end; ++slot) {
+                    Item& item = m_items.InSlot(slot);
+                    item.firstPrimitive = uint32_t(out);
+                    out += item.primitiveCount;
+                }
+            });
+            m_primitives.resize(livePrimitives);
+            CHmReleaseSpare(m_primitives);
+            m_deadPrimitives = 0;
+            ++g_laidInPlace;
+            return;
+        }
+    }
     CHmLargeVector<PackedPrimitive> primitives;
     SizeOnThreads(primitives, first[threads][kPrimitives], threads);
     OnThreads(threads, [&](unsigned t) {

@@ -301,7 +301,7 @@ TEST(DrawingCacheFill, SeveralThreadsFillTheCacheOneThreadFills)
 // and texts of a cache left in the drawing's order, on one thread and on
 // several, and after a fill whose hatches were drawn again (dead points
 // among the live ones).
-TEST(DrawingCacheFill, PointsLaidOutInPlaceAreThoseOfTheDrawingsOrder)
+TEST(DrawingCacheFill, PointsAndPrimitivesLaidOutInPlaceAreThoseOfTheDrawingsOrder)
 {
     OdDbDatabasePtr db = ReadMixedDrawing("cache-fill-in-place");
     if (db.isNull())
@@ -325,7 +325,7 @@ TEST(DrawingCacheFill, PointsLaidOutInPlaceAreThoseOfTheDrawingsOrder)
         const uint64_t before = CHmDrawingCache::PoolsLaidInPlace();
         CHmDrawingCache placed(db.get());
         placed.Refresh();
-        EXPECT_GT(CHmDrawingCache::PoolsLaidInPlace(), before) << "the points were laid out in place";
+        EXPECT_EQ(CHmDrawingCache::PoolsLaidInPlace() - before, 2u) << "the points and the primitives were laid out in place";
         // The slots are not the drawing's order: the points moved.
         size_t moved = 0;
         for (uint32_t slot = 0; slot < placed.ItemCount(); ++slot)
@@ -337,8 +337,13 @@ TEST(DrawingCacheFill, PointsLaidOutInPlaceAreThoseOfTheDrawingsOrder)
         size_t points = 0;
         uint32_t next = 0;
         bool inOrder = true;
+        // And the primitives pool the items' primitives, in the same order.
+        size_t primitives = 0;
+        bool primitivesInOrder = true;
         for (uint32_t slot = 0; slot < placed.ItemCount(); ++slot) {
             const CHmDrawingCache::Item& item = placed.ItemInSlot(slot);
+            primitivesInOrder = primitivesInOrder && item.firstPrimitive == primitives;
+            primitives += item.primitiveCount;
             for (uint32_t k = 0; k < item.primitiveCount; ++k) {
                 const CHmDrawingCache::Primitive p = placed.PrimitiveAt(item.firstPrimitive + k);
                 if (p.kind == CHmDrawingCache::kText || p.kind == CHmDrawingCache::kCurve)
@@ -349,6 +354,7 @@ TEST(DrawingCacheFill, PointsLaidOutInPlaceAreThoseOfTheDrawingsOrder)
             }
         }
         EXPECT_TRUE(inOrder);
+        EXPECT_TRUE(primitivesInOrder);
         for (const CHmDrawingCache::MemoryPart& part : placed.MemoryParts()) {
             if (std::string(part.name) == "points")
                 EXPECT_EQ(part.bytes, points * sizeof(OdGePoint2d));
