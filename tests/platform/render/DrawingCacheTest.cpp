@@ -22,6 +22,17 @@
 
 namespace {
 
+// count short lines in rows of 300, one unit apart: a large block whose
+// items a box finds by row and column.
+std::vector<OdDbObjectId> GridOfLines(RenderTest::Drawing& drawing, int count)
+{
+    std::vector<OdDbObjectId> ids;
+    ids.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        ids.push_back(drawing.Line(OdGePoint3d(i % 300, i / 300, 0), OdGePoint3d(i % 300 + 0.5, i / 300, 0)));
+    return ids;
+}
+
 // The item index finds each entity's number, and nothing for entities it
 // was not given, whether its table is by serial number (most of the
 // drawing's records in it) or by address (a few of them), also when
@@ -340,9 +351,7 @@ TEST(DrawingCache, TheIndexOfALargeBlockAgreesWithTheWalk)
 {
     RenderTest::Drawing drawing;
     const int count = 60000;
-    std::vector<OdDbObjectId> ids;
-    for (int i = 0; i < count; ++i)
-        ids.push_back(drawing.Line(OdGePoint3d(i % 300, i / 300, 0), OdGePoint3d(i % 300 + 0.5, i / 300, 0)));
+    const std::vector<OdDbObjectId> ids = GridOfLines(drawing, count);
     CHmDrawingCache cache(drawing.db.get());
     const CHmBox box = CHmBox::Around(OdGePoint2d(10.2, 20.5), OdGePoint2d(19.9, 30.5));
     const auto found = [&cache, &box](bool indexed) {
@@ -373,9 +382,7 @@ TEST(DrawingCache, TheIndexIsBuiltAtTheFirstQueryWhicheverThreadAsksFirst)
 {
     RenderTest::Drawing drawing;
     const int count = 60000;
-    std::vector<OdDbObjectId> ids;
-    for (int i = 0; i < count; ++i)
-        ids.push_back(drawing.Line(OdGePoint3d(i % 300, i / 300, 0), OdGePoint3d(i % 300 + 0.5, i / 300, 0)));
+    const std::vector<OdDbObjectId> ids = GridOfLines(drawing, count);
     CHmDrawingCache cache(drawing.db.get());
     const auto indexBytes = [&cache] {
         for (const CHmDrawingCache::MemoryPart& part : cache.MemoryParts())
@@ -459,9 +466,7 @@ TEST(DrawingCache, TheIndexFollowsChangesOfFewAndOfManyEntities)
     for (const IndexChangeCase& c : cases) {
         SCOPED_TRACE(c.name);
         RenderTest::Drawing drawing;
-        std::vector<OdDbObjectId> ids;
-        for (int i = 0; i < c.count; ++i)
-            ids.push_back(drawing.Line(OdGePoint3d(i % 300, i / 300, 0), OdGePoint3d(i % 300 + 0.5, i / 300, 0)));
+        const std::vector<OdDbObjectId> ids = GridOfLines(drawing, c.count);
         CHmDrawingCache cache(drawing.db.get());
         ASSERT_EQ(cache.ItemCount(), size_t(c.count));
         const auto agree = [&cache](const char* when) {
@@ -786,8 +791,7 @@ TEST(DrawingCache, TheIndexFindsItemsOfEverySizeAsTheWalkDoes)
 TEST(DrawingCache, CachesClosedOneAfterAnotherLeaveTheDrawingSound)
 {
     RenderTest::Drawing drawing;
-    for (int i = 0; i < 60000; ++i)
-        drawing.Line(OdGePoint3d(i % 300, i / 300, 0), OdGePoint3d(i % 300 + 0.5, i / 300, 0));
+    GridOfLines(drawing, 60000);
     const CHmBox box = CHmBox::Around(OdGePoint2d(10.2, 20.5), OdGePoint2d(19.9, 30.5));
     for (int round = 0; round < 3; ++round) {
         auto cache = std::make_unique<CHmDrawingCache>(drawing.db.get());
