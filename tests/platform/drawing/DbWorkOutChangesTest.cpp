@@ -4,17 +4,11 @@
 // after REDO, whether the change adds groups or changes values only.
 
 #include "DbTestSupport.h"
+#include "SampleEntities.h"
 
 #include "drawing/OdCmColor.h"
-#include "drawing/OdDbArc.h"
 #include "drawing/OdDbBlockTableRecord.h"
-#include "drawing/OdDbCircle.h"
 #include "drawing/OdDbDatabase.h"
-#include "drawing/OdDbEllipse.h"
-#include "drawing/OdDbLine.h"
-#include "drawing/OdDbPoint.h"
-#include "drawing/OdDbPolyline.h"
-#include "drawing/OdDbText.h"
 #include "drawing/OdDbWorkOutChanges.h"
 #include "drawing/OdUsableCores.h"
 
@@ -29,53 +23,7 @@ QByteArray thousandsOfKinds()
     OdDbDatabasePtr made = oddbCreateDatabase();
     OdDbBlockTableRecordPtr ms = made->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
     for (int i = 0; i < 5000; ++i) {
-        OdDbEntityPtr entity;
-        switch (i % 7) {
-        case 0: {
-            OdDbLinePtr line = OdDbLine::createObject();
-            line->setEndPoint(OdGePoint3d(i, 2, 0));
-            entity = line;
-            break;
-        }
-        case 1: {
-            OdDbCirclePtr circle = OdDbCircle::createObject();
-            circle->setRadius(1.0 + i);
-            entity = circle;
-            break;
-        }
-        case 2: {
-            OdDbArcPtr arc = OdDbArc::createObject();
-            arc->setRadius(2.0);
-            arc->setEndAngle(1.5);
-            entity = arc;
-            break;
-        }
-        case 3: {
-            OdDbTextPtr text = OdDbText::createObject();
-            text->setTextString(OdString(QStringLiteral("T%1").arg(i)));
-            entity = text;
-            break;
-        }
-        case 4: {
-            OdDbPolylinePtr polyline = OdDbPolyline::createObject();
-            polyline->addVertexAt(0, OdGePoint2d(0, 0));
-            polyline->addVertexAt(1, OdGePoint2d(i, 1));
-            entity = polyline;
-            break;
-        }
-        case 5: {
-            OdDbPointPtr point = OdDbPoint::createObject();
-            point->setPosition(OdGePoint3d(i, 1, 0));
-            entity = point;
-            break;
-        }
-        default: {
-            OdDbEllipsePtr ellipse = OdDbEllipse::createObject();
-            ellipse->set(OdGePoint3d(i, 0, 0), OdGeVector3d::kZAxis, OdGeVector3d(2, 0, 0), 0.5);
-            entity = ellipse;
-            break;
-        }
-        }
+        OdDbEntityPtr entity = MakeSampleEntity(i);
         // Some have a colour of their own: the change is then of a value.
         if (i % 3 == 0)
             entity->setColorIndex(OdInt16(1 + i % 200));

@@ -5,18 +5,16 @@
 #include "ui/properties/CHmPropertiesWindow.h"
 #include "ui/properties/HmApplyProperty.h"
 
+#include "SampleEntities.h"
 #include "TestEnvironment.h"
 
 #include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdCmTransparency.h"
-#include "drawing/OdDbArc.h"
 #include "drawing/OdDbCircle.h"
 #include "drawing/OdDbDatabaseReactor.h"
-#include "drawing/OdDbEllipse.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLine.h"
-#include "drawing/OdDbPoint.h"
 #include "drawing/OdDbPolyline.h"
 #include "drawing/OdDbSpline.h"
 #include "drawing/OdDbSymbolTable.h"
@@ -553,34 +551,9 @@ TEST(PropertiesWindow, AColourGivenToEverythingSkipsExactlyTheLockedLayer)
         OdDbObjectIdArray ids;
         std::vector<bool> onLocked;
         for (int i = 0; i < 3000; ++i) {
-            OdDbEntityPtr entity;
-            switch (i % 4) {
-            case 0: {
-                OdDbLinePtr line = OdDbLine::createObject();
-                line->setEndPoint(OdGePoint3d(i, 1, 0));
-                entity = line;
-                break;
-            }
-            case 1: {
-                OdDbCirclePtr circle = OdDbCircle::createObject();
-                circle->setRadius(1.0 + i);
-                entity = circle;
-                break;
-            }
-            case 2: {
-                OdDbPolylinePtr polyline = OdDbPolyline::createObject();
-                polyline->addVertexAt(0, OdGePoint2d(0, 0));
-                polyline->addVertexAt(1, OdGePoint2d(i, 2));
-                entity = polyline;
-                break;
-            }
-            default: {
-                OdDbTextPtr text = OdDbText::createObject();
-                text->setTextString(OdString(u"T"));
-                entity = text;
-                break;
-            }
-            }
+            constexpr SampleKind kinds[] = {SampleKind::Line, SampleKind::Circle, SampleKind::Polyline,
+                                            SampleKind::Text};
+            OdDbEntityPtr entity = MakeSampleEntity(kinds[i % 4], i);
             const bool locked = i % 7 == 0;
             entity->setLayer(OdString(locked ? u"Locked" : u"Open"));
             entity->setColorIndex(OdInt16(3));
@@ -698,61 +671,9 @@ QByteArray ManyKindsDrawing()
     made.addLayer("Locked");
     const OdDbObjectId dictionary = made.db->getNamedObjectsDictionaryId();
     for (int i = 0; i < 6000; ++i) {
-        OdDbEntityPtr entity;
-        switch (i % 8) {
-        case 0: {
-            OdDbLinePtr line = OdDbLine::createObject();
-            line->setStartPoint(OdGePoint3d(i, 0, 0));
-            line->setEndPoint(OdGePoint3d(i, 5, 1));
-            entity = line;
-            break;
-        }
-        case 1: {
-            OdDbCirclePtr circle = OdDbCircle::createObject();
-            circle->setRadius(1.0 + i);
-            entity = circle;
-            break;
-        }
-        case 2: {
-            OdDbArcPtr arc = OdDbArc::createObject();
-            arc->setRadius(2.0);
-            arc->setStartAngle(0.25);
-            arc->setEndAngle(2.5);
-            entity = arc;
-            break;
-        }
-        case 3: {
-            OdDbTextPtr text = OdDbText::createObject();
-            text->setTextString(OdString(QStringLiteral("T%1").arg(i)));
-            entity = text;
-            break;
-        }
-        case 4: {
-            OdDbPolylinePtr polyline = OdDbPolyline::createObject();
-            polyline->addVertexAt(0, OdGePoint2d(0, 0), 0.5);
-            polyline->addVertexAt(1, OdGePoint2d(i, 2));
-            entity = polyline;
-            break;
-        }
-        case 5: {
-            OdDbPointPtr point = OdDbPoint::createObject();
-            point->setPosition(OdGePoint3d(i, 1, 2));
-            entity = point;
-            break;
-        }
-        case 6: {
-            OdDbEllipsePtr ellipse = OdDbEllipse::createObject();
-            ellipse->set(OdGePoint3d(i, 0, 0), OdGeVector3d::kZAxis, OdGeVector3d(3, 0, 0), 0.5);
-            entity = ellipse;
-            break;
-        }
-        default: {
-            OdDbCirclePtr circle = OdDbCircle::createObject();
-            circle->setRadius(0.5);
-            entity = circle;
-            break;
-        }
-        }
+        // Every eighth a small circle besides the kinds in turn.
+        OdDbEntityPtr entity = i % 8 == 7 ? MakeSampleEntity(SampleKind::Circle, 0)
+                                          : MakeSampleEntity(static_cast<SampleKind>(i % 8), i);
         if (i % 13 == 0) {
             entity->setColorIndex(OdInt16(1 + i % 200));
             entity->setLineWeight(OdDb::kLnWt030);
