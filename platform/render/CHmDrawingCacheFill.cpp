@@ -172,6 +172,10 @@ struct CHmDrawingCache::FillPart
     size_t present = 0;
     // Texts among the entities, counted by class to set room aside.
     size_t texts = 0;
+    // Set (a refresh of changed entities): only made entities this block
+    // still owns are drawn, the others (erased, gone elsewhere, not made)
+    // left absent, for the calling thread.
+    OdDbObjectId owner;
     // Per entity of the run.
     std::vector<Fate> fates;
     // Built ones whose hatch pattern a file of the user's may give, drawn
@@ -505,6 +509,13 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
     OdDxfGroupList lent;
     for (size_t i = 0; i < count; ++i) {
         OdDbStub* stub = entities[part.begin + i];
+        if (!part.owner.isNull()) {
+            // Its owner lies in its groups: read here, beside its drawing,
+            // rather than in a walk of its own.
+            const OdDbObject* made = stub && !stub->isErased() ? stub->madeObject() : nullptr;
+            if (!made || made->ownerId() != part.owner)
+                continue;
+        }
         if (IsErasedEntity(stub)) {
             Item dead;
             dead.id = OdDbObjectId(stub);
@@ -637,35 +648,17 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
 
     // Entities still in the block are drawn on threads; the others (erased,
     // gone elsewhere, not made) and what the threads leave are drawn here.
-    // Whether an entity is still in the block is read on the threads too:
-    // its owner lies in its groups.
-    std::vector<OdDbStub*> stubs(indices.size());
-    std::vector<uint8_t> inBlock(indices.size(), 0);
+    // Whether an entity is still in the block is read by the threads that
+    // draw it.
+    std::vector<OdDbStub*> entities(indices.size());
     OnThreads(threads, [&](unsigned t) {
         const size_t begin = indices.size() * t / threads;
         const size_t end = indices.size() * (t + 1) / threads;
-        for (size_t i = begin; i < end; ++i) {
-            OdDbStub* stub = m_items[indices[i]].id.stub();
-            stubs[i] = stub;
-            const OdDbObject* object = stub && !stub->isErased() ? stub->madeObject() : nullptr;
-            inBlock[i] = object && object->ownerId() == m_blockId;
-        }
+        for (size_t i = begin; i < end; ++i)
+            entities[i] = m_items[indices[i]].id.stub();
     });
-    std::vector<OdDbStub*> entities;
-    std::vector<uint32_t> threaded;
+    const std::vector<uint32_t> threaded = std::move(indices);
     std::vector<uint32_t> here;
-    entities.reserve(indices.size());
-    threaded.reserve(indices.size());
-    for (size_t i = 0; i < indices.size(); ++i) {
-        if (inBlock[i]) {
-            entities.push_back(stubs[i]);
-            threaded.push_back(indices[i]);
-        } else {
-            here.push_back(indices[i]);
-        }
-    }
-    stubs = std::vector<OdDbStub*>();
-    inBlock = std::vector<uint8_t>();
 
     NameTable layers;
     NameTable linetypes;
@@ -675,8 +668,10 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
         parts[t].begin = entities.size() * t / threads;
         parts[t].end = entities.size() * (t + 1) / threads;
     }
-    for (FillPart& part : parts)
+    for (FillPart& part : parts) {
         part.pools.ownStyles = true;
+        part.owner = m_blockId;
+    }
     OnThreads(threads, [&](unsigned t) { FillRunInto(parts[t], entities, layers, linetypes); });
     const std::vector<std::vector<uint32_t>> styleOf = CacheStyles(parts);
 
