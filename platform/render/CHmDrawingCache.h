@@ -522,11 +522,12 @@ private:
     // Draws the items of changed entities again: a few here, many on
     // threads as the first fill does.
     void UpdateItems(std::vector<uint32_t> indices);
-    // UpdateItems() of a change that leaves half the pools dead or more: the
-    // runs' items take the places of the old ones, and every pool is laid
-    // out anew in place order from the runs' pools and the cache's (for the
-    // items the runs did not draw again), as a fill lays them, instead of
-    // the runs' pools being put after the cache's and all compacted next.
+    // UpdateItems() of a change that leaves much of the pools dead (a step
+    // on everything): the runs' items take the places of the old ones, and
+    // every pool is laid out anew in place order from the runs' pools and
+    // the cache's (for the items the runs did not draw again), as a fill
+    // lays them, instead of the runs' pools being put after the cache's and
+    // all compacted next.
     // built[i]: the item of the runs' entity i; styleOf as CacheStyles()
     // gives it.
     void LayOutChanged(std::vector<FillPart>& parts, const std::vector<uint32_t>& built,
