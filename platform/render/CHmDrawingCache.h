@@ -502,6 +502,9 @@ public:
     // How many pools compactions have laid out in place so far (the others
     // were copied), in every cache; for tests.
     static uint64_t PoolsLaidInPlace();
+    // How many refreshes of many changed items have laid the pools out anew
+    // (LayOutChanged) so far, in every cache; for tests.
+    static uint64_t ChangesLaidOutAnew();
 
 private:
     class Listener;
@@ -519,6 +522,16 @@ private:
     // Draws the items of changed entities again: a few here, many on
     // threads as the first fill does.
     void UpdateItems(std::vector<uint32_t> indices);
+    // UpdateItems() of a change that leaves much of the pools dead (a step
+    // on everything): the runs' items take the places of the old ones, and
+    // every pool is laid out anew in place order from the runs' pools and
+    // the cache's (for the items the runs did not draw again), as a fill
+    // lays them, instead of the runs' pools being put after the cache's and
+    // all compacted next.
+    // built[i]: the item of the runs' entity i; styleOf as CacheStyles()
+    // gives it.
+    void LayOutChanged(std::vector<FillPart>& parts, const std::vector<uint32_t>& built,
+                       const std::vector<std::vector<uint32_t>>& styleOf);
     // The items of the entities heard of as changed, looked up all at once
     // (on threads when there are many) into m_changed; entities without an
     // item yet get one, in the order they were heard of.

@@ -46,6 +46,7 @@ std::atomic<unsigned> g_fillThreads{0};
 std::atomic<size_t> g_fillMinimumPerThread{CHmDrawingCache::kFillMinimumPerThread};
 std::atomic<bool> g_placing{true};
 std::atomic<uint64_t> g_laidInPlace{0};
+std::atomic<uint64_t> g_laidOutAnew{0};
 
 OdDbEntityPtr openEntity(OdDbStub* stub)
 {
@@ -171,6 +172,10 @@ struct CHmDrawingCache::FillPart
     size_t present = 0;
     // Texts among the entities, counted by class to set room aside.
     size_t texts = 0;
+    // Set (a refresh of changed entities): only made entities this block
+    // still owns are drawn, the others (erased, gone elsewhere, not made)
+    // left absent, for the calling thread.
+    OdDbObjectId owner;
     // Per entity of the run.
     std::vector<Fate> fates;
     // Built ones whose hatch pattern a file of the user's may give, drawn
@@ -212,6 +217,11 @@ void CHmDrawingCache::SetPlacing(bool placing)
 uint64_t CHmDrawingCache::PoolsLaidInPlace()
 {
     return g_laidInPlace;
+}
+
+uint64_t CHmDrawingCache::ChangesLaidOutAnew()
+{
+    return g_laidOutAnew;
 }
 
 void CHmDrawingCache::PrepareThreads(NameTable& layers, NameTable& linetypes)
@@ -499,6 +509,13 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
     OdDxfGroupList lent;
     for (size_t i = 0; i < count; ++i) {
         OdDbStub* stub = entities[part.begin + i];
+        if (!part.owner.isNull()) {
+            // Its owner lies in its groups: read here, beside its drawing,
+            // rather than in a walk of its own.
+            const OdDbObject* made = stub && !stub->isErased() ? stub->madeObject() : nullptr;
+            if (!made || made->ownerId() != part.owner)
+                continue;
+        }
         if (IsErasedEntity(stub)) {
             Item dead;
             dead.id = OdDbObjectId(stub);
@@ -631,35 +648,17 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
 
     // Entities still in the block are drawn on threads; the others (erased,
     // gone elsewhere, not made) and what the threads leave are drawn here.
-    // Whether an entity is still in the block is read on the threads too:
-    // its owner lies in its groups.
-    std::vector<OdDbStub*> stubs(indices.size());
-    std::vector<uint8_t> inBlock(indices.size(), 0);
+    // Whether an entity is still in the block is read by the threads that
+    // draw it.
+    std::vector<OdDbStub*> entities(indices.size());
     OnThreads(threads, [&](unsigned t) {
         const size_t begin = indices.size() * t / threads;
         const size_t end = indices.size() * (t + 1) / threads;
-        for (size_t i = begin; i < end; ++i) {
-            OdDbStub* stub = m_items[indices[i]].id.stub();
-            stubs[i] = stub;
-            const OdDbObject* object = stub && !stub->isErased() ? stub->madeObject() : nullptr;
-            inBlock[i] = object && object->ownerId() == m_blockId;
-        }
+        for (size_t i = begin; i < end; ++i)
+            entities[i] = m_items[indices[i]].id.stub();
     });
-    std::vector<OdDbStub*> entities;
-    std::vector<uint32_t> threaded;
+    const std::vector<uint32_t> threaded = std::move(indices);
     std::vector<uint32_t> here;
-    entities.reserve(indices.size());
-    threaded.reserve(indices.size());
-    for (size_t i = 0; i < indices.size(); ++i) {
-        if (inBlock[i]) {
-            entities.push_back(stubs[i]);
-            threaded.push_back(indices[i]);
-        } else {
-            here.push_back(indices[i]);
-        }
-    }
-    stubs = std::vector<OdDbStub*>();
-    inBlock = std::vector<uint8_t>();
 
     NameTable layers;
     NameTable linetypes;
@@ -669,14 +668,13 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
         parts[t].begin = entities.size() * t / threads;
         parts[t].end = entities.size() * (t + 1) / threads;
     }
-    for (FillPart& part : parts)
+    for (FillPart& part : parts) {
         part.pools.ownStyles = true;
+        part.owner = m_blockId;
+    }
     OnThreads(threads, [&](unsigned t) { FillRunInto(parts[t], entities, layers, linetypes); });
     const std::vector<std::vector<uint32_t>> styleOf = CacheStyles(parts);
 
-    // Each run's pools go after the cache's, side by side, and its items
-    // take the places of the old ones: the pools grow once, and every run
-    // moves its own share on its thread.
     enum { kPrimitives, kPoints, kTexts, kCurves, kPools };
     std::vector<std::array<size_t, kPools>> first(threads + 1);
     first[0] = {m_primitives.size(), m_points.size(), m_texts.size(), m_curves.size()};
@@ -688,76 +686,23 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
     if (first[threads][kPrimitives] > UINT32_MAX || first[threads][kPoints] > UINT32_MAX
         || first[threads][kTexts] > UINT32_MAX || first[threads][kCurves] > UINT32_MAX)
         throw std::bad_alloc();
-    m_primitives.resize(first[threads][kPrimitives]);
-    m_points.resize(first[threads][kPoints]);
-    m_texts.resize(first[threads][kTexts]);
-    m_curves.resize(first[threads][kCurves]);
-    // What each run takes the place of: the old items' primitives, and the
-    // masks among the new ones.
-    struct Replaced
-    {
-        size_t deadPrimitives = 0;
-        size_t masks = 0;
-        std::vector<uint32_t> installed;
-    };
-    std::vector<Replaced> replaced(threads);
+    // The primitives the change leaves dead: the old ones of the items the
+    // runs drew again.
+    std::vector<size_t> replacedBy(threads, 0);
     OnThreads(threads, [&](unsigned t) {
-        FillPart& part = parts[t];
-        Builder::Pools& pools = part.pools;
-        Replaced& out = replaced[t];
-        const uint32_t pointShift = uint32_t(first[t][kPoints]);
-        const uint32_t textShift = uint32_t(first[t][kTexts]);
-        const uint32_t curveShift = uint32_t(first[t][kCurves]);
-        PackedPrimitive* primitive = m_primitives.data() + first[t][kPrimitives];
-        for (PackedPrimitive made : pools.primitives) {
-            made.first += made.kind == kText ? textShift : made.kind == kCurve ? curveShift : pointShift;
-            made.style = styleOf[t][made.style];
-            if (made.mask)
-                ++out.masks;
-            *primitive++ = made;
-        }
-        std::copy(pools.points.begin(), pools.points.end(), m_points.begin() + std::ptrdiff_t(first[t][kPoints]));
-        std::move(pools.texts.begin(), pools.texts.end(), m_texts.begin() + std::ptrdiff_t(first[t][kTexts]));
-        std::copy(pools.curves.begin(), pools.curves.end(), m_curves.begin() + std::ptrdiff_t(first[t][kCurves]));
-        pools = Builder::Pools();
-        const uint32_t primitiveShift = uint32_t(first[t][kPrimitives]);
-        out.installed.reserve(part.items.size());
-        size_t built = 0;
-        for (size_t i = part.begin; i < part.end; ++i) {
-            if (part.fates[i - part.begin] != FillPart::kBuilt)
-                continue;
-            // Each item is one run's alone: the runs write apart.
-            const uint32_t index = threaded[i];
-            Item& item = m_items[index];
-            out.deadPrimitives += item.primitiveCount;
-            Item made = part.items[built++];
-            made.firstPrimitive += primitiveShift;
-            made.id = item.id;
-            made.number = index;
-            item = made;
-            out.installed.push_back(index);
-        }
-        part.items = CHmLargeVector<Item>();
+        const FillPart& part = parts[t];
+        size_t replacedHere = 0;
+        for (size_t i = part.begin; i < part.end; ++i)
+            if (part.fates[i - part.begin] == FillPart::kBuilt)
+                replacedHere += m_items[threaded[i]].primitiveCount;
+        replacedBy[t] = replacedHere;
     });
-    // The index and the place order learn of the replaced items here, in the
-    // drawing's order; what the runs left is drawn here, and so are the
-    // hatches whose pattern a file of the user's may give.
-    size_t installed = 0;
-    for (const Replaced& out : replaced)
-        installed += out.installed.size();
-    m_staleItems.reserve(m_staleItems.size() + installed);
-    if (!m_displaced.empty())
-        m_displacedItems.reserve(m_displacedItems.size() + installed);
-    for (unsigned t = 0; t < threads; ++t) {
-        Replaced& out = replaced[t];
-        m_deadPrimitives += out.deadPrimitives;
-        m_masks += out.masks;
-        for (uint32_t index : out.installed) {
-            StaleInIndex(index);
-            Displace(index);
-        }
-        out = Replaced();
-        FillPart& part = parts[t];
+    size_t dead = m_deadPrimitives;
+    for (const size_t replacedHere : replacedBy)
+        dead += replacedHere;
+    // What the runs left is drawn here afterwards, and so are the hatches
+    // whose pattern a file of the user's may give.
+    for (const FillPart& part : parts) {
         auto pending = part.patternPending.begin();
         for (size_t i = part.begin; i < part.end; ++i) {
             const FillPart::Fate fate = part.fates[i - part.begin];
@@ -769,6 +714,92 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
             }
         }
     }
+    // The items drawn here leave their old primitives dead too, and take
+    // about as many new ones.
+    size_t drawnHere = 0;
+    for (uint32_t index : here)
+        drawnHere += m_items[index].primitiveCount;
+    // A change that leaves much of the pools dead (a step on everything
+    // leaves half of them dead, give or take a few, and a compaction due
+    // soon) has them laid out anew at once, as a fill lays them, rather than
+    // grown by the runs' pools on this thread and copied again when
+    // compacted: from two fifths of them dead, which a change of about two
+    // thirds of the primitives leaves.
+    if (dead + drawnHere > 0 && (dead + drawnHere) * 5 >= (first[threads][kPrimitives] + drawnHere) * 2) {
+        LayOutChanged(parts, threaded, styleOf);
+    } else {
+        // Each run's pools go after the cache's, side by side, and its items
+        // take the places of the old ones: the pools grow once, and every run
+        // moves its own share on its thread.
+        m_primitives.resize(first[threads][kPrimitives]);
+        m_points.resize(first[threads][kPoints]);
+        m_texts.resize(first[threads][kTexts]);
+        m_curves.resize(first[threads][kCurves]);
+        // What each run takes the place of: the old items' primitives, and
+        // the masks among the new ones.
+        struct Replaced
+        {
+            size_t deadPrimitives = 0;
+            size_t masks = 0;
+            std::vector<uint32_t> installed;
+        };
+        std::vector<Replaced> replaced(threads);
+        OnThreads(threads, [&](unsigned t) {
+            FillPart& part = parts[t];
+            Builder::Pools& pools = part.pools;
+            Replaced& out = replaced[t];
+            const uint32_t pointShift = uint32_t(first[t][kPoints]);
+            const uint32_t textShift = uint32_t(first[t][kTexts]);
+            const uint32_t curveShift = uint32_t(first[t][kCurves]);
+            PackedPrimitive* primitive = m_primitives.data() + first[t][kPrimitives];
+            for (PackedPrimitive made : pools.primitives) {
+                made.first += made.kind == kText ? textShift : made.kind == kCurve ? curveShift : pointShift;
+                made.style = styleOf[t][made.style];
+                if (made.mask)
+                    ++out.masks;
+                *primitive++ = made;
+            }
+            std::copy(pools.points.begin(), pools.points.end(), m_points.begin() + std::ptrdiff_t(first[t][kPoints]));
+            std::move(pools.texts.begin(), pools.texts.end(), m_texts.begin() + std::ptrdiff_t(first[t][kTexts]));
+            std::copy(pools.curves.begin(), pools.curves.end(), m_curves.begin() + std::ptrdiff_t(first[t][kCurves]));
+            pools = Builder::Pools();
+            const uint32_t primitiveShift = uint32_t(first[t][kPrimitives]);
+            out.installed.reserve(part.items.size());
+            size_t built = 0;
+            for (size_t i = part.begin; i < part.end; ++i) {
+                if (part.fates[i - part.begin] != FillPart::kBuilt)
+                    continue;
+                // Each item is one run's alone: the runs write apart.
+                const uint32_t index = threaded[i];
+                Item& item = m_items[index];
+                out.deadPrimitives += item.primitiveCount;
+                Item made = part.items[built++];
+                made.firstPrimitive += primitiveShift;
+                made.id = item.id;
+                made.number = index;
+                item = made;
+                out.installed.push_back(index);
+            }
+            part.items = CHmLargeVector<Item>();
+        });
+        // The index and the place order learn of the replaced items here, in
+        // the drawing's order.
+        size_t installed = 0;
+        for (const Replaced& out : replaced)
+            installed += out.installed.size();
+        m_staleItems.reserve(m_staleItems.size() + installed);
+        if (!m_displaced.empty())
+            m_displacedItems.reserve(m_displacedItems.size() + installed);
+        for (Replaced& out : replaced) {
+            m_deadPrimitives += out.deadPrimitives;
+            m_masks += out.masks;
+            for (uint32_t index : out.installed) {
+                StaleInIndex(index);
+                Displace(index);
+            }
+            out = Replaced();
+        }
+    }
     for (uint32_t index : here)
         UpdateEntity(m_items[index].id);
     Changed();
@@ -776,6 +807,170 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
     // the pools are made compact at once rather than kept at twice their size.
     if (m_deadPrimitives > 4096 && m_deadPrimitives >= m_primitives.size() / 2)
         Compact();
+}
+
+void CHmDrawingCache::LayOutChanged(std::vector<FillPart>& parts, const std::vector<uint32_t>& built,
+                                    const std::vector<std::vector<uint32_t>>& styleOf)
+{
+    const unsigned runs = unsigned(parts.size());
+    const size_t count = m_items.size();
+    // Where each item's geometry lies until the pools are laid out, by
+    // number: 0 in the cache's pools, t + 1 in run t's.
+    static_assert(kMostThreads < 255, "a run's number fits a byte");
+    CHmLargeVector<uint8_t> source;
+    SizeOnThreads(source, count, runs);
+    // The runs' items take the places of the old ones, each run's on its
+    // thread: the items are the runs' alone.
+    std::vector<size_t> installedBy(runs, 0);
+    std::vector<size_t> masksBy(runs, 0);
+    OnThreads(runs, [&](unsigned t) {
+        FillPart& part = parts[t];
+        size_t masks = 0;
+        for (const PackedPrimitive& made : part.pools.primitives)
+            masks += made.mask;
+        size_t taken = 0;
+        for (size_t i = part.begin; i < part.end; ++i) {
+            if (part.fates[i - part.begin] != FillPart::kBuilt)
+                continue;
+            const uint32_t index = built[i];
+            Item& item = m_items[index];
+            Item made = part.items[taken++];
+            made.id = item.id;
+            made.number = index;
+            item = made;
+            source[index] = uint8_t(t + 1);
+        }
+        installedBy[t] = taken;
+        masksBy[t] = masks;
+        part.items = CHmLargeVector<Item>();
+    });
+    size_t installed = 0;
+    for (unsigned t = 0; t < runs; ++t) {
+        installed += installedBy[t];
+        m_masks += masksBy[t];
+    }
+    const auto eachInstalled = [&](const auto& take) {
+        for (const FillPart& part : parts)
+            for (size_t i = part.begin; i < part.end; ++i)
+                if (part.fates[i - part.begin] == FillPart::kBuilt)
+                    take(built[i]);
+    };
+    // The items are placed anew where so many changed that the compaction
+    // would place them (see Compact()); otherwise they stay in their slots
+    // and are read from the list of those that changed.
+    if (m_rows > 0) {
+        if ((m_displacedItems.size() + installed) * 8 > m_placedItems
+            || (m_items.size() - m_placedItems) * 8 > m_placedItems) {
+            Place();
+        } else {
+            if (!m_displaced.empty())
+                m_displacedItems.reserve(m_displacedItems.size() + installed);
+            eachInstalled([this](uint32_t index) { Displace(index); });
+        }
+    }
+    // The index learns of them as UpdateIndex() would: built anew, at its
+    // first query, once many changed.
+    if (installed >= 4096 && installed * 16 >= count)
+        LoadIndex();
+    else
+        eachInstalled([this](uint32_t index) { StaleInIndex(index); });
+
+    // Every pool laid out in the order of the slots, each primitive's
+    // elements taken from the pools it was drawn into, a pool at a time:
+    // the cache's and the runs' pool of a kind are given back once it is
+    // laid.
+    const unsigned threads = PlaceThreads(count);
+    const auto run = [&](unsigned t) { return std::make_pair(count * t / threads, count * (t + 1) / threads); };
+    const auto primitivesOf = [&](const Item& item) {
+        const uint8_t from = source[item.number];
+        return (from == 0 ? m_primitives.data() : parts[from - 1].pools.primitives.data()) + item.firstPrimitive;
+    };
+    enum { kPrimitives, kPoints, kTexts, kCurves, kPools };
+    std::vector<std::array<size_t, kPools>> first(threads + 1, std::array<size_t, kPools>{});
+    OnThreads(threads, [&](unsigned t) {
+        std::array<size_t, kPools>& sizes = first[t + 1];
+        const auto [begin, end] = run(t);
+        for (size_t slot = begin; slot < end; ++slot) {
+            const Item& item = m_items.InSlot(slot);
+            const PackedPrimitive* primitives = primitivesOf(item);
+            sizes[kPrimitives] += item.primitiveCount;
+            for (uint32_t i = 0; i < item.primitiveCount; ++i) {
+                if (primitives[i].kind == kText)
+                    ++sizes[kTexts];
+                else if (primitives[i].kind == kCurve)
+                    sizes[kCurves] += primitives[i].count;
+                else
+                    sizes[kPoints] += primitives[i].count;
+            }
+        }
+    });
+    for (unsigned t = 1; t <= threads; ++t)
+        for (int pool = 0; pool < kPools; ++pool)
+            first[t][pool] += first[t - 1][pool];
+    const auto lay = [&](auto member, auto& pool, int which, const auto& holds) {
+        using Pool = std::decay_t<decltype(pool)>;
+        Pool laid;
+        SizeOnThreads(laid, first[threads][which], threads);
+        OnThreads(threads, [&](unsigned t) {
+            size_t out = first[t][which];
+            const auto [begin, end] = run(t);
+            for (size_t slot = begin; slot < end; ++slot) {
+                const Item& item = m_items.InSlot(slot);
+                const uint8_t from = source[item.number];
+                Pool& in = from == 0 ? pool : parts[from - 1].pools.*member;
+                PackedPrimitive* primitives = primitivesOf(item);
+                for (uint32_t i = 0; i < item.primitiveCount; ++i) {
+                    PackedPrimitive& primitive = primitives[i];
+                    if (!holds(primitive))
+                        continue;
+                    // A curve counts its words.
+                    const uint32_t taken = primitive.kind == kText ? 1 : primitive.count;
+                    std::move(in.begin() + primitive.first, in.begin() + primitive.first + taken,
+                              laid.begin() + std::ptrdiff_t(out));
+                    primitive.first = uint32_t(out);
+                    out += taken;
+                }
+            }
+        });
+        pool.swap(laid);
+        laid = Pool();
+        for (FillPart& part : parts)
+            part.pools.*member = Pool();
+    };
+    lay(&Builder::Pools::points, m_points, kPoints,
+        [](const PackedPrimitive& p) { return p.kind != kText && p.kind != kCurve; });
+    lay(&Builder::Pools::curves, m_curves, kCurves, [](const PackedPrimitive& p) { return p.kind == kCurve; });
+    lay(&Builder::Pools::texts, m_texts, kTexts, [](const PackedPrimitive& p) { return p.kind == kText; });
+    // The primitives last, in the cache's styles.
+    CHmLargeVector<PackedPrimitive> primitives;
+    SizeOnThreads(primitives, first[threads][kPrimitives], threads);
+    OnThreads(threads, [&](unsigned t) {
+        size_t out = first[t][kPrimitives];
+        const auto [begin, end] = run(t);
+        for (size_t slot = begin; slot < end; ++slot) {
+            Item& item = m_items.InSlot(slot);
+            const uint8_t from = source[item.number];
+            const PackedPrimitive* in = primitivesOf(item);
+            PackedPrimitive* laid = primitives.data() + out;
+            if (from == 0) {
+                std::copy(in, in + item.primitiveCount, laid);
+            } else {
+                const std::vector<uint32_t>& styles = styleOf[from - 1];
+                for (uint32_t i = 0; i < item.primitiveCount; ++i) {
+                    laid[i] = in[i];
+                    laid[i].style = styles[in[i].style];
+                }
+            }
+            item.firstPrimitive = uint32_t(out);
+            out += item.primitiveCount;
+        }
+    });
+    m_primitives.swap(primitives);
+    primitives = CHmLargeVector<PackedPrimitive>();
+    for (FillPart& part : parts)
+        part.pools = Builder::Pools();
+    m_deadPrimitives = 0;
+    ++g_laidOutAnew;
 }
 
 void CHmDrawingCache::ItemTable::Arrange(const CHmLargeVector<uint32_t>& order)

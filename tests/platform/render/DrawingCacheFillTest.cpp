@@ -432,6 +432,153 @@ TEST(DrawingCacheFill, ChangesOfManyEntitiesAreDrawnOnThreadsAsOnOne)
 
 namespace {
 
+// A change of many entities, made to a drawing: the entities' ids, the
+// attributes of references left out (they move with their references).
+struct ManyChange
+{
+    const char* name;
+    // Whether the cache lays the items out in place order.
+    bool placing;
+    // Whether the refresh lays the pools out anew (most of them dead), or
+    // puts the items drawn again after the others.
+    bool laidOutAnew;
+    std::function<void(OdDbDatabase*, const std::vector<OdDbObjectId>&)> change;
+};
+
+void MoveEach(const std::vector<OdDbObjectId>& ids, const std::function<bool(size_t)>& which, double dx, double dy)
+{
+    const OdGeMatrix3d move = OdGeMatrix3d::translation(OdGeVector3d(dx, dy, 0.0));
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (which(i))
+            OdDbEntityPtr(ids[i].safeOpenObject(OdDb::kForWrite))->transformBy(move);
+}
+
+void ColourEach(const std::vector<OdDbObjectId>& ids, const std::function<bool(size_t)>& which)
+{
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (which(i))
+            OdDbEntityPtr(ids[i].safeOpenObject(OdDb::kForWrite))->setColorIndex(OdInt16(i % 6 + 1));
+}
+
+void EraseEach(const std::vector<OdDbObjectId>& ids, const std::function<bool(size_t)>& which)
+{
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (which(i))
+            OdDbEntityPtr(ids[i].safeOpenObject(OdDb::kForWrite))->erase();
+}
+
+} // namespace
+
+// A refresh after a change of most entities lays every pool out anew from
+// the items drawn again on threads and the others: the cache holds what a
+// cache that drew each changed entity again on one thread holds, item for
+// item, and what a cache filled afresh holds; the index finds the items
+// where they went. A change of a few keeps the cheap path.
+TEST(DrawingCacheFill, ChangesOfMostEntitiesLaidOutAnewAreThoseOfOneThreadAndOfAFreshFill)
+{
+    OdDbDatabasePtr read = ReadMixedDrawing("cache-lay-out");
+    if (read.isNull())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    OdMemoryStreamPtr written = OdMemoryStream::createNew();
+    read->writeFile(written, OdDb::kDxf, OdDb::kDHL_Unknown, false, 16);
+    read.release();
+
+    const auto all = [](size_t) { return true; };
+    const ManyChange cases[] = {
+        {"every entity moved", true, true,
+         [&](OdDbDatabase*, const std::vector<OdDbObjectId>& ids) { MoveEach(ids, all, 1000.0, -500.0); }},
+        {"every entity coloured", true, true,
+         [&](OdDbDatabase*, const std::vector<OdDbObjectId>& ids) { ColourEach(ids, all); }},
+        {"most moved, some left, some erased", true, true,
+         [&](OdDbDatabase*, const std::vector<OdDbObjectId>& ids) {
+             EraseEach(ids, [](size_t i) { return i % 7 == 3; });
+             MoveEach(ids, [](size_t i) { return i % 7 != 3 && i % 5 != 0; }, -300.0, 700.0);
+         }},
+        {"every entity moved, no place order", false, true,
+         [&](OdDbDatabase*, const std::vector<OdDbObjectId>& ids) { MoveEach(ids, all, 1000.0, -500.0); }},
+        {"every entity moved, then undone", true, true,
+         [&](OdDbDatabase* db, const std::vector<OdDbObjectId>& ids) {
+             MoveEach(ids, all, 1000.0, -500.0);
+             db->startUndoRecord();
+             db->undo();
+         }},
+        {"half erased, then undone", true, false,
+         [&](OdDbDatabase* db, const std::vector<OdDbObjectId>& ids) {
+             EraseEach(ids, [](size_t i) { return i % 2 == 0; });
+             db->startUndoRecord();
+             db->undo();
+         }},
+        {"a tenth moved", true, false,
+         [&](OdDbDatabase*, const std::vector<OdDbObjectId>& ids) {
+             MoveEach(ids, [](size_t i) { return i % 10 == 4; }, 50.0, 50.0);
+         }},
+    };
+    ThreadsReset reset;
+    for (const ManyChange& c : cases) {
+        SCOPED_TRACE(c.name);
+        OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
+        db->readFile(OdMemoryStream::createNew(written->bytes()), false, nullptr);
+        db->startUndoRecord();
+        CHmDrawingCache::SetPlacing(c.placing);
+        CHmDrawingCache::SetFillThreads(1);
+        CHmDrawingCache alone(db.get());
+        CHmDrawingCache::SetFillThreads(4, 64);
+        CHmDrawingCache shared(db.get());
+        ASSERT_GT(alone.ItemCount(), 4000u);
+        ASSERT_EQ(shared.ItemCount(), alone.ItemCount());
+        ASSERT_EQ(shared.IsPlaced(), c.placing);
+
+        std::vector<OdDbObjectId> ids;
+        {
+            OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject();
+            for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+                if (!it->objectId().openObject()->isKindOf(OdDbAttribute::desc()))
+                    ids.push_back(it->objectId());
+        }
+        c.change(db.get(), ids);
+        CHmDrawingCache::SetFillThreads(1);
+        alone.Refresh();
+        CHmDrawingCache::SetFillThreads(4, 64);
+        const uint64_t before = CHmDrawingCache::ChangesLaidOutAnew();
+        shared.Refresh();
+        EXPECT_EQ(CHmDrawingCache::ChangesLaidOutAnew() - before, c.laidOutAnew ? 1u : 0u);
+        ExpectSameContent(Take(alone), Take(shared), shared, false);
+
+        // Alive items as a cache filled now has them; attributes left out
+        // (see ChangesOfManyEntitiesAreDrawnOnThreadsAsOnOne).
+        CHmDrawingCache fresh(db.get());
+        const auto gone = [](const CHmDrawingCache::Item& item) {
+            return !item.alive || item.id.openObject(OdDb::kForRead, true)->isKindOf(OdDbAttribute::desc());
+        };
+        ExpectSameContent(Take(fresh, gone), Take(shared, gone), shared, false);
+        OdGeExtents2d extents, freshExtents;
+        ASSERT_TRUE(shared.Extents(extents));
+        ASSERT_TRUE(fresh.Extents(freshExtents));
+        EXPECT_TRUE(extents.minPoint() == freshExtents.minPoint() && extents.maxPoint() == freshExtents.maxPoint());
+
+        // The index and the place order find the items where they are.
+        for (const CHmBox& box : {CHmBox::Around(OdGePoint2d(900, -600), OdGePoint2d(2500, -300)),
+                                  CHmBox::Around(OdGePoint2d(-100, -100), OdGePoint2d(1500, 60)),
+                                  CHmBox::Around(OdGePoint2d(-400, 650), OdGePoint2d(2000, 900))}) {
+            std::vector<uint32_t> walked, queried, placed;
+            shared.ItemsMeeting(box, walked);
+            shared.Query(box, queried);
+            std::sort(walked.begin(), walked.end());
+            std::sort(queried.begin(), queried.end());
+            EXPECT_EQ(queried, walked);
+            if (shared.PlacedSlotsMeeting(box, placed)) {
+                for (uint32_t& slot : placed)
+                    slot = shared.ItemInSlot(slot).number;
+                std::sort(placed.begin(), placed.end());
+                EXPECT_EQ(placed, walked);
+            }
+        }
+        CHmDrawingCache::SetPlacing(true);
+    }
+}
+
+namespace {
+
 // Finds the one pattern file it is given, by the pattern's name.
 class PatternServices : public OdDbHostAppServices
 {

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -315,5 +316,92 @@ TEST(ViewAfterUndo, ACacheRebuiltBetweenAStepAndItsUndoDrawsAsAFreshOne)
         Viewed afresh(db.get());
         afresh.view->SetView(followed->view->Center(), followed->view->FieldHeight());
         EXPECT_EQ(Differences(followed->view->Image(), afresh.view->Image()), 0) << "zoomed in";
+    }
+}
+
+namespace {
+
+struct EveryCase
+{
+    const char* name;
+    // Whether the entities are read from a file (packed) or made here.
+    bool readBack;
+    // Whether a refresh of the step is one that lays the pools out anew.
+    bool laidOutAnew;
+    std::function<void(const OdDbObjectIdArray&)> step;
+};
+
+} // namespace
+
+// A view whose cache followed a change of every entity (or of half) and its
+// undo and redo draws what a cache filled afresh draws, pixel for pixel, at
+// each of them: the pools laid out anew from the items drawn again match a
+// fill, whatever the step changed.
+TEST(ViewAfterUndo, ACacheThatFollowedAChangeOfEveryEntityDrawsAsAFreshOne)
+{
+    const ThreadsFromFewEntities threads;
+    const auto move = [](const OdDbObjectIdArray& ids, unsigned every) {
+        OdDbObjectIdArray moved;
+        for (unsigned i = 0; i < ids.size(); ++i)
+            if (i % every == 0)
+                moved.push_back(ids[i]);
+        odDbTransformEntities(moved, OdGeMatrix3d::translation(OdGeVector3d(40.0, -25.0, 0.0)));
+    };
+    const auto colour = [](const OdDbObjectIdArray& ids) {
+        for (unsigned i = 0; i < ids.size(); ++i)
+            OdDbEntity::cast(ids[i].openObject(OdDb::kForWrite))->setColorIndex(OdInt16(i % 3 + 1));
+    };
+    const auto erase = [](const OdDbObjectIdArray& ids, unsigned every) {
+        for (unsigned i = 0; i < ids.size(); ++i)
+            if (i % every == 0)
+                OdDbEntity::cast(ids[i].openObject(OdDb::kForWrite))->erase();
+    };
+    const EveryCase cases[] = {
+        {"every entity moved", true, true, [&](const OdDbObjectIdArray& ids) { move(ids, 1); }},
+        {"every entity moved, made here", false, true, [&](const OdDbObjectIdArray& ids) { move(ids, 1); }},
+        {"every entity coloured", true, true, colour},
+        {"every entity coloured and moved", true, true,
+         [&](const OdDbObjectIdArray& ids) {
+             colour(ids);
+             move(ids, 1);
+         }},
+        {"half erased", true, false, [&](const OdDbObjectIdArray& ids) { erase(ids, 2); }},
+        {"a third moved", true, false, [&](const OdDbObjectIdArray& ids) { move(ids, 3); }},
+    };
+    for (const EveryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        OdDbDatabasePtr db = StrewnDrawing(3000, c.readBack);
+        db->startUndoRecord();
+        Viewed followed(db.get());
+        ASSERT_TRUE(followed.view->ZoomExtents());
+        // Zoomed out a little: what moved stays in the picture.
+        followed.view->Zoom(0.7);
+        const QImage read = followed.view->Image().copy();
+        const auto fresh = [&] {
+            Viewed afresh(db.get());
+            afresh.view->SetView(followed.view->Center(), followed.view->FieldHeight());
+            return afresh.view->Image().copy();
+        };
+        const uint64_t before = CHmDrawingCache::ChangesLaidOutAnew();
+        c.step(ModelSpace(db.get()));
+        db->startUndoRecord();
+        const QImage stepped = followed.view->Image().copy();
+        EXPECT_EQ(CHmDrawingCache::ChangesLaidOutAnew() - before, c.laidOutAnew ? 1u : 0u);
+        EXPECT_GT(Differences(read, stepped), 100) << "the step shows";
+        EXPECT_EQ(Differences(stepped, fresh()), 0) << "after the step";
+
+        db->undo();
+        const QImage undone = followed.view->Image().copy();
+        EXPECT_EQ(Differences(undone, fresh()), 0) << "after undo";
+        EXPECT_EQ(Differences(undone, read), 0) << "undo gives back the drawing as read";
+        EXPECT_EQ(OutOfOrder(*followed.cache, db.get()), 0) << "after undo";
+
+        db->redo();
+        EXPECT_EQ(Differences(followed.view->Image(), stepped), 0) << "redo gives back the step";
+        // Zoomed in, where the frames ask the index.
+        followed.view->Zoom(3.0);
+        Viewed afresh(db.get());
+        afresh.view->SetView(followed.view->Center(), followed.view->FieldHeight());
+        EXPECT_EQ(Differences(followed.view->Image(), afresh.view->Image()), 0) << "zoomed in";
     }
 }
