@@ -502,6 +502,9 @@ public:
     // How many pools compactions have laid out in place so far (the others
     // were copied), in every cache; for tests.
     static uint64_t PoolsLaidInPlace();
+    // How many bytes of a thread's share of a pool a threaded fill joins
+    // into the cache's at a time (0: the usual); for tests.
+    static void SetJoinSlice(size_t bytes);
 
 private:
     class Listener;
