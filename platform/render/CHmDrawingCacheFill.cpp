@@ -320,9 +320,10 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         parts[t].into = table + parts[t].begin;
     }
     // Texts are counted by their class first, each run its own: the cache's
-    // pool of them is set aside for them all, those of paragraph texts
-    // (drawn on this thread) too. Were it too small, the join would move
-    // what the first run made into a larger one, holding it twice.
+    // pool of them is set aside for them all, a paragraph text's first line
+    // (drawn on this thread) too, and never for fewer than a quarter of the
+    // entities. Were it too small, the join would move what the first run
+    // made into a larger one, holding it twice.
     std::vector<size_t> paragraphs(threads, 0);
     OnThreads(threads, [&](unsigned t) {
         for (size_t i = parts[t].begin; i < parts[t].end; ++i) {
@@ -341,7 +342,7 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
     m_primitives.reserve(count);
     m_points.reserve(count * kPointsReserved);
     m_curves.reserve(count * kCurveReserved);
-    m_texts.reserve(allTexts);
+    m_texts.reserve(std::max(allTexts, count / 4));
     const auto swapFirstPools = [this, &parts] {
         parts[0].pools.primitives.swap(m_primitives);
         parts[0].pools.points.swap(m_points);
