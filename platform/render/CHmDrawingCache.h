@@ -505,6 +505,9 @@ public:
     // How many refreshes of many changed items have laid the pools out anew
     // (LayOutChanged) so far, in every cache; for tests.
     static uint64_t ChangesLaidOutAnew();
+    // How many bytes of a thread's share of a pool a threaded fill joins
+    // into the cache's at a time (0: the usual); for tests.
+    static void SetJoinSlice(size_t bytes);
 
 private:
     class Listener;

@@ -200,8 +200,8 @@ CHmDrawingCache::Builder::Builder(CHmDrawingCache& cache, const NameTable* layer
 CHmDrawingCache::Builder::Builder(const CHmDrawingCache& cache, const NameTable& layers, const NameTable& linetypes,
                                   Pools& pools)
     : m_cache(cache), m_writable(nullptr), m_copyTexts(true), m_layerNames(&layers), m_linetypeNames(&linetypes),
-      m_primitives(pools.primitives), m_points(pools.points), m_texts(pools.texts), m_curves(pools.curves),
-      m_ownStyles(pools.ownStyles ? &pools.styles : nullptr)
+      m_primitives(pools.primitives), m_ownStyles(pools.ownStyles ? &pools.styles : nullptr), m_points(pools.points),
+      m_texts(pools.texts), m_curves(pools.curves)
 {
 }
 

@@ -150,6 +150,31 @@ void SizeOnThreads(Table& table, size_t count, unsigned threads)
     table.resize(count);
 }
 
+// The join copies the runs' parts of a pool into it this many bytes at a
+// time (see GiveBackBefore): two huge pages.
+constexpr size_t kJoinSlice = size_t(4) << 20;
+std::atomic<size_t> g_joinSlice{kJoinSlice};
+
+// Gives back the pages of a pool's block that hold only elements before
+// count, copied elsewhere and not read again (their destruction reads
+// nothing: a page given back and read is taken again). Blocks of the heap
+// are left alone; huge pages are given back whole.
+template <class T>
+void GiveBackBefore(CHmLargeVector<T>& pool, size_t count)
+{
+    static_assert(std::is_trivially_destructible_v<T>);
+    const size_t room = pool.capacity() * sizeof(T);
+    if (room < CHmLargeAllocator<T>::kMapped)
+        return;
+    const size_t unit = room >= CHmLargeAllocator<T>::kLarge ? CHmLargeAllocator<T>::kHugePage
+                                                             : CHmLargeAllocator<T>::kPage;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(pool.data());
+    const uintptr_t from = (start + unit - 1) / unit * unit;
+    const uintptr_t to = (start + std::min(count, pool.size()) * sizeof(T)) / unit * unit;
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
 // Threads for placing count items: as many as for a fill of as many
 // entities.
 unsigned PlaceThreads(size_t count)
@@ -222,6 +247,11 @@ uint64_t CHmDrawingCache::PoolsLaidInPlace()
 uint64_t CHmDrawingCache::ChangesLaidOutAnew()
 {
     return g_laidOutAnew;
+}
+
+void CHmDrawingCache::SetJoinSlice(size_t bytes)
+{
+    g_joinSlice = bytes > 0 ? bytes : kJoinSlice;
 }
 
 void CHmDrawingCache::PrepareThreads(NameTable& layers, NameTable& linetypes)
@@ -299,12 +329,30 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         parts[t].end = count * (t + 1) / threads;
         parts[t].into = table + parts[t].begin;
     }
+    // Texts are counted by their class first, each run its own: the cache's
+    // pool of them is set aside for them all, a paragraph text's first line
+    // (drawn on this thread) too, and never for fewer than a quarter of the
+    // entities. Were it too small, the join would move what the first run
+    // made into a larger one, holding it twice.
+    std::vector<size_t> paragraphs(threads, 0);
+    OnThreads(threads, [&](unsigned t) {
+        for (size_t i = parts[t].begin; i < parts[t].end; ++i) {
+            const OdRxClass* type = entities[i] ? entities[i]->objectClass() : nullptr;
+            if (type == OdDbText::desc())
+                ++parts[t].texts;
+            else if (type == OdDbMText::desc())
+                ++paragraphs[t];
+        }
+    });
+    size_t allTexts = 0;
+    for (unsigned t = 0; t < threads; ++t)
+        allTexts += parts[t].texts + paragraphs[t];
     // The first run draws into the cache's own pools, set aside for the
     // whole block: fresh memory is costly, and its share needs no copy.
     m_primitives.reserve(count);
     m_points.reserve(count * kPointsReserved);
     m_curves.reserve(count * kCurveReserved);
-    m_texts.reserve(count / 4);
+    m_texts.reserve(std::max(allTexts, count / 4));
     const auto swapFirstPools = [this, &parts] {
         parts[0].pools.primitives.swap(m_primitives);
         parts[0].pools.points.swap(m_points);
@@ -393,23 +441,41 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         }
     });
     // Each run's part of a pool goes after the parts before it, copied by
-    // every thread a share each, and is given back at once: the pool grows
-    // by a part at a time, so that at its peak the join holds one run's part
-    // twice rather than every run's. The first run's part is the pool itself.
+    // every thread a share each, a slice at a time, and each slice's memory
+    // is given back as soon as it is copied: at its peak the join holds a
+    // slice twice rather than a run's part (half of every pool on two
+    // threads). The first run's part is the pool itself.
     const auto join = [&](auto member, auto& pool, const std::vector<size_t>& first, size_t total, const auto& put) {
         pool.reserve(total);
         for (unsigned t = 1; t < threads; ++t) {
             auto& own = parts[t].pools.*member;
+            using Element = typename std::decay_t<decltype(own)>::value_type;
             const size_t size = own.size();
-            if (first[t] + size > pool.size())
-                TakePagesOnThreads(pool.data() + pool.size(), (first[t] + size - pool.size()) * sizeof(pool[0]),
-                                   threads);
-            pool.resize(first[t] + size);
-            OnThreads(threads, [&](unsigned share) {
-                const size_t from = size * share / threads;
-                const size_t to = size * (share + 1) / threads;
-                put(own, from, to, pool.begin() + std::ptrdiff_t(first[t] + from), t);
-            });
+            const size_t slice = std::max<size_t>(1, g_joinSlice / sizeof(Element));
+            for (size_t begin = 0; begin < size;) {
+                const size_t end = std::min(size, begin + slice);
+                if (first[t] + end > pool.size())
+                    TakePagesOnThreads(pool.data() + pool.size(),
+                                       (first[t] + end - pool.size()) * sizeof(pool[0]), threads);
+                pool.resize(first[t] + end);
+                const size_t length = end - begin;
+                // Elements with something to destroy are taken from the
+                // front of what is left of the part, which moves up after
+                // each slice: its end is destroyed while still in memory.
+                const size_t at = std::is_trivially_destructible_v<Element> ? begin : 0;
+                OnThreads(threads, [&](unsigned share) {
+                    const size_t from = length * share / threads;
+                    const size_t to = length * (share + 1) / threads;
+                    put(own, at + from, at + to, pool.begin() + std::ptrdiff_t(first[t] + begin + from), t);
+                });
+                if constexpr (std::is_trivially_destructible_v<Element>) {
+                    GiveBackBefore(own, end);
+                } else {
+                    own.erase(own.begin(), own.begin() + std::ptrdiff_t(length));
+                    CHmReleaseSpare(own);
+                }
+                begin = end;
+            }
             own = std::decay_t<decltype(own)>();
         }
     };
@@ -483,6 +549,7 @@ void CHmDrawingCache::FillRun(FillPart& part, const std::vector<OdDbStub*>& enti
     own.end = part.end;
     own.pools = std::move(part.pools);
     own.into = part.into;
+    own.texts = part.texts;
     FillRunInto(own, entities, layers, linetypes);
     part = std::move(own);
 }
@@ -498,10 +565,13 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
     pools.primitives.reserve(count);
     pools.points.reserve(count * kPointsReserved);
     pools.curves.reserve(count * kCurveReserved);
-    for (size_t i = 0; i < count; ++i) {
-        const OdDbStub* stub = entities[part.begin + i];
-        if (stub && stub->objectClass() == OdDbText::desc())
-            ++part.texts;
+    // Unless counted beforehand (none counted again counts none).
+    if (part.texts == 0) {
+        for (size_t i = 0; i < count; ++i) {
+            const OdDbStub* stub = entities[part.begin + i];
+            if (stub && stub->objectClass() == OdDbText::desc())
+                ++part.texts;
+        }
     }
     pools.texts.reserve(part.texts);
     Builder builder(*this, layers, linetypes, pools);
@@ -973,49 +1043,161 @@ void CHmDrawingCache::LayOutChanged(std::vector<FillPart>& parts, const std::vec
     ++g_laidOutAnew;
 }
 
+namespace {
+
+// An element of a pool that nothing reads any more.
+constexpr uint32_t kNowhere = UINT32_MAX;
+
+// Moves each element i of pool to to[i], in place: to names each of the
+// first live places once (the elements kept, in their new order) and leaves
+// the others kNowhere (elements nothing reads, put after the live ones in
+// their order, to be dropped). False, with nothing moved, when to does not
+// name the live places exactly once each.
+template <class Pool>
+bool PermuteInPlace(Pool& pool, CHmLargeVector<uint32_t>& to, size_t live, unsigned threads)
+{
+    const size_t size = pool.size();
+    // Each live element named once: then as many elements are named as are
+    // live, none of them twice. The others, which nothing reads, go
+    // after them in their order, and are dropped.
+    std::vector<size_t> unnamed(threads + 1, 0);
+    const auto share = [&](unsigned t) { return std::make_pair(size * t / threads, size * (t + 1) / threads); };
+    OnThreads(threads, [&](unsigned t) {
+        const auto [begin, end] = share(t);
+        size_t none = 0;
+        for (size_t i = begin; i < end; ++i)
+            none += to[i] == kNowhere;
+        unnamed[t + 1] = none;
+    });
+    for (unsigned t = 1; t <= threads; ++t)
+        unnamed[t] += unnamed[t - 1];
+    if (size - unnamed[threads] != live)
+        return false;
+    OnThreads(threads, [&](unsigned t) {
+        const auto [begin, end] = share(t);
+        uint32_t next = uint32_t(live + unnamed[t]);
+        for (size_t i = begin; i < end; ++i)
+            if (to[i] == kNowhere)
+                to[i] = next++;
+    });
+    // Along each cycle of the table: the element carried goes where it
+    // belongs and carries on with the one it displaces, each element read
+    // and written once. Each entry done is set to its own place. A cycle's
+    // next place is known only once the entry before it is read, a miss in
+    // memory: the long cycles are cut at starts spread over the pool into
+    // stretches walked side by side, a step of each in turn, so that their
+    // misses overlap. A stretch ends at the next start along its cycle,
+    // whose element was taken up before any stretch began: no two stretches
+    // meet, and each thread walks a share of them.
+    constexpr size_t kStretchesPerThread = 256;
+    const size_t wanted = kStretchesPerThread * threads;
+    struct Stretch
+    {
+        size_t at;
+        typename Pool::value_type carried;
+    };
+    std::vector<Stretch> stretches;
+    std::vector<bool> isStart(size, false);
+    stretches.reserve(wanted);
+    for (size_t k = 0; k < wanted && size > 0; ++k) {
+        const size_t start = size * k / wanted;
+        if (to[start] == start || isStart[start])
+            continue;
+        isStart[start] = true;
+        stretches.push_back(Stretch{start, pool[start]});
+    }
+    for (Stretch& stretch : stretches) {
+        const size_t start = stretch.at;
+        stretch.at = to[start];
+        to[start] = uint32_t(start);
+    }
+    const unsigned walkers = unsigned(std::min<size_t>(threads, std::max<size_t>(1, stretches.size() / 16)));
+    OnThreads(walkers, [&](unsigned t) {
+        std::vector<Stretch> walking;
+        walking.reserve(stretches.size() / walkers + 1);
+        for (size_t k = t; k < stretches.size(); k += walkers)
+            walking.push_back(stretches[k]);
+        while (!walking.empty()) {
+            for (size_t k = 0; k < walking.size();) {
+                Stretch& stretch = walking[k];
+                const size_t at = stretch.at;
+                if (isStart[at]) {
+                    pool[at] = stretch.carried;
+                    stretch = walking.back();
+                    walking.pop_back();
+                    continue;
+                }
+                std::swap(stretch.carried, pool[at]);
+                const size_t next = to[at];
+                to[at] = uint32_t(at);
+                __builtin_prefetch(&to[next]);
+                __builtin_prefetch(&pool[next], 1);
+                stretch.at = next;
+                ++k;
+            }
+        }
+    });
+    stretches = std::vector<Stretch>();
+    isStart = std::vector<bool>();
+    // The cycles no start fell on, short ones.
+    constexpr unsigned kAhead = 16;
+    for (size_t start = 0; start < size; ++start) {
+        if (to[start] == start)
+            continue;
+        size_t ahead = start;
+        for (unsigned step = 0; step < kAhead && to[ahead] != start; ++step) {
+            ahead = to[ahead];
+            __builtin_prefetch(&pool[ahead], 1);
+        }
+        auto carried = pool[start];
+        size_t at = to[start];
+        to[start] = uint32_t(start);
+        while (at != start) {
+            if (ahead != start && to[ahead] != start) {
+                ahead = to[ahead];
+                __builtin_prefetch(&pool[ahead], 1);
+            }
+            std::swap(carried, pool[at]);
+            const size_t next = to[at];
+            to[at] = uint32_t(at);
+            at = next;
+        }
+        pool[start] = carried;
+    }
+    to = CHmLargeVector<uint32_t>();
+    return true;
+}
+
+} // namespace
+
 void CHmDrawingCache::ItemTable::Arrange(const CHmLargeVector<uint32_t>& order)
 {
-    // In place, a cycle of the order at a time: a second table of the items
-    // would hold them all twice. Along a cycle each item read is a miss in
-    // memory that the next read waits for; the walk asks for the items some
-    // steps ahead of it beforehand, so that their reads overlap.
-    constexpr unsigned kAhead = 12;
+    // In place, along the cycles of the order: a second table of the items
+    // would hold them all twice. The cycles are walked as a pool's are
+    // (PermuteInPlace), on threads, from where each item goes.
     const size_t count = order.size();
-    std::vector<bool> done(count, false);
-    const auto prefetch = [this](size_t slot) {
-        const char* const item = reinterpret_cast<const char*>(&m_slots[slot]);
-        __builtin_prefetch(item);
-        __builtin_prefetch(item + sizeof(Item) - 1);
-    };
-    for (size_t start = 0; start < count; ++start) {
-        if (done[start])
-            continue;
-        // The slot whose item is asked for last, ahead along the cycle.
-        size_t ahead = start;
-        for (unsigned step = 0; step < kAhead && order[ahead] != start; ++step) {
-            ahead = order[ahead];
-            prefetch(ahead);
-        }
-        const Item held = m_slots[start];
-        size_t slot = start;
-        for (;;) {
-            const size_t from = order[slot];
-            done[slot] = true;
-            if (from == start) {
-                m_slots[slot] = held;
-                break;
-            }
-            if (order[ahead] != start) {
-                ahead = order[ahead];
-                prefetch(ahead);
-            }
-            m_slots[slot] = m_slots[from];
-            slot = from;
-        }
-    }
-    done = std::vector<bool>();
-    // Each number learns its slot: no two threads write one place.
     const unsigned threads = PlaceThreads(count);
+    CHmLargeVector<uint32_t> to;
+    SizeOnThreads(to, count, threads);
+    // Each item's slot: no two threads write one place, the order naming
+    // each item once.
+    OnThreads(threads, [&](unsigned t) {
+        for (size_t slot = count * t / threads, end = count * (t + 1) / threads; slot < end; ++slot)
+            to[order[slot]] = uint32_t(slot);
+    });
+    if (count != m_slots.size() || !PermuteInPlace(m_slots, to, count, threads)) {
+        // Not a permutation of the slots (never so for Place's orders): a
+        // copy leaves each slot the item the order names.
+        to = CHmLargeVector<uint32_t>();
+        CHmLargeVector<Item> arranged;
+        SizeOnThreads(arranged, count, threads);
+        OnThreads(threads, [&](unsigned t) {
+            for (size_t slot = count * t / threads, end = count * (t + 1) / threads; slot < end; ++slot)
+                arranged[slot] = m_slots[order[slot]];
+        });
+        m_slots.swap(arranged);
+    }
+    // Each number learns its slot: no two threads write one place.
     CHmLargeVector<uint32_t> slotOf;
     SizeOnThreads(slotOf, count, threads);
     OnThreads(threads, [&](unsigned t) {
@@ -1179,122 +1361,6 @@ void CHmDrawingCache::Place()
     m_displaced.assign(count, false);
 }
 
-namespace {
-
-// An element of a pool that nothing reads any more.
-constexpr uint32_t kNowhere = UINT32_MAX;
-
-// Moves each element i of pool to to[i], in place: to names each of the
-// first live places once (the elements kept, in their new order) and leaves
-// the others kNowhere (elements nothing reads, put after the live ones in
-// their order, to be dropped). False, with nothing moved, when to does not
-// name the live places exactly once each.
-template <class Pool>
-bool PermuteInPlace(Pool& pool, CHmLargeVector<uint32_t>& to, size_t live, unsigned threads)
-{
-    const size_t size = pool.size();
-    // Each live element named once: then as many elements are named as are
-    // live, none of them twice. The others, which nothing reads, go
-    // after them in their order, and are dropped.
-    std::vector<size_t> unnamed(threads + 1, 0);
-    const auto share = [&](unsigned t) { return std::make_pair(size * t / threads, size * (t + 1) / threads); };
-    OnThreads(threads, [&](unsigned t) {
-        const auto [begin, end] = share(t);
-        size_t none = 0;
-        for (size_t i = begin; i < end; ++i)
-            none += to[i] == kNowhere;
-        unnamed[t + 1] = none;
-    });
-    for (unsigned t = 1; t <= threads; ++t)
-        unnamed[t] += unnamed[t - 1];
-    if (size - unnamed[threads] != live)
-        return false;
-    OnThreads(threads, [&](unsigned t) {
-        const auto [begin, end] = share(t);
-        uint32_t next = uint32_t(live + unnamed[t]);
-        for (size_t i = begin; i < end; ++i)
-            if (to[i] == kNowhere)
-                to[i] = next++;
-    });
-    // Along each cycle of the table: the element carried goes where it
-    // belongs and carries on with the one it displaces, each element read
-    // and written once. Each entry done is set to its own place. A cycle's
-    // next place is known only once the entry before it is read, a miss in
-    // memory: the long cycles are cut at starts spread over the pool into
-    // stretches walked side by side, a step of each in turn, so that their
-    // misses overlap. A stretch ends at the next start along its cycle,
-    // whose element was taken up before any stretch began.
-    constexpr size_t kStretches = 256;
-    struct Stretch
-    {
-        size_t at;
-        typename Pool::value_type carried;
-    };
-    std::vector<Stretch> stretches;
-    std::vector<bool> isStart(size, false);
-    stretches.reserve(kStretches);
-    for (size_t k = 0; k < kStretches && size > 0; ++k) {
-        const size_t start = size * k / kStretches;
-        if (to[start] == start || isStart[start])
-            continue;
-        isStart[start] = true;
-        stretches.push_back(Stretch{start, pool[start]});
-    }
-    for (Stretch& stretch : stretches) {
-        const size_t start = stretch.at;
-        stretch.at = to[start];
-        to[start] = uint32_t(start);
-    }
-    while (!stretches.empty()) {
-        for (size_t k = 0; k < stretches.size();) {
-            Stretch& stretch = stretches[k];
-            const size_t at = stretch.at;
-            if (isStart[at]) {
-                pool[at] = stretch.carried;
-                stretch = stretches.back();
-                stretches.pop_back();
-                continue;
-            }
-            std::swap(stretch.carried, pool[at]);
-            const size_t next = to[at];
-            to[at] = uint32_t(at);
-            __builtin_prefetch(&to[next]);
-            __builtin_prefetch(&pool[next], 1);
-            stretch.at = next;
-            ++k;
-        }
-    }
-    isStart = std::vector<bool>();
-    // The cycles no start fell on, short ones.
-    constexpr unsigned kAhead = 16;
-    for (size_t start = 0; start < size; ++start) {
-        if (to[start] == start)
-            continue;
-        size_t ahead = start;
-        for (unsigned step = 0; step < kAhead && to[ahead] != start; ++step) {
-            ahead = to[ahead];
-            __builtin_prefetch(&pool[ahead], 1);
-        }
-        auto carried = pool[start];
-        size_t at = to[start];
-        to[start] = uint32_t(start);
-        while (at != start) {
-            if (ahead != start && to[ahead] != start) {
-                ahead = to[ahead];
-                __builtin_prefetch(&pool[ahead], 1);
-            }
-            std::swap(carried, pool[at]);
-            const size_t next = to[at];
-            to[at] = uint32_t(at);
-            at = next;
-        }
-        pool[start] = carried;
-    }
-    to = CHmLargeVector<uint32_t>();
-    return true;
-}
-
-} // namespace
 
 template <class Pool, class Holds>
 bool CHmDrawingCache::LayInPlace(Pool& pool, const std::vector<std::array<size_t, 4>>& first, int which,

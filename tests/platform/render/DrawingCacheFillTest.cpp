@@ -14,6 +14,7 @@
 #include "drawing/OdRxObjectImpl.h"
 #include "drawing/OdStreamBuf.h"
 
+#include "RenderTestDrawing.h"
 #include "TestEnvironment.h"
 
 #include <QFile>
@@ -294,6 +295,47 @@ TEST(DrawingCacheFill, SeveralThreadsFillTheCacheOneThreadFills)
     entity->erase();
     entity.release();
     EXPECT_LT(shared.LastItem(), int64_t(last));
+}
+
+// The threads' parts of each pool are joined into the cache's a slice at a
+// time, each slice's memory given back once copied (texts moved up what is
+// left of their part): the cache holds what one thread fills, with slices
+// of the usual size and with slices of a few elements, the parts large
+// enough to lie in pages of their own.
+TEST(DrawingCacheFill, PartsJoinedASliceAtATimeHoldWhatOneThreadFills)
+{
+    RenderTest::Drawing drawing;
+    for (int i = 0; i < 24000; ++i) {
+        const double x = i % 200;
+        const double y = i / 200;
+        drawing.Line(OdGePoint3d(x, y, 0), OdGePoint3d(x + 0.5, y + 0.25, 0), i % 7);
+        if (i % 2 == 0) {
+            // Short texts kept in the record, long ones beside it.
+            const std::string text = (i % 4 == 0 ? "T" : "a text too long to keep inline ") + std::to_string(i);
+            drawing.Text(OdGePoint3d(x, y + 0.5, 0), 0.2, text.c_str(), i % 5);
+        }
+        if (i % 3 == 0)
+            drawing.Circle(OdGePoint3d(x + 0.25, y + 0.25, 0), 0.2, i % 9);
+    }
+    ThreadsReset reset;
+    struct SliceReset
+    {
+        ~SliceReset() { CHmDrawingCache::SetJoinSlice(0); }
+    } sliceReset;
+    CHmDrawingCache::SetFillThreads(1);
+    auto alone = std::make_unique<CHmDrawingCache>(drawing.db.get());
+    const Snapshot one = Take(*alone);
+    alone.reset();
+    ASSERT_EQ(one.items.size(), 24000u + 12000u + 8000u);
+    ASSERT_EQ(one.texts.size(), 12000u);
+
+    for (const size_t slice : {size_t(0), size_t(65536), size_t(4096)}) {
+        SCOPED_TRACE(slice);
+        CHmDrawingCache::SetJoinSlice(slice);
+        CHmDrawingCache::SetFillThreads(4, 64);
+        CHmDrawingCache shared(drawing.db.get());
+        ExpectSameContent(one, Take(shared), shared, true);
+    }
 }
 
 // The compaction lays the points out in place order where they lie, along
