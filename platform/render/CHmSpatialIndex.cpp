@@ -34,8 +34,18 @@ size_t CHmSpatialIndex::Level::Row(double y, double lowY) const
     return size_t(std::min(number, double(rows - 1)));
 }
 
-void CHmSpatialIndex::Load(const Source& source)
+bool CHmSpatialIndex::Load(const Source& source, const std::atomic<bool>* stop)
 {
+    // Whether to stop, looked at every so many items of a walk.
+    size_t untilLook = 0;
+    bool stopped = false;
+    const auto stopping = [&] {
+        if (stop && !stopped && untilLook-- == 0) {
+            untilLook = 16383;
+            stopped = stop->load(std::memory_order_relaxed);
+        }
+        return stopped;
+    };
     const size_t count = source.Count();
     m_loaded = count;
     // The items are walked as they lie in memory; their numbers say where
@@ -49,6 +59,8 @@ void CHmSpatialIndex::Load(const Source& source)
     double highY = -HUGE_VAL;
     size_t alive = 0;
     source.ForEach([&](uint32_t, const CHmBox& box) {
+        if (stopping())
+            return;
         ++alive;
         lowX = std::min(lowX, double(box.minX));
         lowY = std::min(lowY, double(box.minY));
@@ -59,6 +71,8 @@ void CHmSpatialIndex::Load(const Source& source)
     m_lowY = std::isfinite(lowY) ? lowY : 0.0;
     const double width = highX - lowX;
     const double height = highY - lowY;
+    if (stopped)
+        return false;
     m_levels.clear();
     size_t cells = 0;
     for (size_t along = std::clamp<size_t>(size_t(std::sqrt(double(alive) / kItemsPerCell)), 1, kMostCellsAlong);;
@@ -87,6 +101,8 @@ void CHmSpatialIndex::Load(const Source& source)
     CHmLargeVector<uint32_t> cellOf(count, kNone);
     m_cellStart.assign(cells + 1, 0);
     source.ForEach([&](uint32_t item, const CHmBox& bounds) {
+        if (stopping())
+            return;
         const CHmBox* box = &bounds;
         const double w = double(box->maxX) - box->minX;
         const double h = double(box->maxY) - box->minY;
@@ -105,14 +121,21 @@ void CHmSpatialIndex::Load(const Source& source)
         cellOf[item] = uint32_t(cell);
         ++m_cellStart[cell + 1];
     });
+    if (stopped)
+        return false;
     for (size_t cell = 1; cell <= cells; ++cell)
         m_cellStart[cell] += m_cellStart[cell - 1];
     m_members.assign(m_cellStart[cells], 0);
-    CHmLargeVector<uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
+    // Each cell's start moves on as its items are put, to where the next
+    // cell starts; then all are moved back by one.
     for (uint32_t item = 0; item < count; ++item)
         if (cellOf[item] != kNone)
-            m_members[next[cellOf[item]]++] = item;
+            m_members[m_cellStart[cellOf[item]]++] = item;
+    for (size_t cell = cells; cell > 0; --cell)
+        m_cellStart[cell] = m_cellStart[cell - 1];
+    m_cellStart[0] = 0;
     m_large.shrink_to_fit();
+    return true;
 }
 
 void CHmSpatialIndex::Loosen(uint32_t item, const Source& source)

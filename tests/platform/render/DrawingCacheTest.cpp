@@ -3,6 +3,7 @@
 #include "render/CHmDrawingCache.h"
 #include "render/CHmStubIndex.h"
 #include "render/CHmTextShape.h"
+#include "render/CHmView.h"
 
 #include "drawing/OdDbCurvePath.h"
 #include "drawing/OdDbEllipse.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -434,6 +436,124 @@ TEST(DrawingCache, TheIndexIsBuiltAtTheFirstQueryWhicheverThreadAsksFirst)
     // REGEN: read again, and queried at once again.
     cache.Rebuild();
     queryAtOnce("first queries after the block was read again");
+}
+
+// After a frame of a large block the spatial index is built on a thread of
+// its own. Whatever comes while it is built (queries of a frame's bands at
+// once, a change of one entity or of all, a REGEN, the cache dropped), each
+// query finds what walking every item finds.
+TEST(DrawingCache, TheIndexBuiltOnItsThreadAfterAFrameAgreesWithTheWalkWhateverComesFirst)
+{
+    const int count = 70000; // enough for a thread of its own
+    struct Case
+    {
+        const char* name;
+        // Done at once after the frame; false: the cache is dropped.
+        std::function<bool(RenderTest::Drawing&, CHmDrawingCache&, const std::vector<OdDbObjectId>&)> first;
+    };
+    const OdGeMatrix3d along = OdGeMatrix3d::translation(OdGeVector3d(7, 3, 0));
+    const std::vector<Case> cases = {
+        {"nothing: the build ends first",
+         [](RenderTest::Drawing&, CHmDrawingCache& cache, const std::vector<OdDbObjectId>&) {
+             cache.WaitForIndexBuild();
+             return true;
+         }},
+        {"the queries", [](RenderTest::Drawing&, CHmDrawingCache&, const std::vector<OdDbObjectId>&) { return true; }},
+        {"one entity erased and one moved",
+         [&](RenderTest::Drawing&, CHmDrawingCache&, const std::vector<OdDbObjectId>& ids) {
+             OdDbEntityPtr(ids[21 * 300 + 12].safeOpenObject(OdDb::kForWrite))->erase();
+             OdDbEntityPtr(ids[50 * 300 + 40].safeOpenObject(OdDb::kForWrite))->transformBy(along);
+             return true;
+         }},
+        {"every entity moved",
+         [&](RenderTest::Drawing&, CHmDrawingCache&, const std::vector<OdDbObjectId>& ids) {
+             for (const OdDbObjectId& id : ids)
+                 OdDbEntityPtr(id.safeOpenObject(OdDb::kForWrite))->transformBy(along);
+             return true;
+         }},
+        {"an entity appended",
+         [](RenderTest::Drawing& drawing, CHmDrawingCache&, const std::vector<OdDbObjectId>&) {
+             drawing.Line(OdGePoint3d(100.2, 25.5, 0), OdGePoint3d(101, 26, 0));
+             return true;
+         }},
+        {"the block read again",
+         [](RenderTest::Drawing&, CHmDrawingCache& cache, const std::vector<OdDbObjectId>&) {
+             cache.Rebuild();
+             return true;
+         }},
+        {"the cache dropped", [](RenderTest::Drawing&, CHmDrawingCache&, const std::vector<OdDbObjectId>&) { return false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderTest::Drawing drawing;
+        const std::vector<OdDbObjectId> ids = GridOfLines(drawing, count);
+        auto cache = std::make_shared<CHmDrawingCache>(drawing.db.get());
+        {
+            CHmView view(cache);
+            view.SetDeviceSize(QSize(320, 200));
+            view.ZoomExtents();
+            view.Image();
+        }
+        if (!c.first(drawing, *cache, ids)) {
+            cache.reset(); // stops the build, whose thread reads the items
+            continue;
+        }
+        constexpr int kThreads = 8;
+        std::vector<CHmBox> boxes;
+        std::vector<std::vector<uint32_t>> walked(kThreads);
+        for (int t = 0; t < kThreads; ++t) {
+            boxes.push_back(CHmBox::Around(OdGePoint2d(t * 30 + 0.2, t * 20 + 0.5), OdGePoint2d(t * 30 + 110, t * 20 + 30)));
+            cache->ItemsMeeting(boxes.back(), walked[t]);
+            std::sort(walked[t].begin(), walked[t].end());
+            ASSERT_FALSE(walked[t].empty());
+        }
+        cache->Refresh();
+        std::vector<std::vector<uint32_t>> queried(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                cache->Query(boxes[size_t(t)], queried[size_t(t)]);
+                std::sort(queried[size_t(t)].begin(), queried[size_t(t)].end());
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int t = 0; t < kThreads; ++t)
+            EXPECT_EQ(queried[size_t(t)], walked[size_t(t)]) << "thread " << t;
+    }
+}
+
+// With nothing queried, the index is built after the first frame of a
+// large block, not by the frame: the frame's picture is the same as one
+// drawn with the index built before it.
+TEST(DrawingCache, TheFirstFrameDoesNotWaitForTheIndexAndTheIndexFollowsIt)
+{
+    RenderTest::Drawing drawing;
+    GridOfLines(drawing, 70000);
+    auto cache = std::make_shared<CHmDrawingCache>(drawing.db.get());
+    const auto indexBytes = [&cache] {
+        for (const CHmDrawingCache::MemoryPart& part : cache->MemoryParts())
+            if (std::string(part.name) == "spatial index")
+                return part.bytes;
+        return size_t(0);
+    };
+    cache->Refresh();
+    EXPECT_EQ(indexBytes(), 0u) << "built by the fill";
+    CHmView view(cache);
+    view.SetDeviceSize(QSize(320, 200));
+    view.ZoomExtents();
+    const QImage first = view.Image().copy();
+    cache->WaitForIndexBuild();
+    EXPECT_GT(indexBytes(), 0u) << "not built after the frame";
+    // A strip of a pan asks the index: the same pixels as the picture
+    // drawn afresh there.
+    view.PanPixels(23, -9);
+    const QImage panned = view.Image().copy();
+    CHmView fresh(cache);
+    fresh.SetDeviceSize(QSize(320, 200));
+    fresh.ZoomExtents();
+    fresh.PanPixels(23, -9);
+    EXPECT_TRUE(panned == fresh.Image());
+    EXPECT_FALSE(first == panned);
 }
 
 struct IndexChangeCase
