@@ -96,30 +96,36 @@ bool CHmSpatialIndex::Load(const Source& source, const std::atomic<bool>* stop)
     // The cell of each item, counted, then the items sorted into their cells
     // in the order of their numbers.
     const uint32_t kNone = UINT32_MAX;
-    // Mapped, not the heap's: given back when dropped, rather than left
-    // resident as a hole below the members.
-    CHmLargeVector<uint32_t> cellOf(count, kNone);
+    // The cell of an item by its bounds, kNone for one not finite.
+    const auto cellFor = [this, kNone](const CHmBox& box) {
+        const double w = double(box.maxX) - box.minX;
+        const double h = double(box.maxY) - box.minY;
+        for (const Level& level : m_levels)
+            if (w <= level.cellWidth && h <= level.cellHeight)
+                return uint32_t(level.firstCell + level.Row((double(box.minY) + box.maxY) / 2.0, m_lowY) * level.columns
+                                + level.Column((double(box.minX) + box.maxX) / 2.0, m_lowX));
+        return kNone;
+    };
+    // Each item's cell is kept in a table for the second walk, which goes by
+    // the items' numbers, not as they lie; a build on a thread of its own,
+    // after a frame, works each out again instead: it then comes at the
+    // program's peak of memory, which the table (four bytes an item) would
+    // raise. Mapped, not the heap's: given back when dropped, rather than
+    // left resident as a hole below the members.
+    const bool kept = !stop;
+    CHmLargeVector<uint32_t> cellOf(kept ? count : 0, kNone);
     m_cellStart.assign(cells + 1, 0);
     source.ForEach([&](uint32_t item, const CHmBox& bounds) {
         if (stopping())
             return;
-        const CHmBox* box = &bounds;
-        const double w = double(box->maxX) - box->minX;
-        const double h = double(box->maxY) - box->minY;
-        const Level* home = nullptr;
-        for (const Level& level : m_levels)
-            if (w <= level.cellWidth && h <= level.cellHeight) {
-                home = &level;
-                break;
-            }
-        if (!home) {
-            m_large.push_back(item); // not finite
+        const uint32_t cell = cellFor(bounds);
+        if (cell == kNone) {
+            m_large.push_back(item);
             return;
         }
-        const size_t cell = home->firstCell + home->Row((double(box->minY) + box->maxY) / 2.0, m_lowY) * home->columns
-            + home->Column((double(box->minX) + box->maxX) / 2.0, m_lowX);
-        cellOf[item] = uint32_t(cell);
-        ++m_cellStart[cell + 1];
+        if (kept)
+            cellOf[item] = cell;
+        ++m_cellStart[size_t(cell) + 1];
     });
     if (stopped)
         return false;
@@ -128,9 +134,20 @@ bool CHmSpatialIndex::Load(const Source& source, const std::atomic<bool>* stop)
     m_members.assign(m_cellStart[cells], 0);
     // Each cell's start moves on as its items are put, to where the next
     // cell starts; then all are moved back by one.
-    for (uint32_t item = 0; item < count; ++item)
-        if (cellOf[item] != kNone)
-            m_members[m_cellStart[cellOf[item]]++] = item;
+    if (kept) {
+        for (uint32_t item = 0; item < count; ++item)
+            if (cellOf[item] != kNone)
+                m_members[m_cellStart[cellOf[item]]++] = item;
+    } else {
+        for (uint32_t item = 0; item < count; ++item) {
+            if ((item & 16383) == 0 && stop->load(std::memory_order_relaxed))
+                return false;
+            const CHmBox* bounds = source.BoundsOf(item);
+            const uint32_t cell = bounds ? cellFor(*bounds) : kNone;
+            if (cell != kNone)
+                m_members[m_cellStart[cell]++] = item;
+        }
+    }
     for (size_t cell = cells; cell > 0; --cell)
         m_cellStart[cell] = m_cellStart[cell - 1];
     m_cellStart[0] = 0;

@@ -1,6 +1,7 @@
 #include "RenderTestDrawing.h"
 
 #include "render/CHmDrawingCache.h"
+#include "render/CHmSpatialIndex.h"
 #include "render/CHmStubIndex.h"
 #include "render/CHmTextShape.h"
 #include "render/CHmView.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -520,6 +523,64 @@ TEST(DrawingCache, TheIndexBuiltOnItsThreadAfterAFrameAgreesWithTheWalkWhateverC
         for (int t = 0; t < kThreads; ++t)
             EXPECT_EQ(queried[size_t(t)], walked[size_t(t)]) << "thread " << t;
     }
+}
+
+// The index built on a thread of its own (which works each item's cell out
+// twice rather than keep a table of them) answers every query as the one
+// built on the calling thread, in the same order; stopped, its build says
+// so.
+TEST(DrawingCache, TheIndexBuiltToBeStoppedAnswersAsTheOneBuiltAtOnce)
+{
+    // Items in an order of their own as they lie: small, large, dead and
+    // without finite bounds.
+    class Boxes final : public CHmSpatialIndex::Source
+    {
+    public:
+        std::vector<CHmBox> boxes;
+        std::vector<bool> dead;
+        std::vector<uint32_t> lying; // the numbers as the walk meets them
+        size_t Count() const override { return boxes.size(); }
+        const CHmBox* BoundsOf(uint32_t item) const override { return dead[item] ? nullptr : &boxes[item]; }
+        void ForEach(const std::function<void(uint32_t, const CHmBox&)>& each) const override
+        {
+            for (uint32_t item : lying)
+                if (!dead[item])
+                    each(item, boxes[item]);
+        }
+    } source;
+    const int count = 50000;
+    for (int i = 0; i < count; ++i) {
+        const double x = double((int64_t(i) * 7919) % 1000);
+        const double y = double((int64_t(i) * 104729) % 700);
+        const double size = i % 97 == 0 ? 300.0 : i % 13 == 0 ? 20.0 : 0.5;
+        source.boxes.push_back(CHmBox::Around(OdGePoint2d(x, y), OdGePoint2d(x + size, y + size / 2)));
+        source.dead.push_back(i % 11 == 0);
+        source.lying.push_back(uint32_t((size_t(i) * 7) % count)); // 7 is prime to count: every item once
+    }
+    source.boxes[123].maxX = std::numeric_limits<float>::infinity();
+    source.boxes[124].minY = -std::numeric_limits<float>::infinity();
+
+    CHmSpatialIndex atOnce;
+    EXPECT_TRUE(atOnce.Load(source));
+    CHmSpatialIndex onAThread;
+    std::atomic<bool> stop{false};
+    EXPECT_TRUE(onAThread.Load(source, &stop));
+    for (int bx = -1; bx < 11; ++bx)
+        for (int by = -1; by < 8; ++by) {
+            const CHmBox box = CHmBox::Around(OdGePoint2d(bx * 100 + 3, by * 100 + 5), OdGePoint2d(bx * 100 + 140, by * 100 + 77));
+            std::vector<uint32_t> expected;
+            std::vector<uint32_t> found;
+            atOnce.Query(box, source, expected);
+            onAThread.Query(box, source, found);
+            EXPECT_EQ(found, expected) << bx << ", " << by;
+        }
+    std::vector<uint32_t> all;
+    atOnce.Query(CHmBox::Around(OdGePoint2d(-1e6, -1e6), OdGePoint2d(1e6, 1e6)), source, all);
+    EXPECT_EQ(all.size(), size_t(std::count(source.dead.begin(), source.dead.end(), false)));
+
+    stop = true;
+    CHmSpatialIndex stopped;
+    EXPECT_FALSE(stopped.Load(source, &stop));
 }
 
 // With nothing queried, the index is built after the first frame of a
