@@ -17,7 +17,10 @@
 // a small drawing. RENDER_BENCH_ONLY=whole times only the frames of the
 // whole drawing, three times as many of them; RENDER_BENCH_ONLY=path only the
 // path of zooms and pans: on a busy machine more runs of one part tell more
-// than a few runs of all.
+// than a few runs of all. The first pan frame is also given apart, with
+// the memory after the path (the peak then holds the spatial index's
+// build, which follows the first frame). RENDER_BENCH_EACH_ZOOM set prints
+// each zoom frame of the path.
 
 #include "BenchDrawing.h"
 
@@ -288,6 +291,11 @@ int main(int argc, char** argv)
         std::printf(" %s %.1f MB (%.1f B/entity);", part.name, megabytes(static_cast<long long>(part.bytes)),
                     double(part.bytes) / double(entities));
     std::printf("\n");
+    // The spatial index, built on a thread after the first frame: its
+    // memory, before the frames of the path (which it would share the
+    // processor with).
+    cache->WaitForIndexBuild();
+    printMemory("the spatial index's build");
 
     // The path: zoom in by steps about points of the drawing, pan around at
     // each depth, zoom back out.
@@ -297,11 +305,30 @@ int main(int argc, char** argv)
                              (extents.minPoint().y + extents.maxPoint().y) / 2.0);
     Timing zooms;
     Timing pans;
+    // The first pan frame apart: its strips are the first frames to ask
+    // the spatial index.
+    double firstPan = -1.0;
+    const bool eachZoom = qEnvironmentVariableIsSet("RENDER_BENCH_EACH_ZOOM");
     auto frame = [&](Timing& timing) {
         QElapsedTimer clock;
         clock.start();
+        const double processorBefore = processorMs();
         view.Image();
-        timing.nanoseconds += clock.nsecsElapsed();
+        const qint64 elapsed = clock.nsecsElapsed();
+        if (eachZoom && &timing == &pans && timing.frames < 3)
+        {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::printf("pan frame %d: %.1f ms, processor %.1f ms, %zu items drawn, ended at %ld.%09ld s\n",
+                        timing.frames, elapsed / 1e6, processorMs() - processorBefore, view.LastDrawnCount(),
+                        long(now.tv_sec), long(now.tv_nsec));
+        }
+        if (eachZoom && &timing == &zooms)
+            std::printf("zoom frame at scale %.4g: %.1f ms, processor %.1f ms, %zu items drawn\n", view.Scale(),
+                        elapsed / 1e6, processorMs() - processorBefore, view.LastDrawnCount());
+        if (&timing == &pans && firstPan < 0.0)
+            firstPan = elapsed / 1e6;
+        timing.nanoseconds += elapsed;
         ++timing.frames;
     };
     // Processor time of all threads, which a busy machine changes far less
@@ -337,6 +364,12 @@ int main(int argc, char** argv)
         std::printf("view %dx%d: zoom frames %d at %.1f fps, pan frames %d at %.1f fps, all %.1f fps\n", width,
                     height, zooms.frames, zooms.Fps(), pans.frames, pans.Fps(), all.Fps());
         std::printf("processor time on the path: %.2f ms a frame (all threads)\n", cpuMs / all.frames);
+        Timing later = pans;
+        later.frames -= 1;
+        later.nanoseconds -= qint64(firstPan * 1e6);
+        std::printf("first pan frame %.1f ms, pan frames after it %d at %.1f fps\n", firstPan, later.frames,
+                    later.Fps());
+        printMemory("the path");
     }
     if (benchOnly() != "path")
         BenchWholeFrames(view);

@@ -147,8 +147,14 @@ void CHmCurveSamples::Keep(std::vector<Part>& parts)
         part.starts.push_back(uint32_t(part.points.size()));
         for (size_t i = 0; i < part.curves.size(); ++i) {
             const uint32_t index = part.curves[i];
-            if (index >= m_slots.size())
-                m_slots.resize(std::max<size_t>(size_t(index) + 1, m_slots.size() * 3 / 2));
+            if (index >= m_slots.size()) {
+                size_t size = std::max<size_t>(size_t(index) + 1, m_slots.size() * 3 / 2);
+                // Past the heap's sizes, whole huge pages at once.
+                constexpr size_t kHugeSlots = CHmLargeAllocator<Slot>::kLarge / sizeof(Slot);
+                if (size * sizeof(Slot) >= CHmLargeAllocator<Slot>::kMapped)
+                    size = std::max(size, kHugeSlots);
+                m_slots.resize(size);
+            }
             Slot& slot = m_slots[index];
             // A curve across two bands was made by both: the first kept stays.
             if (slot.frame == m_frame)

@@ -15,6 +15,7 @@
 // bands are done. A change of scale or of the drawing drops everything.
 
 #include "render/CHmDrawingCache.h"
+#include "render/CHmLargeVector.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -84,6 +85,9 @@ private:
     bool m_keeping = false;
     size_t m_points = 0;
     size_t m_mostPoints = kMaxPoints;
-    std::vector<Slot> m_slots;
+    // By curve number, as far as the highest kept: in huge pages once it is
+    // large, as it is at once for a large drawing (a first pan's strips
+    // otherwise fault in megabytes of it a small page at a time).
+    CHmLargeVector<Slot> m_slots;
     std::vector<Part> m_parts;
 };

@@ -28,6 +28,11 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -373,6 +378,7 @@ private:
 
 CHmDrawingCache::~CHmDrawingCache()
 {
+    StopIndexBuild();
     Detach();
 }
 
@@ -404,6 +410,7 @@ void CHmDrawingCache::ReadSpecialIds()
 
 void CHmDrawingCache::Rebuild()
 {
+    StopIndexBuild();
     ReadSpecialIds();
     m_items.clear();
     m_primitives.clear();
@@ -472,6 +479,61 @@ void CHmDrawingCache::LoadIndexNow() const
         return;
     m_index->Load(ItemSource<ItemTable>(m_items));
     m_indexPending.store(false, std::memory_order_release);
+}
+
+void CHmDrawingCache::BuildIndexInBackground()
+{
+    // A small cache's index is built by its first query in a few
+    // milliseconds: no thread is worth it.
+    constexpr size_t kBackgroundFrom = 65536;
+    if (!m_indexPending.load(std::memory_order_acquire) || m_items.size() < kBackgroundFrom)
+        return;
+    if (m_indexBuilder.joinable()) {
+        if (!m_indexBuilderDone.load(std::memory_order_acquire))
+            return; // at work
+        m_indexBuilder.join();
+    }
+    m_indexBuilderDone.store(false, std::memory_order_relaxed);
+    try {
+        m_indexBuilder = std::thread([this] {
+            // Behind the frames and whatever else the program does: the
+            // build is for later.
+#ifdef __linux__
+            setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
+#endif
+            {
+                const std::lock_guard<std::mutex> lock(m_indexLoading);
+                // Built by a query meanwhile, or stopped before it began.
+                if (m_indexPending.load(std::memory_order_relaxed)
+                    && !m_stopIndexBuild.load(std::memory_order_relaxed)
+                    && m_index->Load(ItemSource<ItemTable>(m_items), &m_stopIndexBuild))
+                    m_indexPending.store(false, std::memory_order_release);
+                // Else stopped part way: still to be built, by the next
+                // query, over the items as they will be.
+            }
+            m_indexBuilderDone.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the first query builds it.
+    }
+}
+
+void CHmDrawingCache::WaitForIndexBuild()
+{
+    if (!m_indexBuilder.joinable())
+        return;
+    m_indexBuilder.join();
+    m_indexBuilderDone.store(false, std::memory_order_relaxed);
+}
+
+void CHmDrawingCache::StopIndexBuild()
+{
+    if (!m_indexBuilder.joinable())
+        return;
+    m_stopIndexBuild.store(true, std::memory_order_relaxed);
+    m_indexBuilder.join();
+    m_stopIndexBuild.store(false, std::memory_order_relaxed);
+    m_indexBuilderDone.store(false, std::memory_order_relaxed);
 }
 
 void CHmDrawingCache::StaleInIndex(uint32_t index)
@@ -713,6 +775,7 @@ void CHmDrawingCache::UpdateEntity(const OdDbObjectId& id)
         ReadSpecialIds();
     else if (m_db)
         m_pointSize = m_db->getPDSIZE();
+    StopIndexBuild();
     const int64_t found = m_itemOf.Find(id.stub(), m_items);
     OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForRead, true).get());
     const bool present = !entity.isNull() && !entity->isErased() && entity->ownerId() == m_blockId;
@@ -766,6 +829,9 @@ void CHmDrawingCache::RefreshItems() const
         self->m_generation = generation;
         return;
     }
+    // The items change: a build of the index on its thread reads them.
+    if (!m_changedEntities.empty() || !m_changed.empty() || !m_appended.empty() || m_compoundsStale)
+        self->StopIndexBuild();
     if (!m_changedEntities.empty())
         self->TakeChangedEntities();
     if (!m_changed.empty()) {
@@ -994,6 +1060,12 @@ size_t CHmDrawingCache::MemoryBytes() const
 std::vector<CHmDrawingCache::MemoryPart> CHmDrawingCache::MemoryParts() const
 {
     Refresh();
+    size_t index = 0;
+    {
+        // Not while a thread builds it.
+        const std::lock_guard<std::mutex> lock(m_indexLoading);
+        index = m_index->MemoryBytes();
+    }
     size_t texts = m_texts.size() * sizeof(TextRecord);
     for (const TextRecord& text : m_texts)
         texts += text.HeapBytes();
@@ -1005,6 +1077,6 @@ std::vector<CHmDrawingCache::MemoryPart> CHmDrawingCache::MemoryParts() const
             {"texts", texts},
             {"curves", m_curves.size() * sizeof(double)},
             {"item index", m_itemOf.MemoryBytes()},
-            {"spatial index", m_index->MemoryBytes()},
+            {"spatial index", index},
             {"place order", placeOrder}};
 }

@@ -57,6 +57,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -489,6 +490,15 @@ public:
     // The queries do it themselves; call it before sharing the cache
     // between threads, which may then query it at once.
     void Refresh() const;
+    // Builds the spatial index on a thread of its own, at a low priority,
+    // if a large cache has it still to build: called after a frame, so that
+    // neither the open's first picture nor the first pan or pick after it
+    // waits for the build. A query that comes first waits for it; a change
+    // of the items first stops it, and the index is then built at the next
+    // query, as before.
+    void BuildIndexInBackground();
+    // Waits for such a build to end, without stopping it; for tests.
+    void WaitForIndexBuild();
 
     // How many threads the first fill of a large block may use (0: as many
     // as the machine has cores, 1: the calling thread alone) and the fewest
@@ -600,6 +610,9 @@ private:
     // Tells the index of the stale items: one by one when they are few, the
     // index built anew when they are many.
     void UpdateIndex();
+    // Stops a build of the index on its thread and waits for the thread:
+    // before the items change (the thread reads them).
+    void StopIndexBuild();
 
     OdDbDatabase* m_db = nullptr;
     OdDbObjectId m_blockId;
@@ -703,6 +716,11 @@ private:
     // lock, and the others wait for it.
     mutable std::atomic<bool> m_indexPending{false};
     mutable std::mutex m_indexLoading;
+    // The thread of BuildIndexInBackground(), joinable until stopped; set
+    // to stop it, and set by it once it is done.
+    std::thread m_indexBuilder;
+    std::atomic<bool> m_stopIndexBuild{false};
+    std::atomic<bool> m_indexBuilderDone{false};
     // Items whose entities changed since the last refresh (a number may
     // repeat), drawn again then: a command that changes many entities has
     // them drawn at once, on threads.

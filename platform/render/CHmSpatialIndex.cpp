@@ -34,8 +34,18 @@ size_t CHmSpatialIndex::Level::Row(double y, double lowY) const
     return size_t(std::min(number, double(rows - 1)));
 }
 
-void CHmSpatialIndex::Load(const Source& source)
+bool CHmSpatialIndex::Load(const Source& source, const std::atomic<bool>* stop)
 {
+    // Whether to stop, looked at every so many items of a walk.
+    size_t untilLook = 0;
+    bool stopped = false;
+    const auto stopping = [&] {
+        if (stop && !stopped && untilLook-- == 0) {
+            untilLook = 16383;
+            stopped = stop->load(std::memory_order_relaxed);
+        }
+        return stopped;
+    };
     const size_t count = source.Count();
     m_loaded = count;
     // The items are walked as they lie in memory; their numbers say where
@@ -49,6 +59,8 @@ void CHmSpatialIndex::Load(const Source& source)
     double highY = -HUGE_VAL;
     size_t alive = 0;
     source.ForEach([&](uint32_t, const CHmBox& box) {
+        if (stopping())
+            return;
         ++alive;
         lowX = std::min(lowX, double(box.minX));
         lowY = std::min(lowY, double(box.minY));
@@ -59,6 +71,8 @@ void CHmSpatialIndex::Load(const Source& source)
     m_lowY = std::isfinite(lowY) ? lowY : 0.0;
     const double width = highX - lowX;
     const double height = highY - lowY;
+    if (stopped)
+        return false;
     m_levels.clear();
     size_t cells = 0;
     for (size_t along = std::clamp<size_t>(size_t(std::sqrt(double(alive) / kItemsPerCell)), 1, kMostCellsAlong);;
@@ -82,37 +96,63 @@ void CHmSpatialIndex::Load(const Source& source)
     // The cell of each item, counted, then the items sorted into their cells
     // in the order of their numbers.
     const uint32_t kNone = UINT32_MAX;
-    // Mapped, not the heap's: given back when dropped, rather than left
-    // resident as a hole below the members.
-    CHmLargeVector<uint32_t> cellOf(count, kNone);
+    // The cell of an item by its bounds, kNone for one not finite.
+    const auto cellFor = [this, kNone](const CHmBox& box) {
+        const double w = double(box.maxX) - box.minX;
+        const double h = double(box.maxY) - box.minY;
+        for (const Level& level : m_levels)
+            if (w <= level.cellWidth && h <= level.cellHeight)
+                return uint32_t(level.firstCell + level.Row((double(box.minY) + box.maxY) / 2.0, m_lowY) * level.columns
+                                + level.Column((double(box.minX) + box.maxX) / 2.0, m_lowX));
+        return kNone;
+    };
+    // Each item's cell is kept in a table for the second walk, which goes by
+    // the items' numbers, not as they lie; a build on a thread of its own,
+    // after a frame, works each out again instead: it then comes at the
+    // program's peak of memory, which the table (four bytes an item) would
+    // raise. Mapped, not the heap's: given back when dropped, rather than
+    // left resident as a hole below the members.
+    const bool kept = !stop;
+    CHmLargeVector<uint32_t> cellOf(kept ? count : 0, kNone);
     m_cellStart.assign(cells + 1, 0);
     source.ForEach([&](uint32_t item, const CHmBox& bounds) {
-        const CHmBox* box = &bounds;
-        const double w = double(box->maxX) - box->minX;
-        const double h = double(box->maxY) - box->minY;
-        const Level* home = nullptr;
-        for (const Level& level : m_levels)
-            if (w <= level.cellWidth && h <= level.cellHeight) {
-                home = &level;
-                break;
-            }
-        if (!home) {
-            m_large.push_back(item); // not finite
+        if (stopping())
+            return;
+        const uint32_t cell = cellFor(bounds);
+        if (cell == kNone) {
+            m_large.push_back(item);
             return;
         }
-        const size_t cell = home->firstCell + home->Row((double(box->minY) + box->maxY) / 2.0, m_lowY) * home->columns
-            + home->Column((double(box->minX) + box->maxX) / 2.0, m_lowX);
-        cellOf[item] = uint32_t(cell);
-        ++m_cellStart[cell + 1];
+        if (kept)
+            cellOf[item] = cell;
+        ++m_cellStart[size_t(cell) + 1];
     });
+    if (stopped)
+        return false;
     for (size_t cell = 1; cell <= cells; ++cell)
         m_cellStart[cell] += m_cellStart[cell - 1];
     m_members.assign(m_cellStart[cells], 0);
-    CHmLargeVector<uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
-    for (uint32_t item = 0; item < count; ++item)
-        if (cellOf[item] != kNone)
-            m_members[next[cellOf[item]]++] = item;
+    // Each cell's start moves on as its items are put, to where the next
+    // cell starts; then all are moved back by one.
+    if (kept) {
+        for (uint32_t item = 0; item < count; ++item)
+            if (cellOf[item] != kNone)
+                m_members[m_cellStart[cellOf[item]]++] = item;
+    } else {
+        for (uint32_t item = 0; item < count; ++item) {
+            if ((item & 16383) == 0 && stop->load(std::memory_order_relaxed))
+                return false;
+            const CHmBox* bounds = source.BoundsOf(item);
+            const uint32_t cell = bounds ? cellFor(*bounds) : kNone;
+            if (cell != kNone)
+                m_members[m_cellStart[cell]++] = item;
+        }
+    }
+    for (size_t cell = cells; cell > 0; --cell)
+        m_cellStart[cell] = m_cellStart[cell - 1];
+    m_cellStart[0] = 0;
     m_large.shrink_to_fit();
+    return true;
 }
 
 void CHmSpatialIndex::Loosen(uint32_t item, const Source& source)

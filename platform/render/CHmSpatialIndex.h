@@ -14,6 +14,7 @@
 
 #include "render/CHmDrawingCache.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -35,8 +36,10 @@ public:
         virtual void ForEach(const std::function<void(uint32_t, const CHmBox&)>& each) const = 0;
     };
 
-    // Builds the grid over every item of the source.
-    void Load(const Source& source);
+    // Builds the grid over every item of the source. With stop, a build on
+    // a thread of its own: once stop is set, it stops part way and returns
+    // false, the index then being of no use until built again.
+    bool Load(const Source& source, const std::atomic<bool>* stop = nullptr);
     // The item changed, or is new: it is looked for among the loose items
     // from now on. Builds the grid anew once the loose items are many.
     void Loosen(uint32_t item, const Source& source);

@@ -688,6 +688,7 @@ void CHmView::ClearHighlighted()
 const QImage& CHmView::Image()
 {
     Update();
+    AfterFrame();
     return m_image;
 }
 
@@ -696,6 +697,7 @@ void CHmView::Paint(QPainter& painter)
     try {
         Update();
         painter.drawImage(QPointF(0.0, 0.0), m_image);
+        AfterFrame();
     } catch (const std::exception&) {
         // A drawing that cannot be drawn leaves the background; the next
         // change draws again.
@@ -872,6 +874,14 @@ void CHmView::Update()
     m_imageGeneration = generation;
     m_lastDrawn = 0;
     Draw(QRect(QPoint(0, 0), m_size));
+}
+
+void CHmView::AfterFrame()
+{
+    // The picture is up: the index that a pan's strips, a deep zoom and the
+    // picks ask is built now, on a thread, rather than by the first of them.
+    if (m_cache && m_cache->IsFilled())
+        m_cache->BuildIndexInBackground();
 }
 
 void CHmView::Regen()

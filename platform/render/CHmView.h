@@ -174,6 +174,8 @@ private:
     void Forget();
     void FitFirstTime() const;
     void Update();
+    // After a frame is up: work for the frames to come.
+    void AfterFrame();
     // A picture drawn at the given centre, scale and generation, as the view
     // now stands: whether moving it by whole pixels (dx, dy) shows the view.
     bool Reaches(const QSize& size, const OdGePoint2d& center, double scale, uint64_t generation, int& dx,

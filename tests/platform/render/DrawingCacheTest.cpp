@@ -1,8 +1,10 @@
 #include "RenderTestDrawing.h"
 
 #include "render/CHmDrawingCache.h"
+#include "render/CHmSpatialIndex.h"
 #include "render/CHmStubIndex.h"
 #include "render/CHmTextShape.h"
+#include "render/CHmView.h"
 
 #include "drawing/OdDbCurvePath.h"
 #include "drawing/OdDbEllipse.h"
@@ -13,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -434,6 +439,182 @@ TEST(DrawingCache, TheIndexIsBuiltAtTheFirstQueryWhicheverThreadAsksFirst)
     // REGEN: read again, and queried at once again.
     cache.Rebuild();
     queryAtOnce("first queries after the block was read again");
+}
+
+// After a frame of a large block the spatial index is built on a thread of
+// its own. Whatever comes while it is built (queries of a frame's bands at
+// once, a change of one entity or of all, a REGEN, the cache dropped), each
+// query finds what walking every item finds.
+TEST(DrawingCache, TheIndexBuiltOnItsThreadAfterAFrameAgreesWithTheWalkWhateverComesFirst)
+{
+    const int count = 70000; // enough for a thread of its own
+    struct Case
+    {
+        const char* name;
+        // Done at once after the frame; false: the cache is dropped.
+        std::function<bool(RenderTest::Drawing&, CHmDrawingCache&, const std::vector<OdDbObjectId>&)> first;
+    };
+    const OdGeMatrix3d along = OdGeMatrix3d::translation(OdGeVector3d(7, 3, 0));
+    const std::vector<Case> cases = {
+        {"nothing: the build ends first",
+         [](RenderTest::Drawing&, CHmDrawingCache& cache, const std::vector<OdDbObjectId>&) {
+             cache.WaitForIndexBuild();
+             return true;
+         }},
+        {"the queries", [](RenderTest::Drawing&, CHmDrawingCache&, const std::vector<OdDbObjectId>&) { return true; }},
+        {"one entity erased and one moved",
+         [&](RenderTest::Drawing&, CHmDrawingCache&, const std::vector<OdDbObjectId>& ids) {
+             OdDbEntityPtr(ids[21 * 300 + 12].safeOpenObject(OdDb::kForWrite))->erase();
+             OdDbEntityPtr(ids[50 * 300 + 40].safeOpenObject(OdDb::kForWrite))->transformBy(along);
+             return true;
+         }},
+        {"every entity moved",
+         [&](RenderTest::Drawing&, CHmDrawingCache&, const std::vector<OdDbObjectId>& ids) {
+             for (const OdDbObjectId& id : ids)
+                 OdDbEntityPtr(id.safeOpenObject(OdDb::kForWrite))->transformBy(along);
+             return true;
+         }},
+        {"an entity appended",
+         [](RenderTest::Drawing& drawing, CHmDrawingCache&, const std::vector<OdDbObjectId>&) {
+             drawing.Line(OdGePoint3d(100.2, 25.5, 0), OdGePoint3d(101, 26, 0));
+             return true;
+         }},
+        {"the block read again",
+         [](RenderTest::Drawing&, CHmDrawingCache& cache, const std::vector<OdDbObjectId>&) {
+             cache.Rebuild();
+             return true;
+         }},
+        {"the cache dropped", [](RenderTest::Drawing&, CHmDrawingCache&, const std::vector<OdDbObjectId>&) { return false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderTest::Drawing drawing;
+        const std::vector<OdDbObjectId> ids = GridOfLines(drawing, count);
+        auto cache = std::make_shared<CHmDrawingCache>(drawing.db.get());
+        {
+            CHmView view(cache);
+            view.SetDeviceSize(QSize(320, 200));
+            view.ZoomExtents();
+            view.Image();
+        }
+        if (!c.first(drawing, *cache, ids)) {
+            cache.reset(); // stops the build, whose thread reads the items
+            continue;
+        }
+        constexpr int kThreads = 8;
+        std::vector<CHmBox> boxes;
+        std::vector<std::vector<uint32_t>> walked(kThreads);
+        for (int t = 0; t < kThreads; ++t) {
+            boxes.push_back(CHmBox::Around(OdGePoint2d(t * 30 + 0.2, t * 20 + 0.5), OdGePoint2d(t * 30 + 110, t * 20 + 30)));
+            cache->ItemsMeeting(boxes.back(), walked[t]);
+            std::sort(walked[t].begin(), walked[t].end());
+            ASSERT_FALSE(walked[t].empty());
+        }
+        cache->Refresh();
+        std::vector<std::vector<uint32_t>> queried(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                cache->Query(boxes[size_t(t)], queried[size_t(t)]);
+                std::sort(queried[size_t(t)].begin(), queried[size_t(t)].end());
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int t = 0; t < kThreads; ++t)
+            EXPECT_EQ(queried[size_t(t)], walked[size_t(t)]) << "thread " << t;
+    }
+}
+
+// The index built on a thread of its own (which works each item's cell out
+// twice rather than keep a table of them) answers every query as the one
+// built on the calling thread, in the same order; stopped, its build says
+// so.
+TEST(DrawingCache, TheIndexBuiltToBeStoppedAnswersAsTheOneBuiltAtOnce)
+{
+    // Items in an order of their own as they lie: small, large, dead and
+    // without finite bounds.
+    class Boxes final : public CHmSpatialIndex::Source
+    {
+    public:
+        std::vector<CHmBox> boxes;
+        std::vector<bool> dead;
+        std::vector<uint32_t> lying; // the numbers as the walk meets them
+        size_t Count() const override { return boxes.size(); }
+        const CHmBox* BoundsOf(uint32_t item) const override { return dead[item] ? nullptr : &boxes[item]; }
+        void ForEach(const std::function<void(uint32_t, const CHmBox&)>& each) const override
+        {
+            for (uint32_t item : lying)
+                if (!dead[item])
+                    each(item, boxes[item]);
+        }
+    } source;
+    const int count = 50000;
+    for (int i = 0; i < count; ++i) {
+        const double x = double((int64_t(i) * 7919) % 1000);
+        const double y = double((int64_t(i) * 104729) % 700);
+        const double size = i % 97 == 0 ? 300.0 : i % 13 == 0 ? 20.0 : 0.5;
+        source.boxes.push_back(CHmBox::Around(OdGePoint2d(x, y), OdGePoint2d(x + size, y + size / 2)));
+        source.dead.push_back(i % 11 == 0);
+        source.lying.push_back(uint32_t((size_t(i) * 7) % count)); // 7 is prime to count: every item once
+    }
+    source.boxes[123].maxX = std::numeric_limits<float>::infinity();
+    source.boxes[124].minY = -std::numeric_limits<float>::infinity();
+
+    CHmSpatialIndex atOnce;
+    EXPECT_TRUE(atOnce.Load(source));
+    CHmSpatialIndex onAThread;
+    std::atomic<bool> stop{false};
+    EXPECT_TRUE(onAThread.Load(source, &stop));
+    for (int bx = -1; bx < 11; ++bx)
+        for (int by = -1; by < 8; ++by) {
+            const CHmBox box = CHmBox::Around(OdGePoint2d(bx * 100 + 3, by * 100 + 5), OdGePoint2d(bx * 100 + 140, by * 100 + 77));
+            std::vector<uint32_t> expected;
+            std::vector<uint32_t> found;
+            atOnce.Query(box, source, expected);
+            onAThread.Query(box, source, found);
+            EXPECT_EQ(found, expected) << bx << ", " << by;
+        }
+    std::vector<uint32_t> all;
+    atOnce.Query(CHmBox::Around(OdGePoint2d(-1e6, -1e6), OdGePoint2d(1e6, 1e6)), source, all);
+    EXPECT_EQ(all.size(), size_t(std::count(source.dead.begin(), source.dead.end(), false)));
+
+    stop = true;
+    CHmSpatialIndex stopped;
+    EXPECT_FALSE(stopped.Load(source, &stop));
+}
+
+// With nothing queried, the index is built after the first frame of a
+// large block, not by the frame: the frame's picture is the same as one
+// drawn with the index built before it.
+TEST(DrawingCache, TheFirstFrameDoesNotWaitForTheIndexAndTheIndexFollowsIt)
+{
+    RenderTest::Drawing drawing;
+    GridOfLines(drawing, 70000);
+    auto cache = std::make_shared<CHmDrawingCache>(drawing.db.get());
+    const auto indexBytes = [&cache] {
+        for (const CHmDrawingCache::MemoryPart& part : cache->MemoryParts())
+            if (std::string(part.name) == "spatial index")
+                return part.bytes;
+        return size_t(0);
+    };
+    cache->Refresh();
+    EXPECT_EQ(indexBytes(), 0u) << "built by the fill";
+    CHmView view(cache);
+    view.SetDeviceSize(QSize(320, 200));
+    view.ZoomExtents();
+    const QImage first = view.Image().copy();
+    cache->WaitForIndexBuild();
+    EXPECT_GT(indexBytes(), 0u) << "not built after the frame";
+    // A strip of a pan asks the index: the same pixels as the picture
+    // drawn afresh there.
+    view.PanPixels(23, -9);
+    const QImage panned = view.Image().copy();
+    CHmView fresh(cache);
+    fresh.SetDeviceSize(QSize(320, 200));
+    fresh.ZoomExtents();
+    fresh.PanPixels(23, -9);
+    EXPECT_TRUE(panned == fresh.Image());
+    EXPECT_FALSE(first == panned);
 }
 
 struct IndexChangeCase

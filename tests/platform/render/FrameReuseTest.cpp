@@ -83,21 +83,26 @@ TEST(CurveSamples, KeptSamplesAreTheOnesAFrameMakesAndLastWhileScaleAndDrawingSt
         double scale;
         uint64_t generation;
         bool kept;
+        // Curves numbered this far apart (0: by where their words start):
+        // the kept ones' table then runs to megabytes, in huge pages.
+        uint32_t apart = 0;
     };
     const Case cases[] = {
         {"the same scale and drawing", 2.0, 7, true},
         {"another scale", 2.5, 7, false},
         {"the same scale of a changed drawing", 2.0, 8, false},
+        {"the same scale, curves numbered far apart", 2.0, 7, true, 20011},
     };
     // Asks for every curve's samples (into the parts by turns) and checks
     // them against samples made afresh.
     const auto askAll = [&](CHmCurveSamples& samples, std::vector<CHmCurveSamples::Part>& parts, double scale,
-                            const char* what) {
+                            const char* what, uint32_t apart = 0) {
         for (size_t i = 0; i < curves.size(); ++i) {
             const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(curves[i]);
             uint32_t count = 0;
+            const uint32_t number = apart ? uint32_t(i) * apart : primitive.first;
             const OdGePoint2d* points
-                = samples.Samples(cache.CurveOf(primitive), primitive.first, parts[i % parts.size()], count);
+                = samples.Samples(cache.CurveOf(primitive), number, parts[i % parts.size()], count);
             const std::vector<OdGePoint2d> fresh = Fresh(cache.CurveOf(primitive), scale);
             ASSERT_EQ(count, fresh.size()) << what;
             for (uint32_t k = 0; k < count; ++k)
@@ -118,13 +123,13 @@ TEST(CurveSamples, KeptSamplesAreTheOnesAFrameMakesAndLastWhileScaleAndDrawingSt
         samples.Begin(&cache, 7, 2.0);
         samples.Begin(&cache, 7, 2.0);
         std::vector<CHmCurveSamples::Part> parts(2);
-        askAll(samples, parts, 2.0, c.what);
+        askAll(samples, parts, 2.0, c.what, c.apart);
         samples.Keep(parts);
         EXPECT_GT(samples.MemoryBytes(), 0u);
 
         samples.Begin(&cache, c.generation, c.scale);
         std::vector<CHmCurveSamples::Part> again(1);
-        askAll(samples, again, c.scale, c.what);
+        askAll(samples, again, c.scale, c.what, c.apart);
         // Kept samples are found, not made again.
         const bool made = !again[0].curves.empty() || !again[0].scratch.empty();
         EXPECT_EQ(made, !c.kept) << c.what;
