@@ -398,8 +398,9 @@ TEST(DrawingCacheFill, PointsAndPrimitivesLaidOutInPlaceAreThoseOfTheDrawingsOrd
         EXPECT_TRUE(inOrder);
         EXPECT_TRUE(primitivesInOrder);
         for (const CHmDrawingCache::MemoryPart& part : placed.MemoryParts()) {
-            if (std::string(part.name) == "points")
+            if (std::string(part.name) == "points") {
                 EXPECT_EQ(part.bytes, points * sizeof(OdGePoint2d));
+            }
         }
     }
 }

@@ -365,8 +365,9 @@ TEST_F(SelectionTest, AllIntoAnEmptySetLeavesTheSameMembersForEveryLaterStep)
             c.step(bulk);
             c.step(oneByOne);
             EXPECT_EQ(bulk.GetIdArray(), oneByOne.GetIdArray());
-            if (c.counted)
+            if (c.counted) {
                 EXPECT_EQ(bulk.ResultsText(), oneByOne.ResultsText());
+            }
             for (const OdDbObjectId& id : everyId)
                 EXPECT_EQ(bulk.IsMember(id), oneByOne.IsMember(id));
         }
