@@ -134,6 +134,9 @@ private:
         const OdUInt64 length = m_inner->length();
         if (length <= at)
             return false;
+        // Copied on several threads where the file lies, when it can be.
+        if (static_cast<OdFileBuf*>(m_inner)->copyRemaining(m_copy))
+            return true;
         QByteArray copy = odFreshBytes(qsizetype(length - at));
         bool whole = true;
         try {

@@ -2,6 +2,7 @@
 
 #include "drawing/HmRegularFile.h"
 #include "drawing/OdError.h"
+#include "drawing/OdFileBytes.h"
 #include "drawing/OdRxInternal.h"
 
 #include <QFile>
@@ -47,6 +48,22 @@ const char* OdFileBuf::mapRemaining(OdUInt64& size)
     const OdUInt64 at = std::min(OdUInt64(m_file->pos()), OdUInt64(m_lent.size()));
     size = OdUInt64(m_lent.size()) - at;
     return m_lent.constData() + at;
+}
+
+bool OdFileBuf::copyRemaining(QByteArray& bytes)
+{
+    if (!m_file->isOpen() || !(m_file->openMode() & QIODevice::ReadOnly) || m_file->handle() < 0
+        || m_file->isSequential())
+        return false;
+    const qint64 at = m_file->pos();
+    const qint64 size = m_file->size() - at;
+    if (size <= 0)
+        return false;
+    QByteArray copy = odReadFileAt(m_file->handle(), at, qsizetype(size));
+    if (copy.size() != size)
+        return false;
+    bytes = std::move(copy);
+    return true;
 }
 
 QFile& OdFileBuf::file() const

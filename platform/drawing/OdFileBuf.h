@@ -73,6 +73,11 @@ public:
     // A file opened for reading only is read whole into memory, once, on
     // first asking, and lent from there.
     const char* mapRemaining(OdUInt64& size) override;
+    // A copy of its own of the bytes from the position to the end, read
+    // on several threads, the position left as it was. False, and bytes
+    // untouched, when the file cannot be read so (not open for reading, not
+    // a file on disk) or no longer holds them all.
+    bool copyRemaining(QByteArray& bytes);
 
 private:
     QFile& file() const;

@@ -13,6 +13,12 @@ class QIODevice;
 // size bytes, uninitialised, their pages taken.
 QByteArray odFreshBytes(qsizetype size);
 
+// Up to size bytes of the open file fd from offset on, read without moving
+// its position into memory taken as odFreshBytes takes it, each thread
+// copying the bytes of the pages it took; fewer when the file ends sooner
+// (the bytes up to where it first came short).
+QByteArray odReadFileAt(int fd, qint64 offset, qsizetype size);
+
 // The bytes of device from its position to its end, as readAll() gives
 // them, into memory taken by odFreshBytes; expected: the bytes the device
 // says are left.

@@ -5,6 +5,8 @@
 #include "drawing/OdFileBytes.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -37,5 +39,48 @@ TEST(FileBytesTest, TheBytesAreTheDevicesWhateverTheSizeAndAFileThatChangesGives
         }
         const QByteArray fresh = odFreshBytes(size);
         EXPECT_EQ(fresh.size(), size);
+    }
+}
+
+TEST(FileBytesTest, AFileReadOnThreadsIsItsBytesFromTheOffsetAndAShortOneGivesWhatItHolds)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray held = pattern((20 << 20) + 4097);
+    const QString path = folder.filePath(QStringLiteral("bytes.dxf"));
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(held), held.size());
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    struct Case
+    {
+        qint64 offset;
+        qsizetype size;  // asked for
+    };
+    // Sizes below and above the size from which threads share the work,
+    // offsets off a page, and asks that reach beyond the file's end.
+    const Case cases[] = {{0, 0},           {0, 1},
+                          {0, 4095},        {3, (8 << 20) - 1},
+                          {0, held.size()}, {4097, held.size() - 4097},
+                          {5000, (9 << 20)}, {0, held.size() + 5000},
+                          {(12 << 20) + 1, (12 << 20)}, {held.size(), 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " bytes asked from " << c.offset);
+        const QByteArray expected = held.mid(c.offset, c.size);
+        EXPECT_TRUE(odReadFileAt(file.handle(), c.offset, c.size) == expected);
+        // The device's position is untouched.
+        EXPECT_EQ(file.pos(), 0);
+    }
+    // Read through the device from a position, the position moves to its end.
+    ASSERT_TRUE(file.seek(12345));
+    EXPECT_TRUE(odReadRemaining(file, held.size() - 12345) == held.mid(12345));
+    EXPECT_EQ(file.pos(), held.size());
+    // The device saying more than the file holds, or less.
+    for (const qint64 said : {qint64(held.size()) + 5000, qint64(held.size()) - (10 << 20)}) {
+        ASSERT_TRUE(file.seek(0));
+        EXPECT_TRUE(odReadRemaining(file, said) == held);
     }
 }
