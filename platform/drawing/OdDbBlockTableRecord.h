@@ -7,6 +7,7 @@
 
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbSymbolTableRecord.h"
+#include "drawing/OdLargeBuffer.h"
 
 #include <vector>
 
@@ -104,6 +105,13 @@ public:
 
     // For the database: the entity list and the BLOCK/ENDBLK records.
     void appendEntityStub(OdDbStub* entity) { m_entities.push_back(entity); }
+    // As appendEntityStub, for a read that may append up to more entities
+    // after this one (see odReserveAhead).
+    void appendEntityStubAhead(OdDbStub* entity, std::size_t more)
+    {
+        odReserveAhead(m_entities, more);
+        m_entities.push_back(entity);
+    }
     void setBlockBeginStub(OdDbStub* stub) { m_begin = stub; }
     void setBlockEndStub(OdDbStub* stub) { m_end = stub; }
     // Makes the BLOCK and ENDBLK entities when the record has none (a new

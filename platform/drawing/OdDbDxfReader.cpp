@@ -29,6 +29,7 @@
 #include "drawing/OdError.h"
 #include "drawing/OdFileBytes.h"
 #include "drawing/OdLargeBlock.h"
+#include "drawing/OdLargeBuffer.h"
 #include "drawing/OdMappedRelease.h"
 
 #include <QFile>
@@ -57,6 +58,10 @@ constexpr size_t kReleaseStep = size_t(8) << 20;
 // of the file once it is all read, so they never take a handle the file uses
 // later.
 constexpr OdUInt64 kTemporaryHandles = kOdDbHandleLimit;
+// Room is made ahead for one entity in this many bytes of the file: the
+// smallest entities of a drawing of many (a LINE with its handle, owner,
+// layer and points) take more than that.
+constexpr size_t kLeastEntityBytes = 64;
 
 // Faults in a binary file name byte offsets, not lines.
 thread_local bool t_binaryFile = false;
@@ -542,6 +547,8 @@ private:
     DxfProgress m_progress;
     DxfRelease m_release;
     size_t m_nextRelease = kReleaseStep;
+    // Where the object being read lies in the data, as far as is known.
+    size_t m_at = 0;
     size_t m_progressStep;
     size_t m_nextProgress = 0;
     const char* m_data;
@@ -832,6 +839,7 @@ bool DxfIn::nextObject()
 {
     m_ready = nullptr;
     const size_t offset = m_parallel ? m_parallel->offset() : m_prefetch ? m_prefetch->offset() : m_tokens.offset();
+    m_at = offset;
     if (m_progress && offset >= m_nextProgress) {
         m_progress(offset);
         m_nextProgress = offset + m_progressStep;
@@ -1325,9 +1333,13 @@ void DxfIn::readEntity(Where where, OdDbBlockTableRecord* block)
     if (!record)
         record = entity->stub();
     OdDbBlockTableRecord* owner = block ? block : ownerBlock(record, line, ownerHandle);
-    owner->appendEntityStub(record);
-    if (attributes || role == EntityRole::Text)
+    // The rest of the file holds at most one entity in so many bytes.
+    const size_t more = (m_size - std::min(m_size, m_at)) / kLeastEntityBytes;
+    owner->appendEntityStubAhead(record, more);
+    if (attributes || role == EntityRole::Text) {
+        odReserveAhead(m_impl->m_textsRead, more);
         m_impl->m_textsRead.push_back(record);
+    }
     if (role == EntityRole::Polyline) {
         m_complex.parent = entity;
         m_complex.memberType = QStringLiteral("VERTEX");

@@ -8,8 +8,10 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -50,4 +52,19 @@ inline void odResizeLargeBuffer(QByteArray& bytes, qsizetype size)
 {
     odReserveLargeBuffer(bytes, size);
     bytes.resize(size);
+}
+
+// Room ahead in a list a read appends to one item at a time, where the rest
+// of the read may bring up to more items: once the list is long and full,
+// room for them all in one go (at least as many again as it holds). A long
+// list is then not copied into one twice its size again and again, taking
+// the pages of each copy anew; room never reached costs no memory. (Not in
+// large pages: the room's last one touched would be taken whole.)
+template <class T, class Alloc>
+void odReserveAhead(std::vector<T, Alloc>& list, std::size_t more)
+{
+    constexpr std::size_t kLongList = std::size_t(1) << 14;
+    if (list.size() < kLongList || list.size() < list.capacity())
+        return;
+    list.reserve(list.size() + std::max(list.size(), more));
 }
