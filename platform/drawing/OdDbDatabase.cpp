@@ -187,7 +187,7 @@ OdDbObject* OdDbStub::makeObject() const
     return makeObjectHeld();
 }
 
-void OdDbDatabaseImpl::makeObjects(const OdDbObjectIdArray& ids, unsigned threads)
+bool OdDbDatabaseImpl::makeObjects(const OdDbObjectIdArray& ids, unsigned threads)
 {
     threads = unsigned(std::clamp<std::size_t>(threads, 1, OdDbObjectArena::kLanes));
     const std::lock_guard<std::mutex> lock(m_makeMutex);
@@ -196,18 +196,24 @@ void OdDbDatabaseImpl::makeObjects(const OdDbObjectIdArray& ids, unsigned thread
     // that objects of records side by side lie side by side as the read lays
     // them (the replay of a step and the display cache walk them in order).
     constexpr std::uintptr_t kStretch = 1024 * sizeof(OdDbStub);
+    std::atomic<bool> allMade{true};
     const auto work = [&](unsigned part) {
         const OdDbObjectArena::Scope arena(m_objectArena, part);
         for (const OdDbObjectId& id : ids) {
             const OdDbStub* stub = id.stub();
             if (!stub || (reinterpret_cast<std::uintptr_t>(stub) / kStretch) % threads != part)
                 continue;
-            if (stub->m_pDb != m_db || !stub->isUnmade())
+            if (!stub->isUnmade())
                 continue;
+            if (stub->m_pDb != m_db) {
+                allMade.store(false, std::memory_order_relaxed);
+                continue;
+            }
             try {
                 stub->makeObjectHeld();
             } catch (...) {
                 // Left unmade: whoever asks for it next hears why.
+                allMade.store(false, std::memory_order_relaxed);
             }
         }
     };
@@ -220,6 +226,7 @@ void OdDbDatabaseImpl::makeObjects(const OdDbObjectIdArray& ids, unsigned thread
     if (m_objectArena)
         for (unsigned lane = 1; lane < threads; ++lane)
             m_objectArena->trimLane(lane);
+    return allMade.load(std::memory_order_relaxed);
 }
 
 OdDbObject* OdDbStub::makeObjectHeld() const

@@ -63,8 +63,9 @@ public:
     // Makes the objects of those records of this database not made yet, on
     // up to that many threads, each in a lane of the object arena of its
     // own; no one else makes an object meanwhile. A record whose making
-    // fails is left unmade.
-    void makeObjects(const OdDbObjectIdArray& ids, unsigned threads);
+    // fails is left unmade. False when some record is left unmade (one of
+    // another database among them).
+    bool makeObjects(const OdDbObjectIdArray& ids, unsigned threads);
 
     OdDbDatabase* m_db;
     std::deque<OdDbStub, OdDbStubAllocator<OdDbStub>> m_stubs;

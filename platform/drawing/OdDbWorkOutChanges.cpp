@@ -44,11 +44,11 @@ std::vector<OdDbWorkedOutGroups> odDbWorkOutEntityChanges(const OdDbObjectIdArra
     // Entities not yet made are made first, on threads (one at a time they
     // would only queue on the drawing's making lock); the few of another
     // drawing, or whose making failed, on the calling thread.
-    if (const OdDbStub* first = ids[0].stub(); first && first->m_pDb)
-        OdDbDatabaseImpl::get(first->m_pDb)->makeObjects(ids, threads);
-    for (const OdDbObjectId& id : ids)
-        if (const OdDbStub* stub = id.stub(); stub && stub->isUnmade())
-            stub->object();
+    const OdDbStub* first = ids[0].stub();
+    if (!first || !first->m_pDb || !OdDbDatabaseImpl::get(first->m_pDb)->makeObjects(ids, threads))
+        for (const OdDbObjectId& id : ids)
+            if (const OdDbStub* stub = id.stub(); stub && stub->isUnmade())
+                stub->object();
     // An entity goes to the thread its record's address names, so that one
     // listed twice is worked on by one thread.
     const auto work = [&](unsigned part) {
