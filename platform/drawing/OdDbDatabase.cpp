@@ -15,8 +15,11 @@
 #include "drawing/OdDxfStringPool.h"
 #include "drawing/OdError.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 ODDB_DEFINE_MEMBERS(OdDbDatabase)
@@ -181,6 +184,54 @@ OdDbObject* OdDbStub::makeObject() const
     // time (the mutex) takes from the usual lane, which no other uses once
     // the read is done.
     const OdDbObjectArena::Scope arena(impl->m_objectArena, 0);
+    return makeObjectHeld();
+}
+
+bool OdDbDatabaseImpl::makeObjects(const OdDbObjectIdArray& ids, unsigned threads)
+{
+    threads = unsigned(std::clamp<std::size_t>(threads, 1, OdDbObjectArena::kLanes));
+    const std::lock_guard<std::mutex> lock(m_makeMutex);
+    // A record goes to the thread its address names, so that one listed
+    // twice is made by one thread; by stretches of records side by side, so
+    // that objects of records side by side lie side by side as the read lays
+    // them (the replay of a step and the display cache walk them in order).
+    constexpr std::uintptr_t kStretch = 1024 * sizeof(OdDbStub);
+    std::atomic<bool> allMade{true};
+    const auto work = [&](unsigned part) {
+        const OdDbObjectArena::Scope arena(m_objectArena, part);
+        for (const OdDbObjectId& id : ids) {
+            const OdDbStub* stub = id.stub();
+            if (!stub || (reinterpret_cast<std::uintptr_t>(stub) / kStretch) % threads != part)
+                continue;
+            if (!stub->isUnmade())
+                continue;
+            if (stub->m_pDb != m_db) {
+                allMade.store(false, std::memory_order_relaxed);
+                continue;
+            }
+            try {
+                stub->makeObjectHeld();
+            } catch (...) {
+                // Left unmade: whoever asks for it next hears why.
+                allMade.store(false, std::memory_order_relaxed);
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned part = 1; part < threads; ++part)
+        pool.emplace_back(work, part);
+    work(0);
+    for (std::thread& thread : pool)
+        thread.join();
+    if (m_objectArena)
+        for (unsigned lane = 1; lane < threads; ++lane)
+            m_objectArena->trimLane(lane);
+    return allMade.load(std::memory_order_relaxed);
+}
+
+OdDbObject* OdDbStub::makeObjectHeld() const
+{
+    OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(m_pDb);
     OdDbObjectPtr object = OdDbObject::cast(impl->m_unmadeClasses[m_unmadeClass]->create());
     if (object.isNull())
         throw OdError(eNotApplicable);

@@ -60,6 +60,12 @@ public:
     int m_unmadeClassCount = 1;
     // Records opened by threads at once make their objects one at a time.
     std::mutex m_makeMutex;
+    // Makes the objects of those records of this database not made yet, on
+    // up to that many threads, each in a lane of the object arena of its
+    // own; no one else makes an object meanwhile. A record whose making
+    // fails is left unmade. False when some record is left unmade (one of
+    // another database among them).
+    bool makeObjects(const OdDbObjectIdArray& ids, unsigned threads);
 
     OdDbDatabase* m_db;
     std::deque<OdDbStub, OdDbStubAllocator<OdDbStub>> m_stubs;

@@ -93,7 +93,11 @@ struct OdDbStub
     }
 
 private:
+    friend class OdDbDatabaseImpl;
     OdDbObject* makeObject() const;
+    // Makes the object in the object arena's current lane; the caller holds
+    // its database's making lock or otherwise keeps others from making it.
+    OdDbObject* makeObjectHeld() const;
 };
 
 static_assert(sizeof(OdDbStub) == 32, "a record takes 32 bytes");

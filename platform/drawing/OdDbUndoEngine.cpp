@@ -15,12 +15,15 @@
 #include "drawing/OdLargeBuffer.h"
 #include "drawing/OdRxClass.h"
 #include "drawing/OdRxObjectImpl.h"
+#include "drawing/OdUsableCores.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include <unistd.h>
 
@@ -39,6 +42,13 @@ enum RecordKind : OdUInt8 {
 // for: their records first, then their objects and groups.
 constexpr size_t kRecordsAheadForRecords = 16;
 constexpr size_t kRecordsAheadForGroups = 8;
+
+// From this many records on, the objects' groups are compared with their
+// states on threads before the records are applied (see apply).
+constexpr size_t kCompareAheadFrom = 4096;
+constexpr unsigned kCompareAheadThreads = 8;
+
+std::atomic<size_t> g_comparedAhead{0};
 
 // The kind byte and the 32-bit length before every body.
 constexpr qsizetype kFrameSize = 5;
@@ -764,6 +774,7 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
     // once the others are done, so the drawing is not left half way.
     std::exception_ptr failure;
     OdDbUndoState::RawReader raw(nullptr, nullptr);
+    const Verdicts verdicts = compareAhead(records);
     const size_t count = records.size();
     for (size_t done = 0; done < count; ++done) {
         const size_t at = count - 1 - done;
@@ -771,6 +782,10 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
             askForRecord(records[at - kRecordsAheadForRecords]);
         if (at >= kRecordsAheadForGroups)
             askForGroups(records[at - kRecordsAheadForGroups]);
+        if (!verdicts.bound.empty()) {
+            m_aheadBound = verdicts.bound[at];
+            m_aheadSame = verdicts.same[at];
+        }
         try {
             applyRecord(records[at], raw);
         } catch (...) {
@@ -778,6 +793,7 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
                 failure = std::current_exception();
         }
     }
+    m_aheadBound = nullptr;
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -846,7 +862,71 @@ OdUInt64 stateHandle(OdUInt8 kind, const char* body, qsizetype size)
     return handle;
 }
 
+// The packed groups a record of an object's state keeps the address of;
+// null for another kind or form.
+const unsigned char* statePacked(OdUInt8 kind, const char* body, qsizetype size)
+{
+    // The handle, the erased flag, the form, then the address
+    // (OdDbUndoState::appendObject).
+    constexpr qsizetype kPackedAt = sizeof(OdUInt64) + 2;
+    if (kind != kObjectState || size < kPackedAt + qsizetype(sizeof(const unsigned char*))
+        || !OdDbUndoState::isPackedForm(OdUInt8(body[sizeof(OdUInt64) + 1])))
+        return nullptr;
+    const unsigned char* packed = nullptr;
+    std::memcpy(&packed, body + kPackedAt, sizeof packed);
+    return packed;
+}
+
 } // namespace
+
+// Comparing an object's packed groups with those of its state reads both
+// where they lie in memory: for a step on many objects most of the replay's
+// time on the calling thread. Nothing changes the drawing while the threads
+// compare, and packed groups never change once packed: a verdict holds for
+// as long as the object stays bound to the groups compared, which the replay
+// checks before it takes it (a reactor told of an earlier record may have
+// changed the object since).
+OdDbUndoEngine::Verdicts OdDbUndoEngine::compareAhead(const std::vector<Record>& records) const
+{
+    Verdicts verdicts;
+    const unsigned cores = odUsableCores();
+    if (records.size() < kCompareAheadFrom || cores < 2)
+        return verdicts;
+    verdicts.bound.assign(records.size(), nullptr);
+    // A byte each, as no two threads may share a word.
+    std::vector<unsigned char>& same = verdicts.same;
+    same.assign(records.size(), 0);
+    const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(m_db);
+    const unsigned threads = std::min<unsigned>(std::min(cores, kCompareAheadThreads),
+                                                unsigned(records.size() / 1024 + 1));
+    const auto work = [&](unsigned part) {
+        const size_t begin = records.size() * part / threads;
+        const size_t end = records.size() * (part + 1) / threads;
+        for (size_t at = begin; at < end; ++at) {
+            const Record& record = records[at];
+            const unsigned char* packed = statePacked(record.kind, record.body, record.size);
+            if (!packed)
+                continue;
+            const OdDbStub* stub = impl->findStub(stateHandle(record.kind, record.body, record.size));
+            const unsigned char* bound = stub && stub->m_pDb ? stub->m_packedGroups : nullptr;
+            if (!bound)
+                continue;
+            try {
+                same[at] = bound == packed || impl->m_packedGroups.samePacked(bound, packed);
+                verdicts.bound[at] = bound;
+            } catch (...) {
+                // Left to the calling thread, which reports it.
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned part = 1; part < threads; ++part)
+        pool.emplace_back(work, part);
+    work(0);
+    for (std::thread& thread : pool)
+        thread.join();
+    return verdicts;
+}
 
 void OdDbUndoEngine::askForRecord(const Record& record) const
 {
@@ -865,15 +945,8 @@ void OdDbUndoEngine::askForGroups(const Record& record) const
         __builtin_prefetch(object);
     if (stub->m_pDb && stub->m_packedGroups)
         __builtin_prefetch(stub->m_packedGroups);
-    // A state kept as the address of packed groups: the erased flag, the
-    // form, then the address (OdDbUndoState::appendObject).
-    constexpr qsizetype kPackedAt = sizeof(OdUInt64) + 2;
-    if (record.kind == kObjectState && record.size >= kPackedAt + qsizetype(sizeof(const unsigned char*))
-        && OdDbUndoState::isPackedForm(OdUInt8(record.body[sizeof(OdUInt64) + 1]))) {
-        const unsigned char* packed = nullptr;
-        std::memcpy(&packed, record.body + kPackedAt, sizeof packed);
+    if (const unsigned char* packed = statePacked(record.kind, record.body, record.size))
         __builtin_prefetch(packed);
-    }
 }
 
 OdDbObject* OdDbUndoEngine::objectOf(OdUInt64 handle) const
@@ -893,8 +966,14 @@ bool OdDbUndoEngine::hasGroupsOf(OdDbObject* object, const OdDbUndoState::Object
         // Both packed (a transform repacks): compared group by group in
         // place, up to the first that differs (a moved entity's first point),
         // without making either list.
-        same = object->leadingHandleCode() == state.leadingHandleCode
-            && OdDbDatabaseImpl::get(m_db)->m_packedGroups.samePacked(bound, state.packed);
+        if (bound == m_aheadBound) {
+            // Compared on a thread before the replay began (see apply).
+            same = m_aheadSame && object->leadingHandleCode() == state.leadingHandleCode;
+            g_comparedAhead.fetch_add(1, std::memory_order_relaxed);
+        } else {
+            same = object->leadingHandleCode() == state.leadingHandleCode
+                && OdDbDatabaseImpl::get(m_db)->m_packedGroups.samePacked(bound, state.packed);
+        }
     } else if (state.packed) {
         const OdDxfGroupList& groups = object->groups();
         same = odDbBorrowPackedGroups(m_db, state.packed) == groups
@@ -1096,6 +1175,11 @@ void OdDbUndoEngine::replayApplicationRecord(OdDbObject* object, const char* bod
         opened = object->objectId().safeOpenObject(OdDb::kForWrite, true);
     UndoingScope undoing(object);
     object->applyPartialUndo(in.get(), objectClass);
+}
+
+size_t odDbUndoComparisonsMadeAhead()
+{
+    return g_comparedAhead.load(std::memory_order_relaxed);
 }
 
 OdUInt32 odDbUndoBudgetFor(OdUInt64 physicalBytes)

@@ -221,6 +221,16 @@ private:
     void apply(const Pieces& bytes);
     void applyRecord(const Record& record, OdDbUndoState::RawReader& raw);
 
+    // Whether each record's object had the groups of its state at the start
+    // of the replay, compared on threads for a group of many records (see
+    // apply); empty for a few.
+    struct Verdicts
+    {
+        std::vector<const unsigned char*> bound; // the groups compared; null: not compared
+        std::vector<unsigned char> same;
+    };
+    Verdicts compareAhead(const std::vector<Record>& records) const;
+
     // Ask memory for what applying a record will read (see apply).
     void askForRecord(const Record& record) const;
     void askForGroups(const Record& record) const;
@@ -251,9 +261,18 @@ private:
     Group* m_replayTarget = nullptr;
     std::vector<OdDxfGroupList>* m_replayHeld = nullptr; // the held lists of the group replayed
     bool m_holdLists = false;    // the replay's inverse may take objects' lists
+    // The verdict compareAhead gave the record being applied: the packed
+    // groups its object was bound to then, and whether they were the state's.
+    const unsigned char* m_aheadBound = nullptr;
+    bool m_aheadSame = false;
     bool m_started = false;
     bool m_blocked = false;
     bool m_markPending = false;
     bool m_replaying = false;
     bool m_undoingBlock = false;
 };
+
+// How many times, in this process, a replay took whether an object had the
+// groups of its state from the comparison made on threads before the replay
+// began, rather than comparing them as it came to the object.
+size_t odDbUndoComparisonsMadeAhead();

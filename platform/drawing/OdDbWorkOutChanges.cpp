@@ -3,6 +3,7 @@
 #include "drawing/OdDbArc.h"
 #include "drawing/OdDbBorrowedGroups.h"
 #include "drawing/OdDbCircle.h"
+#include "drawing/OdDbDatabaseImpl.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbLine.h"
 #include "drawing/OdDbPoint.h"
@@ -38,13 +39,16 @@ std::vector<OdDbWorkedOutGroups> odDbWorkOutEntityChanges(const OdDbObjectIdArra
     if (ids.size() < kOdDbWorkOutFrom || cores < 2)
         return {};
     std::vector<OdDbWorkedOutGroups> worked(ids.size());
-    // Making an object takes the drawing's one lock, which the threads would
-    // only queue on.
-    for (const OdDbObjectId& id : ids)
-        if (const OdDbStub* stub = id.stub(); stub && stub->isUnmade())
-            stub->object();
     const unsigned threads =
         unsigned(std::min<std::size_t>(std::min<std::size_t>(cores, OdDxfGroupPack::kLanes), ids.size() / 1024 + 1));
+    // Entities not yet made are made first, on threads (one at a time they
+    // would only queue on the drawing's making lock); the few of another
+    // drawing, or whose making failed, on the calling thread.
+    const OdDbStub* first = ids[0].stub();
+    if (!first || !first->m_pDb || !OdDbDatabaseImpl::get(first->m_pDb)->makeObjects(ids, threads))
+        for (const OdDbObjectId& id : ids)
+            if (const OdDbStub* stub = id.stub(); stub && stub->isUnmade())
+                stub->object();
     // An entity goes to the thread its record's address names, so that one
     // listed twice is worked on by one thread.
     const auto work = [&](unsigned part) {

@@ -9,10 +9,13 @@
 #include "drawing/OdCmColor.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbUndoEngine.h"
 #include "drawing/OdDbWorkOutChanges.h"
 #include "drawing/OdUsableCores.h"
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 using namespace DbTest;
 
@@ -112,4 +115,204 @@ TEST(DbWorkOutChangesTest, FewEntitiesAreLeftToTheCallingThread)
                     true)
                     .empty());
     EXPECT_FALSE(ran);
+}
+
+// ---- U and REDO of a change to thousands of entities ----
+// A replay of many records compares each object's groups with its state on
+// threads before it puts any back; the drawing, and what every reactor
+// hears, must come out as the replay on one core gives them.
+
+namespace {
+
+struct Heard
+{
+    std::vector<std::string> told;
+    void tell(const char* what, const OdDbObject* object)
+    {
+        told.push_back(std::string(what) + " " + std::to_string(object->getDbHandle().value())
+                       + (object->isUndoing() ? " undoing" : ""));
+    }
+};
+
+class DatabaseHeard : public OdDbDatabaseReactor
+{
+public:
+    Heard* heard = nullptr;
+    void objectModified(const OdDbDatabase*, const OdDbObject* o) override { heard->tell("modified", o); }
+    void objectErased(const OdDbDatabase*, const OdDbObject* o, bool erased) override
+    {
+        heard->tell(erased ? "erased" : "unerased", o);
+    }
+    void objectUnAppended(const OdDbDatabase*, const OdDbObject* o) override { heard->tell("unappended", o); }
+    void objectReAppended(const OdDbDatabase*, const OdDbObject* o) override { heard->tell("reappended", o); }
+};
+
+class EntityHeard : public OdDbObjectReactor
+{
+public:
+    Heard* heard = nullptr;
+    void modified(const OdDbObject* o) override { heard->tell("entity modified", o); }
+    void modifyUndone(const OdDbObject* o) override { heard->tell("entity modify undone", o); }
+    void erased(const OdDbObject* o, bool erasing) override { heard->tell(erasing ? "entity erased" : "entity unerased", o); }
+};
+
+struct Replayed
+{
+    QByteArray before, changed, undone, redone;
+    std::vector<std::string> undoHeard, redoHeard;
+    size_t comparedAhead = 0;
+};
+
+// How the entities of the drawing are changed before U and REDO.
+enum class Change
+{
+    Move,                 // every entity, worked out on threads where it suits
+    MoveByNothingAndErase, // every entity moved by nothing, every fifth erased
+    MoveAndErase          // every entity moved, every fifth then erased
+};
+
+// Holds the process to its first core while it lives.
+class OneCore
+{
+public:
+    explicit OneCore(bool hold)
+    {
+        EXPECT_EQ(sched_getaffinity(0, sizeof(m_cores), &m_cores), 0);
+        if (!hold)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &m_cores)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        EXPECT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    }
+    ~OneCore() { sched_setaffinity(0, sizeof(m_cores), &m_cores); }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+private:
+    cpu_set_t m_cores;
+};
+
+Replayed changeUndoRedo(const QByteArray& dxf, Change change, bool oneCore)
+{
+    Replayed replayed;
+    OdDbDatabasePtr db = readDxf(dxf);
+    const std::vector<OdDbObjectId> all = modelSpace(db);
+    Heard heard;
+    OdStaticRxObject<DatabaseHeard> dbHeard;
+    dbHeard.heard = &heard;
+    OdStaticRxObject<EntityHeard> entityHeard;
+    entityHeard.heard = &heard;
+    const OdDbObjectId dictionary = db->getNamedObjectsDictionaryId();
+    // Some entities are heard by a reactor of their own, some by an object
+    // of the drawing: they take the change on the calling thread.
+    std::vector<OdDbObjectId> withReactor;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i % 9 == 4) {
+            OdDbObjectPtr object = all[i].openObject(OdDb::kForWrite);
+            object->addReactor(&entityHeard);
+            withReactor.push_back(all[i]);
+        } else if (i % 11 == 6) {
+            OdDbObjectPtr object = all[i].openObject(OdDb::kForWrite);
+            object->addPersistentReactor(dictionary);
+        }
+    }
+    db->startUndoRecord();
+    replayed.before = savedText(db);
+    OdDbObjectIdArray ids;
+    for (const OdDbObjectId& id : all)
+        ids.push_back(id);
+    const OdGeVector3d by = change == Change::MoveByNothingAndErase ? OdGeVector3d() : OdGeVector3d(10, 10, 0);
+    odDbTransformEntities(ids, OdGeMatrix3d::translation(by));
+    if (change != Change::Move) {
+        for (size_t i = 0; i < all.size(); i += 5)
+            EXPECT_EQ(all[i].openObject(OdDb::kForWrite)->erase(), eOk);
+    }
+    db->startUndoRecord();
+    replayed.changed = savedText(db);
+
+    {
+        const OneCore held(oneCore);
+        const size_t comparedBefore = odDbUndoComparisonsMadeAhead();
+        db->addReactor(&dbHeard);
+        db->undo();
+        replayed.undoHeard = std::move(heard.told);
+        heard.told.clear();
+        replayed.undone = savedText(db);
+        db->redo();
+        replayed.redoHeard = std::move(heard.told);
+        db->removeReactor(&dbHeard);
+        replayed.comparedAhead = odDbUndoComparisonsMadeAhead() - comparedBefore;
+        replayed.redone = savedText(db);
+    }
+    for (const OdDbObjectId& id : withReactor)
+        id.openObject(OdDb::kForRead, true)->removeReactor(&entityHeard);
+    return replayed;
+}
+
+} // namespace
+
+TEST(DbWorkOutChangesTest, UndoAndRedoOfThousandsComparedOnThreadsComeOutAsOnOneCore)
+{
+    if (odUsableCores() < 2)
+        GTEST_SKIP() << "one core: nothing is compared on threads";
+    const QByteArray dxf = thousandsOfKinds();
+    for (const Change change : {Change::Move, Change::MoveByNothingAndErase, Change::MoveAndErase}) {
+        SCOPED_TRACE(int(change));
+        const Replayed oneCore = changeUndoRedo(dxf, change, true);
+        const Replayed threaded = changeUndoRedo(dxf, change, false);
+        EXPECT_EQ(oneCore.comparedAhead, 0u);
+        // Most entities are compared ahead, at U and again at REDO.
+        EXPECT_GE(threaded.comparedAhead, 3000u);
+        EXPECT_TRUE(threaded.before == oneCore.before);
+        EXPECT_TRUE(threaded.changed == oneCore.changed);
+        EXPECT_FALSE(oneCore.changed == oneCore.before);
+        EXPECT_TRUE(oneCore.undone == oneCore.before);
+        EXPECT_TRUE(threaded.undone == oneCore.before);
+        EXPECT_TRUE(threaded.redone == oneCore.redone);
+        EXPECT_TRUE(oneCore.redone == oneCore.changed);
+        EXPECT_FALSE(oneCore.undoHeard.empty());
+        EXPECT_EQ(threaded.undoHeard, oneCore.undoHeard);
+        EXPECT_EQ(threaded.redoHeard, oneCore.redoHeard);
+    }
+}
+
+TEST(DbWorkOutChangesTest, EntitiesNotYetMadeAreMadeOnThreadsOnceEachAsOnTheCallingThread)
+{
+    if (odUsableCores() < 2)
+        GTEST_SKIP() << "one core: nothing is made on threads";
+    const QByteArray dxf = thousandsOfKinds();
+    OdDbDatabasePtr onThreads = readDxf(dxf);
+    OdDbDatabasePtr oneByOne = readDxf(dxf);
+    const std::vector<OdDbObjectId> threadsAll = modelSpace(onThreads);
+    const std::vector<OdDbObjectId> oneAll = modelSpace(oneByOne);
+    ASSERT_EQ(threadsAll.size(), oneAll.size());
+    // Listed twice: each is made once.
+    OdDbObjectIdArray ids;
+    for (int twice = 0; twice < 2; ++twice)
+        for (const OdDbObjectId& id : threadsAll)
+            ids.push_back(id);
+    size_t unmade = 0;
+    for (const OdDbObjectId& id : threadsAll)
+        unmade += id.stub()->isUnmade() ? 1 : 0;
+    EXPECT_GT(unmade, threadsAll.size() / 2);
+    // A change every entity refuses: the drawing stays as it was.
+    odDbWorkOutEntityChanges(ids, [](OdDbEntity*) { return false; }, false);
+    for (size_t i = 0; i < threadsAll.size(); ++i) {
+        const OdDbStub* stub = threadsAll[i].stub();
+        ASSERT_FALSE(stub->isUnmade()) << i;
+        const OdDbObject* made = stub->madeObject();
+        OdDbObjectPtr other = oneAll[i].openObject();
+        ASSERT_FALSE(other.isNull());
+        EXPECT_EQ(made->objectId(), threadsAll[i]);
+        EXPECT_EQ(made->database(), onThreads.get());
+        EXPECT_EQ(made->isA(), other->isA()) << i;
+        EXPECT_EQ(made->leadingHandleCode(), other->leadingHandleCode()) << i;
+        EXPECT_TRUE(made->groups() == other->groups()) << i;
+    }
+    EXPECT_TRUE(savedText(onThreads) == savedText(oneByOne));
 }
