@@ -14,6 +14,7 @@
 #include "drawing/OdDbObjectArena.h"
 #include "drawing/OdDxfStringPool.h"
 #include "drawing/OdError.h"
+#include "drawing/OdUsableCores.h"
 
 #include <algorithm>
 #include <atomic>
@@ -217,12 +218,7 @@ bool OdDbDatabaseImpl::makeObjects(const OdDbObjectIdArray& ids, unsigned thread
             }
         }
     };
-    std::vector<std::thread> pool;
-    for (unsigned part = 1; part < threads; ++part)
-        pool.emplace_back(work, part);
-    work(0);
-    for (std::thread& thread : pool)
-        thread.join();
+    odRunInParts(threads, work);
     if (m_objectArena)
         for (unsigned lane = 1; lane < threads; ++lane)
             m_objectArena->trimLane(lane);

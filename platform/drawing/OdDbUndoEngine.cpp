@@ -919,12 +919,7 @@ OdDbUndoEngine::Verdicts OdDbUndoEngine::compareAhead(const std::vector<Record>&
             }
         }
     };
-    std::vector<std::thread> pool;
-    for (unsigned part = 1; part < threads; ++part)
-        pool.emplace_back(work, part);
-    work(0);
-    for (std::thread& thread : pool)
-        thread.join();
+    odRunInParts(threads, work);
     return verdicts;
 }
 

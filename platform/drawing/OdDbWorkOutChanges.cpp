@@ -70,11 +70,6 @@ std::vector<OdDbWorkedOutGroups> odDbWorkOutEntityChanges(const OdDbObjectIdArra
         }
         odDbSetPackLane(0);
     };
-    std::vector<std::thread> pool;
-    for (unsigned part = 1; part < threads; ++part)
-        pool.emplace_back(work, part);
-    work(0);
-    for (std::thread& thread : pool)
-        thread.join();
+    odRunInParts(threads, work);
     return worked;
 }

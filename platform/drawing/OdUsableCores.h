@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <vector>
 
 #include <sched.h>
 
@@ -15,4 +16,26 @@ inline unsigned odUsableCores()
     if (sched_getaffinity(0, sizeof(set), &set) == 0)
         return unsigned(std::max(CPU_COUNT(&set), 1));
     return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+// Runs work(part) for parts 0 .. parts - 1 at once: part 0 on the calling
+// thread, each other on a thread of its own. Returns once every part is
+// done; the parts catch what they throw.
+template <class Work>
+void odRunInParts(unsigned parts, const Work& work)
+{
+    std::vector<std::thread> others;
+    others.reserve(parts > 1 ? parts - 1 : 0);
+    struct JoinAll
+    {
+        std::vector<std::thread>& threads;
+        ~JoinAll()
+        {
+            for (std::thread& thread : threads)
+                thread.join();
+        }
+    } joinAll{others};
+    for (unsigned part = 1; part < parts; ++part)
+        others.emplace_back([&work, part] { work(part); });
+    work(0);
 }
