@@ -183,6 +183,72 @@ unsigned PlaceThreads(size_t count)
     return unsigned(std::min<size_t>({threads, kMostThreads, std::max<size_t>(1, count / g_fillMinimumPerThread)}));
 }
 
+// Where each thread's run of slots starts in each pool once the pools are
+// laid out in the order of the slots: first[t][pool] for run t, the pools
+// in the order primitives, points, texts, curves, and first[threads] each
+// pool's size. primitivesOf(item) says where an item's primitives lie.
+using PoolStarts = std::vector<std::array<size_t, 4>>;
+
+template <class Items, class PrimitivesOf>
+PoolStarts StartsOfRuns(Items& items, unsigned threads, const PrimitivesOf& primitivesOf)
+{
+    enum { kPrimitives, kPoints, kTexts, kCurves, kPools };
+    const size_t count = items.size();
+    PoolStarts first(threads + 1, std::array<size_t, kPools>{});
+    OnThreads(threads, [&](unsigned t) {
+        std::array<size_t, kPools>& sizes = first[t + 1];
+        for (size_t slot = count * t / threads, end = count * (t + 1) / threads; slot < end; ++slot) {
+            const auto& item = items.InSlot(slot);
+            const auto* primitives = primitivesOf(item);
+            sizes[kPrimitives] += item.primitiveCount;
+            for (uint32_t i = 0; i < item.primitiveCount; ++i) {
+                if (primitives[i].kind == CHmDrawingCache::kText)
+                    ++sizes[kTexts];
+                else if (primitives[i].kind == CHmDrawingCache::kCurve)
+                    sizes[kCurves] += primitives[i].count;
+                else
+                    sizes[kPoints] += primitives[i].count;
+            }
+        }
+    });
+    for (unsigned t = 1; t <= threads; ++t)
+        for (int pool = 0; pool < kPools; ++pool)
+            first[t][pool] += first[t - 1][pool];
+    return first;
+}
+
+// One pool laid out anew in the order of the slots: each primitive that
+// holds its elements takes them from the pool poolOf(item) names and points
+// to their new place.
+template <class Pool, class Items, class PoolOf, class PrimitivesOf, class Holds>
+Pool LayOutInSlotOrder(Items& items, unsigned threads, const PoolStarts& first, int which, const PoolOf& poolOf,
+                       const PrimitivesOf& primitivesOf, const Holds& holds)
+{
+    const size_t count = items.size();
+    Pool laid;
+    SizeOnThreads(laid, first[threads][which], threads);
+    OnThreads(threads, [&](unsigned t) {
+        size_t out = first[t][which];
+        for (size_t slot = count * t / threads, end = count * (t + 1) / threads; slot < end; ++slot) {
+            const auto& item = items.InSlot(slot);
+            Pool& in = poolOf(item);
+            auto* primitives = primitivesOf(item);
+            for (uint32_t i = 0; i < item.primitiveCount; ++i) {
+                auto& primitive = primitives[i];
+                if (!holds(primitive))
+                    continue;
+                // A curve counts its words.
+                const uint32_t taken = primitive.kind == CHmDrawingCache::kText ? 1 : primitive.count;
+                std::move(in.begin() + primitive.first, in.begin() + primitive.first + taken,
+                          laid.begin() + std::ptrdiff_t(out));
+                primitive.first = uint32_t(out);
+                out += taken;
+            }
+        }
+    });
+    return laid;
+}
+
 } // namespace
 
 struct CHmDrawingCache::FillPart
@@ -955,53 +1021,17 @@ void CHmDrawingCache::LayOutChanged(std::vector<FillPart>& parts, const std::vec
         const uint8_t from = source[item.number];
         return (from == 0 ? m_primitives.data() : parts[from - 1].pools.primitives.data()) + item.firstPrimitive;
     };
-    enum { kPrimitives, kPoints, kTexts, kCurves, kPools };
-    std::vector<std::array<size_t, kPools>> first(threads + 1, std::array<size_t, kPools>{});
-    OnThreads(threads, [&](unsigned t) {
-        std::array<size_t, kPools>& sizes = first[t + 1];
-        const auto [begin, end] = run(t);
-        for (size_t slot = begin; slot < end; ++slot) {
-            const Item& item = m_items.InSlot(slot);
-            const PackedPrimitive* primitives = primitivesOf(item);
-            sizes[kPrimitives] += item.primitiveCount;
-            for (uint32_t i = 0; i < item.primitiveCount; ++i) {
-                if (primitives[i].kind == kText)
-                    ++sizes[kTexts];
-                else if (primitives[i].kind == kCurve)
-                    sizes[kCurves] += primitives[i].count;
-                else
-                    sizes[kPoints] += primitives[i].count;
-            }
-        }
-    });
-    for (unsigned t = 1; t <= threads; ++t)
-        for (int pool = 0; pool < kPools; ++pool)
-            first[t][pool] += first[t - 1][pool];
+    enum { kPrimitives, kPoints, kTexts, kCurves };
+    const PoolStarts first = StartsOfRuns(m_items, threads, primitivesOf);
     const auto lay = [&](auto member, auto& pool, int which, const auto& holds) {
         using Pool = std::decay_t<decltype(pool)>;
-        Pool laid;
-        SizeOnThreads(laid, first[threads][which], threads);
-        OnThreads(threads, [&](unsigned t) {
-            size_t out = first[t][which];
-            const auto [begin, end] = run(t);
-            for (size_t slot = begin; slot < end; ++slot) {
-                const Item& item = m_items.InSlot(slot);
+        Pool laid = LayOutInSlotOrder<Pool>(
+            m_items, threads, first, which,
+            [&](const Item& item) -> Pool& {
                 const uint8_t from = source[item.number];
-                Pool& in = from == 0 ? pool : parts[from - 1].pools.*member;
-                PackedPrimitive* primitives = primitivesOf(item);
-                for (uint32_t i = 0; i < item.primitiveCount; ++i) {
-                    PackedPrimitive& primitive = primitives[i];
-                    if (!holds(primitive))
-                        continue;
-                    // A curve counts its words.
-                    const uint32_t taken = primitive.kind == kText ? 1 : primitive.count;
-                    std::move(in.begin() + primitive.first, in.begin() + primitive.first + taken,
-                              laid.begin() + std::ptrdiff_t(out));
-                    primitive.first = uint32_t(out);
-                    out += taken;
-                }
-            }
-        });
+                return from == 0 ? pool : parts[from - 1].pools.*member;
+            },
+            primitivesOf, holds);
         pool.swap(laid);
         laid = Pool();
         for (FillPart& part : parts)
@@ -1444,52 +1474,16 @@ void CHmDrawingCache::Compact()
     threads = unsigned(std::min<size_t>({threads, kMostThreads, std::max<size_t>(1, count / kItemsPerThread)}));
     // What each thread's run of slots holds, then where its share of each
     // pool starts.
-    enum { kPrimitives, kPoints, kTexts, kCurves, kPools };
-    std::vector<std::array<size_t, kPools>> first(threads + 1, std::array<size_t, kPools>{});
+    enum { kPrimitives, kPoints, kTexts, kCurves };
     const auto run = [&](unsigned t) { return std::make_pair(count * t / threads, count * (t + 1) / threads); };
-    OnThreads(threads, [&](unsigned t) {
-        std::array<size_t, kPools>& sizes = first[t + 1];
-        const auto [begin, end] = run(t);
-        for (size_t slot = begin; slot < end; ++slot) {
-            const Item& item = m_items.InSlot(slot);
-            sizes[kPrimitives] += item.primitiveCount;
-            for (uint32_t i = 0; i < item.primitiveCount; ++i) {
-                const PackedPrimitive& primitive = m_primitives[item.firstPrimitive + i];
-                if (primitive.kind == kText)
-                    ++sizes[kTexts];
-                else if (primitive.kind == kCurve)
-                    sizes[kCurves] += primitive.count;
-                else
-                    sizes[kPoints] += primitive.count;
-            }
-        }
-    });
-    for (unsigned t = 1; t <= threads; ++t)
-        for (int pool = 0; pool < kPools; ++pool)
-            first[t][pool] += first[t - 1][pool];
+    const auto primitivesOf = [&](const Item& item) { return m_primitives.data() + item.firstPrimitive; };
+    const PoolStarts first = StartsOfRuns(m_items, threads, primitivesOf);
     // One pool laid out anew: each primitive of the kind it holds points to
     // its new place.
     const auto lay = [&](auto& pool, int which, const auto& holds) {
-        std::decay_t<decltype(pool)> laid;
-        SizeOnThreads(laid, first[threads][which], threads);
-        OnThreads(threads, [&](unsigned t) {
-            size_t out = first[t][which];
-            const auto [begin, end] = run(t);
-            for (size_t slot = begin; slot < end; ++slot) {
-                const Item& item = m_items.InSlot(slot);
-                for (uint32_t i = 0; i < item.primitiveCount; ++i) {
-                    PackedPrimitive& primitive = m_primitives[item.firstPrimitive + i];
-                    if (!holds(primitive))
-                        continue;
-                    // A curve counts its words.
-                    const uint32_t taken = primitive.kind == kText ? 1 : primitive.count;
-                    std::move(pool.begin() + primitive.first, pool.begin() + primitive.first + taken,
-                              laid.begin() + std::ptrdiff_t(out));
-                    primitive.first = uint32_t(out);
-                    out += taken;
-                }
-            }
-        });
+        using Pool = std::decay_t<decltype(pool)>;
+        Pool laid = LayOutInSlotOrder<Pool>(
+            m_items, threads, first, which, [&](const Item&) -> Pool& { return pool; }, primitivesOf, holds);
         pool.swap(laid);
     };
     const auto holdsPoints = [](const PackedPrimitive& p) { return p.kind != kText && p.kind != kCurve; };
