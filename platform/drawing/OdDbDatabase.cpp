@@ -20,7 +20,6 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 ODDB_DEFINE_MEMBERS(OdDbDatabase)

@@ -23,7 +23,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include <unistd.h>
 
