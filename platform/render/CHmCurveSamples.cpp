@@ -111,7 +111,10 @@ void CHmCurveSamples::Begin(const CHmDrawingCache* cache, uint64_t generation, d
 const OdGePoint2d* CHmCurveSamples::Samples(const CHmDrawingCache::Curve& curve, uint32_t index, Part& part,
                                             uint32_t& count) const
 {
-    if (index < m_slots.size()) {
+    // A frame that keeps nothing has none kept for it either (its scale,
+    // drawing or cache is new): the table, read at random by curve number,
+    // is left alone.
+    if (m_keeping && index < m_slots.size()) {
         const Slot& slot = m_slots[index];
         if (slot.frame == m_frame) {
             count = slot.count;

@@ -40,6 +40,9 @@ public:
     // The samples of the curve at the frame's scale: kept ones, or made
     // into the band's part. Only reads what is kept.
     const OdGePoint2d* Samples(const CHmDrawingCache::Curve& curve, uint32_t index, Part& part, uint32_t& count) const;
+    // Whether this frame keeps what it samples (its scale was drawn before):
+    // a frame that does not has nothing kept to read either.
+    bool Keeping() const { return m_keeping; }
     // Keeps what the bands made, once they are done, while the kept samples
     // stay within MostPoints() of the cache's items.
     void Keep(std::vector<Part>& parts);

@@ -358,6 +358,33 @@ bool deviceMillionths(const Mapping& mapping, const OdGePoint2d* points, uint32_
     return safe;
 }
 
+// A whole turn cut by the turn's steps into count samples, as device points
+// in millionths of a pixel: what deviceMillionths() gives for the samples
+// CHmCurveSamples makes of it, the same sums in the same order, without
+// the world points between them. False as deviceMillionths() is.
+bool turnMillionths(const Mapping& mapping, const CHmDrawingCache::Curve& curve,
+                    const CHmCurveSamples::TurnSteps& steps, uint32_t count, std::vector<int64_t>& out)
+{
+    if (out.size() < size_t(count) * 2)
+        out.resize(size_t(count) * 2);
+    int64_t* to = out.data();
+    bool safe = true;
+    for (uint32_t k = 0; k < count; ++k) {
+        const double c = steps.cosines[k];
+        const double s = steps.sines[k];
+        const double wx = curve.centre.x + curve.major.x * c + curve.minor.x * s;
+        const double wy = curve.centre.y + curve.major.y * c + curve.minor.y * s;
+        int64_t x = 0;
+        int64_t y = 0;
+        const bool known = CHmRaster::Millionths(mapping.X(wx), x) && CHmRaster::Millionths(mapping.Y(wy), y);
+        safe = safe && known && x >= -kSafeMillionths && x <= kSafeMillionths && y >= -kSafeMillionths
+            && y <= kSafeMillionths;
+        to[2 * k] = x;
+        to[2 * k + 1] = y;
+    }
+    return safe;
+}
+
 // Texts less high than this are drawn as a line.
 constexpr double kReadablePixels = 3.0;
 
@@ -1277,6 +1304,21 @@ void CHmView::Draw(const QRect& region)
                         masks[band].push_back(
                             Mask{index, primitiveIndex, QPolygonF(QVector<QPointF>(polygon.begin(), polygon.end()))});
                     continue;
+                }
+                if (primitive.kind == CHmDrawingCache::kCurve && !m_curveSamples.Keeping()) {
+                    // A whole circle on a frame that keeps no samples (a
+                    // step of a zoom): its device points straight from the
+                    // turn's steps, the very ones its samples would give.
+                    const CHmDrawingCache::Curve curve = cache.CurveOf(primitive);
+                    const int segments = CHmPrimitiveTests::CurveSegments(curve, mapping.scale);
+                    CHmCurveSamples::TurnSteps steps{};
+                    if (CHmCurveSamples::WholeTurn(curve, segments, steps)) {
+                        const uint32_t samples = uint32_t(std::max(1, segments) + 1);
+                        if (turnMillionths(mapping, curve, steps, samples, device)) {
+                            raster.Chain(device.data(), samples, false, colour);
+                            continue;
+                        }
+                    }
                 }
                 if (primitive.kind == CHmDrawingCache::kCurve) {
                     // Curves are sampled for this scale once, then kept,

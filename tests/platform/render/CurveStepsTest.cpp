@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 TEST(CurveSteps, WholeCirclesAreSampledAsTheLibrarysCosinesSampleThem)
@@ -89,4 +91,81 @@ TEST(CurveSteps, TheTurnsStepsGiveTheSamplesOfSampleCurve)
     EXPECT_FALSE(CHmCurveSamples::WholeTurn(arc, 8, steps));
     EXPECT_FALSE(CHmCurveSamples::WholeTurn(shifted, 8, steps));
     EXPECT_FALSE(CHmCurveSamples::WholeTurn(circle, CHmCurveSamples::kMostTurnSegments + 1, steps));
+}
+
+TEST(CurveSteps, SmallCurvesAreCutIntoAsManySegmentsAsTheirLengthsGive)
+{
+    // The count as the radius's length gives it: small curves on a frame
+    // skip the lengths, and must come to the same count wherever they lie,
+    // at the edge of the small ones above all.
+    const auto byLengths = [](const CHmDrawingCache::Curve& curve, double pixelsPerUnit) {
+        const double radius = std::max(curve.major.length(), curve.minor.length()) * pixelsPerUnit;
+        const double sweep = std::abs(curve.end - curve.start);
+        if (!std::isfinite(radius) || !std::isfinite(sweep))
+            return 4;
+        const double step = radius > 2.0 ? std::sqrt(8.0 * 0.25 / radius) : M_PI / 4.0;
+        return int(std::clamp(std::ceil(sweep / step), 4.0, 4096.0));
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        OdGeVector2d major;
+        OdGeVector2d minor;
+        double start;
+        double end;
+        double scale;
+    };
+    const Case cases[] = {
+        {"a circle far under a pixel", {0.01, 0.0}, {0.0, 0.01}, 0.0, 2.0 * M_PI, 1.0},
+        {"a circle of a pixel", {0.3, 0.4}, {-0.4, 0.3}, 0.0, 2.0 * M_PI, 2.0},
+        {"a circle just under two pixels", {1.99, 0.0}, {0.0, 1.99}, 0.0, 2.0 * M_PI, 1.0},
+        {"a circle just over the small ones' bound", {1.9975, 0.0}, {0.0, 1.9975}, 0.0, 2.0 * M_PI, 1.0},
+        {"a circle of two pixels", {2.0, 0.0}, {0.0, 2.0}, 0.0, 2.0 * M_PI, 1.0},
+        {"a circle a hair over two pixels", {std::nextafter(2.0, 3.0), 0.0}, {0.0, 2.0}, 0.0, 2.0 * M_PI, 1.0},
+        {"a circle of two pixels at a small scale", {250.0, 0.0}, {0.0, 250.0}, 0.0, 2.0 * M_PI, 0.008},
+        {"a circle of a million pixels", {1e6, 0.0}, {0.0, 1e6}, 0.0, 2.0 * M_PI, 1.0},
+        {"an arc under a pixel", {0.2, 0.1}, {-0.1, 0.2}, 0.5, 2.0, 3.0},
+        {"an arc of many turns", {0.2, 0.1}, {-0.1, 0.2}, 0.0, 40.0, 3.0},
+        {"an arc with no sweep", {1.0, 0.0}, {0.0, 1.0}, 1.0, 1.0, 1.0},
+        {"an ellipse whose minor axis is the longer", {0.1, 0.0}, {0.0, 1.5}, 0.0, 2.0 * M_PI, 1.9},
+        {"a degenerate curve", {0.0, 0.0}, {0.0, 0.0}, 0.0, 2.0 * M_PI, 1.0},
+        {"a curve too small for its squares", {1e-200, 1e-200}, {-1e-200, 1e-200}, 0.0, 2.0 * M_PI, 1.0},
+        {"a curve too large for its squares", {1e200, 0.0}, {0.0, 1e200}, 0.0, 2.0 * M_PI, 1e-199},
+        {"an infinite axis", {inf, 0.0}, {0.0, 1.0}, 0.0, 2.0 * M_PI, 1.0},
+        {"an infinite minor axis", {1.0, 0.0}, {inf, 0.0}, 0.0, 2.0 * M_PI, 1.0},
+        {"a minor axis not a number", {1.0, 0.0}, {nan, 0.0}, 0.0, 2.0 * M_PI, 1.0},
+        {"a minor axis infinite and not a number", {1.0, 0.0}, {inf, nan}, 0.0, 2.0 * M_PI, 1.0},
+        {"a major axis not a number", {nan, 0.0}, {0.0, 1.0}, 0.0, 2.0 * M_PI, 1.0},
+        {"an end not a number", {1.0, 0.0}, {0.0, 1.0}, 0.0, nan, 1.0},
+        {"an infinite end", {1.0, 0.0}, {0.0, 1.0}, 0.0, inf, 1.0},
+        {"a scale not a number", {1.0, 0.0}, {0.0, 1.0}, 0.0, 2.0 * M_PI, nan},
+        {"an infinite scale", {1.0, 0.0}, {0.0, 1.0}, 0.0, 2.0 * M_PI, inf},
+        {"no scale", {1.0, 0.0}, {0.0, 1.0}, 0.0, 2.0 * M_PI, 0.0},
+    };
+    for (const Case& c : cases) {
+        CHmDrawingCache::Curve curve;
+        curve.major = c.major;
+        curve.minor = c.minor;
+        curve.start = c.start;
+        curve.end = c.end;
+        EXPECT_EQ(CHmPrimitiveTests::CurveSegments(curve, c.scale), byLengths(curve, c.scale)) << c.what;
+    }
+    // Radii all about the bound, at scales of a view of a large drawing.
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> pixels(1.9, 2.1);
+    std::uniform_real_distribution<double> angle(0.0, 2.0 * M_PI);
+    for (const double scale : {0.0079, 0.01265, 0.333, 1.0, 7.0}) {
+        for (int i = 0; i < 20000; ++i) {
+            const double radius = pixels(random) / scale;
+            const double a = angle(random);
+            CHmDrawingCache::Curve curve;
+            curve.major = OdGeVector2d(radius * std::cos(a), radius * std::sin(a));
+            curve.minor = CHmDrawingCache::QuarterLeft(curve.major);
+            curve.end = 2.0 * M_PI;
+            ASSERT_EQ(CHmPrimitiveTests::CurveSegments(curve, scale), byLengths(curve, scale))
+                << "radius " << radius << " at scale " << scale;
+        }
+    }
 }

@@ -332,3 +332,60 @@ TEST(FrameReuse, NewPicturesAreClearedToTheBackgroundWhereverNothingIsDrawn)
             }
         }
 }
+
+// A step of a zoom keeps no samples: its whole circles go from the turn's
+// steps straight to the device. The same view drawn again at its scale
+// draws them from samples. Both must take the same pixels: circles from far
+// under a pixel to hundreds of pixels across, centred on whole pixels and
+// between them, on the picture's edges and across it, with arcs and
+// ellipses (which are always sampled) among them, over one another.
+TEST(FrameReuse, CirclesOfAZoomStepLookAsCirclesDrawnFromTheirSamples)
+{
+    Drawing drawing;
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 30; ++j) {
+            // Whole and half units: whole pixels at whole scales.
+            const OdGePoint3d centre(i * 10.0 + (i % 3 == 0 ? 0.0 : 0.5 + 0.0123 * j), j * 10.0, 0.0);
+            const double radius = 0.01 + (i * 7 + j * 3) % 29 * 0.37;
+            if ((i + j) % 5 == 0)
+                drawing.Arc(centre, radius, 0.3 * j, 0.3 * j + 4.0, 1 + (i + j) % 6);
+            else
+                drawing.Circle(centre, radius, 1 + (i + j) % 6);
+        }
+    drawing.Circle(OdGePoint3d(200.0, 150.0, 0.0), 140.0, 2);
+    drawing.Circle(OdGePoint3d(0.0, 0.0, 0.0), 55.5, 3);
+    drawing.Circle(OdGePoint3d(200.0, 150.0, 0.0), 4e4, 4);
+    struct Case
+    {
+        const char* what;
+        OdGePoint2d centre;
+        double scale; // pixels a unit
+        int inked;    // pixels drawn at least
+    };
+    const Case cases[] = {
+        {"the whole drawing", OdGePoint2d(200.0, 150.0), 0.9, 5000},
+        {"a pixel a unit, centred on whole units", OdGePoint2d(200.0, 150.0), 1.0, 5000},
+        {"two pixels a unit", OdGePoint2d(100.0, 100.0), 2.0, 5000},
+        {"a zoom step's scale", OdGePoint2d(203.7, 141.3), 1.6 * 1.6 * 0.9, 5000},
+        {"far out: circles under two pixels", OdGePoint2d(200.0, 150.0), 0.15, 1000},
+        {"the whole drawing in a few pixels", OdGePoint2d(200.0, 150.0), 0.0123, 20},
+        {"far in: big circles", OdGePoint2d(57.25, 3.5), 31.7, 1000},
+        {"on the huge circle's rim", OdGePoint2d(200.0 + 4e4, 150.0), 3.3, 200},
+    };
+    for (const Case& c : cases) {
+        auto cache = std::make_shared<CHmDrawingCache>(drawing.db.get());
+        CHmView view(cache);
+        view.SetDeviceSize(QSize(400, 300));
+        ASSERT_TRUE(view.SetView(c.centre, 300.0 / c.scale)) << c.what;
+        const QImage stepped = view.Image().copy();
+        // Drawn again at the same scale (a change of the background drops
+        // every picture, not the scale's samples): from samples.
+        const QColor background = view.Background();
+        view.SetBackground(QColor(Qt::white));
+        view.Image();
+        view.SetBackground(background);
+        const QImage again = view.Image().copy();
+        EXPECT_GT(Inked(stepped, stepped.pixel(0, 0)), c.inked) << c.what;
+        EXPECT_EQ(Differences(stepped, again), 0) << c.what;
+    }
+}
