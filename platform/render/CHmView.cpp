@@ -810,6 +810,17 @@ void CHmView::Shift(int dx, int dy)
         Draw(QRect(left, m_size.height() + dy, kept, -dy));
 }
 
+bool CHmView::ShowsEverything(const QSize& size, const OdGePoint2d& center, double scale) const
+{
+    OdGeExtents2d extents;
+    if (!m_cache || !(scale > 0.0) || !m_cache->Extents(extents))
+        return false;
+    const double halfWidth = size.width() / 2.0 / scale;
+    const double halfHeight = size.height() / 2.0 / scale;
+    return center.x - halfWidth <= extents.minPoint().x && extents.maxPoint().x <= center.x + halfWidth
+        && center.y - halfHeight <= extents.minPoint().y && extents.maxPoint().y <= center.y + halfHeight;
+}
+
 QImage CHmView::KeepPicture(uint64_t generation)
 {
     QImage spare;
@@ -837,6 +848,21 @@ QImage CHmView::KeepPicture(uint64_t generation)
             break;
         --keep;
     }
+    // A picture of the whole drawing outlives the others: after a wander
+    // through more views than the budget holds, the way back most often
+    // leads there, and its frame, with every entity in it, is the dearest
+    // of all to draw again. At most one picture beyond the budget.
+    const auto whole = [&](const KeptPicture& kept) {
+        return ShowsEverything(kept.image.size(), kept.center, kept.scale);
+    };
+    if (keep > 0 && std::none_of(m_kept.begin() + std::ptrdiff_t(keep), m_kept.end(), whole))
+        for (size_t k = keep; k-- > 0;)
+            if (whole(m_kept[k])) {
+                std::rotate(m_kept.begin() + std::ptrdiff_t(k), m_kept.begin() + std::ptrdiff_t(k) + 1,
+                            m_kept.begin() + std::ptrdiff_t(keep));
+                --keep;
+                break;
+            }
     if (keep > 0 && spare.isNull())
         spare = std::move(m_kept.front().image);
     m_kept.erase(m_kept.begin(), m_kept.begin() + std::ptrdiff_t(keep));

@@ -183,10 +183,13 @@ private:
     // Moves the picture by whole pixels and draws the strips it uncovers.
     void Shift(int dx, int dy);
     // Puts the picture among the kept ones when it shows the drawing at
-    // this generation, the oldest going beyond kKeptPictureBytes, and drops
-    // those of earlier generations; hands back a picture let go, to draw
-    // into.
+    // this generation, the oldest going beyond kKeptPictureBytes (but the
+    // newest of the whole drawing), and drops those of earlier generations;
+    // hands back a picture let go, to draw into.
     QImage KeepPicture(uint64_t generation);
+    // Whether a picture of this size, centre and scale shows everything the
+    // view's cache holds.
+    bool ShowsEverything(const QSize& size, const OdGePoint2d& center, double scale) const;
     void Draw(const QRect& region);
     // A sheet's viewports: the model as each shows it, within its border
     // and the region, under what the sheet itself draws.
@@ -246,6 +249,7 @@ private:
         uint64_t generation = 0;
     };
     std::vector<KeptPicture> m_kept;
-    // The newest picture is always kept, older ones within this many bytes.
+    // The newest picture is always kept, older ones within this many bytes,
+    // and the newest of the whole drawing beyond them.
     static constexpr size_t kKeptPictureBytes = size_t(32) << 20;
 };

@@ -389,3 +389,55 @@ TEST(FrameReuse, CirclesOfAZoomStepLookAsCirclesDrawnFromTheirSamples)
         EXPECT_EQ(Differences(stepped, again), 0) << c.what;
     }
 }
+
+// Pictures are kept within a budget, the oldest let go first; the picture
+// of the whole drawing outlives a wander through more views than the budget
+// holds, so that the way back to it draws nothing, while a change of the
+// drawing still draws it afresh.
+TEST(FrameReuse, ThePictureOfTheWholeDrawingOutlivesAWanderThroughManyViews)
+{
+    // Pictures of 12 MiB: the budget holds two or three of them.
+    const QSize size(2048, 1536);
+    const size_t picture = size_t(size.width()) * size_t(size.height()) * 4;
+    struct Case
+    {
+        const char* what;
+        std::function<void(CHmView&, Drawing&)> after;
+        bool reused;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](CHmView&, Drawing&) {}, true},
+        {"a line drawn", [](CHmView&, Drawing& d) {
+             d.Line(OdGePoint3d(-40.0, 900.0, 0.0), OdGePoint3d(780.0, -60.0, 0.0), 4);
+         }, false},
+        {"read afresh", [](CHmView& v, Drawing&) { v.Regen(); }, false},
+    };
+    for (const Case& c : cases) {
+        Drawing drawing;
+        AddCurves(drawing);
+        auto cache = std::make_shared<CHmDrawingCache>(drawing.db.get());
+        CHmView view(cache);
+        view.SetDeviceSize(size);
+        view.ZoomExtents();
+        view.Image();
+        // Zoom steps about points of the drawing, each a new scale.
+        for (int step = 0; step < 6; ++step) {
+            view.Zoom(1.3, OdGePoint2d(100.0 + 90.0 * step, 700.0 - 80.0 * step));
+            view.Image();
+        }
+        // The budget (32 MiB), the picture of the whole drawing, the one up,
+        // its depths and curve samples.
+        EXPECT_LE(view.MemoryBytes(), (size_t(32) << 20) + 5 * picture) << c.what;
+        c.after(view, drawing);
+        view.ZoomExtents();
+        const QImage back = view.Image().copy();
+        EXPECT_EQ(view.LastDrawnCount() == 0, c.reused) << c.what;
+
+        CHmView fresh(cache);
+        fresh.SetDeviceSize(size);
+        fresh.SetView(view.Center(), view.FieldHeight());
+        const QImage expected = fresh.Image().copy();
+        EXPECT_GT(Inked(expected, expected.pixel(0, 0)), 20000) << c.what;
+        EXPECT_EQ(Differences(expected, back), 0) << c.what;
+    }
+}
