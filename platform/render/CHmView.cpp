@@ -810,17 +810,6 @@ void CHmView::Shift(int dx, int dy)
         Draw(QRect(left, m_size.height() + dy, kept, -dy));
 }
 
-bool CHmView::ShowsEverything(const QSize& size, const OdGePoint2d& center, double scale) const
-{
-    OdGeExtents2d extents;
-    if (!m_cache || !(scale > 0.0) || !m_cache->Extents(extents))
-        return false;
-    const double halfWidth = size.width() / 2.0 / scale;
-    const double halfHeight = size.height() / 2.0 / scale;
-    return center.x - halfWidth <= extents.minPoint().x && extents.maxPoint().x <= center.x + halfWidth
-        && center.y - halfHeight <= extents.minPoint().y && extents.maxPoint().y <= center.y + halfHeight;
-}
-
 QImage CHmView::KeepPicture(uint64_t generation)
 {
     QImage spare;
@@ -838,34 +827,26 @@ QImage CHmView::KeepPicture(uint64_t generation)
         m_imageScale = 0.0;
         return spare.isNull() ? std::exchange(m_image, QImage()) : spare;
     }
-    m_kept.push_back(KeptPicture{std::exchange(m_image, QImage()), m_imageCenter, m_imageScale, m_imageGeneration});
+    m_kept.push_back(
+        KeptPicture{std::exchange(m_image, QImage()), m_imageCenter, m_imageScale, m_imageGeneration, m_imageCost});
     m_imageScale = 0.0;
+    // Beyond the budget, the picture cheapest to draw again goes first (the
+    // oldest of equals), never the newest: a deep view, of few entities,
+    // before a view of much of the drawing, which a zoom back out or a
+    // return to the whole drawing would otherwise draw entity by entity.
     size_t bytes = 0;
-    size_t keep = m_kept.size();
-    while (keep > 0) {
-        bytes += size_t(m_kept[keep - 1].image.sizeInBytes());
-        if (bytes > kKeptPictureBytes && keep < m_kept.size())
-            break;
-        --keep;
+    for (const KeptPicture& kept : m_kept)
+        bytes += size_t(kept.image.sizeInBytes());
+    while (bytes > kKeptPictureBytes && m_kept.size() > 1) {
+        size_t cheapest = 0;
+        for (size_t k = 1; k + 1 < m_kept.size(); ++k)
+            if (m_kept[k].cost < m_kept[cheapest].cost)
+                cheapest = k;
+        bytes -= size_t(m_kept[cheapest].image.sizeInBytes());
+        if (spare.isNull())
+            spare = std::move(m_kept[cheapest].image);
+        m_kept.erase(m_kept.begin() + std::ptrdiff_t(cheapest));
     }
-    // A picture of the whole drawing outlives the others: after a wander
-    // through more views than the budget holds, the way back most often
-    // leads there, and its frame, with every entity in it, is the dearest
-    // of all to draw again. At most one picture beyond the budget.
-    const auto whole = [&](const KeptPicture& kept) {
-        return ShowsEverything(kept.image.size(), kept.center, kept.scale);
-    };
-    if (keep > 0 && std::none_of(m_kept.begin() + std::ptrdiff_t(keep), m_kept.end(), whole))
-        for (size_t k = keep; k-- > 0;)
-            if (whole(m_kept[k])) {
-                std::rotate(m_kept.begin() + std::ptrdiff_t(k), m_kept.begin() + std::ptrdiff_t(k) + 1,
-                            m_kept.begin() + std::ptrdiff_t(keep));
-                --keep;
-                break;
-            }
-    if (keep > 0 && spare.isNull())
-        spare = std::move(m_kept.front().image);
-    m_kept.erase(m_kept.begin(), m_kept.begin() + std::ptrdiff_t(keep));
     return spare;
 }
 
@@ -915,6 +896,7 @@ void CHmView::Update()
         m_imageCenter = kept.center;
         m_imageScale = kept.scale;
         m_imageGeneration = kept.generation;
+        m_imageCost = kept.cost;
         m_kept.erase(m_kept.begin() + std::ptrdiff_t(k));
         Shift(dx, dy);
         return;
@@ -927,6 +909,7 @@ void CHmView::Update()
     m_imageGeneration = generation;
     m_lastDrawn = 0;
     Draw(QRect(QPoint(0, 0), m_size));
+    m_imageCost = m_lastDrawn;
 }
 
 void CHmView::AfterFrame()

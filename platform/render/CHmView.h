@@ -183,13 +183,10 @@ private:
     // Moves the picture by whole pixels and draws the strips it uncovers.
     void Shift(int dx, int dy);
     // Puts the picture among the kept ones when it shows the drawing at
-    // this generation, the oldest going beyond kKeptPictureBytes (but the
-    // newest of the whole drawing), and drops those of earlier generations;
-    // hands back a picture let go, to draw into.
+    // this generation, those cheapest to draw again going beyond
+    // kKeptPictureBytes, and drops those of earlier generations; hands back
+    // a picture let go, to draw into.
     QImage KeepPicture(uint64_t generation);
-    // Whether a picture of this size, centre and scale shows everything the
-    // view's cache holds.
-    bool ShowsEverything(const QSize& size, const OdGePoint2d& center, double scale) const;
     void Draw(const QRect& region);
     // A sheet's viewports: the model as each shows it, within its border
     // and the region, under what the sheet itself draws.
@@ -228,6 +225,8 @@ private:
     OdGePoint2d m_imageCenter;
     double m_imageScale = 0.0;
     uint64_t m_imageGeneration = 0;
+    // What drawing the picture afresh cost: the entities its frame visited.
+    size_t m_imageCost = 0;
     size_t m_lastDrawn = 0;
     // A new picture not yet cleared to the background: the next Draw() of
     // the whole picture clears it, each band its own rows as it starts, on
@@ -247,9 +246,10 @@ private:
         OdGePoint2d center;
         double scale = 0.0;
         uint64_t generation = 0;
+        size_t cost = 0;
     };
     std::vector<KeptPicture> m_kept;
     // The newest picture is always kept, older ones within this many bytes,
-    // and the newest of the whole drawing beyond them.
+    // the dearest to draw again first.
     static constexpr size_t kKeptPictureBytes = size_t(32) << 20;
 };

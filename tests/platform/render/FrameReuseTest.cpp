@@ -390,27 +390,32 @@ TEST(FrameReuse, CirclesOfAZoomStepLookAsCirclesDrawnFromTheirSamples)
     }
 }
 
-// Pictures are kept within a budget, the oldest let go first; the picture
-// of the whole drawing outlives a wander through more views than the budget
-// holds, so that the way back to it draws nothing, while a change of the
-// drawing still draws it afresh.
-TEST(FrameReuse, ThePictureOfTheWholeDrawingOutlivesAWanderThroughManyViews)
+// Pictures are kept within a budget, those cheapest to draw again let go
+// first: after a wander through more deep views than the budget holds, the
+// way back to the whole drawing, or to a view of much of it, draws nothing;
+// a change of the drawing still draws them afresh.
+TEST(FrameReuse, PicturesOfMuchOfTheDrawingOutliveAWanderThroughDeepViews)
 {
-    // Pictures of 12 MiB: the budget holds two or three of them.
-    const QSize size(2048, 1536);
+    // Pictures of 7.3 MiB: the budget holds four of them.
+    const QSize size(1600, 1200);
     const size_t picture = size_t(size.width()) * size_t(size.height()) * 4;
+    const auto nothing = [](CHmView&, Drawing&) {};
+    const auto line = [](CHmView&, Drawing& d) {
+        d.Line(OdGePoint3d(-40.0, 900.0, 0.0), OdGePoint3d(780.0, -60.0, 0.0), 4);
+    };
     struct Case
     {
         const char* what;
+        bool toWhole; // else back to the first step in
         std::function<void(CHmView&, Drawing&)> after;
         bool reused;
     };
     const Case cases[] = {
-        {"nothing changed", [](CHmView&, Drawing&) {}, true},
-        {"a line drawn", [](CHmView&, Drawing& d) {
-             d.Line(OdGePoint3d(-40.0, 900.0, 0.0), OdGePoint3d(780.0, -60.0, 0.0), 4);
-         }, false},
-        {"read afresh", [](CHmView& v, Drawing&) { v.Regen(); }, false},
+        {"back to the whole drawing", true, nothing, true},
+        {"back to the first step in", false, nothing, true},
+        {"back to the whole drawing after a line was drawn", true, line, false},
+        {"back to the first step in after a line was drawn", false, line, false},
+        {"back to the whole drawing read afresh", true, [](CHmView& v, Drawing&) { v.Regen(); }, false},
     };
     for (const Case& c : cases) {
         Drawing drawing;
@@ -420,16 +425,23 @@ TEST(FrameReuse, ThePictureOfTheWholeDrawingOutlivesAWanderThroughManyViews)
         view.SetDeviceSize(size);
         view.ZoomExtents();
         view.Image();
-        // Zoom steps about points of the drawing, each a new scale.
+        view.Zoom(1.3, OdGePoint2d(200.0, 500.0));
+        view.Image();
+        const OdGePoint2d firstCentre = view.Center();
+        const double firstField = view.FieldHeight();
+        // Deeper steps about points of the drawing, each a new scale.
         for (int step = 0; step < 6; ++step) {
-            view.Zoom(1.3, OdGePoint2d(100.0 + 90.0 * step, 700.0 - 80.0 * step));
+            view.Zoom(2.0, OdGePoint2d(100.0 + 90.0 * step, 700.0 - 80.0 * step));
             view.Image();
         }
-        // The budget (32 MiB), the picture of the whole drawing, the one up,
-        // its depths and curve samples.
-        EXPECT_LE(view.MemoryBytes(), (size_t(32) << 20) + 5 * picture) << c.what;
+        // The budget (32 MiB) and the depths and curve samples of the
+        // picture up.
+        EXPECT_LE(view.MemoryBytes(), (size_t(32) << 20) + 2 * picture) << c.what;
         c.after(view, drawing);
-        view.ZoomExtents();
+        if (c.toWhole)
+            view.ZoomExtents();
+        else
+            view.SetView(firstCentre, firstField);
         const QImage back = view.Image().copy();
         EXPECT_EQ(view.LastDrawnCount() == 0, c.reused) << c.what;
 
