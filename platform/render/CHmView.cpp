@@ -385,6 +385,26 @@ bool turnMillionths(const Mapping& mapping, const CHmDrawingCache::Curve& curve,
     return safe;
 }
 
+// Draws a whole turn from the turn's steps (see turnMillionths) as a frame
+// draws the same curve's samples; false, having drawn nothing, for any
+// other curve, one cut too finely for the steps' table, or one reaching
+// beyond the safe reach. Kept out of the bands' loop, whose other items
+// need none of it.
+__attribute__((noinline)) bool drawWholeTurn(CHmRaster& raster, const Mapping& mapping,
+                                             const CHmDrawingCache::Curve& curve, QRgb colour,
+                                             std::vector<int64_t>& device)
+{
+    const int segments = CHmPrimitiveTests::CurveSegments(curve, mapping.scale);
+    CHmCurveSamples::TurnSteps steps{};
+    if (!CHmCurveSamples::WholeTurn(curve, segments, steps))
+        return false;
+    const uint32_t samples = uint32_t(std::max(1, segments) + 1);
+    if (!turnMillionths(mapping, curve, steps, samples, device))
+        return false;
+    raster.Chain(device.data(), samples, false, colour);
+    return true;
+}
+
 // Texts less high than this are drawn as a line.
 constexpr double kReadablePixels = 3.0;
 
@@ -1314,21 +1334,12 @@ void CHmView::Draw(const QRect& region)
                             Mask{index, primitiveIndex, QPolygonF(QVector<QPointF>(polygon.begin(), polygon.end()))});
                     continue;
                 }
-                if (primitive.kind == CHmDrawingCache::kCurve && !m_curveSamples.Keeping()) {
-                    // A whole circle on a frame that keeps no samples (a
-                    // step of a zoom): its device points straight from the
-                    // turn's steps, the very ones its samples would give.
-                    const CHmDrawingCache::Curve curve = cache.CurveOf(primitive);
-                    const int segments = CHmPrimitiveTests::CurveSegments(curve, mapping.scale);
-                    CHmCurveSamples::TurnSteps steps{};
-                    if (CHmCurveSamples::WholeTurn(curve, segments, steps)) {
-                        const uint32_t samples = uint32_t(std::max(1, segments) + 1);
-                        if (turnMillionths(mapping, curve, steps, samples, device)) {
-                            raster.Chain(device.data(), samples, false, colour);
-                            continue;
-                        }
-                    }
-                }
+                // A whole circle on a frame that keeps no samples (a step of
+                // a zoom): its device points straight from the turn's steps,
+                // the very ones its samples would give.
+                if (primitive.kind == CHmDrawingCache::kCurve && !m_curveSamples.Keeping()
+                    && drawWholeTurn(raster, mapping, cache.CurveOf(primitive), colour, device))
+                    continue;
                 if (primitive.kind == CHmDrawingCache::kCurve) {
                     // Curves are sampled for this scale once, then kept,
                     // each under its number: no curve keeps fewer words than
