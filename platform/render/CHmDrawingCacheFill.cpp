@@ -15,6 +15,7 @@
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbText.h"
 #include "drawing/OdError.h"
+#include "drawing/OdThreadTeam.h"
 #include "drawing/OdUsableCores.h"
 #include "drawing/OdDbMText.h"
 
@@ -22,8 +23,6 @@
 #include <array>
 #include <atomic>
 #include <cmath>
-#include <future>
-#include <system_error>
 #include <type_traits>
 
 #include <sys/mman.h>
@@ -73,22 +72,13 @@ const OdDbEntity* AsEntity(const OdDbObject* object)
 }
 
 // Runs job(0) ... job(count - 1), job(0) on the calling thread, the others
-// on threads of their own (or here, when there are none to be had).
+// on the threads kept for such passes (see OdThreadTeam): a fill runs dozens
+// of them, and a thread started for each part cost this thread more than
+// many of the parts themselves.
 template <class Job>
 void OnThreads(unsigned count, const Job& job)
 {
-    std::vector<std::future<void>> running;
-    running.reserve(count);
-    for (unsigned t = 1; t < count; ++t) {
-        try {
-            running.push_back(std::async(std::launch::async, [&job, t] { job(t); }));
-        } catch (const std::system_error&) {
-            job(t);
-        }
-    }
-    job(0);
-    for (std::future<void>& run : running)
-        run.get();
+    odRunOnTeam(count, job);
 }
 
 // Below this the calling thread takes a table's pages itself: a huge page
