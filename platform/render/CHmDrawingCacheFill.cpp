@@ -140,6 +140,20 @@ void SizeOnThreads(Table& table, size_t count, unsigned threads)
     table.resize(count);
 }
 
+// A table of count entries, each value, made on threads: the pages taken
+// and the entries written by the threads a share each, instead of faulted
+// in and written by the calling thread alone while the others wait.
+template <class Table>
+void FillOnThreads(Table& table, size_t count, const typename Table::value_type& value, unsigned threads)
+{
+    SizeOnThreads(table, count, threads);
+    OnThreads(std::max(threads, 1u), [&](unsigned t) {
+        const size_t shares = std::max(threads, 1u);
+        std::fill(table.begin() + std::ptrdiff_t(count * t / shares),
+                  table.begin() + std::ptrdiff_t(count * (t + 1) / shares), value);
+    });
+}
+
 // The join copies the runs' parts of a pool into it this many bytes at a
 // time (see GiveBackBefore): two huge pages.
 constexpr size_t kJoinSlice = size_t(4) << 20;
@@ -1397,7 +1411,8 @@ bool CHmDrawingCache::LayInPlace(Pool& pool, const std::vector<std::array<size_t
         return false;
     // Where each element goes: those of the primitives in slot order, one
     // after another, as a copy would lay them.
-    CHmLargeVector<uint32_t> to(size, kNowhere);
+    CHmLargeVector<uint32_t> to;
+    FillOnThreads(to, size, kNowhere, threads);
     std::atomic<bool> outside{false};
     OnThreads(threads, [&](unsigned t) {
         size_t out = first[t][which];
@@ -1494,7 +1509,8 @@ void CHmDrawingCache::Compact()
     // them goes where the slot order puts it.
     const size_t livePrimitives = first[threads][kPrimitives];
     if (livePrimitives >= m_primitives.size() / 8 * 7 && m_primitives.size() < kNowhere) {
-        CHmLargeVector<uint32_t> to(m_primitives.size(), kNowhere);
+        CHmLargeVector<uint32_t> to;
+        FillOnThreads(to, m_primitives.size(), kNowhere, threads);
         std::atomic<bool> outside{false};
         OnThreads(threads, [&](unsigned t) {
             size_t out = first[t][kPrimitives];
