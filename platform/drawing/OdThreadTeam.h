@@ -27,8 +27,9 @@ public:
 
     // Runs part(context, 0) on the calling thread and part(context, p), for
     // p from 1 to parts - 1, each on a thread of the team, and returns once
-    // every part is done. What the parts throw, the first of it, is thrown
-    // here after all have ended. False, with nothing run, when the team
+    // every part is done. What a part throws is thrown here once all have
+    // ended: part 0's, else the first a team thread threw. False, with
+    // nothing run, when the team
     // cannot take the pass (busy, its threads not to be had, a forked copy,
     // or more parts than it keeps threads for).
     bool tryRun(unsigned parts, Part part, const void* context);
@@ -55,7 +56,7 @@ private:
 // Runs work(part) for parts 0 .. parts - 1 at once, part 0 on the calling
 // thread, the others on the team's threads, or on threads started for them
 // when the team cannot take the pass. Returns once every part has ended;
-// what a part throws is thrown here then, the first of it.
+// what a part throws is thrown here then.
 template <class Work>
 void odRunOnTeam(unsigned parts, const Work& work)
 {
