@@ -7,7 +7,9 @@
 #include "app/HmOutOfMemory.h"
 #include "document/CHmDocumentImpl.h"
 #include "host/CHmHostAppServicesImpl.h"
+#include "drawing/HmRegularFile.h"
 #include "drawing/OdDbTypes.h"
+#include "drawing/OdFileBytes.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocumentParts.h"
@@ -204,10 +206,25 @@ void CHmApplication::ReadStartupDrawingAhead()
         host->ReadAhead(drawing);
 }
 
+void CHmApplication::ReadStartupDrawingBytesAhead()
+{
+    const CHmString drawing = m_switches.GetDrawingFile();
+    if (drawing.isEmpty() || m_switches.IsRecover())
+        return;
+    // Only a file the read begun ahead takes (a drawing exchange file).
+    const QString path = drawing.qstring();
+    const QFileInfo facts(path);
+    if (facts.suffix().compare(QLatin1String("dxf"), Qt::CaseInsensitive) != 0 || !facts.isFile()
+        || !HmRegularFile::Refusal(path).isEmpty())
+        return;
+    odReadFileBytesAhead(path);
+}
+
 void CHmApplication::DropStartupDrawingRead()
 {
     if (CHmHostAppServicesImpl* host = m_services.GetHostAppServices())
         host->DropReadAhead();
+    odDropFileBytesAhead();
 }
 
 CHmString CHmApplication::GetLastTemplate(CHmSystemServicesImpl& services)

@@ -60,6 +60,10 @@ public:
     // own, while the windows are made; the start-up drawing's open takes it.
     // Not for a recovery, which reads in its own way.
     void ReadStartupDrawingAhead();
+    // Begins reading that drawing's bytes into memory, on a thread of its
+    // own, before the drawing library is set up: the read begun ahead then
+    // takes them instead of reading the file.
+    void ReadStartupDrawingBytesAhead();
     // Lets go of that read when nobody took it.
     void DropStartupDrawingRead();
     CHmString GetStartupDrawingFile() override { return m_switches.GetDrawingFile(); }

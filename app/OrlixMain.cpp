@@ -224,6 +224,9 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         return 0;
     }
 
+    // The drawing's bytes are read into memory while the program sets
+    // itself up; the read of the drawing takes them.
+    application.ReadStartupDrawingBytesAhead();
     if (switches.IsPerformanceMonitor())
         CHmIncrementalTimerManager::Instance().Enable(true);
     {
@@ -350,6 +353,9 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
     // failed) ends the program with its code.
     if (!ranEventLoop && services.IsExitRequested())
         result = services.GetExitCode();
+    // Bytes read ahead for a drawing that was never read (a start-up step
+    // failed first).
+    application.DropStartupDrawingRead();
     UseCustomAssert(false);
     HmRevokeApplicationFromROT();
     HmAutomationHost().applications = nullptr;

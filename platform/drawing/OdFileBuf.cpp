@@ -59,7 +59,11 @@ bool OdFileBuf::copyRemaining(QByteArray& bytes)
     const qint64 size = m_file->size() - at;
     if (size <= 0)
         return false;
-    QByteArray copy = odReadFileAt(m_file->handle(), at, qsizetype(size));
+    // The whole file read ahead (the drawing the program started with) is
+    // taken instead of read again.
+    QByteArray copy;
+    if (at != 0 || !odTakeFileBytesAhead(m_file->handle(), copy))
+        copy = odReadFileAt(m_file->handle(), at, qsizetype(size));
     if (copy.size() != size)
         return false;
     bytes = std::move(copy);

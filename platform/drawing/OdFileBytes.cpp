@@ -2,17 +2,21 @@
 
 #include "drawing/OdUsableCores.h"
 
+#include <QFile>
 #include <QFileDevice>
 #include <QIODevice>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -202,4 +206,97 @@ QByteArray odReadRemaining(QIODevice& device, qint64 expected)
     if (done == expected)
         bytes += device.readAll();
     return bytes;
+}
+
+namespace {
+
+// A file's bytes read ahead (odReadFileBytesAhead).
+struct BytesAhead
+{
+    std::mutex lock;
+    // Reads the bytes; joined before they are looked at.
+    std::thread reader;
+    // The file as it was opened for the read.
+    struct stat facts = {};
+    // Whole, or empty: written by the reader.
+    QByteArray bytes;
+};
+
+BytesAhead& bytesAhead()
+{
+    static auto* const ahead = new BytesAhead; // outlives whoever reads
+    return *ahead;
+}
+
+bool sameFile(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino && one.st_size == other.st_size
+        && one.st_mtim.tv_sec == other.st_mtim.tv_sec && one.st_mtim.tv_nsec == other.st_mtim.tv_nsec;
+}
+
+// The bytes of another read given back; called with ahead.lock held.
+void drop(BytesAhead& ahead)
+{
+    if (ahead.reader.joinable())
+        ahead.reader.join();
+    ahead.bytes = QByteArray();
+    ahead.facts = {};
+}
+
+} // namespace
+
+void odReadFileBytesAhead(const QString& path)
+{
+    BytesAhead& ahead = bytesAhead();
+    const std::lock_guard<std::mutex> lock(ahead.lock);
+    drop(ahead);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat facts = {};
+    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_size <= 0) {
+        ::close(fd);
+        return;
+    }
+    ahead.facts = facts;
+    try {
+        ahead.reader = std::thread([&ahead, fd, facts] {
+            QByteArray bytes = odReadFileAt(fd, 0, qsizetype(facts.st_size));
+            // A file changed while it was read is left to its own read.
+            struct stat after = {};
+            if (bytes.size() != facts.st_size || ::fstat(fd, &after) != 0 || !sameFile(facts, after))
+                bytes = QByteArray();
+            ::close(fd);
+            ahead.bytes = std::move(bytes);
+        });
+    } catch (const std::system_error&) {
+        ::close(fd);
+        ahead.facts = {};
+    }
+}
+
+bool odTakeFileBytesAhead(int fd, QByteArray& bytes)
+{
+    BytesAhead& ahead = bytesAhead();
+    const std::lock_guard<std::mutex> lock(ahead.lock);
+    if (!ahead.reader.joinable() && ahead.bytes.isNull())
+        return false;
+    struct stat now = {};
+    if (::fstat(fd, &now) != 0 || !sameFile(now, ahead.facts))
+        return false;
+    if (ahead.reader.joinable())
+        ahead.reader.join();
+    QByteArray taken = std::move(ahead.bytes);
+    drop(ahead);
+    if (taken.size() != now.st_size)
+        return false;
+    bytes = std::move(taken);
+    return true;
+}
+
+void odDropFileBytesAhead()
+{
+    BytesAhead& ahead = bytesAhead();
+    const std::lock_guard<std::mutex> lock(ahead.lock);
+    drop(ahead);
 }

@@ -15,6 +15,7 @@
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbText.h"
 #include "drawing/OdError.h"
+#include "drawing/OdThreadTeam.h"
 #include "drawing/OdUsableCores.h"
 #include "drawing/OdDbMText.h"
 
@@ -22,8 +23,6 @@
 #include <array>
 #include <atomic>
 #include <cmath>
-#include <future>
-#include <system_error>
 #include <type_traits>
 
 #include <sys/mman.h>
@@ -73,22 +72,13 @@ const OdDbEntity* AsEntity(const OdDbObject* object)
 }
 
 // Runs job(0) ... job(count - 1), job(0) on the calling thread, the others
-// on threads of their own (or here, when there are none to be had).
+// on the threads kept for such passes (see OdThreadTeam): a fill runs dozens
+// of them, and a thread started for each part cost this thread more than
+// many of the parts themselves.
 template <class Job>
 void OnThreads(unsigned count, const Job& job)
 {
-    std::vector<std::future<void>> running;
-    running.reserve(count);
-    for (unsigned t = 1; t < count; ++t) {
-        try {
-            running.push_back(std::async(std::launch::async, [&job, t] { job(t); }));
-        } catch (const std::system_error&) {
-            job(t);
-        }
-    }
-    job(0);
-    for (std::future<void>& run : running)
-        run.get();
+    odRunOnTeam(count, job);
 }
 
 // Below this the calling thread takes a table's pages itself: a huge page
@@ -148,6 +138,20 @@ void SizeOnThreads(Table& table, size_t count, unsigned threads)
     if (count > table.size())
         TakePagesOnThreads(table.data() + table.size(), (count - table.size()) * sizeof(table[0]), threads);
     table.resize(count);
+}
+
+// A table of count entries, each value, made on threads: the pages taken
+// and the entries written by the threads a share each, instead of faulted
+// in and written by the calling thread alone while the others wait.
+template <class Table>
+void FillOnThreads(Table& table, size_t count, const typename Table::value_type& value, unsigned threads)
+{
+    SizeOnThreads(table, count, threads);
+    OnThreads(std::max(threads, 1u), [&](unsigned t) {
+        const size_t shares = std::max(threads, 1u);
+        std::fill(table.begin() + std::ptrdiff_t(count * t / shares),
+                  table.begin() + std::ptrdiff_t(count * (t + 1) / shares), value);
+    });
 }
 
 // The join copies the runs' parts of a pool into it this many bytes at a
@@ -1407,7 +1411,8 @@ bool CHmDrawingCache::LayInPlace(Pool& pool, const std::vector<std::array<size_t
         return false;
     // Where each element goes: those of the primitives in slot order, one
     // after another, as a copy would lay them.
-    CHmLargeVector<uint32_t> to(size, kNowhere);
+    CHmLargeVector<uint32_t> to;
+    FillOnThreads(to, size, kNowhere, threads);
     std::atomic<bool> outside{false};
     OnThreads(threads, [&](unsigned t) {
         size_t out = first[t][which];
@@ -1504,7 +1509,8 @@ void CHmDrawingCache::Compact()
     // them goes where the slot order puts it.
     const size_t livePrimitives = first[threads][kPrimitives];
     if (livePrimitives >= m_primitives.size() / 8 * 7 && m_primitives.size() < kNowhere) {
-        CHmLargeVector<uint32_t> to(m_primitives.size(), kNowhere);
+        CHmLargeVector<uint32_t> to;
+        FillOnThreads(to, m_primitives.size(), kNowhere, threads);
         std::atomic<bool> outside{false};
         OnThreads(threads, [&](unsigned t) {
             size_t out = first[t][kPrimitives];

@@ -7,6 +7,7 @@
 
 #include "tests/sysvars/SysVarTestSupport.h"
 
+#include "drawing/OdFileBytes.h"
 #include "drawing/OdDbAuditInfo.h"
 #include "drawing/OdDbProxy.h"
 #include "drawing/OdDbSymbolTable.h"
@@ -498,11 +499,14 @@ TEST_F(HostFiles, ReadBegunAheadGivesWhatAPlainReadGives)
             int reads = 0;
             int recoveries = 0;
         };
-        Seen seen[2];
-        for (int ahead = 0; ahead < 2; ++ahead) {
+        // Read plainly, begun ahead, begun ahead on bytes read ahead.
+        Seen seen[3];
+        for (int ahead = 0; ahead < 3; ++ahead) {
             site.boxes.clear();
             site.lines.clear();
             host.reads = host.recoveries = 0;
+            if (ahead == 2)
+                odReadFileBytesAhead(path);
             if (ahead)
                 host.ReadAhead(CHmString(path));
             seen[ahead].db = host.readFile(OdString(path));
@@ -511,22 +515,30 @@ TEST_F(HostFiles, ReadBegunAheadGivesWhatAPlainReadGives)
             seen[ahead].reads = host.reads;
             seen[ahead].recoveries = host.recoveries;
         }
-        // The read begun ahead was taken: the library read nothing more.
-        EXPECT_EQ(seen[1].reads, 0);
-        EXPECT_EQ(seen[1].recoveries, seen[0].recoveries);
-        EXPECT_EQ(seen[0].db.isNull(), seen[1].db.isNull());
-        ASSERT_EQ(seen[0].boxes.size(), seen[1].boxes.size());
-        for (size_t i = 0; i < seen[0].boxes.size(); ++i) {
-            EXPECT_EQ(seen[0].boxes[i].text, seen[1].boxes[i].text);
-            EXPECT_EQ(seen[0].boxes[i].caption, seen[1].boxes[i].caption);
-            EXPECT_EQ(seen[0].boxes[i].type, seen[1].boxes[i].type);
+        for (int ahead = 1; ahead < 3; ++ahead) {
+            SCOPED_TRACE(ahead == 1 ? "begun ahead" : "begun ahead on bytes read ahead");
+            // The read begun ahead was taken: the library read nothing more.
+            EXPECT_EQ(seen[ahead].reads, 0);
+            EXPECT_EQ(seen[ahead].recoveries, seen[0].recoveries);
+            EXPECT_EQ(seen[0].db.isNull(), seen[ahead].db.isNull());
+            ASSERT_EQ(seen[0].boxes.size(), seen[ahead].boxes.size());
+            for (size_t i = 0; i < seen[0].boxes.size(); ++i) {
+                EXPECT_EQ(seen[0].boxes[i].text, seen[ahead].boxes[i].text);
+                EXPECT_EQ(seen[0].boxes[i].caption, seen[ahead].boxes[i].caption);
+                EXPECT_EQ(seen[0].boxes[i].type, seen[ahead].boxes[i].type);
+            }
+            EXPECT_EQ(seen[0].lines, seen[ahead].lines);
+            if (!seen[0].db.isNull() && !seen[ahead].db.isNull()) {
+                EXPECT_EQ(WrittenWithoutTimes(seen[0].db, QDir(folder).filePath(QStringLiteral("plain.dxf"))),
+                          WrittenWithoutTimes(seen[ahead].db, QDir(folder).filePath(QStringLiteral("ahead.dxf"))));
+                EXPECT_EQ(FactsOf(seen[ahead].db).GetFileName().qString(), path);
+            }
         }
-        EXPECT_EQ(seen[0].lines, seen[1].lines);
-        if (!seen[0].db.isNull() && !seen[1].db.isNull()) {
-            EXPECT_EQ(WrittenWithoutTimes(seen[0].db, QDir(folder).filePath(QStringLiteral("plain.dxf"))),
-                      WrittenWithoutTimes(seen[1].db, QDir(folder).filePath(QStringLiteral("ahead.dxf"))));
-            EXPECT_EQ(FactsOf(seen[1].db).GetFileName().qString(), path);
-        }
+        // The bytes were taken by the read.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray left;
+        EXPECT_FALSE(odTakeFileBytesAhead(file.handle(), left));
     }
 }
 
