@@ -572,6 +572,9 @@ private:
     // nothing written, when they are not. moved: the item's bounds or life
     // changed.
     bool Rewrite(uint32_t index, const Item& made, FillPart& part, bool& moved) const;
+    // Asks for what Rewrite() reads of the items of entities a few after
+    // entity i of count (itemOf: their items), ahead of it.
+    void AskForItemAhead(const uint32_t* itemOf, size_t i, size_t count) const;
     void AddItem(const Item& item);
     // The cache's numbers of the styles the runs kept of their own, by run
     // (empty for a run that used the cache's); on the calling thread.

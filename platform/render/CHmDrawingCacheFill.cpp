@@ -666,8 +666,14 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
     Builder builder(*this, layers, linetypes, pools);
     // The groups each entity reads, filled anew for each.
     OdDxfGroupList lent;
+    if (part.itemOf) {
+        part.rewritten.reserve(count);
+        part.moved.reserve(count);
+    }
     for (size_t i = 0; i < count; ++i) {
         OdDbStub* stub = entities[part.begin + i];
+        if (part.itemOf)
+            AskForItemAhead(part.itemOf + part.begin, i, count);
         if (!part.owner.isNull()) {
             // Its owner lies in its groups: read here, beside its drawing,
             // rather than in a walk of its own.
@@ -747,6 +753,39 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
                 part.into[part.present].id = OdDbObjectId(stub);
             part.fates[i] = FillPart::kDeferred;
             ++part.present;
+        }
+    }
+}
+
+void CHmDrawingCache::AskForItemAhead(const uint32_t* itemOf, size_t i, size_t count) const
+{
+    // The items lie in place order, not in the drawing's: each item, its
+    // primitives and their elements are a miss in memory apart. The item is
+    // asked for first, its first primitive once it has had time to arrive,
+    // and that primitive's elements last (as a frame asks for them).
+    constexpr size_t kItemAhead = 12;
+    constexpr size_t kPrimitiveAhead = 8;
+    constexpr size_t kElementsAhead = 4;
+    if (i + kItemAhead < count && itemOf[i + kItemAhead] < m_items.size())
+        __builtin_prefetch(&m_items[itemOf[i + kItemAhead]], 1);
+    if (i + kPrimitiveAhead < count && itemOf[i + kPrimitiveAhead] < m_items.size()) {
+        const Item& item = m_items[itemOf[i + kPrimitiveAhead]];
+        if (item.primitiveCount > 0 && item.firstPrimitive < m_primitives.size())
+            __builtin_prefetch(&m_primitives[item.firstPrimitive], 1);
+    }
+    if (i + kElementsAhead < count && itemOf[i + kElementsAhead] < m_items.size()) {
+        const Item& item = m_items[itemOf[i + kElementsAhead]];
+        if (item.primitiveCount > 0 && item.firstPrimitive < m_primitives.size()) {
+            const PackedPrimitive& primitive = m_primitives[item.firstPrimitive];
+            if (primitive.kind == kText) {
+                if (primitive.first < m_texts.size())
+                    __builtin_prefetch(&m_texts[primitive.first], 1);
+            } else if (primitive.kind == kCurve) {
+                if (primitive.first < m_curves.size())
+                    __builtin_prefetch(&m_curves[primitive.first], 1);
+            } else if (primitive.first < m_points.size()) {
+                __builtin_prefetch(&m_points[primitive.first], 1);
+            }
         }
     }
 }
@@ -908,10 +947,16 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
     if (rewritten > 0) {
         OnThreads(threads, [&](unsigned t) {
             const std::vector<uint32_t>& styles = styleOf[t];
-            for (const uint32_t index : parts[t].rewritten) {
-                const Item& item = m_items[index];
-                for (uint32_t k = 0; k < item.primitiveCount; ++k) {
-                    PackedPrimitive& primitive = m_primitives[item.firstPrimitive + k];
+            const std::vector<uint32_t>& items = parts[t].rewritten;
+            for (size_t k = 0; k < items.size(); ++k) {
+                // As the run asked for them (see AskForItemAhead()).
+                if (k + 8 < items.size())
+                    __builtin_prefetch(&m_items[items[k + 8]]);
+                if (k + 4 < items.size())
+                    __builtin_prefetch(&m_primitives[m_items[items[k + 4]].firstPrimitive], 1);
+                const Item& item = m_items[items[k]];
+                for (uint32_t p = 0; p < item.primitiveCount; ++p) {
+                    PackedPrimitive& primitive = m_primitives[item.firstPrimitive + p];
                     primitive.style = styles[primitive.style];
                 }
             }

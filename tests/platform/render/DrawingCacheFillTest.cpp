@@ -675,7 +675,8 @@ void AddOtherKinds(OdDbDatabase* db)
         for (const auto& [dx, dy] : {std::pair{0.0, 200.0}, {12.0, 200.0}, {12.0, 212.0}, {0.0, 212.0}})
             square.append(OdGePoint2d(x + dx, dy));
         hatch->appendLoop(OdDbHatch::kExternal, square, OdGeDoubleArray());
-        hatch->setColorIndex(OdInt16(i % 3 == 0 ? OdCmEntityColor::kACIbyLayer : i % 3 == 1 ? OdCmEntityColor::kACIbyBlock : 5));
+        hatch->setColorIndex(
+            OdInt16(i % 3 == 0 ? int(OdCmEntityColor::kACIbyLayer) : i % 3 == 1 ? int(OdCmEntityColor::kACIbyBlock) : 5));
         model->appendOdDbEntity(hatch);
 
         OdDbPolylinePtr wide = OdDbPolyline::createObject();
@@ -726,9 +727,9 @@ TEST(DrawingCacheFill, EntitiesDrawnAgainInTheirShapeAreRewrittenWhereTheyLay)
     const auto colourAll = [](const std::vector<OdDbObjectId>& ids) {
         for (size_t i = 0; i < ids.size(); ++i) {
             OdDbEntityPtr entity = ids[i].safeOpenObject(OdDb::kForWrite);
-            entity->setColorIndex(OdInt16(i % 4 == 0 ? OdCmEntityColor::kACIbyLayer
-                                          : i % 4 == 1 ? OdCmEntityColor::kACIbyBlock
-                                                       : i % 6 + 1));
+            entity->setColorIndex(OdInt16(i % 4 == 0 ? int(OdCmEntityColor::kACIbyLayer)
+                                          : i % 4 == 1 ? int(OdCmEntityColor::kACIbyBlock)
+                                                       : int(i % 6 + 1)));
         }
     };
     const auto transform = [](const std::vector<OdDbObjectId>& ids, double dx, double dy) {
