@@ -518,6 +518,13 @@ public:
     // How many bytes of a thread's share of a pool a threaded fill joins
     // into the cache's at a time (0: the usual); for tests.
     static void SetJoinSlice(size_t bytes);
+    // Whether a refresh of many changed entities writes an entity drawn
+    // again over its old primitives where they lie, when it is drawn in as
+    // many primitives of the same kinds and sizes (the default), rather than
+    // putting every one after the others or laying the pools out anew; and
+    // how many items were so rewritten so far, in every cache; for tests.
+    static void SetRewriting(bool rewriting);
+    static uint64_t ItemsRewritten();
 
 private:
     class Listener;
@@ -557,6 +564,17 @@ private:
                  const NameTable& linetypes) const;
     void FillRunInto(FillPart& part, const std::vector<OdDbStub*>& entities, const NameTable& layers,
                      const NameTable& linetypes) const;
+    // A refresh's run drew the item's entity again into its pools (made,
+    // its primitives last in them): when they are as many as the item's,
+    // of the same kinds and sizes, each is written over the old one's
+    // elements and takes its place, in the run's own styles until they are
+    // made the cache's (the caller then drops them from its pools). False,
+    // nothing written, when they are not. moved: the item's bounds or life
+    // changed.
+    bool Rewrite(uint32_t index, const Item& made, FillPart& part, bool& moved) const;
+    // Asks for what Rewrite() reads of the items of entities a few after
+    // entity i of count (itemOf: their items), ahead of it.
+    void AskForItemAhead(const uint32_t* itemOf, size_t i, size_t count) const;
     void AddItem(const Item& item);
     // The cache's numbers of the styles the runs kept of their own, by run
     // (empty for a run that used the cache's); on the calling thread.

@@ -46,6 +46,8 @@ std::atomic<size_t> g_fillMinimumPerThread{CHmDrawingCache::kFillMinimumPerThrea
 std::atomic<bool> g_placing{true};
 std::atomic<uint64_t> g_laidInPlace{0};
 std::atomic<uint64_t> g_laidOutAnew{0};
+std::atomic<bool> g_rewriting{true};
+std::atomic<uint64_t> g_rewritten{0};
 
 OdDbEntityPtr openEntity(OdDbStub* stub)
 {
@@ -257,8 +259,9 @@ Pool LayOutInSlotOrder(Items& items, unsigned threads, const PoolStarts& first, 
 
 struct CHmDrawingCache::FillPart
 {
-    // kBuilt: its item is made (dead for an erased entity).
-    enum Fate : uint8_t { kAbsent, kBuilt, kDeferred };
+    // kBuilt: its item is made (dead for an erased entity); kRewritten:
+    // drawn again over its item's old primitives (see Rewrite()).
+    enum Fate : uint8_t { kAbsent, kBuilt, kDeferred, kRewritten };
 
     size_t begin = 0;
     size_t end = 0;
@@ -271,6 +274,16 @@ struct CHmDrawingCache::FillPart
     // still owns are drawn, the others (erased, gone elsewhere, not made)
     // left absent, for the calling thread.
     OdDbObjectId owner;
+    // Set (a refresh): the item of each entity, by the entity's place among
+    // all the runs' entities; an entity drawn again as its item's old
+    // primitives were drawn is written over them (see Rewrite()).
+    const uint32_t* itemOf = nullptr;
+    // The items so rewritten, their primitives in the run's own styles
+    // until the run's styles are the cache's; and those among them whose
+    // bounds or life changed, which the index and the place order are to
+    // learn of.
+    std::vector<uint32_t> rewritten;
+    std::vector<uint32_t> moved;
     // Per entity of the run.
     std::vector<Fate> fates;
     // Built ones whose hatch pattern a file of the user's may give, drawn
@@ -317,6 +330,16 @@ uint64_t CHmDrawingCache::PoolsLaidInPlace()
 uint64_t CHmDrawingCache::ChangesLaidOutAnew()
 {
     return g_laidOutAnew;
+}
+
+void CHmDrawingCache::SetRewriting(bool rewriting)
+{
+    g_rewriting = rewriting;
+}
+
+uint64_t CHmDrawingCache::ItemsRewritten()
+{
+    return g_rewritten;
 }
 
 void CHmDrawingCache::SetJoinSlice(size_t bytes)
@@ -647,8 +670,14 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
     Builder builder(*this, layers, linetypes, pools);
     // The groups each entity reads, filled anew for each.
     OdDxfGroupList lent;
+    if (part.itemOf) {
+        part.rewritten.reserve(count);
+        part.moved.reserve(count);
+    }
     for (size_t i = 0; i < count; ++i) {
         OdDbStub* stub = entities[part.begin + i];
+        if (part.itemOf)
+            AskForItemAhead(part.itemOf + part.begin, i, count);
         if (!part.owner.isNull()) {
             // Its owner lies in its groups: read here, beside its drawing,
             // rather than in a walk of its own.
@@ -696,13 +725,28 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
         const OdDbLentGroups lending(entity, lent);
         try {
             builder.BuildItem(item, *entity);
+            const bool patternPending = builder.TakePatternPending();
+            bool moved = false;
+            // A hatch still to be drawn with the user's pattern is drawn
+            // again on the calling thread anyway.
+            if (part.itemOf && !patternPending && Rewrite(part.itemOf[part.begin + i], item, part, moved)) {
+                pools.primitives.resize(primitives);
+                pools.points.resize(points);
+                pools.texts.resize(texts);
+                pools.curves.resize(curves);
+                part.fates[i] = FillPart::kRewritten;
+                part.rewritten.push_back(part.itemOf[part.begin + i]);
+                if (moved)
+                    part.moved.push_back(part.itemOf[part.begin + i]);
+                continue;
+            }
             if (part.into)
                 part.into[part.present] = item;
             else
                 part.items.push_back(item);
             part.fates[i] = FillPart::kBuilt;
             ++part.present;
-            if (builder.TakePatternPending())
+            if (patternPending)
                 part.patternPending.push_back(i);
         } catch (const Builder::Deferred&) {
             pools.primitives.resize(primitives);
@@ -715,6 +759,86 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
             ++part.present;
         }
     }
+}
+
+void CHmDrawingCache::AskForItemAhead(const uint32_t* itemOf, size_t i, size_t count) const
+{
+    // The items lie in place order, not in the drawing's: each item, its
+    // primitives and their elements are a miss in memory apart. The item is
+    // asked for first, its first primitive once it has had time to arrive,
+    // and that primitive's elements last (as a frame asks for them).
+    constexpr size_t kItemAhead = 12;
+    constexpr size_t kPrimitiveAhead = 8;
+    constexpr size_t kElementsAhead = 4;
+    if (i + kItemAhead < count && itemOf[i + kItemAhead] < m_items.size())
+        __builtin_prefetch(&m_items[itemOf[i + kItemAhead]], 1);
+    if (i + kPrimitiveAhead < count && itemOf[i + kPrimitiveAhead] < m_items.size()) {
+        const Item& item = m_items[itemOf[i + kPrimitiveAhead]];
+        if (item.primitiveCount > 0 && item.firstPrimitive < m_primitives.size())
+            __builtin_prefetch(&m_primitives[item.firstPrimitive], 1);
+    }
+    if (i + kElementsAhead < count && itemOf[i + kElementsAhead] < m_items.size()) {
+        const Item& item = m_items[itemOf[i + kElementsAhead]];
+        if (item.primitiveCount > 0 && item.firstPrimitive < m_primitives.size()) {
+            const PackedPrimitive& primitive = m_primitives[item.firstPrimitive];
+            if (primitive.kind == kText) {
+                if (primitive.first < m_texts.size())
+                    __builtin_prefetch(&m_texts[primitive.first], 1);
+            } else if (primitive.kind == kCurve) {
+                if (primitive.first < m_curves.size())
+                    __builtin_prefetch(&m_curves[primitive.first], 1);
+            } else if (primitive.first < m_points.size()) {
+                __builtin_prefetch(&m_points[primitive.first], 1);
+            }
+        }
+    }
+}
+
+bool CHmDrawingCache::Rewrite(uint32_t index, const Item& made, FillPart& part, bool& moved) const
+{
+    Builder::Pools& pools = part.pools;
+    if (!g_rewriting || index >= m_items.size())
+        return false;
+    Item& item = m_items[index];
+    // A reference drawn from its block is drawn on the calling thread.
+    if (item.compound || item.primitiveCount != made.primitiveCount)
+        return false;
+    const PackedPrimitive* was = m_primitives.data() + item.firstPrimitive;
+    const PackedPrimitive* now = pools.primitives.data() + made.firstPrimitive;
+    // Each old primitive's elements after the one before's in its pool, so
+    // that no two share any (a wipeout's fill and frame share theirs), and
+    // within the pool: written one primitive at a time, the new elements of
+    // one would otherwise land on another's.
+    enum { kPoints, kTexts, kCurves, kPools };
+    size_t end[kPools] = {0, 0, 0};
+    const size_t size[kPools] = {m_points.size(), m_texts.size(), m_curves.size()};
+    for (uint32_t k = 0; k < item.primitiveCount; ++k) {
+        if (was[k].kind != now[k].kind || was[k].count != now[k].count || was[k].mask != now[k].mask)
+            return false;
+        const int pool = was[k].kind == kText ? kTexts : was[k].kind == kCurve ? kCurves : kPoints;
+        const size_t taken = was[k].kind == kText ? 1 : was[k].count;
+        if (was[k].first < end[pool] || was[k].first + taken > size[pool])
+            return false;
+        end[pool] = was[k].first + taken;
+    }
+    for (uint32_t k = 0; k < item.primitiveCount; ++k) {
+        PackedPrimitive written = now[k];
+        written.first = was[k].first;
+        const PackedPrimitive& from = now[k];
+        if (from.kind == kText)
+            m_texts[written.first] = std::move(pools.texts[from.first]);
+        else if (from.kind == kCurve)
+            std::copy_n(pools.curves.begin() + from.first, from.count, m_curves.begin() + written.first);
+        else
+            std::copy_n(pools.points.begin() + from.first, from.count, m_points.begin() + written.first);
+        m_primitives[item.firstPrimitive + k] = written;
+    }
+    moved = item.alive != made.alive || std::memcmp(&item.bounds, &made.bounds, sizeof(CHmBox)) != 0;
+    item.bounds = made.bounds;
+    item.layer = made.layer;
+    item.alive = made.alive;
+    item.compound = made.compound;
+    return true;
 }
 
 void CHmDrawingCache::TakeChangedEntities()
@@ -811,9 +935,63 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
     for (FillPart& part : parts) {
         part.pools.ownStyles = true;
         part.owner = m_blockId;
+        part.itemOf = threaded.data();
     }
     OnThreads(threads, [&](unsigned t) { FillRunInto(parts[t], entities, layers, linetypes); });
     const std::vector<std::vector<uint32_t>> styleOf = CacheStyles(parts);
+    // The items rewritten where they lay take the cache's styles; those
+    // that moved are for the index and the place order to learn of, as
+    // the items the runs drew elsewhere are below.
+    size_t rewritten = 0;
+    size_t moved = 0;
+    for (const FillPart& part : parts) {
+        rewritten += part.rewritten.size();
+        moved += part.moved.size();
+    }
+    if (rewritten > 0) {
+        OnThreads(threads, [&](unsigned t) {
+            const std::vector<uint32_t>& styles = styleOf[t];
+            const std::vector<uint32_t>& items = parts[t].rewritten;
+            for (size_t k = 0; k < items.size(); ++k) {
+                // As the run asked for them (see AskForItemAhead()).
+                if (k + 8 < items.size())
+                    __builtin_prefetch(&m_items[items[k + 8]]);
+                if (k + 4 < items.size())
+                    __builtin_prefetch(&m_primitives[m_items[items[k + 4]].firstPrimitive], 1);
+                const Item& item = m_items[items[k]];
+                for (uint32_t p = 0; p < item.primitiveCount; ++p) {
+                    PackedPrimitive& primitive = m_primitives[item.firstPrimitive + p];
+                    primitive.style = styles[primitive.style];
+                }
+            }
+            parts[t].rewritten = std::vector<uint32_t>();
+        });
+        g_rewritten += rewritten;
+    }
+    if (moved > 0) {
+        // Many moved: the index is built anew and the items placed anew, as
+        // UpdateIndex() and LayOutChanged() would.
+        if (moved >= 4096 && moved * 16 >= itemCount)
+            LoadIndex();
+        else
+            for (const FillPart& part : parts)
+                for (const uint32_t index : part.moved)
+                    StaleInIndex(index);
+        if (m_rows > 0) {
+            if ((m_displacedItems.size() + moved) * 8 > m_placedItems
+                || (m_items.size() - m_placedItems) * 8 > m_placedItems) {
+                Place();
+            } else {
+                if (!m_displaced.empty())
+                    m_displacedItems.reserve(m_displacedItems.size() + moved);
+                for (const FillPart& part : parts)
+                    for (const uint32_t index : part.moved)
+                        Displace(index);
+            }
+        }
+        for (FillPart& part : parts)
+            part.moved = std::vector<uint32_t>();
+    }
 
     enum { kPrimitives, kPoints, kTexts, kCurves, kPools };
     std::vector<std::array<size_t, kPools>> first(threads + 1);
@@ -846,7 +1024,7 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
         auto pending = part.patternPending.begin();
         for (size_t i = part.begin; i < part.end; ++i) {
             const FillPart::Fate fate = part.fates[i - part.begin];
-            if (fate != FillPart::kBuilt)
+            if (fate == FillPart::kAbsent || fate == FillPart::kDeferred)
                 here.push_back(threaded[i]);
             else if (pending != part.patternPending.end() && *pending == i - part.begin) {
                 ++pending;

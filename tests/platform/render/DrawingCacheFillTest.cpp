@@ -11,6 +11,9 @@
 #include "drawing/OdGeMatrix3d.h"
 #include "drawing/OdDbHatch.h"
 #include "drawing/OdDbHostAppServices.h"
+#include "drawing/OdDbPolyline.h"
+#include "drawing/OdDbRasterImage.h"
+#include "drawing/OdDbText.h"
 #include "drawing/OdRxObjectImpl.h"
 #include "drawing/OdStreamBuf.h"
 
@@ -557,8 +560,13 @@ TEST(DrawingCacheFill, ChangesOfMostEntitiesLaidOutAnewAreThoseOfOneThreadAndOfA
          }},
     };
     ThreadsReset reset;
+    // Drawn again over the old primitives, where the entities keep their
+    // shape (see EntitiesDrawnAgainInTheirShapeAreRewrittenWhereTheyLay),
+    // or not, which has the pools laid out anew.
+    for (const bool rewriting : {false, true})
     for (const ManyChange& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (rewriting ? ", rewritten where they lay" : ""));
+        CHmDrawingCache::SetRewriting(rewriting);
         OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
         db->readFile(OdMemoryStream::createNew(written->bytes()), false, nullptr);
         db->startUndoRecord();
@@ -584,7 +592,8 @@ TEST(DrawingCacheFill, ChangesOfMostEntitiesLaidOutAnewAreThoseOfOneThreadAndOfA
         CHmDrawingCache::SetFillThreads(4, 64);
         const uint64_t before = CHmDrawingCache::ChangesLaidOutAnew();
         shared.Refresh();
-        EXPECT_EQ(CHmDrawingCache::ChangesLaidOutAnew() - before, c.laidOutAnew ? 1u : 0u);
+        // Every case keeps most entities' shapes: none is laid out anew.
+        EXPECT_EQ(CHmDrawingCache::ChangesLaidOutAnew() - before, c.laidOutAnew && !rewriting ? 1u : 0u);
         ExpectSameContent(Take(alone), Take(shared), shared, false);
 
         // Alive items as a cache filled now has them; attributes left out
@@ -617,6 +626,245 @@ TEST(DrawingCacheFill, ChangesOfMostEntitiesLaidOutAnewAreThoseOfOneThreadAndOfA
             }
         }
         CHmDrawingCache::SetPlacing(true);
+    }
+    CHmDrawingCache::SetRewriting(true);
+}
+
+namespace {
+
+// Every text line of the cache as its bytes (the numbers exactly, which the
+// snapshot prints to six places), item by item in the drawing's order.
+std::vector<std::string> ExactTexts(const CHmDrawingCache& cache,
+                                    const std::function<bool(const CHmDrawingCache::Item&)>& leftOut)
+{
+    std::vector<std::string> texts;
+    for (uint32_t i = 0; i < cache.ItemCount(); ++i) {
+        const CHmDrawingCache::Item& item = cache.ItemAt(i);
+        if (leftOut(item))
+            continue;
+        for (uint32_t k = 0; k < item.primitiveCount; ++k) {
+            const CHmDrawingCache::Primitive p = cache.PrimitiveAt(item.firstPrimitive + k);
+            if (p.kind != CHmDrawingCache::kText)
+                continue;
+            const CHmDrawingCache::TextLine t = cache.Text(p);
+            std::string bytes = t.text.toStdString();
+            for (const OdGePoint2d& point : {t.origin, t.end, t.quad[0], t.quad[1], t.quad[2], t.quad[3]})
+                bytes.append(reinterpret_cast<const char*>(&point), sizeof(point));
+            for (const OdGeVector2d& axis : {t.xAxis, t.yAxis})
+                bytes.append(reinterpret_cast<const char*>(&axis), sizeof(axis));
+            bytes.append(reinterpret_cast<const char*>(&t.height), sizeof(t.height));
+            bytes += char('0' + t.horizontal);
+            bytes += char('0' + t.vertical);
+            texts.push_back(bytes);
+        }
+    }
+    return texts;
+}
+
+// Kinds the mixed drawing lacks: hatches solid and patterned, polylines
+// with widths, a wipeout (whose fill and frame share their points), and
+// texts longer than a text record holds inline.
+void AddOtherKinds(OdDbDatabase* db)
+{
+    OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    for (int i = 0; i < 300; ++i) {
+        const double x = 20.0 * i;
+        OdDbHatchPtr hatch = OdDbHatch::createObject();
+        hatch->setPattern(OdDbHatch::kPreDefined, OdString(i % 2 ? "SOLID" : "ANSI31"));
+        OdGePoint2dArray square;
+        for (const auto& [dx, dy] : {std::pair{0.0, 200.0}, {12.0, 200.0}, {12.0, 212.0}, {0.0, 212.0}})
+            square.append(OdGePoint2d(x + dx, dy));
+        hatch->appendLoop(OdDbHatch::kExternal, square, OdGeDoubleArray());
+        hatch->setColorIndex(
+            OdInt16(i % 3 == 0 ? int(OdCmEntityColor::kACIbyLayer) : i % 3 == 1 ? int(OdCmEntityColor::kACIbyBlock) : 5));
+        model->appendOdDbEntity(hatch);
+
+        OdDbPolylinePtr wide = OdDbPolyline::createObject();
+        wide->addVertexAt(0, OdGePoint2d(x, 230.0), i % 4 == 0 ? 0.7 : 0.0);
+        wide->addVertexAt(1, OdGePoint2d(x + 6.0, 233.0));
+        wide->addVertexAt(2, OdGePoint2d(x + 9.0, 229.0));
+        if (i % 2)
+            wide->setConstantWidth(0.8);
+        else
+            wide->setWidthsAt(0, 0.2, 1.5);
+        model->appendOdDbEntity(wide);
+
+        OdDbTextPtr text = OdDbText::createObject();
+        text->setPosition(OdGePoint3d(x, 250.0, 0.0));
+        text->setHeight(2.0);
+        text->setTextString(OdString(i % 2 ? "a text of more letters than lie inline" : "short"));
+        model->appendOdDbEntity(text);
+
+        if (i % 50 == 0) {
+            OdDbWipeoutPtr wipeout = OdDbWipeout::createObject();
+            wipeout->setOrientation(OdGePoint3d(x, 260.0, 0.0), OdGeVector3d(10.0, 0.0, 0.0), OdGeVector3d(0.0, 6.0, 0.0));
+            model->appendOdDbEntity(wipeout);
+        }
+    }
+}
+
+} // namespace
+
+// A refresh after a change that keeps most entities' shapes (a move, a
+// colour, their undo and redo, other words of the same texts) writes each
+// entity drawn again over its old primitives where they lie: the cache then
+// holds what a cache that drew each changed entity again on one thread
+// holds, item for item, and what a cache filled afresh holds, texts to the
+// last bit; the index and the place order find the items where they went.
+// Entities whose shape changed (erased, widths given, a vertex more) take
+// the other paths beside them.
+TEST(DrawingCacheFill, EntitiesDrawnAgainInTheirShapeAreRewrittenWhereTheyLay)
+{
+    OdDbDatabasePtr read = ReadMixedDrawing("cache-rewrite");
+    if (read.isNull())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    AddOtherKinds(read.get());
+    OdMemoryStreamPtr written = OdMemoryStream::createNew();
+    read->writeFile(written, OdDb::kDxf, OdDb::kDHL_Unknown, false, 16);
+    read.release();
+
+    const auto all = [](size_t) { return true; };
+    const auto colourAll = [](const std::vector<OdDbObjectId>& ids) {
+        for (size_t i = 0; i < ids.size(); ++i) {
+            OdDbEntityPtr entity = ids[i].safeOpenObject(OdDb::kForWrite);
+            entity->setColorIndex(OdInt16(i % 4 == 0 ? int(OdCmEntityColor::kACIbyLayer)
+                                          : i % 4 == 1 ? int(OdCmEntityColor::kACIbyBlock)
+                                                       : int(i % 6 + 1)));
+        }
+    };
+    const auto transform = [](const std::vector<OdDbObjectId>& ids, double dx, double dy) {
+        OdDbObjectIdArray array;
+        for (const OdDbObjectId& id : ids)
+            array.push_back(id);
+        odDbTransformEntities(array, OdGeMatrix3d::translation(OdGeVector3d(dx, dy, 0.0)));
+    };
+    struct Case
+    {
+        const char* name;
+        // Whether most items are rewritten (else a few at least).
+        bool most;
+        std::function<void(OdDbDatabase*, const std::vector<OdDbObjectId>&)> change;
+    };
+    const Case cases[] = {
+        {"every entity moved", true,
+         [&](OdDbDatabase*, const std::vector<OdDbObjectId>& ids) { MoveEach(ids, all, 1000.0, -500.0); }},
+        {"every entity moved as MOVE moves them", true,
+         [&](OdDbDatabase*, const std::vector<OdDbObjectId>& ids) { transform(ids, 10.0, 10.0); }},
+        {"every entity coloured, by layer and by block too", true,
+         [&](OdDbDatabase*, const std::vector<OdDbObjectId>& ids) { colourAll(ids); }},
+        {"every entity moved, then undone", true,
+         [&](OdDbDatabase* db, const std::vector<OdDbObjectId>& ids) {
+             transform(ids, 0.1, 1e7);
+             db->startUndoRecord();
+             db->undo();
+         }},
+        {"every entity moved and coloured, undone and redone", true,
+         [&](OdDbDatabase* db, const std::vector<OdDbObjectId>& ids) {
+             transform(ids, -3.25, 7.5);
+             colourAll(ids);
+             db->startUndoRecord();
+             db->undo();
+             db->redo();
+         }},
+        {"texts given other words, long and short", false,
+         [&](OdDbDatabase*, const std::vector<OdDbObjectId>& ids) {
+             for (size_t i = 0; i < ids.size(); ++i) {
+                 OdDbTextPtr text = OdDbText::cast(ids[i].openObject(OdDb::kForWrite));
+                 if (!text.isNull())
+                     text->setTextString(OdString(i % 3 ? "now a much longer text than before" : "Wx"));
+             }
+             transform(ids, 5.0, 5.0);
+         }},
+        {"polylines given widths or a vertex more, the others moved", false,
+         [&](OdDbDatabase*, const std::vector<OdDbObjectId>& ids) {
+             for (size_t i = 0; i < ids.size(); ++i) {
+                 OdDbPolylinePtr polyline = OdDbPolyline::cast(ids[i].openObject(OdDb::kForWrite));
+                 if (polyline.isNull())
+                     continue;
+                 if (i % 3 == 0)
+                     polyline->setConstantWidth(0.0);
+                 else if (i % 3 == 1)
+                     polyline->addVertexAt(0, OdGePoint2d(-5.0, -5.0));
+                 else
+                     polyline->setWidthsAt(0, 0.5, 0.1);
+             }
+             transform(ids, 2.0, -2.0);
+         }},
+        {"most moved, a seventh erased", true,
+         [&](OdDbDatabase*, const std::vector<OdDbObjectId>& ids) {
+             EraseEach(ids, [](size_t i) { return i % 7 == 3; });
+             MoveEach(ids, [](size_t i) { return i % 7 != 3; }, -300.0, 700.0);
+         }},
+    };
+    ThreadsReset reset;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OdDbDatabasePtr db = oddbCreateDatabase(nullptr, false);
+        db->readFile(OdMemoryStream::createNew(written->bytes()), false, nullptr);
+        db->startUndoRecord();
+        CHmDrawingCache::SetFillThreads(1);
+        CHmDrawingCache alone(db.get());
+        CHmDrawingCache::SetFillThreads(4, 64);
+        CHmDrawingCache shared(db.get());
+        ASSERT_GT(alone.ItemCount(), 4000u);
+        ASSERT_EQ(shared.ItemCount(), alone.ItemCount());
+
+        std::vector<OdDbObjectId> ids;
+        {
+            OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject();
+            for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+                if (!it->objectId().openObject()->isKindOf(OdDbAttribute::desc()))
+                    ids.push_back(it->objectId());
+        }
+        c.change(db.get(), ids);
+        CHmDrawingCache::SetFillThreads(1);
+        alone.Refresh();
+        CHmDrawingCache::SetFillThreads(4, 64);
+        const uint64_t before = CHmDrawingCache::ItemsRewritten();
+        const uint64_t laidBefore = CHmDrawingCache::ChangesLaidOutAnew();
+        shared.Refresh();
+        const uint64_t rewritten = CHmDrawingCache::ItemsRewritten() - before;
+        if (c.most) {
+            EXPECT_GT(rewritten * 2, ids.size());
+            EXPECT_EQ(CHmDrawingCache::ChangesLaidOutAnew() - laidBefore, 0u);
+        } else {
+            EXPECT_GT(rewritten, 1000u);
+        }
+        const auto none = [](const CHmDrawingCache::Item&) { return false; };
+        ExpectSameContent(Take(alone), Take(shared), shared, false);
+        EXPECT_EQ(ExactTexts(alone, none), ExactTexts(shared, none));
+
+        // Alive items as a cache filled now has them; attributes left out
+        // (see ChangesOfManyEntitiesAreDrawnOnThreadsAsOnOne).
+        CHmDrawingCache fresh(db.get());
+        const auto gone = [](const CHmDrawingCache::Item& item) {
+            return !item.alive || item.id.openObject(OdDb::kForRead, true)->isKindOf(OdDbAttribute::desc());
+        };
+        ExpectSameContent(Take(fresh, gone), Take(shared, gone), shared, false);
+        EXPECT_EQ(ExactTexts(fresh, gone), ExactTexts(shared, gone));
+        OdGeExtents2d extents, freshExtents;
+        ASSERT_TRUE(shared.Extents(extents));
+        ASSERT_TRUE(fresh.Extents(freshExtents));
+        EXPECT_TRUE(extents.minPoint() == freshExtents.minPoint() && extents.maxPoint() == freshExtents.maxPoint());
+
+        // The index and the place order find the items where they are.
+        for (const CHmBox& box : {CHmBox::Around(OdGePoint2d(900, -600), OdGePoint2d(2500, -300)),
+                                  CHmBox::Around(OdGePoint2d(-100, -100), OdGePoint2d(1500, 60)),
+                                  CHmBox::Around(OdGePoint2d(0, 190), OdGePoint2d(3000, 270)),
+                                  CHmBox::Around(OdGePoint2d(-400, 650), OdGePoint2d(2000, 900))}) {
+            std::vector<uint32_t> walked, queried, placed;
+            shared.ItemsMeeting(box, walked);
+            shared.Query(box, queried);
+            std::sort(walked.begin(), walked.end());
+            std::sort(queried.begin(), queried.end());
+            EXPECT_EQ(queried, walked);
+            if (shared.PlacedSlotsMeeting(box, placed)) {
+                for (uint32_t& slot : placed)
+                    slot = shared.ItemInSlot(slot).number;
+                std::sort(placed.begin(), placed.end());
+                EXPECT_EQ(placed, walked);
+            }
+        }
     }
 }
 

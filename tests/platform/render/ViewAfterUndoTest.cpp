@@ -9,7 +9,11 @@
 #include "render/CHmDrawingCache.h"
 #include "render/CHmView.h"
 
+#include "drawing/OdDbAttribute.h"
+#include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbHatch.h"
+#include "drawing/OdDbText.h"
 #include "drawing/OdDbPolyline.h"
 #include "drawing/OdDbSolid.h"
 #include "drawing/OdGeMatrix3d.h"
@@ -23,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 using RenderTest::Differences;
@@ -326,8 +331,12 @@ struct EveryCase
     const char* name;
     // Whether the entities are read from a file (packed) or made here.
     bool readBack;
-    // Whether a refresh of the step is one that lays the pools out anew.
+    // Whether a refresh of the step is one that lays the pools out anew
+    // (when the entities drawn again are not written over their old
+    // primitives).
     bool laidOutAnew;
+    // Whether it writes entities drawn again over their old primitives.
+    bool rewrites;
     std::function<void(const OdDbObjectIdArray&)> step;
 };
 
@@ -357,19 +366,21 @@ TEST(ViewAfterUndo, ACacheThatFollowedAChangeOfEveryEntityDrawsAsAFreshOne)
                 OdDbEntity::cast(ids[i].openObject(OdDb::kForWrite))->erase();
     };
     const EveryCase cases[] = {
-        {"every entity moved", true, true, [&](const OdDbObjectIdArray& ids) { move(ids, 1); }},
-        {"every entity moved, made here", false, true, [&](const OdDbObjectIdArray& ids) { move(ids, 1); }},
-        {"every entity coloured", true, true, colour},
-        {"every entity coloured and moved", true, true,
+        {"every entity moved", true, true, true, [&](const OdDbObjectIdArray& ids) { move(ids, 1); }},
+        {"every entity moved, made here", false, true, true, [&](const OdDbObjectIdArray& ids) { move(ids, 1); }},
+        {"every entity coloured", true, true, true, colour},
+        {"every entity coloured and moved", true, true, true,
          [&](const OdDbObjectIdArray& ids) {
              colour(ids);
              move(ids, 1);
          }},
-        {"half erased", true, false, [&](const OdDbObjectIdArray& ids) { erase(ids, 2); }},
-        {"a third moved", true, false, [&](const OdDbObjectIdArray& ids) { move(ids, 3); }},
+        {"half erased", true, false, false, [&](const OdDbObjectIdArray& ids) { erase(ids, 2); }},
+        {"a third moved", true, false, true, [&](const OdDbObjectIdArray& ids) { move(ids, 3); }},
     };
+    for (const bool rewriting : {false, true})
     for (const EveryCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (rewriting ? ", rewritten where they lay" : ""));
+        CHmDrawingCache::SetRewriting(rewriting);
         OdDbDatabasePtr db = StrewnDrawing(3000, c.readBack);
         db->startUndoRecord();
         Viewed followed(db.get());
@@ -383,10 +394,12 @@ TEST(ViewAfterUndo, ACacheThatFollowedAChangeOfEveryEntityDrawsAsAFreshOne)
             return afresh.view->Image().copy();
         };
         const uint64_t before = CHmDrawingCache::ChangesLaidOutAnew();
+        const uint64_t rewrittenBefore = CHmDrawingCache::ItemsRewritten();
         c.step(ModelSpace(db.get()));
         db->startUndoRecord();
         const QImage stepped = followed.view->Image().copy();
-        EXPECT_EQ(CHmDrawingCache::ChangesLaidOutAnew() - before, c.laidOutAnew ? 1u : 0u);
+        EXPECT_EQ(CHmDrawingCache::ChangesLaidOutAnew() - before, c.laidOutAnew && !rewriting ? 1u : 0u);
+        EXPECT_EQ(CHmDrawingCache::ItemsRewritten() > rewrittenBefore, c.rewrites && rewriting);
         EXPECT_GT(Differences(read, stepped), 100) << "the step shows";
         EXPECT_EQ(Differences(stepped, fresh()), 0) << "after the step";
 
@@ -398,10 +411,152 @@ TEST(ViewAfterUndo, ACacheThatFollowedAChangeOfEveryEntityDrawsAsAFreshOne)
 
         db->redo();
         EXPECT_EQ(Differences(followed.view->Image(), stepped), 0) << "redo gives back the step";
-        // Zoomed in, where the frames ask the index.
-        followed.view->Zoom(3.0);
-        Viewed afresh(db.get());
-        afresh.view->SetView(followed.view->Center(), followed.view->FieldHeight());
-        EXPECT_EQ(Differences(followed.view->Image(), afresh.view->Image()), 0) << "zoomed in";
+        // Zoomed in, where the frames ask the index, and in again.
+        for (const double zoom : {3.0, 4.0}) {
+            followed.view->Zoom(zoom);
+            Viewed afresh(db.get());
+            afresh.view->SetView(followed.view->Center(), followed.view->FieldHeight());
+            EXPECT_EQ(Differences(followed.view->Image(), afresh.view->Image()), 0) << "zoomed in " << zoom;
+        }
     }
+    CHmDrawingCache::SetRewriting(true);
+}
+
+namespace {
+
+// Overlapping kinds a large drawing has beside lines and circles, read back
+// from DXF: hatches solid and patterned, polylines with widths, texts short
+// and longer than a text record holds inline, references of a block whose
+// entities go by block with an attribute each, entities by layer on a
+// coloured layer and by block at the top level.
+OdDbDatabasePtr KindsDrawing(int count)
+{
+    Drawing drawing;
+    std::mt19937 random(23);
+    const auto coordinate = [&] { return std::uniform_real_distribution<double>(-100.0, 100.0)(random); };
+    const auto size = [&](double most) { return std::uniform_real_distribution<double>(0.5, most)(random); };
+    const OdDbObjectId layer = drawing.Layer("Green", 3);
+    const OdDbObjectId block = drawing.Block(
+        "MARK", {RenderTest::NewLine(OdGePoint3d(0, 0, 0), OdGePoint3d(4, 2, 0), 0),
+                 RenderTest::NewCircle(OdGePoint3d(0, 0, 0), 1.5, 0)});
+    for (int i = 0; i < count; ++i) {
+        const double x = coordinate();
+        const double y = coordinate();
+        // By layer, by block, or a colour of its own.
+        const int colour = i % 3 == 0 ? 256 : i % 3 == 1 ? 0 : i % 6 + 1;
+        switch (i % 5) {
+        case 0: {
+            OdDbHatchPtr hatch = OdDbHatch::createObject();
+            hatch->setPattern(OdDbHatch::kPreDefined, OdString(i % 2 ? "SOLID" : "ANSI31"));
+            const double w = size(10.0);
+            OdGePoint2dArray loop;
+            for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, {w, 0.0}, {w, w * 0.6}, {0.0, w * 0.8}})
+                loop.append(OdGePoint2d(x + dx, y + dy));
+            hatch->appendLoop(OdDbHatch::kExternal, loop, OdGeDoubleArray());
+            drawing.Append(hatch.get(), colour, layer);
+            break;
+        }
+        case 1: {
+            OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+            for (unsigned v = 0; v < 4; ++v)
+                polyline->addVertexAt(v, OdGePoint2d(x + v * size(5.0), y + (v % 2) * size(5.0)), v == 2 ? 0.4 : 0.0);
+            if (i % 2)
+                polyline->setConstantWidth(size(1.5));
+            else
+                polyline->setWidthsAt(0, 0.2, size(2.0));
+            drawing.Append(polyline.get(), colour, layer);
+            break;
+        }
+        case 2:
+            drawing.Text(OdGePoint3d(x, y, 0), size(5.0), i % 2 ? "Room 12" : "A longer name than lies inline", colour);
+            break;
+        case 3: {
+            const OdDbObjectId id = drawing.Insert(block, OdGePoint3d(x, y, 0), size(3.0), i % 6 + 1);
+            OdDbBlockReferencePtr reference = id.safeOpenObject(OdDb::kForWrite);
+            OdDbAttributePtr attribute = OdDbAttribute::createObject();
+            attribute->setTag(OdString("NAME"));
+            attribute->setTextString(OdString(i % 2 ? "N1" : "a name of the mark"));
+            attribute->setPosition(OdGePoint3d(x, y - 2.0, 0));
+            attribute->setHeight(1.5);
+            reference->appendAttribute(attribute.get());
+            break;
+        }
+        default:
+            drawing.Line(OdGePoint3d(x, y, 0), OdGePoint3d(x + size(20.0) - 10.0, y + size(20.0), 0), colour, layer);
+            break;
+        }
+    }
+    OdMemoryStreamPtr written = OdMemoryStream::createNew();
+    drawing.db->writeFile(written, OdDb::kDxf, OdDb::kDHL_Unknown, false, 16);
+    OdDbDatabasePtr read = oddbCreateDatabase(nullptr, false);
+    read->readFile(OdMemoryStream::createNew(written->bytes()), false, nullptr);
+    return read;
+}
+
+} // namespace
+
+// The same with hatches, wide polylines, texts, references with attributes
+// and colours by layer and by block: a view whose cache followed a MOVE of
+// everything, a change of every colour, their undo and redo draws what a
+// cache filled afresh draws at each, at several zooms, whether the entities
+// drawn again were written over their old primitives or not.
+TEST(ViewAfterUndo, KindsDrawnAgainWhereTheyLayDrawAsAFreshCacheAtEachStep)
+{
+    const ThreadsFromFewEntities threads;
+    const auto move = [](const OdDbObjectIdArray& ids) {
+        odDbTransformEntities(ids, OdGeMatrix3d::translation(OdGeVector3d(10.0, 10.0, 0.0)));
+    };
+    const auto colour = [](const OdDbObjectIdArray& ids) {
+        for (unsigned i = 0; i < ids.size(); ++i)
+            OdDbEntity::cast(ids[i].openObject(OdDb::kForWrite))->setColorIndex(OdInt16(i % 2 ? 256 : 1));
+    };
+    for (const bool rewriting : {false, true}) {
+        SCOPED_TRACE(rewriting ? "rewritten where they lay" : "drawn elsewhere");
+        CHmDrawingCache::SetRewriting(rewriting);
+        OdDbDatabasePtr db = KindsDrawing(2500);
+        db->startUndoRecord();
+        Viewed followed(db.get());
+        ASSERT_TRUE(followed.view->ZoomExtents());
+        followed.view->Zoom(0.8);
+        const QImage read = followed.view->Image().copy();
+        // The followed view against a fresh cache at the zoom it shows and
+        // at three more, back at its own afterwards.
+        const auto sameAsFresh = [&](const char* when) {
+            const OdGePoint2d center = followed.view->Center();
+            const double height = followed.view->FieldHeight();
+            for (const double zoom : {1.0, 2.5, 4.0, 0.5}) {
+                followed.view->SetView(center, height / zoom);
+                Viewed afresh(db.get());
+                afresh.view->SetView(center, height / zoom);
+                EXPECT_EQ(Differences(followed.view->Image(), afresh.view->Image()), 0) << when << ", zoom " << zoom;
+            }
+            followed.view->SetView(center, height);
+        };
+        const uint64_t rewrittenBefore = CHmDrawingCache::ItemsRewritten();
+        // Attributes go with their references.
+        OdDbObjectIdArray all;
+        for (const OdDbObjectId& id : ModelSpace(db.get()))
+            if (!id.openObject()->isKindOf(OdDbAttribute::desc()))
+                all.push_back(id);
+        move(all);
+        db->startUndoRecord();
+        const QImage moved = followed.view->Image().copy();
+        EXPECT_GT(Differences(read, moved), 100) << "the move shows";
+        sameAsFresh("after MOVE");
+        db->undo();
+        EXPECT_EQ(Differences(followed.view->Image(), read), 0) << "U gives back the drawing as read";
+        sameAsFresh("after U");
+        db->redo();
+        EXPECT_EQ(Differences(followed.view->Image(), moved), 0) << "REDO gives back the move";
+        sameAsFresh("after REDO");
+        colour(all);
+        db->startUndoRecord();
+        EXPECT_GT(Differences(followed.view->Image(), moved), 100) << "the colours show";
+        sameAsFresh("after the colours");
+        db->undo();
+        EXPECT_EQ(Differences(followed.view->Image(), moved), 0) << "U gives back the colours";
+        sameAsFresh("after U of the colours");
+        EXPECT_EQ(CHmDrawingCache::ItemsRewritten() > rewrittenBefore, rewriting);
+    }
+    CHmDrawingCache::SetRewriting(true);
 }
