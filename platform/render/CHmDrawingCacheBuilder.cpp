@@ -882,11 +882,11 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     } else {
         // The box of the characters' ink, so that a part of the picture
         // drawn again finds every text whose ink reaches into it.
-        const double advance = CHmTextShape::Advance(line.text);
-        const CHmTextShape::Frame frame = line.Place(0.0, advance);
+        double advance = 0.0;
         double low = 0.0;
         double high = 1.0;
-        CHmTextShape::InkHeight(line.text, low, high);
+        CHmTextShape::Measure(line.text, advance, low, high);
+        const CHmTextShape::Frame frame = line.Place(0.0, advance);
         high = std::max(high, 1.0);
         line.quad[0] = frame.At(0.0, low);
         line.quad[1] = frame.At(advance, low);
