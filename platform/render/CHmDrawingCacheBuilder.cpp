@@ -809,14 +809,15 @@ void CHmDrawingCache::Builder::AddTextEntity(const OdDbText& text, const Context
         widthFactor = 1.0;
     OdGeVector3d x = along * (height * widthFactor);
     OdGeVector3d y = up * height;
-    if (text.isMirroredInX())
+    const bool mirroredInX = text.isMirroredInX();
+    if (mirroredInX)
         x = -x;
     if (text.isMirroredInY())
         y = -y;
     // The oblique angle leans the characters forwards along the baseline.
     const double slant = std::tan(text.oblique());
     if (std::isfinite(slant) && std::abs(slant) < 10.0)
-        y += along * (height * slant) * (text.isMirroredInX() ? -1.0 : 1.0);
+        y += along * (height * slant) * (mirroredInX ? -1.0 : 1.0);
     const int horizontal = int(text.horizontalMode());
     const int vertical = int(text.verticalMode());
     const auto h = horizontal >= 0 && horizontal <= TextLine::kFit ? TextLine::Horizontal(horizontal) : TextLine::kLeft;
