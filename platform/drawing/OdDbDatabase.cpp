@@ -62,7 +62,6 @@ void OdDbDatabaseImpl::clear()
         m_objectArena->release();
     m_objectArena = nullptr;
     m_dense.clear();
-    m_dense.shrink_to_fit();
     m_sparse.clear();
     m_nextHandle = 1;
     m_readRepairs.clear();
@@ -120,7 +119,7 @@ void OdDbDatabaseImpl::indexStub(OdDbStub* stub)
         const size_t size = m_dense.capacity() >= needed
             ? std::min(m_dense.capacity(), (needed + kStep - 1) & ~(kStep - 1))
             : std::max(needed, m_dense.size() * 3 / 2);
-        m_dense.resize(size, nullptr);
+        m_dense.growTo(size);
         m_dense[size_t(handle)] = stub;
     } else {
         m_sparse[handle] = stub;

@@ -4,6 +4,7 @@
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDxfGroupPack.h"
+#include "drawing/OdDbHandleTable.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbStubAllocator.h"
 #include "drawing/OdTypes.h"
@@ -71,7 +72,7 @@ public:
     std::deque<OdDbStub, OdDbStubAllocator<OdDbStub>> m_stubs;
     // Handles are mostly dense from 1 up: those index a vector, the few far
     // beyond go to a map.
-    std::vector<OdDbStub*> m_dense;
+    OdDbHandleTable m_dense;
     std::unordered_map<OdUInt64, OdDbStub*> m_sparse;
     void indexStub(OdDbStub* stub);
     void unindexStub(OdUInt64 handle);

@@ -19,6 +19,7 @@
 #include <QtCore/QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <future>
 #include <new>
 #include <stdexcept>
@@ -38,11 +39,28 @@ namespace {
 
 // The float just below or above a double, so that a float box never cuts
 // off what the double box holds.
+// The float next to f towards the sign given, as std::nextafter gives it
+// for a float that is not a NaN and not already the infinity of that sign,
+// without its call: each of a fill's items takes two or more of these.
+float floatStep(float f, bool up)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    if ((bits & 0x7FFFFFFFu) == 0)
+        bits = up ? 1u : 0x80000001u; // from either zero, the smallest of that sign
+    else if ((bits >> 31 == 0) == up)
+        ++bits; // away from zero
+    else
+        --bits; // towards zero
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
 float floatBelow(double value)
 {
     float f = float(value);
     if (double(f) > value)
-        f = std::nextafter(f, -INFINITY);
+        f = floatStep(f, false);
     return f;
 }
 
@@ -50,7 +68,7 @@ float floatAbove(double value)
 {
     float f = float(value);
     if (double(f) < value)
-        f = std::nextafter(f, INFINITY);
+        f = floatStep(f, true);
     return f;
 }
 

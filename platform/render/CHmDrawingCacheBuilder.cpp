@@ -809,14 +809,15 @@ void CHmDrawingCache::Builder::AddTextEntity(const OdDbText& text, const Context
         widthFactor = 1.0;
     OdGeVector3d x = along * (height * widthFactor);
     OdGeVector3d y = up * height;
-    if (text.isMirroredInX())
+    const bool mirroredInX = text.isMirroredInX();
+    if (mirroredInX)
         x = -x;
     if (text.isMirroredInY())
         y = -y;
     // The oblique angle leans the characters forwards along the baseline.
     const double slant = std::tan(text.oblique());
     if (std::isfinite(slant) && std::abs(slant) < 10.0)
-        y += along * (height * slant) * (text.isMirroredInX() ? -1.0 : 1.0);
+        y += along * (height * slant) * (mirroredInX ? -1.0 : 1.0);
     const int horizontal = int(text.horizontalMode());
     const int vertical = int(text.verticalMode());
     const auto h = horizontal >= 0 && horizontal <= TextLine::kFit ? TextLine::Horizontal(horizontal) : TextLine::kLeft;
@@ -882,11 +883,11 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     } else {
         // The box of the characters' ink, so that a part of the picture
         // drawn again finds every text whose ink reaches into it.
-        const double advance = CHmTextShape::Advance(line.text);
-        const CHmTextShape::Frame frame = line.Place(0.0, advance);
+        double advance = 0.0;
         double low = 0.0;
         double high = 1.0;
-        CHmTextShape::InkHeight(line.text, low, high);
+        CHmTextShape::Measure(line.text, advance, low, high);
+        const CHmTextShape::Frame frame = line.Place(0.0, advance);
         high = std::max(high, 1.0);
         line.quad[0] = frame.At(0.0, low);
         line.quad[1] = frame.At(advance, low);

@@ -99,24 +99,29 @@ void prepare()
     f.real = true;
 }
 
-// Calls back with each character of the text (a surrogate pair as one)
-// and its code.
+// Calls back with each character of the text (a surrogate pair as one):
+// its code, where it starts and how many code units it takes. A visitor
+// that needs the character as a string of its own makes it (most do not:
+// a string made for every character of every text of a large drawing was
+// much of the time its texts took to measure).
 template <typename Visit>
 void eachCharacter(const QString& text, Visit visit)
 {
-    const int n = int(text.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            visit(text.mid(i, 2), QChar::surrogateToUcs4(c, text.at(i + 1)));
+    const QChar* const chars = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = chars[i];
+        if (c.isHighSurrogate() && i + 1 < n && chars[i + 1].isLowSurrogate()) {
+            visit(QChar::surrogateToUcs4(c, chars[i + 1]), i, 2);
             ++i;
             continue;
         }
-        visit(QString(c), uint(c.unicode()));
+        visit(uint(c.unicode()), i, 1);
     }
 }
 
-double advanceOf(Face& f, const QString& character, uint code)
+// The advance of the character of text at [at, at + length) with that code.
+double advanceOf(Face& f, uint code, const QString& text, qsizetype at, qsizetype length)
 {
     if (code < uint(kTableSize))
         return f.table[code];
@@ -126,9 +131,17 @@ double advanceOf(Face& f, const QString& character, uint code)
     const auto found = f.others.constFind(code);
     if (found != f.others.constEnd())
         return found.value();
-    const double advance = QFontMetricsF(f.font).horizontalAdvance(character) * f.unit;
+    const double advance = QFontMetricsF(f.font).horizontalAdvance(text.mid(at, length)) * f.unit;
     f.others.insert(code, advance);
     return advance;
+}
+
+// How far a character's ink reaches above and below the baseline.
+void reachOf(const Face& f, uint code, double& low, double& high)
+{
+    const bool known = code < uint(kTableSize);
+    high = std::max(high, known ? f.above[code] : kEstimatedAbove);
+    low = std::min(low, -(known ? f.below[code] : f.descent));
 }
 
 } // namespace
@@ -143,7 +156,7 @@ double CHmTextShape::Advance(const QString& text)
     Prepare();
     Face& f = face();
     double total = 0.0;
-    eachCharacter(text, [&](const QString& character, uint code) { total += advanceOf(f, character, code); });
+    eachCharacter(text, [&](uint code, qsizetype at, qsizetype length) { total += advanceOf(f, code, text, at, length); });
     return total;
 }
 
@@ -153,10 +166,19 @@ void CHmTextShape::InkHeight(const QString& text, double& low, double& high)
     const Face& f = face();
     low = 0.0;
     high = 0.0;
-    eachCharacter(text, [&](const QString&, uint code) {
-        const bool known = code < uint(kTableSize);
-        high = std::max(high, known ? f.above[code] : kEstimatedAbove);
-        low = std::min(low, -(known ? f.below[code] : f.descent));
+    eachCharacter(text, [&](uint code, qsizetype, qsizetype) { reachOf(f, code, low, high); });
+}
+
+void CHmTextShape::Measure(const QString& text, double& advance, double& low, double& high)
+{
+    Prepare();
+    Face& f = face();
+    advance = 0.0;
+    low = 0.0;
+    high = 0.0;
+    eachCharacter(text, [&](uint code, qsizetype at, qsizetype length) {
+        advance += advanceOf(f, code, text, at, length);
+        reachOf(f, code, low, high);
     });
 }
 
@@ -184,11 +206,11 @@ const QPainterPath& CHmTextShape::Outline(const QString& text)
         std::vector<std::pair<QPainterPath, double>> placed;
         int elements = 0;
         double x = 0.0;
-        eachCharacter(text, [&](const QString& character, uint code) {
+        eachCharacter(text, [&](uint code, qsizetype at, qsizetype length) {
             auto glyph = f.glyphs.constFind(code);
             if (glyph == f.glyphs.constEnd()) {
                 QPainterPath shape;
-                shape.addText(QPointF(0.0, 0.0), f.font, character);
+                shape.addText(QPointF(0.0, 0.0), f.font, text.mid(at, length));
                 // Pixels of the reference size, y down, into text heights, y up.
                 glyph = f.glyphs.insert(code, QTransform(f.unit, 0.0, 0.0, -f.unit, 0.0, 0.0).map(shape));
             }
@@ -196,7 +218,7 @@ const QPainterPath& CHmTextShape::Outline(const QString& text)
                 placed.emplace_back(glyph.value(), x);
                 elements += int(glyph.value().elementCount());
             }
-            x += advanceOf(f, character, code);
+            x += advanceOf(f, code, text, at, length);
         });
         // Room for every character at once, and each moved along where it
         // lies in the path: the same points as adding a moved copy of each,

@@ -28,6 +28,8 @@ public:
     // How far the text's ink reaches below (low, not above 0) and above
     // (high) its baseline, in text heights. Safe on any thread after Prepare.
     static void InkHeight(const QString& text, double& low, double& high);
+    // Advance and InkHeight at once, in one walk of the text.
+    static void Measure(const QString& text, double& advance, double& low, double& high);
     // How far the face reaches below the baseline, in text heights.
     static double Descent();
     // The outline of the text from (0, 0) on its baseline, x along it, y up,

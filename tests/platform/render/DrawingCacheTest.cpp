@@ -18,6 +18,7 @@
 #include <atomic>
 #include <limits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -1057,3 +1058,48 @@ TEST(DrawingCache, EntitiesChangedBeforeTheCacheIsAskedShowAsTheyEnded)
         EXPECT_EQ(all.size(), size_t(count - 1));
     }
 }
+
+namespace {
+
+bool sameFloatBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A box is rounded outwards to floats: the float nearest each side, or the
+// one next to it outwards where the nearest lies inside, bit for bit as
+// std::nextafter steps to it, whichever way the rounding went, about zero,
+// among the smallest floats and past the largest.
+TEST(DrawingCacheBox, ABoxIsRoundedOutwardsToTheNextFloatAsNextAfterSteps)
+{
+    const double largest = double(std::numeric_limits<float>::max());
+    const double smallest = double(std::numeric_limits<float>::denorm_min());
+    const double values[] = {0.0, -0.0, 1e-50, -1e-50, smallest, -smallest, smallest * 1.5, -smallest * 0.75,
+                             1.0 / 3.0, -1.0 / 3.0, 0.5, -0.5, 16777217.0, -16777217.0, 0.1, -0.1, 1e30, -1e30,
+                             largest, -largest, largest * (1.0 + 1e-9), -largest * (1.0 + 1e-9), 1e39, -1e39,
+                             std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+    const auto below = [](double value) {
+        const float f = float(value);
+        return double(f) > value ? std::nextafter(f, -INFINITY) : f;
+    };
+    const auto above = [](double value) {
+        const float f = float(value);
+        return double(f) < value ? std::nextafter(f, INFINITY) : f;
+    };
+    for (const double low : values) {
+        for (const double high : values) {
+            if (!(low <= high))
+                continue;
+            SCOPED_TRACE(::testing::Message() << low << " to " << high);
+            const CHmBox box = CHmBox::FromExtents(OdGeExtents2d(OdGePoint2d(low, -high), OdGePoint2d(high, -low)));
+            EXPECT_TRUE(sameFloatBits(box.minX, below(low))) << box.minX << " for " << below(low);
+            EXPECT_TRUE(sameFloatBits(box.maxX, above(high))) << box.maxX << " for " << above(high);
+            EXPECT_TRUE(sameFloatBits(box.minY, below(-high))) << box.minY << " for " << below(-high);
+            EXPECT_TRUE(sameFloatBits(box.maxY, above(-low))) << box.maxY << " for " << above(-low);
+            EXPECT_LE(double(box.minX), low);
+            EXPECT_GE(double(box.maxX), high);
+        }
+    }
+}
+
+} // namespace

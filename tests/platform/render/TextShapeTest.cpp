@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -68,6 +69,52 @@ TEST(TextShape, AnOutlineIsItsCharactersOutlinesSideBySide)
             ASSERT_TRUE(sameBits(got.x, want.x) && sameBits(got.y, want.y))
                 << "element " << i << ": " << got.x << ", " << got.y << " for " << want.x << ", " << want.y;
         }
+    }
+}
+
+// A text's advance is the sum of its characters' advances, each measured
+// alone first (a character past the common ones is measured by the face
+// once and kept: alone, nothing but itself is measured), and its ink the
+// reach of the highest and lowest of them; measured at once, a text has the
+// advance and ink that Advance and InkHeight give it, to the bit.
+TEST(TextShape, ATextMeasuredAtOnceIsItsCharactersSideBySide)
+{
+    const QString texts[] = {QString(), QStringLiteral("T"), QStringLiteral("Room 1024"),
+                             QStringLiteral(" lead and trail "), QString::fromUtf8("\xC3\x9C" "ber \xE2\x82\xAC 5"),
+                             QString::fromUtf8("clef \xF0\x9D\x84\x9E here \xF0\x9D\x84\xA2"),
+                             QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87 gj"), QString(QChar(0xD834)) + QStringLiteral("x"),
+                             QStringLiteral("x") + QChar(0xDD1E)};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        double along = 0.0;
+        double lowest = 0.0;
+        double highest = 0.0;
+        for (const QString& character : characters(text)) {
+            along += CHmTextShape::Advance(character);
+            double low = 1.0;
+            double high = -1.0;
+            CHmTextShape::InkHeight(character, low, high);
+            EXPECT_LE(low, 0.0);
+            EXPECT_GE(high, 0.0);
+            lowest = std::min(lowest, low);
+            highest = std::max(highest, high);
+        }
+        const double advance = CHmTextShape::Advance(text);
+        double low = 1.0;
+        double high = -1.0;
+        CHmTextShape::InkHeight(text, low, high);
+        EXPECT_TRUE(sameBits(advance, along)) << advance << " for " << along;
+        EXPECT_TRUE(sameBits(low, lowest)) << low << " for " << lowest;
+        EXPECT_TRUE(sameBits(high, highest)) << high << " for " << highest;
+        double measured = -1.0;
+        double measuredLow = 1.0;
+        double measuredHigh = -1.0;
+        CHmTextShape::Measure(text, measured, measuredLow, measuredHigh);
+        EXPECT_TRUE(sameBits(measured, advance)) << measured << " for " << advance;
+        EXPECT_TRUE(sameBits(measuredLow, low)) << measuredLow << " for " << low;
+        EXPECT_TRUE(sameBits(measuredHigh, high)) << measuredHigh << " for " << high;
+        if (!text.isEmpty())
+            EXPECT_GT(advance, 0.0);
     }
 }
 
