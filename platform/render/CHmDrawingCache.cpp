@@ -37,8 +37,6 @@
 
 namespace {
 
-// The float just below or above a double, so that a float box never cuts
-// off what the double box holds.
 // The float next to f towards the sign given, as std::nextafter gives it
 // for a float that is not a NaN and not already the infinity of that sign,
 // without its call: each of a fill's items takes two or more of these.
@@ -56,6 +54,8 @@ float floatStep(float f, bool up)
     return f;
 }
 
+// The float just below or above a double, so that a float box never cuts
+// off what the double box holds.
 float floatBelow(double value)
 {
     float f = float(value);
