@@ -15,6 +15,7 @@
 
 #include "drawing/OdDbCircle.h"
 #include "drawing/OdDbStub.h"
+#include "drawing/OdDbUndoState.h"
 
 #include <gtest/gtest.h>
 
@@ -375,4 +376,34 @@ TEST(DbWorkOutChangesTest, EveryAnswerIsSetAndEmptyForNullIdsAndRefusals)
     // All but the 715 circles and the 714 ellipses (left to the calling
     // thread) of the 5 000 entities, seven kinds in turn.
     EXPECT_EQ(taken, 5000u - 715u - 714u);
+}
+
+TEST(DbWorkOutChangesTest, TheUndoStateOfAnEntityStillPackedIsItsFieldsInOrderAndReadsBack)
+{
+    OdDbDatabasePtr db = readDxf(thousandsOfKinds(70));
+    const std::vector<OdDbObjectId> all = modelSpace(db);
+    ASSERT_EQ(all.size(), 70u);
+    OdDxfGroupList scratch;
+    for (size_t i = 0; i < all.size(); i += 3) {
+        OdDbObjectPtr object = all[i].openObject();
+        const unsigned char* packed = all[i].stub()->m_packedGroups;
+        ASSERT_NE(packed, nullptr) << i;
+        const OdInt16 code = OdInt16(object->leadingHandleCode());
+        std::string out = "before";
+        OdDbUndoState::appendObject(out, object.get(), scratch);
+        // As one field after another: the erased flag, the form, the
+        // address of the packed groups, the leading handle code.
+        std::string expected = "before";
+        expected.push_back(char(0));
+        expected.push_back(char(1));
+        expected.append(reinterpret_cast<const char*>(&packed), sizeof packed);
+        expected.append(reinterpret_cast<const char*>(&code), sizeof code);
+        ASSERT_EQ(out, expected) << i;
+        EXPECT_TRUE(OdDbUndoState::isPackedForm(OdUInt8(out[7])));
+        OdDbUndoState::RawReader reader(out.data() + 6, out.data() + out.size());
+        const OdDbUndoState::ObjectState state = reader.readObject();
+        EXPECT_FALSE(state.erased) << i;
+        EXPECT_EQ(state.packed, packed) << i;
+        EXPECT_EQ(state.leadingHandleCode, code) << i;
+    }
 }
