@@ -13,7 +13,6 @@
 #include "drawing/OdDbUndoState.h"
 #include "drawing/OdDbObjectArena.h"
 #include "drawing/OdDxfStringPool.h"
-#include "drawing/OdLargeBlock.h"
 #include "drawing/OdError.h"
 #include "drawing/OdUsableCores.h"
 
@@ -196,13 +195,6 @@ bool OdDbDatabaseImpl::makeObjects(const OdDbObjectIdArray& ids, unsigned thread
     // that objects of records side by side lie side by side as the read lays
     // them (the replay of a step and the display cache walk them in order).
     std::atomic<bool> allMade{true};
-    // Threads with many objects to make take blocks of a huge page at once:
-    // a lane grown to them from small blocks faults them in a small page at
-    // a time, and the passes after walk its first megabytes as many pages.
-    constexpr std::size_t kManyPerThread = 8192;
-    if (m_objectArena && ids.size() / threads >= kManyPerThread)
-        for (unsigned lane = 0; lane < threads; ++lane)
-            m_objectArena->expectInLane(lane, kOdLargestBlock);
     const auto work = [&](unsigned part) {
         const OdDbObjectArena::Scope arena(m_objectArena, part);
         for (const OdDbObjectId& id : ids) {

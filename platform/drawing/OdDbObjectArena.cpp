@@ -76,22 +76,13 @@ void OdDbObjectArena::trimLane(std::size_t lane)
         odReleaseUnusedPages(l.at, l.left);
 }
 
-void OdDbObjectArena::expectInLane(std::size_t lane, std::size_t bytes)
-{
-    Lane& l = m_lanes[lane];
-    // Room enough where the lane stands needs no block.
-    l.nextBlockAtLeast = bytes > l.left ? std::min(bytes, kOdLargestBlock) : 0;
-}
-
 void* OdDbObjectArena::take(std::size_t size, std::size_t laneIndex)
 {
     Lane& lane = m_lanes[laneIndex];
     // lane.at stays a word short of alignment: the word is the object's header.
     const std::size_t bytes = (kWord + size + kAlign - 1) / kAlign * kAlign;
     if (bytes + kAlign > lane.left) {
-        void* block =
-            odAllocateLargeBlock(std::max(bytes + kAlign, lane.nextBlockAtLeast), kFirstBlock, lane.blockSizes);
-        lane.nextBlockAtLeast = 0;
+        void* block = odAllocateLargeBlock(bytes + kAlign, kFirstBlock, lane.blockSizes);
         {
             const std::lock_guard<std::mutex> lock(m_blocksMutex);
             m_blocks.push_back(block);

@@ -49,12 +49,6 @@ public:
     static void* allocate(std::size_t size);
     static void deallocate(void* pointer) noexcept;
 
-    // The next block the lane takes holds at least bytes: a thread about to
-    // make many objects takes blocks of a huge page's size at once instead
-    // of growing to them from small ones, which fault in a small page at a
-    // time and are walked through as many.
-    void expectInLane(std::size_t lane, std::size_t bytes);
-
     // The bytes of the arena's blocks.
     std::size_t memoryBytes() const;
     // Gives the unused end of a lane's last block back to the system (its
@@ -79,8 +73,6 @@ private:
         // Holds a thread's lane took for its objects ahead, in one step
         // rather than one per object; given back by trimLane.
         std::size_t heldAhead = 0;
-        // The least size of the next block (expectInLane).
-        std::size_t nextBlockAtLeast = 0;
     };
     Lane m_lanes[kLanes];
     std::vector<void*> m_blocks;

@@ -292,41 +292,36 @@ TEST(DbWorkOutChangesTest, EntitiesNotYetMadeAreMadeOnThreadsOnceEachAsOnTheCall
 {
     if (odUsableCores() < 2)
         GTEST_SKIP() << "one core: nothing is made on threads";
-    // Below and above the count from which each thread's objects go into
-    // blocks of a huge page from the first.
-    for (const int count : {5000, 8 * 8192 + 1000}) {
-        SCOPED_TRACE(count);
-        const QByteArray dxf = thousandsOfKinds(count);
-        OdDbDatabasePtr onThreads = readDxf(dxf);
-        OdDbDatabasePtr oneByOne = readDxf(dxf);
-        const std::vector<OdDbObjectId> threadsAll = modelSpace(onThreads);
-        const std::vector<OdDbObjectId> oneAll = modelSpace(oneByOne);
-        ASSERT_EQ(threadsAll.size(), oneAll.size());
-        // Listed twice: each is made once.
-        OdDbObjectIdArray ids;
-        for (int twice = 0; twice < 2; ++twice)
-            for (const OdDbObjectId& id : threadsAll)
-                ids.push_back(id);
-        size_t unmade = 0;
+    const QByteArray dxf = thousandsOfKinds();
+    OdDbDatabasePtr onThreads = readDxf(dxf);
+    OdDbDatabasePtr oneByOne = readDxf(dxf);
+    const std::vector<OdDbObjectId> threadsAll = modelSpace(onThreads);
+    const std::vector<OdDbObjectId> oneAll = modelSpace(oneByOne);
+    ASSERT_EQ(threadsAll.size(), oneAll.size());
+    // Listed twice: each is made once.
+    OdDbObjectIdArray ids;
+    for (int twice = 0; twice < 2; ++twice)
         for (const OdDbObjectId& id : threadsAll)
-            unmade += id.stub()->isUnmade() ? 1 : 0;
-        EXPECT_GT(unmade, threadsAll.size() / 2);
-        // A change every entity refuses: the drawing stays as it was.
-        odDbWorkOutEntityChanges(ids, [](OdDbEntity*) { return false; }, false);
-        for (size_t i = 0; i < threadsAll.size(); ++i) {
-            const OdDbStub* stub = threadsAll[i].stub();
-            ASSERT_FALSE(stub->isUnmade()) << i;
-            const OdDbObject* made = stub->madeObject();
-            OdDbObjectPtr other = oneAll[i].openObject();
-            ASSERT_FALSE(other.isNull());
-            EXPECT_EQ(made->objectId(), threadsAll[i]);
-            EXPECT_EQ(made->database(), onThreads.get());
-            EXPECT_EQ(made->isA(), other->isA()) << i;
-            EXPECT_EQ(made->leadingHandleCode(), other->leadingHandleCode()) << i;
-            EXPECT_TRUE(made->groups() == other->groups()) << i;
-        }
-        EXPECT_TRUE(savedText(onThreads) == savedText(oneByOne));
+            ids.push_back(id);
+    size_t unmade = 0;
+    for (const OdDbObjectId& id : threadsAll)
+        unmade += id.stub()->isUnmade() ? 1 : 0;
+    EXPECT_GT(unmade, threadsAll.size() / 2);
+    // A change every entity refuses: the drawing stays as it was.
+    odDbWorkOutEntityChanges(ids, [](OdDbEntity*) { return false; }, false);
+    for (size_t i = 0; i < threadsAll.size(); ++i) {
+        const OdDbStub* stub = threadsAll[i].stub();
+        ASSERT_FALSE(stub->isUnmade()) << i;
+        const OdDbObject* made = stub->madeObject();
+        OdDbObjectPtr other = oneAll[i].openObject();
+        ASSERT_FALSE(other.isNull());
+        EXPECT_EQ(made->objectId(), threadsAll[i]);
+        EXPECT_EQ(made->database(), onThreads.get());
+        EXPECT_EQ(made->isA(), other->isA()) << i;
+        EXPECT_EQ(made->leadingHandleCode(), other->leadingHandleCode()) << i;
+        EXPECT_TRUE(made->groups() == other->groups()) << i;
     }
+    EXPECT_TRUE(savedText(onThreads) == savedText(oneByOne));
 }
 
 TEST(DbWorkOutChangesTest, EveryAnswerIsSetAndEmptyForNullIdsAndRefusals)
