@@ -59,9 +59,9 @@ OdDbWorkedOutList odDbWorkOutEntityChanges(const OdDbObjectIdArray& ids, const s
             if (const OdDbStub* stub = id.stub(); stub && stub->isUnmade())
                 stub->object();
     // An entity goes to the thread its record's address names, so that one
-    // listed twice is worked on by one thread; by the stretches of records
-    // the objects were made by (each thread works on the objects it made, and
-    // threads do not write answers or objects side by side). Every answer is
+    // listed twice is worked on by one thread. (By the stretches the objects
+    // were made by, each thread's new groups would lie together, but the
+    // steps after held 15 to 20 MB more of them resident.) Every answer is
     // set by the thread of its entity, a null one's by the calling thread.
     OdDbWorkedOutGroups* const answers = worked.m_items.get();
     const auto work = [&](unsigned part) {
@@ -71,7 +71,7 @@ OdDbWorkedOutList odDbWorkOutEntityChanges(const OdDbObjectIdArray& ids, const s
             any.emplace();
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const OdDbStub* stub = ids[i].stub();
-            if ((stub ? odDbStretchOf(stub, threads) : 0) != part)
+            if ((stub ? unsigned((reinterpret_cast<std::uintptr_t>(stub) / sizeof(OdDbStub)) % threads) : 0) != part)
                 continue;
             answers[i] = OdDbWorkedOutGroups();
             OdDbEntity* entity = stub ? dynamic_cast<OdDbEntity*>(stub->madeObject()) : nullptr;
