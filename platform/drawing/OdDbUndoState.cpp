@@ -99,21 +99,14 @@ void appendGroups(std::string& out, const OdDxfGroupList& groups)
 
 void appendObject(std::string& out, const OdDbObject* object, OdDxfGroupList& scratch)
 {
-    const OdUInt8 erased = object->isErased() ? 1 : 0;
+    put<OdUInt8>(out, object->isErased() ? 1 : 0);
     int leadingHandleCode = 0;
     if (const unsigned char* packed = packedState(object, leadingHandleCode, scratch)) {
-        // The same fields as one put each, in one append: a step on a
-        // million objects writes a million of these.
-        const OdInt16 code = OdInt16(leadingHandleCode);
-        char fields[2 * sizeof(OdUInt8) + sizeof packed + sizeof code];
-        fields[0] = char(erased);
-        fields[1] = char(OdUInt8(kRawPacked));
-        std::memcpy(fields + 2, &packed, sizeof packed);
-        std::memcpy(fields + 2 + sizeof packed, &code, sizeof code);
-        out.append(fields, sizeof fields);
+        put<OdUInt8>(out, kRawPacked);
+        put<const unsigned char*>(out, packed);
+        put<OdInt16>(out, OdInt16(leadingHandleCode));
         return;
     }
-    put<OdUInt8>(out, erased);
     put<OdUInt8>(out, kRawGroups);
     appendGroups(out, object->groups());
 }
