@@ -22,6 +22,12 @@
 // --only runs only the steps of those numbers (1 to 10: the display cache's
 // fill, which the program's first frame does, then the steps in the order
 // above; a REDO step needs the MOVE before it), for a profile of one step.
+// With EDIT_BENCH_PERF_FIFO naming the control fifo of a perf started with
+// --control=fifo:PATH -D -1, the profile takes the steps alone (not the open,
+// the fill or the refreshes), or with EDIT_BENCH_PERF_STEP=N the step of
+// that number alone (the others still run, as in the whole sequence):
+//   mkfifo ctl; EDIT_BENCH_PERF_FIFO=ctl perf record --control=fifo:ctl -D -1 \
+//       -e cpu-clock --call-graph=fp edit_bench --only=3
 // By default the mixed drawing of 1 000 000 entities (lines, circles, texts,
 // polylines), written first into a temporary folder that also serves as home.
 
@@ -90,13 +96,32 @@ public:
         ++m_number;
         if (!m_only.empty() && std::find(m_only.begin(), m_only.end(), m_number) == m_only.end())
             return true;
+        static const char* const profiled = std::getenv("EDIT_BENCH_PERF_STEP");
+        const bool wanted = profiled ? std::atoi(profiled) == m_number : m_number > 1;
+        profile(wanted, "enable\n");
         const bool ok = measure(name, work);
+        profile(wanted, "disable\n");
         if (!ok)
             std::fprintf(stderr, "%s failed\n", name);
         // The first step is the fill itself.
         if (ok && m_refresh && m_number > 1)
             measure("  its picture's refresh", [&] { return fillView(); });
         return ok;
+    }
+
+    // Tells a perf waiting on the fifo EDIT_BENCH_PERF_FIFO names to start
+    // or stop recording.
+    static void profile(bool wanted, const char* command)
+    {
+        if (!wanted)
+            return;
+        static const char* const fifo = std::getenv("EDIT_BENCH_PERF_FIFO");
+        // Kept open: perf reads the end of its fifo as a command too.
+        static std::FILE* const control = fifo ? std::fopen(fifo, "w") : nullptr;
+        if (!control)
+            return;
+        std::fputs(command, control);
+        std::fflush(control);
     }
 
     // Runs work and prints its figures.

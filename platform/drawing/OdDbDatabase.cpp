@@ -190,17 +190,15 @@ bool OdDbDatabaseImpl::makeObjects(const OdDbObjectIdArray& ids, unsigned thread
 {
     threads = unsigned(std::clamp<std::size_t>(threads, 1, OdDbObjectArena::kLanes));
     const std::lock_guard<std::mutex> lock(m_makeMutex);
-    // A record goes to the thread its address names, so that one listed
-    // twice is made by one thread; by stretches of records side by side, so
+    // A record goes to the thread its address names (odDbStretchOf), so
     // that objects of records side by side lie side by side as the read lays
     // them (the replay of a step and the display cache walk them in order).
-    constexpr std::uintptr_t kStretch = 1024 * sizeof(OdDbStub);
     std::atomic<bool> allMade{true};
     const auto work = [&](unsigned part) {
         const OdDbObjectArena::Scope arena(m_objectArena, part);
         for (const OdDbObjectId& id : ids) {
             const OdDbStub* stub = id.stub();
-            if (!stub || (reinterpret_cast<std::uintptr_t>(stub) / kStretch) % threads != part)
+            if (!stub || odDbStretchOf(stub, threads) != part)
                 continue;
             if (!stub->isUnmade())
                 continue;

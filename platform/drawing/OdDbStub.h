@@ -101,3 +101,13 @@ private:
 };
 
 static_assert(sizeof(OdDbStub) == 32, "a record takes 32 bytes");
+
+// Which of parts threads a record goes to in a threaded pass over many
+// records: by its address, so that a record listed twice goes to one
+// thread, and by stretches of records side by side, so that what each
+// thread makes or writes for them lies together and apart from the others'.
+inline unsigned odDbStretchOf(const OdDbStub* stub, unsigned parts)
+{
+    constexpr std::uintptr_t kStretch = 1024 * sizeof(OdDbStub);
+    return unsigned((reinterpret_cast<std::uintptr_t>(stub) / kStretch) % parts);
+}

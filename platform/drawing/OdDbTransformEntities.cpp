@@ -3,12 +3,11 @@
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbWorkOutChanges.h"
 
-#include <vector>
 
 void odDbTransformEntities(const OdDbObjectIdArray& ids, const OdGeMatrix3d& transform)
 {
     // A transform changes numbers and points only.
-    const std::vector<OdDbWorkedOutGroups> worked = odDbWorkOutEntityChanges(
+    const OdDbWorkedOutList worked = odDbWorkOutEntityChanges(
         ids, [&](OdDbEntity* entity) { return entity->transformBy(transform) == eOk; }, false);
     // In order, as one entity after another: undo records, notifications.
     for (size_t i = 0; i < ids.size(); ++i) {

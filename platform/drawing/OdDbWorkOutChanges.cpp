@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -30,14 +32,22 @@ bool keptInItsGroups(const OdDbObject* object)
 
 } // namespace
 
-std::vector<OdDbWorkedOutGroups> odDbWorkOutEntityChanges(const OdDbObjectIdArray& ids,
-                                                          const std::function<bool(OdDbEntity*)>& change,
-                                                          bool anyChange)
+OdDbWorkedOutList::OdDbWorkedOutList(std::size_t size)
+    : m_items(static_cast<OdDbWorkedOutGroups*>(std::malloc(size * sizeof(OdDbWorkedOutGroups)))), m_size(size)
+{
+    static_assert(std::is_trivially_copyable_v<OdDbWorkedOutGroups> && std::is_trivially_destructible_v<OdDbWorkedOutGroups>,
+                  "answers are set by assignment into room not constructed");
+    if (size && !m_items)
+        throw std::bad_alloc();
+}
+
+OdDbWorkedOutList odDbWorkOutEntityChanges(const OdDbObjectIdArray& ids, const std::function<bool(OdDbEntity*)>& change,
+                                           bool anyChange)
 {
     const unsigned cores = odUsableCores();
     if (ids.size() < kOdDbWorkOutFrom || cores < 2)
         return {};
-    std::vector<OdDbWorkedOutGroups> worked(ids.size());
+    OdDbWorkedOutList worked(ids.size());
     const unsigned threads =
         unsigned(std::min<std::size_t>(std::min<std::size_t>(cores, OdDxfGroupPack::kLanes), ids.size() / 1024 + 1));
     // Entities not yet made are made first, on threads (one at a time they
@@ -49,7 +59,11 @@ std::vector<OdDbWorkedOutGroups> odDbWorkOutEntityChanges(const OdDbObjectIdArra
             if (const OdDbStub* stub = id.stub(); stub && stub->isUnmade())
                 stub->object();
     // An entity goes to the thread its record's address names, so that one
-    // listed twice is worked on by one thread.
+    // listed twice is worked on by one thread. (By the stretches the objects
+    // were made by, each thread's new groups would lie together, but the
+    // steps after held 15 to 20 MB more of them resident.) Every answer is
+    // set by the thread of its entity, a null one's by the calling thread.
+    OdDbWorkedOutGroups* const answers = worked.m_items.get();
     const auto work = [&](unsigned part) {
         odDbSetPackLane(part);
         std::optional<OdDbAnyPackedChange> any;
@@ -57,15 +71,16 @@ std::vector<OdDbWorkedOutGroups> odDbWorkOutEntityChanges(const OdDbObjectIdArra
             any.emplace();
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const OdDbStub* stub = ids[i].stub();
-            if (!stub || (reinterpret_cast<std::uintptr_t>(stub) / sizeof(OdDbStub)) % threads != part)
+            if ((stub ? unsigned((reinterpret_cast<std::uintptr_t>(stub) / sizeof(OdDbStub)) % threads) : 0) != part)
                 continue;
-            OdDbEntity* entity = dynamic_cast<OdDbEntity*>(stub->madeObject());
+            answers[i] = OdDbWorkedOutGroups();
+            OdDbEntity* entity = stub ? dynamic_cast<OdDbEntity*>(stub->madeObject()) : nullptr;
             if (!entity || stub->isErased() || !keptInItsGroups(entity))
                 continue;
             const unsigned char* from = stub->m_packedGroups;
             if (const unsigned char* to =
                     entity->workOutPackedChange([&] { return change(entity) ? eOk : eNotApplicable; }))
-                worked[i] = {from, to};
+                answers[i] = {from, to};
         }
         odDbSetPackLane(0);
     };

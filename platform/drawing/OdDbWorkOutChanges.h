@@ -9,8 +9,9 @@
 #include "drawing/OdDbObjectId.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <functional>
-#include <vector>
+#include <memory>
 
 class OdDbEntity;
 
@@ -21,6 +22,29 @@ struct OdDbWorkedOutGroups
     // did not suit or the change failed.
     const unsigned char* from = nullptr;
     const unsigned char* to = nullptr;
+};
+
+// The answers for a list of entities, one each in the list's order.
+class OdDbWorkedOutList
+{
+public:
+    OdDbWorkedOutList() = default;
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const OdDbWorkedOutGroups& operator[](std::size_t i) const { return m_items[i]; }
+
+private:
+    friend OdDbWorkedOutList odDbWorkOutEntityChanges(const OdDbObjectIdArray&,
+                                                      const std::function<bool(OdDbEntity*)>&, bool);
+    // Room for size answers, each to be set by the thread that works it out
+    // (a million of them are not cleared first on the calling thread).
+    explicit OdDbWorkedOutList(std::size_t size);
+    struct Free
+    {
+        void operator()(OdDbWorkedOutGroups* items) const { std::free(items); }
+    };
+    std::unique_ptr<OdDbWorkedOutGroups[], Free> m_items;
+    std::size_t m_size = 0;
 };
 
 // Below this many entities threads cost more than they save.
@@ -35,9 +59,8 @@ constexpr std::size_t kOdDbWorkOutFrom = 4096;
 // and write the entity's own groups and nothing else (no other object, no
 // table, no database variable), and returns false when it refuses. With
 // anyChange it may add or take away groups and change texts; else numbers
-// and points only. Entities not yet made are made first, on the calling
-// thread. Empty, and nothing done, for fewer than kOdDbWorkOutFrom entities
-// or a single core.
-std::vector<OdDbWorkedOutGroups> odDbWorkOutEntityChanges(const OdDbObjectIdArray& ids,
-                                                          const std::function<bool(OdDbEntity*)>& change,
-                                                          bool anyChange);
+// and points only. Entities not yet made are made first (on threads, each
+// thread's in a lane of the object arena). Empty, and nothing done, for
+// fewer than kOdDbWorkOutFrom entities or a single core.
+OdDbWorkedOutList odDbWorkOutEntityChanges(const OdDbObjectIdArray& ids, const std::function<bool(OdDbEntity*)>& change,
+                                           bool anyChange);

@@ -61,12 +61,12 @@ int HmApplyPropertyValue(OdDbDatabase& database, const OdDbObjectIdArray& ids,
     // first; each entity then takes its new groups here, in order, with the
     // undo record and the notices that setting it here would give. An
     // entity that did not suit, or refused the value there, is set here.
-    const std::vector<OdDbWorkedOutGroups> worked =
+    const OdDbWorkedOutList worked =
         description.SetsOwnGroupsOnly()
             ? odDbWorkOutEntityChanges(
                   ids, [&](OdDbEntity* entity) { return description.SetValue(entity, value, argument) == kHmPropertyOk; },
                   true)
-            : std::vector<OdDbWorkedOutGroups>();
+            : OdDbWorkedOutList();
     for (size_t i = 0; i < ids.size(); ++i) {
         const OdDbObjectId& id = ids[i];
         OdDbObjectPtr object;

@@ -13,7 +13,14 @@
 #include "drawing/OdDbWorkOutChanges.h"
 #include "drawing/OdUsableCores.h"
 
+#include "drawing/OdDbCircle.h"
+#include "drawing/OdDbStub.h"
+#include "drawing/OdDbUndoState.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include <sched.h>
 
@@ -21,11 +28,11 @@ using namespace DbTest;
 
 namespace {
 
-QByteArray thousandsOfKinds()
+QByteArray thousandsOfKinds(int count = 5000)
 {
     OdDbDatabasePtr made = oddbCreateDatabase();
     OdDbBlockTableRecordPtr ms = made->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < count; ++i) {
         OdDbEntityPtr entity = MakeSampleEntity(i);
         // Some have a colour of their own: the change is then of a value.
         if (i % 3 == 0)
@@ -54,7 +61,7 @@ States colourEverything(const QByteArray& dxf, bool workedOut)
         ids.push_back(id);
     OdCmColor colour;
     colour.setColorIndex(5);
-    const std::vector<OdDbWorkedOutGroups> worked =
+    const OdDbWorkedOutList worked =
         workedOut ? odDbWorkOutEntityChanges(
                         ids,
                         [&](OdDbEntity* entity) {
@@ -62,7 +69,7 @@ States colourEverything(const QByteArray& dxf, bool workedOut)
                             return true;
                         },
                         true)
-                  : std::vector<OdDbWorkedOutGroups>();
+                  : OdDbWorkedOutList();
     for (size_t i = 0; i < ids.size(); ++i) {
         OdDbEntityPtr entity = OdDbEntity::cast(ids[i].openObject(OdDb::kForWrite).get());
         if (i < worked.size() && worked[i].to && entity->takeWorkedOutGroups(worked[i].from, worked[i].to)) {
@@ -315,4 +322,83 @@ TEST(DbWorkOutChangesTest, EntitiesNotYetMadeAreMadeOnThreadsOnceEachAsOnTheCall
         EXPECT_TRUE(made->groups() == other->groups()) << i;
     }
     EXPECT_TRUE(savedText(onThreads) == savedText(oneByOne));
+}
+
+TEST(DbWorkOutChangesTest, EveryAnswerIsSetAndEmptyForNullIdsAndRefusals)
+{
+    if (odUsableCores() < 2)
+        GTEST_SKIP() << "one core: nothing is worked out on threads";
+    OdDbDatabasePtr db = readDxf(thousandsOfKinds());
+    OdDbObjectIdArray ids;
+    for (const OdDbObjectId& id : modelSpace(db)) {
+        ids.push_back(id);
+        if (ids.size() % 10 == 0)
+            ids.push_back(OdDbObjectId());
+    }
+    // The answers' room is not cleared: memory left dirty where it is likely
+    // to be taken shows an answer no thread set.
+    const std::size_t bytes = ids.size() * sizeof(OdDbWorkedOutGroups);
+    void* dirty = std::malloc(bytes);
+    ASSERT_NE(dirty, nullptr);
+    std::memset(dirty, 0xab, bytes);
+    std::free(dirty);
+    // Circles refuse; every other kind that suits takes colour 5.
+    const OdDbWorkedOutList worked = odDbWorkOutEntityChanges(
+        ids,
+        [](OdDbEntity* entity) {
+            if (entity->isKindOf(OdDbCircle::desc()))
+                return false;
+            entity->setColorIndex(5);
+            return true;
+        },
+        true);
+    ASSERT_EQ(worked.size(), std::size_t(ids.size()));
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < worked.size(); ++i) {
+        const OdDbStub* stub = ids[OdDbObjectIdArray::size_type(i)].stub();
+        if (!stub || stub->madeObject()->isKindOf(OdDbCircle::desc())) {
+            EXPECT_EQ(worked[i].from, nullptr) << i;
+            EXPECT_EQ(worked[i].to, nullptr) << i;
+            continue;
+        }
+        if (worked[i].to) {
+            EXPECT_EQ(worked[i].from, stub->m_packedGroups) << i;
+            ++taken;
+        } else {
+            EXPECT_EQ(worked[i].from, nullptr) << i;
+        }
+    }
+    // All but the 715 circles and the 714 ellipses (left to the calling
+    // thread) of the 5 000 entities, seven kinds in turn.
+    EXPECT_EQ(taken, 5000u - 715u - 714u);
+}
+
+TEST(DbWorkOutChangesTest, TheUndoStateOfAnEntityStillPackedIsItsFieldsInOrderAndReadsBack)
+{
+    OdDbDatabasePtr db = readDxf(thousandsOfKinds(70));
+    const std::vector<OdDbObjectId> all = modelSpace(db);
+    ASSERT_EQ(all.size(), 70u);
+    OdDxfGroupList scratch;
+    for (size_t i = 0; i < all.size(); i += 3) {
+        OdDbObjectPtr object = all[i].openObject();
+        const unsigned char* packed = all[i].stub()->m_packedGroups;
+        ASSERT_NE(packed, nullptr) << i;
+        const OdInt16 code = OdInt16(object->leadingHandleCode());
+        std::string out = "before";
+        OdDbUndoState::appendObject(out, object.get(), scratch);
+        // As one field after another: the erased flag, the form, the
+        // address of the packed groups, the leading handle code.
+        std::string expected = "before";
+        expected.push_back(char(0));
+        expected.push_back(char(1));
+        expected.append(reinterpret_cast<const char*>(&packed), sizeof packed);
+        expected.append(reinterpret_cast<const char*>(&code), sizeof code);
+        ASSERT_EQ(out, expected) << i;
+        EXPECT_TRUE(OdDbUndoState::isPackedForm(OdUInt8(out[7])));
+        OdDbUndoState::RawReader reader(out.data() + 6, out.data() + out.size());
+        const OdDbUndoState::ObjectState state = reader.readObject();
+        EXPECT_FALSE(state.erased) << i;
+        EXPECT_EQ(state.packed, packed) << i;
+        EXPECT_EQ(state.leadingHandleCode, code) << i;
+    }
 }
