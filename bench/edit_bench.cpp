@@ -26,8 +26,8 @@
 // --control=fifo:PATH -D -1, the profile takes the steps alone (not the open,
 // the fill or the refreshes), or with EDIT_BENCH_PERF_STEP=N the step of
 // that number alone (the others still run, as in the whole sequence):
-//   mkfifo ctl; EDIT_BENCH_PERF_FIFO=ctl perf record --control=fifo:ctl -D -1 \
-//       -e cpu-clock --call-graph=fp edit_bench --only=3
+//   mkfifo ctl
+//   EDIT_BENCH_PERF_FIFO=ctl perf record --control=fifo:ctl -D -1 -e cpu-clock --call-graph=fp edit_bench --only=3
 // By default the mixed drawing of 1 000 000 entities (lines, circles, texts,
 // polylines), written first into a temporary folder that also serves as home.
 

@@ -344,8 +344,9 @@ TEST(PackedTransformTest, ManyEntitiesWorkedOutOnThreadsComeOutHeardAndUndoneAsO
         odDbTransformEntities(ids, t.matrix);
         threaded->startUndoRecord();
         EXPECT_TRUE(heardOwn.events == heardThreaded.events);
-        if (std::string(t.name).rfind("move", 0) == 0)
+        if (std::string(t.name).rfind("move", 0) == 0) {
             EXPECT_GE(packedCount(threaded), int(modelSpace(threaded).size()) - 50);
+        }
         const QByteArray expected = savedText(own);
         const QByteArray moved = savedText(threaded);
         EXPECT_EQ(DbTest::compareDxf(expected, moved), std::string());

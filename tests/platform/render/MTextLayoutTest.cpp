@@ -121,8 +121,9 @@ TEST(MTextLayout, WordsWrapToTheBoxAndParagraphsBreak)
         CHmMTextLayout::Box box;
         const auto runs = CHmMTextLayout::Layout(five, 5.0, c.width, 1, 1.0, &box);
         EXPECT_EQ(lineCount(runs), c.lines);
-        if (c.width > word)
+        if (c.width > word) {
             EXPECT_LE(box.right - box.left, c.width + 1e-9);
+        }
     }
     EXPECT_EQ(lineCount(CHmMTextLayout::Layout(QStringLiteral("a\\Pb\\Pc"), 1.0, 0.0, 1, 1.0)), 3u);
 }

@@ -113,8 +113,9 @@ TEST(TextShape, ATextMeasuredAtOnceIsItsCharactersSideBySide)
         EXPECT_TRUE(sameBits(measured, advance)) << measured << " for " << advance;
         EXPECT_TRUE(sameBits(measuredLow, low)) << measuredLow << " for " << low;
         EXPECT_TRUE(sameBits(measuredHigh, high)) << measuredHigh << " for " << high;
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             EXPECT_GT(advance, 0.0);
+        }
     }
 }
 
