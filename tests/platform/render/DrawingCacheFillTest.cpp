@@ -215,6 +215,18 @@ TEST(DrawingCacheFill, AnEntitysGroupsFoundInOneWalkAreThoseItsGettersFind)
 
 // The two hold the same items drawn the same, wherever in the pools they
 // stand when samePlaces is false.
+// The entities of model space a command changes; attributes left out, as
+// they move with their references.
+std::vector<OdDbObjectId> ChangeableIds(OdDbDatabase* db)
+{
+    std::vector<OdDbObjectId> ids;
+    OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject();
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+        if (!it->objectId().openObject()->isKindOf(OdDbAttribute::desc()))
+            ids.push_back(it->objectId());
+    return ids;
+}
+
 void ExpectSameContent(const Snapshot& one, const Snapshot& several, const CHmDrawingCache& shared, bool samePlaces)
 {
     ASSERT_EQ(several.items.size(), one.items.size());
@@ -424,14 +436,7 @@ TEST(DrawingCacheFill, ChangesOfManyEntitiesAreDrawnOnThreadsAsOnOne)
     ASSERT_EQ(shared.ItemCount(), alone.ItemCount());
 
     const OdGeMatrix3d move = OdGeMatrix3d::translation(OdGeVector3d(1000.0, -500.0, 0.0));
-    std::vector<OdDbObjectId> ids;
-    {
-        OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject();
-        // Attributes move with their references, as a command moves them.
-        for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
-            if (!it->objectId().openObject()->isKindOf(OdDbAttribute::desc()))
-                ids.push_back(it->objectId());
-    }
+    const std::vector<OdDbObjectId> ids = ChangeableIds(db.get());
     for (size_t i = 0; i < ids.size(); ++i) {
         OdDbEntityPtr entity = ids[i].safeOpenObject(OdDb::kForWrite);
         if (i % 7 == 3) {
@@ -579,13 +584,7 @@ TEST(DrawingCacheFill, ChangesOfMostEntitiesLaidOutAnewAreThoseOfOneThreadAndOfA
         ASSERT_EQ(shared.ItemCount(), alone.ItemCount());
         ASSERT_EQ(shared.IsPlaced(), c.placing);
 
-        std::vector<OdDbObjectId> ids;
-        {
-            OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject();
-            for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
-                if (!it->objectId().openObject()->isKindOf(OdDbAttribute::desc()))
-                    ids.push_back(it->objectId());
-        }
+        const std::vector<OdDbObjectId> ids = ChangeableIds(db.get());
         c.change(db.get(), ids);
         CHmDrawingCache::SetFillThreads(1);
         alone.Refresh();
@@ -809,13 +808,7 @@ TEST(DrawingCacheFill, EntitiesDrawnAgainInTheirShapeAreRewrittenWhereTheyLay)
         ASSERT_GT(alone.ItemCount(), 4000u);
         ASSERT_EQ(shared.ItemCount(), alone.ItemCount());
 
-        std::vector<OdDbObjectId> ids;
-        {
-            OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject();
-            for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
-                if (!it->objectId().openObject()->isKindOf(OdDbAttribute::desc()))
-                    ids.push_back(it->objectId());
-        }
+        const std::vector<OdDbObjectId> ids = ChangeableIds(db.get());
         c.change(db.get(), ids);
         CHmDrawingCache::SetFillThreads(1);
         alone.Refresh();
