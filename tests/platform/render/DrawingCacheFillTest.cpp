@@ -227,6 +227,26 @@ std::vector<OdDbObjectId> ChangeableIds(OdDbDatabase* db)
     return ids;
 }
 
+// The index and the place order find the items meeting each box, as a
+// walk of all the items does.
+void ExpectFoundWhereTheyAre(CHmDrawingCache& shared, std::initializer_list<CHmBox> boxes)
+{
+    for (const CHmBox& box : boxes) {
+        std::vector<uint32_t> walked, queried, placed;
+        shared.ItemsMeeting(box, walked);
+        shared.Query(box, queried);
+        std::sort(walked.begin(), walked.end());
+        std::sort(queried.begin(), queried.end());
+        EXPECT_EQ(queried, walked);
+        if (shared.PlacedSlotsMeeting(box, placed)) {
+            for (uint32_t& slot : placed)
+                slot = shared.ItemInSlot(slot).number;
+            std::sort(placed.begin(), placed.end());
+            EXPECT_EQ(placed, walked);
+        }
+    }
+}
+
 void ExpectSameContent(const Snapshot& one, const Snapshot& several, const CHmDrawingCache& shared, bool samePlaces)
 {
     ASSERT_EQ(several.items.size(), one.items.size());
@@ -608,22 +628,9 @@ TEST(DrawingCacheFill, ChangesOfMostEntitiesLaidOutAnewAreThoseOfOneThreadAndOfA
         EXPECT_TRUE(extents.minPoint() == freshExtents.minPoint() && extents.maxPoint() == freshExtents.maxPoint());
 
         // The index and the place order find the items where they are.
-        for (const CHmBox& box : {CHmBox::Around(OdGePoint2d(900, -600), OdGePoint2d(2500, -300)),
-                                  CHmBox::Around(OdGePoint2d(-100, -100), OdGePoint2d(1500, 60)),
-                                  CHmBox::Around(OdGePoint2d(-400, 650), OdGePoint2d(2000, 900))}) {
-            std::vector<uint32_t> walked, queried, placed;
-            shared.ItemsMeeting(box, walked);
-            shared.Query(box, queried);
-            std::sort(walked.begin(), walked.end());
-            std::sort(queried.begin(), queried.end());
-            EXPECT_EQ(queried, walked);
-            if (shared.PlacedSlotsMeeting(box, placed)) {
-                for (uint32_t& slot : placed)
-                    slot = shared.ItemInSlot(slot).number;
-                std::sort(placed.begin(), placed.end());
-                EXPECT_EQ(placed, walked);
-            }
-        }
+        ExpectFoundWhereTheyAre(shared, {CHmBox::Around(OdGePoint2d(900, -600), OdGePoint2d(2500, -300)),
+                                         CHmBox::Around(OdGePoint2d(-100, -100), OdGePoint2d(1500, 60)),
+                                         CHmBox::Around(OdGePoint2d(-400, 650), OdGePoint2d(2000, 900))});
         CHmDrawingCache::SetPlacing(true);
     }
     CHmDrawingCache::SetRewriting(true);
@@ -841,23 +848,10 @@ TEST(DrawingCacheFill, EntitiesDrawnAgainInTheirShapeAreRewrittenWhereTheyLay)
         EXPECT_TRUE(extents.minPoint() == freshExtents.minPoint() && extents.maxPoint() == freshExtents.maxPoint());
 
         // The index and the place order find the items where they are.
-        for (const CHmBox& box : {CHmBox::Around(OdGePoint2d(900, -600), OdGePoint2d(2500, -300)),
-                                  CHmBox::Around(OdGePoint2d(-100, -100), OdGePoint2d(1500, 60)),
-                                  CHmBox::Around(OdGePoint2d(0, 190), OdGePoint2d(3000, 270)),
-                                  CHmBox::Around(OdGePoint2d(-400, 650), OdGePoint2d(2000, 900))}) {
-            std::vector<uint32_t> walked, queried, placed;
-            shared.ItemsMeeting(box, walked);
-            shared.Query(box, queried);
-            std::sort(walked.begin(), walked.end());
-            std::sort(queried.begin(), queried.end());
-            EXPECT_EQ(queried, walked);
-            if (shared.PlacedSlotsMeeting(box, placed)) {
-                for (uint32_t& slot : placed)
-                    slot = shared.ItemInSlot(slot).number;
-                std::sort(placed.begin(), placed.end());
-                EXPECT_EQ(placed, walked);
-            }
-        }
+        ExpectFoundWhereTheyAre(shared, {CHmBox::Around(OdGePoint2d(900, -600), OdGePoint2d(2500, -300)),
+                                         CHmBox::Around(OdGePoint2d(-100, -100), OdGePoint2d(1500, 60)),
+                                         CHmBox::Around(OdGePoint2d(0, 190), OdGePoint2d(3000, 270)),
+                                         CHmBox::Around(OdGePoint2d(-400, 650), OdGePoint2d(2000, 900))});
     }
 }
 
