@@ -32,6 +32,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -336,11 +337,13 @@ TEST(DrawingCacheFill, SeveralThreadsFillTheCacheOneThreadFills)
 // time, each slice's memory given back once copied (texts moved up what is
 // left of their part): the cache holds what one thread fills, with slices
 // of the usual size and with slices of a few elements, the parts large
-// enough to lie in pages of their own.
+// enough to lie in pages of their own; on two threads, the runs' points,
+// curves and texts large enough to be set aside in huge pages, whose room
+// left unused is given back before the join.
 TEST(DrawingCacheFill, PartsJoinedASliceAtATimeHoldWhatOneThreadFills)
 {
     RenderTest::Drawing drawing;
-    for (int i = 0; i < 24000; ++i) {
+    for (int i = 0; i < 40000; ++i) {
         const double x = i % 200;
         const double y = i / 200;
         drawing.Line(OdGePoint3d(x, y, 0), OdGePoint3d(x + 0.5, y + 0.25, 0), i % 7);
@@ -361,13 +364,14 @@ TEST(DrawingCacheFill, PartsJoinedASliceAtATimeHoldWhatOneThreadFills)
     auto alone = std::make_unique<CHmDrawingCache>(drawing.db.get());
     const Snapshot one = Take(*alone);
     alone.reset();
-    ASSERT_EQ(one.items.size(), 24000u + 12000u + 8000u);
-    ASSERT_EQ(one.texts.size(), 12000u);
+    ASSERT_EQ(one.items.size(), 40000u + 20000u + 13334u);
+    ASSERT_EQ(one.texts.size(), 20000u);
 
-    for (const size_t slice : {size_t(0), size_t(65536), size_t(4096)}) {
-        SCOPED_TRACE(slice);
+    const std::pair<unsigned, size_t> cases[] = {{4, 0}, {4, 65536}, {4, 4096}, {2, 0}};
+    for (const auto& [threads, slice] : cases) {
+        SCOPED_TRACE(std::to_string(threads) + " threads, slice " + std::to_string(slice));
         CHmDrawingCache::SetJoinSlice(slice);
-        CHmDrawingCache::SetFillThreads(4, 64);
+        CHmDrawingCache::SetFillThreads(threads, 64);
         CHmDrawingCache shared(drawing.db.get());
         ExpectSameContent(one, Take(shared), shared, true);
     }
