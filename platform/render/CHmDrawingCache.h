@@ -656,6 +656,9 @@ private:
         Item* Reserved() { return m_slots.data(); }
         // Only before the items are placed.
         void resize(size_t count) { m_slots.resize(count); }
+        // Grown to count items left unwritten, for the caller to write each
+        // before any is read (see CHmGrowUnwritten).
+        void GrowUnwritten(size_t count) { CHmGrowUnwritten(m_slots, count); }
         void push_back(Item item)
         {
             // Numbered as it comes; the slot after all others.

@@ -142,6 +142,17 @@ void SizeOnThreads(Table& table, size_t count, unsigned threads)
     table.resize(count);
 }
 
+// The same, the new entries left unwritten: for tables whose every entry
+// the threads write next (see CHmGrowUnwritten).
+template <class T>
+void SizeUnwrittenOnThreads(CHmLargeVector<T>& table, size_t count, unsigned threads)
+{
+    table.reserve(count);
+    if (count > table.size())
+        TakePagesOnThreads(table.data() + table.size(), (count - table.size()) * sizeof(table[0]), threads);
+    CHmGrowUnwritten(table, count);
+}
+
 // A table of count entries, each value, made on threads: the pages taken
 // and the entries written by the threads a share each, instead of faulted
 // in and written by the calling thread alone while the others wait.
@@ -430,9 +441,10 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
     // The runs write their items into the cache's table at the places of
     // their entities: a table of items beside it per run would hold every
     // item twice while they are joined. Entities without an item leave gaps,
-    // closed up afterwards.
+    // closed up afterwards, never read: the table grows unwritten, each run
+    // writing the whole of each item it makes.
     TakePagesOnThreads(m_items.Reserved(), count * sizeof(Item), threads);
-    m_items.resize(count);
+    m_items.GrowUnwritten(count);
     Item* const table = &m_items.InSlot(0);
     std::vector<FillPart> parts(threads);
     for (unsigned t = 0; t < threads; ++t) {
@@ -475,7 +487,14 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
     // theirs until their primitives are joined.
     for (unsigned t = 1; t < threads; ++t)
         parts[t].pools.ownStyles = true;
-    OnThreads(threads, [&](unsigned t) { FillRun(parts[t], entities, layers, linetypes); });
+    try {
+        OnThreads(threads, [&](unsigned t) { FillRun(parts[t], entities, layers, linetypes); });
+    } catch (...) {
+        // The table's gaps were never written: none of it is kept.
+        swapFirstPools();
+        m_items.clear();
+        throw;
+    }
     swapFirstPools();
     const std::vector<std::vector<uint32_t>> styleOf = CacheStyles(parts);
 
@@ -568,7 +587,12 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
                 if (first[t] + end > pool.size())
                     TakePagesOnThreads(pool.data() + pool.size(),
                                        (first[t] + end - pool.size()) * sizeof(pool[0]), threads);
-                pool.resize(first[t] + end);
+                // Every element of the slice is written by the threads below.
+                using Joined = typename std::decay_t<decltype(pool)>::value_type;
+                if constexpr (std::is_trivially_copyable_v<Joined> && std::is_trivially_destructible_v<Joined>)
+                    CHmGrowUnwritten(pool, first[t] + end);
+                else
+                    pool.resize(first[t] + end);
                 const size_t length = end - begin;
                 // Elements with something to destroy are taken from the
                 // front of what is left of the part, which moves up after
@@ -739,8 +763,10 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
         const OdRxClass* type = stub->objectClass();
         if (!Builder::ReadsOnlyItself(type)) {
             if (type->isDerivedFrom(OdDbEntity::desc())) {
-                if (part.into)
+                if (part.into) {
+                    part.into[part.present] = Item();
                     part.into[part.present].id = OdDbObjectId(stub);
+                }
                 part.fates[i] = FillPart::kDeferred;
                 ++part.present;
             }
@@ -789,8 +815,10 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
             pools.points.resize(points);
             pools.texts.resize(texts);
             pools.curves.resize(curves);
-            if (part.into)
+            if (part.into) {
+                part.into[part.present] = Item();
                 part.into[part.present].id = OdDbObjectId(stub);
+            }
             part.fates[i] = FillPart::kDeferred;
             ++part.present;
         }
@@ -1553,7 +1581,7 @@ void CHmDrawingCache::Place()
     // Mapped pools, not the heap's: given back at once when dropped, before
     // the compaction that follows needs its room.
     CHmLargeVector<uint32_t> keys;
-    SizeOnThreads(keys, count, threads);
+    SizeUnwrittenOnThreads(keys, count, threads);
     std::vector<std::vector<uint32_t>> counted(threads);
     OnThreads(threads, [&](unsigned t) {
         std::vector<uint32_t>& inCell = counted[t];
@@ -1590,7 +1618,7 @@ void CHmDrawingCache::Place()
     m_cellStart.push_back(uint32_t(count));
     starts = std::vector<uint32_t>();
     CHmLargeVector<uint32_t> order;
-    SizeOnThreads(order, count, threads);
+    SizeUnwrittenOnThreads(order, count, threads);
     OnThreads(threads, [&](unsigned t) {
         std::vector<uint32_t>& next = counted[t];
         const auto [begin, end] = run(t);

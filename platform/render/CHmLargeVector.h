@@ -13,9 +13,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
+
+// Set on a thread while a vector of the cache grows there by elements the
+// caller writes next (see CHmGrowUnwritten).
+inline thread_local bool t_hmGrowUnwritten = false;
 
 template <class T>
 struct CHmLargeAllocator
@@ -77,6 +83,20 @@ struct CHmLargeAllocator
             ::munmap(block, Rounded(bytes));
     }
 
+    // An element made without a value (a vector grown by resize) is
+    // value-initialised, unless the vector grows through CHmGrowUnwritten.
+    template <class U>
+    void construct(U* at)
+    {
+        if (!t_hmGrowUnwritten)
+            ::new (static_cast<void*>(at)) U();
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+
     static std::size_t Rounded(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
     static std::size_t PageRounded(std::size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
 
@@ -94,6 +114,24 @@ struct CHmLargeAllocator
 
 template <class T>
 using CHmLargeVector = std::vector<T, CHmLargeAllocator<T>>;
+
+// Grows vector to count elements without writing the new ones: they hold
+// whatever the memory holds (zeros, on pages taken fresh) until the caller
+// writes each of them, as it must before any is read. Growing a large table
+// element by element on one thread, only for threads to write every element
+// again, kept the other threads waiting. For elements copied as bytes and
+// destroyed without work.
+template <class T>
+void CHmGrowUnwritten(CHmLargeVector<T>& vector, std::size_t count)
+{
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    struct Growing
+    {
+        Growing() { t_hmGrowUnwritten = true; }
+        ~Growing() { t_hmGrowUnwritten = false; }
+    } growing;
+    vector.resize(count);
+}
 
 // Gives back the resident memory of the room a vector has set aside beyond
 // its elements, which stays its own: a page written again becomes resident
