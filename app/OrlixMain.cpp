@@ -252,7 +252,6 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         StepTimer timer("main: doSplash", true, true, false);
         ShowTranslucentSplash(&splash);
     }
-    application.setWindowIcon(QIcon(QStringLiteral(":/icon/program.ico")));
     if (!embedding) {
         {
             StepTimer timer("main: splash.showMessage", true, true, false);
@@ -296,6 +295,9 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         // the add-ons loaded above are known to the read.
         application.ReadStartupDrawingAhead();
         HmTimelineMark("read begun");
+        // Looked for among the image plugins, which takes a while: set while
+        // the drawing is read, before the first window that shows it.
+        application.setWindowIcon(QIcon(QStringLiteral(":/icon/program.ico")));
         std::unique_ptr<CHmMainWindowImpl> mainWindow;
         {
             StepTimer timer("main: pMainWindow", true, true, false);
