@@ -18,6 +18,7 @@
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmCustomEvent.h"
 #include "kernel/CHmDocument.h"
+#include "kernel/HmTimeline.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmEditor.h"
 #include "kernel/CHmMainFrame.h"
@@ -174,6 +175,7 @@ void CHmApplication::OpenStartupDrawing(const CHmString& fileName)
     // The first call opens what the command line named; later ones (a
     // drawing handed over that did not open) only want a drawing to work in.
     const bool startup = !std::exchange(m_startupDrawingTried, true);
+    HmTimelineMark("open begun");
     if (!fileName.isEmpty() && startup && m_switches.IsRecover())
         opened = manager->OpenDocumentFile(fileName, nullptr, kHmOpenRecover, OdString());
     else if (!fileName.isEmpty())
@@ -181,6 +183,7 @@ void CHmApplication::OpenStartupDrawing(const CHmString& fileName)
     // A read begun ahead that the open did not take (refused, in use) holds
     // a whole drawing.
     DropStartupDrawingRead();
+    HmTimelineMark("open ended");
     if (opened)
         return;
     const CHmString named = fileName.isEmpty() ? m_switches.GetDrawingArgument() : fileName;

@@ -9,11 +9,14 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -27,20 +30,46 @@ constexpr int kLockTimeoutMilliseconds = 5000;
 // A peer that does not finish its message in this time is dropped.
 constexpr int kReceiveTimeoutMilliseconds = 5000;
 
+} // namespace
+
 // Serialises looking for a running instance, starting to listen and stopping
-// between processes. A lock that cannot be had in time is done without.
-class InstanceLock
+// between processes: an advisory lock on a file beside the socket, which the
+// system lets go when its holder ends however it ends, so no lock is ever
+// left behind. The file holds nothing and stays; nothing is written to disk
+// for it. A lock that cannot be had in time is done without.
+class CHmSingleApplication::InstanceLock
 {
 public:
-    explicit InstanceLock(const QString& serverName) : m_lock(serverName + QStringLiteral(".lock"))
+    explicit InstanceLock(const QString& serverName)
     {
-        m_lock.setStaleLockTime(30000);
-        m_lock.tryLock(kLockTimeoutMilliseconds);
+        const QByteArray path = QFile::encodeName(serverName + QStringLiteral(".instance-lock"));
+        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd < 0)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() >= kLockTimeoutMilliseconds) {
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+            ::usleep(2000);
+        }
     }
+    ~InstanceLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
 
 private:
-    QLockFile m_lock;
+    int m_fd = -1;
 };
+
+namespace {
 
 QByteArray Encode(const QString& message)
 {
@@ -68,6 +97,7 @@ CHmSingleApplication::CHmSingleApplication(const QString& id, int& argc, char** 
 
 CHmSingleApplication::~CHmSingleApplication()
 {
+    m_lookedFor.reset();
     if (m_server) {
         InstanceLock lock(GetServerName());
         m_server->close();
@@ -125,7 +155,10 @@ void CHmSingleApplication::Initialize(bool connectActivation)
     m_initialized = true;
     const QString name = GetServerName();
     {
-        InstanceLock lock(name);
+        // Held since a look for a running instance found none, so that no
+        // other start can have missed this one in between.
+        const std::unique_ptr<InstanceLock> lock =
+            m_lookedFor ? std::move(m_lookedFor) : std::make_unique<InstanceLock>(name);
         m_server = std::make_unique<QLocalServer>();
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
         if (!m_server->listen(name) && m_server->serverError() == QAbstractSocket::AddressInUseError) {
@@ -152,10 +185,14 @@ bool CHmSingleApplication::sendMessage(const QString& message, int timeoutMillis
     const QString name = GetServerName();
     QLocalSocket socket;
     {
-        InstanceLock lock(name);
+        auto lock = std::make_unique<InstanceLock>(name);
         socket.connectToServer(name);
-        if (!socket.waitForConnected(Remaining(timer, timeoutMilliseconds)))
+        if (!socket.waitForConnected(Remaining(timer, timeoutMilliseconds))) {
+            // No instance runs: this one will, and keeps others waiting
+            // until it listens (Initialize).
+            m_lookedFor = std::move(lock);
             return false;
+        }
     }
     socket.write(Encode(message));
     while (socket.bytesToWrite() > 0)

@@ -37,6 +37,8 @@ public:
     // received message also brings the activation window to the front.
     void Initialize(bool connectActivation);
     // True when a running instance received the message within the time-out.
+    // When no instance answers, other starts wait from here until this one
+    // listens (Initialize) or ends: call Initialize next.
     bool sendMessage(const QString& message, int timeoutMilliseconds);
     // The socket of the instances of this user and id.
     QString GetServerName() const;
@@ -63,12 +65,16 @@ signals:
     void messageReceived(const QString& message, bool& handled);
 
 private:
+    class InstanceLock;
+
     void OnNewConnection();
     void OnReadyRead(QLocalSocket* socket);
 
     QString m_id;
     mutable QString m_serverName;
     std::unique_ptr<QLocalServer> m_server;
+    // Taken when a look for a running instance found none, until listening.
+    std::unique_ptr<InstanceLock> m_lookedFor;
     QPointer<QWidget> m_activationWindow;
     bool m_initialized = false;
 };

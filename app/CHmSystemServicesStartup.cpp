@@ -47,6 +47,7 @@
 #include "kernel/CHmProfile.h"
 #include "kernel/CHmSystemFiles.h"
 #include "kernel/HmKernel.h"
+#include "kernel/HmTimeline.h"
 #include "settings/CHmPreferencesImpl.h"
 #include "settings/CHmSettingsImpl.h"
 #include "settings/CHmUserFolders.h"
@@ -246,6 +247,7 @@ void CHmSystemServicesImpl::Initialize()
         SetSettingsHost(m_settingsHost.get());
     }
     m_profiles->Initialize();
+    HmTimelineMark("profiles loaded");
 
     // Site and proxy sign-in are asked in dialogs, warnings shown in boxes.
     m_networkPrompts = std::make_unique<CHmDialogNetworkPrompts>(*this);

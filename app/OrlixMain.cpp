@@ -27,6 +27,7 @@
 #include "kernel/CHmSystemFiles.h"
 #include "kernel/CHmUtils.h"
 #include "kernel/HmKernel.h"
+#include "kernel/HmTimeline.h"
 #include "formats/HmFormatModules.h"
 #include "lisp/HmLispModule.h"
 #include "settings/CHmPreferencesImpl.h"
@@ -210,6 +211,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
     QApplication::setApplicationVersion(QStringLiteral(ORLIX_VERSION));
 
     CHmApplication application(arguments.count, arguments.pointers.data());
+    HmTimelineMark("application made");
     if (HmIsHeadless())
         std::fprintf(stderr, "Orlix: no display, running on the %s platform\n",
                      QApplication::platformName().toUtf8().constData());
@@ -226,6 +228,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
 
     // The drawing's bytes are read into memory while the program sets
     // itself up; the read of the drawing takes them.
+    HmTimelineMark("no running instance");
     application.ReadStartupDrawingBytesAhead();
     if (switches.IsPerformanceMonitor())
         CHmIncrementalTimerManager::Instance().Enable(true);
@@ -233,6 +236,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         StepTimer timer("main: application.initialize", true, true, false);
         application.Initialize(false);
     }
+    HmTimelineMark("listening");
     SetIgnoreAll(switches.IsIgnoreAll());
     {
         StepTimer timer("main: registerResource", true, true, false);
@@ -248,7 +252,6 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         StepTimer timer("main: doSplash", true, true, false);
         ShowTranslucentSplash(&splash);
     }
-    application.setWindowIcon(QIcon(QStringLiteral(":/icon/program.ico")));
     if (!embedding) {
         {
             StepTimer timer("main: splash.showMessage", true, true, false);
@@ -261,6 +264,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         // The LISP engine is part of the program (RegisterHmLispModule): no module file to hold.
         application.InitializeDrawingLibrary(&extendedApi, &mfcUserInterface, nullptr);
     }
+    HmTimelineMark("drawing library set up");
     // The user interface follows commands and variables from here on.
     auto interfaceReactors = std::make_unique<CHmUIEditorReactors>();
     // The automation object model hears the editor from here on; the
@@ -290,6 +294,10 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         // The drawing is read while the windows are made; the classes of
         // the add-ons loaded above are known to the read.
         application.ReadStartupDrawingAhead();
+        HmTimelineMark("read begun");
+        // Looked for among the image plugins, which takes a while: set while
+        // the drawing is read, before the first window that shows it.
+        application.setWindowIcon(QIcon(QStringLiteral(":/icon/program.ico")));
         std::unique_ptr<CHmMainWindowImpl> mainWindow;
         {
             StepTimer timer("main: pMainWindow", true, true, false);
@@ -303,6 +311,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
             if (EchoesCommandWindow(switches))
                 CHmCommandWindowImpl::SetLineEcho(&WriteToStandardOutput);
         }
+        HmTimelineMark("main window made");
         {
             StepTimer timer("main: hmMFCUIImpl.Initialize", true, true, false);
             application.LoadStartupApplications();
@@ -330,7 +339,9 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
                 QMetaObject::invokeMethod(mainWindow.get(), &QWidget::close, Qt::QueuedConnection);
             application.InstallTerminationHandler();
             std::unique_ptr<CHmDBusServer> automationServer = StartAutomationServer(embedding);
+            HmTimelineMark("event loop");
             result = application.exec();
+            HmTimelineMark("event loop ended");
             // From here the process only ends: the drawings closed below
             // still say goodbye to whoever listens, and leave their memory
             // for the end of the process to give back in one go.
@@ -346,6 +357,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         application.UnloadApplications();
         application.MainFrameDestroyed(mainWindow.get());
         mainWindow.reset();
+        HmTimelineMark("main window gone");
         CHmCommandWindowImpl::SetLineEcho(nullptr);
     }
 
@@ -365,6 +377,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         StepTimer timer("main: UninitializeDrawingLibrary", true, true, false);
         application.UninitializeDrawingLibrary();
     }
+    HmTimelineMark("drawing library ended");
     SetApplicationInstance(nullptr);
     SetHmTranslatorInstaller(nullptr);
     return result;
@@ -385,6 +398,7 @@ int OrlixMain(int argc, char* argv[])
         if (HmHandleRegistrationSwitches(words, self.isEmpty() ? QString::fromLocal8Bit(argv[0]) : self, code))
             return code;
     }
+    HmTimelineMark("main");
     InstallOutOfMemoryHandler();
     // The modules that start-up loads by name are in the program itself.
     RegisterHmCommandModules();
@@ -416,6 +430,7 @@ int OrlixMain(int argc, char* argv[])
     }
     if (!handedOver)
         hmUninit();
+    HmTimelineMark("end");
     std::fprintf(stderr, "Orlix: exited with code %d\n", result);
     return result;
 }

@@ -7,6 +7,7 @@
 #include "document/CHmDocumentManagerImpl.h"
 
 #include "host/CHmAuditInfoOnlyToFile.h"
+#include "kernel/HmTimeline.h"
 #include "kernel/CHmFileData.h"
 #include "kernel/CHmIO.h"
 
@@ -411,7 +412,9 @@ CHmDocument* CHmDocumentManagerImpl::ReadIntoDocument(const CHmString& fileName,
 bool CHmDocumentManagerImpl::ClaimForEditing(const QString& fileName, bool& claimed)
 {
     claimed = false;
-    switch (m_claims.Claim(fileName)) {
+    const CHmFileInUseClaims::Result result = m_claims.Claim(fileName);
+    HmTimelineMark("drawing claimed");
+    switch (result) {
     case CHmFileInUseClaims::Result::kClaimed:
         claimed = true;
         return true;

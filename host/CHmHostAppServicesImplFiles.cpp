@@ -22,6 +22,7 @@
 #include "drawing/OdDbViewport.h"
 #include "drawing/OdDxfSniff.h"
 #include "drawing/OdRxSystemServices.h"
+#include "kernel/HmTimeline.h"
 #include "kernel/CHmIncrementalTimer.h"
 
 #include <QCoreApplication>
@@ -151,7 +152,10 @@ bool CHmHostAppServicesImpl::TakeReadAhead(const OdString& fileName, OdDbDatabas
     }
     // Gone from here however the read ended.
     const std::unique_ptr<OdDbReadAhead> read = std::move(m_readAhead);
-    return read->take(this, db);
+    HmTimelineMark("read awaited");
+    const bool taken = read->take(this, db);
+    HmTimelineMark("read taken");
+    return taken;
 }
 
 OdDbDatabasePtr CHmHostAppServicesImpl::RecoverWithLibrary(OdStreamBuf* stream, OdDbAuditInfo* auditInfo,

@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <memory>
+#include <vector>
+
 #include <unistd.h>
 
 namespace {
@@ -134,6 +137,58 @@ TEST(HandOver, ASecondStartWithADrawingHandsItToTheRunningInstance)
     ASSERT_TRUE(first.Process().waitForFinished(30000));
     EXPECT_EQ(first.Process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.Process().exitCode(), 0) << first.Errors().toStdString();
+    EXPECT_FALSE(QFile::exists(SocketPath(runtime)));
+}
+
+// Starts with drawings at the same moment, none running yet, make one
+// instance: a start that found nobody listening keeps the others waiting
+// until it listens, so none of them misses it and runs as a second instance.
+TEST(HandOver, StartsAtOnceWithDrawingsMakeOneInstanceThatOpensThemAll)
+{
+    const QString runtime = RuntimeFolder("runtime-at-once");
+    const QString sample = AppTest::PrivateSample(QStringLiteral("at-once-sample"));
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("at-once"));
+    constexpr int kStarts = 3;
+    std::vector<QString> drawings;
+    std::vector<std::unique_ptr<Instance>> starts;
+    for (int i = 0; i < kStarts; ++i) {
+        drawings.push_back(folder + QStringLiteral("/drawing%1.dxf").arg(i));
+        ASSERT_TRUE(QFile::copy(sample, drawings.back()));
+        starts.push_back(std::make_unique<Instance>(runtime, false));
+    }
+    for (int i = 0; i < kStarts; ++i)
+        starts[size_t(i)]->Start({drawings[size_t(i)]});
+
+    // All but one hand their drawing over and end.
+    QDeadlineTimer deadline(60000);
+    const auto running = [&] {
+        int count = 0;
+        for (const auto& start : starts)
+            count += start->Process().state() != QProcess::NotRunning ? 1 : 0;
+        return count;
+    };
+    while (running() > 1 && !deadline.hasExpired())
+        for (const auto& start : starts)
+            start->Process().waitForFinished(50);
+    ASSERT_EQ(running(), 1);
+    Instance* instance = nullptr;
+    for (const auto& start : starts) {
+        if (start->Process().state() != QProcess::NotRunning) {
+            instance = start.get();
+            continue;
+        }
+        EXPECT_EQ(start->Process().exitCode(), 0) << start->Errors().toStdString();
+        EXPECT_TRUE(start->Errors().contains(QStringLiteral("handed"))) << start->Errors().toStdString();
+        EXPECT_FALSE(start->Errors().contains(QStringLiteral("Orlix: opened"))) << start->Errors().toStdString();
+    }
+    for (const QString& drawing : drawings) {
+        EXPECT_TRUE(instance->WaitFor(QStringLiteral("Orlix: opened ") + drawing))
+            << drawing.toStdString() << "\n" << instance->Errors().toStdString();
+    }
+
+    instance->Process().terminate();
+    ASSERT_TRUE(instance->Process().waitForFinished(30000));
+    EXPECT_EQ(instance->Process().exitCode(), 0) << instance->Errors().toStdString();
     EXPECT_FALSE(QFile::exists(SocketPath(runtime)));
 }
 
