@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <unistd.h>
 
@@ -98,14 +99,6 @@ void tellTransientReactors(OdDbObject* object, F&& call)
             call(reactor);
 }
 
-// A symbol table indexes its records by name and skips erased ones; a
-// record that comes and goes by undo must be looked up afresh.
-void invalidateOwnerIndex(OdDbObject* object)
-{
-    if (object->isKindOf(OdDbSymbolTableRecord::desc()))
-        if (OdDbSymbolTable* table = OdDbSymbolTable::tableOf(object))
-            table->invalidateIndex();
-}
 
 OdDbMemoryDwgFilerPtr filerOver(OdStreamBuf* stream, OdDbDatabase* db)
 {
@@ -773,6 +766,8 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
     // once the others are done, so the drawing is not left half way.
     std::exception_ptr failure;
     OdDbUndoState::RawReader raw(nullptr, nullptr);
+    // Classes are told afresh for each replay.
+    std::fill(std::begin(m_knownKinds), std::end(m_knownKinds), KnownKind());
     const Verdicts verdicts = compareAhead(records);
     const size_t count = records.size();
     for (size_t done = 0; done < count; ++done) {
@@ -793,6 +788,8 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
         }
     }
     m_aheadBound = nullptr;
+    // Counted once a replay, not with a locked add for each record.
+    g_comparedAhead.fetch_add(std::exchange(m_aheadTaken, 0), std::memory_order_relaxed);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -935,8 +932,12 @@ void OdDbUndoEngine::askForGroups(const Record& record) const
     const OdDbStub* stub = handle ? OdDbDatabaseImpl::get(m_db)->findStub(handle) : nullptr;
     if (!stub)
         return;
-    if (const OdDbObject* object = stub->madeObject())
+    if (const OdDbObject* object = stub->madeObject()) {
+        // Its flags and record, and its reactors' box: they may lie on two
+        // lines.
         __builtin_prefetch(object);
+        __builtin_prefetch(reinterpret_cast<const char*>(object) + sizeof(OdDbObject) - 1);
+    }
     if (stub->m_pDb && stub->m_packedGroups)
         __builtin_prefetch(stub->m_packedGroups);
     if (const unsigned char* packed = statePacked(record.kind, record.body, record.size))
@@ -963,7 +964,7 @@ bool OdDbUndoEngine::hasGroupsOf(OdDbObject* object, const OdDbUndoState::Object
         if (bound == m_aheadBound) {
             // Compared on a thread before the replay began (see apply).
             same = m_aheadSame && object->leadingHandleCode() == state.leadingHandleCode;
-            g_comparedAhead.fetch_add(1, std::memory_order_relaxed);
+            ++m_aheadTaken;
         } else {
             same = object->leadingHandleCode() == state.leadingHandleCode
                 && OdDbDatabaseImpl::get(m_db)->m_packedGroups.samePacked(bound, state.packed);
@@ -1062,6 +1063,31 @@ void OdDbUndoEngine::restoreObject(OdDbObject* object, OdDbUndoState::ObjectStat
         OdDbObjectAccess::notifyModified(object);
     }
     invalidateOwnerIndex(object);
+}
+
+// A symbol table indexes its records by name and skips erased ones; a
+// record that comes and goes by undo must be looked up afresh.
+void OdDbUndoEngine::invalidateOwnerIndex(OdDbObject* object)
+{
+    // A step on a million entities names a few classes again and again:
+    // whether each is a table record's is kept for the replay instead of
+    // walking its parents for every object.
+    const OdRxClass* kind = object->isA();
+    bool record = false;
+    size_t at = 0;
+    while (at < kKnownKinds && m_knownKinds[at].kind && m_knownKinds[at].kind != kind)
+        ++at;
+    if (at < kKnownKinds && m_knownKinds[at].kind == kind) {
+        record = m_knownKinds[at].record;
+    } else {
+        record = kind && kind->isDerivedFrom(OdDbSymbolTableRecord::desc());
+        // The first few classes met are kept; more are rare.
+        if (at < kKnownKinds)
+            m_knownKinds[at] = {kind, record};
+    }
+    if (record)
+        if (OdDbSymbolTable* table = OdDbSymbolTable::tableOf(object))
+            table->invalidateIndex();
 }
 
 void OdDbUndoEngine::unappend(OdDbObject* object)

@@ -57,6 +57,7 @@
 
 class OdDbDatabase;
 class OdDbObject;
+class OdRxClass;
 
 class OdDbUndoEngine
 {
@@ -243,6 +244,9 @@ private:
     // Gives the object the state's groups; with keeper, its own list goes
     // to keeper as a held state.
     void replaceGroups(OdDbObject* object, OdDbUndoState::ObjectState& state, Group* keeper);
+    // Tells the object's symbol table, when it is a table's record, to look
+    // its records up afresh.
+    void invalidateOwnerIndex(OdDbObject* object);
     void unappend(OdDbObject* object);
     void reappend(OdDbObject* object, OdDbUndoState::ObjectState state);
     void restoreHeader(OdDbUndoState::HeaderList header);
@@ -265,6 +269,16 @@ private:
     // groups its object was bound to then, and whether they were the state's.
     const unsigned char* m_aheadBound = nullptr;
     bool m_aheadSame = false;
+    size_t m_aheadTaken = 0;     // verdicts taken in the replay under way
+    // Classes met in the replay under way, and whether each is a symbol
+    // table record's; a null class ends the list.
+    struct KnownKind
+    {
+        const OdRxClass* kind = nullptr;
+        bool record = false;
+    };
+    static constexpr size_t kKnownKinds = 16;
+    KnownKind m_knownKinds[kKnownKinds];
     bool m_started = false;
     bool m_blocked = false;
     bool m_markPending = false;
