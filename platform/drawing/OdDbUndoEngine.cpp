@@ -932,12 +932,8 @@ void OdDbUndoEngine::askForGroups(const Record& record) const
     const OdDbStub* stub = handle ? OdDbDatabaseImpl::get(m_db)->findStub(handle) : nullptr;
     if (!stub)
         return;
-    if (const OdDbObject* object = stub->madeObject()) {
-        // Its flags and record, and its reactors' box: they may lie on two
-        // lines.
+    if (const OdDbObject* object = stub->madeObject())
         __builtin_prefetch(object);
-        __builtin_prefetch(reinterpret_cast<const char*>(object) + sizeof(OdDbObject) - 1);
-    }
     if (stub->m_pDb && stub->m_packedGroups)
         __builtin_prefetch(stub->m_packedGroups);
     if (const unsigned char* packed = statePacked(record.kind, record.body, record.size))
