@@ -13,7 +13,6 @@ constexpr size_t kObjectsAhead = 8;
 
 } // namespace
 
-
 void odDbTransformEntities(const OdDbObjectIdArray& ids, const OdGeMatrix3d& transform)
 {
     // A transform changes numbers and points only.

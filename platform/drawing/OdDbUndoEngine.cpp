@@ -99,7 +99,6 @@ void tellTransientReactors(OdDbObject* object, F&& call)
             call(reactor);
 }
 
-
 OdDbMemoryDwgFilerPtr filerOver(OdStreamBuf* stream, OdDbDatabase* db)
 {
     OdDbMemoryDwgFilerPtr filer = OdDbMemoryDwgFiler::createObject();
@@ -736,8 +735,9 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
 {
     // The frames are walked twice, first to count them: a step on a million
     // objects would otherwise copy its list of records to twice its size
-    // again and again.
-    std::vector<Record> records;
+    // again and again. Each is listed by where its frame begins: a third of
+    // the room its kind, body and size would take, written for every record.
+    std::vector<const char*> records;
     for (const bool keep : {false, true}) {
         size_t count = 0;
         for (const Piece& piece : bytes) {
@@ -750,7 +750,7 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
                 if (size > OdUInt64(piece.size - at - kFrameSize))
                     throw OdError(eFilerError);
                 if (keep)
-                    records.push_back({raw[0], piece.at + at + kFrameSize, qsizetype(size)});
+                    records.push_back(piece.at + at);
                 ++count;
                 at += kFrameSize + qsizetype(size);
             }
@@ -773,15 +773,15 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
     for (size_t done = 0; done < count; ++done) {
         const size_t at = count - 1 - done;
         if (at >= kRecordsAheadForRecords)
-            askForRecord(records[at - kRecordsAheadForRecords]);
+            askForRecord(recordAt(records[at - kRecordsAheadForRecords]));
         if (at >= kRecordsAheadForGroups)
-            askForGroups(records[at - kRecordsAheadForGroups]);
-        if (!verdicts.bound.empty()) {
+            askForGroups(recordAt(records[at - kRecordsAheadForGroups]));
+        if (verdicts.bound) {
             m_aheadBound = verdicts.bound[at];
             m_aheadSame = verdicts.same[at];
         }
         try {
-            applyRecord(records[at], raw);
+            applyRecord(recordAt(records[at]), raw);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
@@ -882,16 +882,28 @@ const unsigned char* statePacked(OdUInt8 kind, const char* body, qsizetype size)
 // as long as the object stays bound to the groups compared, which the replay
 // checks before it takes it (a reactor told of an earlier record may have
 // changed the object since).
-OdDbUndoEngine::Verdicts OdDbUndoEngine::compareAhead(const std::vector<Record>& records) const
+OdDbUndoEngine::Record OdDbUndoEngine::recordAt(const char* frame)
+{
+    const auto* raw = reinterpret_cast<const unsigned char*>(frame);
+    const OdUInt32 size =
+        OdUInt32(raw[1]) | (OdUInt32(raw[2]) << 8) | (OdUInt32(raw[3]) << 16) | (OdUInt32(raw[4]) << 24);
+    return {raw[0], frame + kFrameSize, qsizetype(size)};
+}
+
+OdDbUndoEngine::Verdicts OdDbUndoEngine::compareAhead(const std::vector<const char*>& records) const
 {
     Verdicts verdicts;
     const unsigned cores = odUsableCores();
     if (records.size() < kCompareAheadFrom || cores < 2)
         return verdicts;
-    verdicts.bound.assign(records.size(), nullptr);
-    // A byte each, as no two threads may share a word.
-    std::vector<unsigned char>& same = verdicts.same;
-    same.assign(records.size(), 0);
+    // Not cleared first: each thread sets every verdict of its share, so
+    // that the room is first touched, and its pages cleared, on the threads.
+    // A byte each for whether the groups were the same, as no two threads
+    // may share a word.
+    verdicts.bound.reset(new const unsigned char*[records.size()]);
+    verdicts.same.reset(new unsigned char[records.size()]);
+    const unsigned char** const bounds = verdicts.bound.get();
+    unsigned char* const same = verdicts.same.get();
     const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(m_db);
     const unsigned threads = std::min<unsigned>(std::min(cores, kCompareAheadThreads),
                                                 unsigned(records.size() / 1024 + 1));
@@ -899,7 +911,9 @@ OdDbUndoEngine::Verdicts OdDbUndoEngine::compareAhead(const std::vector<Record>&
         const size_t begin = records.size() * part / threads;
         const size_t end = records.size() * (part + 1) / threads;
         for (size_t at = begin; at < end; ++at) {
-            const Record& record = records[at];
+            bounds[at] = nullptr;
+            same[at] = 0;
+            const Record record = recordAt(records[at]);
             const unsigned char* packed = statePacked(record.kind, record.body, record.size);
             if (!packed)
                 continue;
@@ -909,7 +923,7 @@ OdDbUndoEngine::Verdicts OdDbUndoEngine::compareAhead(const std::vector<Record>&
                 continue;
             try {
                 same[at] = bound == packed || impl->m_packedGroups.samePacked(bound, packed);
-                verdicts.bound[at] = bound;
+                bounds[at] = bound;
             } catch (...) {
                 // Left to the calling thread, which reports it.
             }

@@ -222,15 +222,18 @@ private:
     void apply(const Pieces& bytes);
     void applyRecord(const Record& record, OdDbUndoState::RawReader& raw);
 
+    // The record whose frame begins there (a frame the replay has checked).
+    static Record recordAt(const char* frame);
     // Whether each record's object had the groups of its state at the start
     // of the replay, compared on threads for a group of many records (see
-    // apply); empty for a few.
+    // apply); none for a few.
     struct Verdicts
     {
-        std::vector<const unsigned char*> bound; // the groups compared; null: not compared
-        std::vector<unsigned char> same;
+        std::unique_ptr<const unsigned char*[]> bound; // the groups compared; null: not compared
+        std::unique_ptr<unsigned char[]> same;
     };
-    Verdicts compareAhead(const std::vector<Record>& records) const;
+    // Records by where their frames begin.
+    Verdicts compareAhead(const std::vector<const char*>& records) const;
 
     // Ask memory for what applying a record will read (see apply).
     void askForRecord(const Record& record) const;

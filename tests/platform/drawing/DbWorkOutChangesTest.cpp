@@ -455,3 +455,43 @@ TEST(DbWorkOutChangesTest, ObjectsThatAreNoEntitiesAndErasedEntitiesAreGivenNoAn
     EXPECT_GT(notTaken, 455u + 100u);
     EXPECT_EQ(taken + notTaken, 5100u);
 }
+
+TEST(DbWorkOutChangesTest, RepeatedUAndRedoOfThousandsComparedOnThreadsGiveEachStateBack)
+{
+    if (odUsableCores() < 2)
+        GTEST_SKIP() << "one core: nothing is compared on threads";
+    // Each replay's verdicts take room the one before gave back: what a
+    // replay did not set itself would be the last one's.
+    OdDbDatabasePtr db = readDxf(thousandsOfKinds());
+    const std::vector<OdDbObjectId> all = modelSpace(db);
+    OdDbObjectIdArray ids;
+    for (const OdDbObjectId& id : all)
+        ids.push_back(id);
+    db->startUndoRecord();
+    const QByteArray read = savedText(db);
+    odDbTransformEntities(ids, OdGeMatrix3d::translation(OdGeVector3d(10, 10, 0)));
+    db->startUndoRecord();
+    const QByteArray moved = savedText(db);
+    // Every fifth erased in a step of its own, then moved back by nothing.
+    for (size_t i = 0; i < all.size(); i += 5)
+        EXPECT_EQ(all[i].openObject(OdDb::kForWrite)->erase(), eOk);
+    odDbTransformEntities(ids, OdGeMatrix3d::translation(OdGeVector3d()));
+    db->startUndoRecord();
+    const QByteArray erased = savedText(db);
+    ASSERT_FALSE(read == moved);
+    ASSERT_FALSE(moved == erased);
+    const size_t comparedBefore = odDbUndoComparisonsMadeAhead();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        db->undo();
+        EXPECT_TRUE(savedText(db) == moved);
+        db->undo();
+        EXPECT_TRUE(savedText(db) == read);
+        db->redo();
+        EXPECT_TRUE(savedText(db) == moved);
+        db->redo();
+        EXPECT_TRUE(savedText(db) == erased);
+    }
+    // At least the U and the REDO of the move in every round.
+    EXPECT_GE(odDbUndoComparisonsMadeAhead() - comparedBefore, 3u * 2u * 3000u);
+}
