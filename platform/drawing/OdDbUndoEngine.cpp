@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <unistd.h>
 
@@ -96,15 +97,6 @@ void tellTransientReactors(OdDbObject* object, F&& call)
     for (OdDbObjectReactor* reactor : snapshot)
         if (extra->hasReactor(reactor))
             call(reactor);
-}
-
-// A symbol table indexes its records by name and skips erased ones; a
-// record that comes and goes by undo must be looked up afresh.
-void invalidateOwnerIndex(OdDbObject* object)
-{
-    if (object->isKindOf(OdDbSymbolTableRecord::desc()))
-        if (OdDbSymbolTable* table = OdDbSymbolTable::tableOf(object))
-            table->invalidateIndex();
 }
 
 OdDbMemoryDwgFilerPtr filerOver(OdStreamBuf* stream, OdDbDatabase* db)
@@ -743,8 +735,9 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
 {
     // The frames are walked twice, first to count them: a step on a million
     // objects would otherwise copy its list of records to twice its size
-    // again and again.
-    std::vector<Record> records;
+    // again and again. Each is listed by where its frame begins: a third of
+    // the room its kind, body and size would take, written for every record.
+    std::vector<const char*> records;
     for (const bool keep : {false, true}) {
         size_t count = 0;
         for (const Piece& piece : bytes) {
@@ -757,7 +750,7 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
                 if (size > OdUInt64(piece.size - at - kFrameSize))
                     throw OdError(eFilerError);
                 if (keep)
-                    records.push_back({raw[0], piece.at + at + kFrameSize, qsizetype(size)});
+                    records.push_back(piece.at + at);
                 ++count;
                 at += kFrameSize + qsizetype(size);
             }
@@ -773,26 +766,30 @@ void OdDbUndoEngine::apply(const Pieces& bytes)
     // once the others are done, so the drawing is not left half way.
     std::exception_ptr failure;
     OdDbUndoState::RawReader raw(nullptr, nullptr);
+    // Classes are told afresh for each replay.
+    std::fill(std::begin(m_knownKinds), std::end(m_knownKinds), KnownKind());
     const Verdicts verdicts = compareAhead(records);
     const size_t count = records.size();
     for (size_t done = 0; done < count; ++done) {
         const size_t at = count - 1 - done;
         if (at >= kRecordsAheadForRecords)
-            askForRecord(records[at - kRecordsAheadForRecords]);
+            askForRecord(recordAt(records[at - kRecordsAheadForRecords]));
         if (at >= kRecordsAheadForGroups)
-            askForGroups(records[at - kRecordsAheadForGroups]);
-        if (!verdicts.bound.empty()) {
+            askForGroups(recordAt(records[at - kRecordsAheadForGroups]));
+        if (verdicts.bound) {
             m_aheadBound = verdicts.bound[at];
             m_aheadSame = verdicts.same[at];
         }
         try {
-            applyRecord(records[at], raw);
+            applyRecord(recordAt(records[at]), raw);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
         }
     }
     m_aheadBound = nullptr;
+    // Counted once a replay, not with a locked add for each record.
+    g_comparedAhead.fetch_add(std::exchange(m_aheadTaken, 0), std::memory_order_relaxed);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -885,16 +882,28 @@ const unsigned char* statePacked(OdUInt8 kind, const char* body, qsizetype size)
 // as long as the object stays bound to the groups compared, which the replay
 // checks before it takes it (a reactor told of an earlier record may have
 // changed the object since).
-OdDbUndoEngine::Verdicts OdDbUndoEngine::compareAhead(const std::vector<Record>& records) const
+OdDbUndoEngine::Record OdDbUndoEngine::recordAt(const char* frame)
+{
+    const auto* raw = reinterpret_cast<const unsigned char*>(frame);
+    const OdUInt32 size =
+        OdUInt32(raw[1]) | (OdUInt32(raw[2]) << 8) | (OdUInt32(raw[3]) << 16) | (OdUInt32(raw[4]) << 24);
+    return {raw[0], frame + kFrameSize, qsizetype(size)};
+}
+
+OdDbUndoEngine::Verdicts OdDbUndoEngine::compareAhead(const std::vector<const char*>& records) const
 {
     Verdicts verdicts;
     const unsigned cores = odUsableCores();
     if (records.size() < kCompareAheadFrom || cores < 2)
         return verdicts;
-    verdicts.bound.assign(records.size(), nullptr);
-    // A byte each, as no two threads may share a word.
-    std::vector<unsigned char>& same = verdicts.same;
-    same.assign(records.size(), 0);
+    // Not cleared first: each thread sets every verdict of its share, so
+    // that the room is first touched, and its pages cleared, on the threads.
+    // A byte each for whether the groups were the same, as no two threads
+    // may share a word.
+    verdicts.bound.reset(new const unsigned char*[records.size()]);
+    verdicts.same.reset(new unsigned char[records.size()]);
+    const unsigned char** const bounds = verdicts.bound.get();
+    unsigned char* const same = verdicts.same.get();
     const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(m_db);
     const unsigned threads = std::min<unsigned>(std::min(cores, kCompareAheadThreads),
                                                 unsigned(records.size() / 1024 + 1));
@@ -902,7 +911,9 @@ OdDbUndoEngine::Verdicts OdDbUndoEngine::compareAhead(const std::vector<Record>&
         const size_t begin = records.size() * part / threads;
         const size_t end = records.size() * (part + 1) / threads;
         for (size_t at = begin; at < end; ++at) {
-            const Record& record = records[at];
+            bounds[at] = nullptr;
+            same[at] = 0;
+            const Record record = recordAt(records[at]);
             const unsigned char* packed = statePacked(record.kind, record.body, record.size);
             if (!packed)
                 continue;
@@ -912,7 +923,7 @@ OdDbUndoEngine::Verdicts OdDbUndoEngine::compareAhead(const std::vector<Record>&
                 continue;
             try {
                 same[at] = bound == packed || impl->m_packedGroups.samePacked(bound, packed);
-                verdicts.bound[at] = bound;
+                bounds[at] = bound;
             } catch (...) {
                 // Left to the calling thread, which reports it.
             }
@@ -963,7 +974,7 @@ bool OdDbUndoEngine::hasGroupsOf(OdDbObject* object, const OdDbUndoState::Object
         if (bound == m_aheadBound) {
             // Compared on a thread before the replay began (see apply).
             same = m_aheadSame && object->leadingHandleCode() == state.leadingHandleCode;
-            g_comparedAhead.fetch_add(1, std::memory_order_relaxed);
+            ++m_aheadTaken;
         } else {
             same = object->leadingHandleCode() == state.leadingHandleCode
                 && OdDbDatabaseImpl::get(m_db)->m_packedGroups.samePacked(bound, state.packed);
@@ -1062,6 +1073,31 @@ void OdDbUndoEngine::restoreObject(OdDbObject* object, OdDbUndoState::ObjectStat
         OdDbObjectAccess::notifyModified(object);
     }
     invalidateOwnerIndex(object);
+}
+
+// A symbol table indexes its records by name and skips erased ones; a
+// record that comes and goes by undo must be looked up afresh.
+void OdDbUndoEngine::invalidateOwnerIndex(OdDbObject* object)
+{
+    // A step on a million entities names a few classes again and again:
+    // whether each is a table record's is kept for the replay instead of
+    // walking its parents for every object.
+    const OdRxClass* kind = object->isA();
+    bool record = false;
+    size_t at = 0;
+    while (at < kKnownKinds && m_knownKinds[at].kind && m_knownKinds[at].kind != kind)
+        ++at;
+    if (at < kKnownKinds && m_knownKinds[at].kind == kind) {
+        record = m_knownKinds[at].record;
+    } else {
+        record = kind && kind->isDerivedFrom(OdDbSymbolTableRecord::desc());
+        // The first few classes met are kept; more are rare.
+        if (at < kKnownKinds)
+            m_knownKinds[at] = {kind, record};
+    }
+    if (record)
+        if (OdDbSymbolTable* table = OdDbSymbolTable::tableOf(object))
+            table->invalidateIndex();
 }
 
 void OdDbUndoEngine::unappend(OdDbObject* object)

@@ -57,6 +57,7 @@
 
 class OdDbDatabase;
 class OdDbObject;
+class OdRxClass;
 
 class OdDbUndoEngine
 {
@@ -221,15 +222,18 @@ private:
     void apply(const Pieces& bytes);
     void applyRecord(const Record& record, OdDbUndoState::RawReader& raw);
 
+    // The record whose frame begins there (a frame the replay has checked).
+    static Record recordAt(const char* frame);
     // Whether each record's object had the groups of its state at the start
     // of the replay, compared on threads for a group of many records (see
-    // apply); empty for a few.
+    // apply); none for a few.
     struct Verdicts
     {
-        std::vector<const unsigned char*> bound; // the groups compared; null: not compared
-        std::vector<unsigned char> same;
+        std::unique_ptr<const unsigned char*[]> bound; // the groups compared; null: not compared
+        std::unique_ptr<unsigned char[]> same;
     };
-    Verdicts compareAhead(const std::vector<Record>& records) const;
+    // Records by where their frames begin.
+    Verdicts compareAhead(const std::vector<const char*>& records) const;
 
     // Ask memory for what applying a record will read (see apply).
     void askForRecord(const Record& record) const;
@@ -243,6 +247,9 @@ private:
     // Gives the object the state's groups; with keeper, its own list goes
     // to keeper as a held state.
     void replaceGroups(OdDbObject* object, OdDbUndoState::ObjectState& state, Group* keeper);
+    // Tells the object's symbol table, when it is a table's record, to look
+    // its records up afresh.
+    void invalidateOwnerIndex(OdDbObject* object);
     void unappend(OdDbObject* object);
     void reappend(OdDbObject* object, OdDbUndoState::ObjectState state);
     void restoreHeader(OdDbUndoState::HeaderList header);
@@ -265,6 +272,16 @@ private:
     // groups its object was bound to then, and whether they were the state's.
     const unsigned char* m_aheadBound = nullptr;
     bool m_aheadSame = false;
+    size_t m_aheadTaken = 0;     // verdicts taken in the replay under way
+    // Classes met in the replay under way, and whether each is a symbol
+    // table record's; a null class ends the list.
+    struct KnownKind
+    {
+        const OdRxClass* kind = nullptr;
+        bool record = false;
+    };
+    static constexpr size_t kKnownKinds = 16;
+    KnownKind m_knownKinds[kKnownKinds];
     bool m_started = false;
     bool m_blocked = false;
     bool m_markPending = false;

@@ -74,9 +74,13 @@ OdDbWorkedOutList odDbWorkOutEntityChanges(const OdDbObjectIdArray& ids, const s
             if ((stub ? unsigned((reinterpret_cast<std::uintptr_t>(stub) / sizeof(OdDbStub)) % threads) : 0) != part)
                 continue;
             answers[i] = OdDbWorkedOutGroups();
-            OdDbEntity* entity = stub ? dynamic_cast<OdDbEntity*>(stub->madeObject()) : nullptr;
-            if (!entity || stub->isErased() || !keptInItsGroups(entity))
+            // The kinds kept in their groups are all entities: their class
+            // tells so without a dynamic cast, a walk of type records per
+            // entity.
+            OdDbObject* object = stub ? stub->madeObject() : nullptr;
+            if (!object || stub->isErased() || !keptInItsGroups(object))
                 continue;
+            OdDbEntity* entity = static_cast<OdDbEntity*>(object);
             const unsigned char* from = stub->m_packedGroups;
             if (const unsigned char* to =
                     entity->workOutPackedChange([&] { return change(entity) ? eOk : eNotApplicable; }))

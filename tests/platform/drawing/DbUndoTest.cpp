@@ -3,6 +3,12 @@
 // off, and what the database reactors hear.
 
 #include "drawing/OdDbArc.h"
+#include "drawing/OdDbBlockReference.h"
+#include "drawing/OdDbFace.h"
+#include "drawing/OdDbMText.h"
+#include "drawing/OdDbRay.h"
+#include "drawing/OdDbSolid.h"
+#include "drawing/OdDbXline.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbCircle.h"
 #include "drawing/OdDbDatabase.h"
@@ -18,6 +24,7 @@
 #include "drawing/OdRxObjectImpl.h"
 
 #include "DbTestSupport.h"
+#include "SampleEntities.h"
 
 #include <QRegularExpression>
 
@@ -717,4 +724,129 @@ TEST(UndoLargeStepTest, ListsUndoHandsToRedoComeBackExactlyAlsoWhileASelectionHo
     EXPECT_FALSE(db->hasRedo());
     db->undo();
     expectSameDrawing(read, stateOf(db));
+}
+
+namespace {
+
+// Looks a name up in every table at each change it hears, as a palette of
+// layers or styles does: each table's index is made again between the
+// records a replay puts back.
+class TableLookups : public OdDbDatabaseReactor
+{
+public:
+    std::vector<OdDbObjectId> tables;
+    size_t heard = 0;
+
+    void objectModified(const OdDbDatabase*, const OdDbObject*) override
+    {
+        ++heard;
+        for (const OdDbObjectId& id : tables) {
+            OdDbSymbolTablePtr table = id.safeOpenObject();
+            table->has(OdString("Nothing"));
+        }
+    }
+};
+
+} // namespace
+
+// A step that renames two records of every symbol table, entities of many
+// kinds changed between them: after U and REDO each table finds its records
+// by the names they have then, though a reactor looked names up in every
+// table at each change the replay told of.
+TEST(UndoTableIndexTest, EveryTableFindsItsRecordsByNameAfterUAndRedoOfAStepAmongManyKinds)
+{
+    OdDbDatabasePtr db = oddbCreateDatabase();
+    struct Table
+    {
+        OdDbObjectId table;
+        OdDbSymbolTableRecordPtr (*make)();
+    };
+    const Table tables[] = {
+        {db->getLayerTableId(), [] { return OdDbSymbolTableRecordPtr(OdDbLayerTableRecord::createObject()); }},
+        {db->getLinetypeTableId(), [] { return OdDbSymbolTableRecordPtr(OdDbLinetypeTableRecord::createObject()); }},
+        {db->getTextStyleTableId(), [] { return OdDbSymbolTableRecordPtr(OdDbTextStyleTableRecord::createObject()); }},
+        {db->getDimStyleTableId(), [] { return OdDbSymbolTableRecordPtr(OdDbDimStyleTableRecord::createObject()); }},
+        {db->getUCSTableId(), [] { return OdDbSymbolTableRecordPtr(OdDbUCSTableRecord::createObject()); }},
+        {db->getRegAppTableId(), [] { return OdDbSymbolTableRecordPtr(OdDbRegAppTableRecord::createObject()); }},
+        {db->getViewTableId(), [] { return OdDbSymbolTableRecordPtr(OdDbViewTableRecord::createObject()); }},
+        {db->getViewportTableId(), [] { return OdDbSymbolTableRecordPtr(OdDbViewportTableRecord::createObject()); }},
+        {db->getBlockTableId(), [] { return OdDbSymbolTableRecordPtr(OdDbBlockTableRecord::createObject()); }},
+    };
+    constexpr size_t kTables = std::size(tables);
+    // Record r of table k: r * kTables + k.
+    const auto oldName = [](size_t n) { return OdString(QStringLiteral("Old%1").arg(n)); };
+    const auto newName = [](size_t n) { return OdString(QStringLiteral("New%1").arg(n)); };
+    std::vector<OdDbObjectId> records;
+    for (size_t r = 0; r < 2; ++r) {
+        for (size_t k = 0; k < kTables; ++k) {
+            OdDbSymbolTablePtr table = tables[k].table.safeOpenObject(OdDb::kForWrite);
+            OdDbSymbolTableRecordPtr record = tables[k].make();
+            record->setName(oldName(records.size()));
+            records.push_back(table->add(record.get()));
+        }
+    }
+    // Twelve kinds of entity: with the nine kinds of record, more classes
+    // than a replay keeps the verdicts of.
+    std::vector<OdDbEntityPtr> made;
+    for (int i = 0; i < kSampleKindCount; ++i)
+        made.push_back(MakeSampleEntity(i));
+    made.push_back(OdDbMText::createObject());
+    made.push_back(OdDbRay::createObject());
+    made.push_back(OdDbXline::createObject());
+    made.push_back(OdDbSolid::createObject());
+    made.push_back(OdDbFace::createObject());
+    std::vector<OdDbObjectId> entities;
+    {
+        OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        for (const OdDbEntityPtr& entity : made)
+            entities.push_back(ms->appendOdDbEntity(entity.get()));
+    }
+    made.clear();
+
+    const auto expectNames = [&](bool renamed) {
+        for (size_t n = 0; n < records.size(); ++n) {
+            SCOPED_TRACE(n);
+            OdDbSymbolTablePtr table = tables[n % kTables].table.safeOpenObject();
+            EXPECT_EQ(table->getAt(renamed ? newName(n) : oldName(n)), records[n]);
+            EXPECT_FALSE(table->has(renamed ? oldName(n) : newName(n)));
+        }
+    };
+    const auto rename = [&](size_t r) {
+        for (size_t k = 0; k < kTables; ++k) {
+            const size_t n = r * kTables + k;
+            OdDbSymbolTableRecordPtr record = records[n].safeOpenObject(OdDb::kForWrite);
+            record->setName(newName(n));
+        }
+    };
+    expectNames(false);
+
+    // A replay, newest first, meets the second records, then the entities'
+    // classes, then the first records, whose classes it has met.
+    db->startUndoRecord();
+    rename(0);
+    for (const OdDbObjectId& id : entities) {
+        OdDbEntityPtr entity = id.safeOpenObject(OdDb::kForWrite);
+        entity->setColorIndex(3);
+    }
+    rename(1);
+    db->startUndoRecord();
+    expectNames(true);
+
+    OdStaticRxObject<TableLookups> lookups;
+    for (const Table& table : tables)
+        lookups.tables.push_back(table.table);
+    db->addReactor(&lookups);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        db->undo();
+        expectNames(false);
+        for (const OdDbObjectId& id : entities)
+            EXPECT_NE(OdDbEntityPtr(id.safeOpenObject())->colorIndex(), 3);
+        db->redo();
+        expectNames(true);
+        for (const OdDbObjectId& id : entities)
+            EXPECT_EQ(OdDbEntityPtr(id.safeOpenObject())->colorIndex(), 3);
+    }
+    db->removeReactor(&lookups);
+    EXPECT_GE(lookups.heard, 4 * (entities.size() + records.size()));
 }

@@ -14,6 +14,7 @@
 #include "drawing/OdUsableCores.h"
 
 #include "drawing/OdDbCircle.h"
+#include "drawing/OdDbEllipse.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbUndoState.h"
 
@@ -401,4 +402,96 @@ TEST(DbWorkOutChangesTest, TheUndoStateOfAnEntityStillPackedIsItsFieldsInOrderAn
         EXPECT_EQ(state.packed, packed) << i;
         EXPECT_EQ(state.leadingHandleCode, code) << i;
     }
+}
+
+TEST(DbWorkOutChangesTest, ObjectsThatAreNoEntitiesAndErasedEntitiesAreGivenNoAnswer)
+{
+    if (odUsableCores() < 2)
+        GTEST_SKIP() << "one core: nothing is worked out on threads";
+    OdDbDatabasePtr db = readDxf(thousandsOfKinds());
+    const OdDbObjectId others[] = {db->getLayerZeroId(), db->getModelSpaceId(), db->getNamedObjectsDictionaryId()};
+    OdDbObjectIdArray ids;
+    size_t at = 0;
+    for (const OdDbObjectId& id : modelSpace(db)) {
+        if (at % 11 == 0) {
+            ASSERT_EQ(id.openObject(OdDb::kForWrite)->erase(), eOk) << at;
+        }
+        ids.push_back(id);
+        // A layer, a block's record and a dictionary among the entities.
+        if (at % 50 == 0)
+            ids.push_back(others[(at / 50) % 3]);
+        ++at;
+    }
+    const OdDbWorkedOutList worked = odDbWorkOutEntityChanges(
+        ids,
+        [](OdDbEntity* entity) {
+            entity->setColorIndex(5);
+            return true;
+        },
+        true);
+    ASSERT_EQ(worked.size(), std::size_t(ids.size()));
+    std::size_t taken = 0;
+    std::size_t notTaken = 0;
+    for (std::size_t i = 0; i < worked.size(); ++i) {
+        const OdDbObjectId id = ids[OdDbObjectIdArray::size_type(i)];
+        OdDbObjectPtr object = id.openObject(OdDb::kForRead, true);
+        ASSERT_FALSE(object.isNull()) << i;
+        // Ellipses are left to the calling thread.
+        const bool suits = object->isKindOf(OdDbEntity::desc()) && !object->isErased()
+            && !object->isKindOf(OdDbEllipse::desc());
+        if (suits) {
+            EXPECT_EQ(worked[i].from, id.stub()->m_packedGroups) << i;
+            EXPECT_NE(worked[i].to, nullptr) << i;
+            ++taken;
+        } else {
+            EXPECT_EQ(worked[i].from, nullptr) << i;
+            EXPECT_EQ(worked[i].to, nullptr) << i;
+            ++notTaken;
+        }
+    }
+    // Of 5 000 entities, 455 erased and about 700 ellipses; 100 objects
+    // that are no entities.
+    EXPECT_GT(taken, 3500u);
+    EXPECT_GT(notTaken, 455u + 100u);
+    EXPECT_EQ(taken + notTaken, 5100u);
+}
+
+TEST(DbWorkOutChangesTest, RepeatedUAndRedoOfThousandsComparedOnThreadsGiveEachStateBack)
+{
+    if (odUsableCores() < 2)
+        GTEST_SKIP() << "one core: nothing is compared on threads";
+    // Each replay's verdicts take room the one before gave back: what a
+    // replay did not set itself would be the last one's.
+    OdDbDatabasePtr db = readDxf(thousandsOfKinds());
+    const std::vector<OdDbObjectId> all = modelSpace(db);
+    OdDbObjectIdArray ids;
+    for (const OdDbObjectId& id : all)
+        ids.push_back(id);
+    db->startUndoRecord();
+    const QByteArray read = savedText(db);
+    odDbTransformEntities(ids, OdGeMatrix3d::translation(OdGeVector3d(10, 10, 0)));
+    db->startUndoRecord();
+    const QByteArray moved = savedText(db);
+    // Every fifth erased in a step of its own, then moved back by nothing.
+    for (size_t i = 0; i < all.size(); i += 5)
+        EXPECT_EQ(all[i].openObject(OdDb::kForWrite)->erase(), eOk);
+    odDbTransformEntities(ids, OdGeMatrix3d::translation(OdGeVector3d()));
+    db->startUndoRecord();
+    const QByteArray erased = savedText(db);
+    ASSERT_FALSE(read == moved);
+    ASSERT_FALSE(moved == erased);
+    const size_t comparedBefore = odDbUndoComparisonsMadeAhead();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        db->undo();
+        EXPECT_TRUE(savedText(db) == moved);
+        db->undo();
+        EXPECT_TRUE(savedText(db) == read);
+        db->redo();
+        EXPECT_TRUE(savedText(db) == moved);
+        db->redo();
+        EXPECT_TRUE(savedText(db) == erased);
+    }
+    // At least the U and the REDO of the move in every round.
+    EXPECT_GE(odDbUndoComparisonsMadeAhead() - comparedBefore, 3u * 2u * 3000u);
 }
