@@ -5,12 +5,19 @@
 // aside writes nothing: the room comes cleared from the heap (calloc, which
 // clears only memory it reuses, not fresh pages of the system), where a
 // vector would write a null into each entry, a million of them and more for
-// a large drawing, on the thread that reads its file.
+// a large drawing, on the thread that reads its file. Large room is mapped
+// of its own in huge pages: the table is first read (a handle looked for)
+// and then written (its record indexed) entry after entry, and in small
+// pages each page of it cost two faults, thousands of them for a drawing of
+// a million records; a huge page costs two as well, once in 2 MB.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include <sys/mman.h>
 
 class OdDbStub;
 
@@ -20,7 +27,7 @@ public:
     OdDbHandleTable() = default;
     OdDbHandleTable(const OdDbHandleTable&) = delete;
     OdDbHandleTable& operator=(const OdDbHandleTable&) = delete;
-    ~OdDbHandleTable() { std::free(m_entries); }
+    ~OdDbHandleTable() { release(m_entries, m_capacity); }
 
     std::size_t size() const { return m_size; }
     std::size_t capacity() const { return m_capacity; }
@@ -33,12 +40,10 @@ public:
     {
         if (capacity <= m_capacity)
             return;
-        auto* larger = static_cast<OdDbStub**>(std::calloc(capacity, sizeof(OdDbStub*)));
-        if (!larger)
-            throw std::bad_alloc();
+        OdDbStub** const larger = cleared(capacity);
         if (m_size > 0)
             std::memcpy(larger, m_entries, m_size * sizeof(OdDbStub*));
-        std::free(m_entries);
+        release(m_entries, m_capacity);
         m_entries = larger;
         m_capacity = capacity;
     }
@@ -52,13 +57,62 @@ public:
     }
     void clear()
     {
-        std::free(m_entries);
+        release(m_entries, m_capacity);
         m_entries = nullptr;
         m_size = 0;
         m_capacity = 0;
     }
 
 private:
+    static constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    // Room from this size on is mapped of its own, in huge pages.
+    static constexpr std::size_t kMappedFrom = kHugePage;
+
+    static bool mapped(std::size_t capacity) { return capacity >= kMappedFrom / sizeof(OdDbStub*); }
+    static std::size_t mappedBytes(std::size_t capacity)
+    {
+        return (capacity * sizeof(OdDbStub*) + kHugePage - 1) / kHugePage * kHugePage;
+    }
+
+    // Room for capacity entries, all null: fresh pages of the system read
+    // as zeros, and calloc clears only memory it reuses.
+    static OdDbStub** cleared(std::size_t capacity)
+    {
+        if (capacity > std::size_t(-1) / sizeof(OdDbStub*) - kHugePage)
+            throw std::bad_alloc();
+        if (!mapped(capacity)) {
+            auto* room = static_cast<OdDbStub**>(std::calloc(capacity, sizeof(OdDbStub*)));
+            if (!room)
+                throw std::bad_alloc();
+            return room;
+        }
+        // Aligned to the huge page: a huge page more is mapped and the
+        // parts before and after the aligned room are given back.
+        const std::size_t bytes = mappedBytes(capacity);
+        void* const block = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+        const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+        if (aligned > start)
+            ::munmap(block, aligned - start);
+        if (start + kHugePage > aligned)
+            ::munmap(reinterpret_cast<void*>(aligned + bytes), start + kHugePage - aligned);
+#ifdef MADV_HUGEPAGE
+        ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+#endif
+        return reinterpret_cast<OdDbStub**>(aligned);
+    }
+    static void release(OdDbStub** room, std::size_t capacity)
+    {
+        if (!room)
+            return;
+        if (mapped(capacity))
+            ::munmap(room, mappedBytes(capacity));
+        else
+            std::free(room);
+    }
+
     // Every entry from m_size to m_capacity is null: none is written there.
     OdDbStub** m_entries = nullptr;
     std::size_t m_size = 0;

@@ -49,6 +49,11 @@ TEST(DbHandleTable, EntriesAddedAreNullAndThoseSetKeepTheirValuesAsTheTableGrows
         {"cleared and grown again",
          {{Step::kReserve, 100000}, {Step::kGrow, 100000}, {Step::kSet, 7}, {Step::kSet, 99999}, {Step::kClear, 0},
           {Step::kGrow, 50000}, {Step::kSet, 8}, {Step::kReserve, 120000}, {Step::kGrow, 120000}}},
+        {"room of millions, mapped of its own, grown within and past it",
+         {{Step::kReserve, 1500000}, {Step::kGrow, 1000000}, {Step::kSet, 0}, {Step::kSet, 262143},
+          {Step::kSet, 999999}, {Step::kGrow, 1500000}, {Step::kSet, 1499999}, {Step::kGrow, 3000000},
+          {Step::kSet, 2999999}, {Step::kUnset, 262143}, {Step::kClear, 0}, {Step::kGrow, 1200000},
+          {Step::kSet, 1199999}}},
         {"smaller growth and room asked for change nothing",
          {{Step::kGrow, 10}, {Step::kSet, 9}, {Step::kGrow, 4}, {Step::kReserve, 2}}},
     };
