@@ -1007,17 +1007,31 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
     // The primitives the change leaves dead: the old ones of the items the
     // runs drew again.
     std::vector<size_t> replacedBy(threads, 0);
+    // And the items they bring back: dead before (their entities erased),
+    // alive now.
+    std::vector<size_t> revivedBy(threads, 0);
     OnThreads(threads, [&](unsigned t) {
         const FillPart& part = parts[t];
         size_t replacedHere = 0;
-        for (size_t i = part.begin; i < part.end; ++i)
-            if (part.fates[i - part.begin] == FillPart::kBuilt)
-                replacedHere += m_items[threaded[i]].primitiveCount;
+        size_t revivedHere = 0;
+        size_t made = 0;
+        for (size_t i = part.begin; i < part.end; ++i) {
+            if (part.fates[i - part.begin] != FillPart::kBuilt)
+                continue;
+            const Item& item = m_items[threaded[i]];
+            replacedHere += item.primitiveCount;
+            revivedHere += !item.alive && part.items[made].alive;
+            ++made;
+        }
         replacedBy[t] = replacedHere;
+        revivedBy[t] = revivedHere;
     });
     size_t dead = m_deadPrimitives;
-    for (const size_t replacedHere : replacedBy)
-        dead += replacedHere;
+    size_t revived = 0;
+    for (unsigned t = 0; t < threads; ++t) {
+        dead += replacedBy[t];
+        revived += revivedBy[t];
+    }
     // What the runs left is drawn here afterwards, and so are the hatches
     // whose pattern a file of the user's may give.
     for (const FillPart& part : parts) {
@@ -1043,7 +1057,16 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
     // grown by the runs' pools on this thread and copied again when
     // compacted: from two fifths of them dead, which a change of about two
     // thirds of the primitives leaves.
-    if (dead + drawnHere > 0 && (dead + drawnHere) * 5 >= (first[threads][kPrimitives] + drawnHere) * 2) {
+    const bool mostlyDead =
+        dead + drawnHere > 0 && (dead + drawnHere) * 5 >= (first[threads][kPrimitives] + drawnHere) * 2;
+    // So does one that brings many items back (U of an ERASE of half the
+    // drawing leaves nothing dead but brings half the items back): grown,
+    // the pools would hold their geometry after all the rest, and the items
+    // would be placed anew, far from it, out of the order the frames walk.
+    const bool placedAnew = m_rows > 0 && revived > 0
+        && ((m_displacedItems.size() + revived) * 8 > m_placedItems
+            || (m_items.size() - m_placedItems) * 8 > m_placedItems);
+    if (mostlyDead || placedAnew) {
         LayOutChanged(parts, threaded, styleOf);
     } else {
         // Each run's pools go after the cache's, side by side, and its items
@@ -1125,6 +1148,12 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
     // the pools are made compact at once rather than kept at twice their size.
     if (m_deadPrimitives > 4096 && m_deadPrimitives >= m_primitives.size() / 2)
         Compact();
+    // Once so many are displaced (the items grown into the pools above, and
+    // those drawn here), every band of every frame would read them all: they
+    // are placed anew, as a compaction would place them.
+    else if (m_rows > 0
+             && (m_displacedItems.size() * 8 > m_placedItems || (m_items.size() - m_placedItems) * 8 > m_placedItems))
+        Place();
 }
 
 void CHmDrawingCache::LayOutChanged(std::vector<FillPart>& parts, const std::vector<uint32_t>& built,
