@@ -11,7 +11,7 @@
 // which tell whether it did its work: a script that stops on a refused
 // answer still reports success.
 //
-//   edit_bench [--echo] [--refresh] [--only=N,M,...] [entities | drawing.dxf]
+//   edit_bench [--echo] [--refresh] [--frames] [--only=N,M,...] [entities | drawing.dxf]
 //
 // --echo prints what the commands print to standard error.
 // --refresh brings the display cache up to date after each step, as the
@@ -22,10 +22,15 @@
 // --only runs only the steps of those numbers (1 to 10: the display cache's
 // fill, which the program's first frame does, then the steps in the order
 // above; a REDO step needs the MOVE before it), for a profile of one step.
+// --frames times a frame of the whole drawing (1280 by 800, drawn afresh:
+// the median of five, and its processor time) after each refresh, which
+// tells whether a refresh leaves the cache slower to draw (--refresh with
+// it).
 // With EDIT_BENCH_PERF_FIFO naming the control fifo of a perf started with
 // --control=fifo:PATH -D -1, the profile takes the steps alone (not the open,
 // the fill or the refreshes), or with EDIT_BENCH_PERF_STEP=N the step of
-// that number alone (the others still run, as in the whole sequence):
+// that number alone (the others still run, as in the whole sequence), or
+// with EDIT_BENCH_PERF_REFRESH=N the picture's refresh after step N alone:
 //   mkfifo ctl
 //   EDIT_BENCH_PERF_FIFO=ctl perf record --control=fifo:ctl -D -1 -e cpu-clock --call-graph=fp edit_bench --only=3
 // By default the mixed drawing of 1 000 000 entities (lines, circles, texts,
@@ -46,6 +51,7 @@
 #include "ui/properties/HmApplyProperty.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -97,15 +103,22 @@ public:
         if (!m_only.empty() && std::find(m_only.begin(), m_only.end(), m_number) == m_only.end())
             return true;
         static const char* const profiled = std::getenv("EDIT_BENCH_PERF_STEP");
-        const bool wanted = profiled ? std::atoi(profiled) == m_number : m_number > 1;
+        static const char* const refreshProfiled = std::getenv("EDIT_BENCH_PERF_REFRESH");
+        const bool wanted = profiled ? std::atoi(profiled) == m_number : !refreshProfiled && m_number > 1;
         profile(wanted, "enable\n");
         const bool ok = measure(name, work);
         profile(wanted, "disable\n");
         if (!ok)
             std::fprintf(stderr, "%s failed\n", name);
         // The first step is the fill itself.
-        if (ok && m_refresh && m_number > 1)
+        if (ok && m_refresh && m_number > 1) {
+            const bool refreshWanted = refreshProfiled && std::atoi(refreshProfiled) == m_number;
+            profile(refreshWanted, "enable\n");
             measure("  its picture's refresh", [&] { return fillView(); });
+            profile(refreshWanted, "disable\n");
+            if (m_frames)
+                wholeFrame();
+        }
         return ok;
     }
 
@@ -184,6 +197,38 @@ public:
         return true;
     }
 
+    // A frame of the whole drawing drawn afresh, in a view of its own on
+    // the document's cache.
+    void wholeFrame()
+    {
+        CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);
+        auto* device = own ? dynamic_cast<CHmViewDisplayDevice*>(own->GetHmDisplayDevice()) : nullptr;
+        CHmView* shown = device ? device->GetView() : nullptr;
+        if (!shown || !shown->Cache())
+            return;
+        CHmView view(shown->Cache());
+        view.SetDeviceSize(QSize(1280, 800));
+        view.ZoomExtents();
+        std::vector<double> clock;
+        std::vector<double> processor;
+        const QColor background = view.Background();
+        for (int run = 0; run < 5; ++run) {
+            view.SetBackground(QColor(background.rgb() ^ 1u));
+            view.SetBackground(background);
+            const double processorBefore = BenchProcessorSeconds();
+            QElapsedTimer timer;
+            timer.start();
+            view.Image();
+            clock.push_back(timer.nsecsElapsed() / 1e6);
+            processor.push_back((BenchProcessorSeconds() - processorBefore) * 1e3);
+        }
+        std::sort(clock.begin(), clock.end());
+        std::sort(processor.begin(), processor.end());
+        std::printf("    a frame of the whole drawing     %7.1f ms (processor %6.1f ms), median of 5\n", clock[2],
+                    processor[2]);
+        std::fflush(stdout);
+    }
+
     bool run()
     {
         // There is no command that only selects: a user selects everything
@@ -207,10 +252,13 @@ public:
     void only(std::vector<int> numbers) { m_only = std::move(numbers); }
     // Refreshes the display cache after each step, timed apart.
     void refreshEachStep(bool refresh) { m_refresh = refresh; }
+    // Times a frame of the whole drawing after each refresh.
+    void frameEachStep(bool frames) { m_frames = frames; }
 
 private:
     std::vector<int> m_only;
     bool m_refresh = false;
+    bool m_frames = false;
     int m_number = 0;
     CHmDocument* m_document;
     OdDbDatabase* m_db;
@@ -230,6 +278,7 @@ int main(int argc, char** argv)
 
     bool echo = false;
     bool refresh = false;
+    bool frames = false;
     QString drawing;
     std::vector<int> only;
     int count = 1000000;
@@ -239,6 +288,8 @@ int main(int argc, char** argv)
             echo = true;
         else if (arg == QLatin1String("--refresh"))
             refresh = true;
+        else if (arg == QLatin1String("--frames"))
+            frames = refresh = true;
         else if (arg.startsWith(QLatin1String("--only=")))
             for (const QString& number : QString(arg.mid(7)).split(QLatin1Char(',')))
                 only.push_back(number.toInt());
@@ -269,6 +320,7 @@ int main(int argc, char** argv)
         EditBench bench(document, folder.path(), megabytes);
         bench.only(only);
         bench.refreshEachStep(refresh);
+        bench.frameEachStep(frames);
         return bench.run();
     });
     return ok ? 0 : 1;

@@ -393,6 +393,10 @@ public:
             && (m_displacedItems.empty() || !m_displaced[item.number]);
     }
     bool IsPlaced() const { return m_rows > 0; }
+    // Items changed since they were placed, which every band of a frame
+    // reads apart, and the items placed then.
+    size_t DisplacedItemCount() const { return m_displacedItems.size(); }
+    size_t PlacedItemCount() const { return m_placedItems; }
 
     size_t ItemCount() const;
     const Item& ItemAt(uint32_t index) const { return m_items[index]; }

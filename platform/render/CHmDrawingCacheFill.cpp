@@ -289,8 +289,9 @@ Pool LayOutInSlotOrder(Items& items, unsigned threads, const PoolStarts& first, 
 struct CHmDrawingCache::FillPart
 {
     // kBuilt: its item is made (dead for an erased entity); kRewritten:
-    // drawn again over its item's old primitives (see Rewrite()).
-    enum Fate : uint8_t { kAbsent, kBuilt, kDeferred, kRewritten };
+    // drawn again over its item's old primitives (see Rewrite()); kErased
+    // (a refresh): erased, its item to die.
+    enum Fate : uint8_t { kAbsent, kBuilt, kDeferred, kRewritten, kErased };
 
     size_t begin = 0;
     size_t end = 0;
@@ -742,8 +743,13 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
             // Its owner lies in its groups: read here, beside its drawing,
             // rather than in a walk of its own.
             const OdDbObject* made = stub && !stub->isErased() ? stub->madeObject() : nullptr;
-            if (!made || made->ownerId() != part.owner)
+            if (!made || made->ownerId() != part.owner) {
+                // An erased entity's item dies: that needs no drawing, nor
+                // the calling thread.
+                if (part.itemOf && stub && stub->isErased())
+                    part.fates[i] = FillPart::kErased;
                 continue;
+            }
         }
         if (IsErasedEntity(stub)) {
             Item dead;
@@ -1002,6 +1008,45 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
         part.itemOf = threaded.data();
     }
     OnThreads(threads, [&](unsigned t) { FillRunInto(parts[t], entities, layers, linetypes); });
+    // The items of erased entities die as Kill() has them die, each on the
+    // thread of its run (an ERASE of half the drawing took half a million
+    // of them to this thread, one at a time); the index and the place
+    // order learn of them here.
+    std::vector<std::vector<uint32_t>> killedBy(threads);
+    std::vector<size_t> deadBy(threads, 0);
+    OnThreads(threads, [&](unsigned t) {
+        const FillPart& part = parts[t];
+        for (size_t i = part.begin; i < part.end; ++i) {
+            if (part.fates[i - part.begin] != FillPart::kErased)
+                continue;
+            Item& item = m_items[threaded[i]];
+            deadBy[t] += item.primitiveCount;
+            item.alive = false;
+            item.primitiveCount = 0;
+            killedBy[t].push_back(threaded[i]);
+        }
+    });
+    size_t killedPrimitives = 0;
+    {
+        size_t killed = 0;
+        for (unsigned t = 0; t < threads; ++t) {
+            killed += killedBy[t].size();
+            killedPrimitives += deadBy[t];
+        }
+        m_deadPrimitives += killedPrimitives;
+        if (killed > 0) {
+            m_staleItems.reserve(m_staleItems.size() + killed);
+            if (!m_displaced.empty())
+                m_displacedItems.reserve(m_displacedItems.size() + killed);
+            for (std::vector<uint32_t>& killedHere : killedBy) {
+                for (const uint32_t index : killedHere) {
+                    StaleInIndex(index);
+                    Displace(index);
+                }
+                killedHere = std::vector<uint32_t>();
+            }
+        }
+    }
     const std::vector<std::vector<uint32_t>> styleOf = CacheStyles(parts);
     // The items rewritten where they lay take the cache's styles; those
     // that moved are for the index and the place order to learn of, as
@@ -1071,17 +1116,31 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
     // The primitives the change leaves dead: the old ones of the items the
     // runs drew again.
     std::vector<size_t> replacedBy(threads, 0);
+    // And the items they bring back: dead before (their entities erased),
+    // alive now.
+    std::vector<size_t> revivedBy(threads, 0);
     OnThreads(threads, [&](unsigned t) {
         const FillPart& part = parts[t];
         size_t replacedHere = 0;
-        for (size_t i = part.begin; i < part.end; ++i)
-            if (part.fates[i - part.begin] == FillPart::kBuilt)
-                replacedHere += m_items[threaded[i]].primitiveCount;
+        size_t revivedHere = 0;
+        size_t made = 0;
+        for (size_t i = part.begin; i < part.end; ++i) {
+            if (part.fates[i - part.begin] != FillPart::kBuilt)
+                continue;
+            const Item& item = m_items[threaded[i]];
+            replacedHere += item.primitiveCount;
+            revivedHere += !item.alive && part.items[made].alive;
+            ++made;
+        }
         replacedBy[t] = replacedHere;
+        revivedBy[t] = revivedHere;
     });
     size_t dead = m_deadPrimitives;
-    for (const size_t replacedHere : replacedBy)
-        dead += replacedHere;
+    size_t revived = 0;
+    for (unsigned t = 0; t < threads; ++t) {
+        dead += replacedBy[t];
+        revived += revivedBy[t];
+    }
     // What the runs left is drawn here afterwards, and so are the hatches
     // whose pattern a file of the user's may give.
     for (const FillPart& part : parts) {
@@ -1107,7 +1166,20 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
     // grown by the runs' pools on this thread and copied again when
     // compacted: from two fifths of them dead, which a change of about two
     // thirds of the primitives leaves.
-    if (dead + drawnHere > 0 && (dead + drawnHere) * 5 >= (first[threads][kPrimitives] + drawnHere) * 2) {
+    // The primitives of the items killed above count as those of the items
+    // drawn here, as when they were killed here: an ERASE of half the
+    // drawing, which leaves nothing to draw, kills the items and places them
+    // anew rather than lay every pool out.
+    const bool mostlyDead = dead + drawnHere > 0
+        && (dead + drawnHere) * 5 >= (first[threads][kPrimitives] + drawnHere + killedPrimitives) * 2;
+    // So does one that brings many items back (U of an ERASE of half the
+    // drawing leaves nothing dead but brings half the items back): grown,
+    // the pools would hold their geometry after all the rest, and the items
+    // would be placed anew, far from it, out of the order the frames walk.
+    const bool placedAnew = m_rows > 0 && revived > 0
+        && ((m_displacedItems.size() + revived) * 8 > m_placedItems
+            || (m_items.size() - m_placedItems) * 8 > m_placedItems);
+    if (mostlyDead || placedAnew) {
         LayOutChanged(parts, threaded, styleOf);
     } else {
         // Each run's pools go after the cache's, side by side, and its items
@@ -1189,6 +1261,12 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
     // the pools are made compact at once rather than kept at twice their size.
     if (m_deadPrimitives > 4096 && m_deadPrimitives >= m_primitives.size() / 2)
         Compact();
+    // Once so many are displaced (the items grown into the pools above, and
+    // those drawn here), every band of every frame would read them all: they
+    // are placed anew, as a compaction would place them.
+    else if (m_rows > 0
+             && (m_displacedItems.size() * 8 > m_placedItems || (m_items.size() - m_placedItems) * 8 > m_placedItems))
+        Place();
 }
 
 void CHmDrawingCache::LayOutChanged(std::vector<FillPart>& parts, const std::vector<uint32_t>& built,

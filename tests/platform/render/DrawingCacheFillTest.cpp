@@ -514,10 +514,13 @@ struct ManyChange
     const char* name;
     // Whether the cache lays the items out in place order.
     bool placing;
-    // Whether the refresh lays the pools out anew (most of them dead), or
-    // puts the items drawn again after the others.
-    bool laidOutAnew;
+    // Whether the refresh lays the pools out anew (most of them dead, or
+    // many items with their geometry brought back into the place order),
+    // or puts the items drawn again after the others.
+    enum Lay { kGrown, kLaidOutUnlessRewritten, kLaidOut } lay;
     std::function<void(OdDbDatabase*, const std::vector<OdDbObjectId>&)> change;
+    // A change made and refreshed before the one timed, if any.
+    std::function<void(OdDbDatabase*, const std::vector<OdDbObjectId>&)> earlier = nullptr;
 };
 
 void MoveEach(const std::vector<OdDbObjectId>& ids, const std::function<bool(size_t)>& which, double dx, double dy)
@@ -560,32 +563,49 @@ TEST(DrawingCacheFill, ChangesOfMostEntitiesLaidOutAnewAreThoseOfOneThreadAndOfA
 
     const auto all = [](size_t) { return true; };
     const ManyChange cases[] = {
-        {"every entity moved", true, true,
+        {"every entity moved", true, ManyChange::kLaidOutUnlessRewritten,
          [&](OdDbDatabase*, const std::vector<OdDbObjectId>& ids) { MoveEach(ids, all, 1000.0, -500.0); }},
-        {"every entity coloured", true, true,
+        {"every entity coloured", true, ManyChange::kLaidOutUnlessRewritten,
          [&](OdDbDatabase*, const std::vector<OdDbObjectId>& ids) { ColourEach(ids, all); }},
-        {"most moved, some left, some erased", true, true,
+        {"most moved, some left, some erased", true, ManyChange::kLaidOutUnlessRewritten,
          [&](OdDbDatabase*, const std::vector<OdDbObjectId>& ids) {
              EraseEach(ids, [](size_t i) { return i % 7 == 3; });
              MoveEach(ids, [](size_t i) { return i % 7 != 3 && i % 5 != 0; }, -300.0, 700.0);
          }},
-        {"every entity moved, no place order", false, true,
+        {"every entity moved, no place order", false, ManyChange::kLaidOutUnlessRewritten,
          [&](OdDbDatabase*, const std::vector<OdDbObjectId>& ids) { MoveEach(ids, all, 1000.0, -500.0); }},
-        {"every entity moved, then undone", true, true,
+        {"every entity moved, then undone", true, ManyChange::kLaidOutUnlessRewritten,
          [&](OdDbDatabase* db, const std::vector<OdDbObjectId>& ids) {
              MoveEach(ids, all, 1000.0, -500.0);
              db->startUndoRecord();
              db->undo();
          }},
-        {"half erased, then undone", true, false,
+        {"half erased, then undone", true, ManyChange::kGrown,
          [&](OdDbDatabase* db, const std::vector<OdDbObjectId>& ids) {
              EraseEach(ids, [](size_t i) { return i % 2 == 0; });
              db->startUndoRecord();
              db->undo();
          }},
-        {"a tenth moved", true, false,
+        {"a tenth moved", true, ManyChange::kGrown,
          [&](OdDbDatabase*, const std::vector<OdDbObjectId>& ids) {
              MoveEach(ids, [](size_t i) { return i % 10 == 4; }, 50.0, 50.0);
+         }},
+        // The entities brought back by the undo are drawn again after the
+        // ERASE was refreshed: nothing dead, but half the items, with half
+        // the geometry, back in the place order.
+        {"half erased and refreshed, then undone", true, ManyChange::kLaidOut,
+         [&](OdDbDatabase* db, const std::vector<OdDbObjectId>&) {
+             db->startUndoRecord();
+             db->undo();
+         },
+         [&](OdDbDatabase*, const std::vector<OdDbObjectId>& ids) {
+             EraseEach(ids, [](size_t i) { return i % 2 == 0; });
+         }},
+        // A seventh of the items displaced, with no geometry: placed anew,
+        // the pools left as they are.
+        {"a seventh erased", true, ManyChange::kGrown,
+         [&](OdDbDatabase*, const std::vector<OdDbObjectId>& ids) {
+             EraseEach(ids, [](size_t i) { return i % 7 == 2; });
          }},
     };
     ThreadsReset reset;
@@ -609,14 +629,30 @@ TEST(DrawingCacheFill, ChangesOfMostEntitiesLaidOutAnewAreThoseOfOneThreadAndOfA
         ASSERT_EQ(shared.IsPlaced(), c.placing);
 
         const std::vector<OdDbObjectId> ids = ChangeableIds(db.get());
+        if (c.earlier) {
+            c.earlier(db.get(), ids);
+            CHmDrawingCache::SetFillThreads(1);
+            alone.Refresh();
+            CHmDrawingCache::SetFillThreads(4, 64);
+            shared.Refresh();
+            db->startUndoRecord();
+        }
         c.change(db.get(), ids);
         CHmDrawingCache::SetFillThreads(1);
         alone.Refresh();
         CHmDrawingCache::SetFillThreads(4, 64);
         const uint64_t before = CHmDrawingCache::ChangesLaidOutAnew();
         shared.Refresh();
-        // Every case keeps most entities' shapes: none is laid out anew.
-        EXPECT_EQ(CHmDrawingCache::ChangesLaidOutAnew() - before, c.laidOutAnew && !rewriting ? 1u : 0u);
+        // Most cases keep most entities' shapes: rewritten, none is laid
+        // out anew.
+        const bool laidOut =
+            c.lay == ManyChange::kLaidOut || (c.lay == ManyChange::kLaidOutUnlessRewritten && !rewriting);
+        EXPECT_EQ(CHmDrawingCache::ChangesLaidOutAnew() - before, laidOut ? 1u : 0u);
+        // No frame reads more than an eighth of the items apart from the
+        // place order: beyond that they are placed anew.
+        if (shared.IsPlaced()) {
+            EXPECT_LE(shared.DisplacedItemCount() * 8, shared.PlacedItemCount());
+        }
         ExpectSameContent(Take(alone), Take(shared), shared, false);
 
         // Alive items as a cache filled now has them; attributes left out

@@ -126,8 +126,9 @@ struct Case
     // Whether the view draws between the step and its undo (a user watching)
     // or only after both (a script): then every entity is heard of twice.
     bool drawnBetween;
-    // Whether the step erases some entities besides moving the others.
-    bool erases;
+    // The step erases one entity in so many (none: 0) besides moving the
+    // others.
+    unsigned erasedEvery;
 };
 
 } // namespace
@@ -136,11 +137,13 @@ TEST(ViewAfterUndo, ACacheThatFollowedAStepOnMostEntitiesAndItsUndoDrawsAsAFresh
 {
     const ThreadsFromFewEntities threads;
     const Case cases[] = {
-        {"moved, drawn between", 3000, true, false},
-        {"moved, drawn after undo only", 3000, false, false},
-        {"moved and erased, drawn between", 3000, true, true},
-        {"moved and erased, drawn after undo only", 3000, false, true},
-        {"a few moved", 40, true, false},
+        {"moved, drawn between", 3000, true, 0},
+        {"moved, drawn after undo only", 3000, false, 0},
+        {"moved and erased, drawn between", 3000, true, 7},
+        {"moved and erased, drawn after undo only", 3000, false, 7},
+        // Its undo brings half the items back into the place order.
+        {"half erased, the rest moved, drawn between", 3000, true, 2},
+        {"a few moved", 40, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +166,7 @@ TEST(ViewAfterUndo, ACacheThatFollowedAStepOnMostEntitiesAndItsUndoDrawsAsAFresh
         OdDbObjectIdArray most;
         OdDbObjectIdArray again;
         for (unsigned i = 0; i < all.size(); ++i) {
-            if (c.erases && i % 7 == 3)
+            if (c.erasedEvery > 0 && i % c.erasedEvery == c.erasedEvery / 2)
                 OdDbEntity::cast(all[i].openObject(OdDb::kForWrite))->erase();
             else if (i % 9 != 0)
                 most.push_back(all[i]);
