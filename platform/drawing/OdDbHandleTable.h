@@ -19,6 +19,8 @@
 
 #include <sys/mman.h>
 
+#include "drawing/OdLargeBuffer.h"
+
 class OdDbStub;
 
 class OdDbHandleTable
@@ -86,22 +88,10 @@ private:
                 throw std::bad_alloc();
             return room;
         }
-        // Aligned to the huge page: a huge page more is mapped and the
-        // parts before and after the aligned room are given back.
-        const std::size_t bytes = mappedBytes(capacity);
-        void* const block = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED)
+        void* const room = odMapHugeAligned(mappedBytes(capacity));
+        if (!room)
             throw std::bad_alloc();
-        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
-        const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-        if (aligned > start)
-            ::munmap(block, aligned - start);
-        if (start + kHugePage > aligned)
-            ::munmap(reinterpret_cast<void*>(aligned + bytes), start + kHugePage - aligned);
-#ifdef MADV_HUGEPAGE
-        ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-#endif
-        return reinterpret_cast<OdDbStub**>(aligned);
+        return static_cast<OdDbStub**>(room);
     }
     static void release(OdDbStub** room, std::size_t capacity)
     {

@@ -31,6 +31,33 @@ inline void odAdviseLargeBuffer(void* data, std::size_t size)
 #endif
 }
 
+// Room of bytes (a whole number of huge pages) mapped of its own and
+// aligned to a huge page, asked to be backed by huge pages; its pages read
+// as zeros. A huge page more is mapped and the parts before and after the
+// aligned room are given back. Null when the system has no room; freed by
+// munmap of the same bytes.
+inline void* odMapHugeAligned(std::size_t bytes)
+{
+#if defined(__linux__)
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    void* const block = ::mmap(nullptr, bytes + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return nullptr;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t aligned = (start + kHuge - 1) / kHuge * kHuge;
+    if (aligned > start)
+        ::munmap(block, aligned - start);
+    ::munmap(reinterpret_cast<void*>(aligned + bytes), start + kHuge - aligned);
+#if defined(MADV_HUGEPAGE)
+    ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(aligned);
+#else
+    (void)bytes;
+    return nullptr;
+#endif
+}
+
 // Gives bytes room for capacity bytes; a large new allocation is advised as
 // above before anything touches it.
 inline void odReserveLargeBuffer(QByteArray& bytes, qsizetype capacity)

@@ -221,7 +221,7 @@ void CHmPlPreviewEngine::Render(OdDbDatabase* database, const OdDbObjectId& requ
     }
 }
 
-void CHmPlPreviewEngine::Paint(QPicture& picture, OdDbDatabase* database, OdDbLayout& layoutObject, double width,
+void CHmPlPreviewEngine::Paint(QPicture& picture, OdDbDatabase* database, OdDbLayout& layoutObject, double /*width*/,
                                double height, const Margins& margins) const
 {
     OdDbLayout* layout = &layoutObject;

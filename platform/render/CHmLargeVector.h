@@ -19,6 +19,8 @@
 
 #include <sys/mman.h>
 
+#include "drawing/OdLargeBuffer.h"
+
 // Set on a thread while a vector of the cache grows there by elements the
 // caller writes next (see CHmGrowUnwritten).
 inline thread_local bool t_hmGrowUnwritten = false;
@@ -58,18 +60,10 @@ struct CHmLargeAllocator
         }
         // Mapped of its own, so that freeing it gives the memory back at
         // once: a size the heap kept would stay resident.
-        const std::size_t rounded = Rounded(bytes);
-        void* mapped = ::mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED)
+        void* const room = odMapHugeAligned(Rounded(bytes));
+        if (!room)
             throw std::bad_alloc();
-        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapped);
-        const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-        if (aligned > start)
-            ::munmap(mapped, aligned - start);
-        if (aligned + rounded < start + rounded + kHugePage)
-            ::munmap(reinterpret_cast<void*>(aligned + rounded), start + kHugePage - aligned);
-        ::madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE);
-        return reinterpret_cast<T*>(aligned);
+        return static_cast<T*>(room);
     }
 
     void deallocate(T* block, std::size_t count) noexcept

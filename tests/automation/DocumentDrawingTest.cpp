@@ -325,10 +325,12 @@ TEST(LayerStateManager, EveryMemberAnswersNotImplemented)
     ASSERT_EQ(S_OK, CHmClassTable::Instance().Create(QStringLiteral("TRIV_AC_X.CadLayerStateManager"), &manager));
     for (const CHmMember& member : manager->Members().Members()) {
         CHmDispVariant result;
-        if (member.call)
+        if (member.call) {
             EXPECT_EQ(E_NOTIMPL, manager->Invoke(member.dispid, kHmInvokeMethod, {}, result)) << member.name.toStdString();
-        if (member.get)
+        }
+        if (member.get) {
             EXPECT_EQ(E_NOTIMPL, manager->Invoke(member.dispid, kHmInvokeGet, {}, result)) << member.name.toStdString();
+        }
     }
 }
 

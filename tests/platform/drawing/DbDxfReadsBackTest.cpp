@@ -187,8 +187,9 @@ TEST(DbDxfReadsBackTest, EntitiesReadWithTheirGroupsOutOfOrderAreWrittenAsInOrde
         // before sizes, a polyline's counts before its vertices.
         for (const char* pair : {"\nAcDbEntity\n  8\n0\n 62\n", "\nAcDbLine\n 10\n", "\nAcDbCircle\n 10\n",
                                  "\nAcDbPolyline\n 90\n", "\nAcDbBlockReference\n 66\n"}) {
-            if (version != OdDb::vAC1009)
+            if (version != OdDb::vAC1009) {
                 EXPECT_TRUE(fromShuffled.contains(pair)) << pair;
+            }
         }
         EXPECT_FALSE(fromShuffled.contains("\n 11\n3.0\n 21\n2.0\n 31\n0.0\n 10\n")) << "the end before the start";
     }

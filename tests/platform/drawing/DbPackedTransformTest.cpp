@@ -273,17 +273,7 @@ TEST(PackedTransformTest, UndoAndRedoOfMovesOnPackedGroupsPutBackEachSavedFile)
         const QByteArray turned = savedText(db);
         ASSERT_FALSE(read == moved);
         ASSERT_FALSE(moved == turned);
-        for (int round = 0; round < 2; ++round) {
-            SCOPED_TRACE(round);
-            db->undo();
-            EXPECT_TRUE(savedText(db) == moved);
-            db->undo();
-            EXPECT_TRUE(savedText(db) == read);
-            db->redo();
-            EXPECT_TRUE(savedText(db) == moved);
-            db->redo();
-            EXPECT_TRUE(savedText(db) == turned);
-        }
+        DbTest::expectRoundsOfUndoAndRedo(db, read, moved, turned, 2);
     }
 }
 

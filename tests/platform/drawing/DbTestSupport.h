@@ -11,6 +11,8 @@
 
 #include "TestEnvironment.h"
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -160,6 +162,25 @@ inline QByteArray savedText(OdDbDatabase* db)
     text.replace(QRegularExpression(QStringLiteral("(\\$(?:TDINDWG|TDUSRTIMER)\\r?\\n *40\\r?\\n)[^\\r\\n]+")),
                  QStringLiteral("\\g<1>0"));
     return text.toLatin1();
+}
+
+// Rounds of U, U, REDO, REDO over the last two undo steps of db: each gives
+// back the saved text of its state (before both steps, after the first,
+// after both).
+inline void expectRoundsOfUndoAndRedo(OdDbDatabase* db, const QByteArray& before, const QByteArray& first,
+                                      const QByteArray& second, int rounds)
+{
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        db->undo();
+        EXPECT_TRUE(savedText(db) == first);
+        db->undo();
+        EXPECT_TRUE(savedText(db) == before);
+        db->redo();
+        EXPECT_TRUE(savedText(db) == first);
+        db->redo();
+        EXPECT_TRUE(savedText(db) == second);
+    }
 }
 
 // Entities by type in model space and the paper spaces; r12: only what a

@@ -481,17 +481,7 @@ TEST(DbWorkOutChangesTest, RepeatedUAndRedoOfThousandsComparedOnThreadsGiveEachS
     ASSERT_FALSE(read == moved);
     ASSERT_FALSE(moved == erased);
     const size_t comparedBefore = odDbUndoComparisonsMadeAhead();
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        db->undo();
-        EXPECT_TRUE(savedText(db) == moved);
-        db->undo();
-        EXPECT_TRUE(savedText(db) == read);
-        db->redo();
-        EXPECT_TRUE(savedText(db) == moved);
-        db->redo();
-        EXPECT_TRUE(savedText(db) == erased);
-    }
+    expectRoundsOfUndoAndRedo(db, read, moved, erased, 3);
     // At least the U and the REDO of the move in every round.
     EXPECT_GE(odDbUndoComparisonsMadeAhead() - comparedBefore, 3u * 2u * 3000u);
 }

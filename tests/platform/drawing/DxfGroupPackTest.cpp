@@ -740,8 +740,9 @@ TEST(DxfGroupPack, PackedListsCompareAndAreSearchedAsTheirUnpackedGroups)
                 }
             }
             EXPECT_EQ(told, !braceFirst);
-            if (told)
+            if (told) {
                 EXPECT_EQ(owner, OdDbObject::ownerHandleIn(groups->data(), groups->size()));
+            }
         }
     }
     // The table holds both equal and unequal pairs.
