@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -235,11 +236,28 @@ void CHmSingleApplication::OnReadyRead(QLocalSocket* socket)
     // The message ends with its terminating zero.
     const QString message =
         QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData()), data.size() / 2 - 1);
-    bool handled = false;
-    emit messageReceived(message, handled);
+    // Nobody takes messages before the main window does: one that came
+    // earlier is held for it instead of being lost.
+    bool handled = true;
+    if (m_delivering) {
+        handled = false;
+        emit messageReceived(message, handled);
+    } else {
+        m_held.append(message);
+    }
     socket->write(handled ? "1" : "0", 1);
     socket->flush();
     socket->disconnectFromServer();
+}
+
+void CHmSingleApplication::DeliverMessages()
+{
+    m_delivering = true;
+    const QStringList held = std::exchange(m_held, {});
+    for (const QString& message : held) {
+        bool handled = false;
+        emit messageReceived(message, handled);
+    }
 }
 
 void CHmSingleApplication::activateWindow()

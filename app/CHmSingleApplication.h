@@ -57,6 +57,11 @@ public:
     // list (CHmHandOverMessage.h), so each arrives exactly as it was.
     static QString BuildMessage(const QStringList& arguments);
 
+    // From now on messages are handed to messageReceived's receivers as
+    // they come; those that came before (a drawing handed over while this
+    // instance was still starting) are handed over now, in their order.
+    void DeliverMessages();
+
 public slots:
     void activateWindow();
 
@@ -77,4 +82,7 @@ private:
     std::unique_ptr<InstanceLock> m_lookedFor;
     QPointer<QWidget> m_activationWindow;
     bool m_initialized = false;
+    // Until DeliverMessages, what arrives is held here.
+    bool m_delivering = false;
+    QStringList m_held;
 };

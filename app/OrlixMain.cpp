@@ -46,6 +46,7 @@
 #include <QLocale>
 #include <QResource>
 #include <QSplashScreen>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -308,6 +309,9 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
             application.setActivationWindow(mainWindow.get());
             QObject::connect(mainWindow.get(), &CHmMainWindowImpl::needToShow, &application,
                              &CHmSingleApplication::activateWindow);
+            // Drawings handed over while this instance started are opened
+            // when the event loop runs, after the one it was given.
+            QTimer::singleShot(0, &application, [&application] { application.DeliverMessages(); });
             if (EchoesCommandWindow(switches))
                 CHmCommandWindowImpl::SetLineEcho(&WriteToStandardOutput);
         }

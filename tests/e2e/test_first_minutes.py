@@ -8,10 +8,11 @@ function keys leave a text being edited alone. Drawings are written by
 ezdxf and what was saved is read back with it."""
 
 import re
+import subprocess
 
 import ezdxf
 
-from orlix_e2e import ScenarioError
+from orlix_e2e import START_TIMEOUT, ScenarioError, wait_until
 
 BATCH_BOUND = 90
 RED = 1
@@ -300,6 +301,40 @@ def test_a_second_start_hands_its_drawing_to_the_running_program_and_ends_with_0
     orlix.command("close")
     orlix.wait_title(r"\[Drawing1\.dxf")
     assert orlix.running()
+
+
+def test_starts_at_the_same_moment_with_drawings_make_one_program_that_opens_them_all(orlix):
+    names = ["north", "south", "east"]
+    drawings = [orlix.copy_sample(to=orlix.work / (name + ".dxf")) for name in names]
+    starts = [subprocess.Popen([orlix.program, str(drawing)], cwd=str(orlix.work), env=orlix.env,
+                               stdin=subprocess.DEVNULL, stdout=open(orlix.out / ("start-%s.out" % drawing.stem), "wb"),
+                               stderr=subprocess.STDOUT)
+              for drawing in drawings]
+    try:
+        # Two hand their drawing over and end with 0; one runs on with all three.
+        wait_until(lambda: sum(start.poll() is not None for start in starts) >= 2,
+                   "two of the three starts to end", timeout=BATCH_BOUND)
+        ended = [start for start in starts if start.poll() is not None]
+        assert len(ended) == 2, "more than one start runs on as a program of its own"
+        assert all(start.returncode == 0 for start in ended)
+        orlix.process = next(start for start in starts if start.poll() is None)
+        orlix.main_window = orlix.wait_window(r"Orlix", timeout=START_TIMEOUT)
+        # The drawings handed over open as the running program reads them.
+        orlix.wait_idle(quiet=1.5)
+        closed = []
+        for _ in names:
+            left = "|".join(name for name in names if name not in closed)
+            title = orlix.wait_title(r"\[(%s)\.dxf" % left)
+            closed.append(re.search(r"\[(%s)\.dxf" % left, title).group(1))
+            orlix.command("close")
+            orlix.wait_title(r"^(?!.*\[%s\.dxf)" % closed[-1])
+        assert sorted(closed) == sorted(names)
+        assert orlix.running()
+    finally:
+        for start in starts:
+            if start.poll() is None and start is not orlix.process:
+                start.kill()
+                start.wait()
 
 
 # ---- function keys while a text is edited --------------------------------------------------------
