@@ -605,6 +605,14 @@ private:
     // The items in place order: each small item by the cell its centre lies
     // in, the others after them.
     void Place();
+    // The items are to be placed anew: more than an eighth of those placed
+    // would lie elsewhere once `more` others are displaced, or more than an
+    // eighth as many again came since they were placed. For a placed cache.
+    bool ManyDisplaced(size_t more = 0) const
+    {
+        return (m_displacedItems.size() + more) * 8 > m_placedItems
+            || (m_items.size() - m_placedItems) * 8 > m_placedItems;
+    }
     void ForgetPlaces();
     // The item no longer lies where the place order put it (changed).
     void Displace(uint32_t index)

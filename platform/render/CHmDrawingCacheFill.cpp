@@ -1087,8 +1087,7 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
                 for (const uint32_t index : part.moved)
                     StaleInIndex(index);
         if (m_rows > 0) {
-            if ((m_displacedItems.size() + moved) * 8 > m_placedItems
-                || (m_items.size() - m_placedItems) * 8 > m_placedItems) {
+            if (ManyDisplaced(moved)) {
                 Place();
             } else {
                 if (!m_displaced.empty())
@@ -1176,9 +1175,7 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
     // drawing leaves nothing dead but brings half the items back): grown,
     // the pools would hold their geometry after all the rest, and the items
     // would be placed anew, far from it, out of the order the frames walk.
-    const bool placedAnew = m_rows > 0 && revived > 0
-        && ((m_displacedItems.size() + revived) * 8 > m_placedItems
-            || (m_items.size() - m_placedItems) * 8 > m_placedItems);
+    const bool placedAnew = m_rows > 0 && revived > 0 && ManyDisplaced(revived);
     if (mostlyDead || placedAnew) {
         LayOutChanged(parts, threaded, styleOf);
     } else {
@@ -1264,8 +1261,7 @@ void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)
     // Once so many are displaced (the items grown into the pools above, and
     // those drawn here), every band of every frame would read them all: they
     // are placed anew, as a compaction would place them.
-    else if (m_rows > 0
-             && (m_displacedItems.size() * 8 > m_placedItems || (m_items.size() - m_placedItems) * 8 > m_placedItems))
+    else if (m_rows > 0 && ManyDisplaced())
         Place();
 }
 
@@ -1319,8 +1315,7 @@ void CHmDrawingCache::LayOutChanged(std::vector<FillPart>& parts, const std::vec
     // would place them (see Compact()); otherwise they stay in their slots
     // and are read from the list of those that changed.
     if (m_rows > 0) {
-        if ((m_displacedItems.size() + installed) * 8 > m_placedItems
-            || (m_items.size() - m_placedItems) * 8 > m_placedItems) {
+        if (ManyDisplaced(installed)) {
             Place();
         } else {
             if (!m_displaced.empty())
@@ -1787,8 +1782,7 @@ void CHmDrawingCache::Compact()
     // Once many items changed or came since they were placed, each band of
     // a frame would read them all: they are placed anew. The items keep
     // their numbers; only their slots change.
-    if (m_rows > 0
-        && (m_displacedItems.size() * 8 > m_placedItems || (m_items.size() - m_placedItems) * 8 > m_placedItems))
+    if (m_rows > 0 && ManyDisplaced())
         Place();
     // Every item's geometry in the order of the slots (the place order),
     // dead primitives left out, a pool at a time: at its peak the
