@@ -131,26 +131,27 @@ void TakePagesOnThreads(const void* from, size_t bytes, unsigned threads)
 #endif
 }
 
+// What a table made to its size holds in its new entries: each made as its
+// type makes it, or left unwritten, for tables whose every entry the threads
+// write next (see CHmGrowUnwritten).
+enum class NewEntries
+{
+    kMade,
+    kUnwritten
+};
+
 // A table of count entries, made to its size with its pages taken on
 // threads (see TakePagesOnThreads).
-template <class Table>
+template <NewEntries entries = NewEntries::kMade, class Table>
 void SizeOnThreads(Table& table, size_t count, unsigned threads)
 {
     table.reserve(count);
     if (count > table.size())
         TakePagesOnThreads(table.data() + table.size(), (count - table.size()) * sizeof(table[0]), threads);
-    table.resize(count);
-}
-
-// The same, the new entries left unwritten: for tables whose every entry
-// the threads write next (see CHmGrowUnwritten).
-template <class T>
-void SizeUnwrittenOnThreads(CHmLargeVector<T>& table, size_t count, unsigned threads)
-{
-    table.reserve(count);
-    if (count > table.size())
-        TakePagesOnThreads(table.data() + table.size(), (count - table.size()) * sizeof(table[0]), threads);
-    CHmGrowUnwritten(table, count);
+    if constexpr (entries == NewEntries::kUnwritten)
+        CHmGrowUnwritten(table, count);
+    else
+        table.resize(count);
 }
 
 // A table of count entries, each value, made on threads: the pages taken
@@ -1654,7 +1655,7 @@ void CHmDrawingCache::Place()
     // Mapped pools, not the heap's: given back at once when dropped, before
     // the compaction that follows needs its room.
     CHmLargeVector<uint32_t> keys;
-    SizeUnwrittenOnThreads(keys, count, threads);
+    SizeOnThreads<NewEntries::kUnwritten>(keys, count, threads);
     std::vector<std::vector<uint32_t>> counted(threads);
     OnThreads(threads, [&](unsigned t) {
         std::vector<uint32_t>& inCell = counted[t];
@@ -1691,7 +1692,7 @@ void CHmDrawingCache::Place()
     m_cellStart.push_back(uint32_t(count));
     starts = std::vector<uint32_t>();
     CHmLargeVector<uint32_t> order;
-    SizeUnwrittenOnThreads(order, count, threads);
+    SizeOnThreads<NewEntries::kUnwritten>(order, count, threads);
     OnThreads(threads, [&](unsigned t) {
         std::vector<uint32_t>& next = counted[t];
         const auto [begin, end] = run(t);
