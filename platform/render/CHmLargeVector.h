@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -21,9 +22,15 @@
 
 #include "drawing/OdLargeBuffer.h"
 
-// Set on a thread while a vector of the cache grows there by elements the
-// caller writes next (see CHmGrowUnwritten).
-inline thread_local bool t_hmGrowUnwritten = false;
+// An element CHmGrowUnwritten adds to a vector of T: the vector's allocator
+// makes nothing of it (see CHmLargeAllocator::construct).
+template <class T>
+struct CHmUnwritten
+{
+    // Only for the vector's code to compile: the elements it would assign
+    // from (those of a vector grown in its middle) never exist here.
+    operator T() const noexcept { return T(); }
+};
 
 template <class T>
 struct CHmLargeAllocator
@@ -77,18 +84,12 @@ struct CHmLargeAllocator
             ::munmap(block, Rounded(bytes));
     }
 
-    // An element made without a value (a vector grown by resize) is
-    // value-initialised, unless the vector grows through CHmGrowUnwritten.
+    // An element of a vector grown through CHmGrowUnwritten is left as the
+    // memory holds it. Every other element is made as the vector makes it
+    // (value-initialised when it grows by resize): this is no match for them.
     template <class U>
-    void construct(U* at)
+    void construct(U*, CHmUnwritten<U>) noexcept
     {
-        if (!t_hmGrowUnwritten)
-            ::new (static_cast<void*>(at)) U();
-    }
-    template <class U, class... Args>
-    void construct(U* at, Args&&... args)
-    {
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
     }
 
     static std::size_t Rounded(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
@@ -115,16 +116,65 @@ using CHmLargeVector = std::vector<T, CHmLargeAllocator<T>>;
 // element by element on one thread, only for threads to write every element
 // again, kept the other threads waiting. For elements copied as bytes and
 // destroyed without work.
+namespace CHmLargeVectorDetail {
+
+// count elements that are CHmUnwritten<T>, for a vector to insert: the
+// vector takes its room at once and steps its end over them, each made by
+// the allocator's construct that makes nothing.
+template <class T>
+class UnwrittenRun
+{
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = CHmUnwritten<T>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const CHmUnwritten<T>*;
+    using reference = CHmUnwritten<T>;
+
+    explicit UnwrittenRun(std::size_t at) : m_at(difference_type(at)) {}
+
+    reference operator*() const { return {}; }
+    reference operator[](difference_type) const { return {}; }
+    UnwrittenRun& operator++() { ++m_at; return *this; }
+    UnwrittenRun operator++(int) { UnwrittenRun was = *this; ++m_at; return was; }
+    UnwrittenRun& operator--() { --m_at; return *this; }
+    UnwrittenRun operator--(int) { UnwrittenRun was = *this; --m_at; return was; }
+    UnwrittenRun& operator+=(difference_type steps) { m_at += steps; return *this; }
+    UnwrittenRun& operator-=(difference_type steps) { m_at -= steps; return *this; }
+    friend UnwrittenRun operator+(UnwrittenRun run, difference_type steps) { return run += steps; }
+    friend UnwrittenRun operator+(difference_type steps, UnwrittenRun run) { return run += steps; }
+    friend UnwrittenRun operator-(UnwrittenRun run, difference_type steps) { return run -= steps; }
+    friend difference_type operator-(const UnwrittenRun& a, const UnwrittenRun& b) { return a.m_at - b.m_at; }
+    friend bool operator==(const UnwrittenRun& a, const UnwrittenRun& b) { return a.m_at == b.m_at; }
+    friend bool operator!=(const UnwrittenRun& a, const UnwrittenRun& b) { return a.m_at != b.m_at; }
+    friend bool operator<(const UnwrittenRun& a, const UnwrittenRun& b) { return a.m_at < b.m_at; }
+    friend bool operator>(const UnwrittenRun& a, const UnwrittenRun& b) { return a.m_at > b.m_at; }
+    friend bool operator<=(const UnwrittenRun& a, const UnwrittenRun& b) { return a.m_at <= b.m_at; }
+    friend bool operator>=(const UnwrittenRun& a, const UnwrittenRun& b) { return a.m_at >= b.m_at; }
+
+private:
+    difference_type m_at;
+};
+
+} // namespace CHmLargeVectorDetail
+
+// Grows vector to count elements without writing the new ones: they hold
+// whatever the memory holds (zeros, on pages taken fresh) until the caller
+// writes each of them, as it must before any is read. Growing a large table
+// element by element on one thread, only for threads to write every element
+// again, kept the other threads waiting. For elements copied as bytes and
+// destroyed without work. The room is taken as any growth takes it (the
+// elements there before are kept); only the new elements are left unmade.
 template <class T>
 void CHmGrowUnwritten(CHmLargeVector<T>& vector, std::size_t count)
 {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
-    struct Growing
-    {
-        Growing() { t_hmGrowUnwritten = true; }
-        ~Growing() { t_hmGrowUnwritten = false; }
-    } growing;
-    vector.resize(count);
+    if (count <= vector.size()) {
+        vector.resize(count);
+        return;
+    }
+    using Run = CHmLargeVectorDetail::UnwrittenRun<T>;
+    vector.insert(vector.end(), Run(vector.size()), Run(count));
 }
 
 // Gives back the resident memory of the room a vector has set aside beyond
