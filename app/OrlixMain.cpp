@@ -115,6 +115,16 @@ QString HandOverMessage(CHmApplication& application, const CHmString& drawing)
     return CHmSingleApplication::BuildMessage(arguments);
 }
 
+// The windows' icon, an image a size compiled into the program, each read
+// when a window first needs it. PNG is read without an image plugin.
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128})
+        icon.addFile(QStringLiteral(":/icon/program-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 void ShowMainWindow(CHmApplication& application, CHmMainWindowImpl& mainWindow)
 {
     // The geometry the profile remembers; without one (a first start with
@@ -296,9 +306,9 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         // the add-ons loaded above are known to the read.
         application.ReadStartupDrawingAhead();
         HmTimelineMark("read begun");
-        // Looked for among the image plugins, which takes a while: set while
-        // the drawing is read, before the first window that shows it.
-        application.setWindowIcon(QIcon(QStringLiteral(":/icon/program.ico")));
+        // The first icon looks for the icon plugins, which takes a while: set
+        // while the drawing is read, before the first window that shows it.
+        application.setWindowIcon(ProgramIcon());
         std::unique_ptr<CHmMainWindowImpl> mainWindow;
         {
             StepTimer timer("main: pMainWindow", true, true, false);
