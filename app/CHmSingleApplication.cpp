@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -30,6 +31,16 @@ constexpr int kSocketPathBytes = 107;
 constexpr int kLockTimeoutMilliseconds = 5000;
 // A peer that does not finish its message in this time is dropped.
 constexpr int kReceiveTimeoutMilliseconds = 5000;
+// A look for a running instance is made again this many times at most when
+// the one found ends before it delivers the message.
+constexpr int kMostLooks = 3;
+
+// The one-byte answer to a hand-over: delivered and taken (a drawing to
+// open), delivered and only reported (no drawing), or refused: the
+// instance ends before it could deliver it.
+constexpr char kTaken = '1';
+constexpr char kReported = '0';
+constexpr char kRefused = '-';
 
 } // namespace
 
@@ -89,6 +100,17 @@ int Remaining(const QElapsedTimer& timer, int timeout)
     return int(std::max<qint64>(0, timeout - timer.elapsed()));
 }
 
+// Answers the sender of a message and lets it go; false when the sender
+// is gone (it stopped waiting and opens its drawing itself).
+bool Answer(QLocalSocket& socket, char answer)
+{
+    socket.write(&answer, 1);
+    socket.flush();
+    const bool told = socket.state() == QLocalSocket::ConnectedState && socket.bytesToWrite() == 0;
+    socket.disconnectFromServer();
+    return told;
+}
+
 } // namespace
 
 CHmSingleApplication::CHmSingleApplication(const QString& id, int& argc, char** argv)
@@ -96,12 +118,24 @@ CHmSingleApplication::CHmSingleApplication(const QString& id, int& argc, char** 
 {
 }
 
+struct CHmSingleApplication::HeldMessage
+{
+    QString message;
+    QPointer<QLocalSocket> sender;
+};
+
 CHmSingleApplication::~CHmSingleApplication()
 {
     m_lookedFor.reset();
     if (m_server) {
         InstanceLock lock(GetServerName());
         m_server->close();
+        // Messages held for a main window that never took them (the program
+        // ends during its start): their senders open their drawings
+        // themselves, and find this instance no longer listening.
+        for (HeldMessage& held : std::exchange(m_held, {}))
+            if (held.sender)
+                Answer(*held.sender, kRefused);
         m_server.reset();
     }
 }
@@ -181,29 +215,45 @@ void CHmSingleApplication::Initialize(bool connectActivation)
 
 bool CHmSingleApplication::sendMessage(const QString& message, int timeoutMilliseconds)
 {
-    QElapsedTimer timer;
-    timer.start();
     const QString name = GetServerName();
-    QLocalSocket socket;
-    {
-        auto lock = std::make_unique<InstanceLock>(name);
-        socket.connectToServer(name);
-        if (!socket.waitForConnected(Remaining(timer, timeoutMilliseconds))) {
-            // No instance runs: this one will, and keeps others waiting
-            // until it listens (Initialize).
-            m_lookedFor = std::move(lock);
+    // An instance that ends before it delivered the message refuses it, or
+    // ends without an answer: the look is made again, and finds the instance
+    // that runs next, or none, and then this one runs.
+    for (int look = 0; look < kMostLooks; ++look) {
+        QElapsedTimer timer;
+        timer.start();
+        QLocalSocket socket;
+        {
+            auto lock = std::make_unique<InstanceLock>(name);
+            socket.connectToServer(name);
+            if (!socket.waitForConnected(Remaining(timer, timeoutMilliseconds))) {
+                // No instance runs: this one will, and keeps others waiting
+                // until it listens (Initialize).
+                m_lookedFor = std::move(lock);
+                return false;
+            }
+        }
+        socket.write(Encode(message));
+        while (socket.bytesToWrite() > 0)
+            if (!socket.waitForBytesWritten(Remaining(timer, timeoutMilliseconds)))
+                return false;
+        // An instance still starting answers once its main window took the
+        // message; one that is gone answers nothing.
+        timer.restart();
+        while (socket.bytesAvailable() < 1 && socket.state() == QLocalSocket::ConnectedState
+               && socket.waitForReadyRead(Remaining(timer, kDeliveryTimeoutMilliseconds))) {
+        }
+        char answer = 0;
+        if (socket.getChar(&answer)) {
+            if (answer != kRefused)
+                return true;
+        } else if (socket.state() == QLocalSocket::ConnectedState) {
+            // No answer in time: the instance drops the message once it finds
+            // this start gone, and this start opens the drawing itself.
             return false;
         }
     }
-    socket.write(Encode(message));
-    while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(Remaining(timer, timeoutMilliseconds)))
-            return false;
-    // The one-byte answer says the message arrived; what it says is not asked.
-    while (socket.bytesAvailable() < 1)
-        if (!socket.waitForReadyRead(Remaining(timer, timeoutMilliseconds)))
-            return false;
-    return true;
+    return false;
 }
 
 void CHmSingleApplication::OnNewConnection()
@@ -211,7 +261,11 @@ void CHmSingleApplication::OnNewConnection()
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
-        QTimer::singleShot(kReceiveTimeoutMilliseconds, socket, [socket] { socket->abort(); });
+        // A message held waits for its delivery instead.
+        QTimer::singleShot(kReceiveTimeoutMilliseconds, socket, [this, socket] {
+            if (!IsHeld(socket))
+                socket->abort();
+        });
     }
 }
 
@@ -237,26 +291,32 @@ void CHmSingleApplication::OnReadyRead(QLocalSocket* socket)
     const QString message =
         QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData()), data.size() / 2 - 1);
     // Nobody takes messages before the main window does: one that came
-    // earlier is held for it instead of being lost.
-    bool handled = true;
-    if (m_delivering) {
-        handled = false;
-        emit messageReceived(message, handled);
-    } else {
-        m_held.append(message);
+    // earlier is held for it instead of being lost, its sender answered
+    // once it is delivered.
+    if (!m_delivering) {
+        m_held.push_back({message, socket});
+        return;
     }
-    socket->write(handled ? "1" : "0", 1);
-    socket->flush();
-    socket->disconnectFromServer();
+    bool handled = false;
+    emit messageReceived(message, handled);
+    Answer(*socket, handled ? kTaken : kReported);
+}
+
+bool CHmSingleApplication::IsHeld(const QLocalSocket* socket) const
+{
+    return std::any_of(m_held.begin(), m_held.end(), [socket](const HeldMessage& held) { return held.sender == socket; });
 }
 
 void CHmSingleApplication::DeliverMessages()
 {
     m_delivering = true;
-    const QStringList held = std::exchange(m_held, {});
-    for (const QString& message : held) {
+    for (const HeldMessage& held : std::exchange(m_held, {})) {
+        // Told first: a sender that stopped waiting opens its drawing itself,
+        // and the message is dropped here.
+        if (!held.sender || !Answer(*held.sender, kTaken))
+            continue;
         bool handled = false;
-        emit messageReceived(message, handled);
+        emit messageReceived(held.message, handled);
     }
 }
 

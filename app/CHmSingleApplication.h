@@ -7,8 +7,10 @@
 // is made from the user id and the instance id, in the user's runtime folder;
 // only the user may connect). A second start connects, sends its
 // arguments, and counts the hand-over as done when the running instance
-// confirms that it received it. Nothing received this way runs as a command:
-// the running instance only takes the drawing that the arguments name.
+// confirms that it delivered it. An instance that ends before it could
+// deliver what it received says so, and the second start runs and opens its
+// drawing itself. Nothing received this way runs as a command: the running
+// instance only takes the drawing that the arguments name.
 
 #include <QApplication>
 #include <QPointer>
@@ -16,6 +18,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QLocalServer;
 class QLocalSocket;
@@ -36,10 +39,18 @@ public:
     // Starts listening for hand-overs, once; with connectActivation a
     // received message also brings the activation window to the front.
     void Initialize(bool connectActivation);
-    // True when a running instance received the message within the time-out.
-    // When no instance answers, other starts wait from here until this one
-    // listens (Initialize) or ends: call Initialize next.
+    // True when a running instance delivered the message. The time-out
+    // bounds the look for an instance and the sending; an instance still
+    // starting answers once it delivers the message, and is waited for
+    // longer (kDeliveryTimeoutMilliseconds). When no instance answers, other
+    // starts wait from here until this one listens (Initialize) or ends:
+    // call Initialize next.
     bool sendMessage(const QString& message, int timeoutMilliseconds);
+    // How long a second start waits for a running instance that still
+    // starts to deliver its message: longer than a start with a large
+    // drawing takes on a slow machine. Past it, the second start opens its
+    // drawing itself, and the instance drops the message.
+    static constexpr int kDeliveryTimeoutMilliseconds = 30000;
     // The socket of the instances of this user and id.
     QString GetServerName() const;
     // The socket's path for the user and id in the first of the folders
@@ -59,7 +70,9 @@ public:
 
     // From now on messages are handed to messageReceived's receivers as
     // they come; those that came before (a drawing handed over while this
-    // instance was still starting) are handed over now, in their order.
+    // instance was still starting) are handed over now, in their order,
+    // those whose senders still wait. An instance that ends before this
+    // tells their senders to open their drawings themselves.
     void DeliverMessages();
 
 public slots:
@@ -71,9 +84,11 @@ signals:
 
 private:
     class InstanceLock;
+    struct HeldMessage;
 
     void OnNewConnection();
     void OnReadyRead(QLocalSocket* socket);
+    bool IsHeld(const QLocalSocket* socket) const;
 
     QString m_id;
     mutable QString m_serverName;
@@ -82,7 +97,7 @@ private:
     std::unique_ptr<InstanceLock> m_lookedFor;
     QPointer<QWidget> m_activationWindow;
     bool m_initialized = false;
-    // Until DeliverMessages, what arrives is held here.
+    // Until DeliverMessages, what arrives is held here, its sender waiting.
     bool m_delivering = false;
-    QStringList m_held;
+    std::vector<HeldMessage> m_held;
 };

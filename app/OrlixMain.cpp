@@ -320,8 +320,13 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
             QObject::connect(mainWindow.get(), &CHmMainWindowImpl::needToShow, &application,
                              &CHmSingleApplication::activateWindow);
             // Drawings handed over while this instance started are opened
-            // when the event loop runs, after the one it was given.
-            QTimer::singleShot(0, &application, [&application] { application.DeliverMessages(); });
+            // when the event loop runs, after the one it was given; not by a
+            // start that ends (its shutdown may still run this), whose
+            // senders then open them themselves.
+            QTimer::singleShot(0, &application, [&application, &services] {
+                if (!services.IsExitRequested())
+                    application.DeliverMessages();
+            });
             if (EchoesCommandWindow(switches))
                 CHmCommandWindowImpl::SetLineEcho(&WriteToStandardOutput);
         }
