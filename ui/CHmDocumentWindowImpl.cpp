@@ -34,10 +34,6 @@ namespace {
 
 constexpr int kScrollMiddle = 500;
 
-// Set while an arrow key is on its way to the command line, so that a key
-// the command line hands back is not sent again.
-bool g_forwardingArrow = false;
-
 bool IsArrow(int key)
 {
     return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
@@ -384,17 +380,11 @@ bool CHmDocumentWindowImpl::event(QEvent* event)
 
 void CHmDocumentWindowImpl::keyPressEvent(QKeyEvent* event)
 {
-    QWidget* line = HmUI::CommandLine();
-    if (!IsArrow(event->key()) || !line) {
+    if (!IsArrow(event->key()) || !HmUI::CommandLine()) {
         QWidget::keyPressEvent(event);
         return;
     }
-    if (g_forwardingArrow)
-        return;
-    g_forwardingArrow = true;
-    line->setFocus();
-    QCoreApplication::sendEvent(line, event);
-    g_forwardingArrow = false;
+    HmUI::SendKeyToCommandLine(event);
 }
 
 void CHmDocumentWindowImpl::closeEvent(QCloseEvent* event)

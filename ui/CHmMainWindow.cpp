@@ -449,11 +449,8 @@ void CHmMainWindowImpl::keyPressEvent(QKeyEvent* event)
         return;
     const int key = event->key();
     const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
-    QWidget* line = HmUI::CommandLine();
-    if (line && (arrow || !event->text().isEmpty())) {
-        line->setFocus();
-        QCoreApplication::sendEvent(line, event);
-    }
+    if (arrow || !event->text().isEmpty())
+        HmUI::SendKeyToCommandLine(event);
 }
 
 void CHmMainWindowImpl::closeEvent(QCloseEvent* event)

@@ -237,10 +237,7 @@ void CHmToolBarImpl::keyPressEvent(QKeyEvent* event)
 {
     QToolBar::keyPressEvent(event);
     event->ignore();
-    if (QWidget* line = HmUI::CommandLine()) {
-        line->setFocus();
-        QCoreApplication::sendEvent(line, event);
-    }
+    HmUI::SendKeyToCommandLine(event);
 }
 
 void CHmToolBarImpl::moveEvent(QMoveEvent* event)

@@ -12,10 +12,13 @@
 #include "settings/CHmSettingsHost.h"
 #include "ui/CHmDocumentWindowManager.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QWidget>
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace HmUI
 {
@@ -158,6 +161,22 @@ QWidget* CommandLine()
     CHmMainFrame* frame = MainFrame();
     CHmCommandWindow* window = frame ? frame->GetCommandWindow() : nullptr;
     return window ? window->GetInputWidget() : nullptr;
+}
+
+bool SendKeyToCommandLine(QKeyEvent* event)
+{
+    // The key on its way. Only that one is held back: a command the key
+    // starts may wait for more input in an event loop of its own, and the
+    // keys typed meanwhile go to the command line as any others.
+    static QKeyEvent* sending = nullptr;
+    QWidget* line = CommandLine();
+    if (!line || event == sending)
+        return false;
+    QKeyEvent* const outer = std::exchange(sending, event);
+    line->setFocus();
+    QCoreApplication::sendEvent(line, event);
+    sending = outer;
+    return true;
 }
 
 } // namespace HmUI

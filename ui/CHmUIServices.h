@@ -51,4 +51,11 @@ bool HandleDocumentKeys(QKeyEvent* event);
 // The command line's input widget, or null.
 QWidget* CommandLine();
 
+// Gives the command line the focus and a key typed elsewhere. A key the
+// command line does not take travels back up through its parents, the main
+// window among them, which would hand it over again: the key on its way is
+// not sent a second time. False when there is no command line or the key is
+// on its way already.
+bool SendKeyToCommandLine(QKeyEvent* event);
+
 } // namespace HmUI

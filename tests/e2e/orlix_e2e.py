@@ -522,6 +522,13 @@ class Session:
         path = self.source_dir / "app" / "defaults" / "UI" / "english" / "orlix.xml"
         return ElementTree.parse(path).getroot()
 
+    def first_menu_point(self):
+        """A point on the menu bar's first title. A maximised drawing puts
+        its window's icon (its window menu) before the titles: this point is
+        past it and still on the first title when there is none."""
+        left, top, _, _ = self.geometry(self.main_window)
+        return left + 34, top + 8
+
     def choose_menu(self, menu, item):
         """Chooses a menu bar item as a user does with the mouse and the
         keys: opens the first menu, moves right to `menu`, to its first item
@@ -531,9 +538,7 @@ class Session:
         titles = [m.get("name") for m in menus.findall("menu")]
         entries = [m.get("name") for m in menus.findall("menu")[titles.index(menu)].findall("menu")
                    if m.get("name")]
-        left, top, _, _ = self.geometry(self.main_window)
-        # The first title sits at the menu bar's left end.
-        self.click(left + 12, top + 8)
+        self.click(*self.first_menu_point())
         # Home: the menu's first item, however the menu was opened.
         self.key(*(["Right"] * titles.index(menu)), "Home", *(["Down"] * entries.index(item)), "Return")
 

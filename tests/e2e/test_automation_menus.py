@@ -83,8 +83,7 @@ def test_a_script_menu_and_tool_bar_run_their_macros_and_leave_with_their_group(
     orlix.wait_idle()
 
     # Picked as a user picks it, the entry starts LINE.
-    left, top, _, _ = orlix.geometry(orlix.main_window)
-    orlix.click(left + 12, top + 8)
+    orlix.click(*orlix.first_menu_point())
     orlix.key("Right", "Home", "Return")
     orlix.command("0,0")
     orlix.command("10,0")

@@ -9,6 +9,7 @@ ezdxf and what was saved is read back with it."""
 
 import re
 import subprocess
+import time
 
 import ezdxf
 
@@ -376,3 +377,24 @@ def test_function_keys_while_a_text_is_edited_in_place_leave_the_text_and_the_ai
     assert texts == ["NOTEXY"], texts
     assert result.header.get("$ORTHOMODE", 0) == 0, "F8 in the text field switched Ortho on"
     assert orlix.running()
+
+
+def test_keys_pressed_while_the_program_starts_leave_it_running_and_answering(orlix):
+    """Escape pressed again and again while the program starts, as an
+    impatient user does: the key the command line does not take is not handed
+    back and forth between the main window and the command line until the
+    program's stack runs out. The program runs on and takes a command."""
+    orlix.start(wait_for_window=False)
+    deadline = time.monotonic() + START_TIMEOUT
+    window = None
+    while time.monotonic() < deadline and orlix.running():
+        orlix.key(*["Escape"] * 20)
+        if window is None:
+            window = orlix.find_window(r"Orlix")
+        elif time.monotonic() - orlix.started_at > 3:
+            break
+    assert orlix.running(), "orlix ended while keys were pressed during its start"
+    orlix.main_window = orlix.wait_window(r"Orlix", timeout=START_TIMEOUT)
+    orlix.wait_idle()
+    orlix.command("_QUIT")
+    assert orlix.wait_exit() == 0

@@ -214,10 +214,9 @@ def test_an_entry_added_to_the_window_menu_shows_there_and_runs_its_command(orli
     close_with_ok(orlix, 6)
 
     # The Window menu is the last of the menu bar: from the first, Left.
-    left, top, _, _ = orlix.geometry(orlix.main_window)
     away_from_view(orlix)
     orlix.wait_idle()
-    orlix.click(left + 12, top + 8)
+    orlix.click(*orlix.first_menu_point())
     orlix.wait_idle()
     drawn_after(orlix, lambda: orlix.key("Left", "Up", "Return"))
     assert lines_of(save_as(orlix, "window.dxf")) == [DIAGONAL]
