@@ -241,19 +241,32 @@ void CHmSettingsImpl::ForgetNamesAround(const QString& resolvedPath)
     const auto file = g_names.find(m_settings->fileName());
     if (file == g_names.end())
         return;
-    // The groups that held the path may have lost a name or become empty;
-    // what lay beneath it is gone. The rest of the file keeps its names.
-    QString group;
-    for (const QString& segment : resolvedPath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        file->remove(group);
-        group = ChildPath(group, segment);
-    }
-    const QString beneath = group + QLatin1Char('/');
+    // What lay beneath the path is gone.
+    const QStringList segments = resolvedPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QString path = segments.join(QLatin1Char('/'));
+    const QString beneath = path + QLatin1Char('/');
     for (auto listed = file->begin(); listed != file->end();) {
-        if (listed.key() == group || listed.key().startsWith(beneath))
+        if (listed.key() == path || listed.key().startsWith(beneath))
             listed = file->erase(listed);
         else
             ++listed;
+    }
+    // The group that held it lost a name, and so did each group above whose
+    // only content it was; the groups above one that still holds anything
+    // keep their names. Asking the store whether a group holds anything
+    // looks at that group's keys alone, where listing the top group anew
+    // would go through every key of the file.
+    file->remove(QStringList(segments.mid(0, segments.size() - 1)).join(QLatin1Char('/')));
+    for (qsizetype depth = segments.size() - 1; depth > 0; --depth) {
+        const QString group = QStringList(segments.mid(0, depth)).join(QLatin1Char('/'));
+        if (m_settings->contains(group))
+            break;
+        {
+            GroupScope scope(*m_settings, group);
+            if (!m_settings->allKeys().isEmpty())
+                break;
+        }
+        file->remove(QStringList(segments.mid(0, depth - 1)).join(QLatin1Char('/')));
     }
 }
 

@@ -295,10 +295,13 @@ TEST_F(SettingsStore, NamesResolveAsListingOneGroupAtATimeWould)
         QStringLiteral("files/sub/deeper"), QStringLiteral("a-b/X"), QStringLiteral("a/X"), QStringLiteral("a"),
         QStringLiteral("A/b/C"), QStringLiteral("a.B/Y"), QStringLiteral("top"), QStringLiteral("top/inner"),
         QStringLiteral("Z/1/2/3/4"), QStringLiteral("z/1/2/THREE"), QStringLiteral("missing/key"),
-        QStringLiteral("files/missing")};
+        QStringLiteral("files/missing"), QStringLiteral("files/fresh/group/key"), QStringLiteral("brand/new/key"),
+        QStringLiteral("files/sub/new")};
     const QStringList groups = {QStringLiteral("files"), QStringLiteral("files/sub"), QStringLiteral("a"),
                                 QStringLiteral("a/b"), QStringLiteral("top"), QStringLiteral("z/1/2"),
-                                QStringLiteral("files/temp_path"), QStringLiteral("nothing")};
+                                QStringLiteral("files/temp_path"), QStringLiteral("nothing"),
+                                QStringLiteral("files/fresh"), QStringLiteral("files/fresh/group"),
+                                QStringLiteral("brand"), QStringLiteral("brand/new"), QStringLiteral("z/1")};
     auto store = OpenFreshCopy(name);
     QSettings reference(store->GetFilePath(), RegisterXmlSettingsFormat());
     auto check = [&](const char* when) {
@@ -332,6 +335,17 @@ TEST_F(SettingsStore, NamesResolveAsListingOneGroupAtATimeWould)
     EXPECT_TRUE(store->GroupExists("brand"));
     EXPECT_FALSE(store->GroupExists("brand/new/key"));
     check("after writes");
+    // Removals: the only key of a nested group (its groups above hold
+    // nothing more), a key whose top group then holds nothing while another
+    // spelling of it stays, a key beside others, and a whole group.
+    store->RemoveKey("files/fresh/group", "KEY");
+    store->RemoveKey("z/1/2", "three");
+    store->RemoveKey("files/sub", "new");
+    store->RemoveGroup("BRAND");
+    EXPECT_FALSE(store->GroupExists("files/fresh"));
+    EXPECT_FALSE(store->GroupExists("brand"));
+    EXPECT_TRUE(store->GroupExists("files/sub"));
+    check("after removals");
 }
 
 TEST_F(SettingsStore, KeyBesideALongerKeyKeepsBoth)
