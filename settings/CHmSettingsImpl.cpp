@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSettings>
 
 #include <mutex>
@@ -23,14 +24,6 @@ QString JoinPath(const CHmString& group, const CHmString& key)
     return group.qstring() + QLatin1Char('/') + key.qstring();
 }
 
-const QString* FindNoCase(const QStringList& names, const QString& name)
-{
-    for (const QString& candidate : names)
-        if (candidate.compare(name, Qt::CaseInsensitive) == 0)
-            return &candidate;
-    return nullptr;
-}
-
 std::vector<CHmString> ToVector(const QStringList& names)
 {
     return std::vector<CHmString>(names.cbegin(), names.cend());
@@ -38,12 +31,20 @@ std::vector<CHmString> ToVector(const QStringList& names)
 
 // The names under each group of a file (its groups, then its keys) by their
 // case-folded spelling, so that finding the stored spelling of a path does
-// not list the whole store at every level. Listed from the store once and
-// kept in step with writes; shared by every store open on the same file, as
-// the toolkit shares the file's contents among them.
+// not list the whole store at every level, and which of them are groups.
+// Listed from the store once and kept in step with writes; shared by every
+// store open on the same file, as the toolkit shares the file's contents
+// among them.
 using NameList = QHash<QString, QString>;
+struct GroupListing
+{
+    NameList names;
+    // The case-folded names of the groups among the names.
+    QSet<QString> groups;
+};
+using FileListing = QHash<QString, GroupListing>;
 std::mutex g_namesMutex;
-QHash<QString, QHash<QString, NameList>> g_names;
+QHash<QString, FileListing> g_names;
 
 // The first spelling entered wins.
 void AddName(NameList& names, const QString& name)
@@ -51,6 +52,49 @@ void AddName(NameList& names, const QString& name)
     const QString folded = name.toCaseFolded();
     if (!names.contains(folded))
         names.insert(folded, name);
+}
+
+void AddGroup(GroupListing& listing, const QString& name)
+{
+    AddName(listing.names, name);
+    listing.groups.insert(name.toCaseFolded());
+}
+
+QString ChildPath(const QString& group, const QString& name)
+{
+    return group.isEmpty() ? name : group + QLatin1Char('/') + name;
+}
+
+// Every group of the file with its names, from one list of all its keys:
+// asking the store for the children of each group one by one goes through
+// all of its keys every time, which made a start list a profile's keys once
+// per group it looked into. Each group's names are entered as the store
+// would list them, its groups before its keys, each in their sorted order,
+// so the same spelling wins.
+void ListEveryGroup(const QSettings& settings, FileListing& listing)
+{
+    listing.insert(QString(), GroupListing {});
+    const QStringList keys = settings.allKeys();
+    QStringList previous;
+    for (const QString& key : keys) {
+        const QStringList segments = key.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QString group;
+        bool sameGroup = true;
+        for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
+            // Keys in sorted order share their groups with the key before,
+            // whose groups are entered already; entered again they would
+            // change nothing.
+            sameGroup = sameGroup && i + 1 < previous.size() && previous[i] == segments[i];
+            if (!sameGroup)
+                AddGroup(listing[group], segments[i]);
+            group = ChildPath(group, segments[i]);
+        }
+        previous = segments;
+    }
+    for (const QString& key : keys) {
+        const qsizetype slash = key.lastIndexOf(QLatin1Char('/'));
+        AddName(listing[slash < 0 ? QString() : key.left(slash)].names, key.mid(slash + 1));
+    }
 }
 
 // Opens a group for the length of a scope.
@@ -66,6 +110,27 @@ public:
 private:
     QSettings& m_settings;
 };
+
+// The names of a group, the group given in its stored spelling; with the
+// names' lock held.
+const GroupListing& ListingOf(QSettings& settings, const QString& resolvedGroup)
+{
+    FileListing& groups = g_names[settings.fileName()];
+    if (groups.isEmpty())
+        ListEveryGroup(settings, groups);
+    auto listed = groups.find(resolvedGroup);
+    if (listed == groups.end()) {
+        // A group written since the file was listed, or none at all.
+        GroupListing listing;
+        GroupScope scope(settings, resolvedGroup);
+        for (const QString& name : settings.childGroups())
+            AddGroup(listing, name);
+        for (const QString& name : settings.childKeys())
+            AddName(listing.names, name);
+        listed = groups.insert(resolvedGroup, std::move(listing));
+    }
+    return *listed;
+}
 
 } // namespace
 
@@ -133,25 +198,15 @@ QString CHmSettingsImpl::ResolvePath(const QString& path) const
     QString resolved;
     qsizetype i = 0;
     const std::lock_guard<std::mutex> lock(g_namesMutex);
-    QHash<QString, NameList>& groups = g_names[m_settings->fileName()];
     for (; i < segments.size(); ++i) {
-        auto listed = groups.find(resolved);
-        if (listed == groups.end()) {
-            NameList names;
-            GroupScope scope(*m_settings, resolved);
-            for (const QStringList& found : {m_settings->childGroups(), m_settings->childKeys()})
-                for (const QString& name : found)
-                    AddName(names, name);
-            listed = groups.insert(resolved, std::move(names));
-        }
-        const NameList& names = *listed;
+        const NameList& names = ListingOf(*m_settings, resolved).names;
         const auto known = names.constFind(segments[i].toCaseFolded());
         if (known == names.constEnd())
             break;
-        resolved += (resolved.isEmpty() ? QString() : QStringLiteral("/")) + *known;
+        resolved = ChildPath(resolved, *known);
     }
     for (; i < segments.size(); ++i)
-        resolved += (resolved.isEmpty() ? QString() : QStringLiteral("/")) + segments[i];
+        resolved = ChildPath(resolved, segments[i]);
     return resolved;
 }
 
@@ -161,12 +216,57 @@ void CHmSettingsImpl::NoteWritten(const QString& resolvedPath)
     const auto file = g_names.find(m_settings->fileName());
     if (file == g_names.end())
         return;
+    const QStringList segments = resolvedPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString group;
-    for (const QString& segment : resolvedPath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    for (qsizetype i = 0; i < segments.size(); ++i) {
         const auto listed = file->find(group);
-        if (listed != file->end())
-            AddName(*listed, segment);
-        group += (group.isEmpty() ? QString() : QStringLiteral("/")) + segment;
+        if (listed != file->end()) {
+            // Every segment but the last names a group.
+            if (i + 1 < segments.size())
+                AddGroup(*listed, segments[i]);
+            else
+                AddName(listed->names, segments[i]);
+        }
+        group = ChildPath(group, segments[i]);
+    }
+}
+
+void CHmSettingsImpl::ForgetNamesAround(const QString& resolvedPath)
+{
+    if (resolvedPath.isEmpty()) {
+        ForgetNames();
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(g_namesMutex);
+    const auto file = g_names.find(m_settings->fileName());
+    if (file == g_names.end())
+        return;
+    // What lay beneath the path is gone.
+    const QStringList segments = resolvedPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QString path = segments.join(QLatin1Char('/'));
+    const QString beneath = path + QLatin1Char('/');
+    for (auto listed = file->begin(); listed != file->end();) {
+        if (listed.key() == path || listed.key().startsWith(beneath))
+            listed = file->erase(listed);
+        else
+            ++listed;
+    }
+    // The group that held it lost a name, and so did each group above whose
+    // only content it was; the groups above one that still holds anything
+    // keep their names. Asking the store whether a group holds anything
+    // looks at that group's keys alone, where listing the top group anew
+    // would go through every key of the file.
+    file->remove(QStringList(segments.mid(0, segments.size() - 1)).join(QLatin1Char('/')));
+    for (qsizetype depth = segments.size() - 1; depth > 0; --depth) {
+        const QString group = QStringList(segments.mid(0, depth)).join(QLatin1Char('/'));
+        if (m_settings->contains(group))
+            break;
+        {
+            GroupScope scope(*m_settings, group);
+            if (!m_settings->allKeys().isEmpty())
+                break;
+        }
+        file->remove(QStringList(segments.mid(0, depth - 1)).join(QLatin1Char('/')));
     }
 }
 
@@ -190,7 +290,7 @@ bool CHmSettingsImpl::GroupExists(const CHmString& path)
     const QString text = path.qstring();
     const qsizetype last = text.lastIndexOf(QLatin1Char('/'));
     if (last < 0)
-        return FindNoCase(m_settings->childGroups(), text) != nullptr;
+        return HasChildGroup(CHmString(), path);
     return HasChildGroup(text.left(last), text.mid(last + 1));
 }
 
@@ -198,8 +298,9 @@ bool CHmSettingsImpl::HasChildGroup(const CHmString& group, const CHmString& nam
 {
     if (!m_settings)
         return false;
-    GroupScope scope(*m_settings, Resolve(group, CHmString()));
-    return FindNoCase(m_settings->childGroups(), name.qstring()) != nullptr;
+    const QString resolved = Resolve(group, CHmString());
+    const std::lock_guard<std::mutex> lock(g_namesMutex);
+    return ListingOf(*m_settings, resolved).groups.contains(name.qstring().toCaseFolded());
 }
 
 bool CHmSettingsImpl::Contains(const CHmString& group, const CHmString& key)
@@ -311,20 +412,23 @@ void CHmSettingsImpl::SetValue(const CHmString& group, const CHmString& key, OdR
 
 void CHmSettingsImpl::RemoveKey(const CHmString& group, const CHmString& key)
 {
-    if (m_settings)
-        m_settings->remove(Resolve(group, key));
-    ForgetNames();
+    if (!m_settings)
+        return;
+    const QString path = Resolve(group, key);
+    m_settings->remove(path);
+    ForgetNamesAround(path);
 }
 
 void CHmSettingsImpl::RemoveGroup(const CHmString& group)
 {
     if (!m_settings)
         return;
+    const QString path = Resolve(group, CHmString());
     {
-        GroupScope scope(*m_settings, Resolve(group, CHmString()));
+        GroupScope scope(*m_settings, path);
         m_settings->remove(QString());
     }
-    ForgetNames();
+    ForgetNamesAround(path);
 }
 
 bool CHmSettingsImpl::IsEmpty()

@@ -106,8 +106,10 @@ private:
     QString Resolve(const CHmString& group, const CHmString& key) const;
     QString ResolvePath(const QString& path) const;
     void NoteWritten(const QString& resolvedPath);
-    // After anything that may take names away or read the file again.
+    // After anything that may read the file again.
     void ForgetNames();
+    // After the path (and what lies beneath it) was removed.
+    void ForgetNamesAround(const QString& resolvedPath);
 
     int m_locationKind;
     CHmString m_name;

@@ -11,7 +11,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 
+#include <algorithm>
 #include <memory>
 
 #include <sys/stat.h>
@@ -234,6 +236,116 @@ TEST_F(SettingsStore, StoresOnOneFileAgreeOnTheSpellingOfNames)
     const QByteArray written = ReadBytes(PathOf(QStringLiteral("shared.xml")));
     EXPECT_EQ(written.count("<group"), 1);
     EXPECT_EQ(written.count("name=\"Temp_Path\""), 1);
+}
+
+// The spelling a name resolves to, group by group, as the store lists the
+// names of one group at a time: its groups, then its keys, the first of
+// each spelling winning.
+QString ResolvedOneGroupAtATime(QSettings& settings, const QString& path)
+{
+    QString resolved;
+    const QStringList segments = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    qsizetype i = 0;
+    for (; i < segments.size(); ++i) {
+        settings.beginGroup(resolved);
+        QStringList names = settings.childGroups();
+        names += settings.childKeys();
+        settings.endGroup();
+        const auto found = std::find_if(names.cbegin(), names.cend(), [&](const QString& name) {
+            return name.compare(segments[i], Qt::CaseInsensitive) == 0;
+        });
+        if (found == names.cend())
+            break;
+        resolved += (resolved.isEmpty() ? QString() : QStringLiteral("/")) + *found;
+    }
+    for (; i < segments.size(); ++i)
+        resolved += (resolved.isEmpty() ? QString() : QStringLiteral("/")) + segments[i];
+    return resolved;
+}
+
+bool HasGroupOneGroupAtATime(QSettings& settings, const QString& resolvedGroup, const QString& name)
+{
+    settings.beginGroup(resolvedGroup);
+    const QStringList groups = settings.childGroups();
+    settings.endGroup();
+    return std::any_of(groups.cbegin(), groups.cend(), [&](const QString& group) {
+        return group.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// A store finds the spellings of a whole file from one list of its keys;
+// every name must resolve as listing one group at a time would, with names
+// spelt in several ways, names that lead others ("A" beside "A-B/..."), a
+// key beside a group of the same name, and names found only after a write.
+TEST_F(SettingsStore, NamesResolveAsListingOneGroupAtATimeWould)
+{
+    const QStringList keys = {
+        QStringLiteral("Files/Temp_Path"), QStringLiteral("FILES/Other"), QStringLiteral("files/Sub/Deep"),
+        QStringLiteral("FILES/sub/Deeper"), QStringLiteral("A-B/x"), QStringLiteral("A/x"), QStringLiteral("A"),
+        QStringLiteral("a/B/c"), QStringLiteral("A.b/y"), QStringLiteral("Top"), QStringLiteral("TOP/Inner"),
+        QStringLiteral("z/1/2/3/4"), QStringLiteral("Z/1/2/three")};
+    const QString name = QStringLiteral("spellings.xml");
+    {
+        QSettings raw(PathOf(name), RegisterXmlSettingsFormat());
+        for (const QString& key : keys)
+            raw.setValue(key, key);
+    }
+    const QStringList paths = {
+        QStringLiteral("files/temp_path"), QStringLiteral("files/other"), QStringLiteral("FILES/SUB/DEEP"),
+        QStringLiteral("files/sub/deeper"), QStringLiteral("a-b/X"), QStringLiteral("a/X"), QStringLiteral("a"),
+        QStringLiteral("A/b/C"), QStringLiteral("a.B/Y"), QStringLiteral("top"), QStringLiteral("top/inner"),
+        QStringLiteral("Z/1/2/3/4"), QStringLiteral("z/1/2/THREE"), QStringLiteral("missing/key"),
+        QStringLiteral("files/missing"), QStringLiteral("files/fresh/group/key"), QStringLiteral("brand/new/key"),
+        QStringLiteral("files/sub/new")};
+    const QStringList groups = {QStringLiteral("files"), QStringLiteral("files/sub"), QStringLiteral("a"),
+                                QStringLiteral("a/b"), QStringLiteral("top"), QStringLiteral("z/1/2"),
+                                QStringLiteral("files/temp_path"), QStringLiteral("nothing"),
+                                QStringLiteral("files/fresh"), QStringLiteral("files/fresh/group"),
+                                QStringLiteral("brand"), QStringLiteral("brand/new"), QStringLiteral("z/1")};
+    auto store = OpenFreshCopy(name);
+    QSettings reference(store->GetFilePath(), RegisterXmlSettingsFormat());
+    auto check = [&](const char* when) {
+        for (const QString& path : paths) {
+            const QString expected = ResolvedOneGroupAtATime(reference, path);
+            // Each key holds its own spelling.
+            EXPECT_EQ(store->GetStringValue(CHmString(), path), reference.value(expected).toString())
+                << when << ": " << path.toStdString() << " should be " << expected.toStdString();
+        }
+        for (const QString& group : groups) {
+            const qsizetype slash = group.lastIndexOf(QLatin1Char('/'));
+            const QString parent = slash < 0 ? QString() : group.left(slash);
+            EXPECT_EQ(store->GroupExists(group),
+                      HasGroupOneGroupAtATime(reference, ResolvedOneGroupAtATime(reference, parent),
+                                              group.mid(slash + 1)))
+                << when << ": " << group.toStdString();
+        }
+    };
+    check("as read");
+    // Names written after the file was listed: into a listed group, a new
+    // group under a listed one, and a new group at the top.
+    store->SetStringValue("files/sub", "New", QStringLiteral("files/Sub/New"));
+    store->SetStringValue("files/Fresh/Group", "key", QStringLiteral("FILES/Fresh/Group/key"));
+    store->SetStringValue("Brand/New", "key", QStringLiteral("Brand/New/key"));
+    reference.sync();
+    store->Flush();
+    reference.sync();
+    EXPECT_EQ(store->GetStringValue("FILES/FRESH/group", "KEY"), QStringLiteral("FILES/Fresh/Group/key"));
+    EXPECT_TRUE(store->GroupExists("files/fresh"));
+    EXPECT_TRUE(store->HasChildGroup("files/fresh", "GROUP"));
+    EXPECT_TRUE(store->GroupExists("brand"));
+    EXPECT_FALSE(store->GroupExists("brand/new/key"));
+    check("after writes");
+    // Removals: the only key of a nested group (its groups above hold
+    // nothing more), a key whose top group then holds nothing while another
+    // spelling of it stays, a key beside others, and a whole group.
+    store->RemoveKey("files/fresh/group", "KEY");
+    store->RemoveKey("z/1/2", "three");
+    store->RemoveKey("files/sub", "new");
+    store->RemoveGroup("BRAND");
+    EXPECT_FALSE(store->GroupExists("files/fresh"));
+    EXPECT_FALSE(store->GroupExists("brand"));
+    EXPECT_TRUE(store->GroupExists("files/sub"));
+    check("after removals");
 }
 
 TEST_F(SettingsStore, KeyBesideALongerKeyKeepsBoth)
