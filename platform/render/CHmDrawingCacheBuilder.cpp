@@ -798,41 +798,44 @@ void CHmDrawingCache::Builder::AddWipeout(const OdDbWipeout& wipeout, const Cont
 void CHmDrawingCache::Builder::AddTextEntity(const OdDbText& text, const Context& context, uint32_t colour,
                                              uint16_t layer, OdGeExtents2d& bounds)
 {
-    const double height = text.height();
+    // Every value the text shows, in one walk over its groups.
+    OdDbText::Look look;
+    text.getLook(look);
+    const double height = look.height;
     if (!(height > 0.0))
         return;
-    const OdGeVector3d normal = text.normal();
-    const OdGeVector3d along = OdDbEntityUtil::ocsDirection(text.rotation(), normal);
+    const OdGeVector3d normal = look.normal;
+    const OdGeVector3d along = OdDbEntityUtil::ocsDirection(look.rotation, normal);
     const OdGeVector3d up = normal.crossProduct(along);
-    double widthFactor = text.widthFactor();
+    double widthFactor = look.widthFactor;
     if (!(widthFactor > 0.0) || !std::isfinite(widthFactor))
         widthFactor = 1.0;
     OdGeVector3d x = along * (height * widthFactor);
     OdGeVector3d y = up * height;
-    const bool mirroredInX = text.isMirroredInX();
+    const bool mirroredInX = look.mirroredInX;
     if (mirroredInX)
         x = -x;
-    if (text.isMirroredInY())
+    if (look.mirroredInY)
         y = -y;
     // The oblique angle leans the characters forwards along the baseline.
-    const double slant = std::tan(text.oblique());
+    const double slant = std::tan(look.oblique);
     if (std::isfinite(slant) && std::abs(slant) < 10.0)
         y += along * (height * slant) * (mirroredInX ? -1.0 : 1.0);
-    const int horizontal = int(text.horizontalMode());
-    const int vertical = int(text.verticalMode());
+    const int horizontal = int(look.horizontalMode);
+    const int vertical = int(look.verticalMode);
     const auto h = horizontal >= 0 && horizontal <= TextLine::kFit ? TextLine::Horizontal(horizontal) : TextLine::kLeft;
     const auto v = vertical >= 0 && vertical <= TextLine::kTop ? TextLine::Vertical(vertical) : TextLine::kBaseline;
     // Left on the baseline stands on the position; any other alignment on
     // the alignment point, aligned and fitted texts from one to the other.
-    OdGePoint3d origin = text.position();
+    OdGePoint3d origin = look.position;
     OdGePoint3d end = origin;
     if (h == TextLine::kAligned || h == TextLine::kFit)
-        end = text.alignmentPoint();
+        end = look.alignmentPoint;
     else if (h != TextLine::kLeft || v != TextLine::kBaseline)
-        origin = text.alignmentPoint();
+        origin = look.alignmentPoint;
     // A definition drawn as itself shows its tag, where its value goes.
     const OdDbAttributeDefinition* definition = dynamic_cast<const OdDbAttributeDefinition*>(&text);
-    const QString shown = definition ? QString(definition->tag()) : QString(text.textString());
+    const QString shown = definition ? QString(definition->tag()) : QString(look.textString);
     AddText(shown, origin, end, x, y, h, v, nullptr, context, colour, layer, bounds);
 }
 
