@@ -647,15 +647,17 @@ void CHmDrawingCache::Builder::AddPolyline(const OdDbPolyline& polyline, const C
                                            uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds)
 {
     // What the polyline's curve path gives (runs of straight segments, arcs
-    // as curves), from one read of its vertices and without building the path.
-    std::vector<OdDbPolyline::Vertex> list = polyline.vertices();
+    // as curves), from one read of its groups and without building the path.
+    OdDbPolyline::Shape shape;
+    polyline.getShape(shape);
+    std::vector<OdDbPolyline::Vertex>& list = shape.vertices;
     const size_t n = list.size();
     if (n < 2)
         return;
     bool wide = false;
     for (const OdDbPolyline::Vertex& vertex : list)
         wide = wide || vertex.startWidth > 0.0 || vertex.endWidth > 0.0;
-    const double constant = wide ? 0.0 : polyline.declaredConstantWidth();
+    const double constant = wide ? 0.0 : shape.declaredConstantWidth;
     if (wide || constant > 0.0) {
         if (constant > 0.0)
             for (OdDbPolyline::Vertex& vertex : list)
@@ -663,9 +665,9 @@ void CHmDrawingCache::Builder::AddPolyline(const OdDbPolyline& polyline, const C
         AddWidePolyline(polyline, list, context, colour, layer, bounds);
         return;
     }
-    const OdGeVector3d normal = polyline.normal();
-    const double elevation = polyline.elevation();
-    const bool closed = polyline.isClosed();
+    const OdGeVector3d normal = shape.normal;
+    const double elevation = shape.elevation;
+    const bool closed = shape.closed;
     const auto ocsPoint = [&](size_t i) {
         return OdDbEntityUtil::ocsToWcs(OdGePoint3d(list[i].point.x, list[i].point.y, elevation), normal);
     };
@@ -674,7 +676,7 @@ void CHmDrawingCache::Builder::AddPolyline(const OdDbPolyline& polyline, const C
     bool split = false;
     // Without line type generation a line type starts afresh at each
     // vertex: each segment a run of its own.
-    const bool restart = linetype != 0 && !polyline.hasPlinegen();
+    const bool restart = linetype != 0 && !shape.plinegen;
     const size_t segments = closed ? n : n - 1;
     OdGeCircArc3d arc;
     for (size_t i = 0; i < segments; ++i) {

@@ -1,13 +1,15 @@
-// A text's look, read in one walk over its groups, gives each value exactly
-// as its own getter does: for texts, attributes and attribute definitions
-// with every property set or none, groups of odd kinds, texts made here,
-// read from our files (packed groups) and from another program's.
+// A text's look and a polyline's shape, read in one walk over their groups,
+// give each value exactly as the getters do: for texts, attributes and
+// attribute definitions with every property set or none, polylines with
+// every property set or none, groups of odd kinds, entities made here, read
+// from our files (packed groups) and from another program's.
 
 #include "drawing/OdDbAttribute.h"
 #include "drawing/OdDbAttributeDefinition.h"
 #include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbPolyline.h"
 #include "drawing/OdDbText.h"
 
 #include "DbTestSupport.h"
@@ -196,6 +198,106 @@ TEST(DbTextLook, EveryTextOfAnotherProgramAsTheGettersGiveIt)
     OdDbDatabasePtr db = DbTest::readDxf(dxf);
     // Two texts, one for each alignment, the definition and the attribute.
     EXPECT_GE(expectEveryTextLookAsGetters(db), 2 + 12 + 2);
+}
+
+// The shape against each getter.
+void expectShapeAsGetters(const OdDbPolyline& polyline, const std::string& where)
+{
+    OdDbPolyline::Shape shape;
+    polyline.getShape(shape);
+    const std::vector<OdDbPolyline::Vertex> vertices = polyline.vertices();
+    ASSERT_EQ(shape.vertices.size(), vertices.size()) << where;
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        EXPECT_TRUE(same(shape.vertices[i].point.x, vertices[i].point.x)) << where << " vertex " << i;
+        EXPECT_TRUE(same(shape.vertices[i].point.y, vertices[i].point.y)) << where << " vertex " << i;
+        EXPECT_TRUE(same(shape.vertices[i].startWidth, vertices[i].startWidth)) << where << " vertex " << i;
+        EXPECT_TRUE(same(shape.vertices[i].endWidth, vertices[i].endWidth)) << where << " vertex " << i;
+        EXPECT_TRUE(same(shape.vertices[i].bulge, vertices[i].bulge)) << where << " vertex " << i;
+        EXPECT_EQ(shape.vertices[i].identifier, vertices[i].identifier) << where << " vertex " << i;
+    }
+    EXPECT_TRUE(same(shape.normal, polyline.normal())) << where;
+    EXPECT_TRUE(same(shape.elevation, polyline.elevation())) << where;
+    EXPECT_TRUE(same(shape.declaredConstantWidth, polyline.declaredConstantWidth())) << where;
+    EXPECT_EQ(shape.closed, polyline.isClosed()) << where;
+    EXPECT_EQ(shape.plinegen, polyline.hasPlinegen()) << where;
+}
+
+int expectEveryPolylineShapeAsGetters(OdDbDatabase* db)
+{
+    int checked = 0;
+    for (const OdDbObjectId& id : DbTest::modelSpace(db)) {
+        OdDbEntityPtr entity = id.safeOpenObject();
+        if (const OdDbPolyline* polyline = dynamic_cast<const OdDbPolyline*>(entity.get())) {
+            expectShapeAsGetters(*polyline, "LWPOLYLINE " + id.getHandle().ascii().qString().toStdString());
+            ++checked;
+        }
+    }
+    return checked;
+}
+
+QByteArray polylinesDrawing()
+{
+    QByteArray entities;
+    const auto polyline = [&entities](const char* handle, const QByteArray& groups) {
+        entities += QByteArray("  0\nLWPOLYLINE\n  5\n") + handle + "\n100\nAcDbEntity\n  8\n0\n100\nAcDbPolyline\n"
+            + groups;
+    };
+    // Every property: closed, generated line type, elevation, constant
+    // width, a tilted plane, bulges, widths and identifiers.
+    polyline("200", " 90\n3\n 70\n129\n 43\n0.5\n 38\n2.5\n 39\n1\n 10\n0\n 20\n0\n 91\n7\n 10\n4\n 20\n0\n"
+                    " 40\n0.1\n 41\n0.3\n 42\n0.4\n 10\n4\n 20\n3\n 42\n-1\n210\n0\n220\n0.6\n230\n0.8\n");
+    // Nothing but two vertices: every default.
+    polyline("201", " 90\n2\n 10\n1\n 20\n1\n 10\n2\n 20\n2\n");
+    // Open, flags without generation, a zero normal.
+    polyline("202", " 90\n2\n 70\n0\n 10\n1\n 20\n1\n 10\n2\n 20\n5\n210\n0\n220\n0\n230\n0\n");
+    // Groups in a brace block of the section: the getters skip them, the
+    // vertices do not; then the groups that count.
+    polyline("203", "102\n{ODD_BLOCK\n 70\n1\n 38\n9\n 43\n4\n210\n1\n220\n0\n230\n0\n 10\n8\n 20\n8\n 42\n0.5\n"
+                    "102\n}\n 90\n2\n 70\n128\n 38\n-1\n 10\n0\n 20\n0\n 42\n0.25\n 10\n3\n 20\n1\n");
+    // A vertex's groups before any vertex, and repeated flags: the first counts.
+    polyline("204", " 90\n2\n 42\n0.7\n 70\n1\n 70\n128\n 10\n0\n 20\n0\n 10\n1\n 20\n0\n 43\n0\n 43\n2\n");
+    return "  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+TEST(DbPolylineShape, EveryPropertyOfPolylinesReadFromAFileAsTheGettersGiveIt)
+{
+    OdDbDatabasePtr db = DbTest::readDxf(polylinesDrawing());
+    EXPECT_EQ(expectEveryPolylineShapeAsGetters(db), 5);
+    // And saved and read back.
+    OdDbDatabasePtr read = DbTest::readDxf(DbTest::writeDxf(db));
+    EXPECT_EQ(expectEveryPolylineShapeAsGetters(read), 5);
+}
+
+TEST(DbPolylineShape, PolylinesMadeHereAndOfAnotherProgramAsTheGettersGiveIt)
+{
+    OdDbDatabasePtr db = oddbCreateDatabase();
+    {
+        OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+        for (unsigned v = 0; v < 5; ++v)
+            polyline->addVertexAt(v, OdGePoint2d(v * 1.5, (v % 2) * 2.0), v == 1 ? 0.5 : 0.0);
+        polyline->setClosed(true);
+        polyline->setPlinegen(true);
+        polyline->setElevation(3.0);
+        polyline->setNormal(OdGeVector3d(0.6, 0, 0.8));
+        ms->appendOdDbEntity(polyline);
+    }
+    EXPECT_EQ(expectEveryPolylineShapeAsGetters(db), 1);
+
+    std::string why;
+    const QByteArray dxf = DbTest::ezdxfDrawing(R"PY(
+import sys, ezdxf
+doc = ezdxf.new("R2018")
+msp = doc.modelspace()
+msp.add_lwpolyline([(0, 0), (3, 0), (3, 2)])
+msp.add_lwpolyline([(0, 0, 0.1, 0.2, 0.5), (3, 0, 0.2, 0.1, 0), (4, 4, 0, 0, -0.3)], format="xyseb", close=True,
+                   dxfattribs={"const_width": 0.0, "elevation": 1.5, "extrusion": (0, 0, -1), "flags": 128})
+msp.add_lwpolyline([(1, 1), (2, 3)], dxfattribs={"const_width": 0.25})
+doc.saveas(sys.argv[1])
+)PY", QStringLiteral("polyline-shape"), why);
+    if (dxf.isEmpty())
+        GTEST_SKIP() << why;
+    EXPECT_EQ(expectEveryPolylineShapeAsGetters(DbTest::readDxf(dxf)), 3);
 }
 
 } // namespace
