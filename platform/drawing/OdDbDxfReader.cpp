@@ -374,8 +374,15 @@ public:
         if (cls) {
             if (OdRxClass* refined = OdDbEntityClasses::classForGroups(type, groups))
                 cls = refined;
-            if (!cls->isDerivedFrom(OdDbEntity::desc()) || cls->isDerivedFrom(OdDbBlockBegin::desc())
-                || cls->isDerivedFrom(OdDbBlockEnd::desc()))
+            // Entities come in runs of one class: the verdict of the last
+            // class spares three walks up the class tree for each.
+            LastClass& last = m_last[lane];
+            if (cls != last.cls) {
+                last.cls = cls;
+                last.entity = cls->isDerivedFrom(OdDbEntity::desc()) && !cls->isDerivedFrom(OdDbBlockBegin::desc())
+                    && !cls->isDerivedFrom(OdDbBlockEnd::desc());
+            }
+            if (!last.entity)
                 return false;
         }
         const OwnHandle own = ownHandle(groups, type == QLatin1String("DIMSTYLE"));
@@ -419,9 +426,17 @@ public:
     }
 
 private:
+    // A lane's last class and whether it makes entities that may be read
+    // here; each lane apart from the others' cache lines.
+    struct alignas(64) LastClass
+    {
+        const OdRxClass* cls = nullptr;
+        bool entity = false;
+    };
     OdDxfGroupPack& m_pack;
     OdDbObjectArena* m_arena;
     QHash<QString, OdRxClass*> m_classes[OdDxfGroupPack::kLanes];
+    LastClass m_last[OdDxfGroupPack::kLanes];
 };
 
 class DxfIn

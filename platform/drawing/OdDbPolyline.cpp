@@ -78,6 +78,80 @@ std::vector<OdDbPolyline::Vertex> OdDbPolyline::vertices() const
     return result;
 }
 
+void OdDbPolyline::getShape(Shape& shape) const
+{
+    shape = Shape();
+    shape.normal = OdGeVector3d::kZAxis;
+    size_t begin = 0, end = 0;
+    if (!sectionRange(kMarker, begin, end))
+        return;
+    const OdDxfGroupList& list = groups();
+    // The first group of each code the getters look for, as findGroup finds
+    // it: outside brace blocks ({ACAD_REACTORS ...}), which the vertices
+    // do not skip.
+    const OdDxfGroup* flags = nullptr;
+    const OdDxfGroup* elevation = nullptr;
+    const OdDxfGroup* width = nullptr;
+    const OdDxfGroup* normal = nullptr;
+    bool inBlock = false;
+    std::vector<Vertex>& result = shape.vertices;
+    for (size_t i = begin; i < end; ++i) {
+        const OdDxfGroup& g = list[i];
+        const int code = g.code();
+        if (code == 102) {
+            if (!inBlock && g.toString().startsWith(QLatin1String("{")))
+                inBlock = true;
+            else if (inBlock && g.toString() == QLatin1String("}"))
+                inBlock = false;
+            continue;
+        }
+        if (code == 10) {
+            Vertex v;
+            v.point.set(g.x(), g.y());
+            result.push_back(v);
+            continue;
+        }
+        if (!inBlock) {
+            if (code == 70 && !flags)
+                flags = &g;
+            else if (code == 38 && !elevation)
+                elevation = &g;
+            else if (code == 43 && !width)
+                width = &g;
+            else if (code == 210 && !normal)
+                normal = &g;
+        }
+        if (result.empty())
+            continue;
+        switch (code) {
+        case 40:
+            result.back().startWidth = g.toDouble();
+            break;
+        case 41:
+            result.back().endWidth = g.toDouble();
+            break;
+        case 42:
+            result.back().bulge = g.toDouble();
+            break;
+        case 91:
+            result.back().identifier = OdInt32(g.toInt());
+            break;
+        default:
+            break;
+        }
+    }
+    // As getInt16, getDouble and getNormal read them, with their defaults.
+    const int bits = flags ? int(OdInt16(flags->toInt())) : 0;
+    shape.closed = (bits & 1) != 0;
+    shape.plinegen = (bits & 128) != 0;
+    shape.elevation = elevation ? elevation->toDouble() : 0.0;
+    shape.declaredConstantWidth = width ? width->toDouble() : 0.0;
+    const OdGeVector3d n = normal && normal->kind() == OdDxfGroup::Kind::Point
+        ? OdGeVector3d(normal->x(), normal->y(), normal->z())
+        : OdGeVector3d::kZAxis;
+    shape.normal = n.isZeroLength() ? OdGeVector3d::kZAxis : n.normal();
+}
+
 void OdDbPolyline::setVertices(const std::vector<Vertex>& vertices)
 {
     assertWriteEnabled();

@@ -93,6 +93,19 @@ public:
     };
     // All vertices at once (one pass over the groups).
     std::vector<Vertex> vertices() const;
+    // The vertices and what else draws the polyline, each as its getter
+    // gives it, in that same one pass: for whoever reads them all (the
+    // display of many polylines at once).
+    struct Shape
+    {
+        std::vector<Vertex> vertices;
+        OdGeVector3d normal;
+        double elevation = 0.0;
+        double declaredConstantWidth = 0.0;
+        bool closed = false;
+        bool plinegen = false;
+    };
+    void getShape(Shape& shape) const;
     void setVertices(const std::vector<Vertex>& vertices);
 
 private:

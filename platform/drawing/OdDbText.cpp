@@ -4,6 +4,7 @@
 
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbHandle.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGePlane.h"
 
@@ -279,6 +280,49 @@ void OdDbText::mirrorInY(bool mirror)
 {
     const int flags = getInt16(kMarker, 71);
     putOptionalInt16(kMarker, 71, mirror ? flags | kUpsideDown : flags & ~kUpsideDown, 0, kOrder);
+}
+
+void OdDbText::getLook(Look& look) const
+{
+    enum { kPosition, kAlignment, kNormal, kThickness, kHeight, kWidth, kRotation, kOblique, kFlags, kHorizontal,
+           kText, kCount };
+    static const int kCodes[kCount] = {10, 11, 210, 39, 40, 41, 50, 51, 71, 72, 1};
+    const OdDxfGroup* found[kCount];
+    findGroups(kMarker, kCodes, kCount, found);
+    // As getPoint3d, getDouble and getInt16 read a group, with their defaults.
+    const auto point = [](const OdDxfGroup* g) {
+        return g && g->kind() == OdDxfGroup::Kind::Point ? OdGePoint3d(g->x(), g->y(), g->z()) : OdGePoint3d();
+    };
+    const auto real = [](const OdDxfGroup* g, double def) { return g ? g->toDouble() : def; };
+    const auto int16 = [](const OdDxfGroup* g) { return g ? int(OdInt16(g->toInt())) : 0; };
+
+    const OdDxfGroup* normalGroup = found[kNormal];
+    OdGeVector3d normal = normalGroup && normalGroup->kind() == OdDxfGroup::Kind::Point
+        ? OdGeVector3d(normalGroup->x(), normalGroup->y(), normalGroup->z())
+        : OdGeVector3d::kZAxis;
+    look.normal = normal.isZeroLength() ? OdGeVector3d::kZAxis : normal.normal();
+    look.position = OdDbEntityUtil::ocsToWcs(point(found[kPosition]), look.normal);
+    look.alignmentPoint =
+        found[kAlignment] ? OdDbEntityUtil::ocsToWcs(point(found[kAlignment]), look.normal) : look.position;
+    look.thickness = real(found[kThickness], 0.0);
+    look.height = real(found[kHeight], 0.0);
+    look.widthFactor = real(found[kWidth], 1.0);
+    look.rotation = OdDbEntityUtil::toRadians(real(found[kRotation], 0.0));
+    look.oblique = OdDbEntityUtil::toRadians(real(found[kOblique], 0.0));
+    const int flags = int16(found[kFlags]);
+    look.mirroredInX = (flags & kBackward) != 0;
+    look.mirroredInY = (flags & kUpsideDown) != 0;
+    const int horizontal = int16(found[kHorizontal]);
+    look.horizontalMode = horizontal >= 0 && horizontal <= 5 ? OdDb::TextHorzMode(horizontal) : OdDb::kTextLeft;
+    // Kept in a section of its own: one more walk, of that section only.
+    look.verticalMode = verticalMode();
+    const OdDxfGroup* text = found[kText];
+    if (!text)
+        look.textString = OdString();
+    else if (text->kind() == OdDxfGroup::Kind::Handle)
+        look.textString = OdDbHandle(text->toHandle()).ascii();
+    else
+        look.textString = OdString(text->toString());
 }
 
 double OdDbText::estimatedWidth() const

@@ -76,6 +76,27 @@ public:
     bool isMirroredInY() const;
     void mirrorInY(bool mirror);
 
+    // Everything the text shows, each value as its getter gives it, read in
+    // one walk over the groups instead of one walk for each getter: for
+    // whoever reads them all (the display of many texts at once).
+    struct Look
+    {
+        OdGePoint3d position;
+        OdGePoint3d alignmentPoint;
+        OdGeVector3d normal;
+        double thickness = 0.0;
+        double height = 0.0;
+        double widthFactor = 1.0;
+        double oblique = 0.0;
+        double rotation = 0.0;
+        OdDb::TextHorzMode horizontalMode = OdDb::kTextLeft;
+        OdDb::TextVertMode verticalMode = OdDb::kTextBase;
+        bool mirroredInX = false;
+        bool mirroredInY = false;
+        OdString textString;
+    };
+    void getLook(Look& look) const;
+
     // Recomputes the position from the alignment point and, for aligned and
     // fitted text, the rotation and height or width factor. db is not needed
     // (the estimate uses no font) and may be null.

@@ -647,15 +647,17 @@ void CHmDrawingCache::Builder::AddPolyline(const OdDbPolyline& polyline, const C
                                            uint16_t layer, uint16_t linetype, OdGeExtents2d& bounds)
 {
     // What the polyline's curve path gives (runs of straight segments, arcs
-    // as curves), from one read of its vertices and without building the path.
-    std::vector<OdDbPolyline::Vertex> list = polyline.vertices();
+    // as curves), from one read of its groups and without building the path.
+    OdDbPolyline::Shape shape;
+    polyline.getShape(shape);
+    std::vector<OdDbPolyline::Vertex>& list = shape.vertices;
     const size_t n = list.size();
     if (n < 2)
         return;
     bool wide = false;
     for (const OdDbPolyline::Vertex& vertex : list)
         wide = wide || vertex.startWidth > 0.0 || vertex.endWidth > 0.0;
-    const double constant = wide ? 0.0 : polyline.declaredConstantWidth();
+    const double constant = wide ? 0.0 : shape.declaredConstantWidth;
     if (wide || constant > 0.0) {
         if (constant > 0.0)
             for (OdDbPolyline::Vertex& vertex : list)
@@ -663,9 +665,9 @@ void CHmDrawingCache::Builder::AddPolyline(const OdDbPolyline& polyline, const C
         AddWidePolyline(polyline, list, context, colour, layer, bounds);
         return;
     }
-    const OdGeVector3d normal = polyline.normal();
-    const double elevation = polyline.elevation();
-    const bool closed = polyline.isClosed();
+    const OdGeVector3d normal = shape.normal;
+    const double elevation = shape.elevation;
+    const bool closed = shape.closed;
     const auto ocsPoint = [&](size_t i) {
         return OdDbEntityUtil::ocsToWcs(OdGePoint3d(list[i].point.x, list[i].point.y, elevation), normal);
     };
@@ -674,7 +676,7 @@ void CHmDrawingCache::Builder::AddPolyline(const OdDbPolyline& polyline, const C
     bool split = false;
     // Without line type generation a line type starts afresh at each
     // vertex: each segment a run of its own.
-    const bool restart = linetype != 0 && !polyline.hasPlinegen();
+    const bool restart = linetype != 0 && !shape.plinegen;
     const size_t segments = closed ? n : n - 1;
     OdGeCircArc3d arc;
     for (size_t i = 0; i < segments; ++i) {
@@ -798,41 +800,44 @@ void CHmDrawingCache::Builder::AddWipeout(const OdDbWipeout& wipeout, const Cont
 void CHmDrawingCache::Builder::AddTextEntity(const OdDbText& text, const Context& context, uint32_t colour,
                                              uint16_t layer, OdGeExtents2d& bounds)
 {
-    const double height = text.height();
+    // Every value the text shows, in one walk over its groups.
+    OdDbText::Look look;
+    text.getLook(look);
+    const double height = look.height;
     if (!(height > 0.0))
         return;
-    const OdGeVector3d normal = text.normal();
-    const OdGeVector3d along = OdDbEntityUtil::ocsDirection(text.rotation(), normal);
+    const OdGeVector3d normal = look.normal;
+    const OdGeVector3d along = OdDbEntityUtil::ocsDirection(look.rotation, normal);
     const OdGeVector3d up = normal.crossProduct(along);
-    double widthFactor = text.widthFactor();
+    double widthFactor = look.widthFactor;
     if (!(widthFactor > 0.0) || !std::isfinite(widthFactor))
         widthFactor = 1.0;
     OdGeVector3d x = along * (height * widthFactor);
     OdGeVector3d y = up * height;
-    const bool mirroredInX = text.isMirroredInX();
+    const bool mirroredInX = look.mirroredInX;
     if (mirroredInX)
         x = -x;
-    if (text.isMirroredInY())
+    if (look.mirroredInY)
         y = -y;
     // The oblique angle leans the characters forwards along the baseline.
-    const double slant = std::tan(text.oblique());
+    const double slant = std::tan(look.oblique);
     if (std::isfinite(slant) && std::abs(slant) < 10.0)
         y += along * (height * slant) * (mirroredInX ? -1.0 : 1.0);
-    const int horizontal = int(text.horizontalMode());
-    const int vertical = int(text.verticalMode());
+    const int horizontal = int(look.horizontalMode);
+    const int vertical = int(look.verticalMode);
     const auto h = horizontal >= 0 && horizontal <= TextLine::kFit ? TextLine::Horizontal(horizontal) : TextLine::kLeft;
     const auto v = vertical >= 0 && vertical <= TextLine::kTop ? TextLine::Vertical(vertical) : TextLine::kBaseline;
     // Left on the baseline stands on the position; any other alignment on
     // the alignment point, aligned and fitted texts from one to the other.
-    OdGePoint3d origin = text.position();
+    OdGePoint3d origin = look.position;
     OdGePoint3d end = origin;
     if (h == TextLine::kAligned || h == TextLine::kFit)
-        end = text.alignmentPoint();
+        end = look.alignmentPoint;
     else if (h != TextLine::kLeft || v != TextLine::kBaseline)
-        origin = text.alignmentPoint();
+        origin = look.alignmentPoint;
     // A definition drawn as itself shows its tag, where its value goes.
     const OdDbAttributeDefinition* definition = dynamic_cast<const OdDbAttributeDefinition*>(&text);
-    const QString shown = definition ? QString(definition->tag()) : QString(text.textString());
+    const QString shown = definition ? QString(definition->tag()) : QString(look.textString);
     AddText(shown, origin, end, x, y, h, v, nullptr, context, colour, layer, bounds);
 }
 

@@ -67,12 +67,6 @@ bool IsErasedEntity(const OdDbStub* stub)
     return type && type->isDerivedFrom(OdDbEntity::desc());
 }
 
-// The object as an entity, or null.
-const OdDbEntity* AsEntity(const OdDbObject* object)
-{
-    return object && object->isKindOf(OdDbEntity::desc()) ? static_cast<const OdDbEntity*>(object) : nullptr;
-}
-
 // Runs job(0) ... job(count - 1), job(0) on the calling thread, the others
 // on the threads kept for such passes (see OdThreadTeam): a fill runs dozens
 // of them, and a thread started for each part cost this thread more than
@@ -732,6 +726,8 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
     Builder builder(*this, layers, linetypes, pools);
     // The groups each entity reads, filled anew for each.
     OdDxfGroupList lent;
+    const OdRxClass* lastClass = nullptr;
+    bool lastIsEntity = false;
     if (part.itemOf) {
         part.rewritten.reserve(count);
         part.moved.reserve(count);
@@ -782,9 +778,19 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
         // Read without making an object not made yet, and held by the reader
         // alone: no count of a shared object changes for it.
         const OdDbRecordReader reader(stub);
-        const OdDbEntity* entity = AsEntity(reader.object());
-        if (!entity)
+        const OdDbObject* object = reader.object();
+        if (!object)
             continue;
+        // Entities come in runs of one class: the last class's verdict spares
+        // a walk up the class tree for each.
+        const OdRxClass* objectClass = object->isA();
+        if (objectClass != lastClass) {
+            lastClass = objectClass;
+            lastIsEntity = objectClass && objectClass->isDerivedFrom(OdDbEntity::desc());
+        }
+        if (!lastIsEntity)
+            continue;
+        const OdDbEntity* entity = static_cast<const OdDbEntity*>(object);
         const size_t primitives = pools.primitives.size();
         const size_t points = pools.points.size();
         const size_t texts = pools.texts.size();
