@@ -326,3 +326,66 @@ TEST(UndoController, ADrawingUndoesAndRedoesThroughIt)
     EXPECT_DOUBLE_EQ(endX(), 3.0);
     EXPECT_TRUE(store.hasData());
 }
+
+// A step on thousands of lines makes blocks of megabytes: U takes the
+// step's block shared, REDO writes its block into that block's room, and
+// every round gives each state back exactly.
+TEST(UndoController, RoundsOfUAndRedoOfAStepOnThousandsOfLinesGiveEachStateBackThroughTheRoomOfTheBlockTaken)
+{
+    OdStaticRxObject<Services> services;
+    OdDbDatabasePtr db = oddbCreateDatabase();
+    constexpr int kLines = 20000;
+    std::vector<OdDbObjectId> ids;
+    {
+        OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        for (int i = 0; i < kLines; ++i) {
+            OdDbLinePtr line = OdDbLine::createObject();
+            line->setStartPoint(OdGePoint3d(i, 0, 0));
+            line->setEndPoint(OdGePoint3d(i, 1, 0));
+            ids.push_back(ms->appendOdDbEntity(line));
+        }
+    }
+    const auto moveAll = [&](double dx) {
+        for (const OdDbObjectId& id : ids) {
+            OdDbLinePtr line = id.safeOpenObject(OdDb::kForWrite);
+            line->setStartPoint(line->startPoint() + OdGeVector3d(dx, 0, 0));
+            line->setEndPoint(line->endPoint() + OdGeVector3d(dx, 0, 0));
+        }
+    };
+    // Lines whose start lies off by something other than dx from where it
+    // began.
+    const auto offBy = [&](double dx) {
+        int wrong = 0;
+        for (int i = 0; i < kLines; ++i) {
+            const OdDbLinePtr line = ids[size_t(i)].safeOpenObject();
+            if (line->startPoint() != OdGePoint3d(i + dx, 0, 0) || line->endPoint() != OdGePoint3d(i + dx, 1, 0))
+                ++wrong;
+        }
+        return wrong;
+    };
+
+    db->startUndoRecord();
+    moveAll(10);
+    db->startUndoRecord();
+    moveAll(5);
+    db->startUndoRecord();
+    ASSERT_EQ(services.made.size(), 1u);
+    CHmUndoControllerImpl& store = *services.made.front();
+    ASSERT_GT(store.GetUsedBytes(), OdUInt64(1) << 20);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        db->undo();
+        EXPECT_EQ(offBy(10), 0);
+        EXPECT_GT(store.GetSpareBytes(), qsizetype(1) << 20);
+        db->undo();
+        EXPECT_EQ(offBy(0), 0);
+        EXPECT_FALSE(store.hasData());
+        db->redo();
+        EXPECT_EQ(offBy(10), 0);
+        // The block of the step redone lies in the room of the block U took.
+        EXPECT_EQ(store.GetSpareBytes(), 0);
+        db->redo();
+        EXPECT_EQ(offBy(15), 0);
+        EXPECT_EQ(walk(store).size(), 2u);
+    }
+}
