@@ -124,13 +124,15 @@ class PopStream : public OdStreamBuf, public OdDbUndoBlockTaker
 public:
     QByteArray bytes;
     qsizetype begin = 0; // where the group's bytes begin in bytes
+    bool taken = false;  // bytes is the store's block, shared
 
     void takeBlock(const QByteArray& block, qsizetype from) override
     {
-        if (!bytes.isEmpty() || from < 0 || from > block.size())
+        if (taken || !bytes.isEmpty() || from < 0 || from > block.size())
             throw OdError(eNotApplicable);
         bytes = block;
         begin = from;
+        taken = true;
     }
 
     OdUInt64 tell() override { return OdUInt64(bytes.size() - begin); }
@@ -147,7 +149,7 @@ public:
     void putBytes(const void* buffer, OdUInt32 count) override
     {
         // A block taken whole is not written to.
-        if (begin != 0)
+        if (taken)
             throw OdError(eNotApplicable);
         const qsizetype at = bytes.size();
         const qsizetype needed = at + qsizetype(count);
