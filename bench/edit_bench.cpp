@@ -11,7 +11,7 @@
 // which tell whether it did its work: a script that stops on a refused
 // answer still reports success.
 //
-//   edit_bench [--echo] [--refresh] [--frames] [--only=N,M,...] [entities | drawing.dxf]
+//   edit_bench [--echo] [--refresh] [--frames] [--faults] [--only=N,M,...] [entities | drawing.dxf]
 //
 // --echo prints what the commands print to standard error.
 // --refresh brings the display cache up to date after each step, as the
@@ -26,6 +26,11 @@
 // the median of five, and its processor time) after each refresh, which
 // tells whether a refresh leaves the cache slower to draw (--refresh with
 // it).
+// --faults prints under each step and refresh its minor page faults, the
+// process's anonymous memory in huge pages after it, and what the system
+// counted meanwhile (all processes): huge pages given at a fault, faults
+// that fell back to small pages, and stalls to compact memory; a step whose
+// time differs run by run tells so whether its memory came in huge pages.
 // With EDIT_BENCH_PERF_FIFO naming the control fifo of a perf started with
 // --control=fifo:PATH -D -1, the profile takes the steps alone (not the open,
 // the fill or the refreshes), or with EDIT_BENCH_PERF_STEP=N the step of
@@ -64,6 +69,10 @@
 #include <memory>
 #include <vector>
 
+#include <fstream>
+#include <string>
+
+#include <sys/resource.h>
 #include <time.h>
 
 namespace {
@@ -85,6 +94,50 @@ double threadSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+long long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The process's anonymous memory in huge pages, in kB.
+long long anonHugeKilobytes()
+{
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line))
+        if (line.rfind("AnonHugePages:", 0) == 0)
+            return std::atoll(line.c_str() + 14);
+    return -1;
+}
+
+// The system's counters of huge pages given at a fault, faults fallen back
+// to small pages, and stalls to compact memory.
+struct HugeCounters
+{
+    long long given = 0;
+    long long fellBack = 0;
+    long long stalls = 0;
+};
+
+HugeCounters hugeCounters()
+{
+    HugeCounters counters;
+    std::ifstream vmstat("/proc/vmstat");
+    std::string name;
+    long long value = 0;
+    while (vmstat >> name >> value) {
+        if (name == "thp_fault_alloc")
+            counters.given = value;
+        else if (name == "thp_fault_fallback")
+            counters.fellBack = value;
+        else if (name == "compact_stall")
+            counters.stalls = value;
+    }
+    return counters;
 }
 
 class EditBench
@@ -141,6 +194,8 @@ public:
     bool measure(const char* name, const std::function<bool()>& work)
     {
         const long long before = BenchResidentBytes();
+        const long long faultsBefore = m_faults ? minorFaults() : 0;
+        const HugeCounters hugeBefore = m_faults ? hugeCounters() : HugeCounters();
         const double processorBefore = BenchProcessorSeconds();
         const double ownBefore = threadSeconds();
         QElapsedTimer timer;
@@ -153,6 +208,14 @@ public:
         std::printf("  %-34s %7.3f s (processor %6.3f s, calling thread %6.3f s)   memory %+8.1f MB (%+.2f times the "
                     "file)   %d entities\n",
                     name, seconds, processor, own, grown, grown / m_fileMegabytes, int(modelSpaceIds(m_db).size()));
+        if (m_faults) {
+            const long long faults = minorFaults() - faultsBefore;
+            const HugeCounters hugeAfter = hugeCounters();
+            std::printf("    %lld minor faults, %.1f MB in huge pages after it; the system: %lld huge pages given "
+                        "at a fault, %lld fallen back, %lld compaction stalls\n",
+                        faults, anonHugeKilobytes() / 1024.0, hugeAfter.given - hugeBefore.given,
+                        hugeAfter.fellBack - hugeBefore.fellBack, hugeAfter.stalls - hugeBefore.stalls);
+        }
         std::fflush(stdout);
         return ok;
     }
@@ -254,11 +317,14 @@ public:
     void refreshEachStep(bool refresh) { m_refresh = refresh; }
     // Times a frame of the whole drawing after each refresh.
     void frameEachStep(bool frames) { m_frames = frames; }
+    // Prints page faults and huge pages under each figure.
+    void countFaults(bool faults) { m_faults = faults; }
 
 private:
     std::vector<int> m_only;
     bool m_refresh = false;
     bool m_frames = false;
+    bool m_faults = false;
     int m_number = 0;
     CHmDocument* m_document;
     OdDbDatabase* m_db;
@@ -279,6 +345,7 @@ int main(int argc, char** argv)
     bool echo = false;
     bool refresh = false;
     bool frames = false;
+    bool faults = false;
     QString drawing;
     std::vector<int> only;
     int count = 1000000;
@@ -290,6 +357,8 @@ int main(int argc, char** argv)
             refresh = true;
         else if (arg == QLatin1String("--frames"))
             frames = refresh = true;
+        else if (arg == QLatin1String("--faults"))
+            faults = true;
         else if (arg.startsWith(QLatin1String("--only=")))
             for (const QString& number : QString(arg.mid(7)).split(QLatin1Char(',')))
                 only.push_back(number.toInt());
@@ -321,6 +390,7 @@ int main(int argc, char** argv)
         bench.only(only);
         bench.refreshEachStep(refresh);
         bench.frameEachStep(frames);
+        bench.countFaults(faults);
         return bench.run();
     });
     return ok ? 0 : 1;

@@ -87,6 +87,14 @@ void CHmUndoControllerImpl::pushData(OdStreamBuf* stream, OdUInt32 size, OdUInt8
                 "CHmDatabase", "This change is too large for the undo memory: it cannot be undone."));
         return;
     }
+    // The room of the block popped last, when it fits this one and is not
+    // much larger, and nobody shares it any more.
+    if (block.capacity() < qsizetype(length) && m_spare.isDetached() && m_spare.capacity() >= qsizetype(length)
+        && qsizetype(length) >= m_spare.capacity() / 2) {
+        block = std::move(m_spare);
+        m_spare = QByteArray();
+        block.resize(0);
+    }
     odResizeLargeBuffer(block, qsizetype(length));
     OdFlatMemStreamPtr target = OdFlatMemStream::createNew(block.data(), length);
     target->putByte(flags);
@@ -107,11 +115,17 @@ OdUInt8 CHmUndoControllerImpl::popData(OdStreamBuf* stream)
         throw OdError(eUnexpectedEndOfFile);
     QByteArray& block = m_blocks.back();
     const OdUInt8 flags = OdUInt8(block.at(0));
-    // In one piece, so that a growing stream takes the whole block at once
-    // rather than growing by copy a piece at a time.
-    if (block.size() > 1)
+    auto* const taker = dynamic_cast<OdDbUndoBlockTaker*>(stream);
+    if (taker) {
+        // Shared, and kept here as room once the taker lets it go.
+        taker->takeBlock(block, 1);
+    } else if (block.size() > 1) {
+        // In one piece, so that a growing stream takes the whole block at
+        // once rather than growing by copy a piece at a time.
         stream->putBytes(block.constData() + 1, OdUInt32(block.size() - 1));
+    }
     m_used -= OdUInt64(block.size()) + kBlockOverhead;
+    m_spare = taker ? std::move(block) : QByteArray();
     m_blocks.pop_back();
     return flags;
 }
@@ -126,6 +140,7 @@ OdRxIteratorPtr CHmUndoControllerImpl::newIterator()
 void CHmUndoControllerImpl::clearData()
 {
     m_blocks.clear();
+    m_spare = QByteArray();
     m_used = kStoreOverhead;
 }
 

@@ -6,6 +6,15 @@
 // fit, blocks go from the oldest end only, one "Undo truncated" line each; a
 // block that could not fit even into an empty store is refused before anything
 // is dropped. One controller per database; the host services make them.
+//
+// A block popped into a stream that takes blocks whole (OdDbUndoBlockTaker)
+// is handed over shared, not copied, and its room is kept once the taker
+// lets it go: the next block it fits is written into it (U and REDO of a
+// step on everything, and U after it, move a block of tens of megabytes
+// out and back in, which would otherwise land in fresh memory each time,
+// every page of it cleared by the system first). The room is kept until a
+// block is written into it (one that fills at least half of it), the next
+// pop or clearData: at most one block's room, not counted in the budget.
 
 #include "drawing/OdDbUndoBudget.h"
 #include "drawing/OdDbUndoController.h"
@@ -49,6 +58,8 @@ public:
     OdUInt64 GetUsedBytes() const { return m_used; }
     OdUInt32 GetByteLimit() const { return m_limit; }
     size_t GetBlockCount() const { return m_blocks.size(); }
+    // The bytes of room kept from the last block popped (see above).
+    qsizetype GetSpareBytes() const { return m_spare.capacity(); }
 
 private:
     friend class CHmUndoControllerIterator;
@@ -59,6 +70,7 @@ private:
     void TruncateOldest(QByteArray& reusable);
 
     std::deque<QByteArray> m_blocks; // byte 0 the flag, then the data; oldest first
+    QByteArray m_spare;              // the room of the last block popped
     OdUInt64 m_used = kStoreOverhead;
     OdUInt32 m_limit;
 };

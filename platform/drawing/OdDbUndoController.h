@@ -12,6 +12,24 @@
 #include "drawing/OdRxDictionary.h"
 #include "drawing/OdStreamBuf.h"
 
+#include <QByteArray>
+
+// A stream popData writes into may take the newest block as the store holds
+// it instead: a store that keeps its blocks as byte arrays hands the block
+// over, shared, when the stream is one of these, and the block of a step on
+// a million objects (tens of megabytes) is not copied into fresh memory to
+// be read once. A store that does not know this writes the bytes as before.
+class OdDbUndoBlockTaker
+{
+public:
+    // The block's bytes are block's from begin on; the stream takes them as
+    // written. block is never changed through this share.
+    virtual void takeBlock(const QByteArray& block, qsizetype begin) = 0;
+
+protected:
+    ~OdDbUndoBlockTaker() = default;
+};
+
 // What an iterator of a controller yields for one held block.
 class OdDbUndoControllerRecord : public OdRxObject
 {
@@ -33,8 +51,9 @@ public:
     // room, or refuse a block that can never fit.
     virtual void pushData(OdStreamBuf* stream, OdUInt32 size, OdUInt8 flags) = 0;
     virtual bool hasData() const = 0;
-    // Writes the newest block's bytes at the stream's position, removes the
-    // block and returns its flag; eUnexpectedEndOfFile when none is held.
+    // Writes the newest block's bytes at the stream's position (or hands
+    // them to a stream that is an OdDbUndoBlockTaker), removes the block and
+    // returns its flag; eUnexpectedEndOfFile when none is held.
     virtual OdUInt8 popData(OdStreamBuf* stream) = 0;
     // Walks the held blocks from the newest to the oldest, yielding an
     // OdDbUndoControllerRecord for each.

@@ -117,25 +117,40 @@ void putHandle(std::string& out, OdUInt64 handle)
 constexpr size_t kChunkSize = size_t(4) << 20;
 constexpr size_t kHugePage = size_t(2) << 20;
 
-// Takes a popped group whole: the stores hand it over in one piece.
-class PopStream : public OdStreamBuf
+// Takes a popped group whole: the stores hand it over in one piece, or
+// share the block they held (OdDbUndoBlockTaker).
+class PopStream : public OdStreamBuf, public OdDbUndoBlockTaker
 {
 public:
     QByteArray bytes;
+    qsizetype begin = 0; // where the group's bytes begin in bytes
+    bool taken = false;  // bytes is the store's block, shared
 
-    OdUInt64 tell() override { return OdUInt64(bytes.size()); }
+    void takeBlock(const QByteArray& block, qsizetype from) override
+    {
+        if (taken || !bytes.isEmpty() || from < 0 || from > block.size())
+            throw OdError(eNotApplicable);
+        bytes = block;
+        begin = from;
+        taken = true;
+    }
+
+    OdUInt64 tell() override { return OdUInt64(bytes.size() - begin); }
     OdUInt64 seek(OdInt64 offset, OdDb::FilerSeekType from) override
     {
         // Only ever written at its end.
-        const OdInt64 target = offset + (from == OdDb::kSeekFromStart ? 0 : OdInt64(bytes.size()));
-        if (target != OdInt64(bytes.size()))
+        const OdInt64 target = offset + (from == OdDb::kSeekFromStart ? 0 : OdInt64(tell()));
+        if (target != OdInt64(tell()))
             throw OdError(eNotApplicable);
         return tell();
     }
-    OdUInt64 length() override { return OdUInt64(bytes.size()); }
+    OdUInt64 length() override { return tell(); }
     void getBytes(void*, OdUInt32) override { throw OdError(eNotApplicable); }
     void putBytes(const void* buffer, OdUInt32 count) override
     {
+        // A block taken whole is not written to.
+        if (taken)
+            throw OdError(eNotApplicable);
         const qsizetype at = bytes.size();
         const qsizetype needed = at + qsizetype(count);
         // A store handing over pieces makes it grow by doubling.
@@ -676,12 +691,17 @@ OdUInt8 OdDbUndoEngine::undoNewest()
 {
     OdSmartPtr<PopStream> in = OdRxObjectImpl<PopStream>::createObject();
     const OdUInt8 flags = undoStore()->popData(in.get());
-    const QByteArray bytes = std::move(in->bytes);
+    QByteArray bytes = std::move(in->bytes);
+    const qsizetype begin = in->begin;
     in.release();
 
     Group inverse;
     m_holdLists = true;
-    const std::exception_ptr failure = replayInto({{bytes.constData(), bytes.size()}}, nullptr, inverse);
+    const std::exception_ptr failure =
+        replayInto({{bytes.constData() + begin, bytes.size() - begin}}, nullptr, inverse);
+    // A shared block goes back to its store alone, which may write the next
+    // block into its room.
+    bytes = QByteArray();
     m_holdLists = false;
     // What was applied can be taken back even when a record failed.
     keepForRedo(std::move(inverse), flags);

@@ -70,7 +70,9 @@ OdUInt8 OdDbUndoMemoryController::popData(OdStreamBuf* stream)
     if (m_blocks.empty())
         throw OdError(eUnexpectedEndOfFile);
     Block& newest = m_blocks.back();
-    if (!newest.data.isEmpty())
+    if (auto* taker = dynamic_cast<OdDbUndoBlockTaker*>(stream))
+        taker->takeBlock(newest.data, 0);
+    else if (!newest.data.isEmpty())
         stream->putBytes(newest.data.constData(), OdUInt32(newest.data.size()));
     const OdUInt8 flags = newest.flags;
     m_blocks.pop_back();

@@ -951,6 +951,13 @@ void CHmDrawingCache::TakeChangedEntities()
             m_compoundsStale = true;
         }
     }
+    // The list's room serves the next change: a step on everything (and its
+    // U, and its REDO) would otherwise take it anew each time, megabytes of
+    // fresh pages the system clears first.
+    if (m_changedEntities.empty()) {
+        heard.clear();
+        heard.swap(m_changedEntities);
+    }
 }
 
 void CHmDrawingCache::UpdateItems(std::vector<uint32_t> indices)

@@ -64,6 +64,26 @@ std::vector<OdUInt32> walk(CHmUndoControllerImpl& store)
 // Room for exactly three blocks of 99 data bytes (100 with the flag).
 constexpr OdUInt32 kThreeBlocks = kOverhead + 3 * (100 + kPerBlock);
 
+// A stream that takes a popped block whole, as the undo engine does.
+class Taker : public OdStreamBuf, public OdDbUndoBlockTaker
+{
+public:
+    QByteArray block;
+    qsizetype begin = -1;
+
+    void takeBlock(const QByteArray& taken, qsizetype from) override
+    {
+        block = taken;
+        begin = from;
+    }
+    QByteArray bytes() const { return block.mid(begin); }
+    OdUInt64 tell() override { return 0; }
+    OdUInt64 seek(OdInt64, OdDb::FilerSeekType) override { return 0; }
+    OdUInt64 length() override { return 0; }
+    void getBytes(void*, OdUInt32) override { throw OdError(eNotApplicable); }
+    void putBytes(const void*, OdUInt32) override { throw OdError(eNotApplicable); }
+};
+
 } // namespace
 
 TEST(UndoController, PopsNewestFirstAndWalksTheSameWay)
@@ -94,6 +114,60 @@ TEST(UndoController, PopsNewestFirstAndWalksTheSameWay)
     EXPECT_FALSE(store.hasData());
     EXPECT_EQ(store.GetUsedBytes(), kOverhead);
     EXPECT_EQ(codeOf([&] { pop(store); }), eUnexpectedEndOfFile);
+}
+
+TEST(UndoController, ABlockPoppedWholeIsSharedAndItsRoomTakesTheNextBlockThatFitsOnceNobodySharesIt)
+{
+    OdStaticRxObject<CHmUndoControllerImpl> store;
+    constexpr OdUInt32 kLarge = 3u << 20;
+    push(store, kLarge, 'a', 7);
+    OdSmartPtr<Taker> taker = OdRxObjectImpl<Taker>::createObject();
+    ASSERT_EQ(store.popData(taker.get()), 7);
+    EXPECT_EQ(taker->bytes(), QByteArray(kLarge, 'a'));
+    EXPECT_FALSE(store.hasData());
+    EXPECT_EQ(store.GetUsedBytes(), kOverhead);
+    EXPECT_GE(store.GetSpareBytes(), qsizetype(kLarge));
+
+    // Still shared: the next block goes elsewhere, and what the taker holds
+    // stays as it was.
+    push(store, kLarge, 'b', 1);
+    EXPECT_EQ(taker->bytes(), QByteArray(kLarge, 'a'));
+    EXPECT_EQ(pop(store), std::make_pair(OdUInt8(1), QByteArray(kLarge, 'b')));
+    EXPECT_EQ(store.GetSpareBytes(), 0);
+
+    // Let go: a block of the same size lands in its room.
+    push(store, kLarge, 'c', 2);
+    ASSERT_EQ(store.popData(taker.get()), 2);
+    const char* const room = taker->block.constData();
+    taker->block = QByteArray();
+    push(store, kLarge - 100, 'd', 3);
+    EXPECT_EQ(store.GetSpareBytes(), 0);
+    EXPECT_EQ(store.GetUsedBytes(), kOverhead + kLarge - 100 + 1 + kPerBlock);
+    ASSERT_EQ(store.popData(taker.get()), 3);
+    EXPECT_EQ(taker->block.constData(), room);
+    EXPECT_EQ(taker->bytes(), QByteArray(kLarge - 100, 'd'));
+    taker->block = QByteArray();
+    push(store, kLarge - 200, 'e', 4);
+    ASSERT_EQ(store.popData(taker.get()), 4);
+    EXPECT_EQ(taker->block.constData(), room);
+    EXPECT_EQ(taker->bytes(), QByteArray(kLarge - 200, 'e'));
+    taker->block = QByteArray();
+
+    // A block of less than half the room, or more than it, takes room of
+    // its own; clearing the store lets the room go.
+    push(store, 1000, 'f', 5);
+    EXPECT_GE(store.GetSpareBytes(), qsizetype(kLarge - 200));
+    push(store, 2 * kLarge, 'g', 6);
+    EXPECT_GE(store.GetSpareBytes(), qsizetype(kLarge - 200));
+    EXPECT_EQ(pop(store), std::make_pair(OdUInt8(6), QByteArray(2 * kLarge, 'g')));
+    EXPECT_EQ(store.GetSpareBytes(), 0);
+    EXPECT_EQ(pop(store), std::make_pair(OdUInt8(5), QByteArray(1000, 'f')));
+    push(store, 2000, 'h', 8);
+    ASSERT_EQ(store.popData(taker.get()), 8);
+    taker->block = QByteArray();
+    EXPECT_GT(store.GetSpareBytes(), 0);
+    store.clearData();
+    EXPECT_EQ(store.GetSpareBytes(), 0);
 }
 
 TEST(UndoController, BlocksBeyondTheBudgetDropFromTheOldestEndOneMessageEach)
@@ -251,4 +325,67 @@ TEST(UndoController, ADrawingUndoesAndRedoesThroughIt)
     db->redo();
     EXPECT_DOUBLE_EQ(endX(), 3.0);
     EXPECT_TRUE(store.hasData());
+}
+
+// A step on thousands of lines makes blocks of megabytes: U takes the
+// step's block shared, REDO writes its block into that block's room, and
+// every round gives each state back exactly.
+TEST(UndoController, RoundsOfUAndRedoOfAStepOnThousandsOfLinesGiveEachStateBackThroughTheRoomOfTheBlockTaken)
+{
+    OdStaticRxObject<Services> services;
+    OdDbDatabasePtr db = oddbCreateDatabase();
+    constexpr int kLines = 20000;
+    std::vector<OdDbObjectId> ids;
+    {
+        OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        for (int i = 0; i < kLines; ++i) {
+            OdDbLinePtr line = OdDbLine::createObject();
+            line->setStartPoint(OdGePoint3d(i, 0, 0));
+            line->setEndPoint(OdGePoint3d(i, 1, 0));
+            ids.push_back(ms->appendOdDbEntity(line));
+        }
+    }
+    const auto moveAll = [&](double dx) {
+        for (const OdDbObjectId& id : ids) {
+            OdDbLinePtr line = id.safeOpenObject(OdDb::kForWrite);
+            line->setStartPoint(line->startPoint() + OdGeVector3d(dx, 0, 0));
+            line->setEndPoint(line->endPoint() + OdGeVector3d(dx, 0, 0));
+        }
+    };
+    // Lines whose start lies off by something other than dx from where it
+    // began.
+    const auto offBy = [&](double dx) {
+        int wrong = 0;
+        for (int i = 0; i < kLines; ++i) {
+            const OdDbLinePtr line = ids[size_t(i)].safeOpenObject();
+            if (line->startPoint() != OdGePoint3d(i + dx, 0, 0) || line->endPoint() != OdGePoint3d(i + dx, 1, 0))
+                ++wrong;
+        }
+        return wrong;
+    };
+
+    db->startUndoRecord();
+    moveAll(10);
+    db->startUndoRecord();
+    moveAll(5);
+    db->startUndoRecord();
+    ASSERT_EQ(services.made.size(), 1u);
+    CHmUndoControllerImpl& store = *services.made.front();
+    ASSERT_GT(store.GetUsedBytes(), OdUInt64(1) << 20);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        db->undo();
+        EXPECT_EQ(offBy(10), 0);
+        EXPECT_GT(store.GetSpareBytes(), qsizetype(1) << 20);
+        db->undo();
+        EXPECT_EQ(offBy(0), 0);
+        EXPECT_FALSE(store.hasData());
+        db->redo();
+        EXPECT_EQ(offBy(10), 0);
+        // The block of the step redone lies in the room of the block U took.
+        EXPECT_EQ(store.GetSpareBytes(), 0);
+        db->redo();
+        EXPECT_EQ(offBy(15), 0);
+        EXPECT_EQ(walk(store).size(), 2u);
+    }
 }
