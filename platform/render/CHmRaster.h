@@ -304,7 +304,7 @@ private:
         int xs[2 * kSmallChainPoints];
         int ys[2 * kSmallChainPoints];
         int lines = 0;
-        const auto addLine = [&](uint32_t from, uint32_t to) {
+        const auto addLine = [&](uint32_t from, uint32_t to) __attribute__((always_inline)) {
             xs[lines] = px[from];
             ys[lines] = py[from];
             int x = px[to];
