@@ -352,11 +352,13 @@ private:
             }
             if (lowX >= m_left && highX <= m_right && lowY >= m_top && highY <= m_bottom) {
                 const size_t corner = size_t(lowY) * m_stride + size_t(lowX);
-                while (marked) {
-                    const int bit = __builtin_ctzll(marked);
-                    Put(m_bits[corner + size_t(bit >> 3) * m_stride + size_t(bit & 7)], colour);
-                    marked &= marked - 1;
-                }
+                const size_t stride = size_t(m_stride);
+                PutSolid(colour, [&](const auto& put) {
+                    for (; marked; marked &= marked - 1) {
+                        const int bit = __builtin_ctzll(marked);
+                        put(corner + size_t(bit >> 3) * stride + size_t(bit & 7));
+                    }
+                });
                 return true;
             }
             while (marked) {
@@ -396,15 +398,38 @@ private:
             columns &= ~uint64_t(0) >> (63 - (m_right - lowX));
         const int firstRow = std::max(lowY, m_top);
         const int lastRow = std::min(highY, m_bottom);
-        for (int y = firstRow; y <= lastRow; ++y) {
-            uint64_t marked = rows[y - lowY] & columns;
-            const size_t line = size_t(y) * m_stride;
-            while (marked) {
-                Put(m_bits[line + size_t(lowX + __builtin_ctzll(marked))], colour);
-                marked &= marked - 1;
+        const size_t stride = size_t(m_stride);
+        PutSolid(colour, [&](const auto& put) {
+            for (int y = firstRow; y <= lastRow; ++y) {
+                const size_t line = size_t(y) * stride + size_t(lowX);
+                for (uint64_t marked = rows[y - lowY] & columns; marked; marked &= marked - 1)
+                    put(line + size_t(__builtin_ctzll(marked)));
             }
-        }
+        });
         return true;
+    }
+
+    // Hands walk a function that puts a solid colour at a pixel of the
+    // picture by its index, as Put() does, with what it reads held in
+    // locals: the picture's and the depths' stores could otherwise be the
+    // raster's own fields, and the compiler would read those again after
+    // every store.
+    template <class Walk>
+    void PutSolid(QRgb colour, const Walk& walk) const
+    {
+        uint32_t* const bits = m_bits;
+        uint32_t* const depths = m_depth;
+        const uint32_t rank = m_rank;
+        if (!depths) {
+            walk([&](size_t index) { bits[index] = colour; });
+            return;
+        }
+        walk([&](size_t index) {
+            if (depths[index] > rank)
+                return;
+            depths[index] = rank;
+            bits[index] = colour;
+        });
     }
 
     // The pixels of the line between two pixels by the midpoint rule, ties
