@@ -20,7 +20,10 @@
 // than a few runs of all. The first pan frame is also given apart, with
 // the memory after the path (the peak then holds the spatial index's
 // build, which follows the first frame). RENDER_BENCH_EACH_ZOOM set prints
-// each zoom frame of the path.
+// each zoom frame of the path. RENDER_BENCH_ONLY=first times only zoom steps
+// to views seen for the first time, each many times over (see
+// BenchFirstVisits; RENDER_BENCH_FIRST_RUNS=n runs each n times, 15 unless
+// set, more for a profile).
 
 #include "BenchDrawing.h"
 
@@ -165,7 +168,7 @@ void BenchHatchesAndTexts(int width, int height)
 }
 
 
-// Which part of the benchmark runs: "whole", "path", or (empty) all.
+// Which part of the benchmark runs: "whole", "path", "first", or (empty) all.
 QByteArray benchOnly()
 {
     return qgetenv("RENDER_BENCH_ONLY");
@@ -209,6 +212,52 @@ void BenchWholeFrames(CHmView& view)
         view.Image();
         view.ZoomExtents();
     });
+}
+
+// Zoom steps to views seen for the first time, each timed many times over:
+// the view is set to the same centre at a field a ten-millionth larger each
+// time, a scale of its own, so that no kept picture or curve samples serve
+// it, as for a step of a zoom. At the whole drawing and the path's first
+// two steps in (about the same point); the median and the least of each,
+// the least being the figure a busy machine disturbs least.
+void BenchFirstVisits(CHmView& view, const OdGePoint2d& about)
+{
+    view.ZoomExtents();
+    view.Image();
+    const OdGePoint2d whole = view.Center();
+    const double field = view.FieldHeight();
+    struct Place
+    {
+        OdGePoint2d centre;
+        double field;
+    };
+    std::vector<Place> places;
+    places.push_back({whole, field});
+    view.Zoom(1.6, about);
+    places.push_back({view.Center(), view.FieldHeight()});
+    view.Zoom(1.6, about);
+    places.push_back({view.Center(), view.FieldHeight()});
+    const int asked = qEnvironmentVariableIntValue("RENDER_BENCH_FIRST_RUNS");
+    const int runs = asked > 0 ? asked : 15;
+    for (const Place& place : places) {
+        std::vector<double> clock;
+        std::vector<double> processor;
+        size_t drawn = 0;
+        for (int run = 0; run < runs; ++run) {
+            view.SetView(place.centre, place.field * (1.0 + 1e-7 * (run + 1)));
+            QElapsedTimer timer;
+            timer.start();
+            const double start = processorMs();
+            view.Image();
+            processor.push_back(processorMs() - start);
+            clock.push_back(timer.nsecsElapsed() / 1e6);
+            drawn = view.LastDrawnCount();
+        }
+        std::printf("first visits at scale %.4g: %.1f ms (least %.1f), processor %.1f ms (least %.1f), median of %d, "
+                    "%zu items drawn\n",
+                    view.Scale(), median(clock), *std::min_element(clock.begin(), clock.end()), median(processor),
+                    *std::min_element(processor.begin(), processor.end()), runs, drawn);
+    }
 }
 
 } // namespace
@@ -335,6 +384,10 @@ int main(int argc, char** argv)
     // than the time on the clock.
     timespec cpuStart{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
+    if (benchOnly() == "first") {
+        BenchFirstVisits(view, OdGePoint2d(middle.x - (extents.maxPoint().x - middle.x) * 0.3, middle.y));
+        return 0;
+    }
     const int rounds = benchOnly() == "whole" ? 0 : 3;
     for (int round = 0; round < rounds; ++round) {
         view.ZoomExtents();

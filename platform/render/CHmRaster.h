@@ -87,6 +87,19 @@ public:
     {
         if (count == 0)
             return;
+        // Most chains of a view of much of a drawing are a few pixels
+        // across: their pixels are gathered once each, then put.
+        if (m_opacity == 255 && count <= kSmallChainPoints && SmallChain(points, count, closed, colour))
+            return;
+        ChainByLines(points, count, closed, colour);
+    }
+
+    // Chain() line by line, as every chain but a small solid one is drawn:
+    // the same pixels.
+    void ChainByLines(const int64_t* points, uint32_t count, bool closed, QRgb colour)
+    {
+        if (count == 0)
+            return;
         int x0 = PixelOf(points[0]);
         int y0 = PixelOf(points[1]);
         if (count == 1)
@@ -255,6 +268,232 @@ public:
     }
 
 private:
+    // A solid chain whose pixels all lie within kSmallChainWidth columns and
+    // kSmallChainRows rows: its lines' pixels are marked in a mask, a row of
+    // the chain's box to a word, and each pixel marked is put once. A solid
+    // colour put twice is put once (with depth, the second put meets its own
+    // rank and writes the same colour), so the picture is the one the lines
+    // give one after the other. False, having drawn nothing, for a larger
+    // chain.
+    bool SmallChain(const int64_t* points, uint32_t count, bool closed, QRgb colour)
+    {
+        if (count == 1) {
+            PutInClip(PixelOf(points[0]), PixelOf(points[1]), colour);
+            return true;
+        }
+        // Each point's pixel, found once for the line it starts and the one
+        // it ends; a line ends elsewhere only where its end is a whole pixel
+        // (see EndPixel()).
+        int px[kSmallChainPoints];
+        int py[kSmallChainPoints];
+        px[0] = PixelOf(points[0]);
+        py[0] = PixelOf(points[1]);
+        int lowX = px[0];
+        int highX = px[0];
+        int lowY = py[0];
+        int highY = py[0];
+        for (uint32_t i = 1; i < count; ++i) {
+            px[i] = PixelOf(points[2 * i]);
+            py[i] = PixelOf(points[2 * i + 1]);
+            lowX = std::min(lowX, px[i]);
+            highX = std::max(highX, px[i]);
+            lowY = std::min(lowY, py[i]);
+            highY = std::max(highY, py[i]);
+        }
+        // Each line's start pixel and end pixel.
+        int xs[2 * kSmallChainPoints];
+        int ys[2 * kSmallChainPoints];
+        int lines = 0;
+        const auto addLine = [&](uint32_t from, uint32_t to) __attribute__((always_inline)) {
+            xs[lines] = px[from];
+            ys[lines] = py[from];
+            int x = px[to];
+            int y = py[to];
+            if (int64_t(x) * 1000000 == points[2 * to]) {
+                x = EndPixel(points[2 * from], points[2 * to]);
+                lowX = std::min(lowX, x);
+                highX = std::max(highX, x);
+            }
+            if (int64_t(y) * 1000000 == points[2 * to + 1]) {
+                y = EndPixel(points[2 * from + 1], points[2 * to + 1]);
+                lowY = std::min(lowY, y);
+                highY = std::max(highY, y);
+            }
+            xs[lines + 1] = x;
+            ys[lines + 1] = y;
+            lines += 2;
+        };
+        for (uint32_t i = 1; i < count; ++i)
+            addLine(i - 1, i);
+        if (closed)
+            addLine(count - 1, 0);
+        if (highX - lowX >= kSmallChainWidth || highY - lowY >= kSmallChainRows)
+            return false;
+        // Wholly outside the clip: nothing to put.
+        if (highX < m_left || lowX > m_right || highY < m_top || lowY > m_bottom)
+            return true;
+        const ShortLines& table = ShortLines::Get();
+        if (highX - lowX < 8 && highY - lowY < 8) {
+            // Within eight pixels each way (most chains of a view of a whole
+            // large drawing): the pixels as one word, eight bits a row.
+            uint64_t marked = 0;
+            for (int k = 0; k < lines; k += 2) {
+                const int sx = xs[k];
+                const int sy = ys[k];
+                const int dx = xs[k + 1] - sx;
+                const int dy = ys[k + 1] - sy;
+                if (dx >= -3 && dx <= 3 && dy >= -3 && dy <= 3) {
+                    marked |= table.octets[dy + 3][dx + 3]
+                        << ((sy + std::min(dy, 0) - lowY) * 8 + (sx + std::min(dx, 0) - lowX));
+                    continue;
+                }
+                Walk(sx, sy, xs[k + 1], ys[k + 1],
+                     [&](int x, int y) { marked |= uint64_t(1) << ((y - lowY) * 8 + (x - lowX)); });
+            }
+            if (lowX >= m_left && highX <= m_right && lowY >= m_top && highY <= m_bottom) {
+                const size_t corner = size_t(lowY) * m_stride + size_t(lowX);
+                const size_t stride = size_t(m_stride);
+                PutSolid(colour, [&](const auto& put) {
+                    for (; marked; marked &= marked - 1) {
+                        const int bit = __builtin_ctzll(marked);
+                        put(corner + size_t(bit >> 3) * stride + size_t(bit & 7));
+                    }
+                });
+                return true;
+            }
+            while (marked) {
+                const int bit = __builtin_ctzll(marked);
+                PutInClip(lowX + (bit & 7), lowY + (bit >> 3), colour);
+                marked &= marked - 1;
+            }
+            return true;
+        }
+        // Three rows to spare below the box: a short line's pattern is
+        // four rows of four columns, the rows beyond the line's own empty.
+        uint64_t rows[kSmallChainRows + 3];
+        for (int row = 0; row < highY - lowY + 4; ++row)
+            rows[row] = 0;
+        for (int k = 0; k < lines; k += 2) {
+            const int sx = xs[k];
+            const int sy = ys[k];
+            const int dx = xs[k + 1] - sx;
+            const int dy = ys[k + 1] - sy;
+            if (dx >= -3 && dx <= 3 && dy >= -3 && dy <= 3) {
+                const uint16_t pattern = table.patterns[dy + 3][dx + 3];
+                const int left = sx + std::min(dx, 0) - lowX;
+                uint64_t* row = rows + (sy + std::min(dy, 0) - lowY);
+                row[0] |= uint64_t(pattern & 15u) << left;
+                row[1] |= uint64_t((pattern >> 4) & 15u) << left;
+                row[2] |= uint64_t((pattern >> 8) & 15u) << left;
+                row[3] |= uint64_t((pattern >> 12) & 15u) << left;
+                continue;
+            }
+            Walk(sx, sy, xs[k + 1], ys[k + 1], [&](int x, int y) { rows[y - lowY] |= uint64_t(1) << (x - lowX); });
+        }
+        // The clip's columns as a mask of the box's.
+        uint64_t columns = ~uint64_t(0);
+        if (m_left > lowX)
+            columns &= ~uint64_t(0) << (m_left - lowX);
+        if (m_right < highX)
+            columns &= ~uint64_t(0) >> (63 - (m_right - lowX));
+        const int firstRow = std::max(lowY, m_top);
+        const int lastRow = std::min(highY, m_bottom);
+        const size_t stride = size_t(m_stride);
+        PutSolid(colour, [&](const auto& put) {
+            for (int y = firstRow; y <= lastRow; ++y) {
+                const size_t line = size_t(y) * stride + size_t(lowX);
+                for (uint64_t marked = rows[y - lowY] & columns; marked; marked &= marked - 1)
+                    put(line + size_t(__builtin_ctzll(marked)));
+            }
+        });
+        return true;
+    }
+
+    // Hands walk a function that puts a solid colour at a pixel of the
+    // picture by its index, as Put() does, with what it reads held in
+    // locals: the picture's and the depths' stores could otherwise be the
+    // raster's own fields, and the compiler would read those again after
+    // every store.
+    template <class Walk>
+    void PutSolid(QRgb colour, const Walk& walk) const
+    {
+        uint32_t* const bits = m_bits;
+        uint32_t* const depths = m_depth;
+        const uint32_t rank = m_rank;
+        if (!depths) {
+            walk([&](size_t index) { bits[index] = colour; });
+            return;
+        }
+        walk([&](size_t index) {
+            if (depths[index] > rank)
+                return;
+            depths[index] = rank;
+            bits[index] = colour;
+        });
+    }
+
+    // The pixels of the line between two pixels by the midpoint rule, ties
+    // going on along the minor axis: what Segment() takes, unclipped.
+    template <class Take>
+    static void Walk(int x0, int y0, int x1, int y1, const Take& take)
+    {
+        const int a = std::abs(x1 - x0);
+        const int b = std::abs(y1 - y0);
+        const int sx = x0 < x1 ? 1 : -1;
+        const int sy = y0 < y1 ? 1 : -1;
+        const bool steep = b >= a;
+        const int major = steep ? b : a;
+        const int minor = steep ? a : b;
+        int x = x0;
+        int y = y0;
+        int rest = major;
+        for (int k = 0; k <= major; ++k) {
+            take(x, y);
+            rest += 2 * minor;
+            const bool across = rest >= 2 * major;
+            rest -= across ? 2 * major : 0;
+            x += steep ? (across ? sx : 0) : sx;
+            y += steep ? sy : (across ? sy : 0);
+        }
+    }
+
+    // The pixels Walk() takes from a pixel to another up to three away each
+    // way, as four rows of four columns (a row to four bits, the lowest the
+    // leftmost) from the corner of the line's box nearest the origin.
+    struct ShortLines
+    {
+        uint16_t patterns[7][7];
+        // The same, eight bits a row.
+        uint64_t octets[7][7];
+
+        static const ShortLines& Get()
+        {
+            static const ShortLines table;
+            return table;
+        }
+
+    private:
+        ShortLines()
+        {
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx) {
+                    uint16_t pattern = 0;
+                    const int left = std::min(dx, 0);
+                    const int top = std::min(dy, 0);
+                    Walk(0, 0, dx, dy, [&](int x, int y) { pattern |= uint16_t(1u << ((y - top) * 4 + (x - left))); });
+                    patterns[dy + 3][dx + 3] = pattern;
+                    uint64_t octet = 0;
+                    for (int row = 0; row < 4; ++row)
+                        octet |= uint64_t((pattern >> (4 * row)) & 15u) << (8 * row);
+                    octets[dy + 3][dx + 3] = octet;
+                }
+        }
+    };
+
+    static constexpr uint32_t kSmallChainPoints = 32;
+    static constexpr int kSmallChainWidth = 64;
+    static constexpr int kSmallChainRows = 32;
+
     // The steps k in [0, length] whose coordinate from + step * k lies in
     // [low, high]; false when there are none.
     static bool Steps(int from, int step, int low, int high, int64_t length, int64_t& first, int64_t& last)

@@ -230,6 +230,73 @@ TEST(Raster, ChainsOfMillionthsTakeThePixelsOfTheirLines)
     EXPECT_GT(tipped, 10);
 }
 
+// Small solid chains gather their pixels before putting them: in any clip,
+// at any rank under or over what lies there, with chains that reach past
+// the picture's edges and chains just inside and just beyond the size that
+// is gathered, the picture and the depths are those of the chain drawn
+// line by line.
+TEST(Raster, SmallChainsPutThePixelsAndDepthsOfTheirLines)
+{
+    const QSize size(150, 110);
+    struct Case
+    {
+        const char* name;
+        QRect clip;
+        int spread; // the most pixels either way from the first point
+    };
+    const Case cases[] = {
+        {"whole picture, steps of a few pixels", QRect(0, 0, 150, 110), 3},
+        {"a band, steps of a few pixels", QRect(0, 40, 150, 30), 3},
+        {"a strip at the right, steps of up to twelve", QRect(120, 0, 30, 110), 12},
+        {"a corner box, chains near the gathered size", QRect(10, 10, 70, 50), 40},
+        {"whole picture, chains beyond the gathered size", QRect(0, 0, 150, 110), 90},
+    };
+    for (const Case& test : cases) {
+        std::mt19937_64 random(29);
+        std::uniform_int_distribution<int64_t> start(-20000000, 170000000);
+        std::uniform_int_distribution<int64_t> step(-int64_t(test.spread) * 1000000, int64_t(test.spread) * 1000000);
+        std::uniform_int_distribution<int> length(1, 12);
+        std::uniform_int_distribution<uint32_t> colourOf(0, 0xFFFFFF);
+        QImage byLines = blank(size);
+        QImage gathered = blank(size);
+        std::vector<uint32_t> linesDepth(size_t(byLines.bytesPerLine() / 4) * size_t(size.height()), 0u);
+        std::vector<uint32_t> gatheredDepth(linesDepth.size(), 0u);
+        CHmRaster lines(byLines, test.clip);
+        CHmRaster chains(gathered, test.clip);
+        lines.SetDepth(linesDepth.data());
+        chains.SetDepth(gatheredDepth.data());
+        int outOfOrder = 0;
+        for (int run = 0; run < 3000; ++run) {
+            const uint32_t count = uint32_t(length(random));
+            const bool closed = run % 3 == 0 && count > 2;
+            std::vector<int64_t> points{start(random), start(random)};
+            for (uint32_t i = 1; i < count; ++i) {
+                // Some points on whole pixels, where a line's end may tip.
+                int64_t x = points[0] + step(random);
+                int64_t y = points[1] + step(random);
+                if ((run + int(i)) % 4 == 0) {
+                    x -= x % 1000000;
+                    y -= y % 1000000;
+                }
+                points.push_back(x);
+                points.push_back(y);
+            }
+            // Ranks that rise, with now and then one under what lies there.
+            const uint32_t rank = run % 7 == 3 ? uint32_t(run / 2) : uint32_t(run + 1);
+            outOfOrder += int(rank <= uint32_t(run / 2));
+            const QRgb colour = 0xFF000000u | colourOf(random);
+            lines.SetRank(rank);
+            chains.SetRank(rank);
+            lines.ChainByLines(points.data(), count, closed, colour);
+            chains.Chain(points.data(), count, closed, colour);
+        }
+        EXPECT_EQ(RenderTest::Differences(gathered, byLines), 0) << test.name;
+        EXPECT_TRUE(gatheredDepth == linesDepth) << test.name;
+        EXPECT_GT(RenderTest::Inked(byLines, kPaper), 500) << test.name;
+        EXPECT_GT(outOfOrder, 100) << test.name;
+    }
+}
+
 // Millionths and pixels of snapped coordinates: the pixel is the floor of
 // the snapped double, on both sides of zero and on whole pixels.
 TEST(Raster, PixelsOfMillionthsAreTheFloorsOfTheSnappedCoordinates)
