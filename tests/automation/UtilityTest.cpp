@@ -109,8 +109,9 @@ TEST_F(Utility, TranslateCoordinatesUsesTheDocumentsOwnDrawing)
         EXPECT_EQ(c.result, utility->TranslateCoordinates(CHmDispVariant::Reals(c.given), c.from, c.to,
                                                           c.displacement, c.normal, &result))
             << c.what;
-        if (c.result == S_OK)
+        if (c.result == S_OK) {
             EXPECT_TRUE(PointOf(result).isEqualTo(c.expected)) << c.what;
+        }
     }
     // Equal systems hand the point back in the form it came.
     CHmDispVariant same;
