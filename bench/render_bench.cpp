@@ -106,6 +106,17 @@ double processorMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+// Draws one frame of the view, adding its wall and processor time (ms).
+void TimeFrame(CHmView& view, std::vector<double>& clock, std::vector<double>& processor)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double start = processorMs();
+    view.Image();
+    processor.push_back(processorMs() - start);
+    clock.push_back(timer.nsecsElapsed() / 1e6);
+}
+
 // A grid of small hatches, solid and patterned by turns, each with a text.
 void AddHatchesAndTexts(OdDbDatabase* db, int count)
 {
@@ -191,12 +202,7 @@ void BenchWholeFrames(CHmView& view)
         const int runs = benchOnly() == "whole" ? 21 : 7;
         for (int run = 0; run < runs; ++run) {
             before();
-            QElapsedTimer timer;
-            timer.start();
-            const double start = processorMs();
-            view.Image();
-            processor.push_back(processorMs() - start);
-            clock.push_back(timer.nsecsElapsed() / 1e6);
+            TimeFrame(view, clock, processor);
         }
         std::printf("whole drawing frames %s: %.1f ms, processor time %.1f ms (all threads), median of %zu\n", what,
                     median(clock), median(processor), clock.size());
@@ -245,12 +251,7 @@ void BenchFirstVisits(CHmView& view, const OdGePoint2d& about)
         size_t drawn = 0;
         for (int run = 0; run < runs; ++run) {
             view.SetView(place.centre, place.field * (1.0 + 1e-7 * (run + 1)));
-            QElapsedTimer timer;
-            timer.start();
-            const double start = processorMs();
-            view.Image();
-            processor.push_back(processorMs() - start);
-            clock.push_back(timer.nsecsElapsed() / 1e6);
+            TimeFrame(view, clock, processor);
             drawn = view.LastDrawnCount();
         }
         std::printf("first visits at scale %.4g: %.1f ms (least %.1f), processor %.1f ms (least %.1f), median of %d, "

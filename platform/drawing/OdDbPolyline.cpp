@@ -23,6 +23,27 @@ bool isVertexCode(int code)
     return code == 10 || code == 40 || code == 41 || code == 42 || code == 91;
 }
 
+// A vertex's value after its point: its widths, bulge or identifier.
+void readVertexValue(OdDbPolyline::Vertex& vertex, const OdDxfGroup& g)
+{
+    switch (g.code()) {
+    case 40:
+        vertex.startWidth = g.toDouble();
+        break;
+    case 41:
+        vertex.endWidth = g.toDouble();
+        break;
+    case 42:
+        vertex.bulge = g.toDouble();
+        break;
+    case 91:
+        vertex.identifier = OdInt32(g.toInt());
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 void OdDbPolyline::composeDefaultGroups(OdDxfGroupList& groups) const
@@ -56,24 +77,8 @@ std::vector<OdDbPolyline::Vertex> OdDbPolyline::vertices() const
             result.push_back(v);
             continue;
         }
-        if (result.empty())
-            continue;
-        switch (g.code()) {
-        case 40:
-            result.back().startWidth = g.toDouble();
-            break;
-        case 41:
-            result.back().endWidth = g.toDouble();
-            break;
-        case 42:
-            result.back().bulge = g.toDouble();
-            break;
-        case 91:
-            result.back().identifier = OdInt32(g.toInt());
-            break;
-        default:
-            break;
-        }
+        if (!result.empty())
+            readVertexValue(result.back(), g);
     }
     return result;
 }
@@ -121,24 +126,8 @@ void OdDbPolyline::getShape(Shape& shape) const
             else if (code == 210 && !normal)
                 normal = &g;
         }
-        if (result.empty())
-            continue;
-        switch (code) {
-        case 40:
-            result.back().startWidth = g.toDouble();
-            break;
-        case 41:
-            result.back().endWidth = g.toDouble();
-            break;
-        case 42:
-            result.back().bulge = g.toDouble();
-            break;
-        case 91:
-            result.back().identifier = OdInt32(g.toInt());
-            break;
-        default:
-            break;
-        }
+        if (!result.empty())
+            readVertexValue(result.back(), g);
     }
     // As getInt16, getDouble and getNormal read them, with their defaults.
     const int bits = flags ? int(OdInt16(flags->toInt())) : 0;
