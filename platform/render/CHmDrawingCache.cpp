@@ -15,6 +15,7 @@
 #include "drawing/OdResBuf.h"
 
 #include "kernel/CHmIncrementalTimer.h"
+#include "kernel/HmTimeline.h"
 
 #include <QtCore/QFile>
 
@@ -843,7 +844,9 @@ void CHmDrawingCache::RefreshItems() const
         // change a view must redraw for.
         const uint64_t generation = m_generation;
         CHmIncrementalTimerHelper timer("Display cache fill", true, true, true);
+        HmTimelineMark("cache fill begun");
         self->Rebuild();
+        HmTimelineMark("cache filled");
         self->m_generation = generation;
         return;
     }

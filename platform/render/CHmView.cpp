@@ -27,6 +27,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -892,6 +893,31 @@ QImage NewPicture(const QSize& size)
 }
 
 } // namespace
+
+uint32_t* CHmView::DepthAllocator::allocate(size_t count)
+{
+    constexpr size_t kHuge = size_t(2) << 20;
+    if (count > std::numeric_limits<size_t>::max() / sizeof(uint32_t) - kHuge)
+        throw std::bad_alloc();
+    const size_t bytes = count * sizeof(uint32_t);
+    void* data = nullptr;
+    if (bytes >= kHuge) {
+        const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+        data = std::aligned_alloc(kHuge, rounded);
+        if (data)
+            odAdviseLargeBuffer(data, rounded);
+    } else {
+        data = std::malloc(bytes ? bytes : 1);
+    }
+    if (!data)
+        throw std::bad_alloc();
+    return static_cast<uint32_t*>(data);
+}
+
+void CHmView::DepthAllocator::deallocate(uint32_t* depths, size_t) noexcept
+{
+    std::free(depths);
+}
 
 void CHmView::Update()
 {

@@ -237,8 +237,23 @@ private:
     // The curves as the picture's scale samples them.
     CHmCurveSamples m_curveSamples;
     // Per pixel of a frame drawn out of the drawing's order, the item
-    // number (plus one) of what lies on top there.
-    std::vector<uint32_t> m_depth;
+    // number (plus one) of what lies on top there: in whole huge pages, as
+    // the picture, where it is that large (its first frame otherwise
+    // faults it in a small page at a time on the calling thread).
+    struct DepthAllocator
+    {
+        using value_type = uint32_t;
+        template <class U>
+        struct rebind
+        {
+            using other = DepthAllocator;
+        };
+        uint32_t* allocate(size_t count);
+        void deallocate(uint32_t* depths, size_t) noexcept;
+        friend bool operator==(const DepthAllocator&, const DepthAllocator&) noexcept { return true; }
+        friend bool operator!=(const DepthAllocator&, const DepthAllocator&) noexcept { return false; }
+    };
+    std::vector<uint32_t, DepthAllocator> m_depth;
     // Earlier pictures of the drawing at its generation, newest last.
     struct KeptPicture
     {

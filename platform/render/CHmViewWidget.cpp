@@ -1,5 +1,6 @@
 #include "render/CHmViewWidget.h"
 
+#include "kernel/HmTimeline.h"
 #include "render/CHmInputPointManager.h"
 
 #include <QtGui/QMouseEvent>
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 CHmViewWidget::CHmViewWidget(std::shared_ptr<CHmDrawingCache> cache, bool sheet, QWidget* parent)
     : QWidget(parent), m_view(std::move(cache), sheet)
@@ -55,6 +57,9 @@ void CHmViewWidget::paintEvent(QPaintEvent*)
     QPainter painter(this);
     m_view.SetDeviceSize(size());
     m_view.Paint(painter); // catches its own errors
+    static bool painted = false;
+    if (!std::exchange(painted, true))
+        HmTimelineMark("first view painted");
     CHmInputPointManagerImpl::DrawTrackersOn(m_view, painter);
     if (!m_cursorInside)
         return;

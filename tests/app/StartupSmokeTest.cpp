@@ -68,7 +68,8 @@ TEST(StartupSmoke, TheTimelineNamesTheStepsOfAnOpenInTheirOrder)
         }
         const QString expected[] = {QStringLiteral("main"),       QStringLiteral("listening"),
                                     QStringLiteral("read begun"), QStringLiteral("event loop"),
-                                    QStringLiteral("read taken"), QStringLiteral("open ended"),
+                                    QStringLiteral("read taken"), QStringLiteral("cache filled"),
+                                    QStringLiteral("first view painted"), QStringLiteral("open ended"),
                                     QStringLiteral("event loop ended"), QStringLiteral("end")};
         size_t at = 0;
         double last = 0.0;
