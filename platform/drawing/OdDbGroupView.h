@@ -116,9 +116,14 @@ protected:
         return OdDbEntityUtil::toRadians(this->getDouble(marker, code, 0.0));
     }
 
-    OdGeVector3d getNormal(const char* marker) const
+    OdGeVector3d getNormal(const char* marker) const { return normalOf(this->findGroup(210, marker)); }
+    // The normal a 210 group gives, the z axis without one (or with one
+    // that is no point or has no length): for reads of many groups at once.
+    static OdGeVector3d normalOf(const OdDxfGroup* group)
     {
-        const OdGeVector3d n = this->getVector3d(marker, 210, OdGeVector3d::kZAxis);
+        const OdGeVector3d n = group && group->kind() == OdDxfGroup::Kind::Point
+            ? OdGeVector3d(group->x(), group->y(), group->z())
+            : OdGeVector3d::kZAxis;
         return n.isZeroLength() ? OdGeVector3d::kZAxis : n.normal();
     }
     // A point the file keeps in the object coordinate system of the normal.

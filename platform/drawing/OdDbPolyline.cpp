@@ -135,10 +135,7 @@ void OdDbPolyline::getShape(Shape& shape) const
     shape.plinegen = (bits & 128) != 0;
     shape.elevation = elevation ? elevation->toDouble() : 0.0;
     shape.declaredConstantWidth = width ? width->toDouble() : 0.0;
-    const OdGeVector3d n = normal && normal->kind() == OdDxfGroup::Kind::Point
-        ? OdGeVector3d(normal->x(), normal->y(), normal->z())
-        : OdGeVector3d::kZAxis;
-    shape.normal = n.isZeroLength() ? OdGeVector3d::kZAxis : n.normal();
+    shape.normal = normalOf(normal);
 }
 
 void OdDbPolyline::setVertices(const std::vector<Vertex>& vertices)

@@ -296,11 +296,7 @@ void OdDbText::getLook(Look& look) const
     const auto real = [](const OdDxfGroup* g, double def) { return g ? g->toDouble() : def; };
     const auto int16 = [](const OdDxfGroup* g) { return g ? int(OdInt16(g->toInt())) : 0; };
 
-    const OdDxfGroup* normalGroup = found[kNormal];
-    OdGeVector3d normal = normalGroup && normalGroup->kind() == OdDxfGroup::Kind::Point
-        ? OdGeVector3d(normalGroup->x(), normalGroup->y(), normalGroup->z())
-        : OdGeVector3d::kZAxis;
-    look.normal = normal.isZeroLength() ? OdGeVector3d::kZAxis : normal.normal();
+    look.normal = normalOf(found[kNormal]);
     look.position = OdDbEntityUtil::ocsToWcs(point(found[kPosition]), look.normal);
     look.alignmentPoint =
         found[kAlignment] ? OdDbEntityUtil::ocsToWcs(point(found[kAlignment]), look.normal) : look.position;

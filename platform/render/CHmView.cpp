@@ -873,21 +873,29 @@ QImage CHmView::KeepPicture(uint64_t generation)
 
 namespace {
 
-// A new picture's memory, in whole huge pages where the system offers them:
-// while earlier pictures are kept, each frame at a new scale takes fresh
-// memory, and touching it costs a fault every 2 MiB instead of every 4 KiB.
-QImage NewPicture(const QSize& size)
+// Room of bytes in whole huge pages, advised as such, freed by std::free;
+// null when it is less than a huge page or none is left. For a picture and
+// its depths: while earlier pictures are kept, each frame at a new scale
+// takes fresh memory, and touching it costs a fault every 2 MiB instead of
+// every 4 KiB.
+void* NewHugeRoom(size_t bytes)
 {
     constexpr size_t kHuge = size_t(2) << 20;
-    const qsizetype stride = qsizetype(size.width()) * 4;
-    const size_t bytes = size_t(stride) * size_t(std::max(size.height(), 0));
-    if (bytes < kHuge)
-        return QImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (bytes < kHuge || bytes > std::numeric_limits<size_t>::max() - kHuge)
+        return nullptr;
     const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
     void* data = std::aligned_alloc(kHuge, rounded);
+    if (data)
+        odAdviseLargeBuffer(data, rounded);
+    return data;
+}
+
+QImage NewPicture(const QSize& size)
+{
+    const qsizetype stride = qsizetype(size.width()) * 4;
+    void* data = NewHugeRoom(size_t(stride) * size_t(std::max(size.height(), 0)));
     if (!data)
         return QImage(size, QImage::Format_ARGB32_Premultiplied);
-    odAdviseLargeBuffer(data, rounded);
     return QImage(static_cast<uchar*>(data), size.width(), size.height(), stride, QImage::Format_ARGB32_Premultiplied,
                   [](void* memory) { std::free(memory); }, data);
 }
@@ -896,19 +904,12 @@ QImage NewPicture(const QSize& size)
 
 uint32_t* CHmView::DepthAllocator::allocate(size_t count)
 {
-    constexpr size_t kHuge = size_t(2) << 20;
-    if (count > std::numeric_limits<size_t>::max() / sizeof(uint32_t) - kHuge)
+    if (count > std::numeric_limits<size_t>::max() / sizeof(uint32_t))
         throw std::bad_alloc();
     const size_t bytes = count * sizeof(uint32_t);
-    void* data = nullptr;
-    if (bytes >= kHuge) {
-        const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
-        data = std::aligned_alloc(kHuge, rounded);
-        if (data)
-            odAdviseLargeBuffer(data, rounded);
-    } else {
+    void* data = NewHugeRoom(bytes);
+    if (!data)
         data = std::malloc(bytes ? bytes : 1);
-    }
     if (!data)
         throw std::bad_alloc();
     return static_cast<uint32_t*>(data);
