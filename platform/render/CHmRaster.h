@@ -14,6 +14,9 @@
 class CHmRaster
 {
 public:
+    // The most points of a chain that SmallPixelChain() takes.
+    static constexpr uint32_t kSmallChainPoints = 32;
+
     CHmRaster(QImage& image, const QRect& clip)
         : m_bits(reinterpret_cast<uint32_t*>(image.bits())), m_stride(int(image.bytesPerLine() / 4)),
           m_left(clip.left()), m_top(clip.top()), m_right(clip.right()), m_bottom(clip.bottom()),
@@ -327,6 +330,61 @@ private:
             addLine(i - 1, i);
         if (closed)
             addLine(count - 1, 0);
+        return SmallLines(xs, ys, lines, lowX, highX, lowY, highY, colour);
+    }
+
+public:
+    // The lines of a chain from pixel to pixel (pixels[2i], pixels[2i + 1]:
+    // x and y by turns), solid, of at most kSmallChainPoints points (closed
+    // back to the first when asked): what Chain() puts for points in those
+    // pixels none of which is a whole pixel (whose lines then end in the
+    // next one's start pixel). False, having drawn nothing, for a chain too
+    // large for the mask, or for a see-through colour.
+    bool SmallPixelChain(const int* pixels, uint32_t count, bool closed, QRgb colour)
+    {
+        if (m_opacity != 255 || count == 0 || count > kSmallChainPoints)
+            return false;
+        if (count == 1) {
+            PutInClip(pixels[0], pixels[1], colour);
+            return true;
+        }
+        int xs[2 * kSmallChainPoints];
+        int ys[2 * kSmallChainPoints];
+        int lowX = pixels[0];
+        int highX = pixels[0];
+        int lowY = pixels[1];
+        int highY = pixels[1];
+        int lines = 0;
+        for (uint32_t i = 1; i < count; ++i) {
+            const int x = pixels[2 * i];
+            const int y = pixels[2 * i + 1];
+            xs[lines] = pixels[2 * i - 2];
+            ys[lines] = pixels[2 * i - 1];
+            xs[lines + 1] = x;
+            ys[lines + 1] = y;
+            lines += 2;
+            lowX = std::min(lowX, x);
+            highX = std::max(highX, x);
+            lowY = std::min(lowY, y);
+            highY = std::max(highY, y);
+        }
+        if (closed) {
+            xs[lines] = pixels[2 * count - 2];
+            ys[lines] = pixels[2 * count - 1];
+            xs[lines + 1] = pixels[0];
+            ys[lines + 1] = pixels[1];
+            lines += 2;
+        }
+        return SmallLines(xs, ys, lines, lowX, highX, lowY, highY, colour);
+    }
+
+private:
+    // The lines from (xs[k], ys[k]) to (xs[k + 1], ys[k + 1]), k even, all
+    // within the box from (lowX, lowY) to (highX, highY), put by
+    // SmallChain()'s mask; false, having drawn nothing, where the box is too
+    // large for it.
+    bool SmallLines(const int* xs, const int* ys, int lines, int lowX, int highX, int lowY, int highY, QRgb colour)
+    {
         if (highX - lowX >= kSmallChainWidth || highY - lowY >= kSmallChainRows)
             return false;
         // Wholly outside the clip: nothing to put.
@@ -490,7 +548,6 @@ private:
         }
     };
 
-    static constexpr uint32_t kSmallChainPoints = 32;
     static constexpr int kSmallChainWidth = 64;
     static constexpr int kSmallChainRows = 32;
 

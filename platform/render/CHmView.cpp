@@ -17,7 +17,12 @@
 #include <QtGui/QPolygonF>
 #include <QtGui/QTransform>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -404,6 +409,124 @@ __attribute__((noinline)) bool drawWholeTurn(CHmRaster& raster, const Mapping& m
         return false;
     raster.Chain(device.data(), samples, false, colour);
     return true;
+}
+
+// Device coordinates this near a whole pixel either way (in pixels) are
+// snapped to millionths before their pixel is known: the snap could move
+// them across it, and a line ending on a whole pixel takes another end.
+constexpr double kSnapMargin = 1e-6;
+// Device coordinates within this many pixels of the picture's corner either
+// way are found their pixel directly (see plainPixel()); well within the
+// safe reach.
+constexpr double kPlainReach = double(1 << 20);
+
+// The pixel of a device coordinate as the snapped path takes it
+// (CHmRaster::PixelOf of its millionths), without the millionths, where
+// the coordinate lies within kPlainReach and farther than margin (at least
+// kSnapMargin) from a whole pixel: the snap then leaves it in the pixel it
+// lies in, and not on a whole pixel. False, with pixel unset, elsewhere.
+inline bool plainPixel(double value, double margin, int& pixel)
+{
+    if (!(value > -kPlainReach && value < kPlainReach))
+        return false;
+    // Truncation floors the coordinate moved above 0: the move rounds it to
+    // a few ten-thousand-millionths of a pixel at most, far less than any
+    // margin taken.
+    const double moved = value + kPlainReach;
+    const int64_t whole = int64_t(moved);
+    const double fraction = moved - double(whole);
+    if (!(fraction >= margin && fraction <= 1.0 - margin))
+        return false;
+    pixel = int(whole - int64_t(kPlainReach));
+    return true;
+}
+
+// The pixels of a chain's points, as Chain() takes them from their snapped
+// millionths (deviceMillionths()), found from the device coordinates
+// directly, x and y by turns; false where any of them is not plain (see
+// plainPixel()).
+bool plainPixels(const Mapping& mapping, const OdGePoint2d* points, uint32_t count, int* pixels)
+{
+    bool plain = true;
+    for (uint32_t i = 0; i < count; ++i)
+        plain = plainPixel(mapping.X(points[i].x), kSnapMargin, pixels[2 * i]) & plain
+            && plainPixel(mapping.Y(points[i].y), kSnapMargin, pixels[2 * i + 1]);
+    return plain;
+}
+
+// Draws a whole turn of a few pixels across as drawWholeTurn() does, its
+// samples' pixels found without the samples: each device point as the
+// centre's plus the turn's steps along the axes scaled to the device, x
+// and y side by side. Those sums differ from the samples' own by a few
+// units in the last place of the numbers they are made of; a point that
+// near a whole pixel (which the margin below bounds) leaves the turn to
+// drawWholeTurn(). False, having drawn nothing, for any turn it does not
+// draw.
+__attribute__((noinline)) bool drawSmallTurn(CHmRaster& raster, const Mapping& mapping,
+                                             const CHmDrawingCache::Curve& curve, QRgb colour)
+{
+    const int segments = CHmPrimitiveTests::CurveSegments(curve, mapping.scale);
+    CHmCurveSamples::TurnSteps steps{};
+    const uint32_t samples = uint32_t(std::max(1, segments) + 1);
+    if (samples > CHmRaster::kSmallChainPoints || !CHmCurveSamples::WholeTurn(curve, segments, steps))
+        return false;
+    const double scale = mapping.scale;
+    const double bx = (curve.centre.x - mapping.cx) * scale + mapping.halfWidth;
+    const double by = mapping.halfHeight - (curve.centre.y - mapping.cy) * scale;
+    const double ux = curve.major.x * scale;
+    const double uy = curve.major.y * scale;
+    const double vx = curve.minor.x * scale;
+    const double vy = curve.minor.y * scale;
+    // Each sum on either path errs by a unit in the last place of its
+    // largest part at most, a dozen sums in all: 1e-14 of the largest parts
+    // is some forty such units.
+    const double largest = (std::fabs(curve.centre.x) + std::fabs(curve.centre.y) + std::fabs(mapping.cx)
+                            + std::fabs(mapping.cy) + std::fabs(curve.major.x) + std::fabs(curve.major.y)
+                            + std::fabs(curve.minor.x) + std::fabs(curve.minor.y))
+            * scale
+        + std::fabs(bx) + std::fabs(by) + mapping.halfWidth + mapping.halfHeight;
+    const double margin = kSnapMargin + 1e-14 * largest;
+    if (!(margin < 0.25))
+        return false;
+    int pixels[2 * CHmRaster::kSmallChainPoints];
+#if defined(__SSE2__)
+    // x in the low half, y in the high: y runs down the picture.
+    const __m128d base = _mm_set_pd(by, bx);
+    const __m128d along = _mm_set_pd(-uy, ux);
+    const __m128d across = _mm_set_pd(-vy, vx);
+    const __m128d reach = _mm_set1_pd(kPlainReach);
+    const __m128d far = _mm_set1_pd(2.0 * kPlainReach);
+    const __m128d low = _mm_set1_pd(margin);
+    const __m128d high = _mm_set1_pd(1.0 - margin);
+    const __m128i shift = _mm_set1_epi32(int(kPlainReach));
+    __m128d plain = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    for (uint32_t k = 0; k < samples; ++k) {
+        const __m128d point = _mm_add_pd(_mm_add_pd(base, _mm_mul_pd(along, _mm_set1_pd(steps.cosines[k]))),
+                                         _mm_mul_pd(across, _mm_set1_pd(steps.sines[k])));
+        // As plainPixel(): truncation floors the point moved above 0, and
+        // a point beyond either end of the reach (or not a number) fails
+        // the fraction's test or the reach's.
+        const __m128d moved = _mm_add_pd(point, reach);
+        const __m128i whole = _mm_cvttpd_epi32(moved);
+        const __m128d fraction = _mm_sub_pd(moved, _mm_cvtepi32_pd(whole));
+        plain = _mm_and_pd(plain, _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(fraction, low), _mm_cmple_pd(fraction, high)),
+                                             _mm_cmplt_pd(moved, far)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + 2 * k), _mm_sub_epi32(whole, shift));
+    }
+    if (_mm_movemask_pd(plain) != 3)
+        return false;
+#else
+    bool plain = true;
+    for (uint32_t k = 0; k < samples; ++k) {
+        const double c = steps.cosines[k];
+        const double s = steps.sines[k];
+        plain = plainPixel(bx + ux * c + vx * s, margin, pixels[2 * k]) & plain
+            && plainPixel(by - uy * c - vy * s, margin, pixels[2 * k + 1]);
+    }
+    if (!plain)
+        return false;
+#endif
+    return raster.SmallPixelChain(pixels, samples, false, colour);
 }
 
 // Texts less high than this are drawn as a line.
@@ -920,6 +1043,15 @@ void CHmView::DepthAllocator::deallocate(uint32_t* depths, size_t) noexcept
     std::free(depths);
 }
 
+namespace {
+std::atomic<bool> g_directPixels{true};
+} // namespace
+
+void CHmView::SetDirectPixels(bool direct)
+{
+    g_directPixels = direct;
+}
+
 void CHmView::Update()
 {
     // Deferred reading first, so that the picture drawn is of the generation
@@ -1147,6 +1279,7 @@ void CHmView::Draw(const QRect& region)
     // the others: most drawings have none, and then no item's primitives
     // are looked at for it.
     const bool maySeeThrough = cache.MaySeeThrough();
+    const bool direct = g_directPixels;
     std::vector<size_t> visited(bands, 0);
     m_curveSamples.Begin(&cache, cache.Generation(), mapping.scale);
     std::vector<CHmCurveSamples::Part> curveParts(bands);
@@ -1308,6 +1441,10 @@ void CHmView::Draw(const QRect& region)
             raster.SetRank(index + 1);
             const bool tiny = double(item.bounds.maxX) - item.bounds.minX < pixel
                 && double(item.bounds.maxY) - item.bounds.minY < pixel;
+            // Within the small chains' mask, with room to spare for the
+            // bounds' rounding to floats (see CHmRaster::SmallPixelChain).
+            const bool small = direct && double(item.bounds.maxX) - item.bounds.minX < 32.0 * pixel
+                && double(item.bounds.maxY) - item.bounds.minY < 16.0 * pixel;
             for (uint32_t p = 0; p < item.primitiveCount; ++p) {
                 const uint32_t primitiveIndex = item.firstPrimitive + p;
                 const CHmDrawingCache::Primitive& primitive = cache.PrimitiveAt(primitiveIndex);
@@ -1328,9 +1465,13 @@ void CHmView::Draw(const QRect& region)
                     // line ends are, so that a moved picture holds it too.
                     const double x = mapping.X((double(item.bounds.minX) + item.bounds.maxX) / 2.0);
                     const double y = mapping.Y((double(item.bounds.minY) + item.bounds.maxY) / 2.0);
+                    int ix = 0;
+                    int iy = 0;
                     int64_t mx = 0;
                     int64_t my = 0;
-                    if (CHmRaster::Millionths(x, mx) && CHmRaster::Millionths(y, my) && std::abs(mx) <= kSafeMillionths
+                    if (direct && plainPixel(x, kSnapMargin, ix) && plainPixel(y, kSnapMargin, iy))
+                        raster.PlotPixel(ix, iy, colour);
+                    else if (CHmRaster::Millionths(x, mx) && CHmRaster::Millionths(y, my) && std::abs(mx) <= kSafeMillionths
                         && std::abs(my) <= kSafeMillionths)
                         raster.PlotPixel(CHmRaster::PixelOf(mx), CHmRaster::PixelOf(my), colour);
                     else
@@ -1364,9 +1505,12 @@ void CHmView::Draw(const QRect& region)
                 // A whole circle on a frame that keeps no samples (a step of
                 // a zoom): its device points straight from the turn's steps,
                 // the very ones its samples would give.
-                if (primitive.kind == CHmDrawingCache::kCurve && !m_curveSamples.Keeping()
-                    && drawWholeTurn(raster, mapping, cache.CurveOf(primitive), colour, device))
-                    continue;
+                if (primitive.kind == CHmDrawingCache::kCurve && !m_curveSamples.Keeping()) {
+                    const CHmDrawingCache::Curve curve = cache.CurveOf(primitive);
+                    if ((small && opacity == 255 && drawSmallTurn(raster, mapping, curve, colour))
+                        || drawWholeTurn(raster, mapping, curve, colour, device))
+                        continue;
+                }
                 if (primitive.kind == CHmDrawingCache::kCurve) {
                     // Curves are sampled for this scale once, then kept,
                     // each under its number: no curve keeps fewer words than
@@ -1388,6 +1532,15 @@ void CHmView::Draw(const QRect& region)
                 if (count == 0)
                     continue;
                 const bool closed = primitive.kind == CHmDrawingCache::kClosedPolyline && primitive.count > 2;
+                // A solid chain of a few pixels across (most of a view of
+                // much of a drawing): its points' pixels straight from the
+                // device coordinates.
+                if (small && opacity == 255 && count <= CHmRaster::kSmallChainPoints) {
+                    int pixels[2 * CHmRaster::kSmallChainPoints];
+                    if (plainPixels(mapping, points, count, pixels)
+                        && raster.SmallPixelChain(pixels, count, closed, colour))
+                        continue;
+                }
                 if (deviceMillionths(mapping, points, count, device)) {
                     raster.Chain(device.data(), count, closed, colour);
                     continue;

@@ -165,6 +165,11 @@ public:
     // How many entities the last full or partial draw visited; for tests and
     // benchmarks.
     size_t LastDrawnCount() const { return m_lastDrawn; }
+    // Whether frames find the pixels of small solid chains and circles
+    // straight from their device coordinates (the default) or from their
+    // snapped millionths throughout: the same pixels either way; for tests
+    // comparing the two.
+    static void SetDirectPixels(bool direct);
 
 private:
     bool Accept(const OdGePoint2d& center, double fieldHeight);
