@@ -348,25 +348,55 @@ public:
             PutInClip(pixels[0], pixels[1], colour);
             return true;
         }
-        int xs[2 * kSmallChainPoints];
-        int ys[2 * kSmallChainPoints];
         int lowX = pixels[0];
         int highX = pixels[0];
         int lowY = pixels[1];
         int highY = pixels[1];
+        for (uint32_t i = 1; i < count; ++i) {
+            lowX = std::min(lowX, pixels[2 * i]);
+            highX = std::max(highX, pixels[2 * i]);
+            lowY = std::min(lowY, pixels[2 * i + 1]);
+            highY = std::max(highY, pixels[2 * i + 1]);
+        }
+        if (highX - lowX < 8 && highY - lowY < 8 && lowX >= m_left && highX <= m_right && lowY >= m_top
+            && highY <= m_bottom) {
+            // Within eight pixels each way and within the clip (most chains
+            // of a view of much of a drawing), as SmallLines() puts them.
+            const ShortLines& table = ShortLines::Get();
+            uint64_t marked = 0;
+            const auto mark = [&](int sx, int sy, int ex, int ey) __attribute__((always_inline)) {
+                const int dx = ex - sx;
+                const int dy = ey - sy;
+                if (dx >= -3 && dx <= 3 && dy >= -3 && dy <= 3) {
+                    marked |= table.octets[dy + 3][dx + 3]
+                        << ((sy + std::min(dy, 0) - lowY) * 8 + (sx + std::min(dx, 0) - lowX));
+                    return;
+                }
+                Walk(sx, sy, ex, ey, [&](int x, int y) { marked |= uint64_t(1) << ((y - lowY) * 8 + (x - lowX)); });
+            };
+            for (uint32_t i = 1; i < count; ++i)
+                mark(pixels[2 * i - 2], pixels[2 * i - 1], pixels[2 * i], pixels[2 * i + 1]);
+            if (closed)
+                mark(pixels[2 * count - 2], pixels[2 * count - 1], pixels[0], pixels[1]);
+            const size_t corner = size_t(lowY) * m_stride + size_t(lowX);
+            const size_t stride = size_t(m_stride);
+            PutSolid(colour, [&](const auto& put) {
+                for (; marked; marked &= marked - 1) {
+                    const int bit = __builtin_ctzll(marked);
+                    put(corner + size_t(bit >> 3) * stride + size_t(bit & 7));
+                }
+            });
+            return true;
+        }
+        int xs[2 * kSmallChainPoints];
+        int ys[2 * kSmallChainPoints];
         int lines = 0;
         for (uint32_t i = 1; i < count; ++i) {
-            const int x = pixels[2 * i];
-            const int y = pixels[2 * i + 1];
             xs[lines] = pixels[2 * i - 2];
             ys[lines] = pixels[2 * i - 1];
-            xs[lines + 1] = x;
-            ys[lines + 1] = y;
+            xs[lines + 1] = pixels[2 * i];
+            ys[lines + 1] = pixels[2 * i + 1];
             lines += 2;
-            lowX = std::min(lowX, x);
-            highX = std::max(highX, x);
-            lowY = std::min(lowY, y);
-            highY = std::max(highY, y);
         }
         if (closed) {
             xs[lines] = pixels[2 * count - 2];

@@ -465,12 +465,19 @@ bool plainPixels(const Mapping& mapping, const OdGePoint2d* points, uint32_t cou
 __attribute__((noinline)) bool drawSmallTurn(CHmRaster& raster, const Mapping& mapping,
                                              const CHmDrawingCache::Curve& curve, QRgb colour)
 {
-    const int segments = CHmPrimitiveTests::CurveSegments(curve, mapping.scale);
+    const double scale = mapping.scale;
+    // Turns under two pixels across each way are cut into eight, as
+    // CurveSegments() cuts them: most of those of a view of much of a
+    // drawing; the others are asked of it.
+    const double spread = std::max(curve.major.x * curve.major.x + curve.major.y * curve.major.y,
+                                   curve.minor.x * curve.minor.x + curve.minor.y * curve.minor.y)
+        * (scale * scale);
+    const bool eighths = spread < 3.99 && curve.start == 0.0 && curve.end == CHmDrawingCache::kFullTurn;
+    const int segments = eighths ? 8 : CHmPrimitiveTests::CurveSegments(curve, scale);
     CHmCurveSamples::TurnSteps steps{};
     const uint32_t samples = uint32_t(std::max(1, segments) + 1);
     if (samples > CHmRaster::kSmallChainPoints || !CHmCurveSamples::WholeTurn(curve, segments, steps))
         return false;
-    const double scale = mapping.scale;
     const double bx = (curve.centre.x - mapping.cx) * scale + mapping.halfWidth;
     const double by = mapping.halfHeight - (curve.centre.y - mapping.cy) * scale;
     const double ux = curve.major.x * scale;
@@ -500,18 +507,34 @@ __attribute__((noinline)) bool drawSmallTurn(CHmRaster& raster, const Mapping& m
     const __m128d high = _mm_set1_pd(1.0 - margin);
     const __m128i shift = _mm_set1_epi32(int(kPlainReach));
     __m128d plain = _mm_castsi128_pd(_mm_set1_epi32(-1));
-    for (uint32_t k = 0; k < samples; ++k) {
-        const __m128d point = _mm_add_pd(_mm_add_pd(base, _mm_mul_pd(along, _mm_set1_pd(steps.cosines[k]))),
-                                         _mm_mul_pd(across, _mm_set1_pd(steps.sines[k])));
-        // As plainPixel(): truncation floors the point moved above 0, and
-        // a point beyond either end of the reach (or not a number) fails
-        // the fraction's test or the reach's.
+    // As plainPixel(): truncation floors the point moved above 0, and a
+    // point beyond either end of the reach (or not a number) fails the
+    // fraction's test or the reach's.
+    const auto place = [&](__m128d point, uint32_t k) __attribute__((always_inline)) {
         const __m128d moved = _mm_add_pd(point, reach);
         const __m128i whole = _mm_cvttpd_epi32(moved);
         const __m128d fraction = _mm_sub_pd(moved, _mm_cvtepi32_pd(whole));
         plain = _mm_and_pd(plain, _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(fraction, low), _mm_cmple_pd(fraction, high)),
                                              _mm_cmplt_pd(moved, far)));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + 2 * k), _mm_sub_epi32(whole, shift));
+    };
+    if (samples == 9) {
+        // Eighths of a turn: each step of the second half is the one four
+        // before turned half round, and the last is the first, to a few
+        // units in the last place of the steps (well within the margin).
+        for (uint32_t k = 0; k < 4; ++k) {
+            const __m128d step = _mm_add_pd(_mm_mul_pd(along, _mm_set1_pd(steps.cosines[k])),
+                                            _mm_mul_pd(across, _mm_set1_pd(steps.sines[k])));
+            place(_mm_add_pd(base, step), k);
+            place(_mm_sub_pd(base, step), k + 4);
+        }
+        pixels[16] = pixels[0];
+        pixels[17] = pixels[1];
+    } else {
+        for (uint32_t k = 0; k < samples; ++k)
+            place(_mm_add_pd(_mm_add_pd(base, _mm_mul_pd(along, _mm_set1_pd(steps.cosines[k]))),
+                             _mm_mul_pd(across, _mm_set1_pd(steps.sines[k]))),
+                  k);
     }
     if (_mm_movemask_pd(plain) != 3)
         return false;
