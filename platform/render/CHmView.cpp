@@ -473,10 +473,18 @@ __attribute__((noinline)) bool drawSmallTurn(CHmRaster& raster, const Mapping& m
                                    curve.minor.x * curve.minor.x + curve.minor.y * curve.minor.y)
         * (scale * scale);
     const bool eighths = spread < 3.99 && curve.start == 0.0 && curve.end == CHmDrawingCache::kFullTurn;
+    // The steps of eighths of a turn, asked once.
+    static const CHmCurveSamples::TurnSteps kEighths = [] {
+        CHmDrawingCache::Curve turn;
+        turn.end = CHmDrawingCache::kFullTurn;
+        CHmCurveSamples::TurnSteps steps{};
+        CHmCurveSamples::WholeTurn(turn, 8, steps);
+        return steps;
+    }();
     const int segments = eighths ? 8 : CHmPrimitiveTests::CurveSegments(curve, scale);
-    CHmCurveSamples::TurnSteps steps{};
+    CHmCurveSamples::TurnSteps steps = kEighths;
     const uint32_t samples = uint32_t(std::max(1, segments) + 1);
-    if (samples > CHmRaster::kSmallChainPoints || !CHmCurveSamples::WholeTurn(curve, segments, steps))
+    if (!eighths && (samples > CHmRaster::kSmallChainPoints || !CHmCurveSamples::WholeTurn(curve, segments, steps)))
         return false;
     const double bx = (curve.centre.x - mapping.cx) * scale + mapping.halfWidth;
     const double by = mapping.halfHeight - (curve.centre.y - mapping.cy) * scale;
