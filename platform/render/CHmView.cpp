@@ -445,13 +445,41 @@ inline bool plainPixel(double value, double margin, int& pixel)
 // millionths (deviceMillionths()), found from the device coordinates
 // directly, x and y by turns; false where any of them is not plain (see
 // plainPixel()).
+static_assert(sizeof(OdGePoint2d) == 2 * sizeof(double), "a point is its x and y side by side");
+
 bool plainPixels(const Mapping& mapping, const OdGePoint2d* points, uint32_t count, int* pixels)
 {
+#if defined(__SSE2__)
+    // x and y side by side, each as Mapping works it out: y's
+    // halfHeight - (y - cy) * scale is halfHeight + (y - cy) * -scale to the
+    // last bit. Then as plainPixel().
+    const __m128d centre = _mm_set_pd(mapping.cy, mapping.cx);
+    const __m128d scale = _mm_set_pd(-mapping.scale, mapping.scale);
+    const __m128d half = _mm_set_pd(mapping.halfHeight, mapping.halfWidth);
+    const __m128d reach = _mm_set1_pd(kPlainReach);
+    const __m128d far = _mm_set1_pd(2.0 * kPlainReach);
+    const __m128d low = _mm_set1_pd(kSnapMargin);
+    const __m128d high = _mm_set1_pd(1.0 - kSnapMargin);
+    const __m128i shift = _mm_set1_epi32(int(kPlainReach));
+    __m128d plain = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    for (uint32_t i = 0; i < count; ++i) {
+        const __m128d point = _mm_loadu_pd(&points[i].x);
+        const __m128d device = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(point, centre), scale), half);
+        const __m128d moved = _mm_add_pd(device, reach);
+        const __m128i whole = _mm_cvttpd_epi32(moved);
+        const __m128d fraction = _mm_sub_pd(moved, _mm_cvtepi32_pd(whole));
+        plain = _mm_and_pd(plain, _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(fraction, low), _mm_cmple_pd(fraction, high)),
+                                             _mm_cmplt_pd(moved, far)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + 2 * i), _mm_sub_epi32(whole, shift));
+    }
+    return _mm_movemask_pd(plain) == 3;
+#else
     bool plain = true;
     for (uint32_t i = 0; i < count; ++i)
         plain = plainPixel(mapping.X(points[i].x), kSnapMargin, pixels[2 * i]) & plain
             && plainPixel(mapping.Y(points[i].y), kSnapMargin, pixels[2 * i + 1]);
     return plain;
+#endif
 }
 
 // Draws a whole turn of a few pixels across as drawWholeTurn() does, its
