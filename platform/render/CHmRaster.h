@@ -358,6 +358,19 @@ public:
             lowY = std::min(lowY, pixels[2 * i + 1]);
             highY = std::max(highY, pixels[2 * i + 1]);
         }
+        return SmallPixelChain(pixels, count, closed, colour, lowX, lowY, highX, highY);
+    }
+
+    // The same, for pixels known to lie from (lowX, lowY) to (highX, highY).
+    bool SmallPixelChain(const int* pixels, uint32_t count, bool closed, QRgb colour, int lowX, int lowY, int highX,
+                         int highY)
+    {
+        if (m_opacity != 255 || count == 0 || count > kSmallChainPoints)
+            return false;
+        if (count == 1) {
+            PutInClip(pixels[0], pixels[1], colour);
+            return true;
+        }
         if (highX - lowX < 8 && highY - lowY < 8 && lowX >= m_left && highX <= m_right && lowY >= m_top
             && highY <= m_bottom) {
             // Within eight pixels each way and within the clip (most chains

@@ -443,11 +443,11 @@ inline bool plainPixel(double value, double margin, int& pixel)
 
 // The pixels of a chain's points, as Chain() takes them from their snapped
 // millionths (deviceMillionths()), found from the device coordinates
-// directly, x and y by turns; false where any of them is not plain (see
-// plainPixel()).
+// directly, x and y by turns, and their box (the least x and y, then the
+// most); false where any of them is not plain (see plainPixel()).
 static_assert(sizeof(OdGePoint2d) == 2 * sizeof(double), "a point is its x and y side by side");
 
-bool plainPixels(const Mapping& mapping, const OdGePoint2d* points, uint32_t count, int* pixels)
+bool plainPixels(const Mapping& mapping, const OdGePoint2d* points, uint32_t count, int* pixels, int* box)
 {
 #if defined(__SSE2__)
     // x and y side by side, each as Mapping works it out: y's
@@ -462,23 +462,45 @@ bool plainPixels(const Mapping& mapping, const OdGePoint2d* points, uint32_t cou
     const __m128d high = _mm_set1_pd(1.0 - kSnapMargin);
     const __m128i shift = _mm_set1_epi32(int(kPlainReach));
     __m128d plain = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    // The box of the pixels, as whole numbers in doubles: the least and
+    // the most of the floors.
+    __m128d least = _mm_set1_pd(4.0 * kPlainReach);
+    __m128d most = _mm_set1_pd(-4.0 * kPlainReach);
     for (uint32_t i = 0; i < count; ++i) {
         const __m128d point = _mm_loadu_pd(&points[i].x);
         const __m128d device = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(point, centre), scale), half);
         const __m128d moved = _mm_add_pd(device, reach);
         const __m128i whole = _mm_cvttpd_epi32(moved);
-        const __m128d fraction = _mm_sub_pd(moved, _mm_cvtepi32_pd(whole));
+        const __m128d floors = _mm_cvtepi32_pd(whole);
+        const __m128d fraction = _mm_sub_pd(moved, floors);
         plain = _mm_and_pd(plain, _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(fraction, low), _mm_cmple_pd(fraction, high)),
                                              _mm_cmplt_pd(moved, far)));
+        least = _mm_min_pd(least, floors);
+        most = _mm_max_pd(most, floors);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + 2 * i), _mm_sub_epi32(whole, shift));
     }
-    return _mm_movemask_pd(plain) == 3;
+    if (_mm_movemask_pd(plain) != 3)
+        return false;
+    // Plain floors lie within the reach: whole numbers of 32 bits.
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(box), _mm_sub_epi32(_mm_cvttpd_epi32(least), shift));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(box + 2), _mm_sub_epi32(_mm_cvttpd_epi32(most), shift));
+    return true;
 #else
     bool plain = true;
     for (uint32_t i = 0; i < count; ++i)
         plain = plainPixel(mapping.X(points[i].x), kSnapMargin, pixels[2 * i]) & plain
             && plainPixel(mapping.Y(points[i].y), kSnapMargin, pixels[2 * i + 1]);
-    return plain;
+    if (!plain)
+        return false;
+    box[0] = box[2] = pixels[0];
+    box[1] = box[3] = pixels[1];
+    for (uint32_t i = 1; i < count; ++i) {
+        box[0] = std::min(box[0], pixels[2 * i]);
+        box[1] = std::min(box[1], pixels[2 * i + 1]);
+        box[2] = std::max(box[2], pixels[2 * i]);
+        box[3] = std::max(box[3], pixels[2 * i + 1]);
+    }
+    return true;
 #endif
 }
 
@@ -546,12 +568,18 @@ __attribute__((noinline)) bool drawSmallTurn(CHmRaster& raster, const Mapping& m
     // As plainPixel(): truncation floors the point moved above 0, and a
     // point beyond either end of the reach (or not a number) fails the
     // fraction's test or the reach's.
+    // The box of the pixels as in plainPixels().
+    __m128d least = _mm_set1_pd(4.0 * kPlainReach);
+    __m128d most = _mm_set1_pd(-4.0 * kPlainReach);
     const auto place = [&](__m128d point, uint32_t k) __attribute__((always_inline)) {
         const __m128d moved = _mm_add_pd(point, reach);
         const __m128i whole = _mm_cvttpd_epi32(moved);
-        const __m128d fraction = _mm_sub_pd(moved, _mm_cvtepi32_pd(whole));
+        const __m128d floors = _mm_cvtepi32_pd(whole);
+        const __m128d fraction = _mm_sub_pd(moved, floors);
         plain = _mm_and_pd(plain, _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(fraction, low), _mm_cmple_pd(fraction, high)),
                                              _mm_cmplt_pd(moved, far)));
+        least = _mm_min_pd(least, floors);
+        most = _mm_max_pd(most, floors);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + 2 * k), _mm_sub_epi32(whole, shift));
     };
     if (samples == 9) {
@@ -574,6 +602,10 @@ __attribute__((noinline)) bool drawSmallTurn(CHmRaster& raster, const Mapping& m
     }
     if (_mm_movemask_pd(plain) != 3)
         return false;
+    int box[4];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(box), _mm_sub_epi32(_mm_cvttpd_epi32(least), shift));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(box + 2), _mm_sub_epi32(_mm_cvttpd_epi32(most), shift));
+    return raster.SmallPixelChain(pixels, samples, false, colour, box[0], box[1], box[2], box[3]);
 #else
     bool plain = true;
     for (uint32_t k = 0; k < samples; ++k) {
@@ -584,8 +616,8 @@ __attribute__((noinline)) bool drawSmallTurn(CHmRaster& raster, const Mapping& m
     }
     if (!plain)
         return false;
-#endif
     return raster.SmallPixelChain(pixels, samples, false, colour);
+#endif
 }
 
 // Texts less high than this are drawn as a line.
@@ -1596,8 +1628,9 @@ void CHmView::Draw(const QRect& region)
                 // device coordinates.
                 if (small && opacity == 255 && count <= CHmRaster::kSmallChainPoints) {
                     int pixels[2 * CHmRaster::kSmallChainPoints];
-                    if (plainPixels(mapping, points, count, pixels)
-                        && raster.SmallPixelChain(pixels, count, closed, colour))
+                    int box[4];
+                    if (plainPixels(mapping, points, count, pixels, box)
+                        && raster.SmallPixelChain(pixels, count, closed, colour, box[0], box[1], box[2], box[3]))
                         continue;
                 }
                 if (deviceMillionths(mapping, points, count, device)) {
