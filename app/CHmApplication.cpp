@@ -24,6 +24,7 @@
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmProfile.h"
 #include "kernel/CHmSystemFiles.h"
+#include "render/CHmTextShape.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
@@ -176,6 +177,12 @@ void CHmApplication::OpenStartupDrawing(const CHmString& fileName)
     // drawing handed over that did not open) only want a drawing to work in.
     const bool startup = !std::exchange(m_startupDrawingTried, true);
     HmTimelineMark("open begun");
+    // The faces texts are measured in are read on this thread before the
+    // first view's cache is filled, its other threads waiting meanwhile: read
+    // here, while the drawing is still being read ahead, this thread has
+    // nothing else to do.
+    if (!fileName.isEmpty() && startup)
+        CHmTextShape::Prepare();
     if (!fileName.isEmpty() && startup && m_switches.IsRecover())
         opened = manager->OpenDocumentFile(fileName, nullptr, kHmOpenRecover, OdString());
     else if (!fileName.isEmpty())

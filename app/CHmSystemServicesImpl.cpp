@@ -26,6 +26,7 @@
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmProfile.h"
 #include "kernel/CHmSettings.h"
+#include "kernel/HmTimeline.h"
 #include "render/CHmPictureRenderer.h"
 
 #include <QCoreApplication>
@@ -314,7 +315,9 @@ void CHmSystemServicesImpl::OnIdle()
 void CHmSystemServicesImpl::BeginShutdown()
 {
     SaveCustomization();
+    HmTimelineMark("customization saved");
     m_documentManager->CloseAllDocuments();
+    HmTimelineMark("documents closed");
 }
 
 void CHmSystemServicesImpl::LoadStartupApplications()

@@ -388,6 +388,7 @@ CHmDocument* CHmDocumentManagerImpl::ReadIntoDocument(const CHmString& fileName,
                     facts->SetOpenForWriting(false);
                 }
             m_site->AttachDatabase(*document, database);
+            HmTimelineMark("drawing attached");
         }
     }
 
@@ -406,6 +407,7 @@ CHmDocument* CHmDocumentManagerImpl::ReadIntoDocument(const CHmString& fileName,
     if (!events.isNull())
         events->FireEndDwgOpen(facts ? facts->GetFileName() : fileName.toOdString(), drawing);
     Announce(*document, 3, facts ? CHmString(facts->GetFileName().qString()) : fileName);
+    HmTimelineMark("document window made");
     return IsOpen(document) ? document : nullptr;
 }
 

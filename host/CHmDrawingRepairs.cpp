@@ -17,13 +17,12 @@
 #include "drawing/OdDbText.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGe.h"
+#include "drawing/OdThreadTeam.h"
 #include "drawing/OdUsableCores.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <future>
 #include <map>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -220,6 +219,15 @@ private:
     std::vector<std::pair<const OdRxClass*, ListedKind>> m_known;
 };
 
+// Whether a text as read from the file, not made since, has none of the
+// groups of a justification (72, 73 or 74): such a text is left and baseline
+// and agrees with itself. Told from its packed groups without decoding them,
+// which most texts of a large drawing need no more than this.
+bool readWithoutJustification(const OdDbStub* stub)
+{
+    return oddbReadWithoutCodes(stub, {72, 73, 74});
+}
+
 // Whether a listed entity may need realigning: a text whose alignment does
 // not agree with its justification, or a reference (its attributes are
 // looked at later). Most texts of a drawing agree, and telling it is most of
@@ -227,14 +235,17 @@ private:
 // their packed groups lent, so that threads may do it side by side without
 // changing any count shared with other objects (the names of their kinds
 // included: those are known by class).
-bool mayNeedRealigning(const OdDbObjectId& id, OdDxfGroupList& lent, ListedKinds& kinds)
+bool mayNeedRealigning(OdDbStub* stub, OdDxfGroupList& lent, ListedKinds& kinds)
 {
+    const OdDbObjectId id(stub);
     if (id.isNull() || id.isErased())
         return false;
-    const ListedKind kind = kinds.Of(id.stub()->objectClass());
+    const ListedKind kind = kinds.Of(stub->objectClass());
     if (kind == ListedKind::kReference)
         return true;
-    const OdDbRecordReader reader(id.stub());
+    if ((kind == ListedKind::kText || kind == ListedKind::kAttributeText) && readWithoutJustification(stub))
+        return false;
+    const OdDbRecordReader reader(stub);
     const OdDbEntityPtr entity = OdDbEntity::cast(reader.object());
     if (entity.isNull())
         return false;
@@ -250,43 +261,35 @@ bool mayNeedRealigning(const OdDbObjectId& id, OdDxfGroupList& lent, ListedKinds
 }
 
 // Marks in candidates what may need realigning, on as many threads as the
-// list is worth.
-void markCandidates(const std::vector<OdDbObjectId>& ids, std::vector<uint8_t>& candidates)
+// list is worth: those of the process's team, kept between passes (a thread
+// started and ended for each part costs the opening thread more than most
+// parts take).
+void markCandidates(const std::vector<OdDbStub*>& stubs, std::vector<uint8_t>& candidates)
 {
-    candidates.assign(ids.size(), 0);
-    const auto markRange = [&ids, &candidates](size_t begin, size_t end) {
+    candidates.assign(stubs.size(), 0);
+    const size_t threads = std::max<size_t>(
+        1, std::min<size_t>({odUsableCores(), stubs.size() / kTextsPerThread, OdThreadTeam::kMostParts}));
+    odRunOnTeam(unsigned(threads), [&stubs, &candidates, threads](unsigned part) {
+        const size_t begin = stubs.size() * part / threads, end = stubs.size() * (part + 1) / threads;
         OdDxfGroupList lent;
         ListedKinds kinds;
         for (size_t i = begin; i < end; ++i)
-            candidates[i] = mayNeedRealigning(ids[i], lent, kinds) ? 1 : 0;
-    };
-    const size_t threads = std::max<size_t>(1, std::min<size_t>(odUsableCores(), ids.size() / kTextsPerThread));
-    std::vector<std::future<void>> running;
-    for (size_t t = 1; t < threads; ++t) {
-        const size_t begin = ids.size() * t / threads, end = ids.size() * (t + 1) / threads;
-        try {
-            running.push_back(std::async(std::launch::async, markRange, begin, end));
-        } catch (const std::system_error&) {
-            markRange(begin, end);
-        }
-    }
-    markRange(0, ids.size() / threads);
-    for (std::future<void>& run : running)
-        run.get();
+            candidates[i] = mayNeedRealigning(stubs[i], lent, kinds) ? 1 : 0;
+    });
 }
 
 // The same over the texts and references the read listed, in blocks that
 // are not anonymous.
-int realignListed(const std::vector<OdDbObjectId>& ids)
+int realignListed(const std::vector<OdDbStub*>& stubs)
 {
     std::vector<uint8_t> candidates;
-    markCandidates(ids, candidates);
+    markCandidates(stubs, candidates);
     std::map<OdDbStub*, bool> anonymous;
     int changed = 0;
-    for (size_t i = 0; i < ids.size(); ++i) {
+    for (size_t i = 0; i < stubs.size(); ++i) {
         if (!candidates[i])
             continue;
-        OdDbEntityPtr entity = OdDbEntity::cast(ids[i].openObject(OdDb::kForRead).get());
+        OdDbEntityPtr entity = OdDbEntity::cast(OdDbObjectId(stubs[i]).openObject(OdDb::kForRead).get());
         if (entity.isNull())
             continue;
         const OdDbObjectId owner = entity->ownerId();
@@ -306,7 +309,7 @@ int realignListed(const std::vector<OdDbObjectId>& ids)
 int CHmDrawingRepairs::RecomputeTextAlignment(const OdDbDatabasePtr& db)
 {
     // After a read, only what the read listed.
-    std::vector<OdDbObjectId> listed;
+    std::vector<OdDbStub*> listed;
     if (oddbTakeTextsRead(db.get(), listed))
         return realignListed(listed);
     OdSmartPtr<OdDbSymbolTable> blocks = openAs<OdDbSymbolTable>(db->getBlockTableId(), OdDb::kForRead);

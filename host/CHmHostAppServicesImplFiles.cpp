@@ -328,6 +328,7 @@ OdDbDatabasePtr CHmHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
             RunRepairs(db, type == CHmFileData::kDxf);
             ReportMissingReferences(db);
             KeepFileFacts(db, facts, partial);
+            HmTimelineMark("drawing repaired");
         }
     } catch (const OdError& error) {
         db.release();

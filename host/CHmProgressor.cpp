@@ -2,7 +2,7 @@
 
 #include "host/CODASystemServicesHost.h"
 
-#include <QDateTime>
+#include <chrono>
 
 #include <limits>
 
@@ -10,7 +10,9 @@ CHmProgressor::CHmProgressor(CODASystemServicesHost* host, Clock clock)
     : m_host(host), m_clock(std::move(clock))
 {
     if (!m_clock)
-        m_clock = [] { return int64_t(QDateTime::currentSecsSinceEpoch()); };
+        m_clock = [] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        };
 }
 
 CHmProgressor::~CHmProgressor() = default;
@@ -30,7 +32,7 @@ void CHmProgressor::stop()
 
 void CHmProgressor::meterProgress()
 {
-    if (m_clock() - m_startTime < 1)
+    if (m_clock() - m_startTime < 1.0)
         return;
     if (m_count == std::numeric_limits<int32_t>::max())
         return;

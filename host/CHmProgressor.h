@@ -19,8 +19,10 @@ class CODASystemServicesHost;
 class CHmProgressor
 {
 public:
-    // Calendar time in whole seconds since 1970.
-    using Clock = std::function<int64_t()>;
+    // Seconds on a clock that only goes forward, to the millisecond or
+    // finer: a clock of whole seconds would let a step count anywhere from
+    // no time to a second after start, as the second turns.
+    using Clock = std::function<double()>;
 
     // host and clock may be left out: without a host nothing is shown, without
     // a clock the system's clock is read.
@@ -50,5 +52,5 @@ private:
     int32_t m_limit = 100;
     int32_t m_count = 0;
     // Before the first start steps count at once.
-    int64_t m_startTime = 0;
+    double m_startTime = -1e300;
 };

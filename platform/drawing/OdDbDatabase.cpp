@@ -791,6 +791,27 @@ bool oddbTakeTextsRead(OdDbDatabase* db, std::vector<OdDbObjectId>& ids)
     return true;
 }
 
+bool oddbTakeTextsRead(OdDbDatabase* db, std::vector<OdDbStub*>& stubs)
+{
+    OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(db);
+    if (!impl->m_textsReadKnown)
+        return false;
+    stubs.clear();
+    stubs.swap(impl->m_textsRead);
+    // What the caller held goes, not kept in the database.
+    std::vector<OdDbStub*>().swap(impl->m_textsRead);
+    impl->m_textsReadKnown = false;
+    return true;
+}
+
+bool oddbReadWithoutCodes(const OdDbStub* stub, std::initializer_list<int> codes)
+{
+    if (!stub || !stub->isUnmade() || !stub->m_packedGroups || !stub->m_pDb)
+        return false;
+    return !OdDbDatabaseImpl::get(stub->m_pDb)->m_packedGroups.hasAnyCode(stub->m_packedGroups, codes.begin(),
+                                                                           codes.size(), 1001);
+}
+
 OdDb::DwgVersion OdDbDatabase::originalFileVersion() const
 {
     return m_pImpl->m_originalVersion;

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <initializer_list>
 #include <vector>
 
 // The version as users know it ("R12", "2000", "2013"), for messages.
@@ -22,3 +23,12 @@ const QStringList& oddbReadRepairs(const OdDbDatabase* db);
 // concerns only them. They are handed over once: false when the database was
 // not read from DXF since, or they were taken already.
 bool oddbTakeTextsRead(OdDbDatabase* db, std::vector<OdDbObjectId>& ids);
+// The same list as the database holds it, handed over without a copy: on a
+// large drawing a copy is megabytes of fresh pages on the thread that opens.
+bool oddbTakeTextsRead(OdDbDatabase* db, std::vector<OdDbStub*>& stubs);
+// Whether a record as it was read, its object not made since, holds none of
+// these group codes ahead of its extended data: told from its packed groups
+// without decoding them, for as many records side by side as there are
+// threads. False, telling nothing, for a record whose object was made or
+// that has no packed groups.
+bool oddbReadWithoutCodes(const OdDbStub* stub, std::initializer_list<int> codes);

@@ -771,6 +771,16 @@ bool OdDxfGroupPack::hasCode(const unsigned char* packed, int code, int stopCode
     return found;
 }
 
+bool OdDxfGroupPack::hasAnyCode(const unsigned char* packed, const int* codes, std::size_t count, int stopCode) const
+{
+    bool found = false;
+    walkCodes(m_lanes, packed, [&](unsigned char, int groupCode, const unsigned char*) {
+        found = std::find(codes, codes + count, groupCode) != codes + count;
+        return !found && groupCode != stopCode;
+    });
+    return found;
+}
+
 bool OdDxfGroupPack::leadingHandle(const unsigned char* packed, int code, uint64_t& handle) const
 {
     bool told = true;

@@ -82,6 +82,8 @@ public:
     // Whether the groups packed at packed have one of this code before the
     // first of stopCode, read without making a group.
     bool hasCode(const unsigned char* packed, int code, int stopCode) const;
+    // The same for any of count codes, in one walk.
+    bool hasAnyCode(const unsigned char* packed, const int* codes, std::size_t count, int stopCode) const;
     // The handle of the first group of this code ahead of the first subclass
     // marker (100) or extended data (1001), 0 when there is none, as
     // OdDbObject finds its owner; false, telling nothing, when a brace block

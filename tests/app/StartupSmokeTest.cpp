@@ -66,11 +66,21 @@ TEST(StartupSmoke, TheTimelineNamesTheStepsOfAnOpenInTheirOrder)
             EXPECT_TRUE(marks.empty()) << errors.toStdString();
             continue;
         }
-        const QString expected[] = {QStringLiteral("main"),       QStringLiteral("listening"),
-                                    QStringLiteral("read begun"), QStringLiteral("event loop"),
-                                    QStringLiteral("read taken"), QStringLiteral("cache filled"),
-                                    QStringLiteral("first view painted"), QStringLiteral("open ended"),
-                                    QStringLiteral("event loop ended"), QStringLiteral("end")};
+        const QString expected[] = {QStringLiteral("main"),
+                                    QStringLiteral("listening"),
+                                    QStringLiteral("read begun"),
+                                    QStringLiteral("event loop"),
+                                    QStringLiteral("read taken"),
+                                    QStringLiteral("drawing repaired"),
+                                    QStringLiteral("drawing attached"),
+                                    QStringLiteral("document window made"),
+                                    QStringLiteral("cache filled"),
+                                    QStringLiteral("first view painted"),
+                                    QStringLiteral("open ended"),
+                                    QStringLiteral("event loop ended"),
+                                    QStringLiteral("customization saved"),
+                                    QStringLiteral("documents closed"),
+                                    QStringLiteral("end")};
         size_t at = 0;
         double last = 0.0;
         for (const QString& label : expected) {

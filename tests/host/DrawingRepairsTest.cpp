@@ -13,6 +13,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -218,6 +220,68 @@ TEST(DrawingRepairsTest, ManyTextsRealignedAsOneByOne)
         }
     }
     EXPECT_EQ(CHmDrawingRepairs::RecomputeTextAlignment(listed), 0);
+}
+
+// Texts whose groups say nothing of a justification are passed over as the
+// read packed them; one whose object was made and given a justification
+// since is looked at as it is now.
+TEST(DrawingRepairsTest, ATextChangedSinceTheReadIsLookedAtAsItIsNow)
+{
+    const int count = 20000;
+    const OdUInt64 first = 0x1000;
+    OdDbDatabasePtr db = readInto(oddbCreateDatabase(nullptr, false), manyTexts(count, first));
+    // Texts 5 and 7 were read without a justification.
+    for (const OdUInt64 changed : {first + 5, first + 7}) {
+        ASSERT_EQ(groupOf(objectAt(db, changed), 72), nullptr);
+        OdDbObjectPtr text = db->getOdDbObjectId(OdDbHandle(changed)).safeOpenObject(OdDb::kForWrite);
+        OdDxfGroupList& groups = text->groupsForWrite();
+        const auto at = std::find_if(groups.begin(), groups.end(), [](const OdDxfGroup& g) { return g.code() == 1; });
+        ASSERT_NE(at, groups.end());
+        groups.insert(at + 1, OdDxfGroup::fromInt16(72, 2));
+    }
+    EXPECT_EQ(CHmDrawingRepairs::RecomputeTextAlignment(db), 3 + 3 * (count / 1000) + 2);
+    for (const OdUInt64 changed : {first + 5, first + 7}) {
+        const OdDbObjectPtr text = objectAt(db, changed);
+        EXPECT_EQ(intOf(text, 72), 2);
+        ASSERT_NE(groupOf(text, 11), nullptr) << "justified at its position";
+        EXPECT_EQ(groupOf(text, 11)->x(), double(changed - first));
+    }
+    // The others without a justification were left as they were read.
+    EXPECT_EQ(groupOf(objectAt(db, first + 9), 72), nullptr);
+    EXPECT_EQ(groupOf(objectAt(db, first + 9), 11), nullptr);
+}
+
+// Whether a text as read holds none of some codes is told from its packed
+// groups, ahead of its extended data; a text whose object was made since
+// tells nothing.
+TEST(DrawingRepairsTest, ATextAsReadTellsWhichCodesItLacks)
+{
+    const OdUInt64 first = 0x1000;
+    OdDbDatabasePtr db = readInto(oddbCreateDatabase(nullptr, false), manyTexts(20000, first));
+    const OdDbObjectPtr opened = objectAt(db, first + 7);
+    struct Case
+    {
+        OdUInt64 handle;
+        bool lacks72;
+        bool lacks73;
+        bool lacksAll;
+    };
+    const Case cases[] = {
+        {first + 5, true, true, true},    // no justification
+        {first + 1000, false, true, false}, // 72 alone
+        {first + 1002, false, false, false}, // 72 and 73
+        {first + 4, false, true, false},  // 72 and its point
+        {first + 7, false, false, false}, // made since the read: nothing told
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.handle);
+        const OdDbStub* stub = db->getOdDbObjectId(OdDbHandle(c.handle)).stub();
+        ASSERT_NE(stub, nullptr);
+        EXPECT_EQ(oddbReadWithoutCodes(stub, {72}), c.lacks72);
+        EXPECT_EQ(oddbReadWithoutCodes(stub, {73}), c.lacks73);
+        EXPECT_EQ(oddbReadWithoutCodes(stub, {72, 73, 74}), c.lacksAll);
+    }
+    EXPECT_FALSE(oddbReadWithoutCodes(nullptr, {72}));
 }
 
 TEST(DrawingRepairsTest, LayoutNamesCompareExactly)

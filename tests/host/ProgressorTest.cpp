@@ -94,6 +94,36 @@ TEST_F(Progressor, PercentagesShownForLimitsAndStepTimes)
     }
 }
 
+// A step counts a whole second after start, not from the next turn of the
+// second on: an operation shorter than a second leaves the bar alone (each
+// percent shown repaints the window at once, taking the processor from the
+// operation itself).
+TEST_F(Progressor, StepsCountAWholeSecondAfterStartToTheMillisecond)
+{
+    double clock = 1000.9;
+    CHmProgressor fine(&host, [&clock] { return clock; });
+    fine.setLimit(100);
+    fine.start("Reading d.dxf");
+    const struct
+    {
+        double after;
+        int counted;
+    } steps[] = {{0.1, 0}, {0.5, 0}, {0.999, 0}, {1.0, 1}, {1.5, 2}};
+    for (const auto& step : steps) {
+        clock = 1000.9 + step.after;
+        fine.meterProgress();
+        EXPECT_EQ(fine.GetCount(), step.counted) << step.after << " s after start";
+    }
+    EXPECT_EQ(host.bar.values, (std::vector<double>{1, 2}));
+
+    // The system's clock: a step at once after start counts nothing.
+    CHmProgressor system(&host);
+    system.setLimit(100);
+    system.start("Reading d.dxf");
+    system.meterProgress();
+    EXPECT_EQ(system.GetCount(), 0);
+}
+
 TEST_F(Progressor, StartAndStopDriveTheBarAndKeepTheCount)
 {
     meter.setLimit(3);

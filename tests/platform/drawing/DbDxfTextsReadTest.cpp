@@ -41,6 +41,26 @@ TEST(DbDxfTextsRead, AReadListsItsTextsAndReferencesWithAttributesOnce)
     EXPECT_FALSE(oddbTakeTextsRead(made.get(), ids)) << "a database not read from a file has no list";
 }
 
+// The list is handed over as the database holds it as well: the same
+// records, once, whichever way it is taken.
+TEST(DbDxfTextsRead, TheListIsHandedOverWithoutACopyToo)
+{
+    const QByteArray dxf = readAll(dataPath(QStringLiteral("dxf/rich_2013.dxf")));
+    OdDbDatabasePtr byIds = readDxf(dxf);
+    OdDbDatabasePtr byStubs = readDxf(dxf);
+    std::vector<OdDbObjectId> ids;
+    ASSERT_TRUE(oddbTakeTextsRead(byIds.get(), ids));
+    std::vector<OdDbStub*> stubs{nullptr};
+    ASSERT_TRUE(oddbTakeTextsRead(byStubs.get(), stubs));
+    EXPECT_EQ(handlesOf(ids), (std::vector<std::string>{"97", "98", "91", "99"}));
+    std::vector<std::string> stubHandles;
+    for (const OdDbStub* stub : stubs)
+        stubHandles.push_back(OdDbObjectId(const_cast<OdDbStub*>(stub)).getHandle().ascii().qString().toStdString());
+    EXPECT_EQ(stubHandles, handlesOf(ids)) << "what the caller held before is gone";
+    EXPECT_FALSE(oddbTakeTextsRead(byStubs.get(), stubs)) << "handed over once";
+    EXPECT_FALSE(oddbTakeTextsRead(byStubs.get(), ids)) << "handed over once, either way";
+}
+
 // A drawing of count entities in model space, a text every third and lines
 // between, handles from 0x100 up; what it holds in model space and among the
 // texts goes into entities and texts (handles in hexadecimal).
