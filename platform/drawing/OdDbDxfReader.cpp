@@ -1685,8 +1685,14 @@ void DxfIn::finish(int64_t eofLine)
     m_impl->m_textsReadKnown = true;
     if (!m_hasHeader)
         m_impl->m_defaultsFor = OdDb::kEnglish;
-    // The records' last block keeps no pages it does not use yet.
+    // The records' last block keeps no pages it does not use yet, nor do the
+    // lists of entities the read kept room ahead in.
     m_impl->m_stubs.get_allocator().pool()->trim();
+    if (OdDbStub* blocks = m_impl->m_tables[OdDbDatabaseImpl::kBlockTable]; blocks && blocks->hasObject())
+        for (OdDbStub* record : static_cast<OdDbSymbolTable*>(blocks->object())->recordStubs())
+            if (record->hasObject() && record->object()->isKindOf(OdDbBlockTableRecord::desc()))
+                static_cast<OdDbBlockTableRecord*>(record->object())->releaseEntityRoomAhead();
+    odReleaseRoomAhead(m_impl->m_textsRead);
     // Lists unpacked while the file was checked go; the packed groups stay.
     for (OdDbStub& stub : m_impl->m_stubs)
         if (OdDbObject* object = stub.madeObject()) {
