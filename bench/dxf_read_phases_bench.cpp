@@ -2,19 +2,21 @@
 // reading it into a database, and destroying the database. Meant to be run
 // once per fresh process on a file made by db_dxf_bench:
 //
-//   dxf_read_phases_bench FILE [--repeat N] [--parts]
+//   dxf_read_phases_bench FILE [--repeat N] [--parts] [--threads N]
 //
 // prints "read S  free S" per repeat, with the memory the drawing held.
 // --parts also prints what that memory is made of (records, their index,
 // objects, packed groups, the heap's use), the read's peak, and what the
 // process holds before and after handing the heap's free memory back to the
-// system.
+// system. --threads reads the large sections on at most N threads (1 to 7)
+// beside the one that joins them, instead of the usual number.
 
 #include "BenchDrawing.h"
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDatabaseImpl.h"
 #include "drawing/OdDbObjectArena.h"
+#include "drawing/OdDxfParallelSection.h"
 #include "drawing/OdError.h"
 
 #include <QElapsedTimer>
@@ -83,7 +85,7 @@ void printParts(const OdDbDatabase* db, long long heldBefore)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE [--repeat N]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FILE [--repeat N] [--parts] [--threads N]\n", argv[0]);
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
@@ -94,6 +96,8 @@ int main(int argc, char** argv)
             repeat = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--parts") == 0)
             parts = true;
+        else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
+            OdDxfParallelSection::setMostThreads(unsigned(std::atoi(argv[++i])));
     }
     const double megabytes = QFileInfo(path).size() / 1e6;
     try {

@@ -12,6 +12,8 @@
 #include "drawing/OdError.h"
 #include "drawing/OdRxClass.h"
 
+#include <iterator>
+
 // ---- audit information ----
 
 void OdDbAuditInfo::printError(const OdString& name, const OdString& value, const OdString& validation,
@@ -255,10 +257,28 @@ void standardContent(OdDbDatabase* db, bool withLayouts, const Problem& problem,
 void owners(OdDbDatabase* db, const Problem& problem)
 {
     OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(db);
+    // Whether the classes met last make entities: a drawing's objects are of
+    // a few classes, each told once instead of by a walk up the class tree
+    // for every object.
+    struct Verdict
+    {
+        const OdRxClass* type = nullptr;
+        bool entity = false;
+    };
+    Verdict verdicts[8];
+    std::size_t nextVerdict = 0;
+    const auto makesEntities = [&](const OdRxClass* type) {
+        for (const Verdict& v : verdicts)
+            if (v.type == type)
+                return v.entity;
+        Verdict& v = verdicts[nextVerdict++ % std::size(verdicts)];
+        v = Verdict{type, type->isDerivedFrom(OdDbEntity::desc())};
+        return v.entity;
+    };
     for (OdDbStub& stub : impl->m_stubs) {
         // Entities find their block by their place in the file.
         const OdRxClass* type = stub.objectClass();
-        if (!type || stub.isErased() || type->isDerivedFrom(OdDbEntity::desc()))
+        if (!type || stub.isErased() || makesEntities(type))
             continue;
         OdDbObject* object = stub.object();
         const OdUInt64 ownerHandle = ownerHandleOf(object);

@@ -112,6 +112,8 @@ public:
         odReserveAhead(m_entities, more);
         m_entities.push_back(entity);
     }
+    // Gives back the room appendEntityStubAhead kept that no entity took.
+    void releaseEntityRoomAhead() { odReleaseRoomAhead(m_entities); }
     void setBlockBeginStub(OdDbStub* stub) { m_begin = stub; }
     void setBlockEndStub(OdDbStub* stub) { m_end = stub; }
     // Makes the BLOCK and ENDBLK entities when the record has none (a new

@@ -360,32 +360,34 @@ public:
     bool prepare(OdDxfGroupList& groups, std::size_t lane, OdDxfReadyObject& ready) override
     {
         const QString& type = groups.front().toString();
-        const EntityRole role = entityRole(type);
+        const TypeFacts& facts = factsFor(lane, type);
+        const EntityRole role = facts.role;
         if (role == EntityRole::Structural || role == EntityRole::Record)
             return false;
         for (size_t i = 1; i < groups.size(); ++i)
             if (groups[i].kind() == OdDxfGroup::Kind::None || mayBeBad(groups[i], true))
                 return false;
-        QHash<QString, OdRxClass*>& cache = m_classes[lane];
-        auto cached = cache.constFind(type);
-        if (cached == cache.constEnd())
-            cached = cache.insert(type, lookUpClass(type, false));
-        OdRxClass* cls = cached.value();
+        OdRxClass* cls = facts.cls;
         if (cls) {
-            if (OdRxClass* refined = OdDbEntityClasses::classForGroups(type, groups))
-                cls = refined;
-            // Entities come in runs of one class: the verdict of the last
-            // class spares three walks up the class tree for each.
-            LastClass& last = m_last[lane];
-            if (cls != last.cls) {
-                last.cls = cls;
-                last.entity = cls->isDerivedFrom(OdDbEntity::desc()) && !cls->isDerivedFrom(OdDbBlockBegin::desc())
-                    && !cls->isDerivedFrom(OdDbBlockEnd::desc());
+            bool entity = facts.entity;
+            if (facts.shared) {
+                if (OdRxClass* refined = OdDbEntityClasses::classForGroups(type, groups)) {
+                    cls = refined;
+                    // Entities of a shared name come in runs of one class:
+                    // the verdict of the last class spares three walks up the
+                    // class tree for each.
+                    LastClass& last = m_last[lane];
+                    if (cls != last.cls) {
+                        last.cls = cls;
+                        last.entity = makesEntities(cls);
+                    }
+                    entity = last.entity;
+                }
             }
-            if (!last.entity)
+            if (!entity)
                 return false;
         }
-        const OwnHandle own = ownHandle(groups, type == QLatin1String("DIMSTYLE"));
+        const OwnHandle own = ownHandle(groups, facts.dimStyle);
         if (own.badAt)
             return false;
         ready.rxClass = cls;
@@ -426,8 +428,56 @@ public:
     }
 
 private:
-    // A lane's last class and whether it makes entities that may be read
-    // here; each lane apart from the others' cache lines.
+    // Whether a class makes entities that may be read on the lanes.
+    static bool makesEntities(const OdRxClass* cls)
+    {
+        return cls->isDerivedFrom(OdDbEntity::desc()) && !cls->isDerivedFrom(OdDbBlockBegin::desc())
+            && !cls->isDerivedFrom(OdDbBlockEnd::desc());
+    }
+
+    // What the reading makes of a type, worked out once per lane.
+    struct TypeFacts
+    {
+        QString type;  // held, so that its characters are not another's while kept
+        OdRxClass* cls = nullptr;
+        EntityRole role = EntityRole::Plain;
+        bool filled = false;
+        bool entity = false;  // cls makes entities read on the lanes
+        bool shared = false;  // the groups may choose another class
+        bool dimStyle = false;
+    };
+    static constexpr std::size_t kTypeSlots = 16;
+    struct alignas(64) LaneTypes
+    {
+        TypeFacts byAddress[kTypeSlots];
+    };
+
+    // The facts of type, found by its characters' address: types are pooled
+    // names, one copy of each per reading thread.
+    const TypeFacts& factsFor(std::size_t lane, const QString& type)
+    {
+        TypeFacts& facts = m_types[lane].byAddress[(reinterpret_cast<std::uintptr_t>(type.constData()) >> 4) % kTypeSlots];
+        if (facts.filled && facts.type.constData() == type.constData() && facts.type.size() == type.size())
+            return facts;
+        facts = TypeFacts();
+        facts.type = type;
+        facts.filled = true;
+        facts.role = entityRole(type);
+        if (facts.role == EntityRole::Structural || facts.role == EntityRole::Record)
+            return facts;
+        QHash<QString, OdRxClass*>& cache = m_classes[lane];
+        auto cached = cache.constFind(type);
+        if (cached == cache.constEnd())
+            cached = cache.insert(type, lookUpClass(type, false));
+        facts.cls = cached.value();
+        facts.entity = facts.cls && makesEntities(facts.cls);
+        facts.shared = facts.cls && OdDbEntityClasses::sharesDxfName(type);
+        facts.dimStyle = type == QLatin1String("DIMSTYLE");
+        return facts;
+    }
+
+    // A lane's last class of a shared name and whether it makes entities
+    // that may be read here; each lane apart from the others' cache lines.
     struct alignas(64) LastClass
     {
         const OdRxClass* cls = nullptr;
@@ -436,6 +486,7 @@ private:
     OdDxfGroupPack& m_pack;
     OdDbObjectArena* m_arena;
     QHash<QString, OdRxClass*> m_classes[OdDxfGroupPack::kLanes];
+    LaneTypes m_types[OdDxfGroupPack::kLanes];
     LastClass m_last[OdDxfGroupPack::kLanes];
 };
 
@@ -1634,8 +1685,14 @@ void DxfIn::finish(int64_t eofLine)
     m_impl->m_textsReadKnown = true;
     if (!m_hasHeader)
         m_impl->m_defaultsFor = OdDb::kEnglish;
-    // The records' last block keeps no pages it does not use yet.
+    // The records' last block keeps no pages it does not use yet, nor do the
+    // lists of entities the read kept room ahead in.
     m_impl->m_stubs.get_allocator().pool()->trim();
+    if (OdDbStub* blocks = m_impl->m_tables[OdDbDatabaseImpl::kBlockTable]; blocks && blocks->hasObject())
+        for (OdDbStub* record : static_cast<OdDbSymbolTable*>(blocks->object())->recordStubs())
+            if (record->hasObject() && record->object()->isKindOf(OdDbBlockTableRecord::desc()))
+                static_cast<OdDbBlockTableRecord*>(record->object())->releaseEntityRoomAhead();
+    odReleaseRoomAhead(m_impl->m_textsRead);
     // Lists unpacked while the file was checked go; the packed groups stay.
     for (OdDbStub& stub : m_impl->m_stubs)
         if (OdDbObject* object = stub.madeObject()) {

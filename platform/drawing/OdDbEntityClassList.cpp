@@ -139,4 +139,10 @@ OdRxClass* classForGroups(const QString& dxfName, const std::vector<OdDxfGroup>&
     return nullptr;
 }
 
+bool sharesDxfName(const QString& dxfName)
+{
+    return dxfName == QLatin1String("POLYLINE") || dxfName == QLatin1String("VERTEX")
+        || dxfName == QLatin1String("DIMENSION") || dxfName == QLatin1String("INSERT");
+}
+
 } // namespace OdDbEntityClasses

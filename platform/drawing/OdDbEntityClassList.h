@@ -72,5 +72,8 @@ namespace OdDbEntityClasses {
 // polyline or vertex, which dimension, a multiple insert. Null when the name
 // is not one of those (the name alone decides).
 OdRxClass* classForGroups(const QString& dxfName, const std::vector<OdDxfGroup>& groups);
+// Whether classForGroups may answer for that name: false when the name
+// alone gives the class of every entity of it.
+bool sharesDxfName(const QString& dxfName);
 
 } // namespace OdDbEntityClasses

@@ -1,6 +1,11 @@
 #include "drawing/OdDxfGroup.h"
 
-OdDxfGroup::Kind OdDxfGroup::kindForCode(int code)
+namespace {
+
+using Kind = OdDxfGroup::Kind;
+
+// The rule, for codes of any value.
+constexpr Kind kindRule(int code)
 {
     if (code < 0)
         return Kind::String;
@@ -73,6 +78,26 @@ OdDxfGroup::Kind OdDxfGroup::kindForCode(int code)
     if (code == 1071)
         return Kind::Int32;
     return Kind::String;
+}
+
+// The rule for every code below its last range, looked up.
+constexpr int kTabledCodes = 1072;
+struct KindTable
+{
+    Kind kinds[kTabledCodes] = {};
+    constexpr KindTable()
+    {
+        for (int code = 0; code < kTabledCodes; ++code)
+            kinds[code] = kindRule(code);
+    }
+};
+constexpr KindTable kKinds;
+
+} // namespace
+
+OdDxfGroup::Kind OdDxfGroup::kindForCode(int code)
+{
+    return unsigned(code) < unsigned(kTabledCodes) ? kKinds.kinds[code] : kindRule(code);
 }
 
 const QString& OdDxfGroup::emptyString()

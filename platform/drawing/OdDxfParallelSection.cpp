@@ -29,6 +29,7 @@ constexpr unsigned kMostThreads = 4;
 static_assert(kMostThreads < OdDxfGroupPack::kLanes, "each thread has a lane of its own, lane 0 is the caller's");
 
 std::atomic<std::size_t> g_testPieceBytes{0};
+std::atomic<unsigned> g_mostThreads{0};
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -71,6 +72,11 @@ bool endsSection(const std::vector<OdDxfGroup>& object)
 void OdDxfParallelSection::setPieceBytesForTests(std::size_t bytes)
 {
     g_testPieceBytes = bytes;
+}
+
+void OdDxfParallelSection::setMostThreads(unsigned threads)
+{
+    g_mostThreads = std::min<unsigned>(threads, OdDxfGroupPack::kLanes - 1);
 }
 
 std::size_t OdDxfParallelSection::objectStartAfter(const char* data, std::size_t size, std::size_t from)
@@ -142,7 +148,8 @@ std::unique_ptr<OdDxfParallelSection> OdDxfParallelSection::start(OdDxfTokenRead
         return nullptr;
     const std::size_t forced = g_testPieceBytes;
     const unsigned cores = odUsableCores();
-    unsigned threads = std::min(cores, kMostThreads);
+    const unsigned most = g_mostThreads;
+    unsigned threads = std::min(cores, most ? most : kMostThreads);
     std::size_t pieceBytes = kPieceBytes;
     if (forced == SIZE_MAX)
         return nullptr;

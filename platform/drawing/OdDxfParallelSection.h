@@ -90,6 +90,9 @@ public:
     // For tests: 0 keeps the usual rule; SIZE_MAX never reads on several
     // threads; any other size always does, with pieces of about that size.
     static void setPieceBytesForTests(std::size_t bytes);
+    // For benchmarks: the most threads a section is read on (1 to 7); 0
+    // keeps the usual number.
+    static void setMostThreads(unsigned threads);
 
     // The byte offset of the first object start at or after from, or size
     // when there is none. Exposed for tests.

@@ -1,6 +1,7 @@
 #include "drawing/OdDxfStringPool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -34,20 +35,48 @@ QString OdDxfStringPool::intern(QStringView text)
     return key;
 }
 
+std::size_t OdDxfStringPool::recentSlot(std::string_view ascii)
+{
+    // The length and the first and last eight bytes (or all of a shorter
+    // text) tell the names of a drawing apart well enough.
+    const std::size_t size = ascii.size();
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    if (size >= 8) {
+        std::memcpy(&head, ascii.data(), 8);
+        std::memcpy(&tail, ascii.data() + size - 8, 8);
+    } else {
+        std::memcpy(&head, ascii.data(), size);
+    }
+    uint64_t hash = (head * 0x9E3779B97F4A7C15ull) ^ (tail + size);
+    hash *= 0xC2B2AE3D27D4EB4Full;
+    return std::size_t(hash >> 56) % kRecent;
+}
+
 QString OdDxfStringPool::internAscii(std::string_view ascii)
 {
     if (ascii.empty())
         return QString();
+    if (!m_recent)
+        m_recent = std::make_unique<Recent[]>(kRecent);
+    Recent& recent = m_recent[recentSlot(ascii)];
+    if (recent.bytes == ascii)
+        return recent.text;
     const auto found = m_ascii.find(ascii);
-    if (found != m_ascii.end())
+    if (found != m_ascii.end()) {
+        recent = Recent{found->first, found->second};
         return found->second;
+    }
     QString text = QString::fromLatin1(ascii.data(), qsizetype(ascii.size()));
-    m_ascii.emplace(keep(ascii), text);
+    const std::string_view kept = keep(ascii);
+    m_ascii.emplace(kept, text);
+    recent = Recent{kept, text};
     return text;
 }
 
 void OdDxfStringPool::clear()
 {
+    m_recent.reset();
     m_ascii.clear();
     m_other.clear();
     m_arena.clear();

@@ -33,6 +33,17 @@ public:
 
 private:
     std::string_view keep(std::string_view bytes);
+    static std::size_t recentSlot(std::string_view ascii);
+
+    // The texts asked for lately by their bytes, a slot for each hash: most
+    // are found here before the table is looked in.
+    static constexpr std::size_t kRecent = 256;
+    struct Recent
+    {
+        std::string_view bytes;  // in m_arena
+        QString text;
+    };
+    std::unique_ptr<Recent[]> m_recent;
 
     // Keys point into m_arena, which never moves what it has handed out.
     std::unordered_map<std::string_view, QString> m_ascii;

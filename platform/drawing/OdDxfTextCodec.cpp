@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -176,8 +177,21 @@ QByteArray OdDxfTextCodec::name() const
 
 bool OdDxfTextCodec::isPlainAscii(std::string_view bytes)
 {
-    for (const char b : bytes) {
-        const unsigned char c = static_cast<unsigned char>(b);
+    // Eight bytes at a time: a byte of 0x80 or above sets its top bit, and a
+    // backslash is a naught byte once the word is xored with backslashes.
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kTops = 0x8080808080808080ull;
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    for (; left >= 8; p += 8, left -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const uint64_t slashes = word ^ (kOnes * '\\');
+        if ((word | ((slashes - kOnes) & ~slashes)) & kTops)
+            return false;
+    }
+    for (; left > 0; ++p, --left) {
+        const unsigned char c = static_cast<unsigned char>(*p);
         if (c >= 0x80 || c == '\\')
             return false;
     }

@@ -1,5 +1,6 @@
 #include "drawing/OdDxfTokenReader.h"
 
+#include "drawing/OdDxfNumberText.h"
 #include "drawing/OdDxfSniff.h"
 #include "drawing/OdDxfStringPool.h"
 
@@ -8,22 +9,41 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::size_t kLongestInterned = 64;
 constexpr std::size_t kSniffBytes = 256;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+using OdDxfNumberText::trimmed;
 
-std::string_view trimmed(std::string_view s)
+// The first line end at or after from, or end. Most lines are a few bytes
+// long: sixteen bytes at a time find their end at the first or second look,
+// sooner than a library search, which is left to the long ones and the last
+// bytes of the data.
+inline const char* lineEnd(const char* from, const char* end)
 {
-    std::size_t from = 0;
-    std::size_t to = s.size();
-    while (from < to && isBlank(s[from]))
-        ++from;
-    while (to > from && isBlank(s[to - 1]))
-        --to;
-    return s.substr(from, to - from);
+    const char* p = from;
+#ifdef __SSE2__
+    const __m128i newline = _mm_set1_epi8('\n');
+    for (int looks = 0; looks < 4 && end - p >= 16; ++looks, p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
+        if (found)
+            return p + __builtin_ctz(found);
+    }
+#else
+    for (const char* const quick = end - p > 64 ? p + 64 : end; p != quick; ++p)
+        if (*p == '\n')
+            return p;
+#endif
+    if (p == end)
+        return end;
+    const void* found = std::memchr(p, '\n', std::size_t(end - p));
+    return found ? static_cast<const char*>(found) : end;
 }
 
 bool isInternedCode(int code)
@@ -62,30 +82,6 @@ QString quoted(std::string_view bytes)
     if (bytes.size() > kShown)
         text += QStringLiteral("...");
     return text + QLatin1Char('"');
-}
-
-bool parseInteger(std::string_view text, int64_t& value)
-{
-    std::string_view s = trimmed(text);
-    if (!s.empty() && s.front() == '+') {
-        s.remove_prefix(1);
-        if (s.empty() || s.front() == '-' || s.front() == '+')
-            return false;
-    }
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-    return error == std::errc() && end == s.data() + s.size();
-}
-
-bool parseReal(std::string_view text, double& value)
-{
-    std::string_view s = trimmed(text);
-    if (!s.empty() && s.front() == '+') {
-        s.remove_prefix(1);
-        if (s.empty() || s.front() == '-' || s.front() == '+')
-            return false;
-    }
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-    return error == std::errc() && end == s.data() + s.size();
 }
 
 int hexDigit(char c)
@@ -248,16 +244,7 @@ bool OdDxfTokenReader::takeLine(std::string_view& text)
     const char* from = m_cursor.pos;
     if (from == m_end)
         return false;
-    // Most lines are a few bytes long: a plain scan finds their end sooner
-    // than a library search, which is left to the long ones.
-    const char* p = from;
-    const char* const quickEnd = m_end - from > 24 ? from + 24 : m_end;
-    while (p != quickEnd && *p != '\n')
-        ++p;
-    if (p == quickEnd && p != m_end) {
-        const void* found = std::memchr(p, '\n', std::size_t(m_end - p));
-        p = found ? static_cast<const char*>(found) : m_end;
-    }
+    const char* p = lineEnd(from, m_end);
     const char* to = p;
     m_cursor.pos = p == m_end ? m_end : p + 1;
     ++m_cursor.line;
@@ -267,18 +254,50 @@ bool OdDxfTokenReader::takeLine(std::string_view& text)
     return true;
 }
 
-bool OdDxfTokenReader::readPair(RawPair& pair, bool lookingAhead)
+bool OdDxfTokenReader::takeQuickCode(int32_t& code)
 {
-    if (m_hasAhead) {
-        m_hasAhead = false;
-        pair = m_ahead;
-        return true;
+    const char* p = m_cursor.pos;
+    // Most codes stand right-aligned in three columns.
+    if (m_end - p >= 4 && p[3] == '\n') {
+        const unsigned hundreds = unsigned(p[0] - '0');
+        const unsigned tens = unsigned(p[1] - '0');
+        const unsigned ones = unsigned(p[2] - '0');
+        if (ones <= 9 && (tens <= 9 || (p[1] == ' ' && p[0] == ' ')) && (hundreds <= 9 || p[0] == ' ')) {
+            code = int32_t((hundreds <= 9 ? hundreds * 100 : 0) + (tens <= 9 ? tens * 10 : 0) + ones);
+            m_cursor.pos = p + 4;
+            ++m_cursor.line;
+            return true;
+        }
     }
-    const char* const start = m_cursor.pos;
+    // Else: blanks, one to five digits, its end.
+    while (p != m_end && *p == ' ')
+        ++p;
+    const char* const digits = p;
+    int32_t value = 0;
+    for (; p != m_end && p - digits < 5; ++p) {
+        const unsigned digit = unsigned(*p - '0');
+        if (digit > 9)
+            break;
+        value = value * 10 + int32_t(digit);
+    }
+    if (p == digits || value > std::numeric_limits<int16_t>::max())
+        return false;
+    if (p != m_end && *p == '\r')
+        ++p;
+    if (p == m_end || *p != '\n')
+        return false;
+    m_cursor.pos = p + 1;
+    ++m_cursor.line;
+    code = value;
+    return true;
+}
+
+int32_t OdDxfTokenReader::takeCode(bool lookingAhead)
+{
     std::string_view codeText;
     if (!takeLine(codeText)) {
         if (lookingAhead)
-            return false;
+            return kNoCode;
         fail(std::max<int64_t>(m_cursor.line, 1), QStringLiteral("the file ends without an EOF group"));
     }
     const int64_t codeLine = m_cursor.line;
@@ -305,6 +324,23 @@ bool OdDxfTokenReader::readPair(RawPair& pair, bool lookingAhead)
         code = -code;
     if (code < std::numeric_limits<int16_t>::min() || code > std::numeric_limits<int16_t>::max())
         fail(codeLine, QStringLiteral("group code %1 is out of range").arg(QLatin1String(s.data(), qsizetype(s.size()))));
+    return code;
+}
+
+bool OdDxfTokenReader::readPair(RawPair& pair, bool lookingAhead)
+{
+    if (m_hasAhead) {
+        m_hasAhead = false;
+        pair = m_ahead;
+        return true;
+    }
+    const char* const start = m_cursor.pos;
+    int32_t code = 0;
+    if (!takeQuickCode(code))
+        code = takeCode(lookingAhead);
+    const int64_t codeLine = m_cursor.line;
+    if (code == kNoCode)
+        return false;
 
     std::string_view value;
     if (!takeLine(value))
@@ -439,7 +475,7 @@ void OdDxfTokenReader::makeGroup(const RawPair& pair, OdDxfGroup& group)
             mergePoint(pair, group);
         } else {
             double value;
-            if (!parseReal(pair.value, value))
+            if (!OdDxfNumberText::parseReal(pair.value, value))
                 failValue(pair, "a real");
             group = OdDxfGroup::fromDouble(pair.code, value);
         }
@@ -450,7 +486,7 @@ void OdDxfTokenReader::makeGroup(const RawPair& pair, OdDxfGroup& group)
     case OdDxfGroup::Kind::Int32:
     case OdDxfGroup::Kind::Int64: {
         int64_t value;
-        if (!parseInteger(pair.value, value))
+        if (!OdDxfNumberText::parseInteger(pair.value, value))
             failValue(pair, "an integer");
         checkRange(pair.code, kind, value, pair.line + 1);
         group = OdDxfGroup::fromInteger(pair.code, kind, value);
@@ -489,7 +525,7 @@ void OdDxfTokenReader::mergePoint(const RawPair& xPair, OdDxfGroup& group)
     double x;
     double y;
     double z;
-    if (!parseReal(xPair.value, x))
+    if (!OdDxfNumberText::parseReal(xPair.value, x))
         failValue(xPair, "a real");
     // The pair after a coordinate is read once: when it is no Y (or Z) of
     // the run it waits for the next group.
@@ -504,7 +540,7 @@ void OdDxfTokenReader::mergePoint(const RawPair& xPair, OdDxfGroup& group)
         group = OdDxfGroup::fromDouble(xPair.code, x);
         return;
     }
-    if (!parseReal(pair.value, y))
+    if (!OdDxfNumberText::parseReal(pair.value, y))
         failValue(pair, "a real");
     if (!readPair(pair, true)) {
         group = OdDxfGroup::fromPoint2d(xPair.code, x, y);
@@ -516,7 +552,7 @@ void OdDxfTokenReader::mergePoint(const RawPair& xPair, OdDxfGroup& group)
         group = OdDxfGroup::fromPoint2d(xPair.code, x, y);
         return;
     }
-    if (!parseReal(pair.value, z))
+    if (!OdDxfNumberText::parseReal(pair.value, z))
         failValue(pair, "a real");
     group = OdDxfGroup::fromPoint(xPair.code, x, y, z);
 }

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -148,6 +149,13 @@ private:
     const char* takeBinary(std::size_t size, int code, int64_t at, const char* what);
     std::string_view takeBinaryText(int code, int64_t at);
     bool takeLine(std::string_view& text);
+    // A code line as files write it (blanks, up to five digits), taken; false,
+    // taking nothing, for any other line.
+    bool takeQuickCode(int32_t& code);
+    // The code of the next line, whatever it holds; a line that is no code
+    // is a fault. kNoCode at the end of the data when lookingAhead.
+    static constexpr int32_t kNoCode = std::numeric_limits<int32_t>::min();
+    int32_t takeCode(bool lookingAhead);
     bool readPair(RawPair& pair, bool lookingAhead);
     void makeGroup(const RawPair& pair, OdDxfGroup& group);
     void mergePoint(const RawPair& xPair, OdDxfGroup& group);

@@ -6,11 +6,14 @@
 // step on a million objects touches hundreds of megabytes). Only the whole
 // huge pages inside the buffer are concerned; elsewhere this does nothing.
 
+#include "drawing/OdLargeBlock.h"
+
 #include <QByteArray>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #if defined(__linux__)
@@ -85,13 +88,29 @@ inline void odResizeLargeBuffer(QByteArray& bytes, qsizetype size)
 // of the read may bring up to more items: once the list is long and full,
 // room for them all in one go (at least as many again as it holds). A long
 // list is then not copied into one twice its size again and again, taking
-// the pages of each copy anew; room never reached costs no memory. (Not in
-// large pages: the room's last one touched would be taken whole.)
+// the pages of each copy anew; room never reached costs no memory. The room
+// lies in large pages, a fault every 2 MiB instead of every 4 KiB as the
+// read appends; odReleaseRoomAhead gives back what the read left unused of
+// the last one it touched.
 template <class T, class Alloc>
 void odReserveAhead(std::vector<T, Alloc>& list, std::size_t more)
 {
     constexpr std::size_t kLongList = std::size_t(1) << 14;
     if (list.size() < kLongList || list.size() < list.capacity())
         return;
-    list.reserve(list.size() + std::max(list.size(), more));
+    // Advised before anything is copied in: a page of it touched before
+    // would keep its huge page's span in small pages.
+    std::vector<T, Alloc> larger(list.get_allocator());
+    larger.reserve(list.size() + std::max(list.size(), more));
+    odAdviseLargeBuffer(larger.data(), larger.capacity() * sizeof(T));
+    larger.insert(larger.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    list.swap(larger);
+}
+
+// Gives the pages of a list's room past its last item back to the system.
+template <class T, class Alloc>
+void odReleaseRoomAhead(std::vector<T, Alloc>& list)
+{
+    if (list.capacity() > list.size())
+        odReleaseUnusedPages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(T));
 }

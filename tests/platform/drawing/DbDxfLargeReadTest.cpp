@@ -5,8 +5,16 @@
 #include "DbTestSupport.h"
 
 #include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbPoint.h"
+#include "drawing/OdLargeBuffer.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
 
 using namespace DbTest;
 
@@ -27,27 +35,27 @@ QByteArray points(int count, OdUInt64 firstHandle, const char* owner)
 
 // The rich fixture with padding after its first entity and inside its first
 // block, and the handle seed moved past the handles added.
-QByteArray padded()
+QByteArray padded(int count = kPadding)
 {
     QByteArray dxf = readAll(dataPath(QStringLiteral("dxf/rich_2013.dxf")));
     const OdUInt64 seed = 0xA6;
     const QByteArray seedText = "$HANDSEED\n  5\nA6\n";
     if (!dxf.contains(seedText))
         return QByteArray();
-    dxf.replace(seedText, "$HANDSEED\n  5\n" + QByteArray::number(seed + 2 * kPadding, 16).toUpper() + "\n");
+    dxf.replace(seedText, "$HANDSEED\n  5\n" + QByteArray::number(seed + 2 * count, 16).toUpper() + "\n");
     // After the first entity of ENTITIES (the line owned by model space, 17).
     const qsizetype entities = dxf.indexOf("\nENTITIES\n");
     const qsizetype second = dxf.indexOf("\n  0\n", dxf.indexOf("\n  0\n", entities) + 1);
     if (entities < 0 || second < 0)
         return QByteArray();
-    dxf.insert(second + 1, points(kPadding, seed, "17"));
+    dxf.insert(second + 1, points(count, seed, "17"));
     // Into the DOOR block (record 93), between its line and its attribute
     // definitions.
     const qsizetype door = dxf.indexOf("\n  2\nDOOR\n", dxf.indexOf("\nBLOCKS\n"));
     const qsizetype afterLine = dxf.indexOf("\n  0\n", dxf.indexOf("\n  0\n", door) + 1);
     if (door < 0 || afterLine < 0 || afterLine > entities)
         return QByteArray();
-    dxf.insert(afterLine + 1, points(kPadding, seed + kPadding, "93"));
+    dxf.insert(afterLine + 1, points(count, seed + count, "93"));
     return dxf;
 }
 
@@ -123,4 +131,88 @@ TEST(DbDxfLargeReadTest, FaultsNameTheirLine)
             }
         }
     }
+}
+
+namespace {
+
+// How many whole pages from the end of list's items to the end of its room
+// hold memory.
+std::size_t pagesHeldPastTheEnd(const std::vector<void*>& list)
+{
+    const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(list.data() + list.size()) + page - 1) / page * page;
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(list.data() + list.capacity()) / page * page;
+    if (to <= from)
+        return 0;
+    std::vector<unsigned char> resident((to - from) / page);
+    if (::mincore(reinterpret_cast<void*>(from), to - from, resident.data()) != 0)
+        return SIZE_MAX;
+    std::size_t held = 0;
+    for (const unsigned char r : resident)
+        held += r & 1;
+    return held;
+}
+
+} // namespace
+
+TEST(DbDxfLargeReadTest, RoomAheadInLargePagesKeepsItsItemsAndGivesBackWhatIsLeft)
+{
+    // A read that may bring a million more items to a long list: the room
+    // spans several large pages, of which the items fill a part.
+    std::vector<void*> list;
+    for (std::size_t i = 0; i < 700000; ++i) {
+        odReserveAhead(list, (std::size_t(1) << 20) - i);
+        list.push_back(reinterpret_cast<void*>(i * 8 + 8));
+    }
+    ASSERT_GE(list.capacity(), std::size_t(1) << 20);
+    const std::size_t heldBefore = pagesHeldPastTheEnd(list);
+    odReleaseRoomAhead(list);
+    EXPECT_EQ(pagesHeldPastTheEnd(list), 0u) << heldBefore << " pages held before";
+    for (std::size_t i = 0; i < list.size(); ++i)
+        ASSERT_EQ(list[i], reinterpret_cast<void*>(i * 8 + 8)) << i;
+    // Items added after it take the room given back, which reads as naught.
+    const std::size_t room = list.capacity();
+    while (list.size() < room)
+        list.push_back(nullptr);
+    EXPECT_EQ(list.capacity(), room);
+    EXPECT_EQ(list[699999], reinterpret_cast<void*>(699999 * 8 + 8));
+}
+
+TEST(DbDxfLargeReadTest, RoomKeptAheadForALongListOfEntitiesIsGivenBackAfterTheRead)
+{
+    // Enough entities for the read to keep room ahead in model space's list.
+    constexpr int kMany = 60000;
+    const QByteArray original = padded(kMany);
+    ASSERT_GT(original.size(), 8 << 20);
+    OdDbDatabasePtr db = readDxf(original);
+    EXPECT_EQ(compareDxf(original, writeDxf(db)), std::string());
+    OdDbBlockTableRecordPtr ms = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    const std::vector<OdDbStub*>& list = ms->entityStubs();
+    ASSERT_GT(list.size(), std::size_t(kMany));
+    ASSERT_GT(list.capacity(), list.size() + 4096);
+
+    // No page past the last entity holds memory.
+    const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(list.data() + list.size()) + page - 1) / page * page;
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(list.data() + list.capacity()) / page * page;
+    ASSERT_GT(to, from);
+    std::vector<unsigned char> resident((to - from) / page);
+    ASSERT_EQ(::mincore(reinterpret_cast<void*>(from), to - from, resident.data()), 0);
+    std::size_t held = 0;
+    for (const unsigned char r : resident)
+        held += r & 1;
+    EXPECT_EQ(held, 0u);
+
+    // The room given back takes entities added after the read.
+    const std::size_t before = list.size();
+    OdDbPointPtr point = OdDbPoint::createObject();
+    point->setPosition(OdGePoint3d(7.0, 8.0, 9.0));
+    const OdDbObjectId added = ms->appendOdDbEntity(point);
+    point.release();
+    ms.release();
+    OdDbBlockTableRecordPtr again = db->getModelSpaceId().safeOpenObject();
+    ASSERT_EQ(again->entityStubs().size(), before + 1);
+    EXPECT_EQ(again->entityStubs().back(), added.stub());
+    const QByteArray written = writeDxf(db);
+    EXPECT_TRUE(written.contains("\n 10\n7.0\n 20\n8.0\n 30\n9.0\n"));
 }
