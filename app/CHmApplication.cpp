@@ -216,6 +216,12 @@ void CHmApplication::ReadStartupDrawingAhead()
         host->ReadAhead(drawing);
 }
 
+void CHmApplication::FinishStartupDrawingRead()
+{
+    if (CHmHostAppServicesImpl* host = m_services.GetHostAppServices())
+        host->FinishReadAhead();
+}
+
 void CHmApplication::ReadStartupDrawingBytesAhead()
 {
     const CHmString drawing = m_switches.GetDrawingFile();
@@ -321,8 +327,7 @@ void CHmApplication::LoadStartupApplications()
     // An add-on may register classes that the start-up drawing's read looks
     // up: that read ends before add-ons load.
     if (auto* applications = m_services.GetApplications(); applications && applications->GetCount() > 0)
-        if (CHmHostAppServicesImpl* host = m_services.GetHostAppServices())
-            host->FinishReadAhead();
+        FinishStartupDrawingRead();
     m_services.LoadStartupApplications();
 }
 

@@ -56,10 +56,14 @@ public:
     OdResBufPtr TakePendingCommand() override;
     void SetCurrentPendingCommand(OdResBuf* request) override { m_currentPendingCommand = request; }
     void OpenStartupDrawing(const CHmString& fileName) override;
-    // Begins reading the drawing the command line named, on a thread of its
-    // own, while the windows are made; the start-up drawing's open takes it.
-    // Not for a recovery, which reads in its own way.
+    // Begins reading the drawing the command line named, on threads of its
+    // own, while the profile, the modules and the windows are made; the
+    // start-up drawing's open takes it. Not for a recovery, which reads in
+    // its own way.
     void ReadStartupDrawingAhead();
+    // Waits for that read to end, before code that may register classes
+    // runs (the read no longer looks them up).
+    void FinishStartupDrawingRead();
     // Begins reading that drawing's bytes into memory, on a thread of its
     // own, before the drawing library is set up: the read begun ahead then
     // takes them instead of reading the file.

@@ -17,12 +17,17 @@ QString CHmModuleHolder::GetFilePath() const
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + m_fileName;
 }
 
+bool CHmModuleHolder::IsPresent() const
+{
+    return QFileInfo(GetFilePath()).isFile();
+}
+
 bool CHmModuleHolder::Load()
 {
     if (m_library.isLoaded())
         return true;
     const QString path = GetFilePath();
-    if (!QFileInfo(path).isFile())
+    if (!IsPresent())
         return false;
     m_library.setFileName(path);
     if (!m_library.load())

@@ -21,6 +21,8 @@ public:
     // True when the module is loaded (now or before); false when its file
     // is not installed or does not load.
     bool Load();
+    // Whether the library's file is there to be loaded.
+    bool IsPresent() const;
     void Unload();
     bool IsLoaded() const { return m_library.isLoaded(); }
     // The module's path in the program folder.

@@ -219,6 +219,12 @@ public:
     // Set before InitializeDrawingLibrary.
     void SetStartupSwitches(CHmStartupSwitches* switches) { m_switches = switches; }
     CHmStartupSwitches* GetStartupSwitches() const { return m_switches; }
+    // Called once by Initialize as soon as a drawing can be read as it will
+    // be opened (the hooks, the host services, the database class and every
+    // class registered at start-up are in place), before the profile, the
+    // settings and the rest of the start: the program begins reading the
+    // drawing it was started with there. Set before InitializeDrawingLibrary.
+    void SetStartupRead(std::function<void()> read) { m_startupRead = std::move(read); }
     // Null outside Initialize..Shutdown.
     CHmNetworkAccessManagerImpl* GetNetworkAccessManager() { return m_network.get(); }
     CHmApplicationsImpl* GetApplications() { return m_applications.get(); }
@@ -281,6 +287,9 @@ private:
     template <class Step>
     void RunShutdownStep(const char* name, Step step);
     void LoadModules(const std::vector<std::pair<const char16_t*, bool>>& modules, bool& failed);
+    // The classes the start registers outside the drawing library's own:
+    // the crypt service, the PDF key, the action records.
+    void RegisterStartupClasses();
     void CheckSystemLanguage();
     void ApplyUserInterfaceState(bool disable, bool commandWindow);
     CHmDocument* ChooseOutputDocument(CHmDocument* document);
@@ -317,6 +326,7 @@ private:
     std::unique_ptr<CHmDialogNetworkPrompts> m_networkPrompts;
     std::unique_ptr<CHmNetworkAccessManagerImpl> m_network;
     CHmStartupSwitches* m_switches = nullptr;
+    std::function<void()> m_startupRead;
     bool m_cryptRegistered = false;
     bool m_pdfKeyRegistered = false;
     bool m_databaseClassRegistered = false;

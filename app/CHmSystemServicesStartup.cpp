@@ -11,6 +11,7 @@
 #include "app/CHmApplicationRegistry.h"
 #include "app/CHmBasicAppVariables.h"
 #include "command/CHmCommandProcessing.h"
+#include "command/actions/CHmActionRecordsImpl.h"
 #include "input/CHmInputProcessing.h"
 #include "app/CHmAppDocumentParts.h"
 #include "app/CHmAppDocumentSites.h"
@@ -129,9 +130,6 @@ void CHmSystemServicesImpl::InitializeDrawingLibrary(CHmModuleHolder* extendedAp
             oddbSysVarDictionary();
             odedInitialize();
             Initialize();
-            CHmPDFKey::rxInitClasses();
-            CHmPDFKey::rxInit();
-            m_pdfKeyRegistered = true;
             // The underlay modules are optional; their commands stay out of
             // the command stack.
             LoadSilently(OdString(u"PdfModuleVI"));
@@ -233,6 +231,16 @@ void CHmSystemServicesImpl::Initialize()
     bool failed = false;
     LoadModules(kFeatureModules, failed);
 
+    // The drawing the program was started with is read from here, on
+    // threads of its own, while the profile and the rest are set up: it
+    // needs nothing that follows. The classes the start registers are
+    // registered first: the read looks classes up on its threads, and one
+    // registered while it ran would throw it away.
+    RegisterStartupClasses();
+    if (m_startupRead)
+        m_startupRead();
+    HmTimelineMark("read begun");
+
     // The registry hears the profile load that follows, which brings the
     // profile's registered applications.
     m_registryHost = std::make_unique<CHmAppRegistryHost>(*this, m_switches);
@@ -287,8 +295,6 @@ void CHmSystemServicesImpl::Initialize()
     LoadModules(kCommandModules, failed);
 
     m_documentManager->AddReactor(m_registryHost.get());
-    RegisterWinNTCryptService();
-    m_cryptRegistered = true;
 
     if (failed) {
         MessageBox(Translate("Failed to load modules. The application will close.") + QStringLiteral("\n")
@@ -308,6 +314,17 @@ void CHmSystemServicesImpl::Initialize()
     m_executor = std::make_unique<CHmCommandProcessing>();
     // Documents made from now on take their answers interactively.
     m_input = std::make_unique<CHmInputProcessing>();
+}
+
+void CHmSystemServicesImpl::RegisterStartupClasses()
+{
+    RegisterWinNTCryptService();
+    m_cryptRegistered = true;
+    CHmPDFKey::rxInitClasses();
+    CHmPDFKey::rxInit();
+    m_pdfKeyRegistered = true;
+    // The command processing's action macros record with these.
+    HmRegisterActionRecordClasses();
 }
 
 void CHmSystemServicesImpl::LoadModules(const std::vector<std::pair<const char16_t*, bool>>& modules,
@@ -413,6 +430,8 @@ void CHmSystemServicesImpl::Shutdown()
     RunShutdownStep("command execution", [this] {
         m_input.reset();
         m_executor.reset();
+        // Registered at start-up also when no command processing was made.
+        HmUnregisterActionRecordClasses();
     });
     RunShutdownStep("system language", [this] {
         if (CHmPreferencesSystemImpl* system = SystemPreferences(GetActiveProfile()))

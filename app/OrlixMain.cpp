@@ -270,6 +270,10 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         }
         CHmAppDataManager::GetInstance()->SetSplashScreen(&splash);
     }
+    // The drawing is read as soon as the drawing library can read it as it
+    // will be opened, on threads of its own, while the profile, the modules
+    // and the windows are made.
+    application.GetSystemServices().SetStartupRead([&application] { application.ReadStartupDrawingAhead(); });
     {
         StepTimer timer("main: InitializeDWGDirect", true, true, false);
         // The LISP engine is part of the program (RegisterHmLispModule): no module file to hold.
@@ -293,7 +297,14 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
     UseCustomAssert(true);
     {
         StepTimer timer("main: hmMFCUIImpl, hmExtendedApiImpl", true, true, false);
-        if (CHmPreferencesSystemImpl* system = SystemPreferences(application); system && system->GetLoadMFCUI())
+        // An add-on may register classes a drawing's objects are made of:
+        // the read begun ahead ends before one loads, and is thrown away
+        // when it did register some.
+        CHmPreferencesSystemImpl* system = SystemPreferences(application);
+        const bool loadsUserInterface = system && system->GetLoadMFCUI() && mfcUserInterface.IsPresent();
+        if (loadsUserInterface || extendedApi.IsPresent())
+            application.FinishStartupDrawingRead();
+        if (loadsUserInterface)
             mfcUserInterface.Load();
         extendedApi.Load();
     }
@@ -302,10 +313,6 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
     int result = 0;
     bool ranEventLoop = false;
     if (!services.IsExitRequested()) {
-        // The drawing is read while the windows are made; the classes of
-        // the add-ons loaded above are known to the read.
-        application.ReadStartupDrawingAhead();
-        HmTimelineMark("read begun");
         // The first icon looks for the icon plugins, which takes a while: set
         // while the drawing is read, before the first window that shows it.
         application.setWindowIcon(ProgramIcon());

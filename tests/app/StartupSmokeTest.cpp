@@ -66,9 +66,13 @@ TEST(StartupSmoke, TheTimelineNamesTheStepsOfAnOpenInTheirOrder)
             EXPECT_TRUE(marks.empty()) << errors.toStdString();
             continue;
         }
+        // The drawing is read while the profile is loaded and the windows
+        // are made.
         const QString expected[] = {QStringLiteral("main"),
                                     QStringLiteral("listening"),
                                     QStringLiteral("read begun"),
+                                    QStringLiteral("profiles loaded"),
+                                    QStringLiteral("main window made"),
                                     QStringLiteral("event loop"),
                                     QStringLiteral("read taken"),
                                     QStringLiteral("drawing repaired"),

@@ -542,6 +542,30 @@ TEST_F(HostFiles, ReadBegunAheadGivesWhatAPlainReadGives)
     }
 }
 
+// The program begins the read before its profile, modules and add-ons are
+// set up, and lets it end before an add-on loads. A class registered after
+// the read began (an add-on's) might be one the drawing's objects are made
+// of: that read is thrown away and the open reads the file itself; a read
+// with no class registered since is taken.
+TEST_F(HostFiles, ReadBegunAheadIsThrownAwayWhenAClassWasRegisteredSince)
+{
+    const QString plan = Place(QStringLiteral("repairs/repairs.dxf"), QStringLiteral("plan.dxf"));
+    host.ReadAhead(CHmString(plan));
+    host.FinishReadAhead();
+    OdRxClass* late = newOdRxClass(OdString("HostFilesLateClass"), OdDbObject::desc(), nullptr, 0, 0, 0,
+                                   OdString("HOSTFILESLATE"), OdString("HostFilesAddOn"));
+    const OdDbDatabasePtr db = host.readFile(OdString(plan));
+    deleteOdRxClass(late);
+    ASSERT_FALSE(db.isNull());
+    EXPECT_EQ(host.reads, 1);
+
+    host.reads = 0;
+    host.ReadAhead(CHmString(plan));
+    host.FinishReadAhead();
+    ASSERT_FALSE(host.readFile(OdString(plan)).isNull());
+    EXPECT_EQ(host.reads, 0);
+}
+
 // A read begun ahead is taken only by a read of the same file as it was:
 // another file, a file changed since, or one gone since is read as ever.
 TEST_F(HostFiles, ReadBegunAheadIsNotTakenForAnotherOrChangedFile)
