@@ -597,6 +597,9 @@ private:
     // Drops the primitives of changed and erased entities, and lays the
     // pools out in place order (see m_placeOrder).
     void Compact();
+    // Gives back the memory of the room the items and the pools have set
+    // aside beyond what they hold (see CHmReleaseSpare).
+    void ReleaseSpare();
     // Compact()'s layout of a pool whose elements are moved as they are
     // (points, curve words): in place, along the cycles of where each goes.
     // False, nothing moved, when primitives share elements.
@@ -691,6 +694,13 @@ private:
         auto end() const { return m_slots.end(); }
         // Puts the item of slot order[slot] into each slot.
         void Arrange(const CHmLargeVector<uint32_t>& order);
+        // Gives back the memory of the room set aside beyond the items
+        // (see CHmReleaseSpare).
+        void ReleaseSpare()
+        {
+            CHmReleaseSpare(m_slots);
+            CHmReleaseSpare(m_slotOf);
+        }
         size_t MemoryBytes() const { return m_slots.size() * sizeof(Item) + m_slotOf.capacity() * sizeof(uint32_t); }
 
     private:

@@ -276,6 +276,8 @@ Pool LayOutInSlotOrder(Items& items, unsigned threads, const PoolStarts& first, 
             }
         }
     });
+    // Its last huge page was taken whole.
+    CHmReleaseSpare(laid);
     return laid;
 }
 
@@ -441,6 +443,9 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
     // writing the whole of each item it makes.
     TakePagesOnThreads(m_items.Reserved(), count * sizeof(Item), threads);
     m_items.GrowUnwritten(count);
+    // The last huge page was taken whole: what lies beyond the table in it
+    // goes back before the runs take their own memory.
+    m_items.ReleaseSpare();
     Item* const table = &m_items.InSlot(0);
     std::vector<FillPart> parts(threads);
     for (unsigned t = 0; t < threads; ++t) {
@@ -635,6 +640,10 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         OnThreads(threads, numberInIndex);
     }
     m_itemOf.AddSize(items);
+    // The pools' last huge pages were taken whole, and the texts' pool was
+    // set aside for more than it may hold: what lies beyond the elements
+    // goes back before the items are placed and the pools laid out.
+    ReleaseSpare();
 
     Builder builder(*this, &layers, &linetypes);
     for (unsigned t = 0; t < threads; ++t) {
@@ -1567,6 +1576,7 @@ void CHmDrawingCache::ItemTable::Arrange(const CHmLargeVector<uint32_t>& order)
         for (size_t slot = count * t / threads, end = count * (t + 1) / threads; slot < end; ++slot)
             slotOf[m_slots[slot].number] = uint32_t(slot);
     });
+    CHmReleaseSpare(slotOf);
     m_slotOf.swap(slotOf);
 }
 
@@ -1789,6 +1799,15 @@ bool CHmDrawingCache::LayInPlace(Pool& pool, const std::vector<std::array<size_t
     CHmReleaseSpare(pool);
     ++g_laidInPlace;
     return true;
+}
+
+void CHmDrawingCache::ReleaseSpare()
+{
+    m_items.ReleaseSpare();
+    CHmReleaseSpare(m_primitives);
+    CHmReleaseSpare(m_points);
+    CHmReleaseSpare(m_texts);
+    CHmReleaseSpare(m_curves);
 }
 
 void CHmDrawingCache::Compact()
