@@ -200,24 +200,6 @@ void GiveBackBefore(CHmLargeVector<T>& pool, size_t count)
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
-// The room a run of a fill sets aside in a pool of its own for count
-// elements: half a huge page's worth or more is rounded up to a block
-// mapped in huge pages (see CHmLargeAllocator), which the run takes a
-// fault per 2 MB for instead of one per 4 KB page. On a virtual machine
-// such a fault costs tens of microseconds: runs drawing a few megabytes of
-// texts or curves into plain pages took up to twice the processor time of
-// the run drawing into the cache's own pools. What the run leaves unused of
-// its last huge page is given back when it ends (see FillRun).
-template <class T>
-size_t RunRoom(size_t count)
-{
-    using Allocator = CHmLargeAllocator<T>;
-    const size_t bytes = count * sizeof(T);
-    if (bytes < Allocator::kHugePage / 2 || bytes >= Allocator::kLarge)
-        return count;
-    return (Allocator::kLarge + sizeof(T) - 1) / sizeof(T);
-}
-
 // Threads for placing count items: as many as for a fill of as many
 // entities.
 unsigned PlaceThreads(size_t count)
@@ -764,27 +746,16 @@ void CHmDrawingCache::FillRun(FillPart& part, const std::vector<OdDbStub*>& enti
     own.into = part.into;
     own.texts = part.texts;
     own.shared = part.shared;
-    if (own.shared) {
-        // Its pools hold a batch at a time, in room kept for the next.
-        own.pools.primitives.reserve(2 * kBatchPrimitives);
-        own.pools.points.reserve(2 * kBatchPoints);
-        own.pools.texts.reserve(2 * kBatchTexts);
-        own.pools.curves.reserve(2 * kBatchCurves);
-    }
-    // A run with pools of its own (not the cache's, set aside for the whole
-    // block) sets its room aside here, in huge pages where it is large.
-    const bool ownPools = own.pools.primitives.capacity() == 0;
-    if (ownPools) {
-        const size_t count = own.end - own.begin;
-        own.pools.primitives.reserve(RunRoom<PackedPrimitive>(count));
-        own.pools.points.reserve(RunRoom<OdGePoint2d>(count * kPointsReserved));
-        own.pools.curves.reserve(RunRoom<double>(count * kCurveReserved));
-        own.pools.texts.reserve(RunRoom<TextRecord>(own.texts));
-    }
+    // Its pools hold a batch at a time, in room kept for the next.
+    own.pools.primitives.reserve(2 * kBatchPrimitives);
+    own.pools.points.reserve(2 * kBatchPoints);
+    own.pools.texts.reserve(2 * kBatchTexts);
+    own.pools.curves.reserve(2 * kBatchCurves);
     FillRunInto(own, entities, layers, linetypes);
-    if (ownPools) {
-        // Until the join copies them, the pools hold what the run drew and
-        // no more: the rest of their last huge pages goes back.
+    if (own.overflowed) {
+        // Until the join copies what the cache's pools had no room for, the
+        // run's pools hold it and no more: the rest of their last pages
+        // goes back.
         CHmReleaseSpare(own.pools.primitives);
         CHmReleaseSpare(own.pools.points);
         CHmReleaseSpare(own.pools.curves);
