@@ -472,6 +472,11 @@ void CHmDrawingCache::Rebuild()
     if (trimmed.valid())
         trimmed.get();
     Compact();
+    // The last huge page of each table made to its size was taken whole, and
+    // a pool set aside for more than it came to hold keeps its room: what
+    // lies beyond the elements goes back (a fill on threads gave back most
+    // of it as it went).
+    ReleaseSpare();
     LoadIndex();
 #ifdef __GLIBC__
     // Again for what placing and the compaction left: a few megabytes, in a

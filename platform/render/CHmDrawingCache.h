@@ -522,6 +522,12 @@ public:
     // How many bytes of a thread's share of a pool a threaded fill joins
     // into the cache's at a time (0: the usual); for tests.
     static void SetJoinSlice(size_t bytes);
+    // How many elements of a pool a run of a threaded fill draws before it
+    // puts its batch into the cache's pools (0: the usual), and how many
+    // elements at most each of the cache's pools takes from the batches
+    // before the runs keep the rest in pools of their own (0: as many as the
+    // room set aside); for tests.
+    static void SetFillBatches(size_t elements, size_t room = 0);
     // Whether a refresh of many changed entities writes an entity drawn
     // again over its old primitives where they lie, when it is drawn in as
     // many primitives of the same kinds and sizes (the default), rather than
@@ -537,6 +543,7 @@ private:
     friend class Builder;
     struct NameTable;
     struct FillPart;
+    struct SharedPools;
 
     void Attach();
     void Detach();
@@ -568,6 +575,12 @@ private:
                  const NameTable& linetypes) const;
     void FillRunInto(FillPart& part, const std::vector<OdDbStub*>& entities, const NameTable& layers,
                      const NameTable& linetypes) const;
+    // Puts what a run of a fill drew since its last batch into the room it
+    // claims in the cache's pools (see SharedPools), in the cache's styles,
+    // and empties the run's pools for the next batch; leaves them as they
+    // are, the run's to keep from then on, when the cache's pools have no
+    // room left for it.
+    void PutBatch(FillPart& part) const;
     // A refresh's run drew the item's entity again into its pools (made,
     // its primitives last in them): when they are as many as the item's,
     // of the same kinds and sizes, each is written over the old one's
@@ -597,6 +610,9 @@ private:
     // Drops the primitives of changed and erased entities, and lays the
     // pools out in place order (see m_placeOrder).
     void Compact();
+    // Gives back the memory of the room the items and the pools have set
+    // aside beyond what they hold (see CHmReleaseSpare).
+    void ReleaseSpare();
     // Compact()'s layout of a pool whose elements are moved as they are
     // (points, curve words): in place, along the cycles of where each goes.
     // False, nothing moved, when primitives share elements.
@@ -691,6 +707,13 @@ private:
         auto end() const { return m_slots.end(); }
         // Puts the item of slot order[slot] into each slot.
         void Arrange(const CHmLargeVector<uint32_t>& order);
+        // Gives back the memory of the room set aside beyond the items
+        // (see CHmReleaseSpare).
+        void ReleaseSpare()
+        {
+            CHmReleaseSpare(m_slots);
+            CHmReleaseSpare(m_slotOf);
+        }
         size_t MemoryBytes() const { return m_slots.size() * sizeof(Item) + m_slotOf.capacity() * sizeof(uint32_t); }
 
     private:

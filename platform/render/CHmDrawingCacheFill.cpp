@@ -1,10 +1,11 @@
 // The first fill of a block's display cache. A large block is split into
 // runs of entities, one per thread; each thread draws the entities that read
-// only themselves into pools of its own; the runs' pools are put into the
-// cache's side by side, and the calling thread then puts the items in order,
-// drawing the entities left to it where they stand. The items are those a
-// single thread makes, item for item; only where their primitives stand in
-// the pools differs.
+// only themselves into pools of its own, a batch at a time, and puts each
+// batch into the cache's pools where it claims room (what finds no room is
+// joined after the runs), and the calling thread then puts the items in
+// order, drawing the entities left to it where they stand. The items are
+// those a single thread makes, item for item; only where their primitives
+// stand in the pools differs.
 
 #include "render/CHmDrawingCacheBuilder.h"
 
@@ -23,6 +24,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <type_traits>
 
 #include <sys/mman.h>
@@ -35,6 +37,13 @@ constexpr size_t kPointsReserved = 4;
 // Curve words set aside per entity: a circle takes four, other curves six or
 // eight.
 constexpr size_t kCurveReserved = 4;
+// What a run of a fill draws before it puts it into the cache's pools: a
+// batch of about a hundred kilobytes, which its own pools hold (and keep
+// their room for the next) while it lies in the processor's caches.
+constexpr size_t kBatchPrimitives = 4096;
+constexpr size_t kBatchPoints = 8192;
+constexpr size_t kBatchTexts = 512;
+constexpr size_t kBatchCurves = 8192;
 // More threads than this gain nothing on the joins.
 constexpr unsigned kMostThreads = 16;
 // Looking up the items of changed entities is a memory miss or two each:
@@ -166,6 +175,10 @@ void FillOnThreads(Table& table, size_t count, const typename Table::value_type&
 // time (see GiveBackBefore): two huge pages.
 constexpr size_t kJoinSlice = size_t(4) << 20;
 std::atomic<size_t> g_joinSlice{kJoinSlice};
+// For tests: a batch's size in elements of every pool, and the most each of
+// the cache's pools takes from the batches (0: the usual).
+std::atomic<size_t> g_batchElements{0};
+std::atomic<size_t> g_batchRoom{0};
 
 // Gives back the pages of a pool's block that hold only elements before
 // count, copied elsewhere and not read again (their destruction reads
@@ -185,24 +198,6 @@ void GiveBackBefore(CHmLargeVector<T>& pool, size_t count)
     const uintptr_t to = (start + std::min(count, pool.size()) * sizeof(T)) / unit * unit;
     if (to > from)
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-}
-
-// The room a run of a fill sets aside in a pool of its own for count
-// elements: half a huge page's worth or more is rounded up to a block
-// mapped in huge pages (see CHmLargeAllocator), which the run takes a
-// fault per 2 MB for instead of one per 4 KB page. On a virtual machine
-// such a fault costs tens of microseconds: runs drawing a few megabytes of
-// texts or curves into plain pages took up to twice the processor time of
-// the run drawing into the cache's own pools. What the run leaves unused of
-// its last huge page is given back when it ends (see FillRun).
-template <class T>
-size_t RunRoom(size_t count)
-{
-    using Allocator = CHmLargeAllocator<T>;
-    const size_t bytes = count * sizeof(T);
-    if (bytes < Allocator::kHugePage / 2 || bytes >= Allocator::kLarge)
-        return count;
-    return (Allocator::kLarge + sizeof(T) - 1) / sizeof(T);
 }
 
 // Threads for placing count items: as many as for a fill of as many
@@ -276,6 +271,8 @@ Pool LayOutInSlotOrder(Items& items, unsigned threads, const PoolStarts& first, 
             }
         }
     });
+    // Its last huge page was taken whole.
+    CHmReleaseSpare(laid);
     return laid;
 }
 
@@ -321,6 +318,40 @@ struct CHmDrawingCache::FillPart
     // their entity), rather than into items.
     Item* into = nullptr;
     Builder::Pools pools;
+    // Set (a fill): the cache's pools, into which the run puts what it drew
+    // a batch at a time (see PutBatch()); the items before flushedPresent
+    // (of into) name their primitives there, the others in the run's pools.
+    SharedPools* shared = nullptr;
+    size_t flushedPresent = 0;
+    // The cache's number of each of the run's own styles, as far as its
+    // batches needed them.
+    std::vector<uint32_t> styleMap;
+    // The cache's pools had no room left for a batch: the run keeps the rest
+    // in its own pools, which are joined to the cache's after the runs.
+    bool overflowed = false;
+};
+
+// The cache's pools, set aside for the whole block, while the runs of a fill
+// put their batches into them: each batch claims the room it takes in each
+// pool, after those claimed before it, and is written there by its run
+// alone. The pools' elements lie in the order the batches claimed them (the
+// compaction lays them out in place order next), and the runs fault in the
+// pools' pages together, one page of each pool at a time: a run writing
+// into pools of its own took a page of each for itself, whose part still
+// unwritten (about a megabyte a pool) was resident beside every other run's
+// until the runs ended, and the pools were copied into the cache's after.
+struct CHmDrawingCache::SharedPools
+{
+    enum { kPrimitives, kPoints, kTexts, kCurves, kPools };
+    PackedPrimitive* primitives = nullptr;
+    OdGePoint2d* points = nullptr;
+    // Made, for the batches' texts to be moved into.
+    TextRecord* texts = nullptr;
+    double* curves = nullptr;
+    std::array<size_t, kPools> room{};
+    std::array<std::atomic<size_t>, kPools> claimed{};
+    // The cache's table of styles, which one thread at a time adds to.
+    std::mutex styles;
 };
 
 std::vector<std::vector<uint32_t>> CHmDrawingCache::CacheStyles(std::vector<FillPart>& parts)
@@ -370,6 +401,12 @@ uint64_t CHmDrawingCache::ItemsRewritten()
 void CHmDrawingCache::SetJoinSlice(size_t bytes)
 {
     g_joinSlice = bytes > 0 ? bytes : kJoinSlice;
+}
+
+void CHmDrawingCache::SetFillBatches(size_t elements, size_t room)
+{
+    g_batchElements = elements;
+    g_batchRoom = room;
 }
 
 void CHmDrawingCache::PrepareThreads(NameTable& layers, NameTable& linetypes)
@@ -441,6 +478,9 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
     // writing the whole of each item it makes.
     TakePagesOnThreads(m_items.Reserved(), count * sizeof(Item), threads);
     m_items.GrowUnwritten(count);
+    // The last huge page was taken whole: what lies beyond the table in it
+    // goes back before the runs take their own memory.
+    m_items.ReleaseSpare();
     Item* const table = &m_items.InSlot(0);
     std::vector<FillPart> parts(threads);
     for (unsigned t = 0; t < threads; ++t) {
@@ -449,10 +489,9 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         parts[t].into = table + parts[t].begin;
     }
     // Texts are counted by their class first, each run its own: the cache's
-    // pool of them is set aside for them all, a paragraph text's first line
-    // (drawn on this thread) too, and never for fewer than a quarter of the
-    // entities. Were it too small, the join would move what the first run
-    // made into a larger one, holding it twice.
+    // pool of them is made for them all, for the runs' batches to move
+    // theirs into (a paragraph text, drawn on this thread, adds its lines
+    // after them).
     std::vector<size_t> paragraphs(threads, 0);
     OnThreads(threads, [&](unsigned t) {
         for (size_t i = parts[t].begin; i < parts[t].end; ++i) {
@@ -464,44 +503,65 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         }
     });
     size_t allTexts = 0;
-    for (unsigned t = 0; t < threads; ++t)
-        allTexts += parts[t].texts + paragraphs[t];
-    // The first run draws into the cache's own pools, set aside for the
-    // whole block: fresh memory is costly, and its share needs no copy.
+    size_t allParagraphs = 0;
+    for (unsigned t = 0; t < threads; ++t) {
+        allTexts += parts[t].texts;
+        allParagraphs += paragraphs[t];
+    }
+    // The runs put their batches into the cache's pools, set aside for the
+    // whole block (memory reserved and never written is not resident).
     m_primitives.reserve(count);
     m_points.reserve(count * kPointsReserved);
     m_curves.reserve(count * kCurveReserved);
-    m_texts.reserve(std::max(allTexts, count / 4));
-    const auto swapFirstPools = [this, &parts] {
-        parts[0].pools.primitives.swap(m_primitives);
-        parts[0].pools.points.swap(m_points);
-        parts[0].pools.texts.swap(m_texts);
-        parts[0].pools.curves.swap(m_curves);
-    };
-    swapFirstPools();
-    // The first run adds its styles to the cache's table, the others keep
-    // theirs until their primitives are joined.
-    for (unsigned t = 1; t < threads; ++t)
-        parts[t].pools.ownStyles = true;
+    m_texts.reserve(allTexts + allParagraphs);
+    SizeOnThreads(m_texts, allTexts, threads);
+    SharedPools shared;
+    shared.primitives = m_primitives.data();
+    shared.points = m_points.data();
+    shared.texts = m_texts.data();
+    shared.curves = m_curves.data();
+    // A primitive names its elements by a 32-bit number.
+    const size_t mostRoom = g_batchRoom ? g_batchRoom.load() : size_t(UINT32_MAX);
+    const auto room = [mostRoom](size_t capacity) { return std::min<size_t>(capacity, mostRoom); };
+    shared.room = {room(m_primitives.capacity()), room(m_points.capacity()), room(m_texts.size()),
+                   room(m_curves.capacity())};
+    // Every run keeps styles of its own, made the cache's a batch at a time.
+    for (FillPart& part : parts) {
+        part.shared = &shared;
+        part.pools.ownStyles = true;
+    }
     try {
         OnThreads(threads, [&](unsigned t) { FillRun(parts[t], entities, layers, linetypes); });
     } catch (...) {
         // The table's gaps were never written: none of it is kept.
-        swapFirstPools();
         m_items.clear();
+        m_texts.clear();
         throw;
     }
-    swapFirstPools();
+    // The pools hold what the batches claimed (the texts made for more give
+    // up the rest).
+    enum { kPrimitives = SharedPools::kPrimitives, kPoints = SharedPools::kPoints, kTexts = SharedPools::kTexts,
+           kCurves = SharedPools::kCurves };
+    const auto claimed = [&](int pool) { return std::min(shared.claimed[pool].load(), shared.room[pool]); };
+    CHmGrowUnwritten(m_primitives, claimed(kPrimitives));
+    CHmGrowUnwritten(m_points, claimed(kPoints));
+    CHmGrowUnwritten(m_curves, claimed(kCurves));
+    m_texts.resize(claimed(kTexts));
+    for (FillPart& part : parts)
+        part.shared = nullptr;
     const std::vector<std::vector<uint32_t>> styleOf = CacheStyles(parts);
 
-    // The runs' items and pools go into the cache's one after another, each
-    // put in place by a thread of its own; what the runs left to this thread
-    // is drawn afterwards into the items' places, its primitives after all.
+    // The runs' items go into the cache's one after another; what a run kept
+    // in pools of its own (the cache's had no room left for it) goes after
+    // what the batches put into the cache's, each run's after the runs'
+    // before it, put in place by a thread of its own; what the runs left to
+    // this thread is drawn afterwards into the items' places, its primitives
+    // after all.
     size_t items = 0;
-    size_t primitives = 0;
-    size_t points = 0;
-    size_t texts = 0;
-    size_t curves = 0;
+    size_t primitives = m_primitives.size();
+    size_t points = m_points.size();
+    size_t texts = m_texts.size();
+    size_t curves = m_curves.size();
     std::vector<size_t> firstItem(threads);
     std::vector<size_t> firstPrimitive(threads);
     std::vector<size_t> firstPoint(threads);
@@ -514,18 +574,13 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         firstText[t] = texts;
         firstCurve[t] = curves;
         items += parts[t].present;
-        if (t == 0) {
-            primitives = m_primitives.size();
-            points = m_points.size();
-            texts = m_texts.size();
-            curves = m_curves.size();
-            continue;
-        }
         primitives += parts[t].pools.primitives.size();
         points += parts[t].pools.points.size();
         texts += parts[t].pools.texts.size();
         curves += parts[t].pools.curves.size();
     }
+    if (primitives > UINT32_MAX || points > UINT32_MAX || texts > UINT32_MAX || curves > UINT32_MAX)
+        throw std::bad_alloc();
     // The items first: each run's moved up to its place (a run's items
     // only move towards the start, and the runs before it have moved
     // already), then numbered, with the item table filled from the entities
@@ -553,14 +608,16 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
     OnThreads(threads, [&](unsigned t) {
         FillPart& part = parts[t];
         numberInIndex(t);
-        // The items numbered into the cache's pools; those left to this
-        // thread keep their places.
+        // The items numbered; those whose primitives the run kept name them
+        // in the cache's pools; those left to this thread keep their places.
         uint32_t index = uint32_t(firstItem[t]);
+        const size_t kept = firstItem[t] + part.flushedPresent;
         for (const FillPart::Fate fate : part.fates) {
             if (fate == FillPart::kBuilt) {
                 Item& item = m_items[index];
                 item.number = index;
-                item.firstPrimitive += uint32_t(firstPrimitive[t]);
+                if (index >= kept)
+                    item.firstPrimitive += uint32_t(firstPrimitive[t]);
             }
             if (fate != FillPart::kAbsent)
                 ++index;
@@ -569,11 +626,12 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
     // Each run's part of a pool goes after the parts before it, copied by
     // every thread a share each, a slice at a time, and each slice's memory
     // is given back as soon as it is copied: at its peak the join holds a
-    // slice twice rather than a run's part (half of every pool on two
-    // threads). The first run's part is the pool itself.
+    // slice twice rather than a run's part.
     const auto join = [&](auto member, auto& pool, const std::vector<size_t>& first, size_t total, const auto& put) {
+        if (total == pool.size())
+            return;
         pool.reserve(total);
-        for (unsigned t = 1; t < threads; ++t) {
+        for (unsigned t = 0; t < threads; ++t) {
             auto& own = parts[t].pools.*member;
             using Element = typename std::decay_t<decltype(own)>::value_type;
             const size_t size = own.size();
@@ -630,11 +688,17 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
     join(&Builder::Pools::points, m_points, firstPoint, points, move);
     join(&Builder::Pools::texts, m_texts, firstText, texts, move);
     join(&Builder::Pools::curves, m_curves, firstCurve, curves, move);
+    for (FillPart& part : parts)
+        part.pools = Builder::Pools();
     if (!runs.empty() && !m_itemOf.TakeRuns(runs, items, m_items)) {
         runs.clear();
         OnThreads(threads, numberInIndex);
     }
     m_itemOf.AddSize(items);
+    // The pools' last huge pages were taken whole, and the texts' pool was
+    // set aside for more than it may hold: what lies beyond the elements
+    // goes back before the items are placed and the pools laid out.
+    ReleaseSpare();
 
     Builder builder(*this, &layers, &linetypes);
     for (unsigned t = 0; t < threads; ++t) {
@@ -681,20 +745,17 @@ void CHmDrawingCache::FillRun(FillPart& part, const std::vector<OdDbStub*>& enti
     own.pools = std::move(part.pools);
     own.into = part.into;
     own.texts = part.texts;
-    // A run with pools of its own (not the cache's, set aside for the whole
-    // block) sets its room aside here, in huge pages where it is large.
-    const bool ownPools = own.pools.primitives.capacity() == 0;
-    if (ownPools) {
-        const size_t count = own.end - own.begin;
-        own.pools.primitives.reserve(RunRoom<PackedPrimitive>(count));
-        own.pools.points.reserve(RunRoom<OdGePoint2d>(count * kPointsReserved));
-        own.pools.curves.reserve(RunRoom<double>(count * kCurveReserved));
-        own.pools.texts.reserve(RunRoom<TextRecord>(own.texts));
-    }
+    own.shared = part.shared;
+    // Its pools hold a batch at a time, in room kept for the next.
+    own.pools.primitives.reserve(2 * kBatchPrimitives);
+    own.pools.points.reserve(2 * kBatchPoints);
+    own.pools.texts.reserve(2 * kBatchTexts);
+    own.pools.curves.reserve(2 * kBatchCurves);
     FillRunInto(own, entities, layers, linetypes);
-    if (ownPools) {
-        // Until the join copies them, the pools hold what the run drew and
-        // no more: the rest of their last huge pages goes back.
+    if (own.overflowed) {
+        // Until the join copies what the cache's pools had no room for, the
+        // run's pools hold it and no more: the rest of their last pages
+        // goes back.
         CHmReleaseSpare(own.pools.primitives);
         CHmReleaseSpare(own.pools.points);
         CHmReleaseSpare(own.pools.curves);
@@ -711,9 +772,11 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
     if (!part.into)
         part.items.reserve(count);
     Builder::Pools& pools = part.pools;
-    pools.primitives.reserve(count);
-    pools.points.reserve(count * kPointsReserved);
-    pools.curves.reserve(count * kCurveReserved);
+    if (!part.shared) {
+        pools.primitives.reserve(count);
+        pools.points.reserve(count * kPointsReserved);
+        pools.curves.reserve(count * kCurveReserved);
+    }
     // Unless counted beforehand (none counted again counts none).
     if (part.texts == 0) {
         for (size_t i = 0; i < count; ++i) {
@@ -722,8 +785,15 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
                 ++part.texts;
         }
     }
-    pools.texts.reserve(part.texts);
+    if (!part.shared)
+        pools.texts.reserve(part.texts);
     Builder builder(*this, layers, linetypes, pools);
+    // The sizes of a batch (see PutBatch()): primitives, points, texts and
+    // curve words.
+    const size_t elements = g_batchElements;
+    const std::array<size_t, 4> batch = elements ? std::array<size_t, 4>{elements, elements, elements, elements}
+                                                 : std::array<size_t, 4>{kBatchPrimitives, kBatchPoints,
+                                                                         kBatchTexts, kBatchCurves};
     // The groups each entity reads, filled anew for each.
     OdDxfGroupList lent;
     const OdRxClass* lastClass = nullptr;
@@ -734,6 +804,10 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
     }
     for (size_t i = 0; i < count; ++i) {
         OdDbStub* stub = entities[part.begin + i];
+        if (part.shared && !part.overflowed
+            && (pools.primitives.size() >= batch[0] || pools.points.size() >= batch[1]
+                || pools.texts.size() >= batch[2] || pools.curves.size() >= batch[3]))
+            PutBatch(part);
         if (part.itemOf)
             AskForItemAhead(part.itemOf + part.begin, i, count);
         if (!part.owner.isNull()) {
@@ -836,6 +910,59 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
             ++part.present;
         }
     }
+    if (part.shared && !part.overflowed)
+        PutBatch(part);
+}
+
+void CHmDrawingCache::PutBatch(FillPart& part) const
+{
+    SharedPools& shared = *part.shared;
+    Builder::Pools& pools = part.pools;
+    enum { kPrimitives = SharedPools::kPrimitives, kPoints = SharedPools::kPoints, kTexts = SharedPools::kTexts,
+           kCurves = SharedPools::kCurves, kPools = SharedPools::kPools };
+    const std::array<size_t, kPools> sizes = {pools.primitives.size(), pools.points.size(), pools.texts.size(),
+                                              pools.curves.size()};
+    // The room of each pool, after what the batches before claimed. Should
+    // one pool have none left, what this batch claimed in the others lies
+    // there unread (after the runs, the compaction drops it).
+    std::array<size_t, kPools> at{};
+    for (int k = 0; k < kPools; ++k) {
+        size_t claimed = shared.claimed[k].load(std::memory_order_relaxed);
+        do {
+            if (claimed > shared.room[k] || sizes[k] > shared.room[k] - claimed) {
+                part.overflowed = true;
+                return;
+            }
+        } while (!shared.claimed[k].compare_exchange_weak(claimed, claimed + sizes[k], std::memory_order_relaxed));
+        at[k] = claimed;
+    }
+    if (part.styleMap.size() < pools.styles.size()) {
+        const std::lock_guard<std::mutex> lock(shared.styles);
+        for (size_t style = part.styleMap.size(); style < pools.styles.size(); ++style)
+            part.styleMap.push_back(m_styles.Index(pools.styles[style]));
+    }
+    PackedPrimitive* out = shared.primitives + at[kPrimitives];
+    for (PackedPrimitive primitive : pools.primitives) {
+        primitive.first += uint32_t(primitive.kind == kText    ? at[kTexts]
+                                    : primitive.kind == kCurve ? at[kCurves]
+                                                               : at[kPoints]);
+        primitive.style = part.styleMap[primitive.style];
+        *out++ = primitive;
+    }
+    std::copy(pools.points.begin(), pools.points.end(), shared.points + at[kPoints]);
+    std::move(pools.texts.begin(), pools.texts.end(), shared.texts + at[kTexts]);
+    std::copy(pools.curves.begin(), pools.curves.end(), shared.curves + at[kCurves]);
+    // The batch's items name their primitives where they now lie; those
+    // without any (left to the calling thread, of erased entities) are
+    // left as they are.
+    for (size_t i = part.flushedPresent; i < part.present; ++i)
+        if (part.into[i].primitiveCount > 0)
+            part.into[i].firstPrimitive += uint32_t(at[kPrimitives]);
+    part.flushedPresent = part.present;
+    pools.primitives.clear();
+    pools.points.clear();
+    pools.texts.clear();
+    pools.curves.clear();
 }
 
 void CHmDrawingCache::AskForItemAhead(const uint32_t* itemOf, size_t i, size_t count) const
@@ -1567,6 +1694,7 @@ void CHmDrawingCache::ItemTable::Arrange(const CHmLargeVector<uint32_t>& order)
         for (size_t slot = count * t / threads, end = count * (t + 1) / threads; slot < end; ++slot)
             slotOf[m_slots[slot].number] = uint32_t(slot);
     });
+    CHmReleaseSpare(slotOf);
     m_slotOf.swap(slotOf);
 }
 
@@ -1789,6 +1917,15 @@ bool CHmDrawingCache::LayInPlace(Pool& pool, const std::vector<std::array<size_t
     CHmReleaseSpare(pool);
     ++g_laidInPlace;
     return true;
+}
+
+void CHmDrawingCache::ReleaseSpare()
+{
+    m_items.ReleaseSpare();
+    CHmReleaseSpare(m_primitives);
+    CHmReleaseSpare(m_points);
+    CHmReleaseSpare(m_texts);
+    CHmReleaseSpare(m_curves);
 }
 
 void CHmDrawingCache::Compact()

@@ -179,18 +179,23 @@ void CHmGrowUnwritten(CHmLargeVector<T>& vector, std::size_t count)
 
 // Gives back the resident memory of the room a vector has set aside beyond
 // its elements, which stays its own: a page written again becomes resident
-// again (zeroed). For a vector shrunk in place whose room was mapped on its
-// own; the heap's blocks are left as they are.
+// again (zeroed). For a vector whose room was mapped on its own; the heap's
+// blocks are left as they are. The room reaches to the end of its mapping:
+// a block in huge pages is mapped to a whole number of them, and the last
+// one, taken whole by the first write into it, holds on average a megabyte
+// beyond the elements of a table made to its size.
 template <class T>
 void CHmReleaseSpare(CHmLargeVector<T>& vector)
 {
+    using Allocator = CHmLargeAllocator<T>;
     const std::size_t room = vector.capacity() * sizeof(T);
-    if (room < CHmLargeAllocator<T>::kMapped)
+    if (room < Allocator::kMapped)
         return;
-    constexpr std::size_t kPage = CHmLargeAllocator<T>::kPage;
+    constexpr std::size_t kPage = Allocator::kPage;
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(vector.data());
     const std::uintptr_t used = (start + vector.size() * sizeof(T) + kPage - 1) / kPage * kPage;
-    const std::uintptr_t end = start + room / kPage * kPage;
+    const std::uintptr_t end
+        = start + (room >= Allocator::kLarge ? Allocator::Rounded(room) : Allocator::PageRounded(room));
     if (used < end)
         ::madvise(reinterpret_cast<void*>(used), end - used, MADV_DONTNEED);
 }

@@ -333,13 +333,13 @@ TEST(DrawingCacheFill, SeveralThreadsFillTheCacheOneThreadFills)
     EXPECT_LT(shared.LastItem(), int64_t(last));
 }
 
-// The threads' parts of each pool are joined into the cache's a slice at a
+// What the runs keep in pools of their own (here everything: the cache's
+// pools take none of their batches) is joined into the cache's a slice at a
 // time, each slice's memory given back once copied (texts moved up what is
 // left of their part): the cache holds what one thread fills, with slices
 // of the usual size and with slices of a few elements, the parts large
 // enough to lie in pages of their own; on two threads, the runs' points,
-// curves and texts large enough to be set aside in huge pages, whose room
-// left unused is given back before the join.
+// curves and texts large enough to lie in huge pages.
 TEST(DrawingCacheFill, PartsJoinedASliceAtATimeHoldWhatOneThreadFills)
 {
     RenderTest::Drawing drawing;
@@ -358,7 +358,11 @@ TEST(DrawingCacheFill, PartsJoinedASliceAtATimeHoldWhatOneThreadFills)
     ThreadsReset reset;
     struct SliceReset
     {
-        ~SliceReset() { CHmDrawingCache::SetJoinSlice(0); }
+        ~SliceReset()
+        {
+            CHmDrawingCache::SetJoinSlice(0);
+            CHmDrawingCache::SetFillBatches(0);
+        }
     } sliceReset;
     CHmDrawingCache::SetFillThreads(1);
     auto alone = std::make_unique<CHmDrawingCache>(drawing.db.get());
@@ -371,9 +375,66 @@ TEST(DrawingCacheFill, PartsJoinedASliceAtATimeHoldWhatOneThreadFills)
     for (const auto& [threads, slice] : cases) {
         SCOPED_TRACE(std::to_string(threads) + " threads, slice " + std::to_string(slice));
         CHmDrawingCache::SetJoinSlice(slice);
+        CHmDrawingCache::SetFillBatches(0, 1);
         CHmDrawingCache::SetFillThreads(threads, 64);
         CHmDrawingCache shared(drawing.db.get());
         ExpectSameContent(one, Take(shared), shared, true);
+    }
+}
+
+// The runs of a fill put what they draw into the cache's pools a batch at a
+// time, each where it claims room, and keep in pools of their own what the
+// cache's have no room left for, joined after the runs: the cache holds what
+// one thread fills, item for item, with batches of the usual size, with
+// batches of a few elements (the runs' batches interleaved in every pool),
+// with room for only some of the batches (the runs keep the rest, some of
+// them after a batch claimed room in one pool and found none in another),
+// and with room for none.
+TEST(DrawingCacheFill, BatchesPutIntoTheCachesPoolsHoldWhatOneThreadFills)
+{
+    RenderTest::Drawing drawing;
+    for (int i = 0; i < 12000; ++i) {
+        const double x = i % 120;
+        const double y = i / 120;
+        drawing.Line(OdGePoint3d(x, y, 0), OdGePoint3d(x + 0.5, y + 0.25, 0), i % 7);
+        if (i % 2 == 0) {
+            const std::string text = (i % 4 == 0 ? "T" : "a text too long to keep inline ") + std::to_string(i);
+            drawing.Text(OdGePoint3d(x, y + 0.5, 0), 0.2, text.c_str(), i % 5);
+        }
+        if (i % 3 == 0)
+            drawing.Circle(OdGePoint3d(x + 0.25, y + 0.25, 0), 0.2, i % 9);
+    }
+    ThreadsReset reset;
+    struct BatchesReset
+    {
+        ~BatchesReset() { CHmDrawingCache::SetFillBatches(0); }
+    } batchesReset;
+    CHmDrawingCache::SetFillThreads(1);
+    auto alone = std::make_unique<CHmDrawingCache>(drawing.db.get());
+    const Snapshot one = Take(*alone);
+    alone.reset();
+    ASSERT_EQ(one.items.size(), 12000u + 6000u + 4000u);
+    ASSERT_EQ(one.texts.size(), 6000u);
+
+    struct Case
+    {
+        const char* name;
+        size_t elements;
+        size_t room;
+    };
+    const Case cases[] = {
+        {"usual batches", 0, 0},
+        {"batches of a few elements", 5, 0},
+        {"room for some of the batches", 7, 9000},
+        {"room for none", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHmDrawingCache::SetFillBatches(c.elements, c.room);
+        CHmDrawingCache::SetFillThreads(4, 64);
+        CHmDrawingCache shared(drawing.db.get());
+        ExpectSameContent(one, Take(shared), shared, true);
+        ExpectFoundWhereTheyAre(shared, {CHmBox{10.0f, 10.0f, 30.0f, 40.0f}, CHmBox{-1.0f, -1.0f, 200.0f, 200.0f}});
     }
 }
 
