@@ -377,28 +377,13 @@ public:
             // of a view of much of a drawing), as SmallLines() puts them.
             const ShortLines& table = ShortLines::Get();
             uint64_t marked = 0;
-            const auto mark = [&](int sx, int sy, int ex, int ey) __attribute__((always_inline)) {
-                const int dx = ex - sx;
-                const int dy = ey - sy;
-                if (dx >= -3 && dx <= 3 && dy >= -3 && dy <= 3) {
-                    marked |= table.octets[dy + 3][dx + 3]
-                        << ((sy + std::min(dy, 0) - lowY) * 8 + (sx + std::min(dx, 0) - lowX));
-                    return;
-                }
-                Walk(sx, sy, ex, ey, [&](int x, int y) { marked |= uint64_t(1) << ((y - lowY) * 8 + (x - lowX)); });
-            };
             for (uint32_t i = 1; i < count; ++i)
-                mark(pixels[2 * i - 2], pixels[2 * i - 1], pixels[2 * i], pixels[2 * i + 1]);
+                MarkInWord(table, marked, pixels[2 * i - 2], pixels[2 * i - 1], pixels[2 * i], pixels[2 * i + 1], lowX,
+                           lowY);
             if (closed)
-                mark(pixels[2 * count - 2], pixels[2 * count - 1], pixels[0], pixels[1]);
-            const size_t corner = size_t(lowY) * m_stride + size_t(lowX);
-            const size_t stride = size_t(m_stride);
-            PutSolid(colour, [&](const auto& put) {
-                for (; marked; marked &= marked - 1) {
-                    const int bit = __builtin_ctzll(marked);
-                    put(corner + size_t(bit >> 3) * stride + size_t(bit & 7));
-                }
-            });
+                MarkInWord(table, marked, pixels[2 * count - 2], pixels[2 * count - 1], pixels[0], pixels[1], lowX,
+                           lowY);
+            PutWord(marked, lowX, lowY, colour);
             return true;
         }
         int xs[2 * kSmallChainPoints];
@@ -422,6 +407,36 @@ public:
     }
 
 private:
+    // Marks the pixels of the line from (sx, sy) to (ex, ey) in a word of
+    // eight rows of eight bits from (lowX, lowY), within which it lies
+    // (table: the ShortLines below).
+    template <typename Table>
+    __attribute__((always_inline)) static void MarkInWord(const Table& table, uint64_t& marked, int sx, int sy,
+                                                          int ex, int ey, int lowX, int lowY)
+    {
+        const int dx = ex - sx;
+        const int dy = ey - sy;
+        if (dx >= -3 && dx <= 3 && dy >= -3 && dy <= 3) {
+            marked |= table.octets[dy + 3][dx + 3]
+                << ((sy + std::min(dy, 0) - lowY) * 8 + (sx + std::min(dx, 0) - lowX));
+            return;
+        }
+        Walk(sx, sy, ex, ey, [&](int x, int y) { marked |= uint64_t(1) << ((y - lowY) * 8 + (x - lowX)); });
+    }
+
+    // Puts the pixels marked in such a word, which lies within the clip.
+    __attribute__((always_inline)) void PutWord(uint64_t marked, int lowX, int lowY, QRgb colour)
+    {
+        const size_t corner = size_t(lowY) * m_stride + size_t(lowX);
+        const size_t stride = size_t(m_stride);
+        PutSolid(colour, [&](const auto& put) {
+            for (; marked; marked &= marked - 1) {
+                const int bit = __builtin_ctzll(marked);
+                put(corner + size_t(bit >> 3) * stride + size_t(bit & 7));
+            }
+        });
+    }
+
     // The lines from (xs[k], ys[k]) to (xs[k + 1], ys[k + 1]), k even, all
     // within the box from (lowX, lowY) to (highX, highY), put by
     // SmallChain()'s mask; false, having drawn nothing, where the box is too
@@ -438,28 +453,10 @@ private:
             // Within eight pixels each way (most chains of a view of a whole
             // large drawing): the pixels as one word, eight bits a row.
             uint64_t marked = 0;
-            for (int k = 0; k < lines; k += 2) {
-                const int sx = xs[k];
-                const int sy = ys[k];
-                const int dx = xs[k + 1] - sx;
-                const int dy = ys[k + 1] - sy;
-                if (dx >= -3 && dx <= 3 && dy >= -3 && dy <= 3) {
-                    marked |= table.octets[dy + 3][dx + 3]
-                        << ((sy + std::min(dy, 0) - lowY) * 8 + (sx + std::min(dx, 0) - lowX));
-                    continue;
-                }
-                Walk(sx, sy, xs[k + 1], ys[k + 1],
-                     [&](int x, int y) { marked |= uint64_t(1) << ((y - lowY) * 8 + (x - lowX)); });
-            }
+            for (int k = 0; k < lines; k += 2)
+                MarkInWord(table, marked, xs[k], ys[k], xs[k + 1], ys[k + 1], lowX, lowY);
             if (lowX >= m_left && highX <= m_right && lowY >= m_top && highY <= m_bottom) {
-                const size_t corner = size_t(lowY) * m_stride + size_t(lowX);
-                const size_t stride = size_t(m_stride);
-                PutSolid(colour, [&](const auto& put) {
-                    for (; marked; marked &= marked - 1) {
-                        const int bit = __builtin_ctzll(marked);
-                        put(corner + size_t(bit >> 3) * stride + size_t(bit & 7));
-                    }
-                });
+                PutWord(marked, lowX, lowY, colour);
                 return true;
             }
             while (marked) {

@@ -441,49 +441,77 @@ inline bool plainPixel(double value, double margin, int& pixel)
     return true;
 }
 
+#if defined(__SSE2__)
+// Finds the pixels of device points, x in the low half and y in the high,
+// as plainPixel() does each coordinate with the margin given, and their
+// box; Plain() tells whether every coordinate placed was plain.
+class PlainPlacer
+{
+public:
+    explicit PlainPlacer(double margin) : m_low(_mm_set1_pd(margin)), m_high(_mm_set1_pd(1.0 - margin)) {}
+
+    // Truncation floors the point moved above 0; a point beyond either end
+    // of the reach (or not a number) fails the fraction's test or the
+    // reach's.
+    __attribute__((always_inline)) void Place(__m128d point, int* pixel)
+    {
+        const __m128d moved = _mm_add_pd(point, m_reach);
+        const __m128i whole = _mm_cvttpd_epi32(moved);
+        const __m128d floors = _mm_cvtepi32_pd(whole);
+        const __m128d fraction = _mm_sub_pd(moved, floors);
+        m_plain = _mm_and_pd(m_plain,
+                             _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(fraction, m_low), _mm_cmple_pd(fraction, m_high)),
+                                        _mm_cmplt_pd(moved, m_far)));
+        m_least = _mm_min_pd(m_least, floors);
+        m_most = _mm_max_pd(m_most, floors);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel), _mm_sub_epi32(whole, m_shift));
+    }
+
+    bool Plain() const { return _mm_movemask_pd(m_plain) == 3; }
+
+    // The least x and y, then the most; plain floors lie within the reach,
+    // whole numbers of 32 bits.
+    void Box(int* box) const
+    {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(box), _mm_sub_epi32(_mm_cvttpd_epi32(m_least), m_shift));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(box + 2), _mm_sub_epi32(_mm_cvttpd_epi32(m_most), m_shift));
+    }
+
+private:
+    const __m128d m_low;
+    const __m128d m_high;
+    const __m128d m_reach = _mm_set1_pd(kPlainReach);
+    const __m128d m_far = _mm_set1_pd(2.0 * kPlainReach);
+    const __m128i m_shift = _mm_set1_epi32(int(kPlainReach));
+    __m128d m_plain = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    // The box as whole numbers in doubles: the least and the most floors.
+    __m128d m_least = _mm_set1_pd(4.0 * kPlainReach);
+    __m128d m_most = _mm_set1_pd(-4.0 * kPlainReach);
+};
+#endif
+
 // The pixels of a chain's points, as Chain() takes them from their snapped
 // millionths (deviceMillionths()), found from the device coordinates
 // directly, x and y by turns, and their box (the least x and y, then the
 // most); false where any of them is not plain (see plainPixel()).
 static_assert(sizeof(OdGePoint2d) == 2 * sizeof(double), "a point is its x and y side by side");
-
 bool plainPixels(const Mapping& mapping, const OdGePoint2d* points, uint32_t count, int* pixels, int* box)
 {
 #if defined(__SSE2__)
     // x and y side by side, each as Mapping works it out: y's
     // halfHeight - (y - cy) * scale is halfHeight + (y - cy) * -scale to the
-    // last bit. Then as plainPixel().
+    // last bit.
     const __m128d centre = _mm_set_pd(mapping.cy, mapping.cx);
     const __m128d scale = _mm_set_pd(-mapping.scale, mapping.scale);
     const __m128d half = _mm_set_pd(mapping.halfHeight, mapping.halfWidth);
-    const __m128d reach = _mm_set1_pd(kPlainReach);
-    const __m128d far = _mm_set1_pd(2.0 * kPlainReach);
-    const __m128d low = _mm_set1_pd(kSnapMargin);
-    const __m128d high = _mm_set1_pd(1.0 - kSnapMargin);
-    const __m128i shift = _mm_set1_epi32(int(kPlainReach));
-    __m128d plain = _mm_castsi128_pd(_mm_set1_epi32(-1));
-    // The box of the pixels, as whole numbers in doubles: the least and
-    // the most of the floors.
-    __m128d least = _mm_set1_pd(4.0 * kPlainReach);
-    __m128d most = _mm_set1_pd(-4.0 * kPlainReach);
+    PlainPlacer placer(kSnapMargin);
     for (uint32_t i = 0; i < count; ++i) {
         const __m128d point = _mm_loadu_pd(&points[i].x);
-        const __m128d device = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(point, centre), scale), half);
-        const __m128d moved = _mm_add_pd(device, reach);
-        const __m128i whole = _mm_cvttpd_epi32(moved);
-        const __m128d floors = _mm_cvtepi32_pd(whole);
-        const __m128d fraction = _mm_sub_pd(moved, floors);
-        plain = _mm_and_pd(plain, _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(fraction, low), _mm_cmple_pd(fraction, high)),
-                                             _mm_cmplt_pd(moved, far)));
-        least = _mm_min_pd(least, floors);
-        most = _mm_max_pd(most, floors);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + 2 * i), _mm_sub_epi32(whole, shift));
+        placer.Place(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(point, centre), scale), half), pixels + 2 * i);
     }
-    if (_mm_movemask_pd(plain) != 3)
+    if (!placer.Plain())
         return false;
-    // Plain floors lie within the reach: whole numbers of 32 bits.
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(box), _mm_sub_epi32(_mm_cvttpd_epi32(least), shift));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(box + 2), _mm_sub_epi32(_mm_cvttpd_epi32(most), shift));
+    placer.Box(box);
     return true;
 #else
     bool plain = true;
@@ -559,29 +587,9 @@ __attribute__((noinline)) bool drawSmallTurn(CHmRaster& raster, const Mapping& m
     const __m128d base = _mm_set_pd(by, bx);
     const __m128d along = _mm_set_pd(-uy, ux);
     const __m128d across = _mm_set_pd(-vy, vx);
-    const __m128d reach = _mm_set1_pd(kPlainReach);
-    const __m128d far = _mm_set1_pd(2.0 * kPlainReach);
-    const __m128d low = _mm_set1_pd(margin);
-    const __m128d high = _mm_set1_pd(1.0 - margin);
-    const __m128i shift = _mm_set1_epi32(int(kPlainReach));
-    __m128d plain = _mm_castsi128_pd(_mm_set1_epi32(-1));
-    // As plainPixel(): truncation floors the point moved above 0, and a
-    // point beyond either end of the reach (or not a number) fails the
-    // fraction's test or the reach's.
-    // The box of the pixels as in plainPixels().
-    __m128d least = _mm_set1_pd(4.0 * kPlainReach);
-    __m128d most = _mm_set1_pd(-4.0 * kPlainReach);
-    const auto place = [&](__m128d point, uint32_t k) __attribute__((always_inline)) {
-        const __m128d moved = _mm_add_pd(point, reach);
-        const __m128i whole = _mm_cvttpd_epi32(moved);
-        const __m128d floors = _mm_cvtepi32_pd(whole);
-        const __m128d fraction = _mm_sub_pd(moved, floors);
-        plain = _mm_and_pd(plain, _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(fraction, low), _mm_cmple_pd(fraction, high)),
-                                             _mm_cmplt_pd(moved, far)));
-        least = _mm_min_pd(least, floors);
-        most = _mm_max_pd(most, floors);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + 2 * k), _mm_sub_epi32(whole, shift));
-    };
+    PlainPlacer placer(margin);
+    const auto place = [&](__m128d point, uint32_t k)
+                           __attribute__((always_inline)) { placer.Place(point, pixels + 2 * k); };
     if (samples == 9) {
         // Eighths of a turn: each step of the second half is the one four
         // before turned half round, and the last is the first, to a few
@@ -600,11 +608,10 @@ __attribute__((noinline)) bool drawSmallTurn(CHmRaster& raster, const Mapping& m
                              _mm_mul_pd(across, _mm_set1_pd(steps.sines[k]))),
                   k);
     }
-    if (_mm_movemask_pd(plain) != 3)
+    if (!placer.Plain())
         return false;
     int box[4];
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(box), _mm_sub_epi32(_mm_cvttpd_epi32(least), shift));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(box + 2), _mm_sub_epi32(_mm_cvttpd_epi32(most), shift));
+    placer.Box(box);
     return raster.SmallPixelChain(pixels, samples, false, colour, box[0], box[1], box[2], box[3]);
 #else
     bool plain = true;

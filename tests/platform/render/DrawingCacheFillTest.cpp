@@ -248,6 +248,24 @@ void ExpectFoundWhereTheyAre(CHmDrawingCache& shared, std::initializer_list<CHmB
     }
 }
 
+// count lines, perRow a row, of seven colours; a text on every other
+// (short texts kept in the record, long ones beside it) and a circle on
+// every third.
+void AddLinesTextsAndCircles(RenderTest::Drawing& drawing, int count, int perRow)
+{
+    for (int i = 0; i < count; ++i) {
+        const double x = i % perRow;
+        const double y = i / perRow;
+        drawing.Line(OdGePoint3d(x, y, 0), OdGePoint3d(x + 0.5, y + 0.25, 0), i % 7);
+        if (i % 2 == 0) {
+            const std::string text = (i % 4 == 0 ? "T" : "a text too long to keep inline ") + std::to_string(i);
+            drawing.Text(OdGePoint3d(x, y + 0.5, 0), 0.2, text.c_str(), i % 5);
+        }
+        if (i % 3 == 0)
+            drawing.Circle(OdGePoint3d(x + 0.25, y + 0.25, 0), 0.2, i % 9);
+    }
+}
+
 void ExpectSameContent(const Snapshot& one, const Snapshot& several, const CHmDrawingCache& shared, bool samePlaces)
 {
     ASSERT_EQ(several.items.size(), one.items.size());
@@ -343,18 +361,7 @@ TEST(DrawingCacheFill, SeveralThreadsFillTheCacheOneThreadFills)
 TEST(DrawingCacheFill, PartsJoinedASliceAtATimeHoldWhatOneThreadFills)
 {
     RenderTest::Drawing drawing;
-    for (int i = 0; i < 40000; ++i) {
-        const double x = i % 200;
-        const double y = i / 200;
-        drawing.Line(OdGePoint3d(x, y, 0), OdGePoint3d(x + 0.5, y + 0.25, 0), i % 7);
-        if (i % 2 == 0) {
-            // Short texts kept in the record, long ones beside it.
-            const std::string text = (i % 4 == 0 ? "T" : "a text too long to keep inline ") + std::to_string(i);
-            drawing.Text(OdGePoint3d(x, y + 0.5, 0), 0.2, text.c_str(), i % 5);
-        }
-        if (i % 3 == 0)
-            drawing.Circle(OdGePoint3d(x + 0.25, y + 0.25, 0), 0.2, i % 9);
-    }
+    AddLinesTextsAndCircles(drawing, 40000, 200);
     ThreadsReset reset;
     struct SliceReset
     {
@@ -393,17 +400,7 @@ TEST(DrawingCacheFill, PartsJoinedASliceAtATimeHoldWhatOneThreadFills)
 TEST(DrawingCacheFill, BatchesPutIntoTheCachesPoolsHoldWhatOneThreadFills)
 {
     RenderTest::Drawing drawing;
-    for (int i = 0; i < 12000; ++i) {
-        const double x = i % 120;
-        const double y = i / 120;
-        drawing.Line(OdGePoint3d(x, y, 0), OdGePoint3d(x + 0.5, y + 0.25, 0), i % 7);
-        if (i % 2 == 0) {
-            const std::string text = (i % 4 == 0 ? "T" : "a text too long to keep inline ") + std::to_string(i);
-            drawing.Text(OdGePoint3d(x, y + 0.5, 0), 0.2, text.c_str(), i % 5);
-        }
-        if (i % 3 == 0)
-            drawing.Circle(OdGePoint3d(x + 0.25, y + 0.25, 0), 0.2, i % 9);
-    }
+    AddLinesTextsAndCircles(drawing, 12000, 120);
     ThreadsReset reset;
     struct BatchesReset
     {
