@@ -138,6 +138,14 @@ struct ThreadsReset
     ~ThreadsReset() { CHmDrawingCache::SetFillThreads(0); }
 };
 
+// What a fill on one thread puts into a cache of the drawing's model space.
+Snapshot FilledOnOneThread(OdDbDatabase* db)
+{
+    CHmDrawingCache::SetFillThreads(1);
+    const CHmDrawingCache alone(db);
+    return Take(alone);
+}
+
 // The drawing of kWriteScript, written by ezdxf and read; null (and the
 // test skipped) without ezdxf.
 OdDbDatabasePtr ReadMixedDrawing(const char* folder)
@@ -309,10 +317,7 @@ TEST(DrawingCacheFill, SeveralThreadsFillTheCacheOneThreadFills)
         GTEST_SKIP() << "python3-ezdxf is not installed";
 
     ThreadsReset reset;
-    CHmDrawingCache::SetFillThreads(1);
-    auto alone = std::make_unique<CHmDrawingCache>(db.get());
-    const Snapshot one = Take(*alone);
-    alone.reset();
+    const Snapshot one = FilledOnOneThread(db.get());
     CHmDrawingCache::SetFillThreads(4, 64);
     CHmDrawingCache shared(db.get());
     const Snapshot several = Take(shared);
@@ -371,10 +376,7 @@ TEST(DrawingCacheFill, PartsJoinedASliceAtATimeHoldWhatOneThreadFills)
             CHmDrawingCache::SetFillBatches(0);
         }
     } sliceReset;
-    CHmDrawingCache::SetFillThreads(1);
-    auto alone = std::make_unique<CHmDrawingCache>(drawing.db.get());
-    const Snapshot one = Take(*alone);
-    alone.reset();
+    const Snapshot one = FilledOnOneThread(drawing.db.get());
     ASSERT_EQ(one.items.size(), 40000u + 20000u + 13334u);
     ASSERT_EQ(one.texts.size(), 20000u);
 
@@ -406,10 +408,7 @@ TEST(DrawingCacheFill, BatchesPutIntoTheCachesPoolsHoldWhatOneThreadFills)
     {
         ~BatchesReset() { CHmDrawingCache::SetFillBatches(0); }
     } batchesReset;
-    CHmDrawingCache::SetFillThreads(1);
-    auto alone = std::make_unique<CHmDrawingCache>(drawing.db.get());
-    const Snapshot one = Take(*alone);
-    alone.reset();
+    const Snapshot one = FilledOnOneThread(drawing.db.get());
     ASSERT_EQ(one.items.size(), 12000u + 6000u + 4000u);
     ASSERT_EQ(one.texts.size(), 6000u);
 
