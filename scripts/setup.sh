@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  libqt6svg6-dev libqt6opengl6-dev libgl-dev
+  qt6-svg-dev libqt6opengl6-dev libgl-dev
   libgtest-dev googletest
   libpoppler-qt6-dev
   libboost-dev
