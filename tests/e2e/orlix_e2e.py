@@ -7,6 +7,7 @@ reads the screen. Nothing here reaches into the program: what a scenario
 judges is what a user sees (windows, pixels, files on disk, exit codes).
 """
 
+import hashlib
 import os
 import re
 import shutil
@@ -241,9 +242,13 @@ class Session:
             "XDG_DATA_HOME": self.home / ".local/share",
             "XDG_CACHE_HOME": self.home / ".cache",
             "XDG_STATE_HOME": self.home / ".local/state",
-            "XDG_RUNTIME_DIR": self.out / "runtime",
+            # Short, so that the program's socket fits in it (a local socket's
+            # path holds at most 107 bytes) whatever the scenario's name.
+            "XDG_RUNTIME_DIR": self.out.parent.parent / "rt" / hashlib.sha1(bytes(self.out)).hexdigest()[:10],
             "TMPDIR": self.out / "tmp",
         }
+        if folders["XDG_RUNTIME_DIR"].exists():
+            shutil.rmtree(folders["XDG_RUNTIME_DIR"])
         for key, folder in folders.items():
             folder.mkdir(parents=True, exist_ok=True)
             env[key] = str(folder)
