@@ -361,8 +361,16 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
             QCoreApplication::postEvent(mainWindow.get(), new QEvent(QEvent::Type(kHmEventOpenStartupDrawing)));
             // Posted after the start-up drawing's event, so it runs once the
             // drawing is open.
+            // An end the start asked for itself (a start-up drawing that
+            // did not open for a script) keeps its exit code.
             if (qEnvironmentVariableIsSet("ORLIX_QUIT_AFTER_START"))
-                QMetaObject::invokeMethod(mainWindow.get(), &QWidget::close, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    mainWindow.get(),
+                    [&services, window = mainWindow.get()] {
+                        if (!services.IsExitRequested())
+                            window->close();
+                    },
+                    Qt::QueuedConnection);
             application.InstallTerminationHandler();
             std::unique_ptr<CHmDBusServer> automationServer = StartAutomationServer(embedding);
             HmTimelineMark("event loop");
