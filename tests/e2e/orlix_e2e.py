@@ -651,7 +651,12 @@ class Session:
                 if all(shot.pixel(x + dx, y) == (255, 255, 255) for dx in (0, 40, 80))]
         if not rows:
             raise ScenarioError("no command line below the drawing view")
-        return x, (rows[0] + rows[-1]) // 2
+        # The history pane above is white too: the command line is the last
+        # band of white rows.
+        first = len(rows) - 1
+        while first > 0 and rows[first - 1] == rows[first] - 1:
+            first -= 1
+        return x, (rows[first] + rows[-1]) // 2
 
     def status_bar(self):
         """The rectangle of the status bar: below the command line to the
@@ -667,9 +672,29 @@ class Session:
 
     # --- files -------------------------------------------------------------
 
-    def wait_file(self, path, timeout=WAIT_TIMEOUT):
+    def wait_file(self, path, timeout=WAIT_TIMEOUT, since=None):
+        """Waits until the file is written whole: not empty, a DXF file
+        ended by its EOF record, and unchanged from one look to the next;
+        with `since` (an earlier st_mtime_ns), written again after it."""
         path = Path(path)
-        return _wait(lambda: path.exists() and path.stat().st_size > 0, timeout, "the file %s" % path)
+        last = [None]
+
+        def written():
+            try:
+                status = path.stat()
+            except FileNotFoundError:
+                return False
+            if status.st_size == 0 or (since is not None and status.st_mtime_ns == since):
+                return False
+            if path.suffix.lower() == ".dxf":
+                with open(path, "rb") as file:
+                    file.seek(max(0, status.st_size - 16))
+                    if b"EOF" not in file.read():
+                        return False
+            now = (status.st_size, status.st_mtime_ns, status.st_ino)
+            steady, last[0] = last[0] == now, now
+            return steady
+        return _wait(written, timeout, "the file %s to be written" % path, interval=0.2)
 
     def save_as(self, name):
         """Saves the drawing under a name in the work folder, typed at the
