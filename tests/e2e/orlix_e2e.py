@@ -26,6 +26,12 @@ SCREEN_HEIGHT = 1024
 # and only gives up at these.
 START_TIMEOUT = 60.0
 WAIT_TIMEOUT = 30.0
+# Settling after work on a large drawing, and files written, may take long
+# on a loaded machine.
+IDLE_TIMEOUT = 120.0
+FILE_TIMEOUT = 120.0
+# Processor time an idle program may take in a quiet spell (a caret's blink).
+IDLE_PROCESSOR = 0.03
 
 
 class ScenarioError(AssertionError):
@@ -605,9 +611,23 @@ class Session:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return path
 
-    def wait_idle(self, quiet=0.4, timeout=WAIT_TIMEOUT, rect=None):
+    def _processor_seconds(self):
+        """The processor time the running program has used so far; None
+        when none runs."""
+        if not self.running():
+            return None
+        try:
+            with open("/proc/%d/stat" % self.process.pid) as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            return None
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def wait_idle(self, quiet=0.4, timeout=IDLE_TIMEOUT, rect=None):
         """Waits until the screen (or its rectangle rect: left, top, right,
-        bottom) has not changed for `quiet` seconds."""
+        bottom) has not changed for `quiet` seconds and the program has been
+        idle as long: it took next to no processor time. A still screen
+        alone may be a program at work on a loaded machine."""
         def look():
             shot = self.grab()
             if rect is None:
@@ -617,6 +637,7 @@ class Session:
                             for y in range(top, bottom))
         last = look()
         still_since = time.monotonic()
+        used = self._processor_seconds()
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             time.sleep(0.1)
@@ -624,9 +645,13 @@ class Session:
             if now != last:
                 last = now
                 still_since = time.monotonic()
+                used = self._processor_seconds()
             elif time.monotonic() - still_since >= quiet:
-                return
-        raise ScenarioError("the screen did not settle within %.0f s" % timeout)
+                using = self._processor_seconds()
+                if used is None or using is None or using - used <= IDLE_PROCESSOR:
+                    return
+                still_since, used = time.monotonic(), using
+        raise ScenarioError("the screen and the program did not settle within %.0f s" % timeout)
 
     def wait_change(self, before, rect, timeout=WAIT_TIMEOUT, least=1):
         """Waits until at least `least` pixels of rect differ from `before`."""
@@ -672,7 +697,7 @@ class Session:
 
     # --- files -------------------------------------------------------------
 
-    def wait_file(self, path, timeout=WAIT_TIMEOUT, since=None):
+    def wait_file(self, path, timeout=FILE_TIMEOUT, since=None):
         """Waits until the file is written whole: not empty, a DXF file
         ended by its EOF record, and unchanged from one look to the next;
         with `since` (an earlier st_mtime_ns), written again after it."""
