@@ -1,0 +1,106 @@
+"""What a new user tries first works as a user of a CAD program expects: a
+circle clicked and then Del or MOVE is the circle worked on; the short names
+L, C, PL, ... draw (and a user's own alias file is read and kept through an
+upgrade); PLINE shows each segment as it is placed, takes the last one back
+with Undo and keeps what was placed on Escape; UNDO marks, goes back and
+groups; angles are typed in the drawing's angle units; OOPS brings back what
+ERASE took; an in-place text edit shows at once. Drawings are written by
+ezdxf and what was saved is read back with it."""
+
+import re
+
+import ezdxf
+
+from test_first_minutes import leftmost_red, red_pixels, write_circles
+
+BATCH_BOUND = 90
+UNATTENDED = {"DISPLAY": None, "QT_QPA_PLATFORM": "offscreen"}
+RED = 1
+
+
+def model(path):
+    return list(ezdxf.readfile(str(path)).modelspace())
+
+
+def kinds(path):
+    return sorted(e.dxftype() for e in model(path))
+
+
+def centres(path):
+    return sorted((round(e.dxf.center.x, 6), round(e.dxf.center.y, 6)) for e in model(path)
+                  if e.dxftype() == "CIRCLE")
+
+
+def batch(orlix, name, lines, drawing=None):
+    """Runs the lines as a script without a screen; returns what it printed."""
+    script = orlix.work / ("%s.scr" % name)
+    # Saved at the end, so that the run ends without a question.
+    end = ["_SAVEAS", str(orlix.work / ("%s-end.dxf" % name)), "_EXIT"]
+    script.write_text("\n".join(lines + end) + "\n")
+    args = ["-b", script] + ([drawing] if drawing else [])
+    result = orlix.run_batch(*args, timeout=BATCH_BOUND, env=UNATTENDED)
+    out = (result.stdout + result.stderr).decode("utf-8", "replace")
+    assert result.returncode == 0, out
+    assert "Unrecognized command" not in out, out
+    return out
+
+
+def red_layer_drawing(path, texts=()):
+    """An empty drawing whose layer 0 is red, in a view of -5..25 by about
+    -5..15; the texts are (content, insert, height)."""
+    doc = ezdxf.new("R2000")
+    doc.layers.get("0").color = RED
+    for content, insert, height in texts:
+        doc.modelspace().add_text(content, dxfattribs={"insert": insert, "height": height})
+    doc.set_modelspace_vport(height=30, center=(10, 5))
+    doc.saveas(str(path))
+    return path
+
+
+# ---- command aliases --------------------------------------------------------------------------------
+
+def data_folder(orlix):
+    folders = sorted((orlix.home / ".local/share/Orlix").glob("[0-9]*"))
+    assert folders, "the first start made no per-user data folder"
+    return folders[-1]
+
+
+def alias_folder(orlix):
+    shipped = sorted(data_folder(orlix).glob("Alias/**/aliases.xml"))
+    assert shipped, "no alias file in %s" % data_folder(orlix)
+    return shipped[0].parent
+
+
+def draw_with(orlix, lines, name):
+    orlix.start()
+    for line in lines:
+        orlix.command(line)
+    orlix.wait_idle()
+    saved = orlix.save_as(name)
+    orlix.close_window(orlix.main_window)
+    # Not saved again: the drawing was saved under its name.
+    assert orlix.wait_exit() == 0
+    return saved
+
+
+def test_short_names_draw_and_a_users_own_alias_file_is_read_and_kept_through_an_upgrade(orlix):
+    first = draw_with(orlix, ["L", "0,0", "10,0", "", "c", "20,0", "3", "PL", "0,5", "5,5", "5,10", ""],
+                      "short.dxf")
+    assert kinds(first) == ["CIRCLE", "LINE", "LWPOLYLINE"], kinds(first)
+
+    # The user's own file: read after the shipped one, it also replaces a name.
+    folder = alias_folder(orlix)
+    (folder / "mine.xml").write_text('<?xml version="1.0"?>\n<aliases>\n'
+                                     '    <record alias="qq" command="circle"/>\n'
+                                     '    <record alias="C" command="LINE"/>\n</aliases>\n')
+    own = draw_with(orlix, ["QQ", "5,5", "2", "C", "0,0", "3,3", ""], "own.dxf")
+    assert kinds(own) == ["CIRCLE", "LINE"], kinds(own)
+
+    # The data becomes an older version's: the next start moves it on.
+    version = data_folder(orlix)
+    version.rename(version.with_name("0.0.1"))
+    upgraded = draw_with(orlix, ["QQ", "5,5", "2", "L", "0,0", "1,1", ""], "upgraded.dxf")
+    assert data_folder(orlix).name == version.name
+    assert (alias_folder(orlix) / "mine.xml").is_file(), "the user's alias file was left behind"
+    assert kinds(upgraded) == ["CIRCLE", "LINE"], kinds(upgraded)
+
