@@ -23,6 +23,7 @@
 #include "drawing/OdSysVarDictionary.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/HmVariableRefusal.h"
+#include "properties/CHmPropertyUnits.h"
 #include "render/CHmViewWidget.h"
 
 #include <QCoreApplication>
@@ -351,6 +352,22 @@ void Redo(OdEdCommandContext* context)
     site.database->redo();
 }
 
+// The drawing's variables that hold an angle in radians.
+bool IsAngleVariable(const QString& name)
+{
+    static const QStringList angles = {QStringLiteral("ANGBASE"), QStringLiteral("SNAPANG"),
+                                       QStringLiteral("HPANG"), QStringLiteral("CHAMFERD")};
+    return angles.contains(name);
+}
+
+OdResBufPtr AngleValue(const CHmPropertyUnits& units, const QString& text)
+{
+    double radians = 0.0;
+    if (!units.ParseAngle(text, radians))
+        return OdResBufPtr();
+    return OdResBuf::newRb(OdResBuf::kRtDouble, radians);
+}
+
 void SetVar(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
@@ -369,7 +386,11 @@ void SetVar(OdEdCommandContext* context)
         HmCommandPut(site.io, OdString(Tr("%1 = %2 (read only)").arg(name, HmShownValue(current.get()))));
         return;
     }
-    const QString text = site.io->getString(OdString(Tr("Enter new value for %1 <%2>: ").arg(name, HmShownValue(current.get()))),
+    // An angle is shown and typed in the drawing's angle units and kept in radians.
+    const bool angle = IsAngleVariable(name) && current && current->valueKind() == OdResBuf::kDouble;
+    const CHmPropertyUnits units = CHmPropertyUnits::FromDatabase(site.database);
+    const QString shown = angle ? units.FormatAngle(current->getDouble()) : HmShownValue(current.get());
+    const QString text = site.io->getString(OdString(Tr("Enter new value for %1 <%2>: ").arg(name, shown)),
                                             current && current->valueKind() == OdResBuf::kString
                                                 ? int(OdEd::kInpArbitraryText)
                                                 : int(OdEd::kInpDefault))
@@ -382,7 +403,7 @@ void SetVar(OdEdCommandContext* context)
     const auto refuse = [&] {
         HmCommandPut(site.io, OdString(HmVariableRejectedMessage(name, isText ? text : text.trimmed())));
     };
-    OdResBufPtr value = HmValueLike(*current, isText ? text : text.trimmed());
+    OdResBufPtr value = angle ? AngleValue(units, text) : HmValueLike(*current, isText ? text : text.trimmed());
     if (value.isNull()) {
         refuse();
         return;

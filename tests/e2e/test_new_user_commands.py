@@ -104,3 +104,20 @@ def test_short_names_draw_and_a_users_own_alias_file_is_read_and_kept_through_an
     assert (alias_folder(orlix) / "mine.xml").is_file(), "the user's alias file was left behind"
     assert kinds(upgraded) == ["CIRCLE", "LINE"], kinds(upgraded)
 
+
+# ---- angles in the drawing's units ------------------------------------------------------------------
+
+def test_angles_are_typed_in_the_drawings_angle_units(orlix):
+    saved = orlix.work / "angles.dxf"
+    out = batch(orlix, "angles", [
+        "AUNITS", "3", "_TEXT", "0,0", "1", "1.5708", "radians",
+        "AUNITS", "2", "_TEXT", "0,5", "1", "50", "grads",
+        "AUNITS", "1", "_TEXT", "0,10", "1", "30d30'", "dms",
+        "AUNITS", "4", "_TEXT", "0,15", "1", "N45dE", "bearing",
+        "AUNITS", "0", "ANGBASE", "90", "(princ (getvar \"ANGBASE\"))",
+        "ANGBASE", "0", "_SAVEAS", str(saved)])
+    rotations = {e.dxf.text: round(e.dxf.rotation, 3) for e in model(saved) if e.dxftype() == "TEXT"}
+    assert rotations == {"radians": 90.0, "grads": 45.0, "dms": 30.5, "bearing": 45.0}, rotations
+    # SETVAR takes degrees here; LISP reads radians.
+    assert re.search(r"\b1\.570[78]", out), out
+
