@@ -57,6 +57,42 @@ def red_layer_drawing(path, texts=()):
     return path
 
 
+# ---- pick-first selection ---------------------------------------------------------------------------
+
+def test_a_clicked_circle_is_what_del_erases_and_move_moves(orlix):
+    drawing = write_circles(orlix.work / "circle.dxf", radii=(5,))
+    orlix.start(drawing)
+    orlix.wait_title(r"circle\.dxf")
+
+    # Clicked, then MOVE: the base and second point follow at once.
+    orlix.click(*leftmost_red(orlix))
+    orlix.wait_idle()
+    orlix.focus(orlix.main_window)
+    for line in ["MOVE", "0,0", "10,0"]:
+        orlix.command(line)
+    orlix.wait_idle()
+    moved = orlix.save_as("moved.dxf")
+    assert centres(moved) == [(10.0, 0.0)], "MOVE did not move the clicked circle: %s" % centres(moved)
+
+    # Clicked, then Del: gone.
+    orlix.click(*leftmost_red(orlix))
+    orlix.wait_idle()
+    orlix.key("Delete")
+    orlix.wait_idle()
+    erased = orlix.save_as("erased.dxf")
+    assert kinds(erased) == [], "Del left %s" % kinds(erased)
+
+
+def test_move_takes_the_pick_first_set_only_while_pickfirst_is_on(orlix):
+    drawing = write_circles(orlix.work / "circle.dxf", radii=(5,))
+    saved = orlix.work / "moved.dxf"
+    # On: MOVE goes straight to its base point. Off: it asks for its objects.
+    batch(orlix, "pickfirst", ["PICKFIRST", "1", "_PSELECT", "_ALL", "", "_MOVE", "0,0", "0,7",
+                               "PICKFIRST", "0", "_PSELECT", "_ALL", "", "_MOVE", "_ALL", "", "0,0", "0,3",
+                               "PICKFIRST", "1", "_SAVEAS", str(saved)], drawing)
+    assert centres(saved) == [(0.0, 10.0)], centres(saved)
+
+
 # ---- command aliases --------------------------------------------------------------------------------
 
 def data_folder(orlix):
