@@ -21,6 +21,8 @@
 #include "drawing/OdGeCircArc3d.h"
 #include "drawing/OdGeMatrix3d.h"
 #include "drawing/OdSysVarDictionary.h"
+#include "kernel/CHmDatabase.h"
+#include "kernel/CHmRecentlyErased.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/HmVariableRefusal.h"
 #include "properties/CHmPropertyUnits.h"
@@ -269,6 +271,25 @@ void EraseCommand(OdEdCommandContext* context)
         Erase(id);
 }
 
+// Brings back what the last ERASE erased, as the drawing remembers it.
+void Oops(OdEdCommandContext* context)
+{
+    const Site site = SiteOf(context);
+    CHmDatabase* drawing = HmDatabaseOf(site.database);
+    CHmRecentlyErased* erased = drawing ? drawing->GetRecentlyErased() : nullptr;
+    int restored = 0;
+    if (erased)
+        for (const OdDbObjectId& id : erased->GetErasedObjects()) {
+            OdDbObjectPtr object = id.openObject(OdDb::kForWrite, true);
+            if (object && object->isErased()) {
+                object->erase(false);
+                ++restored;
+            }
+        }
+    if (restored == 0)
+        HmCommandPut(site.io, Prompt("Nothing to restore."));
+}
+
 void Transform(OdEdCommandContext* context, bool copy)
 {
     const Site site = SiteOf(context);
@@ -428,6 +449,7 @@ void RegisterHmDrawCommands(OdEdCommandStack* stack)
         {u"_PLINE", u"PLINE", 0, &Polyline},
         {u"_TEXT", u"TEXT", 0, &Text},
         {u"_ERASE", u"ERASE", OdEdCommand::kUsesPickfirst, &EraseCommand},
+        {u"_OOPS", u"OOPS", 0, &Oops},
         {u"_MOVE", u"MOVE", OdEdCommand::kUsesPickfirst, [](OdEdCommandContext* context) { Transform(context, false); }},
         {u"_COPY", u"COPY", OdEdCommand::kUsesPickfirst, [](OdEdCommandContext* context) { Transform(context, true); }},
         {u"_REGEN", u"REGEN", 0, &Regen},

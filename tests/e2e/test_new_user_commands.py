@@ -157,3 +157,14 @@ def test_angles_are_typed_in_the_drawings_angle_units(orlix):
     # SETVAR takes degrees here; LISP reads radians.
     assert re.search(r"\b1\.570[78]", out), out
 
+
+# ---- OOPS -------------------------------------------------------------------------------------------
+
+def test_oops_brings_back_what_the_last_erase_took(orlix):
+    drawing = write_circles(orlix.work / "two.dxf", radii=(3, 5))
+    back = orlix.work / "back.dxf"
+    out = batch(orlix, "oops", ["_ERASE", "_ALL", "", "_CIRCLE", "20,20", "1", "_OOPS", "_SAVEAS", str(back),
+                                "_OOPS"], drawing)
+    assert centres(back) == [(0.0, 0.0), (0.0, 0.0), (20.0, 20.0)], centres(back)
+    assert "Nothing to restore." in out.split("_OOPS")[-1], out
+
