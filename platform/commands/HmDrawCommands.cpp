@@ -336,31 +336,106 @@ void Regen(OdEdCommandContext* context)
     }
 }
 
-// Ends the command's own open group first, so that undo takes the group
-// before it.
-void UndoSteps(OdDbDatabase* database, int count)
+// Ends the command's own open group first, and a group opened by UNDO
+// BEgin, so that undo takes the group before it. False when it ran out of
+// steps before the count.
+bool UndoSteps(OdDbDatabase* database, int count)
 {
+    database->blockUndoRecording(false);
     database->startUndoRecord();
-    for (int i = 0; i < count && database->hasUndo(); ++i)
+    for (int i = 0; i < count; ++i) {
+        if (!database->hasUndo())
+            return false;
         database->undo();
+    }
+    return true;
+}
+
+void SayAllUndone(const Site& site)
+{
+    HmCommandPut(site.io, Prompt("Everything has been undone"));
 }
 
 void U(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
+    if (!UndoSteps(site.database, 1))
+        SayAllUndone(site);
+}
+
+void UndoBack(const Site& site)
+{
+    site.database->blockUndoRecording(false);
+    site.database->startUndoRecord();
+    const bool marked = site.database->hasUndoMark();
+    if (!marked) {
+        const int answer = site.io->getKeyword(Prompt("This will undo everything. OK? [Yes/No] <Y>: "),
+                                               OdString(u"Yes No"), 0);
+        if (answer != 0)
+            return;
+    }
     if (!site.database->hasUndo()) {
-        HmCommandPut(site.io, Prompt("Everything has been undone"));
+        SayAllUndone(site);
         return;
     }
-    UndoSteps(site.database, 1);
+    site.database->undoBack();
+    if (marked)
+        HmCommandPut(site.io, Prompt("Mark encountered"));
+    else
+        SayAllUndone(site);
+}
+
+void UndoControl(const Site& site)
+{
+    const bool off = site.database->isUndoRecordingDisabled();
+    const int answer = site.io->getKeyword(
+        OdString(Tr("Enter an UNDO control option [All/None] <%1>: ").arg(off ? Tr("None") : Tr("All"))),
+        OdString(u"All None"), off ? 1 : 0);
+    if (answer == 1) {
+        site.database->blockUndoRecording(false);
+        site.database->startUndoRecord();
+        site.database->clearUndo();
+    }
+    site.database->disableUndoRecording(answer == 1);
 }
 
 void Undo(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
-    const int count = site.io->getInt(Prompt("Enter the number of operations to undo <1>: "),
-                                      OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, 1);
-    UndoSteps(site.database, count);
+    int count = 1;
+    try {
+        count = site.io->getInt(Prompt("Enter the number of operations to undo or [Control/BEgin/End/Mark/Back] <1>: "),
+                                OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, 1,
+                                OdString(u"Control BEgin End Mark Back"));
+    } catch (const OdEdKeyword& keyword) {
+        switch (keyword.keywordIndex()) {
+        case 0:
+            UndoControl(site);
+            return;
+        case 1:
+            // The commands up to End form one group, which U takes back whole.
+            site.database->blockUndoRecording(false);
+            site.database->startUndoRecord();
+            site.database->blockUndoRecording(true);
+            return;
+        case 2:
+            site.database->blockUndoRecording(false);
+            return;
+        case 3:
+            site.database->blockUndoRecording(false);
+            site.database->setUndoMark();
+            return;
+        default:
+            UndoBack(site);
+            return;
+        }
+    }
+    if (site.database->isUndoRecordingDisabled()) {
+        HmCommandPut(site.io, Prompt("UNDO is not available: it is turned off (UNDO Control None)."));
+        return;
+    }
+    if (!UndoSteps(site.database, count))
+        SayAllUndone(site);
 }
 
 void Redo(OdEdCommandContext* context)

@@ -141,6 +141,38 @@ def test_short_names_draw_and_a_users_own_alias_file_is_read_and_kept_through_an
     assert kinds(upgraded) == ["CIRCLE", "LINE"], kinds(upgraded)
 
 
+# ---- UNDO -------------------------------------------------------------------------------------------
+
+def test_undo_marks_goes_back_groups_and_says_when_everything_is_undone(orlix):
+    drawing = write_circles(orlix.work / "one.dxf", radii=(5,))
+    marked = orlix.work / "marked.dxf"
+    grouped = orlix.work / "grouped.dxf"
+    counted = orlix.work / "counted.dxf"
+    out = batch(orlix, "undo", [
+        "_UNDO", "_M", "_CIRCLE", "0,0", "1", "_CIRCLE", "9,9", "1", "_UNDO", "_B",
+        "_SAVEAS", str(marked),
+        "_UNDO", "_BE", "_CIRCLE", "0,0", "2", "_CIRCLE", "9,9", "2", "_UNDO", "_E", "_CIRCLE", "4,4", "2",
+        "_UNDO", "2", "_SAVEAS", str(grouped),
+        "_CIRCLE", "1,1", "1", "_UNDO", "1", "_SAVEAS", str(counted),
+        "_UNDO", "100"], drawing)
+    assert centres(marked) == [(0.0, 0.0)], "UNDO Back left %s" % centres(marked)
+    assert "Mark encountered" in out, out
+    # The group of two circles went with one step, the circle after it with the other.
+    assert centres(grouped) == [(0.0, 0.0)], "UNDO 2 after BEgin/End left %s" % centres(grouped)
+    assert centres(counted) == [(0.0, 0.0)], centres(counted)
+    assert "Everything has been undone" in out, out
+
+
+def test_undo_back_without_a_mark_asks_before_it_undoes_everything(orlix):
+    drawing = write_circles(orlix.work / "one.dxf", radii=(5,))
+    kept = orlix.work / "kept.dxf"
+    out = batch(orlix, "back", ["_CIRCLE", "3,3", "1", "_UNDO", "_B", "_N", "_SAVEAS", str(kept),
+                                "_UNDO", "_B", "_Y"], drawing)
+    assert "This will undo everything." in out, out
+    assert centres(kept) == [(0.0, 0.0), (3.0, 3.0)], centres(kept)
+    assert "Everything has been undone" in out, out
+
+
 # ---- angles in the drawing's units ------------------------------------------------------------------
 
 def test_angles_are_typed_in_the_drawings_angle_units(orlix):
