@@ -167,8 +167,9 @@ struct PolylineVertex
     OdGeVector3d arrival = OdGeVector3d::kXAxis;
 };
 
-// The next vertex of a polyline in line mode (arc false) or arc mode; Enter
-// ends the polyline, a keyword is returned by its index in the mode's list.
+// The next vertex of a polyline in line mode (arc false) or arc mode, or the
+// last one taken back (Undo): true while the polyline goes on. Enter and
+// Close end it.
 bool NextPolylineVertex(const Site& site, std::vector<PolylineVertex>& vertices, bool& arc, bool& closed)
 {
     for (;;) {
@@ -208,32 +209,73 @@ bool NextPolylineVertex(const Site& site, std::vector<PolylineVertex>& vertices,
                 }
                 break;
             default:
-                if (vertices.size() > 1)
+                // Undo takes the last segment back; the caller shows it gone.
+                if (vertices.size() > 1) {
                     vertices.pop_back();
+                    return true;
+                }
                 break;
             }
         }
     }
 }
 
+// The polyline being drawn, in the drawing from its second vertex on, so that
+// each segment shows as it is placed; with fewer than two vertices it leaves
+// the drawing again.
+class CHmPolylineInProgress
+{
+public:
+    CHmPolylineInProgress(OdDbDatabase* database, double elevation) : m_database(database), m_elevation(elevation) {}
+
+    void Show(const std::vector<PolylineVertex>& vertices, bool closed)
+    {
+        if (vertices.size() < 2) {
+            if (!m_id.isNull())
+                Erase(m_id);
+            m_id = OdDbObjectId();
+            return;
+        }
+        OdDbPolylinePtr polyline;
+        if (m_id.isNull()) {
+            polyline = MakeEntity<OdDbPolyline>(m_database);
+            polyline->setElevation(m_elevation);
+        } else {
+            polyline = OdDbPolyline::cast(m_id.openObject(OdDb::kForWrite).get());
+            if (polyline.isNull())
+                return;
+            polyline->reset(false, 0);
+        }
+        for (unsigned int i = 0; i < vertices.size(); ++i)
+            polyline->addVertexAt(i, OdGePoint2d(vertices[i].point.x, vertices[i].point.y),
+                                  i + 1 < vertices.size() || closed ? vertices[i].bulge : 0.0);
+        polyline->setClosed(closed);
+        if (m_id.isNull())
+            m_id = Append(m_database, polyline.get());
+    }
+
+private:
+    OdDbDatabase* m_database;
+    double m_elevation;
+    OdDbObjectId m_id;
+};
+
 void Polyline(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
     const OdGePoint3d first = site.io->getPoint(Prompt("Specify start point: "));
     std::vector<PolylineVertex> vertices{{first}};
+    CHmPolylineInProgress shown(site.database, first.z);
     bool arc = false;
     bool closed = false;
-    while (NextPolylineVertex(site, vertices, arc, closed)) {
+    // Escape keeps the segments placed so far, as Enter does.
+    try {
+        while (NextPolylineVertex(site, vertices, arc, closed))
+            shown.Show(vertices, false);
+    } catch (const OdEdCancel&) {
+        closed = false;
     }
-    if (vertices.size() < 2)
-        return;
-    OdDbPolylinePtr polyline = MakeEntity<OdDbPolyline>(site.database);
-    for (unsigned int i = 0; i < vertices.size(); ++i)
-        polyline->addVertexAt(i, OdGePoint2d(vertices[i].point.x, vertices[i].point.y),
-                              i + 1 < vertices.size() || closed ? vertices[i].bulge : 0.0);
-    polyline->setClosed(closed);
-    polyline->setElevation(first.z);
-    Append(site.database, polyline.get());
+    shown.Show(vertices, closed);
 }
 
 void Text(OdEdCommandContext* context)

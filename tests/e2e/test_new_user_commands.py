@@ -141,6 +141,35 @@ def test_short_names_draw_and_a_users_own_alias_file_is_read_and_kept_through_an
     assert kinds(upgraded) == ["CIRCLE", "LINE"], kinds(upgraded)
 
 
+# ---- PLINE ------------------------------------------------------------------------------------------
+
+def test_pline_shows_each_segment_undoes_the_last_and_keeps_them_on_escape(orlix):
+    drawing = red_layer_drawing(orlix.work / "empty.dxf")
+    orlix.start(drawing)
+    orlix.wait_title(r"empty\.dxf")
+    orlix.focus(orlix.main_window)
+    assert len(red_pixels(orlix)) == 0
+    orlix.command("PLINE")
+    orlix.command("0,0")
+    orlix.command("4,0")
+    # The segment is drawn while PLINE waits for the next point.
+    orlix.wait_for(lambda: len(red_pixels(orlix)) > 50, "the first segment to show")
+    one = len(red_pixels(orlix))
+    orlix.command("4,3")
+    orlix.wait_for(lambda: len(red_pixels(orlix)) > one + 20, "the second segment to show")
+    orlix.command("0,3")
+    orlix.wait_idle()
+    three = len(red_pixels(orlix))
+    orlix.command("U")
+    orlix.wait_for(lambda: len(red_pixels(orlix)) < three - 20, "Undo to take the last segment away")
+    orlix.key("Escape")
+    orlix.wait_idle()
+    saved = orlix.save_as("pline.dxf")
+    lines = [e for e in model(saved) if e.dxftype() == "LWPOLYLINE"]
+    assert len(lines) == 1, kinds(saved)
+    assert [tuple(round(v, 6) for v in p[:2]) for p in lines[0].get_points()] == [(0, 0), (4, 0), (4, 3)]
+
+
 # ---- UNDO -------------------------------------------------------------------------------------------
 
 def test_undo_marks_goes_back_groups_and_says_when_everything_is_undone(orlix):
