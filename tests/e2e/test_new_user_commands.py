@@ -229,3 +229,27 @@ def test_oops_brings_back_what_the_last_erase_took(orlix):
     assert centres(back) == [(0.0, 0.0), (0.0, 0.0), (20.0, 20.0)], centres(back)
     assert "Nothing to restore." in out.split("_OOPS")[-1], out
 
+
+# ---- in-place text edit -----------------------------------------------------------------------------
+
+def test_an_in_place_text_edit_shows_the_new_text_when_the_editor_closes(orlix):
+    drawing = red_layer_drawing(orlix.work / "note.dxf", texts=[("II", (0, 0), 4)])
+    orlix.start(drawing)
+    orlix.wait_title(r"note\.dxf")
+    before = red_pixels(orlix)
+    assert len(before) > 20, "the text does not show"
+    right = max(x for x, _ in before)
+    orlix.focus(orlix.main_window)
+    orlix.command("TEXTEDIT")
+    orlix.click(*before[len(before) // 2])
+    orlix.wait_idle()
+    orlix.key("ctrl+a")
+    orlix.type("WWWWWW")
+    orlix.key("Return")
+    # TEXTEDIT goes on asking for the next text; the view shows the new one.
+    orlix.wait_for(lambda: max((x for x, _ in red_pixels(orlix)), default=0) > right + 40,
+                   "the edited text to show while TEXTEDIT goes on")
+    orlix.key("Escape")
+    orlix.wait_idle()
+    saved = orlix.save_as("edited.dxf")
+    assert [e.dxf.text for e in model(saved) if e.dxftype() == "TEXT"] == ["WWWWWW"]
