@@ -1,4 +1,5 @@
 #include "app/CHmSystemServicesImpl.h"
+#include "app/CHmAutoSave.h"
 
 #include "app/CHmAppHostServicesSite.h"
 #include "app/CHmAppServiceHosts.h"
@@ -61,6 +62,7 @@ CHmSystemServicesImpl::~CHmSystemServicesImpl()
 {
     if (GetHmSystemServices() == this)
         SetHmSystemServices(nullptr);
+    m_autoSave.reset();
     m_input.reset();
     m_executor.reset();
     // A start that was never taken down must not leave these pointing here.

@@ -9,6 +9,7 @@
 #include "input/CHmUserIOTracker.h"
 #include "kernel/CHmExpressionParser.h"
 #include "kernel/CHmUtils.h"
+#include "properties/CHmPropertyUnits.h"
 
 #include <cmath>
 
@@ -482,7 +483,10 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
                 }
                 return finish(direction(base, point));
             }
-            if ((!phase2 || givenBase) && HmInputText::StringToAngle(text, angle))
+            // In the drawing's AUNITS, or with a unit of its own.
+            if ((!phase2 || givenBase)
+                && (CHmPropertyUnits::FromDatabase(Database()).ParseAngle(text, angle)
+                    || HmInputText::StringToAngle(text, angle)))
                 return finish(angle);
             if (phase2 && HmInputText::StringToReal(text, distance))
                 return finish(direction(base, AlongRubberLine(base, GetRubberLinePoint(), distance)));
@@ -503,8 +507,8 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
             return finish(direction(base, point));
         } else if (IsNumber(type)) {
             ReportInputCancelOrError(result.get());
-            // Numbers from programs are in the drawing's angular units (degrees).
-            return finish(Number(result.get()) * M_PI / 180.0);
+            // Numbers from programs are in the drawing's angular units.
+            return finish(CHmPropertyUnits::FromDatabase(Database()).AngleFromUnits(Number(result.get())));
         }
         if (!phase2)
             WriteInvalid(invalidText, Tr("Requires valid numeric angle or two points."),

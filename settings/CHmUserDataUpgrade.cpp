@@ -363,6 +363,13 @@ void CHmUserDataUpgrade::UpgradeAliasFolder(const QString& oldFolder, const QStr
     for (const QString& name : XmlFiles(oldFolder)) {
         const QString backup = Sibling(oldFolder, name, QStringLiteral(".bak"));
         const QString target = Join(newFolder, name);
+        // A file of the user's own, which the new version does not ship,
+        // goes along whole.
+        if (!QFileInfo::exists(target)) {
+            QDir().mkpath(newFolder);
+            QFile::copy(Join(oldFolder, name), target);
+            continue;
+        }
         if (QFileInfo(backup).isFile() && QFileInfo(target).isFile())
             MergeCommandAliasFile(target, Join(oldFolder, name), backup);
     }

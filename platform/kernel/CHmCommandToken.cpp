@@ -5,6 +5,27 @@
 #include "drawing/OdSysVarDictionary.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmExpressionParser.h"
+#include "kernel/CHmProfile.h"
+#include "kernel/CHmProfileManager.h"
+#include "kernel/CHmSystemServices.h"
+
+namespace {
+
+// The command that the active profile's alias table gives the name; empty
+// when the name is no alias.
+QString AliasedCommand(const QString& name)
+{
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmProfileManager* profiles = services ? services->GetProfileManager() : nullptr;
+    CHmProfile* profile = profiles ? profiles->GetActiveProfile() : nullptr;
+    if (!profile)
+        return QString();
+    CHmString command;
+    profile->FindCommandAlias(command, CHmString(name));
+    return command.qstring() == name ? QString() : command.qstring().trimmed();
+}
+
+} // namespace
 
 void CHmCommand::execute(OdEdCommandContext* context)
 {
@@ -75,6 +96,19 @@ CHmCommandToken::CHmCommandToken(const CHmString& text, CHmExpressionParser*) : 
             command = nullptr;
         m_command = command;
         return;
+    }
+    // A name that is no command may be a short name of one.
+    if (!dotted) {
+        const QString aliased = AliasedCommand(name);
+        if (!aliased.isEmpty())
+            if (OdEdCommandPtr found = stack->lookupCmd(OdString(aliased)); !found.isNull()) {
+                const CHmCommand* own = dynamic_cast<const CHmCommand*>(found.get());
+                if (!own || !own->IsUndefined()) {
+                    m_command = found;
+                    m_name = CHmString(aliased);
+                    return;
+                }
+            }
     }
     const QString variable = name.startsWith(QLatin1Char('_')) ? name.mid(1) : name;
     if (!variable.isEmpty() && !oddbSysVarInfo(OdString(variable)).isNull()) {
