@@ -1,4 +1,5 @@
-"""LISP routines reach the drawing: ssget selects by mode and filter,
+"""LISP routines reach the drawing: ssget selects by mode and filter (the
+user selecting when no mode is given),
 sslength, ssname, ssadd, ssdel and ssmemb work on the set it gives, entget,
 entnext, handent and tblsearch read what another program wrote, entmake,
 entmod and entdel change the drawing as the saved file shows, sssetfirst
@@ -142,3 +143,16 @@ def test_typed_expressions_count_circles_and_hand_a_set_to_the_next_command(orli
     assert sorted((e.dxftype(), e.dxf.layer) for e in msp if e.dxftype() != "CIRCLE") == [
         ("LINE", "HOLES"), ("LINE", "HOLES"), ("TEXT", "0")], [e.dxfattribs() for e in msp]
     assert "Select objects" not in orlix.output().split("CHPROP")[-1], "CHPROP asked for objects"
+
+
+def test_ssget_without_a_mode_lets_the_user_select_and_keeps_what_its_filter_passes(orlix):
+    drawing, _, _, _ = sample(orlix, "picked.dxf")
+    start_live(orlix, drawing)
+    orlix.command("""(setq ss (ssget '((0 . "CIRCLE"))))""")
+    orlix.wait_idle()
+    orlix.command("ALL")
+    orlix.key("Return")
+    orlix.wait_for(lambda: "<Selection set>" in orlix.output().split("(setq ss")[-1], "the set the user selected")
+    orlix.command("(prin1 (list \"N\" (sslength ss)))")
+    orlix.wait_for(lambda: '("N" ' in orlix.output(), "the count of the set")
+    assert asked(orlix.output(), "N") == "4", orlix.output()[-2000:]
