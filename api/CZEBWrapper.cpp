@@ -4,6 +4,7 @@
 #include "api/CZEBEntityMaker.h"
 #include "api/CZEBModules.h"
 #include "api/ZebHooksMore.h"
+#include "api/ZebLispDrawing.h"
 #include "api/ZebLists.h"
 #include "api/ZebNames.h"
 #include "api/ZebResBufs.h"
@@ -59,6 +60,13 @@ CZEBWrapper::~CZEBWrapper()
 {
     CHmMainSelectionSet::RemoveWatcher(m_selectWatcher);
     Wrappers().erase(reinterpret_cast<uintptr_t>(m_handle));
+}
+
+CHmLispDrawing* CZEBWrapper::GetLispDrawing()
+{
+    if (!m_lispDrawing)
+        m_lispDrawing = std::make_unique<CZEBLispDrawing>(*this);
+    return m_lispDrawing.get();
 }
 
 CZEBWrapper* CZEBWrapper::FromHandle(ZebApi api)

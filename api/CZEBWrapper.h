@@ -22,6 +22,7 @@ class CHmDocument;
 class CHmLispEngine;
 struct CZEBModule;
 class CZEBEntityMaker;
+class CZEBLispDrawing;
 class CZEBSelectionSets;
 class ZebTemporaryVectors;
 namespace ZebUnits {
@@ -54,6 +55,7 @@ public:
     bool UnloadAddOnModule(const CHmString& name) override;
     bool LoadsAddOnModules() const override { return true; }
     int CallExternalFunction(const OdString& name, int code, const OdResBuf* args, OdResBufPtr& result) override;
+    CHmLispDrawing* GetLispDrawing() override;
 
     // ---- the call frame ----
     CHmDocument* GetDocument() const { return m_document; }
@@ -176,6 +178,7 @@ private:
     CHmDocument* m_document = nullptr;
     std::unique_ptr<CZEBEntityMaker> m_maker;
     std::unique_ptr<CZEBSelectionSets> m_selectionSets;
+    std::unique_ptr<CZEBLispDrawing> m_lispDrawing;
     std::shared_ptr<std::vector<ZebUnits::Record>> m_units;
     std::shared_ptr<ZebTemporaryVectors> m_vectors;
     OdDbObjectId m_tableCursor;

@@ -120,6 +120,7 @@ protected:
 };
 
 class CHmAddOnWrapper;
+class CHmLispDrawing;
 
 // The document's bridge to a LISP engine.
 class CHmLispBridge
@@ -221,6 +222,9 @@ public:
     {
         return -1;
     }
+    // The drawing as the LISP engine's entity and selection functions reach
+    // it; null for a wrapper without the add-on operations behind it.
+    virtual CHmLispDrawing* GetLispDrawing() { return nullptr; }
 };
 
 // ---- input ---------------------------------------------------------------------------------
