@@ -6,7 +6,9 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbPdfUnderlay.h"
 #include "drawing/OdDbRasterImage.h"
+#include "drawing/OdDbUnderlayReference.h"
 #include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandContext.h"
 #include "drawing/OdEdCommandStack.h"
@@ -87,12 +89,89 @@ void AttachImage(OdEdCommandContext* context)
     image->setOrientation(corner, along * width, up * height);
 }
 
+// The definition of that page of the file in the drawing's PDF definitions,
+// made when the drawing has none for it yet; a new one is named after the
+// file and the page, numbered when another definition has that name.
+OdDbObjectId PdfDefinition(OdDbDatabase* database, const QString& path, int page)
+{
+    const OdString dictionaryName(OdDbPdfUnderlayDefinition::kDictionary);
+    OdDbDictionaryPtr named = database->getNamedObjectsDictionaryId().safeOpenObject(OdDb::kForWrite);
+    OdDbObjectId dictionaryId = named->getAt(dictionaryName);
+    if (dictionaryId.isNull())
+        dictionaryId = named->setAt(dictionaryName, OdDbDictionary::createObject().get());
+    OdDbDictionaryPtr definitions = dictionaryId.safeOpenObject(OdDb::kForWrite);
+    const QString item = QString::number(page);
+    for (OdDbDictionaryIteratorPtr it = definitions->newIterator(); !it->done(); it->next()) {
+        OdDbPdfUnderlayDefinitionPtr existing = OdDbPdfUnderlayDefinition::cast(it->objectId().openObject());
+        if (!existing.isNull() && existing->sourceFileName().qString() == path
+            && existing->itemName().qString() == item)
+            return it->objectId();
+    }
+    const QString base = QStringLiteral("%1 - %2").arg(QFileInfo(path).completeBaseName(), item);
+    QString key = base;
+    for (int n = 2; definitions->has(OdString(key)); ++n)
+        key = QStringLiteral("%1(%2)").arg(base).arg(n);
+    OdDbPdfUnderlayDefinitionPtr definition = OdDbPdfUnderlayDefinition::createObject();
+    definition->setSourceFileName(OdString(path));
+    definition->setItemName(OdString(item));
+    return definitions->setAt(OdString(key), definition.get());
+}
+
+// PDFATTACH and -PDFATTACH: the PDF file, the page, then the page's lower
+// left corner, scale factor and rotation. A file that is missing, is no
+// readable PDF or has no such page is told and nothing is added.
+void AttachPdf(OdEdCommandContext* context)
+{
+    const CHmCommandSite site = HmCommandSiteOf(context);
+    const QString given =
+        site.io->getString(HmCommandText("Path to PDF file to attach: "), OdEd::kInpArbitraryText).qString();
+    const QString path = HmGivenFileName(given);
+    if (path.isEmpty())
+        return;
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        HmCommandPut(site.io, OdString(HmCommandText("Cannot find %1.").qString().arg(path)));
+        return;
+    }
+    const QString absolute = file.absoluteFilePath();
+    const int page = site.io->getInt(HmCommandText("Enter page number <1>: "),
+                                     OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, 1);
+    double width = 0.0, height = 0.0;
+    const OdResult readable = odPdfPageSize(OdString(absolute), OdString(QString::number(page)), width, height);
+    if (readable == eInvalidIndex) {
+        HmCommandPut(site.io, OdString(HmCommandText("\"%1\" has no page %2.").qString().arg(absolute).arg(page)));
+        return;
+    }
+    if (readable != eOk) {
+        HmCommandPut(site.io,
+                     OdString(HmCommandText("\"%1\" cannot be read as a PDF file.").qString().arg(absolute)));
+        return;
+    }
+    const OdGePoint3d corner = site.io->getPoint(HmCommandText("Specify insertion point: "));
+    const double scale = site.io->getReal(HmCommandText("Specify scale factor <1>: "),
+                                          OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, 1.0);
+    const double rotation =
+        site.io->getAngleFrom(corner, HmCommandText("Specify rotation <0>: "), OdEd::kInpDefault, 0.0);
+
+    const OdDbObjectId definition = PdfDefinition(site.database, absolute, page);
+    OdDbPdfUnderlayReferencePtr underlay = OdDbPdfUnderlayReference::createObject();
+    OdDbBlockTableRecordPtr space = site.database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    space->appendOdDbEntity(underlay.get());
+    underlay->setDatabaseDefaults();
+    underlay->setDefinitionId(definition);
+    underlay->setPosition(corner);
+    underlay->setScaleFactors(scale);
+    underlay->setRotation(rotation);
+}
+
 } // namespace
 
 void RegisterHmImageCommands(OdEdCommandStack* stack)
 {
     static const CHmCommandEntry commands[] = {
         {u"_-ATTACHIMAGE", u"-ATTACHIMAGE", 0, &AttachImage},
+        {u"_PDFATTACH", u"PDFATTACH", 0, &AttachPdf},
+        {u"_-PDFATTACH", u"-PDFATTACH", 0, &AttachPdf},
     };
     HmAddCommands(stack, commands);
 }

@@ -114,3 +114,28 @@ OdResult odPdfRenderPage(const OdDbPdfDefinition* definition, OdUInt32 width, Od
         image = nullptr;
     return result;
 }
+
+OdResult odPdfPageSize(const OdString& fileName, const OdString& itemName, double& width, double& height)
+{
+    width = height = 0.0;
+    const int pageIndex = pageIndexOf(itemName);
+    if (pageIndex < 0)
+        return eInvalidInput;
+    const QString path = fileName.qString();
+    if (!QFileInfo(path).isFile())
+        return eFileNotFound;
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document || document->isLocked())
+        return eCantOpenFile;
+    if (pageIndex >= document->numPages())
+        return eInvalidIndex;
+    std::unique_ptr<Poppler::Page> page = document->page(pageIndex);
+    if (!page)
+        return eInvalidIndex;
+    const QSizeF points = page->pageSizeF();
+    if (!(points.width() > 0.0) || !(points.height() > 0.0))
+        return eCantOpenFile;
+    width = points.width();
+    height = points.height();
+    return eOk;
+}
