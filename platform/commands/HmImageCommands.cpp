@@ -24,44 +24,65 @@ namespace {
 
 const char16_t* const kImageDictionary = u"ACAD_IMAGE_DICT";
 
+// The named dictionary of that name, open for write; made when the drawing
+// has none.
+OdDbDictionaryPtr NamedDictionary(OdDbDatabase* database, const OdString& name)
+{
+    OdDbDictionaryPtr named = database->getNamedObjectsDictionaryId().safeOpenObject(OdDb::kForWrite);
+    OdDbObjectId dictionaryId = named->getAt(name);
+    if (dictionaryId.isNull())
+        dictionaryId = named->setAt(name, OdDbDictionary::createObject().get());
+    return dictionaryId.safeOpenObject(OdDb::kForWrite);
+}
+
+// base, numbered when the dictionary has an entry of that name already.
+OdString FreeKey(const OdDbDictionary* dictionary, const QString& base)
+{
+    QString key = base;
+    for (int n = 2; dictionary->has(OdString(key)); ++n)
+        key = QStringLiteral("%1(%2)").arg(base).arg(n);
+    return OdString(key);
+}
+
 // The definition of the file in the drawing's image dictionary, made when
 // the drawing has none for it yet; a new one takes the file's base name,
 // numbered when another file has that name already.
 OdDbObjectId ImageDefinition(OdDbDatabase* database, const QString& path, const QSize& pixels)
 {
-    OdDbDictionaryPtr named = database->getNamedObjectsDictionaryId().safeOpenObject(OdDb::kForWrite);
-    OdDbObjectId dictionaryId = named->getAt(OdString(kImageDictionary));
-    if (dictionaryId.isNull())
-        dictionaryId = named->setAt(OdString(kImageDictionary), OdDbDictionary::createObject().get());
-    OdDbDictionaryPtr images = dictionaryId.safeOpenObject(OdDb::kForWrite);
+    OdDbDictionaryPtr images = NamedDictionary(database, OdString(kImageDictionary));
     for (OdDbDictionaryIteratorPtr it = images->newIterator(); !it->done(); it->next()) {
         OdDbRasterImageDefPtr existing = OdDbRasterImageDef::cast(it->objectId().openObject());
         if (!existing.isNull() && existing->sourceFileName().qString() == path)
             return it->objectId();
     }
-    const QString base = QFileInfo(path).completeBaseName();
-    QString key = base;
-    for (int n = 2; images->has(OdString(key)); ++n)
-        key = QStringLiteral("%1(%2)").arg(base).arg(n);
     OdDbRasterImageDefPtr definition = OdDbRasterImageDef::createObject();
     definition->setSourceFileName(OdString(path));
     definition->setSize(pixels.width(), pixels.height());
-    return images->setAt(OdString(key), definition.get());
+    return images->setAt(FreeKey(images.get(), QFileInfo(path).completeBaseName()), definition.get());
+}
+
+// The file the answer to the prompt names; empty when none is given or when
+// it does not exist, which is told.
+QFileInfo AskedFile(const CHmCommandSite& site, const char* prompt)
+{
+    const QString given = site.io->getString(HmCommandText(prompt), OdEd::kInpArbitraryText).qString();
+    const QString path = HmGivenFileName(given);
+    if (path.isEmpty())
+        return QFileInfo();
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        HmCommandPut(site.io, OdString(HmCommandText("Cannot find %1.").qString().arg(path)));
+        return QFileInfo();
+    }
+    return file;
 }
 
 void AttachImage(OdEdCommandContext* context)
 {
     const CHmCommandSite site = HmCommandSiteOf(context);
-    const QString given =
-        site.io->getString(HmCommandText("Image file to attach: "), OdEd::kInpArbitraryText).qString();
-    const QString path = HmGivenFileName(given);
-    if (path.isEmpty())
+    const QFileInfo file = AskedFile(site, "Image file to attach: ");
+    if (file.filePath().isEmpty())
         return;
-    const QFileInfo file(path);
-    if (!file.isFile()) {
-        HmCommandPut(site.io, OdString(HmCommandText("Cannot find %1.").qString().arg(path)));
-        return;
-    }
     QImageReader reader(file.absoluteFilePath());
     const QSize pixels = reader.size();
     if (!pixels.isValid() || pixels.isEmpty()) {
@@ -94,12 +115,7 @@ void AttachImage(OdEdCommandContext* context)
 // file and the page, numbered when another definition has that name.
 OdDbObjectId PdfDefinition(OdDbDatabase* database, const QString& path, int page)
 {
-    const OdString dictionaryName(OdDbPdfUnderlayDefinition::kDictionary);
-    OdDbDictionaryPtr named = database->getNamedObjectsDictionaryId().safeOpenObject(OdDb::kForWrite);
-    OdDbObjectId dictionaryId = named->getAt(dictionaryName);
-    if (dictionaryId.isNull())
-        dictionaryId = named->setAt(dictionaryName, OdDbDictionary::createObject().get());
-    OdDbDictionaryPtr definitions = dictionaryId.safeOpenObject(OdDb::kForWrite);
+    OdDbDictionaryPtr definitions = NamedDictionary(database, OdString(OdDbPdfUnderlayDefinition::kDictionary));
     const QString item = QString::number(page);
     for (OdDbDictionaryIteratorPtr it = definitions->newIterator(); !it->done(); it->next()) {
         OdDbPdfUnderlayDefinitionPtr existing = OdDbPdfUnderlayDefinition::cast(it->objectId().openObject());
@@ -107,14 +123,12 @@ OdDbObjectId PdfDefinition(OdDbDatabase* database, const QString& path, int page
             && existing->itemName().qString() == item)
             return it->objectId();
     }
-    const QString base = QStringLiteral("%1 - %2").arg(QFileInfo(path).completeBaseName(), item);
-    QString key = base;
-    for (int n = 2; definitions->has(OdString(key)); ++n)
-        key = QStringLiteral("%1(%2)").arg(base).arg(n);
     OdDbPdfUnderlayDefinitionPtr definition = OdDbPdfUnderlayDefinition::createObject();
     definition->setSourceFileName(OdString(path));
     definition->setItemName(OdString(item));
-    return definitions->setAt(OdString(key), definition.get());
+    return definitions->setAt(
+        FreeKey(definitions.get(), QStringLiteral("%1 - %2").arg(QFileInfo(path).completeBaseName(), item)),
+        definition.get());
 }
 
 // PDFATTACH and -PDFATTACH: the PDF file, the page, then the page's lower
@@ -123,16 +137,9 @@ OdDbObjectId PdfDefinition(OdDbDatabase* database, const QString& path, int page
 void AttachPdf(OdEdCommandContext* context)
 {
     const CHmCommandSite site = HmCommandSiteOf(context);
-    const QString given =
-        site.io->getString(HmCommandText("Path to PDF file to attach: "), OdEd::kInpArbitraryText).qString();
-    const QString path = HmGivenFileName(given);
-    if (path.isEmpty())
+    const QFileInfo file = AskedFile(site, "Path to PDF file to attach: ");
+    if (file.filePath().isEmpty())
         return;
-    const QFileInfo file(path);
-    if (!file.isFile()) {
-        HmCommandPut(site.io, OdString(HmCommandText("Cannot find %1.").qString().arg(path)));
-        return;
-    }
     const QString absolute = file.absoluteFilePath();
     const int page = site.io->getInt(HmCommandText("Enter page number <1>: "),
                                      OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, 1);

@@ -121,15 +121,21 @@ def test_the_view_shows_the_pages_ink_where_the_page_was_placed(orlix, placed_by
     orlix.command("ZOOM W %g,%g %g,%g" % (x0, y0, x1, y1))
     orlix.wait_change(before, rect)
     orlix.move((rect[0] + rect[2]) // 2, rect[3] + 65)
-    orlix.wait_shot(lambda shot: pixels_of(shot, rect, "red", step=3), "the view to show the page's ink")
-    shot = settle(orlix, rect)
-    orlix.save_screenshot("underlay.png")
     scale = Scale(rect, WINDOW)
     # The ink's square in drawing units: points are 1/72 inch, an inch a unit
     # at scale 1.
     left, bottom, width, height = (value / 72.0 * FACTOR for value in INK)
     expected = scale.box(CORNER[0] + left, CORNER[1] + bottom,
                          CORNER[0] + left + width, CORNER[1] + bottom + height)
+
+    def ink_in_place(shot):
+        red = pixels_of(shot, rect, "red", step=2)
+        return red and all(abs(a - b) <= 3 for a, b in zip(box_of(red), expected))
+    # The picture of the new window, wherever the view's pictures in between
+    # showed the ink.
+    orlix.wait_shot(ink_in_place, "the view to show the page's ink at %s" % (expected,))
+    shot = settle(orlix, rect)
+    orlix.save_screenshot("underlay.png")
     red = pixels_of(shot, rect, "red")
     found = box_of(red)
     assert all(abs(a - b) <= 3 for a, b in zip(found, expected)), (found, expected)
