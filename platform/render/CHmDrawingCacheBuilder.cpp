@@ -22,6 +22,7 @@
 #include "drawing/OdDbPoint.h"
 #include "drawing/OdDbPolyline.h"
 #include "drawing/OdDbRasterImage.h"
+#include "drawing/OdDbUnderlayReference.h"
 #include "drawing/OdDbSolid.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbSymbolTable.h"
@@ -472,6 +473,10 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const Look& l
         AddWipeout(*wipeout, context, colourValue, layer, bounds);
         return;
     }
+    if (const OdDbPdfUnderlayReference* underlay = dynamic_cast<const OdDbPdfUnderlayReference*>(&entity)) {
+        AddUnderlayFrame(*underlay, context, colourValue, layer, bounds);
+        return;
+    }
     // A layout's overall viewport stands for the sheet and has no border.
     if (const OdDbViewport* viewport = dynamic_cast<const OdDbViewport*>(&entity))
         if (viewport->number() == 1)
@@ -795,6 +800,24 @@ void CHmDrawingCache::Builder::AddWipeout(const OdDbWipeout& wipeout, const Cont
     AddMask(first, count, kBackgroundColour, layer);
     if (OdDbWipeout::frameShown(m_cache.m_db))
         AddPrimitive(kClosedPolyline, first, count, colour, layer, 0);
+}
+
+void CHmDrawingCache::Builder::AddUnderlayFrame(const OdDbPdfUnderlayReference& underlay, const Context& context,
+                                                uint32_t colour, uint16_t layer, OdGeExtents2d& bounds)
+{
+    // The page itself is painted by the view beneath the drawing; the cache
+    // holds its frame, which the view's extents and picks go by.
+    OdGePoint3d origin;
+    OdGeVector3d u, v;
+    if (!underlay.getPageFrame(origin, u, v))
+        return;
+    const uint32_t first = BeginPolyline();
+    for (const OdGePoint3d& p : {origin, origin + u, origin + u + v, origin + v}) {
+        const OdGePoint2d placed = flat(context.identity ? p : context.transform * p);
+        m_points.push_back(placed);
+        bounds.addPoint(placed);
+    }
+    AddPrimitive(kClosedPolyline, first, uint32_t(m_points.size()) - first, colour, layer, 0);
 }
 
 void CHmDrawingCache::Builder::AddTextEntity(const OdDbText& text, const Context& context, uint32_t colour,

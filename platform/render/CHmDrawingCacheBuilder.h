@@ -38,6 +38,7 @@ class OdDbMText;
 class OdDbText;
 class OdDbTraceData;
 class OdDbWipeout;
+class OdDbPdfUnderlayReference;
 
 class CHmDrawingCache::Builder
 {
@@ -136,6 +137,8 @@ private:
                   uint16_t linetype, OdGeExtents2d& bounds);
     // A wipeout: its outline filled with the background, and framed while
     // the drawing's wipeout frame shows.
+    void AddUnderlayFrame(const OdDbPdfUnderlayReference& underlay, const Context& context, uint32_t colour,
+                          uint16_t layer, OdGeExtents2d& bounds);
     void AddWipeout(const OdDbWipeout& wipeout, const Context& context, uint32_t colour, uint16_t layer,
                     OdGeExtents2d& bounds);
     void AddTextEntity(const OdDbText& text, const Context& context, uint32_t colour, uint16_t layer,

@@ -4,6 +4,7 @@
 #include "render/CHmPrimitiveTests.h"
 #include "render/CHmRaster.h"
 #include "render/CHmTextShape.h"
+#include "render/CHmUnderlayPainter.h"
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbViewport.h"
@@ -1309,6 +1310,13 @@ void CHmView::Draw(const QRect& region)
     }
     if (m_sheet)
         DrawViewports(region);
+    else if (HmHasUnderlayDefinitions(m_cache->Database())) {
+        // PDF underlays lie beneath the drawing: the region is cleared at
+        // once and they are painted before the bands draw over them.
+        clearAll();
+        HmPaintUnderlays(m_image, region, m_cache->Database(), m_cache->BlockId(), m_imageCenter, m_imageScale,
+                         m_background);
+    }
     // The picture's own memory, on this thread: the bands then write into
     // it without any of them copying it.
     uchar* const imageBits = m_image.bits();
