@@ -93,7 +93,7 @@ int CHmUserIOImpl::GetPointLoop(bool acceptRelease, const QString& prompt, const
         if (type == OdResBuf::kRtString) {
             const QString text = result->getString().qString();
             m_lastInputText = text;
-            if (HmInputText::StringToPoint(text, LastPointOfDrawing(), point)) {
+            if (HmInputText::StringToPoint(text, LastPointOfDrawing(), point, Database())) {
                 havePoint = true;
             } else if (HmInputText::StringToReal(text, distance)) {
                 haveDistance = true;
@@ -274,7 +274,7 @@ int CHmUserIOImpl::DistanceLoop(const QString& prompt, const double* defaultValu
         if (type == OdResBuf::kRtString) {
             const QString text = result->getString().qString();
             m_lastInputText = text;
-            if (HmInputText::StringToPoint(text, phase2 ? base : LastPointOfDrawing(), point))
+            if (HmInputText::StringToPoint(text, phase2 ? base : LastPointOfDrawing(), point, Database()))
                 havePoint = true;
             else if (HmInputText::StringToReal(text, value))
                 haveNumber = true;
@@ -473,7 +473,7 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
             const QString text = result->getString().qString();
             m_lastInputText = text;
             double distance = 0.0;
-            if (HmInputText::StringToPoint(text, phase2 ? base : LastPointOfDrawing(), point)) {
+            if (HmInputText::StringToPoint(text, phase2 ? base : LastPointOfDrawing(), point, Database())) {
                 if (!phase2) {
                     base = point;
                     SetLastPointDirect(base);
