@@ -2,6 +2,9 @@
 
 #include "input/CHmUserIOImpl.h"
 
+#include "command/CHmCommandsHistoryImpl.h"
+#include "command/CHmPromptRecord.h"
+
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
 #include "input/CHmInputText.h"
@@ -350,7 +353,12 @@ int CHmUserIOImpl::GetOrientationInput(const QString& prompt, const double* defa
                                        double& out, OdEdInputTracker* tracker, const QString& invalidText,
                                        CHmTrackerList* further)
 {
-    return AngleRequest(true, prompt, defaultValue, basePoint, out, tracker, invalidText, further);
+    // Orientations keep an input history of their own, apart from angles.
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kOrientationInput, OdString());
+    const int code = AngleRequest(true, prompt, defaultValue, basePoint, out, tracker, invalidText, further);
+    if (code == kNormal)
+        record.Done(out, OdResBuf::newRb(OdResBuf::kRtAngle, out));
+    return code;
 }
 
 int CHmUserIOImpl::ComputeAngleInUcs(const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
