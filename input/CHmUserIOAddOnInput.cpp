@@ -79,7 +79,7 @@ OdResBufPtr CHmUserIOImpl::ZebGetInputWithTracker(const QString& prompt, int)
             const QString text =
                 type == OdResBuf::kRtString ? m_lastInputText
                                             : (CHmUtils::ConvertToString(converted, result.get()), converted.qstring());
-            isPoint = HmInputText::StringToPoint(text, LastPointOfDrawing(), point);
+            isPoint = HmInputText::StringToPoint(text, LastPointOfDrawing(), point, Database());
             if (!isPoint) {
                 OdResBufPtr modified = ProcessInputModifier(text, nullptr, nullptr, true);
                 double number = 0.0;
@@ -87,8 +87,8 @@ OdResBufPtr CHmUserIOImpl::ZebGetInputWithTracker(const QString& prompt, int)
                     point = modified->getPoint3d();
                     isPoint = true;
                 } else if (modified->restype() == OdResBuf::kRtString
-                           && HmInputText::StringToPoint(modified->getString().qString(), LastPointOfDrawing(),
-                                                         point)) {
+                           && HmInputText::StringToPoint(modified->getString().qString(), LastPointOfDrawing(), point,
+                                                         Database())) {
                     isPoint = true;
                 } else if (modified->restype() == OdResBuf::kRtString && HmInputText::StringToReal(text, number)) {
                     list = Chain({Short(2), OdResBuf::newRb(OdResBuf::kRtDouble, number), Text(text), Short(2)});
@@ -150,7 +150,7 @@ int CHmUserIOImpl::ZebGrRead(int, int32_t& eventType, OdResBuf* result)
             CHmString converted;
             text = type == OdResBuf::kRtString ? input->getString().qString()
                                                : (CHmUtils::ConvertToString(converted, input.get()), converted.qstring());
-            isPoint = HmInputText::StringToPoint(text, LastPointOfDrawing(), point);
+            isPoint = HmInputText::StringToPoint(text, LastPointOfDrawing(), point, Database());
             m_lastInputText = Cut(text);
         }
         if (isPoint) {

@@ -378,18 +378,57 @@ void Regen(OdEdCommandContext* context)
     }
 }
 
-// Ends the command's own open group first, and a group opened by UNDO
-// BEgin, so that undo takes the group before it. False when it ran out of
-// steps before the count.
-bool UndoSteps(OdDbDatabase* database, int count)
+// The bits of UNDOCTL that UNDO sets: undo on, one step back only, and a
+// menu macro's commands taken back as one step.
+constexpr OdInt16 kUndoOn = 1;
+constexpr OdInt16 kUndoOneStep = 2;
+constexpr OdInt16 kUndoAuto = 4;
+// Computed from the drawing's undo state, never stored.
+constexpr OdInt16 kUndoGroupOpen = 8;
+
+OdInt16 UndoSettings(const Site& site)
 {
+    if (CHmDatabase* drawing = HmDatabaseOf(site.database))
+        return drawing->getUNDOCTL();
+    return site.database->isUndoRecordingDisabled() ? kUndoAuto : OdInt16(kUndoOn | kUndoAuto);
+}
+
+// Through the variable's own set path, which switches recording first.
+void SetUndoSettings(const Site& site, OdInt16 value)
+{
+    value = OdInt16(value & ~kUndoGroupOpen);
+    if (CHmDatabase* drawing = HmDatabaseOf(site.database))
+        drawing->setUNDOCTL(value);
+    else
+        site.database->disableUndoRecording((value & kUndoOn) == 0);
+}
+
+// Says so, and is true, when undo is turned off.
+bool SayIfUndoOff(const Site& site)
+{
+    if ((UndoSettings(site) & kUndoOn) != 0)
+        return false;
+    HmCommandPut(site.io, Prompt("Undo is turned off (UNDO Control None): nothing was undone."));
+    return true;
+}
+
+// Ends the command's own open group first, and a group opened by UNDO
+// BEgin, so that undo takes the group before it. With one step back only,
+// takes one and forgets the other steps. False when it ran out of steps
+// before the count.
+bool UndoSteps(const Site& site, int count)
+{
+    OdDbDatabase* database = site.database;
+    const bool oneStep = (UndoSettings(site) & kUndoOneStep) != 0;
     database->blockUndoRecording(false);
     database->startUndoRecord();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < (oneStep ? 1 : count); ++i) {
         if (!database->hasUndo())
             return false;
         database->undo();
     }
+    if (oneStep)
+        database->clearUndo();
     return true;
 }
 
@@ -401,7 +440,9 @@ void SayAllUndone(const Site& site)
 void U(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
-    if (!UndoSteps(site.database, 1))
+    if (SayIfUndoOff(site))
+        return;
+    if (!UndoSteps(site, 1))
         SayAllUndone(site);
 }
 
@@ -429,16 +470,36 @@ void UndoBack(const Site& site)
 
 void UndoControl(const Site& site)
 {
-    const bool off = site.database->isUndoRecordingDisabled();
+    const OdInt16 settings = UndoSettings(site);
+    const int current = (settings & kUndoOn) == 0 ? 1 : (settings & kUndoOneStep) != 0 ? 2 : 0;
+    const QString names[] = {Tr("All"), Tr("None"), Tr("One")};
     const int answer = site.io->getKeyword(
-        OdString(Tr("Enter an UNDO control option [All/None] <%1>: ").arg(off ? Tr("None") : Tr("All"))),
-        OdString(u"All None"), off ? 1 : 0);
-    if (answer == 1) {
+        OdString(Tr("Enter an UNDO control option [All/None/One] <%1>: ").arg(names[current])),
+        OdString(u"All None One"), current);
+    switch (answer) {
+    case 1:
+        // Off: the steps kept so far go too.
+        SetUndoSettings(site, OdInt16(settings & ~(kUndoOn | kUndoOneStep)));
         site.database->blockUndoRecording(false);
-        site.database->startUndoRecord();
         site.database->clearUndo();
+        break;
+    case 2:
+        SetUndoSettings(site, OdInt16(settings | kUndoOn | kUndoOneStep));
+        break;
+    default:
+        SetUndoSettings(site, OdInt16((settings | kUndoOn) & ~kUndoOneStep));
+        break;
     }
-    site.database->disableUndoRecording(answer == 1);
+}
+
+void UndoAuto(const Site& site)
+{
+    const OdInt16 settings = UndoSettings(site);
+    const bool on = (settings & kUndoAuto) != 0;
+    const int answer = site.io->getKeyword(OdString(Tr("Enter UNDO Auto mode [ON/OFF] <%1>: ")
+                                                        .arg(on ? Tr("ON") : Tr("OFF"))),
+                                           OdString(u"ON OFF"), on ? 0 : 1);
+    SetUndoSettings(site, answer == 0 ? OdInt16(settings | kUndoAuto) : OdInt16(settings & ~kUndoAuto));
 }
 
 void Undo(OdEdCommandContext* context)
@@ -446,37 +507,39 @@ void Undo(OdEdCommandContext* context)
     const Site site = SiteOf(context);
     int count = 1;
     try {
-        count = site.io->getInt(Prompt("Enter the number of operations to undo or [Control/BEgin/End/Mark/Back] <1>: "),
-                                OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, 1,
-                                OdString(u"Control BEgin End Mark Back"));
+        count = site.io->getInt(
+            Prompt("Enter the number of operations to undo or [Auto/Control/BEgin/End/Mark/Back] <1>: "),
+            OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, 1, OdString(u"Auto Control BEgin End Mark Back"));
     } catch (const OdEdKeyword& keyword) {
         switch (keyword.keywordIndex()) {
         case 0:
-            UndoControl(site);
+            UndoAuto(site);
             return;
         case 1:
+            UndoControl(site);
+            return;
+        case 2:
             // The commands up to End form one group, which U takes back whole.
             site.database->blockUndoRecording(false);
             site.database->startUndoRecord();
             site.database->blockUndoRecording(true);
             return;
-        case 2:
+        case 3:
             site.database->blockUndoRecording(false);
             return;
-        case 3:
+        case 4:
             site.database->blockUndoRecording(false);
             site.database->setUndoMark();
             return;
         default:
-            UndoBack(site);
+            if (!SayIfUndoOff(site))
+                UndoBack(site);
             return;
         }
     }
-    if (site.database->isUndoRecordingDisabled()) {
-        HmCommandPut(site.io, Prompt("UNDO is not available: it is turned off (UNDO Control None)."));
+    if (SayIfUndoOff(site))
         return;
-    }
-    if (!UndoSteps(site.database, count))
+    if (!UndoSteps(site, count))
         SayAllUndone(site);
 }
 

@@ -170,6 +170,30 @@ QString CHmPropertyUnits::FormatAngle(double radians) const
     }
 }
 
+bool CHmPropertyUnits::ParseDirection(const OdDbDatabase* database, const QString& text, double& radians)
+{
+    const CHmPropertyUnits units = FromDatabase(database);
+    double angle = 0.0;
+    if (units.m_aunits == 4 && ParseBearing(text, angle)) {
+        radians = angle;
+        return true;
+    }
+    if (!units.ParseAngle(text, angle) || !std::isfinite(angle))
+        return false;
+    double base = 0.0;
+    bool clockwise = false;
+    if (database) {
+        try {
+            OdResBufPtr value = database->getHeaderVar(OdString(u"ANGBASE"));
+            base = value.isNull() ? 0.0 : value->getDouble();
+        } catch (...) {
+        }
+        clockwise = HeaderInt(database, u"ANGDIR", 0) == 1;
+    }
+    radians = clockwise ? base - angle : base + angle;
+    return true;
+}
+
 double CHmPropertyUnits::AngleFromUnits(double number) const
 {
     return m_aunits == 2 ? number * M_PI / 200.0 : m_aunits == 3 ? number : number * M_PI / 180.0;

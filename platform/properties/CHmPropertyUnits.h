@@ -30,6 +30,11 @@ public:
     // A bearing: N or S, the angle off the meridian, E or W; or one of the
     // four directions alone.
     static bool ParseBearing(const QString& text, double& radians);
+    // The angle of a polar point ("@10<45") typed in the drawing's units: a
+    // direction measured from the drawing's ANGBASE in its ANGDIR (a bearing
+    // stands for itself), as radians from the x axis. Degrees from the x axis
+    // without a drawing.
+    static bool ParseDirection(const OdDbDatabase* database, const QString& text, double& radians);
     // A number in the drawing's angle units as radians.
     double AngleFromUnits(double number) const;
     static bool ParseReal(const QString& text, double& value);

@@ -2,8 +2,9 @@
 circle clicked and then Del or MOVE is the circle worked on; the short names
 L, C, PL, ... draw (and a user's own alias file is read and kept through an
 upgrade); PLINE shows each segment as it is placed, takes the last one back
-with Undo and keeps what was placed on Escape; UNDO marks, goes back and
-groups; angles are typed in the drawing's angle units; OOPS brings back what
+with Undo and keeps what was placed on Escape; UNDO marks, goes back,
+groups, turns undo off or to one step back; angles, a polar point's too,
+are typed in the drawing's angle units; OOPS brings back what
 ERASE took; an in-place text edit shows at once. Drawings are written by
 ezdxf and what was saved is read back with it."""
 
@@ -200,6 +201,44 @@ def test_undo_back_without_a_mark_asks_before_it_undoes_everything(orlix):
     assert "This will undo everything." in out, out
     assert centres(kept) == [(0.0, 0.0), (3.0, 3.0)], centres(kept)
     assert "Everything has been undone" in out, out
+
+
+def test_undo_control_none_keeps_what_was_drawn_and_one_allows_one_step_back(orlix):
+    drawing = write_circles(orlix.work / "one.dxf", radii=(5,))
+    off = orlix.work / "off.dxf"
+    one = orlix.work / "one-step.dxf"
+    again = orlix.work / "again.dxf"
+    out = batch(orlix, "control", [
+        "_UNDO", "_C", "_N", "_CIRCLE", "3,3", "1", "_U", "_SAVEAS", str(off), "UNDOCTL",
+        "_UNDO", "_C", "_O", "_CIRCLE", "6,6", "1", "_CIRCLE", "9,9", "1", "_U", "_U", "_SAVEAS", str(one),
+        "UNDOCTL", "_UNDO", "_A", "_OFF", "UNDOCTL",
+        "_UNDO", "_C", "_A", "_CIRCLE", "7,7", "1", "_CIRCLE", "8,8", "1", "_UNDO", "2", "_SAVEAS", str(again)],
+        drawing)
+    # Off: the circle stays, and U says why.
+    assert centres(off) == [(0.0, 0.0), (3.0, 3.0)], centres(off)
+    assert "Undo is turned off" in out, out
+    # One step back: the second U finds nothing more.
+    assert centres(one) == [(0.0, 0.0), (3.0, 3.0), (6.0, 6.0)], centres(one)
+    assert "Everything has been undone" in out.split("one-step")[0], out
+    # UNDOCTL: off with Auto and the zoom grouping (20), one step (23), then Auto off (19).
+    shown = re.findall(r"UNDOCTL\D*?(\d+)", out)
+    assert shown[-3:] == ["20", "23", "19"], out
+    # All: as many steps back as asked.
+    assert centres(again) == [(0.0, 0.0), (3.0, 3.0), (6.0, 6.0)], centres(again)
+
+
+def test_a_polar_points_angle_is_read_in_angle_units_from_angbase_in_angdir(orlix):
+    saved = orlix.work / "polar.dxf"
+    batch(orlix, "polar", [
+        "AUNITS", "3", "_LINE", "0,0", "@10<1.5708", "",
+        "AUNITS", "2", "_LINE", "0,0", "@10<50", "",
+        "AUNITS", "0", "ANGBASE", "90", "ANGDIR", "1", "_LINE", "0,0", "@10<90", "",
+        "ANGDIR", "0", "_LINE", "0,0", "@10<90", "",
+        "ANGBASE", "0", "_SAVEAS", str(saved)])
+    ends = sorted((round(e.dxf.end.x, 3), round(e.dxf.end.y, 3)) for e in model(saved) if e.dxftype() == "LINE")
+    half = round(10 / 2 ** 0.5, 3)
+    # 1.5708 radians; 50 grads; 90 clockwise from north; 90 counter-clockwise from north.
+    assert ends == sorted([(0.0, 10.0), (half, half), (10.0, 0.0), (-10.0, 0.0)]), ends
 
 
 # ---- angles in the drawing's units ------------------------------------------------------------------
