@@ -389,6 +389,16 @@ CHmDocument* CHmDocumentManagerImpl::ReadIntoDocument(const CHmString& fileName,
                 }
             m_site->AttachDatabase(*document, database);
             HmTimelineMark("drawing attached");
+            // What the read had to repair is told, as a recovery tells it.
+            const QStringList& repairs = oddbReadRepairs(database.get());
+            if (!repairs.isEmpty() && IsOpen(document)) {
+                PrintLine(Tr("%1 was repaired as it was read (%2):")
+                              .arg(fileName.qstring().toHtmlEscaped())
+                              .arg(repairs.size()),
+                          document);
+                for (const QString& repair : repairs)
+                    PrintLine(QStringLiteral("  ") + repair.toHtmlEscaped(), document);
+            }
         }
     }
 
