@@ -127,3 +127,17 @@ def test_layouts_that_lost_their_links_to_their_blocks_are_linked_again_and_kept
         assert [entity.dxftype() for entity in saved.layouts.get("Model")] == ["LINE"]
         assert [round(entity.dxf.radius) for entity in saved.layouts.get("Layout1")] == [1]
         assert [round(entity.dxf.radius) for entity in saved.layouts.get("Sheet2")] == [2]
+
+
+def test_a_drawing_recover_cannot_read_is_refused_with_its_reason(orlix):
+    damaged = orlix.work / "damaged.dxf"
+    damaged.write_bytes(bytes((i * 37 + 11) % 256 for i in range(3000)))
+    script = orlix.work / "recover.scr"
+    script.write_text("FILEDIA 0\n_RECOVER\n%s\n_EXIT\n" % damaged)
+    result = orlix.run_batch("-b", script, timeout=BATCH_BOUND)
+    out = result.stdout.decode("utf-8", "replace")
+    err = result.stderr.decode("utf-8", "replace")
+    assert result.returncode != 0
+    reason = "%s could not be recovered: The file is not a DXF drawing." % damaged
+    assert reason in out, out[-3000:]
+    assert "Unable to recover drawing file\nThe file is not a DXF drawing." in err, err[-3000:]
