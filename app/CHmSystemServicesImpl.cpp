@@ -236,10 +236,6 @@ void CHmSystemServicesImpl::Exit(int code)
     // exit during start-up), the request would stay pending and make every
     // later event loop of the thread (a message box, a network wait) return
     // at once; start-up reads the flag instead.
-    // A failure asked for first is not overruled by a plain end asked for
-    // later (a script's EXIT after a script it ran failed).
-    if (m_exitRequested && m_exitCode != 0)
-        code = m_exitCode;
     if (QThread::currentThread()->loopLevel() > 0)
         QCoreApplication::exit(code);
     m_exitRequested = true;

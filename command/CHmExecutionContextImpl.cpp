@@ -56,14 +56,7 @@ OdResBufPtr CHmExecutionContextImpl::RunParser(CHmExpressionParser* parser)
     const bool script = engine && engine->IsRunning();
 
     OdResBufPtr token;
-    CHmSystemServices* services = GetHmSystemServices();
     while (parser->GetToken(token)) {
-        // Once the program is to end (a batch run whose script, or a script
-        // it ran, failed), nothing more of a script runs.
-        if (script && services && services->IsExitRequested()) {
-            parser->ClearBuffer();
-            break;
-        }
         parser->ProcessToken(token.get(), result);
         if (result.isNull()) {
             result = OdResBuf::newRb(OdResBuf::kRtError);

@@ -158,6 +158,21 @@ void ensureLayout(OdDbDatabase* db, const OdDbObjectId& blockId, const char* pre
     block->setLayoutId(madeId);
 }
 
+// The layouts of the dictionary that name no block that is there.
+std::vector<OdDbLayoutPtr> layoutsWithoutBlock(const OdDbDictionary* layouts)
+{
+    std::vector<OdDbLayoutPtr> found;
+    for (OdDbDictionaryIteratorPtr it = layouts->newIterator(); !it->done(); it->next()) {
+        OdDbLayoutPtr layout = OdDbLayout::cast(it->getObject());
+        if (layout.isNull())
+            continue;
+        const OdDbObjectId block = layout->getBlockTableRecordId();
+        if (block.isNull() || block.openObject().isNull())
+            found.push_back(layout);
+    }
+    return found;
+}
+
 // Layouts and layout blocks that lost the links between them (a layout that
 // names no block, a block that names no layout) are paired again before
 // anything is made or dropped: the model layout with model space, the others
@@ -174,17 +189,11 @@ void relinkLayouts(OdDbDatabase* db, const OdDbFileCheck::Problem& problem)
     };
     std::vector<OdDbObjectId> modelLayouts, paperLayouts;
     std::vector<std::pair<int, OdDbObjectId>> ordered;
-    for (OdDbDictionaryIteratorPtr it = layouts->newIterator(); !it->done(); it->next()) {
-        OdDbLayoutPtr layout = OdDbLayout::cast(it->getObject());
-        if (layout.isNull())
-            continue;
-        const OdDbObjectId block = layout->getBlockTableRecordId();
-        if (!block.isNull() && !block.openObject().isNull())
-            continue;
+    for (const OdDbLayoutPtr& layout : layoutsWithoutBlock(layouts.get())) {
         if (layout->modelType())
-            modelLayouts.push_back(it->objectId());
+            modelLayouts.push_back(layout->objectId());
         else
-            ordered.emplace_back(layout->getTabOrder(), it->objectId());
+            ordered.emplace_back(layout->getTabOrder(), layout->objectId());
     }
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -239,17 +248,10 @@ void dropLayoutsWithoutBlock(OdDbDatabase* db, const OdDbFileCheck::Problem& pro
     if (layouts.isNull())
         return;
     std::vector<OdDbObjectId> orphans;
-    for (OdDbDictionaryIteratorPtr it = layouts->newIterator(); !it->done(); it->next()) {
-        OdDbLayoutPtr layout = OdDbLayout::cast(it->getObject());
-        if (layout.isNull())
-            continue;
-        const OdDbObjectId block = layout->getBlockTableRecordId();
-        if (!block.isNull() && !block.openObject().isNull())
-            continue;
+    for (const OdDbLayoutPtr& layout : layoutsWithoutBlock(layouts.get()))
         if (problem(QStringLiteral("layout %1 points at no block").arg(layout->getLayoutName().qString()),
                     QStringLiteral("it is dropped")))
-            orphans.push_back(it->objectId());
-    }
+            orphans.push_back(layout->objectId());
     if (orphans.empty())
         return;
     OdDbDictionaryPtr open = OdDbDictionary::cast(layouts->objectId().openObject(OdDb::kForWrite));

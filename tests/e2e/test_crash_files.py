@@ -6,18 +6,12 @@ folder another user made; and the report it leaves tells what was typed."""
 import datetime
 import os
 import signal
-import stat
 import subprocess
 from pathlib import Path
 
 import ezdxf
 
-
-def data_folder(orlix):
-    """The per-user data folder of this version (where the crash's text files go)."""
-    folders = sorted((orlix.home / ".local/share/Orlix").glob("[0-9]*"))
-    assert folders, "the first start made no per-user data folder"
-    return folders[-1]
+from test_user_files import data_folder, describe
 
 
 def report_folder(orlix):
@@ -32,18 +26,6 @@ def first_start(orlix):
     orlix.close_window(orlix.main_window)
     assert orlix.wait_exit() == 0
     return data_folder(orlix), report_folder(orlix)
-
-
-def describe(path):
-    """What stands at path, links not followed: kind, link target, content."""
-    facts = os.lstat(path)
-    if stat.S_ISLNK(facts.st_mode):
-        return ("link", os.readlink(path))
-    if stat.S_ISFIFO(facts.st_mode):
-        return ("fifo", None)
-    if stat.S_ISREG(facts.st_mode):
-        return ("file", Path(path).read_bytes())
-    return ("other", facts.st_mode)
 
 
 def lines_of(document):

@@ -7,11 +7,7 @@ import os
 import shutil
 import stat
 
-
-def data_folder(orlix):
-    folders = sorted((orlix.home / ".local/share/Orlix").glob("[0-9]*"))
-    assert folders, "the first start made no per-user data folder"
-    return folders[-1]
+from test_user_files import data_folder
 
 
 def test_a_named_pipe_as_the_fixed_profile_before_the_first_start_does_not_hold_the_start(orlix):
