@@ -1,4 +1,6 @@
 #include "settings/CHmProfileManagerImpl.h"
+
+#include "drawing/HmRegularFile.h"
 #include "drawing/HmUserFile.h"
 
 #include "settings/CHmPreferencesDisplayImpl.h"
@@ -188,8 +190,8 @@ void CHmProfileManagerImpl::CopyWholeFile(CHmProfileImpl& source, CHmProfileImpl
         return;
     from->Flush();
     to->Flush();
-    QFile in(from->GetFilePath());
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (!HmRegularFile::Open(in, from->GetFilePath(), QIODevice::ReadOnly))
         return;
     const QByteArray content = in.readAll();
     HmUserFile::Save(to->GetFilePath(), content);
@@ -266,8 +268,8 @@ OdResult CHmProfileManagerImpl::ExportProfile(const CHmString& name, const CHmSt
     if (!store || !store->IsOpen())
         return eCantOpenFile;
     store->Flush();
-    QFile source(store->GetFilePath());
-    if (!source.open(QIODevice::ReadOnly))
+    QFile source;
+    if (!HmRegularFile::Open(source, store->GetFilePath(), QIODevice::ReadOnly))
         return eCantOpenFile;
     const QByteArray content = source.readAll();
     if (HmUserFile::Save(targetFile.qstring(), content) == HmUserFile::Saved::kRefused)

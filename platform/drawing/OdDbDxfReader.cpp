@@ -40,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 namespace {
@@ -596,6 +597,10 @@ private:
     void problem(int64_t line, const QString& what, const QString& fix);
     // A fault every read fixes, and reports.
     void repair(int64_t line, const QString& what, const QString& fix);
+    // Names a record that has none, telling of the repair.
+    void nameNamelessRecord(OdDbSymbolTable* table, OdDbSymbolTableRecord* record, int64_t line);
+    // The records nameNamelessRecord named, until their BLOCK comes.
+    std::set<const OdDbObject*> m_namedByRead;
     void report(int64_t line, const QString& what, const QString& fix);
     // The same for a fault whose text names its place already.
     void reportPlaced(const QString& placedWhat, const QString& fix);
@@ -1253,11 +1258,29 @@ void DxfIn::readTables()
             const int64_t recordLine = objectLine();
             OdDbObject* record = makeObject(Where::Tables, recordClass);
             restoreSubclassMarkers(static_cast<OdDbSymbolTableRecord*>(record), rawName, recordLine);
+            nameNamelessRecord(symbols, static_cast<OdDbSymbolTableRecord*>(record), recordLine);
             if (kind->slot == OdDbDatabaseImpl::kBlockTable)
                 renameRepeatedBlock(symbols, static_cast<OdDbSymbolTableRecord*>(record), recordLine);
             symbols->appendRecordStub(record->stub());
         }
     }
+}
+
+void DxfIn::nameNamelessRecord(OdDbSymbolTable* table, OdDbSymbolTableRecord* record, int64_t line)
+{
+    // A record without any name group (or one whose name was lost with its
+    // markers) could be found by nothing and written by no version.
+    if (!record->getName().qString().isEmpty())
+        return;
+    QString given;
+    do
+        given = QStringLiteral("Unnamed%1").arg(++m_unnamed);
+    while (!table->getAt(OdString(given)).isNull());
+    const OdDbObjectPtr open = record->objectId().openObject(OdDb::kForWrite);
+    record->setName(OdString(given));
+    repair(line, QStringLiteral("a %1 record has no name").arg(record->dxfName().qString()),
+           QStringLiteral("it is named %1").arg(given));
+    m_namedByRead.insert(record);
 }
 
 void DxfIn::renameRepeatedBlock(OdDbSymbolTable* blocks, OdDbSymbolTableRecord* record, int64_t line)
@@ -1499,6 +1522,24 @@ void DxfIn::readBlocks()
             table->appendRecordStub(id.stub());
             OdDbObjectAccess::markNotNew(made);
             record = made.get();
+        }
+        // A record the read had to name takes its block's name when no other
+        // record has it: what refers to the block by name still finds it.
+        if (m_namedByRead.count(record) && !recordName.isEmpty()
+            && record->getName().qString().compare(recordName, Qt::CaseInsensitive) != 0) {
+            OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(m_db->getBlockTableId().openObject());
+            if (blocks.get() && blocks->getAt(OdString(recordName)).isNull()) {
+                const OdDbObjectPtr open = record->objectId().openObject(OdDb::kForWrite);
+                try {
+                    const QString given = record->getName().qString();
+                    record->setName(OdString(recordName));
+                    repair(line, QStringLiteral("block record %1 has no name of its own").arg(given),
+                           QStringLiteral("it takes the name of its block, %1").arg(recordName));
+                } catch (const OdError&) {
+                    // A name no record may hold: the block takes the record's.
+                }
+            }
+            m_namedByRead.erase(record);
         }
         // The record names the block; a BLOCK that says otherwise follows it,
         // so no version written can name two blocks alike.
