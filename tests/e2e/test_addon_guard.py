@@ -5,6 +5,7 @@ does not know and answers a command refuses. Modules written in C++ load
 from the header as it is shipped."""
 
 import os
+import re
 import subprocess
 from pathlib import Path
 
@@ -180,3 +181,19 @@ def test_modules_walk_the_current_space_from_the_last_entity_appended(orlix):
     assert answer(out, "LAST") == '"%s"' % appended, out[-3000:]
     assert answer(out, "BAD-MODE") == "nil", out[-3000:]
     assert [answer(out, tag) for tag in ("UPDATED", "ENTITY", "ERASED")] == ["1", "1", "1"], out[-3000:]
+
+
+def test_dialog_slots_that_fail_say_why_on_the_command_line(orlix):
+    bad = orlix.work / "broken.dcl"
+    bad.write_text('broken : dialog {\n  label = "Broken";\n  : button { key = "go" label = "Go"; }\n  ok_cancel;\n}\n')
+    good = orlix.work / "good.dcl"
+    good.write_text('good : dialog {\n  label = "Good";\n  : image { key = "picture"; width = 10; height = 4; }\n'
+                    '  : button { key = "probe"; label = "Probe"; }\n  ok_cancel;\n}\n')
+    out = run_module_script(orlix, "orlix_dcl_addon", [
+        show("BROKEN", '(zdl-show %s "broken" "picture" "none")' % lisp(bad)),
+        show("GOOD", '(zdl-show %s "good" "picture" "none")' % lisp(good)),
+    ])
+    assert answer(out, "BROKEN") == "0", out[-3000:]
+    assert re.search(r'broken\.dcl", line 3: ";" was expected after the value of "key"', out), out[-3000:]
+    # No screen: the dialog ends as cancelled, and the module's run says so.
+    assert "The dialog cannot be shown without the program's window; it ends as cancelled." in out, out[-3000:]
