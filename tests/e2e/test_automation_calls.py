@@ -160,3 +160,32 @@ def test_commands_sent_while_a_command_waits_answer_it_and_escape_cancels(orlix)
     client.call(document, "Close", False)
     client.call("/Application", "Quit")
     assert orlix.wait_exit() == 0
+
+
+def test_the_document_hands_out_its_pick_first_and_current_selection_sets(orlix):
+    client = start_served(orlix)
+    fixture = drawing_by_another_program(orlix)
+    _, document = open_drawing(client, orlix, fixture)
+    client.call(document, "SendCommand", "_LINE 0,0 10,10  ")
+    ended(client, document, "LINE")
+    # Nothing picked yet.
+    empty = client.get(document, "PickfirstSelectionSet")
+    assert client.get(empty, "Count") == 0
+    client.call(document, "SendCommand", "_PSELECT ALL  ")
+    ended(client, document, "PSELECT")
+
+    first = client.get(document, "PickfirstSelectionSet")
+    second = client.get(document, "PickfirstSelectionSet")
+    assert first != second
+    assert client.get(first, "Count") == 2 and client.get(second, "Count") == 2
+    active = client.get(document, "ActiveSelectionSet")
+    assert client.get(document, "ActiveSelectionSet") == active
+    assert client.get(active, "Count") == 2
+
+    # The sets work as any other: erasing through one leaves an empty drawing.
+    client.call(first, "Erase")
+    saved = orlix.work / "erased.dxf"
+    client.call(document, "SaveAs", str(saved), 13)
+    assert list(ezdxf.readfile(saved).modelspace()) == []
+    client.call("/Application", "Quit")
+    assert orlix.wait_exit() == 0
