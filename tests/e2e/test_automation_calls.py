@@ -189,3 +189,29 @@ def test_the_document_hands_out_its_pick_first_and_current_selection_sets(orlix)
     assert list(ezdxf.readfile(saved).modelspace()) == []
     client.call("/Application", "Quit")
     assert orlix.wait_exit() == 0
+
+
+def test_a_client_adds_lines_and_circles_to_the_model_space(orlix):
+    client = start_served(orlix)
+    fixture = drawing_by_another_program(orlix)
+    _, document = open_drawing(client, orlix, fixture)
+    space = client.get(document, "ModelSpace")
+    before = client.get(space, "Count")
+    line = client.call(space, "AddLine", [1.0, 2.0, 0.0], [11.0, 12.0, 0.0])
+    circle = client.call(space, "AddCircle", [30.0, 30.0, 0.0], 4.5)
+    assert client.get(line, "Handle") != client.get(circle, "Handle")
+    assert client.get(space, "Count") == before + 2
+    # A circle without a positive radius is refused and adds nothing.
+    name, message = client.error_of(client.call, space, "AddCircle", [0.0, 0.0, 0.0], -1.0)
+    assert name == "TRIV_AC_X.Error.E_INVALIDARG" and "radius" in message
+    assert client.get(space, "Count") == before + 2
+    saved = orlix.work / "added.dxf"
+    client.call(document, "SaveAs", str(saved), 13)
+    drawing = ezdxf.readfile(saved)
+    assert [(tuple(e.dxf.start), tuple(e.dxf.end)) for e in drawing.modelspace().query("LINE")] == [
+        ((1.0, 2.0, 0.0), (11.0, 12.0, 0.0))]
+    assert sorted((tuple(e.dxf.center), e.dxf.radius) for e in drawing.modelspace().query("CIRCLE")) == [
+        ((30.0, 30.0, 0.0), 4.5), ((50.0, 25.0, 0.0), 10.0)]
+    assert not drawing.audit().has_errors
+    client.call("/Application", "Quit")
+    assert orlix.wait_exit() == 0
