@@ -3,35 +3,24 @@ that is no drawing is refused with its reason and no box on screen, SaveAs
 without a type writes DXF, a failed save is not announced as ended, a file
 that holds no profile is not imported, an unknown member is an unknown
 method, a quit that would lose changes is refused, and commands sent while a
-command waits answer that command (Escape in them cancels it)."""
+command waits answer that command (Escape in them cancels it). The Document
+hands out its pick-first and current selections, a space takes new lines and
+circles, and the README's example answers when the bus starts the program."""
+
+import os
+import shlex
+import subprocess
+from pathlib import Path
 
 import dbus
 import ezdxf
 
 from orlix_e2e import WAIT_TIMEOUT, _wait, start_served
+from test_automation_document import command_done as ended
+from test_automation_document import drawing_by_another_program, open_drawing
 
 E_FAIL = "TRIV_AC_X.Error.E_FAIL"
 UNKNOWN_METHOD = "org.freedesktop.DBus.Error.UnknownMethod"
-
-
-def drawing_by_another_program(session, name="fixture.dxf"):
-    document = ezdxf.new("R2010")
-    document.modelspace().add_circle((50, 25), 10)
-    path = session.work / name
-    document.saveas(path)
-    return path
-
-
-def open_drawing(client, orlix, path):
-    documents = client.get("/Application", "Documents")
-    document = client.call(documents, "Open", str(path))
-    orlix.wait_window(path.name.replace(".", r"\."))
-    return documents, document
-
-
-def ended(client, document, name, count=1):
-    _wait(lambda: len([e for e in client.heard("EndCommand", name) if e[0] == document]) >= count,
-          WAIT_TIMEOUT, "the end of %s on %s" % (name, document))
 
 
 def entities_of(path):
@@ -215,3 +204,18 @@ def test_a_client_adds_lines_and_circles_to_the_model_space(orlix):
     assert not drawing.audit().has_errors
     client.call("/Application", "Quit")
     assert orlix.wait_exit() == 0
+
+
+def test_the_readme_example_answers_when_the_bus_starts_the_program(orlix):
+    readme = (Path(os.environ["ORLIX_SOURCE_DIR"]) / "README.md").read_text()
+    section = readme.split("## Automation on the session bus", 1)[1].split("\n## ", 1)[0]
+    example = [line.strip().rstrip("\\").strip() for line in section.splitlines() if line.startswith("    ")]
+    command = shlex.split(" ".join(example))
+    assert command[:2] == ["gdbus", "call"], command
+    assert orlix.run_batch("/RegServer").returncode == 0
+    address = orlix.start_bus()
+    env = dict(orlix.env, DBUS_SESSION_BUS_ADDRESS=address)
+    answer = subprocess.run(command, capture_output=True, text=True, env=env, timeout=WAIT_TIMEOUT * 2)
+    assert answer.returncode == 0, answer.stderr
+    assert "Orlix" in answer.stdout, answer.stdout
+    assert orlix.run_batch("/UnregServer").returncode == 0
