@@ -107,13 +107,16 @@ def test_the_readme_example_module_builds_with_the_system_compiler_and_loads(orl
                             str(folder / "hello.so"), str(orlix.work / "hello.c")],
                            capture_output=True, text=True, timeout=120)
     assert built.returncode == 0, built.stderr
-    # The same file compiles as C++ unchanged.
+    # The same file compiled as C++, unchanged, is a module too.
     as_cxx = subprocess.run(["c++", "-x", "c++", "-shared", "-fPIC", "-Wall", "-Werror", "-I", str(include), "-o",
-                             str(orlix.work / "hello-cxx.so"), str(orlix.work / "hello.c")],
+                             str(folder / "hello_cxx.so"), str(orlix.work / "hello.c")],
                             capture_output=True, text=True, timeout=120)
     assert as_cxx.returncode == 0, as_cxx.stderr
-    out = run_script(orlix, ['(setvar "XLOADPATH" %s)' % lisp(folder), '(xload "hello")',
-                             show("HELLO", "(hello)")])
+    out = run_script(orlix, ['(setvar "XLOADPATH" %s)' % lisp(folder),
+                             '(xload "hello_cxx")', show("CXX", "(hello)"), '(xunload "hello_cxx")',
+                             '(xload "hello")', show("HELLO", "(hello)")])
+    assert "xload failed" not in out, out[-3000:]
+    assert answer(out, "CXX") == '"Hello from a module"', out[-3000:]
     assert answer(out, "HELLO") == '"Hello from a module"', out[-3000:]
 
 
