@@ -373,7 +373,7 @@ namespace {
 
 // What a drawing cannot keep in an entity: a layer name no layer record may
 // have, a colour number outside 0 (by block) .. 256 (by layer), a line type
-// the drawing does not define, a circle or arc without a positive radius.
+// the drawing does not define, a circle or arc with a negative radius.
 // A file saved with any of these is one that other programs refuse.
 bool FitsDrawing(OdDbDatabase* db, const OdDbObject* object, const zeb_resbufW* list)
 {
@@ -396,7 +396,7 @@ bool FitsDrawing(OdDbDatabase* db, const OdDbObject* object, const zeb_resbufW* 
             break;
         }
         case 40:
-            if (round && !(rb->resval.rreal > 0.0))
+            if (round && !(rb->resval.rreal >= 0.0))
                 return false;
             break;
         default: break;

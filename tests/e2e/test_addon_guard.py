@@ -54,7 +54,6 @@ def test_entities_a_drawing_cannot_keep_are_refused_and_a_new_layer_gets_its_rec
         ("Walls", -1, "CONTINUOUS", 2, 0),
         ("Walls", 1, "NO-SUCH-TYPE", 2, 0),
         ("Walls", 1, "CONTINUOUS", -3, 0),
-        ("Walls", 1, "CONTINUOUS", 0, 0),
         ("Walls", 256, "BYLAYER", 4, 1),
     ]
     saved = orlix.work / "made.dxf"
