@@ -186,6 +186,11 @@ private:
     std::vector<Function> m_functions;
     std::vector<Hook> m_databaseHooks;
     std::vector<CallFrame*> m_calls;
+    // Requests CmdW runs now, and whether a command of one failed or was
+    // not known (the command processing tells the add-ons of each command's end).
+    static constexpr int kCommandEnded = 11;
+    int m_requestsRunning = 0;
+    bool m_requestFailed = false;
     // Events being reported, innermost last: nested events keep the outer one.
     std::vector<HookEvent> m_events;
     // Objects whose hooks run now: a callback that changes its own entity

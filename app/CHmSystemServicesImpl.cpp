@@ -1,5 +1,6 @@
 #include "app/CHmSystemServicesImpl.h"
 #include "app/CHmAutoSave.h"
+#include "kernel/CHmUnwatchedCall.h"
 
 #include "app/CHmAppHostServicesSite.h"
 #include "app/CHmAppServiceHosts.h"
@@ -155,6 +156,8 @@ void CHmSystemServicesImpl::SetMessageBoxPresenter(CHmMessageBoxPresenter presen
 
 int CHmSystemServicesImpl::MessageBox(const CHmString& text, const CHmString& caption, int type)
 {
+    if (CHmUnwatchedCall::IsRunning())
+        return CHmUnwatchedCall::TellInstead(text.qstring(), type);
     CHmMessageBoxRequest request;
     request.text = text;
     request.caption = caption.isEmpty() ? CHmString(Translate("Alert")) : caption;

@@ -191,8 +191,15 @@ std::unique_ptr<CHmDBusServer> StartAutomationServer(bool embedding)
         return nullptr;
     const QDBusConnection bus = QDBusConnection::connectToBus(address, QLatin1String(kAutomationBus));
     auto server = std::make_unique<CHmDBusServer>();
-    if (CHmCadApplication* processWide = HmGetApplicationObject())
+    if (CHmCadApplication* processWide = HmGetApplicationObject()) {
         server->Pin(QStringLiteral("/Application"), processWide);
+    } else if (embedding) {
+        // Started by the bus for a client: the well-known path answers it
+        // too, with an Application of the server's own.
+        CHmDispatchPtr own;
+        if (HmSucceeded(CHmClassTable::Instance().Create(QString::fromLatin1(kHmApplicationProgId), &own)))
+            server->Pin(QStringLiteral("/Application"), own.get());
+    }
     if (!server->Start(bus)) {
         QDBusConnection::disconnectFromBus(QLatin1String(kAutomationBus));
         return nullptr;

@@ -203,6 +203,8 @@ uint32_t CHmUserIOImpl::GetInputContextMode() const
 
 void CHmUserIOImpl::BeginInput()
 {
+    // A refusal ends the asking it happened in, no later one.
+    m_answerRefused = false;
     CHmUserIOContext* previous = GetActiveInputContext();
     m_contexts.push_back(std::make_unique<CHmUserIOContext>());
     CHmUserIOContext* context = m_contexts.back().get();
@@ -391,6 +393,7 @@ bool CHmUserIOImpl::TakeQueuedToken(OdResBufPtr& token, CHmExpressionParser*& so
         if ((lineText && each->GetLineToken(token)) || each->GetToken(token)) {
             source = each;
             m_lastFromUser = each->IsUserInput();
+            m_lastFromRequest = each->IsContinuousCommand();
             m_lastSuppressed = each->IsSystemOutputSuppressed();
             return true;
         }
@@ -428,8 +431,13 @@ OdResBufPtr CHmUserIOImpl::AcquireInput(const QString& prompt, bool acceptPress,
         ~TextOnly() { flag = was; }
     } textOnly{m_textOnly, std::exchange(m_textOnly, !acceptPress && !acceptRelease)};
     while (IsNoValue(result.get())) {
+        if (std::exchange(m_answerRefused, false)) {
+            result = OdResBuf::newRb(OdResBuf::kRtError);
+            break;
+        }
         OdResBufPtr token;
         CHmExpressionParser* source = nullptr;
+        m_lastFromRequest = false;
         if (TakeQueuedToken(token, source, ignoreWhiteSpace)) {
             OdResBufPtr processed = OdResBuf::newRb(OdResBuf::kRtNone);
             source->ProcessToken(token.get(), processed);
@@ -518,6 +526,13 @@ void CHmUserIOImpl::WriteInvalid(const QString& given, const QString& plain, con
         WriteText(given);
     else
         WriteText(QStringLiteral("\n") + (m_keywords.IsEmpty() ? plain : withKeywords));
+    RefuseAnswer();
+}
+
+void CHmUserIOImpl::RefuseAnswer() const
+{
+    if (m_lastFromRequest)
+        m_answerRefused = true;
 }
 
 void CHmUserIOImpl::WriteRangeMessage(double minimum, double maximum) const
@@ -526,6 +541,7 @@ void CHmUserIOImpl::WriteRangeMessage(double minimum, double maximum) const
                                                   : Tr("Requires an number between %1 and %2, or option keyword.");
     WriteText(QStringLiteral("\n")
               + message.arg(HmInputText::RealToString(minimum), HmInputText::RealToString(maximum)));
+    RefuseAnswer();
 }
 
 void CHmUserIOImpl::GetInputToken(bool acceptPress, bool ignoreWhiteSpace, CHmTracker* tracker, OdResBufPtr& result,

@@ -409,6 +409,10 @@ private:
     // The given invalid-input text, else the message for requests without
     // or with keywords.
     void WriteInvalid(const QString& given, const QString& plain, const QString& withKeywords) const;
+    // An answer the prompt refuses: one that came from an add-on's request
+    // ends the request with an error at the next asking, instead of the
+    // prompt asking again and taking whatever comes next (a script's lines).
+    void RefuseAnswer() const;
     // "Requires an number between ..." for a real or a distance.
     void WriteRangeMessage(double minimum, double maximum) const;
     bool TakeQueuedToken(OdResBufPtr& token, CHmExpressionParser*& source, bool lineText);
@@ -442,6 +446,9 @@ private:
     // Of the last queued token: it came from the user, and its parser
     // suppressed system output.
     bool m_lastFromUser = false;
+    // The last answer came from a request an add-on runs; it was refused.
+    bool m_lastFromRequest = false;
+    mutable bool m_answerRefused = false;
     // The filter entry chosen in the dialog of the last file-name request.
     int m_fileDialogFilter = -1;
     bool m_lastSuppressed = false;

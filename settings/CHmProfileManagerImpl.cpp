@@ -5,12 +5,16 @@
 
 #include "settings/CHmPreferencesDisplayImpl.h"
 #include "settings/CHmProfilePaths.h"
+#include "settings/CHmXmlSettingsFormat.h"
 #include "settings/CHmSettingsHost.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -290,6 +294,16 @@ OdResult CHmProfileManagerImpl::ImportProfile(const CHmString& name, const CHmSt
     QByteArray content;
     if (!HmUserFile::Read(sourceFile.qstring(), kMaxProfileBytes, content))
         return eCantOpenFile;
+    // Anything else read as a profile would make an empty one.
+    {
+        QBuffer buffer(&content);
+        QSettings::SettingsMap values;
+        if (!buffer.open(QIODevice::ReadOnly) || !ReadXmlSettingsFile(buffer, values))
+            return eNotThatKindOfClass;
+        QXmlStreamReader root(content);
+        if (!root.readNextStartElement() || root.name() != QLatin1String("settings"))
+            return eNotThatKindOfClass;
+    }
 
     std::unique_ptr<CHmProfileImpl> created;
     CHmProfileImpl* profile = existing;

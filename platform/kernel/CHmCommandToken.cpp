@@ -27,6 +27,8 @@ QString AliasedCommand(const QString& name)
 
 } // namespace
 
+#include <QSet>
+
 void CHmCommand::execute(OdEdCommandContext* context)
 {
     switch (Run(context)) {
@@ -47,6 +49,60 @@ CHmString CHmCommand::GetBuiltInGroupName()
 CHmString CHmCommand::GetLISPGroupName(const CHmDocument* document)
 {
     return CHmString(QStringLiteral("HM_LISP_%1").arg(document ? document->GetHmNumber() : 0));
+}
+
+namespace {
+
+// Commands of the stack that are not CHmCommand objects, switched off: by
+// group and global name, upper case.
+QSet<QString>& UndefinedCommands()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+QString KeyOf(const OdEdCommand* command)
+{
+    return command->groupName().qString().toUpper() + QLatin1Char('|') + command->globalName().qString().toUpper();
+}
+
+} // namespace
+
+void HmSetCommandUndefined(OdEdCommand* command, bool undefined)
+{
+    if (!command)
+        return;
+    if (CHmCommand* own = dynamic_cast<CHmCommand*>(command)) {
+        own->undefine(undefined);
+        return;
+    }
+    if (undefined)
+        UndefinedCommands().insert(KeyOf(command));
+    else
+        UndefinedCommands().remove(KeyOf(command));
+}
+
+bool HmIsCommandUndefined(const OdEdCommand* command)
+{
+    if (!command)
+        return false;
+    if (const CHmCommand* own = dynamic_cast<const CHmCommand*>(command))
+        return own->IsUndefined();
+    return UndefinedCommands().contains(KeyOf(command));
+}
+
+OdEdCommandPtr HmFindCommandByName(const QString& given)
+{
+    OdEdCommandStackPtr stack = odedRegCmds();
+    QString name = given.trimmed();
+    while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('_')))
+        name.remove(0, 1);
+    if (stack.isNull() || name.isEmpty())
+        return OdEdCommandPtr();
+    OdEdCommandPtr command = stack->lookupCmd(OdString(name));
+    if (command.isNull())
+        command = stack->lookupCmd(OdString(QLatin1Char('_') + name));
+    return command;
 }
 
 const OdChar* CHmCommandToken::SetVarCommandName()
@@ -91,8 +147,7 @@ CHmCommandToken::CHmCommandToken(const CHmString& text, CHmExpressionParser*) : 
     if (command.isNull() && name.startsWith(QLatin1Char('_')))
         command = stack->lookupCmd(OdString(name.mid(1)));
     if (!command.isNull()) {
-        const CHmCommand* own = dynamic_cast<const CHmCommand*>(command.get());
-        if (own && own->IsUndefined() && !dotted)
+        if (HmIsCommandUndefined(command.get()) && !dotted)
             command = nullptr;
         m_command = command;
         return;
