@@ -629,6 +629,8 @@ __attribute__((noinline)) bool drawSmallTurn(CHmRaster& raster, const Mapping& m
 
 // Texts less high than this are drawn as a line.
 constexpr double kReadablePixels = 3.0;
+// Texts lower than this many pixels have strokes thinner than a pixel.
+constexpr double kSolidStrokePixels = 14.0;
 
 // Whether a text this high in the drawing is drawn at all: texts under a
 // pixel high are left out, and so are those far taller than any picture.
@@ -679,6 +681,10 @@ void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QC
         QPen pen(colour, 0.1);
         pen.setJoinStyle(Qt::RoundJoin);
         painter.setPen(pen);
+    } else if (pixels < kSolidStrokePixels) {
+        // Strokes thinner than a pixel fill no pixel: traced round by a
+        // pixel-wide pen, every letter keeps its ink.
+        painter.setPen(QPen(colour, 0));
     } else {
         painter.setPen(Qt::NoPen);
     }
@@ -1245,8 +1251,10 @@ void CHmView::DrawViewports(const QRect& region)
         const QRect shown = border.toAlignedRect().intersected(region).intersected(m_image.rect());
         if (shown.isEmpty())
             continue;
-        if (!m_modelCache)
+        if (!m_modelCache) {
             m_modelCache = std::make_shared<CHmDrawingCache>(db);
+            m_modelCache->SetForPaper(m_cache->IsForPaper());
+        }
         // Paper to model: the viewport's centre onto its view's centre, its
         // height onto the view's height.
         const double modelPerPaper = viewHeight / height;
