@@ -86,6 +86,23 @@ bool solve(std::vector<std::vector<double>> a, std::vector<OdGeVector3d> b, std:
     return true;
 }
 
+// The control points that the equations a x = b give, with the knots (of
+// parameters from 0 to 1) stretched to the length of the chords.
+bool solveControlPoints(const std::vector<std::vector<double>>& a, const std::vector<OdGeVector3d>& b, double total,
+                        std::vector<double>& knots, std::vector<OdGePoint3d>& controlPoints)
+{
+    std::vector<OdGeVector3d> x;
+    if (!solve(a, b, x))
+        return false;
+    controlPoints.clear();
+    for (const OdGeVector3d& v : x)
+        controlPoints.emplace_back(v.x, v.y, v.z);
+    // Parameters in units of length, as drawn curves have them.
+    for (double& k : knots)
+        k *= total;
+    return true;
+}
+
 // The curve of the degree through the points, with chord-length parameters
 // and averaged knots; given end tangents (unit directions) add one control
 // point at each end.
@@ -139,16 +156,7 @@ bool interpolate(const std::vector<OdGePoint3d>& points, int degree, const OdGeV
     }
     if (int(a.size()) != count)
         return false;
-    std::vector<OdGeVector3d> x;
-    if (!solve(a, b, x))
-        return false;
-    controlPoints.clear();
-    for (const OdGeVector3d& v : x)
-        controlPoints.emplace_back(v.x, v.y, v.z);
-    // Parameters in units of length, as drawn curves have them.
-    for (double& k : knots)
-        k *= total;
-    return true;
+    return solveControlPoints(a, b, total, knots, controlPoints);
 }
 
 // The end tangents of a curve through the points that gives none, each
@@ -244,15 +252,7 @@ bool interpolateFitPoints(const std::vector<OdGePoint3d>& points, OdGeVector3d s
             b.push_back(startTangent.normal() * (total * knots[4] / p));
         }
     }
-    std::vector<OdGeVector3d> x;
-    if (!solve(a, b, x))
-        return false;
-    controlPoints.clear();
-    for (const OdGeVector3d& v : x)
-        controlPoints.emplace_back(v.x, v.y, v.z);
-    for (double& k : knots)
-        k *= total;
-    return true;
+    return solveControlPoints(a, b, total, knots, controlPoints);
 }
 
 // The normal of the plane of the points, or a zero vector when they are not
@@ -616,6 +616,15 @@ void OdDbSpline::setFitData(const OdGePoint3dArray& fitPoints, int degree, doubl
     setData(std::move(d));
 }
 
+bool OdDbSpline::curveThroughFitPoints(const std::vector<OdGePoint3d>& fitPoints, const OdGeVector3d& startTangent,
+                                       const OdGeVector3d& endTangent, OdGeNurbCurve3d& curve)
+{
+    std::vector<double> knots;
+    std::vector<OdGePoint3d> controlPoints;
+    return interpolateFitPoints(fitPoints, startTangent, endTangent, knots, controlPoints)
+        && curve.set(3, knots, controlPoints, std::vector<double>());
+}
+
 bool OdDbSpline::getGeNurbs(OdGeNurbCurve3d& curve) const
 {
     const Data d = data();
@@ -625,11 +634,10 @@ bool OdDbSpline::getGeNurbs(OdGeNurbCurve3d& curve) const
     // them, as setFitData would make it.
     if (d.fitPoints.size() < 2)
         return false;
+    if (curveThroughFitPoints(d.fitPoints, d.startTangent, d.endTangent, curve))
+        return true;
     std::vector<double> knots;
     std::vector<OdGePoint3d> controlPoints;
-    if (interpolateFitPoints(d.fitPoints, d.startTangent, d.endTangent, knots, controlPoints)
-        && curve.set(3, knots, controlPoints, std::vector<double>()))
-        return true;
     int used = d.degree > 0 ? d.degree : 3;
     if (!interpolate(d.fitPoints, used, d.startTangent, d.endTangent, knots, controlPoints, used))
         return false;

@@ -79,11 +79,11 @@ def test_paragraph_texts_turn_colour_and_stack_as_written(orlix):
 def shape_drawing():
     doc = ezdxf.new("R2010")
     msp = doc.modelspace()
-    # A hatch bounded by a line and a spline arch.
+    # A hatch bounded by a line and a spline arch given by its fit points.
     hatch = msp.add_hatch(color=1)
     edges = hatch.paths.add_edge_path()
     edges.add_line((10, 10), (50, 10))
-    edges.add_spline(control_points=[(50, 10), (50, 50), (10, 50), (10, 10)], knot_values=[0, 0, 0, 0, 1, 1, 1, 1])
+    edges.add_spline(fit_points=[(50, 10), (50, 40), (30, 50), (10, 40), (10, 10)])
     # An old-style polyline 6 units wide.
     msp.add_polyline2d([(70, 20), (130, 20)], dxfattribs={"default_start_width": 6, "default_end_width": 6,
                                                           "color": 2})
