@@ -1231,10 +1231,16 @@ void CHmView::DrawViewports(const QRect& region)
     const auto deviceY = [&](double y) { return m_size.height() / 2.0 - (y - m_imageCenter.y) * scale; };
     QPainter painter(&m_image);
     painter.setClipRect(region);
+    bool first = true;
     for (uint32_t index : items) {
         OdDbViewportPtr viewport = OdDbViewport::cast(m_cache->ItemAt(index).id.openObject());
-        // The sheet's own viewport (number 1) is the paper itself.
-        if (viewport.isNull() || viewport->number() == 1 || !viewport->isOn())
+        if (viewport.isNull())
+            continue;
+        // The sheet's own viewport (number 1, or the first of a sheet whose
+        // viewports are not numbered yet) is the paper itself.
+        const bool overall = viewport->number() == 1 || (first && viewport->number() == 0);
+        first = false;
+        if (overall || !viewport->isOn())
             continue;
         const OdGePoint3d centre = viewport->centerPoint();
         const double width = viewport->width();
