@@ -2,9 +2,10 @@
 paragraph texts turned by degrees and holding column sections, colour codes
 without their closing ';', diagonal fractions, hatches bounded by splines,
 old-style polylines with widths, 3-D polylines whose vertices lack the 3-D
-flag, splines given by fit points alone, and circles with a radius below
-zero. Each drawing is written here with ezdxf, opened in orlix and judged by
-the pixels on the screen; look.png keeps what was judged."""
+flag, splines given by fit points alone, circles with a radius below zero,
+and texts too small for their strokes to fill a pixel. Each drawing is
+written here with ezdxf, opened in orlix and judged by the pixels on the
+screen; look.png keeps what was judged."""
 
 import math
 
@@ -160,3 +161,29 @@ def test_a_spline_of_fit_points_alone_takes_the_usual_curve_through_them(orlix):
                if not any((int(sx) + dx, int(sy) + dy) in red for dx in range(-slack, slack + 1)
                           for dy in range(-slack, slack + 1))]
     assert not missing, "the spline does not pass along its curve at %s" % missing[:5]
+
+
+# --- small texts --------------------------------------------------------------
+
+SMALL_WINDOW = ((0, 0), (400, 300))
+
+
+def small_text_drawing():
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    # About four pixels high in the window: its stems are under a pixel.
+    msp.add_text("Illi", dxfattribs={"height": 2.6, "color": 1}).set_placement((20, 150))
+    msp.add_line((0, 0), (400, 300), dxfattribs={"color": 3})
+    return doc
+
+
+def test_a_small_text_keeps_every_stroke(orlix):
+    rect, background, shot = show(orlix, small_text_drawing(), "small.dxf", SMALL_WINDOW, "red")
+    at = Scale(rect, SMALL_WINDOW)
+    ink = pixels_of(shot, at.box(15, 140, 60, 165), "red")
+    columns = sorted({x for x, _ in ink})
+    assert len(columns) >= 4, "a text of four stems leaves ink in %d columns" % len(columns)
+    # Its stems stand a pixel or two apart: a column without ink between
+    # them is a stroke lost.
+    lost = [x for x in range(columns[0], columns[-1] + 1) if x not in columns]
+    assert not lost, "the small text loses its strokes at columns %s (inked: %s)" % (lost, columns)
