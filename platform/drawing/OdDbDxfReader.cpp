@@ -644,6 +644,16 @@ private:
     Complex m_complex;
     int m_unnamed = 0;
     bool m_sawObjects = false;
+    // A recovering read that met a SECTION where the section before should
+    // have ended: the name of the section it begins, read already.
+    QString m_nextSection;
+    bool m_sectionBegun = false;
+    // Whether the SECTION met in place of an ENDSEC ends the section before
+    // (a recovering read, with the new section's name at hand).
+    bool sectionBegunEarly(int64_t line, const QString& name);
+    // The same where the groups are read one by one: g is the 0 group read;
+    // the name after it is read here.
+    bool beginsSection(const OdDxfGroup& g);
 };
 
 void DxfIn::problem(int64_t line, const QString& what, const QString& fix)
@@ -651,6 +661,28 @@ void DxfIn::problem(int64_t line, const QString& what, const QString& fix)
     if (!m_recover)
         fail(line, what);
     report(line, what, fix);
+}
+
+bool DxfIn::sectionBegunEarly(int64_t line, const QString& name)
+{
+    if (!m_recover)
+        return false;
+    problem(line, QStringLiteral("SECTION stands where an ENDSEC should"),
+            QStringLiteral("the section before ends there"));
+    m_nextSection = name;
+    m_sectionBegun = true;
+    return true;
+}
+
+bool DxfIn::beginsSection(const OdDxfGroup& g)
+{
+    if (!m_recover || g.toString() != QLatin1String("SECTION"))
+        return false;
+    const int64_t line = m_tokens.line();
+    OdDxfGroup name;
+    if (!m_tokens.next(name) || name.code() != 2)
+        fail(m_tokens.line(), QStringLiteral("the section has no name"));
+    return sectionBegunEarly(line, name.toString());
 }
 
 void DxfIn::repair(int64_t line, const QString& what, const QString& fix)
@@ -715,25 +747,32 @@ void DxfIn::readSections()
 {
     OdDxfGroup g;
     for (;;) {
-        if (!m_tokens.next(g))
-            fail(m_tokens.line(), QStringLiteral("the file ends without EOF"), eUnexpectedEndOfFile);
-        if (g.code() == 999)
-            continue;
-        if (g.code() != 0)
-            fail(m_tokens.line(), QStringLiteral("group code 0 expected, found %1").arg(g.code()));
-        const QString type = g.toString();
-        if (type == QLatin1String("EOF"))
-            break;
-        if (type == QLatin1String("ENDSEC") && m_recover) {
-            problem(m_tokens.line(), QStringLiteral("ENDSEC stands where a SECTION should"),
-                    QStringLiteral("it is skipped"));
-            continue;
+        QString name;
+        if (m_sectionBegun) {
+            // Its SECTION and name were read where the section before ended.
+            m_sectionBegun = false;
+            name = m_nextSection;
+        } else {
+            if (!m_tokens.next(g))
+                fail(m_tokens.line(), QStringLiteral("the file ends without EOF"), eUnexpectedEndOfFile);
+            if (g.code() == 999)
+                continue;
+            if (g.code() != 0)
+                fail(m_tokens.line(), QStringLiteral("group code 0 expected, found %1").arg(g.code()));
+            const QString type = g.toString();
+            if (type == QLatin1String("EOF"))
+                break;
+            if (type == QLatin1String("ENDSEC") && m_recover) {
+                problem(m_tokens.line(), QStringLiteral("ENDSEC stands where a SECTION should"),
+                        QStringLiteral("it is skipped"));
+                continue;
+            }
+            if (type != QLatin1String("SECTION"))
+                fail(m_tokens.line(), QStringLiteral("SECTION expected, found %1").arg(type));
+            if (!m_tokens.next(g) || g.code() != 2)
+                fail(m_tokens.line(), QStringLiteral("the section has no name"));
+            name = g.toString();
         }
-        if (type != QLatin1String("SECTION"))
-            fail(m_tokens.line(), QStringLiteral("SECTION expected, found %1").arg(type));
-        if (!m_tokens.next(g) || g.code() != 2)
-            fail(m_tokens.line(), QStringLiteral("the section has no name"));
-        const QString name = g.toString();
         if (isDamagedSectionName(name)) {
             repair(m_tokens.line(),
                    QStringLiteral("the section name \"%1\" holds control characters or blanks").arg(shownSectionName(name)),
@@ -768,7 +807,7 @@ void DxfIn::readHeader()
         if (!m_tokens.next(g))
             fail(m_tokens.line(), QStringLiteral("the file ends in the HEADER section"), eUnexpectedEndOfFile);
         if (g.code() == 0) {
-            if (g.toString() != QLatin1String("ENDSEC"))
+            if (g.toString() != QLatin1String("ENDSEC") && !beginsSection(g))
                 fail(m_tokens.line(), QStringLiteral("ENDSEC expected, found %1").arg(g.toString()));
             break;
         }
@@ -865,6 +904,8 @@ void DxfIn::readRaw(const QString& name, bool keep)
             fail(m_tokens.line(), QStringLiteral("the file ends in the %1 section").arg(name), eUnexpectedEndOfFile);
         if (g.code() == 0 && g.toString() == QLatin1String("ENDSEC"))
             break;
+        if (g.code() == 0 && beginsSection(g))
+            break;
         if (g.code() == 0 && (g.toString() == QLatin1String("SECTION") || g.toString() == QLatin1String("EOF")))
             fail(m_tokens.line(), QStringLiteral("ENDSEC expected, found %1").arg(g.toString()));
         section.groups.push_back(g);
@@ -939,6 +980,9 @@ bool DxfIn::nextObject()
         fail(int64_t(first.line()), QStringLiteral("group code 0 expected, found %1").arg(first.code()));
     const QString type = first.toString();
     if (type == QLatin1String("ENDSEC"))
+        return false;
+    if (type == QLatin1String("SECTION") && m_scratch.size() > 1 && m_scratch[1].code() == 2
+        && sectionBegunEarly(int64_t(first.line()), m_scratch[1].toString()))
         return false;
     if (type == QLatin1String("EOF") || type == QLatin1String("SECTION"))
         fail(int64_t(first.line()), QStringLiteral("ENDSEC expected, found %1").arg(type), eUnexpectedEndOfFile);
