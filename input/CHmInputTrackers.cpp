@@ -316,6 +316,11 @@ void CHmZEBGrReadTracker::Update(CHmHitTestInfo& info)
     CHmDocument* document = impl ? impl->GetDocument() : nullptr;
     const QEvent::Type type = info.EventType();
     if (type == QEvent::KeyPress) {
+        // A modifier alone gives no character, and Escape stays the cancel
+        // of the wait.
+        if (info.KeyText().isEmpty() || info.Key() == Qt::Key_Escape)
+            return;
+        info.ConsumeKey();
         m_lastReported = Unreported();
         m_keyText = info.KeyText();
         m_keyReported = true;

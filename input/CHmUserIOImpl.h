@@ -321,9 +321,13 @@ public:
     // 5003 1, 5003 2), other text (5003 8, the text, 5003 2), a cancel
     // (5003 1) or an error (5003 0). ERRNO tells what went wrong.
     OdResBufPtr ZebGetInputWithTracker(const QString& prompt, int trackerFlags);
-    // One event: a point (event type 3) or typed text (2); 5100, -5002 or
-    // -5001. A null result sets ERRNO 52 and gives -5001.
-    int ZebGrRead(int flags, int32_t& eventType, OdResBuf* result);
+    // The flag of a raw read that reports cursor moves too.
+    static constexpr int kGrReadTrackMotion = 1;
+    // One event: a point picked (event type 3), the cursor moved (5, when
+    // the flags ask for tracking), a key pressed (2, its character code) or
+    // text a script gave (2, the text); 5100, -5002 or -5001. A null result
+    // sets ERRNO 52 and gives -5001.
+    int ZebGrRead(int flags, int32_t& eventType, OdResBuf* result, const int32_t* cursorValue = nullptr);
 
     // ---- typed zoom scale ----
     // The factor of a typed zoom scale for the view (HmZoomScaleFactor,
