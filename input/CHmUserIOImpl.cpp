@@ -15,6 +15,7 @@
 #include "input/CHmUserIOTracker.h"
 #include "input/HmInputVariables.h"
 #include "kernel/CHmAppVariables.h"
+#include "kernel/CHmApplicationBase.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmCustomEvent.h"
 #include "kernel/CHmDatabase.h"
@@ -554,13 +555,16 @@ void CHmUserIOImpl::GetInputToken(bool acceptPress, bool ignoreWhiteSpace, CHmTr
 bool CHmUserIOImpl::CanWait() const
 {
     // Somebody must be able to answer: the application's filter delivers
-    // picks and typed input, the main window shows the prompt, and a script
-    // that runs out of answers does not hand its prompts to the user.
+    // picks and typed input and the main window shows the prompt. A script
+    // that runs out of answers hands its prompt to the user, except while
+    // a batch run's script plays, where nobody is there to answer.
     CHmSystemServices* services = GetHmSystemServices();
     CHmMainFrame* frame = services ? services->GetMainFrame() : nullptr;
     QWidget* window = frame ? frame->GetWidget() : nullptr;
     CHmScriptEngine* engine = m_document ? m_document->GetHmScriptEngine() : nullptr;
-    return CHmEventFilter::Instance() && window && window->isVisible() && !(engine && engine->IsRunning());
+    CHmApplicationBase* application = GetHmApplication();
+    const bool batch = !application || application->NobodyAnswers();
+    return CHmEventFilter::Instance() && window && window->isVisible() && !(engine && engine->IsRunning() && batch);
 }
 
 void CHmUserIOImpl::PushInputTrackers(CHmTracker* tracker, CHmTrackerList* further)
@@ -668,12 +672,19 @@ void CHmUserIOImpl::WaitForInput(const QString& prompt, bool acceptPress, bool a
         InitializeHitTestInfo(GetDocumentView(), &ended);
         UpdateTrackers(&ended);
     }
-    if (result && result->restype() == OdResBuf::kRtCancel) {
+    if (result && result->restype() == OdResBuf::kRtCancel)
         if (CHmCommandContext* context = m_document->GetHmCommandContext())
             context->SetRepeatFlag(false);
-        // A cancel while a macro plays ends the play.
-        if (CHmActionRecorder* recorder = m_document->GetHmActionRecorder(); recorder && recorder->IsPlaying())
-            recorder->DrainPlaybackInput(GetParameterParser());
+    if (CHmActionRecorder* recorder = m_document->GetHmActionRecorder(); recorder && result) {
+        // A cancel while a macro plays ends the play; while one is recorded,
+        // the recorder hears what the user's answer was (Enter typed to a
+        // default is a question to it).
+        if (recorder->IsPlaying()) {
+            if (result->restype() == OdResBuf::kRtCancel)
+                recorder->DrainPlaybackInput(GetParameterParser());
+        } else if (recorder->IsRecording()) {
+            recorder->SetLastReturnStatus(result->restype());
+        }
     }
     if (error)
         std::rethrow_exception(error);

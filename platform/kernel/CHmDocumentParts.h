@@ -159,6 +159,9 @@ public:
     // A wait for input was cancelled while a macro plays: the play ends, and
     // what the parser still holds of the play's input is dropped.
     virtual void DrainPlaybackInput(CHmExpressionParser* /*parser*/) {}
+    // While recording: the kind of result (a result-buffer type) the last
+    // wait for the user ended with.
+    virtual void SetLastReturnStatus(int32_t /*type*/) {}
     // Stop and start hearing the document's events for a while (another
     // document is active).
     virtual void Suspend() {}
