@@ -1,5 +1,7 @@
 #include "input/CHmInputTrackers.h"
 
+#include "render/CHmSelectionSet.h"
+
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdResBuf.h"
 #include "input/CHmPointModifiers.h"
@@ -261,6 +263,21 @@ CHmScopedTracker::~CHmScopedTracker()
 {
     if (m_manager)
         m_manager->RemoveTracker(m_tracker);
+}
+
+// ---- Shift while selecting -------------------------------------------------------------------------
+
+void CHmShiftTracker::Update(CHmHitTestInfo& info)
+{
+    const QEvent::Type type = info.EventType();
+    if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
+        && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return;
+    m_shift = (info.Modifiers() & Qt::ShiftModifier) != 0;
+    // A key event of Shift itself tells the state before it.
+    if (info.Key() == Qt::Key_Shift && (type == QEvent::KeyPress || type == QEvent::KeyRelease))
+        m_shift = type == QEvent::KeyPress;
+    m_set.SetToggleMode(m_shift && !m_set.IsRemoveMode());
 }
 
 // ---- the command's trackers -----------------------------------------------------------------------

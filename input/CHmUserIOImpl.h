@@ -296,6 +296,11 @@ public:
                                   CHmSelectionSetImplPrivate& set, const OdResBuf* filter,
                                   OdArray<OdGePoint3d>& points, uint32_t allowed, bool single,
                                   CHmTrackerList* further, bool pickFirst, const OdGePoint3d* startPoint);
+    // The group dialogue of a selection: asks for a group's name and selects
+    // its members ("*" every group; "?" lists them and asks again); a name
+    // of no group is reported and asked again. Enter ends it.
+    void SelectGroupsByName(CHmSelectionSetImplPrivate& set, const OdResBuf* filter,
+                            std::vector<OdDbObjectIdArray>& undo);
     int GetCrosslineInput(const OdGePoint3d& first, CHmSelectionSetImplPrivate& set, int mode,
                           const OdResBuf* filter, OdArray<OdGePoint3d>& points, CHmTrackerList* further);
     // The pick box in world units of the active view.
