@@ -354,6 +354,10 @@ public:
     void SetCurrentPrompt(const QString& prompt) { m_currentPrompt = prompt; }
     QString GetValueCheckMessage(int kind) const;
     int MessageBoxPrompt(bool dialog, const QString& text, const QString& caption, int type);
+    int MessageBoxPrompt(bool dialog, const CHmString& text, const CHmString& caption, int type) override
+    {
+        return MessageBoxPrompt(dialog, text.qstring(), caption.qstring(), type);
+    }
     // Writes to the command window of the document.
     void WriteText(const QString& text) const;
     // Whether the parser of queued input asks for no system output.

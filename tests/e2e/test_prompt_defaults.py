@@ -1,7 +1,10 @@
 """A request with a default shows it as a default above the prompt (and a
 keyword request its options), not as the command wrote it in angle
-brackets; Enter takes the default. Judged by what the command window
+brackets; Enter takes the default. A script's save question offers its
+answers as the options of the prompt. Judged by what the command window
 showed, echoed by a batch run."""
+
+import ezdxf
 
 BATCH_BOUND = 120
 
@@ -26,3 +29,16 @@ def test_a_number_and_a_keyword_request_show_their_defaults_above_the_prompt(orl
     assert "<0>" not in out and "<List>" not in out, out[-2000:]
     # Enter took the default keyword: the list ran.
     assert "There are no action macros." in out, out[-2000:]
+
+
+def test_a_scripted_save_question_offers_its_answers_as_options_and_takes_one(orlix):
+    drawing = orlix.work / "kept.dxf"
+    script = orlix.work / "quit.scr"
+    script.write_text("line\n0,0\n10,10\n\nfiledia\n0\nsaveas\n%s\nline\n0,0\n5,5\n\n_QUIT\nN\n" % drawing)
+    result = orlix.run_batch("-b", script, timeout=BATCH_BOUND,
+                             env={"DISPLAY": None, "QT_QPA_PLATFORM": "offscreen"})
+    out = result.stdout.decode("utf-8", "replace")
+    assert result.returncode == 0, out[-3000:] + result.stderr.decode("utf-8", "replace")
+    assert "Options: Cancel / Yes / No or\nSave changes to kept.dxf?\u00bb" in out, out[-2000:]
+    # No: the second line was not saved.
+    assert len(ezdxf.readfile(drawing).modelspace().query("LINE")) == 1
