@@ -48,6 +48,7 @@ public:
     CHmBatchRun& GetBatchRun() { return m_batchRun; }
     bool IsEmbedding() const override { return m_switches.IsEmbedding(); }
     bool IsBatchRun() const override { return m_switches.IsBatchRun(); }
+    bool NobodyAnswers() const override { return m_batchRun.NobodyAnswers(); }
     bool CanAskInWindow() const override;
 
     // ---- CHmApplicationBase ----

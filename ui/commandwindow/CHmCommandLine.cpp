@@ -279,8 +279,14 @@ void CHmCommandLine::keyPressEvent(QKeyEvent* event)
     if (CHmCommandLine* primary = Primary(); primary->m_owner)
         primary->m_owner->FlushOutput();
     // The trackers of the request that waits see every key first.
-    if (CHmInputPointManager* manager = HmInputPointManager(HmActiveDocument()))
+    if (CHmInputPointManager* manager = HmInputPointManager(HmActiveDocument())) {
         manager->UpdateTrackers(event);
+        // A raw read of the keyboard took the key: it is not typed text.
+        if (manager->GetHitTestInfo().IsKeyConsumed()) {
+            event->accept();
+            return;
+        }
+    }
     if (event->modifiers() & Qt::KeypadModifier) {
         QKeyEvent plain(event->type(), event->key(), Qt::NoModifier, event->text(), false, 1);
         HandleKey(&plain);
