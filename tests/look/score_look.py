@@ -8,7 +8,7 @@ F1 measure of their ink within two pixels of each other: precision is the
 share of our ink near ezdxf's, recall the share of ezdxf's ink near ours.
 Prints each drawing's score, then the median and the worst.
 
-    score_look.py --renderer build/bench/look_render [--write FOLDER] [DRAWING|FOLDER ...]
+    score_look.py --renderer build/tests/look/look_render [--write FOLDER] [DRAWING|FOLDER ...]
 
 --write FOLDER writes the drawings of every entity kind and style made here
 with ezdxf into FOLDER first and scores them too. With --keep FOLDER both
