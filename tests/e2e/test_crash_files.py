@@ -84,7 +84,7 @@ def test_a_crash_writes_nothing_through_links_and_leaves_the_recovery_copy(orlix
 
     for path, (link, victim) in before.items():
         assert describe(path) == link, "%s was replaced" % path
-        assert describe(os.readlink(path)) == victim, "the file %s points at was written" % path
+        assert describe(Path(os.readlink(path))) == victim, "the file %s points at was written" % path
     assert copy.exists()
 
 
