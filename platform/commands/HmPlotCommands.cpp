@@ -13,20 +13,6 @@
 
 namespace {
 
-void Preview(OdEdCommandContext* context)
-{
-    OdEdUserIO* io = context ? context->userIO() : nullptr;
-    auto* database = context ? dynamic_cast<OdDbDatabase*>(context->baseDatabase()) : nullptr;
-    CHmPreviewDialog* dialog = CHmPlPreviewEngine::GetPreviewDialog();
-    if (!database || !dialog) {
-        if (io)
-            HmCommandPut(io, OdString(QCoreApplication::translate("HmPlotCommands", "Plot preview is not available.")));
-        return;
-    }
-    CHmPlPreviewEngine engine(database, OdDbObjectId());
-    dialog->ShowPreview(&engine);
-}
-
 // The command's drawing and its current layout; false without a drawing.
 bool CurrentLayout(OdEdCommandContext* context, CHmPlPlotInfo& info)
 {
@@ -47,6 +33,24 @@ void Print(OdEdCommandContext* context)
     if (CHmPlPlotEngine::PrintWithDialog(info, info.database->getFilename().qString(), error) != CHmPlPlotEngine::kOk
         && io)
         HmCommandPut(io, OdString(error));
+}
+
+// The preview of the current layout; its Print button goes on to PRINT's
+// dialog for the same layout.
+void Preview(OdEdCommandContext* context)
+{
+    OdEdUserIO* io = context ? context->userIO() : nullptr;
+    auto* database = context ? dynamic_cast<OdDbDatabase*>(context->baseDatabase()) : nullptr;
+    CHmPreviewDialog* dialog = CHmPlPreviewEngine::GetPreviewDialog();
+    if (!database || !dialog) {
+        if (io)
+            HmCommandPut(io, OdString(QCoreApplication::translate("HmPlotCommands", "Plot preview is not available.")));
+        return;
+    }
+    CHmPlPreviewEngine engine(database, OdDbObjectId());
+    engine.SetPlotAllowed(true);
+    if (dialog->ShowPreview(&engine) == 1)
+        Print(context);
 }
 
 void PageLayout(OdEdCommandContext* context)

@@ -37,8 +37,11 @@ public:
     // The page of the layout (the current one for a null id).
     CHmPlPreviewEngine(OdDbDatabase* database, const OdDbObjectId& layoutId);
 
-    // No plotter is connected in this build: Print is not offered.
-    bool isPlotAllowed() const { return false; }
+    // Whether the preview offers Print: only where its caller prints when the
+    // user chooses it (the PREVIEW command does; an automation client's
+    // preview only shows).
+    bool isPlotAllowed() const { return m_plotAllowed; }
+    void SetPlotAllowed(bool allowed) { m_plotAllowed = allowed; }
     // 0, 1, 2, 3 for 0, 90, 180 and 270 degrees.
     int GetPlotRotation() const { return m_rotation; }
     // The whole page as the sheet lays it out; white paper, the printable
@@ -92,4 +95,5 @@ private:
     QRectF m_printable;
     double m_scale = kPixelsPerMillimetre;
     int m_rotation = 0;
+    bool m_plotAllowed = false;
 };

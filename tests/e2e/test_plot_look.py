@@ -192,6 +192,28 @@ def test_printing_a_sheet_through_the_print_dialog_writes_its_texts_to_a_pdf(orl
         assert value in text, "the printed sheet lacks the text %r: %r" % (value, text)
 
 
+def test_the_previews_print_button_prints_the_sheet_it_shows(orlix):
+    """PREVIEW of a sheet, then its Print button (Ctrl+P): the print dialog
+    of the same sheet, whose PDF holds the sheet's texts."""
+    path, _, _ = open_sheet_menu(orlix, "Plan A3")
+    orlix.command("PREVIEW")
+    preview = orlix.wait_window("Print Preview")
+    orlix.wait_idle()
+    orlix.focus(preview)
+    orlix.key("ctrl+p")
+    orlix.wait_gone(preview)
+    orlix.wait_window(r"^Print$")
+    orlix.key("Return")
+    out = path.parent / "sample-Plan A3.pdf"
+    orlix.wait_file(out)
+    orlix.wait_no_window(r"^Print$")
+    text = subprocess.run(["pdftotext", str(out), "-"], capture_output=True, text=True, check=True).stdout
+    expected = [value for value in sheet_texts(path, "Plan A3") if value.strip()]
+    assert expected, "ezdxf draws no text on the sheet"
+    for value in expected:
+        assert value in text, "the sheet printed from the preview lacks the text %r: %r" % (value, text)
+
+
 def test_the_page_layout_manager_keeps_the_paper_the_user_sets_up_in_the_layout(orlix):
     """Right-click on the current (Model) tab, Page Layout Manager...: the
     page set-up dialog; turning the page upright there keeps the paper

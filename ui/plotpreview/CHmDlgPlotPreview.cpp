@@ -85,6 +85,8 @@ CHmDlgPlotPreview::CHmDlgPlotPreview(CHmPlPreviewEngine* engine, QWidget* parent
     };
     m_print = makeAction(tr("&Print"), ":/images/plot/print.svg", &CHmDlgPlotPreview::print);
     m_print->setVisible(m_engine && m_engine->isPlotAllowed());
+    m_print->setEnabled(m_print->isVisible());
+    m_print->setShortcut(QKeySequence::Print);
     m_pan = makeAction(tr("&Pan"), ":/images/plot/pan.svg", &CHmDlgPlotPreview::pan);
     m_zoom = makeAction(tr("&Zoom"), ":/images/plot/zoom.svg", &CHmDlgPlotPreview::zoom);
     m_window = makeAction(tr("Zoom &Window"), ":/images/plot/zoomwindow.svg", &CHmDlgPlotPreview::window);
