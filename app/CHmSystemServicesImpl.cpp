@@ -10,6 +10,7 @@
 #include "app/CHmNetworkAccessManagerImpl.h"
 #include "app/CHmUserBreakScan.h"
 #include "command/CHmCommandProcessing.h"
+#include "input/CHmInferencePoints.h"
 #include "input/CHmInputProcessing.h"
 #include "app/CHmAppDocumentParts.h"
 #include "app/CHmAppDocumentSites.h"
@@ -57,10 +58,14 @@ CHmSystemServicesImpl::CHmSystemServicesImpl(CHmApplicationBase& application)
 {
     // Previews, thumbnails and snapshots look as the views show the drawing.
     CHmPictureRenderer::Install();
+    // The inference points of the drawings, kept for the run.
+    if (!HmInferencePoints())
+        HmSetInferencePoints(std::make_unique<CHmInferencePointManagerImpl>(), this);
 }
 
 CHmSystemServicesImpl::~CHmSystemServicesImpl()
 {
+    HmSetInferencePoints(nullptr, this);
     if (GetHmSystemServices() == this)
         SetHmSystemServices(nullptr);
     m_autoSave.reset();
