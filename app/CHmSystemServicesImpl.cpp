@@ -10,7 +10,9 @@
 #include "app/CHmNetworkAccessManagerImpl.h"
 #include "app/CHmUserBreakScan.h"
 #include "command/CHmCommandProcessing.h"
+#include "app/CHmEscapeKey.h"
 #include "input/CHmInferencePoints.h"
+#include "render/CHmRegenAbort.h"
 #include "input/CHmInputProcessing.h"
 #include "app/CHmAppDocumentParts.h"
 #include "app/CHmAppDocumentSites.h"
@@ -61,6 +63,8 @@ CHmSystemServicesImpl::CHmSystemServicesImpl(CHmApplicationBase& application)
     // The inference points of the drawings, kept for the run.
     if (!HmInferencePoints())
         HmSetInferencePoints(std::make_unique<CHmInferencePointManagerImpl>(), this);
+    // Escape held down stops a long regeneration.
+    CHmRegenAbort::SetCheck(&HmIsEscapeKeyDown);
 }
 
 CHmSystemServicesImpl::~CHmSystemServicesImpl()
