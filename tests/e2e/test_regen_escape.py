@@ -37,6 +37,8 @@ def test_escape_held_stops_a_regen_and_the_next_regen_draws_everything(orlix):
     whole = settle(orlix, rect)
     orlix.keydown("Escape")
     try:
+        # The key's press has reached the idle command line first.
+        orlix.wait_idle()
         client.call(document, "SendCommand", "_REGEN ")
         orlix.wait_for(lambda: "Regeneration stopped." in orlix.output(), "the regeneration to stop")
     finally:
