@@ -10,6 +10,9 @@
 #include "app/CHmNetworkAccessManagerImpl.h"
 #include "app/CHmUserBreakScan.h"
 #include "command/CHmCommandProcessing.h"
+#include "app/CHmEscapeKey.h"
+#include "input/CHmInferencePoints.h"
+#include "render/CHmRegenAbort.h"
 #include "input/CHmInputProcessing.h"
 #include "app/CHmAppDocumentParts.h"
 #include "app/CHmAppDocumentSites.h"
@@ -57,10 +60,16 @@ CHmSystemServicesImpl::CHmSystemServicesImpl(CHmApplicationBase& application)
 {
     // Previews, thumbnails and snapshots look as the views show the drawing.
     CHmPictureRenderer::Install();
+    // The inference points of the drawings, kept for the run.
+    if (!HmInferencePoints())
+        HmSetInferencePoints(std::make_unique<CHmInferencePointManagerImpl>(), this);
+    // Escape held down stops a long regeneration.
+    CHmRegenAbort::SetCheck(&HmIsEscapeKeyDown);
 }
 
 CHmSystemServicesImpl::~CHmSystemServicesImpl()
 {
+    HmSetInferencePoints(nullptr, this);
     if (GetHmSystemServices() == this)
         SetHmSystemServices(nullptr);
     m_autoSave.reset();

@@ -18,25 +18,34 @@ CHmInferencePointManager::~CHmInferencePointManager() = default;
 
 void CHmInferencePointManagerImpl::RegisterDatabase(OdDbDatabase* db)
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     if (db)
         m_points.emplace(db, std::vector<OdDbObjectId>());
 }
 
 void CHmInferencePointManagerImpl::UnregisterDatabase(OdDbDatabase* db)
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_points.erase(db);
+}
+
+std::vector<OdDbObjectId>* CHmInferencePointManagerImpl::Find(OdDbDatabase* db) const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_points.find(db);
+    return it == m_points.end() ? nullptr : const_cast<std::vector<OdDbObjectId>*>(&it->second);
 }
 
 std::vector<OdDbObjectId> CHmInferencePointManagerImpl::Points(OdDbDatabase* db) const
 {
-    const auto it = m_points.find(db);
-    return it == m_points.end() ? std::vector<OdDbObjectId>() : it->second;
+    const std::vector<OdDbObjectId>* points = Find(db);
+    return points ? *points : std::vector<OdDbObjectId>();
 }
 
 bool CHmInferencePointManagerImpl::AddInferencePoint(OdDbDatabase* db, const OdGePoint3d& point)
 {
-    const auto it = m_points.find(db);
-    if (it == m_points.end())
+    std::vector<OdDbObjectId>* points = Find(db);
+    if (!points)
         return false;
     const OdString layerName(HM_POINTS_LAYER);
     OdDbSymbolTablePtr layers = db->getLayerTableId().safeOpenObject(OdDb::kForWrite);
@@ -68,16 +77,16 @@ bool CHmInferencePointManagerImpl::AddInferencePoint(OdDbDatabase* db, const OdG
     OdResBufPtr xdata = OdResBuf::newRb(1001, appName);
     entity->setXData(xdata.get());
     OdDbBlockTableRecordPtr space = db->getActiveLayoutBTRId().safeOpenObject(OdDb::kForWrite);
-    it->second.push_back(space->appendOdDbEntity(entity.get()));
+    points->push_back(space->appendOdDbEntity(entity.get()));
     return true;
 }
 
 void CHmInferencePointManagerImpl::OfferPoints(OdDbDatabase* db, CHmView*, CHmInputPointManager* manager)
 {
-    const auto it = m_points.find(db);
-    if (it == m_points.end())
+    const std::vector<OdDbObjectId>* points = Find(db);
+    if (!points)
         return;
-    for (const OdDbObjectId& id : it->second) {
+    for (const OdDbObjectId& id : *points) {
         OdDbPointPtr entity = OdDbPoint::cast(id.openObject().get());
         if (entity.isNull() || entity->visibility() == OdDb::kInvisible)
             continue;
@@ -88,10 +97,10 @@ void CHmInferencePointManagerImpl::OfferPoints(OdDbDatabase* db, CHmView*, CHmIn
 
 void CHmInferencePointManagerImpl::SetVisibility(OdDbDatabase* db, OdDb::Visibility visibility)
 {
-    const auto it = m_points.find(db);
-    if (it == m_points.end())
+    const std::vector<OdDbObjectId>* points = Find(db);
+    if (!points)
         return;
-    for (const OdDbObjectId& id : it->second)
+    for (const OdDbObjectId& id : *points)
         if (OdDbPointPtr entity = OdDbPoint::cast(id.openObject(OdDb::kForWrite).get()))
             entity->setVisibility(visibility);
 }
@@ -109,28 +118,63 @@ void CHmInferencePointManagerImpl::HidePoints(OdDbDatabase* db)
 
 bool CHmInferencePointManagerImpl::ErasePoints(OdDbDatabase* db)
 {
-    const auto it = m_points.find(db);
-    if (it == m_points.end())
+    std::vector<OdDbObjectId>* points = Find(db);
+    if (!points)
         return false;
-    for (const OdDbObjectId& id : it->second)
+    for (const OdDbObjectId& id : *points)
         if (OdDbObjectPtr object = id.openObject(OdDb::kForWrite))
             object->erase();
-    it->second.clear();
+    points->clear();
     OdDbDictionaryPtr named = OdDbDictionary::cast(db->getNamedObjectsDictionaryId().openObject(OdDb::kForWrite).get());
     if (named.isNull())
         return true;
     const OdString dictionaryName(HM_INFERENCE_POINTS);
-    OdDbDictionaryPtr points = OdDbDictionary::cast(named->getAt(dictionaryName, OdDb::kForWrite).get());
-    if (points.isNull())
+    OdDbDictionaryPtr dictionary = OdDbDictionary::cast(named->getAt(dictionaryName, OdDb::kForWrite).get());
+    if (dictionary.isNull())
         return true;
     std::vector<std::pair<OdString, OdDbObjectId>> entries;
-    for (OdDbDictionaryIteratorPtr entry = points->newIterator(); !entry->done(); entry->next())
+    for (OdDbDictionaryIteratorPtr entry = dictionary->newIterator(); !entry->done(); entry->next())
         entries.emplace_back(entry->name(), entry->objectId());
     for (const auto& [name, id] : entries) {
         if (OdDbObjectPtr object = id.openObject(OdDb::kForWrite))
             object->erase();
-        points->remove(name);
+        dictionary->remove(name);
     }
-    points->erase();
+    dictionary->erase();
     return true;
+}
+
+namespace {
+
+struct KeptManager
+{
+    std::unique_ptr<CHmInferencePointManagerImpl> manager;
+    const void* keeper = nullptr;
+};
+
+KeptManager& Kept()
+{
+    static KeptManager kept;
+    return kept;
+}
+
+} // namespace
+
+CHmInferencePointManagerImpl* HmInferencePoints()
+{
+    return Kept().manager.get();
+}
+
+void HmSetInferencePoints(std::unique_ptr<CHmInferencePointManagerImpl> manager, const void* keeper)
+{
+    KeptManager& kept = Kept();
+    if (!manager) {
+        if (kept.keeper == keeper) {
+            kept.manager.reset();
+            kept.keeper = nullptr;
+        }
+        return;
+    }
+    kept.manager = std::move(manager);
+    kept.keeper = keeper;
 }

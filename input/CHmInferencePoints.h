@@ -6,8 +6,10 @@
 // extended data of their own application name, and are offered to a
 // document's input-point manager as tracking base points.
 //
-// The program hands out no manager (the system services' pick-point
-// callback answers none), so nothing calls this at run time yet.
+// The system services keep one manager for the run (HmInferencePoints
+// hands it out). The editor reactor registers each drawing as it
+// is made and unregisters it before it goes, which may happen on any
+// thread; the points themselves are worked on the thread of the drawings.
 
 #include "drawing/OdDbObjectId.h"
 #include "drawing/OdDbTypes.h"
@@ -16,6 +18,8 @@
 #include <QString>
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 class CHmInputPointManager;
@@ -54,6 +58,15 @@ public:
 
 private:
     void SetVisibility(OdDbDatabase* db, OdDb::Visibility visibility);
+    // The points of a registered drawing; null for any other.
+    std::vector<OdDbObjectId>* Find(OdDbDatabase* db) const;
 
+    mutable std::mutex m_mutex;
     std::map<OdDbDatabase*, std::vector<OdDbObjectId>> m_points;
 };
+
+// The manager the system services keep for the run; null outside it.
+CHmInferencePointManagerImpl* HmInferencePoints();
+// Made the run's manager by its keeper; null (from the same keeper) lets go
+// of it. A keeper other than the current one changes nothing.
+void HmSetInferencePoints(std::unique_ptr<CHmInferencePointManagerImpl> manager, const void* keeper);

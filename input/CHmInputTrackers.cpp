@@ -86,6 +86,20 @@ void CHmRubberBandTracker::DrawTracker(QPainter& painter, const CHmHitTestInfo& 
     painter.drawPolyline(outline.data(), int(outline.size()));
 }
 
+// ---- big cross ------------------------------------------------------------------------------------
+
+void CHmBigCrossCursor::DrawNBTracker(QPainter& painter, const CHmHitTestInfo& info)
+{
+    const CHmView* view = info.View();
+    if (!view || !info.IsInView() || !painter.device())
+        return;
+    const QPointF at(std::floor(info.DevicePosition().x()) + 0.5, std::floor(info.DevicePosition().y()) + 0.5);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QColor::fromRgb(view->Foreground()), 0));
+    painter.drawLine(QPointF(0, at.y()), QPointF(painter.device()->width(), at.y()));
+    painter.drawLine(QPointF(at.x(), 0), QPointF(at.x(), painter.device()->height()));
+}
+
 // ---- object-snap marker ---------------------------------------------------------------------------
 
 CHmOsnapMarkerTracker::~CHmOsnapMarkerTracker()

@@ -70,6 +70,16 @@ private:
     std::vector<OdGePoint3d> m_points;
 };
 
+// Cross-hairs across the whole view at the cursor, whatever CURSORSIZE
+// says: shown while the points of a polygon or fence are asked, so that
+// their edges can be lined up with the drawing.
+class CHmBigCrossCursor : public CHmTracker
+{
+public:
+    void DrawNBTracker(QPainter& painter, const CHmHitTestInfo& info) override;
+    QString GetName() const override { return QStringLiteral("CHmBigCrossCursor"); }
+};
+
 // The frame of a selection box while its opposite corner is asked for,
 // from the first corner to the point the cursor stands for. A window
 // (objects wholly inside) is drawn solid over a blue tint, a crossing

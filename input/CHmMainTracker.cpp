@@ -23,6 +23,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGesture>
+#include <QGestureEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -120,6 +122,7 @@ CHmMainTracker::CHmMainTracker(CHmDocument* document, QWidget* view)
     setObjectName(GetName());
     if (view) {
         view->installEventFilter(this);
+        view->grabGesture(Qt::PinchGesture);
         CHmGripOverlay::Attach(document, view);
     }
 }
@@ -191,6 +194,10 @@ bool CHmMainTracker::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::Wheel:
             return OnWheel(static_cast<QWheelEvent*>(event));
+        case QEvent::NativeGesture:
+            return OnNativeGesture(static_cast<QNativeGestureEvent*>(event));
+        case QEvent::Gesture:
+            return OnGesture(static_cast<QGestureEvent*>(event));
         case QEvent::MouseButtonPress: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & Qt::ControlModifier))
@@ -258,6 +265,64 @@ bool CHmMainTracker::OnWheel(QWheelEvent* event)
     m_wheelTurn.restart();
     m_afterWheel = view->Center();
     m_afterWheelField = view->FieldHeight();
+    return true;
+}
+
+bool CHmMainTracker::OnNativeGesture(QNativeGestureEvent* event)
+{
+    switch (event->gestureType()) {
+    case Qt::BeginNativeGesture:
+        return GestureStep(1.0, event->position(), QPointF(), true);
+    case Qt::ZoomNativeGesture:
+        // The change of scale (0: none), tempered as a wheel notch is.
+        return GestureStep(1.0 + event->value() * std::clamp(HmInputAppInt(u"ZOOMFACTOR", 60), 3, 100) / 300.0,
+                           event->position(), QPointF(), false);
+    case Qt::PanNativeGesture:
+        return GestureStep(1.0, event->position(), event->delta(), false);
+    default:
+        return false;
+    }
+}
+
+bool CHmMainTracker::OnGesture(QGestureEvent* event)
+{
+    auto* pinch = static_cast<QPinchGesture*>(event->gesture(Qt::PinchGesture));
+    if (!pinch)
+        return false;
+    event->accept(pinch);
+    const QPointF centre = m_view ? m_view->mapFromGlobal(pinch->centerPoint()) : pinch->centerPoint();
+    const QPointF moved = pinch->centerPoint() - pinch->lastCenterPoint();
+    const double z = std::clamp(HmInputAppInt(u"ZOOMFACTOR", 60), 3, 100) / 300.0;
+    const bool begins = pinch->state() == Qt::GestureStarted;
+    return GestureStep(1.0 + (pinch->scaleFactor() - 1.0) * z, centre, begins ? QPointF() : moved, begins);
+}
+
+bool CHmMainTracker::GestureStep(double factor, const QPointF& about, const QPointF& pan, bool begins)
+{
+    CHmUserIOImpl* io = CHmUserIOImpl::Of(m_document);
+    CHmView* view = io ? io->GetDocumentView() : nullptr;
+    if (!view)
+        return false;
+    // The view as the gesture found it is the step back for ZOOM Previous.
+    if (begins)
+        view->RememberView();
+    // Outside a command each change is marked for undo as a wheel zoom is.
+    CHmDatabase* database = IsIdle() ? HmDatabaseOf(m_document->GetHmDatabase()) : nullptr;
+    constexpr double kNoChange = 1e-10;
+    if (std::isfinite(factor) && factor > 0.0 && std::abs(factor - 1.0) > kNoChange) {
+        if (database)
+            database->WriteCommandUndoMarker(CHmString(QStringLiteral("INTELLIZOOM")));
+        const OdGePoint3d at = view->DeviceToWorld(about);
+        view->Zoom(factor, OdGePoint2d(at.x, at.y));
+    }
+    // Whole pixels, as the middle button pans.
+    const double dx = std::trunc(pan.x());
+    const double dy = std::trunc(pan.y());
+    if (dx != 0.0 || dy != 0.0) {
+        if (database)
+            database->WriteCommandUndoMarker(CHmString(QStringLiteral("PAN")));
+        view->PanPixels(dx, dy);
+    }
     return true;
 }
 

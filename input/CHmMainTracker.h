@@ -14,7 +14,10 @@
 // idle cancels: it prints the cancel text once and empties the pick-first
 // set. Clicks that the add-on mouse hook asks for go to "._MOUSEHOOK ".
 // The middle button pans in the view itself, and the right and middle
-// buttons' actions and menus belong to the user interface.
+// buttons' actions and menus belong to the user interface. Touch-pad and
+// touch-screen gestures zoom (a pinch, tempered by ZOOMFACTOR, about where
+// the fingers are) and pan (the fingers' way, in pixels); one gesture is
+// one step back for ZOOM Previous.
 //
 // One tracker watches each drawing view; it lives as long as the view.
 
@@ -36,6 +39,8 @@ class CHmView;
 class QKeyEvent;
 class QMouseEvent;
 class QDrag;
+class QGestureEvent;
+class QNativeGestureEvent;
 class QWheelEvent;
 class QWidget;
 
@@ -101,6 +106,11 @@ protected:
 private:
     bool IsIdle() const { return IsDocumentIdle(m_document); }
     bool OnWheel(QWheelEvent* event);
+    bool OnNativeGesture(QNativeGestureEvent* event);
+    bool OnGesture(QGestureEvent* event);
+    // One step of a gesture: zooms by factor about the device point, then
+    // pans by the pixels; false without a view.
+    bool GestureStep(double factor, const QPointF& about, const QPointF& pan, bool begins);
     bool OnLeftPress(QMouseEvent* event);
     bool OnGripPress(QMouseEvent* event);
     // Takes the picked objects under the cursor out of the pick-first set;

@@ -1,6 +1,8 @@
 #include "input/CHmPointModifiers.h"
 
+#include "drawing/OdError.h"
 #include "input/CHmExtendedIntersection.h"
+#include "input/CHmInferencePoints.h"
 #include "input/CHmInputText.h"
 #include "input/CHmInputTrackers.h"
 #include "input/CHmUserIOImpl.h"
@@ -363,9 +365,22 @@ int CHmGetPointModifier::GetTemporaryPoint(int, OdGePoint3d& point)
         EndModifier();
         return code;
     }
-    // The program hands out no inference-point manager, so the point only
-    // anchors object tracking.
-    m_io->AddOtrackBasePoint(given);
+    // The point stays in the drawing as an inference point (until it is
+    // saved), and it and the drawing's earlier ones anchor object tracking.
+    CHmInferencePointManagerImpl* points = HmInferencePoints();
+    bool kept = false;
+    try {
+        // The start-up drawing is read ahead, before the editor reactor
+        // that registers drawings as they are made is there.
+        if (points && m_io->Database() && !points->IsRegistered(m_io->Database()))
+            points->RegisterDatabase(m_io->Database());
+        kept = points && m_io->Database() && points->AddInferencePoint(m_io->Database(), given);
+    } catch (const OdError&) {
+    }
+    if (kept)
+        points->OfferPoints(m_io->Database(), nullptr, m_io);
+    else
+        m_io->AddOtrackBasePoint(given);
     point = given;
     EndModifier();
     return CHmUserIOImpl::kNone;

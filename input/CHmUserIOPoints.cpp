@@ -132,9 +132,16 @@ int CHmUserIOImpl::GetPointLoop(bool acceptRelease, const QString& prompt, const
                 code = kKeyword;
                 break;
             }
-            // Direct distance: along the rubber line from the base point.
+            // Direct distance: along the rubber line from the base point,
+            // or, while the cursor follows one tracking line, from the point
+            // that line runs through.
             OdGePoint3d base;
-            if (!GetBasePoint(base))
+            OdGePoint3d tracked;
+            CHmTrackingCurve along;
+            CHmTrackingCurve crossing;
+            if (GetOtrackPointAndCurves(tracked, along, crossing) == 1)
+                base = along.point;
+            else if (!GetBasePoint(base))
                 base = LastPointOfDrawing();
             point = AlongRubberLine(base, GetRubberLinePoint(), distance);
             havePoint = true;

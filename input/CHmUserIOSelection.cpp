@@ -758,6 +758,10 @@ int CHmUserIOImpl::GetCrosslineInput(const OdGePoint3d& first, CHmSelectionSetIm
         const bool fence = mode == 6;
         // The outline so far and the cursor, drawn while the next point is asked.
         CHmRubberBandTracker outline(this, fence ? CHmRubberBandTracker::kChain : CHmRubberBandTracker::kPolygon);
+        // Cross-hairs across the view while the corners are asked.
+        CHmBigCrossCursor bigCross;
+        CHmTrackerList withCross = further ? *further : CHmTrackerList();
+        withCross.push_back(&bigCross);
         bool cancelled = false;
         for (;;) {
             OdGePoint3d point;
@@ -768,7 +772,7 @@ int CHmUserIOImpl::GetCrosslineInput(const OdGePoint3d& first, CHmSelectionSetIm
                                                              : Tr("Specify next point"));
                 outline.SetPolygon(std::vector<OdGePoint3d>(polygon.begin(), polygon.end()));
                 code = GetPointLoop(release, next, nullptr, point, &outline,
-                                    QStringLiteral("\n") + Tr("Invalid response."), further);
+                                    QStringLiteral("\n") + Tr("Invalid response."), &withCross);
                 if (code == kNormal) {
                     polygon.push_back(point);
                     points.push_back(point);
@@ -786,7 +790,7 @@ int CHmUserIOImpl::GetCrosslineInput(const OdGePoint3d& first, CHmSelectionSetIm
             ClearKeywords(kNoLimits);
             const QString start = FormatPlainPrompt(fence ? Tr("Specify crossline start point")
                                                           : Tr("Specify polygon start point"));
-            code = GetPointLoop(release, start, nullptr, point, nullptr, QString(), further);
+            code = GetPointLoop(release, start, nullptr, point, nullptr, QString(), &withCross);
             if (code != kNormal) {
                 cancelled = code == kCancel || code == kError;
                 break;

@@ -2,6 +2,7 @@
 
 #include "document/CHmDocumentImpl.h"
 #include "input/CHmMainTracker.h"
+#include "input/HmInputVariables.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmFileData.h"
@@ -113,6 +114,8 @@ void CHmDocumentWindowImpl::SetDrawingView(QWidget* view)
         view->show();
         // The idle mouse and keys of the view: wheel zoom, picking, Escape.
         CHmMainTracker::Attach(&m_document, view);
+        // Its cross-hairs reach as far as CURSORSIZE says.
+        CHmViewWidget::SetCursorSizeSource([] { return HmInputAppInt(u"CURSORSIZE", 5); });
         CHmRecordingMarker::Attach(&m_document, view);
         // Its right and middle buttons: shortcut menus and button actions.
         HmLiveUI::AttachViewButtons(view);

@@ -26,11 +26,14 @@
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
+#include "input/CHmInferencePoints.h"
 #include "input/CHmUserIOImpl.h"
 #include "input/HmInputVariables.h"
 #include "kernel/CHmDocumentIterator.h"
 
 #include <QCoreApplication>
+
+#include <atomic>
 
 namespace {
 
@@ -209,8 +212,27 @@ void NotifyAddOns(int message, const OdString& fileName)
 
 } // namespace
 
-void CHmEditorReactorImpl::beginSaveEx(OdDbDatabase*, const OdString& fileName, int, int)
+void CHmEditorReactorImpl::databaseConstructed(OdDbDatabase* database)
 {
+    if (CHmInferencePointManagerImpl* points = HmInferencePoints())
+        points->RegisterDatabase(database);
+}
+
+void CHmEditorReactorImpl::databaseToBeDestroyed(OdDbDatabase* database)
+{
+    if (CHmInferencePointManagerImpl* points = HmInferencePoints())
+        points->UnregisterDatabase(database);
+}
+
+void CHmEditorReactorImpl::beginSaveEx(OdDbDatabase* database, const OdString& fileName, int, int)
+{
+    // The points placed while tracking belong to the session, not the file.
+    if (CHmInferencePointManagerImpl* points = HmInferencePoints()) {
+        try {
+            points->ErasePoints(database);
+        } catch (const OdError&) {
+        }
+    }
     NotifyAddOns(kAppMessageBeginSave, fileName);
 }
 
@@ -281,18 +303,45 @@ void CHmGripUpdateReactorImpl::commandEnded(OdEdCommand* command, OdEdCommandCon
         selection->Clear();
 }
 
+namespace {
+
+// The editor that hears of drawings made and destroyed, while there is one.
+std::atomic<CHmEditor*> g_drawingsEditor{nullptr};
+
+void TellDrawingMade(OdDbDatabase* database)
+{
+    if (CHmEditor* editor = g_drawingsEditor.load())
+        editor->FireDatabaseConstructed(database);
+}
+
+void TellDrawingGoing(OdDbDatabase* database)
+{
+    if (CHmEditor* editor = g_drawingsEditor.load())
+        editor->FireDatabaseToBeDestroyed(database);
+}
+
+} // namespace
+
 CHmUIEditorReactors::CHmUIEditorReactors() : m_editor(HmEditor())
 {
     if (m_editor.isNull())
         return;
     m_editor->addReactor(static_cast<CHmEditorReactor*>(&m_editorReactor));
     m_editor->addReactor(static_cast<CHmEditorReactor*>(&m_gripReactor));
+    g_drawingsEditor = m_editor.get();
+    g_oddbDatabaseConstructedHook = &TellDrawingMade;
+    g_oddbDatabaseToBeDestroyedHook = &TellDrawingGoing;
 }
 
 CHmUIEditorReactors::~CHmUIEditorReactors()
 {
     if (m_editor.isNull())
         return;
+    if (g_drawingsEditor.load() == m_editor.get()) {
+        g_oddbDatabaseConstructedHook = nullptr;
+        g_oddbDatabaseToBeDestroyedHook = nullptr;
+        g_drawingsEditor = nullptr;
+    }
     m_editor->removeReactor(static_cast<CHmEditorReactor*>(&m_gripReactor));
     m_editor->removeReactor(static_cast<CHmEditorReactor*>(&m_editorReactor));
 }

@@ -23,6 +23,10 @@ public:
     enum { kAppMessageBeginSave = 4, kAppMessageSaveComplete = 5 };
 
     void sysVarChanged(OdDbDatabase* database, const OdString& name) override;
+    // Each drawing has inference points from when it is made until it goes;
+    // they are erased before it is saved.
+    void databaseConstructed(OdDbDatabase* database) override;
+    void databaseToBeDestroyed(OdDbDatabase* database) override;
     void beginSaveEx(OdDbDatabase* database, const OdString& fileName, int fileType, int version) override;
     void saveComplete(OdDbDatabase* database, const OdString& fileName) override;
     void commandWillStart(OdEdCommand* command, OdEdCommandContext* context) override;
@@ -44,7 +48,8 @@ public:
 // document, else the active one.
 CHmDocument* HmDocumentOfContext(OdEdCommandContext* context);
 
-// Registers both reactors with the application's editor for its lifetime.
+// Registers both reactors with the application's editor for its lifetime,
+// and has the editor told of every drawing made and destroyed meanwhile.
 class CHmUIEditorReactors
 {
 public:

@@ -26,6 +26,7 @@
 #include "kernel/CHmSystemServices.h"
 #include "kernel/HmVariableRefusal.h"
 #include "properties/CHmPropertyUnits.h"
+#include "render/CHmRegenAbort.h"
 #include "render/CHmViewWidget.h"
 
 #include <QCoreApplication>
@@ -371,10 +372,14 @@ void Regen(OdEdCommandContext* context)
     const Site site = SiteOf(context);
     HmCommandPut(site.io, Prompt("Regenerating model."));
     // The window reads every entity afresh: what only a rebuild takes up
-    // (FILLMODE) shows now.
+    // (FILLMODE) shows now. The user may stop a long one; what was read by
+    // then shows until the next REGEN.
     if (CHmViewWidget* widget = GetHmViewForZoomPan(site.database)) {
+        CHmRegenAbort abort;
         widget->View().Regen();
         widget->update();
+        if (abort.Stopped())
+            HmCommandPut(site.io, Prompt("Regeneration stopped."));
     }
 }
 

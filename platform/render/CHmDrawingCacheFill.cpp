@@ -8,6 +8,7 @@
 // stand in the pools differs.
 
 #include "render/CHmDrawingCacheBuilder.h"
+#include "render/CHmRegenAbort.h"
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbHatch.h"
@@ -44,6 +45,9 @@ constexpr size_t kBatchPrimitives = 4096;
 constexpr size_t kBatchPoints = 8192;
 constexpr size_t kBatchTexts = 512;
 constexpr size_t kBatchCurves = 8192;
+// A fill the user may stop asks whether to once in this many entities (a
+// power of two) and one.
+constexpr size_t kStopCheckMask = 255;
 // More threads than this gain nothing on the joins.
 constexpr unsigned kMostThreads = 16;
 // Looking up the items of changed entities is a memory miss or two each:
@@ -323,6 +327,11 @@ struct CHmDrawingCache::FillPart
     // (of into) name their primitives there, the others in the run's pools.
     SharedPools* shared = nullptr;
     size_t flushedPresent = 0;
+    // Set (a fill the user may stop, see CHmRegenAbort): raised by the run
+    // that asks the regeneration (the calling thread's) once told to stop;
+    // every run then ends before its next entity, the rest left absent.
+    std::atomic<bool>* stop = nullptr;
+    CHmRegenAbort* abort = nullptr;
     // The cache's number of each of the run's own styles, as far as its
     // batches needed them.
     std::vector<uint32_t> styleMap;
@@ -448,7 +457,14 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
         Builder builder(*this, &layers, &linetypes);
         builder.SetReadingLentGroups(true);
         OdDxfGroupList lent;
+        CHmRegenAbort* const abort = CHmRegenAbort::Current();
+        size_t seen = 0;
         for (OdDbStub* stub : entities) {
+            // Told to stop: the items so far are the cache's.
+            if (abort && (seen++ & kStopCheckMask) == 0 && abort->ShouldStop()) {
+                abort->NoteStopped();
+                break;
+            }
             if (IsErasedEntity(stub)) {
                 Item dead;
                 dead.id = OdDbObjectId(stub);
@@ -526,12 +542,20 @@ void CHmDrawingCache::Fill(const std::vector<OdDbStub*>& entities)
     shared.room = {room(m_primitives.capacity()), room(m_points.capacity()), room(m_texts.size()),
                    room(m_curves.capacity())};
     // Every run keeps styles of its own, made the cache's a batch at a time.
+    std::atomic<bool> stop{false};
+    CHmRegenAbort* const abort = CHmRegenAbort::Current();
     for (FillPart& part : parts) {
         part.shared = &shared;
         part.pools.ownStyles = true;
+        if (abort)
+            part.stop = &stop;
     }
+    // The first run is this thread's: it asks.
+    parts[0].abort = abort;
     try {
         OnThreads(threads, [&](unsigned t) { FillRun(parts[t], entities, layers, linetypes); });
+        if (stop.load())
+            abort->NoteStopped();
     } catch (...) {
         // The table's gaps were never written: none of it is kept.
         m_items.clear();
@@ -746,6 +770,8 @@ void CHmDrawingCache::FillRun(FillPart& part, const std::vector<OdDbStub*>& enti
     own.into = part.into;
     own.texts = part.texts;
     own.shared = part.shared;
+    own.stop = part.stop;
+    own.abort = part.abort;
     // Its pools hold a batch at a time, in room kept for the next.
     own.pools.primitives.reserve(2 * kBatchPrimitives);
     own.pools.points.reserve(2 * kBatchPoints);
@@ -803,6 +829,13 @@ void CHmDrawingCache::FillRunInto(FillPart& part, const std::vector<OdDbStub*>& 
         part.moved.reserve(count);
     }
     for (size_t i = 0; i < count; ++i) {
+        // Told to stop (a fill only): the entities from here stay absent.
+        if (part.stop && (i & kStopCheckMask) == 0) {
+            if (part.abort && part.abort->ShouldStop())
+                part.stop->store(true, std::memory_order_relaxed);
+            if (part.stop->load(std::memory_order_relaxed))
+                break;
+        }
         OdDbStub* stub = entities[part.begin + i];
         if (part.shared && !part.overflowed
             && (pools.primitives.size() >= batch[0] || pools.points.size() >= batch[1]

@@ -174,27 +174,58 @@ CHmObjectSnap::Result CHmInputPointManagerImpl::GetOsnapPoint(bool compute)
 
 bool CHmInputPointManagerImpl::GetOtrackPoint(OdGePoint3d& point) const
 {
+    CHmTrackingCurve first;
+    CHmTrackingCurve second;
+    return GetOtrackPointAndCurves(point, first, second) > 0;
+}
+
+int CHmInputPointManagerImpl::GetOtrackPointAndCurves(OdGePoint3d& point, CHmTrackingCurve& first,
+                                                      CHmTrackingCurve& second) const
+{
     if (!m_otrackEnabled || m_otrackBases.empty() || !m_view)
-        return false;
+        return 0;
     // Tracking lines run horizontally and vertically through the acquired
-    // points; the cursor near one of them lands on it.
+    // points, the newest first; the cursor near one of them lands on it, and
+    // near a horizontal and a vertical one at once, on their crossing.
     const double aperture = m_view->DeviceToWorldLength(m_aperture);
-    for (auto it = m_otrackBases.rbegin(); it != m_otrackBases.rend(); ++it) {
-        if (std::abs(m_primary.y - it->y) <= aperture) {
-            point = OdGePoint3d(m_primary.x, it->y, m_primary.z);
-            return true;
-        }
-        if (std::abs(m_primary.x - it->x) <= aperture) {
-            point = OdGePoint3d(it->x, m_primary.y, m_primary.z);
-            return true;
+    const OdGeVector3d directions[2] = {OdGeVector3d(1.0, 0.0, 0.0), OdGeVector3d(0.0, 1.0, 0.0)};
+    auto horizontal = [](const CHmTrackingCurve& curve) { return curve.direction.x != 0.0; };
+    int found = 0;
+    for (auto it = m_otrackBases.rbegin(); it != m_otrackBases.rend() && found < 2; ++it) {
+        for (const OdGeVector3d& direction : directions) {
+            const CHmTrackingCurve curve{*it, direction};
+            const double aside = horizontal(curve) ? m_primary.y - it->y : m_primary.x - it->x;
+            if (std::abs(aside) > aperture)
+                continue;
+            if (found == 0) {
+                first = curve;
+                found = 1;
+            } else if (horizontal(curve) != horizontal(first)) {
+                second = curve;
+                found = 2;
+                break;
+            }
         }
     }
-    return false;
+    if (found == 0)
+        return 0;
+    point = m_primary;
+    for (const CHmTrackingCurve* curve : {&first, &second}) {
+        if (curve == &second && found < 2)
+            break;
+        if (horizontal(*curve))
+            point.y = curve->point.y;
+        else
+            point.x = curve->point.x;
+    }
+    return found;
 }
 
 void CHmInputPointManagerImpl::AddOtrackBasePoint(const OdGePoint3d& point)
 {
-    // A few acquired points are enough to track from; the oldest goes.
+    // A point acquired again becomes the newest; a few acquired points are
+    // enough to track from, and the oldest goes.
+    m_otrackBases.erase(std::remove(m_otrackBases.begin(), m_otrackBases.end(), point), m_otrackBases.end());
     if (m_otrackBases.size() >= 7)
         m_otrackBases.erase(m_otrackBases.begin());
     m_otrackBases.push_back(point);

@@ -36,6 +36,14 @@ class CHmView;
 class QEvent;
 class QPainter;
 
+// A line object tracking runs along: through an acquired point (the
+// line's construction point) in a direction of the drawing's axes.
+struct CHmTrackingCurve
+{
+    OdGePoint3d point;
+    OdGeVector3d direction;
+};
+
 // The selection of one input request: the engine it selects into.
 class CHmInputContext
 {
@@ -77,6 +85,10 @@ public:
     virtual CHmObjectSnap::Result GetOsnapPoint(bool compute) = 0;
     virtual void SetOsnapPoint(const CHmObjectSnap::Result& snap) = 0;
     virtual bool GetOtrackPoint(OdGePoint3d& point) const = 0;
+    // The tracking point and the tracking lines it lies on: how many (0 when
+    // the cursor is near none). With two, the point is where they cross.
+    virtual int GetOtrackPointAndCurves(OdGePoint3d& point, CHmTrackingCurve& first,
+                                        CHmTrackingCurve& second) const = 0;
     virtual void AddOtrackBasePoint(const OdGePoint3d& point) = 0;
 
     virtual void EnableOsnapCalculation(bool enable) = 0;
@@ -146,6 +158,7 @@ public:
     CHmObjectSnap::Result GetOsnapPoint(bool compute) override;
     void SetOsnapPoint(const CHmObjectSnap::Result& snap) override { m_snap = snap; }
     bool GetOtrackPoint(OdGePoint3d& point) const override;
+    int GetOtrackPointAndCurves(OdGePoint3d& point, CHmTrackingCurve& first, CHmTrackingCurve& second) const override;
     void AddOtrackBasePoint(const OdGePoint3d& point) override;
     void EnableOsnapCalculation(bool enable) override { m_osnapEnabled = enable; }
     bool IsOsnapCalculationEnabled() const override { return m_osnapEnabled; }

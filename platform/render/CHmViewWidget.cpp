@@ -7,9 +7,25 @@
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <utility>
+
+namespace {
+
+CHmViewWidget::CursorSizeSource& CursorSize()
+{
+    static CHmViewWidget::CursorSizeSource source;
+    return source;
+}
+
+} // namespace
+
+void CHmViewWidget::SetCursorSizeSource(CursorSizeSource source)
+{
+    CursorSize() = std::move(source);
+}
 
 CHmViewWidget::CHmViewWidget(std::shared_ptr<CHmDrawingCache> cache, bool sheet, QWidget* parent)
     : QWidget(parent), m_view(std::move(cache), sheet)
@@ -63,12 +79,20 @@ void CHmViewWidget::paintEvent(QPaintEvent*)
     CHmInputPointManagerImpl::DrawTrackersOn(m_view, painter);
     if (!m_cursorInside)
         return;
-    // Cross-hairs across the view and a pick box at the cursor.
+    // Cross-hairs as long as the cursor size says (across the view at 100)
+    // and a pick box at the cursor.
     const QColor colour = QColor::fromRgb(m_view.Foreground());
     painter.setPen(QPen(colour, 0));
     const QPointF at(std::floor(m_cursor.x()) + 0.5, std::floor(m_cursor.y()) + 0.5);
-    painter.drawLine(QPointF(0, at.y()), QPointF(width(), at.y()));
-    painter.drawLine(QPointF(at.x(), 0), QPointF(at.x(), height()));
+    const int percent = CursorSize() ? CursorSize()() : 100;
+    if (percent >= 100) {
+        painter.drawLine(QPointF(0, at.y()), QPointF(width(), at.y()));
+        painter.drawLine(QPointF(at.x(), 0), QPointF(at.x(), height()));
+    } else {
+        const double half = std::max(4.0, std::max(width(), height()) * std::max(percent, 1) / 200.0);
+        painter.drawLine(QPointF(at.x() - half, at.y()), QPointF(at.x() + half, at.y()));
+        painter.drawLine(QPointF(at.x(), at.y() - half), QPointF(at.x(), at.y() + half));
+    }
     painter.drawRect(QRectF(at.x() - 4, at.y() - 4, 8, 8));
 }
 

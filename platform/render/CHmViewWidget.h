@@ -1,7 +1,7 @@
 #pragma once
 
 // A widget that shows a CHmView: it paints the view at the widget's size
-// with cross-hairs at the cursor, zooms with the wheel about the cursor,
+// with cross-hairs at the cursor (as long as the cursor size says), zooms with the wheel about the cursor,
 // pans with the middle button held, and zooms to the extents on a
 // middle-button double click; each of these is a step that ZOOM Previous
 // goes back over. It repaints by itself when the drawing it shows changes.
@@ -13,6 +13,7 @@
 
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <memory>
 
 class CHmViewWidget : public QWidget
@@ -22,6 +23,12 @@ class CHmViewWidget : public QWidget
 public:
     explicit CHmViewWidget(std::shared_ptr<CHmDrawingCache> cache, bool sheet = false, QWidget* parent = nullptr);
     ~CHmViewWidget() override;
+
+    // How far the cross-hairs reach, in percent of the view's larger side
+    // (100: across the whole view); asked each time a view paints. Without
+    // one they cross the whole view.
+    using CursorSizeSource = std::function<int()>;
+    static void SetCursorSizeSource(CursorSizeSource source);
 
     CHmView& View() { return m_view; }
     const CHmView& View() const { return m_view; }

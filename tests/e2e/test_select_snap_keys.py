@@ -70,9 +70,9 @@ def test_a_window_drag_shows_a_solid_frame_and_a_crossing_a_dashed_one_of_anothe
         # run through the other one).
         x0, x1 = min(start[0], end[0]) + 12, max(start[0], end[0]) - 12
         edge = (x0, start[1] - 2, x1, start[1] + 3)
-        # The cross-hairs have followed the cursor to the second corner (they
-        # cross the whole view, beside the frame too).
-        probe = (left + 3, end[1])
+        # The cross-hairs have followed the cursor to the second corner (an
+        # arm reaches on past the frame's corner).
+        probe = (end[0] + (12 if end[0] > start[0] else -12), end[1])
         shot = orlix.wait_shot(lambda s: s.pixel(*probe) != before.pixel(*probe)
                                and len(changed_pixels(before, s, edge)) > (x1 - x0) // 2,
                                "the %s frame before the second click" % name)

@@ -34,6 +34,12 @@ protected:
         QTest::mouseClick(drawing, Qt::LeftButton, Qt::NoModifier, view->WorldToDevice(world).toPoint());
         QApplication::processEvents();
     }
+    void Gesture(Qt::NativeGestureType type, double value, const QPointF& delta, const QPointF& at)
+    {
+        QNativeGestureEvent gesture(type, QPointingDevice::primaryPointingDevice(), 2, at, at, drawing->mapToGlobal(at),
+                                    value, delta);
+        QApplication::sendEvent(drawing, &gesture);
+    }
     void Wheel(int delta)
     {
         const QPointF at(view->DeviceSize().width() / 2.0, view->DeviceSize().height() / 2.0);
@@ -95,6 +101,30 @@ TEST_F(MainTracker, TheWheelOnTheViewZoomsAboutTheCursor)
         Wheel(INT_MAX / 2);
     EXPECT_TRUE(std::isfinite(view->FieldHeight()));
     EXPECT_GT(view->FieldHeight(), 0.0);
+}
+
+TEST_F(MainTracker, GesturesZoomAboutTheFingersAndPanTheViewOneStepBackEach)
+{
+    const QPointF at(view->DeviceSize().width() / 2.0 + 40.0, view->DeviceSize().height() / 2.0);
+    const OdGePoint3d under = view->DeviceToWorld(at);
+    const double height = view->FieldHeight();
+    const size_t previous = view->PreviousViewCount();
+    Gesture(Qt::BeginNativeGesture, 0.0, QPointF(), at);
+    // A scale change of a half, tempered by ZOOMFACTOR 60: 1 + 0.5 * 0.2.
+    Gesture(Qt::ZoomNativeGesture, 0.5, QPointF(), at);
+    EXPECT_NEAR(view->FieldHeight(), height / 1.1, 1e-9);
+    EXPECT_NEAR(view->WorldToDevice(under).x(), at.x(), 1e-6);
+    EXPECT_NEAR(view->WorldToDevice(under).y(), at.y(), 1e-6);
+    Gesture(Qt::ZoomNativeGesture, 0.0, QPointF(), at);
+    EXPECT_NEAR(view->FieldHeight(), height / 1.1, 1e-9);
+    // The fingers' way in whole pixels.
+    Gesture(Qt::PanNativeGesture, 0.0, QPointF(10.7, -5.2), at);
+    EXPECT_NEAR(view->WorldToDevice(under).x(), at.x() + 10.0, 1e-6);
+    EXPECT_NEAR(view->WorldToDevice(under).y(), at.y() - 5.0, 1e-6);
+    Gesture(Qt::EndNativeGesture, 0.0, QPointF(), at);
+    EXPECT_EQ(view->PreviousViewCount(), previous + 1);
+    ASSERT_TRUE(view->ZoomPrevious());
+    EXPECT_NEAR(view->FieldHeight(), height, 1e-9);
 }
 
 TEST_F(MainTracker, IdleClicksFillThePickFirstSetAndEraseTakesItWithoutAsking)

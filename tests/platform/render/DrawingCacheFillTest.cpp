@@ -3,6 +3,7 @@
 // entities keep their data packed, as large drawings do).
 
 #include "render/CHmDrawingCache.h"
+#include "render/CHmRegenAbort.h"
 
 #include "drawing/OdDbAttribute.h"
 #include "drawing/OdDbBlockTableRecord.h"
@@ -388,6 +389,46 @@ TEST(DrawingCacheFill, PartsJoinedASliceAtATimeHoldWhatOneThreadFills)
         CHmDrawingCache::SetFillBatches(0, 1);
         CHmDrawingCache::SetFillThreads(threads, 64);
         CHmDrawingCache shared(drawing.db.get());
+        ExpectSameContent(one, Take(shared), shared, true);
+    }
+}
+
+// A fill the user stops (CHmRegenAbort) ends between entities, on one
+// thread or on several: the cache holds the items of fewer entities, each
+// as a whole fill makes it, and the next fill holds them all again.
+TEST(DrawingCacheFill, AFillTheUserStopsHoldsFewerItemsEachWholeUntilTheNextFill)
+{
+    RenderTest::Drawing drawing;
+    AddLinesTextsAndCircles(drawing, 40000, 200);
+    ThreadsReset reset;
+    struct CheckReset
+    {
+        ~CheckReset() { CHmRegenAbort::SetCheck(nullptr); }
+    } checkReset;
+    const Snapshot one = FilledOnOneThread(drawing.db.get());
+    CHmRegenAbort::SetCheck([] { return true; });
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        CHmDrawingCache::SetFillThreads(threads, 64);
+        CHmDrawingCache shared(drawing.db.get());
+        {
+            CHmRegenAbort abort;
+            shared.Rebuild();
+            EXPECT_TRUE(abort.Stopped());
+        }
+        const Snapshot stopped = Take(shared);
+        EXPECT_LT(stopped.items.size(), one.items.size() / 10);
+        size_t primitive = 0;
+        for (const CHmDrawingCache::Item& item : stopped.items) {
+            const auto whole = std::find_if(one.items.begin(), one.items.end(),
+                                            [&](const CHmDrawingCache::Item& made) { return made.id == item.id; });
+            ASSERT_NE(whole, one.items.end());
+            EXPECT_EQ(item.primitiveCount, whole->primitiveCount);
+            primitive += item.primitiveCount;
+        }
+        EXPECT_EQ(primitive, stopped.primitives.size());
+        // Without a stop, the next fill is whole.
+        shared.Rebuild();
         ExpectSameContent(one, Take(shared), shared, true);
     }
 }

@@ -128,6 +128,19 @@ TEST_F(InputPointManagerTest, TheFinalPointIsSnappedTrackedOrthogonalOrAsPicked)
     manager.AddOtrackBasePoint(OdGePoint3d(30, picked.y + 1.0, 0));
     final = manager.GetFinalPoint();
     EXPECT_DOUBLE_EQ(final.y, picked.y + 1.0);
+    CHmTrackingCurve first;
+    CHmTrackingCurve second;
+    OdGePoint3d tracked;
+    ASSERT_EQ(manager.GetOtrackPointAndCurves(tracked, first, second), 1);
+    EXPECT_EQ(first.point, OdGePoint3d(30, picked.y + 1.0, 0));
+    EXPECT_EQ(first.direction, OdGeVector3d(1, 0, 0));
+
+    // Near where that line crosses the vertical one of another point: the
+    // crossing, on two lines.
+    manager.AddOtrackBasePoint(OdGePoint3d(picked.x + 1.0, -50, 0));
+    ASSERT_EQ(manager.GetOtrackPointAndCurves(tracked, first, second), 2);
+    EXPECT_EQ(tracked, OdGePoint3d(picked.x + 1.0, picked.y + 1.0, picked.z));
+    EXPECT_EQ(manager.GetFinalPoint(), tracked);
 }
 
 TEST_F(InputPointManagerTest, TheWorkingPlaneMapsWorldPointsIntoItself)

@@ -1,0 +1,49 @@
+#include "render/CHmRegenAbort.h"
+
+#include <mutex>
+#include <utility>
+
+namespace {
+
+std::mutex g_checkMutex;
+CHmRegenAbort::Check g_check;
+thread_local CHmRegenAbort* t_current = nullptr;
+
+} // namespace
+
+void CHmRegenAbort::SetCheck(Check check)
+{
+    const std::lock_guard<std::mutex> lock(g_checkMutex);
+    g_check = std::move(check);
+}
+
+CHmRegenAbort::CHmRegenAbort() : m_outer(t_current)
+{
+    t_current = this;
+}
+
+CHmRegenAbort::~CHmRegenAbort()
+{
+    t_current = m_outer;
+}
+
+CHmRegenAbort* CHmRegenAbort::Current()
+{
+    return t_current;
+}
+
+bool CHmRegenAbort::ShouldStop()
+{
+    if (m_stop)
+        return true;
+    if (m_sinceCheck.isValid() && m_sinceCheck.elapsed() < kIntervalMs)
+        return false;
+    m_sinceCheck.start();
+    Check check;
+    {
+        const std::lock_guard<std::mutex> lock(g_checkMutex);
+        check = g_check;
+    }
+    m_stop = check && check();
+    return m_stop;
+}

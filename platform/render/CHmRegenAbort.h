@@ -1,0 +1,47 @@
+#pragma once
+
+// A regeneration the user may stop. While one is open on a thread, a fill
+// of a drawing cache on that thread asks it between batches of entities
+// whether to go on; told to stop, the fill ends there and the cache holds
+// the items of the entities made so far, as a cache of fewer entities would
+// (what it does not hold is not drawn, picked or snapped to until the next
+// regeneration makes it all again).
+//
+// What counts as the user's word to stop is set once for the run (the
+// Escape key held down, for the program); without it nothing stops.
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <functional>
+
+class CHmRegenAbort
+{
+public:
+    using Check = std::function<bool()>;
+    // How the run tells that the user wants a regeneration stopped; asked
+    // on the thread of the regeneration, at most every few milliseconds.
+    static void SetCheck(Check check);
+
+    CHmRegenAbort();
+    ~CHmRegenAbort();
+    CHmRegenAbort(const CHmRegenAbort&) = delete;
+    CHmRegenAbort& operator=(const CHmRegenAbort&) = delete;
+
+    // The regeneration open on this thread, or null.
+    static CHmRegenAbort* Current();
+    // Whether to stop now: true from the first time the check said so.
+    bool ShouldStop();
+    // A fill stopped because of it.
+    bool Stopped() const { return m_stopped; }
+    void NoteStopped() { m_stopped = true; }
+
+    // The shortest time between two checks.
+    static constexpr qint64 kIntervalMs = 15;
+
+private:
+    CHmRegenAbort* m_outer;
+    QElapsedTimer m_sinceCheck;
+    bool m_stop = false;
+    std::atomic<bool> m_stopped{false};
+};
