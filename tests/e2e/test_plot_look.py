@@ -222,3 +222,96 @@ def test_the_page_layout_manager_keeps_the_paper_the_user_sets_up_in_the_layout(
     assert layout.paper_width < layout.paper_height, "the paper set up upright is %g by %g" % (
         layout.paper_width, layout.paper_height)
     assert {round(layout.paper_width), round(layout.paper_height)} == {297, 420}, "the A3 paper changed its size"
+
+
+# --- PostScript ------------------------------------------------------------------
+
+
+def read_postscript(path):
+    """The document structuring comments of a PostScript file (each key's
+    values in order), the strings its pages show, and its images as
+    (width, height, RGB samples), decoded as a reader of the file does."""
+    import base64
+    import re
+    import zlib
+
+    text = path.read_bytes().decode("latin-1")
+    assert text.startswith("%!PS-Adobe-3.0\n"), "not a conforming PostScript file: %r" % text[:40]
+    assert text.rstrip().endswith("%%EOF"), "the PostScript file does not end in %%EOF"
+    comments = {}
+    for line in text.splitlines():
+        if line.startswith("%%") and ":" in line:
+            key, _, value = line[2:].partition(":")
+            comments.setdefault(key, []).append(value.strip())
+    body = text.split("%%EndSetup", 1)[1]
+    strings = []
+    for literal in re.findall(r"\(((?:[^()\\]|\\.)*)\)", body):
+        strings.append(re.sub(r"\\([0-7]{3}|.)",
+                              lambda m: chr(int(m.group(1), 8)) if len(m.group(1)) == 3 else m.group(1), literal))
+    images = []
+    for width, height, data in re.findall(r"(\d+) (\d+) HmImage\n(.*?)~>", body, re.S):
+        samples = zlib.decompress(base64.a85decode(data.encode("ascii")))
+        assert len(samples) == int(width) * int(height) * 3, "an image's samples are short"
+        images.append((int(width), int(height), samples))
+    return comments, strings, images
+
+
+def check_postscript_page(path, size_mm):
+    """One page of the paper's size in points, told where a spooler looks."""
+    comments, strings, images = read_postscript(path)
+    assert comments["Pages"][-1] == "1", "the file has pages %r" % comments["Pages"]
+    assert len(comments["Page"]) == 1
+    width, height = (value / 25.4 * 72 for value in size_mm)
+    box = [float(value) for value in comments["BoundingBox"][-1].split()]
+    assert box[:2] == [0, 0] and abs(box[2] - width) < 1.5 and abs(box[3] - height) < 1.5, \
+        "the page is %r points, not %g by %g" % (box, width, height)
+    assert "3" in comments["LanguageLevel"]
+    assert len(images) == 1, "the page has %d pictures" % len(images)
+    return strings, images[0]
+
+
+def test_printing_a_sheet_to_a_file_named_ps_writes_postscript(orlix):
+    path, left, bottom = open_sheet_menu(orlix, "Plan A3")
+    orlix.command("PRINT")
+    orlix.wait_window(r"^Print$")
+    out = orlix.work / "plan.ps"
+    # The file name's field by its label's key.
+    orlix.key("alt+f")
+    orlix.key("ctrl+a")
+    orlix.type(str(out))
+    orlix.key("Return")
+    orlix.wait_file(out)
+    orlix.wait_no_window(r"^Print$")
+    layout = ezdxf.readfile(str(path)).layouts.get("Plan A3").dxf_layout.dxf
+    strings, (width, height, samples) = check_postscript_page(out, (layout.paper_width, layout.paper_height))
+    expected = [value for value in sheet_texts(path, "Plan A3") if value.strip()]
+    assert expected, "ezdxf draws no text on the sheet"
+    for value in expected:
+        assert value in strings, "the printed sheet lacks the text %r: %r" % (value, strings)
+    assert abs(width / height - layout.paper_width / layout.paper_height) < 0.01
+    dark = sum(1 for k in range(0, len(samples), 3) if max(samples[k:k + 3]) < 100)
+    assert dark > width * height // 1000, "the printed page is blank"
+
+
+def test_the_plot_to_a_file_named_ps_draws_the_sheet_in_postscript(orlix):
+    path = orlix.work / "plotted.dxf"
+    sheet_drawing(0).saveas(str(path))
+    client = start_served(orlix)
+    document = open_drawing(client, orlix, path)
+    plot = client.get(document, "Plot")
+    out = orlix.work / "plotted.ps"
+    client.call(plot, "SetLayoutsToPlot", ["Layout1"])
+    assert client.call(plot, "PlotToFile", str(out)) is True
+    orlix.wait_file(out)
+    strings, (width, height, samples) = check_postscript_page(out, (297, 210))
+    assert TITLE in strings, "the PostScript plot has no text %r: %r" % (TITLE, strings)
+    # The page's picture at 10 samples a millimetre, as the PDF plot's.
+    assert abs(width - 2970) < 5 and abs(height - 2100) < 5, "the page is %d by %d samples" % (width, height)
+
+    def dark(x_mm, y_mm):
+        k = (int((210 - y_mm) * 10) * width + int(x_mm * 10)) * 3
+        return max(samples[k:k + 3]) < 100
+
+    for x, y in ((35, 35), (80, 80), (125, 125)):
+        assert dark(x, y), "the square is not filled at (%d, %d) mm" % (x, y)
+    assert not dark(135, 80) and not dark(80, 135), "the fill spills out of its square"
