@@ -102,16 +102,22 @@ def test_a_sheet_plotted_turned_a_quarter_previews_its_drawing_as_the_sheet_lays
     check_filled_square(shot, page)
 
 
-def test_the_pdf_plot_holds_the_sheets_texts_and_fills(orlix):
+def plot_sheet_to(orlix, name):
+    """The sheet drawing's Layout1 plotted by automation to the file named."""
     path = orlix.work / "plotted.dxf"
     sheet_drawing(0).saveas(str(path))
     client = start_served(orlix)
     document = open_drawing(client, orlix, path)
     plot = client.get(document, "Plot")
-    out = orlix.work / "plotted.pdf"
+    out = orlix.work / name
     client.call(plot, "SetLayoutsToPlot", ["Layout1"])
     assert client.call(plot, "PlotToFile", str(out)) is True
     orlix.wait_file(out)
+    return out
+
+
+def test_the_pdf_plot_holds_the_sheets_texts_and_fills(orlix):
+    out = plot_sheet_to(orlix, "plotted.pdf")
     text = subprocess.run(["pdftotext", str(out), "-"], capture_output=True, text=True, check=True).stdout
     assert TITLE in text, "the PDF plot has no text %r: %r" % (TITLE, text)
     # The page at 10 pixels a millimetre: the square filled, 100 mm across
@@ -294,15 +300,7 @@ def test_printing_a_sheet_to_a_file_named_ps_writes_postscript(orlix):
 
 
 def test_the_plot_to_a_file_named_ps_draws_the_sheet_in_postscript(orlix):
-    path = orlix.work / "plotted.dxf"
-    sheet_drawing(0).saveas(str(path))
-    client = start_served(orlix)
-    document = open_drawing(client, orlix, path)
-    plot = client.get(document, "Plot")
-    out = orlix.work / "plotted.ps"
-    client.call(plot, "SetLayoutsToPlot", ["Layout1"])
-    assert client.call(plot, "PlotToFile", str(out)) is True
-    orlix.wait_file(out)
+    out = plot_sheet_to(orlix, "plotted.ps")
     strings, (width, height, samples) = check_postscript_page(out, (297, 210))
     assert TITLE in strings, "the PostScript plot has no text %r: %r" % (TITLE, strings)
     # The page's picture at 10 samples a millimetre, as the PDF plot's.
