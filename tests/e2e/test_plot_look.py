@@ -2,8 +2,11 @@
 a sheet draw its texts, fills and wipeouts as the view does, and a sheet
 whose plot is turned a quarter previews its drawing. The drawings are
 written here with ezdxf; the preview is judged by the pixels on the screen,
-the PDF by poppler's own reading of it (pdftotext, pdftoppm)."""
+the PDF by poppler's own reading of it (pdftotext, pdftoppm), the
+PostScript file by its structuring comments and its decoded picture, and by
+Ghostscript's printing of it where Ghostscript is installed."""
 
+import shutil
 import subprocess
 
 import ezdxf
@@ -137,10 +140,12 @@ def test_the_pdf_plot_holds_the_sheets_texts_and_fills(orlix):
 
 def read_pgm(path):
     data = path.read_bytes()
-    parts = data.split(maxsplit=4)
-    assert parts[0] == b"P5"
-    width, height = int(parts[1]), int(parts[2])
-    return width, height, parts[4][-width * height:]
+    # The header's fields, past any comment lines among them.
+    header = [line for line in data.split(b"\n", 4)[:4] if not line.startswith(b"#")]
+    fields = b" ".join(header).split()
+    assert fields[0] == b"P5"
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[-width * height:]
 
 
 # --- the sheet tabs' Print... and Page Layout Manager... ------------------------
@@ -276,6 +281,28 @@ def check_postscript_page(path, size_mm):
     return strings, images[0]
 
 
+def ghostscript_page(orlix, path):
+    """The first page of a PostScript file as Ghostscript prints it at 254
+    dots to the inch, in grey: (width, height, pixels); None without
+    Ghostscript."""
+    if not shutil.which("gs"):
+        return None
+    target = orlix.work / (path.stem + "-gs.pgm")
+    subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r254",
+                    "-dFirstPage=1", "-dLastPage=1", "-sOutputFile=" + str(target), str(path)], check=True)
+    return read_pgm(target)
+
+
+def ghostscript_texts(orlix, path):
+    """The texts a reader finds in the PDF file Ghostscript makes of a
+    PostScript file; None without Ghostscript."""
+    if not shutil.which("ps2pdf"):
+        return None
+    pdf = orlix.work / (path.stem + "-gs.pdf")
+    subprocess.run(["ps2pdf", str(path), str(pdf)], check=True)
+    return subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True, check=True).stdout
+
+
 def test_printing_a_sheet_to_a_file_named_ps_writes_postscript(orlix):
     path, left, bottom = open_sheet_menu(orlix, "Plan A3")
     orlix.command("PRINT")
@@ -292,11 +319,19 @@ def test_printing_a_sheet_to_a_file_named_ps_writes_postscript(orlix):
     strings, (width, height, samples) = check_postscript_page(out, (layout.paper_width, layout.paper_height))
     expected = [value for value in sheet_texts(path, "Plan A3") if value.strip()]
     assert expected, "ezdxf draws no text on the sheet"
+    found = ghostscript_texts(orlix, out)
     for value in expected:
         assert value in strings, "the printed sheet lacks the text %r: %r" % (value, strings)
+        assert found is None or value in found, "a reader finds no text %r in the PostScript: %r" % (value, found)
     assert abs(width / height - layout.paper_width / layout.paper_height) < 0.01
     dark = sum(1 for k in range(0, len(samples), 3) if max(samples[k:k + 3]) < 100)
     assert dark > width * height // 1000, "the printed page is blank"
+    printed = ghostscript_page(orlix, out)
+    if printed:
+        across, down = (value / 25.4 * 254 for value in (layout.paper_width, layout.paper_height))
+        assert abs(printed[0] - across) < 5 and abs(printed[1] - down) < 5, \
+            "Ghostscript prints a page of %d by %d dots" % printed[:2]
+        assert sum(1 for value in printed[2] if value < 100) > dark // 4, "Ghostscript prints a blank page"
 
 
 def test_the_plot_to_a_file_named_ps_draws_the_sheet_in_postscript(orlix):
@@ -313,3 +348,15 @@ def test_the_plot_to_a_file_named_ps_draws_the_sheet_in_postscript(orlix):
     for x, y in ((35, 35), (80, 80), (125, 125)):
         assert dark(x, y), "the square is not filled at (%d, %d) mm" % (x, y)
     assert not dark(135, 80) and not dark(80, 135), "the fill spills out of its square"
+    # As a PostScript printer prints it, where Ghostscript is at hand.
+    printed = ghostscript_page(orlix, out)
+    if printed:
+        width, height, pixels = printed
+        assert abs(width - 2970) < 5 and abs(height - 2100) < 5, "Ghostscript prints a page of %d by %d" % (
+            width, height)
+        for x, y in ((35, 35), (80, 80), (125, 125)):
+            assert pixels[int((210 - y) * 10) * width + int(x * 10)] < 100, \
+                "Ghostscript leaves the square empty at (%d, %d) mm" % (x, y)
+        assert pixels[int((210 - 80) * 10) * width + 1350] >= 100, "Ghostscript spills the fill"
+        found = ghostscript_texts(orlix, out)
+        assert TITLE in found, "a reader finds no text %r in the PostScript plot: %r" % (TITLE, found)
