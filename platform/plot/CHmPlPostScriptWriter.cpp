@@ -266,11 +266,10 @@ public:
         if (!m_transform.isIdentity())
             out += Matrix(m_transform);
         out += Num(r.x()) + ' ' + Num(r.y()) + " translate " + Num(r.width()) + ' ' + Num(r.height()) + " scale\n";
-        out += "HmDict begin " + QByteArray::number(rgb.width()) + ' ' + QByteArray::number(rgb.height())
-               + " HmImage\n";
+        out += QByteArray::number(rgb.width()) + ' ' + QByteArray::number(rgb.height()) + " HmImage\n";
         Write(out);
         Write(ImageData(rgb));
-        Write("end grestore\n");
+        Write("grestore\n");
     }
 
     void drawTextItem(const QPointF& p, const QTextItem& item) override
@@ -298,8 +297,7 @@ public:
             out += Matrix(m_transform);
         out += Colour(m_pen.color());
         out += Num(p.x()) + ' ' + Num(p.y()) + " translate 1 -1 scale\n";
-        out += "HmDict begin " + String(item.text()) + ' ' + Num(item.width()) + ' ' + Num(size)
-               + " HmText end grestore\n";
+        out += String(item.text()) + ' ' + Num(item.width()) + ' ' + Num(size) + " HmText grestore\n";
         Write(out);
     }
 
@@ -393,9 +391,10 @@ private:
               + "] >> setpagedevice } stopped cleartomark\n");
         // The painter's dots, downwards from the paper's top left corner.
         const double scale = kPointsPerInch / m_device.Resolution();
-        Write("save /HmPageSave exch def\n");
+        // The page's procedures are found first while it is painted.
+        Write("save /HmPageSave exch def HmDict begin\n");
         Write("0 " + Num(points.height()) + " translate " + Num(scale) + ' ' + Num(-scale) + " scale\n");
-        Write("HmDict /HmBase matrix currentmatrix put\n");
+        Write("/HmBase matrix currentmatrix def\n");
         Write("%%EndPageSetup\n");
         Write("gsave\n");
         m_inPage = true;
@@ -407,7 +406,7 @@ private:
         if (!m_inPage)
             return;
         m_inPage = false;
-        Write("grestore\nHmPageSave restore\nshowpage\n");
+        Write("grestore\nend HmPageSave restore\nshowpage\n");
     }
 
     // The page is open, and its clip is the painter's.
@@ -453,7 +452,7 @@ private:
         QByteArray out = Colour(m_pen.color());
         // A cosmetic pen's width is the device's, whatever the transform.
         if (cosmetic && !m_transform.isIdentity())
-            out += "HmDict /HmBase get setmatrix\n";
+            out += "HmBase setmatrix\n";
         out += Num(width) + " setlinewidth ";
         const int cap = m_pen.capStyle() == Qt::RoundCap ? 1 : m_pen.capStyle() == Qt::SquareCap ? 2 : 0;
         const int join = m_pen.joinStyle() == Qt::RoundJoin ? 1 : m_pen.joinStyle() == Qt::BevelJoin ? 2 : 0;
