@@ -170,8 +170,9 @@ void estimateEndTangents(const std::vector<OdGePoint3d>& points, OdGeVector3d& s
         start = end = points.back() - points.front();
         return;
     }
-    // q[k]: the chord into point k, for k from 1 to n - 1, with two more
-    // made up past each end by carrying the last change on.
+    // q[k]: the chord into point k, for k from 1 to n - 1, with more made
+    // up past each end by carrying the last change on: q[0] and the one
+    // before it at the start, q[n] and q[n + 1] at the end.
     std::vector<OdGeVector3d> q(n + 2);
     for (size_t k = 1; k < n; ++k)
         q[k] = points[k] - points[k - 1];
@@ -186,8 +187,7 @@ void estimateEndTangents(const std::vector<OdGePoint3d>& points, OdGeVector3d& s
         const double alpha = sum > 0.0 ? turnBefore / sum : 0.5;
         return a * (1.0 - alpha) + b * alpha;
     };
-    // The made-up chord before the start is the one past the far end.
-    start = tangent(q[n + 1], q[0], q[1], q[2]);
+    start = tangent(q[0] * 2.0 - q[1], q[0], q[1], q[2]);
     end = tangent(q[n - 2], q[n - 1], q[n], q[n + 1]);
 }
 

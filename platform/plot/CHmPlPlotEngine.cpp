@@ -1,6 +1,7 @@
 #include "plot/CHmPlPlotEngine.h"
 
 #include "plot/CHmPlDevices.h"
+#include "plot/CHmPlPostScriptWriter.h"
 #include "plot/CHmPlPreviewEngine.h"
 
 #include "drawing/OdDbDatabase.h"
@@ -61,12 +62,17 @@ public:
         m_dotsPerPixel = dotsPerInch / 25.4 / m_pixelsPerMillimetre;
     }
 
-    void Paint(QPainter& painter) const
+    // A device without transparency gets the texts inked under the page,
+    // which covers them.
+    void Paint(QPainter& painter, bool textsUnder = false) const
     {
         painter.save();
         painter.scale(m_dotsPerPixel, m_dotsPerPixel);
+        if (textsUnder)
+            m_page.PaintTexts(painter, m_pixelsPerMillimetre, Qt::black);
         painter.drawImage(QPointF(0, 0), m_image);
-        m_page.PaintTexts(painter, m_pixelsPerMillimetre);
+        if (!textsUnder)
+            m_page.PaintTexts(painter, m_pixelsPerMillimetre);
         painter.restore();
     }
 
@@ -87,6 +93,33 @@ QString DefaultPrintFile(const QString& documentName, const QString& layoutName)
     layout.replace(QLatin1Char('/'), QLatin1Char('_'));
     const QDir folder = documentName.isEmpty() ? QDir::home() : drawing.absoluteDir();
     return folder.filePath(base + QLatin1Char('-') + layout + QStringLiteral(".pdf"));
+}
+
+// A file named .ps is written as PostScript, any other as PDF.
+bool IsPostScriptName(const QString& fileName)
+{
+    return QFileInfo(fileName).suffix().compare(QLatin1String("ps"), Qt::CaseInsensitive) == 0;
+}
+
+bool CanWrite(const QString& fileName)
+{
+    const QFileInfo target(fileName);
+    return !fileName.isEmpty() && QFileInfo(target.absolutePath()).isDir() && QFileInfo(target.absolutePath()).isWritable()
+           && !(target.exists() && !target.isWritable());
+}
+
+// One page to a PostScript file, whole or not at all.
+bool PrintPostScript(const CHmPlPreviewEngine& page, const QString& fileName, const QString& title)
+{
+    CHmPlPostScriptWriter writer(fileName);
+    writer.SetTitle(title);
+    writer.SetResolution(kPdfResolution);
+    writer.SetPageSize(page.GetPageSize());
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    PlottedPage(page, writer.Resolution()).Paint(painter, true);
+    return painter.end() && writer.Finish();
 }
 
 QWidget* DialogParent()
@@ -134,11 +167,17 @@ int CHmPlPlotEngine::PrintWithDialog(const CHmPlPlotInfo& info, const QString& d
     printer.setPageSize(QPageSize(page.GetPageSize(), QPageSize::Millimeter));
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
     if (printer.outputFormat() == QPrinter::PdfFormat) {
-        const QFileInfo target(printer.outputFileName());
-        if (printer.outputFileName().isEmpty() || !QFileInfo(target.absolutePath()).isDir()
-            || !QFileInfo(target.absolutePath()).isWritable() || (target.exists() && !target.isWritable())) {
-            error = QStringLiteral("The file %1 cannot be written.").arg(printer.outputFileName());
+        const QString fileName = printer.outputFileName();
+        if (!CanWrite(fileName)) {
+            error = QStringLiteral("The file %1 cannot be written.").arg(fileName);
             return kCannotWrite;
+        }
+        if (IsPostScriptName(fileName)) {
+            if (!PrintPostScript(page, fileName, printer.docName())) {
+                error = QStringLiteral("The file %1 cannot be written.").arg(fileName);
+                return kCannotWrite;
+            }
+            return kOk;
         }
     }
     QPainter painter;
@@ -257,13 +296,20 @@ int CHmPlPlotEngine::BeginDocument(const CHmPlPlotInfo& info, const QString& doc
         return BeginPrinter(info, documentName, copies);
     // The file is written whole or not at all: a folder that is missing or
     // not writable refuses the job before a page is made.
-    const QFileInfo target(fileName);
-    if (fileName.isEmpty() || !QFileInfo(target.absolutePath()).isDir() || !QFileInfo(target.absolutePath()).isWritable()
-        || (target.exists() && !target.isWritable())) {
+    if (!CanWrite(fileName)) {
         m_error = QStringLiteral("The file %1 cannot be written.").arg(fileName);
         return kCannotWrite;
     }
     m_copies = std::max(1, copies);
+    m_firstPage = true;
+    m_resolution = kPdfResolution;
+    if (IsPostScriptName(fileName)) {
+        auto writer = std::make_unique<CHmPlPostScriptWriter>(fileName);
+        writer->SetTitle(documentName);
+        writer->SetResolution(kPdfResolution);
+        m_postScript = std::move(writer);
+        return kOk;
+    }
     auto writer = std::make_unique<QPdfWriter>(fileName);
     writer->setTitle(documentName);
     writer->setCreator(QStringLiteral("Orlix"));
@@ -308,6 +354,10 @@ int CHmPlPlotEngine::BeginPage(const CHmPlPlotInfo& info, bool)
     }
     m_page = std::make_unique<CHmPlPreviewEngine>(info.database, info.layoutId);
     const QSizeF paper = m_page->GetPageSize();
+    if (m_postScript) {
+        m_postScript->SetPageSize(paper);
+        return kOk;
+    }
     m_writer->setPageSize(QPageSize(paper, QPageSize::Millimeter));
     m_writer->setPageMargins(QMarginsF(0, 0, 0, 0));
     return kOk;
@@ -317,19 +367,24 @@ int CHmPlPlotEngine::BeginGenerateGraphics()
 {
     if (!Next(kGraphicsBegun))
         return kOutOfOrder;
+    QPaintDevice* device = m_postScript ? static_cast<QPaintDevice*>(m_postScript.get()) : m_writer.get();
     if (!m_painter) {
         m_painter = std::make_unique<QPainter>();
-        if (!m_painter->begin(m_writer.get())) {
+        if (!m_painter->begin(device)) {
             m_error = QStringLiteral("The file cannot be written.");
             return kCannotWrite;
         }
     }
     const PlottedPage page(*m_page, m_resolution);
     for (int copy = 0; copy < m_copies; ++copy) {
-        if (!m_firstPage)
-            m_writer->newPage();
+        if (!m_firstPage) {
+            if (m_postScript)
+                m_postScript->NewPage();
+            else
+                m_writer->newPage();
+        }
         m_firstPage = false;
-        page.Paint(*m_painter);
+        page.Paint(*m_painter, m_postScript != nullptr);
     }
     return kOk;
 }
@@ -357,6 +412,12 @@ int CHmPlPlotEngine::EndDocument()
     }
     m_painter.reset();
     m_writer.reset();
+    if (m_postScript && !m_postScript->Finish()) {
+        m_error = m_postScript->Error();
+        m_postScript.reset();
+        return kCannotWrite;
+    }
+    m_postScript.reset();
     return kOk;
 }
 

@@ -4,7 +4,7 @@
 // fixed sequence of steps (begin plot, begin document, begin page, begin
 // and end the graphics, end page, end document, end plot) and is destroyed
 // after it. Each step answers 0 on success. A job to a file writes a PDF
-// file, one page per layout, with the layout's objects on its paper; a job
+// file (PostScript for a name ending .ps), one page per layout, with the layout's objects on its paper; a job
 // to the device prints the same pages on the printer the layout names (one
 // Qt's print support lists), and is refused at its document for any other. One engine exists at a time: while one lives, making another
 // answers "busy".
@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class CHmPlPostScriptWriter;
 class CHmPlPreviewEngine;
 class OdDbDatabase;
 class QPainter;
@@ -58,9 +59,10 @@ public:
     int EndPlot();
 
     // Shows the system's print dialog for the layout's page and prints the
-    // page where the user chose: a printer Qt lists, or a PDF file (offered
-    // beside the drawing when no printer is listed). kOk also when the user
-    // cancels; error says why a print failed.
+    // page where the user chose: a printer Qt lists, or a file (offered
+    // beside the drawing when no printer is listed), PDF or, for a name
+    // ending .ps, PostScript. kOk also when the user cancels; error says
+    // why a print failed.
     static int PrintWithDialog(const CHmPlPlotInfo& info, const QString& documentName, QString& error);
     // Shows the system's page set-up dialog for the layout's paper, and
     // keeps the paper, its orientation and its margins in the layout when
@@ -84,6 +86,8 @@ private:
     QString m_error;
     // The PDF writer or the printer the pages go to, and its dots per inch.
     std::unique_ptr<QPagedPaintDevice> m_writer;
+    // Or the PostScript writer, for a file named .ps.
+    std::unique_ptr<CHmPlPostScriptWriter> m_postScript;
     int m_resolution = 0;
     std::unique_ptr<QPainter> m_painter;
     std::unique_ptr<CHmPlPreviewEngine> m_page;

@@ -223,7 +223,7 @@ QImage CHmPlPreviewEngine::RenderPage(double ppm) const
     return page;
 }
 
-void CHmPlPreviewEngine::PaintTexts(QPainter& painter, double ppm) const
+void CHmPlPreviewEngine::PaintTexts(QPainter& painter, double ppm, const QColor& ink) const
 {
     ppm = PlotResolution(ppm);
     if (!m_database)
@@ -236,7 +236,7 @@ void CHmPlPreviewEngine::PaintTexts(QPainter& painter, double ppm) const
             return;
         const QTransform& toPage = toPaper;
         painter.save();
-        painter.setPen(QColor(0, 0, 0, 0));
+        painter.setPen(ink);
         std::vector<uint32_t> items;
         cache->AllItems(items);
         const QRgb black = qRgb(0, 0, 0);

@@ -8,6 +8,7 @@
 
 #include "drawing/OdDbObjectId.h"
 
+#include <QColor>
 #include <QImage>
 #include <QRectF>
 #include <QTransform>
@@ -64,10 +65,11 @@ public:
     // The resolution RenderPage() and PaintTexts() use when asked for this
     // one.
     double PlotResolution(double pixelsPerMillimetre) const;
-    // The texts of the page, written where they stand but unseen, onto a
-    // painter whose device is the page at the given resolution: a document
-    // of the plot can then be searched for them.
-    void PaintTexts(QPainter& painter, double pixelsPerMillimetre) const;
+    // The texts of the page, written where they stand but unseen (or in
+    // the given ink, for a device that knows no transparency, to be covered
+    // by the page), onto a painter whose device is the page at the given
+    // resolution: a document of the plot can then be searched for them.
+    void PaintTexts(QPainter& painter, double pixelsPerMillimetre, const QColor& ink = QColor(0, 0, 0, 0)) const;
 
     // The unprintable margins of a paper, in millimetres.
     struct Margins

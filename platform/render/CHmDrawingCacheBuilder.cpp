@@ -1482,10 +1482,10 @@ void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Con
                 m_texts.back().bold = run.bold;
             }
         }
-        // Under- and overlines, and the bars of fractions.
-        const auto rule = [&](double y) {
+        // Under- and overlines, and the bars and slashes of fractions.
+        const auto rule = [&](double y, double rise = 0.0) {
             const uint32_t first = BeginPolyline();
-            for (const OdGePoint3d& p : {at(run.x, run.y + y), at(run.x + run.width, run.y + y)}) {
+            for (const OdGePoint3d& p : {at(run.x, run.y + y), at(run.x + run.width, run.y + y + rise)}) {
                 const OdGePoint2d placed = flat(context.identity ? p : context.transform * p);
                 m_points.push_back(placed);
                 bounds.addPoint(placed);
@@ -1496,5 +1496,7 @@ void CHmDrawingCache::Builder::AddParagraphText(const OdDbMText& text, const Con
             rule(-0.2 * run.height);
         if (run.overline && run.width > 0.0)
             rule(1.2 * run.height);
+        if (run.slash && run.width > 0.0)
+            rule(0.0, run.height);
     }
 }

@@ -33,8 +33,17 @@ struct Atom
 
 // Lines are this many heights apart at spacing 1.
 constexpr double kPitch = 5.0 / 3.0;
-// A stack's parts against the text's height.
-constexpr double kStackHeight = 0.7;
+// A stack's parts are as tall as the text around them: a writer that wants
+// them smaller says so with a height code around the stack ("{\H0.7x;\S1/2;}").
+// Over each other, the upper part stands on this many heights above the
+// baseline, over the bar, and the stack is as tall as the last.
+constexpr double kStackUpper = 1.2;
+constexpr double kStackBar = 1.1;
+constexpr double kStackTop = 2.2;
+// Side by side (a diagonal fraction), the upper part stands this high, the
+// slash reaches from just over the baseline to the top.
+constexpr double kDiagonalUpper = 1.0;
+constexpr double kDiagonalTop = 2.0;
 
 class Parser
 {
@@ -334,12 +343,9 @@ double wordWidth(const std::vector<Atom>& atoms, size_t i, size_t& next)
         if (atom.kind == kWord)
             width += CHmTextShape::Advance(atom.text) * atom.style.height;
         else if (atom.stacking == QLatin1Char('#'))
-            width += (CHmTextShape::Advance(atom.text) + CHmTextShape::Advance(atom.lower)) * atom.style.height
-                    * kStackHeight
-                + CHmTextShape::Advance(QStringLiteral("/")) * atom.style.height;
+            width += (CHmTextShape::Advance(atom.text) + CHmTextShape::Advance(atom.lower)) * atom.style.height;
         else
-            width += std::max(CHmTextShape::Advance(atom.text), CHmTextShape::Advance(atom.lower)) * atom.style.height
-                * kStackHeight;
+            width += std::max(CHmTextShape::Advance(atom.text), CHmTextShape::Advance(atom.lower)) * atom.style.height;
     }
     return width;
 }
@@ -379,21 +385,26 @@ std::vector<CHmMTextLayout::Run> CHmMTextLayout::Layout(const QString& contents,
         pendingSpace = 0.0;
         for (size_t k = i; k < next; ++k) {
             const Atom& part = atoms[k];
-            target.height = std::max(target.height, part.style.height);
-            if (part.kind == kWord) {
-                Run run = runOf(part.text, part.style, x, 0.0, part.style.height);
+            const double h = part.style.height;
+            const bool stacked = part.kind == kStack && !part.stacking.isNull();
+            const bool diagonal = stacked && part.stacking == QLatin1Char('#');
+            target.height = std::max(target.height, h * (!stacked ? 1.0 : diagonal ? kDiagonalTop : kStackTop));
+            if (!stacked) {
+                // A word, or a stack with nothing to stack it at.
+                Run run = runOf(part.text, part.style, x, 0.0, h);
                 x += run.width;
                 target.runs.push_back(run);
                 continue;
             }
-            const double h = part.style.height * kStackHeight;
-            if (part.stacking == QLatin1Char('#')) {
-                // A diagonal fraction: the upper part high on the left, a
-                // slash as tall as the text, the lower part on the baseline
-                // to the right.
-                Run upper = runOf(part.text, part.style, x, part.style.height - h, h);
-                Run slash = runOf(QStringLiteral("/"), part.style, x + upper.width, 0.0, part.style.height);
-                Run lower = runOf(part.lower, part.style, slash.x + slash.width, 0.0, h);
+            if (diagonal) {
+                // A diagonal fraction: the upper part high on the left, the
+                // lower part on the baseline to its right, a thin slash
+                // across both.
+                Run upper = runOf(part.text, part.style, x, h * kDiagonalUpper, h);
+                Run lower = runOf(part.lower, part.style, x + upper.width, 0.0, h);
+                Run slash = runOf(QString(), part.style, x, h * 0.2, h * (kDiagonalTop - 0.55));
+                slash.width = upper.width + lower.width;
+                slash.slash = true;
                 upper.underline = upper.overline = slash.underline = slash.overline = false;
                 lower.underline = lower.overline = false;
                 x = lower.x + lower.width;
@@ -404,23 +415,22 @@ std::vector<CHmMTextLayout::Run> CHmMTextLayout::Layout(const QString& contents,
             }
             // A stack: its upper part over its lower, a bar between them for
             // a fraction.
-            Run upper = runOf(part.text, part.style, x, part.style.height * 0.55, h);
-            Run lower = runOf(part.lower, part.style, x, -part.style.height * 0.3, h);
+            Run upper = runOf(part.text, part.style, x, h * kStackUpper, h);
+            Run lower = runOf(part.lower, part.style, x, 0.0, h);
             const double width = std::max(upper.width, lower.width);
             upper.x += (width - upper.width) / 2.0;
             lower.x += (width - lower.width) / 2.0;
             upper.underline = upper.overline = lower.underline = lower.overline = false;
             target.runs.push_back(upper);
-            if (!part.stacking.isNull()) {
-                target.runs.push_back(lower);
-                if (part.stacking != QLatin1Char('^')) {
-                    // The bar: a run of no characters, underlined.
-                    Run bar = runOf(QString(), part.style, x, part.style.height * 0.45 + 0.2 * h, h);
-                    bar.width = width;
-                    bar.underline = true;
-                    bar.overline = false;
-                    target.runs.push_back(bar);
-                }
+            target.runs.push_back(lower);
+            if (part.stacking != QLatin1Char('^')) {
+                // The bar: a run of no characters, underlined (a fifth of
+                // its height under its baseline).
+                Run bar = runOf(QString(), part.style, x, h * (kStackBar + 0.2), h);
+                bar.width = width;
+                bar.underline = true;
+                bar.overline = false;
+                target.runs.push_back(bar);
             }
             x += width;
         }

@@ -29,6 +29,9 @@ public:
         bool bold = false;     // drawn heavier
         bool italic = false;   // drawn slanted
         double width = 0.0;    // the run's advance
+        // A rule from the run's start on its baseline to its end at its
+        // height: the slash of a diagonal fraction.
+        bool slash = false;
     };
 
     struct Box

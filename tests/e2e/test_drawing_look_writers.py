@@ -10,6 +10,7 @@ screen; look.png keeps what was judged."""
 import math
 
 import ezdxf
+import pytest
 
 from test_drawing_look import Scale, box_of, pixels_of, show
 
@@ -74,6 +75,30 @@ def test_paragraph_texts_turn_colour_and_stack_as_written(orlix):
         right - left, bottom - top, middle)
 
 
+def test_a_stacked_fraction_stands_as_tall_as_the_text_on_its_baseline(orlix):
+    """A bare \\S stacks its parts at the text's own height, the lower on the
+    baseline and the upper over it (a writer that wants them smaller says so
+    with \\H0.7x;), and the line makes room for the stack."""
+    doc = ezdxf.new("R2018")
+    doc.modelspace().add_mtext("\\C1;H\\C3;\\S1/2;", dxfattribs={"insert": (60, 80), "char_height": 10})
+    rect, background, shot = show(orlix, doc, "stacked.dxf", WINDOW, "green")
+    at = Scale(rect, WINDOW)
+    letter = pixels_of(shot, at.box(40, 0, 200, 100), "red")
+    fraction = pixels_of(shot, at.box(40, 0, 200, 100), "green")
+    assert letter and fraction, "the text or its fraction is not drawn"
+    _, h_top, _, h_bottom = box_of(letter)
+    _, f_top, _, f_bottom = box_of(fraction)
+    height = h_bottom - h_top
+    assert height > 0.8 * 10 * at.per_unit, "the letter is %d pixels high" % height
+    assert abs(f_bottom - h_bottom) <= max(2, 0.1 * height), \
+        "the fraction's foot (%d) is not on the letter's baseline (%d)" % (f_bottom, h_bottom)
+    assert f_bottom - f_top > 2 * height, \
+        "the fraction is %d pixels high beside a letter of %d: its parts are not as tall as the text" % (
+            f_bottom - f_top, height)
+    # The first line hangs below the text's top left corner by the stack.
+    assert abs(f_top - at.y(80)) <= max(3, 0.15 * height), "the stack does not start at the text's top"
+
+
 # --- shapes -------------------------------------------------------------------
 
 
@@ -122,12 +147,17 @@ def test_spline_hatches_wide_old_polylines_flagless_3d_polylines_and_negative_ci
 
 # --- splines by fit points ----------------------------------------------------
 
-FIT_POINTS = [(10, 10), (30, 80), (40, 85), (190, 20)]
+FIT_POINTS = [
+    [(10, 10), (30, 80), (40, 85), (190, 20)],
+    # Turning hard near the start, where the start's direction is
+    # estimated from a chord made up before the first point.
+    [(10, 10), (60, 90), (80, 10), (120, 90), (190, 20)],
+]
 
 
-def fit_spline_drawing():
+def fit_spline_drawing(points):
     doc = ezdxf.new("R2010")
-    doc.modelspace().add_spline(FIT_POINTS, dxfattribs={"color": 1})
+    doc.modelspace().add_spline(points, dxfattribs={"color": 1})
     return doc
 
 
@@ -142,8 +172,9 @@ def distance_to_chain(point, chain):
     return best
 
 
-def test_a_spline_of_fit_points_alone_takes_the_usual_curve_through_them(orlix):
-    doc = fit_spline_drawing()
+@pytest.mark.parametrize("points", FIT_POINTS, ids=["four", "five"])
+def test_a_spline_of_fit_points_alone_takes_the_usual_curve_through_them(orlix, points):
+    doc = fit_spline_drawing(points)
     rect, background, shot = show(orlix, doc, "fit.dxf", WINDOW, "red")
     at = Scale(rect, WINDOW)
     spline = doc.modelspace().query("SPLINE")[0]

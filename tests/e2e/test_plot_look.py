@@ -2,8 +2,11 @@
 a sheet draw its texts, fills and wipeouts as the view does, and a sheet
 whose plot is turned a quarter previews its drawing. The drawings are
 written here with ezdxf; the preview is judged by the pixels on the screen,
-the PDF by poppler's own reading of it (pdftotext, pdftoppm)."""
+the PDF by poppler's own reading of it (pdftotext, pdftoppm), the
+PostScript file by its structuring comments and its decoded picture, and by
+Ghostscript's printing of it where Ghostscript is installed."""
 
+import shutil
 import subprocess
 
 import ezdxf
@@ -102,16 +105,22 @@ def test_a_sheet_plotted_turned_a_quarter_previews_its_drawing_as_the_sheet_lays
     check_filled_square(shot, page)
 
 
-def test_the_pdf_plot_holds_the_sheets_texts_and_fills(orlix):
+def plot_sheet_to(orlix, name):
+    """The sheet drawing's Layout1 plotted by automation to the file named."""
     path = orlix.work / "plotted.dxf"
     sheet_drawing(0).saveas(str(path))
     client = start_served(orlix)
     document = open_drawing(client, orlix, path)
     plot = client.get(document, "Plot")
-    out = orlix.work / "plotted.pdf"
+    out = orlix.work / name
     client.call(plot, "SetLayoutsToPlot", ["Layout1"])
     assert client.call(plot, "PlotToFile", str(out)) is True
     orlix.wait_file(out)
+    return out
+
+
+def test_the_pdf_plot_holds_the_sheets_texts_and_fills(orlix):
+    out = plot_sheet_to(orlix, "plotted.pdf")
     text = subprocess.run(["pdftotext", str(out), "-"], capture_output=True, text=True, check=True).stdout
     assert TITLE in text, "the PDF plot has no text %r: %r" % (TITLE, text)
     # The page at 10 pixels a millimetre: the square filled, 100 mm across
@@ -131,10 +140,12 @@ def test_the_pdf_plot_holds_the_sheets_texts_and_fills(orlix):
 
 def read_pgm(path):
     data = path.read_bytes()
-    parts = data.split(maxsplit=4)
-    assert parts[0] == b"P5"
-    width, height = int(parts[1]), int(parts[2])
-    return width, height, parts[4][-width * height:]
+    # The header's fields, past any comment lines among them.
+    header = [line for line in data.split(b"\n", 4)[:4] if not line.startswith(b"#")]
+    fields = b" ".join(header).split()
+    assert fields[0] == b"P5"
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[-width * height:]
 
 
 # --- the sheet tabs' Print... and Page Layout Manager... ------------------------
@@ -244,3 +255,130 @@ def test_the_page_layout_manager_keeps_the_paper_the_user_sets_up_in_the_layout(
     assert layout.paper_width < layout.paper_height, "the paper set up upright is %g by %g" % (
         layout.paper_width, layout.paper_height)
     assert {round(layout.paper_width), round(layout.paper_height)} == {297, 420}, "the A3 paper changed its size"
+
+
+# --- PostScript ------------------------------------------------------------------
+
+
+def read_postscript(path):
+    """The document structuring comments of a PostScript file (each key's
+    values in order), the strings its pages show, and its images as
+    (width, height, RGB samples), decoded as a reader of the file does."""
+    import base64
+    import re
+    import zlib
+
+    text = path.read_bytes().decode("latin-1")
+    assert text.startswith("%!PS-Adobe-3.0\n"), "not a conforming PostScript file: %r" % text[:40]
+    assert text.rstrip().endswith("%%EOF"), "the PostScript file does not end in %%EOF"
+    comments = {}
+    for line in text.splitlines():
+        if line.startswith("%%") and ":" in line:
+            key, _, value = line[2:].partition(":")
+            comments.setdefault(key, []).append(value.strip())
+    body = text.split("%%EndSetup", 1)[1]
+    strings = []
+    for literal in re.findall(r"\(((?:[^()\\]|\\.)*)\)", body):
+        strings.append(re.sub(r"\\([0-7]{3}|.)",
+                              lambda m: chr(int(m.group(1), 8)) if len(m.group(1)) == 3 else m.group(1), literal))
+    images = []
+    for width, height, data in re.findall(r"(\d+) (\d+) HmImage\n(.*?)~>", body, re.S):
+        samples = zlib.decompress(base64.a85decode(data.encode("ascii")))
+        assert len(samples) == int(width) * int(height) * 3, "an image's samples are short"
+        images.append((int(width), int(height), samples))
+    return comments, strings, images
+
+
+def check_postscript_page(path, size_mm):
+    """One page of the paper's size in points, told where a spooler looks."""
+    comments, strings, images = read_postscript(path)
+    assert comments["Pages"][-1] == "1", "the file has pages %r" % comments["Pages"]
+    assert len(comments["Page"]) == 1
+    width, height = (value / 25.4 * 72 for value in size_mm)
+    box = [float(value) for value in comments["BoundingBox"][-1].split()]
+    assert box[:2] == [0, 0] and abs(box[2] - width) < 1.5 and abs(box[3] - height) < 1.5, \
+        "the page is %r points, not %g by %g" % (box, width, height)
+    assert "3" in comments["LanguageLevel"]
+    assert len(images) == 1, "the page has %d pictures" % len(images)
+    return strings, images[0]
+
+
+def ghostscript_page(orlix, path):
+    """The first page of a PostScript file as Ghostscript prints it at 254
+    dots to the inch, in grey: (width, height, pixels); None without
+    Ghostscript."""
+    if not shutil.which("gs"):
+        return None
+    target = orlix.work / (path.stem + "-gs.pgm")
+    subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r254",
+                    "-dFirstPage=1", "-dLastPage=1", "-sOutputFile=" + str(target), str(path)], check=True)
+    return read_pgm(target)
+
+
+def ghostscript_texts(orlix, path):
+    """The texts a reader finds in the PDF file Ghostscript makes of a
+    PostScript file; None without Ghostscript."""
+    if not shutil.which("ps2pdf"):
+        return None
+    pdf = orlix.work / (path.stem + "-gs.pdf")
+    subprocess.run(["ps2pdf", str(path), str(pdf)], check=True)
+    return subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True, check=True).stdout
+
+
+def test_printing_a_sheet_to_a_file_named_ps_writes_postscript(orlix):
+    path, left, bottom = open_sheet_menu(orlix, "Plan A3")
+    orlix.command("PRINT")
+    orlix.wait_window(r"^Print$")
+    out = orlix.work / "plan.ps"
+    # The file name's field by its label's key.
+    orlix.key("alt+f")
+    orlix.key("ctrl+a")
+    orlix.type(str(out))
+    orlix.key("Return")
+    orlix.wait_file(out)
+    orlix.wait_no_window(r"^Print$")
+    layout = ezdxf.readfile(str(path)).layouts.get("Plan A3").dxf_layout.dxf
+    strings, (width, height, samples) = check_postscript_page(out, (layout.paper_width, layout.paper_height))
+    expected = [value for value in sheet_texts(path, "Plan A3") if value.strip()]
+    assert expected, "ezdxf draws no text on the sheet"
+    found = ghostscript_texts(orlix, out)
+    for value in expected:
+        assert value in strings, "the printed sheet lacks the text %r: %r" % (value, strings)
+        assert found is None or value in found, "a reader finds no text %r in the PostScript: %r" % (value, found)
+    assert abs(width / height - layout.paper_width / layout.paper_height) < 0.01
+    dark = sum(1 for k in range(0, len(samples), 3) if max(samples[k:k + 3]) < 100)
+    assert dark > width * height // 1000, "the printed page is blank"
+    printed = ghostscript_page(orlix, out)
+    if printed:
+        across, down = (value / 25.4 * 254 for value in (layout.paper_width, layout.paper_height))
+        assert abs(printed[0] - across) < 5 and abs(printed[1] - down) < 5, \
+            "Ghostscript prints a page of %d by %d dots" % printed[:2]
+        assert sum(1 for value in printed[2] if value < 100) > dark // 4, "Ghostscript prints a blank page"
+
+
+def test_the_plot_to_a_file_named_ps_draws_the_sheet_in_postscript(orlix):
+    out = plot_sheet_to(orlix, "plotted.ps")
+    strings, (width, height, samples) = check_postscript_page(out, (297, 210))
+    assert TITLE in strings, "the PostScript plot has no text %r: %r" % (TITLE, strings)
+    # The page's picture at 10 samples a millimetre, as the PDF plot's.
+    assert abs(width - 2970) < 5 and abs(height - 2100) < 5, "the page is %d by %d samples" % (width, height)
+
+    def dark(x_mm, y_mm):
+        k = (int((210 - y_mm) * 10) * width + int(x_mm * 10)) * 3
+        return max(samples[k:k + 3]) < 100
+
+    for x, y in ((35, 35), (80, 80), (125, 125)):
+        assert dark(x, y), "the square is not filled at (%d, %d) mm" % (x, y)
+    assert not dark(135, 80) and not dark(80, 135), "the fill spills out of its square"
+    # As a PostScript printer prints it, where Ghostscript is at hand.
+    printed = ghostscript_page(orlix, out)
+    if printed:
+        width, height, pixels = printed
+        assert abs(width - 2970) < 5 and abs(height - 2100) < 5, "Ghostscript prints a page of %d by %d" % (
+            width, height)
+        for x, y in ((35, 35), (80, 80), (125, 125)):
+            assert pixels[int((210 - y) * 10) * width + int(x * 10)] < 100, \
+                "Ghostscript leaves the square empty at (%d, %d) mm" % (x, y)
+        assert pixels[int((210 - 80) * 10) * width + 1350] >= 100, "Ghostscript spills the fill"
+        found = ghostscript_texts(orlix, out)
+        assert TITLE in found, "a reader finds no text %r in the PostScript plot: %r" % (TITLE, found)

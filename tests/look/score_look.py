@@ -8,6 +8,10 @@ F1 measure of their ink within two pixels of each other: precision is the
 share of our ink near ezdxf's, recall the share of ezdxf's ink near ours.
 Prints each drawing's score, then the median and the worst.
 
+Where ezdxf itself misreads a drawing or sets its texts otherwise than the
+font does, its picture is mended as reference_document() and
+words_by_their_advance() say, and only there.
+
     score_look.py --renderer build/tests/look/look_render [--write FOLDER] [DRAWING|FOLDER ...]
 
 --write FOLDER writes the drawings of every entity kind and style made here
@@ -16,6 +20,7 @@ pictures and their masks are kept for a person to look at.
 """
 
 import argparse
+import io
 import logging
 import statistics
 import subprocess
@@ -41,8 +46,68 @@ WIDTH, HEIGHT = 800, 600
 REACH = 2  # pixels
 
 
+def without_null_handles(text):
+    """The drawing with its handles of 0 left out: 0 is the null handle,
+    which names no object, and a record that gives it has no handle. An
+    R12 drawing also loses its subclass markers, which that version does
+    not have."""
+    lines = text.splitlines()
+    r12 = "AC1009" in lines[:40]
+    kept = []
+    for k in range(0, len(lines) - 1, 2):
+        code, value = lines[k].strip(), lines[k + 1].strip()
+        if (code in ("5", "105") and value == "0") or (r12 and code == "100"):
+            continue
+        kept += lines[k:k + 2]
+    return "\n".join(kept) + "\n"
+
+
+def reference_document(path):
+    """The drawing as ezdxf reads it. A drawing its plain reader refuses is
+    read by its recover mode, as a user of ezdxf would; one that both
+    refuse for handles of 0 (IxMilia.Dxf writes one on every table record,
+    and ezdxf takes it for a handle) is read without them. Otherwise the
+    reference draws nothing and our picture, whatever it shows, scores 0."""
+    from ezdxf import recover
+    try:
+        return ezdxf.readfile(str(path))
+    except (ezdxf.DXFStructureError, ValueError):
+        pass
+    try:
+        return recover.readfile(str(path))[0]
+    except ValueError:
+        text = Path(path).read_text(encoding="utf-8", errors="replace")
+        return recover.read(io.BytesIO(without_null_handles(text).encode("utf-8")))[0]
+
+
+def words_by_their_advance():
+    """ezdxf sets the words of a paragraph text (and the parts of a stack)
+    by the right edge of their last letter's ink, not by their advance: the
+    gap after each word is narrower than the font's space by that letter's
+    side bearing, so the words drift left of where the font sets them (and
+    of where ezdxf itself sets the same letters in a one-line TEXT). The
+    reference here measures a word by its advance, as the font sets it; the
+    letters, their heights and every other placement stay ezdxf's."""
+    from ezdxf.tools import fonts
+
+    ink_width = fonts.MatplotlibFont.text_width
+    if getattr(ink_width, "by_advance", False):
+        return
+
+    def advance(self, text):
+        if not text.strip():
+            return 0
+        # The ink's right edge after the text and a letter, less that of the
+        # letter alone: the text's advance.
+        return ink_width(self, text + "X") - ink_width(self, "X")
+
+    advance.by_advance = True
+    fonts.MatplotlibFont.text_width = advance
+
+
 def ezdxf_picture(path, window, width, height):
-    doc = ezdxf.readfile(str(path))
+    words_by_their_advance()
+    doc = reference_document(path)
     msp = doc.modelspace()
     dpi = 100
     figure = plt.figure(figsize=(width / dpi, height / dpi), dpi=dpi)

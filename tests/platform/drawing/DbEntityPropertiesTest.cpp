@@ -8,6 +8,7 @@
 #include "drawing/OdDbEntities.h"
 #include "drawing/OdDbEntityClassList.h"
 #include "drawing/OdGeCircArc3d.h"
+#include "drawing/OdGeNurbCurve3d.h"
 #include "drawing/OdStreamBuf.h"
 
 #include <functional>
@@ -384,6 +385,25 @@ TEST(DbEntityProperties, SplinesThroughTheirFitPoints)
     EXPECT_TRUE(spline->isRational());
     EXPECT_EQ(spline->weightAt(1), 3.0);
     EXPECT_FALSE(spline->isPlanar());
+}
+
+TEST(DbEntityProperties, SplinesThroughFitPointsAloneLeaveBothEndsAsEstimated)
+{
+    // A file that gives fit points without tangents: each end's direction
+    // is estimated from the five points nearest it (for these points,
+    // ezdxf's "5-points" estimate), the start's from a made-up chord
+    // before the start, not past the far end.
+    const std::vector<OdGePoint3d> fit{OdGePoint3d(0, 0, 0), OdGePoint3d(30, 60, 0), OdGePoint3d(60, 20, 0),
+                                       OdGePoint3d(100, 70, 0), OdGePoint3d(140, 10, 0)};
+    OdGeNurbCurve3d curve;
+    ASSERT_TRUE(OdDbSpline::curveThroughFitPoints(fit, OdGeVector3d(), OdGeVector3d(), curve));
+    const std::vector<OdGePoint3d>& cv = curve.controlPoints();
+    ASSERT_GE(cv.size(), 4u);
+    EXPECT_TRUE(Near(cv.front(), fit.front()));
+    EXPECT_TRUE(Near(cv.back(), fit.back()));
+    EXPECT_TRUE(Near((cv[1] - cv[0]).normal(), OdGeVector3d(0.2631174057921088, 0.9647638212377322, 0)));
+    EXPECT_TRUE(Near((cv[cv.size() - 1] - cv[cv.size() - 2]).normal(),
+                     OdGeVector3d(0.32852062494127265, -0.9444967967061589, 0)));
 }
 
 TEST(DbEntityProperties, TextsAndTheirAlignment)

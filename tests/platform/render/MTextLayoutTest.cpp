@@ -145,3 +145,42 @@ TEST(MTextLayout, TheAttachmentPointPlacesTheLines)
         EXPECT_GT(box.top, box.bottom);
     }
 }
+
+TEST(MTextLayout, StacksStandAsTallAsTheirTextAndTheLineMakesRoomForThem)
+{
+    // Over each other: the lower part on the baseline, the upper above it,
+    // both as tall as the text; the first line hangs lower by the stack.
+    const auto over = CHmMTextLayout::Layout(QStringLiteral("H\\S1/2;"), 2.0, 0.0, 1, 1.0);
+    ASSERT_GE(over.size(), 3u);
+    const double baseline = over[0].y;
+    EXPECT_GT(-baseline, 2.0 * 2.0);
+    for (const CHmMTextLayout::Run& run : over) {
+        if (run.text.isEmpty())
+            continue;
+        EXPECT_DOUBLE_EQ(run.height, 2.0) << run.text.toStdString();
+        if (run.text == QStringLiteral("2"))
+            EXPECT_DOUBLE_EQ(run.y, baseline);
+        if (run.text == QStringLiteral("1"))
+            EXPECT_GT(run.y, baseline + 2.0);
+    }
+    // Side by side: the upper part raised, the lower on the baseline to its
+    // right, and a slash from one to the other.
+    const auto diagonal = CHmMTextLayout::Layout(QStringLiteral("\\S3#4;"), 2.0, 0.0, 1, 1.0);
+    const CHmMTextLayout::Run* upper = nullptr;
+    const CHmMTextLayout::Run* lower = nullptr;
+    const CHmMTextLayout::Run* slash = nullptr;
+    for (const CHmMTextLayout::Run& run : diagonal) {
+        if (run.text == QStringLiteral("3"))
+            upper = &run;
+        else if (run.text == QStringLiteral("4"))
+            lower = &run;
+        else if (run.slash)
+            slash = &run;
+    }
+    ASSERT_TRUE(upper && lower && slash);
+    EXPECT_GT(upper->y, lower->y);
+    EXPECT_GE(lower->x, upper->x + upper->width - 1e-9);
+    EXPECT_LT(slash->x, lower->x);
+    EXPECT_GT(slash->x + slash->width, lower->x);
+    EXPECT_GT(slash->height, 0.0);
+}
