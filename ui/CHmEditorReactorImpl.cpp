@@ -31,6 +31,7 @@
 #include "kernel/CHmDocumentIterator.h"
 
 #include <QCoreApplication>
+#include <QDockWidget>
 
 namespace {
 
@@ -55,15 +56,26 @@ int AppInt(const char* name)
     return variables ? variables->GetInt(name) : 0;
 }
 
-// The tool-bar lock: docked tool bars with 1, floating ones with 4.
+// The user-interface lock: docked tool bars with 1, docked palettes with 2,
+// floating tool bars with 4, floating palettes with 8. A locked palette keeps
+// its close box; it neither moves nor floats.
 void ApplyToolbarLock()
 {
     CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
     if (!window)
         return;
-    const int lock = AppInt("LOCKUI");
     for (CHmToolBarImpl* toolBar : window->findChildren<CHmToolBarImpl*>())
-        toolBar->setMovable(!(lock & (toolBar->isFloating() ? 4 : 1)));
+        toolBar->ApplyLock();
+    const int lock = AppInt("LOCKUI");
+    static const char* const kUnlocked = "hmUnlockedFeatures";
+    for (QDockWidget* palette : window->findChildren<QDockWidget*>()) {
+        if (!palette->property(kUnlocked).isValid())
+            palette->setProperty(kUnlocked, int(palette->features()));
+        const auto unlocked = QDockWidget::DockWidgetFeatures(palette->property(kUnlocked).toInt());
+        const bool locked = lock & (palette->isFloating() ? 8 : 2);
+        palette->setFeatures(locked ? unlocked & ~(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable)
+                                    : unlocked);
+    }
 }
 
 void LanguageChanged()

@@ -144,6 +144,7 @@ private:
     void AddDocumentEntries();
     bool AcceptDrag(const class QMimeData* data) const;
     void RunLockToggle(int bit);
+    void AddToolBarGroupMenus(QMenu& menu);
 
     CHmDocumentWindowManager* m_documentWindows = nullptr;
     CHmMenuBarImpl* m_menuBar = nullptr;

@@ -59,6 +59,16 @@ void InstallOptionToolBar(QMainWindow* window, CHmCommandWindowImpl* commandWind
         frame->setWidget(toolBar);
         frame->setFloating(true);
         frame->hide();
+    } else if (auto* mainWindow = qobject_cast<CHmMainWindowImpl*>(window)) {
+        // One of the main window's palettes: listed with them in the
+        // right-click menu and kept in place between runs.
+        auto* shell = qobject_cast<QDockWidget*>(
+            mainWindow->AddDockWidget(toolBar, Qt::TopDockWidgetArea, Qt::TopDockWidgetArea,
+                                      CHmString(Tr("Options Toolbar")), CHmString(QStringLiteral("OptionToolBar")), -1,
+                                      -1, -1, -1, -1, -1, true));
+        toolBar->SetupUi(shell);
+        if (shell)
+            shell->setWidget(toolBar);
     } else {
         auto* shell = new QDockWidget(Tr("Options Toolbar"), window);
         shell->setObjectName(QStringLiteral("OptionToolBar"));

@@ -178,6 +178,9 @@ public:
     // Stores the workspace and, when there is one, its name in the profile;
     // the caller rebuilds the user interface.
     void SetCurrentWorkspace(CHmUIWorkspaceImpl* workspace);
+    // Makes the workspace current and, in drawing mode, shows its tool bars
+    // and palettes and rebuilds the menus from the event loop.
+    void SwitchWorkspace(CHmUIWorkspaceImpl* workspace);
 
     // The menus and tool bars on screen: the current workspace's in drawing
     // mode, else the start-up workspace's; no tool bars while the clean

@@ -678,9 +678,9 @@ void InstallPropertiesWindow(CHmMainWindowImpl* mainWindow)
     auto* palette = new CHmPropertiesWindow(nullptr);
     const CHmString objectName(QStringLiteral("PropertyWindow"));
     const bool firstStart = !HasSavedPlace(objectName);
-    QWidget* shell = mainWindow->AddDockWidget(palette, Qt::LeftDockWidgetArea,
+    QWidget* shell = mainWindow->AddDockWidget(palette, Qt::RightDockWidgetArea,
                                                Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea,
-                                               CHmString(palette->windowTitle()), objectName, 200, 200, -1, -1, -1,
+                                               CHmString(palette->windowTitle()), objectName, 174, 142, -1, -1, -1,
                                                -1, true);
     if (firstStart)
         ShowInFrontOnFirstStart(mainWindow, shell);
