@@ -18,6 +18,7 @@ from Xlib import X
 
 from orlix_e2e import START_TIMEOUT, ScenarioError, Screenshot
 from test_keys_menus import greyed, icon_colours
+from test_addon_files import answer
 from test_large_save import make_large
 
 
@@ -338,3 +339,38 @@ def test_the_start_up_picture_shows_while_a_large_drawing_starts_and_not_with_no
 
     assert not watch_start(orlix, "-nologo", drawing), "the start-up picture showed with -nologo"
     orlix.wait_title(r"large-start\.dxf", timeout=120)
+
+
+# ---- menu commands from LISP -------------------------------------------------------------------------
+
+def test_menucmd_marks_an_entry_of_the_menu_bar_and_reads_the_marks_back(orlix):
+    # The second menu's first entry (Edit, Undo) greyed and read back, then
+    # let go and read again; a DIESEL text; a group there is not.
+    asked = ('(menucmd "P2.1=~") (menucmd "P2.1=?") (menucmd "P2.1=") (menucmd "P2.1=?") '
+             '(menucmd "M=$(+,1,2)") (menucmd "GNoSuchGroup.ID_UNDO=?")')
+    script = orlix.work / "marks.scr"
+    script.write_text('(prin1 (list "MARKS" %s))\n(prin1 (strcat "SCRIPT" "-END"))\n' % asked)
+    orlix.start("-b", script)
+    orlix.wait_for(lambda: "SCRIPT-END" in orlix.output(), "the script to reach its end")
+    assert answer(orlix.output(), "MARKS") == 'nil "~" nil "" "3" nil'
+
+
+def test_lockui_holds_a_docked_palette_and_lets_it_go_again(orlix):
+    start_drawing(orlix)
+    settled(orlix)
+    docked, _ = orlix.view()
+
+    def drag_the_properties_palette():
+        # By its title, just right of the view and level with its top, into the view.
+        (left, top, right, bottom), _ = orlix.view()
+        orlix.drag((right + 70, top + 9), ((left + right) // 2, (top + bottom) // 2))
+        settled(orlix)
+
+    orlix.command("lockui 2")
+    orlix.wait_idle()
+    drag_the_properties_palette()
+    assert orlix.view()[0] == docked, "a docked palette moved with LOCKUI 2"
+    orlix.command("lockui 0")
+    orlix.wait_idle()
+    drag_the_properties_palette()
+    orlix.wait_for(lambda: orlix.view()[0][2] > docked[2] + 100, "the palette to leave its dock once LOCKUI was 0")
