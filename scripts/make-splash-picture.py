@@ -8,11 +8,15 @@ the card's foot.
 Run it again only to change the picture; the file it writes is kept in the
 source tree and compiled into the program (app/CMakeLists.txt)."""
 
+import importlib.util
 import math
-import struct
 import sys
-import zlib
 from pathlib import Path
+
+# The icon's script lends its stroke test and its PNG writer.
+_SPEC = importlib.util.spec_from_file_location("program_icon", Path(__file__).with_name("make-program-icon.py"))
+ICON = importlib.util.module_from_spec(_SPEC)
+_SPEC.loader.exec_module(ICON)
 
 WIDTH, HEIGHT = 480, 270
 SAMPLES = 2
@@ -23,15 +27,6 @@ GRID = (60, 112, 170)
 RING = (250, 250, 250)
 LINE = (245, 170, 30)
 FOOT = (10, 32, 60)
-
-
-def near_segment(x, y, a, b, half_width):
-    ax, ay = a
-    bx, by = b
-    dx, dy = bx - ax, by - ay
-    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
-    px, py = ax + t * dx, ay + t * dy
-    return (x - px) ** 2 + (y - py) ** 2 <= half_width * half_width
 
 
 def colour_at(x, y):
@@ -46,13 +41,13 @@ def colour_at(x, y):
     if abs(math.hypot(x - 120, y - 125) - 62) <= 9:
         colour = RING
     start, end = (45, 205), (205, 45)
-    if near_segment(x, y, start, end, 6):
+    if ICON.near_segment(x, y, start, end, 6):
         colour = LINE
     if abs(x - end[0]) <= 13 and abs(y - end[1]) <= 13:
         colour = LINE
     # Three drawn strokes at the right, as a drawing in the making.
     for a, b in (((260, 70), (440, 70)), ((260, 70), (260, 200)), ((260, 200), (400, 130))):
-        if near_segment(x, y, a, b, 2.5):
+        if ICON.near_segment(x, y, a, b, 2.5):
             colour = RING
     return colour
 
@@ -73,21 +68,10 @@ def render():
     return rows
 
 
-def png(rows):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 6, 0, 0, 0)
-    raw = b"".join(b"\0" + row for row in rows)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-            + chunk(b"IEND", b""))
-
-
 def main():
     folder = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "app" / "splash"
     folder.mkdir(parents=True, exist_ok=True)
-    (folder / "splash.png").write_bytes(png(render()))
+    (folder / "splash.png").write_bytes(ICON.png(WIDTH, render(), HEIGHT))
 
 
 if __name__ == "__main__":

@@ -49,6 +49,18 @@ def inked(colour, ground):
     return sum(abs(a - b) for a, b in zip(colour, ground)) > 60
 
 
+def runs(values, gap):
+    """Sorted numbers grouped into [first, last] runs whose neighbours lie
+    at most `gap` apart."""
+    grouped = []
+    for value in values:
+        if grouped and value - grouped[-1][1] <= gap:
+            grouped[-1][1] = value
+        else:
+            grouped.append([value, value])
+    return grouped
+
+
 def icon_blobs(shot, rect):
     """The centres of the icons in rect, top to bottom and left to right:
     runs of rows with ink at least as high as an icon (a line of text is
@@ -60,25 +72,13 @@ def icon_blobs(shot, rect):
     def ink(x, y):
         return inked(shot.pixel(x, y), ground)
 
-    rows = [y for y in range(top, bottom) if any(ink(x, y) for x in range(left, right))]
-    bands = []
-    for y in rows:
-        if bands and y - bands[-1][1] <= 1:
-            bands[-1][1] = y
-        else:
-            bands.append([y, y])
     centres = []
-    for first, last in bands:
+    rows = [y for y in range(top, bottom) if any(ink(x, y) for x in range(left, right))]
+    for first, last in runs(rows, 1):
         if not 13 <= last - first <= 30:
             continue
         columns = [x for x in range(left, right) if any(ink(x, y) for y in range(first, last + 1))]
-        runs = []
-        for x in columns:
-            if runs and x - runs[-1][1] <= 3:
-                runs[-1][1] = x
-            else:
-                runs.append([x, x])
-        centres += [((a + b) // 2, (first + last) // 2) for a, b in runs if 8 <= b - a <= 30]
+        centres += [((a + b) // 2, (first + last) // 2) for a, b in runs(columns, 3) if 8 <= b - a <= 30]
     return centres
 
 
