@@ -374,3 +374,14 @@ def test_lockui_holds_a_docked_palette_and_lets_it_go_again(orlix):
     orlix.wait_idle()
     drag_the_properties_palette()
     orlix.wait_for(lambda: orlix.view()[0][2] > docked[2] + 100, "the palette to leave its dock once LOCKUI was 0")
+
+
+def test_a_batch_run_shows_no_start_up_picture(orlix):
+    script = orlix.work / "quit.scr"
+    script.write_text("_QUIT\n")
+    orlix.start("-b", script, wait_for_window=False)
+    deadline = time.monotonic() + START_TIMEOUT
+    while orlix.running() and time.monotonic() < deadline:
+        assert orlix.find_window(r"^Starting$") is None, "a batch run showed the start-up picture"
+        time.sleep(0.01)
+    assert orlix.wait_exit() == 0
