@@ -128,6 +128,10 @@ void CHmMainWindowImpl::RearrangeToolBars(Qt::ToolBarArea area)
     int column = 0;
     bool first = true;
     for (CHmToolBarImpl* toolBar : ToolBarsIn(area)) {
+        // A hidden tool bar, or one the Tool Matrix shows, keeps the place it
+        // had in the rows.
+        if (toolBar->isHidden() || (toolBar->GetItem() && toolBar->GetItem()->IsInToolMatrix()))
+            continue;
         if (!first && toolBarBreak(toolBar)) {
             ++row;
             column = 0;

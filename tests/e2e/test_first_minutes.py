@@ -120,16 +120,18 @@ def test_the_properties_palette_is_in_front_and_readable_at_first_start_and_stay
     orlix.key("ctrl+1")
     orlix.wait_change(before, rect, least=40)
     settled(orlix)
-    assert not answers_a_click(orlix, right_dock(orlix)), "Ctrl+1 did not put the palette away"
+    # Its place is the view's while it is away.
+    assert orlix.view()[0][2] > rect[0] + 100, "Ctrl+1 did not put the palette away"
     orlix.close_window(orlix.main_window)
     assert orlix.wait_exit() == 0
 
     orlix.start(drawing)
-    assert not answers_a_click(orlix, right_dock(orlix)), "the palette put away shows again at the next start"
+    settled(orlix)
+    assert orlix.view()[0][2] > rect[0] + 100, "the palette put away shows again at the next start"
     orlix.focus(orlix.main_window)
     before = settled(orlix)
     orlix.key("ctrl+1")
-    orlix.wait_change(before, right_dock(orlix), least=40)
+    orlix.wait_change(before, rect, least=40)
     assert answers_a_click(orlix, right_dock(orlix)), "Ctrl+1 does not bring the palette back"
     orlix.close_window(orlix.main_window)
     assert orlix.wait_exit() == 0
