@@ -3,8 +3,9 @@ the drawing and editing tools and its buttons draw; the properties palette
 docks at the right; Ctrl+0 and the clean-screen commands hide the tool bars
 and palettes and bring them back; a tool bar the customization keeps in place,
 or one LOCKUI locks, stays where it is when dragged; the Window menu comes
-before Help; Undo and Redo are greyed while a command runs; WORKSPACE shows
-another workspace's tool bars; the start-up picture shows while the program
+before Help; Undo and Redo are greyed while a command runs; WORKSPACE and the
+status bar's workspace list show another workspace's tool bars, and WORKSPACE
+keeps the current one under a new name and deletes one; the start-up picture shows while the program
 starts, and not with -nologo. Drawings are written by ezdxf and what was
 saved is read back with it."""
 
@@ -261,7 +262,10 @@ def test_undo_and_redo_are_greyed_while_a_command_runs(orlix):
 
 # ---- workspaces ------------------------------------------------------------------------------------
 
-def test_workspace_shows_another_workspaces_tool_bars_and_back(orlix):
+def add_plain_workspace(orlix):
+    """Runs the program once for its workspace file, then puts beside it a
+    workspace of its own, "Plain Properties": the Properties tool bar
+    alone, no Standard, Draw or Modify. Returns the workspace folder."""
     start_drawing(orlix)
     orlix.command("_QUIT")
     assert orlix.wait_exit() == 0
@@ -270,23 +274,101 @@ def test_workspace_shows_another_workspaces_tool_bars_and_back(orlix):
     if not found:
         raise ScenarioError("no workspace file in the user's home")
     text = found[0].read_text()
-    # A workspace of its own: the Properties tool bar alone, no Standard.
     text = text.replace("Classic Default", "Plain Properties")
     text = re.sub(r'\s*<toolbar [^>]*uid="ID_Tb(Standard|Draw|Modify)"/>', "", text)
     (found[0].parent / "plain.xml").write_text(text)
+    return found[0].parent
 
+
+def test_workspace_shows_another_workspaces_tool_bars_and_back(orlix):
+    add_plain_workspace(orlix)
     start_drawing(orlix)
     classic = orlix.toolbar_row_icons()
     assert classic, "no Standard tool bar at the start"
     orlix.command("workspace")
+    orlix.command("setcurrent")
     orlix.command("Plain Properties")
     orlix.wait_for(lambda: orlix.toolbar_row_icons() != classic, "the Standard tool bar to go with the workspace")
     # The Tool Matrix shows no tool bar of that workspace either.
     assert not matrix_buttons(orlix), "the Tool Matrix still shows tool bars the workspace does not list"
     orlix.command("workspace")
+    orlix.command("setcurrent")
     orlix.command("Classic Default")
     orlix.wait_for(lambda: orlix.toolbar_row_icons() == classic, "the Standard tool bar to come back")
     assert len(matrix_buttons(orlix)) >= 8, "the Tool Matrix did not come back with the workspace"
+
+
+def workspace_switcher(orlix):
+    """The status bar's workspace control: the last run of ink at the status
+    bar's right end, past the size grip."""
+    left, top, right, bottom = orlix.status_bar()
+    shot = settled(orlix, (left, top, right, bottom))
+    middle = (top + bottom) // 2
+    ground = shot.pixel(right - 60, top + 2)
+    columns = [x for x in range(left, right - 20)
+               if any(inked(shot.pixel(x, y), ground) for y in range(middle - 5, middle + 6))]
+    if not columns:
+        raise ScenarioError("nothing on the status bar")
+    last = runs(columns, 6)[-1]
+    return (last[0] + last[1]) // 2, middle
+
+
+def choose_workspace(orlix, position):
+    """Opens the status bar's workspace list with a click and chooses the
+    entry at the position (0 for the first), with the keys."""
+    menu = orlix.popup_menu(*workspace_switcher(orlix), button=1)
+    orlix.key(*(["Down"] * (position + 1)), "Return")
+    orlix.wait_gone(menu)
+
+
+def test_the_status_bars_workspace_list_switches_and_a_saved_workspace_stays(orlix):
+    folder = add_plain_workspace(orlix)
+    start_drawing(orlix)
+    classic = orlix.toolbar_row_icons()
+    assert classic, "no Standard tool bar at the start"
+    # Classic Default, Plain Properties: chosen from the status bar.
+    choose_workspace(orlix, 1)
+    orlix.wait_for(lambda: orlix.toolbar_row_icons() != classic, "the Standard tool bar to go with the workspace")
+    assert not matrix_buttons(orlix), "the Tool Matrix still shows tool bars the workspace does not list"
+
+    # Kept under a new name: its own file, with Plain Properties' tool bars.
+    orlix.command("workspace")
+    orlix.command("saveas")
+    orlix.command("Zed Space")
+    saved = folder / "Zed Space.xml"
+    orlix.wait_file(saved)
+    text = saved.read_text()
+    assert 'workspace_name="Zed Space"' in text
+    assert 'uid="ID_TbProperties"' in text and 'uid="ID_TbStandard"' not in text
+    # A second workspace of that name is refused and writes nothing.
+    orlix.command("workspace")
+    orlix.command("saveas")
+    orlix.command("zed space")
+    orlix.wait_idle()
+    assert [p.name for p in folder.glob("*.xml") if "Zed" in p.read_text()] == ["Zed Space.xml"]
+
+    choose_workspace(orlix, 0)
+    orlix.wait_for(lambda: orlix.toolbar_row_icons() == classic, "the Standard tool bar to come back")
+    orlix.command("_QUIT")
+    assert orlix.wait_exit() == 0
+
+    # After a restart the new workspace is listed third and shows its tool bars.
+    start_drawing(orlix)
+    orlix.wait_for(lambda: orlix.toolbar_row_icons() == classic, "the Standard tool bar at the restart")
+    choose_workspace(orlix, 2)
+    orlix.wait_for(lambda: orlix.toolbar_row_icons() != classic, "Zed Space's tool bars")
+    # The current workspace is not deleted; another one is, with its file.
+    orlix.command("workspace")
+    orlix.command("delete")
+    orlix.command("Zed Space")
+    orlix.wait_idle()
+    assert saved.exists(), "the current workspace's file was deleted"
+    choose_workspace(orlix, 0)
+    orlix.wait_for(lambda: orlix.toolbar_row_icons() == classic, "the Standard tool bar to come back")
+    orlix.command("workspace")
+    orlix.command("delete")
+    orlix.command("Zed Space")
+    orlix.wait_for(lambda: not saved.exists(), "the deleted workspace's file to go")
 
 
 # ---- the start-up picture ------------------------------------------------------------------------

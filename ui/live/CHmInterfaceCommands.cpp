@@ -1,6 +1,7 @@
 // Commands of the main window's look: CLEANSCREENON and CLEANSCREENOFF (the
 // drawing on the whole screen with only the command line beside it, and back)
-// and WORKSPACE (another workspace's menus, tool bars and palettes).
+// and WORKSPACE (another workspace's menus, tool bars and palettes, the
+// current one kept under a new name, or a workspace deleted).
 
 #include "ui/live/CHmToolbarsDialog.h"
 
@@ -41,12 +42,8 @@ void CleanScreenOffCommand(OdEdCommandContext*)
 
 // Asks for a workspace's name (the current one offered) and makes it
 // current; the menus, tool bars and palettes follow from the event loop.
-void WorkspaceCommand(OdEdCommandContext* context)
+void SetCurrentWorkspace(OdEdUserIO* io, CHmUIImpl* ui)
 {
-    OdEdUserIO* io = context ? context->userIO() : nullptr;
-    CHmUIImpl* ui = HmLiveUI::Manager();
-    if (!io || !ui)
-        throw OdError(eNotInitializedYet);
     CHmUIWorkspaceImpl* current = ui->GetCurrentWorkspace();
     const QString now = current ? current->GetName() : QString();
     QStringList names;
@@ -69,6 +66,37 @@ void WorkspaceCommand(OdEdCommandContext* context)
         return;
     }
     ui->SwitchWorkspace(chosen);
+}
+
+// Makes the current workspace current, keeps it under a new name, or
+// deletes another workspace with its file.
+void WorkspaceCommand(OdEdCommandContext* context)
+{
+    OdEdUserIO* io = context ? context->userIO() : nullptr;
+    CHmUIImpl* ui = HmLiveUI::Manager();
+    if (!io || !ui)
+        throw OdError(eNotInitializedYet);
+    int option = 0;
+    try {
+        option = io->getKeyword(OdString(Tr("Enter workspace option [setCurrent/SAveas/Delete] <setCurrent>: ")),
+                                OdString(u"setCurrent SAveas Delete"), 0);
+    } catch (const OdEdEmptyInput&) {
+        option = 0; // Enter: the offered option
+    }
+    if (option == 0) {
+        SetCurrentWorkspace(io, ui);
+        return;
+    }
+    const QString name = io->getString(OdString(option == 1 ? Tr("Enter name of the new workspace: ")
+                                                            : Tr("Enter name of workspace to delete: ")),
+                                       OdEd::kInpArbitraryText)
+                             .qString()
+                             .trimmed();
+    if (name.isEmpty())
+        return;
+    const QString problem = option == 1 ? ui->SaveWorkspaceAs(name) : ui->DeleteWorkspace(name);
+    if (!problem.isEmpty())
+        io->putString(OdString(QLatin1Char('\n') + problem));
 }
 
 void Register(OdEdCommandStack* stack, const char16_t* global, const char16_t* local, OdUInt32 flags,

@@ -957,6 +957,7 @@ void RebuildForMode(CHmUIImpl& ui, CHmMainWindowImpl& window)
     // A function key no item takes any more does its built-in work again.
     CHmPredefinedShortcut::InstallMissing(&window);
     CreateTempOverrideKeys(ui, &window);
+    RefreshWorkspaceSwitcher(ui, window);
 }
 
 void ScheduleRebuild()
