@@ -127,34 +127,12 @@ int CHmUnitsFormatter::StringToAngle(double& angle, const QString& text, int uni
     int mode = 0;
     if (!Choose(unit, m_aunits, 0, 4, mode))
         return kError;
-    QString body = text.trimmed();
-    if (mode == 4 && body.size() == 1) {
-        static const QString axes = QStringLiteral("ENWS");
-        const int quarter = int(axes.indexOf(body.front().toUpper()));
-        if (quarter >= 0) {
-            angle = quarter * M_PI / 2;
-            return kNormal;
-        }
-    }
-    // A bearing: N or S, the angle off the meridian, E or W.
-    if (mode == 4 && body.size() >= 2) {
-        const QChar first = body.front().toUpper();
-        const QChar last = body.back().toUpper();
-        if ((first == QLatin1Char('N') || first == QLatin1Char('S'))
-            && (last == QLatin1Char('E') || last == QLatin1Char('W'))) {
-            double off = 0.0;
-            if (!CHmPropertyUnits(2, 0, 0, 0).ParseAngle(body.mid(1, body.size() - 2).trimmed(), off))
-                return kError;
-            const double meridian = first == QLatin1Char('N') ? M_PI / 2 : 3 * M_PI / 2;
-            const bool towardsEast = last == QLatin1Char('E');
-            angle = first == QLatin1Char('N') ? meridian + (towardsEast ? -off : off)
-                                              : meridian + (towardsEast ? off : -off);
-            return kNormal;
-        }
-        mode = 0;
-    }
+    const QString body = text.trimmed();
+    if (mode == 4 && CHmPropertyUnits::ParseBearing(body, angle))
+        return kNormal;
+    mode = mode == 4 ? 0 : mode;
     double read = 0.0;
-    if (!CHmPropertyUnits(2, 0, mode == 4 ? 0 : mode, 0).ParseAngle(body, read) || !std::isfinite(read))
+    if (!CHmPropertyUnits(2, 0, mode, 0).ParseAngle(body, read) || !std::isfinite(read))
         return kError;
     angle = read;
     return kNormal;

@@ -27,7 +27,6 @@
 namespace {
 
 constexpr int kErrnoRecordExists = 77;
-constexpr int kMaxRecordName = 255;
 
 // The 16-bit value of the first record of that code after the type, 0 when there is none.
 int FlagsOf(const zeb_resbufW* list, int code)
@@ -180,6 +179,9 @@ int AppendOrUndo(CZEBWrapper& wrapper, const OdDbObjectId& recordId, const Compl
     OdDbDatabase* db = wrapper.GetDatabase();
     try {
         made = Append(db, recordId, built);
+        ZebEntities::KeepLayerRecord(db, built.head.get());
+        for (const OdDbObjectPtr& part : built.parts)
+            ZebEntities::KeepLayerRecord(db, part.get());
         return ZEB_RTNORM;
     } catch (const OdError&) {
         if (!built.head->objectId().isNull())
@@ -202,17 +204,6 @@ OdDbObjectId TableOf(OdDbDatabase* db, const QString& type)
         if (type == QLatin1String(table.first))
             return (db->*table.second)();
     return OdDbObjectId();
-}
-
-bool IsValidRecordName(const QString& name)
-{
-    static const QString kRefused = QStringLiteral("<>/\\\":;?*|,=`");
-    if (name.isEmpty() || name.size() > kMaxRecordName)
-        return false;
-    for (QChar c : name)
-        if (kRefused.contains(c) || c.unicode() < 32)
-            return false;
-    return true;
 }
 
 void FreeLists(std::vector<zeb_resbufW*>& lists)
@@ -388,7 +379,7 @@ int CZEBEntityMaker::Dispatch(int kind, const QString& type, const zeb_resbufW* 
     case kTableRecord: return MakeTableRecord(list, type, made);
     case kBlock: {
         QString name;
-        if (!ZebEntities::TextOf(list, 2, name) || !IsValidRecordName(name))
+        if (!ZebEntities::TextOf(list, 2, name) || !ZebEntities::IsValidRecordName(name))
             return ZEB_RTERROR;
         zeb_resbufW* header = nullptr;
         if (ZebLists::CopyListW(list, &header) != ZEB_RTNORM)
@@ -546,7 +537,7 @@ int CZEBEntityMaker::MakeTableRecord(const zeb_resbufW* list, const QString& typ
     QString name;
     if (!ZebEntities::TextOf(list, 2, name))
         return ZEB_RTERROR;
-    if (!IsValidRecordName(name))
+    if (!ZebEntities::IsValidRecordName(name))
         return ZEB_RTNIL;
     OdDbSymbolTablePtr table = OdDbSymbolTable::cast(TableOf(db, type).openObject(OdDb::kForWrite).get());
     if (table.isNull())

@@ -4,6 +4,7 @@
 #include "api/CZEBEntityMaker.h"
 #include "api/CZEBModules.h"
 #include "api/ZebHooksMore.h"
+#include "api/ZebLispDrawing.h"
 #include "api/ZebLists.h"
 #include "api/ZebNames.h"
 #include "api/ZebResBufs.h"
@@ -59,6 +60,13 @@ CZEBWrapper::~CZEBWrapper()
 {
     CHmMainSelectionSet::RemoveWatcher(m_selectWatcher);
     Wrappers().erase(reinterpret_cast<uintptr_t>(m_handle));
+}
+
+CHmLispDrawing* CZEBWrapper::GetLispDrawing()
+{
+    if (!m_lispDrawing)
+        m_lispDrawing = std::make_unique<CZEBLispDrawing>(*this);
+    return m_lispDrawing.get();
 }
 
 CZEBWrapper* CZEBWrapper::FromHandle(ZebApi api)
@@ -344,11 +352,33 @@ int CZEBWrapper::CmdW(const zeb_resbufW* request)
     CHmUserIO* io = m_document->GetHmUserIO();
     const bool queued = io && io->IsInputPending();
     OdResBufPtr result;
-    ExecuteResBufList(result, true, m_document, &options, chain.get());
+    // Told of each command's end while it runs: one that failed or was not
+    // known fails the request, whatever the items after it did.
+    struct Running
+    {
+        CZEBWrapper& wrapper;
+        bool outerFailed;
+        explicit Running(CZEBWrapper& w) : wrapper(w), outerFailed(w.m_requestFailed)
+        {
+            wrapper.m_requestFailed = false;
+            ++wrapper.m_requestsRunning;
+        }
+        ~Running()
+        {
+            --wrapper.m_requestsRunning;
+            wrapper.m_requestFailed = outerFailed || wrapper.m_requestFailed;
+        }
+    };
+    bool failed = false;
+    {
+        Running running(*this);
+        ExecuteResBufList(result, true, m_document, &options, chain.get());
+        failed = m_requestFailed;
+    }
     const int first = result.isNull() ? ZEB_RTNORM : result->restype();
     if (first == ZEB_RTCAN)
         return ZEB_RTCAN;
-    if (first != ZEB_RTNORM && first != ZEB_RTNONE)
+    if (failed || (first != ZEB_RTNORM && first != ZEB_RTNONE))
         return ZEB_RTERROR;
     return queued ? ZEB_RTQUEUED : ZEB_RTNORM;
 }

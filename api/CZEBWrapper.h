@@ -22,6 +22,7 @@ class CHmDocument;
 class CHmLispEngine;
 struct CZEBModule;
 class CZEBEntityMaker;
+class CZEBLispDrawing;
 class CZEBSelectionSets;
 class ZebTemporaryVectors;
 namespace ZebUnits {
@@ -54,6 +55,7 @@ public:
     bool UnloadAddOnModule(const CHmString& name) override;
     bool LoadsAddOnModules() const override { return true; }
     int CallExternalFunction(const OdString& name, int code, const OdResBuf* args, OdResBufPtr& result) override;
+    CHmLispDrawing* GetLispDrawing() override;
 
     // ---- the call frame ----
     CHmDocument* GetDocument() const { return m_document; }
@@ -176,6 +178,7 @@ private:
     CHmDocument* m_document = nullptr;
     std::unique_ptr<CZEBEntityMaker> m_maker;
     std::unique_ptr<CZEBSelectionSets> m_selectionSets;
+    std::unique_ptr<CZEBLispDrawing> m_lispDrawing;
     std::shared_ptr<std::vector<ZebUnits::Record>> m_units;
     std::shared_ptr<ZebTemporaryVectors> m_vectors;
     OdDbObjectId m_tableCursor;
@@ -183,6 +186,11 @@ private:
     std::vector<Function> m_functions;
     std::vector<Hook> m_databaseHooks;
     std::vector<CallFrame*> m_calls;
+    // Requests CmdW runs now, and whether a command of one failed or was
+    // not known (the command processing tells the add-ons of each command's end).
+    static constexpr int kCommandEnded = 11;
+    int m_requestsRunning = 0;
+    bool m_requestFailed = false;
     // Events being reported, innermost last: nested events keep the outer one.
     std::vector<HookEvent> m_events;
     // Objects whose hooks run now: a callback that changes its own entity

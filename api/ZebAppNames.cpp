@@ -84,6 +84,8 @@ int CZEBWrapper::NotifyAppsW(int message, const zeb_resbufW* list)
 
 void CZEBWrapper::NotifyApps(int message, const CHmString* text)
 {
+    if (message == kCommandEnded && m_requestsRunning > 0 && text && text->qstring().toInt() == ZEB_RTERROR)
+        m_requestFailed = true;
     zeb_resbufW* list = nullptr;
     if (text) {
         const QString value = text->qstring();

@@ -30,6 +30,7 @@ int Slot_GrDraw(ZebApi api, const double from[3], const double to[3], int colour
 int Slot_GrVecsA(ZebApi api, const struct zeb_resbufA* list, const double matrix[4][4]);
 int Slot_GrVecsW(ZebApi api, const struct zeb_resbufW* list, const double matrix[4][4]);
 int Slot_Redraw(ZebApi api, const ZebName* name, int mode);
+int Slot_EntUpd(ZebApi api, const ZebName* name);
 int Slot_GrClear(ZebApi api);
 int Slot_TextBoxA(ZebApi api, const struct zeb_resbufA* list, double lowerLeft[3], double upperRight[3]);
 int Slot_TextBoxW(ZebApi api, const struct zeb_resbufW* list, double lowerLeft[3], double upperRight[3]);

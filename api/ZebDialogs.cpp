@@ -9,7 +9,10 @@
 
 #include "dcl/CHmDclEngine.h"
 
+#include "kernel/CHmSystemServices.h"
+
 #include <QByteArray>
+#include <QCoreApplication>
 
 using namespace ZebSystem;
 
@@ -26,6 +29,14 @@ constexpr int kFailed = int(ZEB_RTERROR);
 template <class Work> int Run(ZebApi api, Work work)
 {
     return ZebSlot::Guarded(api, kFailed, [&](CZEBWrapper&) { return work(); });
+}
+
+// Why a dialog failed, on the command line as the LISP forms tell it.
+void Tell(ZebApi api, const QString& text)
+{
+    CZEBWrapper* wrapper = CZEBWrapper::FromHandle(api);
+    if (CHmSystemServices* services = GetHmSystemServices())
+        services->PrintLine(CHmString(text), wrapper ? wrapper->GetDocument() : nullptr);
 }
 
 CHmDclCallback Wrap(ZebDialogActionW action)
@@ -66,11 +77,15 @@ template <class Char> int TextOut(int result, const QString& text, Char* buffer,
     return result;
 }
 
-int LoadDialog(const QString& file, int* handle)
+int LoadDialog(ZebApi api, const QString& file, int* handle)
 {
     if (!handle || file.isEmpty())
         return kFailed;
-    return Engine().LoadDialog(file, *handle);
+    CHmDclError error;
+    const int result = Engine().LoadDialog(file, *handle, &error);
+    if (result != CHmDclEngine::kOk)
+        Tell(api, error.Text());
+    return result;
 }
 
 int Dimensions(int dialog, const QString& key, int* width, int* height)
@@ -91,11 +106,11 @@ int Dimensions(int dialog, const QString& key, int* width, int* height)
 
 int Slot_LoadDialogA(ZebApi api, const char* file, int* handle)
 {
-    return Run(api, [&] { return LoadDialog(Text(file), handle); });
+    return Run(api, [&] { return LoadDialog(api, Text(file), handle); });
 }
 int Slot_LoadDialogW(ZebApi api, const zeb_wchar* file, int* handle)
 {
-    return Run(api, [&] { return LoadDialog(Text(file), handle); });
+    return Run(api, [&] { return LoadDialog(api, Text(file), handle); });
 }
 int Slot_UnloadDialog(ZebApi api, int handle)
 {
@@ -128,6 +143,9 @@ int Slot_StartDialog(ZebApi api, int dialog, int* status)
         const int result = Engine().StartDialog(dialog, ended);
         if (status && result == CHmDclEngine::kOk)
             *status = ended;
+        if (result != CHmDclEngine::kOk)
+            Tell(api, QCoreApplication::translate(
+                          "CZEBWrapper", "The dialog cannot be shown without the program's window; it ends as cancelled."));
         return result;
     });
 }

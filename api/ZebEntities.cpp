@@ -11,12 +11,15 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbHandle.h"
+#include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmDatabase.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -28,6 +31,7 @@ namespace {
 constexpr int kErrnoBadName = 2;
 constexpr int kErrnoNotInOwner = 8;
 constexpr int kErrnoBadList = 33;
+constexpr int kMaxRecordName = 255;
 
 bool IsHatchEdgeCode(int code)
 {
@@ -354,8 +358,81 @@ OdResBufPtr ChainFor(const zeb_resbufW* list, const OdDbObject* target)
     return chain;
 }
 
+bool IsValidRecordName(const QString& name)
+{
+    static const QString kRefused = QStringLiteral("<>/\\\":;?*|,=`");
+    if (name.isEmpty() || name.size() > kMaxRecordName)
+        return false;
+    for (QChar c : name)
+        if (kRefused.contains(c) || c.unicode() < 32)
+            return false;
+    return true;
+}
+
+namespace {
+
+// What a drawing cannot keep in an entity: a layer name no layer record may
+// have, a colour number outside 0 (by block) .. 256 (by layer), a line type
+// the drawing does not define, a circle or arc with a negative radius.
+// A file saved with any of these is one that other programs refuse.
+bool FitsDrawing(OdDbDatabase* db, const OdDbObject* object, const zeb_resbufW* list)
+{
+    const QString type = object->dxfName().qString();
+    const bool round = type == QLatin1String("CIRCLE") || type == QLatin1String("ARC");
+    for (const zeb_resbufW* rb = list; rb; rb = rb->rbnext) {
+        switch (rb->restype) {
+        case 8:
+            if (!IsValidRecordName(RecordText(rb)))
+                return false;
+            break;
+        case 62:
+            if (rb->resval.rint < 0 || rb->resval.rint > 256)
+                return false;
+            break;
+        case 6: {
+            OdDbSymbolTablePtr types = OdDbSymbolTable::cast(db->getLinetypeTableId().openObject().get());
+            if (types.isNull() || !types->has(OdString(RecordText(rb))))
+                return false;
+            break;
+        }
+        case 40:
+            if (round && !(rb->resval.rreal >= 0.0))
+                return false;
+            break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void KeepLayerRecord(OdDbDatabase* db, OdDbObject* object)
+{
+    OdDbEntity* entity = OdDbEntity::cast(object).get();
+    if (!db || !entity)
+        return;
+    const OdString name = entity->layer();
+    if (name.isEmpty() || !IsValidRecordName(name.qString()))
+        return;
+    {
+        OdDbSymbolTablePtr known = OdDbSymbolTable::cast(db->getLayerTableId().openObject().get());
+        if (known.isNull() || known->has(name))
+            return;
+    }
+    OdDbSymbolTablePtr layers = OdDbSymbolTable::cast(db->getLayerTableId().openObject(OdDb::kForWrite).get());
+    OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
+    layer->setName(name);
+    layers->add(layer.get());
+}
+
 int ApplyList(CZEBWrapper& wrapper, OdDbObject* object, const zeb_resbufW* list, bool merge)
 {
+    OdDbDatabase* db = wrapper.GetDatabase();
+    if (db && OdDbEntity::cast(object) && !FitsDrawing(db, object, list)) {
+        wrapper.SetErrno(kErrnoBadList);
+        return ZEB_RTERROR;
+    }
     try {
         OdResBufPtr chain = ChainFor(list, object);
         if (merge)
@@ -545,6 +622,8 @@ int EntModW(CZEBWrapper& wrapper, const zeb_resbufW* list)
     zeb_resbufW* filled = FilledFromObject(object.get(), list->rbnext);
     const int result = ApplyList(wrapper, object.get(), filled ? filled : list->rbnext, true);
     ZebLists::RelRbW(filled);
+    if (result == ZEB_RTNORM)
+        KeepLayerRecord(wrapper.GetDatabase(), object.get());
     return result;
 }
 
@@ -567,11 +646,14 @@ int EntNext(CZEBWrapper& wrapper, const ZebName* name, ZebName* next)
     OdDbDatabase* db = Drawing(wrapper);
     if (!db || !next)
         return ZEB_RTERROR;
+    // A module walks the drawing with one name for both (EntNext(e, e)): read
+    // it before the answer is cleared.
+    const ZebName given = name ? *name : ZebName{{0, 0}};
     *next = ZebName{{0, 0}};
-    const bool none = !name || (name->words[0] == 0 && name->words[1] == 0);
+    const bool none = given.words[0] == 0 && given.words[1] == 0;
     if (none)
         return Answer(Lower(NextIn(db->getModelSpaceId(), 0), NextIn(db->getPaperSpaceId(), 0)), next);
-    const OdDbObjectId id = ZebNames::ObjectOrErasedOf(*name);
+    const OdDbObjectId id = ZebNames::ObjectOrErasedOf(given);
     OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForRead, true).get());
     if (entity.isNull())
         return ZEB_RTERROR;
@@ -593,6 +675,56 @@ int EntNext(CZEBWrapper& wrapper, const ZebName* name, ZebName* next)
         return NextInSpace(wrapper, db, owner->objectId(), next);
     }
     return NextInSpace(wrapper, db, id, next);
+}
+
+int EntWalk(CZEBWrapper& wrapper, int mode, ZebName* out)
+{
+    OdDbDatabase* db = Drawing(wrapper);
+    if (!db || !out)
+        return ZEB_RTERROR;
+    *out = ZebName{{0, 0}};
+    OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::cast(db->getActiveLayoutBTRId().openObject().get());
+    if (record.isNull())
+        return ZEB_RTERROR;
+    std::vector<OdDbObjectId> entities;
+    for (OdDbStub* stub : record->entityStubs())
+        if (const OdDbObjectId id(stub); !id.isErased())
+            entities.push_back(id);
+    // The walk position is the last entity appended, kept until it leaves
+    // the space; walking does not move it.
+    const OdDbObjectId position = wrapper.GetWatchedObjectId();
+    long at = long(std::find(entities.begin(), entities.end(), position) - entities.begin());
+    if (position.isNull() || at == long(entities.size())) {
+        at = 0;
+        wrapper.SetWatchedObjectId(entities.empty() ? OdDbObjectId() : entities.front());
+    }
+    switch (mode) {
+    case 0: at = 0; break;
+    case 1: at = long(entities.size()) - 1; break;
+    case 2: ++at; break;
+    case 3: --at; break;
+    case 4: break;
+    default: return ZEB_RTERROR;
+    }
+    if (at < 0 || at >= long(entities.size()))
+        return ZEB_RTERROR;
+    return Answer(entities[size_t(at)], out);
+}
+
+int IsEntityNameOrErased(CZEBWrapper& wrapper, const ZebName* name)
+{
+    if (!name) {
+        wrapper.SetErrno(kErrnoBadName);
+        return ZEB_RTERROR;
+    }
+    const OdDbObjectId id = ZebNames::ObjectOrErasedOf(*name);
+    if (id.isNull())
+        return ZEB_RTERROR;
+    if (OdDbEntity::cast(id.openObject(OdDb::kForRead, true).get()).isNull()) {
+        wrapper.SetErrno(kErrnoBadName);
+        return ZEB_RTERROR;
+    }
+    return ZEB_RTNORM;
 }
 
 int EntLast(CZEBWrapper& wrapper, ZebName* last)

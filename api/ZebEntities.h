@@ -11,6 +11,7 @@
 #include "drawing/OdResBuf.h"
 
 class CZEBWrapper;
+class OdDbDatabase;
 
 namespace ZebEntities {
 
@@ -30,6 +31,11 @@ OdResBufPtr ChainFor(const zeb_resbufW* list, const OdDbObject* target);
 // exactly as it was (ERRNO 33 for a value of the wrong kind).
 int ApplyList(CZEBWrapper& wrapper, OdDbObject* object, const zeb_resbufW* list, bool merge);
 
+// A name a symbol table record may have.
+bool IsValidRecordName(const QString& name);
+// Gives the entity's layer a record when the drawing has none of that name.
+void KeepLayerRecord(OdDbDatabase* db, OdDbObject* object);
+
 // The first record with that code, or null.
 const zeb_resbufW* Find(const zeb_resbufW* list, int code);
 // The text of the first record with that code: true when there is one with text.
@@ -40,6 +46,11 @@ int EntModW(CZEBWrapper& wrapper, const zeb_resbufW* list);
 int EntDel(CZEBWrapper& wrapper, const ZebName* name);
 int EntNext(CZEBWrapper& wrapper, const ZebName* name, ZebName* next);
 int EntLast(CZEBWrapper& wrapper, ZebName* last);
+// Mode 0 the first entity of the current space, 1 the last, 2 the one after
+// the walk position, 3 the one before it, 4 the one at it.
+int EntWalk(CZEBWrapper& wrapper, int mode, ZebName* out);
+// 5100 when the name is an entity's, erased or not.
+int IsEntityNameOrErased(CZEBWrapper& wrapper, const ZebName* name);
 int HandEntW(CZEBWrapper& wrapper, const char16_t* handle, ZebName* name);
 
 // Hands these lists to the hooks: a database hook reads the object it hears

@@ -190,6 +190,19 @@ int Slot_Redraw(ZebApi api, const ZebName* name, int mode)
     });
 }
 
+int Slot_EntUpd(ZebApi api, const ZebName* name)
+{
+    return ZebSystem::Call(api, kError, [&](CZEBWrapper& wrapper) {
+        const OdDbObjectId id = name ? ZebNames::ObjectOf(*name) : OdDbObjectId();
+        if (!wrapper.GetDatabase() || id.isNull() || id.openObject().isNull())
+            return kError;
+        // A drawing without a view has nothing to redraw.
+        if (CHmUserIOImpl* io = CHmUserIOImpl::Of(wrapper.GetDocument()))
+            io->RepaintView();
+        return kNormal;
+    });
+}
+
 int Slot_GrClear(ZebApi api)
 {
     return WithInput(api, [&](CZEBWrapper& wrapper, CHmUserIOImpl& io) {

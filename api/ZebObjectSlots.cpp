@@ -159,6 +159,15 @@ int Slot_EntNext(ZebApi api, const ZebName* name, ZebName* next)
 {
     return OnWrapper(api, int(ZEB_RTERROR), [&](CZEBWrapper& w) { return ZebEntities::EntNext(w, name, next); });
 }
+int Slot_EntWalk(ZebApi api, int mode, ZebName* name)
+{
+    return OnWrapper(api, int(ZEB_RTERROR), [&](CZEBWrapper& w) { return ZebEntities::EntWalk(w, mode, name); });
+}
+int Slot_IsEntityNameOrErased(ZebApi api, const ZebName* name)
+{
+    return OnWrapper(api, int(ZEB_RTERROR),
+                     [&](CZEBWrapper& w) { return ZebEntities::IsEntityNameOrErased(w, name); });
+}
 int Slot_EntLast(ZebApi api, ZebName* last)
 {
     return OnWrapper(api, int(ZEB_RTERROR), [&](CZEBWrapper& w) { return ZebEntities::EntLast(w, last); });

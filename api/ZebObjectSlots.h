@@ -23,6 +23,8 @@ int Slot_GetVarA(ZebApi api, const char* name, zeb_resbufA* value);
 int Slot_SetVarW(ZebApi api, const zeb_wchar* name, const zeb_resbufW* value);
 int Slot_SetVarA(ZebApi api, const char* name, const zeb_resbufA* value);
 int Slot_EntNext(ZebApi api, const ZebName* name, ZebName* next);
+int Slot_EntWalk(ZebApi api, int mode, ZebName* name);
+int Slot_IsEntityNameOrErased(ZebApi api, const ZebName* name);
 int Slot_EntLast(ZebApi api, ZebName* last);
 int Slot_EntDel(ZebApi api, const ZebName* name);
 zeb_resbufW* Slot_EntGetW(ZebApi api, const ZebName* name);

@@ -50,3 +50,12 @@ int Slot_StartUndoRecord(ZebApi api);
 zeb_resbufW* Slot_ConvertToWList(ZebApi api, const zeb_resbufA* list);
 zeb_resbufA* Slot_ConvertToAList(ZebApi api, const zeb_resbufW* list);
 int Slot_ResetCallState(ZebApi api);
+
+// ZebCommandNames.cpp
+int Slot_SetCommandMode(ZebApi api, int32_t mode);
+int Slot_UndefineCommandA(ZebApi api, const char* name);
+int Slot_UndefineCommandW(ZebApi api, const zeb_wchar* name);
+int Slot_RedefineCommandA(ZebApi api, const char* name);
+int Slot_RedefineCommandW(ZebApi api, const zeb_wchar* name);
+int Slot_GetCommandNameA(ZebApi api, const char* name, char** out);
+int Slot_GetCommandNameW(ZebApi api, const zeb_wchar* name, zeb_wchar** out);

@@ -31,6 +31,7 @@
 #include <QString>
 
 #include <cstring>
+#include <type_traits>
 #include <cwctype>
 
 namespace {
@@ -471,6 +472,56 @@ int Slot_IsHookActive2(ZebApi api)
 {
     return Slot_IsHookActive(api);
 }
+// A list handed in whose records lead back into it would keep every walk
+// over it going for ever: the table refuses it before the slot sees it.
+template <class Rb> bool Loops(const Rb* list)
+{
+    const Rb* slow = list;
+    for (const Rb* fast = list; fast && fast->rbnext; fast = fast->rbnext->rbnext) {
+        slow = slow->rbnext;
+        if (slow == fast->rbnext->rbnext)
+            return true;
+    }
+    return false;
+}
+bool LoopsIn(const zeb_resbufW* list) { return Loops(list); }
+bool LoopsIn(const zeb_resbufA* list) { return Loops(list); }
+// Records the caller hands out to be filled are not walked.
+template <class Other> bool LoopsIn(const Other&) { return false; }
+
+template <class Result> Result Refused()
+{
+    if constexpr (std::is_same_v<Result, int>)
+        return int(ZEB_RTERROR);
+    else
+        return Result{};
+}
+
+template <class Function> struct LoopsRefused;
+template <class Result, class... Args> struct LoopsRefused<Result (*)(ZebApi, Args...)>
+{
+    template <Result (*Slot)(ZebApi, Args...)> static Result Call(ZebApi api, Args... args)
+    {
+        if (!(LoopsIn(args) || ... || false))
+            return Slot(api, args...);
+        if constexpr (std::is_void_v<Result>) {
+            return;
+        } else {
+            const Result refused = Refused<Result>();
+            return Guarded(api, refused, [refused](CZEBWrapper& w) {
+                w.SetErrno(ZEB_ERRNO_LIST_LOOPS);
+                return refused;
+            });
+        }
+    }
+    template <Result (*Slot)(ZebApi, Args...)> static auto Wrapped() { return &Call<Slot>; }
+};
+// Variable arguments cannot be handed on: such a slot checks its own.
+template <class Result, class... Args> struct LoopsRefused<Result (*)(ZebApi, Args..., ...)>
+{
+    template <Result (*Slot)(ZebApi, Args..., ...)> static auto Wrapped() { return Slot; }
+};
+
 ZebAddOnTable MakeTable()
 {
     ZebAddOnTable table;
@@ -479,7 +530,8 @@ ZebAddOnTable MakeTable()
     table.version = ZEB_ADDON_VERSION;
     table.slotCount = ZEB_ADDON_SLOT_COUNT;
     table.HMAPI = &Slot_HMAPI;
-#define ZEB_TYPED_SLOT(index, name, member) table.member = &Slot_##member;
+#define ZEB_TYPED_SLOT(index, name, member) \
+    table.member = LoopsRefused<decltype(&Slot_##member)>::template Wrapped<&Slot_##member>();
 #define ZEB_GENERIC_SLOT(index, name, member) table.member = &Slot_Unprovided;
 #include "api/ZebSlots.inc"
 #undef ZEB_TYPED_SLOT

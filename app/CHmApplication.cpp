@@ -5,6 +5,7 @@
 #include "app/CHmMessageBox.h"
 #include "app/CHmTerminationWatch.h"
 #include "app/HmOutOfMemory.h"
+#include "command/CHmCommandsHistoryImpl.h"
 #include "document/CHmDocumentImpl.h"
 #include "host/CHmHostAppServicesImpl.h"
 #include "drawing/HmRegularFile.h"
@@ -14,6 +15,7 @@
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocumentParts.h"
 #include "kernel/CHmFileData.h"
+#include "kernel/CHmUtils.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmCustomEvent.h"
@@ -339,8 +341,14 @@ void CHmApplication::UnloadApplications()
 void CHmApplication::OnIdle()
 {
     m_services.OnIdle();
-    if (CHmCrashManager::Instance().IsInstalled() && m_snapshotAge.elapsed() >= kSnapshotInterval) {
+    if (!CHmCrashManager::Instance().IsInstalled())
+        return;
+    // A command or a value given since the last copy is in the next one at
+    // once: a crash in the first seconds tells of it too.
+    const size_t changes = CrashSnapshotChanges();
+    if (changes != m_snapshotChanges || m_snapshotAge.elapsed() >= kSnapshotInterval) {
         RefreshCrashSnapshot();
+        m_snapshotChanges = changes;
         m_snapshotAge.restart();
     }
 }
@@ -389,19 +397,38 @@ std::vector<CHmString> CommandsOf(CHmDocument* document)
     return history ? history->GetCommands() : std::vector<CHmString>();
 }
 
+CHmCommandsHistoryImpl* HistoryOf(CHmDocument* document)
+{
+    CHmDocumentImpl* own = CHmDocumentImpl::From(document);
+    return own ? dynamic_cast<CHmCommandsHistoryImpl*>(own->GetCommandsHistory()) : nullptr;
+}
+
 } // namespace
+
+size_t CHmApplication::CrashSnapshotChanges()
+{
+    CHmDocumentManager* manager = m_services.GetDocumentManager();
+    if (!manager)
+        return 0;
+    // The documents, the active one and their histories' changes.
+    size_t changes = size_t(manager->GetDocumentCount()) * 7919 + reinterpret_cast<size_t>(manager->GetCurrentDocument());
+    for (uint16_t i = 0; i < manager->GetDocumentCount(); ++i)
+        if (CHmCommandsHistoryImpl* history = HistoryOf(manager->GetDocumentAt(i)))
+            changes += history->GetChangeCount();
+    return changes;
+}
 
 int CHmApplication::CrashCallback()
 {
     CHmCrashManager& manager = CHmCrashManager::Instance();
-    CHmCrashSnapshot::Instance().WriteFiles(&manager);
-    // The drawings come last, as saving them may not finish, and not at all
-    // when memory ran out. They belong to the main thread: they are read
-    // only while the crash holds it.
+    // The recovery copies come first: they hold the user's work, the text
+    // files only tell of it. The drawings belong to the main thread: they are
+    // read only while the crash holds it, and not at all when memory ran out.
     auto* services = dynamic_cast<CHmSystemServicesImpl*>(GetHmSystemServices());
     if (services && !HmIsOutOfMemory() && manager.IsMainThreadHeld())
         for (const QString& file : services->CrashRecoverySaveUnattended())
             manager.AddFile(QFile::encodeName(file).constData(), "Recovered drawing");
+    CHmCrashSnapshot::Instance().WriteFiles(&manager);
     return 1;
 }
 
@@ -424,8 +451,13 @@ QString CHmApplication::CrashDocumentText(CHmDocument* document, bool wasActive)
     text += QStringLiteral("File Size : %1 MB\n").arg(double(file.size()) / 1048576.0);
     text += QStringLiteral("Was Active : %1\n").arg(wasActive ? QStringLiteral("true") : QStringLiteral("false"));
     text += QStringLiteral("History : \n");
-    for (const CHmString& command : CommandsOf(document))
-        text += command.qstring() + QLatin1Char('\n');
+    // Everything given at the drawing's prompts, commands and values alike.
+    if (CHmCommandsHistoryImpl* history = HistoryOf(document))
+        for (const OdResBufPtr& item : history->GetInputHistory()) {
+            CHmString entry;
+            if (CHmUtils::ConvertToString(entry, item.get()))
+                text += entry.qstring() + QLatin1Char('\n');
+        }
     return text;
 }
 
@@ -481,10 +513,14 @@ void CHmApplication::RefreshCrashSnapshot()
         files.push_back(std::move(entry));
     }
 
+    // The temporary folder may be shared by every user of the machine: the
+    // folder counts only when it is the user's own (no link, nobody else
+    // may write to it), or another user could have made it first.
     const QString reportFolder = QDir::tempPath() + QStringLiteral("/OrlixATF");
-    if (QFileInfo(reportFolder).isDir()) {
+    if (CHmCrashManager::IsOwnFolder(reportFolder, true)) {
         CHmCrashSnapshot::File entry;
         entry.path = Local8(reportFolder + QStringLiteral("/crash.xml"));
+        entry.folderNoLink = true;
         entry.content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                         "<crash_report written_by=\"CHmApplication::CrashCallback()\">\n<time>";
         entry.withTime = true;

@@ -48,6 +48,7 @@ public:
     CHmBatchRun& GetBatchRun() { return m_batchRun; }
     bool IsEmbedding() const override { return m_switches.IsEmbedding(); }
     bool IsBatchRun() const override { return m_switches.IsBatchRun(); }
+    bool NobodyAnswers() const override { return m_batchRun.NobodyAnswers(); }
     bool CanAskInWindow() const override;
 
     // ---- CHmApplicationBase ----
@@ -96,11 +97,14 @@ public:
     // the report lists. Returns 1.
     static int CrashCallback();
     // Prepares the crash files from the current state; the idle step does
-    // it every few seconds.
+    // it every few seconds and as soon as a history changed.
     void RefreshCrashSnapshot();
+    // A figure that changes with the open documents, the active one and what
+    // was given at their prompts.
+    size_t CrashSnapshotChanges();
     // What the crash report says of one open drawing: its file, the version
-    // it was read in, its size, whether it was active, and the commands
-    // entered in it.
+    // it was read in, its size, whether it was active, and what was
+    // given at its prompts.
     static QString CrashDocumentText(CHmDocument* document, bool wasActive);
     // The template the last new drawing was made from, kept in the current
     // profile; the start-up drawing is made from it when AUTONEW asks so.
@@ -134,6 +138,7 @@ private:
     OdResBufPtr m_currentPendingCommand;
     CHmPendingRequests m_pendingRequests;
     QElapsedTimer m_snapshotAge;
+    size_t m_snapshotChanges = 0;
     std::unique_ptr<QSocketNotifier> m_terminationNotifier;
     std::unique_ptr<CHmTerminationWatch> m_terminationWatch;
     std::unique_ptr<StartupLoading> m_startupLoading;

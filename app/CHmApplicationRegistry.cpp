@@ -1,5 +1,7 @@
 #include "app/CHmApplicationRegistry.h"
 
+#include "drawing/HmRegularFile.h"
+
 #include "kernel/HmCommandExecution.h"
 
 #include "app/CHmApplicationRegistryHost.h"
@@ -275,8 +277,8 @@ void CHmApplicationsImpl::LoadStartupRxListFile(OdRxObject* database)
     const QString listPath = m_host->FindFile(CHmString("startup.rx"), database).qstring();
     if (listPath.isEmpty())
         return;
-    QFile file(listPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    if (!HmRegularFile::Open(file, listPath, QIODevice::ReadOnly | QIODevice::Text))
         return;
     QTextStream stream(&file);
     while (!stream.atEnd()) {

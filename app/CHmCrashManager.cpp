@@ -1,5 +1,7 @@
 #include "app/CHmCrashManager.h"
 
+#include "drawing/HmRegularFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -104,6 +106,23 @@ void WriteText(int fd, const char* text)
     WriteAll(fd, text, std::strlen(text));
 }
 
+// The folder part of path into folder (at most capacity bytes with the
+// terminator); the name's offset in path, or -1.
+int SplitFolder(const char* path, char* folder, size_t capacity)
+{
+    const char* slash = path ? std::strrchr(path, '/') : nullptr;
+    if (!slash || !slash[1])
+        return -1;
+    size_t length = size_t(slash - path);
+    if (length == 0)
+        length = 1; // the root folder
+    if (length >= capacity)
+        return -1;
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+    return int(slash + 1 - path);
+}
+
 void OnFatalSignal(int signalNumber)
 {
     CHmCrashManager::Instance().WriteReport("signal", signalNumber);
@@ -201,7 +220,9 @@ bool CHmCrashManager::Install(const QString& programName, const QString& version
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
             + QStringLiteral("/crash-reports");
-    if (!QDir().mkpath(folder))
+    // The report goes only into a folder of the user's own: in a shared one
+    // another user could put a link or a pipe in its place.
+    if (!QDir().mkpath(folder) || !IsOwnFolder(folder, false))
         return false;
     m_reportPath = QFile::encodeName(folder + QStringLiteral("/crash-report.txt")).toStdString();
     m_header = (programName + QLatin1Char(' ') + version + QLatin1Char('\n')).toStdString();
@@ -304,7 +325,7 @@ void CHmCrashManager::WriteReport(const char* cause, long value)
     RunCallback();
     if (m_reportPath.empty())
         return;
-    const int fd = ::open(m_reportPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = OpenFile(m_reportPath.c_str(), false);
     if (fd < 0)
         return;
     char number[24];
@@ -323,6 +344,29 @@ void CHmCrashManager::WriteReport(const char* cause, long value)
         WriteText(fd, ")\n");
     }
     ::close(fd);
+}
+
+int CHmCrashManager::OpenFile(const char* path, bool folderNoLink)
+{
+    char folder[kMaxPath];
+    const int name = SplitFolder(path, folder, sizeof(folder));
+    if (name < 0)
+        return -1;
+    const int at = HmRegularFile::OpenOwnFolder(folder, folderNoLink);
+    if (at < 0)
+        return -1;
+    const int fd = HmRegularFile::OpenDescriptor(at, path + name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, true, 0600);
+    ::close(at);
+    return fd;
+}
+
+bool CHmCrashManager::IsOwnFolder(const QString& folder, bool noLink)
+{
+    const int fd = HmRegularFile::OpenOwnFolder(QFile::encodeName(folder).constData(), noLink);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 void CHmCrashManager::GenerateReport(unsigned code, int exitCode)
@@ -354,7 +398,7 @@ int CHmCrashSnapshot::WriteFiles(CHmCrashManager* manager) const
         return 0;
     int written = 0;
     for (const File& file : m_sets[current]) {
-        const int fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int fd = CHmCrashManager::OpenFile(file.path.c_str(), file.folderNoLink);
         if (fd < 0)
             continue;
         WriteAll(fd, file.content.data(), file.content.size());

@@ -61,6 +61,15 @@ public:
     // handler, so what it owns may be read.
     bool IsMainThreadHeld() const;
 
+    // Opens path for writing on the crash path; async-signal-safe. Only a
+    // regular file of the user's own, never through a link, in a folder the
+    // user owns and no one else may write to (with folderNoLink, one that is
+    // no link itself); the open never waits. Emptied once it has passed.
+    // -1 when refused.
+    static int OpenFile(const char* path, bool folderNoLink);
+    // Whether files may be written in the folder on the crash path.
+    static bool IsOwnFolder(const QString& folder, bool noLink);
+
     // How long the handler waits for the callback, and after how many
     // seconds from the crash the watch ends the process whatever runs.
     void SetTimeLimits(int callbackMilliseconds, int watchSeconds);
@@ -100,6 +109,8 @@ public:
         // content and suffix.
         bool withTime = false;
         std::string suffix;
+        // The folder may not be a link (one in a place others can write to).
+        bool folderNoLink = false;
     };
 
     static CHmCrashSnapshot& Instance();

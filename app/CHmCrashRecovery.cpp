@@ -22,7 +22,9 @@
 #include <QThread>
 #include <QWidget>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -85,7 +87,7 @@ bool IsDrawingModified(OdRxObject* database)
     return false;
 }
 
-bool WriteRecoveryCopy(OdRxObject* database, const QString& target, QString& error)
+bool WriteRecoveryCopy(OdRxObject* database, const QString& target, QString& error, bool replace)
 {
     OdDbDatabase* db = OdDbDatabase::cast(database).get();
     if (!db) {
@@ -114,6 +116,17 @@ bool WriteRecoveryCopy(OdRxObject* database, const QString& target, QString& err
     } catch (const std::exception& failure) {
         error = QString::fromLocal8Bit(failure.what());
         return false;
+    }
+    // The rename replaces a plain file in one step: a reader sees the old
+    // copy or the new one, never half of one.
+    if (replace) {
+        if (std::rename(QFile::encodeName(temporaryName).constData(), QFile::encodeName(target).constData()) != 0) {
+            error = QString::fromLocal8Bit(std::strerror(errno));
+            QFile::remove(temporaryName);
+            return false;
+        }
+        temporary.setAutoRemove(false);
+        return true;
     }
     // Refuses to replace a file that appeared meanwhile.
     if (!QFile::rename(temporaryName, target)) {

@@ -34,8 +34,9 @@ QString RecoveryFileName(const QString& fileName, const QString& defaultName, co
 bool IsDrawingModified(OdRxObject* database);
 
 // Writes the drawing as DXF into target through a temporary file in the same
-// folder, which takes the target's name only when no file has it by then.
+// folder, which takes the target's name only when no file has it by then
+// (or, with replace, in place of the plain file of that name, in one step).
 // False with the reason in error; nothing is left behind then.
-bool WriteRecoveryCopy(OdRxObject* database, const QString& target, QString& error);
+bool WriteRecoveryCopy(OdRxObject* database, const QString& target, QString& error, bool replace = false);
 
 } // namespace CHmCrashRecovery

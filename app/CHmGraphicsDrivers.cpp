@@ -1,4 +1,6 @@
 #include "app/CHmGraphicsDrivers.h"
+
+#include "drawing/HmRegularFile.h"
 #include "drawing/HmUserFile.h"
 
 #include <QCoreApplication>
@@ -109,8 +111,8 @@ QString CHmDriverBlacklist::DefaultBlacklistPath()
 
 QString CHmDriverBlacklist::ReadBlacklist(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!HmRegularFile::Open(file, path, QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.readAll());
 }

@@ -49,18 +49,64 @@ bool IsTrailing(char byte)
     return byte == '\r' || byte == '\n' || byte == ' ';
 }
 
-// Reads on to the end of the line; true when it held nothing but line ends
-// and blanks. Stops at the first other byte.
+// After a CR, a LF that follows belongs to the same line end.
+void SkipLineFeedAfterReturn(QFile& file)
+{
+    char next = 0;
+    if (file.getChar(&next) && next != '\n')
+        file.ungetChar(next);
+}
+
+// Reads on to the end of the line; true when it held nothing but blanks.
+// Stops at the first other byte.
 bool OnlyTrailingUpToLineEnd(QFile& file)
 {
     char byte = 0;
     while (file.getChar(&byte)) {
         if (byte == '\n')
             return true;
+        if (byte == '\r') {
+            SkipLineFeedAfterReturn(file);
+            return true;
+        }
         if (!IsTrailing(byte))
             return false;
     }
     return true;
+}
+
+enum class LineRead
+{
+    kEnd,  // nothing was left
+    kLine, // a whole line
+    kCut,  // the line is longer than kLineBytes: the rest stays unread
+    kError
+};
+
+// One line of the file without its end. CR, LF and CR LF end a line alike,
+// whatever system wrote the file.
+LineRead ReadLine(QFile& file, QByteArray& line)
+{
+    line.clear();
+    char byte = 0;
+    bool any = false;
+    while (file.getChar(&byte)) {
+        any = true;
+        if (byte == '\n')
+            return LineRead::kLine;
+        if (byte == '\r') {
+            SkipLineFeedAfterReturn(file);
+            return LineRead::kLine;
+        }
+        if (line.size() >= kLineBytes) {
+            file.ungetChar(byte);
+            return LineRead::kCut;
+        }
+        line.append(byte);
+    }
+    if (file.error() != QFileDevice::NoError)
+        return LineRead::kError;
+    return any ? LineRead::kLine : LineRead::kEnd;
 }
 
 } // namespace
@@ -86,32 +132,28 @@ bool ReadScriptFile(const CHmString& fileName, OdResBufPtr& chain, QString* why,
             tail = head.get();
         }
     };
-    char buffer[kLineBytes + 1];
-    // Set while the rest of a comment line longer than a read is skipped.
-    bool inComment = false;
+    QByteArray line;
     // The file's line that the next read belongs to.
     int fileLine = 1;
     for (;;) {
-        const qint64 read = file.readLine(buffer, sizeof(buffer));
-        if (read == 0 || (read < 0 && file.atEnd()))
+        const LineRead read = ReadLine(file, line);
+        if (read == LineRead::kEnd)
             break;
-        if (read < 0) {
+        if (read == LineRead::kError) {
             if (why)
                 *why = file.errorString();
             return false;
         }
-        QByteArray line(buffer, int(read));
-        bool cut = read == kLineBytes && !line.endsWith('\n') && !file.atEnd();
-        const bool comment = inComment || line.startsWith(';');
-        inComment = comment && cut;
-        const int thisLine = fileLine;
-        // Only line ends and blanks past the bound are dropped as usual.
-        if (cut && !comment && OnlyTrailingUpToLineEnd(file))
-            cut = false;
-        if (!cut)
-            ++fileLine;
-        if (comment)
+        const int thisLine = fileLine++;
+        if (line.startsWith(';')) {
+            // The rest of a long comment is skipped.
+            if (read == LineRead::kCut)
+                while (ReadLine(file, line) == LineRead::kCut) {
+                }
             continue;
+        }
+        // Only blanks past the bound are dropped as usual.
+        const bool cut = read == LineRead::kCut && !OnlyTrailingUpToLineEnd(file);
         if (cut) {
             append(OdResBuf::newRb(kHmScriptRefusedLine,
                                    OdString(Tr("The line is longer than %1 bytes; none of it was run").arg(kLineBytes))),

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -19,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -45,17 +47,17 @@ constexpr char kRefused = '-';
 } // namespace
 
 // Serialises looking for a running instance, starting to listen and stopping
-// between processes: an advisory lock on a file beside the socket, which the
-// system lets go when its holder ends however it ends, so no lock is ever
-// left behind. The file holds nothing and stays; nothing is written to disk
-// for it. A lock that cannot be had in time is done without.
+// between processes: an advisory lock on the folder that holds the socket,
+// which the system lets go when its holder ends however it ends. No file is
+// made for it, so none is ever left behind. A lock that cannot be had in time
+// is done without.
 class CHmSingleApplication::InstanceLock
 {
 public:
     explicit InstanceLock(const QString& serverName)
     {
-        const QByteArray path = QFile::encodeName(serverName + QStringLiteral(".instance-lock"));
-        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const QByteArray folder = QFile::encodeName(QFileInfo(serverName).path());
+        m_fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
         if (m_fd < 0)
             return;
         QElapsedTimer waited;
@@ -142,35 +144,43 @@ CHmSingleApplication::~CHmSingleApplication()
 
 QString CHmSingleApplication::GetServerName() const
 {
-    if (!m_serverName.isEmpty())
+    if (m_serverNameMade)
         return m_serverName;
-    QStringList folders;
+    m_serverNameMade = true;
+    // Without XDG_RUNTIME_DIR the toolkit names (and makes) a folder of the
+    // user's in the temporary folder; that name can be taken by another
+    // user first, and is checked like any other.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty())
-        folders << runtime;
-    folders << QDir::tempPath() << QStringLiteral("/tmp");
-    m_serverName = MakeServerName(folders, ::getuid(), m_id);
+    if (!runtime.isEmpty() && IsPrivateFolder(runtime, ::getuid()))
+        m_serverName = MakeServerName(runtime, ::getuid(), m_id);
     return m_serverName;
 }
 
-QString CHmSingleApplication::MakeServerName(const QStringList& folders, uint userId, const QString& id)
+bool CHmSingleApplication::IsPrivateFolder(const QString& folder, uint userId)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(folder).constData(), &status) != 0)
+        return false;
+    return S_ISDIR(status.st_mode) && status.st_uid == userId && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+QString CHmSingleApplication::MakeServerName(const QString& folder, uint userId, const QString& id)
 {
     QString plainId = id;
     for (QChar& ch : plainId)
         if (!ch.isLetterOrNumber())
             ch = QLatin1Char('_');
-    const QString first = folders.isEmpty() ? QDir::tempPath() : folders.first();
-    const QString name = QStringLiteral("%1/orlix-%2-%3").arg(first).arg(userId).arg(plainId);
+    const QString name = QStringLiteral("%1/orlix-%2-%3").arg(folder).arg(userId).arg(plainId);
     if (QFile::encodeName(name).size() <= kSocketPathBytes)
         return name;
+    // The folder is this user's own: the id only has to be told apart from
+    // other ids, in a shorter name.
     const QString digest =
-        QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
-    for (const QString& folder : folders) {
-        const QString shorter = QStringLiteral("%1/orlix-%2-%3").arg(folder).arg(userId).arg(digest);
-        if (QFile::encodeName(shorter).size() <= kSocketPathBytes)
-            return shorter;
-    }
-    return QStringLiteral("/tmp/orlix-%1-%2").arg(userId).arg(digest);
+        QString::fromLatin1(QCryptographicHash::hash(plainId.toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
+    const QString shorter = QStringLiteral("%1/orlix-%2").arg(folder, digest);
+    if (QFile::encodeName(shorter).size() <= kSocketPathBytes)
+        return shorter;
+    return QString();
 }
 
 bool CHmSingleApplication::IsListening() const
@@ -189,7 +199,8 @@ void CHmSingleApplication::Initialize(bool connectActivation)
         return;
     m_initialized = true;
     const QString name = GetServerName();
-    {
+    // No folder of this user's own to listen in: this instance runs alone.
+    if (!name.isEmpty()) {
         // Held since a look for a running instance found none, so that no
         // other start can have missed this one in between.
         const std::unique_ptr<InstanceLock> lock =
@@ -216,6 +227,8 @@ void CHmSingleApplication::Initialize(bool connectActivation)
 bool CHmSingleApplication::sendMessage(const QString& message, int timeoutMilliseconds)
 {
     const QString name = GetServerName();
+    if (name.isEmpty())
+        return false;
     // An instance that ends before it delivered the message refuses it, or
     // ends without an answer: the look is made again, and finds the instance
     // that runs next, or none, and then this one runs.

@@ -51,14 +51,18 @@ public:
     // drawing takes on a slow machine. Past it, the second start opens its
     // drawing itself, and the instance drops the message.
     static constexpr int kDeliveryTimeoutMilliseconds = 30000;
-    // The socket of the instances of this user and id.
+    // The socket of the instances of this user and id, in the user's
+    // runtime folder; empty when that folder is not the user's own (or there
+    // is no name short enough for a socket in it): then this instance
+    // neither hands over nor listens, and runs alone.
     QString GetServerName() const;
-    // The socket's path for the user and id in the first of the folders
-    // (the runtime folder, then the temporary ones). A path too long for a
-    // socket goes to the next folder that takes it, under a name that also
-    // tells the first folder's apart, so that sessions with different
-    // runtime folders never meet.
-    static QString MakeServerName(const QStringList& folders, uint userId, const QString& id);
+    // A folder only this user may write in: the user's own directory (not a
+    // link), neither group nor others may write to it.
+    static bool IsPrivateFolder(const QString& folder, uint userId);
+    // The socket's path for the user and id in the folder: plain when it
+    // fits a socket, else a short name made from the id; empty when even
+    // that does not fit.
+    static QString MakeServerName(const QString& folder, uint userId, const QString& id);
     bool IsListening() const;
 
     void setActivationWindow(QWidget* window) { m_activationWindow = window; }
@@ -92,6 +96,7 @@ private:
 
     QString m_id;
     mutable QString m_serverName;
+    mutable bool m_serverNameMade = false;
     std::unique_ptr<QLocalServer> m_server;
     // Taken when a look for a running instance found none, until listening.
     std::unique_ptr<InstanceLock> m_lookedFor;

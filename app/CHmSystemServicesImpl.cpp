@@ -1,4 +1,6 @@
 #include "app/CHmSystemServicesImpl.h"
+#include "app/CHmAutoSave.h"
+#include "kernel/CHmUnwatchedCall.h"
 
 #include "app/CHmAppHostServicesSite.h"
 #include "app/CHmAppServiceHosts.h"
@@ -61,6 +63,7 @@ CHmSystemServicesImpl::~CHmSystemServicesImpl()
 {
     if (GetHmSystemServices() == this)
         SetHmSystemServices(nullptr);
+    m_autoSave.reset();
     m_input.reset();
     m_executor.reset();
     // A start that was never taken down must not leave these pointing here.
@@ -153,6 +156,8 @@ void CHmSystemServicesImpl::SetMessageBoxPresenter(CHmMessageBoxPresenter presen
 
 int CHmSystemServicesImpl::MessageBox(const CHmString& text, const CHmString& caption, int type)
 {
+    if (CHmUnwatchedCall::IsRunning())
+        return CHmUnwatchedCall::TellInstead(text.qstring(), type);
     CHmMessageBoxRequest request;
     request.text = text;
     request.caption = caption.isEmpty() ? CHmString(Translate("Alert")) : caption;

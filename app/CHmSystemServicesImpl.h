@@ -47,6 +47,7 @@ class CHmDispatch;
 class CHmNetworkAccessManagerImpl;
 class CHmProfileManager;
 class CHmStartupSwitches;
+class CHmAutoSave;
 class CHmUserBreakScan;
 class CHmCommandProcessing;
 class CHmInputProcessing;
@@ -342,6 +343,7 @@ private:
     bool m_exitRequested = false;
     int m_exitCode = 0;
     std::unique_ptr<CHmUserBreakScan> m_userBreakScan;
+    std::unique_ptr<CHmAutoSave> m_autoSave;
     bool m_findFileCacheEnabled = true;
     bool m_serviceFlag = false;
     bool m_userBreak = false;

@@ -27,6 +27,7 @@
 #include "app/CHmViewPictures.h"
 #include "app/CHmAppHostServicesSite.h"
 #include "document/CHmDatabaseStartup.h"
+#include "app/CHmAutoSave.h"
 #include "document/CHmDatabaseSysVarRegistration.h"
 #include "document/CHmDocumentImpl.h"
 #include "document/CHmDocumentManagerImpl.h"
@@ -376,6 +377,7 @@ void CHmSystemServicesImpl::InitializeUI()
     FireVariableChange(editor.get(), u"LOCKUI", false);
     RunStartupDeviceChecks(*this);
     InitializeCustomization();
+    m_autoSave = std::make_unique<CHmAutoSave>(*this);
 }
 
 // ---- UninitializeDrawingLibrary and Shutdown ------------------------------------------------
@@ -416,6 +418,7 @@ void CHmSystemServicesImpl::RunShutdownStep(const char* name, Step step)
 
 void CHmSystemServicesImpl::Shutdown()
 {
+    RunShutdownStep("automatic save", [this] { m_autoSave.reset(); });
     // Normally closed with the main window; a start-up that ended early may
     // leave some open.
     RunShutdownStep("documents", [this] { m_documentManager->CloseAllDocuments(); });

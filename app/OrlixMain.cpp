@@ -191,8 +191,15 @@ std::unique_ptr<CHmDBusServer> StartAutomationServer(bool embedding)
         return nullptr;
     const QDBusConnection bus = QDBusConnection::connectToBus(address, QLatin1String(kAutomationBus));
     auto server = std::make_unique<CHmDBusServer>();
-    if (CHmCadApplication* processWide = HmGetApplicationObject())
+    if (CHmCadApplication* processWide = HmGetApplicationObject()) {
         server->Pin(QStringLiteral("/Application"), processWide);
+    } else if (embedding) {
+        // Started by the bus for a client: the well-known path answers it
+        // too, with an Application of the server's own.
+        CHmDispatchPtr own;
+        if (HmSucceeded(CHmClassTable::Instance().Create(QString::fromLatin1(kHmApplicationProgId), &own)))
+            server->Pin(QStringLiteral("/Application"), own.get());
+    }
     if (!server->Start(bus)) {
         QDBusConnection::disconnectFromBus(QLatin1String(kAutomationBus));
         return nullptr;
@@ -373,8 +380,16 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
             QCoreApplication::postEvent(mainWindow.get(), new QEvent(QEvent::Type(kHmEventOpenStartupDrawing)));
             // Posted after the start-up drawing's event, so it runs once the
             // drawing is open.
+            // An end the start asked for itself (a start-up drawing that
+            // did not open for a script) keeps its exit code.
             if (qEnvironmentVariableIsSet("ORLIX_QUIT_AFTER_START"))
-                QMetaObject::invokeMethod(mainWindow.get(), &QWidget::close, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    mainWindow.get(),
+                    [&services, window = mainWindow.get()] {
+                        if (!services.IsExitRequested())
+                            window->close();
+                    },
+                    Qt::QueuedConnection);
             application.InstallTerminationHandler();
             std::unique_ptr<CHmDBusServer> automationServer = StartAutomationServer(embedding);
             HmTimelineMark("event loop");

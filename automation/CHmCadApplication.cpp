@@ -416,6 +416,14 @@ HRESULT CHmCadApplication::Update()
 
 HRESULT CHmCadApplication::Quit()
 {
+    // Quitting would ask about unsaved changes on screen, where no client
+    // can answer: the client hears of them and nothing is asked or lost.
+    const QStringList modified = HmModifiedDrawingNames();
+    if (!modified.isEmpty()) {
+        HmSetErrorText(QStringLiteral("Not quit: %1 has unsaved changes. Save or discard them first.")
+                           .arg(modified.join(QStringLiteral(", "))));
+        return E_FAIL;
+    }
     return WithMainWindow([&](QWidget& window) {
         // Closed from the event loop, so the caller hears its answer before
         // the program goes.

@@ -12,6 +12,7 @@
 #include "drawing/OdResBuf.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentParts.h"
 #include "ui/CHmUIServices.h"
 
 #include <QCoreApplication>
@@ -59,6 +60,55 @@ void ScheduleSentCommands(int delayMs)
     QTimer::singleShot(delayMs, QCoreApplication::instance(), &ServeSentCommands);
 }
 
+// A command waiting in the drawing for input takes the text as its answer,
+// as the user's typing would: it is not held back until the command ends.
+bool WaitsForInput(CHmDocument* document)
+{
+    const CHmUserIO* io = document ? document->GetHmUserIO() : nullptr;
+    return io && io->IsInputPending();
+}
+
+bool IsCancelKey(QChar c)
+{
+    return c == QChar(0x1b) || c == QChar(0x03);
+}
+
+// One piece of command text between cancels: as typed at the command line,
+// a space or line end closes each input; those at the end that close nothing
+// more are Enters ("_LINE 0,0 10,10  " draws the line and ends the command).
+void AppendText(const QString& piece, OdResBufPtr& request, OdResBuf*& tail)
+{
+    const auto append = [&](const OdResBufPtr& item) {
+        tail = tail ? tail->setNext(item.get()) : (request = item).get();
+    };
+    int ends = 0;
+    const QString text = SplitTrailingEnds(piece, ends);
+    if (!text.isEmpty())
+        append(OdResBuf::newRb(OdResBuf::kRtText, OdString(piece.left(text.size() + 1))));
+    for (int i = text.isEmpty() ? ends : ends - 1; i > 0; --i)
+        append(OdResBuf::newRb(OdResBuf::kRtString, OdString()));
+}
+
+// The request of a sent text: Escape and Ctrl+C in it cancel, as those keys do.
+OdResBufPtr RequestOf(const QString& text)
+{
+    OdResBufPtr request;
+    OdResBuf* tail = nullptr;
+    QString piece;
+    for (QChar c : text) {
+        if (!IsCancelKey(c)) {
+            piece += c;
+            continue;
+        }
+        AppendText(piece, request, tail);
+        piece.clear();
+        OdResBufPtr cancel = OdResBuf::newRb(OdResBuf::kRtCancel);
+        tail = tail ? tail->setNext(cancel.get()) : (request = cancel).get();
+    }
+    AppendText(piece, request, tail);
+    return request;
+}
+
 void ServeSentCommands()
 {
     std::deque<SentCommand>& queue = SentCommands();
@@ -69,28 +119,23 @@ void ServeSentCommands()
             queue.pop_front();
             continue;
         }
-        if (!HmUI::IsIdle(next.document)) {
+        const bool answering = !HmUI::IsIdle(next.document) && WaitsForInput(next.document);
+        if (!HmUI::IsIdle(next.document) && !answering) {
             ScheduleSentCommands(kBusyRetryMs);
             return;
         }
         const SentCommand command = next;
         queue.pop_front();
-        // As typed at the command line, a space or line end closes each
-        // input; those at the end that close nothing more are Enters:
-        // "_LINE 0,0 10,10  " draws the line and ends the command.
-        int ends = 0;
-        const QString text = SplitTrailingEnds(command.text, ends);
-        // The text with the end that closes its last input, then the Enters.
-        OdResBufPtr request = text.isEmpty() ? OdResBufPtr()
-                                             : OdResBuf::newRb(OdResBuf::kRtText,
-                                                               OdString(command.text.left(text.size() + 1)));
-        OdResBuf* tail = request.get();
-        for (int i = text.isEmpty() ? ends : ends - 1; i > 0; --i) {
-            OdResBufPtr enter = OdResBuf::newRb(OdResBuf::kRtString, OdString());
-            tail = tail ? tail->setNext(enter.get()) : (request = enter).get();
-        }
+        OdResBufPtr request = RequestOf(command.text);
         if (!request.isNull())
             HmUI::Run(command.document, request.get());
+        // The waiting command takes its answer once this call has returned:
+        // the next text waits until it has.
+        if (answering) {
+            if (!queue.empty())
+                ScheduleSentCommands(0);
+            return;
+        }
     }
 }
 

@@ -103,8 +103,11 @@ HRESULT CHmCadDocumentDrawing::WriteDrawing(CHmDatabase& database, const QString
     target.SetFileType(CHmFileData::kDxf);
     target.SetFileVersion(format.version ? OdDb::DwgVersion(format.version) : database.originalFileVersion());
     const CHmSaveResult result = Write(database, &target);
+    // Listeners take EndSave for a file that was written.
+    if (!result.Saved())
+        return Failed(result, fileName);
     Fire(kDocEventEndSave, fileName);
-    return result.Saved() ? S_OK : Failed(result, fileName);
+    return S_OK;
 }
 
 HRESULT CHmCadDocumentDrawing::SaveAs(const QString& fileName, const CHmDispVariant& saveAsType,
@@ -125,7 +128,11 @@ HRESULT CHmCadDocumentDrawing::SaveAs(const QString& fileName, const CHmDispVari
                 return E_INVALIDARG;
             record = std::make_unique<OdSecurityParams>(params->TakeRecord());
         }
-        const CHmSaveAsFormat format = HmSaveAsFormat(present ? int32_t(type.Integer()) : 12);
+        // Without a type the drawing is saved as it is kept: DXF, in the
+        // version it was read in; a DWG name is still refused.
+        const bool dwgName = fileName.endsWith(QLatin1String(".dwg"), Qt::CaseInsensitive);
+        const CHmSaveAsFormat format =
+            present ? HmSaveAsFormat(int32_t(type.Integer())) : CHmSaveAsFormat{dwgName, 0};
         hr = WriteDrawing(database, fileName, format, record.get());
         // The password is held only for the save.
         if (record)

@@ -87,6 +87,20 @@ HRESULT CHmCadDocumentTools::get_Plot(CHmDispatchPtr* plot)
     return Give(m_plot, plot);
 }
 
+HRESULT CHmCadDocumentTools::get_ActiveSelectionSet(CHmDispatchPtr* set)
+{
+    CHmDispatchPtr sets;
+    const HRESULT hr = Give(m_selectionSets, &sets);
+    return HmFailed(hr) ? hr : m_selectionSets->CurrentSelection(set);
+}
+
+HRESULT CHmCadDocumentTools::get_PickfirstSelectionSet(CHmDispatchPtr* set)
+{
+    CHmDispatchPtr sets;
+    const HRESULT hr = Give(m_selectionSets, &sets);
+    return HmFailed(hr) ? hr : m_selectionSets->AddPickfirstCopy(set);
+}
+
 namespace {
 
 typedef HRESULT (CHmCadDocumentTools::*ToolGetter)(CHmDispatchPtr*);
@@ -109,4 +123,6 @@ void HmAddDocumentToolMembers(CHmMemberTable& members)
     AddTool(members, "SelectionSets", 32, &CHmCadDocumentTools::get_SelectionSets);
     AddTool(members, "Utility", 41, &CHmCadDocumentTools::get_Utility);
     AddTool(members, "Plot", 23, &CHmCadDocumentTools::get_Plot);
+    AddTool(members, "ActiveSelectionSet", 33, &CHmCadDocumentTools::get_ActiveSelectionSet);
+    AddTool(members, "PickfirstSelectionSet", 55, &CHmCadDocumentTools::get_PickfirstSelectionSet);
 }

@@ -27,6 +27,10 @@ public:
     HRESULT get_SelectionSets(CHmDispatchPtr* sets);
     HRESULT get_Utility(CHmDispatchPtr* utility);
     HRESULT get_Plot(CHmDispatchPtr* plot);
+    // The SelectionSets member that follows the current selection, and a new
+    // member holding the pick-first entities on each request.
+    HRESULT get_ActiveSelectionSet(CHmDispatchPtr* set);
+    HRESULT get_PickfirstSelectionSet(CHmDispatchPtr* set);
 
 private:
     // The object, made and bound on the first request.

@@ -201,8 +201,6 @@ const CHmMemberTable& ICadDocument::Members() const
         AddUnbuilt(b, {{"ActiveUCS", 28, kGetPut},       {"MSpace", 40, kGetPut},
                        {"ActiveViewport", 29, kGetPut},  {"ActivePViewport", 30, kGetPut},
                        {"LoadShapeFile", 53, kCall, 1}});
-        // The sub-objects of other parts of the model, not built yet.
-        AddUnbuilt(b, {{"ActiveSelectionSet", 33, kGet}, {"PickfirstSelectionSet", 55, kGet}});
         HmAddDocumentToolMembers(members);
         // The database-level members, handed on to the drawing's database
         // object.

@@ -4,6 +4,8 @@
 #include "dispatch/HmPointConversion.h"
 #include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbCircle.h"
+#include "drawing/OdDbLine.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbEntity.h"
@@ -18,6 +20,8 @@ enum : int32_t
     kItem = 0,
     kCount = 1,
     kAdd = 2,
+    kAddCircle = 4,
+    kAddLine = 19,
     kNewEnum = -4,
     kHandle = 1024,
     kObjectName = 1025,
@@ -259,7 +263,21 @@ const CHmMemberTable& CHmCadCollection::Members() const
                 const HRESULT hr = self.Add(args, &item);
                 result = CHmDispVariant::Object(item.get());
                 return hr;
-            });
+            })
+            .Method("AddLine", kAddLine, 2, 2,
+                    [](CHmCadCollection& self, const CHmDispArgs& args, CHmDispVariant& result) {
+                        CHmDispatchPtr item;
+                        const HRESULT hr = self.AddLine(args[0], args[1], &item);
+                        result = CHmDispVariant::Object(item.get());
+                        return hr;
+                    })
+            .Method("AddCircle", kAddCircle, 2, 2,
+                    [](CHmCadCollection& self, const CHmDispArgs& args, CHmDispVariant& result) {
+                        CHmDispatchPtr item;
+                        const HRESULT hr = self.AddCircle(args[0], args[1], &item);
+                        result = CHmDispVariant::Object(item.get());
+                        return hr;
+                    });
         AddObjectMembers(members, true);
         return members;
     }();
@@ -433,6 +451,55 @@ HRESULT CHmCadCollection::Add(const CHmDispArgs& args, CHmDispatchPtr* item)
         *item = Owner()->ObjectFor(made);
         return *item ? S_OK : E_FAIL;
     });
+}
+
+HRESULT CHmCadCollection::AddEntity(OdDbEntity* entity, CHmDispatchPtr* item)
+{
+    *item = CHmDispatchPtr();
+    if (m_kind != CHmCadCollectionKind::kBlock)
+        return HmCadRefuse(E_INVALIDARG, QStringLiteral("Entities are added to a space or a block only."));
+    if (!Owner())
+        return E_FAIL;
+    return Owner()->Change([&](OdDbDatabase& database) {
+        OdDbBlockTableRecordPtr block =
+            database.getOdDbObjectId(OdDbHandle(Handle())).safeOpenObject(OdDb::kForWrite);
+        entity->setDatabaseDefaults(&database);
+        const OdDbObjectId made = block->appendOdDbEntity(entity);
+        *item = Owner()->ObjectFor(made);
+        return *item ? S_OK : E_FAIL;
+    });
+}
+
+HRESULT CHmCadCollection::AddLine(const CHmDispVariant& start, const CHmDispVariant& end, CHmDispatchPtr* item)
+{
+    OdGePoint3d from, to;
+    HRESULT hr = VariantToPoint(start, from);
+    if (HmSucceeded(hr))
+        hr = VariantToPoint(end, to);
+    if (HmFailed(hr))
+        return hr;
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setStartPoint(from);
+    line->setEndPoint(to);
+    return AddEntity(line.get(), item);
+}
+
+HRESULT CHmCadCollection::AddCircle(const CHmDispVariant& center, const CHmDispVariant& radius, CHmDispatchPtr* item)
+{
+    OdGePoint3d at;
+    double size = 0.0;
+    HRESULT hr = VariantToPoint(center, at);
+    if (HmSucceeded(hr))
+        hr = HmFromVariant(radius, size);
+    if (HmFailed(hr))
+        return hr;
+    // A drawing keeps no circle without a positive radius.
+    if (!(size > 0.0))
+        return HmCadRefuse(E_INVALIDARG, QStringLiteral("A circle needs a positive radius."));
+    OdDbCirclePtr circle = OdDbCircle::createObject();
+    circle->setCenter(at);
+    circle->setRadius(size);
+    return AddEntity(circle.get(), item);
 }
 
 // ---- objects ----

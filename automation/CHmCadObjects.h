@@ -48,6 +48,7 @@ private:
     OdUInt64 m_handle;
 };
 
+class OdDbEntity;
 class CHmCadCollection : public CHmCadDbItem
 {
 public:
@@ -62,6 +63,10 @@ public:
     HRESULT get_Count(int32_t* count);
     HRESULT get__NewEnum(CHmDispatchPtr* enumerator);
     HRESULT Add(const CHmDispArgs& args, CHmDispatchPtr* item);
+    // Entities added to a space (model space, a layout's block): a line
+    // from two points, a circle from a centre and a positive radius.
+    HRESULT AddLine(const CHmDispVariant& start, const CHmDispVariant& end, CHmDispatchPtr* item);
+    HRESULT AddCircle(const CHmDispVariant& center, const CHmDispVariant& radius, CHmDispatchPtr* item);
 
 private:
     // The objects listed, in the container's order.
@@ -69,6 +74,8 @@ private:
     // The object of that name, null when none.
     OdDbObjectId Named(OdDbObject& container, const QString& name) const;
     HRESULT AddRecord(OdDbDatabase& database, const CHmDispArgs& args, OdDbObjectId& made);
+    // Appends the entity, filled by fill, to this collection's block.
+    HRESULT AddEntity(OdDbEntity* entity, CHmDispatchPtr* item);
 
     CHmCadCollectionKind m_kind;
     int32_t m_role;

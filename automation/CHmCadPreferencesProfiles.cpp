@@ -41,6 +41,10 @@ HRESULT Answer(OdResult result, const QString& name, const QString& file = QStri
     case eCantOpenFile:
         HmSetErrorText(QStringLiteral("The file \"%1\" could not be read or written.").arg(file));
         return E_FAIL;
+    // A file that holds no profile.
+    case eNotThatKindOfClass:
+        HmSetErrorText(QStringLiteral("The file \"%1\" holds no profile; nothing was imported.").arg(file));
+        return E_FAIL;
     default:
         HmSetErrorText(QStringLiteral("The profile \"%1\" could not be changed.").arg(name));
         return E_FAIL;

@@ -512,6 +512,56 @@ HRESULT CHmCadSelectionSets::Add(const QString& name, CHmDispatchPtr* out)
     return S_OK;
 }
 
+namespace {
+
+// The entities the user picked in the document before any command.
+std::vector<OdDbObjectId> PickfirstOf(CHmDocument* document)
+{
+    CHmDocumentImpl* own = CHmDocumentImpl::From(document);
+    CHmMainSelectionSet* pickfirst = own ? own->GetMainSelectionSet() : nullptr;
+    return pickfirst ? pickfirst->GetIds() : std::vector<OdDbObjectId>();
+}
+
+void Refill(CHmCadSelectionSet& object, CHmDocument* document)
+{
+    if (CZEBSelectionSet* set = object.EngineSet()) {
+        set->Clear();
+        for (const OdDbObjectId& id : PickfirstOf(document))
+            set->Append(id);
+    }
+}
+
+} // namespace
+
+HRESULT CHmCadSelectionSets::AddPickfirstCopy(CHmDispatchPtr* out)
+{
+    const HRESULT hr = Add(QStringLiteral("PICKFIRST"), out);
+    if (HmSucceeded(hr))
+        Refill(*static_cast<CHmCadSelectionSet*>(out->get()), m_document);
+    return hr;
+}
+
+HRESULT CHmCadSelectionSets::CurrentSelection(CHmDispatchPtr* out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    *out = CHmDispatchPtr();
+    CZEBWrapper* wrapper = Wrapper();
+    if (!wrapper)
+        return E_FAIL;
+    CHmCadSelectionSet* current = m_current ? FindSelectionSet(m_current) : nullptr;
+    if (!current || !current->EngineSet() || !wrapper->SelectionSets().IsLive(current->EngineSet())) {
+        const HRESULT hr = Add(QStringLiteral("CURRENT"), out);
+        if (HmFailed(hr))
+            return hr;
+        current = static_cast<CHmCadSelectionSet*>(out->get());
+        m_current = current->EngineSet();
+    }
+    Refill(*current, m_document);
+    *out = CHmDispatchPtr(current);
+    return S_OK;
+}
+
 HRESULT CHmCadSelectionSets::Item(const CHmDispVariant& index, CHmDispatchPtr* out)
 {
     if (!out)

@@ -118,6 +118,12 @@ public:
     HRESULT get__NewEnum(CHmDispatchPtr* enumerator);
     HRESULT get_Application(CHmDispatchPtr* application) { return Application(application); }
     HRESULT Add(const QString& name, CHmDispatchPtr* set);
+    // A new member of the collection holding the document's pick-first
+    // entities as they are now.
+    HRESULT AddPickfirstCopy(CHmDispatchPtr* set);
+    // The one member that follows the document's current selection: made on
+    // the first request, given the current selection's entities on each.
+    HRESULT CurrentSelection(CHmDispatchPtr* set);
 
 private:
     ~CHmCadSelectionSets() override;
@@ -126,4 +132,5 @@ private:
     CHmDocument* m_document = nullptr;
     std::map<const CZEBSelectionSet*, CHmRefPtr<CHmCadSelectionSet>> m_objects;
     std::function<HRESULT(CHmDispatchPtr*)> m_application;
+    const CZEBSelectionSet* m_current = nullptr;
 };

@@ -30,8 +30,15 @@ function(orlix_add_library name)
   endif()
 endfunction()
 
-# One GoogleTest executable per folder of tests; each test case becomes its own
-# CTest entry, run in a fresh home and temporary folder (see tests/support).
+# One GoogleTest executable per folder of tests. Each test suite of it is one
+# CTest entry (ctest -R <Suite>; ctest -L <executable> runs them all), run in
+# a fresh home and temporary folder (see tests/support); the output names
+# every case that fails. A last entry,
+# <executable>.others, runs whatever case no suite entry took, so none is
+# lost. With -DORLIX_TEST_EACH_CASE=ON every case is an entry of its own
+# instead, which costs a process per case.
+option(ORLIX_TEST_EACH_CASE "One CTest entry per GoogleTest case instead of one per suite" OFF)
+
 function(orlix_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;QT" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
@@ -40,10 +47,62 @@ function(orlix_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ORLIX_WARNINGS})
   target_link_libraries(${name} PRIVATE orlix_test_support ${ARG_DEPENDS})
+  # Optimised less than the program: the code under test is in the
+  # libraries, and the tests' own code builds in about two thirds of the time.
+  if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT ORLIX_SANITIZE)
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   foreach(component IN LISTS ARG_QT)
     target_link_libraries(${name} PRIVATE Qt6::${component})
   endforeach()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(environment "QT_QPA_PLATFORM=offscreen;TMPDIR=${ORLIX_TEST_TEMP}")
+  if(ORLIX_TEST_EACH_CASE)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "${environment}")
+    return()
+  endif()
+  orlix_add_test_suites(${name} "${environment}" ${ARG_SOURCES})
+endfunction()
+
+# The suites that the sources define (TEST, TEST_F, TEST_P, TYPED_TEST and
+# TYPED_TEST_P), one CTest entry each.
+function(orlix_add_test_suites name environment)
+  set(suites "")
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path "${source}" ABSOLUTE)
+    # A suite added to a file is seen at the next build.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${path}")
+    file(STRINGS "${path}" definitions
+      REGEX "^[ \t]*(TYPED_TEST_P|TYPED_TEST|TEST_P|TEST_F|TEST)[ \t]*\\([ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*,")
+    foreach(definition IN LISTS definitions)
+      string(REGEX REPLACE "^[ \t]*[A-Z_]+[ \t]*\\([ \t]*([A-Za-z0-9_]+).*" "\\1" suite "${definition}")
+      list(APPEND suites "${suite}")
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  list(SORT suites)
+  set(all "")
+  foreach(suite IN LISTS suites)
+    # Plain and fixture cases, typed ones (Suite/0.Case) and parameterised
+    # ones (Prefix/Suite.Case/0).
+    set(filter "${suite}.*:${suite}/*:*/${suite}.*:*/${suite}/*")
+    string(APPEND all ":${filter}")
+    set(entry "${suite}")
+    get_property(taken GLOBAL PROPERTY ORLIX_TEST_ENTRIES)
+    if(entry IN_LIST taken)
+      set(entry "${name}.${suite}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ORLIX_TEST_ENTRIES "${entry}")
+    add_test(NAME "${entry}" COMMAND ${name} "--gtest_filter=${filter}")
+    # A suite runs its cases one after another: bounded as a whole.
+    set_tests_properties("${entry}" PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 1200 LABELS "${name}")
+  endforeach()
+  string(REGEX REPLACE "^:" "" all "${all}")
+  if(all)
+    add_test(NAME "${name}.others" COMMAND ${name} "--gtest_filter=-${all}")
+  else()
+    add_test(NAME "${name}.others" COMMAND ${name})
+  endif()
+  set_tests_properties("${name}.others" PROPERTIES ENVIRONMENT "${environment}" LABELS "${name}")
 endfunction()

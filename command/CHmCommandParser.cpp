@@ -441,6 +441,7 @@ void CHmCommandParser::RunCommandToken(const CHmCommandToken& token, OdResBufPtr
     }
     OdDbDatabase* database = document ? dynamic_cast<OdDbDatabase*>(document->GetHmDatabase()) : nullptr;
     OdDbCommandContextPtr commandContext = OdDbCommandContext::createWith(io, database, database);
+    bool unknown = false;
     {
         ExecutionMode mode(GetExecutionContext(), CHmExecutionContext::kCommand);
         try {
@@ -458,6 +459,7 @@ void CHmCommandParser::RunCommandToken(const CHmCommandToken& token, OdResBufPtr
                 // not run; a command a reactor supplied runs on with them.
                 StopScript(Tr("Unrecognized command \"%1\"").arg(token.GetCommandName().qstring()));
                 result = Item(OdResBuf::kRtNone);
+                unknown = true;
             } else {
                 if (token.IsSetVarCommand())
                     PushFront(OdResBuf::newRb(OdResBuf::kRtString, token.GetCommandName().toOdString()).get());
@@ -502,7 +504,8 @@ void CHmCommandParser::RunCommandToken(const CHmCommandToken& token, OdResBufPtr
         }
     }
     if (addOn) {
-        const int code = result->restype() == OdResBuf::kRtNone || result->restype() == OdResBuf::kRtCancel
+        // A name that ran nothing is a failure to the add-on that sent it.
+        const int code = !unknown && (result->restype() == OdResBuf::kRtNone || result->restype() == OdResBuf::kRtCancel)
                              ? result->restype()
                              : OdResBuf::kRtError;
         const CHmString text(QString::number(code));

@@ -67,10 +67,15 @@ public:
     OdResBufPtr RecallPreviousInput(bool hasDatabase = true);
     OdResBufPtr RecallNextInput(bool hasDatabase = true);
     const std::vector<OdResBufPtr>& GetInputs(int kind) const;
+    // Every value recorded, of whatever kind, oldest first.
+    const std::vector<OdResBufPtr>& GetInputHistory() const { return m_inputOrder; }
+    // Grows with every change of the lists: a copy made of them is current
+    // while the count is what it was.
+    size_t GetChangeCount() const { return m_changes; }
     int GetCurrentInputKind() const { return m_kind; }
 
 private:
-    static void Append(std::vector<CHmString>& list, const CHmString& text);
+    void Append(std::vector<CHmString>& list, const CHmString& text);
     void AppendInput(int kind, const OdResBuf* value);
     // The item at the position that answers the current prompt, or null.
     OdResBufPtr Answer(int kind, size_t position) const;
@@ -84,6 +89,8 @@ private:
         size_t recall = 0;
     };
     std::array<InputHistory, kInputKinds> m_inputs;
+    std::vector<OdResBufPtr> m_inputOrder;
+    size_t m_changes = 0;
     int m_kind = -1;
     OdString m_keywords;
 };

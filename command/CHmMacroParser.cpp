@@ -3,6 +3,7 @@
 #include "kernel/HmDieselHook.h"
 
 #include "command/CHmCommandContextImpl.h"
+#include "command/diesel/HmDiesel.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLayout.h"
 #include "drawing/OdDbSymbolTable.h"
@@ -91,9 +92,15 @@ bool CHmMacroParser::PrepareStringToParse(CHmString& text)
         return false;
     const CHmString expression(all.mid(start));
     CHmString output;
-    // A parser-specific evaluator first (tests set one), else the program's.
-    const bool evaluated = g_diesel ? g_diesel(GetHmDocument(), expression, output)
-                                    : HmEvaluateDiesel(GetHmDocument(), expression, output);
+    // A parser-specific evaluator first (tests set one), else the program's,
+    // which a macro's expression runs in its echoing form (MENUECHO bit 8).
+    bool evaluated = false;
+    if (g_diesel) {
+        evaluated = g_diesel(GetHmDocument(), expression, output);
+    } else if (HasHmDieselEvaluator()) {
+        EvaluateDieselText(GetHmDocument(), expression, output, false);
+        evaluated = true;
+    }
     if (evaluated) {
         text = output;
         return true;

@@ -13,6 +13,7 @@
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentParts.h"
 #include "kernel/CHmSystemServices.h"
+#include "properties/CHmPropertyUnits.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -181,7 +182,8 @@ bool CHmTokenUserIO::ParseReal(const QString& text, double& value)
     return ok && std::isfinite(value);
 }
 
-bool CHmTokenUserIO::ParsePoint(const QString& given, const OdGePoint3d& lastPoint, OdGePoint3d& point)
+bool CHmTokenUserIO::ParsePoint(const QString& given, const OdGePoint3d& lastPoint, OdGePoint3d& point,
+                                const OdDbDatabase* units)
 {
     QString text = given.trimmed();
     const bool relative = text.startsWith(QLatin1Char('@'));
@@ -195,10 +197,10 @@ bool CHmTokenUserIO::ParsePoint(const QString& given, const OdGePoint3d& lastPoi
     const int angleAt = int(text.indexOf(QLatin1Char('<')));
     if (angleAt >= 0) {
         double distance = 0.0;
-        double degrees = 0.0;
-        if (!ParseReal(text.left(angleAt), distance) || !ParseReal(text.mid(angleAt + 1), degrees))
+        double radians = 0.0;
+        if (!ParseReal(text.left(angleAt), distance)
+            || !CHmPropertyUnits::ParseDirection(units, text.mid(angleAt + 1), radians))
             return false;
-        const double radians = degrees * M_PI / 180.0;
         point = OdGePoint3d(base.x + distance * std::cos(radians), base.y + distance * std::sin(radians), base.z);
         return true;
     }
@@ -475,7 +477,7 @@ OdGePoint3d CHmTokenUserIO::PointValue(const OdString& prompt, int options, cons
                     throw OdEdEmptyInput();
             }
             CheckKeyword(keywords, text);
-            ok = ParsePoint(text, m_lastPoint, point);
+            ok = ParsePoint(text, m_lastPoint, point, Database());
             if (!ok && !text.isEmpty() && (options & OdEd::kInpThrowOther))
                 throw OdEdOtherInput(OdString(text));
         }
@@ -591,7 +593,7 @@ OdDbSelectionSetPtr CHmTokenUserIO::SelectionValue(const OdString& prompt, const
         if (text.isEmpty())
             break;
         CheckKeyword(keywords, text);
-        if (ParsePoint(text, m_lastPoint, picked)) {
+        if (ParsePoint(text, m_lastPoint, picked, Database())) {
             PickAt(picked, *selection);
             continue;
         }

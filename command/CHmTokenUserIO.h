@@ -85,8 +85,11 @@ public:
     void setPickfirst(OdSelectionSet* selection) override { m_pickfirst = selection; }
     OdSelectionSetPtr pickfirst() override { return m_pickfirst; }
 
-    // Pure conversions, for tests: false when the text is no point.
-    static bool ParsePoint(const QString& text, const OdGePoint3d& lastPoint, OdGePoint3d& point);
+    // Pure conversions, for tests: false when the text is no point. A polar
+    // point's angle is read in the units of the drawing given, from its
+    // ANGBASE in its ANGDIR; in degrees from the x axis without one.
+    static bool ParsePoint(const QString& text, const OdGePoint3d& lastPoint, OdGePoint3d& point,
+                           const OdDbDatabase* units = nullptr);
     static bool ParseReal(const QString& text, double& value);
 
 private:

@@ -279,6 +279,11 @@ int CVaVUVOKernelImpl::CallExternalFunction(const OdString& name, int code, cons
     return m_addOn ? m_addOn->CallExternalFunction(name, code, args, result) : -1;
 }
 
+CHmLispDrawing* CVaVUVOKernelImpl::GetLispDrawing()
+{
+    return m_addOn ? m_addOn->GetLispDrawing() : nullptr;
+}
+
 int CVaVUVOKernelImpl::GetERRNO()
 {
     CHmDatabase* database = HmDatabaseOf(m_document.GetHmDatabase());

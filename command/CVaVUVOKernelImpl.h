@@ -102,6 +102,7 @@ public:
     void* GetHmAPI() override { return m_addOn; }
     CHmDocument* GetHmDocument() override { return &m_document; }
     int CallExternalFunction(const OdString& name, int code, const OdResBuf* args, OdResBufPtr& result) override;
+    CHmLispDrawing* GetLispDrawing() override;
 
     // ---- CHmLispBridge ----
     void AttachEngine(CHmAddOnWrapper* wrapper) override { CreateEngine(wrapper); }

@@ -70,8 +70,11 @@ bool CHmDocumentImpl::IsOwnLayout(const OdDbObjectId& layoutId) const
 
 void CHmDocumentImpl::objectAppended(const OdDbDatabase*, const OdDbObject* object)
 {
-    if (object->isKindOf(OdDbEntity::desc()))
-        m_addOnWrapper->FireObjectEvent(CHmAddOnWrapper::kEntityAppended, object->objectId());
+    if (!object->isKindOf(OdDbEntity::desc()))
+        return;
+    // Add-ons walk the drawing from the entity appended last.
+    m_addOnWrapper->SetWatchedObjectId(object->objectId());
+    m_addOnWrapper->FireObjectEvent(CHmAddOnWrapper::kEntityAppended, object->objectId());
 }
 
 void CHmDocumentImpl::objectUnAppended(const OdDbDatabase*, const OdDbObject*) {}

@@ -389,6 +389,16 @@ CHmDocument* CHmDocumentManagerImpl::ReadIntoDocument(const CHmString& fileName,
                 }
             m_site->AttachDatabase(*document, database);
             HmTimelineMark("drawing attached");
+            // What the read had to repair is told, as a recovery tells it.
+            const QStringList& repairs = oddbReadRepairs(database.get());
+            if (!repairs.isEmpty() && IsOpen(document)) {
+                PrintLine(Tr("%1 was repaired as it was read (%2):")
+                              .arg(fileName.qstring().toHtmlEscaped())
+                              .arg(repairs.size()),
+                          document);
+                for (const QString& repair : repairs)
+                    PrintLine(QStringLiteral("  ") + repair.toHtmlEscaped(), document);
+            }
         }
     }
 
@@ -501,12 +511,16 @@ OdDbDatabasePtr CHmDocumentManagerImpl::RecoverByType(const CHmString& fileName,
         }
     } catch (const OdError& e) {
         database.release();
-        // Why, where a run without anyone watching keeps it.
+        // Why, where a run without anyone watching keeps it, and in the box:
+        // a refusal gives its reason.
+        const QString reason = e.description().qString();
         PrintLine(Tr("%1 could not be recovered: %2")
-                      .arg(fileName.qstring().toHtmlEscaped(), e.description().qString().toHtmlEscaped()),
+                      .arg(fileName.qstring().toHtmlEscaped(), reason.toHtmlEscaped()),
                   document);
-        MessageBox(TrDatabase("Unable to recover drawing file"), TrDatabase("Recover Drawing"),
-                   CHmSystemServices::kMbOk);
+        m_lastMessage = reason.isEmpty() ? TrDatabase("Unable to recover drawing file")
+                                         : TrDatabase("Unable to recover drawing file") + QLatin1Char('\n') + reason;
+        MessageBox(m_lastMessage, TrDatabase("Recover Drawing"), CHmSystemServices::kMbOk);
+        return database;
     }
     if (database.isNull())
         m_lastMessage = TrDatabase("Unable to recover drawing file");

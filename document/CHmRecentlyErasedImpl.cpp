@@ -10,9 +10,10 @@
 
 namespace {
 
-const std::array<const char16_t*, 5> kErasingCommands = {
-    u"_DELETE", u"_MAKEBLOCK", u"_EXPORTDRAWING", u"_-MAKEBLOCK", u"_-EXPORTDRAWING"};
-const std::array<const char16_t*, 3> kForgettingCommands = {u"_UNDELETE", u"_CLOSECOMPONENT",
+// Our own ERASE and OOPS go by the names the user types.
+const std::array<const char16_t*, 6> kErasingCommands = {
+    u"_DELETE", u"_ERASE", u"_MAKEBLOCK", u"_EXPORTDRAWING", u"_-MAKEBLOCK", u"_-EXPORTDRAWING"};
+const std::array<const char16_t*, 4> kForgettingCommands = {u"_UNDELETE", u"_OOPS", u"_CLOSECOMPONENT",
                                                             u"_SAVECOMPONENT"};
 
 template <size_t N>

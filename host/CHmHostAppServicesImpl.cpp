@@ -1,5 +1,7 @@
 #include "host/CHmHostAppServicesImpl.h"
 
+#include "drawing/HmRegularFile.h"
+
 #include "host/CHmHostAppServicesImplComputed.h"
 
 #include "sysvars/CHmAppSysVarsAccess.h"
@@ -562,8 +564,8 @@ CHmString CHmHostAppServicesImpl::MapCommandVariableName(const CHmString& name) 
 
 std::unique_ptr<QByteArray> CHmHostAppServicesImpl::ReadWholeFile(const CHmString& path)
 {
-    QFile file(path.qstring());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!HmRegularFile::Open(file, path.qstring(), QIODevice::ReadOnly))
         return nullptr;
     auto content = std::make_unique<QByteArray>();
     // Read in pieces until the end or an error; what was read before an

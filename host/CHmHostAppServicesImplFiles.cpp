@@ -463,7 +463,9 @@ OdDbDatabasePtr CHmHostAppServicesImpl::recoverFile(OdStreamBuf* stream, OdDbAud
         facts.SetFileVersion(db->originalFileVersion());
         site.SetDatabaseFileData(db.get(), facts);
     } catch (const OdError&) {
+        // What could not be read goes on to the caller, which says why.
         db.release();
+        throw;
     }
     return db;
 }

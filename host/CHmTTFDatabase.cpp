@@ -1,5 +1,7 @@
 #include "host/CHmTTFDatabase.h"
 
+#include "drawing/HmRegularFile.h"
+
 #include "kernel/CHmUtils.h"
 
 #include <QDir>
@@ -266,8 +268,8 @@ void CHmTTFDatabase::setInstance(std::unique_ptr<CHmTTFDatabase> database)
 std::vector<CHmTTFStyle> CHmTTFDatabase::readFontFile(const QString& path)
 {
     std::vector<CHmTTFStyle> styles;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!HmRegularFile::Open(file, path, QIODevice::ReadOnly))
         return styles;
     const qint64 size = file.size();
     const uchar* data = file.map(0, size);

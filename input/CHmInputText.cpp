@@ -1,5 +1,7 @@
 #include "input/CHmInputText.h"
 
+#include "properties/CHmPropertyUnits.h"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -46,7 +48,7 @@ bool StringToAngle(const QString& given, double& radians)
     return true;
 }
 
-bool StringToPoint(const QString& given, const OdGePoint3d& reference, OdGePoint3d& point)
+bool StringToPoint(const QString& given, const OdGePoint3d& reference, OdGePoint3d& point, const OdDbDatabase* units)
 {
     QString text = given.trimmed();
     const bool relative = text.startsWith(QLatin1Char('@'));
@@ -61,7 +63,10 @@ bool StringToPoint(const QString& given, const OdGePoint3d& reference, OdGePoint
     if (angleAt >= 0) {
         double distance = 0.0;
         double angle = 0.0;
-        if (!StringToReal(text.left(angleAt), distance) || !StringToAngle(text.mid(angleAt + 1), angle))
+        if (!StringToReal(text.left(angleAt), distance))
+            return false;
+        const QString angleText = text.mid(angleAt + 1);
+        if (!(units ? CHmPropertyUnits::ParseDirection(units, angleText, angle) : StringToAngle(angleText, angle)))
             return false;
         point = OdGePoint3d(base.x + distance * std::cos(angle), base.y + distance * std::sin(angle), base.z);
         return true;

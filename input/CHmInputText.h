@@ -10,6 +10,8 @@
 
 #include "drawing/OdGe.h"
 
+class OdDbDatabase;
+
 #include <QString>
 
 namespace HmInputText {
@@ -18,7 +20,10 @@ bool StringToReal(const QString& text, double& value);
 bool StringToInt(const QString& text, int& value);
 // Radians.
 bool StringToAngle(const QString& text, double& radians);
-bool StringToPoint(const QString& text, const OdGePoint3d& reference, OdGePoint3d& point);
+// A polar point's angle is read in the drawing's angle units, from its
+// ANGBASE in its ANGDIR; in degrees from the x axis without a drawing.
+bool StringToPoint(const QString& text, const OdGePoint3d& reference, OdGePoint3d& point,
+                   const OdDbDatabase* units = nullptr);
 
 // The shortest text that reads back to the value ("2.5", "10").
 QString RealToString(double value);

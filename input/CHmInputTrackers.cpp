@@ -1,5 +1,7 @@
 #include "input/CHmInputTrackers.h"
 
+#include "render/CHmSelectionSet.h"
+
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdResBuf.h"
 #include "input/CHmPointModifiers.h"
@@ -263,6 +265,21 @@ CHmScopedTracker::~CHmScopedTracker()
         m_manager->RemoveTracker(m_tracker);
 }
 
+// ---- Shift while selecting -------------------------------------------------------------------------
+
+void CHmShiftTracker::Update(CHmHitTestInfo& info)
+{
+    const QEvent::Type type = info.EventType();
+    if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
+        && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return;
+    m_shift = (info.Modifiers() & Qt::ShiftModifier) != 0;
+    // A key event of Shift itself tells the state before it.
+    if (info.Key() == Qt::Key_Shift && (type == QEvent::KeyPress || type == QEvent::KeyRelease))
+        m_shift = type == QEvent::KeyPress;
+    m_set.SetToggleMode(m_shift && !m_set.IsRemoveMode());
+}
+
 // ---- the command's trackers -----------------------------------------------------------------------
 
 int CHmNBUserTracker::AddDrawables(OdGsView* view)
@@ -316,6 +333,11 @@ void CHmZEBGrReadTracker::Update(CHmHitTestInfo& info)
     CHmDocument* document = impl ? impl->GetDocument() : nullptr;
     const QEvent::Type type = info.EventType();
     if (type == QEvent::KeyPress) {
+        // A modifier alone gives no character, and Escape stays the cancel
+        // of the wait.
+        if (info.KeyText().isEmpty() || info.Key() == Qt::Key_Escape)
+            return;
+        info.ConsumeKey();
         m_lastReported = Unreported();
         m_keyText = info.KeyText();
         m_keyReported = true;

@@ -34,6 +34,7 @@
 
 class CHmDocument;
 class CHmInputPointManager;
+class CHmSelectionSetImplPrivate;
 class CHmView;
 class OdEdInputTracker;
 class OdEdPointTracker;
@@ -150,6 +151,23 @@ public:
 private:
     CHmInputPointManager* m_manager;
     CHmTracker* m_tracker;
+};
+
+// Follows the Shift key while a selection asks for objects: held Shift
+// makes a pick toggle (a picked member leaves the set, others join it),
+// unless the set is in remove mode, where it never toggles.
+class CHmShiftTracker : public CHmTracker
+{
+public:
+    explicit CHmShiftTracker(CHmSelectionSetImplPrivate& set) : m_set(set) {}
+    void Update(CHmHitTestInfo& info) override;
+    bool IsEager() const override { return true; }
+    QString GetName() const override { return QStringLiteral("CHmShiftTracker"); }
+    bool IsShiftDown() const { return m_shift; }
+
+private:
+    CHmSelectionSetImplPrivate& m_set;
+    bool m_shift = false;
 };
 
 class CHmNBUserTracker : public CHmTracker

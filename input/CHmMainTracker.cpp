@@ -1,6 +1,9 @@
 #include "input/CHmMainTracker.h"
 
 #include "document/CHmDocumentImpl.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbLayout.h"
+#include "drawing/OdDbViewport.h"
 #include "drawing/OdError.h"
 #include "drawing/OdResBuf.h"
 #include "input/CHmGripOverlay.h"
@@ -37,6 +40,39 @@ constexpr int kNotch = 120;
 void Report(const char* text)
 {
     std::fprintf(stderr, "Orlix: %s\n", text);
+}
+
+// The drawing's current viewport number (CVPORT); 0 when it has none.
+int CurrentViewport(OdDbDatabase* db)
+{
+    try {
+        OdResBufPtr number = db ? db->getSysVar(OdString(u"CVPORT")) : OdResBufPtr();
+        return number.isNull() ? 0 : int(number->getInt16());
+    } catch (const OdError&) {
+        return 0;
+    }
+}
+
+// The number of the sheet's viewport that shows the model at a point of the
+// paper; 1 (the paper itself) outside all of them.
+int ViewportAt(const CHmView& view, const OdGePoint3d& paper)
+{
+    OdDbDatabase* db = view.Database();
+    if (!db)
+        return 1;
+    OdDbLayoutPtr layout = OdDbLayout::cast(db->currentLayoutId().openObject());
+    if (layout.isNull())
+        return 1;
+    for (const OdDbObjectId& id : layout->getViewportArray()) {
+        OdDbViewportPtr viewport = OdDbViewport::cast(id.openObject());
+        if (viewport.isNull() || viewport->number() <= 1 || !viewport->isOn())
+            continue;
+        const OdGePoint3d centre = viewport->centerPoint();
+        if (std::abs(paper.x - centre.x) <= viewport->width() / 2.0
+            && std::abs(paper.y - centre.y) <= viewport->height() / 2.0)
+            return viewport->number();
+    }
+    return 1;
 }
 
 // Sends a request list to the document through the command parser.
@@ -237,6 +273,16 @@ bool CHmMainTracker::OnLeftPress(QMouseEvent* event)
         return false;
     if (!view->ContainsDevicePoint(event->position()))
         return false;
+    // Working in the model through one of the sheet's viewports, a click in
+    // another viewport makes that one current and does nothing else.
+    if (view->IsSheetView()) {
+        const int current = CurrentViewport(view->Database());
+        const int clicked = ViewportAt(*view, view->DeviceToWorld(event->position()));
+        if (current > 1 && clicked > 1 && clicked != current) {
+            SetViewport(clicked, false);
+            return true;
+        }
+    }
     // With PICKFIRST on, left clicks never reach the mouse hook.
     if (HmInputAppInt(u"PICKFIRST", 1) == 0 && SendToMouseHook(1, event->position()))
         return true;
@@ -346,7 +392,24 @@ bool CHmMainTracker::OnMouseMove(QMouseEvent* event)
 
 bool CHmMainTracker::OnDoubleClick(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !IsIdle())
+    if (event->button() != Qt::LeftButton)
+        return false;
+    // On a sheet: a double click inside a viewport enters the model through
+    // it, one outside every viewport returns to the paper. Whatever the
+    // first click started (a selection box waiting for its corner) is
+    // cancelled first.
+    CHmUserIOImpl* io = CHmUserIOImpl::Of(m_document);
+    CHmView* view = io ? io->GetDocumentView() : nullptr;
+    if (HmActiveDocument() == m_document && view && view->IsSheetView()
+        && view->ContainsDevicePoint(event->position())) {
+        const int current = CurrentViewport(view->Database());
+        const int clicked = ViewportAt(*view, view->DeviceToWorld(event->position()));
+        if (clicked != current && (clicked == 1 || current <= 1)) {
+            SetViewport(clicked, true);
+            return true;
+        }
+    }
+    if (!IsIdle())
         return false;
     if (HmInputAppInt(u"DBLCLKEDIT", 1) == 0)
         return true;
@@ -356,6 +419,31 @@ bool CHmMainTracker::OnDoubleClick(QMouseEvent* event)
     if (main && main->GetIds().size() == 1 && services && services->GetUI())
         services->GetUI()->ExecuteDoubleClickAction();
     return true;
+}
+
+void CHmMainTracker::SetViewport(int number, bool cancelFirst)
+{
+    // What the first click of a double click started (a selection box
+    // waiting for its other corner) is cancelled first.
+    CHmUserIOImpl* io = CHmUserIOImpl::Of(m_document);
+    if (cancelFirst && io && io->IsInputPending()) {
+        OdResBufPtr cancels = OdResBuf::newRb(OdResBuf::kRtCancel);
+        cancels->setNext(OdResBuf::newRb(OdResBuf::kRtCancel).get());
+        CHmSystemServices::CHmExpressionParserData defaults;
+        Send(m_document, cancels, defaults);
+    }
+    CHmView* view = io ? io->GetDocumentView() : nullptr;
+    OdDbDatabase* db = view ? view->Database() : nullptr;
+    if (!db)
+        return;
+    try {
+        OdResBufPtr value = OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(number));
+        db->setSysVar(OdString(u"CVPORT"), value.get());
+    } catch (const OdError& error) {
+        Report(error.description().qString().toUtf8().constData());
+    }
+    if (m_view)
+        m_view->update();
 }
 
 bool CHmMainTracker::SendToMouseHook(int button, const QPointF& device)

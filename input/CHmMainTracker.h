@@ -7,7 +7,10 @@
 // one undo-free step like any other), a click on one of the set's grips
 // stretches it ("._SNAPGRIP "), pressing on the selection and dragging it
 // moves it (copies it with Ctrl) through a drag of objects, a double click
-// runs the double-click action of the one selected object, and Escape while
+// runs the double-click action of the one selected object (on a sheet, a
+// double click inside a viewport enters the model through it and one outside
+// every viewport returns to the paper; while in a viewport, a click in
+// another one makes that one current), and Escape while
 // idle cancels: it prints the cancel text once and empties the pick-first
 // set. Clicks that the add-on mouse hook asks for go to "._MOUSEHOOK ".
 // The middle button pans in the view itself, and the right and middle
@@ -108,6 +111,8 @@ private:
     // stretch point.
     void EndGripDrag(QMouseEvent* release);
     bool OnDoubleClick(QMouseEvent* event);
+    // Makes the sheet's viewport of that number current (1: the paper).
+    void SetViewport(int number, bool cancelFirst);
     bool OnEscape();
     // The mouse-hook request for a button (1 left, 2 right, 4 middle) when
     // the hook asks for it; false when it does not.

@@ -4,6 +4,7 @@
 #include "input/CHmUserIOImpl.h"
 
 #include "input/CHmInputText.h"
+#include "input/CHmInputTrackers.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmUtils.h"
 
@@ -48,7 +49,7 @@ void SetErrno(OdDbDatabase* db, int value)
 
 } // namespace
 
-OdResBufPtr CHmUserIOImpl::ZebGetInputWithTracker(const QString& prompt, int)
+OdResBufPtr CHmUserIOImpl::ZebGetInputWithTracker(const QString& prompt, int trackerFlags)
 {
     BeginInput();
     m_currentPrompt = prompt;
@@ -56,7 +57,8 @@ OdResBufPtr CHmUserIOImpl::ZebGetInputWithTracker(const QString& prompt, int)
     SetErrno(Database(), 0);
     OdResBufPtr list;
     for (;;) {
-        OdResBufPtr result = AcquireInput(prompt, true, false, false, nullptr, nullptr);
+        CHmZEBInputTracker tracker(trackerFlags);
+        OdResBufPtr result = AcquireInput(prompt, true, false, false, &tracker, nullptr);
         const int type = result->restype();
         if (type == OdResBuf::kRtString)
             m_lastInputText = Cut(result->getString().qString());
@@ -79,7 +81,7 @@ OdResBufPtr CHmUserIOImpl::ZebGetInputWithTracker(const QString& prompt, int)
             const QString text =
                 type == OdResBuf::kRtString ? m_lastInputText
                                             : (CHmUtils::ConvertToString(converted, result.get()), converted.qstring());
-            isPoint = HmInputText::StringToPoint(text, LastPointOfDrawing(), point);
+            isPoint = HmInputText::StringToPoint(text, LastPointOfDrawing(), point, Database());
             if (!isPoint) {
                 OdResBufPtr modified = ProcessInputModifier(text, nullptr, nullptr, true);
                 double number = 0.0;
@@ -87,8 +89,8 @@ OdResBufPtr CHmUserIOImpl::ZebGetInputWithTracker(const QString& prompt, int)
                     point = modified->getPoint3d();
                     isPoint = true;
                 } else if (modified->restype() == OdResBuf::kRtString
-                           && HmInputText::StringToPoint(modified->getString().qString(), LastPointOfDrawing(),
-                                                         point)) {
+                           && HmInputText::StringToPoint(modified->getString().qString(), LastPointOfDrawing(), point,
+                                                         Database())) {
                     isPoint = true;
                 } else if (modified->restype() == OdResBuf::kRtString && HmInputText::StringToReal(text, number)) {
                     list = Chain({Short(2), OdResBuf::newRb(OdResBuf::kRtDouble, number), Text(text), Short(2)});
@@ -119,7 +121,7 @@ OdResBufPtr CHmUserIOImpl::ZebGetInputWithTracker(const QString& prompt, int)
     return list;
 }
 
-int CHmUserIOImpl::ZebGrRead(int, int32_t& eventType, OdResBuf* result)
+int CHmUserIOImpl::ZebGrRead(int flags, int32_t& eventType, OdResBuf* result, const int32_t* cursorValue)
 {
     BeginInput();
     SetErrno(Database(), 0);
@@ -130,7 +132,15 @@ int CHmUserIOImpl::ZebGrRead(int, int32_t& eventType, OdResBuf* result)
     }
     int code = kNormal;
     for (;;) {
-        OdResBufPtr input = AcquireInput(QString(), true, false, false, nullptr, nullptr);
+        // Queued input (a script's) answers first; else one event of the
+        // user: a key at once, a button, or a cursor move when asked to track.
+        CHmZEBGrReadTracker tracker(flags, (flags & kGrReadTrackMotion) != 0, cursorValue);
+        OdResBufPtr input = AcquireInput(QString(), true, false, false, &tracker, nullptr);
+        if (tracker.MoveReported() && input->restype() == OdResBuf::kRtPoint3d)
+            input = OdResBuf::newRb(OdResBuf::kRtPoint3d, GetRubberLinePoint());
+        else if (tracker.KeyReported() && input->restype() != OdResBuf::kRtCancel
+                 && input->restype() != OdResBuf::kRtError)
+            input = OdResBuf::newRb(OdResBuf::kRtString, OdString(tracker.KeyText()));
         const int type = input->restype();
         if (type == OdResBuf::kRtCancel) {
             code = kCancel;
@@ -150,7 +160,7 @@ int CHmUserIOImpl::ZebGrRead(int, int32_t& eventType, OdResBuf* result)
             CHmString converted;
             text = type == OdResBuf::kRtString ? input->getString().qString()
                                                : (CHmUtils::ConvertToString(converted, input.get()), converted.qstring());
-            isPoint = HmInputText::StringToPoint(text, LastPointOfDrawing(), point);
+            isPoint = HmInputText::StringToPoint(text, LastPointOfDrawing(), point, Database());
             m_lastInputText = Cut(text);
         }
         if (isPoint) {
@@ -158,14 +168,20 @@ int CHmUserIOImpl::ZebGrRead(int, int32_t& eventType, OdResBuf* result)
                 WriteText(GetValueCheckMessage(5));
                 continue;
             }
-            eventType = 3;
+            eventType = tracker.MoveReported() ? 5 : 3;
             result->setRestype(OdResBuf::kRtPoint3d);
             result->setPoint3d(point);
             break;
         }
         eventType = 2;
-        result->setRestype(OdResBuf::kRtString);
-        result->setString(OdString(m_lastInputText));
+        if (tracker.KeyReported() && !text.isEmpty()) {
+            // A key pressed: its character code.
+            result->setRestype(OdResBuf::kRtInt16);
+            result->setInt16(OdInt16(text.at(0).unicode()));
+        } else {
+            result->setRestype(OdResBuf::kRtString);
+            result->setString(OdString(m_lastInputText));
+        }
         break;
     }
     EndInput();

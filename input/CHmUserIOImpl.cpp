@@ -15,6 +15,7 @@
 #include "input/CHmUserIOTracker.h"
 #include "input/HmInputVariables.h"
 #include "kernel/CHmAppVariables.h"
+#include "kernel/CHmApplicationBase.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmCustomEvent.h"
 #include "kernel/CHmDatabase.h"
@@ -28,6 +29,7 @@
 #include "render/CHmViewDisplayDevice.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <algorithm>
@@ -46,6 +48,18 @@ QString HtmlEncoded(const OdString& text)
 {
     const QString encoded = text.qString().toHtmlEscaped();
     return encoded.isEmpty() || encoded.startsWith(QLatin1Char('\n')) ? encoded : QStringLiteral("\n") + encoded;
+}
+
+// The words of a command's prompt without what a prompt with a default
+// shows by itself: its keyword list in brackets, its default in angle
+// brackets and the closing colon.
+QString PromptWords(const OdString& text)
+{
+    static const QRegularExpression shownByFragment(
+        QStringLiteral("\\s*(\\[[^\\]]*\\])?\\s*(<[^<>]*>)?\\s*:?\\s*$"));
+    QString words = text.qString().trimmed();
+    words.remove(shownByFragment);
+    return words.toHtmlEscaped();
 }
 
 } // namespace
@@ -203,6 +217,8 @@ uint32_t CHmUserIOImpl::GetInputContextMode() const
 
 void CHmUserIOImpl::BeginInput()
 {
+    // A refusal ends the asking it happened in, no later one.
+    m_answerRefused = false;
     CHmUserIOContext* previous = GetActiveInputContext();
     m_contexts.push_back(std::make_unique<CHmUserIOContext>());
     CHmUserIOContext* context = m_contexts.back().get();
@@ -391,6 +407,7 @@ bool CHmUserIOImpl::TakeQueuedToken(OdResBufPtr& token, CHmExpressionParser*& so
         if ((lineText && each->GetLineToken(token)) || each->GetToken(token)) {
             source = each;
             m_lastFromUser = each->IsUserInput();
+            m_lastFromRequest = each->IsContinuousCommand();
             m_lastSuppressed = each->IsSystemOutputSuppressed();
             return true;
         }
@@ -428,8 +445,13 @@ OdResBufPtr CHmUserIOImpl::AcquireInput(const QString& prompt, bool acceptPress,
         ~TextOnly() { flag = was; }
     } textOnly{m_textOnly, std::exchange(m_textOnly, !acceptPress && !acceptRelease)};
     while (IsNoValue(result.get())) {
+        if (std::exchange(m_answerRefused, false)) {
+            result = OdResBuf::newRb(OdResBuf::kRtError);
+            break;
+        }
         OdResBufPtr token;
         CHmExpressionParser* source = nullptr;
+        m_lastFromRequest = false;
         if (TakeQueuedToken(token, source, ignoreWhiteSpace)) {
             OdResBufPtr processed = OdResBuf::newRb(OdResBuf::kRtNone);
             source->ProcessToken(token.get(), processed);
@@ -518,6 +540,13 @@ void CHmUserIOImpl::WriteInvalid(const QString& given, const QString& plain, con
         WriteText(given);
     else
         WriteText(QStringLiteral("\n") + (m_keywords.IsEmpty() ? plain : withKeywords));
+    RefuseAnswer();
+}
+
+void CHmUserIOImpl::RefuseAnswer() const
+{
+    if (m_lastFromRequest)
+        m_answerRefused = true;
 }
 
 void CHmUserIOImpl::WriteRangeMessage(double minimum, double maximum) const
@@ -526,6 +555,7 @@ void CHmUserIOImpl::WriteRangeMessage(double minimum, double maximum) const
                                                   : Tr("Requires an number between %1 and %2, or option keyword.");
     WriteText(QStringLiteral("\n")
               + message.arg(HmInputText::RealToString(minimum), HmInputText::RealToString(maximum)));
+    RefuseAnswer();
 }
 
 void CHmUserIOImpl::GetInputToken(bool acceptPress, bool ignoreWhiteSpace, CHmTracker* tracker, OdResBufPtr& result,
@@ -541,13 +571,16 @@ void CHmUserIOImpl::GetInputToken(bool acceptPress, bool ignoreWhiteSpace, CHmTr
 bool CHmUserIOImpl::CanWait() const
 {
     // Somebody must be able to answer: the application's filter delivers
-    // picks and typed input, the main window shows the prompt, and a script
-    // that runs out of answers does not hand its prompts to the user.
+    // picks and typed input and the main window shows the prompt. A script
+    // that runs out of answers hands its prompt to the user, except while
+    // a batch run's script plays, where nobody is there to answer.
     CHmSystemServices* services = GetHmSystemServices();
     CHmMainFrame* frame = services ? services->GetMainFrame() : nullptr;
     QWidget* window = frame ? frame->GetWidget() : nullptr;
     CHmScriptEngine* engine = m_document ? m_document->GetHmScriptEngine() : nullptr;
-    return CHmEventFilter::Instance() && window && window->isVisible() && !(engine && engine->IsRunning());
+    CHmApplicationBase* application = GetHmApplication();
+    const bool batch = !application || application->NobodyAnswers();
+    return CHmEventFilter::Instance() && window && window->isVisible() && !(engine && engine->IsRunning() && batch);
 }
 
 void CHmUserIOImpl::PushInputTrackers(CHmTracker* tracker, CHmTrackerList* further)
@@ -655,12 +688,19 @@ void CHmUserIOImpl::WaitForInput(const QString& prompt, bool acceptPress, bool a
         InitializeHitTestInfo(GetDocumentView(), &ended);
         UpdateTrackers(&ended);
     }
-    if (result && result->restype() == OdResBuf::kRtCancel) {
+    if (result && result->restype() == OdResBuf::kRtCancel)
         if (CHmCommandContext* context = m_document->GetHmCommandContext())
             context->SetRepeatFlag(false);
-        // A cancel while a macro plays ends the play.
-        if (CHmActionRecorder* recorder = m_document->GetHmActionRecorder(); recorder && recorder->IsPlaying())
-            recorder->DrainPlaybackInput(GetParameterParser());
+    if (CHmActionRecorder* recorder = m_document->GetHmActionRecorder(); recorder && result) {
+        // A cancel while a macro plays ends the play; while one is recorded,
+        // the recorder hears what the user's answer was (Enter typed to a
+        // default is a question to it).
+        if (recorder->IsPlaying()) {
+            if (result->restype() == OdResBuf::kRtCancel)
+                recorder->DrainPlaybackInput(GetParameterParser());
+        } else if (recorder->IsRecording()) {
+            recorder->SetLastReturnStatus(result->restype());
+        }
     }
     if (error)
         std::rethrow_exception(error);
@@ -723,11 +763,13 @@ OdGePoint3d CHmUserIOImpl::PointEntry(const OdGePoint3d* basePoint, const OdStri
     const CHmKeywordArray array = EnterKeywords(*this, keywords, RequestFlags(options) | (other ? kArbitrary : 0u));
     OdGePoint3d point;
     int code = kError;
+    const QString shown = defaultValue ? FormatPromptDefaultPoint(PromptWords(prompt), defaultValue)
+                                       : HtmlEncoded(prompt);
     if (options & OdEd::kInpRectFrame)
-        code = GetPointInput(HtmlEncoded(prompt), defaultValue, basePoint ? *basePoint : lastPoint(), point, tracker,
-                             QString(), nullptr);
+        code = GetPointInput(shown, defaultValue, basePoint ? *basePoint : lastPoint(), point, tracker, QString(),
+                             nullptr);
     else
-        code = GetPointRequest(HtmlEncoded(prompt), defaultValue, basePoint, point, tracker, QString(), nullptr);
+        code = GetPointRequest(shown, defaultValue, basePoint, point, tracker, QString(), nullptr);
     // Enter is no point: it answers "none", never the origin.
     if (code == kKeyword && m_lastInputText.isEmpty())
         throw OdEdEmptyInput();
@@ -770,10 +812,12 @@ double CHmUserIOImpl::MeasureEntry(bool angle, const OdGePoint3d* basePoint, con
                            keywords);
     const CHmKeywordArray array = EnterKeywords(*this, keywords, RequestFlags(options));
     double value = 0.0;
-    const int code = angle ? GetAngleInput(HtmlEncoded(prompt), DefaultOf(options, defaultValue), basePoint, value,
-                                           tracker, QString(), nullptr)
-                           : GetDistanceInput(HtmlEncoded(prompt), DefaultOf(options, defaultValue), basePoint,
-                                              value, nullptr, tracker, QString(), nullptr);
+    const double* given = DefaultOf(options, defaultValue);
+    const QString shown = !given  ? HtmlEncoded(prompt)
+                          : angle ? FormatPromptDefaultAngle(PromptWords(prompt), given)
+                                  : FormatPromptDefaultDistance(PromptWords(prompt), given);
+    const int code = angle ? GetAngleInput(shown, given, basePoint, value, tracker, QString(), nullptr)
+                           : GetDistanceInput(shown, given, basePoint, value, nullptr, tracker, QString(), nullptr);
     if (code == kKeyword && m_lastInputText.isEmpty())
         throw OdEdEmptyInput();
     if (!CheckInputResult(code, array))
@@ -787,8 +831,9 @@ int CHmUserIOImpl::getInt(const OdString& prompt, int options, int defaultValue,
     CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kIntegerInput, keywords);
     const CHmKeywordArray array = EnterKeywords(*this, keywords, RequestFlags(options));
     int value = 0;
-    const int code = GetIntegerInput(HtmlEncoded(prompt), DefaultOf(options, defaultValue), value, nullptr, tracker,
-                                     QString(), nullptr);
+    const int* given = DefaultOf(options, defaultValue);
+    const QString shown = given ? FormatPromptDefaultInteger(PromptWords(prompt), given) : HtmlEncoded(prompt);
+    const int code = GetIntegerInput(shown, given, value, nullptr, tracker, QString(), nullptr);
     if (!CheckInputResult(code, array))
         throw OdError(OdString(u"error in getInt()"));
     return record.Done(value, OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(value)));
@@ -800,8 +845,9 @@ double CHmUserIOImpl::getReal(const OdString& prompt, int options, double defaul
     CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kRealInput, keywords);
     const CHmKeywordArray array = EnterKeywords(*this, keywords, RequestFlags(options));
     double value = 0.0;
-    const int code = GetRealInput(HtmlEncoded(prompt), DefaultOf(options, defaultValue), value, nullptr, tracker,
-                                  QString(), nullptr);
+    const double* given = DefaultOf(options, defaultValue);
+    const QString shown = given ? FormatPromptDefaultReal(PromptWords(prompt), given) : HtmlEncoded(prompt);
+    const int code = GetRealInput(shown, given, value, nullptr, tracker, QString(), nullptr);
     if (!CheckInputResult(code, array))
         throw OdError(OdString(u"error in getReal()"));
     return record.Done(value, OdResBuf::newRb(OdResBuf::kRtDouble, value));
@@ -815,7 +861,10 @@ OdString CHmUserIOImpl::getString(const OdString& prompt, int options, const OdS
     QString value;
     // Arbitrary text (a text's contents, a file name) keeps its blanks.
     const bool spaces = (options & OdEd::kInpArbitraryText) != 0;
-    const int code = GetStringInput(spaces, HtmlEncoded(prompt), defaultValue.qString(), value, tracker, nullptr);
+    const QString shown = defaultValue.isEmpty()
+                              ? HtmlEncoded(prompt)
+                              : FormatPromptDefaultString(PromptWords(prompt), defaultValue.qString().toHtmlEscaped());
+    const int code = GetStringInput(spaces, shown, defaultValue.qString(), value, tracker, nullptr);
     if (!CheckInputResult(code, array))
         throw OdError(OdString(u"error in getString()"));
     return record.Done(OdString(value), OdResBuf::newRb(OdResBuf::kRtString, OdString(value)));
@@ -830,7 +879,12 @@ int CHmUserIOImpl::getKeyword(const OdString& prompt, const OdString& keywords, 
                                     ? array[size_t(defaultIndex)].first.qstring()
                                     : QString();
     QString chosen;
-    const int code = GetKeywordInput(HtmlEncoded(prompt), defaultText, chosen, tracker, nullptr);
+    // With a default the options stand above the prompt, the default first.
+    const QString words = PromptWords(prompt);
+    const QString shown = defaultText.isEmpty()
+                              ? HtmlEncoded(prompt)
+                              : FormatOptionPrompt(array[size_t(defaultIndex)].second.qstring(), &words);
+    const int code = GetKeywordInput(shown, defaultText, chosen, tracker, nullptr);
     try {
         if (code == kNormal) {
             CheckInputResult(kKeyword, array);

@@ -296,6 +296,11 @@ public:
                                   CHmSelectionSetImplPrivate& set, const OdResBuf* filter,
                                   OdArray<OdGePoint3d>& points, uint32_t allowed, bool single,
                                   CHmTrackerList* further, bool pickFirst, const OdGePoint3d* startPoint);
+    // The group dialogue of a selection: asks for a group's name and selects
+    // its members ("*" every group; "?" lists them and asks again); a name
+    // of no group is reported and asked again. Enter ends it.
+    void SelectGroupsByName(CHmSelectionSetImplPrivate& set, const OdResBuf* filter,
+                            std::vector<OdDbObjectIdArray>& undo);
     int GetCrosslineInput(const OdGePoint3d& first, CHmSelectionSetImplPrivate& set, int mode,
                           const OdResBuf* filter, OdArray<OdGePoint3d>& points, CHmTrackerList* further);
     // The pick box in world units of the active view.
@@ -321,9 +326,13 @@ public:
     // 5003 1, 5003 2), other text (5003 8, the text, 5003 2), a cancel
     // (5003 1) or an error (5003 0). ERRNO tells what went wrong.
     OdResBufPtr ZebGetInputWithTracker(const QString& prompt, int trackerFlags);
-    // One event: a point (event type 3) or typed text (2); 5100, -5002 or
-    // -5001. A null result sets ERRNO 52 and gives -5001.
-    int ZebGrRead(int flags, int32_t& eventType, OdResBuf* result);
+    // The flag of a raw read that reports cursor moves too.
+    static constexpr int kGrReadTrackMotion = 1;
+    // One event: a point picked (event type 3), the cursor moved (5, when
+    // the flags ask for tracking), a key pressed (2, its character code) or
+    // text a script gave (2, the text); 5100, -5002 or -5001. A null result
+    // sets ERRNO 52 and gives -5001.
+    int ZebGrRead(int flags, int32_t& eventType, OdResBuf* result, const int32_t* cursorValue = nullptr);
 
     // ---- typed zoom scale ----
     // The factor of a typed zoom scale for the view (HmZoomScaleFactor,
@@ -345,6 +354,10 @@ public:
     void SetCurrentPrompt(const QString& prompt) { m_currentPrompt = prompt; }
     QString GetValueCheckMessage(int kind) const;
     int MessageBoxPrompt(bool dialog, const QString& text, const QString& caption, int type);
+    int MessageBoxPrompt(bool dialog, const CHmString& text, const CHmString& caption, int type) override
+    {
+        return MessageBoxPrompt(dialog, text.qstring(), caption.qstring(), type);
+    }
     // Writes to the command window of the document.
     void WriteText(const QString& text) const;
     // Whether the parser of queued input asks for no system output.
@@ -409,6 +422,10 @@ private:
     // The given invalid-input text, else the message for requests without
     // or with keywords.
     void WriteInvalid(const QString& given, const QString& plain, const QString& withKeywords) const;
+    // An answer the prompt refuses: one that came from an add-on's request
+    // ends the request with an error at the next asking, instead of the
+    // prompt asking again and taking whatever comes next (a script's lines).
+    void RefuseAnswer() const;
     // "Requires an number between ..." for a real or a distance.
     void WriteRangeMessage(double minimum, double maximum) const;
     bool TakeQueuedToken(OdResBufPtr& token, CHmExpressionParser*& source, bool lineText);
@@ -442,6 +459,9 @@ private:
     // Of the last queued token: it came from the user, and its parser
     // suppressed system output.
     bool m_lastFromUser = false;
+    // The last answer came from a request an add-on runs; it was refused.
+    bool m_lastFromRequest = false;
+    mutable bool m_answerRefused = false;
     // The filter entry chosen in the dialog of the last file-name request.
     int m_fileDialogFilter = -1;
     bool m_lastSuppressed = false;

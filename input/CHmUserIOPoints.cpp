@@ -2,6 +2,9 @@
 
 #include "input/CHmUserIOImpl.h"
 
+#include "command/CHmCommandsHistoryImpl.h"
+#include "command/CHmPromptRecord.h"
+
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
 #include "input/CHmInputText.h"
@@ -9,6 +12,7 @@
 #include "input/CHmUserIOTracker.h"
 #include "kernel/CHmExpressionParser.h"
 #include "kernel/CHmUtils.h"
+#include "properties/CHmPropertyUnits.h"
 
 #include <cmath>
 
@@ -92,7 +96,7 @@ int CHmUserIOImpl::GetPointLoop(bool acceptRelease, const QString& prompt, const
         if (type == OdResBuf::kRtString) {
             const QString text = result->getString().qString();
             m_lastInputText = text;
-            if (HmInputText::StringToPoint(text, LastPointOfDrawing(), point)) {
+            if (HmInputText::StringToPoint(text, LastPointOfDrawing(), point, Database())) {
                 havePoint = true;
             } else if (HmInputText::StringToReal(text, distance)) {
                 haveDistance = true;
@@ -273,7 +277,7 @@ int CHmUserIOImpl::DistanceLoop(const QString& prompt, const double* defaultValu
         if (type == OdResBuf::kRtString) {
             const QString text = result->getString().qString();
             m_lastInputText = text;
-            if (HmInputText::StringToPoint(text, phase2 ? base : LastPointOfDrawing(), point))
+            if (HmInputText::StringToPoint(text, phase2 ? base : LastPointOfDrawing(), point, Database()))
                 havePoint = true;
             else if (HmInputText::StringToReal(text, value))
                 haveNumber = true;
@@ -349,7 +353,12 @@ int CHmUserIOImpl::GetOrientationInput(const QString& prompt, const double* defa
                                        double& out, OdEdInputTracker* tracker, const QString& invalidText,
                                        CHmTrackerList* further)
 {
-    return AngleRequest(true, prompt, defaultValue, basePoint, out, tracker, invalidText, further);
+    // Orientations keep an input history of their own, apart from angles.
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kOrientationInput, OdString());
+    const int code = AngleRequest(true, prompt, defaultValue, basePoint, out, tracker, invalidText, further);
+    if (code == kNormal)
+        record.Done(out, OdResBuf::newRb(OdResBuf::kRtAngle, out));
+    return code;
 }
 
 int CHmUserIOImpl::ComputeAngleInUcs(const QString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
@@ -472,7 +481,7 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
             const QString text = result->getString().qString();
             m_lastInputText = text;
             double distance = 0.0;
-            if (HmInputText::StringToPoint(text, phase2 ? base : LastPointOfDrawing(), point)) {
+            if (HmInputText::StringToPoint(text, phase2 ? base : LastPointOfDrawing(), point, Database())) {
                 if (!phase2) {
                     base = point;
                     SetLastPointDirect(base);
@@ -482,7 +491,10 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
                 }
                 return finish(direction(base, point));
             }
-            if ((!phase2 || givenBase) && HmInputText::StringToAngle(text, angle))
+            // In the drawing's AUNITS, or with a unit of its own.
+            if ((!phase2 || givenBase)
+                && (CHmPropertyUnits::FromDatabase(Database()).ParseAngle(text, angle)
+                    || HmInputText::StringToAngle(text, angle)))
                 return finish(angle);
             if (phase2 && HmInputText::StringToReal(text, distance))
                 return finish(direction(base, AlongRubberLine(base, GetRubberLinePoint(), distance)));
@@ -503,8 +515,8 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
             return finish(direction(base, point));
         } else if (IsNumber(type)) {
             ReportInputCancelOrError(result.get());
-            // Numbers from programs are in the drawing's angular units (degrees).
-            return finish(Number(result.get()) * M_PI / 180.0);
+            // Numbers from programs are in the drawing's angular units.
+            return finish(CHmPropertyUnits::FromDatabase(Database()).AngleFromUnits(Number(result.get())));
         }
         if (!phase2)
             WriteInvalid(invalidText, Tr("Requires valid numeric angle or two points."),

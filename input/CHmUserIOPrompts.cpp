@@ -51,6 +51,8 @@ void CHmUserIOImpl::ClearKeywords(uint32_t flags)
 
 QString CHmUserIOImpl::GetValueCheckMessage(int kind) const
 {
+    // Asked for only to tell why an answer is refused.
+    RefuseAnswer();
     const uint32_t flags = GetInputContextMode();
     const bool noZero = (flags & kNoZero) != 0;
     const bool noNegative = (flags & kNoNegative) != 0;

@@ -5,6 +5,7 @@
 
 #include "document/CHmDocumentImpl.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbDictionary.h"
 #include "drawing/OdError.h"
 #include "input/CHmInputTrackers.h"
 #include "input/HmInputVariables.h"
@@ -405,13 +406,23 @@ int CHmUserIOImpl::SelectEntitiesInteractive(const QString& prompt, const QStrin
     CHmUserIOContext* context = GetActiveInputContext();
     const CHmUserIOContext::TypedValueHandler handler = context ? context->handler : nullptr;
     std::vector<OdDbObjectIdArray> undo;
+    // Held Shift removes picked members while objects are picked.
+    CHmShiftTracker shift(set);
+    AddTracker(&shift, true);
     struct End
     {
         CHmUserIOImpl* io;
         QStringList globals;
         QStringList locals;
-        ~End() { io->m_keywords.SetKeywords(globals, locals); }
-    } end{this, callerGlobals, callerLocals};
+        CHmShiftTracker* shift;
+        CHmSelectionSetImplPrivate& set;
+        ~End()
+        {
+            io->m_keywords.SetKeywords(globals, locals);
+            io->RemoveTracker(shift);
+            set.SetToggleMode(false);
+        }
+    } end{this, callerGlobals, callerLocals, &shift, set};
     bool firstPass = true;
 
     for (;;) {
@@ -420,6 +431,8 @@ int CHmUserIOImpl::SelectEntitiesInteractive(const QString& prompt, const QStrin
         if (set.IsRemoveMode()) {
             set.SetToggleMode(false);
             shown = removePrompt;
+        } else {
+            set.SetToggleMode(shift.IsShiftDown());
         }
         const uint32_t flags = kNoLimits | (context && (context->flags & kArbitrary) ? kArbitrary : 0u);
         SetKeywordLists(flags, mergedGlobals, mergedLocals);
@@ -545,7 +558,7 @@ int CHmUserIOImpl::SelectEntitiesInteractive(const QString& prompt, const QStrin
                 if (single)
                     return kNormal;
             } else if (Is(chosen, "_GROUP")) {
-                WriteText(QStringLiteral("\n") + Tr("Invalid EGroup name."));
+                SelectGroupsByName(set, filter, undo);
             } else if (Is(chosen, "_MULTIPLE")) {
             } else if (Is(chosen, "_PREVIOUS")) {
                 undo.push_back(set.GetIdArray());
@@ -579,6 +592,57 @@ int CHmUserIOImpl::SelectEntitiesInteractive(const QString& prompt, const QStrin
         }
         if (step == kError)
             return kError;
+    }
+}
+
+// ---- groups by name ---------------------------------------------------------------------------------
+
+void CHmUserIOImpl::SelectGroupsByName(CHmSelectionSetImplPrivate& set, const OdResBuf* filter,
+                                       std::vector<OdDbObjectIdArray>& undo)
+{
+    OdDbDatabase* db = Database();
+    if (!db)
+        return;
+    const QString prompt = QStringLiteral("\n<b>") + Tr("Specify EGroup name") + QStringLiteral("</b>&raquo;");
+    const auto print = [this, &set]() {
+        if (!IsSystemOutputSuppressed() && m_selectionOption)
+            set.PrintResults([this](const QString& text) { WriteText(text); });
+    };
+    for (;;) {
+        ClearKeywords(kNoLimits);
+        QString name;
+        const int code = GetStringInput(true, prompt, QString(), name, nullptr, nullptr);
+        if (code == kCancel) {
+            print();
+            return;
+        }
+        if (code != kNormal || name.isEmpty())
+            return;
+        OdDbObjectPtr object = db->getGroupDictionaryId(true).openObject();
+        OdDbDictionary* groups = dynamic_cast<OdDbDictionary*>(object.get());
+        if (!groups)
+            throw OdError_NotThatKindOfClass(object.isNull() ? nullptr : object->isA(), OdDbDictionary::desc());
+        if (name == QLatin1String("?")) {
+            CHmSystemServices* services = GetHmSystemServices();
+            for (OdDbDictionaryIteratorPtr it = groups->newIterator(); !it->done(); it->next())
+                if (services)
+                    services->PrintLine(CHmString(it->name().qString()), m_document);
+            continue;
+        }
+        if (name == QLatin1String("*")) {
+            undo.push_back(set.GetIdArray());
+            for (OdDbDictionaryIteratorPtr it = groups->newIterator(); !it->done(); it->next())
+                set.SelectGroup(it->objectId(), filter);
+            print();
+            return;
+        }
+        if (groups->has(OdString(name))) {
+            undo.push_back(set.GetIdArray());
+            set.SelectGroup(groups->getAt(OdString(name)), filter);
+            print();
+            return;
+        }
+        WriteText(QStringLiteral("\n") + Tr("Invalid EGroup name."));
     }
 }
 
@@ -629,8 +693,14 @@ int CHmUserIOImpl::GetCrosslineInput(const OdGePoint3d& first, CHmSelectionSetIm
         const bool add = HmInputAppInt(u"PICKADD", 2) != 0 || set.IsRemoveMode() || set.IsToggleMode();
         if (mode == 1) {
             CHmSelectionSetImplPrivate found(set.Space());
-            if (found.SelectByPoint(first, PickAperture(), view, filter, HmInputAppInt(u"ZMMULTISEL", 0) == 0)) {
-                set.SetIdArray(found.GetIdArray(), add);
+            const bool multiple = HmInputAppInt(u"ZMMULTISEL", 0) == 0;
+            if (found.SelectByPoint(first, PickAperture(), view, filter, multiple)) {
+                // Removing or toggling, the set takes the pick itself: its
+                // modes decide whether a member leaves it.
+                if (set.IsRemoveMode() || set.IsToggleMode())
+                    set.SelectByPoint(first, PickAperture(), view, filter, multiple);
+                else
+                    set.SetIdArray(found.GetIdArray(), add);
                 SetKeywordLists(0, savedGlobals, savedLocals);
                 return kNormal;
             }

@@ -2,21 +2,23 @@
 
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdError.h"
+#include "input/CHmInputTrackers.h"
 #include "render/CHmHitTestInfo.h"
 #include "render/CHmInputPointManager.h"
 
 #include <exception>
 
-CHmUserIOTracker::CHmUserIOTracker(OdEdInputTracker* tracker, CHmInputPointManager* manager)
-    : m_tracker(tracker), m_manager(manager)
+CHmUserIOTracker::CHmUserIOTracker(OdEdInputTracker* tracker, CHmInputPointManager* manager) : m_manager(manager)
 {
-    if (!m_tracker)
+    if (!tracker)
         return;
+    auto* points = dynamic_cast<OdEdPointTracker*>(tracker);
+    m_tracker = points ? std::make_unique<CHmNBPointTracker>(points) : std::make_unique<CHmNBUserTracker>(tracker);
     // The preview starts where the cursor stands, not where the command's
     // tracker was made.
-    if (auto* points = dynamic_cast<OdEdPointTracker*>(m_tracker); points && m_manager)
-        points->setValue(m_manager->GetFinalPoint());
-    m_tracker->addDrawables(&m_graphics);
+    if (m_manager)
+        m_tracker->PointUpdate(m_manager->GetFinalPoint());
+    m_tracker->AddDrawables(&m_graphics);
 }
 
 CHmUserIOTracker::~CHmUserIOTracker()
@@ -24,7 +26,7 @@ CHmUserIOTracker::~CHmUserIOTracker()
     if (!m_tracker)
         return;
     try {
-        m_tracker->removeDrawables(&m_graphics);
+        m_tracker->RemoveDrawables(&m_graphics);
     } catch (const OdError&) {
     } catch (const std::exception&) {
     }
@@ -32,10 +34,9 @@ CHmUserIOTracker::~CHmUserIOTracker()
 
 void CHmUserIOTracker::Update(CHmHitTestInfo& info)
 {
-    if (info.EventType() != QEvent::MouseMove || !m_manager)
+    if (info.EventType() != QEvent::MouseMove || !m_manager || !m_tracker)
         return;
-    if (auto* points = dynamic_cast<OdEdPointTracker*>(m_tracker))
-        points->setValue(m_manager->GetFinalPoint());
+    m_tracker->PointUpdate(m_manager->GetFinalPoint());
 }
 
 void CHmUserIOTracker::DrawTracker(QPainter& painter, const CHmHitTestInfo& info)

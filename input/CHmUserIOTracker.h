@@ -10,7 +10,10 @@
 
 #include "drawing/OdRxObjectImpl.h"
 
+#include <memory>
+
 class CHmInputPointManager;
+class CHmNBUserTracker;
 class OdEdInputTracker;
 
 class CHmUserIOTracker : public CHmTracker
@@ -27,7 +30,9 @@ public:
     const CHmTrackerGraphics& Graphics() const { return m_graphics; }
 
 private:
-    OdEdInputTracker* m_tracker;
+    // The command's tracker behind its adapter: a point tracker hears each
+    // point, any tracker adds its drawables to the view.
+    std::unique_ptr<CHmNBUserTracker> m_tracker;
     CHmInputPointManager* m_manager;
     OdStaticRxObject<CHmTrackerGraphics> m_graphics;
 };

@@ -127,6 +127,7 @@ int CHmUserIOImpl::GetStringInput(bool allowSpaces, const QString& prompt, const
             break;
         }
         WriteText(QStringLiteral("\n") + Tr("Invalid string value."));
+        RefuseAnswer();
     }
     Fire([&](CHmInputContextReactor* r) { r->EndGetString(code, this, CHmString(out)); });
     EndInput();
@@ -220,6 +221,7 @@ int CHmUserIOImpl::GetKeywordInput(const QString& prompt, const QString& default
             }
         }
         WriteText(QStringLiteral("\n") + Tr("Invalid option keyword."));
+        RefuseAnswer();
     }
     Fire([&](CHmInputContextReactor* r) { r->EndGetKeyword(code, this, CHmString(out)); });
     EndInput();
@@ -305,6 +307,7 @@ int CHmUserIOImpl::GetIntegerInput(const QString& prompt, const int* defaultValu
             message.chop(1);
             message += Tr(", or option keyword.");
         }
+        RefuseAnswer();
         return QStringLiteral("\n") + message.arg(range[0]).arg(range[1]);
     };
     int code = kError;
@@ -416,6 +419,7 @@ int CHmUserIOImpl::ResolveAmbiguousKeyword(const CHmKeywordsResolver& resolver, 
         if (text.isEmpty()) {
             if (!IsSystemOutputSuppressed())
                 WriteText(QStringLiteral("\n") + Tr("Invalid option keyword."));
+            RefuseAnswer();
             continue;
         }
         QString global;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Orlix with the address (and undefined-behaviour) sanitizer into its
 # own folder (./build-asan) and runs the unit tests and the end-to-end
-# scenarios there. Arguments go to ctest (e.g. -R 'orlix_ui|e2e\.' to run a
+# scenarios there. Arguments go to ctest (e.g. -L 'orlix_ui|e2e' to run a
 # part); without any, every test runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

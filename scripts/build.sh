@@ -23,13 +23,22 @@ if [[ "${ORLIX_SANITIZE:-0}" != 0 && "${ORLIX_SANITIZE:-}" != OFF ]]; then
   sanitize=ON
   release_flags="-O1 -DNDEBUG"
 fi
+# The benchmark programs (bench/) and the commands only tests use are built
+# unless the environment says OFF: scripts/test.sh builds what users get.
+bench="${ORLIX_BENCH:-ON}"
+test_commands="${ORLIX_TEST_COMMANDS:-ON}"
+settings=("CMAKE_BUILD_TYPE:STRING=$build_type" "ORLIX_SANITIZE:BOOL=$sanitize"
+          "ORLIX_BENCH:BOOL=$bench" "ORLIX_TEST_COMMANDS:BOOL=$test_commands")
+options=(-DCMAKE_CXX_FLAGS_RELEASE="$release_flags")
+stale=0
+for setting in "${settings[@]}"; do
+  options+=("-D$setting")
+  grep -qxF "$setting" "$build/CMakeCache.txt" 2>/dev/null || stale=1
+done
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE="$build_type" \
-    -DCMAKE_CXX_FLAGS_RELEASE="$release_flags" -DORLIX_SANITIZE="$sanitize"
-elif ! grep -q "^CMAKE_BUILD_TYPE:STRING=$build_type\$" "$build/CMakeCache.txt" \
-    || ! grep -q "^ORLIX_SANITIZE:BOOL=$sanitize\$" "$build/CMakeCache.txt"; then
-  cmake "$build" -DCMAKE_BUILD_TYPE="$build_type" -DCMAKE_CXX_FLAGS_RELEASE="$release_flags" \
-    -DORLIX_SANITIZE="$sanitize" >/dev/null
+  cmake -S "$root" -B "$build" "${generator[@]}" "${options[@]}"
+elif [[ $stale != 0 ]]; then
+  cmake "$build" "${options[@]}" >/dev/null
 fi
 # Let automoc look again at every target's headers: a header that gained
 # Q_OBJECT since the last build is otherwise missed by an existing build tree.

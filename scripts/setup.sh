@@ -12,7 +12,7 @@ packages=(
   libpoppler-qt6-dev
   libboost-dev
   libshp-dev
-  python3 python3-ezdxf
+  python3 python3-ezdxf python3-matplotlib poppler-utils
   xvfb xauth xdotool imagemagick python3-pytest python3-xlib
   dbus python3-dbus python3-gi
 )

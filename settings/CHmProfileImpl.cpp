@@ -327,7 +327,7 @@ void CHmProfileImpl::LoadCommandAliasFile(const CHmString& path, CHmNameTable& t
     const QString backup =
         info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".bak");
     if (!QFileInfo::exists(backup))
-        QFile::copy(info.absoluteFilePath(), backup);
+        HmUserFile::Copy(info.absoluteFilePath(), backup);
 
     for (QDomElement record = document.documentElement().firstChildElement(QStringLiteral("record"));
          !record.isNull(); record = record.nextSiblingElement(QStringLiteral("record")))

@@ -1,14 +1,20 @@
 #include "settings/CHmProfileManagerImpl.h"
+
+#include "drawing/HmRegularFile.h"
 #include "drawing/HmUserFile.h"
 
 #include "settings/CHmPreferencesDisplayImpl.h"
 #include "settings/CHmProfilePaths.h"
+#include "settings/CHmXmlSettingsFormat.h"
 #include "settings/CHmSettingsHost.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -188,8 +194,8 @@ void CHmProfileManagerImpl::CopyWholeFile(CHmProfileImpl& source, CHmProfileImpl
         return;
     from->Flush();
     to->Flush();
-    QFile in(from->GetFilePath());
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (!HmRegularFile::Open(in, from->GetFilePath(), QIODevice::ReadOnly))
         return;
     const QByteArray content = in.readAll();
     HmUserFile::Save(to->GetFilePath(), content);
@@ -266,8 +272,8 @@ OdResult CHmProfileManagerImpl::ExportProfile(const CHmString& name, const CHmSt
     if (!store || !store->IsOpen())
         return eCantOpenFile;
     store->Flush();
-    QFile source(store->GetFilePath());
-    if (!source.open(QIODevice::ReadOnly))
+    QFile source;
+    if (!HmRegularFile::Open(source, store->GetFilePath(), QIODevice::ReadOnly))
         return eCantOpenFile;
     const QByteArray content = source.readAll();
     if (HmUserFile::Save(targetFile.qstring(), content) == HmUserFile::Saved::kRefused)
@@ -288,6 +294,16 @@ OdResult CHmProfileManagerImpl::ImportProfile(const CHmString& name, const CHmSt
     QByteArray content;
     if (!HmUserFile::Read(sourceFile.qstring(), kMaxProfileBytes, content))
         return eCantOpenFile;
+    // Anything else read as a profile would make an empty one.
+    {
+        QBuffer buffer(&content);
+        QSettings::SettingsMap values;
+        if (!buffer.open(QIODevice::ReadOnly) || !ReadXmlSettingsFile(buffer, values))
+            return eNotThatKindOfClass;
+        QXmlStreamReader root(content);
+        if (!root.readNextStartElement() || root.name() != QLatin1String("settings"))
+            return eNotThatKindOfClass;
+    }
 
     std::unique_ptr<CHmProfileImpl> created;
     CHmProfileImpl* profile = existing;

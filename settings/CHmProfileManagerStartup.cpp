@@ -1,4 +1,6 @@
 // The profile manager at start-up and shutdown: finding, seeding and
+
+#include "drawing/HmUserFile.h"
 // upgrading the per-user data, loading every profile and releasing them.
 
 #include "settings/CHmProfileManagerImpl.h"
@@ -85,8 +87,8 @@ bool CHmProfileManagerImpl::DetectVersions(CHmString& newest)
 void CHmProfileManagerImpl::FinishSeededProfiles(const CHmString& profilesFolder)
 {
     const QString folder = profilesFolder.qstring();
-    QFile::copy(FilePath(folder, QStringLiteral("profile_fixed.xml")),
-                FilePath(folder, QStringLiteral("profile_fixed_copy.xml")));
+    HmUserFile::Copy(FilePath(folder, QStringLiteral("profile_fixed.xml")),
+                     FilePath(folder, QStringLiteral("profile_fixed_copy.xml")));
 
     for (const QString& name : ProfileFolders(folder)) {
         {
@@ -102,7 +104,7 @@ void CHmProfileManagerImpl::FinishSeededProfiles(const CHmString& profilesFolder
         const QString profileFolder = FilePath(folder, name);
         const QString copy = FilePath(profileFolder, QStringLiteral("profile_copy.xml"));
         QFile::remove(copy);
-        QFile::copy(FilePath(profileFolder, QStringLiteral("profile.xml")), copy);
+        HmUserFile::Copy(FilePath(profileFolder, QStringLiteral("profile.xml")), copy);
     }
 }
 
@@ -116,7 +118,7 @@ void CHmProfileManagerImpl::KeepFixedProfileCopy()
     const QString copy = GetProfileFilePath(kProfilesLocation, CHmString(), true).qstring();
     if (fixed.isEmpty() || copy.isEmpty() || QFileInfo::exists(copy) || !QFileInfo(fixed).isFile())
         return;
-    QFile::copy(fixed, copy);
+    HmUserFile::Copy(fixed, copy);
 }
 
 void CHmProfileManagerImpl::UpgradeUserData(const CHmString& oldVersion,

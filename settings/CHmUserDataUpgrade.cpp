@@ -1,4 +1,6 @@
 #include "settings/CHmUserDataUpgrade.h"
+
+#include "drawing/HmRegularFile.h"
 #include "drawing/HmUserFile.h"
 
 #include "settings/CHmProfileImpl.h"
@@ -52,8 +54,8 @@ QString Sibling(const QString& folder, const QString& fileName, const QString& e
 QSettings::SettingsMap ReadSettingsMap(const QString& path)
 {
     QSettings::SettingsMap map;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (HmRegularFile::Open(file, path, QIODevice::ReadOnly))
         ReadXmlSettingsFile(file, map);
     return map;
 }
@@ -340,7 +342,7 @@ void CHmUserDataUpgrade::UpgradeWorkspaceFolder(const QString& oldFolder,
         const QString target = Join(newFolder, name);
         if (!QFileInfo(target).isFile()) {
             QDir().mkpath(newFolder);
-            QFile::copy(Join(oldFolder, name), target);
+            HmUserFile::Copy(Join(oldFolder, name), target);
             continue;
         }
         const QString backup = Sibling(oldFolder, name, QStringLiteral(".bak"));
@@ -363,6 +365,13 @@ void CHmUserDataUpgrade::UpgradeAliasFolder(const QString& oldFolder, const QStr
     for (const QString& name : XmlFiles(oldFolder)) {
         const QString backup = Sibling(oldFolder, name, QStringLiteral(".bak"));
         const QString target = Join(newFolder, name);
+        // A file of the user's own, which the new version does not ship,
+        // goes along whole.
+        if (!QFileInfo::exists(target)) {
+            QDir().mkpath(newFolder);
+            QFile::copy(Join(oldFolder, name), target);
+            continue;
+        }
         if (QFileInfo(backup).isFile() && QFileInfo(target).isFile())
             MergeCommandAliasFile(target, Join(oldFolder, name), backup);
     }

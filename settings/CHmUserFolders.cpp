@@ -1,5 +1,7 @@
 #include "settings/CHmUserFolders.h"
 
+#include "drawing/HmUserFile.h"
+
 #include "kernel/CHmUtils.h"
 #include "settings/CHmSettingsHost.h"
 
@@ -104,7 +106,7 @@ void CopyFolderTree(const CHmString& source, const CHmString& destination)
     const QFileInfoList files = from.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& file : files) {
         const QString copy = target + QLatin1Char('/') + file.fileName();
-        if (QFile::copy(file.filePath(), copy))
+        if (HmUserFile::Copy(file.filePath(), copy))
             QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ReadOwner
                                             | QFileDevice::WriteOwner);
     }

@@ -1,6 +1,7 @@
 #include "automation/dbus/CHmDBusServer.h"
 
 #include "automation/CHmAutomationModule.h"
+#include "kernel/CHmUnwatchedCall.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -589,8 +590,15 @@ QDBusMessage CHmDBusServer::Dispatch(const QDBusMessage& call, const QString& se
             converted.emplace_back();
             hr = HmFromDBus(value, objectAt, converted.back());
         }
-        if (HmSucceeded(hr))
+        if (HmSucceeded(hr)) {
+            // The client waits for the answer: nothing may wait for a person.
+            CHmUnwatchedCall unwatched;
             hr = object.Invoke(dispid, kind, converted, result);
+            if (HmFailed(hr) && !unwatched.Told().isEmpty()) {
+                const QString own = HmTakeErrorText();
+                HmSetErrorText(own.isEmpty() ? unwatched.Told() : own);
+            }
+        }
         return ResultReply(call, hr, result, sender);
     };
 
@@ -605,6 +613,11 @@ QDBusMessage CHmDBusServer::Dispatch(const QDBusMessage& call, const QString& se
             list.endArray();
             return call.createReply(QVariant::fromValue(list));
         }
+        const bool known = member == QLatin1String("Get") || member == QLatin1String("Put")
+                           || member == QLatin1String("Call");
+        if (!known)
+            return call.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                                         QStringLiteral("%1 has no member %2.").arg(interface, member));
         if (args.isEmpty() || args.front().metaType().id() != QMetaType::QString)
             return badCall();
         const QString name = args.front().toString();
@@ -637,8 +650,13 @@ QDBusMessage CHmDBusServer::Dispatch(const QDBusMessage& call, const QString& se
     if (interface == kProperties && member == QLatin1String("GetAll"))
         return call.createReply(QVariant::fromValue(QVariantMap()));
     // The interface's own members, called by name.
-    if (interface.isEmpty() || interface == InterfaceOf(object.Members()))
+    if (interface.isEmpty() || interface == InterfaceOf(object.Members())) {
+        int32_t dispid = 0;
+        if (HmFailed(object.GetIDOfName(member, dispid)))
+            return call.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                                         QStringLiteral("%1 has no member %2.").arg(call.path(), member));
         return run(member, kHmInvokeMethod | kHmInvokeGet, args);
+    }
     return call.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"), interface);
 }
 

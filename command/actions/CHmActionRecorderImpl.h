@@ -67,7 +67,7 @@ public:
     // none of it runs as typed commands afterwards.
     void DrainPlaybackInput(CHmExpressionParser* parser) override;
     // The type of the item that the last wait for input returned.
-    void SetLastReturnStatus(int32_t type) { m_lastResultType = type; }
+    void SetLastReturnStatus(int32_t type) override { m_lastResultType = type; }
 
     // Files a record under the command that runs, else at the top level.
     void AddRecord(const CHmActionRecordPtr& record);

@@ -10,6 +10,7 @@
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdError.h"
 #include "drawing/OdSysVarDictionary.h"
+#include "kernel/CHmCommandToken.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmScriptEngine.h"
@@ -124,6 +125,35 @@ void LoadScript(OdEdCommandContext* context)
         services->PrintLine(CHmString(refusal), document);
 }
 
+// UNDEFINE and REDEFINE: a command switched off is found only as ".NAME"
+// until it is switched on again.
+void SwitchCommand(OdEdCommandContext* context, bool off)
+{
+    OdEdUserIO* io = context->userIO();
+    if (!io)
+        return;
+    const QString name = io->getString(OdString(Tr("Enter command name: "))).qString().trimmed();
+    if (name.isEmpty())
+        return;
+    OdEdCommandPtr command = HmFindCommandByName(name);
+    if (command.isNull()) {
+        if (CHmSystemServices* services = GetHmSystemServices())
+            services->PrintLine(Tr("Unknown command name \"%1\".").arg(name), HmActiveDocument());
+        throw OdError(eInvalidInput);
+    }
+    HmSetCommandUndefined(command.get(), off);
+}
+
+void Undefine(OdEdCommandContext* context)
+{
+    SwitchCommand(context, true);
+}
+
+void Redefine(OdEdCommandContext* context)
+{
+    SwitchCommand(context, false);
+}
+
 } // namespace
 
 void RegisterHmCoreCommands(OdEdCommandStack* stack)
@@ -141,5 +171,11 @@ void RegisterHmCoreCommands(OdEdCommandStack* stack)
     // The name users know for it.
     stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_SCRIPT"), OdString(u"SCRIPT"),
                                                         OdEdCommand::kNoHistory, &LoadScript)
+                          .get());
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_UNDEFINE"), OdString(u"UNDEFINE"), 0,
+                                                        &Undefine)
+                          .get());
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_REDEFINE"), OdString(u"REDEFINE"), 0,
+                                                        &Redefine)
                           .get());
 }

@@ -159,8 +159,17 @@ void Recover(OdEdCommandContext* context)
         manager ? DrawingToOpen(context, "Enter name of drawing to recover: ", "Recover Drawing") : QString();
     if (name.isEmpty())
         return;
-    if (!manager->OpenDocumentFile(CHmString(name), nullptr, kHmOpenRecover, OdString()))
-        throw OdError(eCantOpenFile, OdString(Tr("%1 could not be recovered.").arg(name)));
+    CHmOpenDocumentOptions options;
+    options.requestCode = kHmOpenRecover;
+    options.flags = kHmOpenRecover;
+    CHmString error;
+    if (manager->OpenDocumentFile(CHmString(name), CHmString(), options, error))
+        return;
+    // The refusal says why: what could not be read, and where.
+    const QString shown = QDir::toNativeSeparators(name);
+    const QString reason = error.qstring().trimmed();
+    throw OdError(eCantOpenFile, OdString(reason.isEmpty() ? Tr("%1 could not be recovered.").arg(shown)
+                                                           : Tr("%1 could not be recovered: %2").arg(shown, reason)));
 }
 
 // The idle mouse's selection: what the selection takes joins the pick-first

@@ -21,8 +21,11 @@
 #include "drawing/OdGeCircArc3d.h"
 #include "drawing/OdGeMatrix3d.h"
 #include "drawing/OdSysVarDictionary.h"
+#include "kernel/CHmDatabase.h"
+#include "kernel/CHmRecentlyErased.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/HmVariableRefusal.h"
+#include "properties/CHmPropertyUnits.h"
 #include "render/CHmViewWidget.h"
 
 #include <QCoreApplication>
@@ -164,8 +167,9 @@ struct PolylineVertex
     OdGeVector3d arrival = OdGeVector3d::kXAxis;
 };
 
-// The next vertex of a polyline in line mode (arc false) or arc mode; Enter
-// ends the polyline, a keyword is returned by its index in the mode's list.
+// The next vertex of a polyline in line mode (arc false) or arc mode, or the
+// last one taken back (Undo): true while the polyline goes on. Enter and
+// Close end it.
 bool NextPolylineVertex(const Site& site, std::vector<PolylineVertex>& vertices, bool& arc, bool& closed)
 {
     for (;;) {
@@ -205,32 +209,73 @@ bool NextPolylineVertex(const Site& site, std::vector<PolylineVertex>& vertices,
                 }
                 break;
             default:
-                if (vertices.size() > 1)
+                // Undo takes the last segment back; the caller shows it gone.
+                if (vertices.size() > 1) {
                     vertices.pop_back();
+                    return true;
+                }
                 break;
             }
         }
     }
 }
 
+// The polyline being drawn, in the drawing from its second vertex on, so that
+// each segment shows as it is placed; with fewer than two vertices it leaves
+// the drawing again.
+class CHmPolylineInProgress
+{
+public:
+    CHmPolylineInProgress(OdDbDatabase* database, double elevation) : m_database(database), m_elevation(elevation) {}
+
+    void Show(const std::vector<PolylineVertex>& vertices, bool closed)
+    {
+        if (vertices.size() < 2) {
+            if (!m_id.isNull())
+                Erase(m_id);
+            m_id = OdDbObjectId();
+            return;
+        }
+        OdDbPolylinePtr polyline;
+        if (m_id.isNull()) {
+            polyline = MakeEntity<OdDbPolyline>(m_database);
+            polyline->setElevation(m_elevation);
+        } else {
+            polyline = OdDbPolyline::cast(m_id.openObject(OdDb::kForWrite).get());
+            if (polyline.isNull())
+                return;
+            polyline->reset(false, 0);
+        }
+        for (unsigned int i = 0; i < vertices.size(); ++i)
+            polyline->addVertexAt(i, OdGePoint2d(vertices[i].point.x, vertices[i].point.y),
+                                  i + 1 < vertices.size() || closed ? vertices[i].bulge : 0.0);
+        polyline->setClosed(closed);
+        if (m_id.isNull())
+            m_id = Append(m_database, polyline.get());
+    }
+
+private:
+    OdDbDatabase* m_database;
+    double m_elevation;
+    OdDbObjectId m_id;
+};
+
 void Polyline(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
     const OdGePoint3d first = site.io->getPoint(Prompt("Specify start point: "));
     std::vector<PolylineVertex> vertices{{first}};
+    CHmPolylineInProgress shown(site.database, first.z);
     bool arc = false;
     bool closed = false;
-    while (NextPolylineVertex(site, vertices, arc, closed)) {
+    // Escape keeps the segments placed so far, as Enter does.
+    try {
+        while (NextPolylineVertex(site, vertices, arc, closed))
+            shown.Show(vertices, false);
+    } catch (const OdEdCancel&) {
+        closed = false;
     }
-    if (vertices.size() < 2)
-        return;
-    OdDbPolylinePtr polyline = MakeEntity<OdDbPolyline>(site.database);
-    for (unsigned int i = 0; i < vertices.size(); ++i)
-        polyline->addVertexAt(i, OdGePoint2d(vertices[i].point.x, vertices[i].point.y),
-                              i + 1 < vertices.size() || closed ? vertices[i].bulge : 0.0);
-    polyline->setClosed(closed);
-    polyline->setElevation(first.z);
-    Append(site.database, polyline.get());
+    shown.Show(vertices, closed);
 }
 
 void Text(OdEdCommandContext* context)
@@ -266,6 +311,25 @@ void EraseCommand(OdEdCommandContext* context)
     const Site site = SiteOf(context);
     for (const OdDbObjectId& id : Select(site))
         Erase(id);
+}
+
+// Brings back what the last ERASE erased, as the drawing remembers it.
+void Oops(OdEdCommandContext* context)
+{
+    const Site site = SiteOf(context);
+    CHmDatabase* drawing = HmDatabaseOf(site.database);
+    CHmRecentlyErased* erased = drawing ? drawing->GetRecentlyErased() : nullptr;
+    int restored = 0;
+    if (erased)
+        for (const OdDbObjectId& id : erased->GetErasedObjects()) {
+            OdDbObjectPtr object = id.openObject(OdDb::kForWrite, true);
+            if (object && object->isErased()) {
+                object->erase(false);
+                ++restored;
+            }
+        }
+    if (restored == 0)
+        HmCommandPut(site.io, Prompt("Nothing to restore."));
 }
 
 void Transform(OdEdCommandContext* context, bool copy)
@@ -314,31 +378,169 @@ void Regen(OdEdCommandContext* context)
     }
 }
 
-// Ends the command's own open group first, so that undo takes the group
-// before it.
-void UndoSteps(OdDbDatabase* database, int count)
+// The bits of UNDOCTL that UNDO sets: undo on, one step back only, and a
+// menu macro's commands taken back as one step.
+constexpr OdInt16 kUndoOn = 1;
+constexpr OdInt16 kUndoOneStep = 2;
+constexpr OdInt16 kUndoAuto = 4;
+// Computed from the drawing's undo state, never stored.
+constexpr OdInt16 kUndoGroupOpen = 8;
+
+OdInt16 UndoSettings(const Site& site)
 {
+    if (CHmDatabase* drawing = HmDatabaseOf(site.database))
+        return drawing->getUNDOCTL();
+    return site.database->isUndoRecordingDisabled() ? kUndoAuto : OdInt16(kUndoOn | kUndoAuto);
+}
+
+// Through the variable's own set path, which switches recording first.
+void SetUndoSettings(const Site& site, OdInt16 value)
+{
+    value = OdInt16(value & ~kUndoGroupOpen);
+    if (CHmDatabase* drawing = HmDatabaseOf(site.database))
+        drawing->setUNDOCTL(value);
+    else
+        site.database->disableUndoRecording((value & kUndoOn) == 0);
+}
+
+// Says so, and is true, when undo is turned off.
+bool SayIfUndoOff(const Site& site)
+{
+    if ((UndoSettings(site) & kUndoOn) != 0)
+        return false;
+    HmCommandPut(site.io, Prompt("Undo is turned off (UNDO Control None): nothing was undone."));
+    return true;
+}
+
+// Ends the command's own open group first, and a group opened by UNDO
+// BEgin, so that undo takes the group before it. With one step back only,
+// takes one and forgets the other steps. False when it ran out of steps
+// before the count.
+bool UndoSteps(const Site& site, int count)
+{
+    OdDbDatabase* database = site.database;
+    const bool oneStep = (UndoSettings(site) & kUndoOneStep) != 0;
+    database->blockUndoRecording(false);
     database->startUndoRecord();
-    for (int i = 0; i < count && database->hasUndo(); ++i)
+    for (int i = 0; i < (oneStep ? 1 : count); ++i) {
+        if (!database->hasUndo())
+            return false;
         database->undo();
+    }
+    if (oneStep)
+        database->clearUndo();
+    return true;
+}
+
+void SayAllUndone(const Site& site)
+{
+    HmCommandPut(site.io, Prompt("Everything has been undone"));
 }
 
 void U(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
+    if (SayIfUndoOff(site))
+        return;
+    if (!UndoSteps(site, 1))
+        SayAllUndone(site);
+}
+
+void UndoBack(const Site& site)
+{
+    site.database->blockUndoRecording(false);
+    site.database->startUndoRecord();
+    const bool marked = site.database->hasUndoMark();
+    if (!marked) {
+        const int answer = site.io->getKeyword(Prompt("This will undo everything. OK? [Yes/No] <Y>: "),
+                                               OdString(u"Yes No"), 0);
+        if (answer != 0)
+            return;
+    }
     if (!site.database->hasUndo()) {
-        HmCommandPut(site.io, Prompt("Everything has been undone"));
+        SayAllUndone(site);
         return;
     }
-    UndoSteps(site.database, 1);
+    site.database->undoBack();
+    if (marked)
+        HmCommandPut(site.io, Prompt("Mark encountered"));
+    else
+        SayAllUndone(site);
+}
+
+void UndoControl(const Site& site)
+{
+    const OdInt16 settings = UndoSettings(site);
+    const int current = (settings & kUndoOn) == 0 ? 1 : (settings & kUndoOneStep) != 0 ? 2 : 0;
+    const QString names[] = {Tr("All"), Tr("None"), Tr("One")};
+    const int answer = site.io->getKeyword(
+        OdString(Tr("Enter an UNDO control option [All/None/One] <%1>: ").arg(names[current])),
+        OdString(u"All None One"), current);
+    switch (answer) {
+    case 1:
+        // Off: the steps kept so far go too.
+        SetUndoSettings(site, OdInt16(settings & ~(kUndoOn | kUndoOneStep)));
+        site.database->blockUndoRecording(false);
+        site.database->clearUndo();
+        break;
+    case 2:
+        SetUndoSettings(site, OdInt16(settings | kUndoOn | kUndoOneStep));
+        break;
+    default:
+        SetUndoSettings(site, OdInt16((settings | kUndoOn) & ~kUndoOneStep));
+        break;
+    }
+}
+
+void UndoAuto(const Site& site)
+{
+    const OdInt16 settings = UndoSettings(site);
+    const bool on = (settings & kUndoAuto) != 0;
+    const int answer = site.io->getKeyword(OdString(Tr("Enter UNDO Auto mode [ON/OFF] <%1>: ")
+                                                        .arg(on ? Tr("ON") : Tr("OFF"))),
+                                           OdString(u"ON OFF"), on ? 0 : 1);
+    SetUndoSettings(site, answer == 0 ? OdInt16(settings | kUndoAuto) : OdInt16(settings & ~kUndoAuto));
 }
 
 void Undo(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
-    const int count = site.io->getInt(Prompt("Enter the number of operations to undo <1>: "),
-                                      OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, 1);
-    UndoSteps(site.database, count);
+    int count = 1;
+    try {
+        count = site.io->getInt(
+            Prompt("Enter the number of operations to undo or [Auto/Control/BEgin/End/Mark/Back] <1>: "),
+            OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, 1, OdString(u"Auto Control BEgin End Mark Back"));
+    } catch (const OdEdKeyword& keyword) {
+        switch (keyword.keywordIndex()) {
+        case 0:
+            UndoAuto(site);
+            return;
+        case 1:
+            UndoControl(site);
+            return;
+        case 2:
+            // The commands up to End form one group, which U takes back whole.
+            site.database->blockUndoRecording(false);
+            site.database->startUndoRecord();
+            site.database->blockUndoRecording(true);
+            return;
+        case 3:
+            site.database->blockUndoRecording(false);
+            return;
+        case 4:
+            site.database->blockUndoRecording(false);
+            site.database->setUndoMark();
+            return;
+        default:
+            if (!SayIfUndoOff(site))
+                UndoBack(site);
+            return;
+        }
+    }
+    if (SayIfUndoOff(site))
+        return;
+    if (!UndoSteps(site, count))
+        SayAllUndone(site);
 }
 
 void Redo(OdEdCommandContext* context)
@@ -349,6 +551,22 @@ void Redo(OdEdCommandContext* context)
         return;
     }
     site.database->redo();
+}
+
+// The drawing's variables that hold an angle in radians.
+bool IsAngleVariable(const QString& name)
+{
+    static const QStringList angles = {QStringLiteral("ANGBASE"), QStringLiteral("SNAPANG"),
+                                       QStringLiteral("HPANG"), QStringLiteral("CHAMFERD")};
+    return angles.contains(name);
+}
+
+OdResBufPtr AngleValue(const CHmPropertyUnits& units, const QString& text)
+{
+    double radians = 0.0;
+    if (!units.ParseAngle(text, radians))
+        return OdResBufPtr();
+    return OdResBuf::newRb(OdResBuf::kRtDouble, radians);
 }
 
 void SetVar(OdEdCommandContext* context)
@@ -369,7 +587,11 @@ void SetVar(OdEdCommandContext* context)
         HmCommandPut(site.io, OdString(Tr("%1 = %2 (read only)").arg(name, HmShownValue(current.get()))));
         return;
     }
-    const QString text = site.io->getString(OdString(Tr("Enter new value for %1 <%2>: ").arg(name, HmShownValue(current.get()))),
+    // An angle is shown and typed in the drawing's angle units and kept in radians.
+    const bool angle = IsAngleVariable(name) && current && current->valueKind() == OdResBuf::kDouble;
+    const CHmPropertyUnits units = CHmPropertyUnits::FromDatabase(site.database);
+    const QString shown = angle ? units.FormatAngle(current->getDouble()) : HmShownValue(current.get());
+    const QString text = site.io->getString(OdString(Tr("Enter new value for %1 <%2>: ").arg(name, shown)),
                                             current && current->valueKind() == OdResBuf::kString
                                                 ? int(OdEd::kInpArbitraryText)
                                                 : int(OdEd::kInpDefault))
@@ -382,7 +604,7 @@ void SetVar(OdEdCommandContext* context)
     const auto refuse = [&] {
         HmCommandPut(site.io, OdString(HmVariableRejectedMessage(name, isText ? text : text.trimmed())));
     };
-    OdResBufPtr value = HmValueLike(*current, isText ? text : text.trimmed());
+    OdResBufPtr value = angle ? AngleValue(units, text) : HmValueLike(*current, isText ? text : text.trimmed());
     if (value.isNull()) {
         refuse();
         return;
@@ -406,9 +628,10 @@ void RegisterHmDrawCommands(OdEdCommandStack* stack)
         {u"_ARC", u"ARC", 0, &Arc},
         {u"_PLINE", u"PLINE", 0, &Polyline},
         {u"_TEXT", u"TEXT", 0, &Text},
-        {u"_ERASE", u"ERASE", 0, &EraseCommand},
-        {u"_MOVE", u"MOVE", 0, [](OdEdCommandContext* context) { Transform(context, false); }},
-        {u"_COPY", u"COPY", 0, [](OdEdCommandContext* context) { Transform(context, true); }},
+        {u"_ERASE", u"ERASE", OdEdCommand::kUsesPickfirst, &EraseCommand},
+        {u"_OOPS", u"OOPS", 0, &Oops},
+        {u"_MOVE", u"MOVE", OdEdCommand::kUsesPickfirst, [](OdEdCommandContext* context) { Transform(context, false); }},
+        {u"_COPY", u"COPY", OdEdCommand::kUsesPickfirst, [](OdEdCommandContext* context) { Transform(context, true); }},
         {u"_REGEN", u"REGEN", 0, &Regen},
         {u"_U", u"U", OdEdCommand::kNoUndoMarker, &U},
         {u"_UNDO", u"UNDO", OdEdCommand::kNoUndoMarker, &Undo},

@@ -6,7 +6,9 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbPdfUnderlay.h"
 #include "drawing/OdDbRasterImage.h"
+#include "drawing/OdDbUnderlayReference.h"
 #include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandContext.h"
 #include "drawing/OdEdCommandStack.h"
@@ -22,44 +24,65 @@ namespace {
 
 const char16_t* const kImageDictionary = u"ACAD_IMAGE_DICT";
 
+// The named dictionary of that name, open for write; made when the drawing
+// has none.
+OdDbDictionaryPtr NamedDictionary(OdDbDatabase* database, const OdString& name)
+{
+    OdDbDictionaryPtr named = database->getNamedObjectsDictionaryId().safeOpenObject(OdDb::kForWrite);
+    OdDbObjectId dictionaryId = named->getAt(name);
+    if (dictionaryId.isNull())
+        dictionaryId = named->setAt(name, OdDbDictionary::createObject().get());
+    return dictionaryId.safeOpenObject(OdDb::kForWrite);
+}
+
+// base, numbered when the dictionary has an entry of that name already.
+OdString FreeKey(const OdDbDictionary* dictionary, const QString& base)
+{
+    QString key = base;
+    for (int n = 2; dictionary->has(OdString(key)); ++n)
+        key = QStringLiteral("%1(%2)").arg(base).arg(n);
+    return OdString(key);
+}
+
 // The definition of the file in the drawing's image dictionary, made when
 // the drawing has none for it yet; a new one takes the file's base name,
 // numbered when another file has that name already.
 OdDbObjectId ImageDefinition(OdDbDatabase* database, const QString& path, const QSize& pixels)
 {
-    OdDbDictionaryPtr named = database->getNamedObjectsDictionaryId().safeOpenObject(OdDb::kForWrite);
-    OdDbObjectId dictionaryId = named->getAt(OdString(kImageDictionary));
-    if (dictionaryId.isNull())
-        dictionaryId = named->setAt(OdString(kImageDictionary), OdDbDictionary::createObject().get());
-    OdDbDictionaryPtr images = dictionaryId.safeOpenObject(OdDb::kForWrite);
+    OdDbDictionaryPtr images = NamedDictionary(database, OdString(kImageDictionary));
     for (OdDbDictionaryIteratorPtr it = images->newIterator(); !it->done(); it->next()) {
         OdDbRasterImageDefPtr existing = OdDbRasterImageDef::cast(it->objectId().openObject());
         if (!existing.isNull() && existing->sourceFileName().qString() == path)
             return it->objectId();
     }
-    const QString base = QFileInfo(path).completeBaseName();
-    QString key = base;
-    for (int n = 2; images->has(OdString(key)); ++n)
-        key = QStringLiteral("%1(%2)").arg(base).arg(n);
     OdDbRasterImageDefPtr definition = OdDbRasterImageDef::createObject();
     definition->setSourceFileName(OdString(path));
     definition->setSize(pixels.width(), pixels.height());
-    return images->setAt(OdString(key), definition.get());
+    return images->setAt(FreeKey(images.get(), QFileInfo(path).completeBaseName()), definition.get());
+}
+
+// The file the answer to the prompt names; empty when none is given or when
+// it does not exist, which is told.
+QFileInfo AskedFile(const CHmCommandSite& site, const char* prompt)
+{
+    const QString given = site.io->getString(HmCommandText(prompt), OdEd::kInpArbitraryText).qString();
+    const QString path = HmGivenFileName(given);
+    if (path.isEmpty())
+        return QFileInfo();
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        HmCommandPut(site.io, OdString(HmCommandText("Cannot find %1.").qString().arg(path)));
+        return QFileInfo();
+    }
+    return file;
 }
 
 void AttachImage(OdEdCommandContext* context)
 {
     const CHmCommandSite site = HmCommandSiteOf(context);
-    const QString given =
-        site.io->getString(HmCommandText("Image file to attach: "), OdEd::kInpArbitraryText).qString();
-    const QString path = HmGivenFileName(given);
-    if (path.isEmpty())
+    const QFileInfo file = AskedFile(site, "Image file to attach: ");
+    if (file.filePath().isEmpty())
         return;
-    const QFileInfo file(path);
-    if (!file.isFile()) {
-        HmCommandPut(site.io, OdString(HmCommandText("Cannot find %1.").qString().arg(path)));
-        return;
-    }
     QImageReader reader(file.absoluteFilePath());
     const QSize pixels = reader.size();
     if (!pixels.isValid() || pixels.isEmpty()) {
@@ -87,12 +110,75 @@ void AttachImage(OdEdCommandContext* context)
     image->setOrientation(corner, along * width, up * height);
 }
 
+// The definition of that page of the file in the drawing's PDF definitions,
+// made when the drawing has none for it yet; a new one is named after the
+// file and the page, numbered when another definition has that name.
+OdDbObjectId PdfDefinition(OdDbDatabase* database, const QString& path, int page)
+{
+    OdDbDictionaryPtr definitions = NamedDictionary(database, OdString(OdDbPdfUnderlayDefinition::kDictionary));
+    const QString item = QString::number(page);
+    for (OdDbDictionaryIteratorPtr it = definitions->newIterator(); !it->done(); it->next()) {
+        OdDbPdfUnderlayDefinitionPtr existing = OdDbPdfUnderlayDefinition::cast(it->objectId().openObject());
+        if (!existing.isNull() && existing->sourceFileName().qString() == path
+            && existing->itemName().qString() == item)
+            return it->objectId();
+    }
+    OdDbPdfUnderlayDefinitionPtr definition = OdDbPdfUnderlayDefinition::createObject();
+    definition->setSourceFileName(OdString(path));
+    definition->setItemName(OdString(item));
+    return definitions->setAt(
+        FreeKey(definitions.get(), QStringLiteral("%1 - %2").arg(QFileInfo(path).completeBaseName(), item)),
+        definition.get());
+}
+
+// PDFATTACH and -PDFATTACH: the PDF file, the page, then the page's lower
+// left corner, scale factor and rotation. A file that is missing, is no
+// readable PDF or has no such page is told and nothing is added.
+void AttachPdf(OdEdCommandContext* context)
+{
+    const CHmCommandSite site = HmCommandSiteOf(context);
+    const QFileInfo file = AskedFile(site, "Path to PDF file to attach: ");
+    if (file.filePath().isEmpty())
+        return;
+    const QString absolute = file.absoluteFilePath();
+    const int page = site.io->getInt(HmCommandText("Enter page number <1>: "),
+                                     OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, 1);
+    double width = 0.0, height = 0.0;
+    const OdResult readable = odPdfPageSize(OdString(absolute), OdString(QString::number(page)), width, height);
+    if (readable == eInvalidIndex) {
+        HmCommandPut(site.io, OdString(HmCommandText("\"%1\" has no page %2.").qString().arg(absolute).arg(page)));
+        return;
+    }
+    if (readable != eOk) {
+        HmCommandPut(site.io,
+                     OdString(HmCommandText("\"%1\" cannot be read as a PDF file.").qString().arg(absolute)));
+        return;
+    }
+    const OdGePoint3d corner = site.io->getPoint(HmCommandText("Specify insertion point: "));
+    const double scale = site.io->getReal(HmCommandText("Specify scale factor <1>: "),
+                                          OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, 1.0);
+    const double rotation =
+        site.io->getAngleFrom(corner, HmCommandText("Specify rotation <0>: "), OdEd::kInpDefault, 0.0);
+
+    const OdDbObjectId definition = PdfDefinition(site.database, absolute, page);
+    OdDbPdfUnderlayReferencePtr underlay = OdDbPdfUnderlayReference::createObject();
+    OdDbBlockTableRecordPtr space = site.database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    space->appendOdDbEntity(underlay.get());
+    underlay->setDatabaseDefaults();
+    underlay->setDefinitionId(definition);
+    underlay->setPosition(corner);
+    underlay->setScaleFactors(scale);
+    underlay->setRotation(rotation);
+}
+
 } // namespace
 
 void RegisterHmImageCommands(OdEdCommandStack* stack)
 {
     static const CHmCommandEntry commands[] = {
         {u"_-ATTACHIMAGE", u"-ATTACHIMAGE", 0, &AttachImage},
+        {u"_PDFATTACH", u"PDFATTACH", 0, &AttachPdf},
+        {u"_-PDFATTACH", u"-PDFATTACH", 0, &AttachPdf},
     };
     HmAddCommands(stack, commands);
 }

@@ -6,6 +6,7 @@
 #include "drawing/OdEdCommandContext.h"
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdEdUserIO.h"
+#include "plot/CHmPlPlotEngine.h"
 #include "plot/CHmPlPreviewEngine.h"
 
 #include <QCoreApplication>
@@ -26,10 +27,45 @@ void Preview(OdEdCommandContext* context)
     dialog->ShowPreview(&engine);
 }
 
+// The command's drawing and its current layout; false without a drawing.
+bool CurrentLayout(OdEdCommandContext* context, CHmPlPlotInfo& info)
+{
+    info.database = context ? dynamic_cast<OdDbDatabase*>(context->baseDatabase()) : nullptr;
+    if (!info.database)
+        return false;
+    info.layoutId = info.database->currentLayoutId();
+    return true;
+}
+
+void Print(OdEdCommandContext* context)
+{
+    CHmPlPlotInfo info;
+    if (!CurrentLayout(context, info))
+        return;
+    QString error;
+    OdEdUserIO* io = context->userIO();
+    if (CHmPlPlotEngine::PrintWithDialog(info, info.database->getFilename().qString(), error) != CHmPlPlotEngine::kOk
+        && io)
+        HmCommandPut(io, OdString(error));
+}
+
+void PageLayout(OdEdCommandContext* context)
+{
+    CHmPlPlotInfo info;
+    if (CurrentLayout(context, info))
+        CHmPlPlotEngine::PageSetupWithDialog(info);
+}
+
 } // namespace
 
 void RegisterHmPlotCommands(OdEdCommandStack* stack)
 {
+    stack->addCommand(OdEdFunctionCommand::createObject(OdString(HM_COMMANDS_GROUP), OdString(u"_PRINT"),
+                                                        OdString(u"PRINT"), 0, &Print)
+                          .get());
+    stack->addCommand(OdEdFunctionCommand::createObject(OdString(HM_COMMANDS_GROUP), OdString(u"_PAGELAYOUT"),
+                                                        OdString(u"PAGELAYOUT"), 0, &PageLayout)
+                          .get());
     stack->addCommand(OdEdFunctionCommand::createObject(OdString(HM_COMMANDS_GROUP), OdString(u"_PREVIEW"),
                                                         OdString(u"PREVIEW"), 0, &Preview)
                           .get());

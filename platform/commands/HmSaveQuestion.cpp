@@ -9,6 +9,7 @@
 #include "kernel/CHmApplicationBase.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentParts.h"
 #include "kernel/CHmScriptEngine.h"
 #include "kernel/CHmSystemServices.h"
 
@@ -32,6 +33,29 @@ Answer AskOnCommandLine(OdEdCommandContext* context, const QString& name)
     OdEdUserIO* io = context ? context->userIO() : nullptr;
     if (!io)
         return Answer::kNone;
+    // The document's own input asks it as a message box's question: its
+    // answers Cancel, Yes and No as the options of the prompt.
+    if (auto* own = dynamic_cast<CHmUserIO*>(io)) {
+        for (;;) {
+            const int code = own->MessageBoxPrompt(false, CHmString(Tr("Save changes to %1?").arg(name)),
+                                                   CHmString(QCoreApplication::applicationName()),
+                                                   CHmSystemServices::kMbYesNoCancel);
+            // Cancel chosen ends the quit; a cancel nobody chose (no line
+            // left to answer) is no answer.
+            if (code == -5002)
+                return own->GetLastInputText().qstring().compare(QLatin1String("_Cancel"), Qt::CaseInsensitive) == 0
+                           ? Answer::kCancel
+                           : Answer::kNone;
+            if (code != -5005)
+                return Answer::kNone;
+            const QString answer = own->GetLastInputText().qstring();
+            if (answer.compare(QLatin1String("_Yes"), Qt::CaseInsensitive) == 0)
+                return Answer::kYes;
+            if (answer.compare(QLatin1String("_No"), Qt::CaseInsensitive) == 0)
+                return Answer::kNo;
+            // A blank line is no answer to a question without a default: ask again.
+        }
+    }
     const OdString prompt(Tr("Save changes to %1? [Yes/No/Cancel]: ").arg(name));
     for (;;) {
         try {

@@ -86,8 +86,7 @@ bool Open(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* w
 
     const bool reads = mode & QIODevice::ReadOnly;
     const bool writes = mode & (QIODevice::WriteOnly | QIODevice::Append);
-    int flags = O_CLOEXEC | O_NONBLOCK;
-    flags |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+    int flags = reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
     if (writes) {
         flags |= O_CREAT;
         // QFile's own rule: writing without reading or appending truncates.
@@ -98,24 +97,58 @@ bool Open(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* w
     }
     const QByteArray native = QFile::encodeName(path);
     // A pipe that took the file's place opens at once without a partner and
-    // is then refused below; a write to one without a reader fails (ENXIO).
-    const int fd = ::open(native.constData(), flags, 0666);
-    if (fd < 0)
+    // is then refused; a write to one without a reader fails (ENXIO).
+    const int fd = OpenDescriptor(AT_FDCWD, native.constData(), flags);
+    if (fd < 0) {
+        if (errno == EINVAL)
+            return refuse(RefusalOf(path, KindOf(path) == Kind::kFolder ? Kind::kFolder : Kind::kOther));
         return refuse(QString::fromLocal8Bit(std::strerror(errno)));
-    struct stat facts {};
-    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
-        ::close(fd);
-        return refuse(RefusalOf(path, KindOfMode(facts.st_mode)));
     }
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status >= 0)
-        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     file.setFileName(path);
     if (!file.open(fd, mode & ~QIODevice::Truncate, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return refuse(file.errorString());
     }
     return true;
+}
+
+int OpenDescriptor(int at, const char* native, int flags, bool ownOnly, int createMode)
+{
+    // Emptied only once the file is known to be the user's regular file: a
+    // device or another's file in its place is left as it was.
+    const bool truncate = flags & O_TRUNC;
+    flags &= ~O_TRUNC;
+    const int fd = ::openat(at, native, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, createMode);
+    if (fd < 0)
+        return -1;
+    struct stat facts {};
+    const bool usable = ::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)
+        && (!ownOnly || (facts.st_uid == ::geteuid() && facts.st_nlink == 1));
+    if (!usable || (truncate && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        errno = usable ? errno : EINVAL;
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+int OpenOwnFolder(const char* native, bool noLink)
+{
+    if (!native || !*native)
+        return -1;
+    const int fd = ::open(native, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noLink ? O_NOFOLLOW : 0));
+    if (fd < 0)
+        return -1;
+    struct stat facts {};
+    if (::fstat(fd, &facts) != 0 || !S_ISDIR(facts.st_mode) || facts.st_uid != ::geteuid()
+        || (facts.st_mode & (S_IWGRP | S_IWOTH))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace HmRegularFile

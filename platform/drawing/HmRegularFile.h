@@ -38,4 +38,21 @@ QString Refusal(const QString& path);
 // not wait for anything. False with the reason in why (when given) otherwise.
 bool Open(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* why = nullptr);
 
+// The descriptor under Open, for places where nothing may allocate or wait
+// (a crash): opens native (relative to the folder descriptor at, or
+// AT_FDCWD) with the open(2) flags and keeps it only when it is a regular
+// file; with ownOnly, only one of this user's that has no other name (a hard
+// link would lead the writing elsewhere). A file made has createMode (less
+// the umask). O_TRUNC empties the file once it
+// has passed, never before. The open never waits; the descriptor returned
+// blocks as usual. -1 when refused (errno tells why).
+int OpenDescriptor(int at, const char* native, int flags, bool ownOnly = false, int createMode = 0666);
+
+// A folder for per-user files written where nothing may allocate or wait:
+// opened only when it is a folder this user owns and no one else may write
+// to (a shared folder lets another user put links or pipes in it). With
+// noLink the name itself may not be a link. A descriptor for
+// OpenDescriptor, or -1.
+int OpenOwnFolder(const char* native, bool noLink);
+
 } // namespace HmRegularFile

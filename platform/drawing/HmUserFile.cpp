@@ -161,6 +161,29 @@ bool Read(const QString& path, qint64 limit, QByteArray& content, QString* why, 
     return true;
 }
 
+bool Copy(const QString& from, const QString& to, QString* why, qint64 limit)
+{
+    QByteArray content;
+    if (!Read(from, limit, content, why))
+        return false;
+    QFile out(to);
+    // NewOnly: made here or not at all, never through a link.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (why)
+            *why = Tr("%1 cannot be written: %2").arg(Shown(to), out.errorString());
+        return false;
+    }
+    if (out.write(content) != content.size() || !out.flush()) {
+        if (why)
+            *why = Tr("%1 cannot be written: %2").arg(Shown(to), out.errorString());
+        out.close();
+        out.remove();
+        return false;
+    }
+    out.setPermissions(QFile::permissions(from));
+    return true;
+}
+
 QString XmlNestingRefusal(const QByteArray& content, int maxDepth, const QString& path)
 {
     QXmlStreamReader xml(content);

@@ -46,6 +46,12 @@ Saved Save(const QString& path, const QByteArray& content, QString* why = nullpt
 // says so through exists (when given) as well.
 bool Read(const QString& path, qint64 limit, QByteArray& content, QString* why = nullptr, bool* exists = nullptr);
 
+// Copies the regular file at from to a new file at to (nothing of that name
+// may be there yet; the copy keeps the file's permissions), reading as Read
+// does: a named pipe, a device or a file larger than limit in from's place
+// is refused with a reason, never waited on.
+bool Copy(const QString& from, const QString& to, QString* why = nullptr, qint64 limit = qint64(1) << 28);
+
 // Why XML content nests deeper than maxDepth elements (naming the file at
 // path); empty when it does not. Found in one pass over the text, before
 // anything builds a tree of it.

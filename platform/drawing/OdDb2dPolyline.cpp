@@ -186,6 +186,26 @@ OdGePoint3d OdDb2dPolyline::vertexPosition(const OdDb2dVertex& vertex) const
     return OdDbEntityUtil::ocsToWcs(OdGePoint3d(p.x, p.y, elevation()), normal());
 }
 
+std::vector<OdDb2dPolyline::PlaneVertex> OdDb2dPolyline::planeVertices() const
+{
+    std::vector<PlaneVertex> result;
+    const double start = defaultStartWidth();
+    const double end = defaultEndWidth();
+    for (const OdDbObjectId& id : subentityIds()) {
+        OdDb2dVertexPtr v = OdDb2dVertex::cast(id.openObject());
+        if (v.isNull() || v->vertexType() == OdDb::k2dSplineCtlVertex)
+            continue;
+        const OdGePoint3d p = v->position();
+        PlaneVertex vertex;
+        vertex.point = OdGePoint2d(p.x, p.y);
+        vertex.bulge = v->bulge();
+        vertex.startWidth = v->hasStartWidth() ? v->startWidth() : start;
+        vertex.endWidth = v->hasEndWidth() ? v->endWidth() : end;
+        result.push_back(vertex);
+    }
+    return result;
+}
+
 bool OdDb2dPolyline::getCurvePath(OdDbCurvePath& path) const
 {
     const std::vector<VertexData> list = curveVertices(this);

@@ -61,6 +61,17 @@ public:
     OdDbObjectPtr openSequenceEnd(OdDb::OpenMode mode) const;
     // A vertex's position in world coordinates.
     OdGePoint3d vertexPosition(const OdDb2dVertex& vertex) const;
+    // The vertices on the curve (spline-frame ones left out), in the
+    // polyline's plane, with their bulges and widths: a vertex without
+    // widths of its own has the polyline's default ones.
+    struct PlaneVertex
+    {
+        OdGePoint2d point;
+        double bulge = 0.0;
+        double startWidth = 0.0;
+        double endWidth = 0.0;
+    };
+    std::vector<PlaneVertex> planeVertices() const;
 
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
     // Moves the vertices too (they must be closed or open for write).

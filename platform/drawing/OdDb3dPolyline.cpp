@@ -19,9 +19,18 @@ std::vector<OdGePoint3d> curvePoints(const OdDbEntity* owner)
 {
     std::vector<OdGePoint3d> result;
     for (const OdDbObjectId& id : owner->subentityIds()) {
-        OdDb3dPolylineVertexPtr v = OdDb3dPolylineVertex::cast(id.openObject());
-        if (!v.isNull() && v->vertexType() != OdDb::k3dControlVertex)
-            result.push_back(v->position());
+        OdDbObjectPtr object = id.openObject();
+        OdDb3dPolylineVertexPtr v = OdDb3dPolylineVertex::cast(object.get());
+        if (!v.isNull()) {
+            if (v->vertexType() != OdDb::k3dControlVertex)
+                result.push_back(v->position());
+            continue;
+        }
+        // Some writers leave the 3-D flag off the vertices: they are read as
+        // plain vertices, whose points are the polyline's all the same.
+        OdDb2dVertexPtr plain = OdDb2dVertex::cast(object.get());
+        if (!plain.isNull() && plain->vertexType() != OdDb::k2dSplineCtlVertex)
+            result.push_back(plain->position());
     }
     return result;
 }
@@ -116,9 +125,15 @@ OdResult OdDb3dPolyline::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
     for (const OdDbObjectId& id : subentityIds()) {
-        OdDb3dPolylineVertexPtr v = OdDb3dPolylineVertex::cast(id.openObject(OdDb::kForWrite));
-        if (!v.isNull())
+        OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
+        OdDb3dPolylineVertexPtr v = OdDb3dPolylineVertex::cast(object.get());
+        if (!v.isNull()) {
             v->setPosition(transform * v->position());
+            continue;
+        }
+        OdDb2dVertexPtr plain = OdDb2dVertex::cast(object.get());
+        if (!plain.isNull())
+            plain->setPosition(transform * plain->position());
     }
     return eOk;
 }

@@ -12,7 +12,10 @@
 #include "drawing/OdError.h"
 #include "drawing/OdRxClass.h"
 
+#include <algorithm>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 // ---- audit information ----
 
@@ -155,6 +158,88 @@ void ensureLayout(OdDbDatabase* db, const OdDbObjectId& blockId, const char* pre
     block->setLayoutId(madeId);
 }
 
+// The layouts of the dictionary that name no block that is there.
+std::vector<OdDbLayoutPtr> layoutsWithoutBlock(const OdDbDictionary* layouts)
+{
+    std::vector<OdDbLayoutPtr> found;
+    for (OdDbDictionaryIteratorPtr it = layouts->newIterator(); !it->done(); it->next()) {
+        OdDbLayoutPtr layout = OdDbLayout::cast(it->getObject());
+        if (layout.isNull())
+            continue;
+        const OdDbObjectId block = layout->getBlockTableRecordId();
+        if (block.isNull() || block.openObject().isNull())
+            found.push_back(layout);
+    }
+    return found;
+}
+
+// Layouts and layout blocks that lost the links between them (a layout that
+// names no block, a block that names no layout) are paired again before
+// anything is made or dropped: the model layout with model space, the others
+// in tab order with the paper-space blocks in the order of their names.
+void relinkLayouts(OdDbDatabase* db, const OdDbFileCheck::Problem& problem)
+{
+    OdDbDictionaryPtr layouts = OdDbDictionary::cast(db->getLayoutDictionaryId(false).openObject());
+    OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(db->getBlockTableId().openObject());
+    if (layouts.isNull() || blocks.isNull())
+        return;
+    const auto linkedBack = [](const OdDbBlockTableRecord* block) {
+        OdDbLayoutPtr layout = OdDbLayout::cast(block->getLayoutId().openObject());
+        return layout.get() && layout->getBlockTableRecordId() == block->objectId();
+    };
+    std::vector<OdDbObjectId> modelLayouts, paperLayouts;
+    std::vector<std::pair<int, OdDbObjectId>> ordered;
+    for (const OdDbLayoutPtr& layout : layoutsWithoutBlock(layouts.get())) {
+        if (layout->modelType())
+            modelLayouts.push_back(layout->objectId());
+        else
+            ordered.emplace_back(layout->getTabOrder(), layout->objectId());
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : ordered)
+        paperLayouts.push_back(entry.second);
+    if (modelLayouts.empty() && paperLayouts.empty())
+        return;
+
+    std::vector<OdDbObjectId> modelBlocks, paperBlocks;
+    std::vector<std::pair<QString, OdDbObjectId>> paperNamed;
+    for (const OdDbStub* stub : blocks->recordStubs()) {
+        if (!stub->hasObject() || stub->isErased())
+            continue;
+        const auto* block = static_cast<const OdDbBlockTableRecord*>(stub->object());
+        if (!block->isLayout() || linkedBack(block))
+            continue;
+        if (block->objectId() == db->getModelSpaceId())
+            modelBlocks.push_back(block->objectId());
+        else
+            paperNamed.emplace_back(block->getName().qString(), block->objectId());
+    }
+    // "*Paper_Space", then "*Paper_Space0", "*Paper_Space1", ...
+    std::stable_sort(paperNamed.begin(), paperNamed.end(), [](const auto& a, const auto& b) {
+        return a.first.size() != b.first.size() ? a.first.size() < b.first.size() : a.first < b.first;
+    });
+    for (const auto& entry : paperNamed)
+        paperBlocks.push_back(entry.second);
+
+    const auto pair = [&](const std::vector<OdDbObjectId>& layoutIds, const std::vector<OdDbObjectId>& blockIds) {
+        for (size_t i = 0; i < layoutIds.size() && i < blockIds.size(); ++i) {
+            OdDbLayoutPtr layout = OdDbLayout::cast(layoutIds[i].openObject(OdDb::kForWrite));
+            OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(blockIds[i].openObject(OdDb::kForWrite));
+            if (layout.isNull() || block.isNull())
+                continue;
+            if (!problem(QStringLiteral("layout %1 and block %2 are not linked")
+                             .arg(layout->getLayoutName().qString(), block->getName().qString()),
+                         QStringLiteral("they are linked again")))
+                continue;
+            layout->setBlockTableRecordId(blockIds[i]);
+            block->setLayoutId(layoutIds[i]);
+        }
+    };
+    pair(modelLayouts, modelBlocks);
+    pair(paperLayouts, paperBlocks);
+}
+
 // A layout whose block is not there shows nothing and cannot be written
 // with a reference to it: it goes.
 void dropLayoutsWithoutBlock(OdDbDatabase* db, const OdDbFileCheck::Problem& problem)
@@ -163,17 +248,10 @@ void dropLayoutsWithoutBlock(OdDbDatabase* db, const OdDbFileCheck::Problem& pro
     if (layouts.isNull())
         return;
     std::vector<OdDbObjectId> orphans;
-    for (OdDbDictionaryIteratorPtr it = layouts->newIterator(); !it->done(); it->next()) {
-        OdDbLayoutPtr layout = OdDbLayout::cast(it->getObject());
-        if (layout.isNull())
-            continue;
-        const OdDbObjectId block = layout->getBlockTableRecordId();
-        if (!block.isNull() && !block.openObject().isNull())
-            continue;
+    for (const OdDbLayoutPtr& layout : layoutsWithoutBlock(layouts.get()))
         if (problem(QStringLiteral("layout %1 points at no block").arg(layout->getLayoutName().qString()),
                     QStringLiteral("it is dropped")))
-            orphans.push_back(it->objectId());
-    }
+            orphans.push_back(layout->objectId());
     if (orphans.empty())
         return;
     OdDbDictionaryPtr open = OdDbDictionary::cast(layouts->objectId().openObject(OdDb::kForWrite));
@@ -247,6 +325,7 @@ void standardContent(OdDbDatabase* db, bool withLayouts, const Problem& problem,
         return withLayouts ? problem(what, fix) : true;
     };
     if (impl->m_namedObjects) {
+        relinkLayouts(db, layoutProblem);
         ensureLayout(db, db->getModelSpaceId(), "Model", true, layoutProblem);
         ensureLayout(db, db->getPaperSpaceId(), "Layout1", false, layoutProblem);
         dropLayoutsWithoutBlock(db, layoutProblem);

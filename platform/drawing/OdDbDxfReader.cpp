@@ -40,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 namespace {
@@ -596,6 +597,10 @@ private:
     void problem(int64_t line, const QString& what, const QString& fix);
     // A fault every read fixes, and reports.
     void repair(int64_t line, const QString& what, const QString& fix);
+    // Names a record that has none, telling of the repair.
+    void nameNamelessRecord(OdDbSymbolTable* table, OdDbSymbolTableRecord* record, int64_t line);
+    // The records nameNamelessRecord named, until their BLOCK comes.
+    std::set<const OdDbObject*> m_namedByRead;
     void report(int64_t line, const QString& what, const QString& fix);
     // The same for a fault whose text names its place already.
     void reportPlaced(const QString& placedWhat, const QString& fix);
@@ -639,6 +644,16 @@ private:
     Complex m_complex;
     int m_unnamed = 0;
     bool m_sawObjects = false;
+    // A recovering read that met a SECTION where the section before should
+    // have ended: the name of the section it begins, read already.
+    QString m_nextSection;
+    bool m_sectionBegun = false;
+    // Whether the SECTION met in place of an ENDSEC ends the section before
+    // (a recovering read, with the new section's name at hand).
+    bool sectionBegunEarly(int64_t line, const QString& name);
+    // The same where the groups are read one by one: g is the 0 group read;
+    // the name after it is read here.
+    bool beginsSection(const OdDxfGroup& g);
 };
 
 void DxfIn::problem(int64_t line, const QString& what, const QString& fix)
@@ -646,6 +661,28 @@ void DxfIn::problem(int64_t line, const QString& what, const QString& fix)
     if (!m_recover)
         fail(line, what);
     report(line, what, fix);
+}
+
+bool DxfIn::sectionBegunEarly(int64_t line, const QString& name)
+{
+    if (!m_recover)
+        return false;
+    problem(line, QStringLiteral("SECTION stands where an ENDSEC should"),
+            QStringLiteral("the section before ends there"));
+    m_nextSection = name;
+    m_sectionBegun = true;
+    return true;
+}
+
+bool DxfIn::beginsSection(const OdDxfGroup& g)
+{
+    if (!m_recover || g.toString() != QLatin1String("SECTION"))
+        return false;
+    const int64_t line = m_tokens.line();
+    OdDxfGroup name;
+    if (!m_tokens.next(name) || name.code() != 2)
+        fail(m_tokens.line(), QStringLiteral("the section has no name"));
+    return sectionBegunEarly(line, name.toString());
 }
 
 void DxfIn::repair(int64_t line, const QString& what, const QString& fix)
@@ -710,25 +747,32 @@ void DxfIn::readSections()
 {
     OdDxfGroup g;
     for (;;) {
-        if (!m_tokens.next(g))
-            fail(m_tokens.line(), QStringLiteral("the file ends without EOF"), eUnexpectedEndOfFile);
-        if (g.code() == 999)
-            continue;
-        if (g.code() != 0)
-            fail(m_tokens.line(), QStringLiteral("group code 0 expected, found %1").arg(g.code()));
-        const QString type = g.toString();
-        if (type == QLatin1String("EOF"))
-            break;
-        if (type == QLatin1String("ENDSEC") && m_recover) {
-            problem(m_tokens.line(), QStringLiteral("ENDSEC stands where a SECTION should"),
-                    QStringLiteral("it is skipped"));
-            continue;
+        QString name;
+        if (m_sectionBegun) {
+            // Its SECTION and name were read where the section before ended.
+            m_sectionBegun = false;
+            name = m_nextSection;
+        } else {
+            if (!m_tokens.next(g))
+                fail(m_tokens.line(), QStringLiteral("the file ends without EOF"), eUnexpectedEndOfFile);
+            if (g.code() == 999)
+                continue;
+            if (g.code() != 0)
+                fail(m_tokens.line(), QStringLiteral("group code 0 expected, found %1").arg(g.code()));
+            const QString type = g.toString();
+            if (type == QLatin1String("EOF"))
+                break;
+            if (type == QLatin1String("ENDSEC") && m_recover) {
+                problem(m_tokens.line(), QStringLiteral("ENDSEC stands where a SECTION should"),
+                        QStringLiteral("it is skipped"));
+                continue;
+            }
+            if (type != QLatin1String("SECTION"))
+                fail(m_tokens.line(), QStringLiteral("SECTION expected, found %1").arg(type));
+            if (!m_tokens.next(g) || g.code() != 2)
+                fail(m_tokens.line(), QStringLiteral("the section has no name"));
+            name = g.toString();
         }
-        if (type != QLatin1String("SECTION"))
-            fail(m_tokens.line(), QStringLiteral("SECTION expected, found %1").arg(type));
-        if (!m_tokens.next(g) || g.code() != 2)
-            fail(m_tokens.line(), QStringLiteral("the section has no name"));
-        const QString name = g.toString();
         if (isDamagedSectionName(name)) {
             repair(m_tokens.line(),
                    QStringLiteral("the section name \"%1\" holds control characters or blanks").arg(shownSectionName(name)),
@@ -763,7 +807,7 @@ void DxfIn::readHeader()
         if (!m_tokens.next(g))
             fail(m_tokens.line(), QStringLiteral("the file ends in the HEADER section"), eUnexpectedEndOfFile);
         if (g.code() == 0) {
-            if (g.toString() != QLatin1String("ENDSEC"))
+            if (g.toString() != QLatin1String("ENDSEC") && !beginsSection(g))
                 fail(m_tokens.line(), QStringLiteral("ENDSEC expected, found %1").arg(g.toString()));
             break;
         }
@@ -860,6 +904,8 @@ void DxfIn::readRaw(const QString& name, bool keep)
             fail(m_tokens.line(), QStringLiteral("the file ends in the %1 section").arg(name), eUnexpectedEndOfFile);
         if (g.code() == 0 && g.toString() == QLatin1String("ENDSEC"))
             break;
+        if (g.code() == 0 && beginsSection(g))
+            break;
         if (g.code() == 0 && (g.toString() == QLatin1String("SECTION") || g.toString() == QLatin1String("EOF")))
             fail(m_tokens.line(), QStringLiteral("ENDSEC expected, found %1").arg(g.toString()));
         section.groups.push_back(g);
@@ -934,6 +980,9 @@ bool DxfIn::nextObject()
         fail(int64_t(first.line()), QStringLiteral("group code 0 expected, found %1").arg(first.code()));
     const QString type = first.toString();
     if (type == QLatin1String("ENDSEC"))
+        return false;
+    if (type == QLatin1String("SECTION") && m_scratch.size() > 1 && m_scratch[1].code() == 2
+        && sectionBegunEarly(int64_t(first.line()), m_scratch[1].toString()))
         return false;
     if (type == QLatin1String("EOF") || type == QLatin1String("SECTION"))
         fail(int64_t(first.line()), QStringLiteral("ENDSEC expected, found %1").arg(type), eUnexpectedEndOfFile);
@@ -1253,11 +1302,29 @@ void DxfIn::readTables()
             const int64_t recordLine = objectLine();
             OdDbObject* record = makeObject(Where::Tables, recordClass);
             restoreSubclassMarkers(static_cast<OdDbSymbolTableRecord*>(record), rawName, recordLine);
+            nameNamelessRecord(symbols, static_cast<OdDbSymbolTableRecord*>(record), recordLine);
             if (kind->slot == OdDbDatabaseImpl::kBlockTable)
                 renameRepeatedBlock(symbols, static_cast<OdDbSymbolTableRecord*>(record), recordLine);
             symbols->appendRecordStub(record->stub());
         }
     }
+}
+
+void DxfIn::nameNamelessRecord(OdDbSymbolTable* table, OdDbSymbolTableRecord* record, int64_t line)
+{
+    // A record without any name group (or one whose name was lost with its
+    // markers) could be found by nothing and written by no version.
+    if (!record->getName().qString().isEmpty())
+        return;
+    QString given;
+    do
+        given = QStringLiteral("Unnamed%1").arg(++m_unnamed);
+    while (!table->getAt(OdString(given)).isNull());
+    const OdDbObjectPtr open = record->objectId().openObject(OdDb::kForWrite);
+    record->setName(OdString(given));
+    repair(line, QStringLiteral("a %1 record has no name").arg(record->dxfName().qString()),
+           QStringLiteral("it is named %1").arg(given));
+    m_namedByRead.insert(record);
 }
 
 void DxfIn::renameRepeatedBlock(OdDbSymbolTable* blocks, OdDbSymbolTableRecord* record, int64_t line)
@@ -1499,6 +1566,24 @@ void DxfIn::readBlocks()
             table->appendRecordStub(id.stub());
             OdDbObjectAccess::markNotNew(made);
             record = made.get();
+        }
+        // A record the read had to name takes its block's name when no other
+        // record has it: what refers to the block by name still finds it.
+        if (m_namedByRead.count(record) && !recordName.isEmpty()
+            && record->getName().qString().compare(recordName, Qt::CaseInsensitive) != 0) {
+            OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(m_db->getBlockTableId().openObject());
+            if (blocks.get() && blocks->getAt(OdString(recordName)).isNull()) {
+                const OdDbObjectPtr open = record->objectId().openObject(OdDb::kForWrite);
+                try {
+                    const QString given = record->getName().qString();
+                    record->setName(OdString(recordName));
+                    repair(line, QStringLiteral("block record %1 has no name of its own").arg(given),
+                           QStringLiteral("it takes the name of its block, %1").arg(recordName));
+                } catch (const OdError&) {
+                    // A name no record may hold: the block takes the record's.
+                }
+            }
+            m_namedByRead.erase(record);
         }
         // The record names the block; a BLOCK that says otherwise follows it,
         // so no version written can name two blocks alike.

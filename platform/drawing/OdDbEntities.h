@@ -26,6 +26,7 @@
 #include "drawing/OdDbPolygonMesh.h"
 #include "drawing/OdDbPolyline.h"
 #include "drawing/OdDbRasterImage.h"
+#include "drawing/OdDbUnderlayReference.h"
 #include "drawing/OdDbRay.h"
 #include "drawing/OdDbRegion.h"
 #include "drawing/OdDbSolid.h"

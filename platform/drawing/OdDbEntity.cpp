@@ -640,7 +640,8 @@ OdResult OdDbLine::transformBy(const OdGeMatrix3d& transform)
 
 OdString OdDbProxyObject::dxfName() const
 {
-    return OdString(m_dxfName);
+    // A file's own proxy (made from the class's DXF name) keeps that name.
+    return m_dxfName.isEmpty() ? OdString("ACAD_PROXY_OBJECT") : OdString(m_dxfName);
 }
 
 OdString OdDbProxyObject::originalClassName() const
@@ -651,7 +652,7 @@ OdString OdDbProxyObject::originalClassName() const
 
 OdString OdDbProxyEntity::dxfName() const
 {
-    return OdString(m_dxfName);
+    return m_dxfName.isEmpty() ? OdString("ACAD_PROXY_ENTITY") : OdString(m_dxfName);
 }
 
 OdString OdDbProxyEntity::originalClassName() const

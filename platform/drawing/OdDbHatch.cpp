@@ -2,6 +2,7 @@
 
 #include "drawing/OdDbClassList.h"
 #include "drawing/OdDbCurvePath.h"
+#include "drawing/OdDbSpline.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeBulge.h"
 #include "drawing/OdGeCircArc3d.h"
@@ -293,7 +294,8 @@ std::unique_ptr<OdGeCurve3d> splineEdge(const OdDxfGroupList& list, const Elemen
     int degree = 0;
     bool rational = false;
     std::vector<double> knots, weights;
-    std::vector<OdGePoint3d> points;
+    std::vector<OdGePoint3d> points, fitPoints;
+    OdGeVector3d startTangent, endTangent;
     for (size_t k : e.groups) {
         const OdDxfGroup& g = list[k];
         switch (g.code()) {
@@ -312,6 +314,15 @@ std::unique_ptr<OdGeCurve3d> splineEdge(const OdDxfGroupList& list, const Elemen
         case 42:
             weights.push_back(g.toDouble());
             break;
+        case 11:
+            fitPoints.push_back(plane.world(g));
+            break;
+        case 12:
+            startTangent = OdDbEntityUtil::ocsToWcs(vectorOf(g), plane.normal);
+            break;
+        case 13:
+            endTangent = OdDbEntityUtil::ocsToWcs(vectorOf(g), plane.normal);
+            break;
         default:
             break;
         }
@@ -319,6 +330,10 @@ std::unique_ptr<OdGeCurve3d> splineEdge(const OdDxfGroupList& list, const Elemen
     if (!rational || weights.size() != points.size())
         weights.clear();
     auto curve = std::make_unique<OdGeNurbCurve3d>();
+    // An edge some writers give by its fit points alone.
+    if (points.empty() && fitPoints.size() >= 2)
+        return OdDbSpline::curveThroughFitPoints(fitPoints, startTangent, endTangent, *curve) ? std::move(curve)
+                                                                                            : nullptr;
     if (!curve->set(degree, knots, points, weights))
         return nullptr;
     return curve;

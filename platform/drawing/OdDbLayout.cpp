@@ -138,6 +138,28 @@ void OdDbPlotSettings::getPlotPaperSize(double& width, double& height) const
     height = getDouble(kMarker, 45);
 }
 
+void OdDbPlotSettings::setPlotPaperSize(double width, double height)
+{
+    setDouble(kMarker, 44, width);
+    setDouble(kMarker, 45, height);
+}
+
+void OdDbPlotSettings::getPlotPaperMargins(double& left, double& bottom, double& right, double& top) const
+{
+    left = getDouble(kMarker, 40);
+    bottom = getDouble(kMarker, 41);
+    right = getDouble(kMarker, 42);
+    top = getDouble(kMarker, 43);
+}
+
+void OdDbPlotSettings::setPlotPaperMargins(double left, double bottom, double right, double top)
+{
+    setDouble(kMarker, 40, left);
+    setDouble(kMarker, 41, bottom);
+    setDouble(kMarker, 42, right);
+    setDouble(kMarker, 43, top);
+}
+
 void OdDbPlotSettings::getPlotOrigin(double& x, double& y) const
 {
     x = getDouble(kMarker, 46);

@@ -45,6 +45,10 @@ public:
     PlotType plotType() const;
     void setPlotType(PlotType type);
     void getPlotPaperSize(double& width, double& height) const;
+    // The paper in millimetres, and the unprintable margins at its edges.
+    void setPlotPaperSize(double width, double height);
+    void getPlotPaperMargins(double& left, double& bottom, double& right, double& top) const;
+    void setPlotPaperMargins(double left, double bottom, double right, double top);
     void getPlotOrigin(double& x, double& y) const;
     void getCustomPrintScale(double& numerator, double& denominator) const;
     // True for the model layout's settings.

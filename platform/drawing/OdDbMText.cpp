@@ -55,6 +55,14 @@ QString plainText(const QString& contents)
         }
         case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': case 'N':
             break;
+        case 'C': case 'c': {
+            // A colour's digits, then its ';' where the text has one.
+            while (i + 1 < contents.size() && contents[i + 1].isDigit())
+                ++i;
+            if (i + 1 < contents.size() && contents[i + 1] == QLatin1Char(';'))
+                ++i;
+            break;
+        }
         default: {
             // Codes with a value up to ";": font, height, colour, width...
             const int end = contents.indexOf(QLatin1Char(';'), i + 1);
@@ -123,7 +131,9 @@ OdGeVector3d OdDbMText::direction() const
         if (!v.isZeroLength())
             return v.normal();
     }
-    return OdDbEntityUtil::ocsDirection(getDouble(kMarker, 50), normal());
+    // Group 50 holds degrees, whatever older references say: that is how
+    // the files of other programs read and write it.
+    return OdDbEntityUtil::ocsDirection(getDouble(kMarker, 50) * M_PI / 180.0, normal());
 }
 
 void OdDbMText::setDirection(const OdGeVector3d& direction)

@@ -116,7 +116,9 @@ bool OdDbObject::sectionRange(const char* subclass, size_t& begin, size_t& end) 
         if (code == 100 && isMarker(groups[i], subclass)) {
             begin = i + 1;
             end = begin;
-            while (end < n && groups[end].code() != 100 && groups[end].code() != 1001)
+            // A 101 opens an embedded object (a paragraph text's columns),
+            // whose groups repeat codes of the section and are not its own.
+            while (end < n && groups[end].code() != 100 && groups[end].code() != 101 && groups[end].code() != 1001)
                 ++end;
             return true;
         }

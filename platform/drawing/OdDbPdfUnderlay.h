@@ -60,3 +60,7 @@ struct OdPdfUnderlayDisplaySettings
 OdResult odPdfRenderPage(const OdDbPdfDefinition* definition, OdUInt32 width, OdUInt32 height,
                          OdUInt32 backgroundColor, const OdPdfUnderlayDisplaySettings& settings,
                          OdGiRasterImagePtr& image);
+
+// The size in points (1/72 inch) of the definition's page. Results as
+// odPdfRenderPage's for the file, the page and the item name.
+OdResult odPdfPageSize(const OdString& fileName, const OdString& itemName, double& width, double& height);

@@ -58,6 +58,25 @@ QImage drawPage(Poppler::Document& document, const Poppler::Page& page, int widt
     return image.convertToFormat(QImage::Format_BGR888);
 }
 
+// The document and its page the item name names; results as odPdfRenderPage's.
+OdResult openPage(const OdString& fileName, const OdString& itemName, std::unique_ptr<Poppler::Document>& document,
+                  std::unique_ptr<Poppler::Page>& page)
+{
+    const int pageIndex = pageIndexOf(itemName);
+    if (pageIndex < 0)
+        return eInvalidInput;
+    const QString path = fileName.qString();
+    if (!QFileInfo(path).isFile())
+        return eFileNotFound;
+    document = Poppler::Document::load(path);
+    if (!document || document->isLocked())
+        return eCantOpenFile;
+    if (pageIndex >= document->numPages())
+        return eInvalidIndex;
+    page = document->page(pageIndex);
+    return page ? eOk : eInvalidIndex;
+}
+
 } // namespace
 
 OdResult odPdfRenderPage(const OdDbPdfDefinition* definition, OdUInt32 width, OdUInt32 height,
@@ -75,20 +94,11 @@ OdResult odPdfRenderPage(const OdDbPdfDefinition* definition, OdUInt32 width, Od
     if (pixelCount > maxBytes / 4)
         return eOutOfMemory;
 
-    const int pageIndex = pageIndexOf(definition->itemName());
-    if (pageIndex < 0)
-        return eInvalidInput;
-    const QString fileName = definition->sourceFileName().qString();
-    if (!QFileInfo(fileName).isFile())
-        return eFileNotFound;
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(fileName);
-    if (!document || document->isLocked())
-        return eCantOpenFile;
-    if (pageIndex >= document->numPages())
-        return eInvalidIndex;
-    std::unique_ptr<Poppler::Page> page = document->page(pageIndex);
-    if (!page)
-        return eInvalidIndex;
+    std::unique_ptr<Poppler::Document> document;
+    std::unique_ptr<Poppler::Page> page;
+    const OdResult opened = openPage(definition->sourceFileName(), definition->itemName(), document, page);
+    if (opened != eOk)
+        return opened;
 
     OdVI_PdfKeyPEImplPtr key = OdVI_PdfKeyPEImpl::cast(definition->queryX(OdPdfKeyPE::desc()));
     if (key.isNull())
@@ -113,4 +123,20 @@ OdResult odPdfRenderPage(const OdDbPdfDefinition* definition, OdUInt32 width, Od
     if (result != eOk)
         image = nullptr;
     return result;
+}
+
+OdResult odPdfPageSize(const OdString& fileName, const OdString& itemName, double& width, double& height)
+{
+    width = height = 0.0;
+    std::unique_ptr<Poppler::Document> document;
+    std::unique_ptr<Poppler::Page> page;
+    const OdResult opened = openPage(fileName, itemName, document, page);
+    if (opened != eOk)
+        return opened;
+    const QSizeF points = page->pageSizeF();
+    if (!(points.width() > 0.0) || !(points.height() > 0.0))
+        return eCantOpenFile;
+    width = points.width();
+    height = points.height();
+    return eOk;
 }

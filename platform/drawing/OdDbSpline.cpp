@@ -86,6 +86,23 @@ bool solve(std::vector<std::vector<double>> a, std::vector<OdGeVector3d> b, std:
     return true;
 }
 
+// The control points that the equations a x = b give, with the knots (of
+// parameters from 0 to 1) stretched to the length of the chords.
+bool solveControlPoints(const std::vector<std::vector<double>>& a, const std::vector<OdGeVector3d>& b, double total,
+                        std::vector<double>& knots, std::vector<OdGePoint3d>& controlPoints)
+{
+    std::vector<OdGeVector3d> x;
+    if (!solve(a, b, x))
+        return false;
+    controlPoints.clear();
+    for (const OdGeVector3d& v : x)
+        controlPoints.emplace_back(v.x, v.y, v.z);
+    // Parameters in units of length, as drawn curves have them.
+    for (double& k : knots)
+        k *= total;
+    return true;
+}
+
 // The curve of the degree through the points, with chord-length parameters
 // and averaged knots; given end tangents (unit directions) add one control
 // point at each end.
@@ -139,16 +156,103 @@ bool interpolate(const std::vector<OdGePoint3d>& points, int degree, const OdGeV
     }
     if (int(a.size()) != count)
         return false;
-    std::vector<OdGeVector3d> x;
-    if (!solve(a, b, x))
+    return solveControlPoints(a, b, total, knots, controlPoints);
+}
+
+// The end tangents of a curve through the points that gives none, each
+// from the five points nearest its end (the chords near the end weighted by
+// how sharply the points beyond them turn), as drawing programs estimate
+// them.
+void estimateEndTangents(const std::vector<OdGePoint3d>& points, OdGeVector3d& start, OdGeVector3d& end)
+{
+    const size_t n = points.size();
+    if (n < 3) {
+        start = end = points.back() - points.front();
+        return;
+    }
+    // q[k]: the chord into point k, for k from 1 to n - 1, with two more
+    // made up past each end by carrying the last change on.
+    std::vector<OdGeVector3d> q(n + 2);
+    for (size_t k = 1; k < n; ++k)
+        q[k] = points[k] - points[k - 1];
+    q[0] = q[1] * 2.0 - q[2];
+    q[n] = q[n - 1] * 2.0 - q[n - 2];
+    q[n + 1] = q[n] * 2.0 - q[n - 1];
+    const auto tangent = [&](const OdGeVector3d& before, const OdGeVector3d& a, const OdGeVector3d& b,
+                             const OdGeVector3d& after) {
+        const double turnBefore = before.crossProduct(a).length();
+        const double turnAfter = b.crossProduct(after).length();
+        const double sum = turnBefore + turnAfter;
+        const double alpha = sum > 0.0 ? turnBefore / sum : 0.5;
+        return a * (1.0 - alpha) + b * alpha;
+    };
+    // The made-up chord before the start is the one past the far end.
+    start = tangent(q[n + 1], q[0], q[1], q[2]);
+    end = tangent(q[n - 2], q[n - 1], q[n], q[n + 1]);
+}
+
+// The cubic curve through the points that drawing programs make for a
+// spline given by fit points alone: chord-length parameters, the knots at
+// the inner parameters, and the end tangents (estimated where not given)
+// as derivatives as long as the whole chain of chords.
+bool interpolateFitPoints(const std::vector<OdGePoint3d>& points, OdGeVector3d startTangent, OdGeVector3d endTangent,
+                          std::vector<double>& knots, std::vector<OdGePoint3d>& controlPoints)
+{
+    const size_t count = points.size();
+    if (count < 2)
         return false;
-    controlPoints.clear();
-    for (const OdGeVector3d& v : x)
-        controlPoints.emplace_back(v.x, v.y, v.z);
-    // Parameters in units of length, as drawn curves have them.
-    for (double& k : knots)
-        k *= total;
-    return true;
+    const size_t n = count - 1;
+    std::vector<double> u(count, 0.0);
+    double total = 0.0;
+    for (size_t k = 1; k < count; ++k) {
+        total += points[k].distanceTo(points[k - 1]);
+        u[k] = total;
+    }
+    if (!(total > 0.0) || !std::isfinite(total))
+        return false;
+    for (double& value : u)
+        value /= total;
+    u[n] = 1.0;
+    if (startTangent.isZeroLength() || endTangent.isZeroLength()) {
+        OdGeVector3d start, end;
+        estimateEndTangents(points, start, end);
+        if (startTangent.isZeroLength())
+            startTangent = start;
+        if (endTangent.isZeroLength())
+            endTangent = end;
+    }
+    if (startTangent.isZeroLength() || endTangent.isZeroLength())
+        return false;
+    const int p = 3;
+    const int controls = int(count) + 2;
+    knots.assign(4, 0.0);
+    for (size_t k = 1; k < n; ++k)
+        knots.push_back(u[k]);
+    knots.insert(knots.end(), 4, 1.0);
+    // The fit points, and after the first and before the last the end
+    // derivatives as differences of the first two and last two control
+    // points.
+    std::vector<std::vector<double>> a;
+    std::vector<OdGeVector3d> b;
+    for (size_t k = 0; k <= n; ++k) {
+        if (k == n) {
+            std::vector<double> row(size_t(controls), 0.0);
+            row[size_t(controls - 2)] = -1.0;
+            row[size_t(controls - 1)] = 1.0;
+            a.push_back(row);
+            b.push_back(endTangent.normal() * (total * (1.0 - knots[knots.size() - 5]) / p));
+        }
+        a.push_back(basisAt(p, knots, controls, u[k], false));
+        b.push_back(points[k].asVector());
+        if (k == 0) {
+            std::vector<double> row(size_t(controls), 0.0);
+            row[0] = -1.0;
+            row[1] = 1.0;
+            a.push_back(row);
+            b.push_back(startTangent.normal() * (total * knots[4] / p));
+        }
+    }
+    return solveControlPoints(a, b, total, knots, controlPoints);
 }
 
 // The normal of the plane of the points, or a zero vector when they are not
@@ -512,6 +616,15 @@ void OdDbSpline::setFitData(const OdGePoint3dArray& fitPoints, int degree, doubl
     setData(std::move(d));
 }
 
+bool OdDbSpline::curveThroughFitPoints(const std::vector<OdGePoint3d>& fitPoints, const OdGeVector3d& startTangent,
+                                       const OdGeVector3d& endTangent, OdGeNurbCurve3d& curve)
+{
+    std::vector<double> knots;
+    std::vector<OdGePoint3d> controlPoints;
+    return interpolateFitPoints(fitPoints, startTangent, endTangent, knots, controlPoints)
+        && curve.set(3, knots, controlPoints, std::vector<double>());
+}
+
 bool OdDbSpline::getGeNurbs(OdGeNurbCurve3d& curve) const
 {
     const Data d = data();
@@ -521,6 +634,8 @@ bool OdDbSpline::getGeNurbs(OdGeNurbCurve3d& curve) const
     // them, as setFitData would make it.
     if (d.fitPoints.size() < 2)
         return false;
+    if (curveThroughFitPoints(d.fitPoints, d.startTangent, d.endTangent, curve))
+        return true;
     std::vector<double> knots;
     std::vector<OdGePoint3d> controlPoints;
     int used = d.degree > 0 ? d.degree : 3;

@@ -22,6 +22,12 @@ public:
     static constexpr const char* kMarker = "AcDbSpline";
     GroupOrder groupOrder(const QString& marker) const override;
 
+    // The cubic curve drawing programs make through fit points that come
+    // without control points (end tangents estimated where not given);
+    // false when the points make no curve.
+    static bool curveThroughFitPoints(const std::vector<OdGePoint3d>& fitPoints, const OdGeVector3d& startTangent,
+                                      const OdGeVector3d& endTangent, OdGeNurbCurve3d& curve);
+
     int degree() const;
     bool isRational() const;
     bool isClosed() const override;

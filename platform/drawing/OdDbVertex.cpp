@@ -106,6 +106,16 @@ void OdDb2dVertex::setStartWidth(double width)
     putOptionalDouble(kMarker, 40, width, 0.0, kOrder);
 }
 
+bool OdDb2dVertex::hasStartWidth() const
+{
+    return hasGroup(kMarker, 40);
+}
+
+bool OdDb2dVertex::hasEndWidth() const
+{
+    return hasGroup(kMarker, 41);
+}
+
 double OdDb2dVertex::endWidth() const
 {
     return getDouble(kMarker, 41);

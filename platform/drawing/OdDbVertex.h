@@ -58,6 +58,10 @@ public:
     void setStartWidth(double width);
     double endWidth() const;
     void setEndWidth(double width);
+    // Whether the vertex gives a width of its own (else the polyline's
+    // default width holds).
+    bool hasStartWidth() const;
+    bool hasEndWidth() const;
     double tangent() const;
     // Sets the tangent and marks it used.
     void setTangent(double tangent);

@@ -42,6 +42,9 @@ public:
     // Started to play a script (the start-up switch b or m): while it plays,
     // nobody is expected at the screen to answer for it.
     virtual bool IsBatchRun() const = 0;
+    // Nobody is there to answer a question: a batch run whose script has
+    // not ended yet (or that ends on a termination request).
+    virtual bool NobodyAnswers() const { return IsBatchRun(); }
     // A question can be put in a window that a user sees: the main window is
     // shown on a screen (not on the offscreen or minimal platform).
     virtual bool CanAskInWindow() const = 0;

@@ -37,6 +37,15 @@ private:
 };
 typedef OdSmartPtr<CHmCommand> CHmCommandPtr;
 
+// Any command of the stack switched off (UNDEFINE, an add-on's
+// UndefineCommandW) or on again: switched off, it is found only by a name
+// written with a leading ".".
+void HmSetCommandUndefined(OdEdCommand* command, bool undefined);
+bool HmIsCommandUndefined(const OdEdCommand* command);
+// The command of that name (global or local, "_" and "." prefixes left out)
+// in any group; null when none.
+OdEdCommandPtr HmFindCommandByName(const QString& name);
+
 // One token read as a command: its text, the command it names and how it was
 // entered. Prefixes of a command name: "'" transparent (quoted), "." the
 // built-in command even when hidden, "_" the global name, "+" none of ours.

@@ -120,6 +120,7 @@ protected:
 };
 
 class CHmAddOnWrapper;
+class CHmLispDrawing;
 
 // The document's bridge to a LISP engine.
 class CHmLispBridge
@@ -159,6 +160,9 @@ public:
     // A wait for input was cancelled while a macro plays: the play ends, and
     // what the parser still holds of the play's input is dropped.
     virtual void DrainPlaybackInput(CHmExpressionParser* /*parser*/) {}
+    // While recording: the kind of result (a result-buffer type) the last
+    // wait for the user ended with.
+    virtual void SetLastReturnStatus(int32_t /*type*/) {}
     // Stop and start hearing the document's events for a while (another
     // document is active).
     virtual void Suspend() {}
@@ -221,6 +225,9 @@ public:
     {
         return -1;
     }
+    // The drawing as the LISP engine's entity and selection functions reach
+    // it; null for a wrapper without the add-on operations behind it.
+    virtual CHmLispDrawing* GetLispDrawing() { return nullptr; }
 };
 
 // ---- input ---------------------------------------------------------------------------------
@@ -265,6 +272,15 @@ public:
     // The text the user typed for the last request that ended (empty for a
     // pick): what a recorded answer keeps beside its value.
     virtual CHmString GetLastInputText() const { return CHmString(); }
+    // A question answered by a keyword, in a message box (dialog) or on the
+    // command line; type as the message box's. -5005 with the answer's
+    // global name ("_Yes", ...) in the last input text, -5002 cancelled,
+    // -5001 failed.
+    virtual int MessageBoxPrompt(bool /*dialog*/, const CHmString& /*text*/, const CHmString& /*caption*/,
+                                 int /*type*/)
+    {
+        return -5001;
+    }
 
     // One object the user picks, with its pick point. Nested, it is the
     // innermost entity inside block references, with the transform from its

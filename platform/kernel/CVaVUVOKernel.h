@@ -17,6 +17,7 @@
 #include "kernel/CHmString.h"
 
 class CHmDocument;
+class CHmLispDrawing;
 class CHmLispEngine;
 
 // What the engine may ask of the application. Results 0 (done) or -1 (refused).
@@ -51,6 +52,9 @@ public:
     {
         return -1;
     }
+    // The document's drawing for the entity, selection, table and
+    // environment functions; null when nothing answers them.
+    virtual CHmLispDrawing* GetLispDrawing() { return nullptr; }
 };
 
 // What the application asks of an engine.

@@ -97,6 +97,7 @@ Interpreter::Interpreter()
     RegisterHostFunctions(*this);
     RegisterPickFunctions(*this);
     RegisterDialogFunctions(*this);
+    RegisterDrawingFunctions(*this);
 }
 
 Interpreter::~Interpreter()

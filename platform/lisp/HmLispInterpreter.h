@@ -120,6 +120,7 @@ void RegisterPickFunctions(Interpreter& lisp);
 void RegisterStringFunctions(Interpreter& lisp);
 void RegisterHostFunctions(Interpreter& lisp);
 void RegisterDialogFunctions(Interpreter& lisp);
+void RegisterDrawingFunctions(Interpreter& lisp);
 // Ends the dialogs the interpreter opened, whose actions would call into it.
 void CloseDialogs(Interpreter& lisp);
 

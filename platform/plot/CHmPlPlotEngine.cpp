@@ -6,11 +6,16 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLayout.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -39,8 +44,165 @@ enum Step
 };
 
 constexpr int kPdfResolution = 600;
+// Pixels of a plotted page per millimetre of paper (about 250 dots to the
+// inch).
+constexpr double kPlotPixelsPerMillimetre = 10.0;
+
+// The page as the view draws it, at a resolution paper shows sharply, with
+// its texts written unseen over it so that the document can be searched;
+// drawn once, put on each copy's page.
+class PlottedPage
+{
+public:
+    PlottedPage(const CHmPlPreviewEngine& page, int dotsPerInch) : m_page(page)
+    {
+        m_pixelsPerMillimetre = page.PlotResolution(std::min(kPlotPixelsPerMillimetre, dotsPerInch / 25.4));
+        m_image = page.RenderPage(m_pixelsPerMillimetre);
+        m_dotsPerPixel = dotsPerInch / 25.4 / m_pixelsPerMillimetre;
+    }
+
+    void Paint(QPainter& painter) const
+    {
+        painter.save();
+        painter.scale(m_dotsPerPixel, m_dotsPerPixel);
+        painter.drawImage(QPointF(0, 0), m_image);
+        m_page.PaintTexts(painter, m_pixelsPerMillimetre);
+        painter.restore();
+    }
+
+private:
+    const CHmPlPreviewEngine& m_page;
+    double m_pixelsPerMillimetre = 1.0;
+    double m_dotsPerPixel = 1.0;
+    QImage m_image;
+};
+
+// Where a print to a file goes unless the user says otherwise: beside the
+// drawing, named after it and the layout.
+QString DefaultPrintFile(const QString& documentName, const QString& layoutName)
+{
+    const QFileInfo drawing(documentName);
+    const QString base = documentName.isEmpty() ? QStringLiteral("Drawing") : drawing.completeBaseName();
+    QString layout = layoutName;
+    layout.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QDir folder = documentName.isEmpty() ? QDir::home() : drawing.absoluteDir();
+    return folder.filePath(base + QLatin1Char('-') + layout + QStringLiteral(".pdf"));
+}
+
+QWidget* DialogParent()
+{
+    return QApplication::activeWindow();
+}
 
 } // namespace
+
+int CHmPlPlotEngine::PrintWithDialog(const CHmPlPlotInfo& info, const QString& documentName, QString& error)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        error = QStringLiteral("Printing is not available.");
+        return kNoDevice;
+    }
+    OdDbLayoutPtr layout = OdDbLayout::cast(info.layoutId.openObject());
+    if (!info.database || layout.isNull()) {
+        error = QStringLiteral("Nothing to plot.");
+        return kNoLayout;
+    }
+    const QString layoutName = layout->getLayoutName().qString();
+    layout.release();
+    // One job at a time, the dialog's too.
+    std::unique_ptr<CHmPlPlotEngine> claim;
+    if (CreatePublishEngine(claim) != kOk) {
+        error = QStringLiteral("Another plot is in progress.");
+        return kBusy;
+    }
+    CHmPlPreviewEngine page(info.database, info.layoutId);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(documentName.isEmpty() ? layoutName : QFileInfo(documentName).fileName());
+    printer.setCreator(QStringLiteral("Orlix"));
+    printer.setPageSize(QPageSize(page.GetPageSize(), QPageSize::Millimeter));
+    printer.setFullPage(true);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(DefaultPrintFile(documentName, layoutName));
+    }
+    QPrintDialog dialog(&printer, DialogParent());
+    dialog.setWindowTitle(QCoreApplication::translate("CHmPlPlotEngine", "Print"));
+    if (dialog.exec() != QDialog::Accepted)
+        return kOk;
+    // The page keeps the layout's paper, whatever the dialog offered.
+    printer.setPageSize(QPageSize(page.GetPageSize(), QPageSize::Millimeter));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        const QFileInfo target(printer.outputFileName());
+        if (printer.outputFileName().isEmpty() || !QFileInfo(target.absolutePath()).isDir()
+            || !QFileInfo(target.absolutePath()).isWritable() || (target.exists() && !target.isWritable())) {
+            error = QStringLiteral("The file %1 cannot be written.").arg(printer.outputFileName());
+            return kCannotWrite;
+        }
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        error = QStringLiteral("The page cannot be printed.");
+        return kCannotWrite;
+    }
+    PlottedPage(page, printer.resolution()).Paint(painter);
+    if (!painter.end()) {
+        error = QStringLiteral("The page cannot be printed.");
+        return kCannotWrite;
+    }
+    return kOk;
+}
+
+bool CHmPlPlotEngine::PageSetupWithDialog(const CHmPlPlotInfo& info)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !info.database)
+        return false;
+    OdDbLayoutPtr layout = OdDbLayout::cast(info.layoutId.openObject());
+    if (layout.isNull())
+        return false;
+    // The layout's page as the sheet lays it out.
+    double width = 0.0;
+    double height = 0.0;
+    layout->getPlotPaperSize(width, height);
+    double left = 0.0, bottom = 0.0, right = 0.0, top = 0.0;
+    layout->getPlotPaperMargins(left, bottom, right, top);
+    layout.release();
+    if (!(width > 0.0) || !(height > 0.0) || !std::isfinite(width) || !std::isfinite(height)) {
+        width = 297.0;
+        height = 210.0;
+    }
+    const QSizeF page(width, height);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageLayout(QPageLayout(
+        QPageSize(QSizeF(std::min(page.width(), page.height()), std::max(page.width(), page.height())),
+                  QPageSize::Millimeter),
+        page.width() > page.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(std::max(0.0, left), std::max(0.0, top), std::max(0.0, right), std::max(0.0, bottom)),
+        QPageLayout::Millimeter));
+    QPageSetupDialog dialog(&printer, DialogParent());
+    dialog.setWindowTitle(QCoreApplication::translate("CHmPlPlotEngine", "Page Layout"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QPageLayout chosen = printer.pageLayout();
+    const QSizeF size = chosen.pageSize().size(QPageSize::Millimeter);
+    const bool landscape = chosen.orientation() == QPageLayout::Landscape;
+    const double across = landscape ? std::max(size.width(), size.height()) : std::min(size.width(), size.height());
+    const double down = landscape ? std::min(size.width(), size.height()) : std::max(size.width(), size.height());
+    const QMarginsF margins = chosen.margins(QPageLayout::Millimeter);
+    if (!(across > 0.0) || !(down > 0.0))
+        return false;
+    OdDbLayoutPtr written = OdDbLayout::cast(info.layoutId.openObject(OdDb::kForWrite));
+    if (written.isNull())
+        return false;
+    // Kept as the sheet lays the paper out; how the device turns it stays.
+    written->setPlotPaperSize(across, down);
+    written->setPlotPaperMargins(margins.left(), margins.bottom(), margins.right(), margins.top());
+    written->setPlotPaperUnits(OdDbPlotSettings::kMillimeters);
+    written->setCanonicalMediaName(OdString(chosen.pageSize().key()));
+    return true;
+}
 
 int CHmPlPlotEngine::CreatePublishEngine(std::unique_ptr<CHmPlPlotEngine>& engine)
 {
@@ -145,7 +307,7 @@ int CHmPlPlotEngine::BeginPage(const CHmPlPlotInfo& info, bool)
         return kNoLayout;
     }
     m_page = std::make_unique<CHmPlPreviewEngine>(info.database, info.layoutId);
-    const QSizeF paper = m_page->GetPaperSize();
+    const QSizeF paper = m_page->GetPageSize();
     m_writer->setPageSize(QPageSize(paper, QPageSize::Millimeter));
     m_writer->setPageMargins(QMarginsF(0, 0, 0, 0));
     return kOk;
@@ -162,20 +324,12 @@ int CHmPlPlotEngine::BeginGenerateGraphics()
             return kCannotWrite;
         }
     }
+    const PlottedPage page(*m_page, m_resolution);
     for (int copy = 0; copy < m_copies; ++copy) {
         if (!m_firstPage)
             m_writer->newPage();
         m_firstPage = false;
-        // The recorded page is in preview pixels; the writer's in dots. A
-        // picture played on a device scales itself by the ratio of their
-        // resolutions, which is taken back here.
-        m_painter->save();
-        const QPicture& picture = m_page->GetPagePicture();
-        const double dotsPerPixel = m_resolution / 25.4 / m_page->GetPixelsPerMillimetre();
-        m_painter->scale(dotsPerPixel * picture.logicalDpiX() / m_writer->logicalDpiX(),
-                         dotsPerPixel * picture.logicalDpiY() / m_writer->logicalDpiY());
-        m_painter->drawPicture(QPointF(0, 0), picture);
-        m_painter->restore();
+        page.Paint(*m_painter);
     }
     return kOk;
 }

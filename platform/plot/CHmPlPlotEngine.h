@@ -57,6 +57,17 @@ public:
     int EndDocument();
     int EndPlot();
 
+    // Shows the system's print dialog for the layout's page and prints the
+    // page where the user chose: a printer Qt lists, or a PDF file (offered
+    // beside the drawing when no printer is listed). kOk also when the user
+    // cancels; error says why a print failed.
+    static int PrintWithDialog(const CHmPlPlotInfo& info, const QString& documentName, QString& error);
+    // Shows the system's page set-up dialog for the layout's paper, and
+    // keeps the paper, its orientation and its margins in the layout when
+    // the user accepts; false when the user cancels or the layout cannot
+    // be changed.
+    static bool PageSetupWithDialog(const CHmPlPlotInfo& info);
+
     // The steps taken so far, for the log of a failed plot.
     int StepsTaken() const { return m_step; }
     QString Error() const { return m_error; }

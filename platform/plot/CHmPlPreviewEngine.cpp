@@ -1,18 +1,14 @@
 #include "plot/CHmPlPreviewEngine.h"
 
-#include "drawing/OdDbBlockTableRecord.h"
-#include "drawing/OdDbCurvePath.h"
 #include "drawing/OdDbDatabase.h"
-#include "drawing/OdDbEntity.h"
 #include "drawing/OdDbLayout.h"
-#include "drawing/OdDbRasterImage.h"
-#include "drawing/OdDbViewport.h"
 #include "drawing/OdDxfGroup.h"
 #include "drawing/OdError.h"
+#include "render/CHmDrawingCache.h"
+#include "render/CHmView.h"
 
+#include <QFont>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPicture>
 
 #include <algorithm>
 #include <cmath>
@@ -61,88 +57,52 @@ Margins MarginsOf(const OdDbPlotSettings& settings)
     return margins;
 }
 
-// The entity's outline as a painter path in its own (drawing) coordinates.
-QPainterPath OutlineOf(const OdDbEntity& entity)
+// From the layout's own units (the model's, or the sheet's paper units)
+// to pixels of the paper at a resolution: a sheet at its size from
+// the printable area's lower left corner moved by the plot origin; the model
+// fitted to the printable area. False when the model has nothing to show.
+bool WorldToPaper(const CHmDrawingCache& cache, bool model, const QSizeF& paper, const Margins& margins,
+                  const QPointF& origin, double unit, double ppm, QTransform& transform)
 {
-    QPainterPath outline;
-    OdDbCurvePath curves;
-    if (!entity.getCurvePath(curves))
-        return outline;
-    for (size_t i = 0; i < curves.numPieces(); ++i) {
-        const OdGeCurve3d& piece = curves.piece(i);
-        const double start = piece.startParam();
-        const double end = piece.endParam();
-        if (!std::isfinite(start) || !std::isfinite(end))
-            continue; // rays and construction lines have no place on paper
-        const OdGePoint3d first = piece.evalPoint(start);
-        const OdGePoint3d last = piece.evalPoint(end);
-        // Straight pieces need their ends only; curves are sampled.
-        const OdGePoint3d middle = piece.evalPoint((start + end) / 2.0);
-        const double chord = first.distanceTo(last);
-        const bool straight =
-            chord > 0.0 && std::abs(first.distanceTo(middle) + middle.distanceTo(last) - chord) < 1e-9 * chord;
-        const int steps = straight ? 1 : 64;
-        outline.moveTo(first.x, first.y);
-        for (int step = 1; step <= steps; ++step) {
-            const OdGePoint3d p = piece.evalPoint(start + (end - start) * step / steps);
-            outline.lineTo(p.x, p.y);
-        }
-    }
-    return outline;
-}
-
-// The outlines of a block's entities; a wipeout's frame only where the
-// drawing plots it, else into unplotted (which still counts for the
-// drawing's extents).
-QPainterPath OutlineOfBlock(const OdDbObjectId& blockId, const OdDbObjectId& skipped,
-                            std::vector<OdDbViewportPtr>* viewports, QPainterPath* unplotted = nullptr)
-{
-    QPainterPath outline;
-    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(blockId.openObject());
-    if (block.isNull())
-        return outline;
-    int framePlotted = -1; // read at the first wipeout
-    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
-        if (it->objectId() == skipped)
-            continue;
-        OdDbEntityPtr entity = it->entity();
-        if (entity.isNull() || entity->visibility() == OdDb::kInvisible)
-            continue;
-        if (entity->isKindOf(OdDbWipeout::desc())) {
-            if (framePlotted < 0)
-                framePlotted = OdDbWipeout::framePlotted(entity->database()) ? 1 : 0;
-            if (!framePlotted) {
-                if (unplotted)
-                    unplotted->addPath(OutlineOf(*entity));
-                continue;
-            }
-        }
-        outline.addPath(OutlineOf(*entity));
-        OdDbViewportPtr viewport = OdDbViewport::cast(entity.get());
-        if (viewports && !viewport.isNull())
-            viewports->push_back(viewport);
-    }
-    return outline;
-}
-
-// Where a viewport of a sheet shows the model: from model to sheet units, or
-// false for a viewport that is off, empty or not looking straight down.
-bool ModelToSheet(const OdDbViewport& viewport, QTransform& transform)
-{
-    const OdGeVector3d direction = viewport.viewDirection();
-    if (!viewport.isOn() || !(viewport.height() > 0.0) || !(viewport.width() > 0.0)
-        || !(viewport.viewHeight() > 0.0) || std::abs(direction.x) > 1e-9 || std::abs(direction.y) > 1e-9
-        || !(direction.z > 0.0))
-        return false;
-    const double scale = viewport.height() / viewport.viewHeight();
-    const OdGePoint3d centre = viewport.centerPoint();
-    const OdGePoint2d target = viewport.viewCenter();
     transform = QTransform();
-    transform.translate(centre.x, centre.y);
-    transform.rotateRadians(-viewport.twistAngle());
-    transform.scale(scale, scale);
-    transform.translate(-target.x, -target.y);
+    if (!model) {
+        transform.translate((margins.left + origin.x()) * ppm, (paper.height() - margins.bottom - origin.y()) * ppm);
+        transform.scale(unit * ppm, -unit * ppm);
+        return true;
+    }
+    OdGeExtents2d extents;
+    if (!cache.Extents(extents))
+        return false;
+    const double width = extents.maxPoint().x - extents.minPoint().x;
+    const double height = extents.maxPoint().y - extents.minPoint().y;
+    // Two millimetres in from the printable area's edges, so that lines
+    // on the drawing's edge print whole.
+    const double inset = 2.0 * ppm;
+    const QRectF printable = QRectF(margins.left * ppm, margins.top * ppm,
+                                    (paper.width() - margins.left - margins.right) * ppm,
+                                    (paper.height() - margins.top - margins.bottom) * ppm)
+                                 .adjusted(inset, inset, -inset, -inset);
+    double fit = std::min(width > 0.0 ? printable.width() / width : 1e300,
+                          height > 0.0 ? printable.height() / height : 1e300);
+    if (!std::isfinite(fit) || !(fit > 0.0) || fit >= 1e300)
+        fit = 1.0;
+    transform.translate(printable.center().x(), printable.center().y());
+    transform.scale(fit, -fit);
+    transform.translate(-(extents.minPoint().x + extents.maxPoint().x) / 2.0,
+                        -(extents.minPoint().y + extents.maxPoint().y) / 2.0);
     return true;
+}
+
+std::shared_ptr<CHmDrawingCache> PaperCache(OdDbDatabase* database, const OdDbObjectId& layoutId, bool& model)
+{
+    OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObject());
+    if (layout.isNull())
+        return nullptr;
+    model = layout->modelType();
+    const OdDbObjectId block = model ? database->getModelSpaceId() : layout->getBlockTableRecordId();
+    auto cache = std::make_shared<CHmDrawingCache>(database, block);
+    cache->SetForPaper(true);
+    return cache;
 }
 
 } // namespace
@@ -192,91 +152,120 @@ void CHmPlPreviewEngine::Render(OdDbDatabase* database, const OdDbObjectId& requ
         margins = Margins();
     m_scale = std::min(kPixelsPerMillimetre, (kLargestSide - 1) / std::max(width, height));
 
-    m_page = QImage(QSize(std::max(1, int(std::lround(width * m_scale))), std::max(1, int(std::lround(height * m_scale)))),
-                    QImage::Format_RGB32);
-    m_page.fill(Qt::white);
     m_printable = QRectF(margins.left * m_scale, margins.top * m_scale,
                          (width - margins.left - margins.right) * m_scale,
                          (height - margins.top - margins.bottom) * m_scale);
 
     m_paperSize = QSizeF(width, height);
-    // The objects are recorded once: played onto the preview's image here,
-    // and onto the pages of a plot (CHmPlPlotEngine).
-    QPicture picture;
-    Paint(picture, database, *layout, width, height, margins);
-    m_picture = picture;
+    m_database = database;
+    m_layoutId = layoutId;
+    m_model = layout->modelType();
+    m_margins = margins;
+    double originX = 0.0;
+    double originY = 0.0;
+    layout->getPlotOrigin(originX, originY);
+    m_origin = QPointF(std::isfinite(originX) ? originX : 0.0, std::isfinite(originY) ? originY : 0.0);
+    m_unit = layout->plotPaperUnits() == OdDbPlotSettings::kInches ? 25.4 : 1.0;
+
+    // The objects are drawn once more for each plot, at its resolution.
+    m_page = RenderPage(m_scale).convertToFormat(QImage::Format_RGB32);
     QPainter painter(&m_page);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    QPen border(Qt::gray, 0, Qt::DashLine);
-    painter.setPen(border);
+    painter.setPen(QPen(Qt::gray, 0, Qt::DashLine));
     painter.drawRect(m_printable.adjusted(0, 0, -1, -1));
-    painter.drawPicture(QPointF(0, 0), picture);
     painter.end();
-
-    if (m_rotation == 1 || m_rotation == 3) {
-        const QTransform turn = QTransform().rotate(m_rotation == 1 ? -90 : 90);
-        m_printable = turn.mapRect(m_printable);
-        m_page = m_page.transformed(turn);
-        m_printable.translate(-turn.mapRect(QRectF(0, 0, width * m_scale, height * m_scale)).topLeft());
-    }
 }
 
-void CHmPlPreviewEngine::Paint(QPicture& picture, OdDbDatabase* database, OdDbLayout& layoutObject, double /*width*/,
-                               double height, const Margins& margins) const
+QSizeF CHmPlPreviewEngine::GetPageSize() const
 {
-    OdDbLayout* layout = &layoutObject;
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    // The paper as the sheet lays it out, across or upright: the plot's
+    // rotation turns the page on the device only, which Qt's print support
+    // does for a page across.
+    return m_paperSize;
+}
 
-    // Gather the layout's objects, then map them onto the paper.
-    const OdDbObjectId paperViewport = layout->modelType() ? OdDbObjectId() : layout->overallVportId();
-    std::vector<OdDbViewportPtr> viewports;
-    QPainterPath unplotted;
-    const QPainterPath drawing
-        = OutlineOfBlock(layout->getBlockTableRecordId(), paperViewport, &viewports, &unplotted);
+double CHmPlPreviewEngine::PlotResolution(double ppm) const
+{
+    const double largest = std::max(m_paperSize.width(), m_paperSize.height());
+    if (!(ppm > 0.0) || !std::isfinite(ppm))
+        ppm = kPixelsPerMillimetre;
+    return std::min(ppm, (kLargestPlotSide - 1) / largest);
+}
 
-    // Paper space is drawn at its size from the printable area's lower left
-    // corner moved by the plot origin; the model is fitted to the printable area.
-    QTransform toPage;
-    if (layout->modelType()) {
-        const QRectF extents = drawing.boundingRect() | unplotted.boundingRect();
-        if (extents.width() <= 0.0 && extents.height() <= 0.0)
+QImage CHmPlPreviewEngine::RenderPage(double ppm) const
+{
+    ppm = PlotResolution(ppm);
+    const QSize paper(std::max(1, int(std::lround(m_paperSize.width() * ppm))),
+                      std::max(1, int(std::lround(m_paperSize.height() * ppm))));
+    QImage page(paper, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    if (!m_database)
+        return page;
+    try {
+        bool model = false;
+        std::shared_ptr<CHmDrawingCache> cache = PaperCache(m_database, m_layoutId, model);
+        QTransform toPaper;
+        if (!cache || !WorldToPaper(*cache, model, m_paperSize, m_margins, m_origin, m_unit, ppm, toPaper))
+            return page;
+        // The view that draws the screen draws the paper: its field is the
+        // paper's, its background the paper's white.
+        CHmView view(cache, !model);
+        view.SetBackground(Qt::white);
+        const double scale = toPaper.m11();
+        const QPointF middle = toPaper.inverted().map(QPointF(paper.width() / 2.0, paper.height() / 2.0));
+        if (!view.SetDeviceSize(paper) || !view.SetView(OdGePoint2d(middle.x(), middle.y()), paper.height() / scale))
+            return page;
+        QPainter painter(&page);
+        painter.drawImage(QPointF(0, 0), view.Image());
+    } catch (const std::exception&) {
+        // A layout that cannot be drawn plots as blank paper.
+    }
+    return page;
+}
+
+void CHmPlPreviewEngine::PaintTexts(QPainter& painter, double ppm) const
+{
+    ppm = PlotResolution(ppm);
+    if (!m_database)
+        return;
+    try {
+        bool model = false;
+        std::shared_ptr<CHmDrawingCache> cache = PaperCache(m_database, m_layoutId, model);
+        QTransform toPaper;
+        if (!cache || !WorldToPaper(*cache, model, m_paperSize, m_margins, m_origin, m_unit, ppm, toPaper))
             return;
-        const double fit = std::min(extents.width() > 0.0 ? m_printable.width() / extents.width() : 1e300,
-                                    extents.height() > 0.0 ? m_printable.height() / extents.height() : 1e300);
-        const double factor = std::isfinite(fit) && fit < 1e300 ? fit : 1.0;
-        toPage.translate(m_printable.center().x(), m_printable.center().y());
-        toPage.scale(factor, -factor);
-        toPage.translate(-extents.center().x(), -extents.center().y());
-    } else {
-        double originX = 0.0;
-        double originY = 0.0;
-        layout->getPlotOrigin(originX, originY);
-        const double unit = layout->plotPaperUnits() == OdDbPlotSettings::kInches ? 25.4 : 1.0;
-        toPage.translate((margins.left + originX) * m_scale, (height - margins.bottom - originY) * m_scale);
-        toPage.scale(unit * m_scale, -unit * m_scale);
-    }
-    painter.setPen(QPen(Qt::black, 0));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(toPage.map(drawing));
-    // The model as each viewport of the sheet shows it, inside its border.
-    QPainterPath model;
-    bool modelRead = false;
-    for (const OdDbViewportPtr& viewport : viewports) {
-        QTransform toSheet;
-        if (!ModelToSheet(*viewport, toSheet))
-            continue;
-        if (!modelRead) {
-            model = OutlineOfBlock(database->getModelSpaceId(), OdDbObjectId(), nullptr);
-            modelRead = true;
-        }
-        const OdGePoint3d centre = viewport->centerPoint();
-        const QRectF border(centre.x - viewport->width() / 2.0, centre.y - viewport->height() / 2.0,
-                            viewport->width(), viewport->height());
+        const QTransform& toPage = toPaper;
         painter.save();
-        painter.setClipRect(toPage.mapRect(border));
-        painter.drawPath((toSheet * toPage).map(model));
+        painter.setPen(QColor(0, 0, 0, 0));
+        std::vector<uint32_t> items;
+        cache->AllItems(items);
+        const QRgb black = qRgb(0, 0, 0);
+        for (uint32_t index : items) {
+            const CHmDrawingCache::Item& item = cache->ItemAt(index);
+            for (uint32_t k = 0; k < item.primitiveCount; ++k) {
+                const CHmDrawingCache::Primitive primitive = cache->PrimitiveAt(item.firstPrimitive + k);
+                QRgb colour = 0;
+                uint16_t linetype = 0;
+                if (primitive.kind != CHmDrawingCache::kText || !cache->Look(primitive, black, colour, linetype))
+                    continue;
+                const CHmDrawingCache::TextLine line = cache->Text(primitive);
+                const QPointF at = toPage.map(QPointF(line.origin.x, line.origin.y));
+                const QPointF along = toPage.map(QPointF(line.origin.x + line.xAxis.x, line.origin.y + line.xAxis.y));
+                const double size = std::hypot(along.x() - at.x(), along.y() - at.y());
+                if (line.text.trimmed().isEmpty() || !(size >= 0.5) || !std::isfinite(size))
+                    continue;
+                QFont font;
+                font.setPixelSize(std::max(1, int(std::lround(size))));
+                painter.setFont(font);
+                painter.save();
+                painter.translate(at);
+                painter.rotate(std::atan2(along.y() - at.y(), along.x() - at.x()) * 180.0 / M_PI);
+                painter.drawText(QPointF(0, 0), line.text);
+                painter.restore();
+            }
+        }
         painter.restore();
+    } catch (const std::exception&) {
+        // Texts that cannot be read are left out of the searchable layer.
     }
-    painter.end();
 }

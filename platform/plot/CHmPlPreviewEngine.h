@@ -2,14 +2,17 @@
 
 // The preview side of plotting: the page of one layout rendered into an image
 // (the paper at its size, the printable area inside the margins, and the
-// layout's objects on it), and the dialog that shows it, which the user
+// layout's objects on it, drawn by the view's own drawing code so that paper
+// shows what the screen shows), and the dialog that shows it, which the user
 // interface registers at start-up.
 
 #include "drawing/OdDbObjectId.h"
 
 #include <QImage>
-#include <QPicture>
 #include <QRectF>
+#include <QTransform>
+
+class QPainter;
 
 class CHmPlPreviewEngine;
 class OdDbDatabase;
@@ -38,18 +41,30 @@ public:
     bool isPlotAllowed() const { return false; }
     // 0, 1, 2, 3 for 0, 90, 180 and 270 degrees.
     int GetPlotRotation() const { return m_rotation; }
-    // The whole page; white paper, the printable area's outline dashed.
+    // The whole page as the sheet lays it out; white paper, the printable
+    // area's outline dashed.
     const QImage& GetPageImage() const { return m_page; }
     // Where the printable area lies in the image, in pixels.
     const QRectF& GetPrintableArea() const { return m_printable; }
     // Image pixels for one paper millimetre.
     double GetPixelsPerMillimetre() const { return m_scale; }
 
-    // The layout's objects on the paper, without the printable area's
-    // outline, in the page image's pixels; and the paper's size in
-    // millimetres (unrotated).
-    const QPicture& GetPagePicture() const { return m_picture; }
+    // The paper's size in millimetres, and the page's: the same, as the
+    // sheet lays the paper out whatever the plot's rotation.
     const QSizeF& GetPaperSize() const { return m_paperSize; }
+    QSizeF GetPageSize() const;
+    // The layout's objects on the page, without the printable area's
+    // outline, at the given resolution (the largest side
+    // kept to kLargestPlotSide pixels).
+    QImage RenderPage(double pixelsPerMillimetre) const;
+    static constexpr int kLargestPlotSide = 9000;
+    // The resolution RenderPage() and PaintTexts() use when asked for this
+    // one.
+    double PlotResolution(double pixelsPerMillimetre) const;
+    // The texts of the page, written where they stand but unseen, onto a
+    // painter whose device is the page at the given resolution: a document
+    // of the plot can then be searched for them.
+    void PaintTexts(QPainter& painter, double pixelsPerMillimetre) const;
 
     // The unprintable margins of a paper, in millimetres.
     struct Margins
@@ -66,11 +81,13 @@ public:
 
 private:
     void Render(OdDbDatabase* database, const OdDbObjectId& layoutId);
-    void Paint(QPicture& picture, OdDbDatabase* database, OdDbLayout& layout, double width, double height,
-               const Margins& margins) const;
-
+    OdDbDatabase* m_database = nullptr;
+    OdDbObjectId m_layoutId;
+    bool m_model = false;
+    Margins m_margins;
+    QPointF m_origin;        // the plot origin, in millimetres
+    double m_unit = 1.0;     // millimetres per paper unit
     QImage m_page;
-    QPicture m_picture;
     QSizeF m_paperSize{297.0, 210.0};
     QRectF m_printable;
     double m_scale = kPixelsPerMillimetre;

@@ -170,13 +170,72 @@ QString CHmPropertyUnits::FormatAngle(double radians) const
     }
 }
 
+bool CHmPropertyUnits::ParseDirection(const OdDbDatabase* database, const QString& text, double& radians)
+{
+    const CHmPropertyUnits units = FromDatabase(database);
+    double angle = 0.0;
+    if (units.m_aunits == 4 && ParseBearing(text, angle)) {
+        radians = angle;
+        return true;
+    }
+    if (!units.ParseAngle(text, angle) || !std::isfinite(angle))
+        return false;
+    double base = 0.0;
+    bool clockwise = false;
+    if (database) {
+        try {
+            OdResBufPtr value = database->getHeaderVar(OdString(u"ANGBASE"));
+            base = value.isNull() ? 0.0 : value->getDouble();
+        } catch (...) {
+        }
+        clockwise = HeaderInt(database, u"ANGDIR", 0) == 1;
+    }
+    radians = clockwise ? base - angle : base + angle;
+    return true;
+}
+
+double CHmPropertyUnits::AngleFromUnits(double number) const
+{
+    return m_aunits == 2 ? number * M_PI / 200.0 : m_aunits == 3 ? number : number * M_PI / 180.0;
+}
+
+bool CHmPropertyUnits::ParseBearing(const QString& input, double& radians)
+{
+    const QString body = input.trimmed();
+    if (body.size() == 1) {
+        static const QString axes = QStringLiteral("ENWS");
+        const int quarter = int(axes.indexOf(body.front().toUpper()));
+        if (quarter < 0)
+            return false;
+        radians = quarter * M_PI / 2;
+        return true;
+    }
+    // N or S, the angle off the meridian, E or W.
+    if (body.size() < 3)
+        return false;
+    const QChar first = body.front().toUpper();
+    const QChar last = body.back().toUpper();
+    if ((first != QLatin1Char('N') && first != QLatin1Char('S'))
+        || (last != QLatin1Char('E') && last != QLatin1Char('W')))
+        return false;
+    double off = 0.0;
+    if (!CHmPropertyUnits(2, 0, 0, 0).ParseAngle(body.mid(1, body.size() - 2).trimmed(), off))
+        return false;
+    const bool towardsEast = last == QLatin1Char('E');
+    radians = first == QLatin1Char('N') ? M_PI / 2 + (towardsEast ? -off : off)
+                                        : 3 * M_PI / 2 + (towardsEast ? off : -off);
+    return true;
+}
+
 bool CHmPropertyUnits::ParseAngle(const QString& input, double& radians) const
 {
     const QString text = input.trimmed();
+    if (m_aunits == 4 && ParseBearing(text, radians))
+        return true;
     double number = 0.0;
     if (Number(text, number)) {
         // A bare number is in the drawing's angle units.
-        radians = m_aunits == 2 ? number * M_PI / 200.0 : m_aunits == 3 ? number : number * M_PI / 180.0;
+        radians = AngleFromUnits(number);
         return true;
     }
     static const QRegularExpression dms(

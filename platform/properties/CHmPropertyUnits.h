@@ -24,7 +24,19 @@ public:
     // False for a text that is not a length (or angle, or number); value is
     // then left alone.
     bool ParseLength(const QString& text, double& value) const;
+    // An angle in the drawing's units or with a unit of its own ("45d30'",
+    // "1.2r", "50g"); with surveyor's units also a bearing ("N45dE", "W").
     bool ParseAngle(const QString& text, double& radians) const;
+    // A bearing: N or S, the angle off the meridian, E or W; or one of the
+    // four directions alone.
+    static bool ParseBearing(const QString& text, double& radians);
+    // The angle of a polar point ("@10<45") typed in the drawing's units: a
+    // direction measured from the drawing's ANGBASE in its ANGDIR (a bearing
+    // stands for itself), as radians from the x axis. Degrees from the x axis
+    // without a drawing.
+    static bool ParseDirection(const OdDbDatabase* database, const QString& text, double& radians);
+    // A number in the drawing's angle units as radians.
+    double AngleFromUnits(double number) const;
     static bool ParseReal(const QString& text, double& value);
 
 private:

@@ -362,6 +362,11 @@ public:
 
     OdDbDatabase* Database() const { return m_db; }
     OdDbObjectId BlockId() const { return m_blockId; }
+    // A cache for paper (the plot and its preview) draws what the drawing
+    // plots rather than what it shows (wipeout frames); set before the
+    // cache is first filled.
+    void SetForPaper(bool paper) { m_paper = paper; }
+    bool IsForPaper() const { return m_paper; }
     uint64_t Generation() const { return m_generation; }
 
     // Bounds of everything alive; false when nothing is.
@@ -740,6 +745,7 @@ private:
     // False until the block is first read: changes heard before then are
     // only counted, the first fill reads them all.
     bool m_built = false;
+    bool m_paper = false;
     mutable OdGeExtents2d m_extents;
     mutable uint64_t m_extentsGeneration = 0;
     size_t m_deadPrimitives = 0;

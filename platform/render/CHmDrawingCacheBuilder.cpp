@@ -22,6 +22,7 @@
 #include "drawing/OdDbPoint.h"
 #include "drawing/OdDbPolyline.h"
 #include "drawing/OdDbRasterImage.h"
+#include "drawing/OdDbUnderlayReference.h"
 #include "drawing/OdDbSolid.h"
 #include "drawing/OdDbStub.h"
 #include "drawing/OdDbSymbolTable.h"
@@ -472,6 +473,10 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const Look& l
         AddWipeout(*wipeout, context, colourValue, layer, bounds);
         return;
     }
+    if (const OdDbPdfUnderlayReference* underlay = dynamic_cast<const OdDbPdfUnderlayReference*>(&entity)) {
+        AddUnderlayFrame(*underlay, context, colourValue, layer, bounds);
+        return;
+    }
     // A layout's overall viewport stands for the sheet and has no border.
     if (const OdDbViewport* viewport = dynamic_cast<const OdDbViewport*>(&entity))
         if (viewport->number() == 1)
@@ -569,7 +574,8 @@ void CHmDrawingCache::Builder::AddCurves(const OdDbEntity& entity, const Context
     // Circles and arcs are the next most common: kept as curves from their
     // centre and axes without building a curve path.
     if (const OdDbCircle* circle = dynamic_cast<const OdDbCircle*>(&entity)) {
-        const double r = circle->radius();
+        // A radius below zero, which some writers leave, draws as its size.
+        const double r = std::abs(circle->radius());
         if (!(r > 0.0))
             return;
         const OdGeVector3d n = circle->normal();
@@ -589,6 +595,24 @@ void CHmDrawingCache::Builder::AddCurves(const OdDbEntity& entity, const Context
         // Not a kind made from it, which may draw itself otherwise.
         AddPolyline(static_cast<const OdDbPolyline&>(entity), context, colour, layer, linetype, bounds);
         return;
+    }
+    if (const OdDb2dPolyline* old = dynamic_cast<const OdDb2dPolyline*>(&entity)) {
+        // An old-style polyline with widths is drawn as the light one is.
+        const std::vector<OdDb2dPolyline::PlaneVertex> vertices = old->planeVertices();
+        bool wide = false;
+        for (const OdDb2dPolyline::PlaneVertex& vertex : vertices)
+            wide = wide || vertex.startWidth > 0.0 || vertex.endWidth > 0.0;
+        if (wide && vertices.size() >= 2) {
+            std::vector<OdDbPolyline::Vertex> list(vertices.size());
+            for (size_t i = 0; i < vertices.size(); ++i) {
+                list[i].point = vertices[i].point;
+                list[i].bulge = vertices[i].bulge;
+                list[i].startWidth = vertices[i].startWidth;
+                list[i].endWidth = vertices[i].endWidth;
+            }
+            AddWidePolyline(old->normal(), old->elevation(), old->isClosed(), list, context, colour, layer, bounds);
+            return;
+        }
     }
     OdDbCurvePath path;
     if (!entity.getCurvePath(path) || path.isEmpty())
@@ -662,7 +686,8 @@ void CHmDrawingCache::Builder::AddPolyline(const OdDbPolyline& polyline, const C
         if (constant > 0.0)
             for (OdDbPolyline::Vertex& vertex : list)
                 vertex.startWidth = vertex.endWidth = constant;
-        AddWidePolyline(polyline, list, context, colour, layer, bounds);
+        AddWidePolyline(polyline.normal(), polyline.elevation(), polyline.isClosed(), list, context, colour, layer,
+                        bounds);
         return;
     }
     const OdGeVector3d normal = shape.normal;
@@ -793,8 +818,26 @@ void CHmDrawingCache::Builder::AddWipeout(const OdDbWipeout& wipeout, const Cont
     }
     const uint32_t count = uint32_t(m_points.size()) - first;
     AddMask(first, count, kBackgroundColour, layer);
-    if (OdDbWipeout::frameShown(m_cache.m_db))
+    if (m_cache.m_paper ? OdDbWipeout::framePlotted(m_cache.m_db) : OdDbWipeout::frameShown(m_cache.m_db))
         AddPrimitive(kClosedPolyline, first, count, colour, layer, 0);
+}
+
+void CHmDrawingCache::Builder::AddUnderlayFrame(const OdDbPdfUnderlayReference& underlay, const Context& context,
+                                                uint32_t colour, uint16_t layer, OdGeExtents2d& bounds)
+{
+    // The page itself is painted by the view beneath the drawing; the cache
+    // holds its frame, which the view's extents and picks go by.
+    OdGePoint3d origin;
+    OdGeVector3d u, v;
+    if (!underlay.getPageFrame(origin, u, v))
+        return;
+    const uint32_t first = BeginPolyline();
+    for (const OdGePoint3d& p : {origin, origin + u, origin + u + v, origin + v}) {
+        const OdGePoint2d placed = flat(context.identity ? p : context.transform * p);
+        m_points.push_back(placed);
+        bounds.addPoint(placed);
+    }
+    AddPrimitive(kClosedPolyline, first, uint32_t(m_points.size()) - first, colour, layer, 0);
 }
 
 void CHmDrawingCache::Builder::AddTextEntity(const OdDbText& text, const Context& context, uint32_t colour,
@@ -1300,16 +1343,13 @@ void CHmDrawingCache::Builder::AddDimension(const OdDbDimension& dimension, cons
     }
 }
 
-void CHmDrawingCache::Builder::AddWidePolyline(const OdDbPolyline& polyline,
+void CHmDrawingCache::Builder::AddWidePolyline(const OdGeVector3d& normal, double elevation, bool closed,
                                                const std::vector<OdDbPolyline::Vertex>& list, const Context& context,
                                                uint32_t colour, uint16_t layer, OdGeExtents2d& bounds)
 {
     // Each segment a filled band along it, its width running from the start
     // width to the end width; arcs sampled.
     const size_t n = list.size();
-    const OdGeVector3d normal = polyline.normal();
-    const double elevation = polyline.elevation();
-    const bool closed = polyline.isClosed();
     const size_t segments = closed ? n : n - 1;
     const auto placed = [&](const OdGePoint2d& p) {
         const OdGePoint3d w = OdDbEntityUtil::ocsToWcs(OdGePoint3d(p.x, p.y, elevation), normal);

@@ -38,6 +38,7 @@ class OdDbMText;
 class OdDbText;
 class OdDbTraceData;
 class OdDbWipeout;
+class OdDbPdfUnderlayReference;
 
 class CHmDrawingCache::Builder
 {
@@ -123,8 +124,11 @@ private:
     // A hatch's fill (solid) or its pattern's lines cut by its loops.
     void AddHatch(const OdDbHatch& hatch, const Context& context, uint32_t colour, uint16_t layer, uint16_t linetype,
                   OdGeExtents2d& bounds);
-    void AddWidePolyline(const OdDbPolyline& polyline, const std::vector<OdDbPolyline::Vertex>& list,
-                         const Context& context, uint32_t colour, uint16_t layer, OdGeExtents2d& bounds);
+    // A polyline with widths, light or old-style: its plane, whether it
+    // closes, and its vertices in the plane.
+    void AddWidePolyline(const OdGeVector3d& normal, double elevation, bool closed,
+                         const std::vector<OdDbPolyline::Vertex>& list, const Context& context, uint32_t colour,
+                         uint16_t layer, OdGeExtents2d& bounds);
     // A paragraph text: its runs laid out by CHmMTextLayout.
     void AddParagraphText(const OdDbMText& text, const Context& context, uint32_t colour, uint16_t layer,
                           OdGeExtents2d& bounds);
@@ -136,6 +140,8 @@ private:
                   uint16_t linetype, OdGeExtents2d& bounds);
     // A wipeout: its outline filled with the background, and framed while
     // the drawing's wipeout frame shows.
+    void AddUnderlayFrame(const OdDbPdfUnderlayReference& underlay, const Context& context, uint32_t colour,
+                          uint16_t layer, OdGeExtents2d& bounds);
     void AddWipeout(const OdDbWipeout& wipeout, const Context& context, uint32_t colour, uint16_t layer,
                     OdGeExtents2d& bounds);
     void AddTextEntity(const OdDbText& text, const Context& context, uint32_t colour, uint16_t layer,

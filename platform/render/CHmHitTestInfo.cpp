@@ -30,6 +30,9 @@ void CHmHitTestInfoImpl::Initialize(CHmView* view, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         const QKeyEvent* key = static_cast<const QKeyEvent*>(event);
+        // Events a tracker sends while it takes the key (its report) leave
+        // the mark for the key's receiver to read.
+        m_keyConsumed = false;
         m_keyText = key->text();
         m_key = key->key();
         m_modifiers = key->modifiers();

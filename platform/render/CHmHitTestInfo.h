@@ -31,6 +31,10 @@ public:
     int Key() const { return m_key; }
     QEvent::Type EventType() const { return m_type; }
     int MoveCount() const { return m_moves; }
+    // A tracker took the key press as its own: the key goes no further (the
+    // command line does not take it as typed text).
+    void ConsumeKey() { m_keyConsumed = true; }
+    bool IsKeyConsumed() const { return m_keyConsumed; }
 
 protected:
     CHmView* m_view = nullptr;
@@ -44,6 +48,7 @@ protected:
     int m_key = 0;
     QEvent::Type m_type = QEvent::None;
     int m_moves = 0;
+    bool m_keyConsumed = false;
 };
 
 class CHmHitTestInfoImpl : public CHmHitTestInfo

@@ -105,6 +105,39 @@ private:
         return m_s.mid(at, (end < 0 ? int(m_s.size()) : end) - at);
     }
 
+    // The number of a colour code from at: its digits, then its ';' when
+    // the text has one there (writers leave it out before plain text).
+    QString Digits(int at, int& next) const
+    {
+        int end = at;
+        while (end < int(m_s.size()) && m_s.at(end).isDigit())
+            ++end;
+        next = end < int(m_s.size()) && m_s.at(end) == QLatin1Char(';') ? end + 1 : end;
+        return m_s.mid(at, end - at);
+    }
+
+    // The value of a height code from at: a number, an 'x' for a relative
+    // one, then the ';' when the text has one there.
+    QString Height(int at, int& next) const
+    {
+        const int n = int(m_s.size());
+        int end = at;
+        if (end < n && (m_s.at(end) == QLatin1Char('+') || m_s.at(end) == QLatin1Char('-')))
+            ++end;
+        while (end < n && (m_s.at(end).isDigit() || m_s.at(end) == QLatin1Char('.')))
+            ++end;
+        if (end + 1 < n && (m_s.at(end) == QLatin1Char('e') || m_s.at(end) == QLatin1Char('E'))
+            && (m_s.at(end + 1).isDigit() || m_s.at(end + 1) == QLatin1Char('-') || m_s.at(end + 1) == QLatin1Char('+'))) {
+            end += 2;
+            while (end < n && m_s.at(end).isDigit())
+                ++end;
+        }
+        if (end < n && (m_s.at(end) == QLatin1Char('x') || m_s.at(end) == QLatin1Char('X')))
+            ++end;
+        next = end < n && m_s.at(end) == QLatin1Char(';') ? end + 1 : end;
+        return m_s.mid(at, end - at);
+    }
+
     // Reads the code at i (a backslash); returns where reading goes on.
     int Code(int i)
     {
@@ -132,7 +165,7 @@ private:
             m_style.overline = code == QLatin1Char('O');
             return next;
         case 'H': {
-            QString value = Argument(i + 2, next).trimmed();
+            QString value = Height(i + 2, next);
             const bool relative = value.endsWith(QLatin1Char('x'), Qt::CaseInsensitive);
             if (relative)
                 value.chop(1);
@@ -144,7 +177,7 @@ private:
         }
         case 'C': {
             bool ok = false;
-            const int index = Argument(i + 2, next).trimmed().toInt(&ok);
+            const int index = Digits(i + 2, next).toInt(&ok);
             if (ok && index >= 0 && index <= 257) {
                 m_style.colour = index;
                 m_style.trueColour = 0;
@@ -153,7 +186,7 @@ private:
         }
         case 'c': {
             bool ok = false;
-            const uint32_t rgb = Argument(i + 2, next).trimmed().toUInt(&ok);
+            const uint32_t rgb = Digits(i + 2, next).toUInt(&ok);
             if (ok)
                 m_style.trueColour = 0x80000000u | (rgb & 0xFFFFFFu);
             return next;
@@ -300,6 +333,10 @@ double wordWidth(const std::vector<Atom>& atoms, size_t i, size_t& next)
         const Atom& atom = atoms[next];
         if (atom.kind == kWord)
             width += CHmTextShape::Advance(atom.text) * atom.style.height;
+        else if (atom.stacking == QLatin1Char('#'))
+            width += (CHmTextShape::Advance(atom.text) + CHmTextShape::Advance(atom.lower)) * atom.style.height
+                    * kStackHeight
+                + CHmTextShape::Advance(QStringLiteral("/")) * atom.style.height;
         else
             width += std::max(CHmTextShape::Advance(atom.text), CHmTextShape::Advance(atom.lower)) * atom.style.height
                 * kStackHeight;
@@ -349,9 +386,24 @@ std::vector<CHmMTextLayout::Run> CHmMTextLayout::Layout(const QString& contents,
                 target.runs.push_back(run);
                 continue;
             }
+            const double h = part.style.height * kStackHeight;
+            if (part.stacking == QLatin1Char('#')) {
+                // A diagonal fraction: the upper part high on the left, a
+                // slash as tall as the text, the lower part on the baseline
+                // to the right.
+                Run upper = runOf(part.text, part.style, x, part.style.height - h, h);
+                Run slash = runOf(QStringLiteral("/"), part.style, x + upper.width, 0.0, part.style.height);
+                Run lower = runOf(part.lower, part.style, slash.x + slash.width, 0.0, h);
+                upper.underline = upper.overline = slash.underline = slash.overline = false;
+                lower.underline = lower.overline = false;
+                x = lower.x + lower.width;
+                target.runs.push_back(upper);
+                target.runs.push_back(slash);
+                target.runs.push_back(lower);
+                continue;
+            }
             // A stack: its upper part over its lower, a bar between them for
             // a fraction.
-            const double h = part.style.height * kStackHeight;
             Run upper = runOf(part.text, part.style, x, part.style.height * 0.55, h);
             Run lower = runOf(part.lower, part.style, x, -part.style.height * 0.3, h);
             const double width = std::max(upper.width, lower.width);

@@ -4,6 +4,7 @@
 #include "render/CHmPrimitiveTests.h"
 #include "render/CHmRaster.h"
 #include "render/CHmTextShape.h"
+#include "render/CHmUnderlayPainter.h"
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbViewport.h"
@@ -629,6 +630,8 @@ __attribute__((noinline)) bool drawSmallTurn(CHmRaster& raster, const Mapping& m
 
 // Texts less high than this are drawn as a line.
 constexpr double kReadablePixels = 3.0;
+// Texts lower than this many pixels have strokes thinner than a pixel.
+constexpr double kSolidStrokePixels = 14.0;
 
 // Whether a text this high in the drawing is drawn at all: texts under a
 // pixel high are left out, and so are those far taller than any picture.
@@ -679,6 +682,10 @@ void DrawText(QPainter& painter, const CHmDrawingCache::TextLine& text, const QC
         QPen pen(colour, 0.1);
         pen.setJoinStyle(Qt::RoundJoin);
         painter.setPen(pen);
+    } else if (pixels < kSolidStrokePixels) {
+        // Strokes thinner than a pixel fill no pixel: traced round by a
+        // pixel-wide pen, every letter keeps its ink.
+        painter.setPen(QPen(colour, 0));
     } else {
         painter.setPen(Qt::NoPen);
     }
@@ -1225,10 +1232,16 @@ void CHmView::DrawViewports(const QRect& region)
     const auto deviceY = [&](double y) { return m_size.height() / 2.0 - (y - m_imageCenter.y) * scale; };
     QPainter painter(&m_image);
     painter.setClipRect(region);
+    bool first = true;
     for (uint32_t index : items) {
         OdDbViewportPtr viewport = OdDbViewport::cast(m_cache->ItemAt(index).id.openObject());
-        // The sheet's own viewport (number 1) is the paper itself.
-        if (viewport.isNull() || viewport->number() == 1 || !viewport->isOn())
+        if (viewport.isNull())
+            continue;
+        // The sheet's own viewport (number 1, or the first of a sheet whose
+        // viewports are not numbered yet) is the paper itself.
+        const bool overall = viewport->number() == 1 || (first && viewport->number() == 0);
+        first = false;
+        if (overall || !viewport->isOn())
             continue;
         const OdGePoint3d centre = viewport->centerPoint();
         const double width = viewport->width();
@@ -1245,8 +1258,10 @@ void CHmView::DrawViewports(const QRect& region)
         const QRect shown = border.toAlignedRect().intersected(region).intersected(m_image.rect());
         if (shown.isEmpty())
             continue;
-        if (!m_modelCache)
+        if (!m_modelCache) {
             m_modelCache = std::make_shared<CHmDrawingCache>(db);
+            m_modelCache->SetForPaper(m_cache->IsForPaper());
+        }
         // Paper to model: the viewport's centre onto its view's centre, its
         // height onto the view's height.
         const double modelPerPaper = viewHeight / height;
@@ -1309,6 +1324,13 @@ void CHmView::Draw(const QRect& region)
     }
     if (m_sheet)
         DrawViewports(region);
+    else if (HmHasUnderlayDefinitions(m_cache->Database())) {
+        // PDF underlays lie beneath the drawing: the region is cleared at
+        // once and they are painted before the bands draw over them.
+        clearAll();
+        HmPaintUnderlays(m_image, region, m_cache->Database(), m_cache->BlockId(), m_imageCenter, m_imageScale,
+                         m_background);
+    }
     // The picture's own memory, on this thread: the bands then write into
     // it without any of them copying it.
     uchar* const imageBits = m_image.bits();

@@ -204,6 +204,12 @@ TEST_F(AddOnUnits, FormattedAnglesRoundWithoutSixtySecondsOrMinutes)
         {30.5, 1, 3, "30d30'0\""},  {45, 4, 2, "N 45d0' E"},   {135, 4, 0, "N 45d W"},
         {225, 4, 2, "S 45d0' W"},   {300, 4, 0, "S 30d E"},    {90, 4, 2, "N"},
         {270, 0, 0, "270"},         {-90, 0, 0, "270"},        {100, 2, 1, "111.1g"},
+        // Seconds or minutes that round up to sixty carry into the next unit.
+        {29 + 59 / 60.0 + 59.97 / 3600, 1, 4, "30d0'0.0\""},
+        {29 + 59 / 60.0 + 59.6 / 3600, 1, 3, "30d0'0\""},
+        {29 + 59.97 / 60, 1, 2, "30d0'"},
+        {29.6, 1, 0, "30d"},
+        {90 - (29 + 59.97 / 60), 4, 2, "N 30d0' E"},
     };
     for (const auto& test : cases) {
         QString text;

@@ -62,10 +62,13 @@ TEST(BrokenDrawingStartup, AScriptForADrawingThatDidNotOpenDoesNotRunAndTheRunFa
         {"binary cut off", BinaryDrawingCutShort(), "offset 50: the file ends inside a real of group code 10"},
         {"missing", QByteArray(), "Cannot find drawing"},
     };
+    // A run that quits once started (ORLIX_QUIT_AFTER_START) fails the same.
+    for (const bool quitAfterStart : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString folder =
-            OrlixTest::MakeFolder(QStringLiteral("broken-start-") + QString::fromLatin1(c.name).replace(u' ', u'-'));
+        SCOPED_TRACE(std::string(c.name) + (quitAfterStart ? ", quitting after the start" : ""));
+        const QString folder = OrlixTest::MakeFolder(QStringLiteral("broken-start-")
+                                                     + QString::fromLatin1(c.name).replace(u' ', u'-')
+                                                     + (quitAfterStart ? QStringLiteral("-quit") : QString()));
         const QString drawing = folder + QStringLiteral("/plan.dxf");
         const QString script = folder + QStringLiteral("/save over.scr");
         if (!c.drawing.isEmpty())
@@ -79,6 +82,8 @@ TEST(BrokenDrawingStartup, AScriptForADrawingThatDidNotOpenDoesNotRunAndTheRunFa
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.remove(QStringLiteral("ORLIX_QUIT_AFTER_START"));
+        if (quitAfterStart)
+            environment.insert(QStringLiteral("ORLIX_QUIT_AFTER_START"), QStringLiteral("1"));
         orlix.setProcessEnvironment(environment);
         orlix.start(QStringLiteral(ORLIX_EXECUTABLE), {QStringLiteral("-b"), script, drawing});
         const bool finished = orlix.waitForFinished(60000);

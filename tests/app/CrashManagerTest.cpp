@@ -156,20 +156,25 @@ TEST(CrashManagerDeathTest, ACallbackThatNeverReturnsDelaysTheEndOnlyByItsTimeLi
                     .startsWith(QStringLiteral("Orlix 9.9\ncause: signal %1\n").arg(SIGSEGV)));
 }
 
-TEST(CrashManagerDeathTest, AHandlerThatBlocksIsEndedByTheWatch)
+TEST(CrashManagerDeathTest, AReportFileThatIsANamedPipeNeitherHoldsTheCrashNorIsWritten)
 {
-    // A report file nobody reads from: opening it for writing blocks, as a
-    // hung network folder would.
+    // A report file nobody reads from: opening it for writing would block
+    // until the watch ended the process. It is refused at once instead, and
+    // the crash ends by its own signal.
     const QString folder = OrlixTest::MakeFolder(QStringLiteral("crash-blocked-report"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/crash-report.txt")).constData(), 0600), 0);
+    const QByteArray report = QFile::encodeName(folder + QStringLiteral("/crash-report.txt"));
+    ASSERT_EQ(::mkfifo(report.constData(), 0600), 0);
     QElapsedTimer clock;
     clock.start();
     const auto crash = [&] {
-        Install(folder, &HangingCallback, 100, 1);
+        Install(folder, &HangingCallback, 100, 30);
         std::raise(SIGSEGV);
     };
-    EXPECT_EXIT(crash(), ::testing::KilledBySignal(SIGALRM), "");
+    EXPECT_EXIT(crash(), ::testing::KilledBySignal(SIGSEGV), "");
     EXPECT_LT(clock.elapsed(), 10000);
+    struct stat facts {};
+    ASSERT_EQ(::lstat(report.constData(), &facts), 0);
+    EXPECT_TRUE(S_ISFIFO(facts.st_mode));
 }
 
 TEST(CrashManagerDeathTest, TheCallbackKnowsWhetherTheCrashHoldsTheMainThread)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -77,37 +79,58 @@ QString SocketPath(const QString& runtime)
     return QStringLiteral("%1/orlix-%2-CAD_Application").arg(runtime).arg(::getuid());
 }
 
-TEST(HandOver, TheSocketPathFitsASocketHoweverDeepTheRuntimeFolder)
+TEST(HandOver, TheSocketIsNamedInsideTheRuntimeFolderOrNowhere)
 {
     const QString shallow = QStringLiteral("/run/user/1000");
-    const QString deep = QStringLiteral("/work/") + QString(120, QLatin1Char('d')) + QStringLiteral("/runtime");
-    const QString deeper = deep + QStringLiteral("2");
-    const QString temp = QStringLiteral("/tmp/t");
+    const QString deep = QStringLiteral("/work/") + QString(80, QLatin1Char('d'));
+    const QString tooDeep = QStringLiteral("/work/") + QString(100, QLatin1Char('d'));
+    const QString id = QStringLiteral("CAD Application");
+    EXPECT_EQ(CHmSingleApplication::MakeServerName(shallow, 1000, id), shallow + QStringLiteral("/orlix-1000-CAD_Application"));
+    // Too long for the plain name: a short one in the same folder, the same
+    // for every start of the id, another for another id.
+    const QString inDeep = CHmSingleApplication::MakeServerName(deep, 1000, id);
+    EXPECT_TRUE(inDeep.startsWith(deep + QStringLiteral("/orlix-"))) << inDeep.toStdString();
+    EXPECT_LE(QFile::encodeName(inDeep).size(), 107);
+    EXPECT_EQ(inDeep, CHmSingleApplication::MakeServerName(deep, 1000, id));
+    EXPECT_NE(inDeep, CHmSingleApplication::MakeServerName(deep, 1000, QStringLiteral("Other")));
+    // Never another folder: no socket at all.
+    EXPECT_EQ(CHmSingleApplication::MakeServerName(tooDeep, 1000, id), QString());
+}
+
+TEST(HandOver, OnlyAFolderOfTheUsersOwnThatNoOtherMayWriteIsPrivate)
+{
+    const QString base = OrlixTest::MakeFolder(QStringLiteral("private-folders"));
+    const QString own = base + QStringLiteral("/own");
+    const QString shared = base + QStringLiteral("/shared");
+    const QString groupWritable = base + QStringLiteral("/group");
+    const QString link = base + QStringLiteral("/link");
+    const QString file = base + QStringLiteral("/file");
+    for (const QString& folder : {own, shared, groupWritable})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    ::chmod(QFile::encodeName(own).constData(), 0700);
+    ::chmod(QFile::encodeName(shared).constData(), 01777);
+    ::chmod(QFile::encodeName(groupWritable).constData(), 0770);
+    ASSERT_TRUE(QFile::link(own, link));
+    QFile plain(file);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
     struct Case
     {
-        QStringList folders;
-        QString expectedFolder;
+        QString folder;
+        uint user;
+        bool privateFolder;
     };
     const Case cases[] = {
-        {{shallow, temp}, shallow},
-        {{deep, temp, QStringLiteral("/tmp")}, temp},
-        {{deep, deep + QStringLiteral("/tmp"), QStringLiteral("/tmp")}, QStringLiteral("/tmp")},
+        {own, ::getuid(), true},
+        {own, ::getuid() + 1, false},
+        {shared, ::getuid(), false},
+        {groupWritable, ::getuid(), false},
+        {link, ::getuid(), false},
+        {file, ::getuid(), false},
+        {base + QStringLiteral("/missing"), ::getuid(), false},
     };
-    for (const Case& c : cases) {
-        const QString name = CHmSingleApplication::MakeServerName(c.folders, 1000, QStringLiteral("CAD Application"));
-        EXPECT_LE(QFile::encodeName(name).size(), 107) << name.toStdString();
-        EXPECT_TRUE(name.startsWith(c.expectedFolder + QStringLiteral("/orlix-1000-"))) << name.toStdString();
-    }
-    EXPECT_EQ(CHmSingleApplication::MakeServerName({shallow}, 1000, QStringLiteral("CAD Application")),
-              shallow + QStringLiteral("/orlix-1000-CAD_Application"));
-    // Two sessions with deep runtime folders of their own do not meet, and
-    // one session finds its own name again.
-    const auto inDeep = [&](const QString& runtime, uint user) {
-        return CHmSingleApplication::MakeServerName({runtime, temp}, user, QStringLiteral("CAD Application"));
-    };
-    EXPECT_NE(inDeep(deep, 1000), inDeep(deeper, 1000));
-    EXPECT_NE(inDeep(deep, 1000), inDeep(deep, 1001));
-    EXPECT_EQ(inDeep(deep, 1000), inDeep(deep, 1000));
+    for (const Case& c : cases)
+        EXPECT_EQ(CHmSingleApplication::IsPrivateFolder(c.folder, c.user), c.privateFolder) << c.folder.toStdString();
 }
 
 TEST(HandOver, ASecondStartWithADrawingHandsItToTheRunningInstance)

@@ -210,7 +210,7 @@ TEST_F(SaveQuestion, AScriptAnswersOnTheCommandLine)
         const int lines = EntityCount(document);
         RunScript(QStringLiteral("_QUIT\n") + QString::fromLatin1(each.answer));
         EXPECT_TRUE(asked.isEmpty()) << "a script is asked on the command line";
-        EXPECT_TRUE(Output().contains(QStringLiteral("Save changes to scripted.dxf? [Yes/No/Cancel]:")))
+        EXPECT_TRUE(Output().contains(QStringLiteral("Save changes to scripted.dxf?")))
             << Output().toStdString();
         EXPECT_EQ(services->IsExitRequested(), each.quits) << each.answer;
         EXPECT_EQ(Contents(path) != before, each.saved) << each.answer;

@@ -235,7 +235,7 @@ TEST_F(AutomationObjects, MembersNotBuiltAnswerNotImplementedAndTheDatabaseIsThe
         {first.get(), "Limits", kHmInvokePut, {CHmDispVariant::Reals({0, 0, 10, 10})}, S_OK},
         {first.get(), "SummaryInfo", kHmInvokeGet, {}, E_NOTIMPL},
         {first.get(), "SelectionSets", kHmInvokeGet, {}, S_OK},
-        {first.get(), "ActiveSelectionSet", kHmInvokeGet, {}, E_NOTIMPL},
+        {first.get(), "ActiveSelectionSet", kHmInvokeGet, {}, S_OK},
         {first.get(), "Saved", kHmInvokeGet, {}, S_OK},
         {first.get(), "Frobnicate", kHmInvokeGet, {}, DISP_E_UNKNOWNNAME},
     };

@@ -187,16 +187,20 @@ TEST_F(DocumentFixture, AttachSizesAndShowsTheCurrentLayout)
     CHmDocumentImplPtr document = Open();
     factory.log.Clear();
     document->AttachDatabase(db.get());
-    const QStringList expected = {QStringLiteral("api:Bind"),
-                                  QStringLiteral("window:UpdateTitle"),
-                                  QStringLiteral("device:OnSize 640x480"),
-                                  QStringLiteral("device:InitializeLayout"),
-                                  QStringLiteral("device:SetRegeneration"),
-                                  QStringLiteral("device:Update 1"),
-                                  QStringLiteral("device:PrepareEmptyExtents")};
-    // The LISP engine comes first, with the first drawing.
-    EXPECT_EQ(factory.log.calls.mid(1), expected);
-    EXPECT_EQ(factory.log.calls.value(0), QStringLiteral("lisp:AttachEngine"));
+    const QStringList& calls = factory.log.calls;
+    // The device takes the window's size once, before the layout is set up
+    // and drawn: the first picture is of the window's size.
+    EXPECT_EQ(factory.log.Count(QStringLiteral("device:OnSize 640x480")), 1) << calls.join(u' ').toStdString();
+    const qsizetype sized = calls.indexOf(QStringLiteral("device:OnSize 640x480"));
+    const qsizetype layout = calls.indexOf(QStringLiteral("device:InitializeLayout"));
+    const qsizetype drawn = calls.indexOf(QStringLiteral("device:Update 1"));
+    ASSERT_GE(sized, 0);
+    ASSERT_GT(layout, sized) << calls.join(u' ').toStdString();
+    ASSERT_GT(drawn, layout) << calls.join(u' ').toStdString();
+    // The window's title names the drawing, and the drawing has its LISP
+    // engine from the start.
+    EXPECT_EQ(factory.log.Count(QStringLiteral("window:UpdateTitle")), 1);
+    EXPECT_EQ(factory.log.Count(QStringLiteral("lisp:AttachEngine")), 1);
 }
 
 TEST_F(DocumentFixture, TheManagerHearsOfDrawingsOfItsListedDocumentsOnly)

@@ -7,6 +7,7 @@ reads the screen. Nothing here reaches into the program: what a scenario
 judges is what a user sees (windows, pixels, files on disk, exit codes).
 """
 
+import hashlib
 import os
 import re
 import shutil
@@ -25,6 +26,12 @@ SCREEN_HEIGHT = 1024
 # and only gives up at these.
 START_TIMEOUT = 60.0
 WAIT_TIMEOUT = 30.0
+# Settling after work on a large drawing, and files written, may take long
+# on a loaded machine.
+IDLE_TIMEOUT = 120.0
+FILE_TIMEOUT = 120.0
+# Processor time an idle program may take in a quiet spell (a caret's blink).
+IDLE_PROCESSOR = 0.03
 
 
 class ScenarioError(AssertionError):
@@ -241,9 +248,13 @@ class Session:
             "XDG_DATA_HOME": self.home / ".local/share",
             "XDG_CACHE_HOME": self.home / ".cache",
             "XDG_STATE_HOME": self.home / ".local/state",
-            "XDG_RUNTIME_DIR": self.out / "runtime",
+            # Short, so that the program's socket fits in it (a local socket's
+            # path holds at most 107 bytes) whatever the scenario's name.
+            "XDG_RUNTIME_DIR": self.out.parent.parent / "rt" / hashlib.sha1(bytes(self.out)).hexdigest()[:10],
             "TMPDIR": self.out / "tmp",
         }
+        if folders["XDG_RUNTIME_DIR"].exists():
+            shutil.rmtree(folders["XDG_RUNTIME_DIR"])
         for key, folder in folders.items():
             folder.mkdir(parents=True, exist_ok=True)
             env[key] = str(folder)
@@ -601,9 +612,23 @@ class Session:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return path
 
-    def wait_idle(self, quiet=0.4, timeout=WAIT_TIMEOUT, rect=None):
+    def _processor_seconds(self):
+        """The processor time the running program has used so far; None
+        when none runs."""
+        if not self.running():
+            return None
+        try:
+            with open("/proc/%d/stat" % self.process.pid) as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            return None
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def wait_idle(self, quiet=0.4, timeout=IDLE_TIMEOUT, rect=None):
         """Waits until the screen (or its rectangle rect: left, top, right,
-        bottom) has not changed for `quiet` seconds."""
+        bottom) has not changed for `quiet` seconds and the program has been
+        idle as long: it took next to no processor time. A still screen
+        alone may be a program at work on a loaded machine."""
         def look():
             shot = self.grab()
             if rect is None:
@@ -613,6 +638,7 @@ class Session:
                             for y in range(top, bottom))
         last = look()
         still_since = time.monotonic()
+        used = self._processor_seconds()
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             time.sleep(0.1)
@@ -620,9 +646,13 @@ class Session:
             if now != last:
                 last = now
                 still_since = time.monotonic()
+                used = self._processor_seconds()
             elif time.monotonic() - still_since >= quiet:
-                return
-        raise ScenarioError("the screen did not settle within %.0f s" % timeout)
+                using = self._processor_seconds()
+                if used is None or using is None or using - used <= IDLE_PROCESSOR:
+                    return
+                still_since, used = time.monotonic(), using
+        raise ScenarioError("the screen and the program did not settle within %.0f s" % timeout)
 
     def wait_change(self, before, rect, timeout=WAIT_TIMEOUT, least=1):
         """Waits until at least `least` pixels of rect differ from `before`."""
@@ -647,7 +677,12 @@ class Session:
                 if all(shot.pixel(x + dx, y) == (255, 255, 255) for dx in (0, 40, 80))]
         if not rows:
             raise ScenarioError("no command line below the drawing view")
-        return x, (rows[0] + rows[-1]) // 2
+        # The history pane above is white too: the command line is the last
+        # band of white rows.
+        first = len(rows) - 1
+        while first > 0 and rows[first - 1] == rows[first] - 1:
+            first -= 1
+        return x, (rows[first] + rows[-1]) // 2
 
     def status_bar(self):
         """The rectangle of the status bar: below the command line to the
@@ -663,9 +698,29 @@ class Session:
 
     # --- files -------------------------------------------------------------
 
-    def wait_file(self, path, timeout=WAIT_TIMEOUT):
+    def wait_file(self, path, timeout=FILE_TIMEOUT, since=None):
+        """Waits until the file is written whole: not empty, a DXF file
+        ended by its EOF record, and unchanged from one look to the next;
+        with `since` (an earlier st_mtime_ns), written again after it."""
         path = Path(path)
-        return _wait(lambda: path.exists() and path.stat().st_size > 0, timeout, "the file %s" % path)
+        last = [None]
+
+        def written():
+            try:
+                status = path.stat()
+            except FileNotFoundError:
+                return False
+            if status.st_size == 0 or (since is not None and status.st_mtime_ns == since):
+                return False
+            if path.suffix.lower() == ".dxf":
+                with open(path, "rb") as file:
+                    file.seek(max(0, status.st_size - 16))
+                    if b"EOF" not in file.read():
+                        return False
+            now = (status.st_size, status.st_mtime_ns, status.st_ino)
+            steady, last[0] = last[0] == now, now
+            return steady
+        return _wait(written, timeout, "the file %s to be written" % path, interval=0.2)
 
     def save_as(self, name):
         """Saves the drawing under a name in the work folder, typed at the

@@ -215,7 +215,10 @@ def test_refused_saves_keep_the_drawing_open_and_a_failed_wblock_keeps_the_targe
     good = orlix.work / "good.dxf"
     client.call(document, "SaveAs", str(good), 13)
     assert lines_of(good) == [((0, 0), (40, 40), "0")]
-    client.call("/Application", "Quit")
+    # The read-only drawing still holds its changes: quitting would lose
+    # them, so it is refused and names that drawing.
+    name, message = client.error_of(client.call, "/Application", "Quit")
+    assert name == E_FAIL and "readonly.dxf" in message, message
 
 
 def test_security_parameters_round_trip_and_layer_states_are_not_built(orlix):

@@ -6,8 +6,7 @@ drawing the user saves. A selection on the screen that the user cancels is
 reported as cancelled."""
 
 import math
-import re
-import zlib
+import subprocess
 
 import dbus
 import ezdxf
@@ -216,34 +215,28 @@ def test_utility_computes_points_and_unit_texts_and_asks_the_user_for_a_point_or
     assert pending.answer() == [5.0, 6.0, 0.0]
 
 
-def pdf_pages(path):
-    """The drawing operators of a PDF file's pages: every content stream,
-    inflated, as text."""
-    data = path.read_bytes()
-    assert data.startswith(b"%PDF-"), path
-    contents = []
-    for match in re.finditer(rb"<<(.*?)>>\s*stream\r?\n", data, re.S):
-        start = match.end()
-        end = data.index(b"endstream", start)
-        body = data[start:end]
-        if b"/FlateDecode" in match.group(1):
-            try:
-                body = zlib.decompress(body)
-            except zlib.error:
-                continue
-        if b" l\n" in body or b" m\n" in body:
-            contents.append(body.decode("latin-1"))
-    return contents
-
-
-def stroked_points(content):
-    """The points of the lines drawn (moveto and lineto operands), in the
-    page's own coordinates (points from its lower left corner) through the
-    page's first transform."""
-    a, b, c, d, e, f = (float(value) for value in re.search(
-        r"(-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) cm", content).groups())
-    return [(a * float(x) + c * float(y) + e, b * float(x) + d * float(y) + f)
-            for x, y in re.findall(r"(-?[\d.]+) (-?[\d.]+) [ml]\b", content)]
+def page_ink(path, dots_per_mm=10):
+    """Each page of a PDF file as poppler draws it, at dots_per_mm: the box
+    of its ink in millimetres from the page's lower left corner (left,
+    bottom, right, top), and the page's size in millimetres."""
+    assert path.read_bytes().startswith(b"%PDF-"), path
+    pages = []
+    prefix = path.with_suffix("")
+    subprocess.run(["pdftoppm", "-r", str(round(dots_per_mm * 25.4)), "-gray", str(path), str(prefix)], check=True)
+    for picture in sorted(path.parent.glob(prefix.name + "-*.pgm")):
+        data = picture.read_bytes()
+        _, width, height, _, pixels = data.split(maxsplit=4)
+        width, height = int(width), int(height)
+        pixels = pixels[-width * height:]
+        rows = [y for y in range(height) if min(pixels[y * width:(y + 1) * width]) < 200]
+        columns = [x for x in range(width) if min(pixels[x::width]) < 200] if rows else []
+        box = None
+        if rows:
+            box = (columns[0] / dots_per_mm, (height - rows[-1]) / dots_per_mm,
+                   (columns[-1] + 1) / dots_per_mm, (height - rows[0]) / dots_per_mm)
+        pages.append((box, (width / dots_per_mm, height / dots_per_mm)))
+        picture.unlink()
+    return pages
 
 
 def two_sheets(session):
@@ -274,17 +267,15 @@ def test_plot_to_file_writes_one_pdf_per_layout_and_a_failed_plot_does_not_block
     circle_file = orlix.work / "sheet-Layout1.pdf"
     line_file = orlix.work / "sheet-Top.pdf"
     assert not out.exists()
-    circle_pages, line_pages = pdf_pages(circle_file), pdf_pages(line_file)
+    circle_pages, line_pages = page_ink(circle_file), page_ink(line_file)
     assert len(circle_pages) == 1 and len(line_pages) == 1
-    circle, line = stroked_points(circle_pages[0]), stroked_points(line_pages[0])
-    # The circle: a closed run of many short pieces, 40 mm across, low on
-    # its sheet; the line: one level piece of 230 mm, high on its own.
-    millimetre = 72 / 25.4
-    assert len(circle) > 30 and circle[0] == circle[-1]
-    assert abs((max(x for x, _ in circle) - min(x for x, _ in circle)) / millimetre - 40) < 1
-    assert len(line) == 2 and abs(line[0][1] - line[1][1]) < 1e-6
-    assert abs(abs(line[1][0] - line[0][0]) / millimetre - 230) < 1
-    assert max(y for _, y in circle) < line[0][1]
+    (circle, _), (line, _) = circle_pages[0], line_pages[0]
+    # The circle: 40 mm across, low on its sheet; the line: 230 mm long and
+    # level, high on its own.
+    assert circle and line, "a plotted page is blank"
+    assert abs((circle[2] - circle[0]) - 40) < 1 and abs((circle[3] - circle[1]) - 40) < 1
+    assert abs((line[2] - line[0]) - 230) < 1 and line[3] - line[1] < 1
+    assert circle[3] < line[1]
 
 
 def test_display_plot_preview_shows_the_preview_until_the_user_closes_it(orlix):

@@ -48,6 +48,24 @@ def command_panes(orlix, shot=None):
     return rows[0], rows[-1] + 1
 
 
+def history_pane(orlix, shot, panes):
+    """The rows of the history pane alone, as (top, bottom): the white runs
+    of the panes but the last, which is the command line."""
+    left, _, width, _ = orlix.geometry(orlix.main_window)
+    column = left + width - 300
+    runs = []
+    for y in range(*panes):
+        if shot.pixel(column, y) != (255, 255, 255):
+            continue
+        if runs and runs[-1][1] == y:
+            runs[-1][1] = y + 1
+        else:
+            runs.append([y, y + 1])
+    if len(runs) < 2:
+        raise AssertionError("the command window shows no history pane above its command line")
+    return runs[0][0], runs[-2][1]
+
+
 def text_lines(orlix, shot, panes):
     """The lines of dark text in the panes: bands of rows holding dark
     pixels, each as the tuple of its rows' dark columns. A colon's dots
@@ -219,7 +237,8 @@ def test_the_command_window_shows_three_history_lines_and_reopens_hidden(orlix):
     shot = orlix.grab()
     panes = command_panes(orlix, shot)
     assert panes, "no command window on the first start"
-    lines = text_lines(orlix, shot, panes)
+    # The history pane alone: the command line's prompt is no history.
+    lines = text_lines(orlix, shot, history_pane(orlix, shot, panes))
     assert len(set(lines)) >= 3, "the command window shows %d distinct lines of history" % len(set(lines))
 
     # Ctrl+9 closes it after asking; the next start shows it closed.

@@ -170,9 +170,10 @@ def page_of(shot):
 
 def preview_ink(orlix):
     """Opens the plot preview and measures the ink in its printable area
-    (pixels darker than the paper), a little in from its border: how many
-    pixels, and how far they spread across it (the larger share of its
-    width or height). Closes the preview again."""
+    (pixels of any colour but the paper's white, as the view draws them), a
+    little in from its border: how many pixels, and how far they spread
+    across it (the larger share of its width or height). Closes the preview
+    again."""
     orlix.command("PREVIEW")
     dialog = orlix.wait_window("Print Preview")
     orlix.wait_shot(lambda shot: page_of(shot) is not None, "the preview to show its page")
@@ -182,7 +183,7 @@ def preview_ink(orlix):
     x0, y0, x1, y1 = page_of(shot)
     dx, dy = (x1 - x0) // 30 + 1, (y1 - y0) // 30 + 1
     inner = (x0 + dx, y0 + dy, x1 - dx, y1 - dy)
-    ink = [(x, y) for x, y, colour in shot.region(*inner) if max(colour) < 225]
+    ink = [(x, y) for x, y, colour in shot.region(*inner) if min(colour) < 225]
     spread = 0.0
     if ink:
         spread = max((max(x for x, _ in ink) - min(x for x, _ in ink)) / (inner[2] - inner[0]),

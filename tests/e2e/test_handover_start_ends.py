@@ -3,8 +3,9 @@ start ends before it took the drawing: the second start opens it itself."""
 
 import shutil
 import subprocess
-import time
 from pathlib import Path
+
+from orlix_e2e import wait_until
 
 
 def program_that_stops_at_a_driver_box(orlix):
@@ -17,6 +18,25 @@ def program_that_stops_at_a_driver_box(orlix):
     (folder / "Default Files").symlink_to(Path(orlix.program).resolve().parent.parent / "Default Files")
     (folder / "bin" / "driver_blacklist.txt").write_text("unstable *\n")
     return copy
+
+
+def connected_to(pid, folder):
+    """Whether the process holds a connection to a socket in the folder."""
+    rows = subprocess.run(["ss", "-xpH"], capture_output=True, text=True).stdout.splitlines()
+    # Each row: type, state, queues, local address and inode, peer address
+    # and inode, users.
+    peers = set()
+    listening_side = {}
+    for row in rows:
+        fields = row.split()
+        if len(fields) < 8:
+            continue
+        local, local_inode, peer_inode = fields[4], fields[5], fields[7]
+        if "pid=%d," % pid in row:
+            peers.add(peer_inode)
+        if local.startswith(folder + "/"):
+            listening_side[local_inode] = local
+    return bool(peers & set(listening_side))
 
 
 def test_a_drawing_handed_to_a_start_that_ends_opens_in_the_second_start(orlix):
@@ -32,9 +52,10 @@ def test_a_drawing_handed_to_a_start_that_ends_opens_in_the_second_start(orlix):
     second = subprocess.Popen([program, str(handed)], cwd=str(orlix.work), env=orlix.env,
                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=open(second_err, "wb"))
     try:
-        # Time to hand the drawing over; the first start holds it until its
-        # main window takes it, and the second start waits for that.
-        time.sleep(1.5)
+        # The second start hands the drawing over; the first start holds it
+        # until its main window takes it, and the second start waits for that.
+        wait_until(lambda: second.poll() is not None or connected_to(second.pid, orlix.env["XDG_RUNTIME_DIR"]),
+                   "the second start to connect to the first")
         assert second.poll() is None, "the second start ended before the first took its drawing: %s" % (
             second_err.read_text(errors="replace"))
         # Abort, as the box's close box answers it: the first start ends.

@@ -40,9 +40,10 @@ def test_a_drawing_given_at_start_is_shown_and_saved_as_another_program_wrote_it
     orlix.start(drawing)
     orlix.wait_title(r"given\.dxf")
     (left, top, right, bottom), background = orlix.view()
-    drawn = sum(1 for _, _, colour in orlix.grab().region(left, top, right, bottom, step=3)
-                if colour != background)
-    assert drawn > 500, "the view shows nothing of the drawing given at start"
+    # The title comes before the picture: waited for, the view shows it.
+    orlix.wait_shot(lambda shot: sum(1 for _, _, colour in shot.region(left, top, right, bottom, step=3)
+                                     if colour != background) > 500,
+                    "the view to show the drawing given at start", timeout=120)
     orlix.focus(orlix.main_window)
     saved = orlix.save_as("given-again.dxf")
     orlix.close_window(orlix.main_window)

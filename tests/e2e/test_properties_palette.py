@@ -409,7 +409,7 @@ def test_a_command_typed_over_the_palette_reaches_the_command_line_letter_for_le
     orlix.click((left + right) // 2, bottom - 40)
     orlix.wait_idle()
     orlix.type("LINE 0,0 10,0 \rQSAVE\r")
-    orlix.wait_for(lambda: path.stat().st_mtime_ns != since, "the drawing to be saved")
+    orlix.wait_file(path, since=since)
     orlix.wait_idle()
     lines = [(tuple(e.dxf.start)[:2], tuple(e.dxf.end)[:2]) for e in ezdxf.readfile(str(path)).modelspace().query("LINE")]
     assert lines == [((0, 0), (10, 0))]

@@ -92,7 +92,7 @@ def test_cmdactive_reads_0_from_lisp_at_idle_so_a_waiting_loop_ends(orlix):
     orlix.command('(setvar "USERI2" (+ 7 turns))')
     before = drawing.stat().st_mtime_ns
     orlix.command("qsave")
-    orlix.wait_for(lambda: drawing.stat().st_mtime_ns != before, "the drawing to be saved")
+    orlix.wait_file(drawing, since=before)
     quit_program(orlix)
     header = ezdxf.readfile(drawing).header
     assert header.get("$USERI1") == 100, "CMDACTIVE read %s at idle" % (header.get("$USERI1") - 100)

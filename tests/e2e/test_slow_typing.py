@@ -73,9 +73,11 @@ def test_the_command_line_has_the_keyboard_again_when_escape_ends_a_command_from
     for hold in (0, 1.2, 0):
         menu = orlix.popup_menu(*centre)
         time.sleep(hold)
-        # "Repeat LINE" heads the menu; Escape at once ends it.
-        orlix.key("Down", "Return", "Escape")
+        # "Repeat LINE" heads the menu; Escape as soon as the menu has let
+        # the keyboard go ends it.
+        orlix.key("Down", "Return")
         orlix.wait_gone(menu)
+        orlix.key("Escape")
         orlix.wait_idle()
         assert caret_blinks(orlix, line), "no caret on the command line after Escape (menu held %.1f s)" % hold
     # What is typed now is a command, with the drawing as it was.

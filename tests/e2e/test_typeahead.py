@@ -43,7 +43,7 @@ def saved(orlix, path, since):
     """Waits until the drawing was saved again after `since` (its time
     before); returns what it holds."""
     # The program is kept busy on purpose: it gets room.
-    orlix.wait_for(lambda: path.stat().st_mtime_ns != since, "the drawing to be saved", timeout=180)
+    orlix.wait_file(path, timeout=180, since=since)
     orlix.wait_idle()
     return drawn(path)
 

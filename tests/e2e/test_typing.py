@@ -171,7 +171,7 @@ def test_text_keeps_its_blanks_and_its_height(orlix):
     orlix.key("Return")
     orlix.wait_idle()
     orlix.command("QSAVE")
-    _wait(lambda: saved.stat().st_mtime_ns != before, 30, "QSAVE to write the drawing")
+    orlix.wait_file(saved, since=before)
     orlix.wait_idle()
     space = ezdxf.readfile(saved).modelspace()
     assert len(space.query("LINE")) == 1

@@ -8,6 +8,7 @@ import stat
 import time
 
 import ezdxf
+import pytest
 
 # A start that reads a hostile file must still show its window well within this.
 START_BOUND = 60
@@ -78,6 +79,19 @@ def describe(path):
     return ("other", facts.st_rdev)
 
 
+def own_device(orlix, name, minor):
+    """A character device of the scenario's own, in its home: the memory
+    device with that minor number (3: the null device, 5: the endless zero
+    device). Should the program ever write to or replace it, the machine's
+    own /dev stays untouched."""
+    path = orlix.home / name
+    try:
+        os.mknod(path, stat.S_IFCHR | 0o666, os.makedev(1, minor))
+    except PermissionError:
+        pytest.skip("making a device node needs root")
+    return path
+
+
 def test_a_named_pipe_as_the_main_customization_file_is_reported_and_the_window_shows(orlix):
     """A named pipe where the main customization file belongs used to hold
     the start for ever, with no window. Now a box says the file cannot be
@@ -115,29 +129,32 @@ def test_a_fixed_profile_linked_to_a_pipe_a_folder_or_a_device_is_left_as_it_was
     folder = orlix.home / "a-folder"
     folder.mkdir()
     (folder / "inside.txt").write_text("kept\n")
-    for target in (pipe, folder, "/dev/null"):
+    device = own_device(orlix, "a-null-device", 3)
+    for target in (pipe, folder, device):
         profile.unlink()
         os.symlink(target, profile)
-        before = (describe(profile), describe(target) if target != "/dev/null" else None)
+        before = (describe(profile), describe(target))
         orlix.start()
         quit_program(orlix)
-        after = (describe(profile), describe(target) if target != "/dev/null" else None)
+        after = (describe(profile), describe(target))
         assert after == before, "the link to %s or its target changed: %s" % (target, after)
         assert "profile_fixed.xml" in stderr_text(orlix), "nothing said why the profile is not used"
-    assert stat.S_ISCHR(os.stat("/dev/null").st_mode)
+    assert stat.S_ISCHR(os.lstat(device).st_mode)
 
 
 def test_a_proxy_file_linked_to_an_endless_device_is_refused(orlix):
-    """A proxy settings file linked to /dev/zero was read until memory ran
+    """A proxy settings file linked to an endless device was read until memory ran
     out. Now the start refuses it, says so, and quitting leaves the link."""
     proxy = first_start(orlix) / "ProxyServerConfig.xml"
     proxy.unlink()
-    os.symlink("/dev/zero", proxy)
+    zero = own_device(orlix, "a-zero-device", 5)
+    os.symlink(zero, proxy)
     orlix.start(wait_for_window=False)
     orlix.main_window = orlix.wait_window(r"Orlix", timeout=START_BOUND)
     orlix.wait_idle()
     quit_program(orlix)
-    assert describe(proxy) == ("link", "/dev/zero")
+    assert describe(proxy) == ("link", str(zero))
+    assert stat.S_ISCHR(os.lstat(zero).st_mode)
     assert "ProxyServerConfig.xml" in stderr_text(orlix)
 
 

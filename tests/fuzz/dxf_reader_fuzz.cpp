@@ -1,11 +1,13 @@
 // libFuzzer target of the DXF reader. Whatever opens, plainly or with
 // recovery, must save in its own version, in R12 and in 2000, and each copy
-// must read back plainly with the same entities; anything else stops the run.
+// must read back plainly with the same entities and named objects; anything
+// else stops the run.
 // Built with -DORLIX_FUZZ=ON and clang (see README.md).
 
 #include "drawing/OdDbAuditInfo.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdError.h"
 #include "drawing/OdStreamBuf.h"
@@ -40,6 +42,30 @@ size_t countEntities(OdDbDatabase* db, bool r12)
                 ++n;
     }
     return n;
+}
+
+// The named objects of the drawing (the entries of its named-objects
+// dictionary and of the dictionaries in it), by name and DXF type, in order.
+QStringList namedObjects(OdDbDatabase* db)
+{
+    QStringList names;
+    OdDbDictionaryPtr root = OdDbDictionary::cast(db->getNamedObjectsDictionaryId().openObject());
+    if (root.isNull())
+        return names;
+    for (OdDbDictionaryIteratorPtr it = root->newIterator(); !it->done(); it->next()) {
+        OdDbObjectPtr object = it->getObject();
+        const QString type = object.isNull() ? QString() : object->dxfName().qString();
+        names << it->name().qString() + QLatin1Char(':') + type;
+        OdDbDictionaryPtr inner = OdDbDictionary::cast(object);
+        if (inner.isNull())
+            continue;
+        for (OdDbDictionaryIteratorPtr in = inner->newIterator(); !in->done(); in->next()) {
+            OdDbObjectPtr member = in->getObject();
+            names << QStringLiteral("  ") + in->name().qString() + QLatin1Char(':')
+                    + (member.isNull() ? QString() : member->dxfName().qString());
+        }
+    }
+    return names;
 }
 
 [[noreturn]] void broken(const char* what, const OdString& detail)
@@ -85,6 +111,12 @@ void checkSaves(OdDbDatabase* db)
         if (countEntities(back, r12) != entities)
             broken("entities lost",
                    OdString(QStringLiteral("%1 of %2").arg(countEntities(back, r12)).arg(entities)));
+        // A copy in the drawing's own version keeps every named object
+        // (Release 12 has none, and an older version may hold fewer kinds).
+        if (version == OdDb::kDHL_Unknown && !r12 && namedObjects(back) != namedObjects(db))
+            broken("named objects changed", OdString(QStringLiteral("%1\nbecame\n%2")
+                                                          .arg(namedObjects(db).join(QLatin1Char('\n')),
+                                                               namedObjects(back).join(QLatin1Char('\n')))));
     }
 }
 

@@ -23,6 +23,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -206,14 +211,39 @@ TEST_F(HostFiles, DxfReadIsRepairedAndKeepsItsFileFacts)
     EXPECT_TRUE(facts.IsOpenForWriting());
 }
 
+// Runs work on a thread of its own that may not write where the file's
+// permissions forbid it, even as root: the thread gives up the capability
+// that lets root write any file (capabilities belong to each thread, and
+// the thread ends with the work).
+template <typename Work>
+void WithoutWritingPastPermissions(Work work)
+{
+    std::thread thread([&work] {
+        __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        ASSERT_EQ(::syscall(SYS_capget, &header, data), 0);
+        for (__user_cap_data_struct& set : data) {
+            set.effective &= ~(1u << CAP_DAC_OVERRIDE);
+            set.permitted &= ~(1u << CAP_DAC_OVERRIDE);
+        }
+        ASSERT_EQ(::syscall(SYS_capset, &header, data), 0);
+        work();
+    });
+    thread.join();
+}
+
 TEST_F(HostFiles, ReadOnlyFileIsNotOpenForWriting)
 {
     const QString path = Place(QStringLiteral("repairs/repairs.dxf"), QStringLiteral("locked.dxf"));
     QFile::setPermissions(path, QFile::ReadOwner);
-    if (QFileInfo(path).isWritable())
-        GTEST_SKIP() << "the file stays writable for this user";
-    const OdDbDatabasePtr db = host.readFile(OdString(path));
+    OdDbDatabasePtr db;
+    bool writable = true;
+    WithoutWritingPastPermissions([&] {
+        writable = QFileInfo(path).isWritable();
+        db = host.readFile(OdString(path));
+    });
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_FALSE(writable) << "the file stays writable for the reading thread";
     ASSERT_FALSE(db.isNull());
     EXPECT_TRUE(FactsOf(db).IsReadOnly());
     EXPECT_FALSE(FactsOf(db).IsOpenForWriting());

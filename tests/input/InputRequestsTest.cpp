@@ -4,6 +4,8 @@
 
 #include "InputTestSupport.h"
 
+#include "command/CHmCommandsHistoryImpl.h"
+#include "document/CHmDocumentImpl.h"
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdError.h"
 #include "input/CHmInputText.h"
@@ -196,6 +198,34 @@ TEST_F(InputRequests, DistancesAndAnglesTakeNumbersOrTwoPoints)
         {"12.5", "45"});
     EXPECT_DOUBLE_EQ(distance, 12.5);
     EXPECT_NEAR(angle, M_PI / 4.0, 1e-12);
+    EXPECT_EQ(stuck, 0);
+}
+
+TEST_F(InputRequests, OrientationsAndAnglesKeepInputHistoriesOfTheirOwn)
+{
+    double orientation = 0.0;
+    double angle = 0.0;
+    Run([&](OdDbUserIO& input) {
+            io->GetOrientationInput(QStringLiteral("Orientation: "), nullptr, nullptr, orientation, nullptr,
+                                    QString(), nullptr);
+            angle = input.getAngle(OdString(u"Angle: "), 0, 0.0, OdString(), nullptr);
+        },
+        {"30", "45"});
+    auto* history = dynamic_cast<CHmCommandsHistoryImpl*>(CHmDocumentImpl::From(document)->GetCommandsHistory());
+    ASSERT_NE(history, nullptr);
+    const auto& orientations = history->GetInputs(CHmCommandsHistoryImpl::kOrientationInput);
+    const auto& angles = history->GetInputs(CHmCommandsHistoryImpl::kAngleInput);
+    ASSERT_EQ(orientations.size(), 1u);
+    ASSERT_EQ(angles.size(), 1u);
+    EXPECT_NEAR(orientations[0]->getDouble(), M_PI / 6.0, 1e-12);
+    EXPECT_NEAR(angles[0]->getDouble(), M_PI / 4.0, 1e-12);
+
+    // Up at the next orientation request recalls the orientation, not the angle.
+    history->BeginInput(CHmCommandsHistoryImpl::kOrientationInput);
+    const OdResBufPtr recalled = history->RecallPreviousInput();
+    ASSERT_FALSE(recalled.isNull());
+    EXPECT_NEAR(recalled->getDouble(), M_PI / 6.0, 1e-12);
+    history->EndInput(-5002, nullptr);
     EXPECT_EQ(stuck, 0);
 }
 

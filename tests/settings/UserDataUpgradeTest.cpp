@@ -168,6 +168,22 @@ TEST(UserDataAliases, MergeKeepsWhatTheUserAddedOrChangedAndWritesUtf8)
     EXPECT_EQ(ReadText(newFolder + "/aliases.bak"), shipped);
 }
 
+TEST(UserDataAliases, AFileOfTheUsersOwnGoesAlongWhole)
+{
+    const QString oldFolder = OrlixTest::MakeFolder(QStringLiteral("alias-own-old"));
+    const QString newFolder = OrlixTest::MakeFolder(QStringLiteral("alias-own-new"));
+    const QByteArray own = AliasFile({{"QQ", "CIRCLE"}, {"C", "LINE"}});
+    WriteText(oldFolder + "/mine.xml", own);
+    WriteText(oldFolder + "/mine.bak", own);
+    const QByteArray shipped = AliasFile({{"C", "CIRCLE"}});
+    WriteText(newFolder + "/aliases.xml", shipped);
+
+    CHmUserDataUpgrade::UpgradeAliasFolder(oldFolder, newFolder);
+
+    EXPECT_EQ(ReadText(newFolder + "/mine.xml"), own);
+    EXPECT_EQ(ReadText(newFolder + "/aliases.xml"), shipped);
+}
+
 class UserDataUpgrade : public ::testing::Test
 {
 protected:

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 
 #if defined(__SANITIZE_THREAD__)
@@ -134,9 +135,12 @@ QString PythonWithEzdxf()
 
 int main(int argc, char** argv)
 {
-    // The folder must exist before Qt caches any standard location.
-    char pattern[] = "/tmp/orlix-test-XXXXXX";
-    const char* base = ::mkdtemp(pattern);
+    // The folder must exist before Qt caches any standard location. It is
+    // made in the temporary folder the test is given (CTest gives the build
+    // tree's), else in the machine's.
+    const char* temporary = std::getenv("TMPDIR");
+    std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/orlix-test-XXXXXX";
+    const char* base = ::mkdtemp(pattern.data());
     if (!base) {
         std::perror("mkdtemp");
         return 2;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -137,30 +139,39 @@ TEST(SysVarTable, RowsLieInTheirStoragesRange)
         EXPECT_EQ(HmSysVarStorageOf(info.id), info.storage) << info.name;
 }
 
+// The identifiers of the table's rows of the first storage, then of the
+// second, each in identifier order.
+std::vector<int> RowsOf(HmSysVarStorage first, HmSysVarStorage second)
+{
+    std::vector<int> ids;
+    for (HmSysVarStorage storage : {first, second})
+        for (const CHmSysVarInfo& info : HmSysVarInfos())
+            if (info.storage == storage)
+                ids.push_back(info.id);
+    return ids;
+}
+
+// A holder makes its members (and destroys them in reverse) in this order:
+// the library's registry settings or header shadows first, then the
+// program's own, each in identifier order; every row of the table is held
+// once, and its identifier reaches its member.
 TEST(SysVarTable, HoldersKeepTheirMemberOrder)
 {
     std::vector<int> appIds;
     CHmAppSysVars app;
-    app.ForEach([&](auto& variable) { appIds.push_back(variable.kId); });
-    ASSERT_EQ(382u, appIds.size());
-    EXPECT_EQ(4514, appIds.front());
-    EXPECT_EQ(4567, appIds[53]);
-    EXPECT_EQ(4131, appIds[54]);
-    EXPECT_EQ(4460, appIds.back());
-    EXPECT_TRUE(std::is_sorted(appIds.begin(), appIds.begin() + 54));
-    EXPECT_TRUE(std::is_sorted(appIds.begin() + 54, appIds.end()));
+    app.ForEach([&](auto& variable) {
+        appIds.push_back(variable.kId);
+        EXPECT_EQ(static_cast<void*>(&variable),
+                  static_cast<void*>(&app.template Get<std::decay_t<decltype(variable)>::kId>()))
+            << variable.kId;
+    });
+    EXPECT_EQ(appIds, RowsOf(HmSysVarStorage::Reg, HmSysVarStorage::App));
 
     std::vector<int> dbIds;
     CHmDbSysVars db;
     db.ForEach([&](auto& variable) { dbIds.push_back(variable.kId); });
-    ASSERT_EQ(66u, dbIds.size());
-    EXPECT_EQ(4461, dbIds.front());
-    EXPECT_EQ(4511, dbIds[32]);
-    EXPECT_EQ(4098, dbIds[33]);
-    EXPECT_EQ(4130, dbIds.back());
-
-    EXPECT_EQ(&app.m_OSMODE, &app.Get<HmSysVar_OSMODE>());
-    EXPECT_EQ(&app.m_3DMSENSITIVITY, &app.Get<HmSysVar_3DMSENSITIVITY>());
+    EXPECT_EQ(dbIds, RowsOf(HmSysVarStorage::Shadow, HmSysVarStorage::Db));
+    EXPECT_EQ(appIds.size() + dbIds.size(), HmSysVarInfos().size());
 }
 
 TEST(SysVarTable, LookupByNameIgnoresCaseAndByIdKnowsTheGaps)

@@ -6,6 +6,7 @@
 #include "command/CHmCommandsHistoryImpl.h"
 #include "document/CHmDocumentImpl.h"
 #include "input/CHmMainTracker.h"
+#include "ui/commandwindow/CHmRecalledPointMark.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/CHmUtils.h"
@@ -181,6 +182,13 @@ void CHmCommandLine::Recall(bool previous)
     // The history of the waiting prompt's kind (the command prompt's when
     // none waits); without a drawing the position moves, the text stays.
     const OdResBufPtr item = previous ? history->RecallPreviousInput() : history->RecallNextInput();
+    // A recalled point is marked in the view until the prompt ends.
+    if (!m_recalledPoint)
+        m_recalledPoint = std::make_unique<CHmRecalledPointMark>();
+    const bool point = !item.isNull() && history->GetCurrentInputKind() == CHmCommandsHistoryImpl::kPointInput
+                       && item->restype() == OdResBuf::kRtPoint3d;
+    const OdGePoint3d recalledPoint = point ? item->getPoint3d() : OdGePoint3d();
+    m_recalledPoint->Show(document, point ? &recalledPoint : nullptr);
     CHmString recalled;
     // With nothing to recall in that direction the typed text stays.
     if (item.isNull() || !document->GetDatabase() || !CHmUtils::ConvertToString(recalled, item.get()))
@@ -271,8 +279,14 @@ void CHmCommandLine::keyPressEvent(QKeyEvent* event)
     if (CHmCommandLine* primary = Primary(); primary->m_owner)
         primary->m_owner->FlushOutput();
     // The trackers of the request that waits see every key first.
-    if (CHmInputPointManager* manager = HmInputPointManager(HmActiveDocument()))
+    if (CHmInputPointManager* manager = HmInputPointManager(HmActiveDocument())) {
         manager->UpdateTrackers(event);
+        // A raw read of the keyboard took the key: it is not typed text.
+        if (manager->GetHitTestInfo().IsKeyConsumed()) {
+            event->accept();
+            return;
+        }
+    }
     if (event->modifiers() & Qt::KeypadModifier) {
         QKeyEvent plain(event->type(), event->key(), Qt::NoModifier, event->text(), false, 1);
         HandleKey(&plain);

@@ -13,7 +13,10 @@
 #include <QPointer>
 #include <QTextEdit>
 
+#include <memory>
+
 class CHmCommandWindowImpl;
+class CHmRecalledPointMark;
 struct CHmCommandLineState;
 
 class CHmCommandLine : public QTextEdit
@@ -69,6 +72,8 @@ private:
     void KeepCursorInInput();
 
     QPointer<CHmCommandWindowImpl> m_owner;
+    // Where a point recalled at a point prompt lies in the view.
+    std::unique_ptr<CHmRecalledPointMark> m_recalledPoint;
     bool m_borrowedDocument = false;
     int m_inputStart = 0;
     int m_inputEnd = 0;

@@ -13,6 +13,7 @@
 #include "drawing/OdResBuf.h"
 #include "kernel/CHmActionMacro.h"
 #include "kernel/CHmDocument.h"
+#include "kernel/CHmDocumentParts.h"
 #include "kernel/CHmSystemServices.h"
 #include "properties/CHmProperty.h"
 #include "ui/CHmUIServices.h"
@@ -21,6 +22,7 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -177,6 +179,22 @@ const CHmDrawingComboKind kLineStyle {u"CMLSTYLE", nullptr, LineStyleEntries, Re
 const CHmDrawingComboKind kTableStyle {u"CTABLESTYLE", nullptr, TableStyleEntries, ReadTableStyle,
                                        WriteTableStyle};
 
+// The key under which a change of the variable is announced: the action
+// recorder knows these as the commands that make the same change.
+QString RecordedKey(const char16_t* variable)
+{
+    static const std::pair<const char*, const char*> keys[] = {
+        {"CLAYER", "LAYER"},         {"CECOLOR", "COLOR"},       {"CELTYPE", "LINETYPE"},
+        {"CELWEIGHT", "LINEWEIGHT"}, {"CPLOTSTYLE", "PLOTSTYLE"}, {"TEXTSTYLE", "TEXTSTYLE"},
+        {"DIMSTYLE", "DIMSTYLE"},    {"CMLSTYLE", "RICHLINESTYLE"}, {"CTABLESTYLE", "TABLESTYLE"},
+    };
+    const QString name = QString::fromUtf16(variable);
+    for (const auto& key : keys)
+        if (name == QLatin1String(key.first))
+            return QLatin1String(key.second);
+    return QStringLiteral("PROPERTY");
+}
+
 OdDbDatabase* ActiveDatabase(CHmDocument** document = nullptr)
 {
     CHmDocument* active = HmUI::ActiveDocument();
@@ -324,7 +342,13 @@ bool CHmQtDrawingComboBox::Choose(const QString& value)
         }
     } else {
         try {
-            CHmPropertyChangeScope announce;
+            // A recording action recorder takes the change as the command
+            // that sets the variable, not as the variable's change itself.
+            CHmActionRecorder* recorder = document ? document->GetHmActionRecorder() : nullptr;
+            bool* modeFlag = recorder ? recorder->GetModeFlag() : nullptr;
+            bool unused = false;
+            const QScopedValueRollback<bool> quiet(modeFlag ? *modeFlag : unused, false);
+            CHmPropertyChangeScope announce(RecordedKey(m_kind.variable));
             // The change is one undo step of its own.
             database->startUndoRecord();
             m_kind.write(*database, m_kind.variable, value);

@@ -794,7 +794,7 @@ bool CHmUIGroupImpl::LoadXmlFile(const QString& path)
         const QFileInfo info(path);
         const QString backup = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".bak");
         if (!QFileInfo::exists(backup))
-            QFile::copy(path, backup);
+            HmUserFile::Copy(path, backup);
     }
     return read;
 }

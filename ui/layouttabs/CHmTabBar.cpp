@@ -176,8 +176,10 @@ void CHmTabBar::contextMenuEvent(QContextMenuEvent* event)
     if (currentIndex() != 0)
         add(tr("Activate Model Tab"), &CHmTabBar::OnActivateModel, true);
     menu->addSeparator();
-    // Nothing here prints or keeps print configurations: the sheet's page
-    // is shown in the plot preview instead.
+    // Page set-ups live in the layouts themselves: there are no print
+    // configurations to manage instead. The plot preview follows.
+    add(tr("Page Layout Manager..."), &CHmTabBar::OnPageSetupManager, current);
+    add(tr("Print..."), &CHmTabBar::OnPlot, current);
     add(tr("Print Preview..."), &CHmTabBar::OnPreview, current);
     menu->addSeparator();
     add(tr("Hide Sheet and Model Tabs"), &CHmTabBar::OnHide, true);
@@ -264,6 +266,16 @@ const QString& CHmTabBar::PreviewMacro()
 {
     static const QString macro = QStringLiteral("^P_.PREVIEW");
     return macro;
+}
+
+void CHmTabBar::OnPageSetupManager()
+{
+    HmSheetControl::SendMacro(HmUI::ActiveDocument(), QStringLiteral("^P_.PAGELAYOUT"));
+}
+
+void CHmTabBar::OnPlot()
+{
+    HmSheetControl::SendMacro(HmUI::ActiveDocument(), QStringLiteral("^P_.PRINT"));
 }
 
 void CHmTabBar::OnPreview()

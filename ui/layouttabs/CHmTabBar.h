@@ -54,6 +54,8 @@ public slots:
     void OnMoveCopy();
     void OnActivatePrevious();
     void OnActivateModel();
+    void OnPageSetupManager();
+    void OnPlot();
     void OnPreview();
     void OnHide();
 

@@ -16,22 +16,17 @@
 
 #include <vector>
 
-namespace {
-
-const QString kOperation = QStringLiteral("PROPERTY_VALUE");
-
-} // namespace
-
-CHmPropertyChangeScope::CHmPropertyChangeScope() : m_editor(OdEditorImpl::cast(odedEditor().get()))
+CHmPropertyChangeScope::CHmPropertyChangeScope(const QString& key)
+    : m_editor(OdEditorImpl::cast(odedEditor().get())), m_operation(key + QStringLiteral("_VALUE"))
 {
     if (!m_editor.isNull())
-        m_editor->FireModelessOperationWillStart(OdString(kOperation));
+        m_editor->FireModelessOperationWillStart(m_operation);
 }
 
 CHmPropertyChangeScope::~CHmPropertyChangeScope()
 {
     if (!m_editor.isNull())
-        m_editor->FireModelessOperationEnded(OdString(kOperation));
+        m_editor->FireModelessOperationEnded(m_operation);
 }
 
 int HmApplyPropertyValue(OdDbDatabase& database, const OdDbObjectIdArray& ids,

@@ -10,21 +10,27 @@
 #include "drawing/OdEditor.h"
 #include "kernel/CHmVariant.h"
 
+#include <QString>
+
 class CHmPropertyDescription;
 class OdDbDatabase;
 
 // Announces a change made outside a command to the editor reactors for its
-// life.
+// life, as the operation "KEY_VALUE". A recording action recorder takes a
+// change of a key it knows ("LAYER", "COLOR", "LINETYPE", "LINEWEIGHT", ...)
+// as the command that makes the same change; other changes it hears of by
+// themselves.
 class CHmPropertyChangeScope
 {
 public:
-    CHmPropertyChangeScope();
+    explicit CHmPropertyChangeScope(const QString& key = QStringLiteral("PROPERTY"));
     ~CHmPropertyChangeScope();
     CHmPropertyChangeScope(const CHmPropertyChangeScope&) = delete;
     CHmPropertyChangeScope& operator=(const CHmPropertyChangeScope&) = delete;
 
 private:
     OdEditorImplPtr m_editor;
+    OdString m_operation;
 };
 
 // Sets the value on every object of ids as one undo group of the database.

@@ -40,7 +40,7 @@ ZEB_ADDON_MODULE_VERSION
 
 enum {
     FN_KWORD = 1, FN_POINT, FN_DIST, FN_ANGLE, FN_REAL, FN_INT, FN_STRING, FN_SAY,
-    FN_CVUNIT, FN_RTOS, FN_ANGTOS, FN_DISTOF, FN_ANGTOF, FN_TRANS, FN_DRAG, FN_EXTENTS, FN_OSNAP, FN_GRVECS, FN_REDRAW, FN_MORE, FN_TEXTBOX
+    FN_CVUNIT, FN_RTOS, FN_ANGTOS, FN_DISTOF, FN_ANGTOF, FN_TRANS, FN_DRAG, FN_EXTENTS, FN_OSNAP, FN_GRVECS, FN_REDRAW, FN_MORE, FN_TEXTBOX, FN_GRREAD
 };
 
 /* The answer under construction: code first, then values. */
@@ -450,10 +450,34 @@ static int TextBox(void)
     return Finish();
 }
 
+/* One raw read with the flags given: (code kind value...), the value a
+   character code, a text or the point's three coordinates. */
+static int GrRead(void)
+{
+    struct Args args = Read();
+    int32_t kind = 0;
+    struct zeb_resbufW* event = T->NewRbW(A, ZEB_RTNONE);
+    int code = T->GrReadW(A, args.numberCount ? (int)args.numbers[0] : 0, &kind, event, 0);
+    Start(code);
+    Add(ZEB_RTLONG)->resval.rlong = kind;
+    if (event->restype == ZEB_RTSHORT)
+        Add(ZEB_RTLONG)->resval.rlong = event->resval.rint;
+    else if (event->restype == ZEB_RTSTR)
+        Text(event->resval.rstring);
+    else if (event->restype == ZEB_RT3DPOINT || event->restype == ZEB_RTPOINT) {
+        Real(event->resval.rpoint[0]);
+        Real(event->resval.rpoint[1]);
+        Real(event->resval.rpoint[2]);
+    }
+    T->RelRbW(A, event);
+    T->RelRbW(A, args.list);
+    return Finish();
+}
+
 static const char* const kNames[] = {
     NULL, "zebin-kword", "zebin-point", "zebin-dist", "zebin-angle", "zebin-real", "zebin-int", "zebin-string",
     "zebin-say", "zebin-cvunit", "zebin-rtos", "zebin-angtos", "zebin-distof", "zebin-angtof", "zebin-trans",
-    "zebin-drag", "zebin-extents", "zebin-osnap", "zebin-grvecs", "zebin-redraw", "zebin-more", "zebin-textbox"};
+    "zebin-drag", "zebin-extents", "zebin-osnap", "zebin-grvecs", "zebin-redraw", "zebin-more", "zebin-textbox", "zebin-grread"};
 
 static int Call(long code)
 {
@@ -478,6 +502,7 @@ static int Call(long code)
     case FN_GRVECS: return GrVecs();
     case FN_MORE: return More();
     case FN_TEXTBOX: return TextBox();
+    case FN_GRREAD: return GrRead();
     case FN_REDRAW:
         Start(T->Redraw(A, NULL, 0));
         return Finish();

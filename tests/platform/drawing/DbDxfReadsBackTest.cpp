@@ -42,7 +42,7 @@ const ReadBackCase kCases[] = {
     {"old_group_order.dxf", false, "", 1},
     {"model_space_twice.dxf", false, "block record *Model_Space comes twice", 5},
     {"r12_escaped_layer.dxf", false, "", 2},
-    {"layout_missing_objects.dxf", false, "layout Model points at no block", 5},
+    {"layout_missing_objects.dxf", false, "layout Model and block *Model_Space are not linked: they are linked again", 5},
     {"layout_without_block.dxf", false, "layout Layout2 points at no block: it is dropped", 5},
     {"needs_recovery.dxf", true, "ENDSEC", 5},
     {"truncated.dxf", true, "the file ends", 2},

@@ -193,8 +193,7 @@ TEST(DbTextLook, EveryTextOfAnotherProgramAsTheGettersGiveIt)
 {
     std::string why;
     const QByteArray dxf = DbTest::ezdxfDrawing(kEzdxfTexts, QStringLiteral("text-look"), why);
-    if (dxf.isEmpty())
-        GTEST_SKIP() << why;
+    ASSERT_FALSE(dxf.isEmpty()) << why;
     OdDbDatabasePtr db = DbTest::readDxf(dxf);
     // Two texts, one for each alignment, the definition and the attribute.
     EXPECT_GE(expectEveryTextLookAsGetters(db), 2 + 12 + 2);
@@ -295,8 +294,7 @@ msp.add_lwpolyline([(0, 0, 0.1, 0.2, 0.5), (3, 0, 0.2, 0.1, 0), (4, 4, 0, 0, -0.
 msp.add_lwpolyline([(1, 1), (2, 3)], dxfattribs={"const_width": 0.25})
 doc.saveas(sys.argv[1])
 )PY", QStringLiteral("polyline-shape"), why);
-    if (dxf.isEmpty())
-        GTEST_SKIP() << why;
+    ASSERT_FALSE(dxf.isEmpty()) << why;
     EXPECT_EQ(expectEveryPolylineShapeAsGetters(DbTest::readDxf(dxf)), 3);
 }
 

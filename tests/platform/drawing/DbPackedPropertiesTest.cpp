@@ -276,8 +276,7 @@ TEST(PackedPropertiesTest, EveryCommonKindOfAnotherProgramComesOutAsFromItsOwnLi
 {
     std::string why;
     const QByteArray dxf = ezdxfDrawing(why);
-    if (dxf.isEmpty())
-        GTEST_SKIP() << why;
+    ASSERT_FALSE(dxf.isEmpty()) << why;
     expectSameAsOwnLists(dxf);
 }
 

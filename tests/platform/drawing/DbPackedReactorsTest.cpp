@@ -54,8 +54,7 @@ TEST(DbPackedReactorsTest, PackedEntitiesTellTheirReactorsAsTheirGroupsDo)
 {
     std::string why;
     const QByteArray dxf = ezdxfDrawing(kScript, QStringLiteral("packed-reactors"), why);
-    if (dxf.isEmpty())
-        GTEST_SKIP() << why;
+    ASSERT_FALSE(dxf.isEmpty()) << why;
     OdDbDatabasePtr db = readDxf(dxf);
     std::map<QString, int> withReactors;
     int packed = 0;
@@ -95,8 +94,7 @@ TEST(DbPackedReactorsTest, EachChangedEntityIsToldOnceWhateverItsReactors)
 {
     std::string why;
     const QByteArray dxf = ezdxfDrawing(kScript, QStringLiteral("packed-reactors-notices"), why);
-    if (dxf.isEmpty())
-        GTEST_SKIP() << why;
+    ASSERT_FALSE(dxf.isEmpty()) << why;
     OdDbDatabasePtr db = readDxf(dxf);
     OdStaticRxObject<ModifiedNotices> notices;
     db->addReactor(&notices);

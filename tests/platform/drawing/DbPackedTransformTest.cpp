@@ -222,8 +222,7 @@ TEST(PackedTransformTest, EveryCommonKindOfAnotherProgramComesOutAsFromItsOwnLis
 {
     std::string why;
     const QByteArray dxf = ezdxfDrawing(why);
-    if (dxf.isEmpty())
-        GTEST_SKIP() << why;
+    ASSERT_FALSE(dxf.isEmpty()) << why;
     expectSameAsOwnLists(dxf);
 }
 

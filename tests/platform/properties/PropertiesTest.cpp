@@ -190,6 +190,18 @@ TEST(PropertyUnits, ReadingLengthsAndAngles)
     double grads = 0.0;
     ASSERT_TRUE(CHmPropertyUnits(2, 4, 2, 0).ParseAngle(QStringLiteral("100"), grads));
     EXPECT_NEAR(grads, M_PI / 2, 1e-12);
+    // Surveyor's units take bearings, and numbers in degrees.
+    const Case bearings[] = {
+        {"N45dE", true, M_PI / 4}, {"S30dW", true, 240 * M_PI / 180}, {"W", true, M_PI}, {"N45dX", false, 0},
+        {"30", true, M_PI / 6},
+    };
+    for (const Case& c : bearings) {
+        double value = 0.0;
+        EXPECT_EQ(CHmPropertyUnits(2, 4, 4, 0).ParseAngle(QString::fromLatin1(c.text), value), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_NEAR(value, c.value, 1e-12) << c.text;
+        }
+    }
     EXPECT_EQ(CHmPropertyUnits(2, 4, 1, 4).FormatAngle(45.5 * M_PI / 180), QStringLiteral("45d30'0.0\""));
     // Degrees, minutes and seconds round in the last field shown and carry.
     const struct { double degrees; int precision; const char* text; } dms[] = {

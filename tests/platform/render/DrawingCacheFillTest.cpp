@@ -128,9 +128,10 @@ Snapshot Take(const CHmDrawingCache& cache,
     return s;
 }
 
+// Empty ranges (an empty vector's data may be null) are the same.
 bool SameBytes(const void* a, const void* b, size_t size)
 {
-    return std::memcmp(a, b, size) == 0;
+    return size == 0 || std::memcmp(a, b, size) == 0;
 }
 
 struct ThreadsReset

@@ -221,7 +221,8 @@ TEST_F(LayoutTabs, TheMenuActsOnTheSheetItWasOpenedOnEvenWhenTheTabsChangeMeanwh
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(Item(menu, "Delete")->isEnabled());
     EXPECT_FALSE(Item(menu, "Print Preview...")->isEnabled()) << "not the current tab";
-    EXPECT_EQ(Item(menu, "Print..."), nullptr) << "nothing here prints";
+    EXPECT_FALSE(Item(menu, "Print...")->isEnabled()) << "not the current tab";
+    EXPECT_FALSE(Item(menu, "Page Layout Manager...")->isEnabled()) << "not the current tab";
     EXPECT_EQ(Item(menu, "Print Configuration Manager..."), nullptr) << "nothing here keeps print configurations";
     // A command reorders the sheets while the menu is up.
     SetTabOrder("Layout1", 2);

@@ -1,0 +1,63 @@
+#pragma once
+
+// What the LISP engine asks of its document's drawing for the entity,
+// selection-set, table and environment functions of the language. The add-on
+// interface answers it with the code of its own operations, so a LISP routine
+// and an add-on module see one drawing alike.
+//
+// Entities are named by their object ids; selection sets are objects the
+// engine keeps in its values and hands back. A group-coded list is a chain
+// whose items carry the DXF group code as their type and a value of the kind
+// that code holds (an entity's list as the drawing keeps it, a filter, a table
+// record). Results: 5100 done, -5001 refused or none, -5002 cancelled.
+
+#include "drawing/OdDbObjectId.h"
+#include "drawing/OdResBuf.h"
+#include "drawing/OdRxObject.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class CHmLispDrawing
+{
+public:
+    enum { kDone = 5100, kRefused = -5001, kCancelled = -5002 };
+
+    virtual ~CHmLispDrawing() = default;
+
+    // The entity's list; with applications (a chain of names) its extended
+    // data of those applications too. Null for no such entity.
+    virtual OdResBufPtr EntGet(const OdDbObjectId& id, const OdResBuf* applications) = 0;
+    // Changes the entity the list's -1 group names.
+    virtual int EntMod(const OdResBuf* list) = 0;
+    // Makes an entity (or the objects of a complex one) from the list; made
+    // receives the new object.
+    virtual int EntMake(const OdResBuf* list, OdDbObjectId& made) = 0;
+    // Erases the entity, or brings it back when it is erased.
+    virtual int EntDel(const OdDbObjectId& id) = 0;
+    // The entity after id (null id: the first) of the current space.
+    virtual int EntNext(const OdDbObjectId& id, OdDbObjectId& next) = 0;
+    virtual int EntLast(OdDbObjectId& last) = 0;
+    virtual int HandEnt(const QString& handle, OdDbObjectId& id) = 0;
+
+    // A selection by mode (empty: the user selects). points holds what the
+    // mode reads: one or two points for a window, crossing or a pick, the
+    // points of a polygon or a fence. filter may be null.
+    virtual int SsGet(const QString& mode, const OdResBuf* points, const OdResBuf* filter, OdRxObjectPtr& set) = 0;
+    virtual int SsLength(const OdRxObject* set, int32_t& count) = 0;
+    virtual int SsName(const OdRxObject* set, int32_t index, OdDbObjectId& id) = 0;
+    // Adds the entity (null: none) to the set (null: a new one); out is the set.
+    virtual int SsAdd(const OdDbObjectId& id, const OdRxObject* set, OdRxObjectPtr& out) = 0;
+    virtual int SsDel(const OdDbObjectId& id, const OdRxObject* set) = 0;
+    virtual int SsMemb(const OdDbObjectId& id, const OdRxObject* set) = 0;
+    // Makes the set (null: none) the document's pick-first set.
+    virtual int SsSetFirst(const OdRxObject* set) = 0;
+
+    // The next record of a symbol table, or the record of a name; null for none.
+    virtual OdResBufPtr TblNext(const QString& table, bool rewind) = 0;
+    virtual OdResBufPtr TblSearch(const QString& table, const QString& name, bool next) = 0;
+
+    virtual int GetEnv(const QString& key, QString& value) = 0;
+    virtual int SetEnv(const QString& key, const QString& value) = 0;
+};

@@ -1,0 +1,194 @@
+/* A test add-on module that hands the interface what a careless module
+ * might: lists whose last record leads back into them, names walked with one
+ * variable for both ends, entities the drawing cannot keep, commands the
+ * program does not know and answers a command refuses.
+ *
+ * (ZEBG-LOOP) answers, for RetListW, CopyListW, EntMakeW, CmdW and RelRbW
+ * given a list whose last record points back at its second, the result and
+ * ERRNO after it, in pairs.
+ * (ZEBG-WALK) counts the entities EntNext(e, e) walks, -1 past 100000.
+ * (ZEBG-CIRCLE "layer" colour "linetype" radius) makes a circle at 5,5 and
+ * answers EntMakeW's result: 1, 0 for -5001.
+ * (ZEBG-COMMAND "name" "answer" ...) runs CommandW with the texts and
+ * answers its result code and ERRNO.
+ * (ZEBG-UNDEFINE "name") and (ZEBG-REDEFINE "name") switch a command off and
+ * on: 1, 0 for -5001. (ZEBG-NAMES "name") answers the name GetCommandNameW
+ * and GetCommandNameA give for it, nil for a failure. (ZEBG-MODE n) answers
+ * SetCommandMode's result.
+ * (ZEBG-STEP mode) answers the handle of the entity EntWalk gives, nil when
+ * it fails; (ZEBG-UPDATE "handle") EntUpd's result and
+ * (ZEBG-ENTITY "handle") IsEntityNameOrErased's, 1 or 0; a handle that finds
+ * nothing (the entity was erased) uses the entity found last. */
+#include "module_calls.h"
+
+ZEB_ADDON_MODULE_VERSION
+
+enum { FN_LOOP = 1, FN_WALK, FN_CIRCLE, FN_COMMAND, FN_UNDEFINE, FN_REDEFINE, FN_NAMES, FN_MODE, FN_STEP, FN_UPDATE,
+       FN_ENTITY };
+
+static const char* const kNames[] = {NULL, "zebg-loop", "zebg-walk", "zebg-circle", "zebg-command", "zebg-undefine",
+                                     "zebg-redefine", "zebg-names", "zebg-mode", "zebg-step", "zebg-update",
+                                     "zebg-entity"};
+
+/* (0 . "LINE") (10 0 0 0) (11 7 7 0) with the last leading back to the second. */
+static struct zeb_resbufW* LoopingLine(struct zeb_resbufW** last)
+{
+    struct zeb_resbufW* list = T->BuildListW(A, ZEB_RTDXF0, W("LINE"), 10, (double[3]){0, 0, 0}, 11, (double[3]){7, 7, 0}, 0);
+    if (!list)
+        return NULL;
+    *last = list->rbnext->rbnext;
+    (*last)->rbnext = list->rbnext;
+    return list;
+}
+
+static int Loop(void)
+{
+    struct zeb_resbufW* last = NULL;
+    struct zeb_resbufW* list = LoopingLine(&last);
+    struct zeb_resbufW* copy = NULL;
+    int answers[10];
+    if (!list)
+        return T->RetInt(A, -1);
+    answers[0] = T->RetListW(A, list);
+    answers[1] = Errno();
+    answers[2] = T->CopyListW(A, list, &copy);
+    answers[3] = Errno();
+    answers[4] = T->EntMakeW(A, list);
+    answers[5] = Errno();
+    answers[6] = T->CmdW(A, list);
+    answers[7] = Errno();
+    answers[8] = T->XdSizeW(A, list, &(int32_t){0});
+    answers[9] = Errno();
+    last->rbnext = NULL;
+    T->RelRbW(A, list);
+    T->RelRbW(A, copy);
+    return Ints(answers, 10);
+}
+
+static int Walk(void)
+{
+    ZebName e = {{0, 0}};
+    int count = 0;
+    while (T->EntNext(A, &e, &e) == ZEB_RTNORM) {
+        if (++count > 100000)
+            return T->RetInt(A, -1);
+    }
+    return Ints(&count, 1);
+}
+
+static double Real(const Args* args, int i)
+{
+    if (i >= args->count)
+        return 0;
+    return args->at[i]->restype == ZEB_RTREAL ? args->at[i]->resval.rreal : Int(args, i);
+}
+
+static int Circle(Args* args)
+{
+    double centre[3] = {5, 5, 0};
+    struct zeb_resbufW* list = T->BuildListW(A, ZEB_RTDXF0, W("CIRCLE"), 8, Str(args, 0), 62, Int(args, 1), 6, Str(args, 2),
+                                             10, centre, 40, Real(args, 3), 0);
+    int result = list ? T->EntMakeW(A, list) : ZEB_RTNOMEM;
+    T->RelRbW(A, list);
+    return Code(result);
+}
+
+static int Command(Args* args)
+{
+    const zeb_wchar* texts[5] = {NULL, NULL, NULL, NULL, NULL};
+    int answers[2];
+    int i;
+    for (i = 0; i < args->count && i < 5; ++i)
+        texts[i] = Str(args, i);
+    switch (args->count) {
+    case 1: answers[0] = T->CommandW(A, ZEB_RTSTR, texts[0], 0); break;
+    case 2: answers[0] = T->CommandW(A, ZEB_RTSTR, texts[0], ZEB_RTSTR, texts[1], 0); break;
+    case 3: answers[0] = T->CommandW(A, ZEB_RTSTR, texts[0], ZEB_RTSTR, texts[1], ZEB_RTSTR, texts[2], 0); break;
+    default:
+        answers[0] = T->CommandW(A, ZEB_RTSTR, texts[0], ZEB_RTSTR, texts[1], ZEB_RTSTR, texts[2], ZEB_RTSTR,
+                                 texts[3], 0);
+        break;
+    }
+    answers[1] = Errno();
+    return Ints(answers, 2);
+}
+
+static int Names(Args* args)
+{
+    const zeb_wchar* given = Str(args, 0);
+    zeb_wchar* wide = NULL;
+    char* narrow = NULL;
+    char ascii[64];
+    zeb_wchar widened[64];
+    struct zeb_resbufW* list;
+    int i;
+    for (i = 0; given && given[i] && i < 63; ++i)
+        ascii[i] = (char)given[i];
+    ascii[i] = 0;
+    if (T->GetCommandNameW(A, given, &wide) != ZEB_RTNORM || T->GetCommandNameA(A, ascii, &narrow) != ZEB_RTNORM) {
+        T->FreeStringW(A, wide);
+        return T->RetNil(A);
+    }
+    /* The narrow name widened for the answer. */
+    for (i = 0; narrow[i] && i < 63; ++i)
+        widened[i] = (zeb_wchar)(unsigned char)narrow[i];
+    widened[i] = 0;
+    list = T->BuildListW(A, ZEB_RTSTR, wide, ZEB_RTSTR, widened, 0);
+    T->FreeStringW(A, wide);
+    T->FreeStringA(A, narrow);
+    return Answer(list);
+}
+
+static int Step(int mode)
+{
+    ZebName name;
+    struct zeb_resbufW *list, *rb;
+    int i;
+    if (T->EntWalk(A, mode, &name) != ZEB_RTNORM)
+        return T->RetNil(A);
+    list = T->EntGetW(A, &name);
+    for (rb = list; rb && rb->restype != 5; rb = rb->rbnext)
+        ;
+    if (!rb) {
+        T->RelRbW(A, list);
+        return T->RetNil(A);
+    }
+    i = T->RetStrW(A, rb->resval.rstring);
+    T->RelRbW(A, list);
+    return i;
+}
+
+/* The entity of the handle, kept: once it is erased its handle finds
+ * nothing, and the kept name is used. */
+static ZebName g_kept;
+
+static int ByHandle(Args* args, int (*operation)(ZebApi, const ZebName*))
+{
+    ZebName name;
+    if (T->HandEntW(A, Str(args, 0), &name) == ZEB_RTNORM)
+        g_kept = name;
+    return Code(operation(A, &g_kept));
+}
+
+static int Run(long code, Args* args)
+{
+    switch (code) {
+    case FN_LOOP: return Loop();
+    case FN_WALK: return Walk();
+    case FN_CIRCLE: return Circle(args);
+    case FN_COMMAND: return Command(args);
+    case FN_UNDEFINE: return Code(T->UndefineCommandW(A, Str(args, 0)));
+    case FN_REDEFINE: return Code(T->RedefineCommandW(A, Str(args, 0)));
+    case FN_NAMES: return Names(args);
+    case FN_MODE: return Code(T->SetCommandMode(A, Int(args, 0)));
+    case FN_STEP: return Step(Int(args, 0));
+    case FN_UPDATE: return ByHandle(args, T->EntUpd);
+    case FN_ENTITY: return ByHandle(args, T->IsEntityNameOrErased);
+    default: return ZEB_RTERROR;
+    }
+}
+
+ZEB_ADDON_EXPORT int zeb_addon_entry(int message, const ZebAddOnTable* table, ZebApi api, long data)
+{
+    return ModuleEntry(message, table, api, data, kNames, sizeof(kNames) / sizeof(kNames[0]), Run);
+}

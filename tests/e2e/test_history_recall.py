@@ -1,0 +1,70 @@
+"""Up at a point prompt recalls the last point given at a point prompt,
+marks it in the view until the prompt ends, and Enter takes it. Judged by
+the mark's pixels, found where a red frame drawn by another program puts
+the point, and by the saved drawing."""
+
+import ezdxf
+
+from orlix_e2e import ScenarioError
+
+# The mark's colour and the frame's.
+MARK = (255, 64, 255)
+RED = (255, 0, 0)
+
+
+def framed_drawing(orlix, name):
+    """A red square from 0,0 to 100,100: its pixels tell where a point of the drawing lies on the screen."""
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    corners = [(0, 0), (100, 0), (100, 100), (0, 100)]
+    for start, end in zip(corners, corners[1:] + corners[:1]):
+        msp.add_line(start, end, dxfattribs={"color": 1})
+    path = orlix.work / name
+    doc.saveas(path)
+    return path
+
+
+def pixels_of(shot, rect, colour, tolerance=40):
+    return [(x, y) for x, y, c in shot.region(*rect)
+            if all(abs(a - b) <= tolerance for a, b in zip(c, colour))]
+
+
+def on_screen(shot, rect, point):
+    """Where a drawing point lies on the shot, from the red frame's pixels."""
+    frame = pixels_of(shot, rect, RED, tolerance=10)
+    if not frame:
+        raise ScenarioError("the red frame is not in the view")
+    xs = [x for x, _ in frame]
+    ys = [y for _, y in frame]
+    left, right, top, bottom = min(xs), max(xs), min(ys), max(ys)
+    return (left + (right - left) * point[0] / 100.0, bottom - (bottom - top) * point[1] / 100.0)
+
+
+def test_up_at_a_point_prompt_recalls_the_last_point_and_marks_it_until_the_prompt_ends(orlix):
+    orlix.start(framed_drawing(orlix, "framed.dxf"))
+    orlix.focus(orlix.main_window)
+    rect, _ = orlix.view()
+    orlix.command("LINE")
+    orlix.command("20,30")
+    orlix.command("70,30")
+    orlix.key("Return")
+    orlix.wait_idle()
+    assert not pixels_of(orlix.grab(), rect, MARK), "a mark shows before any recall"
+    orlix.command("LINE")
+    orlix.wait_idle()
+    orlix.key("Up")
+    shot = orlix.wait_shot(lambda s: len(pixels_of(s, rect, MARK)) > 10, "the recalled point's mark")
+    mark = pixels_of(shot, rect, MARK)
+    centre = (sum(x for x, _ in mark) / len(mark), sum(y for _, y in mark) / len(mark))
+    expected = on_screen(shot, rect, (70, 30))
+    assert abs(centre[0] - expected[0]) <= 4 and abs(centre[1] - expected[1]) <= 4, (centre, expected)
+    # Enter takes the recalled point; the prompt that follows has no mark.
+    orlix.key("Return")
+    orlix.wait_shot(lambda s: not pixels_of(s, rect, MARK), "the mark to go when the prompt ends")
+    orlix.command("90,90")
+    orlix.key("Return")
+    orlix.wait_idle()
+    saved = orlix.save_as("recalled.dxf")
+    lines = [(tuple(l.dxf.start)[:2], tuple(l.dxf.end)[:2]) for l in ezdxf.readfile(saved).modelspace().query("LINE")
+             if l.dxf.color != 1]
+    assert sorted(lines) == [((20, 30), (70, 30)), ((70, 30), (90, 90))], lines

@@ -1,0 +1,68 @@
+"""A layer chosen in the tool bar's layer box while the action recorder
+records is kept in the macro as the CLAYER command with the layer's name,
+and playing the macro makes that layer current again. Judged by the saved
+macro file and by the layer of a line drawn after the play (ezdxf)."""
+
+from xml.etree import ElementTree
+
+import ezdxf
+
+from orlix_e2e import ScenarioError
+from test_lisp_drawing import start_live
+
+
+def layer_box(orlix):
+    """A point in the layer box: the first light stretch of the main
+    window's top tool-bar row wider than the gaps between its icons (the
+    field between the box's current layer and its arrow)."""
+    left, top, width, _ = orlix.geometry(orlix.main_window)
+    shot = orlix.grab()
+    y = top + 35
+    start = None
+    for x in range(left, left + width):
+        if sum(shot.pixel(x, y)) / 3 > 235:
+            start = x if start is None else start
+        elif start is not None:
+            if x - start > 60:
+                return (start + x) // 2, y
+            start = None
+    raise ScenarioError("no box in the top tool-bar row")
+
+
+def test_a_layer_chosen_in_the_tool_bar_while_recording_plays_back_as_clayer(orlix):
+    doc = ezdxf.new("R2010")
+    doc.layers.add("WALLS", color=3)
+    drawing = orlix.work / "layers.dxf"
+    doc.saveas(drawing)
+    start_live(orlix, drawing)
+    orlix.command("ACTRECORD")
+    orlix.wait_idle()
+    # The box lists "0", "Defpoints" and "WALLS", the last; "0" is current.
+    orlix.click(*layer_box(orlix))
+    orlix.wait_idle()
+    orlix.key("End", "Return")
+    orlix.wait_idle()
+    orlix.focus(orlix.main_window)
+    orlix.command("ACTSTOP")
+    orlix.command("TOWALLS")
+    orlix.wait_for(lambda: "Action macro TOWALLS was saved." in orlix.output(), "the macro to be saved")
+    kept = [p for p in orlix.home.rglob("TOWALLS.am")]
+    assert kept, "no macro file"
+    # One command with its one answer, not a change of the variable.
+    macro = ElementTree.parse(kept[0]).getroot()
+    actions = [(a.get("type"), a.get("name")) for a in macro]
+    assert actions == [("command", "CLAYER")], ElementTree.tostring(macro)
+    assert [a.get("type") for a in macro[0]] == ["input"], ElementTree.tostring(macro)
+    # Back on layer 0, the macro makes WALLS current again.
+    orlix.command("CLAYER")
+    orlix.command("0")
+    orlix.command("TOWALLS")
+    orlix.wait_idle()
+    orlix.command("LINE")
+    orlix.command("0,0")
+    orlix.command("10,10")
+    orlix.key("Return")
+    orlix.wait_idle()
+    saved = orlix.save_as("played.dxf")
+    lines = ezdxf.readfile(saved).modelspace().query("LINE")
+    assert [l.dxf.layer for l in lines] == ["WALLS"], [l.dxfattribs() for l in lines]

@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""How closely the view draws drawings as ezdxf's drawing add-on does.
+
+For each drawing, the view's picture of the model (look_render, fitted to
+its extents on white) and ezdxf's picture of the same world window (its
+drawing add-on with matplotlib) are reduced to ink masks, and scored by the
+F1 measure of their ink within two pixels of each other: precision is the
+share of our ink near ezdxf's, recall the share of ezdxf's ink near ours.
+Prints each drawing's score, then the median and the worst.
+
+    score_look.py --renderer build/tests/look/look_render [--write FOLDER] [DRAWING|FOLDER ...]
+
+--write FOLDER writes the drawings of every entity kind and style made here
+with ezdxf into FOLDER first and scores them too. With --keep FOLDER both
+pictures and their masks are kept for a person to look at.
+"""
+
+import argparse
+import logging
+import statistics
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+import ezdxf
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+import numpy as np  # noqa: E402
+from ezdxf.addons.drawing import Frontend, RenderContext  # noqa: E402
+from ezdxf.addons.drawing.matplotlib import MatplotlibBackend  # noqa: E402
+from ezdxf.addons.drawing.properties import LayoutProperties  # noqa: E402
+
+# Fonts a drawing names and the machine lacks are drawn in another face.
+logging.getLogger("matplotlib.font_manager").setLevel(logging.ERROR)
+logging.getLogger("ezdxf").setLevel(logging.ERROR)
+
+WIDTH, HEIGHT = 800, 600
+REACH = 2  # pixels
+
+
+def ezdxf_picture(path, window, width, height):
+    doc = ezdxf.readfile(str(path))
+    msp = doc.modelspace()
+    dpi = 100
+    figure = plt.figure(figsize=(width / dpi, height / dpi), dpi=dpi)
+    axes = figure.add_axes([0, 0, 1, 1])
+    axes.set_axis_off()
+    context = RenderContext(doc)
+    paper = LayoutProperties.from_layout(msp)
+    paper.set_colors("#ffffff")
+    backend = MatplotlibBackend(axes, adjust_figure=False)
+    Frontend(context, backend).draw_layout(msp, finalize=False, layout_properties=paper)
+    x0, y0, x1, y1 = window
+    axes.set_xlim(x0, x1)
+    axes.set_ylim(y0, y1)
+    axes.set_facecolor("white")
+    figure.patch.set_facecolor("white")
+    figure.canvas.draw()
+    picture = np.asarray(figure.canvas.buffer_rgba())[:, :, :3].copy()
+    plt.close(figure)
+    return picture
+
+
+def read_png(path):
+    return (plt.imread(str(path))[:, :, :3] * 255).round().astype(np.uint8)
+
+
+def ink(picture):
+    """Pixels that are not the white paper."""
+    return picture.min(axis=2) < 235
+
+
+def grown(mask, reach=REACH):
+    out = mask.copy()
+    height, width = mask.shape
+    for dy in range(-reach, reach + 1):
+        for dx in range(-reach, reach + 1):
+            if dx * dx + dy * dy > reach * reach + 1:
+                continue
+            shifted = np.zeros_like(mask)
+            shifted[max(0, dy):height + min(0, dy), max(0, dx):width + min(0, dx)] = \
+                mask[max(0, -dy):height + min(0, -dy), max(0, -dx):width + min(0, -dx)]
+            out |= shifted
+    return out
+
+
+def f1(ours, theirs):
+    if not ours.any() and not theirs.any():
+        return 1.0
+    if not ours.any() or not theirs.any():
+        return 0.0
+    precision = (ours & grown(theirs)).sum() / ours.sum()
+    recall = (theirs & grown(ours)).sum() / theirs.sum()
+    if precision + recall == 0:
+        return 0.0
+    return 2 * precision * recall / (precision + recall)
+
+
+def score(renderer, path, keep=None):
+    with tempfile.TemporaryDirectory() as folder:
+        ours_path = Path(folder) / "ours.png"
+        run = subprocess.run([renderer, str(path), str(ours_path), str(WIDTH), str(HEIGHT)],
+                             capture_output=True, text=True, timeout=120)
+        if run.returncode != 0:
+            raise RuntimeError(run.stderr.strip() or "look_render failed")
+        window = [float(value) for value in run.stdout.split()]
+        ours = read_png(ours_path)
+        theirs = ezdxf_picture(path, window, WIDTH, HEIGHT)
+        if keep:
+            keep.mkdir(parents=True, exist_ok=True)
+            plt.imsave(str(keep / (path.stem + "-ours.png")), ours)
+            plt.imsave(str(keep / (path.stem + "-ezdxf.png")), theirs)
+        return f1(ink(ours), ink(theirs))
+
+
+# --- drawings of every kind, written with ezdxf --------------------------------
+
+
+def write_drawings(folder):
+    """A drawing for each kind of entity and each style ezdxf writes; gives
+    their paths."""
+    from ezdxf.enums import TextEntityAlignment
+
+    folder.mkdir(parents=True, exist_ok=True)
+    made = {}
+
+    def new(name):
+        doc = ezdxf.new("R2018", setup=True)
+        made[name] = doc
+        return doc, doc.modelspace()
+
+    doc, msp = new("lines_and_curves")
+    msp.add_line((0, 0), (100, 40))
+    msp.add_circle((50, 50), 30)
+    msp.add_arc((120, 50), 25, 30, 250)
+    msp.add_ellipse((200, 50), major_axis=(40, 10), ratio=0.4, start_param=0.3, end_param=5.5)
+    msp.add_point((10, 90))
+    msp.add_ray((0, 100), (1, 0.2))
+    doc, msp = new("polylines")
+    msp.add_lwpolyline([(0, 0, 0, 0, 0.5), (50, 0, 2, 4, 0), (80, 40, 0, 0, -0.6), (20, 60)], format="xyseb")
+    msp.add_polyline2d([(100, 0), (150, 10), (170, 50)], dxfattribs={"default_start_width": 3,
+                                                                     "default_end_width": 1})
+    msp.add_polyline3d([(0, 80, 0), (40, 120, 10), (80, 80, 5)])
+    doc, msp = new("splines")
+    msp.add_spline([(0, 0), (30, 60), (60, 20), (100, 70), (140, 10)])
+    msp.add_open_spline([(0, 100), (40, 160), (80, 90), (120, 150)])
+    msp.add_rational_spline([(150, 0), (170, 80), (200, 80), (220, 0)], weights=[1, 3, 3, 1])
+    doc, msp = new("texts")
+    msp.add_text("Align LEFT", dxfattribs={"height": 5}).set_placement((0, 0))
+    msp.add_text("CENTER", dxfattribs={"height": 8, "rotation": 30}).set_placement(
+        (80, 20), align=TextEntityAlignment.CENTER)
+    msp.add_text("Small text", dxfattribs={"height": 1.5}).set_placement((0, 30))
+    msp.add_mtext("Paragraph text\\Pwith two lines and {\\C1;red} words",
+                  dxfattribs={"insert": (0, 80), "char_height": 4, "width": 80})
+    msp.add_mtext("\\S1/2; and \\S3#4;", dxfattribs={"insert": (100, 80), "char_height": 5})
+    msp.add_mtext("turned", dxfattribs={"insert": (150, 0), "char_height": 5, "rotation": 90})
+    doc, msp = new("hatches")
+    hatch = msp.add_hatch(color=1)
+    hatch.paths.add_polyline_path([(0, 0), (40, 0), (40, 40), (0, 40)])
+    hatch = msp.add_hatch(color=3)
+    hatch.set_pattern_fill("ANSI31", scale=0.5)
+    hatch.paths.add_polyline_path([(50, 0), (90, 0), (90, 40), (50, 40)])
+    hatch = msp.add_hatch(color=5)
+    edges = hatch.paths.add_edge_path()
+    edges.add_line((100, 0), (140, 0))
+    edges.add_spline(control_points=[(140, 0), (140, 40), (100, 40), (100, 0)],
+                     knot_values=[0, 0, 0, 0, 1, 1, 1, 1])
+    hatch = msp.add_hatch()
+    hatch.set_gradient((255, 0, 0), (0, 0, 255))
+    hatch.paths.add_polyline_path([(150, 0), (190, 0), (190, 40), (150, 40)])
+    doc, msp = new("solids_and_wipeouts")
+    msp.add_solid([(0, 0), (40, 0), (0, 40), (40, 40)], dxfattribs={"color": 2})
+    msp.add_trace([(50, 0), (90, 0), (50, 10), (90, 10)])
+    msp.add_3dface([(100, 0), (140, 0), (140, 40), (100, 40)])
+    msp.add_circle((20, 60), 15)
+    msp.add_wipeout([(10, 50), (30, 70)])
+    doc, msp = new("dimensions")
+    msp.add_line((0, 0), (100, 0))
+    msp.add_linear_dim(base=(0, 20), p1=(0, 0), p2=(100, 0)).render()
+    msp.add_aligned_dim(p1=(0, 40), p2=(60, 80), distance=10).render()
+    msp.add_linear_dim(base=(130, 50), p1=(120, 0), p2=(120, 100), angle=90).render()
+    msp.add_radius_dim(center=(200, 50), radius=30, angle=45).render()
+    msp.add_circle((200, 50), 30)
+    doc, msp = new("blocks_and_linetypes")
+    block = doc.blocks.new("MARK")
+    block.add_circle((0, 0), 5)
+    block.add_line((-5, -5), (5, 5))
+    for k in range(5):
+        msp.add_blockref("MARK", (k * 20, 0), dxfattribs={"rotation": k * 20, "xscale": 1 + k * 0.2})
+    for k, name in enumerate(("DASHED", "CENTER", "DOT", "DASHDOT")):
+        msp.add_line((0, 20 + k * 10), (100, 20 + k * 10), dxfattribs={"linetype": name, "ltscale": 0.5})
+    paths = []
+    for name, doc in made.items():
+        path = folder / (name + ".dxf")
+        doc.saveas(str(path))
+        paths.append(path)
+    return paths
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--renderer", required=True, help="the look_render program")
+    parser.add_argument("--write", type=Path, help="write ezdxf's drawings of every kind here and score them too")
+    parser.add_argument("--keep", type=Path, help="keep both pictures of each drawing here")
+    parser.add_argument("drawings", nargs="*", type=Path)
+    args = parser.parse_args()
+    paths = []
+    if args.write:
+        paths += write_drawings(args.write)
+    for given in args.drawings:
+        paths += sorted(given.glob("*.dxf")) if given.is_dir() else [given]
+    scores = []
+    for path in paths:
+        try:
+            value = score(args.renderer, path, args.keep)
+        except Exception as error:  # a drawing either side cannot draw scores nothing
+            print("%-40s failed: %s" % (path.name, error))
+            value = 0.0
+        else:
+            print("%-40s %.3f" % (path.name, value))
+        scores.append(value)
+    if not scores:
+        print("no drawings")
+        return 1
+    print("median %.3f, worst %.3f over %d drawings" % (statistics.median(scores), min(scores), len(scores)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
