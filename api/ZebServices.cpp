@@ -254,7 +254,7 @@ int CZEBWrapper::GetMainWindowHandles(uint64_t* mainWindow, uint64_t* documentAr
         return ZEB_RTERROR;
     // Window-system ids, never addresses: the document area draws in the
     // native window it lies in, and asking is no reason to give it one of its own.
-    *mainWindow = uint64_t(window->winId());
+    *mainWindow = frame->GetWindowHandle();
     if (QWidget* area = frame->GetWorkspace())
         *documentArea = uint64_t(area->effectiveWinId());
     return ZEB_RTNORM;

@@ -119,24 +119,34 @@ void InstallCommandWindowAndStatusBar(QMainWindow* window)
     // and closes it again.
     auto* toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_9), window);
     toggle->setContext(Qt::ApplicationShortcut);
-    QObject::connect(toggle, &QShortcut::activated, commandWindow, [commandWindow]() {
+    QObject::connect(toggle, &QShortcut::activated, commandWindow, [commandWindow, mainWindow]() {
         QWidget* palette = commandWindow->parentWidget();
         if (!palette)
             return;
-        if (palette->isVisible()) {
+        const bool show = !palette->isVisible();
+        if (mainWindow) {
+            mainWindow->ShowCommandWindow(show);
+        } else if (show) {
+            palette->show();
+            palette->raise();
+        } else {
             palette->close();
-            return;
         }
-        palette->show();
-        palette->raise();
-        commandWindow->GetInputWidget()->setFocus();
+        if (show)
+            commandWindow->GetInputWidget()->setFocus();
     });
 
     auto* textWindow = new QShortcut(QKeySequence(Qt::Key_F2), window);
     textWindow->setContext(Qt::ApplicationShortcut);
-    QObject::connect(textWindow, &QShortcut::activated, commandWindow, [commandWindow]() {
-        CHmCommandWindowImpl* text = commandWindow->FindTextWindow();
-        commandWindow->ShowTextWindow(!text || !text->isVisible());
+    QObject::connect(textWindow, &QShortcut::activated, commandWindow, [commandWindow, mainWindow]() {
+        CHmCommandWindowState state;
+        if (!mainWindow) {
+            commandWindow->FillWindowState(state);
+            commandWindow->ShowTextWindow(!state.textWindowVisible);
+            return;
+        }
+        mainWindow->GetCommandWindowState(state);
+        mainWindow->ShowTextWindow(!state.textWindowVisible);
     });
 
     // Drawings opened before the window was built show at once.

@@ -1,7 +1,9 @@
 // Commands of the main window's look: CLEANSCREENON and CLEANSCREENOFF (the
-// drawing on the whole screen with only the command line beside it, and back)
-// and WORKSPACE (another workspace's menus, tool bars and palettes, the
-// current one kept under a new name, or a workspace deleted).
+// drawing on the whole screen with only the command line beside it, and back),
+// WORKSPACE (another workspace's menus, tool bars and palettes, the current
+// one kept under a new name, or a workspace deleted), and the palettes shown
+// and hidden: PROPERTIESCLOSE, COMMANDLINE and COMMANDLINEHIDE, TOOLMATRIX
+// and TOOLMATRIXCLOSE.
 
 #include "ui/live/CHmToolbarsDialog.h"
 
@@ -10,6 +12,8 @@
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdError.h"
+#include "kernel/CHmMainFrame.h"
+#include "ui/CHmUIServices.h"
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/live/CHmLiveUI.h"
 
@@ -28,6 +32,13 @@ void SetCleanScreen(bool on)
 {
     if (CHmUIImpl* ui = HmLiveUI::Manager())
         ui->SetCleanScreen(on);
+}
+
+// The palettes of the main frame shown or hidden by the commands named after them.
+template <void (CHmMainFrame::*Show)(bool), bool show> void PaletteCommand(OdEdCommandContext*)
+{
+    if (CHmMainFrame* frame = HmUI::MainFrame())
+        (frame->*Show)(show);
 }
 
 void CleanScreenOnCommand(OdEdCommandContext*)
@@ -121,6 +132,16 @@ void RegisterInterfaceCommands()
     Register(stack.get(), u"_CLEANSCREENON", u"CLEANSCREENON", transparent, &CleanScreenOnCommand);
     Register(stack.get(), u"_CLEANSCREENOFF", u"CLEANSCREENOFF", transparent, &CleanScreenOffCommand);
     Register(stack.get(), u"_WORKSPACE", u"WORKSPACE", OdEdCommand::kNoUndoMarker, &WorkspaceCommand);
+    Register(stack.get(), u"_PROPERTIESCLOSE", u"PROPERTIESCLOSE", transparent,
+             &PaletteCommand<&CHmMainFrame::ShowPropertiesWindow, false>);
+    Register(stack.get(), u"_COMMANDLINE", u"COMMANDLINE", transparent,
+             &PaletteCommand<&CHmMainFrame::ShowCommandWindow, true>);
+    Register(stack.get(), u"_COMMANDLINEHIDE", u"COMMANDLINEHIDE", transparent,
+             &PaletteCommand<&CHmMainFrame::ShowCommandWindow, false>);
+    Register(stack.get(), u"_TOOLMATRIX", u"TOOLMATRIX", transparent,
+             &PaletteCommand<&CHmMainFrame::ShowToolMatrix, true>);
+    Register(stack.get(), u"_TOOLMATRIXCLOSE", u"TOOLMATRIXCLOSE", transparent,
+             &PaletteCommand<&CHmMainFrame::ShowToolMatrix, false>);
 }
 
 } // namespace HmLiveUI

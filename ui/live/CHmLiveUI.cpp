@@ -164,8 +164,8 @@ private:
 // line is not ours.
 QString TypedCommandLineText()
 {
-    auto* line = qobject_cast<CHmCommandLine*>(HmUI::CommandLine());
-    return line ? line->GetInputText().qstring() : QString();
+    CHmMainFrame* frame = HmUI::MainFrame();
+    return frame ? frame->GetCommandLineText().qstring() : QString();
 }
 
 // Deletes the actions a widget owns (and the sub-menus under it), keeping
@@ -727,7 +727,7 @@ void AddWindowMenuEntries(QMenu* menu)
 
 void RebuildMenuBar(CHmUIImpl& ui, CHmMainWindowImpl& window)
 {
-    QMenuBar* menuBar = window.GetMenuBarWidget();
+    QMenuBar* menuBar = window.GetMenuBar();
     QMenu* windowMenu = window.GetWindowMenu();
     for (CHmMenuImpl* menu : menuBar->findChildren<CHmMenuImpl*>(QString(), Qt::FindDirectChildrenOnly)) {
         menuBar->removeAction(menu->menuAction());

@@ -611,10 +611,7 @@ void PropertiesCommand(OdEdCommandContext*)
     QWidget* shell = dock ? dock->GetWidget() : nullptr;
     if (!shell)
         return;
-    const bool show = !shell->isVisible();
-    dock->setVisible(show);
-    if (show)
-        shell->raise();
+    window->ShowPropertiesWindow(!shell->isVisible());
 }
 
 // Wide enough for a row's name and a value with its decimals.
