@@ -1,8 +1,20 @@
-"""The main window's own parts as commands and keys reach them:
-PROPERTIESCLOSE and PROPERTIES, TOOLMATRIXCLOSE and TOOLMATRIX,
+"""The main window's own parts as commands, keys, modules and other programs
+reach them: PROPERTIESCLOSE and PROPERTIES, TOOLMATRIXCLOSE and TOOLMATRIX,
 COMMANDLINEHIDE and COMMANDLINE hide and show their palettes; F2 shows and
-hides the command text window."""
+hides the command text window; a module and an automation client add
+palettes of their own, which the window shows, the right-click list of the
+palettes and tool bars lists, and which go when they are removed or their
+module is unloaded."""
 
+import ezdxf
+
+from orlix_e2e import start_served
+from test_addon import module_folder
+from test_addon_files import answer, show
+from test_automation_more import E_INVALIDARG
+from test_lisp_drawing import start_live
+
+MODULE = "orlix_screen_addon"
 TEXT_WINDOW = r"^Command Window$"
 
 
@@ -69,3 +81,95 @@ def test_the_palette_commands_and_f2_hide_and_show_their_windows(orlix):
     orlix.wait_window(TEXT_WINDOW)
     orlix.key("F2")
     orlix.wait_no_window(TEXT_WINDOW)
+
+
+def palette_list(orlix):
+    """Right-clicks a tool bar of the main window, the place of the list of
+    palettes and tool bars, and answers the list's height; the list is
+    closed again."""
+    x, y = orlix.toolbar_row_icons()[0]
+    menu = orlix.popup_menu(x, y)
+    _, _, _, height = orlix.geometry(menu)
+    orlix.key("Escape")
+    orlix.wait_gone(menu)
+    return height
+
+
+def asked(orlix, tag, expression):
+    """Types the expression, printed under the tag, and answers what it
+    printed."""
+    orlix.command(show(tag, expression))
+    orlix.wait_for(lambda: '("%s" ' % tag in orlix.output(), "the answer to " + expression)
+    return answer(orlix.output(), tag)
+
+
+def test_a_modules_palettes_show_are_listed_and_go_when_removed_or_unloaded(orlix):
+    folder = module_folder(orlix, MODULE)
+    start_live(orlix, two_lines(orlix.work))
+    orlix.command('(setvar "XLOADPATH" "%s")' % folder)
+    orlix.command('(xload "%s")' % MODULE)
+    orlix.wait_idle()
+    listed = palette_list(orlix)
+
+    # A floating palette is a window of its own, under its title.
+    orlix.command('(princ (zs-palette "SurveyNotes" "Survey Notes" 0 "Benchmarks checked"))')
+    orlix.wait_window(r"^Survey Notes$")
+    orlix.focus(orlix.main_window)
+    # A docked one shows in the window; both are in the right-click list.
+    orlix.command('(princ (zs-palette "LevelsPane" "Levels Pane" 2 "Ground floor"))')
+    orlix.wait_idle()
+    longer = palette_list(orlix)
+    assert longer > listed + 20, "the list did not grow by the two palettes (%d, then %d)" % (listed, longer)
+
+    # Names that are not the module's, and places that are none, are refused.
+    for n, call in enumerate(('(zs-palette "PropertyWindow" "Mine" 2 "x")',
+                              '(zs-palette "Elsewhere" "Elsewhere" 3 "x")',
+                              '(zs-unpalette "CommandWindow")', '(zs-unpalette "NeverAdded")')):
+        assert asked(orlix, "R%d" % n, call) == "0", call
+    assert orlix.find_window(r"^(Mine|Elsewhere)$") is None
+
+    # Removed by the module: the window goes.
+    orlix.command('(princ (zs-unpalette "SurveyNotes"))')
+    orlix.wait_no_window(r"^Survey Notes$")
+    # Added again, it comes back under the new title; unloading the module
+    # takes its palettes away, and the list is as it was.
+    orlix.focus(orlix.main_window)
+    orlix.command('(princ (zs-palette "SurveyNotes" "Survey Notes 2" 0 "Again"))')
+    orlix.wait_window(r"^Survey Notes 2$")
+    orlix.focus(orlix.main_window)
+    orlix.command('(xunload "%s")' % MODULE)
+    orlix.wait_no_window(r"^Survey Notes 2$")
+    orlix.wait_idle()
+    assert palette_list(orlix) == listed, "the module's palettes stayed in the list"
+
+
+def test_an_automation_client_adds_and_removes_a_palette(orlix):
+    client = start_served(orlix)
+    orlix.wait_idle()
+    client.call("/Application", "AddPalette", "ClientNotes", "Client Notes", 0, "From another program")
+    orlix.wait_window(r"^Client Notes$")
+    # The same name again: the same palette, retitled.
+    client.call("/Application", "AddPalette", "ClientNotes", "Client Notes Renamed", 0, "Updated")
+    orlix.wait_window(r"^Client Notes Renamed$")
+    assert orlix.find_window(r"^Client Notes$") is None
+
+    for call in (("AddPalette", "PropertyWindow", "Mine", 2, "x"), ("AddPalette", "Other", "Other", 5, "x"),
+                 ("AddPalette", "", "Nameless", 2, "x"), ("RemovePalette", "CommandWindow")):
+        name, _ = client.error_of(client.call, "/Application", *call)
+        assert name in (E_INVALIDARG, "TRIV_AC_X.Error.E_FAIL"), (call, name)
+    client.call("/Application", "RemovePalette", "ClientNotes")
+    orlix.wait_no_window(r"^Client Notes Renamed$")
+    name, _ = client.error_of(client.call, "/Application", "RemovePalette", "ClientNotes")
+    assert name == E_INVALIDARG, name
+
+
+def two_lines(folder):
+    document = ezdxf.new("R2010")
+    document.set_modelspace_vport(height=40, center=(10, 10))
+    space = document.modelspace()
+    space.add_line((0, 0), (20, 0))
+    space.add_line((0, 10), (20, 10))
+    document.layers.add("KEPT")
+    path = folder / "lines.dxf"
+    document.saveas(path)
+    return path
