@@ -6,6 +6,7 @@
 #include "drawing/OdEdCommandContext.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmCommandContext.h"
+#include "kernel/CHmCommandToken.h"
 #include "kernel/CHmCustomEvent.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
@@ -141,6 +142,14 @@ void PolarSnapChanged()
     }
 }
 
+// Field texts are drawn with or without their background from now on.
+void FieldDisplayChanged()
+{
+    CHmDocumentImpl* active = CHmDocumentImpl::From(HmUI::ActiveDocument());
+    if (CHmDisplayDevice* device = active ? active->GetHmDisplayDevice() : nullptr)
+        device->InvalidateAllViewports();
+}
+
 void PickAddChanged()
 {
     CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
@@ -203,6 +212,8 @@ void CHmEditorReactorImpl::sysVarChanged(OdDbDatabase* database, const OdString&
         LanguageChanged();
     else if (variable == QLatin1String("LOCKUI"))
         ApplyToolbarLock();
+    else if (variable == QLatin1String("FIELDDISPLAY"))
+        FieldDisplayChanged();
 }
 
 namespace {
@@ -236,6 +247,57 @@ void CHmEditorReactorImpl::saveComplete(OdDbDatabase* database, const OdString& 
             window->BuildTitle(fileName.qString(), facts && facts->IsReadOnly());
     }
     NotifyAddOns(kAppMessageSaveComplete, fileName);
+}
+
+void CHmEditorReactorImpl::beginAttach(OdDbDatabase* to, const OdString& fileName, OdDbDatabase*)
+{
+    if (m_attachDepth == 0)
+        m_attachDatabase = to;
+    ++m_attachDepth;
+    NotifyAddOns(kAppMessageBeginAttach, fileName);
+}
+
+void CHmEditorReactorImpl::abortAttach(OdDbDatabase*)
+{
+    // An end without its beginning is not counted below nothing.
+    if (m_attachDepth > 0 && --m_attachDepth == 0)
+        m_attachDatabase = nullptr;
+}
+
+void CHmEditorReactorImpl::endAttach(OdDbDatabase* to)
+{
+    abortAttach(to);
+    NotifyAddOns(kAppMessageEndAttach, OdString());
+}
+
+namespace {
+
+// The add-on interface of the document the evaluation runs in.
+CHmAddOnWrapper* AddOnsOfContext(OdEdCommandContext* context)
+{
+    CHmDocumentImpl* document = CHmDocumentImpl::From(HmDocumentOfContext(context));
+    return document ? document->GetHmAPI() : nullptr;
+}
+
+} // namespace
+
+// Each LISP evaluation that starts or ends lets the next change of an add-on
+// module open an undo record of its own.
+void CHmEditorReactorImpl::lispWillStart(OdEdCommandContext* context, const OdString&)
+{
+    if (CHmAddOnWrapper* addOns = AddOnsOfContext(context))
+        addOns->ResetUndoFlag();
+}
+
+void CHmEditorReactorImpl::lispEnded(OdEdCommandContext* context)
+{
+    if (CHmAddOnWrapper* addOns = AddOnsOfContext(context))
+        addOns->ResetUndoFlag2();
+}
+
+void CHmEditorReactorImpl::lispCancelled(OdEdCommandContext* context)
+{
+    lispEnded(context);
 }
 
 void CHmEditorReactorImpl::commandWillStart(OdEdCommand* command, OdEdCommandContext* context)
@@ -282,6 +344,10 @@ void CHmGripUpdateReactorImpl::commandEnded(OdEdCommand* command, OdEdCommandCon
     CHmDocumentImpl* document = CHmDocumentImpl::From(HmDocumentOfContext(context));
     CHmMainSelectionSet* selection = document ? document->GetMainSelectionSet() : nullptr;
     if (!selection || !command || KeepsPickFirst(*command))
+        return;
+    // A command that LISP defined keeps the selection and its grips: the
+    // expression behind it may work on them, and they stay for what follows.
+    if (CHmString(command->groupName()) == CHmCommand::GetLISPGroupName(document))
         return;
     CHmCommandContext* commands = document->GetHmCommandContext();
     // Only a command at the top level (alone, or under a LISP expression)

@@ -4,7 +4,9 @@ COMMANDLINEHIDE and COMMANDLINE hide and show their palettes; F2 shows and
 hides the command text window; a module and an automation client add
 palettes of their own, which the window shows, the right-click list of the
 palettes and tool bars lists, and which go when they are removed or their
-module is unloaded."""
+module is unloaded; a command that LISP defined leaves the pick-first
+selection as it was. Drawings are written by ezdxf and saved ones read back
+with it."""
 
 import ezdxf
 
@@ -173,3 +175,25 @@ def two_lines(folder):
     path = folder / "lines.dxf"
     document.saveas(path)
     return path
+
+
+def test_a_command_lisp_defined_keeps_the_pick_first_selection(orlix):
+    drawing = two_lines(orlix.work)
+    start_live(orlix, drawing)
+    orlix.command('(defun c:tally () (princ "TALLY-RAN") (princ))')
+    orlix.command("""(sssetfirst nil (ssget "X" '((0 . "LINE"))))""")
+    orlix.wait_idle()
+    orlix.command("TALLY")
+    orlix.wait_for(lambda: "TALLY-RAN" in orlix.output(), "the LISP command to run")
+    orlix.wait_idle()
+    # The selection is still there: CHPROP takes it without asking.
+    mark = len(orlix.output())
+    orlix.command("CHPROP")
+    orlix.command("LA")
+    orlix.command("KEPT")
+    orlix.key("Return")
+    orlix.wait_idle()
+    assert "Select objects" not in orlix.output()[mark:], "CHPROP asked for objects: the selection went"
+    saved = orlix.save_as("kept.dxf")
+    layers = sorted(e.dxf.layer for e in ezdxf.readfile(saved).modelspace())
+    assert layers == ["KEPT", "KEPT"], layers
