@@ -3,6 +3,7 @@
 #include "api/CZEBWrapper.h"
 #include "api/ZebScreen.h"
 #include "api/ZebImageTrackers.h"
+#include "ui/CHmAddedPalettes.h"
 
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmSystemServices.h"
@@ -221,6 +222,7 @@ bool Unload(const QString& name, QString& message)
             Call(module, ZEB_MSG_UNLOAD, *each, 0);
     CZEBWrapper::ForgetModuleEverywhere(module);
     ZebScreen::ModuleUnloaded(module);
+    HmAddedPalettes::RemoveAll(module);
     ZebImageTrackers::ForgetModule(module);
     module->library->unload();
     auto& loaded = Loaded();

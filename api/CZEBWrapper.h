@@ -149,7 +149,8 @@ public:
     // the first change outside a command, until the next LISP evaluation
     // starts or ends.
     int StartUndoRecord();
-    void ResetUndoFlag() { m_undoOpen = false; }
+    void ResetUndoFlag() override { m_undoOpen = false; }
+    void ResetUndoFlag2() override { m_undoOpen = false; }
 
 private:
     CHmLispEngine* Engine() const;

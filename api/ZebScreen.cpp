@@ -70,9 +70,10 @@ template <class Find, class Work> int WithPart(ZebApi api, Find find, Work work)
     });
 }
 
+// Works on the main frame while it has a command window.
 template <class Work> int WithCommandWindow(ZebApi api, Work work)
 {
-    return WithPart(api, CommandWindow, work);
+    return WithPart(api, [] { return CommandWindow() ? MainFrame() : nullptr; }, work);
 }
 
 template <class Work> int WithStatusBar(ZebApi api, Work work)
@@ -90,10 +91,10 @@ int ShowStatusText(ZebApi api, const QString& text)
     });
 }
 
-bool TextWindowShown(const CHmCommandWindowImpl& window)
+bool TextWindowShown(CHmMainFrame& frame)
 {
-    const CHmCommandWindowImpl* text = window.FindTextWindow();
-    return text && text->isVisible();
+    CHmCommandWindowState state;
+    return frame.GetCommandWindowState(state) == int(ZEB_RTNORM) && state.textWindowVisible;
 }
 
 } // namespace
@@ -112,17 +113,17 @@ void ModuleUnloaded(const CZEBModule* module)
 // or not; success whether there was one to hide or not.
 int Slot_GraphScr(ZebApi api)
 {
-    return WithCommandWindow(api, [](CHmCommandWindowImpl& window) {
-        if (TextWindowShown(window))
-            window.ShowTextWindow(false);
+    return WithCommandWindow(api, [](CHmMainFrame& frame) {
+        if (TextWindowShown(frame))
+            frame.ShowTextWindow(false);
     });
 }
 
 int Slot_TextScr(ZebApi api)
 {
-    return WithCommandWindow(api, [](CHmCommandWindowImpl& window) {
-        if (!window.TextWindowHasFocus())
-            window.ShowTextWindow(true);
+    return WithCommandWindow(api, [](CHmMainFrame& frame) {
+        if (!frame.IsCommandWindowFocused())
+            frame.ShowTextWindow(true);
     });
 }
 
@@ -133,7 +134,7 @@ int Slot_TextPage(ZebApi api)
 
 int Slot_ClearTextScreen(ZebApi api)
 {
-    return WithCommandWindow(api, [](CHmCommandWindowImpl& window) { window.ClearHistory(); });
+    return WithCommandWindow(api, [](CHmMainFrame& frame) { frame.ClearCommandHistory(); });
 }
 
 int Slot_SetStatusTextW(ZebApi api, const zeb_wchar* text)

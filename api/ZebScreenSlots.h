@@ -14,6 +14,10 @@ int Slot_SetStatusTextA(ZebApi api, const char* text);
 int Slot_SetStatusTextW(ZebApi api, const zeb_wchar* text);
 int Slot_ClearStatusText(ZebApi api);
 int Slot_SetStatusProgress(ZebApi api, int value);
+// Palettes of the module's own: area 0 floats, 1, 2, 4 and 8 dock left,
+// right, top and bottom.
+int Slot_AddPaletteW(ZebApi api, const zeb_wchar* name, const zeb_wchar* title, int area, const zeb_wchar* text);
+int Slot_RemovePaletteW(ZebApi api, const zeb_wchar* name);
 
 int Slot_ReservedSlot279(ZebApi api);
 int Slot_ReservedSlot280(ZebApi api);

@@ -62,24 +62,6 @@ int Answer(int engineResult)
     return engineResult == 0 ? int(ZEB_RTNORM) : int(ZEB_RTERROR);
 }
 
-// Each LISP evaluation that starts or ends lets the next change of an add-on
-// open an undo record of its own.
-class UndoGrouping : public OdEditorReactor, public OdEdLispEngineReactor
-{
-public:
-    OdRxClass* isA() const override { return OdEditorReactor::desc(); }
-    void lispWillStart(OdEdCommandContext*, const OdString&) override { Reset(); }
-    void lispEnded(OdEdCommandContext*) override { Reset(); }
-    void lispCancelled(OdEdCommandContext*) override { Reset(); }
-
-private:
-    static void Reset()
-    {
-        if (CZEBWrapper* active = CZEBWrapper::Active())
-            active->ResetUndoFlag();
-    }
-};
-
 bool CommandRuns(CHmDocument* document)
 {
     CHmDocumentImpl* own = CHmDocumentImpl::From(document);
@@ -88,18 +70,6 @@ bool CommandRuns(CHmDocument* document)
         if (const CHmCommandToken* token = context->GetCommandAt(i); token && token->GetCommand())
             return true;
     return false;
-}
-
-void HearLispEvaluations()
-{
-    static bool registered = false;
-    OdRxEventPtr editor = odedEditor();
-    if (registered || editor.isNull())
-        return;
-    // Never freed: the editor may tell it of evaluations until the process ends.
-    static auto* reactor = new OdStaticRxObject<UndoGrouping>();
-    editor->addReactor(static_cast<OdEditorReactor*>(reactor));
-    registered = true;
 }
 
 } // namespace
@@ -254,7 +224,7 @@ int CZEBWrapper::GetMainWindowHandles(uint64_t* mainWindow, uint64_t* documentAr
         return ZEB_RTERROR;
     // Window-system ids, never addresses: the document area draws in the
     // native window it lies in, and asking is no reason to give it one of its own.
-    *mainWindow = uint64_t(window->winId());
+    *mainWindow = frame->GetWindowHandle();
     if (QWidget* area = frame->GetWorkspace())
         *documentArea = uint64_t(area->effectiveWinId());
     return ZEB_RTNORM;
@@ -271,8 +241,9 @@ int CZEBWrapper::StartUndoRecord()
     // typed or read from a script is no command and has no undo step.
     if (CommandRuns(m_document))
         return ZEB_RTNORM;
+    // The user interface's editor reactor resets the flag as each LISP
+    // evaluation starts and ends.
     if (!m_undoOpen) {
-        HearLispEvaluations();
         m_undoOpen = true;
         database->startUndoRecord();
     }

@@ -266,14 +266,24 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
     LoadTranslators(application);
     QSplashScreen splash{QPixmap()};
     const bool embedding = switches.IsEmbedding();
-    if (!switches.IsNoLogo() && !embedding) {
+    // Nobody looks at a batch run or a hidden start: no picture for them.
+    const bool showsSplash = !switches.IsNoLogo() && !embedding && !EchoesCommandWindow(switches);
+    if (showsSplash) {
         StepTimer timer("main: doSplash", true, true, false);
+        // Named apart from the main window, whose title carries the program's name.
+        splash.setWindowTitle(QCoreApplication::translate("CHmAppDataManager", "Starting"));
         ShowTranslucentSplash(&splash);
     }
+    // The start-up's steps, written along the picture's foot.
+    const auto splashStep = [&splash, showsSplash](const char* text) {
+        if (showsSplash)
+            splash.showMessage(QStringLiteral("  ") + QCoreApplication::translate("CHmAppDataManager", text),
+                               Qt::AlignLeft | Qt::AlignBottom, Qt::white);
+    };
     if (!embedding) {
         {
             StepTimer timer("main: splash.showMessage", true, true, false);
-            splash.showMessage(QString(), Qt::AlignLeft | Qt::AlignBottom, Qt::black);
+            splashStep(QT_TRANSLATE_NOOP("CHmAppDataManager", "Setting up the drawing library..."));
         }
         CHmAppDataManager::GetInstance()->SetSplashScreen(&splash);
     }
@@ -324,6 +334,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         // while the drawing is read, before the first window that shows it.
         application.setWindowIcon(ProgramIcon());
         std::unique_ptr<CHmMainWindowImpl> mainWindow;
+        splashStep(QT_TRANSLATE_NOOP("CHmAppDataManager", "Building the main window..."));
         {
             StepTimer timer("main: pMainWindow", true, true, false);
             mainWindow = std::make_unique<CHmMainWindowImpl>();
@@ -345,6 +356,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
                 CHmCommandWindowImpl::SetLineEcho(&WriteToStandardOutput);
         }
         HmTimelineMark("main window made");
+        splashStep(QT_TRANSLATE_NOOP("CHmAppDataManager", "Loading applications..."));
         {
             StepTimer timer("main: hmMFCUIImpl.Initialize", true, true, false);
             application.LoadStartupApplications();

@@ -1,4 +1,5 @@
 #include "automation/CHmAutomationModule.h"
+#include "automation/CHmCadApplicationView.h"
 
 #include "automation/CHmCadApplication.h"
 #include "automation/CHmCadDocumentDrawing.h"
@@ -58,6 +59,7 @@ void HmRegisterApplicationInROT(bool startHidden, bool embedding)
 
 void HmRevokeApplicationFromROT()
 {
+    HmRemoveClientPalettes();
     ProcessWide& state = State();
     if (!state.application)
         return;

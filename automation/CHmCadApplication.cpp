@@ -455,8 +455,10 @@ HRESULT CHmCadApplication::put_WindowState(int32_t state)
 
 HRESULT CHmCadApplication::get_HWND(int32_t* handle)
 {
-    return WithMainWindow([&](QWidget& window) {
-        *handle = int32_t(window.winId());
-        return S_OK;
-    });
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+    if (!frame || !frame->GetWidget())
+        return E_FAIL;
+    *handle = int32_t(frame->GetWindowHandle());
+    return S_OK;
 }

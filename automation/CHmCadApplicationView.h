@@ -9,3 +9,8 @@
 class CHmMemberTable;
 
 void HmAddApplicationViewMembers(CHmMemberTable& members);
+
+// AddPalette and RemovePalette (CHmCadApplicationPalettes.cpp), and the
+// removal of every palette the clients added.
+void HmAddApplicationPaletteMembers(CHmMemberTable& members);
+void HmRemoveClientPalettes();

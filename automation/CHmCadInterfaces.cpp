@@ -108,6 +108,7 @@ const CHmMemberTable& ICadApplication::Members() const
             .Get("MenuGroups", 28, &ICadApplication::get_MenuGroups)
             .Get("MenuBar", 29, &ICadApplication::get_MenuBar);
         HmAddApplicationViewMembers(members);
+        HmAddApplicationPaletteMembers(members);
         // The parts of the model not built yet.
         AddUnbuilt(b, {{"Zoom", 26, kCall, 2}});
         return members;

@@ -89,12 +89,14 @@ def render(size):
     return rows
 
 
-def png(size, rows):
+def png(size, rows, height=None):
+    """An RGBA PNG file of the rows, `size` pixels wide and as many high
+    unless `height` says otherwise."""
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", size, height or size, 8, 6, 0, 0, 0)
     raw = b"".join(b"\0" + row for row in rows)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
             + chunk(b"IEND", b""))

@@ -6,6 +6,7 @@
 #include "drawing/OdEdCommandContext.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmCommandContext.h"
+#include "kernel/CHmCommandToken.h"
 #include "kernel/CHmCustomEvent.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
@@ -32,6 +33,7 @@
 #include "kernel/CHmDocumentIterator.h"
 
 #include <QCoreApplication>
+#include <QDockWidget>
 
 #include <atomic>
 
@@ -58,15 +60,26 @@ int AppInt(const char* name)
     return variables ? variables->GetInt(name) : 0;
 }
 
-// The tool-bar lock: docked tool bars with 1, floating ones with 4.
+// The user-interface lock: docked tool bars with 1, docked palettes with 2,
+// floating tool bars with 4, floating palettes with 8. A locked palette keeps
+// its close box; it neither moves nor floats.
 void ApplyToolbarLock()
 {
     CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
     if (!window)
         return;
-    const int lock = AppInt("LOCKUI");
     for (CHmToolBarImpl* toolBar : window->findChildren<CHmToolBarImpl*>())
-        toolBar->setMovable(!(lock & (toolBar->isFloating() ? 4 : 1)));
+        toolBar->ApplyLock();
+    const int lock = AppInt("LOCKUI");
+    static const char* const kUnlocked = "hmUnlockedFeatures";
+    for (QDockWidget* palette : window->findChildren<QDockWidget*>()) {
+        if (!palette->property(kUnlocked).isValid())
+            palette->setProperty(kUnlocked, int(palette->features()));
+        const auto unlocked = QDockWidget::DockWidgetFeatures(palette->property(kUnlocked).toInt());
+        const bool locked = lock & (palette->isFloating() ? 8 : 2);
+        palette->setFeatures(locked ? unlocked & ~(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable)
+                                    : unlocked);
+    }
 }
 
 void LanguageChanged()
@@ -132,6 +145,14 @@ void PolarSnapChanged()
     }
 }
 
+// Field texts are drawn with or without their background from now on.
+void FieldDisplayChanged()
+{
+    CHmDocumentImpl* active = CHmDocumentImpl::From(HmUI::ActiveDocument());
+    if (CHmDisplayDevice* device = active ? active->GetHmDisplayDevice() : nullptr)
+        device->InvalidateAllViewports();
+}
+
 void PickAddChanged()
 {
     CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
@@ -194,6 +215,8 @@ void CHmEditorReactorImpl::sysVarChanged(OdDbDatabase* database, const OdString&
         LanguageChanged();
     else if (variable == QLatin1String("LOCKUI"))
         ApplyToolbarLock();
+    else if (variable == QLatin1String("FIELDDISPLAY"))
+        FieldDisplayChanged();
 }
 
 namespace {
@@ -248,6 +271,57 @@ void CHmEditorReactorImpl::saveComplete(OdDbDatabase* database, const OdString& 
     NotifyAddOns(kAppMessageSaveComplete, fileName);
 }
 
+void CHmEditorReactorImpl::beginAttach(OdDbDatabase* to, const OdString& fileName, OdDbDatabase*)
+{
+    if (m_attachDepth == 0)
+        m_attachDatabase = to;
+    ++m_attachDepth;
+    NotifyAddOns(kAppMessageBeginAttach, fileName);
+}
+
+void CHmEditorReactorImpl::abortAttach(OdDbDatabase*)
+{
+    // An end without its beginning is not counted below nothing.
+    if (m_attachDepth > 0 && --m_attachDepth == 0)
+        m_attachDatabase = nullptr;
+}
+
+void CHmEditorReactorImpl::endAttach(OdDbDatabase* to)
+{
+    abortAttach(to);
+    NotifyAddOns(kAppMessageEndAttach, OdString());
+}
+
+namespace {
+
+// The add-on interface of the document the evaluation runs in.
+CHmAddOnWrapper* AddOnsOfContext(OdEdCommandContext* context)
+{
+    CHmDocumentImpl* document = CHmDocumentImpl::From(HmDocumentOfContext(context));
+    return document ? document->GetHmAPI() : nullptr;
+}
+
+} // namespace
+
+// Each LISP evaluation that starts or ends lets the next change of an add-on
+// module open an undo record of its own.
+void CHmEditorReactorImpl::lispWillStart(OdEdCommandContext* context, const OdString&)
+{
+    if (CHmAddOnWrapper* addOns = AddOnsOfContext(context))
+        addOns->ResetUndoFlag();
+}
+
+void CHmEditorReactorImpl::lispEnded(OdEdCommandContext* context)
+{
+    if (CHmAddOnWrapper* addOns = AddOnsOfContext(context))
+        addOns->ResetUndoFlag2();
+}
+
+void CHmEditorReactorImpl::lispCancelled(OdEdCommandContext* context)
+{
+    lispEnded(context);
+}
+
 void CHmEditorReactorImpl::commandWillStart(OdEdCommand* command, OdEdCommandContext* context)
 {
     if (!command || KeepsPickFirst(*command))
@@ -292,6 +366,10 @@ void CHmGripUpdateReactorImpl::commandEnded(OdEdCommand* command, OdEdCommandCon
     CHmDocumentImpl* document = CHmDocumentImpl::From(HmDocumentOfContext(context));
     CHmMainSelectionSet* selection = document ? document->GetMainSelectionSet() : nullptr;
     if (!selection || !command || KeepsPickFirst(*command))
+        return;
+    // A command that LISP defined keeps the selection and its grips: the
+    // expression behind it may work on them, and they stay for what follows.
+    if (CHmString(command->groupName()) == CHmCommand::GetLISPGroupName(document))
         return;
     CHmCommandContext* commands = document->GetHmCommandContext();
     // Only a command at the top level (alone, or under a LISP expression)

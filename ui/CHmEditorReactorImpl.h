@@ -2,25 +2,43 @@
 
 // The user interface's two editor reactors, alive for the run once the
 // drawing library is up: the editor reactor keeps the interface in step with
-// commands, saves and system variables (the window title after a save, the
-// language, the tool-bar lock, a redraw after each command, ORTHOMODE
-// reported to the main window as event 1257); the grip-update reactor
-// empties the pick-first selection after top-level commands.
+// commands, saves, drawing attachments, LISP evaluations and system
+// variables (the window title after a save, the language, the tool-bar lock,
+// a redraw after each command, ORTHOMODE reported to the main window as event
+// 1257, the add-on modules told of saves and attachments, their undo grouping
+// reset by each LISP evaluation); the grip-update reactor empties the
+// pick-first selection after top-level commands, but for the commands that
+// LISP defined.
 
 #include "drawing/OdEdCommandStack.h"
+#include "drawing/OdEditor.h"
 #include "drawing/OdRxObjectImpl.h"
 #include "kernel/CHmEditor.h"
 
 class CHmDocument;
 class OdEdCommandContext;
 
-class CHmEditorReactorImpl : public CHmEditorReactor, public OdEdCommandStackReactor
+class CHmEditorReactorImpl : public CHmEditorReactor, public OdEdCommandStackReactor, public OdEdLispEngineReactor
 {
 public:
     OdRxClass* isA() const override { return CHmEditorReactor::desc(); }
 
-    // Application messages to the add-on applications around a save.
-    enum { kAppMessageBeginSave = 4, kAppMessageSaveComplete = 5 };
+    // Application messages to the add-on applications around a save and an
+    // attachment of a drawing.
+    enum
+    {
+        kAppMessageBeginSave = 4,
+        kAppMessageSaveComplete = 5,
+        kAppMessageBeginAttach = 15,
+        kAppMessageEndAttach = 16
+    };
+
+    void beginAttach(OdDbDatabase* to, const OdString& fileName, OdDbDatabase* from) override;
+    void abortAttach(OdDbDatabase* from) override;
+    void endAttach(OdDbDatabase* to) override;
+    void lispWillStart(OdEdCommandContext* context, const OdString& firstLine) override;
+    void lispEnded(OdEdCommandContext* context) override;
+    void lispCancelled(OdEdCommandContext* context) override;
 
     void sysVarChanged(OdDbDatabase* database, const OdString& name) override;
     // Each drawing has inference points from when it is made until it goes;
@@ -33,6 +51,12 @@ public:
     void commandEnded(OdEdCommand* command, OdEdCommandContext* context) override;
     void commandFailed(OdEdCommand* command, OdEdCommandContext* context) override;
     OdEdCommandPtr unknownCommand(const OdString&, OdEdCommandContext*) override { return OdEdCommandPtr(); }
+
+private:
+    // Attachments begun and not yet ended or aborted, and the drawing the
+    // outermost one went into.
+    int m_attachDepth = 0;
+    OdDbDatabase* m_attachDatabase = nullptr;
 };
 
 class CHmGripUpdateReactorImpl : public CHmEditorReactor, public OdEdCommandStackReactor

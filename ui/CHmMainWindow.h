@@ -41,11 +41,26 @@ public:
     static CHmMainWindowImpl* Instance();
 
     // CHmMainFrame
+    CHmStatusBar* GetStatusBar() override { return m_statusBar; }
+    QMenuBar* GetMenuBar() override;
+    uint64_t GetWindowHandle() override { return uint64_t(winId()); }
     QWidget* GetWidget() override { return this; }
     QMdiArea* GetWorkspace() override;
-    CHmCommandWindow* GetCommandWindow() override { return m_commandWindow; }
-    CHmStatusBar* GetStatusBar() override { return m_statusBar; }
+    QWidget* GetCommandLine() override;
+    QScrollBar* GetHorizontalScrollBar() override;
+    QScrollBar* GetVerticalScrollBar() override;
+    CHmString GetCommandLineText() override;
+    void PostCommandLineText(const CHmString& text) override;
+    void ShowPropertiesWindow(bool show) override;
+    void ShowCommandWindow(bool show) override;
+    void ShowToolMatrix(bool show) override;
+    bool IsCommandWindowFocused() override;
+    void ClearCommandHistory() override;
+    void ShowTextWindow(bool show) override;
+    // AddDockWidget and RemoveDockWidget: see the palettes below.
+    int GetCommandWindowState(CHmCommandWindowState& state) override;
     void SetTitle(const CHmString& text) override;
+    CHmCommandWindow* GetCommandWindow() override { return m_commandWindow; }
     // Once shown, palettes that are to appear are shown.
     void SetWindowShown(bool shown) override;
     bool IsWindowShown() const override { return m_shown; }
@@ -69,8 +84,10 @@ public:
     QWidget* AddDockWidget(QWidget* content, Qt::DockWidgetArea area, Qt::DockWidgetAreas allowed,
                            const CHmString& title, const CHmString& objectName, int minimumWidth,
                            int minimumHeight, int maximumWidth, int maximumHeight, int width, int height,
-                           bool showWhenNew);
-    bool RemoveDockWidget(QWidget* widget);
+                           bool showWhenNew) override;
+    bool RemoveDockWidget(QWidget* widget) override;
+    // The shell of the palette holding that content; null when none does.
+    QWidget* FindPaletteOf(QWidget* content) const;
     void GetDockWidgets(QList<CHmDockWidgetImpl*>& palettes) const;
     CHmDockWidgetImpl* FindDockWidget(QWidget* widget) const;
     // The dock area of a docking palette, 0 for any other.
@@ -144,6 +161,7 @@ private:
     void AddDocumentEntries();
     bool AcceptDrag(const class QMimeData* data) const;
     void RunLockToggle(int bit);
+    void AddToolBarGroupMenus(QMenu& menu);
 
     CHmDocumentWindowManager* m_documentWindows = nullptr;
     CHmMenuBarImpl* m_menuBar = nullptr;

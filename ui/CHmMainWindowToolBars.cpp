@@ -10,6 +10,8 @@
 #include "ui/statusbar/CHmStatusBarImpl.h"
 
 #include "ui/customization/CHmUIGroupImpl.h"
+#include "ui/customization/CHmUIImpl.h"
+#include "ui/live/CHmLiveUI.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -126,6 +128,10 @@ void CHmMainWindowImpl::RearrangeToolBars(Qt::ToolBarArea area)
     int column = 0;
     bool first = true;
     for (CHmToolBarImpl* toolBar : ToolBarsIn(area)) {
+        // A hidden tool bar, or one the Tool Matrix shows, keeps the place it
+        // had in the rows.
+        if (toolBar->isHidden() || (toolBar->GetItem() && toolBar->GetItem()->IsInToolMatrix()))
+            continue;
         if (!first && toolBarBreak(toolBar)) {
             ++row;
             column = 0;
@@ -136,6 +142,38 @@ void CHmMainWindowImpl::RearrangeToolBars(Qt::ToolBarArea area)
             item->SetDockRow(row);
         }
         ++column;
+    }
+}
+
+// One submenu per customization group, titled with its name, so that two
+// tool bars of one name in two groups are told apart; in each, the group's
+// tool bars that have a widget here, by name.
+void CHmMainWindowImpl::AddToolBarGroupMenus(QMenu& menu)
+{
+    CHmUIImpl* ui = HmLiveUI::Manager();
+    if (!ui)
+        return;
+    // The start-up menu's group comes last: its tool bars show with no
+    // drawing open, and may be brought beside the drawing's.
+    for (CHmUIGroupImpl* group : ui->GetGroups(true)) {
+        std::map<QString, CHmToolBarImpl*> byName;
+        for (const auto& item : group->GetToolbars().Items()) {
+            if (!item || item->IsObsolete() || item->GetObjectName().isEmpty())
+                continue;
+            // No macro host here to offer its tool bar.
+            if (item->GetUid() == QLatin1String("ID_TbVSTA"))
+                continue;
+            if (auto* toolBar = findChild<CHmToolBarImpl*>(item->GetObjectName(), Qt::FindDirectChildrenOnly))
+                byName[item->GetName()] = toolBar;
+        }
+        if (byName.empty())
+            continue;
+        QMenu* submenu = menu.addMenu(group->GetName());
+        for (const auto& [name, toolBar] : byName) {
+            QAction* toggle = toolBar->toggleViewAction();
+            toggle->setText(name);
+            submenu->addAction(toggle);
+        }
     }
 }
 
@@ -159,17 +197,7 @@ QMenu* CHmMainWindowImpl::createPopupMenu()
         menu->addAction(toggle);
     }
     menu->addSeparator();
-    // Titles may repeat (the start-up "Standard" beside the drawing's): each
-    // tool bar keeps its own entry.
-    std::multimap<QString, QAction*> toolBars;
-    for (CHmToolBarImpl* toolBar : findChildren<CHmToolBarImpl*>())
-        if (toolBar->GetItem())
-            toolBars.emplace(toolBar->windowTitle(), toolBar->toggleViewAction());
-    if (!toolBars.empty()) {
-        QMenu* group = menu->addMenu(tr("Toolbars"));
-        for (const auto& [name, action] : toolBars)
-            group->addAction(action);
-    }
+    AddToolBarGroupMenus(*menu);
     menu->addSeparator();
     QMenu* lock = menu->addMenu(tr("Lock Location"));
     const int lockUI = HmLockUI();

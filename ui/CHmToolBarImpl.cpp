@@ -105,7 +105,7 @@ CHmToolBarImpl::CHmToolBarImpl(QWidget* parent, CHmToolBarItem* item) : QToolBar
     setContextMenuPolicy(Qt::DefaultContextMenu);
     setAcceptDrops(true);
     setFloatable(true);
-    if (HmLockUI() & 1)
+    if ((HmLockUI() & 1) || (m_item && !m_item->IsMovable()))
         setMovable(false);
     connect(this, &QToolBar::movableChanged, this, &CHmToolBarImpl::OnMovableChanged);
     connect(this, &QToolBar::orientationChanged, this, &CHmToolBarImpl::OnOrientationChanged);
@@ -229,8 +229,20 @@ bool CHmToolBarImpl::event(QEvent* event)
     }
     const bool result = QToolBar::event(event);
     if (event->type() == QEvent::MouseButtonRelease && isFloating() && !(m_item && m_item->IsInToolMatrix()))
-        setMovable(!(HmLockUI() & 4));
+        setMovable(!(HmLockUI() & 4) && !(m_item && !m_item->IsMovable()));
     return result;
+}
+
+void CHmToolBarImpl::ApplyLock()
+{
+    const int lock = HmLockUI();
+    const bool own = !m_item || m_item->IsMovable();
+    if (!isFloating() || (m_item && m_item->IsInToolMatrix())) {
+        setMovable(own && !(lock & 1));
+        return;
+    }
+    setMovable(own && !(lock & 4));
+    setAllowedAreas((lock & 1) ? Qt::NoToolBarArea : Qt::AllToolBarAreas);
 }
 
 void CHmToolBarImpl::keyPressEvent(QKeyEvent* event)

@@ -28,6 +28,8 @@ public:
     virtual void SetDockColumn(int column) = 0;
     virtual void SetShown(bool shown) = 0;
     virtual bool IsInToolMatrix() const { return false; }
+    // False for a tool bar its customization keeps in its place.
+    virtual bool IsMovable() const { return true; }
     // Called as the tool bar is about to be seen: fills it when its buttons
     // were left for later.
     virtual void BeforeShown(QToolBar& /*toolBar*/) {}
@@ -67,6 +69,10 @@ public:
 
     CHmToolBarItem* GetItem() const { return m_item; }
     CHmCloseButton* GetCloseButton() const { return m_closeButton; }
+    // Movable as its item and LOCKUI allow: bit 1 holds docked tool bars and
+    // those of the Tool Matrix, bit 4 floating ones, which then cannot dock
+    // either while bit 1 is set.
+    void ApplyLock();
 
 public slots:
     void toggleView(bool visible);

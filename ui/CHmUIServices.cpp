@@ -159,8 +159,7 @@ bool HandleDocumentKeys(QKeyEvent* event)
 QWidget* CommandLine()
 {
     CHmMainFrame* frame = MainFrame();
-    CHmCommandWindow* window = frame ? frame->GetCommandWindow() : nullptr;
-    return window ? window->GetInputWidget() : nullptr;
+    return frame ? frame->GetCommandLine() : nullptr;
 }
 
 bool SendKeyToCommandLine(QKeyEvent* event)

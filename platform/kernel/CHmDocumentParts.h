@@ -228,6 +228,10 @@ public:
     // The drawing as the LISP engine's entity and selection functions reach
     // it; null for a wrapper without the add-on operations behind it.
     virtual CHmLispDrawing* GetLispDrawing() { return nullptr; }
+    // A LISP evaluation starts (ResetUndoFlag) or ends (ResetUndoFlag2): the
+    // next change a module makes opens an undo record of its own.
+    virtual void ResetUndoFlag() {}
+    virtual void ResetUndoFlag2() {}
 };
 
 // ---- input ---------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "drawing/OdError.h"
 #include "drawing/OdSysVarDictionary.h"
 #include "kernel/CHmSystemServices.h"
+#include "kernel/CHmUI.h"
 #include "kernel/CVaVUVOKernel.h"
 #include "kernel/HmCommandExecution.h"
 #include "kernel/HmDieselHook.h"
@@ -216,11 +217,21 @@ Value Findfile(Interpreter& lisp, const Args& args)
     return found.qstring().isEmpty() ? Value() : MakeString(found.qstring());
 }
 
-// (menucmd "M=...") evaluates the DIESEL text after "M="; the other menu
-// operations have nothing to act on here and answer nil.
+// (menucmd "G<group>.<id>=<value>"), (menucmd "P<menu>.<item>=<value>") and
+// (menucmd "M=<DIESEL>") go to the user-interface manager: a value changes
+// the marks of a menu entry (the answer is nil), "?" and "#?" ask for them
+// and "M=" evaluates its DIESEL text (the answer is the text). Without the
+// manager only "M=" is answered, by the DIESEL evaluator itself.
 Value Menucmd(Interpreter& lisp, const Args& args)
 {
     const QString& text = StringArg(args[0]);
+    CHmSystemServices* services = GetHmSystemServices();
+    if (CHmUI* ui = services ? services->GetUI() : nullptr) {
+        CHmString out;
+        if (ui->ExecuteMenuCommand(CHmString(text), out) != 5100)
+            return Value();
+        return MakeString(out.qstring());
+    }
     if (!text.startsWith(QLatin1String("M="), Qt::CaseInsensitive))
         return Value();
     CHmString result;

@@ -92,6 +92,7 @@ public:
         setCentralWidget(area);
     }
 
+    uint64_t GetWindowHandle() override { return uint64_t(winId()); }
     QWidget* GetWidget() override { return this; }
     QMdiArea* GetWorkspace() override { return area; }
     CHmCommandWindow* GetCommandWindow() override { return &commandWindow; }

@@ -509,18 +509,19 @@ class Session:
 
     # --- menus and tool bars ------------------------------------------------
 
-    def popup_menu(self, x, y):
-        """Right-clicks at the point and waits for the menu that pops up (a
-        new window on the screen); returns it."""
+    def popup_menu(self, x, y, button=3):
+        """Right-clicks (or clicks with another button) at the point and
+        waits for the menu that pops up (a new window on the screen);
+        returns it."""
         before = {window.id for window, _ in self._windows()}
-        self.click(x, y, button=3)
+        self.click(x, y, button=button)
 
         def popped():
             if self.process is not None and self.process.poll() is not None:
                 raise ScenarioError("orlix ended (code %s) while waiting for a pop-up menu"
                                     % self.process.returncode)
             return next((window for window, _ in self._windows() if window.id not in before), None)
-        return _wait(popped, WAIT_TIMEOUT, "a pop-up menu after a right click at (%d, %d)" % (x, y))
+        return _wait(popped, WAIT_TIMEOUT, "a pop-up menu after a click at (%d, %d)" % (x, y))
 
     def wait_gone(self, window, timeout=WAIT_TIMEOUT):
         """Waits until the window is no longer on the screen."""

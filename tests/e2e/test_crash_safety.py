@@ -181,34 +181,43 @@ def toggle_the_second_standard_tool_bar(orlix, point):
         raise ScenarioError("orlix ended (code %s) after the Toolbars dialog" % orlix.process.returncode)
 
 
+def two_buttons_came_first(before, after):
+    """Whether two buttons came in front of the drawing's Standard tool bar:
+    its eight buttons are all there, moved right by one step."""
+    if len(before) < 8 or len(after) < 10:
+        return False
+    shift = after[2][0] - before[0][0]
+    return shift > 20 and all(after[i + 2][0] - before[i][0] == shift for i in range(8))
+
+
 def test_the_toolbars_dialog_lists_both_standard_tool_bars_and_ticking_the_second_shows_it(orlix):
     view = start_drawing(orlix)
     left, top, right, bottom = view
     centre = ((left + right) // 2, (top + bottom) // 2)
-    buttons = len(orlix.toolbar_row_icons())
+    buttons = orlix.toolbar_row_icons()
     # Ticked, the start-up tool bar's two buttons join the drawing's, which
     # stays.
     toggle_the_second_standard_tool_bar(orlix, centre)
-    assert len(orlix.toolbar_row_icons()) == buttons + 2
+    assert two_buttons_came_first(buttons, orlix.toolbar_row_icons())
     toggle_the_second_standard_tool_bar(orlix, centre)
-    assert len(orlix.toolbar_row_icons()) == buttons
+    assert orlix.toolbar_row_icons()[:8] == buttons[:8]
     draw_line(orlix, (0, 0), (8, 9))
     assert saved_lines(orlix, "toolbars.dxf") == [((0, 0), (8, 9))]
 
 
 def test_the_tool_bar_rows_right_click_menu_lists_both_standard_tool_bars(orlix):
     start_drawing(orlix)
-    left, top, width, _ = orlix.geometry(orlix.main_window)
-    buttons = len(orlix.toolbar_row_icons())
-    # On the tool-bar row, right of the boxes: the palettes, then "Toolbars",
-    # "Lock Location", "Toolbars..." and "Customize Interface...". Its
-    # "Toolbars" lists Draw, Modify, Properties and both "Standard" tool
-    # bars; the second is the start-up one, hidden till ticked here.
-    pick_from_menu(orlix, (left + width - 200, top + 35), "Up", "Up", "Up", "Up", "Right",
-                   "Down", "Down", "Down", "Down", "Return")
+    buttons = orlix.toolbar_row_icons()
+    # On the tool-bar row: the palettes, then one menu
+    # per customization group, named after it, "Lock Location",
+    # "Toolbars..." and "Customize Interface...". The last group's is the
+    # start-up menu's, whose one "Standard" tool bar, hidden till ticked
+    # here, is told apart from the drawing's by its group.
+    # The menu pops up over the Standard tool bar's grip.
+    pick_from_menu(orlix, (buttons[0][0] - 16, buttons[0][1]), "Up", "Up", "Up", "Up", "Right", "Return")
     orlix.wait_idle()
     assert orlix.running()
-    assert len(orlix.toolbar_row_icons()) == buttons + 2
+    assert two_buttons_came_first(buttons, orlix.toolbar_row_icons())
 
 
 def test_a_crash_ends_the_program_within_seconds_and_leaves_a_recovery_copy_beside_the_drawing(orlix):

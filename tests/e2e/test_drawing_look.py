@@ -50,14 +50,20 @@ def settle(orlix, rect):
     return orlix.grab()
 
 
-def show(orlix, doc, name, window, expect):
+def show(orlix, doc, name, window, expect, wide=False):
     """Saves the drawing, opens it in orlix, zooms to the window (two
     corners in drawing units) and waits until the view shows pixels of the
     colour named by expect; returns the view's rectangle, its background
-    and the screenshot, which is kept as look.png."""
+    and the screenshot, which is kept as look.png. `wide`: the properties
+    palette is put away first (Ctrl+1), for small details to show larger."""
     path = orlix.work / name
     doc.saveas(str(path))
     orlix.start(path)
+    if wide:
+        orlix.focus(orlix.main_window)
+        narrow = orlix.view()[0]
+        orlix.key("ctrl+1")
+        orlix.wait_for(lambda: orlix.view()[0][2] > narrow[2] + 100, "the view to take the palette's place")
     rect, background = orlix.view()
     (x0, y0), (x1, y1) = window
     # Out by half first, so that the window is sure to change the picture

@@ -68,7 +68,7 @@ def dimension_drawing():
 
 
 def test_angular_radial_diameter_and_ordinate_dimensions_show_lines_arrows_and_text(orlix):
-    rect, background, shot = show(orlix, dimension_drawing(), "dimensions.dxf", DIMENSION_WINDOW, "red")
+    rect, background, shot = show(orlix, dimension_drawing(), "dimensions.dxf", DIMENSION_WINDOW, "red", wide=True)
     at = Scale(rect, DIMENSION_WINDOW)
 
     def around(name, centre, low, high, start, end):

@@ -63,11 +63,12 @@ def away(orlix):
     orlix.move(left + width - 20, top + 8)
 
 
-def left_dock(orlix):
-    """The rectangle between the main window's left edge and the view."""
-    (view_left, top, _, bottom), _ = orlix.view()
-    left, _, _, _ = orlix.geometry(orlix.main_window)
-    return (left + 2, top, view_left - 4, bottom)
+def right_dock(orlix):
+    """The rectangle between the view and the main window's right edge,
+    where the properties palette docks."""
+    (_, top, view_right, bottom), _ = orlix.view()
+    left, _, width, _ = orlix.geometry(orlix.main_window)
+    return (view_right + 4, top, left + width - 2, bottom)
 
 
 def settled(orlix, rect=None):
@@ -106,9 +107,9 @@ def write_script(orlix, name, lines):
 def test_the_properties_palette_is_in_front_and_readable_at_first_start_and_stays_as_left(orlix):
     drawing = write_circles(orlix.work / "circles.dxf")
     orlix.start(drawing)
-    rect = left_dock(orlix)
+    rect = right_dock(orlix)
     assert rect[2] - rect[0] >= READABLE_WIDTH, \
-        "the palettes left of the view are %d pixels wide" % (rect[2] - rect[0])
+        "the palettes right of the view are %d pixels wide" % (rect[2] - rect[0])
     # The palette in front shows what a click selects: it is the properties
     # palette, not a palette behind which it hides.
     assert answers_a_click(orlix, rect), "a click on a circle does not show in the palette at a first start"
@@ -119,17 +120,19 @@ def test_the_properties_palette_is_in_front_and_readable_at_first_start_and_stay
     orlix.key("ctrl+1")
     orlix.wait_change(before, rect, least=40)
     settled(orlix)
-    assert not answers_a_click(orlix, left_dock(orlix)), "Ctrl+1 did not put the palette away"
+    # Its place is the view's while it is away.
+    assert orlix.view()[0][2] > rect[0] + 100, "Ctrl+1 did not put the palette away"
     orlix.close_window(orlix.main_window)
     assert orlix.wait_exit() == 0
 
     orlix.start(drawing)
-    assert not answers_a_click(orlix, left_dock(orlix)), "the palette put away shows again at the next start"
+    settled(orlix)
+    assert orlix.view()[0][2] > rect[0] + 100, "the palette put away shows again at the next start"
     orlix.focus(orlix.main_window)
     before = settled(orlix)
     orlix.key("ctrl+1")
-    orlix.wait_change(before, left_dock(orlix), least=40)
-    assert answers_a_click(orlix, left_dock(orlix)), "Ctrl+1 does not bring the palette back"
+    orlix.wait_change(before, rect, least=40)
+    assert answers_a_click(orlix, right_dock(orlix)), "Ctrl+1 does not bring the palette back"
     orlix.close_window(orlix.main_window)
     assert orlix.wait_exit() == 0
 
@@ -141,7 +144,7 @@ def test_the_palette_left_in_front_comes_back_in_front_at_every_start(orlix):
     drawing = write_circles(orlix.work / "fronts.dxf")
     for start in range(1, 4):
         orlix.start(drawing)
-        assert answers_a_click(orlix, left_dock(orlix)), \
+        assert answers_a_click(orlix, right_dock(orlix)), \
             "start %d shows another palette in front of the properties palette" % start
         orlix.close_window(orlix.main_window)
         assert orlix.wait_exit() == 0

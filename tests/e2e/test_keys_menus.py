@@ -213,10 +213,11 @@ def test_an_entry_added_to_the_window_menu_shows_there_and_runs_its_command(orli
     # the key field, the description.
     close_with_ok(orlix, 6)
 
-    # The Window menu is the last of the menu bar: from the first, Left.
+    # The Window menu comes before Help, the last of the menu bar: from the
+    # first, Left twice.
     away_from_view(orlix)
     orlix.wait_idle()
     orlix.click(*orlix.first_menu_point())
     orlix.wait_idle()
-    drawn_after(orlix, lambda: orlix.key("Left", "Up", "Return"))
+    drawn_after(orlix, lambda: orlix.key("Left", "Left", "Up", "Return"))
     assert lines_of(save_as(orlix, "window.dxf")) == [DIAGONAL]

@@ -90,13 +90,13 @@ def away(orlix):
 
 
 def palette_rect(orlix):
-    """The palette's part of the screen: docked on the left, from the main
-    window's left edge to the drawing view's, as high as the view."""
-    (view_left, top, _, bottom), _ = orlix.view()
-    left, _, _, _ = orlix.geometry(orlix.main_window)
-    if view_left - left < 150:
-        raise ScenarioError("no palette left of the drawing view")
-    return (left + 2, top, view_left - 4, bottom)
+    """The palette's part of the screen: docked on the right, from the
+    drawing view's right edge to the main window's, as high as the view."""
+    (_, top, view_right, bottom), _ = orlix.view()
+    left, _, width, _ = orlix.geometry(orlix.main_window)
+    if left + width - view_right < 150:
+        raise ScenarioError("no palette right of the drawing view")
+    return (view_right + 4, top, left + width - 2, bottom)
 
 
 def palette_shot(orlix, rect):
@@ -230,11 +230,13 @@ def test_a_radius_typed_into_the_palette_changes_the_circle_and_is_saved(orlix):
     radius_rows = bands(differing_rows(small, large, rect))[1]
     xs = [x for x in range(left, right) for y in radius_rows if small.pixel(x, y) != large.pixel(x, y)]
     field = ((min(xs) + max(xs)) // 2, (radius_rows[0] + radius_rows[-1]) // 2)
-    assert not circles.drawn_near(orlix.grab(), 7)
-    type_into(orlix, field, "7")
+    assert not circles.drawn_near(orlix.grab(), 4)
+    type_into(orlix, field, "4")
 
-    # The view shows the circle at its new size at once, where it was empty.
-    orlix.wait_shot(lambda s: circles.drawn_near(s, 7), "the circle to show with its new radius")
+    # The view shows the circle at its new size at once, where it was empty
+    # (between the two circles: the view beside both docks is about as wide
+    # as it is high).
+    orlix.wait_shot(lambda s: circles.drawn_near(s, 4), "the circle to show with its new radius")
     # The Enter stayed in the palette (at the command line it would repeat
     # a command): it still shows the circle.
     assert looks_like(palette_shot(orlix, rect), large, rect)
@@ -242,22 +244,22 @@ def test_a_radius_typed_into_the_palette_changes_the_circle_and_is_saved(orlix):
     # QSAVE writes it: the picked circle has the new radius, the other its old one.
     orlix.click(*orlix.command_line())
     orlix.command("qsave")
-    orlix.wait_for(lambda: saved_radii(path) == [3.0, 7.0], "the saved radii 3 and 7")
+    orlix.wait_for(lambda: saved_radii(path) == [3.0, 4.0], "the saved radii 3 and 4")
 
     # Another edit leaves the drawing modified: closing it asks to save.
     # (QSAVE, a command, let go of the selection: the circle is picked again.)
     # Its part left of the top, inside the view.
-    orlix.click(*circles.at(7, 151))
+    orlix.click(*circles.at(4, 151))
     wait_palette(orlix, rect, lambda s: not looks_like(s, nothing, rect),
                  "the palette to show the circle")
-    type_into(orlix, field, "6")
-    orlix.wait_shot(lambda s: not circles.drawn_near(s, 7), "the circle to shrink")
+    type_into(orlix, field, "4.5")
+    orlix.wait_shot(lambda s: not circles.drawn_near(s, 4), "the circle to grow")
     orlix.click(*orlix.command_line())
     orlix.command("close")
     orlix.focus(orlix.wait_box("Orlix"))
     orlix.key("alt+n")
     orlix.wait_for(lambda: "circles.dxf" not in (orlix.title(orlix.main_window) or ""), "the drawing to close")
-    assert saved_radii(path) == [3.0, 7.0]
+    assert saved_radii(path) == [3.0, 4.0]
 
 
 def test_ctrl_1_and_properties_hide_and_show_the_palette_and_keep_the_selection(orlix):

@@ -208,7 +208,7 @@ def test_an_edited_text_shows_its_new_state_at_once(orlix):
     orlix.wait_idle()
     empty = orlix.grab()
     orlix.command("text")
-    orlix.command("-6,0")
+    orlix.command("-4.5,0")
     orlix.command("0.5")
     orlix.command("0")
     orlix.command("hi")

@@ -261,11 +261,12 @@ TEST_F(MainWindowTest, APaletteAddedTwiceUnderOneNameIsOneShell)
     EXPECT_EQ(qobject_cast<QDockWidget*>(shell)->widget(), second);
     QList<CHmDockWidgetImpl*> palettes;
     window->GetDockWidgets(palettes);
-    // The command window's palette is the first of every main window.
-    EXPECT_EQ(palettes.size(), 3);
+    // The command window's palette is the first of every main window, the
+    // options tool bar's the second.
+    EXPECT_EQ(palettes.size(), 4);
     EXPECT_EQ(window->GetCommandWindowPalette()->property("index").toInt(), 0);
-    EXPECT_EQ(shell->property("index").toInt(), 1);
-    EXPECT_EQ(other->property("index").toInt(), 2);
+    EXPECT_EQ(shell->property("index").toInt(), 2);
+    EXPECT_EQ(other->property("index").toInt(), 3);
     EXPECT_TRUE(other->isVisible()) << "a new palette that is to appear does";
     EXPECT_TRUE(window->RemoveDockWidget(other));
     EXPECT_FALSE(window->RemoveDockWidget(first));
@@ -466,9 +467,10 @@ TEST_F(MainWindowTest, TheToolBarMenuListsPalettesInTheirOrderAndTheLocks)
     QStringList texts;
     for (QAction* action : menu->actions())
         texts << (action->menu() ? action->menu()->title() : action->text());
-    ASSERT_GE(texts.size(), 4);
-    EXPECT_EQ(texts.mid(0, 4), QStringList({QStringLiteral("Command window"), QStringLiteral("Properties window"),
-                                            QStringLiteral("B"), QStringLiteral("A")}));
+    ASSERT_GE(texts.size(), 5);
+    EXPECT_EQ(texts.mid(0, 5), QStringList({QStringLiteral("Command window"), QStringLiteral("Options Toolbar"),
+                                            QStringLiteral("Properties window"), QStringLiteral("B"),
+                                            QStringLiteral("A")}));
     EXPECT_TRUE(texts.contains(QStringLiteral("Lock Location")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Customize Interface...")));
 }

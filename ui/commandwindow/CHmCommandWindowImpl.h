@@ -68,15 +68,6 @@ struct CHmCommandLineState
     QString shownAnswer;
 };
 
-// What the main frame reads of the command window and its text window.
-struct CHmCommandWindowState
-{
-    bool commandWindowVisible = false;
-    bool textWindowVisible = false;
-    int commandWindowLines = 0;
-    int textWindowLines = -1;
-};
-
 class CHmCommandWindowImpl : public QWidget, public CHmCommandWindow, public CHmDocumentManagerReactor
 {
     Q_OBJECT

@@ -59,6 +59,16 @@ void InstallOptionToolBar(QMainWindow* window, CHmCommandWindowImpl* commandWind
         frame->setWidget(toolBar);
         frame->setFloating(true);
         frame->hide();
+    } else if (auto* mainWindow = qobject_cast<CHmMainWindowImpl*>(window)) {
+        // One of the main window's palettes: listed with them in the
+        // right-click menu and kept in place between runs.
+        auto* shell = qobject_cast<QDockWidget*>(
+            mainWindow->AddDockWidget(toolBar, Qt::TopDockWidgetArea, Qt::TopDockWidgetArea,
+                                      CHmString(Tr("Options Toolbar")), CHmString(QStringLiteral("OptionToolBar")), -1,
+                                      -1, -1, -1, -1, -1, true));
+        toolBar->SetupUi(shell);
+        if (shell)
+            shell->setWidget(toolBar);
     } else {
         auto* shell = new QDockWidget(Tr("Options Toolbar"), window);
         shell->setObjectName(QStringLiteral("OptionToolBar"));
@@ -109,24 +119,34 @@ void InstallCommandWindowAndStatusBar(QMainWindow* window)
     // and closes it again.
     auto* toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_9), window);
     toggle->setContext(Qt::ApplicationShortcut);
-    QObject::connect(toggle, &QShortcut::activated, commandWindow, [commandWindow]() {
+    QObject::connect(toggle, &QShortcut::activated, commandWindow, [commandWindow, mainWindow]() {
         QWidget* palette = commandWindow->parentWidget();
         if (!palette)
             return;
-        if (palette->isVisible()) {
+        const bool show = !palette->isVisible();
+        if (mainWindow) {
+            mainWindow->ShowCommandWindow(show);
+        } else if (show) {
+            palette->show();
+            palette->raise();
+        } else {
             palette->close();
-            return;
         }
-        palette->show();
-        palette->raise();
-        commandWindow->GetInputWidget()->setFocus();
+        if (show)
+            commandWindow->GetInputWidget()->setFocus();
     });
 
     auto* textWindow = new QShortcut(QKeySequence(Qt::Key_F2), window);
     textWindow->setContext(Qt::ApplicationShortcut);
-    QObject::connect(textWindow, &QShortcut::activated, commandWindow, [commandWindow]() {
-        CHmCommandWindowImpl* text = commandWindow->FindTextWindow();
-        commandWindow->ShowTextWindow(!text || !text->isVisible());
+    QObject::connect(textWindow, &QShortcut::activated, commandWindow, [commandWindow, mainWindow]() {
+        CHmCommandWindowState state;
+        if (!mainWindow) {
+            commandWindow->FillWindowState(state);
+            commandWindow->ShowTextWindow(!state.textWindowVisible);
+            return;
+        }
+        mainWindow->GetCommandWindowState(state);
+        mainWindow->ShowTextWindow(!state.textWindowVisible);
     });
 
     // Drawings opened before the window was built show at once.

@@ -88,6 +88,26 @@ CHmString ToolMatrixGroup(const QString& uid)
     return CHmString(QStringLiteral("preferences_matrixtoolbar/toolbars/") + uid);
 }
 
+// The shipped customization names the tool bars that a new profile shows in
+// the Tool Matrix ("matrix_default_index", their place). The profile takes
+// each of them once; after that the user's placing holds, also a tool bar
+// taken out.
+void SeedToolMatrixState(CHmSettings* settings, const QDomElement& element, const QString& uid)
+{
+    const QString index = element.attribute(QStringLiteral("matrix_default_index"));
+    const CHmString group = settings ? ToolMatrixGroup(uid) : CHmString();
+    const CHmString seeded(QStringLiteral("preferences_matrixtoolbar/seeded"));
+    bool number = false;
+    const int place = index.toInt(&number);
+    if (group.isEmpty() || !number || place < 0 || settings->Contains(seeded, CHmString(uid)))
+        return;
+    settings->SetValue(seeded, CHmString(uid), OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(1)));
+    if (settings->GroupExists(group))
+        return;
+    settings->SetValue(group, CHmString(QStringLiteral("expanded")), OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(1)));
+    settings->SetValue(group, CHmString(QStringLiteral("index")), OdResBuf::newRb(OdResBuf::kRtInt32, OdInt32(place)));
+}
+
 void ReadToolMatrixState(CHmSettings* settings, CHmUIToolbarItemImpl& item)
 {
     const CHmString group = settings ? ToolMatrixGroup(item.GetUid()) : CHmString();
@@ -430,6 +450,7 @@ std::shared_ptr<CHmUIToolbarItemImpl> CHmUIGroupImpl::ReadToolbarItem(const QDom
         item->dockRow = ToInt(element.attribute(QStringLiteral("dock_row")));
         item->dockColumn = ToInt(element.attribute(QStringLiteral("dock_column")));
         item->SetObjectName(m_id + QLatin1Char('_') + item->GetUid());
+        SeedToolMatrixState(GetToolMatrixSettings(), element, item->GetUid());
         ReadToolMatrixState(GetToolMatrixSettings(), *item);
     }
     item->SetObsolete(IsObsolete(element));

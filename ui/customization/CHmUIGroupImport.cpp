@@ -728,14 +728,21 @@ void ImportToolbars(CHmUIGroupImpl& group, const QDomElement& root)
         for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
             const QString name = LocalName(node);
             const QDomElement child = node.toElement();
-            if (name == QLatin1String("Name")) {
+            if (name == QLatin1String("Alias")) {
+                toolbar->AddAlias(child.text());
+            } else if (name == QLatin1String("Name")) {
                 toolbar->SetName(child.text());
             } else if (name == QLatin1String("ToolbarButton")) {
                 auto button = CHmUINewToolbarItem(&group);
                 button->SetUid(child.attribute(QStringLiteral("UID")));
                 if (child.attribute(QStringLiteral("IsSeparator")) != QLatin1String("true")) {
+                    // A button whose macro names no definition of the group
+                    // would do nothing: it stays out.
+                    const CHmUIDefinitionPtr definition = MacroRef(group, FirstBelow(child, "MacroRef"));
+                    if (!definition)
+                        continue;
                     button->SetName(FirstBelow(child, "Name").text());
-                    button->SetDefinition(MacroRef(group, FirstBelow(child, "MacroRef")));
+                    button->SetDefinition(definition);
                 }
                 toolbar->GetSubItems().Append(button);
             }

@@ -178,6 +178,16 @@ public:
     // Stores the workspace and, when there is one, its name in the profile;
     // the caller rebuilds the user interface.
     void SetCurrentWorkspace(CHmUIWorkspaceImpl* workspace);
+    // Makes the workspace current and, in drawing mode, shows its tool bars
+    // and palettes and rebuilds the menus from the event loop.
+    void SwitchWorkspace(CHmUIWorkspaceImpl* workspace);
+    // Keeps the current workspace, with the palettes as they show now, under
+    // a new name in a file of its own in the profile's first workspace
+    // folder, and makes it current. Empty when done, else why not.
+    QString SaveWorkspaceAs(const QString& name);
+    // Forgets a workspace that is not current and deletes its file. Empty
+    // when done, else why not.
+    QString DeleteWorkspace(const QString& name);
 
     // The menus and tool bars on screen: the current workspace's in drawing
     // mode, else the start-up workspace's; no tool bars while the clean

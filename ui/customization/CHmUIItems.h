@@ -331,6 +331,14 @@ public:
     void OnAddedTo(CHmUIGroupImpl* group) override;
     bool KeepsDefinitionInGroup() const override { return true; }
 
+    // Other names of the tool bar (a .cui file's "Alias" children).
+    const QStringList& GetAliases() const { return m_aliases; }
+    void AddAlias(const QString& alias)
+    {
+        if (!alias.isEmpty() && !m_aliases.contains(alias))
+            m_aliases.append(alias);
+    }
+
     bool onByDefault = true;
     bool movable = true;
     int orientation = 16;
@@ -347,6 +355,7 @@ private:
     int m_type = 0;
     QString m_linkedToolbar;
     QString m_objectName;
+    QStringList m_aliases;
     CHmUIToolbarItemCollectionImpl m_subItems;
 };
 

@@ -95,6 +95,17 @@ void CHmUIImpl::EnterDrawingLayout(bool setMode)
     HmLiveUI::ScheduleRebuild();
 }
 
+void CHmUIImpl::SwitchWorkspace(CHmUIWorkspaceImpl* workspace)
+{
+    if (!workspace || workspace == m_currentWorkspace)
+        return;
+    SetCurrentWorkspace(workspace);
+    if (m_mode != 1 || !Window())
+        return;
+    ShowWorkspaceToolbars();
+    HmLiveUI::ScheduleRebuild();
+}
+
 void CHmUIImpl::EnterStartupSteps()
 {
     CHmMainWindowImpl* window = Window();

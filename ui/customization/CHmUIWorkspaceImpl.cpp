@@ -251,3 +251,13 @@ void CHmUIWorkspaceImpl::DeleteFile() const
     if (!m_filePath.isEmpty() && QFileInfo::exists(m_filePath))
         QFile::remove(m_filePath);
 }
+
+std::unique_ptr<CHmUIWorkspaceImpl> CHmUIWorkspaceImpl::CopyAs(const QString& name, const QString& path) const
+{
+    auto copy = std::make_unique<CHmUIWorkspaceImpl>(*this);
+    copy->m_name = name;
+    copy->m_filePath = path;
+    copy->m_loadFailed = false;
+    copy->m_loadedContent.clear();
+    return copy;
+}

@@ -95,6 +95,9 @@ public:
     // workspace's own file; a workspace whose load failed is not written.
     bool Save(const GroupList& groups, QString* error = nullptr);
     void DeleteFile() const;
+    // The same menus, tool bars, palettes and status bar under another name
+    // and file, to be written in full.
+    std::unique_ptr<CHmUIWorkspaceImpl> CopyAs(const QString& name, const QString& path) const;
 
 private:
     bool Parse(const QString& path, bool report);

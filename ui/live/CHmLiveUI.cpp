@@ -3,6 +3,7 @@
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdError.h"
+#include "input/CHmPredefinedShortcut.h"
 #include "input/HmInputVariables.h"
 #include "kernel/CHmCustomEvent.h"
 #include "kernel/CHmDocument.h"
@@ -105,11 +106,12 @@ int UndoKindOf(const CHmUIItemDefinitionImpl* definition)
     return name == QLatin1String("REDO") ? kRedoStep : kNoUndoStep;
 }
 
-// The steps the document's drawing has: kUndoStep and kRedoStep bits.
+// The steps the document's drawing has: kUndoStep and kRedoStep bits; none
+// while a command runs in it (its steps are not yet what they will be).
 int UndoSteps(CHmDocument* document)
 {
     auto* database = document ? dynamic_cast<OdDbDatabase*>(document->GetHmDatabase()) : nullptr;
-    if (!database)
+    if (!database || !HmUI::IsIdle(document))
         return kNoUndoStep;
     return (database->hasUndo() ? kUndoStep : 0) | (database->hasRedo() ? kRedoStep : 0);
 }
@@ -162,8 +164,8 @@ private:
 // line is not ours.
 QString TypedCommandLineText()
 {
-    auto* line = qobject_cast<CHmCommandLine*>(HmUI::CommandLine());
-    return line ? line->GetInputText().qstring() : QString();
+    CHmMainFrame* frame = HmUI::MainFrame();
+    return frame ? frame->GetCommandLineText().qstring() : QString();
 }
 
 // Deletes the actions a widget owns (and the sub-menus under it), keeping
@@ -202,6 +204,7 @@ public:
             ui->SetToolbarShown(m_item.lock(), shown);
     }
     bool IsInToolMatrix() const override { return Get(&CHmUIToolbarItemImpl::toolMatrix, false); }
+    bool IsMovable() const override { return Get(&CHmUIToolbarItemImpl::movable, true); }
     bool Holds(const CHmUIToolbarItemImpl* item) const { return m_item.lock().get() == item; }
     void BeforeShown(QToolBar& widget) override
     {
@@ -627,6 +630,22 @@ CHmUIImpl* Manager()
     return services ? CHmUIImpl::From(services->GetUI()) : nullptr;
 }
 
+namespace {
+
+// The customization's Help menu: by its id, or by its title without the
+// mnemonic.
+bool IsHelpMenu(const CHmUIMenuItemImpl& item, const QString& title)
+{
+    if (item.GetUid().compare(QLatin1String("ID_MnHelp"), Qt::CaseInsensitive) == 0)
+        return true;
+    QString plain = title;
+    plain.remove(QLatin1Char('&'));
+    return plain.compare(QCoreApplication::translate("CHmMainWindowImpl", "Help"), Qt::CaseInsensitive) == 0
+        || plain.compare(QLatin1String("Help"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 bool BuildMenuBar(CHmUIImpl& ui, QMenuBar* menuBar, QMenu* keepLast)
 {
     WindowMenuItem* standIn = nullptr;
@@ -640,6 +659,11 @@ bool BuildMenuBar(CHmUIImpl& ui, QMenuBar* menuBar, QMenu* keepLast)
     if (!menuBar || !roots || roots->empty())
         return false;
     QAction* before = keepLast ? keepLast->menuAction() : nullptr;
+    // The window's own menu goes where the customization lists a menu of its
+    // title, or else before Help.
+    bool windowListed = false;
+    QAction* windowPlace = nullptr;
+    QAction* helpMenu = nullptr;
     for (const auto& weak : *roots) {
         const auto item = weak.lock();
         if (!item || item->IsObsolete())
@@ -657,12 +681,22 @@ bool BuildMenuBar(CHmUIImpl& ui, QMenuBar* menuBar, QMenu* keepLast)
         if (keepLast && title == keepLast->title()) {
             if (standIn->item.expired())
                 standIn->item = item;
+            windowListed = true;
             continue;
         }
         auto* menu = new CHmMenuImpl(item, menuBar);
         menu->setTitle(title);
         menu->setEnabled(!disabled);
         menuBar->insertMenu(before, menu);
+        if (windowListed && !windowPlace)
+            windowPlace = menu->menuAction();
+        if (!helpMenu && IsHelpMenu(*item, title))
+            helpMenu = menu->menuAction();
+    }
+    QAction* place = windowListed ? windowPlace : helpMenu;
+    if (keepLast && place) {
+        menuBar->removeAction(before);
+        menuBar->insertAction(place, before);
     }
     return true;
 }
@@ -693,7 +727,7 @@ void AddWindowMenuEntries(QMenu* menu)
 
 void RebuildMenuBar(CHmUIImpl& ui, CHmMainWindowImpl& window)
 {
-    QMenuBar* menuBar = window.GetMenuBarWidget();
+    QMenuBar* menuBar = window.GetMenuBar();
     QMenu* windowMenu = window.GetWindowMenu();
     for (CHmMenuImpl* menu : menuBar->findChildren<CHmMenuImpl*>(QString(), Qt::FindDirectChildrenOnly)) {
         menuBar->removeAction(menu->menuAction());
@@ -843,7 +877,9 @@ void RefreshToolbars(CHmUIImpl& ui, CHmMainWindowImpl& window)
     for (CHmToolBarImpl* widget : window.findChildren<CHmToolBarImpl*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!dynamic_cast<LiveToolbarItem*>(widget->GetItem()))
             continue;
-        const bool on = std::find(shown.begin(), shown.end(), widget) != shown.end();
+        // A tool bar of the Tool Matrix shows there, not in the window's rows.
+        const bool on = std::find(shown.begin(), shown.end(), widget) != shown.end()
+                        && !widget->GetItem()->IsInToolMatrix();
         widget->QToolBar::setVisible(on);
     }
 }
@@ -893,6 +929,7 @@ void SetAccelerator(const std::shared_ptr<CHmUIAcceleratorImpl>& item, const QKe
                 delete same;
             new CHmShortcut(item, key, window);
         }
+        CHmPredefinedShortcut::InstallMissing(window);
     }
     item->key = key;
 }
@@ -917,7 +954,10 @@ void RebuildForMode(CHmUIImpl& ui, CHmMainWindowImpl& window)
     RefreshToolbars(ui, window);
     HmToolMatrix::Refresh(ui, window);
     CreateShortcuts(ui, &window);
+    // A function key no item takes any more does its built-in work again.
+    CHmPredefinedShortcut::InstallMissing(&window);
     CreateTempOverrideKeys(ui, &window);
+    RefreshWorkspaceSwitcher(ui, window);
 }
 
 void ScheduleRebuild()

@@ -184,6 +184,9 @@ void RebuildAll(CHmUIImpl& ui, CHmMainWindowImpl& window);
 // The same for a change of mode: icons and tool bars that are up to date
 // are kept.
 void RebuildForMode(CHmUIImpl& ui, CHmMainWindowImpl& window);
+// The status bar's workspace control: the current workspace's name, and a
+// list of the workspaces to switch to; shown in drawing mode only.
+void RefreshWorkspaceSwitcher(CHmUIImpl& ui, CHmMainWindowImpl& window);
 // Posts the rebuild (custom event 1285) to the main window; several
 // requests before the event loop runs rebuild once.
 void ScheduleRebuild();

@@ -87,6 +87,7 @@ void InstallLiveServices()
                                                             &ToolbarsCommand)
                               .get());
     HmCustomize::RegisterCommand();
+    RegisterInterfaceCommands();
 }
 
 } // namespace HmLiveUI

@@ -42,5 +42,7 @@ namespace HmLiveUI {
 // and the watch on user input that long operations ask about. Safe to call
 // again.
 void InstallLiveServices();
+// CLEANSCREENON, CLEANSCREENOFF and WORKSPACE.
+void RegisterInterfaceCommands();
 
 } // namespace HmLiveUI

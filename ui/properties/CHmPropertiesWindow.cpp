@@ -611,10 +611,7 @@ void PropertiesCommand(OdEdCommandContext*)
     QWidget* shell = dock ? dock->GetWidget() : nullptr;
     if (!shell)
         return;
-    const bool show = !shell->isVisible();
-    dock->setVisible(show);
-    if (show)
-        shell->raise();
+    window->ShowPropertiesWindow(!shell->isVisible());
 }
 
 // Wide enough for a row's name and a value with its decimals.
@@ -678,9 +675,9 @@ void InstallPropertiesWindow(CHmMainWindowImpl* mainWindow)
     auto* palette = new CHmPropertiesWindow(nullptr);
     const CHmString objectName(QStringLiteral("PropertyWindow"));
     const bool firstStart = !HasSavedPlace(objectName);
-    QWidget* shell = mainWindow->AddDockWidget(palette, Qt::LeftDockWidgetArea,
+    QWidget* shell = mainWindow->AddDockWidget(palette, Qt::RightDockWidgetArea,
                                                Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea,
-                                               CHmString(palette->windowTitle()), objectName, 200, 200, -1, -1, -1,
+                                               CHmString(palette->windowTitle()), objectName, 174, 142, -1, -1, -1,
                                                -1, true);
     if (firstStart)
         ShowInFrontOnFirstStart(mainWindow, shell);

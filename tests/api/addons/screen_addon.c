@@ -7,6 +7,8 @@
  *   (zs-status "caption") (zs-status-a "caption") -> SetStatusTextW / A
  *   (zs-progress n)                              -> SetStatusProgress
  *   (zs-clear-status)                            -> ClearStatusText
+ *   (zs-palette "name" "title" area "text")       -> AddPaletteW
+ *   (zs-unpalette "name")                        -> RemovePaletteW
  *   (zs-reserved) -> (result ERRNO) of each reserved slot of the input,
  *                    graphics, snap and dragging families, in slot order
  * Results come back as 1 (5100) and 0 (-5001). */
@@ -16,11 +18,13 @@ ZEB_ADDON_MODULE_VERSION
 
 enum
 {
-    F_TEXT = 1, F_PAGE, F_GRAPH, F_CLEAR, F_STATUS, F_STATUS_A, F_PROGRESS, F_CLEAR_STATUS, F_RESERVED
+    F_TEXT = 1, F_PAGE, F_GRAPH, F_CLEAR, F_STATUS, F_STATUS_A, F_PROGRESS, F_CLEAR_STATUS, F_RESERVED, F_PALETTE,
+    F_UNPALETTE
 };
 
 static const char* const kNames[] = {NULL, "zs-text", "zs-page", "zs-graph", "zs-clear", "zs-status",
-                                     "zs-status-a", "zs-progress", "zs-clear-status", "zs-reserved"};
+                                     "zs-status-a", "zs-progress", "zs-clear-status", "zs-reserved", "zs-palette",
+                                     "zs-unpalette"};
 
 static void Narrow(const zeb_wchar* wide, char* out, size_t size)
 {
@@ -69,6 +73,8 @@ static int Run(long code, Args* args)
     case F_PROGRESS: return Code(T->SetStatusProgress(A, Int(args, 0)));
     case F_CLEAR_STATUS: return Code(T->ClearStatusText(A));
     case F_RESERVED: return Reserved();
+    case F_PALETTE: return Code(T->AddPaletteW(A, Str(args, 0), Str(args, 1), Int(args, 2), Str(args, 3)));
+    case F_UNPALETTE: return Code(T->RemovePaletteW(A, Str(args, 0)));
     default: return ZEB_RTERROR;
     }
 }

@@ -153,6 +153,7 @@ const char* const kCuiFile = R"(<?xml version="1.0" encoding="utf-8"?>
         <Toolbar UID="TB_Draw"><Alias>TB_DRAW</Alias><Name>Draw</Name>
           <ToolbarButton UID="TBB_Line"><Name>Line</Name><MacroRef MenuMacroID="MM_Line"/></ToolbarButton>
           <ToolbarButton UID="TBB_Sep" IsSeparator="true"/>
+          <ToolbarButton UID="TBB_None"><Name>Nothing</Name><MacroRef MenuMacroID="MM_None"/></ToolbarButton>
         </Toolbar>
       </ToolbarRoot>
       <AcceleratorRoot>
@@ -507,7 +508,10 @@ TEST(GroupImports, AnOlderXmlFileBecomesMenusToolbarsAndKeys)
     EXPECT_EQ(group.GetContextMenus().GetCount(), 1);
 
     ASSERT_EQ(group.GetToolbars().GetCount(), 1);
+    // A button whose macro names no definition stays out; the tool bar keeps
+    // its aliases.
     EXPECT_EQ(group.GetToolbars().GetAt(0)->GetSubItems().GetCount(), 2);
+    EXPECT_EQ(group.GetToolbars().GetAt(0)->GetAliases(), QStringList {QStringLiteral("TB_DRAW")});
     // A key whose definition is missing is dropped.
     ASSERT_EQ(group.GetAccelerators().GetCount(), 1);
     EXPECT_EQ(group.GetAccelerators().GetAt(0)->key, QKeySequence(QStringLiteral("Ctrl+L")));

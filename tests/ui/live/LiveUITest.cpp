@@ -120,9 +120,9 @@ TEST_F(LiveUITest, MenuBarShowsTheWorkspaceMenusBeforeTheWindowMenu)
     for (QAction* action : Bar()->actions())
         titles << action->text();
     // The customization's own Window menu gives way to the window's, which
-    // shows what the customization's adds.
-    EXPECT_EQ(titles, (QStringList {"&File", "&Edit", "&View", "&Draw", "&Modify", "&Tools", "&Help", "&Window"}));
-    EXPECT_EQ(Bar()->actions().constLast(), mainWindow->GetWindowMenu()->menuAction());
+    // shows what the customization's adds, in its place before Help.
+    EXPECT_EQ(titles, (QStringList {"&File", "&Edit", "&View", "&Draw", "&Modify", "&Tools", "&Window", "&Help"}));
+    EXPECT_EQ(Bar()->actions().at(Bar()->actions().size() - 2), mainWindow->GetWindowMenu()->menuAction());
 }
 
 TEST_F(LiveUITest, TheWindowMenuShowsTheEntriesTheCustomizationAddsToItsWindowMenu)
@@ -589,11 +589,12 @@ TEST_F(LiveStartupTest, StartUpBuildsTheMenusAndTheModeFollowsTheOpenDrawings)
     CHmUIImpl* ui = HmLiveUI::Manager();
     ASSERT_NE(ui, nullptr);
     EXPECT_EQ(ui->GetMode(), 1);
-    // The customization's menus come before the window's own.
+    // The window's own menu comes before Help.
     const QStringList titles = Titles();
-    ASSERT_GT(titles.size(), 1);
+    ASSERT_GT(titles.size(), 2);
     EXPECT_EQ(titles.constFirst(), QStringLiteral("&File"));
-    EXPECT_EQ(titles.constLast(), QStringLiteral("&Window"));
+    EXPECT_EQ(titles.at(titles.size() - 2), QStringLiteral("&Window"));
+    EXPECT_EQ(titles.constLast(), QStringLiteral("&Help"));
     const qsizetype toolBars = mainWindow->findChildren<CHmToolBarImpl*>().size();
     EXPECT_GT(toolBars, 0);
 

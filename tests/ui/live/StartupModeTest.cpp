@@ -145,7 +145,7 @@ TEST_F(StartupModeTest, ClosingTheLastDrawingShowsTheStartUpMenusAndTheNextOpenT
     Settle();
     EXPECT_EQ(ui->GetMode(), 0);
     // The start-up menu file's menus and tool bar, and no palette at all.
-    EXPECT_EQ(MenuTitles(), (QStringList {QStringLiteral("&File"), QStringLiteral("&Help"), QStringLiteral("&Window")}));
+    EXPECT_EQ(MenuTitles(), (QStringList {QStringLiteral("&File"), QStringLiteral("&Window"), QStringLiteral("&Help")}));
     EXPECT_EQ(Shown(), QStringList {QStringLiteral("Standard")});
 
     // A palette added with no drawing open waits for the drawing layout.
