@@ -5,17 +5,9 @@ customization holds neither."""
 
 from xml.etree import ElementTree
 
-CUSTOMIZE = r"^Customize Interface$"
+from test_keys_menus import CUSTOMIZE, open_customize
+
 MACRO = "^C^C_LINE 1,1 9,9 ;"
-
-
-def open_customize(orlix):
-    orlix.focus(orlix.main_window)
-    orlix.command("customize")
-    dialog = orlix.wait_window(CUSTOMIZE)
-    orlix.wait_idle()
-    orlix.focus(dialog)
-    return dialog
 
 
 def close_with_ok(orlix, dialog):
@@ -64,12 +56,12 @@ def test_a_command_a_button_runs_is_deleted_only_after_the_button_is_removed(orl
     assert len(commands) == 1 and len(buttons) == 1, (commands, buttons)
     assert buttons[0].get("definition_ref") == commands[0]
 
-    # The button, found in its opened tool bar, is removed; the command it
-    # ran is then chosen and deleted.
+    # The button, last of the first tool bar (opened in the tree), is
+    # removed; the command it ran is then chosen and deleted.
+    first = orlix._customization().find(".//toolbars").find("toolbar")
+    below = len(first.findall("toolbar")) + 1
     dialog = open_customize(orlix)
-    orlix.key("Home", "Right", "Down", "Down", "Right", "Down", "Right")
-    orlix.wait_idle()
-    orlix.type("diagonal")
+    orlix.key("Home", "Right", "Down", "Down", "Right", "Down", "Right", *(["Down"] * below))
     orlix.wait_idle()
     orlix.key(*(["Tab"] * 11), "space")
     orlix.wait_idle()

@@ -12,15 +12,14 @@ def start_drawing(orlix):
 
 
 def tick_standard(orlix):
-    """Opens TOOLBARS, toggles "Standard" (found by typing its first letters)
-    and closes the list."""
+    """Opens TOOLBARS, toggles the first "Standard" row, the drawing's
+    (found by its first letter), and closes the list."""
     orlix.focus(orlix.main_window)
     orlix.command("toolbars")
     dialog = orlix.wait_window(TOOLBARS)
     orlix.wait_idle()
     orlix.focus(dialog)
-    orlix.type("standard")
-    orlix.key("space")
+    orlix.key("s", "space")
     orlix.wait_idle()
     orlix.key("Escape")
     orlix.wait_no_window(TOOLBARS)
