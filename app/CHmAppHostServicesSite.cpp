@@ -218,9 +218,10 @@ OdDbDatabasePtr CHmAppHostServicesSite::ReadWithFormatModule(int fileType, const
 
 bool CHmAppHostServicesSite::IsStartHidden()
 {
-    // A batch run, and a run nobody sees, never wait for a person either.
+    // A batch run never waits for a person either. (Without a screen the
+    // file dialog itself answers at once.)
     const CHmStartupSwitches* switches = m_services.GetStartupSwitches();
-    return (switches && (switches->IsStartHidden() || switches->IsBatchRun())) || HmNobodyAnswersBoxes();
+    return switches && (switches->IsStartHidden() || switches->IsBatchRun());
 }
 
 bool CHmAppHostServicesSite::ChooseFontFile(int fontType, const OdString& fontName, OdString& selectedFile)
