@@ -378,6 +378,12 @@ void CHmAppDocumentWindowsSite::RestartUserTimer(OdRxObject* database)
         drawing->RestartUserTimer();
 }
 
+void CHmAppDocumentWindowsSite::SettleFonts(OdRxObject* database)
+{
+    if (CHmHostAppServicesImpl* host = m_services.GetHostAppServices())
+        host->SettleStyleFonts(OdDbDatabase::cast(database).get());
+}
+
 void CHmAppDocumentWindowsSite::FireModuleEvent(int event, OdRxObject* database)
 {
     const CHmModule::CHmEventData data{database, -1};

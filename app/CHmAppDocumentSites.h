@@ -75,6 +75,7 @@ public:
     void RefreshLayoutButtons(CHmDocument&) override {}
     void ShrinkMemory(CHmDocument& document) override;
     void RestartUserTimer(OdRxObject* database) override;
+    void SettleFonts(OdRxObject* database) override;
     // The loaded modules hear of the database (CHmModuleEvents).
     void FireModuleEvent(int event, OdRxObject* database) override;
     // The kernel keeps no per-document performance data here. The

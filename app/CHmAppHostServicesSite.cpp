@@ -154,7 +154,9 @@ bool CHmAppHostServicesSite::FindFileQuietly(OdString& found, const OdString& fi
 
 void CHmAppHostServicesSite::PrintLine(const OdString& text)
 {
-    m_services.WriteCommandWindowLine(CHmString(text.qString()), nullptr);
+    // To the command window of the document it shows (the current one),
+    // unless that document keeps its commands quiet.
+    m_services.PrintLine(CHmString(text.qString()), nullptr);
 }
 
 int CHmAppHostServicesSite::MessageBox(const OdString& text, const OdString& caption, unsigned int type)
@@ -216,8 +218,10 @@ OdDbDatabasePtr CHmAppHostServicesSite::ReadWithFormatModule(int fileType, const
 
 bool CHmAppHostServicesSite::IsStartHidden()
 {
+    // A batch run never waits for a person either. (Without a screen the
+    // file dialog itself answers at once.)
     const CHmStartupSwitches* switches = m_services.GetStartupSwitches();
-    return switches && switches->IsStartHidden();
+    return switches && (switches->IsStartHidden() || switches->IsBatchRun());
 }
 
 bool CHmAppHostServicesSite::ChooseFontFile(int fontType, const OdString& fontName, OdString& selectedFile)

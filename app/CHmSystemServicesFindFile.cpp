@@ -90,7 +90,9 @@ void CHmSystemServicesImpl::StoreCache(const QString& key, const CHmString& path
     entry.fullPath = path;
     // An entry whose file has gone is kept as not found.
     entry.found = found && !path.isEmpty() && QFile::exists(path);
-    entry.reported = reported;
+    // A later quiet search does not forget that the file was reported missing.
+    const auto earlier = m_findFileCache.find(key);
+    entry.reported = reported || (earlier != m_findFileCache.end() && earlier->second.reported);
     m_findFileCache[key] = entry;
 }
 

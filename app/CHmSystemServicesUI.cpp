@@ -106,6 +106,7 @@ void CHmSystemServicesImpl::InitializeCustomization()
     // The profile was read before the manager existed: its layout is taken now.
     if (auto* settings = dynamic_cast<CHmSettingsImpl*>(GetCurrentProfileSettings()))
         ui->LoadLayoutSettings(*settings);
+    HmLiveUI::FollowModel(*ui);
     m_ui = std::move(ui);
     // The main window shows the customization once the event loop runs.
     HmLiveUI::SyncMode();

@@ -33,6 +33,7 @@ void CHmDocumentManagerReactorImpl::DocumentCreated(CHmDocument* document)
     if (windows)
         m_site.RefreshLayoutButtons(*document);
     m_site.RestartUserTimer(document->GetHmDatabase());
+    m_site.SettleFonts(document->GetHmDatabase());
     m_site.RepaintDrawingWidget(*document);
 }
 

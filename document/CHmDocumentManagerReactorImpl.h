@@ -66,6 +66,9 @@ public:
     virtual void ShrinkMemory(CHmDocument& document) = 0;
     // The drawing's user timer; it runs only for the active document.
     virtual void RestartUserTimer(OdRxObject* database) = 0;
+    // The fonts the drawing's text styles name are looked for (a missing one
+    // is substituted, or asked about) once the document has its window.
+    virtual void SettleFonts(OdRxObject* database) = 0;
     // The loaded modules hear of databases attached (3) and detached (4).
     virtual void FireModuleEvent(int event, OdRxObject* database) = 0;
     // The performance counters start again for every document made.

@@ -102,6 +102,10 @@ public:
     virtual bool getSubstituteFontCached(const CHmString& fontName, CHmString& substitute, bool search);
     // Remembers the substitute (empty: none) and tells a non-empty one.
     OdString RecordFontSubstitution(const CHmString& fontName, const CHmString& substitute);
+    // Settles the fonts the drawing's text styles name (shape font, shape
+    // file, big font) as the drawing is opened, so that a font that is
+    // nowhere is substituted, or asked about, once and at once.
+    void SettleStyleFonts(OdDbDatabase* database);
 
     OdRxClass* databaseClass() const override;
 

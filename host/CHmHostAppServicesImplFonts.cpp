@@ -6,6 +6,10 @@
 #include "host/CHmHostAppServicesImpl.h"
 #include "host/CHmTTFDatabase.h"
 
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbSymbolTableRecord.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -46,6 +50,22 @@ bool ResolveFontName(const QStringList& families, const QString& name, QString& 
     return false;
 }
 
+// The view draws the text of every shape font in its own face. The two shape
+// fonts that a new text style and FONTALT name by default are built in: they
+// need no file, so an ordinary drawing opens without a question.
+bool IsBuiltInShapeFont(const QString& name)
+{
+    const QFileInfo info(name);
+    if (!info.path().isEmpty() && info.path() != QLatin1String("."))
+        return false;
+    const QString suffix = info.suffix();
+    if (!suffix.isEmpty() && suffix.compare(QLatin1String("shx"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString base = info.completeBaseName();
+    return base.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0
+        || base.compare(QLatin1String("simplex"), Qt::CaseInsensitive) == 0;
+}
+
 // 0 when the path is acceptable as a font of the type: a shape-font file for
 // shape fonts, shape files and big fonts; a TrueType file or an installed
 // family for TrueType. Nonzero otherwise.
@@ -59,6 +79,9 @@ int ValidateFontType(int fontType, const QString& path, const QStringList& famil
             return IsTrueTypeSuffix(suffix) || suffix.compare(QLatin1String("otf"), Qt::CaseInsensitive) == 0 ? 0 : 2;
         return IsInstalledFace(families, path) && !path.isEmpty() ? 0 : 1;
     case kFontTypeShx:
+        if (IsBuiltInShapeFont(path))
+            return 0;
+        [[fallthrough]];
     case kFontTypeShape:
     case kFontTypeBig:
         if (!info.isFile())
@@ -139,6 +162,8 @@ OdString CHmHostAppServicesImpl::getPreferableFont(const OdString& fontName, OdF
         found = OdString();
     }
 
+    if (found.isEmpty() && fontType == kFontTypeShx && IsBuiltInShapeFont(filePart.qString()))
+        found = filePart;
     if (found.isEmpty())
         return IsTrueTypeSuffix(suffix) ? OdString() : getSubstituteFont(fontName, fontType);
     return OdString(QFileInfo(found.qString()).fileName());
@@ -180,6 +205,8 @@ OdString CHmHostAppServicesImpl::getSubstituteFont(const OdString& fontName, OdF
     }
     if (!alternate.isEmpty()) {
         QString path = FindFileQuietly(alternate, kFontFile).qString();
+        if (path.isEmpty() && fontType == kFontTypeShx && IsBuiltInShapeFont(alternate.qString()))
+            path = alternate.qString();
         if (path.isEmpty() && (fontType == kFontTypeShx || fontType == kFontTypeTrueType)) {
             QString resolved;
             if (ResolveFontName(families, alternate.qString(), resolved)) {
@@ -243,4 +270,28 @@ OdString CHmHostAppServicesImpl::RecordFontSubstitution(const CHmString& fontNam
         GetSite().PrintLine(OdString(text));
     }
     return substitute.toOdString();
+}
+
+void CHmHostAppServicesImpl::SettleStyleFonts(OdDbDatabase* database)
+{
+    if (!database)
+        return;
+    // Names first: a question asked while the table is open would hold it.
+    std::vector<std::pair<OdString, OdFontType>> fonts;
+    OdDbSymbolTablePtr styles = OdDbSymbolTable::cast(database->getTextStyleTableId().openObject().get());
+    if (styles.isNull())
+        return;
+    for (OdDbSymbolTableIteratorPtr it = styles->newIterator(); !it->done(); it->step()) {
+        OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::cast(it->getRecord().get());
+        if (style.isNull())
+            continue;
+        const OdString file = style->fileName();
+        // A TrueType file is shown by its face; only shape fonts are looked for.
+        if (!file.isEmpty() && !IsTrueTypeSuffix(QFileInfo(file.qString()).suffix()))
+            fonts.emplace_back(file, style->isShapeFile() ? kFontTypeShape : kFontTypeShx);
+        if (!style->bigFontFileName().isEmpty())
+            fonts.emplace_back(style->bigFontFileName(), kFontTypeBig);
+    }
+    for (const auto& [name, type] : fonts)
+        getPreferableFont(name, type);
 }

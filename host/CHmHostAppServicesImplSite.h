@@ -120,8 +120,8 @@ public:
     virtual bool FindFileQuietly(OdString& found, const OdString& fileName, OdRxObject* database, int hint);
     // The families of the fonts installed in the system; none by default.
     virtual QStringList GetInstalledFontFamilies();
-    // Whether the program runs hidden (no questions asked), and whether its
-    // main window exists yet.
+    // Whether the program runs hidden or unattended (no questions asked),
+    // and whether its main window exists yet.
     virtual bool IsStartHidden();
     virtual bool HasMainWindow();
     // The font-style dialog over the main window: the user picks a file for a

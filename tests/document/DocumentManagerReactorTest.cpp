@@ -68,6 +68,7 @@ public:
         if (database)
             ++timerRestarts;
     }
+    void SettleFonts(OdRxObject*) override {}
     void FireModuleEvent(int event, OdRxObject*) override { moduleEvents.push_back(event); }
     void ClearPerformanceData() override { ++performanceClears; }
     CHmDocument* GetActiveDocument() override { return manager->GetCurrentDocument(); }

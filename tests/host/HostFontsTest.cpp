@@ -212,3 +212,25 @@ TEST_F(HostFonts, FontMapAndAlternateName)
     EXPECT_TRUE(host.ttfFileNameByDescriptor(OdTtfDescriptor(OdString("Face"), OdString("face.ttf")), file));
     EXPECT_EQ(file.qString(), QStringLiteral("face.ttf"));
 }
+
+TEST(HostFontsBuiltIn, TheDefaultShapeFontsNeedNoFile)
+{
+    CHmRecordingSysVarEnvironment environment;
+    CHmSysVarEnvironmentScope scope{environment};
+    FontsSite site{OrlixTest::MakeFolder(QStringLiteral("no-fonts"))};
+    OdStaticRxObject<CHmHostAppServicesImpl> host{&site};
+    // A new style's font resolves as it is, in any case and from any folder.
+    for (const char* name : {"txt", "TXT.SHX", "C:/old/fonts/txt.shx", "simplex"})
+        EXPECT_EQ(host.getPreferableFont(OdString(name), kFontTypeShx).qString(),
+                  QFileInfo(QString::fromLatin1(name)).fileName())
+            << name;
+    // FONTALT's default stands in for a font that is nowhere.
+    EXPECT_EQ(host.getPreferableFont(OdString("romans.shx"), kFontTypeShx).qString(), QStringLiteral("simplex.shx"));
+    EXPECT_EQ(site.lines, QStringList{QStringLiteral("Substituting [simplex.shx] for [romans.shx]")});
+    // Not as a big font or a shape file, and not another name.
+    host.setFONTALT(OdString("txt.ttf"));
+    host.setBIGFONTALT(OdString("txt.shx"));
+    EXPECT_TRUE(host.getPreferableFont(OdString("big.shx"), kFontTypeBig).isEmpty());
+    EXPECT_TRUE(host.getPreferableFont(OdString("txtx.shx"), kFontTypeShx).isEmpty());
+    EXPECT_EQ(site.asked, (QStringList{QStringLiteral("big.shx"), QStringLiteral("txtx.shx")}));
+}

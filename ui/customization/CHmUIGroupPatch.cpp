@@ -243,7 +243,7 @@ void ApplyOrdered(CHmUIGroupImpl& group, CHmUIItemList<Item>& list, const QDomEl
             placement[ToInt(record.attribute(QStringLiteral("new_index")))] = item;
     // Positions past the end append: nothing the user had is dropped.
     for (const auto& [position, item] : placement) {
-        list.Remove(item.get());
+        list.Take(item.get());
         list.Insert(position, item);
     }
 }

@@ -294,6 +294,9 @@ bool CHmUIImpl::SaveAll()
         else
             report(error);
     }
+    // Every palette is kept with the workspace shown.
+    if (m_currentWorkspace)
+        RefreshDockableWindows(*m_currentWorkspace);
     const auto groups = [this] { return GetGroups(); };
     for (const auto& entry : m_workspaces) {
         CHmUIWorkspaceImpl& workspace = *entry.second;

@@ -226,6 +226,9 @@ public:
     void SyncDockWidgetVisibility(const CHmString& objectName, bool visible);
     void EnterStartupLayout();
     void ShowWorkspaceToolbars();
+    // Gives every palette of the main window that the workspace has no
+    // record of a record made from the palette.
+    void RefreshDockableWindows(CHmUIWorkspaceImpl& workspace) const;
     // The layout in the profile's settings (group "window").
     void WriteLayoutSettings(CHmSettingsImpl& settings);
     void LoadLayoutSettings(CHmSettingsImpl& settings);

@@ -1,6 +1,8 @@
 #include "CHmUIItems.h"
 
 #include "ui/customization/CHmUIGroupImpl.h"
+#include "ui/customization/CHmUIImpl.h"
+#include "ui/customization/CHmUIWorkspaceImpl.h"
 
 #include <algorithm>
 
@@ -135,4 +137,26 @@ void CHmUIToolbarItemImpl::OnAddedTo(CHmUIGroupImpl* group)
     if (m_subItems.GetGroup() != m_group)
         m_subItems.SetGroup(m_group, true);
     AdoptDefinition();
+}
+
+void CHmUIToolbarItemImpl::OnRemoved(bool groupOwned)
+{
+    CHmUIItemBase::OnRemoved(groupOwned);
+    const CHmUIImpl* manager = groupOwned && m_group ? m_group->GetManager() : nullptr;
+    if (!manager)
+        return;
+    for (CHmUIWorkspaceImpl* workspace : manager->GetWorkspaces(true)) {
+        auto& roots = workspace->GetRootToolbarItems();
+        roots.erase(std::remove_if(roots.begin(), roots.end(),
+                                   [this](const auto& weak) { return weak.lock().get() == this; }),
+                    roots.end());
+    }
+}
+
+void CHmUITabletMenuImpl::OnRemoved(bool groupOwned)
+{
+    CHmUIItemBase::OnRemoved(groupOwned);
+    for (auto& row : cells)
+        for (CHmUIDefinitionRef& cell : row)
+            cell = CHmUIDefinitionRef();
 }

@@ -180,7 +180,10 @@ public:
     // An item already in the list is refused.
     bool Insert(int index, const Ptr& item);
     bool Append(const Ptr& item) { return Insert(GetCount(), item); }
+    // Takes the item out for good: it lets go of what it is bound to.
     bool Remove(const Item* item);
+    // Takes the item out to put it back elsewhere: it stays bound.
+    Ptr Take(const Item* item);
     int IndexOf(const Item* item) const;
     bool Contains(const Item* item) const { return IndexOf(item) >= 0; }
     int GetCount() const { return static_cast<int>(m_items.size()); }
@@ -252,6 +255,9 @@ public:
     // they bind their group's definition of the id, or a copy added to it.
     void AdoptDefinition();
     virtual bool KeepsDefinitionInGroup() const { return false; }
+    // Removed from a collection (groupOwned: one of a group): the item lets
+    // go of its definition, so the definition counts only what still uses it.
+    virtual void OnRemoved(bool /*groupOwned*/) { SetDefinition(nullptr); }
     static constexpr CHmUIUidKind kUidKind = CHmUIUidKind::Button;
 
 protected:
@@ -330,6 +336,8 @@ public:
     void SetObjectName(const QString& name) { m_objectName = name; }
     void OnAddedTo(CHmUIGroupImpl* group) override;
     bool KeepsDefinitionInGroup() const override { return true; }
+    // A tool bar its group lets go of leaves every workspace too.
+    void OnRemoved(bool groupOwned) override;
 
     // Other names of the tool bar (a .cui file's "Alias" children).
     const QStringList& GetAliases() const { return m_aliases; }
@@ -399,6 +407,8 @@ public:
     unsigned rows = 0;
     unsigned columns = 0;
     std::vector<std::vector<CHmUIDefinitionRef>> cells;
+    // Every cell is emptied; the grid keeps its size.
+    void OnRemoved(bool groupOwned) override;
 };
 
 using CHmUIAcceleratorsCollectionImpl = CHmUIItemList<CHmUIAcceleratorImpl>;
@@ -423,11 +433,22 @@ bool CHmUIItemList<Item>::Insert(int index, const Ptr& item)
 template <class Item>
 bool CHmUIItemList<Item>::Remove(const Item* item)
 {
+    const Ptr taken = Take(item);
+    if (!taken)
+        return false;
+    taken->OnRemoved(m_generatesUids);
+    return true;
+}
+
+template <class Item>
+typename CHmUIItemList<Item>::Ptr CHmUIItemList<Item>::Take(const Item* item)
+{
     const int index = IndexOf(item);
     if (index < 0)
-        return false;
+        return nullptr;
+    Ptr taken = m_items[size_t(index)];
     m_items.erase(m_items.begin() + index);
-    return true;
+    return taken;
 }
 
 template <class Item>

@@ -17,6 +17,7 @@
 #include "ui/statusbar/CHmStatusBarImpl.h"
 
 #include <QDir>
+#include <QDockWidget>
 
 namespace {
 
@@ -266,10 +267,38 @@ void CHmUIImpl::ShowWorkspaceToolbars()
     if (!window || !m_currentWorkspace)
         return;
     HmLiveUI::RefreshToolbars(*this, *window);
+    RefreshDockableWindows(*m_currentWorkspace);
     for (const CHmUIDockableWindowImpl& record : m_currentWorkspace->GetDockableWindows().Records())
         for (CHmDockWidgetImpl* palette : Palettes(*window))
-            if (palette->GetObjectName().qstring() == record.objectName)
+            if (palette->GetObjectName().qstring() == record.objectName) {
                 palette->GetWidget()->setVisible(record.visible);
+                // The workspace says where the palette may dock.
+                if (auto* dock = qobject_cast<QDockWidget*>(palette->GetWidget()))
+                    dock->setAllowedAreas(Qt::DockWidgetAreas(record.availableOrientations & Qt::AllDockWidgetAreas));
+            }
+}
+
+void CHmUIImpl::RefreshDockableWindows(CHmUIWorkspaceImpl& workspace) const
+{
+    CHmMainWindowImpl* window = Window();
+    if (!window)
+        return;
+    CHmUIDockableWindowCollectionImpl& records = workspace.GetDockableWindows();
+    for (CHmDockWidgetImpl* palette : Palettes(*window)) {
+        const QString objectName = palette->GetObjectName().qstring();
+        if (objectName.isEmpty() || records.FindByObjectName(objectName))
+            continue;
+        CHmUIDockableWindowImpl record;
+        record.objectName = objectName;
+        record.name = palette->GetWidget()->windowTitle();
+        const auto* dock = qobject_cast<const QDockWidget*>(palette->GetWidget());
+        record.availableOrientations = dock ? int(dock->allowedAreas() & Qt::AllDockWidgetAreas) : 15;
+        // Start-up mode and the clean screen hide every palette: what shows
+        // in a drawing is known only in drawing mode.
+        if (m_mode == 1 && !m_cleanScreen)
+            record.visible = IsShownInWindow(*palette);
+        records.Records().push_back(record);
+    }
 }
 
 // ---- settings -------------------------------------------------------------------------------

@@ -15,11 +15,10 @@ QDomElement FirstBelow(const QDomElement& parent, const QString& name)
     return parent.elementsByTagName(name).item(0).toElement();
 }
 
-// Older files wrote no "dockable"/"visible": they read as true, so the
-// command window does not vanish.
-bool ReadFlag(const QDomElement& element, const QString& name, bool fallback)
+// A flag is set exactly when its value is 1; a missing one is clear.
+bool ReadFlag(const QDomElement& element, const QString& name)
 {
-    return element.hasAttribute(name) ? element.attribute(name).toInt() == 1 : fallback;
+    return element.attribute(name).toInt() == 1;
 }
 
 } // namespace
@@ -46,10 +45,30 @@ void CHmUIDockableWindowCollectionImpl::ReadWindow(CHmUIDockableWindowImpl& reco
         record.name = element.attribute(QStringLiteral("name"));
     if (element.hasAttribute(QStringLiteral("available_orientations")))
         record.availableOrientations = element.attribute(QStringLiteral("available_orientations")).toInt();
-    if (element.hasAttribute(QStringLiteral("orientation")))
-        record.orientation = element.attribute(QStringLiteral("orientation")).toInt();
-    record.dockable = ReadFlag(element, QStringLiteral("dockable"), record.dockable);
-    record.visible = ReadFlag(element, QStringLiteral("visible"), record.visible);
+    // A place outside the areas the palette may dock in is ignored.
+    if (element.hasAttribute(QStringLiteral("orientation"))) {
+        const int orientation = element.attribute(QStringLiteral("orientation")).toInt();
+        if (orientation & record.availableOrientations)
+            record.orientation = orientation;
+    }
+    record.dockable = ReadFlag(element, QStringLiteral("dockable"));
+    record.visible = ReadFlag(element, QStringLiteral("visible"));
+}
+
+void CHmUIDockableWindowCollectionImpl::ApplyChange(CHmUIDockableWindowImpl& record, const QDomElement& change)
+{
+    const auto has = [&change](const char* name) { return change.hasAttribute(QLatin1String(name)); };
+    const auto number = [&change](const char* name) { return change.attribute(QLatin1String(name)).toInt(); };
+    if (has("name"))
+        record.name = change.attribute(QStringLiteral("name"));
+    if (has("available_orientations"))
+        record.availableOrientations = number("available_orientations");
+    if (has("orientation"))
+        record.orientation = number("orientation");
+    if (has("dockable"))
+        record.dockable = number("dockable") == 1;
+    if (has("visible"))
+        record.visible = number("visible") == 1;
 }
 
 bool CHmUIDockableWindowCollectionImpl::ReadXml(const QDomElement& element)

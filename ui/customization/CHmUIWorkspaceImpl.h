@@ -40,7 +40,11 @@ class CHmUIDockableWindowCollectionImpl
 public:
     void WriteXml(QXmlStreamWriter& writer) const;
     bool ReadXml(const QDomElement& element);
+    // One "window" element of a workspace file: a missing "dockable" or
+    // "visible" is clear.
     void ReadWindow(CHmUIDockableWindowImpl& record, const QDomElement& element) const;
+    // A patch's "changed" record: only the attributes it holds change.
+    static void ApplyChange(CHmUIDockableWindowImpl& record, const QDomElement& change);
     CHmUIDockableWindowImpl* FindByObjectName(const QString& name);
     std::vector<CHmUIDockableWindowImpl>& Records() { return m_records; }
     const std::vector<CHmUIDockableWindowImpl>& Records() const { return m_records; }

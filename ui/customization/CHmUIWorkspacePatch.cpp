@@ -81,7 +81,7 @@ void ApplyWindows(CHmUIDockableWindowCollectionImpl& windows, const QDomElement&
     }
     for (const QDomElement& record : CHmUIChildren(section, QStringLiteral("changed")))
         if (CHmUIDockableWindowImpl* window = windows.FindByObjectName(record.attribute(QStringLiteral("objectname"))))
-            windows.ReadWindow(*window, record);
+            CHmUIDockableWindowCollectionImpl::ApplyChange(*window, record);
     for (const QDomElement& record : CHmUIChildren(section, QStringLiteral("added"))) {
         CHmUIDockableWindowImpl window;
         window.objectName = record.attribute(QStringLiteral("objectname"));

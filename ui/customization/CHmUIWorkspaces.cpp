@@ -56,24 +56,15 @@ QString CHmUIImpl::SaveWorkspaceAs(const QString& wanted)
         path = QDir(folder).filePath(QStringLiteral("%1 %2.xml").arg(stem).arg(n));
     std::unique_ptr<CHmUIWorkspaceImpl> copy = m_currentWorkspace->CopyAs(name, QDir::toNativeSeparators(path));
     // The palettes as they show now.
+    RefreshDockableWindows(*copy);
     if (CHmMainWindowImpl* window = CHmMainWindowImpl::Instance()) {
         QList<CHmDockWidgetImpl*> palettes;
         window->GetDockWidgets(palettes);
         CHmUIDockableWindowCollectionImpl& records = copy->GetDockableWindows();
-        for (CHmDockWidgetImpl* palette : palettes) {
-            const QString objectName = palette->GetObjectName().qstring();
-            if (objectName.isEmpty())
-                continue;
-            CHmUIDockableWindowImpl* record = records.FindByObjectName(objectName);
-            if (!record) {
-                records.Records().push_back(CHmUIDockableWindowImpl());
-                record = &records.Records().back();
-                record->objectName = objectName;
-                record->name = palette->GetWidget()->windowTitle();
-            }
-            if (m_mode == 1 && !m_cleanScreen)
-                record->visible = !palette->GetWidget()->isHidden();
-        }
+        for (CHmDockWidgetImpl* palette : palettes)
+            if (CHmUIDockableWindowImpl* record = records.FindByObjectName(palette->GetObjectName().qstring()))
+                if (m_mode == 1 && !m_cleanScreen)
+                    record->visible = !palette->GetWidget()->isHidden();
     }
     QString error;
     if (!copy->Save([this] { return GetGroups(); }, &error))

@@ -158,6 +158,16 @@ CHmCustomizeDialog::CHmCustomizeDialog(CHmUIImpl& ui, QWidget* parent) : QDialog
     m_menus = new QComboBox(command);
     connect(addRow(tr("Menu:"), m_menus, tr("Add to Menu")), &QPushButton::clicked, this,
             &CHmCustomizeDialog::AddToMenu);
+    auto* commandButtons = new QHBoxLayout;
+    auto* removeEntry = new QPushButton(tr("Remove Entry"), command);
+    removeEntry->setToolTip(tr("Takes the chosen menu entry or tool-bar button out; the command stays."));
+    auto* deleteCommand = new QPushButton(tr("Delete Command"), command);
+    commandButtons->addWidget(removeEntry);
+    commandButtons->addWidget(deleteCommand);
+    commandButtons->addStretch(1);
+    form->addRow(commandButtons);
+    connect(removeEntry, &QPushButton::clicked, this, &CHmCustomizeDialog::RemoveEntry);
+    connect(deleteCommand, &QPushButton::clicked, this, &CHmCustomizeDialog::DeleteCommand);
     m_pages->addWidget(command);
 
     auto* shortcut = new QWidget(m_pages);
@@ -219,18 +229,22 @@ QTreeWidgetItem* CHmCustomizeDialog::AddNode(QTreeWidgetItem* parent, const QStr
     return item;
 }
 
-template <class List>
-void CHmCustomizeDialog::AddItems(QTreeWidgetItem* parent, CHmUIGroupImpl* group, const List& items)
+template <class Item>
+void CHmCustomizeDialog::AddItems(QTreeWidgetItem* parent, CHmUIGroupImpl* group, CHmUIItemList<Item>& items,
+                                  const std::shared_ptr<Item>& owner)
 {
-    for (const auto& item : items.Items()) {
+    for (const std::shared_ptr<Item>& item : items.Items()) {
         Node node;
         node.group = group;
         if (item->GetDefinition()) {
             node.kind = Kind::Definition;
             node.definition = item->GetDefinition().ptr();
         }
+        node.removeEntry = [group, holder = &items, owner, item](CHmCustomizeSession& session) {
+            return session.RemoveEntry(group, *holder, owner, item);
+        };
         const QString text = item->IsSeparator() ? QStringLiteral("--") : PlainLabel(item->GetName());
-        AddItems(AddNode(parent, text, node), group, item->GetSubItems());
+        AddItems(AddNode(parent, text, node), group, item->GetSubItems(), item);
     }
 }
 
@@ -259,8 +273,10 @@ void CHmCustomizeDialog::Fill()
             item->setIcon(0, definition->GetSmallIcon());
         }
         commands->sortChildren(0, Qt::AscendingOrder);
-        AddItems(AddNode(top, tr("Menus"), groupNode), group, group->GetMenus());
-        AddItems(AddNode(top, tr("Tool Bars"), groupNode), group, group->GetToolbars());
+        AddItems(AddNode(top, tr("Menus"), groupNode), group, group->GetMenus(),
+                 std::shared_ptr<CHmUIMenuItemImpl>());
+        AddItems(AddNode(top, tr("Tool Bars"), groupNode), group, group->GetToolbars(),
+                 std::shared_ptr<CHmUIToolbarItemImpl>());
         QTreeWidgetItem* keys = AddNode(top, tr("Shortcut Keys"), groupNode);
         for (const auto& shortcut : group->GetAccelerators().Items())
             AddNode(keys, ShortcutText(*shortcut), Node {Kind::Shortcut, group, nullptr, shortcut});
@@ -510,6 +526,27 @@ void CHmCustomizeDialog::AddToMenu()
         return;
     if (Report(menu ? m_session.AddToMenu(menu, definition) : tr("Choose a menu.")))
         RefillKeeping(definition, nullptr);
+}
+
+void CHmCustomizeDialog::RemoveEntry()
+{
+    if (!CommitFields())
+        return;
+    const Node* node = Current();
+    if (!node || !node->removeEntry) {
+        Report(tr("Choose a menu entry or a tool-bar button first."));
+        return;
+    }
+    const CHmUIDefinitionPtr definition = node->definition;
+    if (Report(node->removeEntry(m_session)))
+        RefillKeeping(definition, nullptr);
+}
+
+void CHmCustomizeDialog::DeleteCommand()
+{
+    const CHmUIDefinitionPtr definition = CommittedDefinition();
+    if (definition && Report(m_session.DeleteDefinition(definition)))
+        Fill();
 }
 
 // ---- closing --------------------------------------------------------------------------------

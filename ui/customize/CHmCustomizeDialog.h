@@ -65,6 +65,8 @@ public slots:
     void RemoveShortcut();
     void AddToToolbar();
     void AddToMenu();
+    void RemoveEntry();
+    void DeleteCommand();
 
 private slots:
     void OnCurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
@@ -78,13 +80,17 @@ private:
         CHmUIGroupImpl* group = nullptr;
         CHmUIDefinitionPtr definition;
         std::shared_ptr<CHmUIAcceleratorImpl> shortcut;
+        // A menu entry or a tool-bar button: takes it out of what holds it.
+        std::function<QString(CHmCustomizeSession&)> removeEntry;
     };
 
     void Fill();
     QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& text, const Node& node);
     // Menu entries or tool-bar buttons with what they hold.
-    template <class List>
-    void AddItems(QTreeWidgetItem* parent, CHmUIGroupImpl* group, const List& items);
+    // owner: the menu or tool bar that holds the items; null for the group's own.
+    template <class Item>
+    void AddItems(QTreeWidgetItem* parent, CHmUIGroupImpl* group, CHmUIItemList<Item>& items,
+                  const std::shared_ptr<Item>& owner);
     const Node* Current() const;
     void ShowNode(const Node* node);
     bool SelectWhere(const std::function<bool(const Node&)>& match);

@@ -164,6 +164,23 @@ QString CHmCustomizeSession::AddDefinition(CHmUIGroupImpl& group, const QString&
     return QString();
 }
 
+QString CHmCustomizeSession::DeleteDefinition(const CHmUIDefinitionPtr& definition)
+{
+    CHmUIGroupImpl* group = definition ? definition->GetGroup() : nullptr;
+    if (!group || group->GetDefinitions().Find(definition->GetId()) != definition)
+        return Tr("Choose a command first.");
+    if (const int uses = definition->GetUseCount())
+        return QCoreApplication::translate("CHmCustomizeSession",
+                                           "%1 is still run from menus, tool bars or keys (%n in all). Remove "
+                                           "them first.",
+                                           nullptr, uses)
+            .arg(definition->GetName().isEmpty() ? definition->GetId() : definition->GetName());
+    if (!m_ui.RemoveDefinition(definition.get()))
+        return Tr("The command could not be deleted.");
+    Record(group, [group, definition] { group->GetDefinitions().Add(definition); });
+    return QString();
+}
+
 QString CHmCustomizeSession::CheckKey(const CHmUIGroupImpl& group, const QKeySequence& key,
                                       const CHmUIAcceleratorImpl* except) const
 {
@@ -228,8 +245,13 @@ QString CHmCustomizeSession::RemoveShortcut(const std::shared_ptr<CHmUIAccelerat
     const int index = group ? group->GetAccelerators().IndexOf(shortcut.get()) : -1;
     if (index < 0)
         return Tr("Choose a shortcut key first.");
+    // Removed, the shortcut lets go of its command; undone, it takes it back.
+    const CHmUIDefinitionPtr definition = shortcut->GetDefinition().ptr();
     group->GetAccelerators().Remove(shortcut.get());
-    Record(group, [group, shortcut, index] { group->GetAccelerators().Insert(index, shortcut); });
+    Record(group, [group, shortcut, index, definition] {
+        group->GetAccelerators().Insert(index, shortcut);
+        shortcut->SetDefinition(definition);
+    });
     return QString();
 }
 
@@ -261,6 +283,31 @@ QString CHmCustomizeSession::AddToMenu(const std::shared_ptr<CHmUIMenuItemImpl>&
 {
     return AddRunning(menu, definition, &CHmUINewMenuItem);
 }
+
+template <class Item>
+QString CHmCustomizeSession::RemoveEntry(CHmUIGroupImpl* group, CHmUIItemList<Item>& holder,
+                                         const std::shared_ptr<Item>& owner, const std::shared_ptr<Item>& item)
+{
+    // Menus and tool bars of their own are not entries: they leave workspaces too.
+    const int index = item && owner ? holder.IndexOf(item.get()) : -1;
+    if (!group || index < 0)
+        return Tr("Choose a menu entry or a tool-bar button first.");
+    const CHmUIDefinitionPtr definition = item->GetDefinition().ptr();
+    holder.Remove(item.get());
+    // The owner is held so that the list it holds outlives the undo.
+    Record(group, [&holder, owner, item, index, definition] {
+        holder.Insert(index, item);
+        item->SetDefinition(definition);
+    });
+    return QString();
+}
+
+template QString CHmCustomizeSession::RemoveEntry(CHmUIGroupImpl*, CHmUIMenuItemCollectionImpl&,
+                                                  const std::shared_ptr<CHmUIMenuItemImpl>&,
+                                                  const std::shared_ptr<CHmUIMenuItemImpl>&);
+template QString CHmCustomizeSession::RemoveEntry(CHmUIGroupImpl*, CHmUIToolbarItemCollectionImpl&,
+                                                  const std::shared_ptr<CHmUIToolbarItemImpl>&,
+                                                  const std::shared_ptr<CHmUIToolbarItemImpl>&);
 
 bool CHmCustomizeSession::Apply(QStringList* errors)
 {

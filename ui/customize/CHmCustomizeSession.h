@@ -40,6 +40,9 @@ public:
     // A new command in the group, with an id made from its name.
     QString AddDefinition(CHmUIGroupImpl& group, const QString& name, const QString& macro,
                           const QString& description, CHmUIDefinitionPtr* made = nullptr);
+    // Deletes a command; refused while a menu entry, a tool-bar button, a
+    // key or another item still runs it.
+    QString DeleteDefinition(const CHmUIDefinitionPtr& definition);
     // A new shortcut key of the group that runs the command.
     QString AssignShortcut(CHmUIGroupImpl& group, const CHmUIDefinitionPtr& definition, const QKeySequence& key);
     QString ChangeShortcut(const std::shared_ptr<CHmUIAcceleratorImpl>& shortcut, const QKeySequence& key);
@@ -48,6 +51,11 @@ public:
     // or a menu of the command's own group.
     QString AddToToolbar(const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar, const CHmUIDefinitionPtr& definition);
     QString AddToMenu(const std::shared_ptr<CHmUIMenuItemImpl>& menu, const CHmUIDefinitionPtr& definition);
+    // Takes a button out of its tool bar, or an entry out of its menu (owner:
+    // the tool bar or menu that holds it); the command stays.
+    template <class Item>
+    QString RemoveEntry(CHmUIGroupImpl* group, CHmUIItemList<Item>& holder, const std::shared_ptr<Item>& owner,
+                        const std::shared_ptr<Item>& item);
 
     bool HasChanges() const { return !m_undo.empty(); }
     // Writes every changed group to its file. On success the edits are

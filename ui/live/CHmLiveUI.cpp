@@ -135,6 +135,30 @@ void SetUsable(QAction* action, const CHmUIItemDefinitionImpl* definition, bool 
 // Whenever the program goes idle, looks whether the active drawing gained
 // or lost an undo or redo step, and enables the undo and redo actions of
 // the window's menus and tool bars to match.
+class ToolbarFollower : public QObject, public CHmUIReactor
+{
+public:
+    ToolbarFollower(CHmMainWindowImpl& window, CHmUIImpl& ui)
+        : QObject(&window), m_window(window), m_ui(ui), m_registration(ui, *this)
+    {
+    }
+    void OnToolbarShown(CHmUIToolbarItemImpl* item, bool shown) override
+    {
+        // The clean screen keeps every bar away; the Tool Matrix holds its
+        // own; start-up mode shows the start-up group's bars alone.
+        if (!item || item->GetObjectName().isEmpty() || item->toolMatrix || m_ui.IsCleanScreen()
+            || (m_ui.GetMode() == 0 && item->GetGroup() != m_ui.GetStartupGroup()))
+            return;
+        if (auto* widget = m_window.findChild<CHmToolBarImpl*>(item->GetObjectName(), Qt::FindDirectChildrenOnly))
+            widget->setVisible(shown);
+    }
+
+private:
+    CHmMainWindowImpl& m_window;
+    CHmUIImpl& m_ui;
+    CHmUIReactorRegistration m_registration;
+};
+
 class UndoFollower : public QObject
 {
 public:
@@ -985,6 +1009,12 @@ void FollowDocuments(CHmMainWindowImpl& window)
         new ModeFollower(&window, manager);
     new UndoFollower(&window);
     InstallLiveServices();
+}
+
+void FollowModel(CHmUIImpl& ui)
+{
+    if (CHmMainWindowImpl* window = CHmMainWindowImpl::Instance())
+        new ToolbarFollower(*window, ui);
 }
 
 void OnRebuildEvent(CHmMainWindowImpl& window)

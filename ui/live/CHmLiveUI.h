@@ -195,6 +195,11 @@ void ScheduleRebuild();
 void SyncMode();
 // Keeps the mode in step with the open drawings for the window's life.
 void FollowDocuments(CHmMainWindowImpl& window);
+// The built tool bars hear of the manager's model from now on, for the
+// main window's life: a root tool bar shown or hidden in the workspace (from
+// a menu, a dialog, an add-on or an automation client) shows or hides its
+// widget at once.
+void FollowModel(CHmUIImpl& ui);
 // Answers event 1285: rebuilds once per burst of requests.
 void OnRebuildEvent(CHmMainWindowImpl& window);
 

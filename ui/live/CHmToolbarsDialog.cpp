@@ -66,10 +66,13 @@ void CHmToolbarsDialog::OnItemChanged(QListWidgetItem* item)
     if (!toolbar)
         return;
     const bool shown = item->checkState() == Qt::Checked;
-    // The workspace hears of it first; the widget follows.
+    // The workspace hears of it and the widget follows the workspace. A bar
+    // the workspace already lists or leaves out (the start-up menu's while a
+    // drawing is open), or one built for no item, shows as it is told.
     if (CHmToolBarItem* model = toolbar->GetItem())
         model->SetShown(shown);
-    toolbar->QToolBar::setVisible(shown);
+    if (toolbar->isHidden() == shown)
+        toolbar->QToolBar::setVisible(shown);
 }
 
 namespace HmLiveUI {

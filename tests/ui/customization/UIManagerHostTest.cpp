@@ -336,4 +336,53 @@ TEST_F(HostTest, ItemsBindTheirOwnGroupsDefinitions)
     EXPECT_FALSE(ui.IsToolbarShown(*button));
 }
 
+TEST_F(HostTest, WhatACollectionRemovesLetsGoOfItsCommands)
+{
+    files.startupMenuFile = WriteFile(profile, QStringLiteral("menu.xml"), GroupFile("StartupMenu", "{start}"));
+    CHmUIImpl ui;
+    ui.Initialize(files);
+    CHmUIGroupImpl& main = *ui.GetMainGroup();
+    const CHmUIDefinitionPtr made = ui.CreateDefinition(QStringLiteral("ID_MINE"));
+    ASSERT_TRUE(main.GetDefinitions().Add(made));
+    const auto toolbar = main.GetToolbars().GetAt(0);
+
+    // A button moved stays bound; one removed lets go, and the command can go.
+    auto button = ui.CreateToolbarItem();
+    button->SetDefinition(made);
+    toolbar->GetSubItems().Append(button);
+    ASSERT_EQ(made->GetUseCount(), 1);
+    ASSERT_TRUE(toolbar->GetSubItems().Take(button.get()));
+    toolbar->GetSubItems().Insert(0, button);
+    EXPECT_EQ(button->GetDefinition().get(), made.get());
+    EXPECT_FALSE(ui.RemoveDefinition(made.get()));
+    EXPECT_TRUE(toolbar->GetSubItems().Remove(button.get()));
+    EXPECT_FALSE(button->GetDefinition());
+    EXPECT_EQ(made->GetUseCount(), 0);
+
+    // A key and a tablet menu's cells likewise.
+    auto key = std::make_shared<CHmUIAcceleratorImpl>();
+    key->SetDefinition(made);
+    main.GetAccelerators().Append(key);
+    auto tablet = std::make_shared<CHmUITabletMenuImpl>();
+    tablet->rows = tablet->columns = 2;
+    tablet->cells = {{CHmUIDefinitionRef(made), CHmUIDefinitionRef()}, {CHmUIDefinitionRef(), CHmUIDefinitionRef(made)}};
+    main.GetTabletMenus().Append(tablet);
+    EXPECT_EQ(made->GetUseCount(), 3);
+    EXPECT_TRUE(main.GetAccelerators().Remove(key.get()));
+    EXPECT_TRUE(main.GetTabletMenus().Remove(tablet.get()));
+    EXPECT_EQ(made->GetUseCount(), 0);
+    EXPECT_EQ(tablet->cells.size(), 2u);
+    EXPECT_TRUE(ui.RemoveDefinition(made.get()));
+    EXPECT_FALSE(main.GetDefinitions().Find(QStringLiteral("ID_MINE")));
+
+    // A tool bar its group removes leaves every workspace, the start-up one too.
+    ui.SetMode(1);
+    ui.SetToolbarShown(toolbar, true);
+    ASSERT_TRUE(ui.IsToolbarShown(*toolbar));
+    EXPECT_TRUE(main.GetToolbars().Remove(toolbar.get()));
+    for (CHmUIWorkspaceImpl* workspace : ui.GetWorkspaces(true))
+        for (const auto& weak : workspace->GetRootToolbarItems())
+            EXPECT_NE(weak.lock(), toolbar);
+}
+
 } // namespace

@@ -84,10 +84,10 @@ TEST_F(ManagerTest, StartUpLoadsTheShippedAndProfileFiles)
     EXPECT_EQ(drafting->GetRootMenuItems().size(), 1u);
     EXPECT_EQ(drafting->GetRootToolbarItems().size(), 1u);
     EXPECT_TRUE(drafting->IsStatusBarVisible());
-    // A window element without "dockable"/"visible" keeps the window shown.
+    // A window element without "dockable"/"visible" is neither.
     ASSERT_EQ(drafting->GetDockableWindows().Records().size(), 1u);
-    EXPECT_TRUE(drafting->GetDockableWindows().Records()[0].visible);
-    EXPECT_TRUE(drafting->GetDockableWindows().Records()[0].dockable);
+    EXPECT_FALSE(drafting->GetDockableWindows().Records()[0].visible);
+    EXPECT_FALSE(drafting->GetDockableWindows().Records()[0].dockable);
     EXPECT_TRUE(QFileInfo::exists(profile + QStringLiteral("/Workspace/b.bak")));
 
     EXPECT_TRUE(ui.SaveAll());

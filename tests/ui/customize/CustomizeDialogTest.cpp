@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <functional>
 
@@ -367,6 +368,42 @@ TEST_F(CustomizeDialogTest, ANewCommandAddedToAToolBarAndAMenuRunsItsMacroAndIsS
                                    [](const auto& item) { return item->GetName() == QLatin1String("Draw"); });
     ASSERT_NE(draw, toolbars.end());
     EXPECT_EQ((*draw)->GetSubItems().Items().back()->GetDefinitionReference(), hello->GetId());
+}
+
+TEST_F(CustomizeDialogTest, ACommandIsDeletedOnlyOnceNoButtonRunsItAndTheButtonIsRemoved)
+{
+    dialog->NewCommand();
+    dialog->GetNameEdit()->setText(QStringLiteral("Hello"));
+    dialog->GetMacroEdit()->setText(QStringLiteral("^C^C_CIRCLE 0,0 5"));
+    Choose(dialog->GetToolbarChoice(), QStringLiteral("Draw"));
+    dialog->AddToToolbar();
+    ASSERT_TRUE(Message().isEmpty()) << Message().toStdString();
+    const CHmUIDefinitionPtr hello = group->GetDefinitions().FindByCommand(QStringLiteral("^C^C_CIRCLE 0,0 5"));
+    ASSERT_TRUE(hello);
+    dialog->DeleteCommand();
+    EXPECT_TRUE(Message().contains(QStringLiteral("Remove them first"))) << Message().toStdString();
+    EXPECT_EQ(group->GetDefinitions().Find(hello->GetId()), hello);
+
+    // The button, chosen in its tool bar, is removed; the command then goes.
+    QTreeWidgetItem* button = nullptr;
+    for (QTreeWidgetItemIterator it(dialog->GetTree()); *it; ++it)
+        if ((*it)->text(0) == QLatin1String("Hello") && (*it)->parent()
+            && (*it)->parent()->text(0) == QLatin1String("Draw"))
+            button = *it;
+    ASSERT_NE(button, nullptr);
+    dialog->GetTree()->setCurrentItem(button);
+    dialog->RemoveEntry();
+    ASSERT_TRUE(Message().isEmpty()) << Message().toStdString();
+    EXPECT_EQ(hello->GetUseCount(), 0);
+    dialog->DeleteCommand();
+    ASSERT_TRUE(Message().isEmpty()) << Message().toStdString();
+    ASSERT_TRUE(dialog->Apply()) << Message().toStdString();
+
+    const auto saved = ReadBack(file);
+    EXPECT_FALSE(saved->GetDefinitions().FindByCommand(QStringLiteral("^C^C_CIRCLE 0,0 5")));
+    for (const auto& toolbar : saved->GetToolbars().Items())
+        for (const auto& item : toolbar->GetSubItems().Items())
+            EXPECT_NE(item->GetName(), QStringLiteral("Hello"));
 }
 
 TEST_F(CustomizeDialogTest, ANewCommandAddedToTheWindowMenuShowsThereAndRunsItsMacro)
