@@ -8,8 +8,9 @@ new name of its layer."""
 
 import ezdxf
 
-from test_addon import run_module_script
-from test_addon_files import answer, show
+from test_addon import module_folder, run_module_script
+from test_addon_documents import ask
+from test_addon_files import answer, lisp, show
 
 MODULE = "orlix_chains_addon"
 
@@ -47,3 +48,61 @@ def test_lists_go_through_the_library_chains_and_come_back_as_the_library_keeps_
     # A chain number nobody was given is refused by both readers.
     assert answer(out, "FORGED") == "(0 0)"
 
+
+def test_an_entity_list_read_again_follows_every_change_of_the_entity_and_its_layer(orlix):
+    fixture = orlix.work / "walls.dxf"
+    document = ezdxf.new("R2010")
+    document.layers.add("Walls")
+    handle = document.modelspace().add_line((0, 0), (10, 0), dxfattribs={"layer": "Walls"}).dxf.handle
+    document.saveas(fixture)
+    folder = module_folder(orlix, MODULE)
+    script = orlix.work / "live.scr"
+    script.write_text('(setvar "XLOADPATH" %s)\n(xload "%s")\n(prin1 (strcat "SCRIPT" "-END"))\n'
+                      % (lisp(folder), MODULE))
+    orlix.start("-b", script, fixture)
+    orlix.wait_for(lambda: "SCRIPT-END" in orlix.output(), "the script to reach its end")
+    orlix.wait_idle()
+    entget = '(zc-entget "%s")' % handle
+
+    def listed(tag):
+        return ask(orlix, tag, entget)
+
+    first = listed("FIRST")
+    assert '(8 "Walls")' in first and "(10 (0.0 0.0 0.0))" in first and "(62 " not in first, first
+    # Read again with nothing changed: the same list.
+    assert listed("AGAIN") == first
+    # The user moves the line: the list follows; undone, it goes back.
+    orlix.command("_MOVE")
+    orlix.command("L")
+    orlix.command("")
+    orlix.command("0,0")
+    orlix.command("5,5")
+    moved = listed("MOVED")
+    assert "(10 (5.0 5.0 0.0))" in moved and "(11 (15.0 5.0 0.0))" in moved, moved
+    orlix.command("U")
+    assert listed("UNDONE") == first
+    # A colour given by the user's command shows.
+    orlix.command("_CHPROP")
+    orlix.command("L")
+    orlix.command("")
+    orlix.command("C")
+    orlix.command("3")
+    orlix.command("")
+    assert "(62 3)" in listed("GREEN")
+    orlix.command("U")
+    assert listed("NOTGREEN") == first
+    # The layer renamed: the line's list names it by its new name.
+    assert ask(orlix, "RENAME", '(zc-rename "Walls" "Rooms")') == "1"
+    assert listed("RENAMED") == first.replace('(8 "Walls")', '(8 "Rooms")')
+    # Erased, the line has no list; brought back by undo, it has it again.
+    orlix.command("_ERASE")
+    orlix.command("L")
+    orlix.command("")
+    assert listed("ERASED") == "nil"
+    orlix.command("U")
+    assert listed("BACK") == first.replace('(8 "Walls")', '(8 "Rooms")')
+    # The saved drawing has the line on the renamed layer, and no line on a
+    # layer the drawing no longer has.
+    saved = ezdxf.readfile(orlix.save_as("renamed.dxf"))
+    assert [line.dxf.layer for line in saved.modelspace().query("LINE")] == ["Rooms"]
+    assert saved.layers.has_entry("Rooms") and not saved.layers.has_entry("Walls")
