@@ -62,7 +62,10 @@ bool CZEBDialogHook::Register(void* window, void* module)
             widget = candidate;
     if (!widget)
         return false;
-    m_windows.emplace(window, Entry{widget, module});
+    // A window made where a gone one was, never taken off, replaces it.
+    auto [entry, added] = m_windows.emplace(window, Entry{widget, module});
+    if (!added && !entry->second.window)
+        entry->second = Entry{widget, module};
     Install(true);
     return true;
 }

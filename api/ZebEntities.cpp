@@ -2,6 +2,7 @@
 
 #include "api/CZEBWrapper.h"
 #include "api/ZebHooksMore.h"
+#include "api/ZebListCache.h"
 #include "api/ZebLists.h"
 #include "api/ZebMemory.h"
 #include "api/ZebNames.h"
@@ -336,7 +337,7 @@ int NextInSpace(CZEBWrapper& wrapper, OdDbDatabase* db, const OdDbObjectId& id, 
 
 zeb_resbufW* ListOf(const OdDbObject* object)
 {
-    return ZebResBufs::FromOdResBuf(object->dxfOutToResBuf(true).get());
+    return ZebListCache::ListOf(object);
 }
 
 OdResBufPtr ChainFor(const zeb_resbufW* list, const OdDbObject* target)

@@ -55,3 +55,9 @@ int Slot_AddRealItem(ZebApi api, int code, double value, zeb_resbufW** out);
 int Slot_AddPointItem(ZebApi api, int code, const double point[3], zeb_resbufW** out);
 int Slot_AddNameItem(ZebApi api, int code, const ZebName* name, zeb_resbufW** out);
 int Slot_AddEmptyItem(ZebApi api, int code, zeb_resbufW** out);
+
+// Lists as the drawing library's chains, held by modules by number
+// (ZebLibraryChains.cpp); ResBufToOdResBuf gives the chain back.
+int Slot_ListToOdResBuf(ZebApi api, const zeb_resbufW* list, uint64_t* chain);
+int Slot_OdResBufToList(ZebApi api, uint64_t chain, zeb_resbufW** list, int extendedData, int marker);
+int Slot_ResBufToOdResBuf(ZebApi api, uint64_t chain, zeb_resbufW** list, int extendedData, int marker);

@@ -17,4 +17,16 @@ OdResBufPtr ToOdResBuf(const zeb_resbufW* list, double elevation);
 // for an empty chain or when memory runs out.
 zeb_resbufW* FromOdResBuf(const OdResBuf* chain);
 
+// The chain of a list of DXF group codes, each value of the kind the
+// library keeps under its code (entity names as object ids, chunks under
+// 1004, numbers of their code's width); a 999 comment, and an element whose
+// value does not fit its code, is left out. 5100 with the chain (null for
+// an empty list); -5001, out untouched, for an element of a type none of
+// this knows.
+int ListToOdResBuf(const zeb_resbufW* list, OdResBufPtr& out);
+// A new list of a chain by each element's group code (ids as names,
+// handles as text); extended data only when asked, with a -3 marker in front
+// when asked. 5100; -5001 for a null chain, -5000 when memory runs out.
+int OdResBufToList(const OdResBuf* chain, zeb_resbufW*& out, bool extendedData, bool marker);
+
 } // namespace ZebResBufs

@@ -15,6 +15,7 @@
 #include "api/ZebVariables.h"
 
 #include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbLayerRename.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdError.h"
@@ -251,7 +252,11 @@ int TblRenameW(CZEBWrapper& w, const char16_t* table, const char16_t* oldName, c
         OdDbSymbolTableRecordPtr writable = OdDbSymbolTableRecord::cast(id.openObject(OdDb::kForWrite).get());
         if (writable.isNull())
             return ZEB_RTERROR;
-        writable->setName(OdString(wanted));
+        // A layer's objects name it: they follow it to its new name.
+        if (IsOneOf(kind, {"LAYER"}))
+            odDbRenameLayer(*writable, OdString(wanted));
+        else
+            writable->setName(OdString(wanted));
         return ZEB_RTNORM;
     } catch (const OdError&) {
         return ZEB_RTERROR;

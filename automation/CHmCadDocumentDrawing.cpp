@@ -11,6 +11,8 @@
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmEditor.h"
 
+#include <tuple>
+
 // Hears the commands of every drawing and raises those of the bound one on
 // its Document.
 class CHmCadDocumentDrawing::Reactor : public CHmEditorReactor, public OdEdCommandStackReactor
@@ -232,6 +234,20 @@ void HmAddDocumentDrawingMembers(CHmMemberTable& table)
     };
     AddProperty(table, "ActiveSpace", 31, &Part::get_ActiveSpace, &Part::put_ActiveSpace);
     AddProperty(table, "ObjectSnapMode", 37, &Part::get_ObjectSnapMode, &Part::put_ObjectSnapMode);
+    CHmMember& ucs = table.Add(QStringLiteral("ActiveUCS"), 28);
+    ucs.get = [](CHmDispatch& object, CHmDispVariant& result) { return PartOf(object).GetActiveUCS(&result); };
+    ucs.put = [](CHmDispatch& object, const CHmDispVariant& value) { return PartOf(object).PutActiveUCS(value); };
+    AddProperty(table, "MSpace", 40, &Part::get_MSpace, &Part::put_MSpace);
+    for (const auto& [name, dispid, sheetOnly] :
+         {std::tuple{"ActiveViewport", 29, false}, std::tuple{"ActivePViewport", 30, true}}) {
+        CHmMember& viewport = table.Add(QString::fromLatin1(name), dispid);
+        viewport.get = [sheetOnly = sheetOnly](CHmDispatch& object, CHmDispVariant& result) {
+            return PartOf(object).GetActiveViewport(sheetOnly, &result);
+        };
+        viewport.put = [sheetOnly = sheetOnly](CHmDispatch& object, const CHmDispVariant& value) {
+            return PartOf(object).PutActiveViewport(sheetOnly, value);
+        };
+    }
     AddMethod(table, "SendCommand", 63, 1, 1, [](Part& part, const CHmDispArgs& args, CHmDispVariant&) {
         QString text;
         const HRESULT hr = TextArg(args, 0, text);

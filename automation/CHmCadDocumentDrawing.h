@@ -77,6 +77,17 @@ public:
     HRESULT get_ActiveSpace(int32_t* space);
     HRESULT put_ActiveSpace(int32_t space);
     HRESULT get_ObjectSnapMode(VARIANT_BOOL* on);
+    // The coordinate system: a UCS object (or its name) in, the UCS object
+    // or the null object (the world) out.
+    HRESULT GetActiveUCS(CHmDispVariant* value);
+    HRESULT PutActiveUCS(const CHmDispVariant& value);
+    // Whether the model is worked in through a viewport of the sheet.
+    HRESULT get_MSpace(VARIANT_BOOL* on);
+    HRESULT put_MSpace(VARIANT_BOOL on);
+    // The viewport worked in: a viewport record of the model while it is
+    // current, else a viewport of the sheet; sheetOnly takes only the latter.
+    HRESULT GetActiveViewport(bool sheetOnly, CHmDispVariant* value);
+    HRESULT PutActiveViewport(bool sheetOnly, const CHmDispVariant& value);
     HRESULT put_ObjectSnapMode(VARIANT_BOOL on);
 
     // Commands and drawing maintenance.

@@ -1,12 +1,18 @@
 // What is current in a Document's drawing: the layer, line type, dimension
-// style and text style, the space, and whether the running object snaps act.
+// style and text style, the coordinate system, the space, the viewport
+// worked in, and whether the running object snaps act.
 
 #include "automation/CHmCadDocumentDrawing.h"
 
+#include "automation/CHmCadDatabase.h"
+
+#include "drawing/OdDbBlockTableRecord.h"
+#include "drawing/OdDbCurrentUcs.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLayout.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
+#include "drawing/OdDbViewport.h"
 #include "drawing/OdResBuf.h"
 #include "kernel/CHmDatabase.h"
 
@@ -61,6 +67,69 @@ HRESULT NameOf(const CHmDispVariant& given, QString& name)
         return HmFromVariant(text, name);
     }
     return HmFromVariant(value, name);
+}
+
+// The automation object of a drawing object; the null object for none.
+CHmDispVariant ObjectValue(OdDbDatabase& database, const OdDbObjectId& id)
+{
+    CHmRefPtr<CHmCadDatabase> owner = CHmCadDatabase::Of(&database);
+    const CHmDispatchPtr object =
+        owner && !id.isNull() && !id.isErased() ? owner->ObjectFor(id) : CHmDispatchPtr();
+    return CHmDispVariant::Object(object.get());
+}
+
+// The drawing object an object handed out for this drawing stands for, by
+// its ObjectID. E_INVALIDARG for the null object and for an object of
+// another drawing; E_POINTER for an object that has no ObjectID.
+HRESULT ObjectIdOf(OdDbDatabase& database, const CHmDispVariant& given, OdDbObjectId& id)
+{
+    const CHmDispVariant& value = given.Type() & VT_BYREF ? *given.Target() : given;
+    CHmDispatch* object = value.Type() == VT_DISPATCH ? value.ObjectValue() : nullptr;
+    if (!object)
+        return HmCadRefuse(E_INVALIDARG, QStringLiteral("An object of the drawing is needed."));
+    int32_t dispid = 0;
+    CHmDispVariant number;
+    if (HmFailed(object->GetIDOfName(QStringLiteral("ObjectID"), dispid)))
+        return HmCadRefuse(E_POINTER, QStringLiteral("The object is no object of a drawing."));
+    HRESULT hr = object->Invoke(dispid, kHmInvokeGet, {}, number);
+    int32_t objectId = 0;
+    if (HmSucceeded(hr))
+        hr = HmFromVariant(number, objectId);
+    if (HmFailed(hr))
+        return hr;
+    OdUInt64 handle = 0;
+    CHmCadDatabase* owner = CHmCadDatabase::OwnerOfObjectId(objectId, handle);
+    id = owner && owner->Database() == &database ? database.getOdDbObjectId(OdDbHandle(handle)) : OdDbObjectId();
+    if (id.isNull() || id.isErased())
+        return HmCadRefuse(E_INVALIDARG, QStringLiteral("The object is not in this drawing."));
+    return S_OK;
+}
+
+// The current layout, the model's while TILEMODE is on.
+OdDbLayoutPtr CurrentLayout(OdDbDatabase& database, OdDb::OpenMode mode)
+{
+    const OdDbObjectId space = database.getTILEMODE() ? database.getModelSpaceId() : database.getPaperSpaceId();
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(space.openObject());
+    const OdDbObjectId layout = block.isNull() ? OdDbObjectId() : block->getLayoutId();
+    return OdDbLayout::cast(layout.openObject(mode));
+}
+
+// Whether the model is worked in through a viewport of the layout: its
+// active viewport is one of its own other than the paper's.
+bool WorksInModel(const OdDbLayout& layout)
+{
+    const OdDbObjectId active = layout.activeViewportId();
+    return !active.isNull() && !active.isErased() && active != layout.overallVportId()
+           && active.openObject()->ownerId() == layout.getBlockTableRecordId();
+}
+
+// A viewport entity of the current layout's sheet, or E_INVALIDARG.
+HRESULT SheetViewport(OdDbLayout& layout, const OdDbObjectId& id)
+{
+    OdDbViewportPtr viewport = OdDbViewport::cast(id.openObject());
+    if (viewport.isNull() || viewport->ownerId() != layout.getBlockTableRecordId())
+        return HmCadRefuse(E_INVALIDARG, QStringLiteral("The object is no viewport of the current layout."));
+    return S_OK;
 }
 
 OdInt16 SnapMode(OdDbDatabase& database)
@@ -180,6 +249,113 @@ HRESULT CHmCadDocumentDrawing::put_ObjectSnapMode(VARIANT_BOOL on)
             OdResBufPtr value = OdResBuf::newRb(OdResBuf::kRtInt16, OdInt16(wanted));
             database.setSysVar(OdString("OSMODE"), value.get());
         }
+        return S_OK;
+    });
+}
+
+HRESULT CHmCadDocumentDrawing::GetActiveUCS(CHmDispVariant* value)
+{
+    if (!value)
+        return E_INVALIDARG;
+    *value = CHmDispVariant::Object(nullptr);
+    return Guard([&](CHmDatabase& database) {
+        // The coordinate system of the space worked in; the null object
+        // while it is the world or one of no name.
+        const OdDbObjectId id = database.getTILEMODE() ? database.getUCSNAME() : database.getPUCSNAME();
+        *value = ObjectValue(database, id);
+        return S_OK;
+    });
+}
+
+HRESULT CHmCadDocumentDrawing::PutActiveUCS(const CHmDispVariant& value)
+{
+    return Guard([&](CHmDatabase& database) {
+        OdDbObjectId id;
+        const CHmDispVariant& given = value.Type() & VT_BYREF ? *value.Target() : value;
+        if (given.Type() == VT_BSTR) {
+            // A name, as the other current records take.
+            OdDbSymbolTablePtr systems = OdDbSymbolTable::cast(database.getUCSTableId().safeOpenObject());
+            id = systems.isNull() ? OdDbObjectId() : systems->getAt(OdString(given.Text()));
+            if (id.isNull())
+                return HmCadRefuse(E_FAIL,
+                                   QStringLiteral("The drawing has no coordinate system named \"%1\".").arg(given.Text()));
+        } else {
+            const HRESULT hr = ObjectIdOf(database, value, id);
+            if (HmFailed(hr))
+                return hr;
+        }
+        if (OdDbUCSTableRecord::cast(id.openObject()).isNull())
+            return HmCadRefuse(E_FAIL, QStringLiteral("The object is no coordinate system."));
+        odDbSetCurrentUCS(&database, id);
+        return S_OK;
+    });
+}
+
+HRESULT CHmCadDocumentDrawing::get_MSpace(VARIANT_BOOL* on)
+{
+    return Guard([&](CHmDatabase& database) {
+        OdDbLayoutPtr layout = CurrentLayout(database, OdDb::kForRead);
+        if (layout.isNull())
+            return E_FAIL;
+        *on = WorksInModel(*layout) ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    });
+}
+
+HRESULT CHmCadDocumentDrawing::put_MSpace(VARIANT_BOOL on)
+{
+    return Guard([&](CHmDatabase& database) {
+        OdDbLayoutPtr layout = CurrentLayout(database, OdDb::kForWrite);
+        if (layout.isNull())
+            return E_FAIL;
+        const bool model = on != VARIANT_FALSE;
+        if (model == WorksInModel(*layout))
+            return S_OK;
+        // Into the model through the sheet's first viewport; back onto the
+        // paper through the sheet's own.
+        const OdDbObjectIdArray viewports = layout->getViewportArray();
+        if (model && viewports.size() < 2)
+            return HmCadRefuse(E_FAIL, QStringLiteral("The layout has no viewport to work in the model through."));
+        layout->setActiveViewportId(model ? viewports[1] : layout->overallVportId());
+        return S_OK;
+    });
+}
+
+HRESULT CHmCadDocumentDrawing::GetActiveViewport(bool sheetOnly, CHmDispVariant* value)
+{
+    if (!value)
+        return E_INVALIDARG;
+    *value = CHmDispVariant::Object(nullptr);
+    return Guard([&](CHmDatabase& database) {
+        const OdDbObjectId id = database.activeViewportId();
+        if (sheetOnly && (database.getTILEMODE() || OdDbViewport::cast(id.openObject()).isNull()))
+            return HmCadRefuse(E_FAIL, QStringLiteral("The model is current: no viewport of a sheet is active."));
+        *value = ObjectValue(database, id);
+        return S_OK;
+    });
+}
+
+HRESULT CHmCadDocumentDrawing::PutActiveViewport(bool sheetOnly, const CHmDispVariant& value)
+{
+    return Guard([&](CHmDatabase& database) {
+        OdDbObjectId id;
+        HRESULT hr = ObjectIdOf(database, value, id);
+        if (HmFailed(hr))
+            return hr;
+        if (database.getTILEMODE() && !sheetOnly) {
+            OdDbViewportTablePtr table = OdDbViewportTable::cast(database.getViewportTableId().safeOpenObject(OdDb::kForWrite));
+            if (OdDbViewportTableRecord::cast(id.openObject()).isNull())
+                return HmCadRefuse(E_INVALIDARG, QStringLiteral("The object is no viewport of the model."));
+            table->SetActiveViewport(id);
+            return S_OK;
+        }
+        OdDbLayoutPtr layout = CurrentLayout(database, OdDb::kForWrite);
+        if (layout.isNull())
+            return E_FAIL;
+        hr = SheetViewport(*layout, id);
+        if (HmFailed(hr))
+            return hr;
+        layout->setActiveViewportId(id);
         return S_OK;
     });
 }

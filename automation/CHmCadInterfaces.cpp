@@ -199,9 +199,7 @@ const CHmMemberTable& ICadDocument::Members() const
             .Get("Database", 67, &ICadDocument::get_Database);
         // Variables, saving, current settings, commands: the drawing part's.
         HmAddDocumentDrawingMembers(members);
-        AddUnbuilt(b, {{"ActiveUCS", 28, kGetPut},       {"MSpace", 40, kGetPut},
-                       {"ActiveViewport", 29, kGetPut},  {"ActivePViewport", 30, kGetPut},
-                       {"LoadShapeFile", 53, kCall, 1}});
+        AddUnbuilt(b, {{"LoadShapeFile", 53, kCall, 1}});
         HmAddDocumentToolMembers(members);
         // The database-level members, handed on to the drawing's database
         // object.

@@ -9,6 +9,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbLayerRename.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdError.h"
 
@@ -194,21 +195,10 @@ HRESULT CHmCadDbItem::put_Name(QString name)
         const QString refusal = layer ? QString() : DeleteRefusal(object);
         if (!refusal.isEmpty())
             return HmCadRefuse(E_FAIL, QStringLiteral("%1 is in use and cannot be renamed.").arg(old));
-        OdDbDatabase& database = *object.database();
-        const OdDbObjectId id = object.objectId();
-        std::vector<OdDbObjectId> holders;
         if (layer)
-            AnyEntity(database, [&](const OdDbEntity& entity) {
-                if (entity.layerId() == id)
-                    holders.push_back(entity.objectId());
-                return false;
-            });
-        const bool current = database.getCLAYER() == id;
-        record->setName(OdString(name));
-        for (const OdDbObjectId& holder : holders)
-            OdDbEntity::cast(holder.safeOpenObject(OdDb::kForWrite).get())->setLayer(id);
-        if (current)
-            database.setCLAYER(id);
+            odDbRenameLayer(*record, OdString(name));
+        else
+            record->setName(OdString(name));
         return S_OK;
     });
 }

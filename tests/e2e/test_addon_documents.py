@@ -244,6 +244,27 @@ def test_a_module_loads_a_tool_bar_and_shows_hides_and_places_tool_bars_on_the_w
     assert ask(orlix, "DRAW", '(zd-tbdock "Draw")') != "(1 -1)"
 
 
+def test_a_module_opens_the_tool_bar_configuration_where_the_user_hides_a_tool_bar(orlix):
+    run_live(orlix, loaded(orlix, []))
+    left, top, width, _ = orlix.geometry(orlix.main_window)
+    bars = (left, top + 22, left + width, top + 110)
+    assert ask(orlix, "BEFORE", '(zd-tbdock "Standard")') == "(1 3)"
+    orlix.wait_idle(rect=bars)
+    before = orlix.grab()
+    # The module's call shows the program's tool-bar list; the user takes
+    # the tick off Standard and closes it, and the call answers.
+    orlix.command(show("CONFIG", "(zd-tbconfig)"))
+    dialog = orlix.wait_window(r"^Toolbars$")
+    orlix.focus(dialog)
+    orlix.type("Standard")
+    orlix.key("space")
+    orlix.wait_change(before, bars)
+    orlix.key("Escape")
+    orlix.wait_gone(dialog)
+    assert answer_of(orlix, "CONFIG") == "1"
+    assert ask(orlix, "AFTER", '(zd-tbdock "Standard")') == "(1 -1)"
+
+
 def pick(orlix, tag, expression, typed, title=r"^Pick a drawing$"):
     """Runs a file-dialog call at the command line and types a name into the
     dialog it shows; returns the dialog and the call's answer."""

@@ -308,3 +308,87 @@ def test_import_and_export_use_the_formats_the_program_reads_and_writes(orlix):
     assert len(ezdxf.readfile(fixture).modelspace().query("LINE")) == 0
     client.call("/Application", "Quit")
     assert orlix.wait_exit() == 0
+
+
+def drawing_with_sheet_and_ucs(session):
+    """A drawing written by ezdxf: a named coordinate system turned a
+    quarter, and a sheet with its own viewport and one onto the model."""
+    document = ezdxf.new("R2010")
+    document.ucs.new("Tilted", dxfattribs={"origin": (10, 20, 0), "xaxis": (0, 1, 0), "yaxis": (-1, 0, 0)})
+    document.modelspace().add_line((0, 0), (40, 0))
+    sheet = document.layouts.get("Layout1")
+    sheet.page_setup(size=(420, 297), margins=(10, 10, 10, 10), units="mm")
+    floating = sheet.add_viewport(center=(200, 150), size=(200, 100), view_center_point=(0, 0), view_height=50)
+    sheet.add_line((20, 20), (60, 20))
+    path = session.work / "sheet.dxf"
+    document.saveas(path)
+    paper = [e for e in sheet if e.dxftype() == "VIEWPORT" and e.dxf.id == 1][0]
+    return path, paper.dxf.handle, floating.dxf.handle, floating.dxf.id
+
+
+def test_client_sets_the_coordinate_system_and_the_viewport_worked_in(orlix):
+    client = start_served(orlix)
+    fixture, paper_handle, floating_handle, floating_number = drawing_with_sheet_and_ucs(orlix)
+    _, document = open_drawing(client, orlix, fixture)
+    systems = client.get(client.get(document, "Database"), "UserCoordinateSystems")
+    tilted = client.call(systems, "Item", "Tilted")
+
+    # The world is no named coordinate system: the null object.
+    assert client.get(document, "ActiveUCS") == "/"
+    client.put(document, "ActiveUCS", dbus.ObjectPath(tilted))
+    assert client.get(document, "ActiveUCS") == tilted
+    assert client.call(document, "GetVariable", "UCSORG") == [10.0, 20.0, 0.0]
+    assert client.call(document, "GetVariable", "WORLDUCS") == 0
+    # Objects that are no coordinate system, of another kind or none, are
+    # refused and the current one stays.
+    layer = client.call(client.get(document, "Layers"), "Item", "0")
+    for wrong, error in ((dbus.ObjectPath(layer), E_FAIL), ("Nowhere", E_FAIL), (dbus.ObjectPath("/"), E_INVALIDARG)):
+        name, _ = client.error_of(client.put, document, "ActiveUCS", wrong)
+        assert name == error
+    assert client.get(document, "ActiveUCS") == tilted
+
+    # In the model the viewport worked in is the model's own; no sheet
+    # viewport is active and there is none to work through.
+    model_viewport = client.get(document, "ActiveViewport")
+    assert client.get(model_viewport, "Name") == "*Active"
+    client.put(document, "ActiveViewport", dbus.ObjectPath(model_viewport))
+    assert client.get(document, "MSpace") is False
+    name, _ = client.error_of(client.put, document, "MSpace", True)
+    assert name == E_FAIL
+    name, _ = client.error_of(client.get, document, "ActivePViewport")
+    assert name == E_FAIL
+
+    # On the sheet: its own viewport first, then the model through the
+    # floating one, and back.
+    client.put(document, "ActiveSpace", 0)
+    assert client.get(document, "MSpace") is False
+    assert client.get(client.get(document, "ActivePViewport"), "Handle") == paper_handle
+    client.put(document, "MSpace", True)
+    floating = client.get(document, "ActivePViewport")
+    assert client.get(floating, "Handle") == floating_handle
+    assert client.get(document, "ActiveViewport") == floating
+    assert client.call(document, "GetVariable", "CVPORT") == floating_number
+    client.put(document, "MSpace", False)
+    assert client.get(client.get(document, "ActiveViewport"), "Handle") == paper_handle
+    assert client.call(document, "GetVariable", "CVPORT") == 1
+    client.put(document, "ActivePViewport", dbus.ObjectPath(floating))
+    assert client.get(document, "MSpace") is True
+    # A line of the sheet or the model's viewport is no viewport of it.
+    sheet_line = client.call(client.get(document, "PaperSpace"), "Item", 2)
+    for wrong in (sheet_line, model_viewport):
+        name, _ = client.error_of(client.put, document, "ActivePViewport", dbus.ObjectPath(wrong))
+        assert name == E_INVALIDARG
+    assert client.get(document, "ActivePViewport") == floating
+
+    # The user's save keeps the coordinate system and the viewport worked in.
+    saved = ezdxf.readfile(orlix.save_as("saved.dxf"))
+    assert saved.header["$UCSNAME"] == "Tilted"
+    assert tuple(saved.header["$UCSORG"]) == (10.0, 20.0, 0.0)
+    assert tuple(saved.header["$UCSXDIR"]) == (0.0, 1.0, 0.0)
+    assert tuple(saved.header["$UCSYDIR"]) == (-1.0, 0.0, 0.0)
+    assert saved.layouts.get("Layout1").dxf_layout.dxf.viewport_handle == floating_handle
+    assert saved.audit().has_errors is False
+
+    client.call("/Application", "Quit")
+    assert orlix.wait_exit() == 0
+    client.close()

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -84,11 +85,14 @@ void InstallLiveServices()
         return ui && ui->BuildKeywordMenu(actions, true, parent);
     });
     OdEdCommandStackPtr stack = odedRegCmds();
-    if (!stack.isNull() && stack->lookupCmd(OdString(u"_TOOLBARS"), OdEdCommandStack::kGlobalName).isNull())
-        stack->addCommand(OdEdFunctionCommand::createObject(OdString(u"HMUserInterface"), OdString(u"_TOOLBARS"),
-                                                            OdString(u"TOOLBARS"), OdEdCommand::kNoDocument,
-                                                            &ToolbarsCommand)
-                              .get());
+    // TBCONFIG, the tool-bar configuration modules ask for, is the same
+    // dialog.
+    for (const auto& [global, local] : {std::pair{u"_TOOLBARS", u"TOOLBARS"}, std::pair{u"_TBCONFIG", u"TBCONFIG"}})
+        if (!stack.isNull() && stack->lookupCmd(OdString(global), OdEdCommandStack::kGlobalName).isNull())
+            stack->addCommand(OdEdFunctionCommand::createObject(OdString(u"HMUserInterface"), OdString(global),
+                                                                OdString(local), OdEdCommand::kNoDocument,
+                                                                &ToolbarsCommand)
+                                  .get());
     HmCustomize::RegisterCommand();
     RegisterInterfaceCommands();
 }

@@ -27,7 +27,8 @@
  *   (zd-decurve [ename])     -> code, the last entity without one
  *   (zd-rgb index)           -> (number code colour): AciToRgb, then AciToRgbInDrawing
  *   (zd-screen element index)-> (set-code get-code index): SetScreenColor, then GetScreenColor
- *   (zd-viewparams n dx dy dz height) -> code: view 0 of document n along the direction, up the y axis */
+ *   (zd-viewparams n dx dy dz height) -> code: view 0 of document n along the direction, up the y axis
+ *   (zd-tbconfig)            -> code: the tool-bar configuration, once the user has closed it */
 #include "module_calls.h"
 
 #include <string.h>
@@ -61,7 +62,8 @@ enum
     F_NEW = 1, F_OPEN, F_QSAVE, F_SAVEAS, F_CLOSE, F_DOCS, F_ACTIVE, F_ERASE, F_FIT, F_VIEWSTATE, F_SETVIEWSTATE,
     F_ZOOMEXT, F_SETVIEW, F_ACTIVATE, F_CLEARUNDO, F_MENULOAD, F_TBSHOW, F_TBHIDE, F_TBPLACE, F_TBDOCK, F_TBVSTA,
     F_TBEXISTS, F_MENUCMD, F_FINDFILE, F_FINDFILE_ONLY, F_GETFILED, F_DIALOG, F_GROUPS, F_MATRIXBARS, F_MENUREMOVE, F_TBMATRIX,
-    F_TBCLOSE, F_TBVISIBLE, F_TBEXPAND, F_TBPOSITION, F_MATRIXDOCK, F_SETMATRIXDOCK, F_MENUFILE, F_DECURVE, F_RGB, F_SCREEN, F_VIEWPARAMS
+    F_TBCLOSE, F_TBVISIBLE, F_TBEXPAND, F_TBPOSITION, F_MATRIXDOCK, F_SETMATRIXDOCK, F_MENUFILE, F_DECURVE, F_RGB, F_SCREEN, F_VIEWPARAMS,
+    F_TBCONFIG
 };
 
 static const char* const kNames[] = {
@@ -70,7 +72,7 @@ static const char* const kNames[] = {
     "zd-tbshow", "zd-tbhide", "zd-tbplace", "zd-tbdock", "zd-tbvsta", "zd-tbexists", "zd-menucmd", "zd-findfile",
     "zd-findfile-only", "zd-getfiled", "zd-dialog", "zd-groups", "zd-matrixbars", "zd-menuremove", "zd-tbmatrix",
     "zd-tbclose", "zd-tbvisible", "zd-tbexpand", "zd-tbposition", "zd-matrixdock", "zd-setmatrixdock", "zd-menufile",
-    "zd-decurve", "zd-rgb", "zd-screen", "zd-viewparams"};
+    "zd-decurve", "zd-rgb", "zd-screen", "zd-viewparams", "zd-tbconfig"};
 
 static int SetView(const Args* a)
 {
@@ -137,6 +139,7 @@ static int Run(long code, Args* a)
         result = T->ToolbarGetDockW(A, Str(a, 0), &place);
         return CodeAndNumber(result, place);
     case F_TBVSTA: return Code(T->ToolbarVSTAW(A, Int(a, 0)));
+    case F_TBCONFIG: return Code(T->ToolbarConfig(A));
     case F_TBEXISTS:
         result = T->ToolbarExistsW(A, Str(a, 0), &place);
         return CodeAndNumber(result, place);
