@@ -278,6 +278,15 @@ const CHmMemberTable& CHmCadCollection::Members() const
                         result = CHmDispVariant::Object(item.get());
                         return hr;
                     });
+        CHmMemberTableBuilder<CHmCadCollection> adders(members);
+        for (const EntityMember& member : EntityMembers())
+            adders.Method(member.name, member.dispid, member.requiredArgs, member.maxArgs,
+                          [add = member.add](CHmCadCollection& self, const CHmDispArgs& args, CHmDispVariant& result) {
+                              CHmDispatchPtr item;
+                              const HRESULT hr = (self.*add)(args, &item);
+                              result = CHmDispVariant::Object(item.get());
+                              return hr;
+                          });
         AddObjectMembers(members, true);
         return members;
     }();
@@ -414,8 +423,8 @@ HRESULT CHmCadCollection::AddRecord(OdDbDatabase& database, const CHmDispArgs& a
 HRESULT CHmCadCollection::Add(const CHmDispArgs& args, CHmDispatchPtr* item)
 {
     *item = CHmDispatchPtr();
-    // Groups and materials have no objects in the drawing stand-in, and
-    // the entities of a block are made by members not built here.
+    // Groups and materials have no objects in the drawing stand-in; the
+    // entities of a block are made by its AddLine, AddArc, ... members.
     if (m_kind == CHmCadCollectionKind::kBlock || m_role == kDbGroups || m_role == kDbMaterials)
         return E_NOTIMPL;
     if (!Owner())
@@ -453,7 +462,8 @@ HRESULT CHmCadCollection::Add(const CHmDispArgs& args, CHmDispatchPtr* item)
     });
 }
 
-HRESULT CHmCadCollection::AddEntity(OdDbEntity* entity, CHmDispatchPtr* item)
+HRESULT CHmCadCollection::AddEntity(OdDbEntity* entity, CHmDispatchPtr* item,
+                                    const std::function<HRESULT(OdDbDatabase&, OdDbBlockTableRecord&)>& finish)
 {
     *item = CHmDispatchPtr();
     if (m_kind != CHmCadCollectionKind::kBlock)
@@ -465,6 +475,13 @@ HRESULT CHmCadCollection::AddEntity(OdDbEntity* entity, CHmDispatchPtr* item)
             database.getOdDbObjectId(OdDbHandle(Handle())).safeOpenObject(OdDb::kForWrite);
         entity->setDatabaseDefaults(&database);
         const OdDbObjectId made = block->appendOdDbEntity(entity);
+        // An entity that cannot be finished does not stay, whether or not
+        // the call has an undo step of its own to roll back.
+        if (finish)
+            if (const HRESULT hr = finish(database, *block); HmFailed(hr)) {
+                entity->erase();
+                return hr;
+            }
         *item = Owner()->ObjectFor(made);
         return *item ? S_OK : E_FAIL;
     });

@@ -49,6 +49,7 @@ private:
 };
 
 class OdDbEntity;
+class OdDbBlockTableRecord;
 class CHmCadCollection : public CHmCadDbItem
 {
 public:
@@ -68,14 +69,47 @@ public:
     HRESULT AddLine(const CHmDispVariant& start, const CHmDispVariant& end, CHmDispatchPtr* item);
     HRESULT AddCircle(const CHmDispVariant& center, const CHmDispVariant& radius, CHmDispatchPtr* item);
 
+    // The further entities a space or a block takes, each member made from
+    // the client's arguments in order: arcs, points, texts, multiline
+    // texts, light-weight, 2-D and 3-D polylines, ellipses, fit splines,
+    // block references, rays, construction lines and solids. Bad arguments
+    // are refused with the reason and add nothing.
+    using EntityAdder = HRESULT (CHmCadCollection::*)(const CHmDispArgs& args, CHmDispatchPtr* item);
+    struct EntityMember
+    {
+        const char* name;
+        int32_t dispid;
+        int requiredArgs;
+        int maxArgs;
+        EntityAdder add;
+    };
+    static const std::vector<EntityMember>& EntityMembers();
+    HRESULT AddArc(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddPoint(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddText(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddMText(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddLightWeightPolyline(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddPolyline(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT Add3DPoly(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddEllipse(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddSpline(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT InsertBlock(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddRay(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddXline(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddSolid(const CHmDispArgs& args, CHmDispatchPtr* item);
+
 private:
     // The objects listed, in the container's order.
     std::vector<OdDbObjectId> Listed(OdDbObject& container) const;
     // The object of that name, null when none.
     OdDbObjectId Named(OdDbObject& container, const QString& name) const;
     HRESULT AddRecord(OdDbDatabase& database, const CHmDispArgs& args, OdDbObjectId& made);
-    // Appends the entity, filled by fill, to this collection's block.
-    HRESULT AddEntity(OdDbEntity* entity, CHmDispatchPtr* item);
+    // Appends the entity to this collection's block with the drawing's
+    // defaults; finish, when given, then completes it (what the defaults
+    // would overwrite, what needs it in the drawing), and its failure
+    // takes the entity back out.
+    HRESULT AddEntity(OdDbEntity* entity, CHmDispatchPtr* item,
+                      const std::function<HRESULT(OdDbDatabase&, OdDbBlockTableRecord&)>& finish = {});
 
     CHmCadCollectionKind m_kind;
     int32_t m_role;
