@@ -232,6 +232,8 @@ CHmDispatchPtr CHmCadDatabase::ObjectFor(const OdDbObjectId& id)
         made = new CHmCadObject(this, handle, CHmCadObject::kRecord);
     else if (!OdDbEntity::cast(object.get()).isNull())
         made = new CHmCadObject(this, handle, CHmCadObject::kEntity);
+    else if (HmCadGroups::IsGroup(*object))
+        made = new CHmCadObject(this, handle, CHmCadObject::kGroup);
     else if (!OdDbDictionary::cast(object->ownerId().openObject().get()).isNull())
         made = new CHmCadObject(this, handle, CHmCadObject::kNamedEntry);
     else

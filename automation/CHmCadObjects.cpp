@@ -33,7 +33,9 @@ enum : int32_t
     kName = 1537,
     kLayerOn = 1538,
     kFreeze = 1539,
-    kLock = 1540
+    kLock = 1540,
+    kAppendItems = 1560,
+    kRemoveItems = 1561
 };
 
 bool IsCurrentLayer(const OdDbObject& layer)
@@ -64,7 +66,7 @@ QString DeleteRefusal(OdDbObject& object)
     OdDbDatabase& database = *object.database();
     const OdDbObjectId id = object.objectId();
     if (!OdDbEntity::cast(&object).isNull() || !OdDbViewTableRecord::cast(&object).isNull()
-        || !OdDbUCSTableRecord::cast(&object).isNull())
+        || !OdDbUCSTableRecord::cast(&object).isNull() || HmCadGroups::IsGroup(object))
         return QString();
     const OdDbSymbolTableRecord* record = OdDbSymbolTableRecord::cast(&object).get();
     const QString name = record ? record->getName().qString() : QString();
@@ -219,6 +221,14 @@ HRESULT CHmCadDbItem::Delete()
         const QString refusal = DeleteRefusal(object);
         if (!refusal.isEmpty())
             return HmCadRefuse(E_FAIL, refusal);
+        // A group's entities stop naming it; an entity leaves its groups.
+        if (HmCadGroups::IsGroup(object))
+            for (const OdDbObjectId& id : HmCadGroups::Entities(object))
+                OdDbEntity::cast(id.safeOpenObject(OdDb::kForWrite).get())->removePersistentReactor(object.objectId());
+        if (OdDbEntity* entity = OdDbEntity::cast(&object).get())
+            for (const OdDbObjectId& id : entity->getPersistentReactors())
+                if (OdDbObjectPtr group = id.openObject(OdDb::kForWrite); !group.isNull() && HmCadGroups::IsGroup(*group))
+                    HmCadGroups::Remove(*group, *entity);
         if (object.erase() != eOk)
             return HmCadRefuse(E_FAIL, QStringLiteral("The object %1 cannot be erased.").arg(OdDbHandle(m_handle).ascii().qString()));
         return S_OK;
@@ -423,9 +433,9 @@ HRESULT CHmCadCollection::AddRecord(OdDbDatabase& database, const CHmDispArgs& a
 HRESULT CHmCadCollection::Add(const CHmDispArgs& args, CHmDispatchPtr* item)
 {
     *item = CHmDispatchPtr();
-    // Groups and materials have no objects in the drawing stand-in; the
-    // entities of a block are made by its AddLine, AddArc, ... members.
-    if (m_kind == CHmCadCollectionKind::kBlock || m_role == kDbGroups || m_role == kDbMaterials)
+    // Materials have no objects in the drawing stand-in; the entities of a
+    // block are made by its AddLine, AddArc, ... members.
+    if (m_kind == CHmCadCollectionKind::kBlock || m_role == kDbMaterials)
         return E_NOTIMPL;
     if (!Owner())
         return E_FAIL;
@@ -449,6 +459,8 @@ HRESULT CHmCadCollection::Add(const CHmDispArgs& args, CHmDispatchPtr* item)
                 if (m_role == kDbLayouts) {
                     dictionary.release();
                     made = database.createLayout(OdString(name));
+                } else if (m_role == kDbGroups) {
+                    made = HmCadGroups::Make(*dictionary, name);
                 } else {
                     OdDbDictionaryPtr entry = OdDbDictionary::createObject();
                     made = dictionary->setAt(OdString(name), entry.get());
@@ -529,12 +541,12 @@ const CHmMemberTable& CHmCadObject::Members() const
 {
     static const std::vector<CHmMemberTable> tables = [] {
         std::vector<CHmMemberTable> byKind;
-        for (int kind = kOther; kind <= kNamedEntry; ++kind) {
+        for (int kind = kOther; kind <= kGroup; ++kind) {
             byKind.emplace_back(QString::fromLatin1(kind == kLayer    ? "ICadLayer"
                                                     : kind == kEntity ? "ICadEntity"
                                                                       : "ICadObject"));
             CHmMemberTable& members = byKind.back();
-            AddObjectMembers(members, kind == kRecord || kind == kLayer || kind == kNamedEntry);
+            AddObjectMembers(members, kind == kRecord || kind == kLayer || kind == kNamedEntry || kind == kGroup);
             if (kind == kRecord || kind == kLayer)
                 CHmMemberTableBuilder<CHmCadDbItem>(members).Put("Name", kName, &CHmCadDbItem::put_Name);
             CHmMemberTableBuilder<CHmCadObject> b(members);
@@ -549,6 +561,23 @@ const CHmMemberTable& CHmCadObject::Members() const
                     .Put("Lock", kLock, &CHmCadObject::put_Lock);
             if (kind == kEntity)
                 b.Get("Layer", kLayer, &CHmCadObject::get_Layer).Put("Layer", kLayer, &CHmCadObject::put_Layer);
+            if (kind == kGroup)
+                b.Method("Item", kItem, 1, 1,
+                         [](CHmCadObject& self, const CHmDispArgs& args, CHmDispVariant& result) {
+                             CHmDispatchPtr item;
+                             const HRESULT hr = self.GroupItem(args[0], &item);
+                             result = CHmDispVariant::Object(item.get());
+                             return hr;
+                         })
+                    .Get("Count", kCount, &CHmCadObject::get_GroupCount)
+                    .Method("AppendItems", kAppendItems, 1, 1,
+                            [](CHmCadObject& self, const CHmDispArgs& args, CHmDispVariant&) {
+                                return self.ChangeItems(args[0], true);
+                            })
+                    .Method("RemoveItems", kRemoveItems, 1, 1,
+                            [](CHmCadObject& self, const CHmDispArgs& args, CHmDispVariant&) {
+                                return self.ChangeItems(args[0], false);
+                            });
         }
         return byKind;
     }();

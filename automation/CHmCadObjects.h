@@ -115,6 +115,20 @@ private:
     int32_t m_role;
 };
 
+class OdDbDictionary;
+
+// Named groups of entities, kept as GROUP objects of the group dictionary.
+namespace HmCadGroups {
+bool IsGroup(const OdDbObject& object);
+// A new empty, named and selectable group of that name in the dictionary.
+OdDbObjectId Make(OdDbDictionary& groups, const QString& name);
+// The group's entities in order, erased ones left out.
+std::vector<OdDbObjectId> Entities(const OdDbObject& group);
+// Both open for write; appending an entity the group holds changes nothing.
+void Append(OdDbObject& group, OdDbEntity& entity);
+void Remove(OdDbObject& group, OdDbEntity& entity);
+} // namespace HmCadGroups
+
 class CHmCadObject : public CHmCadDbItem
 {
 public:
@@ -124,7 +138,10 @@ public:
         kRecord,
         kLayer,
         kEntity,
-        kNamedEntry
+        kNamedEntry,
+        // A group: a named entry with its entities (Item, Count,
+        // AppendItems, RemoveItems).
+        kGroup
     };
     CHmCadObject(CHmCadDatabase* owner, OdUInt64 handle, Kind kind);
 
@@ -140,6 +157,11 @@ public:
     HRESULT put_Lock(VARIANT_BOOL locked);
     HRESULT get_Layer(QString* layer);
     HRESULT put_Layer(QString layer);
+    HRESULT GroupItem(const CHmDispVariant& index, CHmDispatchPtr* item);
+    HRESULT get_GroupCount(int32_t* count);
+    // Entities of this group's drawing, one or an array of them; every one
+    // is checked before the group changes.
+    HRESULT ChangeItems(const CHmDispVariant& objects, bool append);
 
 private:
     // A layer's flag as a Boolean (meansYes: the flag's value that reads

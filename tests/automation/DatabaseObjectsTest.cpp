@@ -183,7 +183,7 @@ TEST_F(DatabaseObjects, EachCollectionAddsWhatItsTableTakes)
         {"Layouts", {name}, S_OK},
         {"Layers", {CHmDispVariant::String(QStringLiteral(" padded"))}, E_INVALIDARG},
         {"Layers", {}, DISP_E_BADPARAMCOUNT},
-        {"Groups", {name}, E_NOTIMPL},
+        {"Groups", {name}, S_OK},
         {"Materials", {name}, E_NOTIMPL},
         {"ModelSpace", {name}, E_NOTIMPL},
     };

@@ -6,6 +6,7 @@ no such entity are refused with the reason and add nothing."""
 
 import math
 
+import dbus
 import ezdxf
 
 from orlix_e2e import start_served
@@ -132,5 +133,59 @@ def test_entities_that_cannot_be_made_are_refused_and_nothing_is_added(orlix):
     assert [e.dxftype() for e in drawing.modelspace()] == ["CIRCLE"]
     assert list(drawing.blocks.get("Frame")) == []
     assert not drawing.audit().has_errors
+    client.call("/Application", "Quit")
+    assert orlix.wait_exit() == 0
+
+
+def objects(*paths):
+    return dbus.Array([dbus.ObjectPath(path) for path in paths], signature="o")
+
+
+def test_a_client_groups_entities_and_reads_the_groups_another_program_made(orlix):
+    source = ezdxf.new("R2010")
+    model = source.modelspace()
+    kept = [model.add_line((0, 0), (5, 0)), model.add_line((0, 1), (5, 1))]
+    source.groups.new("Existing").extend(kept)
+    path = orlix.work / "grouped.dxf"
+    source.saveas(path)
+
+    client = start_served(orlix)
+    _, document = open_drawing(client, orlix, path)
+    groups = client.get(document, "Groups")
+    existing = client.call(groups, "Item", "Existing")
+    assert client.get(existing, "Count") == 2
+    assert client.get(client.call(existing, "Item", 1), "Handle") == kept[1].dxf.handle
+
+    space = client.get(document, "ModelSpace")
+    arc = client.call(space, "AddArc", [0.0, 0.0, 0.0], 2.0, 0.0, 1.0)
+    point = client.call(space, "AddPoint", [1.0, 1.0, 0.0])
+    text = client.call(space, "AddText", "Tag", [2.0, 2.0, 0.0], 1.0)
+    doors = client.call(groups, "Add", "Doors")
+    client.call(doors, "AppendItems", objects(arc, point, text))
+    client.call(doors, "AppendItems", objects(point))  # already there: no second time
+    client.call(doors, "RemoveItems", objects(text))
+    assert client.get(doors, "Count") == 2
+    assert client.get(doors, "Name") == "Doors"
+    # Only entities of the drawing go in; a layer is refused and the group
+    # stays as it was.
+    layer = client.call(client.get(document, "Layers"), "Item", "0")
+    name, message = client.error_of(client.call, doors, "AppendItems", objects(text, layer))
+    assert name == INVALID and "entity" in message, message
+    assert client.get(doors, "Count") == 2
+    client.call(existing, "Delete")
+    assert client.get(groups, "Count") == 1
+    # An erased entity leaves its groups.
+    gone = client.call(space, "AddLine", [0.0, 0.0, 0.0], [1.0, 0.0, 0.0])
+    client.call(doors, "AppendItems", objects(gone))
+    client.call(gone, "Delete")
+    assert client.get(doors, "Count") == 2
+
+    saved = orlix.work / "groups.dxf"
+    client.call(document, "SaveAs", str(saved), 13)
+    drawing = ezdxf.readfile(saved)
+    assert [name for name, _ in drawing.groups] == ["Doors"]
+    assert sorted(e.dxftype() for e in drawing.groups.get("Doors")) == ["ARC", "POINT"]
+    auditor = drawing.audit()
+    assert not auditor.has_errors, [str(e.message) for e in auditor.errors]
     client.call("/Application", "Quit")
     assert orlix.wait_exit() == 0
