@@ -9,6 +9,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbLayout.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdError.h"
 
@@ -461,6 +462,10 @@ HRESULT CHmCadCollection::Add(const CHmDispArgs& args, CHmDispatchPtr* item)
                     made = database.createLayout(OdString(name));
                 } else if (m_role == kDbGroups) {
                     made = HmCadGroups::Make(*dictionary, name);
+                } else if (m_role == kDbPlotConfigurations) {
+                    OdDbPlotSettingsPtr settings = OdDbPlotSettings::createObject();
+                    made = dictionary->setAt(OdString(name), settings.get());
+                    settings->setPlotSettingsName(OdString(name));
                 } else {
                     OdDbDictionaryPtr entry = OdDbDictionary::createObject();
                     made = dictionary->setAt(OdString(name), entry.get());

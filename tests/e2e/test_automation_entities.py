@@ -189,3 +189,25 @@ def test_a_client_groups_entities_and_reads_the_groups_another_program_made(orli
     assert not auditor.has_errors, [str(e.message) for e in auditor.errors]
     client.call("/Application", "Quit")
     assert orlix.wait_exit() == 0
+
+
+def test_a_client_adds_a_named_plot_configuration(orlix):
+    client = start_served(orlix)
+    _, document = open_drawing(client, orlix, drawing_by_another_program(orlix))
+    configurations = client.get(document, "PlotConfigurations")
+    before = client.get(configurations, "Count")
+    sheet = client.call(configurations, "Add", "A3 sheet")
+    assert client.call(configurations, "Add", "A3 sheet") == sheet  # the name in use answers its own
+    assert client.get(configurations, "Count") == before + 1
+    assert client.get(sheet, "Name") == "A3 sheet"
+    name, _ = client.error_of(client.call, configurations, "Add", "no<good>")
+    assert name == INVALID
+
+    saved = orlix.work / "plots.dxf"
+    client.call(document, "SaveAs", str(saved), 13)
+    drawing = ezdxf.readfile(saved)
+    entry = drawing.rootdict["ACAD_PLOTSETTINGS"]["A3 sheet"]
+    assert entry.dxftype() == "PLOTSETTINGS"
+    assert not drawing.audit().has_errors
+    client.call("/Application", "Quit")
+    assert orlix.wait_exit() == 0
