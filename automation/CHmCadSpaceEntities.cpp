@@ -91,6 +91,21 @@ HRESULT ReadText(const CHmDispVariant& value, QString& text)
     return S_OK;
 }
 
+// Appends a vertex at each point, once the polyline is in the drawing.
+template <class Vertex, class Polyline>
+std::function<HRESULT(OdDbDatabase&, OdDbBlockTableRecord&)> VerticesOf(Polyline& polyline,
+                                                                         const OdGePoint3dArray& points)
+{
+    return [&polyline, points](OdDbDatabase&, OdDbBlockTableRecord&) {
+        for (const OdGePoint3d& point : points) {
+            OdSmartPtr<Vertex> vertex = Vertex::createObject();
+            vertex->setPosition(point);
+            polyline.appendVertex(vertex.get());
+        }
+        return S_OK;
+    };
+}
+
 // Whether the block target is reached from the block inserted, itself or
 // through the references inside it: inserting would make a block that
 // holds itself.
@@ -242,15 +257,8 @@ HRESULT CHmCadCollection::AddPolyline(const CHmDispArgs& args, CHmDispatchPtr* i
         if (point.z != points[0].z)
             return Refuse(QStringLiteral("The points of a 2-D polyline share one elevation (Z)."));
     OdDb2dPolylinePtr polyline = OdDb2dPolyline::createObject();
-    return AddEntity(polyline.get(), item, [&](OdDbDatabase&, OdDbBlockTableRecord&) {
-        polyline->setElevation(points[0].z);
-        for (const OdGePoint3d& point : points) {
-            OdDb2dVertexPtr vertex = OdDb2dVertex::createObject();
-            vertex->setPosition(point);
-            polyline->appendVertex(vertex.get());
-        }
-        return S_OK;
-    });
+    polyline->setElevation(points[0].z);
+    return AddEntity(polyline.get(), item, VerticesOf<OdDb2dVertex>(*polyline, points));
 }
 
 HRESULT CHmCadCollection::Add3DPoly(const CHmDispArgs& args, CHmDispatchPtr* item)
@@ -261,14 +269,7 @@ HRESULT CHmCadCollection::Add3DPoly(const CHmDispArgs& args, CHmDispatchPtr* ite
         return hr;
     const OdGePoint3dArray points = PointsOf(reals);
     OdDb3dPolylinePtr polyline = OdDb3dPolyline::createObject();
-    return AddEntity(polyline.get(), item, [&](OdDbDatabase&, OdDbBlockTableRecord&) {
-        for (const OdGePoint3d& point : points) {
-            OdDb3dPolylineVertexPtr vertex = OdDb3dPolylineVertex::createObject();
-            vertex->setPosition(point);
-            polyline->appendVertex(vertex.get());
-        }
-        return S_OK;
-    });
+    return AddEntity(polyline.get(), item, VerticesOf<OdDb3dPolylineVertex>(*polyline, points));
 }
 
 HRESULT CHmCadCollection::AddEllipse(const CHmDispArgs& args, CHmDispatchPtr* item)

@@ -64,6 +64,7 @@ def test_a_client_adds_every_kind_of_entity_and_the_file_holds_them(orlix):
     polylines = {p.get_mode(): p for p in model.query("POLYLINE")}
     assert [rounded(v.dxf.location) for v in polylines["AcDb2dPolyline"].vertices] == [
         (0, 0, 2), (4, 0, 2), (4, 4, 2)]
+    assert polylines["AcDb2dPolyline"].dxf.elevation[2] == 2.0
     assert [rounded(v.dxf.location) for v in polylines["AcDb3dPolyline"].vertices] == [
         (0, 0, 0), (1, 1, 1), (2, 0, 3)]
     ellipse = model.query("ELLIPSE")[0]
