@@ -490,6 +490,10 @@ HRESULT CHmCadCollection::AddEntity(OdDbEntity* entity, CHmDispatchPtr* item,
     return Owner()->Change([&](OdDbDatabase& database) {
         OdDbBlockTableRecordPtr block =
             database.getOdDbObjectId(OdDbHandle(Handle())).safeOpenObject(OdDb::kForWrite);
+        // An attached drawing's blocks follow that drawing.
+        if (block->isFromExternalReference())
+            return HmCadRefuse(E_INVALIDARG, QStringLiteral("The block %1 is an attached drawing's and takes no entities.")
+                                                 .arg(block->getName().qString()));
         entity->setDatabaseDefaults(&database);
         const OdDbObjectId made = block->appendOdDbEntity(entity);
         // An entity that cannot be finished does not stay, whether or not

@@ -109,8 +109,12 @@ REFUSED = [
 
 
 def test_entities_that_cannot_be_made_are_refused_and_nothing_is_added(orlix):
+    source = ezdxf.readfile(drawing_by_another_program(orlix))
+    source.add_xref_def("site.dxf", "Site")
+    path = orlix.work / "attached.dxf"
+    source.saveas(path)
     client = start_served(orlix)
-    _, document = open_drawing(client, orlix, drawing_by_another_program(orlix))
+    _, document = open_drawing(client, orlix, path)
     space = client.get(document, "ModelSpace")
     blocks = client.get(document, "Blocks")
     frame = client.call(blocks, "Add", [0.0, 0.0, 0.0], "Frame")
@@ -125,6 +129,11 @@ def test_entities_that_cannot_be_made_are_refused_and_nothing_is_added(orlix):
         name, message = client.error_of(client.call, target, "InsertBlock", [0.0, 0.0, 0.0], inserted,
                                         1.0, 1.0, 1.0, 0.0)
         assert name == INVALID and "itself" in message, message
+    # An attached drawing's block takes nothing.
+    site = client.call(blocks, "Item", "Site")
+    name, message = client.error_of(client.call, site, "AddPoint", [0.0, 0.0, 0.0])
+    assert name == INVALID and "attached" in message, message
+    assert client.get(site, "Count") == 0
     assert client.get(space, "Count") == before
     assert client.get(frame, "Count") == 0
 
