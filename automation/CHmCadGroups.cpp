@@ -135,8 +135,9 @@ HRESULT CHmCadObject::ChangeItems(const CHmDispVariant& given, bool append)
         std::vector<OdDbObjectId> ids;
         for (CHmDispatch* object : listed) {
             const CHmCadDbItem* item = dynamic_cast<const CHmCadDbItem*>(object);
-            const OdDbObjectId id =
-                item && item->Database() == &database ? database.getOdDbObjectId(OdDbHandle(item->Handle())) : OdDbObjectId();
+            const OdDbObjectId id = item && item->Database() == &database
+                                        ? database.getOdDbObjectId(OdDbHandle(item->Handle()))
+                                        : OdDbObjectId();
             if (id.isNull() || id.isErased() || OdDbEntity::cast(id.openObject().get()).isNull())
                 return HmCadRefuse(E_INVALIDARG, QStringLiteral("Each item is an entity of the group's drawing."));
             ids.push_back(id);

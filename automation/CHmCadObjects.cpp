@@ -227,9 +227,11 @@ HRESULT CHmCadDbItem::Delete()
             for (const OdDbObjectId& id : HmCadGroups::Entities(object))
                 OdDbEntity::cast(id.safeOpenObject(OdDb::kForWrite).get())->removePersistentReactor(object.objectId());
         if (OdDbEntity* entity = OdDbEntity::cast(&object).get())
-            for (const OdDbObjectId& id : entity->getPersistentReactors())
-                if (OdDbObjectPtr group = id.openObject(OdDb::kForWrite); !group.isNull() && HmCadGroups::IsGroup(*group))
+            for (const OdDbObjectId& id : entity->getPersistentReactors()) {
+                OdDbObjectPtr group = id.openObject(OdDb::kForWrite);
+                if (!group.isNull() && HmCadGroups::IsGroup(*group))
                     HmCadGroups::Remove(*group, *entity);
+            }
         if (object.erase() != eOk)
             return HmCadRefuse(E_FAIL, QStringLiteral("The object %1 cannot be erased.").arg(OdDbHandle(m_handle).ascii().qString()));
         return S_OK;
@@ -492,8 +494,9 @@ HRESULT CHmCadCollection::AddEntity(OdDbEntity* entity, CHmDispatchPtr* item,
             database.getOdDbObjectId(OdDbHandle(Handle())).safeOpenObject(OdDb::kForWrite);
         // An attached drawing's blocks follow that drawing.
         if (block->isFromExternalReference())
-            return HmCadRefuse(E_INVALIDARG, QStringLiteral("The block %1 is an attached drawing's and takes no entities.")
-                                                 .arg(block->getName().qString()));
+            return HmCadRefuse(E_INVALIDARG,
+                               QStringLiteral("The block %1 is an attached drawing's and takes no entities.")
+                                   .arg(block->getName().qString()));
         entity->setDatabaseDefaults(&database);
         const OdDbObjectId made = block->appendOdDbEntity(entity);
         // An entity that cannot be finished does not stay, whether or not
