@@ -69,6 +69,8 @@ const CollectionSource kCollections[] = {
     {kDbLayouts, CHmCadCollectionKind::kDictionary, [](OdDbDatabase& d) { return d.getLayoutDictionaryId(true); }},
     {kDbMaterials, CHmCadCollectionKind::kDictionary,
      [](OdDbDatabase& d) { return d.getMaterialDictionaryId(true); }},
+    {kDbPlotConfigurations, CHmCadCollectionKind::kDictionary,
+     [](OdDbDatabase& d) { return d.getPlotSettingsDictionaryId(true); }},
 };
 
 // The database member whose collection a container is, 0 for none; a
@@ -82,7 +84,8 @@ int32_t RoleOf(OdDbDatabase& database, const OdDbObjectId& container)
             if (container == (source.member == kDbGroups      ? database.getGroupDictionaryId(false)
                               : source.member == kDbLayouts   ? database.getLayoutDictionaryId(false)
                               : source.member == kDbMaterials ? database.getMaterialDictionaryId(false)
-                                                              : source.container(database)))
+                              : source.member == kDbPlotConfigurations ? database.getPlotSettingsDictionaryId(false)
+                                                                       : source.container(database)))
                 return source.member;
     return 0;
 }
@@ -232,6 +235,8 @@ CHmDispatchPtr CHmCadDatabase::ObjectFor(const OdDbObjectId& id)
         made = new CHmCadObject(this, handle, CHmCadObject::kRecord);
     else if (!OdDbEntity::cast(object.get()).isNull())
         made = new CHmCadObject(this, handle, CHmCadObject::kEntity);
+    else if (HmCadGroups::IsGroup(*object))
+        made = new CHmCadObject(this, handle, CHmCadObject::kGroup);
     else if (!OdDbDictionary::cast(object->ownerId().openObject().get()).isNull())
         made = new CHmCadObject(this, handle, CHmCadObject::kNamedEntry);
     else
@@ -393,6 +398,7 @@ const CHmMemberTable& HmCadDatabaseMembers()
             {"Viewports", kDbViewports},
             {"Layouts", kDbLayouts},
             {"Materials", kDbMaterials},
+            {"PlotConfigurations", kDbPlotConfigurations},
         };
         for (const auto& collection : collections) {
             const int32_t dispid = collection.second;
@@ -426,10 +432,9 @@ const CHmMemberTable& HmCadDatabaseMembers()
             .Method("ObjectIdToObject", kDbObjectIdToObject, 1, 1,
                     KeyToObject<int32_t>(&CHmCadDatabase::ObjectIdToObject));
         // What the drawing stand-in keeps nothing of: no object copying
-        // across owners with id maps, plot configurations, database
-        // preferences, file dependencies, summary information or sections.
+        // across owners with id maps, database preferences, file
+        // dependencies, summary information or sections.
         b.NotImplemented("CopyObjects", kDbCopyObjects, kHmInvokeMethod, 3)
-            .NotImplemented("PlotConfigurations", kDbPlotConfigurations, kHmInvokeGet)
             .NotImplemented("Preferences", kDbPreferences, kHmInvokeGet)
             .NotImplemented("FileDependencies", kDbFileDependencies, kHmInvokeGet)
             .NotImplemented("SummaryInfo", kDbSummaryInfo, kHmInvokeGet)

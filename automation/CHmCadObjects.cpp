@@ -10,6 +10,7 @@
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbLayerRename.h"
+#include "drawing/OdDbLayout.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdError.h"
 
@@ -34,7 +35,9 @@ enum : int32_t
     kName = 1537,
     kLayerOn = 1538,
     kFreeze = 1539,
-    kLock = 1540
+    kLock = 1540,
+    kAppendItems = 1560,
+    kRemoveItems = 1561
 };
 
 bool IsCurrentLayer(const OdDbObject& layer)
@@ -65,7 +68,7 @@ QString DeleteRefusal(OdDbObject& object)
     OdDbDatabase& database = *object.database();
     const OdDbObjectId id = object.objectId();
     if (!OdDbEntity::cast(&object).isNull() || !OdDbViewTableRecord::cast(&object).isNull()
-        || !OdDbUCSTableRecord::cast(&object).isNull())
+        || !OdDbUCSTableRecord::cast(&object).isNull() || HmCadGroups::IsGroup(object))
         return QString();
     const OdDbSymbolTableRecord* record = OdDbSymbolTableRecord::cast(&object).get();
     const QString name = record ? record->getName().qString() : QString();
@@ -209,6 +212,16 @@ HRESULT CHmCadDbItem::Delete()
         const QString refusal = DeleteRefusal(object);
         if (!refusal.isEmpty())
             return HmCadRefuse(E_FAIL, refusal);
+        // A group's entities stop naming it; an entity leaves its groups.
+        if (HmCadGroups::IsGroup(object))
+            for (const OdDbObjectId& id : HmCadGroups::Entities(object))
+                OdDbEntity::cast(id.safeOpenObject(OdDb::kForWrite).get())->removePersistentReactor(object.objectId());
+        if (OdDbEntity* entity = OdDbEntity::cast(&object).get())
+            for (const OdDbObjectId& id : entity->getPersistentReactors()) {
+                OdDbObjectPtr group = id.openObject(OdDb::kForWrite);
+                if (!group.isNull() && HmCadGroups::IsGroup(*group))
+                    HmCadGroups::Remove(*group, *entity);
+            }
         if (object.erase() != eOk)
             return HmCadRefuse(E_FAIL, QStringLiteral("The object %1 cannot be erased.").arg(OdDbHandle(m_handle).ascii().qString()));
         return S_OK;
@@ -268,6 +281,15 @@ const CHmMemberTable& CHmCadCollection::Members() const
                         result = CHmDispVariant::Object(item.get());
                         return hr;
                     });
+        CHmMemberTableBuilder<CHmCadCollection> adders(members);
+        for (const EntityMember& member : EntityMembers())
+            adders.Method(member.name, member.dispid, member.requiredArgs, member.maxArgs,
+                          [add = member.add](CHmCadCollection& self, const CHmDispArgs& args, CHmDispVariant& result) {
+                              CHmDispatchPtr item;
+                              const HRESULT hr = (self.*add)(args, &item);
+                              result = CHmDispVariant::Object(item.get());
+                              return hr;
+                          });
         AddObjectMembers(members, true);
         return members;
     }();
@@ -404,9 +426,9 @@ HRESULT CHmCadCollection::AddRecord(OdDbDatabase& database, const CHmDispArgs& a
 HRESULT CHmCadCollection::Add(const CHmDispArgs& args, CHmDispatchPtr* item)
 {
     *item = CHmDispatchPtr();
-    // Groups and materials have no objects in the drawing stand-in, and
-    // the entities of a block are made by members not built here.
-    if (m_kind == CHmCadCollectionKind::kBlock || m_role == kDbGroups || m_role == kDbMaterials)
+    // Materials have no objects in the drawing stand-in; the entities of a
+    // block are made by its AddLine, AddArc, ... members.
+    if (m_kind == CHmCadCollectionKind::kBlock || m_role == kDbMaterials)
         return E_NOTIMPL;
     if (!Owner())
         return E_FAIL;
@@ -430,6 +452,12 @@ HRESULT CHmCadCollection::Add(const CHmDispArgs& args, CHmDispatchPtr* item)
                 if (m_role == kDbLayouts) {
                     dictionary.release();
                     made = database.createLayout(OdString(name));
+                } else if (m_role == kDbGroups) {
+                    made = HmCadGroups::Make(*dictionary, name);
+                } else if (m_role == kDbPlotConfigurations) {
+                    OdDbPlotSettingsPtr settings = OdDbPlotSettings::createObject();
+                    made = dictionary->setAt(OdString(name), settings.get());
+                    settings->setPlotSettingsName(OdString(name));
                 } else {
                     OdDbDictionaryPtr entry = OdDbDictionary::createObject();
                     made = dictionary->setAt(OdString(name), entry.get());
@@ -443,7 +471,8 @@ HRESULT CHmCadCollection::Add(const CHmDispArgs& args, CHmDispatchPtr* item)
     });
 }
 
-HRESULT CHmCadCollection::AddEntity(OdDbEntity* entity, CHmDispatchPtr* item)
+HRESULT CHmCadCollection::AddEntity(OdDbEntity* entity, CHmDispatchPtr* item,
+                                    const std::function<HRESULT(OdDbDatabase&, OdDbBlockTableRecord&)>& finish)
 {
     *item = CHmDispatchPtr();
     if (m_kind != CHmCadCollectionKind::kBlock)
@@ -453,8 +482,20 @@ HRESULT CHmCadCollection::AddEntity(OdDbEntity* entity, CHmDispatchPtr* item)
     return Owner()->Change([&](OdDbDatabase& database) {
         OdDbBlockTableRecordPtr block =
             database.getOdDbObjectId(OdDbHandle(Handle())).safeOpenObject(OdDb::kForWrite);
+        // An attached drawing's blocks follow that drawing.
+        if (block->isFromExternalReference())
+            return HmCadRefuse(E_INVALIDARG,
+                               QStringLiteral("The block %1 is an attached drawing's and takes no entities.")
+                                   .arg(block->getName().qString()));
         entity->setDatabaseDefaults(&database);
         const OdDbObjectId made = block->appendOdDbEntity(entity);
+        // An entity that cannot be finished does not stay, whether or not
+        // the call has an undo step of its own to roll back.
+        if (finish)
+            if (const HRESULT hr = finish(database, *block); HmFailed(hr)) {
+                entity->erase();
+                return hr;
+            }
         *item = Owner()->ObjectFor(made);
         return *item ? S_OK : E_FAIL;
     });
@@ -502,12 +543,12 @@ const CHmMemberTable& CHmCadObject::Members() const
 {
     static const std::vector<CHmMemberTable> tables = [] {
         std::vector<CHmMemberTable> byKind;
-        for (int kind = kOther; kind <= kNamedEntry; ++kind) {
+        for (int kind = kOther; kind <= kGroup; ++kind) {
             byKind.emplace_back(QString::fromLatin1(kind == kLayer    ? "ICadLayer"
                                                     : kind == kEntity ? "ICadEntity"
                                                                       : "ICadObject"));
             CHmMemberTable& members = byKind.back();
-            AddObjectMembers(members, kind == kRecord || kind == kLayer || kind == kNamedEntry);
+            AddObjectMembers(members, kind == kRecord || kind == kLayer || kind == kNamedEntry || kind == kGroup);
             if (kind == kRecord || kind == kLayer)
                 CHmMemberTableBuilder<CHmCadDbItem>(members).Put("Name", kName, &CHmCadDbItem::put_Name);
             CHmMemberTableBuilder<CHmCadObject> b(members);
@@ -522,6 +563,23 @@ const CHmMemberTable& CHmCadObject::Members() const
                     .Put("Lock", kLock, &CHmCadObject::put_Lock);
             if (kind == kEntity)
                 b.Get("Layer", kLayer, &CHmCadObject::get_Layer).Put("Layer", kLayer, &CHmCadObject::put_Layer);
+            if (kind == kGroup)
+                b.Method("Item", kItem, 1, 1,
+                         [](CHmCadObject& self, const CHmDispArgs& args, CHmDispVariant& result) {
+                             CHmDispatchPtr item;
+                             const HRESULT hr = self.GroupItem(args[0], &item);
+                             result = CHmDispVariant::Object(item.get());
+                             return hr;
+                         })
+                    .Get("Count", kCount, &CHmCadObject::get_GroupCount)
+                    .Method("AppendItems", kAppendItems, 1, 1,
+                            [](CHmCadObject& self, const CHmDispArgs& args, CHmDispVariant&) {
+                                return self.ChangeItems(args[0], true);
+                            })
+                    .Method("RemoveItems", kRemoveItems, 1, 1,
+                            [](CHmCadObject& self, const CHmDispArgs& args, CHmDispVariant&) {
+                                return self.ChangeItems(args[0], false);
+                            });
         }
         return byKind;
     }();

@@ -49,6 +49,7 @@ private:
 };
 
 class OdDbEntity;
+class OdDbBlockTableRecord;
 class CHmCadCollection : public CHmCadDbItem
 {
 public:
@@ -68,18 +69,65 @@ public:
     HRESULT AddLine(const CHmDispVariant& start, const CHmDispVariant& end, CHmDispatchPtr* item);
     HRESULT AddCircle(const CHmDispVariant& center, const CHmDispVariant& radius, CHmDispatchPtr* item);
 
+    // The further entities a space or a block takes, each member made from
+    // the client's arguments in order: arcs, points, texts, multiline
+    // texts, light-weight, 2-D and 3-D polylines, ellipses, fit splines,
+    // block references, rays, construction lines and solids. Bad arguments
+    // are refused with the reason and add nothing.
+    using EntityAdder = HRESULT (CHmCadCollection::*)(const CHmDispArgs& args, CHmDispatchPtr* item);
+    struct EntityMember
+    {
+        const char* name;
+        int32_t dispid;
+        int requiredArgs;
+        int maxArgs;
+        EntityAdder add;
+    };
+    static const std::vector<EntityMember>& EntityMembers();
+    HRESULT AddArc(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddPoint(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddText(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddMText(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddLightWeightPolyline(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddPolyline(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT Add3DPoly(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddEllipse(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddSpline(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT InsertBlock(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddRay(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddXline(const CHmDispArgs& args, CHmDispatchPtr* item);
+    HRESULT AddSolid(const CHmDispArgs& args, CHmDispatchPtr* item);
+
 private:
     // The objects listed, in the container's order.
     std::vector<OdDbObjectId> Listed(OdDbObject& container) const;
     // The object of that name, null when none.
     OdDbObjectId Named(OdDbObject& container, const QString& name) const;
     HRESULT AddRecord(OdDbDatabase& database, const CHmDispArgs& args, OdDbObjectId& made);
-    // Appends the entity, filled by fill, to this collection's block.
-    HRESULT AddEntity(OdDbEntity* entity, CHmDispatchPtr* item);
+    // Appends the entity to this collection's block with the drawing's
+    // defaults; finish, when given, then completes it (what the defaults
+    // would overwrite, what needs it in the drawing), and its failure
+    // takes the entity back out.
+    HRESULT AddEntity(OdDbEntity* entity, CHmDispatchPtr* item,
+                      const std::function<HRESULT(OdDbDatabase&, OdDbBlockTableRecord&)>& finish = {});
 
     CHmCadCollectionKind m_kind;
     int32_t m_role;
 };
+
+class OdDbDictionary;
+
+// Named groups of entities, kept as GROUP objects of the group dictionary.
+namespace HmCadGroups {
+bool IsGroup(const OdDbObject& object);
+// A new empty, named and selectable group of that name in the dictionary.
+OdDbObjectId Make(OdDbDictionary& groups, const QString& name);
+// The group's entities in order, erased ones left out.
+std::vector<OdDbObjectId> Entities(const OdDbObject& group);
+// Both open for write; appending an entity the group holds changes nothing.
+void Append(OdDbObject& group, OdDbEntity& entity);
+void Remove(OdDbObject& group, OdDbEntity& entity);
+} // namespace HmCadGroups
 
 class CHmCadObject : public CHmCadDbItem
 {
@@ -90,7 +138,10 @@ public:
         kRecord,
         kLayer,
         kEntity,
-        kNamedEntry
+        kNamedEntry,
+        // A group: a named entry with its entities (Item, Count,
+        // AppendItems, RemoveItems).
+        kGroup
     };
     CHmCadObject(CHmCadDatabase* owner, OdUInt64 handle, Kind kind);
 
@@ -106,6 +157,11 @@ public:
     HRESULT put_Lock(VARIANT_BOOL locked);
     HRESULT get_Layer(QString* layer);
     HRESULT put_Layer(QString layer);
+    HRESULT GroupItem(const CHmDispVariant& index, CHmDispatchPtr* item);
+    HRESULT get_GroupCount(int32_t* count);
+    // Entities of this group's drawing, one or an array of them; every one
+    // is checked before the group changes.
+    HRESULT ChangeItems(const CHmDispVariant& objects, bool append);
 
 private:
     // A layer's flag as a Boolean (meansYes: the flag's value that reads

@@ -76,10 +76,9 @@ TEST_F(DatabaseObjects, CollectionsAreTheSameObjectsThroughTheDocumentAndItsData
     // stand-in has nothing for do not.
     for (const char* member : {"ModelSpace", "PaperSpace", "Blocks", "Groups", "DimStyles", "Layers", "Linetypes",
                                "Dictionaries", "RegisteredApplications", "TextStyles", "UserCoordinateSystems",
-                               "Views", "Viewports", "Layouts", "Materials"})
+                               "Views", "Viewports", "Layouts", "Materials", "PlotConfigurations"})
         EXPECT_TRUE(Object(*cadDocument, member)) << member;
-    for (const char* member : {"PlotConfigurations", "Preferences", "FileDependencies", "SummaryInfo",
-                               "SectionManager"}) {
+    for (const char* member : {"Preferences", "FileDependencies", "SummaryInfo", "SectionManager"}) {
         CHmDispVariant result;
         EXPECT_EQ(E_NOTIMPL, Run(*cadDocument, member, kHmInvokeGet, {}, result)) << member;
     }
@@ -183,7 +182,8 @@ TEST_F(DatabaseObjects, EachCollectionAddsWhatItsTableTakes)
         {"Layouts", {name}, S_OK},
         {"Layers", {CHmDispVariant::String(QStringLiteral(" padded"))}, E_INVALIDARG},
         {"Layers", {}, DISP_E_BADPARAMCOUNT},
-        {"Groups", {name}, E_NOTIMPL},
+        {"Groups", {name}, S_OK},
+        {"PlotConfigurations", {name}, S_OK},
         {"Materials", {name}, E_NOTIMPL},
         {"ModelSpace", {name}, E_NOTIMPL},
     };
