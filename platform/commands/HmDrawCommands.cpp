@@ -414,7 +414,8 @@ bool SayIfUndoOff(const Site& site)
 
 // Ends the command's own open group first, and a group opened by UNDO
 // BEgin, so that undo takes the group before it. With one step back only,
-// takes one and forgets the other steps. False when it ran out of steps
+// the drawing keeps no step before the last: one is taken whatever the
+// count, and REDO still brings it back. False when it ran out of steps
 // before the count.
 bool UndoSteps(const Site& site, int count)
 {
@@ -427,8 +428,6 @@ bool UndoSteps(const Site& site, int count)
             return false;
         database->undo();
     }
-    if (oneStep)
-        database->clearUndo();
     return true;
 }
 
