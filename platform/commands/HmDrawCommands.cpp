@@ -287,8 +287,7 @@ void Text(OdEdCommandContext* context)
     const double size = site.database->getTEXTSIZE();
     const double height = site.io->getDistFrom(position, OdString(Tr("Specify height <%1>: ").arg(size)),
                                                OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, size);
-    const double rotation =
-        site.io->getAngleFrom(position, Prompt("Specify rotation angle of text <0>: "), OdEd::kInpDefault, 0.0);
+    const double rotation = HmAskRotation(site, position, Prompt("Specify rotation angle of text <0>: "));
     const OdString contents = site.io->getString(Prompt("Enter text: "), OdEd::kInpArbitraryText);
     OdDbTextPtr text = MakeEntity<OdDbText>(site.database);
     text->setPosition(position);
