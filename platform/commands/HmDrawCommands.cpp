@@ -16,6 +16,7 @@
 #include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandContext.h"
 #include "drawing/OdEdCommandStack.h"
+#include "drawing/OdEdScaleFactorIO.h"
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeCircArc3d.h"
@@ -365,6 +366,29 @@ void Transform(OdEdCommandContext* context, bool copy)
     }
 }
 
+// Scales the objects about a base point by a factor typed or shown by a
+// point's distance from the base, or by a new length against a reference
+// length.
+void Scale(OdEdCommandContext* context)
+{
+    const Site site = SiteOf(context);
+    const OdDbObjectIdArray ids = Select(site);
+    if (ids.empty())
+        return;
+    const OdGePoint3d base = site.io->getPoint(Prompt("Specify base point: "));
+    const int positive = OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative;
+    double factor = 1.0;
+    try {
+        factor = odedGetScaleFactorFrom(site.io, base, Prompt("Specify scale factor or [Reference] <1>: "), positive,
+                                        1.0, OdString(u"Reference"));
+    } catch (const OdEdKeyword&) {
+        const double reference = site.io->getDist(Prompt("Specify reference length <1>: "), positive, 1.0);
+        const double length = site.io->getDistFrom(base, Prompt("Specify new length <1>: "), positive, 1.0);
+        factor = length / reference;
+    }
+    odDbTransformEntities(ids, OdGeMatrix3d::scaling(factor, base));
+}
+
 void Regen(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
@@ -630,6 +654,7 @@ void RegisterHmDrawCommands(OdEdCommandStack* stack)
         {u"_OOPS", u"OOPS", 0, &Oops},
         {u"_MOVE", u"MOVE", OdEdCommand::kUsesPickfirst, [](OdEdCommandContext* context) { Transform(context, false); }},
         {u"_COPY", u"COPY", OdEdCommand::kUsesPickfirst, [](OdEdCommandContext* context) { Transform(context, true); }},
+        {u"_SCALE", u"SCALE", OdEdCommand::kUsesPickfirst, &Scale},
         {u"_REGEN", u"REGEN", 0, &Regen},
         {u"_U", u"U", OdEdCommand::kNoUndoMarker, &U},
         {u"_UNDO", u"UNDO", OdEdCommand::kNoUndoMarker, &Undo},
