@@ -132,8 +132,3 @@ void odDbKeepOneUndoStep(OdDbDatabase* db, bool one)
     if (db)
         OdDbDatabaseImpl::get(db)->m_undoOneStep = one;
 }
-
-bool odDbKeepsOneUndoStep(const OdDbDatabase* db)
-{
-    return db && OdDbDatabaseImpl::get(db)->m_undoOneStep;
-}

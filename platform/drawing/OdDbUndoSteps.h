@@ -7,4 +7,3 @@
 class OdDbDatabase;
 
 void odDbKeepOneUndoStep(OdDbDatabase* db, bool one);
-bool odDbKeepsOneUndoStep(const OdDbDatabase* db);

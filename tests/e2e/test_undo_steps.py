@@ -11,16 +11,8 @@ import re
 import ezdxf
 
 from orlix_e2e import start_served
-from test_automation_menus import partial_file
+from test_automation_menus import empty_drawing, partial_file
 from test_new_user_commands import batch, centres
-
-
-def empty_drawing(folder):
-    path = folder / "empty.dxf"
-    doc = ezdxf.new("R2000")
-    doc.set_modelspace_vport(height=40, center=(10, 10))
-    doc.saveas(str(path))
-    return path
 
 
 def test_undo_control_one_keeps_the_last_step_and_redo_still_brings_it_back(orlix):
