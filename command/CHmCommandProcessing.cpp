@@ -9,6 +9,7 @@
 #include "command/actions/CHmActionMacros.h"
 #include "drawing/OdError.h"
 #include "kernel/CHmCustomEvent.h"
+#include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmHistoryCommand.h"
 #include "kernel/CHmMainFrame.h"
@@ -47,6 +48,34 @@ void ApplyOptions(CHmExpressionParser& parser, const CHmSystemServices::CHmExpre
     if (options.scriptSource)
         parser.SetScriptSource(options.scriptSource);
 }
+
+// With UNDO Auto on (UNDOCTL bits 1 and 4), the commands of a menu macro, a
+// tool-bar button or a key are one undo step: one U takes back all of them.
+// A group already open (UNDO BEgin, a macro run by a macro) is left as it is.
+class CHmMacroUndoGroup
+{
+public:
+    explicit CHmMacroUndoGroup(CHmDocument* document)
+    {
+        CHmDatabase* drawing = document ? HmDatabaseOf(document->GetHmDatabase()) : nullptr;
+        if (!drawing || (drawing->getUNDOCTL() & 5) != 5 || drawing->isUndoBlockStarted())
+            return;
+        m_drawing = drawing;
+        m_drawing->startUndoRecord();
+        m_drawing->blockUndoRecording(true);
+    }
+    ~CHmMacroUndoGroup()
+    {
+        // A U or UNDO End in the macro may have closed it already.
+        if (m_drawing.get() && m_drawing->isUndoBlockStarted())
+            m_drawing->blockUndoRecording(false);
+    }
+    CHmMacroUndoGroup(const CHmMacroUndoGroup&) = delete;
+    CHmMacroUndoGroup& operator=(const CHmMacroUndoGroup&) = delete;
+
+private:
+    CHmDatabasePtr m_drawing;
+};
 
 } // namespace
 
@@ -94,6 +123,9 @@ OdResBufPtr CHmCommandExecutorImpl::ExecuteResBufList(bool commandParser, CHmDoc
     // Callers are often Qt's slots and event handlers: an error of the
     // drawing library that the dispatch did not take ends here as a result.
     try {
+        std::unique_ptr<CHmMacroUndoGroup> group;
+        if (!commandParser)
+            group = std::make_unique<CHmMacroUndoGroup>(document);
         return active->RunParser(parser.release());
     } catch (const OdError&) {
         return OdResBuf::newRb(OdResBuf::kRtError);

@@ -21,6 +21,7 @@
 #include "sysvars/HmDatabaseSysVarSlots.h"
 
 #include "drawing/OdDbHostAppServices.h"
+#include "drawing/OdDbUndoSteps.h"
 #include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
 #include "drawing/OdResBuf.h"
@@ -163,6 +164,8 @@ bool CHmDatabaseImpl::WriteVariable(Variable& variable, const HmSysVarType_t<ID>
             if (!valid && !HmSysVarUnchanged(variable.value, value))
                 return false;
             disableUndoRecording((value & 1) == 0);
+            // Bit 2: undo keeps the newest step only.
+            odDbKeepOneUndoStep(this, (value & 2) != 0);
         }
         const bool stored = SetDatabaseValue(variable, value, name, valid, willChange, changed);
         if constexpr (ID == HmSysVar_DIASTAT) {

@@ -783,33 +783,43 @@ OdGePoint3d CHmUserIOImpl::PointEntry(const OdGePoint3d* basePoint, const OdStri
 double CHmUserIOImpl::getAngle(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
                                OdEdInputTracker* tracker)
 {
-    return MeasureEntry(true, nullptr, prompt, options, defaultValue, keywords, tracker);
+    return MeasureEntry(CHmCommandsHistoryImpl::kAngleInput, nullptr, prompt, options, defaultValue, keywords,
+                        tracker);
 }
 
 double CHmUserIOImpl::getAngleFrom(const OdGePoint3d& basePoint, const OdString& prompt, int options,
                                    double defaultValue, const OdString& keywords, OdEdInputTracker* tracker)
 {
-    return MeasureEntry(true, &basePoint, prompt, options, defaultValue, keywords, tracker);
+    return MeasureEntry(CHmCommandsHistoryImpl::kAngleInput, &basePoint, prompt, options, defaultValue, keywords,
+                        tracker);
 }
 
 double CHmUserIOImpl::getDist(const OdString& prompt, int options, double defaultValue, const OdString& keywords,
                               OdEdInputTracker* tracker)
 {
-    return MeasureEntry(false, nullptr, prompt, options, defaultValue, keywords, tracker);
+    return MeasureEntry(CHmCommandsHistoryImpl::kDistanceInput, nullptr, prompt, options, defaultValue, keywords,
+                        tracker);
 }
 
 double CHmUserIOImpl::getDistFrom(const OdGePoint3d& basePoint, const OdString& prompt, int options,
                                   double defaultValue, const OdString& keywords, OdEdInputTracker* tracker)
 {
-    return MeasureEntry(false, &basePoint, prompt, options, defaultValue, keywords, tracker);
+    return MeasureEntry(CHmCommandsHistoryImpl::kDistanceInput, &basePoint, prompt, options, defaultValue, keywords,
+                        tracker);
 }
 
-double CHmUserIOImpl::MeasureEntry(bool angle, const OdGePoint3d* basePoint, const OdString& prompt, int options,
+double CHmUserIOImpl::getScaleFactorFrom(const OdGePoint3d& basePoint, const OdString& prompt, int options,
+                                         double defaultValue, const OdString& keywords, OdEdInputTracker* tracker)
+{
+    return MeasureEntry(CHmCommandsHistoryImpl::kScaleInput, &basePoint, prompt, options, defaultValue, keywords,
+                        tracker);
+}
+
+double CHmUserIOImpl::MeasureEntry(int kind, const OdGePoint3d* basePoint, const OdString& prompt, int options,
                                    double defaultValue, const OdString& keywords, OdEdInputTracker* tracker)
 {
-    CHmPromptRecord record(m_document,
-                           angle ? CHmCommandsHistoryImpl::kAngleInput : CHmCommandsHistoryImpl::kDistanceInput,
-                           keywords);
+    const bool angle = kind == CHmCommandsHistoryImpl::kAngleInput;
+    CHmPromptRecord record(m_document, kind, keywords);
     const CHmKeywordArray array = EnterKeywords(*this, keywords, RequestFlags(options));
     double value = 0.0;
     const double* given = DefaultOf(options, defaultValue);

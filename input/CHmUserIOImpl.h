@@ -20,6 +20,7 @@
 // shown, while a script runs in the document, and when exit was asked for
 // or the document is not the active one.
 
+#include "drawing/OdEdScaleFactorIO.h"
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdResBuf.h"
 #include "kernel/CHmDocumentParts.h"
@@ -77,7 +78,8 @@ public:
 class CHmUserIOImpl : public OdDbUserIO,
                       public CHmUserIO,
                       public CHmInputPointManagerImpl,
-                      public CHmFileDialogAnswer
+                      public CHmFileDialogAnswer,
+                      public OdEdScaleFactorIO
 {
 public:
     enum ResultCode
@@ -145,6 +147,10 @@ public:
                         const OdString& keywords, OdEdInputTracker* tracker) override;
     double getDistFrom(const OdGePoint3d& basePoint, const OdString& prompt, int options, double defaultValue,
                        const OdString& keywords, OdEdInputTracker* tracker) override;
+    // Up recalls the factors given before, not the distances.
+    double getScaleFactorFrom(const OdGePoint3d& basePoint, const OdString& prompt, int options,
+                              double defaultValue, const OdString& keywords,
+                              OdEdInputTracker* tracker = nullptr) override;
     OdDbSelectionSetPtr select(const OdString& prompt, int options, const OdDbSelectionSet* defaultValue,
                                const OdString& keywords, OdEdInputTracker* tracker) override;
     // The pick-first set: what the idle selection gathered for the next
@@ -390,8 +396,9 @@ private:
     // base point.
     OdGePoint3d PointEntry(const OdGePoint3d* basePoint, const OdString& prompt, int options,
                            const OdGePoint3d* defaultValue, const OdString& keywords, OdEdPointTracker* tracker);
-    // angle: an angle, else a distance.
-    double MeasureEntry(bool angle, const OdGePoint3d* basePoint, const OdString& prompt, int options,
+    // kind: the input history's kind, an angle's, a distance's or a scale
+    // factor's (asked as a distance).
+    double MeasureEntry(int kind, const OdGePoint3d* basePoint, const OdString& prompt, int options,
                         double defaultValue, const OdString& keywords, OdEdInputTracker* tracker);
     // Marks the document's input pending while it lives, then puts back
     // what it was.

@@ -433,10 +433,15 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
     OdGePoint3d base = givenBase ? *givenBase : OdGePoint3d();
     QString shown = prompt;
     m_currentPrompt = prompt;
-    // From the drawing's ANGBASE in the direction ANGDIR selects; an
-    // orientation is measured from the working plane's x axis.
-    auto finish = [&](double angle) {
-        if (!orientation) {
+    // A typed angle is the user's own: measured from the drawing's ANGBASE
+    // in the direction ANGDIR selects. A direction (two points, a bearing)
+    // is measured from the working plane's x axis. The angle request gives
+    // its answer from ANGBASE in ANGDIR's direction, the orientation request
+    // from the x axis.
+    auto finish = [&](double angle, bool typed) {
+        if (orientation && typed) {
+            angle = CHmPropertyUnits::DirectionOfAngle(Database(), angle);
+        } else if (!orientation && !typed) {
             OdDbDatabase* db = Database();
             double angbase = 0.0;
             bool clockwise = false;
@@ -496,15 +501,17 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
                     phase2 = true;
                     continue;
                 }
-                return finish(direction(base, point));
+                return finish(direction(base, point), false);
             }
-            // In the drawing's AUNITS, or with a unit of its own.
-            if ((!phase2 || givenBase)
-                && (CHmPropertyUnits::FromDatabase(Database()).ParseAngle(text, angle)
-                    || HmInputText::StringToAngle(text, angle)))
-                return finish(angle);
+            // In the drawing's AUNITS, or with a unit of its own; a
+            // surveyor's bearing is a direction.
+            const CHmPropertyUnits units = CHmPropertyUnits::FromDatabase(Database());
+            if ((!phase2 || givenBase) && units.IsSurveyors() && CHmPropertyUnits::ParseBearing(text, angle))
+                return finish(angle, false);
+            if ((!phase2 || givenBase) && (units.ParseAngle(text, angle) || HmInputText::StringToAngle(text, angle)))
+                return finish(angle, true);
             if (phase2 && HmInputText::StringToReal(text, distance))
-                return finish(direction(base, AlongRubberLine(base, GetRubberLinePoint(), distance)));
+                return finish(direction(base, AlongRubberLine(base, GetRubberLinePoint(), distance)), false);
             if ((code = AnswerForText(text, defaultValue != nullptr)) != 0) {
                 if (code == kNormal)
                     out = *defaultValue;
@@ -519,11 +526,11 @@ int CHmUserIOImpl::AngleLoop(bool orientation, const QString& prompt, const doub
                 phase2 = true;
                 continue;
             }
-            return finish(direction(base, point));
+            return finish(direction(base, point), false);
         } else if (IsNumber(type)) {
             ReportInputCancelOrError(result.get());
             // Numbers from programs are in the drawing's angular units.
-            return finish(CHmPropertyUnits::FromDatabase(Database()).AngleFromUnits(Number(result.get())));
+            return finish(CHmPropertyUnits::FromDatabase(Database()).AngleFromUnits(Number(result.get())), true);
         }
         if (!phase2)
             WriteInvalid(invalidText, Tr("Requires valid numeric angle or two points."),

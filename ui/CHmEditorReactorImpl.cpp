@@ -4,6 +4,7 @@
 #include "document/CHmWorkingSelectionSet.h"
 #include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandContext.h"
+#include "kernel/CHmActionMacro.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmCommandContext.h"
 #include "kernel/CHmCommandToken.h"
@@ -46,6 +47,10 @@ bool KeepsPickFirst(const OdEdCommand& command)
 {
     const QString name = command.globalName().qString();
     if (name.contains(QLatin1String("_MAINSELECT")))
+        return true;
+    // An action macro played on objects selected first hands them to the
+    // commands it replays (a property change recorded as CHPROP).
+    if (command.groupName() == CHmActionMacro::GroupName())
         return true;
     for (const char* keeper : {"_PSELECT", "_SMARTSELECT", "_PROPERTIES"})
         if (name.compare(QLatin1String(keeper), Qt::CaseInsensitive) == 0)

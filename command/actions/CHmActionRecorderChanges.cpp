@@ -9,6 +9,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDimension.h"
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbText.h"
 #include "drawing/OdError.h"
 #include "drawing/OdSysVarDictionary.h"
@@ -66,6 +67,22 @@ OdResBufPtr ReadObjectProperty(const OdDbObject* object, const QString& variable
     // Multilines and tables are not among the objects of this drawing
     // library: their styles have no object to be read from.
     return OdResBufPtr();
+}
+
+// The value as the command that changes the selected objects takes it when
+// played back, typed at its prompt: a layer, line type or style by its
+// name, a colour by its number.
+OdResBufPtr AsTypedAnswer(const OdResBufPtr& value)
+{
+    if (value.isNull())
+        return value;
+    if (value->restype() == 330) {
+        OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(value->getObjectId().openObject().get());
+        return record.isNull() ? value : OdResBuf::newRb(OdResBuf::kRtString, record->getName());
+    }
+    if (value->restype() == OdResBuf::kRtColor)
+        return OdResBuf::newRb(OdResBuf::kRtString, OdString(QString::number(value->getInt32())));
+    return value;
 }
 
 // "COLOR_VALUE" gives "COLOR"; anything else is no property operation.
@@ -136,7 +153,7 @@ OdResBufPtr CHmActionRecorderImpl::ReadCurrentProperties(const CHmString& variab
     OdResBufPtr value = first.isNull() ? OdResBufPtr() : ReadObjectProperty(first.get(), variable.qstring());
     if (!value.isNull() && info->m_mapFunc)
         info->m_mapFunc(database, value.get(), OdSysVarInfo::kToUser);
-    return value;
+    return AsTypedAnswer(value);
 }
 
 bool CHmActionRecorderImpl::IsInAnonymousBlock(const OdDbObject* object)

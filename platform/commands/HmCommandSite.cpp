@@ -6,6 +6,7 @@
 #include "drawing/OdError.h"
 #include "kernel/CHmDocumentManager.h"
 #include "kernel/CHmSystemServices.h"
+#include "properties/CHmPropertyUnits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,12 @@ CHmCommandSite HmCommandSiteOf(OdEdCommandContext* context)
     if (!site.io)
         throw OdError(eNotInitializedYet);
     return site;
+}
+
+double HmAskRotation(const CHmCommandSite& site, const OdGePoint3d& base, const OdString& prompt)
+{
+    const double angle = site.io->getAngleFrom(base, prompt, OdEd::kInpDefault, 0.0);
+    return CHmPropertyUnits::DirectionOfAngle(site.database, angle);
 }
 
 void HmCommandPut(OdEdUserIO* io, const OdString& text)

@@ -8,6 +8,7 @@
 #include <QString>
 
 class OdDbDatabase;
+class OdGePoint3d;
 class OdDbUserIO;
 class OdEdUserIO;
 class OdEdCommandContext;
@@ -28,6 +29,11 @@ void HmCommandSay(const CHmCommandSite& site, const QString& text);
 // Prints a message of a command: each message is a line of its own, never
 // run onto the command's name or the answer typed before it.
 void HmCommandPut(OdEdUserIO* io, const OdString& text);
+
+// Asks for a rotation from the point, 0 on Enter: a typed angle is measured
+// from the drawing's ANGBASE in its ANGDIR, a point picked gives its
+// direction. The rotation from the x axis, in radians.
+double HmAskRotation(const CHmCommandSite& site, const OdGePoint3d& base, const OdString& prompt);
 
 // A prompt or message of the commands, translated in the context "HmDrawCommands".
 OdString HmCommandText(const char* text);

@@ -16,6 +16,7 @@
 #include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandContext.h"
 #include "drawing/OdEdCommandStack.h"
+#include "drawing/OdEdScaleFactorIO.h"
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeCircArc3d.h"
@@ -288,8 +289,7 @@ void Text(OdEdCommandContext* context)
     const double size = site.database->getTEXTSIZE();
     const double height = site.io->getDistFrom(position, OdString(Tr("Specify height <%1>: ").arg(size)),
                                                OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, size);
-    const double rotation =
-        site.io->getAngleFrom(position, Prompt("Specify rotation angle of text <0>: "), OdEd::kInpDefault, 0.0);
+    const double rotation = HmAskRotation(site, position, Prompt("Specify rotation angle of text <0>: "));
     const OdString contents = site.io->getString(Prompt("Enter text: "), OdEd::kInpArbitraryText);
     OdDbTextPtr text = MakeEntity<OdDbText>(site.database);
     text->setPosition(position);
@@ -367,6 +367,29 @@ void Transform(OdEdCommandContext* context, bool copy)
     }
 }
 
+// Scales the objects about a base point by a factor typed or shown by a
+// point's distance from the base, or by a new length against a reference
+// length.
+void Scale(OdEdCommandContext* context)
+{
+    const Site site = SiteOf(context);
+    const OdDbObjectIdArray ids = Select(site);
+    if (ids.empty())
+        return;
+    const OdGePoint3d base = site.io->getPoint(Prompt("Specify base point: "));
+    const int positive = OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative;
+    double factor = 1.0;
+    try {
+        factor = odedGetScaleFactorFrom(site.io, base, Prompt("Specify scale factor or [Reference] <1>: "), positive,
+                                        1.0, OdString(u"Reference"));
+    } catch (const OdEdKeyword&) {
+        const double reference = site.io->getDist(Prompt("Specify reference length <1>: "), positive, 1.0);
+        const double length = site.io->getDistFrom(base, Prompt("Specify new length <1>: "), positive, 1.0);
+        factor = length / reference;
+    }
+    odDbTransformEntities(ids, OdGeMatrix3d::scaling(factor, base));
+}
+
 void Regen(OdEdCommandContext* context)
 {
     const Site site = SiteOf(context);
@@ -419,7 +442,8 @@ bool SayIfUndoOff(const Site& site)
 
 // Ends the command's own open group first, and a group opened by UNDO
 // BEgin, so that undo takes the group before it. With one step back only,
-// takes one and forgets the other steps. False when it ran out of steps
+// the drawing keeps no step before the last: one is taken whatever the
+// count, and REDO still brings it back. False when it ran out of steps
 // before the count.
 bool UndoSteps(const Site& site, int count)
 {
@@ -432,8 +456,6 @@ bool UndoSteps(const Site& site, int count)
             return false;
         database->undo();
     }
-    if (oneStep)
-        database->clearUndo();
     return true;
 }
 
@@ -637,6 +659,7 @@ void RegisterHmDrawCommands(OdEdCommandStack* stack)
         {u"_OOPS", u"OOPS", 0, &Oops},
         {u"_MOVE", u"MOVE", OdEdCommand::kUsesPickfirst, [](OdEdCommandContext* context) { Transform(context, false); }},
         {u"_COPY", u"COPY", OdEdCommand::kUsesPickfirst, [](OdEdCommandContext* context) { Transform(context, true); }},
+        {u"_SCALE", u"SCALE", OdEdCommand::kUsesPickfirst, &Scale},
         {u"_REGEN", u"REGEN", 0, &Regen},
         {u"_U", u"U", OdEdCommand::kNoUndoMarker, &U},
         {u"_UNDO", u"UNDO", OdEdCommand::kNoUndoMarker, &Undo},

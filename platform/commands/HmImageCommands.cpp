@@ -94,8 +94,7 @@ void AttachImage(OdEdCommandContext* context)
     const double width = site.io->getReal(
         OdString(HmCommandText("Specify image width <%1>: ").qString().arg(pixels.width())),
         OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, double(pixels.width()));
-    const double rotation =
-        site.io->getAngleFrom(corner, HmCommandText("Specify rotation angle <0>: "), OdEd::kInpDefault, 0.0);
+    const double rotation = HmAskRotation(site, corner, HmCommandText("Specify rotation angle <0>: "));
 
     const OdDbObjectId definition = ImageDefinition(site.database, file.absoluteFilePath(), pixels);
     const double height = width * pixels.height() / pixels.width();
@@ -157,8 +156,7 @@ void AttachPdf(OdEdCommandContext* context)
     const OdGePoint3d corner = site.io->getPoint(HmCommandText("Specify insertion point: "));
     const double scale = site.io->getReal(HmCommandText("Specify scale factor <1>: "),
                                           OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative, 1.0);
-    const double rotation =
-        site.io->getAngleFrom(corner, HmCommandText("Specify rotation <0>: "), OdEd::kInpDefault, 0.0);
+    const double rotation = HmAskRotation(site, corner, HmCommandText("Specify rotation <0>: "));
 
     const OdDbObjectId definition = PdfDefinition(site.database, absolute, page);
     OdDbPdfUnderlayReferencePtr underlay = OdDbPdfUnderlayReference::createObject();

@@ -93,8 +93,7 @@ void PlaceReference(const CHmCommandSite& site, const OdDbObjectId& block)
 {
     const OdGePoint3d point = site.io->getPoint(HmCommandText("Specify insertion point: "));
     const double scale = site.io->getReal(HmCommandText("Enter scale factor <1>: "), OdEd::kInpRefuseZero, 1.0);
-    const double rotation =
-        site.io->getAngleFrom(point, HmCommandText("Specify rotation angle <0>: "), OdEd::kInpDefault, 0.0);
+    const double rotation = HmAskRotation(site, point, HmCommandText("Specify rotation angle <0>: "));
     OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
     OdDbBlockTableRecordPtr space = site.database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
     space->appendOdDbEntity(reference.get());

@@ -107,6 +107,8 @@ public:
     // What is recorded for undo now follows the step before it
     // (OdDbUndoFollowing.h).
     bool m_undoRecordsFollow = false;
+    // Undo keeps the newest step only (OdDbUndoSteps.h).
+    bool m_undoOneStep = false;
 
     // ---- header ----
     struct HeaderVar

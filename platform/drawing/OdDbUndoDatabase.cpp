@@ -5,6 +5,7 @@
 #include "drawing/OdDbDatabaseImpl.h"
 #include "drawing/OdDbUndoEngine.h"
 #include "drawing/OdDbUndoFollowing.h"
+#include "drawing/OdDbUndoSteps.h"
 
 OdDbUndoEngine& OdDbDatabase::undoEngine()
 {
@@ -124,4 +125,10 @@ void odDbSetUndoRecordsFollow(OdDbDatabase* db, bool follow)
 bool odDbUndoRecordsFollow(const OdDbDatabase* db)
 {
     return db && OdDbDatabaseImpl::get(db)->m_undoRecordsFollow;
+}
+
+void odDbKeepOneUndoStep(OdDbDatabase* db, bool one)
+{
+    if (db)
+        OdDbDatabaseImpl::get(db)->m_undoOneStep = one;
 }

@@ -365,6 +365,11 @@ OdDbUndoController* OdDbUndoEngine::undoStore()
 
 // ---- recording ----
 
+bool OdDbUndoEngine::oneStep() const
+{
+    return OdDbDatabaseImpl::get(m_db)->m_undoOneStep;
+}
+
 bool OdDbUndoEngine::recording() const
 {
     return m_started && !m_db->isUndoRecordingDisabled();
@@ -530,6 +535,9 @@ void OdDbUndoEngine::pushCurrent()
         if (!m_current.own)
             flags |= kGroupFollows;
         m_markPending = false;
+        // One step kept: a new step of its own takes the place of the last.
+        if (oneStep() && m_current.own)
+            undoStore()->clearData();
         push(undoStore(), m_current, flags);
     }
     m_current = Group();
@@ -583,6 +591,10 @@ void OdDbUndoEngine::undo()
     // Groups that follow go back with the step they follow.
     while ((undoNewest() & kGroupFollows) && undoStore()->hasData()) {
     }
+    // One step kept: none before it is left to undo (steps made before the
+    // setting went on included); redo keeps what was undone.
+    if (oneStep())
+        undoStore()->clearData();
 }
 
 void OdDbUndoEngine::redo()
@@ -721,8 +733,11 @@ void OdDbUndoEngine::redoNewest()
 
     Group inverse;
     const std::exception_ptr failure = replayInto(pieces, &newest.group.held, inverse);
-    if (!inverse.empty())
+    if (!inverse.empty()) {
+        if (oneStep() && !(newest.flags & kGroupFollows))
+            undoStore()->clearData();
         push(undoStore(), inverse, newest.flags);
+    }
     if (failure)
         std::rethrow_exception(failure);
 }

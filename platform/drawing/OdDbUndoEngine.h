@@ -197,6 +197,8 @@ private:
     };
 
     bool recording() const;
+    // Whether undo keeps the newest step only (odDbKeepOneUndoStep).
+    bool oneStep() const;
     Group& target() { return m_replayTarget ? *m_replayTarget : m_current; }
     OdDbUndoController* undoStore();
     void afterWrite();

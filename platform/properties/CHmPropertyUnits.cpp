@@ -180,6 +180,12 @@ bool CHmPropertyUnits::ParseDirection(const OdDbDatabase* database, const QStrin
     }
     if (!units.ParseAngle(text, angle) || !std::isfinite(angle))
         return false;
+    radians = DirectionOfAngle(database, angle);
+    return true;
+}
+
+double CHmPropertyUnits::DirectionOfAngle(const OdDbDatabase* database, double angle)
+{
     double base = 0.0;
     bool clockwise = false;
     if (database) {
@@ -190,8 +196,10 @@ bool CHmPropertyUnits::ParseDirection(const OdDbDatabase* database, const QStrin
         }
         clockwise = HeaderInt(database, u"ANGDIR", 0) == 1;
     }
-    radians = clockwise ? base - angle : base + angle;
-    return true;
+    double direction = std::fmod(clockwise ? base - angle : base + angle, 2.0 * M_PI);
+    if (direction < 0.0)
+        direction += 2.0 * M_PI;
+    return direction;
 }
 
 double CHmPropertyUnits::AngleFromUnits(double number) const

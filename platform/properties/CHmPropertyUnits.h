@@ -35,8 +35,14 @@ public:
     // stands for itself), as radians from the x axis. Degrees from the x axis
     // without a drawing.
     static bool ParseDirection(const OdDbDatabase* database, const QString& text, double& radians);
+    // An angle measured from the drawing's ANGBASE in its ANGDIR (what the
+    // angle request gives) as the direction it stands for, in radians from
+    // the x axis (0 to 2 pi).
+    static double DirectionOfAngle(const OdDbDatabase* database, double angle);
     // A number in the drawing's angle units as radians.
     double AngleFromUnits(double number) const;
+    // Angles in surveyor's units (bearings).
+    bool IsSurveyors() const { return m_aunits == 4; }
     static bool ParseReal(const QString& text, double& value);
 
 private:

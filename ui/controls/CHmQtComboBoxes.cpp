@@ -332,7 +332,10 @@ bool CHmQtDrawingComboBox::Choose(const QString& value)
     OdDbObjectPtr first = ids.empty() ? OdDbObjectPtr() : ids[0].openObject();
     bool done = true;
     if (const CHmPropertyDescription* description = Description(first.get())) {
-        const int failures = HmApplyPropertyValue(*database, ids, *description, CHmVariant(value));
+        // A recording action recorder takes the change as the command that
+        // makes it on the selected objects.
+        const int failures = HmApplyPropertyValue(*database, ids, *description, CHmVariant(value), CHmVariant(),
+                                                  nullptr, RecordedKey(m_kind.variable));
         if (failures) {
             Report(QCoreApplication::translate("CHmQtComboBox", "%1 of %2 objects did not take the value of %3.")
                        .arg(failures)

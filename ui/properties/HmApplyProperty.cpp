@@ -31,11 +31,11 @@ CHmPropertyChangeScope::~CHmPropertyChangeScope()
 
 int HmApplyPropertyValue(OdDbDatabase& database, const OdDbObjectIdArray& ids,
                          const CHmPropertyDescription& description, const CHmVariant& value,
-                         const CHmVariant& argument, bool* rolledBack)
+                         const CHmVariant& argument, bool* rolledBack, const QString& commandKey)
 {
     if (rolledBack)
         *rolledBack = false;
-    CHmPropertyChangeScope announce;
+    CHmPropertyChangeScope announce(commandKey.isEmpty() ? QStringLiteral("PROPERTY") : commandKey);
     // The recorder takes the edit as property changes, not as the raw
     // changes of the objects it makes: its mode flag is off meanwhile.
     CHmDocument* document = HmUI::ActiveDocument();
@@ -79,7 +79,7 @@ int HmApplyPropertyValue(OdDbDatabase& database, const OdDbObjectIdArray& ids,
             break;
         }
         ++taken;
-        if (recording)
+        if (recording && commandKey.isEmpty())
             changed.push_back(object);
     }
     if (refused || taken == 0) {

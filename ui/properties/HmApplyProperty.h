@@ -39,9 +39,12 @@ private:
 // it get their old value back and no undo step remains (rolledBack tells
 // whether that could be done; it cannot while undo recording is blocked).
 // While the active document's recorder records, each object that took the
-// value adds one property-change record. The result is 0 when at least one
-// object took the value and none refused it; else the number of objects that
-// did not take it.
+// value adds one property-change record; given a command key (a key of
+// CHmPropertyChangeScope: "LAYER", "COLOR", ...) the recorder takes the
+// change as the command that makes it on the selected objects instead. The
+// result is 0 when at least one object took the value and none refused it;
+// else the number of objects that did not take it.
 int HmApplyPropertyValue(OdDbDatabase& database, const OdDbObjectIdArray& ids,
                          const CHmPropertyDescription& description, const CHmVariant& value,
-                         const CHmVariant& argument = CHmVariant(), bool* rolledBack = nullptr);
+                         const CHmVariant& argument = CHmVariant(), bool* rolledBack = nullptr,
+                         const QString& commandKey = QString());
