@@ -77,6 +77,18 @@ QString lineText(int64_t line)
     throw OdError(code, OdString(lineText(line) + message));
 }
 
+// The type name a record of an unknown type is kept and saved under: a
+// control character (a NUL, a line end) has no place in a type name and
+// would not read back from the saved copy as it was, so each becomes "_".
+QString keptTypeName(const QString& type)
+{
+    QString kept = type;
+    for (QChar& ch : kept)
+        if (ch.unicode() < 0x20)
+            ch = QLatin1Char('_');
+    return kept;
+}
+
 const int kLineWeights[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
 
 bool isValidLineWeight(int64_t v)
@@ -411,7 +423,7 @@ public:
                 ready.made = cls->create();
             } else {
                 OdDbProxyEntityPtr proxy = OdDbProxyEntity::createObject();
-                proxy->setOriginalDxfName(type);
+                proxy->setOriginalDxfName(keptTypeName(type));
                 ready.made = proxy;
             }
         }
@@ -1164,13 +1176,17 @@ OdDbObject* DxfIn::makeObject(Where where, OdRxClass* expected)
             fail(line, QStringLiteral("%1 cannot stand here").arg(type));
         const bool entity = where == Where::Entities || where == Where::Blocks
             || m_classIsEntity.value(type, false);
+        const QString kept = keptTypeName(type);
+        if (kept != type)
+            repair(line, QStringLiteral("the object type %1 holds control characters").arg(kept),
+                   QStringLiteral("each is kept as \"_\""));
         if (entity) {
             OdDbProxyEntityPtr proxy = OdDbProxyEntity::createObject();
-            proxy->setOriginalDxfName(type);
+            proxy->setOriginalDxfName(kept);
             object = proxy;
         } else {
             OdDbProxyObjectPtr proxy = OdDbProxyObject::createObject();
-            proxy->setOriginalDxfName(type);
+            proxy->setOriginalDxfName(kept);
             object = proxy;
         }
     }
