@@ -77,12 +77,13 @@ QString lineText(int64_t line)
     throw OdError(code, OdString(lineText(line) + message));
 }
 
-// The type name a record of an unknown type is kept and saved under: a
-// control character (a NUL, a line end) has no place in a type name and
-// would not read back from the saved copy as it was, so each becomes "_".
-QString keptTypeName(const QString& type)
+// The name a record's type or a dictionary's entry is kept and saved under:
+// a control character (a NUL, a line end) has no place in a name and would
+// not read back from the saved copy as it was (it is written as a caret
+// pair), so each becomes "_".
+QString keptName(const QString& name)
 {
-    QString kept = type;
+    QString kept = name;
     for (QChar& ch : kept)
         if (ch.unicode() < 0x20)
             ch = QLatin1Char('_');
@@ -423,7 +424,7 @@ public:
                 ready.made = cls->create();
             } else {
                 OdDbProxyEntityPtr proxy = OdDbProxyEntity::createObject();
-                proxy->setOriginalDxfName(keptTypeName(type));
+                proxy->setOriginalDxfName(keptName(type));
                 ready.made = proxy;
             }
         }
@@ -1176,7 +1177,7 @@ OdDbObject* DxfIn::makeObject(Where where, OdRxClass* expected)
             fail(line, QStringLiteral("%1 cannot stand here").arg(type));
         const bool entity = where == Where::Entities || where == Where::Blocks
             || m_classIsEntity.value(type, false);
-        const QString kept = keptTypeName(type);
+        const QString kept = keptName(type);
         if (kept != type)
             repair(line, QStringLiteral("the object type %1 holds control characters").arg(kept),
                    QStringLiteral("each is kept as \"_\""));
@@ -1219,6 +1220,19 @@ OdDbObject* DxfIn::makeObject(Where where, OdRxClass* expected)
             leading);
         OdDbObjectAccess::markNotNew(object);
         return object.get();
+    }
+    if (type == QLatin1String("DICTIONARY") || type == QLatin1String("ACDBDICTIONARYWDFLT")) {
+        for (size_t i = first; i < n; ++i) {
+            OdDxfGroup& g = m_scratch[i];
+            if (g.code() != 3 || g.kind() != OdDxfGroup::Kind::String)
+                continue;
+            const QString kept = keptName(g.toString());
+            if (kept == g.toString())
+                continue;
+            repair(int64_t(g.line()), QStringLiteral("the dictionary entry %1 holds control characters").arg(kept),
+                   QStringLiteral("each is kept as \"_\""));
+            g = OdDxfGroup::fromString(3, kept);
+        }
     }
     OdDxfGroupList groups;
     groups.reserve(n - first);
