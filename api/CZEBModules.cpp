@@ -7,6 +7,7 @@
 
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmSystemServices.h"
+#include "kernel/HmMessageBoxTypes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,19 +59,76 @@ CZEBModule* FindLoaded(const QString& path)
     return nullptr;
 }
 
-} // namespace
+// The environment variable in which the user names module folders to trust,
+// separated by colons.
+constexpr char kTrustedFoldersVariable[] = "ORLIX_MODULE_PATH";
 
-QStringList Folders()
+
+// The folders named by a list, canonical, each once, added to the end of folders.
+void AddFolders(QStringList& folders, const QString& list, QChar separator)
 {
-    QStringList folders{QDir(QCoreApplication::applicationDirPath()).canonicalPath()};
-    CHmSystemServices* services = GetHmSystemServices();
-    CHmAppVariables* variables = services ? services->GetAppVariables() : nullptr;
-    const QString path = variables ? variables->GetString(OdString("XLOADPATH")).qstring() : QString();
-    for (const QString& entry : path.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& entry : list.split(separator, Qt::SkipEmptyParts)) {
         const QString folder = QDir(entry.trimmed()).canonicalPath();
         if (!folder.isEmpty() && !folders.contains(folder))
             folders << folder;
     }
+}
+
+// The folders whose modules load without a question: the program's, those
+// the user names in the environment, and those the user allowed this session.
+QStringList& AllowedThisSession()
+{
+    static QStringList folders;
+    return folders;
+}
+
+// Asks the user whether to load a module from a folder that is none of the
+// trusted ones; nobody there to answer (a batch run, an automation call)
+// answers no. A yes holds for the folder until the program ends.
+bool MayLoadFrom(const QString& path, QString& message)
+{
+    const QString folder = QFileInfo(path).dir().canonicalPath();
+    if (TrustedFolders().contains(folder))
+        return true;
+    CHmSystemServices* services = GetHmSystemServices();
+    const QString question =
+        Tr("Load the add-on module \"%1\"?\n\nIts folder %2 is none of your module folders (the program's folder "
+           "and those named in %3): a script or a drawing may have named it. Load it only if you know where it "
+           "came from.")
+            .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(folder), QLatin1String(kTrustedFoldersVariable));
+    const int answer = services ? services->MessageBox(CHmString(question), CHmString(Tr("Load Add-On Module")),
+                                                       CHmSystemServices::kMbYesNo | CHmSystemServices::kMbIconWarning
+                                                           | kHmMbDefaultSecond)
+                                : CHmSystemServices::kIdNo;
+    if (answer == CHmSystemServices::kIdYes) {
+        AllowedThisSession() << folder;
+        return true;
+    }
+    message = Tr("Module \"%1\" was not loaded: its folder %2 is none of your module folders; name it in %3 to "
+                 "load modules from it without a question.")
+                  .arg(path, QDir::toNativeSeparators(folder), QLatin1String(kTrustedFoldersVariable));
+    return false;
+}
+
+} // namespace
+
+QStringList TrustedFolders()
+{
+    QStringList folders{QDir(QCoreApplication::applicationDirPath()).canonicalPath()};
+    AddFolders(folders, qEnvironmentVariable(kTrustedFoldersVariable), QLatin1Char(':'));
+    for (const QString& folder : AllowedThisSession())
+        if (!folders.contains(folder))
+            folders << folder;
+    return folders;
+}
+
+QStringList Folders()
+{
+    QStringList folders = TrustedFolders();
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmAppVariables* variables = services ? services->GetAppVariables() : nullptr;
+    AddFolders(folders, variables ? variables->GetString(OdString("XLOADPATH")).qstring() : QString(),
+               QLatin1Char(';'));
     return folders;
 }
 
@@ -85,9 +143,9 @@ QString Resolve(const QString& name, QString& message)
         }
         // A path is taken only inside the module folders, links resolved.
         if (!InFolder(path, folders)) {
-            message = Tr("Module \"%1\" lies outside the module folders (the program's folder and XLOADPATH): "
+            message = Tr("Module \"%1\" lies outside the module folders (the program's folder, %2 and XLOADPATH): "
                          "not loaded.")
-                          .arg(name);
+                          .arg(name, QLatin1String(kTrustedFoldersVariable));
             return QString();
         }
         return path;
@@ -167,6 +225,8 @@ CZEBModule* Load(const QString& name, CZEBWrapper& wrapper, QString& message)
         return nullptr;
     if (CZEBModule* loaded = FindLoaded(path))
         return LoadInto(*loaded, wrapper, message) ? loaded : nullptr;
+    if (!MayLoadFrom(path, message))
+        return nullptr;
     auto module = std::make_unique<CZEBModule>();
     module->path = path;
     module->library = std::make_unique<QLibrary>(path);

@@ -1,9 +1,16 @@
 #pragma once
 
 // Add-on modules of the process: found by a bare name in the program's module
-// folder and the XLOADPATH folders, loaded by absolute path, refused when they
-// lie elsewhere or were built for a newer table, and called through their
-// entry with the table.
+// folder, the folders named in the environment variable ORLIX_MODULE_PATH and
+// the XLOADPATH folders, loaded by absolute path, refused when they lie
+// elsewhere or were built for a newer table, and called through their entry
+// with the table.
+//
+// Only the program's folder and ORLIX_MODULE_PATH's are trusted: anything
+// that runs (a script, a drawing's code, an add-on) can set XLOADPATH, so the
+// first module loaded from any other folder asks the user, and nobody there to
+// answer (a batch run, an automation call) means no. A yes trusts the folder
+// until the program ends.
 
 #include "api/include/orlix_addon.h"
 
@@ -29,8 +36,11 @@ struct CZEBModule
 
 namespace CZEBModules {
 
-// The folders modules may come from: the program's, then XLOADPATH's.
+// The folders modules may come from: the trusted ones, then XLOADPATH's.
 QStringList Folders();
+// The folders whose modules load without a question: the program's, then
+// ORLIX_MODULE_PATH's, then those the user allowed this session.
+QStringList TrustedFolders();
 // The absolute path a name stands for, or empty with the reason in message.
 QString Resolve(const QString& name, QString& message);
 // Loads the module (once for the process) and calls its entry with

@@ -1,6 +1,7 @@
 #include "app/CHmMessageBox.h"
 
 #include "app/CHmBatchRun.h"
+#include "kernel/HmMessageBoxTypes.h"
 
 #include <QGuiApplication>
 
@@ -38,6 +39,15 @@ CHmMessageBoxLayout HmMessageBoxLayoutFor(int type)
         layout.buttons = QMessageBox::Ok;
         layout.defaultButton = QMessageBox::NoButton;
         break;
+    }
+    if (type & kHmMbDefaultSecond) {
+        switch (type & 0x0F) {
+        case 1: layout.defaultButton = QMessageBox::Cancel; break;
+        case 3:
+        case 4: layout.defaultButton = QMessageBox::No; break;
+        case 9: layout.defaultButton = QMessageBox::Discard; break;
+        default: break;
+        }
     }
     switch (type & 0xF0) {
     case 0x10: layout.icon = QMessageBox::Critical; break;

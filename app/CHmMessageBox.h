@@ -4,7 +4,8 @@
 // (CHmSystemServices::MessageBoxType and MessageBoxResult).
 //
 // The low four bits choose the buttons and the default button, bits 4-7 the
-// icon. Without a screen to show a box on (the offscreen and minimal
+// icon, bit 8 (kHmMbDefaultSecond) makes the second button the default.
+// Without a screen to show a box on (the offscreen and minimal
 // platforms), and in a batch run whose script nobody answers for, the box is
 // written to standard error and answered with its default button, so a run
 // nobody watches never waits for a click.

@@ -1,5 +1,6 @@
 #include "app/CHmStartupSwitches.h"
 
+#include "drawing/HmRegularFile.h"
 #include "kernel/CHmSystemServices.h"
 #include "kernel/HmKernel.h"
 
@@ -172,7 +173,10 @@ const CHmString& CHmStartupSwitches::Resolve(Member member, CHmString& value)
     if (found.isEmpty()) {
         const QString text = member == kScriptMember ? Tr("Cannot find script %1")
                                                      : Tr("Cannot find drawing %1.");
-        m_services->MessageBox(text.arg(value.qstring()), Tr("Error"), CHmSystemServices::kMbOk);
+        // A name whose bytes were not UTF-8 is told as such: no search finds it.
+        const QString refusal = HmRegularFile::Refusal(value.qstring());
+        m_services->MessageBox(refusal.isEmpty() ? text.arg(value.qstring()) : refusal, Tr("Error"),
+                               CHmSystemServices::kMbOk);
     }
     value = found;
     m_resolved.insert(member);

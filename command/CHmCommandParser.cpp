@@ -385,6 +385,12 @@ void CHmCommandParser::RunTail(const OdEdCommand* command)
             options.scriptSource = engine->GetScriptSource();
         OdResBufPtr ignored;
         ExecuteResBufList(ignored, true, document, &options, followUp.get());
+        // The run ends (a batch run whose script failed in the one just run
+        // ends at once): nothing more of the input that ran this script
+        // runs, nor of the scripts around it, each dropping its rest here.
+        CHmSystemServices* services = Services();
+        if (services && services->IsExitRequested())
+            ClearBuffer();
     }
     if (context->IsIdle()) {
         if (CHmDocumentImpl* own = CHmDocumentImpl::From(document))

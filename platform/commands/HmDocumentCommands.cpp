@@ -5,6 +5,7 @@
 #include "commands/HmSaveCommands.h"
 #include "commands/HmSaveQuestion.h"
 
+#include "drawing/HmRegularFile.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbSelectionSet.h"
 #include "drawing/OdEdCommand.h"
@@ -120,7 +121,9 @@ QString DrawingToOpen(OdEdCommandContext* context, const char* prompt, const cha
     const QString name =
         HmAskDrawingFile(*io, OdString(Tr(prompt)), OdEd::kFilePathForOpen, OdString(Tr(caption)));
     if (!name.isEmpty() && !QFileInfo::exists(name)) {
-        Print(Tr("Cannot find %1.").arg(QDir::toNativeSeparators(name).toHtmlEscaped()));
+        const QString refusal = HmRegularFile::Refusal(name);
+        Print(refusal.isEmpty() ? Tr("Cannot find %1.").arg(QDir::toNativeSeparators(name).toHtmlEscaped())
+                                : refusal.toHtmlEscaped());
         return QString();
     }
     return name;

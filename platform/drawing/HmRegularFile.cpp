@@ -64,10 +64,44 @@ bool HasNul(const QString& path)
     return path.contains(QChar(u'\0'));
 }
 
+bool HasUndecodedBytes(const QString& path)
+{
+    return path.contains(QChar(QChar::ReplacementCharacter)) && KindOf(path) == Kind::kMissing;
+}
+
+namespace {
+
+// True when no file has the name as it reads but one has it with each
+// character as a single byte (Latin-1), as a line of a script that is not
+// UTF-8 names it: writing by this name would make another file beside it.
+bool NamesSingleByteFile(const QString& path)
+{
+    bool beyondAscii = false;
+    for (const QChar ch : path) {
+        if (ch.unicode() > 0xFF || ch.isNull())
+            return false;
+        beyondAscii = beyondAscii || ch.unicode() > 0x7F;
+    }
+    if (!beyondAscii || KindOf(path) != Kind::kMissing)
+        return false;
+    struct stat facts {};
+    return ::lstat(path.toLatin1().constData(), &facts) == 0;
+}
+
+} // namespace
+
 QString Refusal(const QString& path)
 {
     if (HasNul(path))
         return Tr("The file name holds a NUL character, which no file name can hold.");
+    if (HasUndecodedBytes(path))
+        return Tr("%1: the name holds bytes that are not UTF-8 (each shown as %2). No file can be opened or "
+                  "written by such a name here; rename the file to use it.")
+            .arg(Shown(path), QString(QChar(QChar::ReplacementCharacter)));
+    if (NamesSingleByteFile(path))
+        return Tr("%1: no file has this name in UTF-8, but one has it with each character as a single byte "
+                  "(not UTF-8), which cannot be opened or written here; rename that file to use it.")
+            .arg(Shown(path));
     return RefusalOf(path, KindOf(path));
 }
 

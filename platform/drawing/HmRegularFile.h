@@ -29,6 +29,12 @@ Kind KindOf(const QString& path);
 // system would cut the name there and reach another file.
 bool HasNul(const QString& path);
 
+// True when the name shows bytes that were not UTF-8 (the replacement
+// character stands in for them) and no file has the name as it reads: the
+// file it came from has other bytes in its name, which no QString holds, and
+// writing by this name would make another file beside it.
+bool HasUndecodedBytes(const QString& path);
+
 // Why the path cannot be used as a file, translated; empty for a regular file
 // or a missing one whose name is sound.
 QString Refusal(const QString& path);

@@ -77,6 +77,19 @@ QString lineText(int64_t line)
     throw OdError(code, OdString(lineText(line) + message));
 }
 
+// The name a record's type or a dictionary's entry is kept and saved under:
+// a control character (a NUL, a line end) has no place in a name and would
+// not read back from the saved copy as it was (it is written as a caret
+// pair), so each becomes "_".
+QString keptName(const QString& name)
+{
+    QString kept = name;
+    for (QChar& ch : kept)
+        if (ch.unicode() < 0x20)
+            ch = QLatin1Char('_');
+    return kept;
+}
+
 const int kLineWeights[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
 
 bool isValidLineWeight(int64_t v)
@@ -411,7 +424,7 @@ public:
                 ready.made = cls->create();
             } else {
                 OdDbProxyEntityPtr proxy = OdDbProxyEntity::createObject();
-                proxy->setOriginalDxfName(type);
+                proxy->setOriginalDxfName(keptName(type));
                 ready.made = proxy;
             }
         }
@@ -1164,13 +1177,17 @@ OdDbObject* DxfIn::makeObject(Where where, OdRxClass* expected)
             fail(line, QStringLiteral("%1 cannot stand here").arg(type));
         const bool entity = where == Where::Entities || where == Where::Blocks
             || m_classIsEntity.value(type, false);
+        const QString kept = keptName(type);
+        if (kept != type)
+            repair(line, QStringLiteral("the object type %1 holds control characters").arg(kept),
+                   QStringLiteral("each is kept as \"_\""));
         if (entity) {
             OdDbProxyEntityPtr proxy = OdDbProxyEntity::createObject();
-            proxy->setOriginalDxfName(type);
+            proxy->setOriginalDxfName(kept);
             object = proxy;
         } else {
             OdDbProxyObjectPtr proxy = OdDbProxyObject::createObject();
-            proxy->setOriginalDxfName(type);
+            proxy->setOriginalDxfName(kept);
             object = proxy;
         }
     }
@@ -1203,6 +1220,19 @@ OdDbObject* DxfIn::makeObject(Where where, OdRxClass* expected)
             leading);
         OdDbObjectAccess::markNotNew(object);
         return object.get();
+    }
+    if (type == QLatin1String("DICTIONARY") || type == QLatin1String("ACDBDICTIONARYWDFLT")) {
+        for (size_t i = first; i < n; ++i) {
+            OdDxfGroup& g = m_scratch[i];
+            if (g.code() != 3 || g.kind() != OdDxfGroup::Kind::String)
+                continue;
+            const QString kept = keptName(g.toString());
+            if (kept == g.toString())
+                continue;
+            repair(int64_t(g.line()), QStringLiteral("the dictionary entry %1 holds control characters").arg(kept),
+                   QStringLiteral("each is kept as \"_\""));
+            g = OdDxfGroup::fromString(3, kept);
+        }
     }
     OdDxfGroupList groups;
     groups.reserve(n - first);

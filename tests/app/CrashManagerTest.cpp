@@ -156,6 +156,20 @@ TEST(CrashManagerDeathTest, ACallbackThatNeverReturnsDelaysTheEndOnlyByItsTimeLi
                     .startsWith(QStringLiteral("Orlix 9.9\ncause: signal %1\n").arg(SIGSEGV)));
 }
 
+TEST(CrashManagerDeathTest, TheWatchEndsAProcessWhoseHandlerIsStillWaiting)
+{
+    // The handler would wait two minutes for a callback that never returns;
+    // the watch's alarm ends the process after its second, before any
+    // report: a crash never hangs longer than the watch allows.
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("crash-watch"));
+    const auto crash = [&] {
+        Install(folder, &HangingCallback, 120000, 1);
+        std::raise(SIGSEGV);
+    };
+    EXPECT_EXIT(crash(), ::testing::KilledBySignal(SIGALRM), "");
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/crash-report.txt")));
+}
+
 TEST(CrashManagerDeathTest, AReportFileThatIsANamedPipeNeitherHoldsTheCrashNorIsWritten)
 {
     // A report file nobody reads from: opening it for writing would block

@@ -29,9 +29,16 @@ TEST(MessageBoxMapping, TypeBitsChooseButtonsDefaultAndIcon)
         {0x10, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Critical},
         {0x31, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, QMessageBox::Warning},
         {0x40, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Information},
-        // Icon values without an icon, and bits above the icon's, change nothing.
+        // Icon values without an icon change nothing, nor does bit 8 where
+        // there is no second button.
         {0x50, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::NoIcon},
         {0x120, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Question},
+        // Bit 8 makes the second button the default.
+        {0x134, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::Warning},
+        {0x101, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, QMessageBox::NoIcon},
+        {0x103, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No, QMessageBox::NoIcon},
+        {0x109, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Discard,
+         QMessageBox::NoIcon},
     };
     for (const LayoutCase& c : cases) {
         const CHmMessageBoxLayout layout = HmMessageBoxLayoutFor(c.type);

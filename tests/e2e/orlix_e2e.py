@@ -263,6 +263,9 @@ class Session:
         self.screen = VirtualScreen(self.out)
         env["DISPLAY"] = self.screen.name
         env["QT_QPA_PLATFORM"] = "xcb"
+        # The user's own module folder: add-on modules built there load
+        # without the question a folder only XLOADPATH names asks.
+        env["ORLIX_MODULE_PATH"] = str(self.work / "modules")
         self.env = env
         self.process = None
         self.bus = None

@@ -135,3 +135,61 @@ def test_a_module_loaded_again_in_a_new_drawing_defines_its_functions_there_too(
     assert '("DRAWING" "Drawing2.dxf")' in out, out[-3000:]
     assert '("SECOND" (42 "orlix" 1.5 (1.0 2.0 0.0)))' in out, out[-3000:]
     assert "no function definition: ZEBTEST-LIST" in out, out[-3000:]
+
+
+# ---- folders only a script names -------------------------------------------------------------
+
+LOAD_BOX = "Load Add-On Module"
+
+
+def elsewhere(orlix):
+    """A folder holding the test module that only XLOADPATH names."""
+    folder = orlix.work / "elsewhere"
+    folder.mkdir(exist_ok=True)
+    shutil.copy(built_module("orlix_test_addon"), folder)
+    return folder
+
+
+def test_a_folder_only_a_script_names_is_refused_in_a_batch_run_unless_the_user_names_it(orlix):
+    folder = elsewhere(orlix)
+    lines = ['(setvar "XLOADPATH" "%s")' % folder, '(xload "orlix_test_addon")',
+             '(prin1 (list "ANSWER" (zebtest-list)))']
+    out = run_script(orlix, lines)
+    assert "none of your module folders" in out and str(folder) in out, out[-3000:]
+    assert "no function definition: ZEBTEST-LIST" in out, out[-3000:]
+    assert '("ANSWER"' not in out, out[-3000:]
+    # The folder the user names in the environment is trusted.
+    orlix.env["ORLIX_MODULE_PATH"] = "%s:%s" % (orlix.work / "modules", folder)
+    out = run_script(orlix, lines)
+    assert '("ANSWER" (42 "orlix" 1.5 (1.0 2.0 0.0)))' in out, out[-3000:]
+    assert "none of your module folders" not in out, out[-3000:]
+
+
+def test_the_first_load_from_a_folder_only_a_script_names_asks_the_user(orlix):
+    folder = elsewhere(orlix)
+    orlix.start()
+    orlix.command('(setvar "XLOADPATH" "%s")' % folder)
+    # Enter takes the default: no.
+    orlix.command('(xload "orlix_test_addon")')
+    box = orlix.wait_box(LOAD_BOX)
+    orlix.key("Return")
+    orlix.wait_gone(box)
+    orlix.wait_idle()
+    orlix.command("ZEBTEST-LINE")
+    orlix.wait_idle()
+    refused = orlix.save_as("refused.dxf")
+    # Yes loads it, and the folder is trusted for the rest of the session.
+    orlix.command('(xload "orlix_test_addon")')
+    box = orlix.wait_box(LOAD_BOX)
+    orlix.key("alt+y")
+    orlix.wait_gone(box)
+    orlix.wait_idle()
+    orlix.command('(xunload "orlix_test_addon")')
+    orlix.command('(xload "orlix_test_addon")')
+    orlix.wait_idle()
+    assert orlix.find_window("^%s$" % LOAD_BOX) is None, "the second load asked again"
+    orlix.command("ZEBTEST-LINE")
+    orlix.wait_idle()
+    loaded = orlix.save_as("loaded.dxf")
+    assert lines_of(refused) == []
+    assert lines_of(loaded) == [((0.0, 0.0), (40.0, 30.0))]

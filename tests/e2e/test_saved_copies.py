@@ -70,6 +70,34 @@ def test_an_object_of_an_unknown_class_is_saved_under_its_name_and_the_copy_read
         assert contents(copy) == contents(drawing)
 
 
+def test_names_with_control_characters_are_kept_with_underscores_and_listed_as_repaired(orlix):
+    doc = ezdxf.new("R2010")
+    doc.modelspace().add_line((0, 0), (10, 10))
+    drawing = orlix.work / "control.dxf"
+    doc.saveas(drawing)
+    groups = pairs(drawing)
+    end = max(i for i, group in enumerate(groups) if group == ("0", "ENDSEC"))
+    # A type name and a dictionary entry's name with control characters in
+    # them, as a damaged file holds: the root dictionary names the object.
+    odd = [("0", "MY\x18OBJECT"), ("5", "FFF0"), ("330", doc.rootdict.dxf.handle), ("100", "AcDbMyObject"),
+           ("90", "7")]
+    root = next(i for i, group in enumerate(groups) if group == ("5", doc.rootdict.dxf.handle))
+    entry = next(i for i in range(root, end) if groups[i][0] == "0")
+    groups = groups[:entry] + [("3", "MY\x12ENTRY"), ("350", "FFF0")] + groups[entry:]
+    end += 2
+    write_pairs(drawing, groups[:end] + odd + groups[end:])
+
+    first, second, out = save_twice(orlix, drawing)
+    assert re.search(r"the object type MY_OBJECT holds control characters", out), out[-3000:]
+    assert re.search(r"the dictionary entry MY_ENTRY holds control characters", out), out[-3000:]
+    for copy in (first, second):
+        assert "\x18" not in copy.read_text(errors="replace"), copy.name
+        saved = ezdxf.readfile(str(copy))
+        assert saved.rootdict["MY_ENTRY"].dxftype() == "MY_OBJECT", copy.name
+        assert contents(copy)[0] == ["LINE"], copy.name
+        assert contents(copy)[1] == contents(first)[1], copy.name
+
+
 def test_a_block_record_without_a_name_takes_its_blocks_name_and_is_listed_as_repaired(orlix):
     doc = ezdxf.new("R2010")
     block = doc.blocks.new("B1")

@@ -36,16 +36,17 @@ def long_line(head, tail=HOSTILE_TAIL):
     return line
 
 
-def assert_refused(orlix, drawing, script, line):
+def assert_refused(orlix, drawing, script, line, named=None):
     """Runs the script on the drawing in a batch run and checks that it
-    stopped at the line, said so on both outputs, and left the drawing."""
+    stopped at the line of the script `named` (itself unless it runs
+    another), said so on both outputs, and left the drawing."""
     before = drawing.read_bytes()
     shapes = entities(drawing)
     assert shapes, "the sample drawing has no entities to lose"
     result = orlix.run_batch("-b", script, drawing, timeout=BATCH_BOUND)
     out = result.stdout.decode("utf-8", "replace")
     err = result.stderr.decode("utf-8", "replace")
-    where = r"%s, line %d: The line is longer than 8191 bytes" % (re.escape(script.name), line)
+    where = r"%s, line %d: The line is longer than 8191 bytes" % (re.escape((named or script).name), line)
     assert result.returncode != 0, "the refused script ended the run with 0:\n" + out
     assert re.search(where, out), "stdout does not name the line:\n" + out[-3000:]
     assert re.search(where, err), "stderr does not name the line:\n" + err[-3000:]
@@ -63,6 +64,18 @@ def test_a_long_value_for_a_variable_is_refused_whole(orlix):
     drawing = orlix.copy_sample()
     script = write_script(orlix, "modemacro.scr", ["MODEMACRO", long_line('"'), "_EXIT"])
     assert_refused(orlix, drawing, script, 2)
+
+
+def test_a_line_too_long_in_a_script_run_by_script_fails_the_whole_batch_run(orlix):
+    drawing = orlix.copy_sample()
+    after = orlix.work / "after.dxf"
+    inner = write_script(orlix, "inner.scr", ["LINE", "0,0", "10,10", "", long_line('(setq note "')])
+    outer = write_script(orlix, "outer.scr", [
+        "_SCRIPT", str(inner),
+        # None of this may run once the script it started has failed.
+        "CIRCLE", "5,5", "2", "_SAVEAS", str(after), "_EXIT"])
+    assert_refused(orlix, drawing, outer, 5, named=inner)
+    assert not after.exists(), "the outer script went on after the inner one failed"
 
 
 def test_a_batch_script_that_is_a_named_pipe_is_refused_on_stderr(orlix):

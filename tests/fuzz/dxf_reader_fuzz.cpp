@@ -68,6 +68,24 @@ QStringList namedObjects(OdDbDatabase* db)
     return names;
 }
 
+// Whether the copy's named objects hold each of the original's, by name and
+// type, within the same dictionary and in the same order.
+bool keepsAll(const QStringList& copy, const QStringList& original)
+{
+    qsizetype at = 0;
+    QString dictionary;
+    for (const QString& name : original) {
+        if (!name.startsWith(QLatin1Char(' ')))
+            dictionary = name;
+        // An entry is looked for after its own dictionary only.
+        const qsizetype found = copy.indexOf(name, at);
+        if (found < 0 || (name.startsWith(QLatin1Char(' ')) && copy.lastIndexOf(dictionary, found) < 0))
+            return false;
+        at = found + 1;
+    }
+    return true;
+}
+
 [[noreturn]] void broken(const char* what, const OdString& detail)
 {
     std::fprintf(stderr, "invariant broken: %s: %s\n", what, detail.qString().toLocal8Bit().constData());
@@ -112,8 +130,9 @@ void checkSaves(OdDbDatabase* db)
             broken("entities lost",
                    OdString(QStringLiteral("%1 of %2").arg(countEntities(back, r12)).arg(entities)));
         // A copy in the drawing's own version keeps every named object
-        // (Release 12 has none, and an older version may hold fewer kinds).
-        if (version == OdDb::kDHL_Unknown && !r12 && namedObjects(back) != namedObjects(db))
+        // (Release 12 has none, and an older version may hold fewer kinds);
+        // the standard dictionaries a drawing lacked are added on saving.
+        if (version == OdDb::kDHL_Unknown && !r12 && !keepsAll(namedObjects(back), namedObjects(db)))
             broken("named objects changed", OdString(QStringLiteral("%1\nbecame\n%2")
                                                           .arg(namedObjects(db).join(QLatin1Char('\n')),
                                                                namedObjects(back).join(QLatin1Char('\n')))));

@@ -31,6 +31,11 @@ TEST(HmRegularFile, OnlyRegularFilesAreOpenedAndNothingWaits)
     ASSERT_FALSE(pipe.isEmpty());
     const QString link = folder + QStringLiteral("/link.dxf");
     ASSERT_TRUE(QFile::link(pipe, link));
+    const QString replacementNamed = folder + QStringLiteral("/real\uFFFD.txt");
+    {
+        QFile file(replacementNamed);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
 
     struct Case
     {
@@ -48,6 +53,10 @@ TEST(HmRegularFile, OnlyRegularFilesAreOpenedAndNothingWaits)
         {"link to a named pipe", link, Kind::kOther, true, false},
         {"character device", QStringLiteral("/dev/zero"), Kind::kOther, true, false},
         {"name with a NUL", regular + QChar(u'\0') + QStringLiteral(".dxf"), Kind::kMissing, true, false},
+        // Read from bytes that were not UTF-8: no file has that name.
+        {"name with undecoded bytes", folder + QStringLiteral("/caf\uFFFD.dxf"), Kind::kMissing, true, false},
+        // A file really named with the replacement character is a file.
+        {"file named with the replacement character", replacementNamed, Kind::kRegular, false, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HmRegularFile::KindOf(c.path), c.kind) << c.what;
@@ -61,6 +70,11 @@ TEST(HmRegularFile, OnlyRegularFilesAreOpenedAndNothingWaits)
         EXPECT_EQ(opened, c.opens) << c.what;
         EXPECT_EQ(why.isEmpty(), c.opens) << c.what;
     }
+
+    // No file is written by a name that stands for other bytes.
+    QFile stray;
+    EXPECT_FALSE(HmRegularFile::Open(stray, folder + QStringLiteral("/caf\uFFFD.dxf"), QIODevice::WriteOnly));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/caf\uFFFD.dxf")));
 
     // Writing creates a missing file, but never replaces what is no file.
     QFile created;
