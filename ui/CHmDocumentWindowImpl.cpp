@@ -245,12 +245,12 @@ void CHmDocumentWindowImpl::LayoutTabBar()
         drawing->setGeometry(0, 0, qMax(0, viewWidth), qMax(0, viewHeight));
     auto* view = qobject_cast<CHmViewWidget*>(m_view.data());
     if (m_fitPending && view && viewWidth > 0 && viewHeight > 0) {
+        // A new view fits the drawing by itself, when first painted or asked
+        // where it looks (so that the window shows before a large drawing
+        // has been read for display), and again at each new size until it is
+        // placed: the last size the window is laid out at is the one it fits.
         view->View().SetDeviceSize(QSize(viewWidth, viewHeight));
-        // A drawing not read for display yet is fitted by the view itself
-        // when first painted or asked where it looks, so that the window
-        // shows before a large drawing has been read for display.
-        if (!view->View().Cache()->IsFilled() || view->View().ZoomExtents())
-            m_fitPending = false;
+        m_fitPending = false;
     }
 }
 

@@ -99,6 +99,6 @@ private:
     int m_lastVertical = 500;
     QString m_filePath;
     Qt::WindowStates m_restoreState = Qt::WindowMaximized;
-    // A new view shows the drawing's extents once it has a size.
+    // A new view takes the drawing area's size at the next layout (it fits itself).
     bool m_fitPending = false;
 };

@@ -4,6 +4,8 @@
 #include "drawing/OdDbViewport.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -13,7 +15,49 @@ bool Usable(const OdDbViewState& state)
         && std::isfinite(state.width) && state.height > 0.0 && state.width >= 0.0;
 }
 
+struct ShownViews
+{
+    std::mutex lock;
+    std::map<const OdDbDatabase*, OdDbShownViewSource> sources;
+};
+
+ShownViews& shownViews()
+{
+    static ShownViews views;
+    return views;
+}
+
 } // namespace
+
+void odDbSetShownViewSource(const OdDbDatabase* db, OdDbShownViewSource source)
+{
+    if (!db)
+        return;
+    ShownViews& views = shownViews();
+    const std::lock_guard<std::mutex> held(views.lock);
+    if (source)
+        views.sources[db] = std::move(source);
+    else
+        views.sources.erase(db);
+}
+
+bool odDbGetShownViewState(const OdDbDatabase* db, OdDbViewState& state)
+{
+    OdDbShownViewSource source;
+    {
+        ShownViews& views = shownViews();
+        const std::lock_guard<std::mutex> held(views.lock);
+        const auto found = views.sources.find(db);
+        if (found == views.sources.end())
+            return false;
+        source = found->second;
+    }
+    OdDbViewState shown;
+    if (!source(shown) || !Usable(shown))
+        return false;
+    state = shown;
+    return true;
+}
 
 bool odDbGetViewState(const OdDbObject* viewport, OdDbViewState& state)
 {

@@ -14,6 +14,9 @@
 
 #include "drawing/OdGe.h"
 
+#include <functional>
+
+class OdDbDatabase;
 class OdDbObject;
 
 struct OdDbViewState
@@ -34,3 +37,14 @@ bool odDbGetViewState(const OdDbObject* viewport, OdDbViewState& state);
 // an object that is no viewport or a view that is not finite with a positive
 // height.
 bool odDbKeepViewState(OdDbObject* viewport, const OdDbViewState& state);
+
+// A window may show the drawing otherwise than its viewport keeps it (the
+// look at everything a window takes on its own before anyone places its
+// view): the window tells what it shows through a source, which VIEWCTR and
+// VIEWSIZE ask first. The source answers false when the viewport has the
+// view. An empty source removes the drawing's.
+using OdDbShownViewSource = std::function<bool(OdDbViewState&)>;
+void odDbSetShownViewSource(const OdDbDatabase* db, OdDbShownViewSource source);
+// The view the drawing's window shows in place of its active viewport's;
+// false when none does.
+bool odDbGetShownViewState(const OdDbDatabase* db, OdDbViewState& state);

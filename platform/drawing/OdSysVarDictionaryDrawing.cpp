@@ -5,6 +5,7 @@
 #include "drawing/OdDbDatabaseReactor.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
+#include "drawing/OdDbViewState.h"
 #include "drawing/OdRxObjectImpl.h"
 #include "drawing/OdRxSystemServices.h"
 #include "drawing/OdSysVarDictionary.h"
@@ -104,12 +105,25 @@ ODDB_VIEW_READ(FRONTZ, double, record->frontClipDistance())
 ODDB_VIEW_READ(TARGET, OdGePoint3d, record->target())
 // The record keeps its centre relative to the target; the variable tells it
 // in the drawing's coordinates.
-ODDB_VIEW_READ(VIEWCTR, OdGePoint3d,
-               OdGePoint3d(record->centerPoint().x + record->target().x,
-                           record->centerPoint().y + record->target().y, record->target().z))
+// Both tell what the drawing's window shows where that is not kept in the
+// record (OdDbViewState.h).
+OdResBufPtr getVIEWCTR(const OdDbDatabase* db)
+{
+    OdDbViewportTableRecordPtr record = activeViewport(db, OdDb::kForRead);
+    OdDbViewState shown;
+    const OdGePoint2d center = odDbGetShownViewState(db, shown)
+        ? shown.center
+        : OdGePoint2d(record->centerPoint().x + record->target().x, record->centerPoint().y + record->target().y);
+    return toRb(OdGePoint3d(center.x, center.y, record->target().z));
+}
 ODDB_VIEW_READ(VIEWDIR, OdGeVector3d, record->viewDirection())
 ODDB_VIEW_READ(VIEWMODE, OdInt16, recordInt16(record, 71, kDefaultViewMode))
-ODDB_VIEW_READ(VIEWSIZE, double, record->height())
+OdResBufPtr getVIEWSIZE(const OdDbDatabase* db)
+{
+    OdDbViewportTableRecordPtr record = activeViewport(db, OdDb::kForRead);
+    OdDbViewState shown;
+    return toRb(odDbGetShownViewState(db, shown) ? shown.height : record->height());
+}
 ODDB_VIEW_READ(VIEWTWIST, double, record->viewTwist())
 #undef ODDB_VIEW_READ
 

@@ -707,13 +707,16 @@ void CHmView::FitFirstTime() const
     // so that a view made and never shown does not fill its cache.
     m_fitPending = false;
     CHmView* self = const_cast<CHmView*>(this);
+    self->m_fitting = true;
     if (!self->ZoomExtents())
         self->SetView(OdGePoint2d(0.0, 0.0), m_emptyFieldHeight);
+    self->m_fitting = false;
 }
 
 void CHmView::ZoomExtentsWhenUsed(double emptyFieldHeight)
 {
     m_fitPending = true;
+    m_autoFit = true;
     m_emptyFieldHeight = emptyFieldHeight;
 }
 
@@ -727,6 +730,9 @@ bool CHmView::SetDeviceSize(const QSize& size)
         return true;
     m_size = size;
     Forget();
+    // A look at everything is a look at everything at the new size too.
+    if (m_autoFit)
+        m_fitPending = true;
     Changed();
     return true;
 }
@@ -773,10 +779,15 @@ bool CHmView::SetView(const OdGePoint2d& center, double fieldHeight)
         return false;
     const bool same = !m_fitPending && center.x == m_center.x && center.y == m_center.y
         && fieldHeight == m_fieldHeight;
+    // Placed by anyone but the view's own fit: the view stays where it is
+    // put, and its listener hears of it even when it shows what it showed.
+    const bool placed = m_autoFit && !m_fitting;
+    if (!m_fitting)
+        m_autoFit = false;
     m_center = center;
     m_fieldHeight = fieldHeight;
     m_fitPending = false;
-    if (!same)
+    if (!same || placed)
         Changed();
     return true;
 }

@@ -68,6 +68,12 @@ public:
     // False until the view has been set or fitted (a first look at
     // everything waits for the view's first use).
     bool IsPlaced() const { return !m_fitPending; }
+    // True while the view shows the look at everything it starts with and
+    // nobody has placed it (a zoom, a pan, a view set by a command or a
+    // program): such a view fits everything again at every new size, so the
+    // look at a drawing just opened does not depend on the order in which
+    // its window was laid out.
+    bool IsAutoFit() const { return m_autoFit; }
     OdGePoint2d Center() const
     {
         if (m_fitPending)
@@ -115,7 +121,8 @@ public:
     static constexpr int kExtentsMarginPixels = 3;
     // The same when the view is next used (painted, asked where it looks),
     // so that a view never shown never fills its cache; with nothing drawn
-    // it then shows emptyFieldHeight round the origin.
+    // it then shows emptyFieldHeight round the origin. The view fits again
+    // at every new size until it is placed (IsAutoFit).
     void ZoomExtentsWhenUsed(double emptyFieldHeight);
     // Moves what is shown by a world vector (the drawing moves with it).
     bool Pan(const OdGeVector2d& offset);
@@ -208,6 +215,9 @@ private:
     double m_fieldHeight = 100.0;
     // Until the view is first used it shows everything (ZoomExtents).
     mutable bool m_fitPending = true;
+    // See IsAutoFit; m_fitting while the view fits itself.
+    bool m_autoFit = true;
+    bool m_fitting = false;
     double m_emptyFieldHeight = 100.0;
     std::unordered_set<OdDbStub*> m_highlighted;
     std::unordered_set<OdDbStub*> m_hiddenLayers;

@@ -21,7 +21,8 @@ public:
 
     void objectModified(const OdDbDatabase*, const OdDbObject* object) override
     {
-        if (!object || !m_device->m_widget || !m_device->m_widget->View().IsPlaced())
+        if (!object || !m_device->m_widget || !m_device->m_widget->View().IsPlaced()
+            || m_device->m_widget->View().IsAutoFit())
             return;
         if (!object->isKindOf(OdDbViewportTableRecord::desc()) && !object->isKindOf(OdDbViewport::desc()))
             return;
@@ -37,7 +38,11 @@ public:
         // without being opened again.
         m_device->KeepViewIn(const_cast<OdDbObject*>(object));
     }
-    void goodbye(const OdDbDatabase*) override { m_device->m_db = nullptr; }
+    void goodbye(const OdDbDatabase* db) override
+    {
+        odDbSetShownViewSource(db, nullptr);
+        m_device->m_db = nullptr;
+    }
 
 private:
     CHmViewDisplayDevice* m_device;
@@ -49,19 +54,30 @@ CHmViewDisplayDevice::CHmViewDisplayDevice(OdDbDatabase* db, std::function<void(
     if (m_db) {
         m_listener = std::make_unique<OdStaticRxObject<ViewportListener>>(this);
         m_db->addReactor(m_listener.get());
+        odDbSetShownViewSource(m_db, [this](OdDbViewState& state) { return GetShownView(state); });
     }
 }
 
 CHmViewDisplayDevice::~CHmViewDisplayDevice()
 {
     DestroyLayout();
+    if (m_db)
+        odDbSetShownViewSource(m_db, nullptr);
     if (m_db && m_listener)
         m_db->removeReactor(m_listener.get());
 }
 
+bool CHmViewDisplayDevice::GetShownView(OdDbViewState& state) const
+{
+    if (!m_widget || !m_db || m_widget->View().IsSheetView() || !m_widget->View().IsAutoFit())
+        return false;
+    state = m_widget->View().ViewState();
+    return true;
+}
+
 void CHmViewDisplayDevice::KeepView()
 {
-    if (!m_widget || !m_db || !m_widget->View().IsPlaced())
+    if (!m_widget || !m_db || !m_widget->View().IsPlaced() || m_widget->View().IsAutoFit())
         return;
     try {
         const std::vector<CHmViewWindow> views = GetViews();

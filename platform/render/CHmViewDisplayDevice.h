@@ -10,7 +10,11 @@
 // The drawing's viewport of the view (GetViews) keeps what the view shows
 // (OdDbViewState.h) once the view has been placed: after every change of
 // the view, and again after anything else (an undo) put an older view into
-// the viewport.
+// the viewport. The look at everything a new view takes on its own
+// (CHmView::IsAutoFit) leaves the viewport as the drawing has it, so that
+// a drawing opened and saved keeps its view whatever size its window had
+// and whenever the window was laid out; meanwhile VIEWCTR and VIEWSIZE
+// tell what the view shows.
 
 #include "render/CHmViewWidget.h"
 
@@ -27,6 +31,7 @@
 
 class OdDbDatabase;
 class OdDbObject;
+struct OdDbViewState;
 
 class CHmViewDisplayDevice : public CHmDisplayDevice
 {
@@ -60,6 +65,9 @@ public:
     // Puts what the view shows into the view's viewport; nothing while the
     // view has not been placed yet.
     void KeepView();
+    // What the model view shows while it keeps it out of the viewport;
+    // false otherwise (the viewport has it, or a sheet is shown).
+    bool GetShownView(OdDbViewState& state) const;
 
 private:
     class ViewportListener;

@@ -7,7 +7,7 @@ other half on the screen, and the saved drawing holds exactly that."""
 import ezdxf
 
 from test_view_large_drawing import box_of
-from test_zoom_pan import changed_view, inner, open_written, settle
+from test_zoom_pan import inner, open_written, settle
 
 CYAN = (0, 255, 255)
 MAGENTA = (255, 0, 255)
@@ -41,11 +41,12 @@ def lines_from(orlix, rect, beyond, what):
 
 
 def test_all_of_a_large_drawing_moved_and_half_erased_shows_and_saves_as_done(orlix):
-    # The whole drawing in view: it opens in the view it was saved with.
-    rect, _, opened = open_written(orlix, "lines.dxf", write)
+    # The whole drawing in view: it opens so, at the view's final size, and
+    # ZOOM E keeps it so.
+    rect, _, _ = open_written(orlix, "lines.dxf", write)
     orlix.command("_ZOOM")
     orlix.command("_E")
-    first = changed_view(orlix, rect, opened)
+    first = settle(orlix, rect)
     lines = box_of(first, inner(rect), CYAN)
     square = box_of(first, inner(rect), MAGENTA)
     width = lines[2] - lines[0]

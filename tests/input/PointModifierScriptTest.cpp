@@ -36,11 +36,16 @@ doc.saveas(sys.argv[1])
     ASSERT_FALSE(OrlixTest::RunPython(python, writer, {drawing}).startsWith(QStringLiteral("failed")));
 
     // Typed points stand for picks: each lies on (or next to) what it names.
+    // A pick takes what lies within the aperture, so many pixels of the
+    // view: at the smallest aperture each point is next to the one object it
+    // names however narrow the view is laid out (the second pick of the
+    // intersection lies 1.2 units off the first line drawn).
     const QString script = folder + QStringLiteral("/draw.scr");
     {
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("LINE _END 9.99,0.01 _MID 20,-7.49 \n\n"      // (10,0) to (20,-7.5)
+        file.write("APERTURE 1\n"
+                   "LINE _END 9.99,0.01 _MID 20,-7.49 \n\n"      // (10,0) to (20,-7.5)
                    "LINE _INT 5,0.01 20,-6 @5,5 \n\n"            // the lines extended: (20,0)
                    "LINE _CEN 35,30 _QUA 30.01,34.99 \n\n"       // (30,30) to (30,35)
                    "LINE _END -15.01,0.01 _INT 5,10.01 5,20.01 3,3 \n\n" // parallel: asked again

@@ -1,6 +1,6 @@
 // The display device of a document: its scene flag and its reactors around
 // an update, also when the update fails half-way, and the drawing's active
-// viewport keeping what the view shows.
+// viewport keeping what the view shows once the view is placed.
 
 #include "RenderTestDrawing.h"
 
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -98,4 +99,42 @@ TEST(ViewDisplayDeviceTest, TheActiveViewportKeepsWhatTheViewShowsAlsoAfterAnUnd
     EXPECT_DOUBLE_EQ(viewSize(), 40.0);
     EXPECT_EQ(viewCentre(), OdGePoint3d(-7, 1, 0));
     EXPECT_DOUBLE_EQ(view.FieldHeight(), 40.0) << "the view stays where the user put it";
+}
+
+TEST(ViewDisplayDeviceTest, TheActiveViewportKeepsTheDrawingsViewUntilTheViewIsPlaced)
+{
+    RenderTest::Drawing d;
+    d.Line(OdGePoint3d(500, 500, 0), OdGePoint3d(700, 600, 0), 1);
+    const OdDbObjectId recordId = d.db->activeViewportId();
+    {
+        OdDbViewportTableRecordPtr record = recordId.safeOpenObject(OdDb::kForWrite);
+        record->setCenterPoint(OdGePoint2d(20, 10));
+        record->setHeight(40.0);
+        record->setWidth(60.0);
+    }
+    const auto kept = [&recordId] {
+        OdDbViewportTableRecordPtr record = recordId.safeOpenObject();
+        return std::vector<double>{record->centerPoint().x, record->centerPoint().y, record->height(),
+                                   record->width()};
+    };
+    const std::vector<double> read = kept();
+    const auto viewSize = [&d] { return d.db->getSysVar(OdString(u"VIEWSIZE"))->getDouble(); };
+    const auto viewCentre = [&d] { return d.db->getSysVar(OdString(u"VIEWCTR"))->getPoint3d(); };
+
+    CHmViewDisplayDevice device(d.db.get(), nullptr);
+    device.InitializeLayout(OdDbObjectId());
+    CHmView& view = *device.GetView();
+    // Laid out at one size and then another, the view shows everything; the
+    // drawing keeps its view, and VIEWSIZE and VIEWCTR tell what is shown.
+    for (const QSize& size : {QSize(800, 400), QSize(300, 400)}) {
+        ASSERT_TRUE(view.SetDeviceSize(size));
+        EXPECT_DOUBLE_EQ(viewSize(), view.FieldHeight()) << size.width();
+        EXPECT_NEAR(viewCentre().x, 600.0, 1e-9) << size.width();
+        EXPECT_EQ(kept(), read) << size.width();
+    }
+    // Placed (ZOOM Extents gives the same picture): the drawing keeps it.
+    ASSERT_TRUE(view.ZoomExtents());
+    EXPECT_DOUBLE_EQ(kept()[2], view.FieldHeight());
+    EXPECT_NEAR(kept()[0], 600.0, 1e-9);
+    EXPECT_DOUBLE_EQ(viewSize(), view.FieldHeight());
 }

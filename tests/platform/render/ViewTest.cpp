@@ -320,6 +320,40 @@ TEST(ViewLaziness, TheCacheFillsOnFirstUseAndAFreshViewThenShowsEverything)
     EXPECT_FALSE(placedCache->IsFilled());
 }
 
+TEST(ViewLaziness, AViewNobodyPlacedFitsEverythingAgainAtEachNewSizeAndAPlacedOneStays)
+{
+    Drawing d;
+    d.Line(OdGePoint3d(0, 0, 0), OdGePoint3d(300, 0, 0), 1);
+    d.Line(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 100, 0), 1);
+    CHmView view(std::make_shared<CHmDrawingCache>(d.db.get()));
+    ASSERT_TRUE(view.SetDeviceSize(QSize(600, 200)));
+    const auto showsAll = [&view] {
+        const OdGeExtents2d seen = view.VisibleArea();
+        return seen.minPoint().x <= 0.0 && seen.maxPoint().x >= 300.0 && seen.minPoint().y <= 0.0
+            && seen.maxPoint().y >= 100.0;
+    };
+    EXPECT_TRUE(showsAll());
+    // Narrowed (a palette docks beside it): still everything, not the first
+    // fit's height cut at the sides.
+    ASSERT_TRUE(view.SetDeviceSize(QSize(150, 200)));
+    EXPECT_TRUE(view.IsAutoFit());
+    EXPECT_TRUE(showsAll());
+
+    // Placed, and told so even when it shows what it showed: a new size
+    // then keeps its centre and height.
+    int told = 0;
+    view.SetChangeListener([&told] { ++told; });
+    ASSERT_TRUE(view.ZoomExtents());
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(view.IsAutoFit());
+    const OdGePoint2d center = view.Center();
+    const double height = view.FieldHeight();
+    ASSERT_TRUE(view.SetDeviceSize(QSize(600, 200)));
+    EXPECT_DOUBLE_EQ(view.Center().x, center.x);
+    EXPECT_DOUBLE_EQ(view.Center().y, center.y);
+    EXPECT_DOUBLE_EQ(view.FieldHeight(), height);
+}
+
 TEST_F(ViewTest, EveryChangeOfWhatTheViewShowsIsToldOnce)
 {
     int told = 0;
