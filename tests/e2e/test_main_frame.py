@@ -15,21 +15,10 @@ from test_addon import module_folder
 from test_addon_files import answer, show
 from test_automation_more import E_INVALIDARG
 from test_lisp_drawing import start_live
+from test_main_window_layout import away, start_drawing
 
 MODULE = "orlix_screen_addon"
 TEXT_WINDOW = r"^Command Window$"
-
-
-def start_drawing(orlix, *args):
-    orlix.start(*args)
-    orlix.focus(orlix.main_window)
-    orlix.command("filedia 0")
-    orlix.wait_idle()
-
-
-def away(orlix):
-    left, top, width, _ = orlix.geometry(orlix.main_window)
-    orlix.move(left + width - 20, top + 8)
 
 
 def view_edges(orlix):

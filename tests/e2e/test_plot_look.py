@@ -188,19 +188,26 @@ def open_sheet_menu(orlix, sheet):
     return path, left, bottom
 
 
-def test_printing_a_sheet_through_the_print_dialog_writes_its_texts_to_a_pdf(orlix):
-    path, left, bottom = open_sheet_menu(orlix, "Plan A3")
-    orlix.command("PRINT")
-    dialog = orlix.wait_window(r"^Print$")
+def print_to_pdf_and_check_texts(orlix, path, sheet):
+    """Takes the print dialog's choice (a PDF file beside the drawing, as no
+    printer is listed) and checks that the file holds every text ezdxf draws
+    on the sheet."""
     orlix.key("Return")
-    out = path.parent / "sample-Plan A3.pdf"
+    out = path.parent / ("sample-%s.pdf" % sheet)
     orlix.wait_file(out)
     orlix.wait_no_window(r"^Print$")
     text = subprocess.run(["pdftotext", str(out), "-"], capture_output=True, text=True, check=True).stdout
-    expected = [value for value in sheet_texts(path, "Plan A3") if value.strip()]
+    expected = [value for value in sheet_texts(path, sheet) if value.strip()]
     assert expected, "ezdxf draws no text on the sheet"
     for value in expected:
         assert value in text, "the printed sheet lacks the text %r: %r" % (value, text)
+
+
+def test_printing_a_sheet_through_the_print_dialog_writes_its_texts_to_a_pdf(orlix):
+    path, left, bottom = open_sheet_menu(orlix, "Plan A3")
+    orlix.command("PRINT")
+    orlix.wait_window(r"^Print$")
+    print_to_pdf_and_check_texts(orlix, path, "Plan A3")
 
 
 def test_the_previews_print_button_prints_the_sheet_it_shows(orlix):
@@ -214,15 +221,7 @@ def test_the_previews_print_button_prints_the_sheet_it_shows(orlix):
     orlix.key("ctrl+p")
     orlix.wait_gone(preview)
     orlix.wait_window(r"^Print$")
-    orlix.key("Return")
-    out = path.parent / "sample-Plan A3.pdf"
-    orlix.wait_file(out)
-    orlix.wait_no_window(r"^Print$")
-    text = subprocess.run(["pdftotext", str(out), "-"], capture_output=True, text=True, check=True).stdout
-    expected = [value for value in sheet_texts(path, "Plan A3") if value.strip()]
-    assert expected, "ezdxf draws no text on the sheet"
-    for value in expected:
-        assert value in text, "the sheet printed from the preview lacks the text %r: %r" % (value, text)
+    print_to_pdf_and_check_texts(orlix, path, "Plan A3")
 
 
 def test_the_page_layout_manager_keeps_the_paper_the_user_sets_up_in_the_layout(orlix):
