@@ -164,7 +164,7 @@ def text_drawing():
 
 
 def test_texts_stand_at_their_alignment_points(orlix):
-    rect, background, shot = show(orlix, text_drawing(), "texts.dxf", TEXT_WINDOW, "cyan")
+    rect, background, shot = show(orlix, text_drawing(), "texts.dxf", TEXT_WINDOW, "cyan", wide=True)
     at = Scale(rect, TEXT_WINDOW)
 
     def ink(name, x0, y0, x1, y1):
@@ -190,7 +190,7 @@ def test_texts_stand_at_their_alignment_points(orlix):
     tall = (left[3] - left[1] + 1) / at.per_unit
     assert abs(tall - 6.0) < 0.6, "a text 6 units high stands %.2f units" % tall
 
-    top_right = ink("blue", 150, 100, 219.5, 118)
+    top_right = ink("blue", 150, 100, 221, 118)
     _, mark_y = mark(221, 108, 230, 112)
     assert near(top_right[2], marks[2]), "top right text ends at %s, not %s" % (top_right[2], marks[2])
     assert near(top_right[1], mark_y), "top right text's top at %s, its point at %s" % (top_right[1], mark_y)
@@ -396,7 +396,7 @@ def mtext_drawing():
 
 
 def test_paragraph_texts_wrap_attach_and_read_their_codes(orlix):
-    rect, background, shot = show(orlix, mtext_drawing(), "paragraphs.dxf", MTEXT_WINDOW, "red")
+    rect, background, shot = show(orlix, mtext_drawing(), "paragraphs.dxf", MTEXT_WINDOW, "red", wide=True)
     at = Scale(rect, MTEXT_WINDOW)
 
     wrapped = pixels_of(shot, at.box(0, 0, 100, 150), "red")

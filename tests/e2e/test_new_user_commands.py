@@ -149,6 +149,10 @@ def test_pline_shows_each_segment_undoes_the_last_and_keeps_them_on_escape(orlix
     orlix.start(drawing)
     orlix.wait_title(r"empty\.dxf")
     orlix.focus(orlix.main_window)
+    # The pointer in the view's bottom left corner, below and beside the
+    # segments: the rubber band from the last point to it covers none of them.
+    (left, _, _, bottom), _ = orlix.view()
+    orlix.move(left + 5, bottom - 5)
     assert len(red_pixels(orlix)) == 0
     orlix.command("PLINE")
     orlix.command("0,0")

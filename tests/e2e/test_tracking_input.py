@@ -23,12 +23,13 @@ def framed_drawing(orlix, name):
 
 
 def screen_of_frame(orlix):
-    """Shows the frame whole, reads it off the screen and answers a
-    function from a world point to the screen point it shows at."""
+    """Shows the frame whole, with room on every side however narrow the
+    view is laid out, reads it off the screen and answers a function from a
+    world point to the screen point it shows at."""
     orlix.command("zoom")
     orlix.command("c")
     orlix.command("100,50")
-    orlix.command("250")
+    orlix.command("400")
     (left, top, right, bottom), background = orlix.view()
     orlix.move(max(left - 40, 0), max(top - 40, 0))
     orlix.wait_idle()
