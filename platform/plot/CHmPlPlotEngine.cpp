@@ -1,11 +1,13 @@
 #include "plot/CHmPlPlotEngine.h"
 
 #include "plot/CHmPlDevices.h"
+#include "plot/CHmPlPostScriptProlog.h"
 #include "plot/CHmPlPostScriptWriter.h"
 #include "plot/CHmPlPreviewEngine.h"
 
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbLayout.h"
+#include "kernel/CHmSystemServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -108,11 +110,26 @@ bool CanWrite(const QString& fileName)
            && !(target.exists() && !target.isWritable());
 }
 
+// The prolog section PSPROLOG names goes into a PostScript file; a missing
+// file or section is said on the command line, and the file is written
+// with the writer's own prolog alone.
+void TakeUserProlog(CHmPlPostScriptWriter& writer)
+{
+    QString name;
+    QString warning;
+    const QByteArray code = HmPlPostScriptProlog::ProfileSection(name, warning);
+    if (!warning.isEmpty())
+        if (CHmSystemServices* services = GetHmSystemServices())
+            services->PrintLine(CHmString(warning));
+    writer.SetUserProlog(name, code);
+}
+
 // One page to a PostScript file, whole or not at all.
 bool PrintPostScript(const CHmPlPreviewEngine& page, const QString& fileName, const QString& title)
 {
     CHmPlPostScriptWriter writer(fileName);
     writer.SetTitle(title);
+    TakeUserProlog(writer);
     writer.SetResolution(kPdfResolution);
     writer.SetPageSize(page.GetPageSize());
     QPainter painter;
@@ -307,6 +324,7 @@ int CHmPlPlotEngine::BeginDocument(const CHmPlPlotInfo& info, const QString& doc
         auto writer = std::make_unique<CHmPlPostScriptWriter>(fileName);
         writer->SetTitle(documentName);
         writer->SetResolution(kPdfResolution);
+        TakeUserProlog(*writer);
         m_postScript = std::move(writer);
         return kOk;
     }

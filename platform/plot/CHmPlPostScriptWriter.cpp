@@ -180,6 +180,41 @@ QByteArray ImageData(const QImage& rgb)
     return out;
 }
 
+// The user's prolog code as the file carries it: its own structuring
+// comments made plain ones, so that none ends the prolog or a page early.
+QByteArray UserProlog(const QString& name, const QByteArray& code)
+{
+    if (code.isEmpty())
+        return QByteArray();
+    QString label = name;
+    label.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    QByteArray out = "% The prolog section " + label.toUtf8() + " of the user's prolog file\n";
+    const QList<QByteArray> lines = code.split('\n');
+    for (int k = 0; k < lines.size(); ++k) {
+        if (k + 1 == lines.size() && lines[k].isEmpty())
+            break;
+        if (lines[k].startsWith("%%"))
+            out += "% ";
+        out += lines[k];
+        out += '\n';
+    }
+    return out;
+}
+
+// What the file's bytes are, as the structuring comments name it: the
+// writer's own are printable ASCII, the user's prolog may hold others.
+QByteArray DocumentData(const QByteArray& prolog)
+{
+    bool eightBit = false;
+    for (const char ch : prolog) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 32 && byte != '\n' && byte != '\r' && byte != '\t' && byte != '\f')
+            return QByteArrayLiteral("Binary");
+        eightBit = eightBit || byte >= 128;
+    }
+    return eightBit ? QByteArrayLiteral("Clean8Bit") : QByteArrayLiteral("Clean7Bit");
+}
+
 } // namespace
 
 // Writes each primitive with its own state, so that a page stands alone;
@@ -199,6 +234,8 @@ public:
 
     QString title;
     QString creator;
+    QString prologName;
+    QByteArray prolog;
 
     bool begin(QPaintDevice*) override
     {
@@ -355,7 +392,7 @@ private:
         Write("%%Creator: " + String(creator) + '\n');
         Write("%%CreationDate: " + String(QDateTime::currentDateTime().toString(Qt::ISODate)) + '\n');
         Write("%%LanguageLevel: 3\n");
-        Write("%%DocumentData: Clean7Bit\n");
+        Write("%%DocumentData: " + DocumentData(prolog) + '\n');
         Write("%%Pages: (atend)\n");
         Write("%%BoundingBox: (atend)\n");
         Write("%%DocumentMedia: (atend)\n");
@@ -363,6 +400,7 @@ private:
         Write("%%EndComments\n");
         Write("%%BeginProlog\n");
         Write(kProlog);
+        Write(UserProlog(prologName, prolog));
         Write("%%EndProlog\n");
         Write("%%BeginSetup\n");
         Write("%%IncludeResource: font Helvetica\n");
@@ -504,6 +542,12 @@ void CHmPlPostScriptWriter::SetTitle(const QString& title)
 void CHmPlPostScriptWriter::SetCreator(const QString& creator)
 {
     m_engine->creator = creator;
+}
+
+void CHmPlPostScriptWriter::SetUserProlog(const QString& name, const QByteArray& code)
+{
+    m_engine->prologName = name;
+    m_engine->prolog = code;
 }
 
 void CHmPlPostScriptWriter::SetResolution(int dotsPerInch)

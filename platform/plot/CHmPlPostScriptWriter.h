@@ -29,6 +29,10 @@ public:
 
     void SetTitle(const QString& title);
     void SetCreator(const QString& creator);
+    // PostScript of the user's own that the prolog carries after the
+    // writer's procedures (a section of the profile's prolog file), with
+    // the section's name; set before painting.
+    void SetUserProlog(const QString& name, const QByteArray& code);
     // Dots per inch of the device's coordinates; set before painting.
     void SetResolution(int dotsPerInch);
     int Resolution() const { return m_resolution; }

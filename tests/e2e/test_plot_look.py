@@ -381,3 +381,128 @@ def test_the_plot_to_a_file_named_ps_draws_the_sheet_in_postscript(orlix):
         assert pixels[int((210 - 80) * 10) * width + 1350] >= 100, "Ghostscript spills the fill"
         found = ghostscript_texts(orlix, out)
         assert TITLE in found, "a reader finds no text %r in the PostScript plot: %r" % (TITLE, found)
+
+
+# --- the user's PostScript prolog -------------------------------------------------
+
+# A section that stamps a blue square in each page's lower left corner as the
+# page ends (inside the sheet's margin, where the drawing leaves the paper
+# white), and one that Ghostscript would refuse.
+PROLOG_FILE = b"""% prologs of this office
+%%Section: broken
+this_is_no_operator
+%%Section: Stamp
+%%EndProlog
+<< /EndPage { exch pop 2 ne { gsave 0 0 1 setrgbcolor 0 0 20 20 rectfill grestore true }
+  { false } ifelse } bind >> setpagedevice
+"""
+STAMP_CODE = "<< /EndPage { exch pop 2 ne"
+
+
+def prolog_setup(orlix, client, document, prolog_file, section):
+    """The profile's prolog file and PSPROLOG set as a user's script sets
+    them."""
+    files = client.get(client.get("/Application", "Preferences"), "Files")
+    client.put(files, "PostScriptPrologFile", str(prolog_file))
+    client.call(document, "SetVariable", "PSPROLOG", section)
+
+
+def stamped(printed):
+    """Whether Ghostscript's page of 254 dots to the inch has the stamp's
+    ink in its lower left corner."""
+    width, height, pixels = printed
+    return all(pixels[(height - 1 - y) * width + x] < 150 for x, y in ((5, 5), (60, 60)))
+
+
+def test_the_prolog_section_psprolog_names_goes_into_the_postscript_plot(orlix):
+    prolog_file = orlix.work / "office prologs.ps"
+    prolog_file.write_bytes(PROLOG_FILE)
+    path = orlix.work / "plotted.dxf"
+    sheet_drawing(0).saveas(str(path))
+    client = start_served(orlix)
+    document = open_drawing(client, orlix, path)
+    # Names compare without regard to case.
+    prolog_setup(orlix, client, document, prolog_file, "stamp")
+    plot = client.get(document, "Plot")
+    out = orlix.work / "stamped.ps"
+    client.call(plot, "SetLayoutsToPlot", ["Layout1"])
+    assert client.call(plot, "PlotToFile", str(out)) is True
+    orlix.wait_file(out)
+    text = out.read_text("latin-1")
+    prolog = text.split("\n%%BeginProlog\n", 1)[1].split("\n%%EndProlog\n", 1)[0]
+    assert STAMP_CODE in prolog, "the section is not in the file's prolog"
+    assert "this_is_no_operator" not in text, "another section went into the file"
+    strings, _ = check_postscript_page(out, (297, 210))
+    assert TITLE in strings
+    printed = ghostscript_page(orlix, out)
+    if printed:
+        assert stamped(printed), "Ghostscript does not print the prolog's stamp"
+        width, height, pixels = printed
+        assert pixels[int((210 - 80) * 10) * width + 800] < 100, "Ghostscript leaves the drawing's square empty"
+
+
+def test_a_missing_prolog_file_or_section_is_said_and_the_plot_keeps_its_own_prolog(orlix):
+    prolog_file = orlix.work / "prologs.ps"
+    prolog_file.write_bytes(PROLOG_FILE)
+    missing = orlix.work / "nowhere" / "prologs.ps"
+    path = orlix.work / "plotted.dxf"
+    sheet_drawing(0).saveas(str(path))
+    # A batch run, whose command line is read afterwards, names the section.
+    script = orlix.work / "prolog.scr"
+    script.write_text('(setvar "PSPROLOG" "Letterhead")\n(prin1 (strcat "SCRIPT" "-END"))\n')
+    client = start_served(orlix, "-b", script)
+    orlix.wait_for(lambda: "SCRIPT-END" in orlix.output(), "the script to reach its end")
+    document = open_drawing(client, orlix, path)
+    plot = client.get(document, "Plot")
+    cases = (
+        (prolog_file, None, 'The PostScript prolog file "%s" has no section "Letterhead".' % prolog_file),
+        (missing, "Stamp", 'The PostScript prolog file "%s" was not found.' % missing),
+    )
+    files = client.get(client.get("/Application", "Preferences"), "Files")
+    for index, (file, section, message) in enumerate(cases):
+        client.put(files, "PostScriptPrologFile", str(file))
+        if section:
+            client.call(document, "SetVariable", "PSPROLOG", section)
+        out = orlix.work / ("plain-%d.ps" % index)
+        client.call(plot, "SetLayoutsToPlot", ["Layout1"])
+        assert client.call(plot, "PlotToFile", str(out)) is True
+        orlix.wait_file(out)
+        orlix.wait_for(lambda: message in orlix.output(), "the command line to say %r" % message)
+        text = out.read_text("latin-1")
+        assert STAMP_CODE not in text and "this_is_no_operator" not in text
+        check_postscript_page(out, (297, 210))
+        printed = ghostscript_page(orlix, out)
+        if printed:
+            assert not stamped(printed), "a page without the prolog is stamped"
+            width, height, pixels = printed
+            assert pixels[int((210 - 80) * 10) * width + 800] < 100, "Ghostscript leaves the drawing's square empty"
+
+
+def test_printing_to_a_file_named_ps_takes_the_section_from_prolog_ps_in_the_folder_the_profile_names(orlix):
+    """The profile's prolog file may be a folder (as it is by default, the
+    user's data folder): the file "prolog.ps" in it is read."""
+    folder = orlix.work / "office"
+    folder.mkdir()
+    (folder / "prolog.ps").write_bytes(PROLOG_FILE)
+    path = orlix.copy_sample()
+    client = start_served(orlix, path)
+    files = client.get(client.get("/Application", "Preferences"), "Files")
+    client.put(files, "PostScriptPrologFile", str(folder))
+    orlix.focus(orlix.main_window)
+    orlix.command('(setvar "PSPROLOG" "Stamp")')
+    orlix.command('(setvar "CTAB" "Plan A3")')
+    orlix.wait_idle()
+    orlix.command("PRINT")
+    orlix.wait_window(r"^Print$")
+    out = orlix.work / "plan.ps"
+    orlix.key("alt+f")
+    orlix.key("ctrl+a")
+    orlix.type(str(out))
+    orlix.key("Return")
+    orlix.wait_file(out)
+    orlix.wait_no_window(r"^Print$")
+    text = out.read_text("latin-1")
+    assert STAMP_CODE in text.split("\n%%EndProlog\n", 1)[0], "the section is not in the file's prolog"
+    printed = ghostscript_page(orlix, out)
+    if printed:
+        assert stamped(printed), "Ghostscript does not print the prolog's stamp"

@@ -4,10 +4,12 @@
 // texts where they were painted. A writer that is not finished leaves the
 // file that was there.
 
+#include "plot/CHmPlPostScriptProlog.h"
 #include "plot/CHmPlPostScriptWriter.h"
 
 #include "TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QPainter>
@@ -134,4 +136,98 @@ TEST(PostScriptWriter, AWriterThatIsNotFinishedLeavesTheFileThatWasThere)
         painter.end();
     }
     EXPECT_EQ(ReadAll(path), QByteArray("kept\n"));
+}
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(PostScriptWriter, APrologSectionIsReadByItsNameToTheNextSection)
+{
+    const QString folder = OrlixTest::MakeFolder(QStringLiteral("postscript-prolog"));
+    const QString path = folder + QStringLiteral("/prolog.ps");
+    WriteFile(path, "% shared by no section\r\n"
+                    "%%Section: first\r\n"
+                    "/one 1 def\r\n"
+                    "%%Section:  Stamp  \r\n"
+                    "/two 2 def\r\n"
+                    "\r\n"
+                    "/three 3 def\r\n"
+                    "%%Section: empty\r\n"
+                    "%%Section: last\r\n"
+                    "/four 4 def");
+    struct Case
+    {
+        const char* section;
+        bool found;
+        QByteArray code;
+    };
+    const Case cases[] = {
+        {"first", true, "/one 1 def\n"},
+        {"STAMP", true, "/two 2 def\n\n/three 3 def\n"},
+        {"empty", true, ""},
+        {"last", true, "/four 4 def\n"},
+        {"missing", false, ""},
+    };
+    for (const Case& c : cases) {
+        QByteArray code("left over");
+        QString error;
+        EXPECT_EQ(c.found, HmPlPostScriptProlog::ReadSection(path, QString::fromLatin1(c.section), code, error))
+            << c.section;
+        EXPECT_EQ(c.code, code) << c.section;
+        EXPECT_EQ(c.found, error.isEmpty()) << c.section;
+        if (!c.found) {
+            EXPECT_TRUE(error.contains(QStringLiteral("no section \"missing\""))) << error.toStdString();
+        }
+    }
+    // Neither a missing file nor a folder is read.
+    for (const QString& name : {folder + QStringLiteral("/none.ps"), folder}) {
+        QByteArray code;
+        QString error;
+        EXPECT_FALSE(HmPlPostScriptProlog::ReadSection(name, QStringLiteral("first"), code, error));
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(name))) << error.toStdString();
+    }
+}
+
+TEST(PostScriptWriter, TheUsersPrologRunsBeforeThePagesAndLeavesTheStructureWhole)
+{
+    const QString path = OrlixTest::MakeFolder(QStringLiteral("postscript-user-prolog")) + QStringLiteral("/user.ps");
+    // A stamp in the page's lower left corner, painted as each page ends;
+    // its own end-of-prolog comment must not end the writer's prolog.
+    const QByteArray stamp = "%%EndProlog\n"
+                             "<< /EndPage { exch pop 2 ne { gsave 0 0 1 setrgbcolor 0 0 20 20 rectfill grestore true }\n"
+                             "  { false } ifelse } bind >> setpagedevice\n";
+    {
+        CHmPlPostScriptWriter writer(path);
+        writer.SetResolution(72);
+        writer.SetPageSize(QSizeF(50.0, 50.0));
+        writer.SetUserProlog(QStringLiteral("stamp"), stamp);
+        QPainter painter;
+        ASSERT_TRUE(painter.begin(&writer));
+        painter.fillRect(QRectF(100, 10, 30, 30), Qt::black);
+        ASSERT_TRUE(painter.end());
+        ASSERT_TRUE(writer.Finish()) << writer.Error().toStdString();
+    }
+    const QByteArray text = ReadAll(path);
+    const int prolog = text.indexOf("\n%%BeginProlog\n");
+    const int end = text.indexOf("\n%%EndProlog\n");
+    const int code = text.indexOf("<< /EndPage");
+    EXPECT_EQ(1, text.count("\n%%EndProlog\n"));
+    EXPECT_TRUE(prolog >= 0 && prolog < code && code < end) << "the section is not in the prolog";
+    EXPECT_TRUE(text.contains("\n% %%EndProlog\n"));
+
+    const QImage page = Printed(path, 1);
+    if (page.isNull())
+        GTEST_SKIP() << "Ghostscript is not installed: the page is not printed";
+    ASSERT_NEAR(page.width(), 142, 2);
+    EXPECT_TRUE(Near(page.pixel(5, page.height() - 5), qRgb(0, 0, 255))) << "the prolog's stamp is not printed";
+    EXPECT_TRUE(Near(page.pixel(115, 25), qRgb(0, 0, 0))) << "the page's own fill is not printed";
+    EXPECT_TRUE(Near(page.pixel(60, 60), qRgb(255, 255, 255)));
 }
