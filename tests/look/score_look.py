@@ -9,8 +9,8 @@ share of our ink near ezdxf's, recall the share of ezdxf's ink near ours.
 Prints each drawing's score, then the median and the worst.
 
 Where ezdxf itself misreads a drawing or sets its texts otherwise than the
-font does, its picture is mended as reference_document() and
-words_by_their_advance() say, and only there.
+font does, its picture is mended as reference_document(),
+words_by_their_advance() and bylayer_linetypes() say, and only there.
 
     score_look.py --renderer build/tests/look/look_render [--write FOLDER] [DRAWING|FOLDER ...]
 
@@ -105,6 +105,17 @@ def words_by_their_advance():
     fonts.MatplotlibFont.text_width = advance
 
 
+def bylayer_linetypes(context, layout):
+    """The render context with its layers' line types. ezdxf's RenderContext
+    sets up the layers (set_current_layout) before it reads the drawing's
+    line types, so every layer's pattern is empty and an entity whose line
+    type is BYLAYER is drawn solid, while one that names the same line type
+    itself is dashed. Setting the layout again, once the line types are
+    read, gives the layers their patterns."""
+    context.set_current_layout(layout)
+    return context
+
+
 def ezdxf_picture(path, window, width, height):
     words_by_their_advance()
     doc = reference_document(path)
@@ -113,11 +124,24 @@ def ezdxf_picture(path, window, width, height):
     figure = plt.figure(figsize=(width / dpi, height / dpi), dpi=dpi)
     axes = figure.add_axes([0, 0, 1, 1])
     axes.set_axis_off()
-    context = RenderContext(doc)
+    context = bylayer_linetypes(RenderContext(doc), msp)
     paper = LayoutProperties.from_layout(msp)
     paper.set_colors("#ffffff")
     backend = MatplotlibBackend(axes, adjust_figure=False)
-    Frontend(context, backend).draw_layout(msp, finalize=False, layout_properties=paper)
+    try:
+        Frontend(context, backend).draw_layout(msp, finalize=False, layout_properties=paper)
+    except ValueError:
+        # ezdxf's drawing gives up on the whole drawing at one entity it
+        # cannot draw (a SPLINE of degree 3 with three control points, which
+        # the DXF reference does not allow: @tarikjabiri/dxf writes one).
+        # Its own audit removes such entities, as a user of ezdxf is told to
+        # run it; the reference is the audited drawing.
+        doc.audit()
+        axes.clear()
+        axes.set_axis_off()
+        context = bylayer_linetypes(RenderContext(doc), msp)
+        backend = MatplotlibBackend(axes, adjust_figure=False)
+        Frontend(context, backend).draw_layout(msp, finalize=False, layout_properties=paper)
     x0, y0, x1, y1 = window
     axes.set_xlim(x0, x1)
     axes.set_ylim(y0, y1)
