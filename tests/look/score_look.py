@@ -116,6 +116,22 @@ def bylayer_linetypes(context, layout):
     return context
 
 
+def fit_points_where_control_points_fail(layout):
+    """Splines whose control points are too few for their degree, or whose
+    knots do not number the control points and the order, lose their
+    control points, knots and weights where they have two fit points or
+    more, so that they are drawn through their fit points."""
+    for spline in layout.query("SPLINE"):
+        count = spline.control_point_count()
+        order = spline.dxf.degree + 1
+        if count == 0 or (count >= order and spline.knot_count() == count + order):
+            continue
+        if spline.fit_point_count() >= 2:
+            spline.control_points = []
+            spline.knots = []
+            spline.weights = []
+
+
 def ezdxf_picture(path, window, width, height):
     words_by_their_advance()
     doc = reference_document(path)
@@ -131,11 +147,14 @@ def ezdxf_picture(path, window, width, height):
     try:
         Frontend(context, backend).draw_layout(msp, finalize=False, layout_properties=paper)
     except ValueError:
-        # ezdxf's drawing gives up on the whole drawing at one entity it
-        # cannot draw (a SPLINE of degree 3 with three control points, which
-        # the DXF reference does not allow: @tarikjabiri/dxf writes one).
-        # Its own audit removes such entities, as a user of ezdxf is told to
-        # run it; the reference is the audited drawing.
+        # ezdxf's drawing gives up on the whole drawing at one SPLINE whose
+        # control points and knots the DXF reference does not allow (three
+        # control points for degree 3, as @tarikjabiri/dxf writes one). Its
+        # fit points are sound, and ezdxf draws a spline of fit points alone
+        # through them: the reference drops the control points it cannot
+        # use and keeps the fit points; its audit removes what is left
+        # unusable.
+        fit_points_where_control_points_fail(msp)
         doc.audit()
         axes.clear()
         axes.set_axis_off()
