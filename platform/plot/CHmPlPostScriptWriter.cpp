@@ -186,9 +186,11 @@ QByteArray UserProlog(const QString& name, const QByteArray& code)
 {
     if (code.isEmpty())
         return QByteArray();
-    QString label = name;
-    label.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    QByteArray out = "% The prolog section " + label.toUtf8() + " of the user's prolog file\n";
+    // The name in printable ASCII, on the comment's one line.
+    QByteArray label;
+    for (const QChar ch : name)
+        label += ch.unicode() >= 32 && ch.unicode() < 127 ? char(ch.unicode()) : '?';
+    QByteArray out = "% The prolog section " + label + " of the user's prolog file\n";
     const QList<QByteArray> lines = code.split('\n');
     for (int k = 0; k < lines.size(); ++k) {
         if (k + 1 == lines.size() && lines[k].isEmpty())
