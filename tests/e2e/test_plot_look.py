@@ -324,11 +324,13 @@ def ghostscript_texts(orlix, path):
     return subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True, check=True).stdout
 
 
-def test_printing_a_sheet_to_a_file_named_ps_writes_postscript(orlix):
-    path, left, bottom = open_sheet_menu(orlix, "Plan A3")
+def print_to_file(orlix, name):
+    """PRINT of the current sheet to the file named in the work folder,
+    typed into the print dialog's file name field; returns it once
+    written."""
     orlix.command("PRINT")
     orlix.wait_window(r"^Print$")
-    out = orlix.work / "plan.ps"
+    out = orlix.work / name
     # The file name's field by its label's key.
     orlix.key("alt+f")
     orlix.key("ctrl+a")
@@ -336,6 +338,12 @@ def test_printing_a_sheet_to_a_file_named_ps_writes_postscript(orlix):
     orlix.key("Return")
     orlix.wait_file(out)
     orlix.wait_no_window(r"^Print$")
+    return out
+
+
+def test_printing_a_sheet_to_a_file_named_ps_writes_postscript(orlix):
+    path, left, bottom = open_sheet_menu(orlix, "Plan A3")
+    out = print_to_file(orlix, "plan.ps")
     layout = ezdxf.readfile(str(path)).layouts.get("Plan A3").dxf_layout.dxf
     strings, (width, height, samples) = check_postscript_page(out, (layout.paper_width, layout.paper_height))
     expected = [value for value in sheet_texts(path, "Plan A3") if value.strip()]
@@ -492,15 +500,7 @@ def test_printing_to_a_file_named_ps_takes_the_section_from_prolog_ps_in_the_fol
     orlix.command('(setvar "PSPROLOG" "Stamp")')
     orlix.command('(setvar "CTAB" "Plan A3")')
     orlix.wait_idle()
-    orlix.command("PRINT")
-    orlix.wait_window(r"^Print$")
-    out = orlix.work / "plan.ps"
-    orlix.key("alt+f")
-    orlix.key("ctrl+a")
-    orlix.type(str(out))
-    orlix.key("Return")
-    orlix.wait_file(out)
-    orlix.wait_no_window(r"^Print$")
+    out = print_to_file(orlix, "plan.ps")
     text = out.read_text("latin-1")
     assert STAMP_CODE in text.split("\n%%EndProlog\n", 1)[0], "the section is not in the file's prolog"
     printed = ghostscript_page(orlix, out)
