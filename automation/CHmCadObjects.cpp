@@ -191,17 +191,19 @@ HRESULT CHmCadDbItem::put_Name(QString name)
         const OdDbObjectId other = table ? table->getAt(OdString(name)) : OdDbObjectId();
         if (!other.isNull() && other != object.objectId())
             return HmCadRefuse(E_INVALIDARG, QStringLiteral("The name %1 is in use.").arg(name));
-        // Objects name the records they use: a layer's objects are told its
-        // new name; any other record is renamed only while nothing may use
-        // it, so no object is left naming a record that is gone.
-        const bool layer = !OdDbLayerTableRecord::cast(&object).isNull();
-        const QString refusal = layer ? QString() : DeleteRefusal(object);
+        // Objects name the records they use: those of a layer, line type,
+        // text style, dimension style or block are told its new name; any
+        // other record is renamed only while nothing may use it, so no
+        // object is left naming a record that is gone.
+        const bool followed = !OdDbLayerTableRecord::cast(&object).isNull()
+                              || !OdDbLinetypeTableRecord::cast(&object).isNull()
+                              || !OdDbTextStyleTableRecord::cast(&object).isNull()
+                              || !OdDbDimStyleTableRecord::cast(&object).isNull()
+                              || !OdDbBlockTableRecord::cast(&object).isNull();
+        const QString refusal = followed ? QString() : DeleteRefusal(object);
         if (!refusal.isEmpty())
             return HmCadRefuse(E_FAIL, QStringLiteral("%1 is in use and cannot be renamed.").arg(old));
-        if (layer)
-            odDbRenameLayer(*record, OdString(name));
-        else
-            record->setName(OdString(name));
+        odDbRenameRecord(*record, OdString(name));
         return S_OK;
     });
 }

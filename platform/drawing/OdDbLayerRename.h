@@ -1,8 +1,8 @@
 #pragma once
 
-// Renaming a layer of a drawing whose objects name their layer: every
-// entity on it, in any block, is told the new name, and CLAYER follows when
-// the layer is current.
+// Renaming a record of a drawing whose objects name the records they use:
+// every object that names it, in any block, is told the new name, and the
+// header variable that holds the current one follows.
 
 #include "drawing/OdString.h"
 
@@ -11,3 +11,10 @@ class OdDbSymbolTableRecord;
 // The layer's record, open for write, in a drawing's layer table; the name
 // free and valid (the caller checks both). OdError as the drawing raises it.
 void odDbRenameLayer(OdDbSymbolTableRecord& layer, const OdString& name);
+
+// The same for a record of any table: a layer's entities, a line type's
+// entities and layers (CELTYPE), a text style's texts, paragraph texts and
+// attributes (TEXTSTYLE), a dimension style's dimensions and leaders
+// (DIMSTYLE), a block's references. Records of other tables are renamed
+// alone: nothing names them.
+void odDbRenameRecord(OdDbSymbolTableRecord& record, const OdString& name);
