@@ -11,6 +11,7 @@
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbLayerRename.h"
 #include "drawing/OdDbLayout.h"
+#include "drawing/OdDbProxy.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdError.h"
 
@@ -428,9 +429,8 @@ HRESULT CHmCadCollection::AddRecord(OdDbDatabase& database, const CHmDispArgs& a
 HRESULT CHmCadCollection::Add(const CHmDispArgs& args, CHmDispatchPtr* item)
 {
     *item = CHmDispatchPtr();
-    // Materials have no objects in the drawing stand-in; the entities of a
-    // block are made by its AddLine, AddArc, ... members.
-    if (m_kind == CHmCadCollectionKind::kBlock || m_role == kDbMaterials)
+    // The entities of a block are made by its AddLine, AddArc, ... members.
+    if (m_kind == CHmCadCollectionKind::kBlock)
         return E_NOTIMPL;
     if (!Owner())
         return E_FAIL;
@@ -456,6 +456,17 @@ HRESULT CHmCadCollection::Add(const CHmDispArgs& args, CHmDispatchPtr* item)
                     made = database.createLayout(OdString(name));
                 } else if (m_role == kDbGroups) {
                     made = HmCadGroups::Make(*dictionary, name);
+                } else if (m_role == kDbMaterials) {
+                    // A material of the drawing's own, kept as the file
+                    // keeps it: its name, an empty description.
+                    OdDbProxyObjectPtr material = OdDbProxyObject::createObject();
+                    material->setOriginalDxfName(QStringLiteral("MATERIAL"));
+                    made = dictionary->setAt(OdString(name), material.get());
+                    material->assertWriteEnabled();
+                    OdDxfGroupList& list = material->groupsForWrite();
+                    list.push_back(OdDxfGroup::fromString(100, QStringLiteral("AcDbMaterial")));
+                    list.push_back(OdDxfGroup::fromString(1, name));
+                    list.push_back(OdDxfGroup::fromString(2, QString()));
                 } else if (m_role == kDbPlotConfigurations) {
                     OdDbPlotSettingsPtr settings = OdDbPlotSettings::createObject();
                     made = dictionary->setAt(OdString(name), settings.get());

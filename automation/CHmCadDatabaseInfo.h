@@ -1,0 +1,63 @@
+#pragma once
+
+// Objects a drawing's database object hands out about the drawing as a
+// whole: its preferences (settings kept in the drawing's header, which the
+// drawing's file carries to every other program) and its summary
+// information (title, subject, author, keywords, comments, revision,
+// hyperlink base, last saver and custom properties). Each reads the drawing
+// on every call; a change is one undo step, refused with the reason when
+// the value is not one the drawing can keep. Once the drawing is gone every
+// member answers E_FAIL.
+
+#include "automation/CHmCadDatabase.h"
+
+class CHmCadDatabasePreferences : public CHmDispatch
+{
+public:
+    explicit CHmCadDatabasePreferences(CHmCadDatabase* owner) : m_owner(owner) {}
+    const CHmMemberTable& Members() const override;
+    CHmCadDatabase& Owner() const { return *m_owner; }
+
+private:
+    CHmRefPtr<CHmCadDatabase> m_owner;
+};
+
+class CHmCadSummaryInfo : public CHmDispatch
+{
+public:
+    explicit CHmCadSummaryInfo(CHmCadDatabase* owner) : m_owner(owner) {}
+    const CHmMemberTable& Members() const override;
+    CHmCadDatabase& Owner() const { return *m_owner; }
+
+private:
+    CHmRefPtr<CHmCadDatabase> m_owner;
+};
+
+// The files a drawing depends on, found again on every call: the fonts and
+// shape files of its text styles, its attached drawings, images and
+// underlays. Each entry is an object with the file as the drawing names it,
+// where it was found, what uses it and how often.
+class CHmCadFileDependencies : public CHmDispatch
+{
+public:
+    explicit CHmCadFileDependencies(CHmCadDatabase* owner) : m_owner(owner) {}
+    const CHmMemberTable& Members() const override;
+    CHmCadDatabase& Owner() const { return *m_owner; }
+
+private:
+    CHmRefPtr<CHmCadDatabase> m_owner;
+};
+
+// The section planes of a drawing (its SECTIONOBJECT entities, in any
+// space or block), found again on every call: how many, each by index or
+// name, and a name no section has yet.
+class CHmCadSectionManager : public CHmDispatch
+{
+public:
+    explicit CHmCadSectionManager(CHmCadDatabase* owner) : m_owner(owner) {}
+    const CHmMemberTable& Members() const override;
+    CHmCadDatabase& Owner() const { return *m_owner; }
+
+private:
+    CHmRefPtr<CHmCadDatabase> m_owner;
+};
