@@ -5,6 +5,7 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDictionary.h"
+#include "drawing/OdDbEntityWalk.h"
 #include "drawing/OdDbHostAppServices.h"
 #include "drawing/OdDbProxy.h"
 #include "drawing/OdDbRasterImage.h"
@@ -33,6 +34,17 @@ HRESULT CheckText(const QString& text, const char* what)
             return HmCadRefuse(E_INVALIDARG,
                                QStringLiteral("The %1 holds a control character.").arg(QLatin1String(what)));
     return S_OK;
+}
+
+// A collection's Count: what count finds in the drawing now.
+void AddCount(CHmMemberTable& members, size_t (*count)(OdDbDatabase&))
+{
+    members.Add(QStringLiteral("Count"), 1).get = [count](CHmDispatch& self, CHmDispVariant& result) {
+        return static_cast<CHmCadDrawingPart&>(self).Owner().Guard([&](OdDbDatabase& database) {
+            result = HmToVariant(int32_t(count(database)));
+            return S_OK;
+        });
+    };
 }
 
 CHmDispVariant Pair(const QString& first, const QString& second)
@@ -515,12 +527,7 @@ const CHmMemberTable& CHmCadFileDependencies::Members() const
     static const CHmMemberTable table = [] {
         CHmMemberTable members(QStringLiteral("ICadFileDependencies"));
         typedef CHmCadFileDependencies F;
-        members.Add(QStringLiteral("Count"), 1).get = [](CHmDispatch& self, CHmDispVariant& result) {
-            return static_cast<F&>(self).Owner().Guard([&](OdDbDatabase& database) {
-                result = HmToVariant(int32_t(DependenciesOf(database).size()));
-                return S_OK;
-            });
-        };
+        AddCount(members, [](OdDbDatabase& database) { return DependenciesOf(database).size(); });
         CHmMember& item = members.Add(QStringLiteral("Item"), 0);
         item.requiredArgs = 1;
         item.maxArgs = 1;
@@ -549,29 +556,23 @@ namespace {
 std::vector<std::pair<OdDbObjectId, QString>> SectionsOf(OdDbDatabase& database)
 {
     std::vector<std::pair<OdDbObjectId, QString>> sections;
-    OdDbSymbolTablePtr blocks = database.getBlockTableId().safeOpenObject();
-    for (OdDbSymbolTableIteratorPtr block = blocks->newIterator(); !block->done(); block->step()) {
-        OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::cast(block->getRecord().get());
-        if (record.isNull())
-            continue;
-        for (OdDbObjectIteratorPtr it = record->newIterator(); !it->done(); it->step()) {
-            const OdDbProxyEntity* proxy = OdDbProxyEntity::cast(it->entity().get()).get();
-            if (!proxy || proxy->originalDxfName() != OdString("SECTIONOBJECT"))
-                continue;
-            // The name is the first text of the section's own data.
-            QString name;
-            bool own = false;
-            for (const OdDxfGroup& group : proxy->groups()) {
-                if (group.code() == 100)
-                    own = group.toString() == QLatin1String("AcDbSection");
-                else if (own && group.code() == 1) {
-                    name = group.toString();
-                    break;
-                }
+    odDbForEachEntity(database, [&](const OdDbEntity& entity) {
+        const OdDbProxyEntity* proxy = OdDbProxyEntity::cast(&entity).get();
+        if (!proxy || proxy->originalDxfName() != OdString("SECTIONOBJECT"))
+            return;
+        // The name is the first text of the section's own data.
+        QString name;
+        bool own = false;
+        for (const OdDxfGroup& group : proxy->groups()) {
+            if (group.code() == 100)
+                own = group.toString() == QLatin1String("AcDbSection");
+            else if (own && group.code() == 1) {
+                name = group.toString();
+                break;
             }
-            sections.emplace_back(it->objectId(), name);
         }
-    }
+        sections.emplace_back(entity.objectId(), name);
+    });
     return sections;
 }
 
@@ -582,12 +583,7 @@ const CHmMemberTable& CHmCadSectionManager::Members() const
     static const CHmMemberTable table = [] {
         CHmMemberTable members(QStringLiteral("ICadSectionManager"));
         typedef CHmCadSectionManager M;
-        members.Add(QStringLiteral("Count"), 1).get = [](CHmDispatch& self, CHmDispVariant& result) {
-            return static_cast<M&>(self).Owner().Guard([&](OdDbDatabase& database) {
-                result = HmToVariant(int32_t(SectionsOf(database).size()));
-                return S_OK;
-            });
-        };
+        AddCount(members, [](OdDbDatabase& database) { return SectionsOf(database).size(); });
         CHmMember& item = members.Add(QStringLiteral("Item"), 0);
         item.requiredArgs = 1;
         item.maxArgs = 1;

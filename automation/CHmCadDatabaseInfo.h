@@ -11,53 +11,48 @@
 
 #include "automation/CHmCadDatabase.h"
 
-class CHmCadDatabasePreferences : public CHmDispatch
+// What each of them holds: the drawing's database object.
+class CHmCadDrawingPart : public CHmDispatch
 {
 public:
-    explicit CHmCadDatabasePreferences(CHmCadDatabase* owner) : m_owner(owner) {}
-    const CHmMemberTable& Members() const override;
+    explicit CHmCadDrawingPart(CHmCadDatabase* owner) : m_owner(owner) {}
     CHmCadDatabase& Owner() const { return *m_owner; }
 
 private:
     CHmRefPtr<CHmCadDatabase> m_owner;
 };
 
-class CHmCadSummaryInfo : public CHmDispatch
+class CHmCadDatabasePreferences : public CHmCadDrawingPart
 {
 public:
-    explicit CHmCadSummaryInfo(CHmCadDatabase* owner) : m_owner(owner) {}
+    using CHmCadDrawingPart::CHmCadDrawingPart;
     const CHmMemberTable& Members() const override;
-    CHmCadDatabase& Owner() const { return *m_owner; }
+};
 
-private:
-    CHmRefPtr<CHmCadDatabase> m_owner;
+class CHmCadSummaryInfo : public CHmCadDrawingPart
+{
+public:
+    using CHmCadDrawingPart::CHmCadDrawingPart;
+    const CHmMemberTable& Members() const override;
 };
 
 // The files a drawing depends on, found again on every call: the fonts and
 // shape files of its text styles, its attached drawings, images and
 // underlays. Each entry is an object with the file as the drawing names it,
 // where it was found, what uses it and how often.
-class CHmCadFileDependencies : public CHmDispatch
+class CHmCadFileDependencies : public CHmCadDrawingPart
 {
 public:
-    explicit CHmCadFileDependencies(CHmCadDatabase* owner) : m_owner(owner) {}
+    using CHmCadDrawingPart::CHmCadDrawingPart;
     const CHmMemberTable& Members() const override;
-    CHmCadDatabase& Owner() const { return *m_owner; }
-
-private:
-    CHmRefPtr<CHmCadDatabase> m_owner;
 };
 
 // The section planes of a drawing (its SECTIONOBJECT entities, in any
 // space or block), found again on every call: how many, each by index or
 // name, and a name no section has yet.
-class CHmCadSectionManager : public CHmDispatch
+class CHmCadSectionManager : public CHmCadDrawingPart
 {
 public:
-    explicit CHmCadSectionManager(CHmCadDatabase* owner) : m_owner(owner) {}
+    using CHmCadDrawingPart::CHmCadDrawingPart;
     const CHmMemberTable& Members() const override;
-    CHmCadDatabase& Owner() const { return *m_owner; }
-
-private:
-    CHmRefPtr<CHmCadDatabase> m_owner;
 };

@@ -4,6 +4,7 @@
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDimension.h"
+#include "drawing/OdDbEntityWalk.h"
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbLeader.h"
 #include "drawing/OdDbMText.h"
@@ -11,7 +12,6 @@
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdDbText.h"
 
-#include <functional>
 #include <vector>
 
 namespace {
@@ -102,29 +102,6 @@ void Rename(OdDbEntity& entity, Kind kind, const OdDbObjectId& id, const OdStrin
     }
 }
 
-// Every entity of the drawing, in every block, and the attributes of its
-// block references.
-void ForEachEntity(OdDbDatabase& database, const std::function<void(const OdDbEntity&)>& visit)
-{
-    OdDbSymbolTablePtr blocks = database.getBlockTableId().safeOpenObject();
-    for (OdDbSymbolTableIteratorPtr block = blocks->newIterator(); !block->done(); block->step()) {
-        OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::cast(block->getRecord().get());
-        if (record.isNull())
-            continue;
-        for (OdDbObjectIteratorPtr it = record->newIterator(); !it->done(); it->step()) {
-            OdDbEntityPtr entity = it->entity();
-            if (entity.isNull())
-                continue;
-            visit(*entity);
-            if (const OdDbBlockReference* reference = OdDbBlockReference::cast(entity.get()).get())
-                for (OdDbObjectIteratorPtr attribute = reference->attributeIterator(); !attribute->done();
-                     attribute->step())
-                    if (OdDbEntityPtr held = attribute->entity(); !held.isNull())
-                        visit(*held);
-        }
-    }
-}
-
 } // namespace
 
 void odDbRenameRecord(OdDbSymbolTableRecord& record, const OdString& name)
@@ -139,7 +116,7 @@ void odDbRenameRecord(OdDbSymbolTableRecord& record, const OdString& name)
     // What names the record, found while it still has its old name.
     const QString oldName = record.getName().qString();
     std::vector<OdDbObjectId> holders;
-    ForEachEntity(*database, [&](const OdDbEntity& entity) {
+    odDbForEachEntity(*database, [&](const OdDbEntity& entity) {
         if (Names(entity, kind, id, oldName))
             holders.push_back(entity.objectId());
     });
