@@ -15,7 +15,7 @@
 #include "api/ZebVariables.h"
 
 #include "drawing/OdDbDictionary.h"
-#include "drawing/OdDbLayerRename.h"
+#include "drawing/OdDbRecordRename.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdError.h"

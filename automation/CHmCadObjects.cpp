@@ -9,7 +9,7 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbEntity.h"
-#include "drawing/OdDbLayerRename.h"
+#include "drawing/OdDbRecordRename.h"
 #include "drawing/OdDbLayout.h"
 #include "drawing/OdDbProxy.h"
 #include "drawing/OdDbSymbolTable.h"

@@ -1,4 +1,4 @@
-#include "drawing/OdDbLayerRename.h"
+#include "drawing/OdDbRecordRename.h"
 
 #include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbBlockTableRecord.h"
@@ -148,9 +148,4 @@ void odDbRenameRecord(OdDbSymbolTableRecord& record, const OdString& name)
         else
             database->setDIMSTYLE(id);
     }
-}
-
-void odDbRenameLayer(OdDbSymbolTableRecord& layer, const OdString& name)
-{
-    odDbRenameRecord(layer, name);
 }
