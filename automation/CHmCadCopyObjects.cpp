@@ -7,6 +7,7 @@
 
 #include "commands/HmEntityCopier.h"
 #include "dispatch/CHmDispVariant.h"
+#include "drawing/OdDbAttribute.h"
 #include "drawing/OdDbBlockReference.h"
 #include "drawing/OdDbBlockTableRecord.h"
 #include "drawing/OdDbDatabase.h"
@@ -14,6 +15,7 @@
 #include "drawing/OdDbEntity.h"
 #include "drawing/OdDbProxy.h"
 #include "drawing/OdDbSymbolTable.h"
+#include "drawing/OdDbVertex.h"
 #include "drawing/OdDbViewport.h"
 
 #include <set>
@@ -125,6 +127,12 @@ HRESULT CHmCadDatabase::CopyObjects(const CHmDispArgs& args, CHmDispVariant* res
                                                      .arg(OdDbHandle(item->Handle()).ascii().qString()));
             if (!OdDbViewport::cast(entity.get()).isNull())
                 return HmCadRefuse(E_INVALIDARG, QStringLiteral("A sheet's viewport is not copied."));
+            // An attribute or a vertex lives inside its entity, not alone in a block.
+            if (!OdDbAttribute::cast(entity.get()).isNull() || !OdDbVertex::cast(entity.get()).isNull()
+                || OdDbBlockTableRecord::cast(entity->ownerId().openObject().get()).isNull())
+                return HmCadRefuse(E_INVALIDARG, QStringLiteral("The %1 %2 is a part of another entity.")
+                                                     .arg(entity->dxfName().qString(),
+                                                          OdDbHandle(item->Handle()).ascii().qString()));
             if (target != &database && HoldsOtherReferences(*entity))
                 return HmCadRefuse(E_INVALIDARG,
                                    QStringLiteral("The %1 %2 refers to objects of its drawing that another drawing lacks.")

@@ -137,6 +137,9 @@ def test_a_client_copies_entities_within_and_across_drawings_and_lists_the_files
     space.add_blockref("Door", (20, 0))
     image = doc.add_image_def(filename="photo.png", size_in_pixel=(2, 2))
     space.add_image(image, insert=(30, 0), size_in_units=(2, 2))
+    label = doc.blocks.new("Label")
+    label.add_attdef("TAG", (0, 0))
+    attribute = space.add_blockref("Label", (40, 0)).add_auto_attribs({"TAG": "A1"}).attribs[0].dxf.handle
     doc.saveas(fixture)
     documents, document = open_fixture(orlix, client, fixture)
 
@@ -159,18 +162,20 @@ def test_a_client_copies_entities_within_and_across_drawings_and_lists_the_files
     copies = client.call(document, "CopyObjects", objects(line, circle))
     assert len(copies) == 2 and line not in copies and circle not in copies
     assert client.get(copies[0], "Layer") == "Walls"
-    assert client.get(model, "Count") == 6
+    assert client.get(model, "Count") == 7
     # Into a block, with the map from each entity to its copy.
     into_block, pairs = client.call(document, "CopyObjects", objects(circle), dbus.ObjectPath(door_block), True)
     assert pairs == [[circle, into_block[0]]]
     assert client.get(door_block, "Count") == 2
     # Refused: nothing to copy, what is no entity, a block put into itself,
-    # an owner that is no space or block, an entity named twice.
+    # an owner that is no space or block, an entity named twice, objects
+    # that are no array, an attribute without its block reference.
     for args in ((objects(),), (objects(client.call(layers, "Item", "Walls")),),
                  (objects(reference), dbus.ObjectPath(door_block)), (objects(line), dbus.ObjectPath(layers)),
-                 (objects(line, line),), (objects(line), "Door"), (line,)):
+                 (objects(line, line),), (objects(line), "Door"), (line,),
+                 (objects(client.call(document, "HandleToObject", attribute)),)):
         refused(client, client.call, document, "CopyObjects", *args)
-    assert client.get(model, "Count") == 6 and client.get(door_block, "Count") == 2
+    assert client.get(model, "Count") == 7 and client.get(door_block, "Count") == 2
     saved = orlix.work / "plan-copied.dxf"
     client.call(document, "SaveAs", str(saved))
 
