@@ -15,7 +15,7 @@
 #include "api/ZebVariables.h"
 
 #include "drawing/OdDbDictionary.h"
-#include "drawing/OdDbLayerRename.h"
+#include "drawing/OdDbRecordRename.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
 #include "drawing/OdError.h"
@@ -252,11 +252,8 @@ int TblRenameW(CZEBWrapper& w, const char16_t* table, const char16_t* oldName, c
         OdDbSymbolTableRecordPtr writable = OdDbSymbolTableRecord::cast(id.openObject(OdDb::kForWrite).get());
         if (writable.isNull())
             return ZEB_RTERROR;
-        // A layer's objects name it: they follow it to its new name.
-        if (IsOneOf(kind, {"LAYER"}))
-            odDbRenameLayer(*writable, OdString(wanted));
-        else
-            writable->setName(OdString(wanted));
+        // The objects that name the record follow it to its new name.
+        odDbRenameRecord(*writable, OdString(wanted));
         return ZEB_RTNORM;
     } catch (const OdError&) {
         return ZEB_RTERROR;

@@ -1,5 +1,6 @@
 #include "automation/CHmCadDatabase.h"
 
+#include "automation/CHmCadDatabaseInfo.h"
 #include "automation/CHmCadObjects.h"
 #include "dispatch/HmResult.h"
 #include "drawing/OdDbBlockTableRecord.h"
@@ -431,14 +432,30 @@ const CHmMemberTable& HmCadDatabaseMembers()
             .Method("HandleToObject", kDbHandleToObject, 1, 1, KeyToObject<QString>(&CHmCadDatabase::HandleToObject))
             .Method("ObjectIdToObject", kDbObjectIdToObject, 1, 1,
                     KeyToObject<int32_t>(&CHmCadDatabase::ObjectIdToObject));
-        // What the drawing stand-in keeps nothing of: no object copying
-        // across owners with id maps, database preferences, file
-        // dependencies, summary information or sections.
-        b.NotImplemented("CopyObjects", kDbCopyObjects, kHmInvokeMethod, 3)
-            .NotImplemented("Preferences", kDbPreferences, kHmInvokeGet)
-            .NotImplemented("FileDependencies", kDbFileDependencies, kHmInvokeGet)
-            .NotImplemented("SummaryInfo", kDbSummaryInfo, kHmInvokeGet)
-            .NotImplemented("SectionManager", kDbSectionManager, kHmInvokeGet);
+        b.Method("CopyObjects", kDbCopyObjects, 1, 3,
+                 [](CHmCadDatabase& self, const CHmDispArgs& args, CHmDispVariant& result) {
+                     return self.CopyObjects(args, &result);
+                 });
+        // The objects about the drawing as a whole, made for each request.
+        const auto about = [&members](const char* name, int32_t dispid,
+                                      CHmDispatch* (*make)(CHmCadDatabase&)) {
+            members.Add(QString::fromLatin1(name), dispid).get = [make](CHmDispatch& self, CHmDispVariant& result) {
+                CHmCadDatabase& database = static_cast<CHmCadDatabase&>(self);
+                return database.Guard([&](OdDbDatabase&) {
+                    CHmDispatchPtr object(make(database));
+                    result = CHmDispVariant::Object(object.get());
+                    return S_OK;
+                });
+            };
+        };
+        about("Preferences", kDbPreferences,
+              [](CHmCadDatabase& d) -> CHmDispatch* { return new CHmCadDatabasePreferences(&d); });
+        about("SummaryInfo", kDbSummaryInfo,
+              [](CHmCadDatabase& d) -> CHmDispatch* { return new CHmCadSummaryInfo(&d); });
+        about("FileDependencies", kDbFileDependencies,
+              [](CHmCadDatabase& d) -> CHmDispatch* { return new CHmCadFileDependencies(&d); });
+        about("SectionManager", kDbSectionManager,
+              [](CHmCadDatabase& d) -> CHmDispatch* { return new CHmCadSectionManager(&d); });
         return members;
     }();
     return table;

@@ -107,6 +107,11 @@ public:
     HRESULT put_Limits(const CHmDispVariant& limits);
     HRESULT HandleToObject(QString handle, CHmDispatchPtr* object);
     HRESULT ObjectIdToObject(int32_t objectId, CHmDispatchPtr* object);
+    // Copies of the entities given (args[0]) put into the space or block
+    // args[1] (of this or another open drawing), or beside each entity; with
+    // args[2] given the answer is the copies and the (entity, copy) pairs,
+    // else the copies alone. Bad arguments add nothing.
+    HRESULT CopyObjects(const CHmDispArgs& args, CHmDispVariant* result);
 
 private:
     class Reactor;

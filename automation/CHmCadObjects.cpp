@@ -9,8 +9,9 @@
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbEntity.h"
-#include "drawing/OdDbLayerRename.h"
+#include "drawing/OdDbRecordRename.h"
 #include "drawing/OdDbLayout.h"
+#include "drawing/OdDbProxy.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdError.h"
 
@@ -191,17 +192,19 @@ HRESULT CHmCadDbItem::put_Name(QString name)
         const OdDbObjectId other = table ? table->getAt(OdString(name)) : OdDbObjectId();
         if (!other.isNull() && other != object.objectId())
             return HmCadRefuse(E_INVALIDARG, QStringLiteral("The name %1 is in use.").arg(name));
-        // Objects name the records they use: a layer's objects are told its
-        // new name; any other record is renamed only while nothing may use
-        // it, so no object is left naming a record that is gone.
-        const bool layer = !OdDbLayerTableRecord::cast(&object).isNull();
-        const QString refusal = layer ? QString() : DeleteRefusal(object);
+        // Objects name the records they use: those of a layer, line type,
+        // text style, dimension style or block are told its new name; any
+        // other record is renamed only while nothing may use it, so no
+        // object is left naming a record that is gone.
+        const bool followed = !OdDbLayerTableRecord::cast(&object).isNull()
+                              || !OdDbLinetypeTableRecord::cast(&object).isNull()
+                              || !OdDbTextStyleTableRecord::cast(&object).isNull()
+                              || !OdDbDimStyleTableRecord::cast(&object).isNull()
+                              || !OdDbBlockTableRecord::cast(&object).isNull();
+        const QString refusal = followed ? QString() : DeleteRefusal(object);
         if (!refusal.isEmpty())
             return HmCadRefuse(E_FAIL, QStringLiteral("%1 is in use and cannot be renamed.").arg(old));
-        if (layer)
-            odDbRenameLayer(*record, OdString(name));
-        else
-            record->setName(OdString(name));
+        odDbRenameRecord(*record, OdString(name));
         return S_OK;
     });
 }
@@ -426,9 +429,8 @@ HRESULT CHmCadCollection::AddRecord(OdDbDatabase& database, const CHmDispArgs& a
 HRESULT CHmCadCollection::Add(const CHmDispArgs& args, CHmDispatchPtr* item)
 {
     *item = CHmDispatchPtr();
-    // Materials have no objects in the drawing stand-in; the entities of a
-    // block are made by its AddLine, AddArc, ... members.
-    if (m_kind == CHmCadCollectionKind::kBlock || m_role == kDbMaterials)
+    // The entities of a block are made by its AddLine, AddArc, ... members.
+    if (m_kind == CHmCadCollectionKind::kBlock)
         return E_NOTIMPL;
     if (!Owner())
         return E_FAIL;
@@ -454,6 +456,17 @@ HRESULT CHmCadCollection::Add(const CHmDispArgs& args, CHmDispatchPtr* item)
                     made = database.createLayout(OdString(name));
                 } else if (m_role == kDbGroups) {
                     made = HmCadGroups::Make(*dictionary, name);
+                } else if (m_role == kDbMaterials) {
+                    // A material of the drawing's own, kept as the file
+                    // keeps it: its name, an empty description.
+                    OdDbProxyObjectPtr material = OdDbProxyObject::createObject();
+                    material->setOriginalDxfName(QStringLiteral("MATERIAL"));
+                    made = dictionary->setAt(OdString(name), material.get());
+                    material->assertWriteEnabled();
+                    OdDxfGroupList& list = material->groupsForWrite();
+                    list.push_back(OdDxfGroup::fromString(100, QStringLiteral("AcDbMaterial")));
+                    list.push_back(OdDxfGroup::fromString(1, name));
+                    list.push_back(OdDxfGroup::fromString(2, QString()));
                 } else if (m_role == kDbPlotConfigurations) {
                     OdDbPlotSettingsPtr settings = OdDbPlotSettings::createObject();
                     made = dictionary->setAt(OdString(name), settings.get());

@@ -59,6 +59,7 @@ public:
     CHmCadCollection(CHmCadDatabase* owner, OdUInt64 handle, CHmCadCollectionKind kind, int32_t role);
 
     const CHmMemberTable& Members() const override;
+    CHmCadCollectionKind Kind() const { return m_kind; }
 
     HRESULT Item(const CHmDispVariant& index, CHmDispatchPtr* item);
     HRESULT get_Count(int32_t* count);
@@ -116,6 +117,11 @@ private:
 };
 
 class OdDbDictionary;
+
+// Whether a reference to the block inserted, put into the block target,
+// would make target hold itself: inserted is target or holds, at any depth,
+// a reference to it.
+bool HmCadBlockReaches(const OdDbObjectId& inserted, const OdDbObjectId& target);
 
 // Named groups of entities, kept as GROUP objects of the group dictionary.
 namespace HmCadGroups {

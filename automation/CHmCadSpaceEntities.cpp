@@ -127,6 +127,12 @@ bool Reaches(const OdDbObjectId& inserted, const OdDbObjectId& target, std::set<
 
 } // namespace
 
+bool HmCadBlockReaches(const OdDbObjectId& inserted, const OdDbObjectId& target)
+{
+    std::set<OdDbObjectId> seen;
+    return Reaches(inserted, target, seen);
+}
+
 const std::vector<CHmCadCollection::EntityMember>& CHmCadCollection::EntityMembers()
 {
     static const std::vector<EntityMember> members = {
@@ -341,8 +347,7 @@ HRESULT CHmCadCollection::InsertBlock(const CHmDispArgs& args, CHmDispatchPtr* i
             return Refuse(QStringLiteral("The drawing has no block %1.").arg(name));
         if (record->isLayout() || block == database.getModelSpaceId() || block == database.getPaperSpaceId())
             return Refuse(QStringLiteral("%1 is a layout's block and cannot be inserted.").arg(name));
-        std::set<OdDbObjectId> seen;
-        if (Reaches(block, space.objectId(), seen))
+        if (HmCadBlockReaches(block, space.objectId()))
             return Refuse(QStringLiteral("The block %1 would hold itself.").arg(name));
         reference->setBlockTableRecord(block);
         reference->setPosition(at);

@@ -4,6 +4,7 @@
 
 #include "drawing/CHmHookInterfaces.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbSummaryInfo.h"
 #include "drawing/OdDbUndoFollowing.h"
 #include "drawing/OdEditor.h"
 #include "drawing/OdError.h"
@@ -372,7 +373,7 @@ bool Save::WriteWithLibrary(int fileType)
         // that U after a save still takes back the last edit and a save
         // after U leaves REDO its steps.
         const OdDbUndoFollowingScope following(&m_db);
-        odDbSetLASTSAVEDBY(&m_db, OdString(CHmUtilsBase::getUserName()));
+        oddbPutLastSavedBy(&m_db, OdString(CHmUtilsBase::getUserName()));
         if (m_options.freezeEditingTime)
             m_options.freezeEditingTime();
     }

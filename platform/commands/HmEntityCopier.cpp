@@ -30,13 +30,14 @@ OdDbObjectIdArray CHmEntityCopier::CopyBlockContents(const OdDbObjectId& sourceB
     return made;
 }
 
-void CHmEntityCopier::CopyEntities(const OdDbObjectIdArray& ids, const OdDbObjectId& targetBlockId)
+OdDbObjectIdArray CHmEntityCopier::CopyEntities(const OdDbObjectIdArray& ids, const OdDbObjectId& targetBlockId)
 {
+    OdDbObjectIdArray made;
     for (const OdDbObjectId& id : ids) {
         OdDbEntityPtr entity = OdDbEntity::cast(id.openObject().get());
-        if (!entity.isNull())
-            CopyEntity(*entity, targetBlockId, OdGeMatrix3d::kIdentity);
+        made.push_back(entity.isNull() ? OdDbObjectId() : CopyEntity(*entity, targetBlockId, OdGeMatrix3d::kIdentity));
     }
+    return made;
 }
 
 OdDbObjectId CHmEntityCopier::Block(const OdDbObjectId& sourceBlockId)

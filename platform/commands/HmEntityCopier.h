@@ -27,8 +27,9 @@ public:
     // block; their ids. Entities whose ids skip holds are left out.
     OdDbObjectIdArray CopyBlockContents(const OdDbObjectId& sourceBlockId, const OdDbObjectId& targetBlockId,
                                         const OdGeMatrix3d& transform, const OdDbObjectIdArray& skip = {});
-    // Copies of the entities (those that open) appended to the target block.
-    void CopyEntities(const OdDbObjectIdArray& ids, const OdDbObjectId& targetBlockId);
+    // Copies of the entities (those that open) appended to the target block;
+    // the copies' ids in the order of ids, null for an entity not copied.
+    OdDbObjectIdArray CopyEntities(const OdDbObjectIdArray& ids, const OdDbObjectId& targetBlockId);
     // The target's block of the source block's name, made from the source
     // block when the target has none.
     OdDbObjectId Block(const OdDbObjectId& sourceBlockId);

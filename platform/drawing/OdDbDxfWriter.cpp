@@ -470,6 +470,10 @@ void DxfOut::writeObjectGroups(const OdDbObject* object, OdUInt64 ownerHandle, c
         m_w.writeString(0, kinds.typeName);
     const bool isTable = kinds.table;
     const bool isDictionary = kinds.dictionary;
+    // Groups are kept as objects of a class this library does not model, one
+    // class for every such type: asked of each object.
+    const OdDbProxyObject* proxy = kinds.typeName.isEmpty() ? OdDbProxyObject::cast(object).get() : nullptr;
+    const bool isGroup = proxy && proxy->originalDxfName() == OdString("GROUP");
 
     OdDxfGroupList laid;
     const OdDxfGroupList* groups = &object->groups();
@@ -571,6 +575,11 @@ void DxfOut::writeObjectGroups(const OdDbObject* object, OdUInt64 ownerHandle, c
                 || code == 410)
                 continue;
         }
+        // A group lists its members: one that is not written (erased) is
+        // left out of the list, where a reference to nothing would stand.
+        if (isGroup && code == 340 && g.kind() == OdDxfGroup::Kind::Handle && !inHead
+            && !isSaved(m_impl->findStub(g.toHandle())))
+            continue;
         if (isDictionary && skipsEntry(list, i)) {
             ++i;
             continue;

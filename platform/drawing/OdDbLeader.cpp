@@ -157,6 +157,11 @@ OdString OdDbLeader::dimensionStyleName() const
     return getString(kMarker, 3, OdString("Standard"));
 }
 
+void OdDbLeader::setDimensionStyleName(const OdString& name)
+{
+    putString(kMarker, 3, name, kOrder);
+}
+
 bool OdDbLeader::getCurvePath(OdDbCurvePath& path) const
 {
     const std::vector<OdGePoint3d> points = vertices();

@@ -34,6 +34,7 @@ public:
     OdDbObjectId annotationObjId() const;
     OdGeVector3d normal() const;
     OdString dimensionStyleName() const;
+    void setDimensionStyleName(const OdString& name);
 
     bool isClosed() const override { return false; }
     bool isPeriodic() const override { return false; }

@@ -233,7 +233,7 @@ TEST_F(AutomationObjects, MembersNotBuiltAnswerNotImplementedAndTheDatabaseIsThe
         {app.get(), "Preferences", kHmInvokeGet, {}, S_OK},
         {first.get(), "ModelSpace", kHmInvokeGet, {}, S_OK},
         {first.get(), "Limits", kHmInvokePut, {CHmDispVariant::Reals({0, 0, 10, 10})}, S_OK},
-        {first.get(), "SummaryInfo", kHmInvokeGet, {}, E_NOTIMPL},
+        {first.get(), "SummaryInfo", kHmInvokeGet, {}, S_OK},
         {first.get(), "SelectionSets", kHmInvokeGet, {}, S_OK},
         {first.get(), "ActiveSelectionSet", kHmInvokeGet, {}, S_OK},
         {first.get(), "Saved", kHmInvokeGet, {}, S_OK},

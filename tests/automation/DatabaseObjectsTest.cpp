@@ -72,16 +72,14 @@ TEST_F(DatabaseObjects, CollectionsAreTheSameObjectsThroughTheDocumentAndItsData
     EXPECT_EQ(layers.get(), Object(*cadDocument, "Layers").get());
     CHmDispatchPtr viaDatabase = Object(*cadDocument, "Database");
     EXPECT_EQ(Object(*cadDocument, "ModelSpace").get(), Object(*viaDatabase, "ModelSpace").get());
-    // Every collection the drawing keeps answers; the members the drawing
-    // stand-in has nothing for do not.
+    // Every collection the drawing keeps answers, and so does every object
+    // about the drawing as a whole.
     for (const char* member : {"ModelSpace", "PaperSpace", "Blocks", "Groups", "DimStyles", "Layers", "Linetypes",
                                "Dictionaries", "RegisteredApplications", "TextStyles", "UserCoordinateSystems",
                                "Views", "Viewports", "Layouts", "Materials", "PlotConfigurations"})
         EXPECT_TRUE(Object(*cadDocument, member)) << member;
-    for (const char* member : {"Preferences", "FileDependencies", "SummaryInfo", "SectionManager"}) {
-        CHmDispVariant result;
-        EXPECT_EQ(E_NOTIMPL, Run(*cadDocument, member, kHmInvokeGet, {}, result)) << member;
-    }
+    for (const char* member : {"Preferences", "FileDependencies", "SummaryInfo", "SectionManager"})
+        EXPECT_TRUE(Object(*cadDocument, member)) << member;
 }
 
 TEST_F(DatabaseObjects, ObjectsLiveOnlyWhileHeldAndKeepTheirObjectId)
@@ -184,7 +182,7 @@ TEST_F(DatabaseObjects, EachCollectionAddsWhatItsTableTakes)
         {"Layers", {}, DISP_E_BADPARAMCOUNT},
         {"Groups", {name}, S_OK},
         {"PlotConfigurations", {name}, S_OK},
-        {"Materials", {name}, E_NOTIMPL},
+        {"Materials", {name}, S_OK},
         {"ModelSpace", {name}, E_NOTIMPL},
     };
     for (const AddCase& c : cases) {

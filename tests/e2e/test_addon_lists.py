@@ -106,3 +106,64 @@ def test_an_entity_list_read_again_follows_every_change_of_the_entity_and_its_la
     saved = ezdxf.readfile(orlix.save_as("renamed.dxf"))
     assert [line.dxf.layer for line in saved.modelspace().query("LINE")] == ["Rooms"]
     assert saved.layers.has_entry("Rooms") and not saved.layers.has_entry("Walls")
+
+
+def test_a_record_renamed_by_a_module_is_followed_by_everything_that_names_it(orlix):
+    """TblRenameW on a line type, a text style, a dimension style and a
+    block: the entities, layers, attributes and header values that named
+    the record name it by its new name, and undo takes a rename back."""
+    fixture = orlix.work / "named.dxf"
+    doc = ezdxf.new("R2010")
+    doc.linetypes.add("DASHED", pattern=[0.75, 0.5, -0.25])
+    doc.layers.add("Edges", linetype="DASHED")
+    doc.styles.add("Notes", font="simplex.shx")
+    doc.dimstyles.new("Arch")
+    door = doc.blocks.new("Door")
+    door.add_line((0, 0), (1, 0))
+    door.add_attdef("TAG", (0, 1), dxfattribs={"style": "Notes", "height": 0.5})
+    space = doc.modelspace()
+    space.add_line((0, 0), (10, 0), dxfattribs={"linetype": "DASHED"})
+    space.add_text("note", dxfattribs={"style": "Notes", "insert": (0, 2)})
+    space.add_mtext("paragraph", dxfattribs={"style": "Notes", "insert": (0, 4)})
+    space.add_linear_dim(base=(0, 6), p1=(0, 0), p2=(10, 0), dimstyle="Arch").render()
+    space.add_leader([(0, 8), (5, 9)], dimstyle="Arch")
+    space.add_blockref("Door", (20, 0)).add_auto_attribs({"TAG": "front"})
+    doc.header["$CELTYPE"] = "DASHED"
+    doc.header["$TEXTSTYLE"] = "Notes"
+    doc.header["$DIMSTYLE"] = "Arch"
+    doc.saveas(fixture)
+    renamed, undone = orlix.work / "renamed.dxf", orlix.work / "undone.dxf"
+    renames = [("LTYPE", "DASHED", "Hidden"), ("STYLE", "Notes", "Remarks"), ("DIMSTYLE", "Arch", "Plans"),
+               ("BLOCK", "Door", "Gate")]
+    out = run_module_script(orlix, MODULE, [show(table, '(zc-rename "%s" "%s" "%s")' % (old, new, table))
+                                            for table, old, new in renames]
+                            + ["_SAVEAS %s" % renamed, "_U", "_SAVEAS %s" % undone], drawing=fixture)
+    for table, _, _ in renames:
+        assert answer(out, table) == "1", (table, out[-3000:])
+
+    saved = ezdxf.readfile(renamed)
+    space = saved.modelspace()
+    for table, old, new in renames:
+        records = {"LTYPE": saved.linetypes, "STYLE": saved.styles, "DIMSTYLE": saved.dimstyles,
+                   "BLOCK": saved.blocks}[table]
+        assert new in records and old not in records, (table, old, new)
+    assert space.query("LINE")[0].dxf.linetype == "Hidden"
+    assert saved.layers.get("Edges").dxf.linetype == "Hidden"
+    assert [e.dxf.style for e in space.query("TEXT MTEXT")] == ["Remarks", "Remarks"]
+    assert space.query("DIMENSION")[0].dxf.dimstyle == "Plans"
+    assert space.query("LEADER")[0].dxf.dimstyle == "Plans"
+    insert = space.query("INSERT")[0]
+    assert insert.dxf.name == "Gate"
+    assert [attrib.dxf.style for attrib in insert.attribs] == ["Remarks"]
+    assert [attdef.dxf.style for attdef in saved.blocks.get("Gate").query("ATTDEF")] == ["Remarks"]
+    assert (saved.header["$CELTYPE"], saved.header["$TEXTSTYLE"], saved.header["$DIMSTYLE"]) == \
+        ("Hidden", "Remarks", "Plans")
+    auditor = saved.audit()
+    assert not auditor.has_errors and not auditor.has_fixes, [str(e) for e in auditor.errors + auditor.fixes]
+
+    # The block's rename undone: the reference names the block by its old
+    # name again.
+    back = ezdxf.readfile(undone)
+    assert "Door" in back.blocks and "Gate" not in back.blocks
+    assert back.modelspace().query("INSERT")[0].dxf.name == "Door"
+    assert back.modelspace().query("LINE")[0].dxf.linetype == "Hidden"

@@ -77,8 +77,7 @@ def test_client_reads_and_changes_the_drawing_database(orlix):
     assert client.call(document, "ObjectIdToObject", object_id) == first
     name, message = client.error_of(client.call, document, "ObjectIdToObject", object_id + 1000)
     assert name == "TRIV_AC_X.Error.E_INVALIDARG" and "ObjectID" in message
-    name, _ = client.error_of(client.get, document, "SummaryInfo")
-    assert name == "TRIV_AC_X.Error.E_NOTIMPL"
+    assert client.get(client.get(document, "SummaryInfo"), "NumCustomInfo") == 0
 
     # Zooming to the origin shows nothing of the walls; zooming to the
     # extents shows them; turning their layer off hides them again.

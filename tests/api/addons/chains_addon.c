@@ -15,7 +15,8 @@
  *   6  extended data without a -3 in front
  * (ZC-ENTGET "handle") answers EntGetW's list of the entity, one (code value)
  * a record as above, nil when there is none.
- * (ZC-RENAME "old" "new") renames a layer with TblRenameW: 1, 0 for -5001.
+ * (ZC-RENAME "old" "new" ["table"]) renames a record with TblRenameW, a
+ * layer when no table is named: 1, 0 for -5001.
  * (ZC-FORGED) answers OdResBufToList's and ResBufToOdResBuf's codes for a
  * chain number nobody was given. */
 #include "module_calls.h"
@@ -177,7 +178,8 @@ static int Run(long code, Args* a)
     switch (code) {
     case FN_CHAIN: return Chain(a);
     case FN_ENTGET: return EntGet(a);
-    case FN_RENAME: return T->RetInt(A, (short)Flag(T->TblRenameW(A, W("LAYER"), Str(a, 0), Str(a, 1))));
+    case FN_RENAME:
+        return T->RetInt(A, (short)Flag(T->TblRenameW(A, Str(a, 2) ? Str(a, 2) : W("LAYER"), Str(a, 0), Str(a, 1))));
     case FN_FORGED:
         first = Flag(T->OdResBufToList(A, 123456789, &list, 1, 1));
         second = Flag(T->ResBufToOdResBuf(A, 123456789, &list, 1, 1));
