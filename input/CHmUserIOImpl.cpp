@@ -1020,6 +1020,16 @@ OdDbSelectionSetPtr CHmUserIOImpl::select(const OdString& prompt, int options, c
     // One array for the set, the previous selection and the caller that asks
     // the set for its ids: a selection of everything holds a million.
     const OdDbObjectIdArray ids = engine->GetIdArray();
+    // The pick-first set in remove mode: what was picked leaves it, and the
+    // selection handed on is empty.
+    CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);
+    if (CHmMainSelectionSet* main = own ? own->GetMainSelectionSet() : nullptr; main && main->IsRemoveMode()) {
+        main->OnSelectionStarted();
+        for (const OdDbObjectId& id : ids)
+            main->Remove(id);
+        main->OnSelectionEnded();
+        return SelectionOf(OdDbObjectIdArray());
+    }
     OdDbSelectionSetPtr selection = SelectionOf(ids);
     CHmSelectionSetImplPrivate::SetPrevious(Database(), ids);
     m_previous = selection;
