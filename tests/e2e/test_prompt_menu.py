@@ -38,8 +38,17 @@ def test_a_keyword_or_recent_value_picked_from_the_menu_answers_the_prompt_in_pl
         (20, "7", ("Down", "Down", "Down", "Right", "Return"), None),
         (40, "1", ("Up", "Return"), "10"),
         (60, "", ("Up", "Return"), "4"),
+        # With the command window put away the line still takes the pick.
+        (80, "1", ("Up", "Return"), "6"),
     ]
     for x, typed, keys, after in cases:
+        if x == 80:
+            orlix.command("COMMANDLINEHIDE")
+            orlix.wait_window(r"^Close Command Window$")
+            orlix.key("Return")
+            orlix.wait_no_window(r"^Close Command Window$")
+            orlix.focus(orlix.main_window)
+            orlix.wait_idle()
         orlix.command("circle")
         orlix.command("%d,0" % x)
         orlix.wait_idle()
@@ -54,4 +63,4 @@ def test_a_keyword_or_recent_value_picked_from_the_menu_answers_the_prompt_in_pl
     # The recent radius 3 replaced the typed 7; "Diameter" replaced the typed
     # 1 (not "1Diameter"), so 10 was a diameter; picked on an empty line it
     # worked the same.
-    assert circles_of(saved) == [(0.0, 3.0), (20.0, 3.0), (40.0, 5.0), (60.0, 2.0)], circles_of(saved)
+    assert circles_of(saved) == [(0.0, 3.0), (20.0, 3.0), (40.0, 5.0), (60.0, 2.0), (80.0, 3.0)], circles_of(saved)
