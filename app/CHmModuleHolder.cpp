@@ -1,6 +1,7 @@
 #include "app/CHmModuleHolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <utility>
@@ -14,7 +15,18 @@ CHmModuleHolder::~CHmModuleHolder()
 
 QString CHmModuleHolder::GetFilePath() const
 {
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + m_fileName;
+    const QString installed = QCoreApplication::applicationDirPath() + QLatin1Char('/') + m_fileName;
+    if (QFileInfo(installed).isFile())
+        return installed;
+    // Only the environment names these folders: nothing a script or a
+    // drawing can set.
+    const QStringList folders = qEnvironmentVariable("ORLIX_MODULE_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& folder : folders) {
+        const QFileInfo candidate(QDir(folder.trimmed()).absoluteFilePath(m_fileName));
+        if (candidate.isAbsolute() && candidate.isFile())
+            return candidate.absoluteFilePath();
+    }
+    return installed;
 }
 
 bool CHmModuleHolder::IsPresent() const

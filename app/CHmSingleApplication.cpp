@@ -116,7 +116,7 @@ bool Answer(QLocalSocket& socket, char answer)
 } // namespace
 
 CHmSingleApplication::CHmSingleApplication(const QString& id, int& argc, char** argv)
-    : QApplication(argc, argv), m_id(id)
+    : CHmMFCApplication(argc, argv), m_id(id)
 {
 }
 

@@ -12,7 +12,8 @@
 // drawing itself. Nothing received this way runs as a command: the running
 // instance only takes the drawing that the arguments name.
 
-#include <QApplication>
+#include "app/CHmMFCApplication.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -23,7 +24,7 @@
 class QLocalServer;
 class QLocalSocket;
 
-class CHmSingleApplication : public QApplication
+class CHmSingleApplication : public CHmMFCApplication
 {
     Q_OBJECT
 

@@ -4,6 +4,7 @@
 #include "app/CHmApplicationRegistry.h"
 #include "app/CHmCrashManager.h"
 #include "app/CHmMessageBox.h"
+#include "app/CHmMFCUIImpl.h"
 #include "app/CHmModuleHolder.h"
 #include "app/CHmNetworkAccessManagerImpl.h"
 #include "app/CHmResources.h"
@@ -218,7 +219,7 @@ void StopAutomationServer(std::unique_ptr<CHmDBusServer>& server)
     QDBusConnection::disconnectFromBus(QLatin1String(kAutomationBus));
 }
 
-int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, CHmModuleHolder& mfcUserInterface,
+int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, CHmMFCUIImpl& mfcUserInterface,
                    bool& handedOver)
 {
     const CHmResources resources;
@@ -294,7 +295,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
     {
         StepTimer timer("main: InitializeDWGDirect", true, true, false);
         // The LISP engine is part of the program (RegisterHmLispModule): no module file to hold.
-        application.InitializeDrawingLibrary(&extendedApi, &mfcUserInterface, nullptr);
+        application.InitializeDrawingLibrary(&extendedApi, &mfcUserInterface.GetModule(), nullptr);
     }
     HmTimelineMark("drawing library set up");
     // The user interface follows commands and variables from here on.
@@ -359,6 +360,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         splashStep(QT_TRANSLATE_NOOP("CHmAppDataManager", "Loading applications..."));
         {
             StepTimer timer("main: hmMFCUIImpl.Initialize", true, true, false);
+            mfcUserInterface.Initialize();
             application.LoadStartupApplications();
         }
         {
@@ -408,6 +410,7 @@ int RunApplication(EffectiveArguments& arguments, CHmModuleHolder& extendedApi, 
         StepTimer timer("main: MainFrameDestroyed", true, true, false);
         mainWindow->SaveLayout();
         application.UnloadApplications();
+        mfcUserInterface.Uninitialize();
         application.MainFrameDestroyed(mainWindow.get());
         mainWindow.reset();
         HmTimelineMark("main window gone");
@@ -464,7 +467,7 @@ int OrlixMain(int argc, char* argv[])
     bool handedOver = false;
     {
         CHmModuleHolder extendedApi(QStringLiteral("libhmarx.so"));
-        CHmModuleHolder mfcUserInterface(QStringLiteral("libhmmfcui.so"));
+        CHmMFCUIImpl mfcUserInterface;
         {
             auto overall = std::make_unique<StepTimer>("main: startup", true, true, true);
             EffectiveArguments arguments = ArgumentsFrom(argc, argv);

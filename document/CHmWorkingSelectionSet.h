@@ -95,8 +95,17 @@ public:
     static int AddWatcher(Watcher watcher);
     static void RemoveWatcher(int token);
 
+    // In remove mode what a selection step picks comes out of the set
+    // instead of going in (a pick with Shift held on a member). Every
+    // command's end puts the set back into add mode.
+    bool IsRemoveMode() const { return m_removeMode; }
+    void SetRemoveMode(bool remove) { m_removeMode = remove; }
+
 protected:
     void MembersChanged() override;
+
+private:
+    bool m_removeMode = false;
 };
 
 class CHmWorkingSelectionSet : public CHmDocumentSelectionSet

@@ -354,19 +354,18 @@ bool CHmMainTracker::OnLeftPress(QMouseEvent* event)
     if (OnGripPress(event))
         return true;
     m_selectionChangedByClick = false;
-    // Shift-click takes picked objects out of the set.
-    if ((event->modifiers() & Qt::ShiftModifier) && RemovePicked(*view, event->position())) {
-        m_selectionChangedByClick = true;
-        m_view->update();
-        return true;
-    }
-    const size_t before = own->GetMainSelectionSet()->GetIds().size();
+    // Shift-click on a member takes what it picks out of the set: the pick
+    // runs in the set's remove mode, which the pick's end turns off again.
+    CHmMainSelectionSet* main = own->GetMainSelectionSet();
+    if ((event->modifiers() & Qt::ShiftModifier) && PicksMember(*view, event->position()))
+        main->SetRemoveMode(true);
+    const size_t before = main->GetIds().size();
     const OdGePoint3d at = view->DeviceToWorld(event->position());
     OdResBufPtr request = Text(u"._MAINSELECT ");
     request->setNext(OdResBuf::newRb(OdResBuf::kRtPoint3d, at).get());
     CHmSystemServices::CHmExpressionParserData defaults;
     Send(m_document, request, defaults);
-    if (CHmMainSelectionSet* main = own->GetMainSelectionSet()) {
+    if ((main = own->GetMainSelectionSet())) {
         m_selectionChangedByClick = main->GetIds().size() != before;
         // Held on a selection that the click left as it was: a drag may follow.
         if (!m_selectionChangedByClick && !main->GetIds().empty())
@@ -376,7 +375,7 @@ bool CHmMainTracker::OnLeftPress(QMouseEvent* event)
     return true;
 }
 
-bool CHmMainTracker::RemovePicked(CHmView& view, const QPointF& device)
+bool CHmMainTracker::PicksMember(CHmView& view, const QPointF& device)
 {
     CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);
     CHmMainSelectionSet* main = own ? own->GetMainSelectionSet() : nullptr;
@@ -386,13 +385,10 @@ bool CHmMainTracker::RemovePicked(CHmView& view, const QPointF& device)
     const double aperture = view.DeviceToWorldLength(std::max(1, HmInputAppInt(u"PICKBOX", 3)));
     if (!found.SelectByPoint(view.DeviceToWorld(device), aperture, &view, nullptr))
         return false;
-    bool removed = false;
     for (const OdDbObjectId& id : found.GetIdArray())
-        if (main->IsMember(id)) {
-            main->Remove(id);
-            removed = true;
-        }
-    return removed;
+        if (main->IsMember(id))
+            return true;
+    return false;
 }
 
 bool CHmMainTracker::OnGripPress(QMouseEvent* event)

@@ -113,9 +113,8 @@ private:
     bool GestureStep(double factor, const QPointF& about, const QPointF& pan, bool begins);
     bool OnLeftPress(QMouseEvent* event);
     bool OnGripPress(QMouseEvent* event);
-    // Takes the picked objects under the cursor out of the pick-first set;
-    // false when none was in it.
-    bool RemovePicked(CHmView& view, const QPointF& device);
+    // Whether a pick under the cursor finds a member of the pick-first set.
+    bool PicksMember(CHmView& view, const QPointF& device);
     bool OnMouseMove(QMouseEvent* event);
     // The left button came up while the grip it pressed waits for its
     // stretch point.

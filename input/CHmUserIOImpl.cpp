@@ -1020,6 +1020,20 @@ OdDbSelectionSetPtr CHmUserIOImpl::select(const OdString& prompt, int options, c
     // One array for the set, the previous selection and the caller that asks
     // the set for its ids: a selection of everything holds a million.
     const OdDbObjectIdArray ids = engine->GetIdArray();
+    // A pick for the pick-first set in its remove mode: what was picked
+    // leaves the set, and the selection handed on is empty. Other commands'
+    // picks never take from it.
+    CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);
+    CHmMainSelectionSet* main = own ? own->GetMainSelectionSet() : nullptr;
+    CHmCommandContext* commands = own ? own->GetHmCommandContext() : nullptr;
+    if (main && main->IsRemoveMode() && commands
+        && commands->GetCurrentCommandName().qstring().contains(QLatin1String("MAINSELECT"), Qt::CaseInsensitive)) {
+        main->OnSelectionStarted();
+        for (const OdDbObjectId& id : ids)
+            main->Remove(id);
+        main->OnSelectionEnded();
+        return SelectionOf(OdDbObjectIdArray());
+    }
     OdDbSelectionSetPtr selection = SelectionOf(ids);
     CHmSelectionSetImplPrivate::SetPrevious(Database(), ids);
     m_previous = selection;

@@ -208,12 +208,12 @@ bool CHmDockWidgetImpl::RestoreState(const QByteArray& bytes)
         m_restoring = false;
         return true;
     }
+    // Docked or floating in the main window, the palette shows as the main
+    // window's own saved dock layout says, restored before the palettes.
     HoldSize(placed.width(), placed.height());
     if (m_onTop)
         shell->raise();
     shell->setProperty("on_top", m_onTop ? 1 : 0);
-    if (state.visible)
-        SetShowPending(true);
     m_restoring = false;
     return true;
 }

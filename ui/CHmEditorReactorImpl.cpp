@@ -366,11 +366,36 @@ void CHmEditorReactorImpl::commandFailed(OdEdCommand* command, OdEdCommandContex
                                           .arg(command->localName().qString())));
 }
 
+namespace {
+
+void EndRemoveMode(OdEdCommandContext* context)
+{
+    CHmDocumentImpl* document = CHmDocumentImpl::From(HmDocumentOfContext(context));
+    if (CHmMainSelectionSet* selection = document ? document->GetMainSelectionSet() : nullptr)
+        selection->SetRemoveMode(false);
+}
+
+} // namespace
+
+void CHmGripUpdateReactorImpl::commandCancelled(OdEdCommand*, OdEdCommandContext* context)
+{
+    EndRemoveMode(context);
+}
+
+void CHmGripUpdateReactorImpl::commandFailed(OdEdCommand*, OdEdCommandContext* context)
+{
+    EndRemoveMode(context);
+}
+
 void CHmGripUpdateReactorImpl::commandEnded(OdEdCommand* command, OdEdCommandContext* context)
 {
     CHmDocumentImpl* document = CHmDocumentImpl::From(HmDocumentOfContext(context));
     CHmMainSelectionSet* selection = document ? document->GetMainSelectionSet() : nullptr;
-    if (!selection || !command || KeepsPickFirst(*command))
+    if (!selection || !command)
+        return;
+    // Whatever ended, the next pick adds to the set again.
+    selection->SetRemoveMode(false);
+    if (KeepsPickFirst(*command))
         return;
     // A command that LISP defined keeps the selection and its grips: the
     // expression behind it may work on them, and they stay for what follows.

@@ -65,6 +65,9 @@ public:
     OdRxClass* isA() const override { return CHmEditorReactor::desc(); }
 
     void commandEnded(OdEdCommand* command, OdEdCommandContext* context) override;
+    // A pick cancelled or failed leaves the pick-first set in add mode too.
+    void commandCancelled(OdEdCommand* command, OdEdCommandContext* context) override;
+    void commandFailed(OdEdCommand* command, OdEdCommandContext* context) override;
     OdEdCommandPtr unknownCommand(const OdString&, OdEdCommandContext*) override { return OdEdCommandPtr(); }
 };
 

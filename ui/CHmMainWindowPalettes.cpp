@@ -10,6 +10,7 @@
 #include "ui/CHmDockWidget.h"
 #include "ui/CHmDocumentWindowManager.h"
 #include "ui/CHmUIServices.h"
+#include "ui/CHmWindowPlacement.h"
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/live/CHmLiveUI.h"
 
@@ -198,8 +199,16 @@ bool CHmMainWindowImpl::RestorePaletteState(CHmDockWidgetImpl* palette)
     if (value.isNull())
         return false;
     const OdBinaryData bytes = value->getBinaryChunk();
-    return palette->RestoreState(
-        QByteArray(reinterpret_cast<const char*>(bytes.isEmpty() ? nullptr : bytes.asArrayPtr()), int(bytes.size())));
+    const QByteArray state(reinterpret_cast<const char*>(bytes.isEmpty() ? nullptr : bytes.asArrayPtr()),
+                           int(bytes.size()));
+    if (!palette->RestoreState(state))
+        return false;
+    // Without the user-interface manager no dock layout of the main window
+    // was kept: the palette shows as its own state says.
+    HmPlacement::PaletteState decoded;
+    if (HmPlacement::DecodePaletteState(state, decoded) && decoded.visible && palette->GetWidget()->isHidden())
+        palette->SetShowPending(true);
+    return true;
 }
 
 void CHmMainWindowImpl::SetWindowShown(bool shown)

@@ -4,6 +4,7 @@
 #include "kernel/CHmSystemServices.h"
 #include "ui/CHmMainWindow.h"
 #include "ui/CHmUIServices.h"
+#include "ui/toolmatrix/CHmMatrixToolbar.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -243,6 +244,33 @@ void CHmToolBarImpl::ApplyLock()
     }
     setMovable(own && !(lock & 4));
     setAllowedAreas((lock & 1) ? Qt::NoToolBarArea : Qt::AllToolBarAreas);
+}
+
+bool CHmToolBarImpl::IsOverToolMatrix(const QPoint& globalPosition) const
+{
+    if (HmLockUI() & 1)
+        return false;
+    CHmMainWindowImpl* window = CHmMainWindowImpl::Instance();
+    CHmMatrixToolbar* matrix = window ? window->findChild<CHmMatrixToolbar*>() : nullptr;
+    if (!matrix || !matrix->IsMatrixShown())
+        return false;
+    if (matrix->IsOverMatrix(globalPosition))
+        return true;
+    matrix->HideDropMarker();
+    return false;
+}
+
+void CHmToolBarImpl::HoldAllowedAreas(bool over)
+{
+    if (over) {
+        if (m_savedAllowedAreas == -1) {
+            m_savedAllowedAreas = int(allowedAreas());
+            setAllowedAreas(Qt::NoToolBarArea);
+        }
+    } else if (m_savedAllowedAreas != -1) {
+        setAllowedAreas(Qt::ToolBarAreas(m_savedAllowedAreas));
+        m_savedAllowedAreas = -1;
+    }
 }
 
 void CHmToolBarImpl::keyPressEvent(QKeyEvent* event)

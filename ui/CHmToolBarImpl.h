@@ -73,6 +73,13 @@ public:
     // those of the Tool Matrix, bit 4 floating ones, which then cannot dock
     // either while bit 1 is set.
     void ApplyLock();
+    // Whether the point (global) lies over the shown Tool Matrix and the
+    // tool bar may be dropped there: never while LOCKUI holds the docked
+    // tool bars. Off the Tool Matrix its drop marker goes.
+    bool IsOverToolMatrix(const QPoint& globalPosition) const;
+    // While dragged over the Tool Matrix the tool bar offers no docking
+    // place of the main window; off it, or dropped, it offers them again.
+    void HoldAllowedAreas(bool over);
 
 public slots:
     void toggleView(bool visible);
@@ -95,6 +102,8 @@ private:
 
     CHmToolBarItem* m_item;
     CHmCloseButton* m_closeButton = nullptr;
+    // The allowed areas put aside while over the Tool Matrix; -1 when none.
+    int m_savedAllowedAreas = -1;
 };
 
 // LOCKUI of the application's variables; 0 when there are none.

@@ -222,6 +222,30 @@ def test_lockui_holds_the_docked_tool_bars_and_lets_them_go_again(orlix):
     assert after != before, "the Standard tool bar did not leave its row once LOCKUI was 0"
 
 
+def test_a_floating_tool_bar_dropped_on_the_tool_matrix_joins_it_unless_lockui_holds_the_docked_bars(orlix):
+    start_drawing(orlix)
+    buttons = len(matrix_buttons(orlix))
+    drag_standard_bar(orlix)
+    bar = orlix.wait_window(r"^Standard$")
+
+    def drag_onto_the_tool_matrix():
+        left, top, _, height = orlix.geometry(bar)
+        dock = left_dock(orlix)
+        # By the floating bar's grip, at its left end.
+        orlix.drag((left + 4, top + height // 2), ((dock[0] + dock[2]) // 2, (dock[1] + dock[3]) // 2))
+        settled(orlix)
+
+    orlix.command("lockui 1")
+    orlix.wait_idle()
+    drag_onto_the_tool_matrix()
+    assert orlix.find_window(r"^Standard$") is not None, "the tool bar joined the Tool Matrix with LOCKUI 1"
+    orlix.command("lockui 0")
+    orlix.wait_idle()
+    drag_onto_the_tool_matrix()
+    orlix.wait_no_window(r"^Standard$")
+    assert len(matrix_buttons(orlix)) > buttons, "the Tool Matrix shows no more buttons than before"
+
+
 # ---- menus ---------------------------------------------------------------------------------------
 
 def test_the_window_menu_comes_before_help(orlix):

@@ -3,15 +3,18 @@
 #include "drawing/OdError.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
+#include "kernel/CHmMainFrame.h"
 #include "kernel/HmCommandExecution.h"
 #include "ui/CHmMainWindow.h"
 #include "ui/CHmToolBarImpl.h"
 #include "ui/CHmUIServices.h"
+#include "ui/commandwindow/CHmCommandLine.h"
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/live/CHmLiveUI.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 
 #include <cstdio>
 
@@ -41,7 +44,20 @@ void HmRunRequest(int type, const QString& text, bool asMacro)
 
 void HmPostCommandLineText(const QString& text)
 {
-    HmRunRequest(OdResBuf::kRtString, text + QLatin1Char(' '), false);
+    CHmMainFrame* frame = HmUI::MainFrame();
+    auto* line = frame ? qobject_cast<CHmCommandLine*>(frame->GetCommandLine()) : nullptr;
+    if (!line) {
+        HmRunRequest(OdResBuf::kRtString, text + QLatin1Char(' '), false);
+        return;
+    }
+    // A pick from a menu answers the prompt in place of what was typed so
+    // far, which would otherwise run into it ("1" and "Diameter" would make
+    // "1Diameter").
+    if (!frame->GetCommandLineText().isEmpty())
+        line->SetInputText(CHmString(), true);
+    frame->PostCommandLineText(CHmString(text));
+    QCoreApplication::postEvent(line, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier,
+                                                    QStringLiteral("\r")));
 }
 
 // ---- keywords and recent input --------------------------------------------------------------

@@ -16,8 +16,8 @@ class CHmDocument;
 // asMacro. Errors are reported, never raised.
 void HmRunRequest(int type, const QString& text, bool asMacro);
 
-// Sends text and a blank to the active drawing as if it was typed on the
-// command line.
+// Enters text on the command line as if it was typed there and Enter
+// pressed after it; what was typed before gives way to it.
 void HmPostCommandLineText(const QString& text);
 
 // A keyword of the prompt that waits: picking it enters the keyword.

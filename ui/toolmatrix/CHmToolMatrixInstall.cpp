@@ -46,14 +46,25 @@ protected:
         auto* toolbar = qobject_cast<CHmToolBarImpl*>(watched);
         if (!toolbar || !m_panel || !toolbar->isFloating() || !m_panel->IsMatrixShown())
             return false;
+        if (!toolbar->isMovable())
+            return false;
         if (event->type() == QEvent::MouseMove) {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->buttons() & Qt::LeftButton)
-                m_panel->DragToolbarOver(mouse->globalPosition().toPoint(), toolbar);
+            if (!(mouse->buttons() & Qt::LeftButton))
+                return false;
+            const QPoint at = mouse->globalPosition().toPoint();
+            const bool over = toolbar->IsOverToolMatrix(at);
+            toolbar->HoldAllowedAreas(over);
+            if (over)
+                m_panel->DragToolbarOver(at, toolbar);
         } else if (event->type() == QEvent::MouseButtonRelease
                    && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            // The tool bar ends its own drag first; then it joins.
             const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            const bool over = toolbar->IsOverToolMatrix(at);
+            toolbar->HoldAllowedAreas(false);
+            if (!over)
+                return false;
+            // The tool bar ends its own drag first; then it joins.
             QPointer<CHmToolBarImpl> guarded(toolbar);
             QPointer<CHmMatrixToolbar> panel(m_panel);
             QTimer::singleShot(0, m_panel, [guarded, panel, at] {

@@ -1,0 +1,66 @@
+"""The right-click menu of a prompt answers it as the user would by typing:
+a keyword picked from it, or a value from its "Recent Input", goes onto the
+command line and is entered. What the user had typed before gives way to the
+pick instead of running into it. Judged by the circles the saved drawing
+holds."""
+
+import ezdxf
+
+
+def view_centre(orlix):
+    (left, top, right, bottom), _ = orlix.view()
+    return (left + right) // 2, (top + bottom) // 2
+
+
+def pick_from_prompt_menu(orlix, *keys):
+    """Right-clicks in the view and picks the entry the keys lead to."""
+    menu = orlix.popup_menu(*view_centre(orlix))
+    orlix.key(*keys)
+    orlix.wait_gone(menu)
+    orlix.wait_idle()
+
+
+def circles_of(path):
+    return sorted((round(c.dxf.center.x, 6), round(c.dxf.radius, 6))
+                  for c in ezdxf.readfile(str(path)).modelspace().query("CIRCLE"))
+
+
+def test_a_keyword_or_recent_value_picked_from_the_menu_answers_the_prompt_in_place_of_typed_text(orlix):
+    orlix.start()
+    orlix.command("circle")
+    orlix.command("0,0")
+    orlix.command("3")
+    orlix.wait_idle()
+    # The menu: Enter, Cancel, Recent Input, then Pan, Zoom and the prompt's
+    # keyword "Diameter" last.
+    cases = [
+        # (centre, typed before the menu, keys in the menu, typed after)
+        (20, "7", ("Down", "Down", "Down", "Right", "Return"), None),
+        (40, "1", ("Up", "Return"), "10"),
+        (60, "", ("Up", "Return"), "4"),
+        # With the command window put away the line still takes the pick.
+        (80, "1", ("Up", "Return"), "6"),
+    ]
+    for x, typed, keys, after in cases:
+        if x == 80:
+            orlix.command("COMMANDLINEHIDE")
+            orlix.wait_window(r"^Close Command Window$")
+            orlix.key("Return")
+            orlix.wait_no_window(r"^Close Command Window$")
+            orlix.focus(orlix.main_window)
+            orlix.wait_idle()
+        orlix.command("circle")
+        orlix.command("%d,0" % x)
+        orlix.wait_idle()
+        if typed:
+            orlix.type(typed)
+            orlix.wait_idle()
+        pick_from_prompt_menu(orlix, *keys)
+        if after:
+            orlix.command(after)
+            orlix.wait_idle()
+    saved = orlix.save_as("answered.dxf")
+    # The recent radius 3 replaced the typed 7; "Diameter" replaced the typed
+    # 1 (not "1Diameter"), so 10 was a diameter; picked on an empty line it
+    # worked the same.
+    assert circles_of(saved) == [(0.0, 3.0), (20.0, 3.0), (40.0, 5.0), (60.0, 2.0), (80.0, 3.0)], circles_of(saved)
