@@ -236,8 +236,12 @@ bool CHmMainTracker::eventFilter(QObject* watched, QEvent* event)
             if (mouse->button() == Qt::LeftButton) {
                 m_pressAt.reset();
                 EndGripDrag(mouse);
-            } else if (mouse->button() == Qt::RightButton && IsIdle()) {
-                return SendToMouseHook(2, mouse->position());
+            } else if (mouse->button() == Qt::RightButton) {
+                // Up again: no long press.
+                if (m_manager)
+                    m_manager->StopContinuousEventTimer();
+                if (IsIdle())
+                    return SendToMouseHook(2, mouse->position());
             }
             break;
         }
