@@ -14,6 +14,9 @@
 #include "input/CHmInferencePoints.h"
 #include "render/CHmRegenAbort.h"
 #include "input/CHmInputProcessing.h"
+#include "input/CHmUserIOImpl.h"
+#include "kernel/CHmUI.h"
+#include "ui/customization/CHmUIImpl.h"
 #include "app/CHmAppDocumentParts.h"
 #include "app/CHmAppDocumentSites.h"
 #include "document/CHmDocumentImpl.h"
@@ -63,13 +66,27 @@ CHmSystemServicesImpl::CHmSystemServicesImpl(CHmApplicationBase& application)
     // The inference points of the drawings, kept for the run.
     if (!HmInferencePoints())
         HmSetInferencePoints(std::make_unique<CHmInferencePointManagerImpl>(), this);
-    // Escape held down stops a long regeneration.
-    CHmRegenAbort::SetCheck(&HmIsEscapeKeyDown);
+    // A long regeneration stops when the active drawing's main tracker says
+    // the user wants it to: a key pressed since it began. While it runs the
+    // event loop waits, so a key held down is read from the X server; of the
+    // keys, Escape.
+    CHmUIImpl::SetBlockedKeyProbe(&HmIsEscapeKeyDown);
+    CHmRegenAbort::SetCheck(
+        [] {
+            CHmUserIOImpl* io = CHmUserIOImpl::Of(HmActiveDocument());
+            return io && io->CheckRegenAbort();
+        },
+        [this] {
+            if (CHmUI* ui = GetUI())
+                ui->ResetUserInput();
+        });
 }
 
 CHmSystemServicesImpl::~CHmSystemServicesImpl()
 {
     HmSetInferencePoints(nullptr, this);
+    CHmRegenAbort::SetCheck(nullptr);
+    CHmUIImpl::SetBlockedKeyProbe(nullptr);
     if (GetHmSystemServices() == this)
         SetHmSystemServices(nullptr);
     m_autoSave.reset();

@@ -121,10 +121,34 @@ bool CHmInferencePointManagerImpl::ErasePoints(OdDbDatabase* db)
     std::vector<OdDbObjectId>* points = Find(db);
     if (!points)
         return false;
+    const bool made = !points->empty();
     for (const OdDbObjectId& id : *points)
         if (OdDbObjectPtr object = id.openObject(OdDb::kForWrite))
             object->erase();
     points->clear();
+    // The layer and the application name came with the points and go with
+    // them, so the saved drawing holds none of it; a layer someone made
+    // current stays.
+    if (made) {
+        OdDbSymbolTablePtr layers = db->getLayerTableId().safeOpenObject();
+        const OdString layerName(HM_POINTS_LAYER);
+        const OdDbObjectId layerId = layers->getAt(layerName);
+        OdResBufPtr current;
+        try {
+            current = db->getSysVar(OdString(u"CLAYER"));
+        } catch (const OdError&) {
+        }
+        const bool isCurrent = !current.isNull() && current->getString().qString().compare(
+                                                        layerName.qString(), Qt::CaseInsensitive) == 0;
+        if (!layerId.isNull() && !isCurrent)
+            if (OdDbObjectPtr layer = layerId.openObject(OdDb::kForWrite))
+                layer->erase();
+        OdDbSymbolTablePtr apps = db->getRegAppTableId().safeOpenObject();
+        const OdDbObjectId appId = apps->getAt(OdString(HM_POINTS_XDATA_APP));
+        if (!appId.isNull())
+            if (OdDbObjectPtr app = appId.openObject(OdDb::kForWrite))
+                app->erase();
+    }
     OdDbDictionaryPtr named = OdDbDictionary::cast(db->getNamedObjectsDictionaryId().openObject(OdDb::kForWrite).get());
     if (named.isNull())
         return true;

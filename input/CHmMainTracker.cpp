@@ -34,10 +34,13 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace {
 
 constexpr int kNotch = 120;
+// SHORTCUTMENU: a quick right click is Enter, a long one shows the menu.
+constexpr int kTimeSensitiveRightClick = 16;
 
 void Report(const char* text)
 {
@@ -120,6 +123,10 @@ CHmMainTracker::CHmMainTracker(CHmDocument* document, QWidget* view)
     : QObject(view), m_document(document), m_view(view)
 {
     setObjectName(GetName());
+    if (CHmUserIOImpl* io = CHmUserIOImpl::Of(document)) {
+        m_manager = io;
+        io->SetMainTracker(this);
+    }
     if (view) {
         view->installEventFilter(this);
         view->grabGesture(Qt::PinchGesture);
@@ -127,13 +134,25 @@ CHmMainTracker::CHmMainTracker(CHmDocument* document, QWidget* view)
     }
 }
 
-CHmMainTracker::~CHmMainTracker() = default;
+CHmMainTracker::~CHmMainTracker()
+{
+    if (auto* io = dynamic_cast<CHmUserIOImpl*>(m_manager.data()))
+        if (io->GetMainTracker() == this) {
+            io->StopContinuousEventTimer();
+            io->SetMainTracker(nullptr);
+        }
+}
+
+CHmMainTracker* CHmMainTracker::Of(QWidget* view)
+{
+    return view ? view->findChild<CHmMainTracker*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
 
 CHmMainTracker* CHmMainTracker::Attach(CHmDocument* document, QWidget* view)
 {
     if (!document || !view)
         return nullptr;
-    if (auto* existing = view->findChild<CHmMainTracker*>(QString(), Qt::FindDirectChildrenOnly))
+    if (CHmMainTracker* existing = Of(view))
         return existing;
     return new CHmMainTracker(document, view);
 }
@@ -200,6 +219,10 @@ bool CHmMainTracker::eventFilter(QObject* watched, QEvent* event)
             return OnGesture(static_cast<QGestureEvent*>(event));
         case QEvent::MouseButtonPress: {
             auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::RightButton)
+                return OnRightPress(mouse);
+            if (m_manager)
+                m_manager->StopContinuousEventTimer();
             if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & Qt::ControlModifier))
                 return OnLeftPress(mouse);
             // The middle button pans in the view unless MBUTTONPAN gives it
@@ -213,8 +236,12 @@ bool CHmMainTracker::eventFilter(QObject* watched, QEvent* event)
             if (mouse->button() == Qt::LeftButton) {
                 m_pressAt.reset();
                 EndGripDrag(mouse);
-            } else if (mouse->button() == Qt::RightButton && IsIdle()) {
-                return SendToMouseHook(2, mouse->position());
+            } else if (mouse->button() == Qt::RightButton) {
+                // Up again: no long press.
+                if (m_manager)
+                    m_manager->StopContinuousEventTimer();
+                if (IsIdle())
+                    return SendToMouseHook(2, mouse->position());
             }
             break;
         }
@@ -393,17 +420,21 @@ bool CHmMainTracker::PicksMember(CHmView& view, const QPointF& device)
 
 bool CHmMainTracker::OnGripPress(QMouseEvent* event)
 {
+    // The cursor's grip as the press finds it (the set may have changed
+    // since the cursor last moved).
     CHmGripOverlay* overlay = CHmGripOverlay::Of(m_view);
-    const std::optional<CHmGripOverlay::Grip> grip = overlay ? overlay->GripAt(event->position()) : std::nullopt;
-    if (!grip)
+    NoteGripUnder(overlay, event->position());
+    const CHmGripPoint* hot = m_manager ? m_manager->GetGripPoint() : nullptr;
+    if (!hot || !overlay)
         return false;
+    const CHmGripPoint grip = *hot;
     CHmUserIOImpl* io = CHmUserIOImpl::Of(m_document);
     io->FireEndQuiescentState();
     // Shift on a grip only tells the reactors.
     if (!(event->modifiers() & Qt::ShiftModifier)) {
         OdResBufPtr request = Text(u"._SNAPGRIP ");
-        request->setNext(OdResBuf::newRb(OdResBuf::kRtPoint3d, grip->point).get());
-        overlay->SetHotGrip(grip->point);
+        request->setNext(OdResBuf::newRb(OdResBuf::kRtPoint3d, grip.point).get());
+        overlay->SetHotGrip(grip.point);
         m_gripPressAt = event->position();
         CHmSystemServices::CHmExpressionParserData defaults;
         Send(m_document, request, defaults);
@@ -433,10 +464,28 @@ void CHmMainTracker::EndGripDrag(QMouseEvent* release)
     QCoreApplication::sendEvent(m_view, &pick);
 }
 
+void CHmMainTracker::NoteGripUnder(CHmGripOverlay* overlay, const QPointF& device)
+{
+    const std::optional<CHmGripOverlay::Grip> grip = overlay ? overlay->GripAt(device) : std::nullopt;
+    if (!m_manager)
+        return;
+    if (!grip) {
+        m_manager->SetGripPoint(nullptr);
+        return;
+    }
+    CHmGripPoint point;
+    point.id = grip->id;
+    point.index = grip->index;
+    point.point = grip->point;
+    m_manager->SetGripPoint(&point);
+}
+
 bool CHmMainTracker::OnMouseMove(QMouseEvent* event)
 {
-    if (CHmGripOverlay* overlay = CHmGripOverlay::Of(m_view))
+    if (CHmGripOverlay* overlay = CHmGripOverlay::Of(m_view)) {
         overlay->SetCursor(event->position());
+        NoteGripUnder(overlay, event->position());
+    }
     if (!m_pressAt || !(event->buttons() & Qt::LeftButton) || m_selectionChangedByClick)
         return false;
     if ((event->position() - *m_pressAt).manhattanLength() < QApplication::startDragDistance())
@@ -529,8 +578,74 @@ bool CHmMainTracker::SendToMouseHook(int button, const QPointF& device)
     return true;
 }
 
+bool CHmMainTracker::OnRightPress(QMouseEvent* event)
+{
+    m_rightClickHandled = false;
+    if (!m_manager)
+        return false;
+    // Shift or Ctrl with the right button is that click's button action
+    // (run as the button comes up): no long press follows.
+    if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
+        m_manager->StopContinuousEventTimer();
+    else
+        m_manager->StartContinuousEventTimer(Qt::RightButton, event->position());
+    return false;
+}
+
+void CHmMainTracker::OnRightHeld()
+{
+    if (m_manager)
+        m_manager->StopContinuousEventTimer();
+    if (!(HmInputAppInt(u"SHORTCUTMENU", 11) & kTimeSensitiveRightClick))
+        return;
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmUI* ui = services ? services->GetUI() : nullptr;
+    if (!ui)
+        return;
+    m_rightClickHandled = true;
+    if (!ui->ShowShortcutMenu())
+        ui->ExecuteButtonAction(2, 0);
+}
+
+bool CHmMainTracker::OnRightRelease(QMouseEvent* event)
+{
+    if (m_manager)
+        m_manager->StopContinuousEventTimer();
+    if (std::exchange(m_rightClickHandled, false))
+        return true;
+    if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    if (!(HmInputAppInt(u"SHORTCUTMENU", 11) & kTimeSensitiveRightClick))
+        return false;
+    // A quick right click is Enter.
+    CHmSystemServices::CHmExpressionParserData defaults;
+    Send(HmActiveDocument(), Text(u" "), defaults);
+    return true;
+}
+
+bool CHmMainTracker::DoAction(CHmHitTestInfo& info)
+{
+    if (info.IsContinuousEvent() && info.Button() == Qt::RightButton)
+        OnRightHeld();
+    return true;
+}
+
+bool CHmMainTracker::CheckRegenAbort(CHmInputPointManager*)
+{
+    CHmUserIOImpl* io = CHmUserIOImpl::Of(HmActiveDocument());
+    if (!io || !io->GetDocumentView())
+        return false;
+    CHmSystemServices* services = GetHmSystemServices();
+    CHmUI* ui = services ? services->GetUI() : nullptr;
+    // Keys only: a pointer that merely moves over the view, or a click that
+    // lands while the picture is being made, must not cut it short.
+    return ui && ui->IsUserInputPending(false, false, false, true);
+}
+
 bool CHmMainTracker::OnEscape()
 {
+    if (m_manager)
+        m_manager->StopContinuousEventTimer();
     if (!IsIdle())
         return false;
     CHmSystemServices* services = GetHmSystemServices();

@@ -17,7 +17,16 @@
 // buttons' actions and menus belong to the user interface. Touch-pad and
 // touch-screen gestures zoom (a pinch, tempered by ZOOMFACTOR, about where
 // the fingers are) and pan (the fingers' way, in pixels); one gesture is
-// one step back for ZOOM Previous.
+// one step back for ZOOM Previous. With SHORTCUTMENU's time-sensitive
+// right click (16), a quick right click is Enter and holding the right
+// button down shows the shortcut menu (the input-point manager's continuous
+// event while the button stays down); Shift or Ctrl with the right button
+// runs that click's button action and no long press follows.
+//
+// The tracker is the default tracker of its document's input-point manager
+// while the document is open, and so the one asked whether a long
+// regeneration should stop: when a key was pressed since it began (the
+// pointer moving alone does not stop one).
 //
 // One tracker watches each drawing view; it lives as long as the view.
 
@@ -35,6 +44,8 @@
 #include <optional>
 
 class CHmDocument;
+class CHmGripOverlay;
+class CHmInputPointManagerImpl;
 class CHmView;
 class QKeyEvent;
 class QMouseEvent;
@@ -72,8 +83,19 @@ public:
 
     // The tracker of the drawing view, made on first use.
     static CHmMainTracker* Attach(CHmDocument* document, QWidget* view);
+    // The tracker of the drawing view, or null.
+    static CHmMainTracker* Of(QWidget* view);
 
     QString GetName() const override { return QStringLiteral("CHmMainTracker"); }
+    // The events the input-point manager sends the tracker itself (a button
+    // held down).
+    bool DoAction(CHmHitTestInfo& info) override;
+    bool CheckRegenAbort(CHmInputPointManager* manager) override;
+
+    // The right button came up over the view: true when that ends the click
+    // (its long press was taken, or a quick click was Enter); false leaves
+    // it to the button actions and shortcut menus.
+    bool OnRightRelease(QMouseEvent* event);
 
     // The zoom factor of a wheel delta: the accumulated delta (this one
     // included) in whole notches, each zooming by 1 / (1 - ZOOMFACTOR / 300)
@@ -115,6 +137,12 @@ private:
     bool OnGripPress(QMouseEvent* event);
     // Whether a pick under the cursor finds a member of the pick-first set.
     bool PicksMember(CHmView& view, const QPointF& device);
+    // Keeps the grip under the cursor as the input-point manager's grip
+    // point (none when the cursor is on no grip).
+    void NoteGripUnder(CHmGripOverlay* overlay, const QPointF& device);
+    bool OnRightPress(QMouseEvent* event);
+    // The right button stayed down (a long press).
+    void OnRightHeld();
     bool OnMouseMove(QMouseEvent* event);
     // The left button came up while the grip it pressed waits for its
     // stretch point.
@@ -129,6 +157,9 @@ private:
 
     CHmDocument* m_document;
     QPointer<QWidget> m_view;
+    // The input-point manager of the document (gone with the document).
+    QPointer<CHmInputPointManagerImpl> m_manager;
+    bool m_rightClickHandled = false;
     bool m_selectionChangedByClick = false;
     // Where the left button went down on the idle view, while it is held.
     std::optional<QPointF> m_pressAt;

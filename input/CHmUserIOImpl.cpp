@@ -93,6 +93,20 @@ CHmUserIOImpl* CHmUserIOImpl::Of(CHmDocument* document)
     return own ? dynamic_cast<CHmUserIOImpl*>(own->GetHmUserIO()) : nullptr;
 }
 
+void CHmUserIOImpl::SetMainTrackerActive(bool active)
+{
+    m_mainTrackerActive = active;
+    SetDefaultTracker(active ? m_mainTracker : nullptr);
+    if (!active)
+        StopContinuousEventTimer();
+}
+
+void CHmUserIOImpl::SetMainTracker(CHmTracker* tracker)
+{
+    m_mainTracker = tracker;
+    SetDefaultTracker(m_mainTrackerActive ? tracker : nullptr);
+}
+
 OdDbDatabase* CHmUserIOImpl::Database() const
 {
     return m_document ? dynamic_cast<OdDbDatabase*>(m_document->GetHmDatabase()) : nullptr;

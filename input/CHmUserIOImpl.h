@@ -27,6 +27,7 @@
 #include "kernel/CHmSystemServices.h"
 #include "render/CHmInputPointManager.h"
 #include "render/CHmKeywordsResolver.h"
+#include "render/CHmZoomScale.h"
 
 #include <QString>
 
@@ -79,7 +80,8 @@ class CHmUserIOImpl : public OdDbUserIO,
                       public CHmUserIO,
                       public CHmInputPointManagerImpl,
                       public CHmFileDialogAnswer,
-                      public OdEdScaleFactorIO
+                      public OdEdScaleFactorIO,
+                      public CHmZoomScaleText
 {
 public:
     enum ResultCode
@@ -168,7 +170,12 @@ public:
     void ResetInputContexts() override;
     void ResetCurrentInputContext() override;
     bool GetInputRequestFlag(int flag) const override;
-    void SetMainTrackerActive(bool) override {}
+    // From the document's activation to its close, its main tracker is the
+    // default tracker of the input-point manager.
+    void SetMainTrackerActive(bool active) override;
+    // The document's main tracker (its view's); null when the view goes.
+    void SetMainTracker(CHmTracker* tracker);
+    CHmTracker* GetMainTracker() const { return m_mainTracker; }
     // Also ends every wait of the document with a cancel: the drawing goes.
     void ReleaseInputPointManager() override;
     void OnIdle() override {}
@@ -344,7 +351,7 @@ public:
     // The factor of a typed zoom scale for the view (HmZoomScaleFactor,
     // with this document's drawing when the view has none): 5100 with the
     // factor stored, -5001 (the factor untouched) for anything else.
-    int ParseScaleText(double* factor, const QString& text, const CHmView* view) const;
+    int ParseScaleText(double* factor, const QString& text, const CHmView* view) const override;
 
     // ---- prompts ----
     void SetKeywords(uint32_t flags, const CHmKeywordArray& keywords);
@@ -463,6 +470,8 @@ private:
     int m_answers = 0;
     // The request that waits takes no pick (a string or a keyword).
     bool m_textOnly = false;
+    CHmTracker* m_mainTracker = nullptr;
+    bool m_mainTrackerActive = false;
     // Of the last queued token: it came from the user, and its parser
     // suppressed system output.
     bool m_lastFromUser = false;

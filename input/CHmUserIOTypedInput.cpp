@@ -236,6 +236,19 @@ int CHmUserIOImpl::GetRealInput(const QString& prompt, const double* defaultValu
     BeginInput();
     Fire([this](CHmInputContextReactor* r) { r->BeginGetReal(this); });
     m_currentPrompt = prompt;
+    // A number has no use for snapping or tracking; both are as they were
+    // once it is given (else tracking stayed off until DYNASNAP changed).
+    struct KeptSwitches
+    {
+        CHmUserIOImpl& io;
+        bool osnap;
+        bool otrack;
+        ~KeptSwitches()
+        {
+            io.EnableOsnapCalculation(osnap);
+            io.EnableOtrackCalculation(otrack);
+        }
+    } kept{*this, IsOsnapCalculationEnabled(), IsOtrackCalculationEnabled()};
     EnableOsnapCalculation(false);
     EnableOtrackCalculation(false);
     CHmUserIOTracker wrapper(tracker, this);

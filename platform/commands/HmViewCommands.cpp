@@ -179,7 +179,7 @@ void ZoomCenter(const CHmCommandSite& site, CHmView& view)
             number = true;
         } else if (text.endsWith(QLatin1Char('x'), Qt::CaseInsensitive)
                    || text.endsWith(QLatin1String("xp"), Qt::CaseInsensitive)) {
-            number = HmZoomScaleFactor(text, &view, site.database, factor);
+            number = HmTypedZoomScale(dynamic_cast<const CHmZoomScaleText*>(site.io), text, &view, site.database, factor);
             height /= factor;
         } else {
             height = QLocale::c().toDouble(text, &number);
@@ -198,7 +198,7 @@ void ZoomScale(const CHmCommandSite& site, CHmView& view)
         if (text.isEmpty())
             return;
         double factor = 0.0;
-        if (HmZoomScaleFactor(text, &view, site.database, factor) && Step(view, [&] { return view.Zoom(factor); }))
+        if (HmTypedZoomScale(dynamic_cast<const CHmZoomScaleText*>(site.io), text, &view, site.database, factor) && Step(view, [&] { return view.Zoom(factor); }))
             return;
         Say(site, ScaleRefusal(text));
     }
@@ -282,7 +282,7 @@ void Zoom(OdEdCommandContext* context)
             option = OptionOfText(text);
             if (option < 0) {
                 double factor = 0.0;
-                if (HmZoomScaleFactor(text, &view, site.database, factor)
+                if (HmTypedZoomScale(dynamic_cast<const CHmZoomScaleText*>(site.io), text, &view, site.database, factor)
                     && Step(view, [&] { return view.Zoom(factor); }))
                     return;
                 Say(site, ScaleRefusal(text));

@@ -13,6 +13,12 @@ void CHmHitTestInfoImpl::Initialize(CHmView* view, QEvent* event)
     if (!event)
         return;
     m_type = event->type();
+    if (m_type == kHmContinuousEvent) {
+        const auto* held = static_cast<const CHmContinuousEvent*>(event);
+        m_device = held->DevicePosition();
+        m_button = held->Button();
+        m_buttons = held->Button();
+    }
     switch (event->type()) {
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:

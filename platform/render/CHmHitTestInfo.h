@@ -14,6 +14,26 @@
 class CHmDocument;
 class CHmView;
 
+// The event the input-point manager sends again and again while a mouse
+// button stays pressed on the view (a long press), with that button and
+// where it went down.
+constexpr QEvent::Type kHmContinuousEvent = QEvent::Type(1290);
+
+class CHmContinuousEvent : public QEvent
+{
+public:
+    CHmContinuousEvent(Qt::MouseButton button, const QPointF& device)
+        : QEvent(kHmContinuousEvent), m_button(button), m_device(device)
+    {
+    }
+    Qt::MouseButton Button() const { return m_button; }
+    QPointF DevicePosition() const { return m_device; }
+
+private:
+    Qt::MouseButton m_button;
+    QPointF m_device;
+};
+
 class CHmHitTestInfo
 {
 public:
@@ -31,6 +51,8 @@ public:
     int Key() const { return m_key; }
     QEvent::Type EventType() const { return m_type; }
     int MoveCount() const { return m_moves; }
+    // A button has stayed pressed (CHmContinuousEvent); Button() says which.
+    bool IsContinuousEvent() const { return m_type == kHmContinuousEvent; }
     // A tracker took the key press as its own: the key goes no further (the
     // command line does not take it as typed text).
     void ConsumeKey() { m_keyConsumed = true; }

@@ -6,7 +6,9 @@
 
 #include "drawing/OdError.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
+#include <QtGui/QStyleHints>
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +42,7 @@ CHmInputPointManagerImpl::CHmInputPointManagerImpl(CHmDocument* document, QObjec
 {
     m_hitTest.SetDocument(document);
     LiveManagers().insert(this);
+    connect(&m_continuous, &QTimer::timeout, this, &CHmInputPointManagerImpl::SendContinuousEvent);
 }
 
 CHmInputPointManagerImpl::~CHmInputPointManagerImpl()
@@ -63,6 +66,53 @@ void CHmInputPointManagerImpl::DrawTrackersOn(const CHmView& view, QPainter& pai
             }
             painter.restore();
         }
+    }
+}
+
+bool CHmInputPointManagerImpl::CheckRegenAbort()
+{
+    return m_defaultTracker && m_defaultTracker->CheckRegenAbort(this);
+}
+
+void CHmInputPointManagerImpl::SetGripPoint(const CHmGripPoint* grip)
+{
+    m_hasGrip = grip != nullptr;
+    m_grip = grip ? *grip : CHmGripPoint();
+}
+
+void CHmInputPointManagerImpl::StartContinuousEventTimer(Qt::MouseButton button, const QPointF& device, int interval)
+{
+    if (interval <= 0)
+        interval = QGuiApplication::styleHints() ? QGuiApplication::styleHints()->mousePressAndHoldInterval() : 800;
+    m_continuousButton = button;
+    m_continuousAt = device;
+    m_continuous.start(std::max(1, interval));
+}
+
+void CHmInputPointManagerImpl::StopContinuousEventTimer()
+{
+    m_continuous.stop();
+    m_continuousButton = Qt::NoButton;
+}
+
+void CHmInputPointManagerImpl::SendContinuousEvent()
+{
+    // The button came up without the view hearing of it (a window took the
+    // release): no long press.
+    if (!m_defaultTracker || !(QGuiApplication::mouseButtons() & m_continuousButton)) {
+        StopContinuousEventTimer();
+        return;
+    }
+    CHmContinuousEvent held(m_continuousButton, m_continuousAt);
+    CHmHitTestInfoImpl info;
+    info.SetDocument(m_document);
+    info.Initialize(m_view, &held);
+    try {
+        m_defaultTracker->DoAction(info);
+    } catch (const OdError&) {
+        StopContinuousEventTimer();
+    } catch (const std::exception&) {
+        StopContinuousEventTimer();
     }
 }
 

@@ -24,6 +24,8 @@
 #include "drawing/OdGeMatrix3d.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointF>
+#include <QtCore/QTimer>
 
 #include <cmath>
 #include <memory>
@@ -42,6 +44,15 @@ struct CHmTrackingCurve
 {
     OdGePoint3d point;
     OdGeVector3d direction;
+};
+
+// A grip of a selected object: the object, which of its grip points, and
+// where that point is.
+struct CHmGripPoint
+{
+    OdDbObjectId id;
+    size_t index = 0;
+    OdGePoint3d point;
 };
 
 // The selection of one input request: the engine it selects into.
@@ -180,6 +191,27 @@ public:
     void RemoveInputContextReactor(CHmInputContextReactor* reactor) override;
     OdGePoint3d GetFinalPoint() override;
 
+    // The tracker that takes the view's events after those of the running
+    // request: the document's main tracker (null: none).
+    void SetDefaultTracker(CHmTracker* tracker) { m_defaultTracker = tracker; }
+    CHmTracker* GetDefaultTracker() const { return m_defaultTracker; }
+    // Asked while a long redraw of the document's drawing runs: whether to
+    // cut it short. The default tracker decides; without one, never.
+    bool CheckRegenAbort();
+
+    // The grip the cursor is on (the hot grip), or null.
+    const CHmGripPoint* GetGripPoint() const { return m_hasGrip ? &m_grip : nullptr; }
+    // Null: the cursor is on no grip.
+    void SetGripPoint(const CHmGripPoint* grip);
+
+    // A mouse button went down on the view: while it stays down, the default
+    // tracker is sent a continuous event every interval (ms; the style's
+    // press-and-hold time when not given), the first one interval after the
+    // press. Stopped by StopContinuousEventTimer and when the button is up.
+    void StartContinuousEventTimer(Qt::MouseButton button, const QPointF& device, int interval = 0);
+    void StopContinuousEventTimer();
+    bool IsContinuousEventTimerActive() const { return m_continuous.isActive(); }
+
     // Draws the trackers of every manager working in the view over its
     // picture (the view's widget calls it when it paints).
     static void DrawTrackersOn(const CHmView& view, QPainter& painter);
@@ -188,6 +220,8 @@ private:
     // The primary point on the nearest polar ray; false when polar tracking
     // is off, there is no base point or the cursor is off every ray.
     bool GetPolarPoint(OdGePoint3d& point) const;
+    // The continuous timer fired.
+    void SendContinuousEvent();
 
     struct Entry
     {
@@ -218,4 +252,10 @@ private:
     OdGeVector3d m_planeY = OdGeVector3d(0.0, 1.0, 0.0);
     CHmSelectionSetImplPrivate m_selection;
     std::vector<CHmInputContextReactor*> m_reactors;
+    CHmTracker* m_defaultTracker = nullptr;
+    bool m_hasGrip = false;
+    CHmGripPoint m_grip;
+    QTimer m_continuous;
+    Qt::MouseButton m_continuousButton = Qt::NoButton;
+    QPointF m_continuousAt;
 };

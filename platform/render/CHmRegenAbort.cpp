@@ -7,19 +7,30 @@ namespace {
 
 std::mutex g_checkMutex;
 CHmRegenAbort::Check g_check;
+CHmRegenAbort::Begin g_begin;
 thread_local CHmRegenAbort* t_current = nullptr;
 
 } // namespace
 
-void CHmRegenAbort::SetCheck(Check check)
+void CHmRegenAbort::SetCheck(Check check, Begin begin)
 {
     const std::lock_guard<std::mutex> lock(g_checkMutex);
     g_check = std::move(check);
+    g_begin = std::move(begin);
 }
 
 CHmRegenAbort::CHmRegenAbort() : m_outer(t_current)
 {
     t_current = this;
+    if (m_outer)
+        return;
+    Begin begin;
+    {
+        const std::lock_guard<std::mutex> lock(g_checkMutex);
+        begin = g_begin;
+    }
+    if (begin)
+        begin();
 }
 
 CHmRegenAbort::~CHmRegenAbort()

@@ -7,8 +7,10 @@
 // (what it does not hold is not drawn, picked or snapped to until the next
 // regeneration makes it all again).
 //
-// What counts as the user's word to stop is set once for the run (the
-// Escape key held down, for the program); without it nothing stops.
+// What counts as the user's word to stop is set once for the run (for the
+// program: the active drawing's main tracker asked through its input-point
+// manager, which goes by keys pressed since the regeneration began);
+// without it nothing stops.
 
 #include <QElapsedTimer>
 
@@ -19,9 +21,12 @@ class CHmRegenAbort
 {
 public:
     using Check = std::function<bool()>;
+    using Begin = std::function<void()>;
     // How the run tells that the user wants a regeneration stopped; asked
     // on the thread of the regeneration, at most every few milliseconds.
-    static void SetCheck(Check check);
+    // begin, when given, runs as the outermost regeneration opens, so that
+    // only what the user does from then on counts.
+    static void SetCheck(Check check, Begin begin = Begin());
 
     CHmRegenAbort();
     ~CHmRegenAbort();

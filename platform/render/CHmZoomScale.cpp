@@ -75,3 +75,15 @@ bool HmZoomScaleFactor(const QString& text, const CHmView* view, OdDbDatabase* d
     factor = result;
     return true;
 }
+
+bool HmTypedZoomScale(const CHmZoomScaleText* reader, const QString& text, const CHmView* view, OdDbDatabase* db,
+                      double& factor)
+{
+    if (!reader)
+        return HmZoomScaleFactor(text, view, db, factor);
+    double read = 0.0;
+    if (reader->ParseScaleText(&read, text, view) != 5100)
+        return false;
+    factor = read;
+    return true;
+}

@@ -26,3 +26,18 @@ OdGeExtents2d HmExtentsAndLimits(const CHmView& view, OdDbDatabase* db);
 // without a view to measure. db gives the limits (LIMMIN and LIMMAX, PLIMMIN
 // and PLIMMAX for a sheet view): the view's drawing when null.
 bool HmZoomScaleFactor(const QString& text, const CHmView* view, OdDbDatabase* db, double& factor);
+
+// A user-input object that reads a typed zoom scale itself (commands find it
+// beside their OdDbUserIO, a cross cast).
+class CHmZoomScaleText
+{
+public:
+    virtual ~CHmZoomScaleText() = default;
+    // 5100 with the factor stored, -5001 for a text that is no scale.
+    virtual int ParseScaleText(double* factor, const QString& text, const CHmView* view) const = 0;
+};
+
+// The factor of a scale typed for the view: read by the user-input object
+// when it reads scales itself (reader not null), else by HmZoomScaleFactor.
+bool HmTypedZoomScale(const CHmZoomScaleText* reader, const QString& text, const CHmView* view, OdDbDatabase* db,
+                      double& factor);

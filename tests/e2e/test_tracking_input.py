@@ -47,13 +47,17 @@ def screen_of_frame(orlix):
     return lambda wx, wy: (round(x0 + (wx + 40) * (x1 - x0) / 280.0), round(y1 - (wy + 40) * (y1 - y0) / 180.0))
 
 
-def test_a_distance_follows_a_tracking_line_and_a_pick_lands_where_two_cross(orlix):
+def draw_along_tracking_lines(orlix, first=lambda: None):
+    """With tracking on, runs first (what the user does before), then draws
+    a line whose second point is typed as a distance along one tracking line
+    and whose third is picked where two cross; answers the saved lines."""
     drawing = framed_drawing(orlix, "framed.dxf")
     start_live(orlix, drawing)
     screen = screen_of_frame(orlix)
     for name, value in (("osmode", "0"), ("dynasnap", "16")):
         orlix.command(name)
         orlix.command(value)
+    first()
     orlix.command("line")
     orlix.command("150,80")
     # Two temporary tracking points: lines run through (120,0) and (60,90).
@@ -76,12 +80,31 @@ def test_a_distance_follows_a_tracking_line_and_a_pick_lands_where_two_cross(orl
     orlix.key("Return")
     orlix.wait_idle()
     saved = orlix.save_as("tracked.dxf")
-    drawn = lines_of(saved)
+    return lines_of(saved)
+
+
+def assert_tracked(drawn):
     assert len(drawn) == 2, drawn
     first, second = drawn
     assert first[0][:2] == (150.0, 80.0), drawn
     assert abs(first[1][0] - 120.0) < 1e-9 and abs(first[1][1] - 30.0) < 1e-9, drawn
     assert abs(second[1][0] - 120.0) < 1e-9 and abs(second[1][1] - 90.0) < 1e-9, drawn
+
+
+def test_a_distance_follows_a_tracking_line_and_a_pick_lands_where_two_cross(orlix):
+    assert_tracked(draw_along_tracking_lines(orlix))
+
+
+def test_tracking_is_back_on_for_the_points_asked_after_a_number(orlix):
+    def scale_the_frame():
+        # CHPROP's linetype scale is asked as a number.
+        for answer in ("chprop", "all", None, "s", "2", None):
+            if answer:
+                orlix.command(answer)
+            else:
+                orlix.key("Return")
+            orlix.wait_idle()
+    assert_tracked(draw_along_tracking_lines(orlix, scale_the_frame))
 
 
 def test_a_temporary_tracking_point_shows_in_the_drawing_until_the_drawing_is_saved(orlix):
@@ -117,8 +140,11 @@ def test_a_temporary_tracking_point_shows_in_the_drawing_until_the_drawing_is_sa
     assert changed_pixels(before, orlix.grab(), around), "the point went with the command"
     saved = orlix.save_as("kept.dxf")
     # The file holds the line, not the point; the view no longer shows it.
-    space = ezdxf.readfile(str(saved)).modelspace()
-    assert len(space.query("POINT")) == 0
+    document = ezdxf.readfile(str(saved))
+    assert len(document.modelspace().query("POINT")) == 0
+    # Nor the layer and the application name the point came with.
+    assert not document.layers.has_entry("HM_INFERENCE_POINTS_LAYER")
+    assert "HM_INFERENCE_POINT" not in document.appids
     drawn = [line for line in lines_of(saved) if line[0][:2] == (150.0, 80.0)]
     assert len(drawn) == 1 and drawn[0][1][:2] == (120.0, 35.0), lines_of(saved)
     orlix.wait_shot(lambda shot: not changed_pixels(before, shot, around), "the view without the point")

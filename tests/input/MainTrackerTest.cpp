@@ -179,3 +179,21 @@ TEST_F(MainTracker, AClickBesideEverythingStartsAWindow)
 }
 
 } // namespace
+
+TEST_F(MainTracker, ARightPressStartsItsLongPressUnlessShiftOrCtrlMakeItTheirClick)
+{
+    CHmUserIOImpl* io = CHmUserIOImpl::Of(document);
+    ASSERT_NE(io, nullptr);
+    const QPoint at(view->DeviceSize().width() / 2, view->DeviceSize().height() / 2);
+    const struct
+    {
+        Qt::KeyboardModifiers modifiers;
+        bool longPress;
+    } cases[] = {{Qt::NoModifier, true}, {Qt::ShiftModifier, false}, {Qt::ControlModifier, false}};
+    for (const auto& each : cases) {
+        QTest::mousePress(drawing, Qt::RightButton, each.modifiers, at);
+        EXPECT_EQ(io->IsContinuousEventTimerActive(), each.longPress) << int(each.modifiers);
+        QTest::mouseRelease(drawing, Qt::RightButton, each.modifiers, at);
+        EXPECT_FALSE(io->IsContinuousEventTimerActive()) << int(each.modifiers);
+    }
+}

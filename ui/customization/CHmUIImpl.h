@@ -123,6 +123,10 @@ public:
     int ExecuteMenuCommand(const CHmString& command, CHmString& out) override;
     bool IsUserInputPending(bool buttons, bool wheel, bool move, bool keyboard) override;
     void ResetUserInput() override;
+    // How a key pressed while the event loop is blocked (a long redraw on
+    // the GUI thread) is learnt of: asked from the server, since no key
+    // event arrives until the loop runs again. Null: not at all.
+    static void SetBlockedKeyProbe(std::function<bool()> probe);
     // The context menus of one kind (2 default ... 6 command) of every group
     // in name order, with the entries the add-ons' extensions give, copied
     // into a new menu of that kind; null when there are none.

@@ -8,6 +8,7 @@
 #include "drawing/OdDbViewport.h"
 #include "drawing/OdEdCommandStack.h"
 #include "drawing/OdError.h"
+#include "input/CHmMainTracker.h"
 #include "input/CHmUserIOImpl.h"
 #include "input/HmInputVariables.h"
 #include "kernel/CHmCommandContext.h"
@@ -174,6 +175,11 @@ protected:
                 auto* mouse = static_cast<QMouseEvent*>(event);
                 const int kind = ClickKind(mouse->modifiers());
                 if (mouse->button() == Qt::RightButton) {
+                    // A long press already showed the menu; with SHORTCUTMENU's
+                    // time-sensitive click a quick one is Enter.
+                    CHmMainTracker* tracker = CHmMainTracker::Of(qobject_cast<QWidget*>(watched));
+                    if (tracker && tracker->OnRightRelease(mouse))
+                        return true;
                     if (kind != 0 || !ui->ShowShortcutMenu())
                         ui->ExecuteButtonAction(2, kind);
                     return true;

@@ -8,7 +8,9 @@
 #include <QEvent>
 #include <QPoint>
 
+#include <functional>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -84,6 +86,29 @@ private:
 
 } // namespace
 
+namespace {
+
+std::mutex g_probeMutex;
+std::function<bool()> g_blockedKeyProbe;
+
+bool BlockedKeyDown()
+{
+    std::function<bool()> probe;
+    {
+        const std::lock_guard<std::mutex> lock(g_probeMutex);
+        probe = g_blockedKeyProbe;
+    }
+    return probe && probe();
+}
+
+} // namespace
+
+void CHmUIImpl::SetBlockedKeyProbe(std::function<bool()> probe)
+{
+    const std::lock_guard<std::mutex> lock(g_probeMutex);
+    g_blockedKeyProbe = std::move(probe);
+}
+
 bool CHmUIImpl::IsUserInputPending(bool buttons, bool wheel, bool move, bool keyboard)
 {
     ActivityWatch& watch = ActivityWatch::Instance();
@@ -96,7 +121,8 @@ bool CHmUIImpl::IsUserInputPending(bool buttons, bool wheel, bool move, bool key
             return true;
     }
     return watch.Any((buttons ? kMouse : 0) | (wheel ? kWheel : 0) | (move ? kMouseMove : 0)
-                     | (keyboard ? kKeyboard : 0));
+                     | (keyboard ? kKeyboard : 0))
+        || (keyboard && BlockedKeyDown());
 }
 
 void CHmUIImpl::ResetUserInput()

@@ -9,6 +9,8 @@
 
 #include "kernel/CHmTracker.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -194,4 +196,42 @@ TEST_F(InputPointManagerTest, PolarTrackingDrawsTheCursorOntoTheNearestRayWithin
     EXPECT_NEAR(manager.GetFinalPoint().y, 0.0, 1e-9);
     manager.SetBasePoint(nullptr);
     EXPECT_NEAR(manager.GetFinalPoint().y, 19.0, 1e-9);
+}
+
+TEST_F(InputPointManagerTest, TheDefaultTrackerDecidesARegenStopAndHearsNoLongPressOnceTheButtonIsUp)
+{
+    struct Default : CHmTracker
+    {
+        bool CheckRegenAbort(CHmInputPointManager* asked) override
+        {
+            manager = asked;
+            return stop;
+        }
+        bool DoAction(CHmHitTestInfo&) override
+        {
+            ++actions;
+            return true;
+        }
+        bool stop = false;
+        CHmInputPointManager* manager = nullptr;
+        int actions = 0;
+    } tracker;
+    EXPECT_FALSE(manager.CheckRegenAbort());
+    manager.SetDefaultTracker(&tracker);
+    EXPECT_FALSE(manager.CheckRegenAbort());
+    EXPECT_EQ(tracker.manager, &manager);
+    tracker.stop = true;
+    EXPECT_TRUE(manager.CheckRegenAbort());
+
+    // No button is down here: the first tick stops the timer unheard.
+    manager.StartContinuousEventTimer(Qt::RightButton, QPointF(10, 10), 1);
+    EXPECT_TRUE(manager.IsContinuousEventTimerActive());
+    QElapsedTimer waited;
+    waited.start();
+    while (manager.IsContinuousEventTimerActive() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(manager.IsContinuousEventTimerActive());
+    EXPECT_EQ(tracker.actions, 0);
+    manager.SetDefaultTracker(nullptr);
+    EXPECT_FALSE(manager.CheckRegenAbort());
 }

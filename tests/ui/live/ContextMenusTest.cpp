@@ -417,6 +417,24 @@ TEST_F(ContextMenus, PendingUserInputIsToldByKindUntilTheNextReset)
     EXPECT_FALSE(ui->IsUserInputPending(false, false, false, true));
 }
 
+TEST_F(ContextMenus, AKeyHeldWhileTheEventLoopIsBlockedIsPendingKeyboardInput)
+{
+    struct Probe
+    {
+        ~Probe() { CHmUIImpl::SetBlockedKeyProbe(nullptr); }
+    } probe;
+    bool down = false;
+    CHmUIImpl::SetBlockedKeyProbe([&down] { return down; });
+    ui->ResetUserInput();
+    EXPECT_FALSE(ui->IsUserInputPending(false, false, false, true));
+    down = true;
+    EXPECT_TRUE(ui->IsUserInputPending(false, false, false, true));
+    // Only the keyboard kind asks the probe.
+    EXPECT_FALSE(ui->IsUserInputPending(false, true, false, false));
+    down = false;
+    EXPECT_FALSE(ui->IsUserInputPending(false, false, false, true));
+}
+
 TEST_F(ContextMenus, EntryLabelsAreEvaluatedAndMarked)
 {
     auto item = ui->CreateTransientMenuItem();
