@@ -133,3 +133,20 @@ def test_the_objects_follow_the_cursor_at_the_size_the_factor_would_give(orlix):
     orlix.key("Escape")
     orlix.wait_idle()
     assert circle_of(orlix.save_as("kept.dxf")) == ((10.0, 0.0), 2.0)
+
+
+def test_copies_made_on_a_sheet_stay_on_the_sheet(orlix):
+    doc = ezdxf.new("R2010")
+    doc.layout("Layout1").add_circle((10, 10), 2)
+    drawing = orlix.work / "sheet.dxf"
+    doc.saveas(str(drawing))
+    saved = orlix.work / "copied.dxf"
+    batch(orlix, "sheet", [
+        "CTAB", "Layout1",
+        "_COPY", "_W", "5,5", "15,15", "", "0,0", "20,0",
+        "_SCALE", "_W", "25,5", "35,15", "", "30,10", "_C", "2", "_SAVEAS", str(saved)], drawing)
+    doc = ezdxf.readfile(str(saved))
+    on_sheet = sorted((round(c.dxf.center.x, 6), round(c.dxf.center.y, 6), round(c.dxf.radius, 6))
+                      for c in doc.layout("Layout1").query("CIRCLE"))
+    assert on_sheet == [(10.0, 10.0, 2.0), (30.0, 10.0, 2.0), (30.0, 10.0, 4.0)]
+    assert len(doc.modelspace().query("CIRCLE")) == 0
