@@ -8,7 +8,7 @@ saved files are read with ezdxf; the views are judged by their pixels."""
 import ezdxf
 
 from test_drawing_look import Scale, box_of, pixels_of, settle
-from test_pdf_underlay import INK, write_pdf
+from test_pdf_underlay import CORNER, FACTOR, INK, WINDOW, write_pdf
 from test_shipped_commands import batch, write_script
 
 
@@ -84,12 +84,6 @@ def test_an_underlay_attached_on_a_sheet_is_saved_there_and_a_clipped_one_from_e
     assert doc.entitydb.get(placed.dxf.underlay_def_handle).dxf.filename == str(pdf)
 
 
-# The page at the corner, ten times its size; the view's window about it.
-CORNER = (100.0, 50.0)
-FACTOR = 10.0
-WINDOW = ((95, 45), (125, 65))
-
-
 def red_box(orlix, rect, expected, what):
     def seen(shot):
         red = pixels_of(shot, rect, "red", step=2)
@@ -98,7 +92,7 @@ def red_box(orlix, rect, expected, what):
 
 
 def placed_page(orlix, pdf):
-    """Attaches the page at CORNER where the user works and zooms to
+    """Attaches the page at CORNER, ten times its size, where the user works and zooms to
     WINDOW; waits for the page's whole ink. The view, its scale and the
     ink's box in drawing units."""
     rect, _ = orlix.view()
