@@ -77,5 +77,11 @@ OdResBufPtr CHmExecutionContextImpl::RunParser(CHmExpressionParser* parser)
     }
     for (CHmExecutionContext* next = GetNextExecutionContext(); next; next = next->GetNextExecutionContext())
         next->Resume();
+    // Requests chained behind this one that its prompts did not take run now,
+    // in order, as runs of their own: a menu macro chosen while a command
+    // waited, whose ^C ended that command, goes on with the rest of its
+    // macro; a line typed ahead is a command again.
+    if (CHmExpressionParser* rest = parser->TakeNextParser())
+        RunParser(rest);
     return result;
 }

@@ -400,19 +400,23 @@ void CHmUserIOImpl::SetSelectedIds(const OdDbObjectIdArray& ids)
 
 // ---- queued input -----------------------------------------------------------------------------------
 
-CHmExpressionParser* CHmUserIOImpl::GetParameterParser() const
+CHmExpressionParser* CHmUserIOImpl::GetRunningParser() const
 {
     auto* context = dynamic_cast<CHmExecutionContextImpl*>(CHmExecutionContext::GetActiveHmExecutionContext());
     if (!context)
         return nullptr;
     for (CHmExpressionParser* parser : context->GetParsers())
-        if (parser->GetHmDocument() == m_document) {
-            CHmExpressionParser* newest = parser;
-            while (newest->GetNextParser())
-                newest = newest->GetNextParser();
-            return newest;
-        }
+        if (parser->GetHmDocument() == m_document)
+            return parser;
     return nullptr;
+}
+
+CHmExpressionParser* CHmUserIOImpl::GetParameterParser() const
+{
+    CHmExpressionParser* newest = GetRunningParser();
+    while (newest && newest->GetNextParser())
+        newest = newest->GetNextParser();
+    return newest;
 }
 
 bool CHmUserIOImpl::TakeQueuedToken(OdResBufPtr& token, CHmExpressionParser*& source, bool lineText)
@@ -706,12 +710,14 @@ void CHmUserIOImpl::WaitForInput(const QString& prompt, bool acceptPress, bool a
         if (CHmCommandContext* context = m_document->GetHmCommandContext())
             context->SetRepeatFlag(false);
     if (CHmActionRecorder* recorder = m_document->GetHmActionRecorder(); recorder && result) {
-        // A cancel while a macro plays ends the play; while one is recorded,
-        // the recorder hears what the user's answer was (Enter typed to a
-        // default is a question to it).
+        // A cancel while a macro plays ends the play and drops the rest of
+        // the play's answers; what the user queued behind it (the rest of a
+        // menu macro whose ^C it was) runs when the play's run ends. While
+        // a macro is recorded, the recorder hears what the user's answer was
+        // (Enter typed to a default is a question to it).
         if (recorder->IsPlaying()) {
             if (result->restype() == OdResBuf::kRtCancel)
-                recorder->DrainPlaybackInput(GetParameterParser());
+                recorder->DrainPlaybackInput(GetRunningParser());
         } else if (recorder->IsRecording()) {
             recorder->SetLastReturnStatus(result->restype());
         }
@@ -840,6 +846,7 @@ double CHmUserIOImpl::MeasureEntry(int kind, const OdGePoint3d* basePoint, const
     const QString shown = !given  ? HtmlEncoded(prompt)
                           : angle ? FormatPromptDefaultAngle(PromptWords(prompt), given)
                                   : FormatPromptDefaultDistance(PromptWords(prompt), given);
+    m_scaleFactorRequest = kind == CHmCommandsHistoryImpl::kScaleInput;
     const int code = angle ? GetAngleInput(shown, given, basePoint, value, tracker, QString(), nullptr)
                            : GetDistanceInput(shown, given, basePoint, value, nullptr, tracker, QString(), nullptr);
     if (code == kKeyword && m_lastInputText.isEmpty())

@@ -186,6 +186,9 @@ public:
     // ---- input-point manager ----
     // The newest parser running for the document; null when none.
     CHmExpressionParser* GetParameterParser() const override;
+    // The parser of the document's innermost run, before the requests
+    // chained behind it; null when none.
+    CHmExpressionParser* GetRunningParser() const;
     // The document's active view; null without a display device.
     CHmView* GetDocumentView() const;
     // Makes the document's active view the one picks and snaps work in.
@@ -472,6 +475,9 @@ private:
     bool m_textOnly = false;
     CHmTracker* m_mainTracker = nullptr;
     bool m_mainTrackerActive = false;
+    // The next distance request is a scale factor's: its listeners hear of
+    // a scale factor, not of a distance.
+    bool m_scaleFactorRequest = false;
     // Of the last queued token: it came from the user, and its parser
     // suppressed system output.
     bool m_lastFromUser = false;

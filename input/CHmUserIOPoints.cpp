@@ -15,6 +15,7 @@
 #include "properties/CHmPropertyUnits.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -235,7 +236,14 @@ int CHmUserIOImpl::GetDistanceInput(const QString& prompt, const double* default
                                     const QString& invalidText, CHmTrackerList* further)
 {
     BeginInput();
-    Fire([this](CHmInputContextReactor* r) { r->BeginGetDistance(this); });
+    // Taken at once: a request nested in this one is a distance again.
+    const bool scaleFactor = std::exchange(m_scaleFactorRequest, false);
+    Fire([this, scaleFactor](CHmInputContextReactor* r) {
+        if (scaleFactor)
+            r->BeginGetScaleFactor(this);
+        else
+            r->BeginGetDistance(this);
+    });
     EnableOsnapCalculation(true);
     const OdGePoint3d kept = LastPointOfDrawing();
     const KeptBasePoint keptBase(*this);
@@ -244,7 +252,12 @@ int CHmUserIOImpl::GetDistanceInput(const QString& prompt, const double* default
     CHmUserIOTracker wrapper(tracker, this);
     const int code = DistanceLoop(prompt, defaultValue, basePoint, out, range, &wrapper, invalidText, further);
     SetLastPointDirect(kept);
-    Fire([&](CHmInputContextReactor* r) { r->EndGetDistance(code, this, out); });
+    Fire([&](CHmInputContextReactor* r) {
+        if (scaleFactor)
+            r->EndGetScaleFactor(code, this, out);
+        else
+            r->EndGetDistance(code, this, out);
+    });
     EndInput();
     return code;
 }

@@ -619,8 +619,9 @@ void CHmActionRecorderImpl::DrainPlaybackInput(CHmExpressionParser* parser)
     m_playing = false;
     if (!parser)
         return;
+    // The play's own answers go, items put before them too; requests the
+    // user chained behind the play are the user's and stay queued.
     parser->ClearBuffer();
-    // Items put before the buffer go too.
     OdResBufPtr token;
     while (parser->GetToken(token))
         token = OdResBufPtr();

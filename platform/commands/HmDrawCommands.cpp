@@ -333,6 +333,24 @@ void Oops(OdEdCommandContext* context)
         HmCommandPut(site.io, Prompt("Nothing to restore."));
 }
 
+// Copies of the entities, each added to the space or block that holds its
+// original; their ids.
+OdDbObjectIdArray CopiesOf(const OdDbObjectIdArray& ids)
+{
+    OdDbObjectIdArray copies;
+    for (const OdDbObjectId& id : ids) {
+        OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForRead).get());
+        if (entity.isNull())
+            continue;
+        OdDbEntityPtr duplicate = OdDbEntity::cast(entity->clone().get());
+        OdDbBlockTableRecordPtr owner = OdDbBlockTableRecord::cast(entity->ownerId().openObject(OdDb::kForWrite).get());
+        if (duplicate.isNull() || owner.isNull())
+            continue;
+        copies.push_back(owner->appendOdDbEntity(duplicate.get()));
+    }
+    return copies;
+}
+
 void Transform(OdEdCommandContext* context, bool copy)
 {
     const Site site = SiteOf(context);
@@ -350,21 +368,7 @@ void Transform(OdEdCommandContext* context, bool copy)
         target = base + (base - OdGePoint3d());
     }
     const OdGeMatrix3d move = OdGeMatrix3d::translation(target - base);
-    if (!copy) {
-        odDbTransformEntities(ids, move);
-        return;
-    }
-    for (const OdDbObjectId& id : ids) {
-        OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForRead).get());
-        if (entity.isNull())
-            continue;
-        OdDbEntityPtr duplicate = OdDbEntity::cast(entity->clone().get());
-        if (duplicate.isNull())
-            continue;
-        duplicate->transformBy(move);
-        OdDbBlockTableRecordPtr space = site.database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
-        space->appendOdDbEntity(duplicate.get());
-    }
+    odDbTransformEntities(copy ? CopiesOf(ids) : ids, move);
 }
 
 // Scales the objects about a base point by a factor typed or shown by a
@@ -379,15 +383,30 @@ void Scale(OdEdCommandContext* context)
     const OdGePoint3d base = site.io->getPoint(Prompt("Specify base point: "));
     const int positive = OdEd::kInpRefuseZero | OdEd::kInpRefuseNegative;
     double factor = 1.0;
-    try {
-        factor = odedGetScaleFactorFrom(site.io, base, Prompt("Specify scale factor or [Reference] <1>: "), positive,
-                                        1.0, OdString(u"Reference"));
-    } catch (const OdEdKeyword&) {
-        const double reference = site.io->getDist(Prompt("Specify reference length <1>: "), positive, 1.0);
-        const double length = site.io->getDistFrom(base, Prompt("Specify new length <1>: "), positive, 1.0);
-        factor = length / reference;
+    bool copy = false;
+    for (;;) {
+        try {
+            // The objects follow the cursor at the size its distance from
+            // the base point gives.
+            CHmPreview preview(HmPreview::Scaled(ids, base));
+            factor = odedGetScaleFactorFrom(site.io, base, Prompt("Specify scale factor or [Copy/Reference] <1>: "),
+                                            positive, 1.0, OdString(u"Copy Reference"), &preview);
+            break;
+        } catch (const OdEdKeyword& keyword) {
+            if (keyword.keywordIndex() == 0) {
+                copy = true;
+                HmCommandPut(site.io, Prompt("Scaling a copy of the selected objects."));
+                continue;
+            }
+            const double reference = site.io->getDist(Prompt("Specify reference length <1>: "), positive, 1.0);
+            CHmPreview preview(HmPreview::Scaled(ids, base));
+            const double length = site.io->getDistFrom(base, Prompt("Specify new length <1>: "), positive, 1.0,
+                                                       OdString(), &preview);
+            factor = length / reference;
+            break;
+        }
     }
-    odDbTransformEntities(ids, OdGeMatrix3d::scaling(factor, base));
+    odDbTransformEntities(copy ? CopiesOf(ids) : ids, OdGeMatrix3d::scaling(factor, base));
 }
 
 void Regen(OdEdCommandContext* context)

@@ -12,13 +12,16 @@
 #include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandContext.h"
 #include "drawing/OdEdCommandStack.h"
+#include "drawing/OdDbSelectionSet.h"
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdError.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -160,13 +163,111 @@ void AttachPdf(OdEdCommandContext* context)
 
     const OdDbObjectId definition = PdfDefinition(site.database, absolute, page);
     OdDbPdfUnderlayReferencePtr underlay = OdDbPdfUnderlayReference::createObject();
-    OdDbBlockTableRecordPtr space = site.database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    // Where the user works: model space, or the sheet shown.
+    OdDbBlockTableRecordPtr space = site.database->getActiveLayoutBTRId().safeOpenObject(OdDb::kForWrite);
     space->appendOdDbEntity(underlay.get());
     underlay->setDatabaseDefaults();
     underlay->setDefinitionId(definition);
     underlay->setPosition(corner);
     underlay->setScaleFactors(scale);
     underlay->setRotation(rotation);
+}
+
+// The PDF underlay the user picks; null when nothing or no underlay is
+// picked (which is told).
+OdDbPdfUnderlayReferencePtr PickedUnderlay(const CHmCommandSite& site)
+{
+    OdDbSelectionSetPtr picked;
+    try {
+        picked = site.io->select(HmCommandText("Select PDF to clip: "), OdEd::kSelSinglePass);
+    } catch (const OdEdEmptyInput&) {
+        return OdDbPdfUnderlayReferencePtr();
+    }
+    if (picked.isNull() || picked->numEntities() == 0)
+        return OdDbPdfUnderlayReferencePtr();
+    for (const OdDbObjectId& id : picked->objectIdArray()) {
+        OdDbPdfUnderlayReferencePtr underlay = OdDbPdfUnderlayReference::cast(id.openObject(OdDb::kForWrite).get());
+        if (!underlay.isNull())
+            return underlay;
+    }
+    HmCommandPut(site.io, HmCommandText("The object is not a PDF underlay."));
+    return OdDbPdfUnderlayReferencePtr();
+}
+
+// A new boundary in the underlay's own units: the corners of a rectangle,
+// or a polygon of three points or more (Enter ends it, Undo takes back the
+// last point). Empty when the user gives too few points.
+OdGePoint2dArray AskedBoundary(const CHmCommandSite& site, const OdDbPdfUnderlayReference& underlay)
+{
+    OdGePoint2dArray own;
+    const int type = site.io->getKeyword(HmCommandText("Enter clipping type [Polygonal/Rectangular] <Rectangular>: "),
+                                         OdString(u"Polygonal Rectangular"), 1);
+    if (type == 1) {
+        const OdGePoint3d first = site.io->getPoint(HmCommandText("Specify first corner point: "));
+        const OdGePoint3d second = site.io->getPointFrom(first, HmCommandText("Specify opposite corner point: "));
+        const OdGePoint2d a = underlay.toUnderlay(first);
+        const OdGePoint2d b = underlay.toUnderlay(second);
+        if (a.x == b.x || a.y == b.y) {
+            HmCommandPut(site.io, HmCommandText("The rectangle has no area; the boundary is not changed."));
+            return own;
+        }
+        own.push_back(OdGePoint2d(std::min(a.x, b.x), std::min(a.y, b.y)));
+        own.push_back(OdGePoint2d(std::max(a.x, b.x), std::max(a.y, b.y)));
+        return own;
+    }
+    std::vector<OdGePoint3d> points{site.io->getPoint(HmCommandText("Specify first point: "))};
+    for (;;) {
+        try {
+            points.push_back(site.io->getPointFrom(points.back(), HmCommandText("Specify next point or [Undo]: "),
+                                                   OdEd::kInpDefault, nullptr, OdString(u"Undo")));
+        } catch (const OdEdKeyword&) {
+            if (points.size() > 1)
+                points.pop_back();
+        } catch (const OdEdEmptyInput&) {
+            break;
+        }
+    }
+    if (points.size() < 3) {
+        HmCommandPut(site.io, HmCommandText("A polygon needs three points; the boundary is not changed."));
+        return own;
+    }
+    for (const OdGePoint3d& point : points)
+        own.push_back(underlay.toUnderlay(point));
+    return own;
+}
+
+// PDFCLIP: shows a picked PDF underlay only inside a boundary (New
+// boundary), switches the boundary on or off, or deletes it.
+void ClipPdf(OdEdCommandContext* context)
+{
+    const CHmCommandSite site = HmCommandSiteOf(context);
+    OdDbPdfUnderlayReferencePtr underlay = PickedUnderlay(site);
+    if (underlay.isNull())
+        return;
+    const bool hasBoundary = underlay->clipBoundary().size() >= 2;
+    const int option = site.io->getKeyword(
+        HmCommandText("Enter PDF clipping option [ON/OFF/Delete/New boundary] <New boundary>: "),
+        OdString(u"ON OFF Delete New"), 3);
+    if (option == 0 || option == 1) {
+        if (!hasBoundary) {
+            HmCommandPut(site.io, HmCommandText("The PDF underlay has no clip boundary."));
+            return;
+        }
+        const int flags = underlay->flags();
+        underlay->setFlags(option == 0 ? (flags | OdDbPdfUnderlayReference::kClipped)
+                                       : (flags & ~OdDbPdfUnderlayReference::kClipped));
+        return;
+    }
+    if (option == 2) {
+        underlay->setClipBoundary(OdGePoint2dArray());
+        return;
+    }
+    if (hasBoundary
+        && site.io->getKeyword(HmCommandText("Delete old boundary? [Yes/No] <Yes>: "), OdString(u"Yes No"), 0) == 1)
+        return;
+    const OdGePoint2dArray boundary = AskedBoundary(site, *underlay);
+    if (!boundary.empty())
+        underlay->setClipBoundary(boundary);
 }
 
 } // namespace
@@ -177,6 +278,7 @@ void RegisterHmImageCommands(OdEdCommandStack* stack)
         {u"_-ATTACHIMAGE", u"-ATTACHIMAGE", 0, &AttachImage},
         {u"_PDFATTACH", u"PDFATTACH", 0, &AttachPdf},
         {u"_-PDFATTACH", u"-PDFATTACH", 0, &AttachPdf},
+        {u"_PDFCLIP", u"PDFCLIP", OdEdCommand::kUsesPickfirst, &ClipPdf},
     };
     HmAddCommands(stack, commands);
 }

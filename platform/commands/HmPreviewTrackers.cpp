@@ -122,17 +122,36 @@ CHmPreviewTracker::Painter TangentArc(const OdGePoint3d& start, const OdGeVector
     };
 }
 
+namespace {
+
+// The objects (the first few thousand) drawn through the transform.
+void DrawTransformed(OdGiWorldDraw& draw, const OdDbObjectIdArray& ids, const OdGeMatrix3d& transform)
+{
+    draw.pushModelTransform(transform);
+    const unsigned int count = std::min<unsigned int>(ids.size(), kMostObjects);
+    for (unsigned int i = 0; i < count; ++i) {
+        OdDbEntityPtr entity = OdDbEntity::cast(ids[i].openObject().get());
+        if (!entity.isNull())
+            draw.draw(entity.get());
+    }
+    draw.popModelTransform();
+}
+
+} // namespace
+
 CHmPreviewTracker::Painter Moved(const OdDbObjectIdArray& ids, const OdGePoint3d& base)
 {
     return [ids, base](OdGiWorldDraw& draw, const OdGePoint3d& cursor) {
-        draw.pushModelTransform(OdGeMatrix3d::translation(cursor - base));
-        const unsigned int count = std::min<unsigned int>(ids.size(), kMostObjects);
-        for (unsigned int i = 0; i < count; ++i) {
-            OdDbEntityPtr entity = OdDbEntity::cast(ids[i].openObject().get());
-            if (!entity.isNull())
-                draw.draw(entity.get());
-        }
-        draw.popModelTransform();
+        DrawTransformed(draw, ids, OdGeMatrix3d::translation(cursor - base));
+    };
+}
+
+CHmPreviewTracker::Painter Scaled(const OdDbObjectIdArray& ids, const OdGePoint3d& base)
+{
+    return [ids, base](OdGiWorldDraw& draw, const OdGePoint3d& cursor) {
+        const double factor = cursor.distanceTo(base);
+        if (factor > 1e-12)
+            DrawTransformed(draw, ids, OdGeMatrix3d::scaling(factor, base));
     };
 }
 

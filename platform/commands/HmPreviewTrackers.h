@@ -66,6 +66,9 @@ CHmPreviewTracker::Painter TangentArc(const OdGePoint3d& start, const OdGeVector
 // The objects as they would be moved from the base point to the cursor
 // (the first few thousand of a large selection).
 CHmPreviewTracker::Painter Moved(const OdDbObjectIdArray& ids, const OdGePoint3d& base);
+// The objects as they would be scaled about the base point by the cursor's
+// distance from it (nothing while the cursor stands on the base).
+CHmPreviewTracker::Painter Scaled(const OdDbObjectIdArray& ids, const OdGePoint3d& base);
 
 } // namespace HmPreview
 

@@ -1,7 +1,10 @@
 #include "drawing/OdDbUnderlayReference.h"
 
 #include "drawing/OdDbClassList.h"
+#include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbDictionary.h"
 #include "drawing/OdDbEntityUtil.h"
+#include "drawing/OdDbProxy.h"
 #include "drawing/OdDbPdfUnderlay.h"
 #include "drawing/OdError.h"
 
@@ -12,9 +15,72 @@ ODDB_DEFINE_MEMBERS(OdDbPdfUnderlayReference)
 
 namespace {
 
-const int kOrder[] = {340, 10, 41, 42, 43, 50, 210, 280, 281, 282};
+const int kOrder[] = {340, 10, 41, 42, 43, 50, 210, 280, 281, 282, 11};
+
+const char16_t* const kVariables = u"AcDbVariableDictionary";
+const char16_t* const kFrameVariable = u"PDFFRAME";
+const char* const kVariableMarker = "DictionaryVariables";
+
+// The value (group 1) of the drawing's variable of that name; empty when the
+// drawing has none.
+QString VariableText(const OdDbDatabase* db, const OdString& name)
+{
+    OdDbDictionaryPtr named = OdDbDictionary::cast(db->getNamedObjectsDictionaryId().openObject().get());
+    OdDbDictionaryPtr variables =
+        named.isNull() ? OdDbDictionaryPtr() : OdDbDictionary::cast(named->getAt(OdString(kVariables), OdDb::kForRead).get());
+    OdDbObjectPtr variable = variables.isNull() ? OdDbObjectPtr() : variables->getAt(name, OdDb::kForRead);
+    if (!variable.isNull())
+        for (const OdDxfGroup& group : variable->groups())
+            if (group.code() == 1)
+                return group.toString().trimmed();
+    return QString();
+}
 
 } // namespace
+
+int OdDbPdfUnderlayReference::frameMode(const OdDbDatabase* db)
+{
+    if (!db)
+        return 1;
+    bool number = false;
+    const int mode = VariableText(db, OdString(kFrameVariable)).toInt(&number);
+    // Values past the three known ones show the frame as 1 does.
+    return number && (mode == 0 || mode == 2) ? mode : 1;
+}
+
+void OdDbPdfUnderlayReference::setFrameMode(OdDbDatabase* db, int mode)
+{
+    if (mode < 0 || mode > 2)
+        throw OdError(eInvalidInput);
+    OdDbDictionaryPtr named = db->getNamedObjectsDictionaryId().safeOpenObject(OdDb::kForWrite);
+    OdDbObjectId variablesId = named->getAt(OdString(kVariables));
+    if (variablesId.isNull())
+        variablesId = named->setAt(OdString(kVariables), OdDbDictionary::createObject().get());
+    OdDbDictionaryPtr variables = variablesId.safeOpenObject(OdDb::kForWrite);
+    const QString text = QString::number(mode);
+    OdDbObjectPtr variable = variables->getAt(OdString(kFrameVariable), OdDb::kForWrite);
+    if (variable.isNull()) {
+        // A variable of the dictionary as other programs write it: schema 0
+        // and the value as text.
+        OdDbProxyObjectPtr made = OdDbProxyObject::createObject();
+        made->setOriginalDxfName(QStringLiteral("DICTIONARYVAR"));
+        OdDxfGroupList groups = made->groups();
+        groups.push_back(OdDxfGroup::fromString(100, QString::fromLatin1(kVariableMarker)));
+        groups.push_back(OdDxfGroup::fromInteger(280, OdDxfGroup::Kind::Int8, 0));
+        groups.push_back(OdDxfGroup::fromString(1, text));
+        made->setGroups(std::move(groups));
+        variables->setAt(OdString(kFrameVariable), made.get());
+        return;
+    }
+    variable->assertWriteEnabled();
+    OdDxfGroupList& groups = variable->groupsForWrite();
+    for (OdDxfGroup& group : groups)
+        if (group.code() == 1) {
+            group = OdDxfGroup::fromString(1, text);
+            return;
+        }
+    groups.push_back(OdDxfGroup::fromString(1, text));
+}
 
 void OdDbPdfUnderlayDefinition::composeDefaultGroups(OdDxfGroupList& groups) const
 {
@@ -101,6 +167,11 @@ int OdDbPdfUnderlayReference::flags() const
     return getInt16(kMarker, 280, kOn | kAdjustForBackground);
 }
 
+void OdDbPdfUnderlayReference::setFlags(int flags)
+{
+    putOrdered(kMarker, OdDxfGroup::fromInteger(280, OdDxfGroup::Kind::Int8, flags & 0xFF), kOrder);
+}
+
 int OdDbPdfUnderlayReference::fade() const
 {
     return getInt16(kMarker, 282, 0);
@@ -137,6 +208,11 @@ bool OdDbPdfUnderlayReference::getPageFrame(OdGePoint3d& origin, OdGeVector3d& u
 OdResult OdDbPdfUnderlayReference::getGeomExtents(OdGeExtents3d& extents) const
 {
     extents = OdGeExtents3d();
+    if (isClipped()) {
+        for (const OdGePoint3d& corner : clipPolygon())
+            extents.addPoint(corner);
+        return eOk;
+    }
     OdGePoint3d origin;
     OdGeVector3d u, v;
     if (!getPageFrame(origin, u, v)) {
@@ -168,4 +244,70 @@ OdResult OdDbPdfUnderlayReference::transformBy(const OdGeMatrix3d& transform)
     putDouble(kMarker, 43, scale.sz * factor, kOrder);
     putDouble(kMarker, 50, OdDbEntityUtil::toDegrees(std::atan2(u.y, u.x)), kOrder);
     return eOk;
+}
+
+OdGePoint2dArray OdDbPdfUnderlayReference::clipBoundary() const
+{
+    OdGePoint2dArray points;
+    size_t begin = 0, end = 0;
+    if (!sectionRange(kMarker, begin, end))
+        return points;
+    const OdDxfGroupList& list = groups();
+    for (size_t i = begin; i < end; ++i)
+        if (list[i].code() == 11)
+            points.push_back(OdGePoint2d(list[i].x(), list[i].y()));
+    return points;
+}
+
+void OdDbPdfUnderlayReference::setClipBoundary(const OdGePoint2dArray& points)
+{
+    assertWriteEnabled();
+    OdDxfGroupList run;
+    if (points.size() >= 2)
+        for (const OdGePoint2d& p : points)
+            run.push_back(OdDxfGroup::fromPoint2d(11, p.x, p.y));
+    replaceRun(kMarker, 282, 11, run);
+    setFlags(run.empty() ? (flags() & ~kClipped) : (flags() | kClipped));
+}
+
+bool OdDbPdfUnderlayReference::isClipped() const
+{
+    return (flags() & kClipped) && clipBoundary().size() >= 2;
+}
+
+OdGePoint3dArray OdDbPdfUnderlayReference::clipPolygon() const
+{
+    OdGePoint3dArray corners;
+    const OdGePoint2dArray own = clipBoundary();
+    if (own.size() == 2) {
+        const OdGePoint2d& a = own[0];
+        const OdGePoint2d& b = own[1];
+        for (const OdGePoint2d& p : {a, OdGePoint2d(b.x, a.y), b, OdGePoint2d(a.x, b.y)})
+            corners.push_back(toWorld(p));
+    } else if (own.size() > 2) {
+        for (const OdGePoint2d& p : own)
+            corners.push_back(toWorld(p));
+    }
+    return corners;
+}
+
+OdGePoint2d OdDbPdfUnderlayReference::toUnderlay(const OdGePoint3d& world) const
+{
+    const OdGeScale3d scale = scaleFactors();
+    const double angle = rotation();
+    const OdGeVector3d d = world - position();
+    const double along = d.x * std::cos(angle) + d.y * std::sin(angle);
+    const double up = -d.x * std::sin(angle) + d.y * std::cos(angle);
+    return OdGePoint2d(scale.sx != 0.0 ? along / scale.sx : 0.0, scale.sy != 0.0 ? up / scale.sy : 0.0);
+}
+
+OdGePoint3d OdDbPdfUnderlayReference::toWorld(const OdGePoint2d& own) const
+{
+    const OdGeScale3d scale = scaleFactors();
+    const double angle = rotation();
+    const double along = own.x * scale.sx;
+    const double up = own.y * scale.sy;
+    const OdGePoint3d origin = position();
+    return OdGePoint3d(origin.x + along * std::cos(angle) - up * std::sin(angle),
+                       origin.y + along * std::sin(angle) + up * std::cos(angle), origin.z);
 }

@@ -7,6 +7,7 @@
 // wide as it is inches wide.
 
 #include "drawing/OdDbEntity.h"
+#include "drawing/OdDbEntityGeometry.h"
 #include "drawing/OdDbGroupView.h"
 #include "drawing/OdGeScale3d.h"
 
@@ -47,6 +48,7 @@ public:
     OdGeScale3d scaleFactors() const;
     void setScaleFactors(double scale);
     int flags() const;
+    void setFlags(int flags);
     // Percent toward white (group 282).
     int fade() const;
     // Radians.
@@ -57,6 +59,30 @@ public:
     // the page's whole bottom and left edges. False when the definition's
     // page cannot be read.
     bool getPageFrame(OdGePoint3d& origin, OdGeVector3d& u, OdGeVector3d& v) const;
+
+    // The clip boundary (groups 11) in the underlay's own units: drawing
+    // units at scale 1 from the lower left corner, before the rotation.
+    // Two points are the opposite corners of a rectangle, more a polygon.
+    OdGePoint2dArray clipBoundary() const;
+    // Sets the boundary and switches clipping on; fewer than two points
+    // remove it and switch clipping off.
+    void setClipBoundary(const OdGePoint2dArray& points);
+    // Clipping on and a boundary of two points or more.
+    bool isClipped() const;
+    // The boundary's corners in world coordinates (a rectangle's four);
+    // empty without a boundary.
+    OdGePoint3dArray clipPolygon() const;
+    // A world point in the underlay's own units, and back.
+    OdGePoint2d toUnderlay(const OdGePoint3d& world) const;
+    OdGePoint3d toWorld(const OdGePoint2d& own) const;
+
+    // PDFFRAME, the drawing's one setting for every PDF underlay's frame:
+    // 0 hidden, 1 shown and plotted, 2 shown but not plotted. Kept in the
+    // drawing's variable dictionary; 1 when the drawing has none.
+    static int frameMode(const OdDbDatabase* db);
+    static void setFrameMode(OdDbDatabase* db, int mode);
+    static bool frameShown(const OdDbDatabase* db) { return frameMode(db) != 0; }
+    static bool framePlotted(const OdDbDatabase* db) { return frameMode(db) == 1; }
 
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
     OdResult transformBy(const OdGeMatrix3d& transform) override;

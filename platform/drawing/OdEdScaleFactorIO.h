@@ -19,9 +19,10 @@ public:
 // The scale factor through the user-input object's own request, else as a
 // distance from the base point.
 inline double odedGetScaleFactorFrom(OdDbUserIO* io, const OdGePoint3d& basePoint, const OdString& prompt,
-                                     int options, double defaultValue, const OdString& keywords)
+                                     int options, double defaultValue, const OdString& keywords,
+                                     OdEdInputTracker* tracker = nullptr)
 {
     if (auto* own = dynamic_cast<OdEdScaleFactorIO*>(io))
-        return own->getScaleFactorFrom(basePoint, prompt, options, defaultValue, keywords);
-    return io->getDistFrom(basePoint, prompt, options, defaultValue, keywords);
+        return own->getScaleFactorFrom(basePoint, prompt, options, defaultValue, keywords, tracker);
+    return io->getDistFrom(basePoint, prompt, options, defaultValue, keywords, tracker);
 }

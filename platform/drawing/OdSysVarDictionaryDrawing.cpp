@@ -5,6 +5,8 @@
 #include "drawing/OdDbDatabaseReactor.h"
 #include "drawing/OdDbSymbolTable.h"
 #include "drawing/OdDbSymbolTableRecord.h"
+#include "drawing/OdDbUnderlayReference.h"
+#include "drawing/OdEditor.h"
 #include "drawing/OdDbViewState.h"
 #include "drawing/OdRxObjectImpl.h"
 #include "drawing/OdRxSystemServices.h"
@@ -454,6 +456,30 @@ void setOLEFRAME(OdDbDatabase* db, const OdResBuf* value)
     frameStore().set(db, settings);
 }
 
+// ---- PDF underlay frames: kept in the drawing's variable dictionary ----
+
+OdResBufPtr getPDFFRAME(const OdDbDatabase* db)
+{
+    return toRb(OdInt16(OdDbPdfUnderlayReference::frameMode(db)));
+}
+
+void setPDFFRAME(OdDbDatabase* db, const OdResBuf* value)
+{
+    const OdInt16 frame = take<OdInt16>(value, "PDFFRAME");
+    const OdString name("PDFFRAME");
+    if (frame < 0 || frame > 2)
+        throw OdError_InvalidSysvarValue(name);
+    if (frame == OdDbPdfUnderlayReference::frameMode(db))
+        return;
+    // Not a header variable, but its readers (the views) hear of it as of one.
+    OdDbDatabaseImpl* impl = OdDbDatabaseImpl::get(db);
+    impl->fire([&](OdDbDatabaseReactor* r) { r->headerSysVarWillChange(db, name); });
+    odedFireSysVarWillChange(db, name);
+    OdDbPdfUnderlayReference::setFrameMode(db, frame);
+    impl->fire([&](OdDbDatabaseReactor* r) { r->headerSysVarChanged(db, name); });
+    odedFireSysVarChanged(db, name);
+}
+
 } // namespace
 
 void OdSysVarSeed::addDrawingVariables(OdRxDictionary* dictionary)
@@ -491,4 +517,5 @@ void OdSysVarSeed::addDrawingVariables(OdRxDictionary* dictionary)
     put(dictionary, "PERSPECTIVE", &getPERSPECTIVE, &setPERSPECTIVE);
     put(dictionary, "IMAGEFRAME", &getIMAGEFRAME, &setIMAGEFRAME);
     put(dictionary, "OLEFRAME", &getOLEFRAME, &setOLEFRAME);
+    put(dictionary, "PDFFRAME", &getPDFFRAME, &setPDFFRAME);
 }

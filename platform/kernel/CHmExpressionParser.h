@@ -28,6 +28,7 @@
 
 #include <deque>
 #include <memory>
+#include <utility>
 
 class CHmDocument;
 struct CHmScriptSource;
@@ -87,6 +88,8 @@ public:
     // waits on this one. Owned by this parser.
     void SetNextParser(CHmExpressionParser* parser);
     CHmExpressionParser* GetNextParser() const { return m_next; }
+    // Hands the chained parsers over to the caller; none is left here.
+    CHmExpressionParser* TakeNextParser() { return std::exchange(m_next, nullptr); }
 
     // The parser of the command being handled; may be null.
     static void SetStaticExpressionParser(CHmExpressionParser* parser);

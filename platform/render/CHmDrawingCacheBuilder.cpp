@@ -826,18 +826,30 @@ void CHmDrawingCache::Builder::AddUnderlayFrame(const OdDbPdfUnderlayReference& 
                                                 uint32_t colour, uint16_t layer, OdGeExtents2d& bounds)
 {
     // The page itself is painted by the view beneath the drawing; the cache
-    // holds its frame, which the view's extents and picks go by.
-    OdGePoint3d origin;
-    OdGeVector3d u, v;
-    if (!underlay.getPageFrame(origin, u, v))
-        return;
+    // holds its frame (the clip boundary of a clipped one), which the view's
+    // extents and picks go by. PDFFRAME 0 hides it; 2 keeps it off paper.
+    OdGePoint3dArray corners = underlay.clipPolygon();
+    if (!underlay.isClipped()) {
+        OdGePoint3d origin;
+        OdGeVector3d u, v;
+        if (!underlay.getPageFrame(origin, u, v))
+            return;
+        corners = {origin, origin + u, origin + u + v, origin + v};
+    }
+    const OdDbDatabase* db = m_cache.m_db;
+    const bool framed = m_cache.m_paper ? OdDbPdfUnderlayReference::framePlotted(db)
+                                        : OdDbPdfUnderlayReference::frameShown(db);
+    // Without its frame the page still has its place in the extents; only
+    // a frame can be picked.
     const uint32_t first = BeginPolyline();
-    for (const OdGePoint3d& p : {origin, origin + u, origin + u + v, origin + v}) {
+    for (const OdGePoint3d& p : corners) {
         const OdGePoint2d placed = flat(context.identity ? p : context.transform * p);
-        m_points.push_back(placed);
+        if (framed)
+            m_points.push_back(placed);
         bounds.addPoint(placed);
     }
-    AddPrimitive(kClosedPolyline, first, uint32_t(m_points.size()) - first, colour, layer, 0);
+    if (framed)
+        AddPrimitive(kClosedPolyline, first, uint32_t(m_points.size()) - first, colour, layer, 0);
 }
 
 void CHmDrawingCache::Builder::AddTextEntity(const OdDbText& text, const Context& context, uint32_t colour,

@@ -11,6 +11,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QDateTime>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QPolygonF>
 #include <QtGui/QTransform>
 
 #include <cstring>
@@ -147,8 +149,19 @@ bool HmPaintUnderlays(QImage& picture, const QRect& region, OdDbDatabase* db, co
                                   halfHeight - (topLeft.y - center.y) * scale);
         if (!painter.isActive()) {
             painter.begin(&picture);
-            painter.setClipRect(region);
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        }
+        // Each page within the region, and a clipped one within its boundary.
+        painter.setTransform(QTransform());
+        painter.setClipRect(region);
+        if (underlay->isClipped()) {
+            QPolygonF boundary;
+            for (const OdGePoint3d& corner : underlay->clipPolygon())
+                boundary << QPointF((corner.x - center.x) * scale + halfWidth, halfHeight - (corner.y - center.y) * scale);
+            QPainterPath path;
+            path.addPolygon(boundary);
+            path.closeSubpath();
+            painter.setClipPath(path, Qt::IntersectClip);
         }
         painter.setTransform(toDevice);
         painter.drawImage(QPointF(0.0, 0.0), page);

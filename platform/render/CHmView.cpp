@@ -1333,9 +1333,13 @@ void CHmView::Draw(const QRect& region)
         clearAll();
         return;
     }
-    if (m_sheet)
+    if (m_sheet) {
+        // The sheet's own PDF underlays lie on the paper, beneath its
+        // viewports and its drawing.
+        HmPaintUnderlays(m_image, region, m_cache->Database(), m_cache->BlockId(), m_imageCenter, m_imageScale,
+                         m_background);
         DrawViewports(region);
-    else if (HmHasUnderlayDefinitions(m_cache->Database())) {
+    } else if (HmHasUnderlayDefinitions(m_cache->Database())) {
         // PDF underlays lie beneath the drawing: the region is cleared at
         // once and they are painted before the bands draw over them.
         clearAll();

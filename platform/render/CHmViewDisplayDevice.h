@@ -59,7 +59,8 @@ public:
     void Redraw() override { Invalidate(); }
     void ShrinkMemory() override {}
     void PrepareEmptyExtents() override;
-    void RegenPdfUnderlays() override {}
+    // PDFFRAME changed: the underlays' frames are in the drawn picture.
+    void RegenPdfUnderlays() override { Regen(); }
     bool IsSceneUpdatingActive() const override { return m_updating; }
 
     // Puts what the view shows into the view's viewport; nothing while the

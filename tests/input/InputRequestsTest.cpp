@@ -93,7 +93,9 @@ TEST_F(InputRequests, RealLoopTakesDefaultsRefusesZeroAndPassesArbitraryText)
             io->ClearKeywords(CHmUserIOImpl::kArbitrary);
             code = io->GetRealInput(QString(), nullptr, value, nullptr, nullptr, QString(), nullptr);
         },
-        {"free text"});
+        // One word: the rest of a line would run as a command once the
+        // request has taken the word.
+        {"free"});
     EXPECT_EQ(code, CHmUserIOImpl::kKeyword);
     EXPECT_EQ(io->GetLastInputText().qstring(), QStringLiteral("free"));
     EXPECT_EQ(stuck, 0);

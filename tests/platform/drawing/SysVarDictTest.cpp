@@ -85,7 +85,7 @@ TEST_F(SysVarDictTest, SeededEntriesCoverEveryLibraryVariable)
                              "SNAPBASE", "SNAPISOPAIR", "SNAPMODE", "SNAPSTYL", "SNAPUNIT", "SYSCODEPAGE",
                              "TARGET", "UCSFOLLOW", "UCSICON", "UCSVP", "VIEWCTR", "VIEWDIR", "VIEWMODE",
                              "VIEWSIZE", "VIEWTWIST", "WORLDUCS", "LOGINNAME", "DATE", "CDATE",
-                             "PERSPECTIVE", "IMAGEFRAME", "OLEFRAME"})
+                             "PERSPECTIVE", "IMAGEFRAME", "OLEFRAME", "PDFFRAME"})
         expected.insert(name);
     size_t registryCount = 0;
 #define ODDB_COUNT_REGISTRY(Name, Type, Default)                                                   \

@@ -879,3 +879,20 @@ TEST_F(ActionMacros, ACancelledWaitEndsThePlayAndDropsTheQueuedAnswers)
     // Nothing was handed on to run later.
     EXPECT_TRUE(application.pending.Take().isNull());
 }
+
+// What the user chained behind the play (the rest of a menu macro whose ^C
+// cancelled the wait) is not the play's: the drain leaves it queued.
+TEST_F(ActionMacros, ACancelledWaitKeepsTheRequestTheUserQueuedBehindThePlay)
+{
+    OdResBufPtr answers = OdResBuf::newRb(OdResBuf::kRtText, OdString(u"1,1\n2,2\n"));
+    CHmCommandParser parser(document, answers.get());
+    OdResBufPtr macro = OdResBuf::newRb(OdResBuf::kRtText, OdString(u"_CIRCLE 5,5 2 "));
+    parser.SetNextParser(new CHmCommandParser(document, macro.get()));
+    Recorder()->StartPlaying();
+    document->GetHmActionRecorder()->DrainPlaybackInput(&parser);
+    EXPECT_TRUE(parser.IsEmpty());
+    ASSERT_NE(parser.GetNextParser(), nullptr);
+    OdResBufPtr token;
+    ASSERT_TRUE(parser.GetNextParser()->GetToken(token));
+    EXPECT_EQ(token->getString().qString(), QStringLiteral("_CIRCLE"));
+}
