@@ -6,6 +6,7 @@ shows it, and the drawing keeps its field objects when saved."""
 import subprocess
 
 import ezdxf
+import pytest
 
 from orlix_e2e import start_served
 from test_automation_selection import open_drawing
@@ -50,10 +51,20 @@ def write(doc, handles, path):
     return path
 
 
-def field_drawing(orlix):
+def field_drawing(orlix, kind="text"):
+    """A red "FIELD" showing a field (a text, a paragraph text or a block
+    reference's attribute) above a cyan plain text "PLAIN"."""
     doc = ezdxf.new("R2010")
     msp = doc.modelspace()
-    field = msp.add_text("FIELD", dxfattribs={"height": HEIGHT, "color": 1, "insert": FIELD_AT})
+    if kind == "text":
+        field = msp.add_text("FIELD", dxfattribs={"height": HEIGHT, "color": 1, "insert": FIELD_AT})
+    elif kind == "mtext":
+        field = msp.add_mtext("FIELD", dxfattribs={"char_height": HEIGHT, "color": 1,
+                                                    "insert": (FIELD_AT[0], FIELD_AT[1] + HEIGHT)})
+    else:
+        doc.blocks.new("TAGGED")
+        reference = msp.add_blockref("TAGGED", FIELD_AT)
+        field = reference.add_attrib("NAME", "FIELD", FIELD_AT, dxfattribs={"height": HEIGHT, "color": 1})
     msp.add_text("PLAIN", dxfattribs={"height": HEIGHT, "color": 4, "insert": PLAIN_AT})
     return write(doc, [with_field(doc, field)], orlix.work / "fields.dxf")
 
@@ -81,8 +92,9 @@ def grey_in(shot, box):
     return [(x, y) for x, y, colour in shot.region(*box) if grey(colour)]
 
 
-def test_a_field_text_stands_on_a_grey_box_until_fielddisplay_is_0(orlix):
-    orlix.start(field_drawing(orlix))
+@pytest.mark.parametrize("kind", ["text", "mtext", "attribute"])
+def test_a_field_text_stands_on_a_grey_box_until_fielddisplay_is_0(orlix, kind):
+    orlix.start(field_drawing(orlix, kind))
     orlix.focus(orlix.main_window)
     rect, _ = orlix.view()
     before = settle(orlix, rect)
