@@ -8,6 +8,7 @@
 #include "settings/CHmRecentFilesImpl.h"
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/customization/CHmUIWorkspaceImpl.h"
+#include "ui/live/CHmLiveUI.h"
 
 CHmAppSettingsHost::CHmAppSettingsHost(CHmSystemServices& services, CHmProfileManagerImpl& manager,
                                        CHmHostAppServicesImpl& hostServices)
@@ -126,4 +127,9 @@ void CHmAppProfileHooks::DetachRecentFiles(CHmRecentFiles* recentFiles)
     m_services.GetDocumentManagerImpl().RemoveReactor(list->GetDocumentManagerReactor());
     if (OdSmartPtr<CHmEditor> editor = m_services.GetEditor())
         editor->removeReactor(list->GetEditorReactor());
+}
+
+void CHmAppProfileHooks::ScheduleUserInterfaceRebuild()
+{
+    HmLiveUI::ScheduleRebuild(true);
 }

@@ -63,6 +63,9 @@ public:
     // The list hears the document manager and the application's editor.
     void AttachRecentFiles(CHmRecentFiles* recentFiles) override;
     void DetachRecentFiles(CHmRecentFiles* recentFiles) override;
+    // The menus, tool bars and keys are built again from the new profile's
+    // customization once the event loop runs.
+    void ScheduleUserInterfaceRebuild() override;
 
 private:
     CHmSystemServicesImpl& m_services;

@@ -39,36 +39,43 @@ CHmUI* CHmSystemServicesImpl::GetUI()
 void CHmSystemServicesImpl::InitializeCustomization()
 {
     SetCHmUIReporter([this](const QString& title, const QString& text) { MessageBox(text, title, 0); });
-    const int language = m_variables ? m_variables->GetInt("LANGUAGE") : 0;
-    const QString languageFolder = GetSettingsHost().GetLanguageFolderName(language).qstring();
-    const QString mainName = GetSettingsHost().GetMainUIFileName().qstring();
+    // Read again when another profile with another main customization file
+    // becomes current (the rebuild with reload).
+    const auto customizationFiles = [this] {
+        const int language = m_variables ? m_variables->GetInt("LANGUAGE") : 0;
+        const QString languageFolder = GetSettingsHost().GetLanguageFolderName(language).qstring();
+        const QString mainName = GetSettingsHost().GetMainUIFileName().qstring();
 
-    CHmUIStartupFiles files;
-    files.startupMenuFile = ShippedLanguageFile(QStringLiteral("StartupMenu"), languageFolder, QStringLiteral("menu.xml"));
-    files.shippedMainFile = ShippedLanguageFile(QStringLiteral("UI"), languageFolder, mainName);
-    files.shippedWorkspaceFile = QDir::cleanPath(
-        GetShippedFolder(CHmString(QStringLiteral("../Default Files/Workspace/"))).qstring() + QStringLiteral("/default.xml"));
-    if (CHmProfile* profile = GetActiveProfile()) {
-        if (CHmSystemFiles* systemFiles = profile->GetSystemFiles()) {
-            files.mainFile = systemFiles->GetMenuFile().qstring();
-            for (const CHmString& folder : systemFiles->GetWorkspacePath())
-                files.workspaceFolders.append(folder.qstring());
+        CHmUIStartupFiles files;
+        files.startupMenuFile = ShippedLanguageFile(QStringLiteral("StartupMenu"), languageFolder, QStringLiteral("menu.xml"));
+        files.shippedMainFile = ShippedLanguageFile(QStringLiteral("UI"), languageFolder, mainName);
+        files.shippedWorkspaceFile = QDir::cleanPath(
+            GetShippedFolder(CHmString(QStringLiteral("../Default Files/Workspace/"))).qstring() + QStringLiteral("/default.xml"));
+        if (CHmProfile* profile = GetActiveProfile()) {
+            if (CHmSystemFiles* systemFiles = profile->GetSystemFiles()) {
+                files.mainFile = systemFiles->GetMenuFile().qstring();
+                for (const CHmString& folder : systemFiles->GetWorkspacePath())
+                    files.workspaceFolders.append(folder.qstring());
+            }
+            if (auto* profileImpl = dynamic_cast<CHmProfileImpl*>(profile)) {
+                CHmString workspace;
+                profileImpl->GetCurrentWorkspace(workspace);
+                files.currentWorkspace = workspace.qstring();
+            }
         }
-        if (auto* profileImpl = dynamic_cast<CHmProfileImpl*>(profile)) {
-            CHmString workspace;
-            profileImpl->GetCurrentWorkspace(workspace);
-            files.currentWorkspace = workspace.qstring();
-        }
-    }
-    const QString userData = GetUserDataFolder(true, false, false).qstring();
-    CHmUIGroupImpl::SetMainFileIdentity(mainName, userData);
-    // Customization is written only inside the profile's own data folder.
-    files.writableFolders = userData.isEmpty() ? QStringList {QStringLiteral("/nonexistent-orlix-folder")}
-                                               : QStringList {userData};
-    files.shippedIconFolder =
-        QDir::cleanPath(GetShippedFolder(CHmString(QStringLiteral("../Default Files/Icons/"))).qstring());
+        const QString userData = GetUserDataFolder(true, false, false).qstring();
+        CHmUIGroupImpl::SetMainFileIdentity(mainName, userData);
+        // Customization is written only inside the profile's own data folder.
+        files.writableFolders = userData.isEmpty() ? QStringList {QStringLiteral("/nonexistent-orlix-folder")}
+                                                   : QStringList {userData};
+        files.shippedIconFolder =
+            QDir::cleanPath(GetShippedFolder(CHmString(QStringLiteral("../Default Files/Icons/"))).qstring());
+        return files;
+    };
+    const CHmUIStartupFiles files = customizationFiles();
 
     CHmUIHost host;
+    host.startupFiles = customizationFiles;
     host.findFile = [this](const QString& name) {
         CHmString fullPath;
         return FindFile(fullPath, CHmString(name), false, nullptr, kDefault).qstring();

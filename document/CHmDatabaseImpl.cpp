@@ -1,6 +1,7 @@
 #include "document/CHmDatabaseImpl.h"
 
 #include "document/CHmDatabaseHistoryImpl.h"
+#include "drawing/CHmGsModel.h"
 #include "document/CHmDocumentImpl.h"
 #include "document/CHmDatabaseUndoRecording.h"
 #include "document/CHmRecentlyErasedImpl.h"
@@ -127,6 +128,13 @@ CHmDatabaseImpl::CHmDatabaseImpl()
     odDbSetTDUSRTIMER(this, now);
     m_userTimerStart = now;
     m_userTimerElapsed.setToZero();
+}
+
+CHmGsModelImpl* CHmDatabaseImpl::GetGraphicsModel()
+{
+    if (!m_pGraphicsModel)
+        m_pGraphicsModel = std::make_unique<CHmGsModelImpl>(this);
+    return m_pGraphicsModel.get();
 }
 
 CHmDatabaseImpl::~CHmDatabaseImpl()

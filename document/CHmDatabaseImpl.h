@@ -33,6 +33,7 @@ class CHmDatabaseHistoryImpl;
 class CHmDocument;
 class CHmView;
 class CHmFileData;
+class CHmGsModelImpl;
 class CHmRecentlyErasedImpl;
 class OdDbDwgFiler;
 
@@ -61,6 +62,10 @@ public:
     ~CHmDatabaseImpl() override;
     CHmDatabaseImpl(const CHmDatabaseImpl&) = delete;
     CHmDatabaseImpl& operator=(const CHmDatabaseImpl&) = delete;
+
+    // The drawing's graphics model, made at the first ask: what its views
+    // draw besides the entities (field backgrounds).
+    CHmGsModelImpl* GetGraphicsModel();
 
     // ---- the library's operations ----
     void applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* objectClass) override;
@@ -211,6 +216,7 @@ private:
     OdTimeStamp m_userTimerStart;
     OdTimeStamp m_userTimerElapsed;
     std::unique_ptr<CHmDatabaseHistoryImpl> m_pDatabaseHistory;
+    std::unique_ptr<CHmGsModelImpl> m_pGraphicsModel;
     std::set<OdDbObjectId> m_markedIds;
     std::vector<CHmDatabaseReactor*> m_hmReactors;
     CHmDbSysVars m_vars;

@@ -1,6 +1,8 @@
 #include "ui/CHmEditorReactorImpl.h"
 
+#include "document/CHmDatabaseImpl.h"
 #include "document/CHmDocumentImpl.h"
+#include "drawing/CHmGsModel.h"
 #include "document/CHmWorkingSelectionSet.h"
 #include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandContext.h"
@@ -154,8 +156,14 @@ void PolarSnapChanged()
 void FieldDisplayChanged()
 {
     CHmDocumentImpl* active = CHmDocumentImpl::From(HmUI::ActiveDocument());
-    if (CHmDisplayDevice* device = active ? active->GetHmDisplayDevice() : nullptr)
+    CHmDisplayDevice* device = active ? active->GetHmDisplayDevice() : nullptr;
+    if (!device)
+        return;
+    auto* database = dynamic_cast<CHmDatabaseImpl*>(active->GetDatabase());
+    if (CHmGsModelImpl* model = database ? database->GetGraphicsModel() : nullptr) {
+        model->ApplyFIELDDISPLAYChanges();
         device->InvalidateAllViewports();
+    }
 }
 
 void PickAddChanged()

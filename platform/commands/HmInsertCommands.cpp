@@ -2,6 +2,7 @@
 
 #include "commands/HmCommandModules.h"
 #include "commands/HmCommandSite.h"
+#include "commands/HmCommandValues.h"
 #include "commands/HmEntityCopier.h"
 
 #include "drawing/OdDbBlockReference.h"
@@ -18,6 +19,7 @@
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeMatrix3d.h"
+#include "drawing/OdRxEvent.h"
 
 #include "drawing/OdDbHandle.h"
 #include "kernel/CHmDocument.h"
@@ -143,6 +145,99 @@ void InsertDrawing(OdEdCommandContext* context)
         PlaceReference(site, block);
 }
 
+// Marks a block as the one of an attached drawing (an overlay with
+// `overlay`) kept in the file at `path`: its BLOCK entity holds the flags
+// and the path.
+void MarkAttached(OdDbBlockTableRecord& block, const QString& path, bool overlay)
+{
+    OdDbObjectPtr begin = block.blockBeginId().safeOpenObject(OdDb::kForWrite);
+    begin->assertWriteEnabled();
+    OdDxfGroupList& groups = begin->groupsForWrite();
+    const int kinds = 4 | (overlay ? 8 : 0);
+    bool flagged = false, named = false;
+    for (OdDxfGroup& g : groups) {
+        if (g.code() == 70 && !flagged) {
+            g = OdDxfGroup::fromInteger(70, OdDxfGroup::Kind::Int16, (g.toInt() & ~(4 | 8)) | kinds);
+            flagged = true;
+        } else if (g.code() == 1 && !named) {
+            g = OdDxfGroup::fromString(1, path);
+            named = true;
+        }
+    }
+    if (!flagged)
+        groups.push_back(OdDxfGroup::fromInteger(70, OdDxfGroup::Kind::Int16, kinds));
+    if (!named)
+        groups.push_back(OdDxfGroup::fromString(1, path));
+}
+
+// The block of the drawing file attached to the drawing, named after the
+// file: the one attached before when it names the same file, else a new one
+// (an overlay while XREFTYPE is 1). Null, with the reason told, when another
+// block has the name or the file does not read as a drawing.
+OdDbObjectId AttachedBlock(const CHmCommandSite& site, const QString& path)
+{
+    const OdString name(QFileInfo(path).completeBaseName());
+    {
+        OdDbSymbolTablePtr blocks = site.database->getBlockTableId().safeOpenObject();
+        if (const OdDbObjectId existing = blocks->getAt(name); !existing.isNull()) {
+            OdDbBlockTableRecordPtr block = existing.safeOpenObject();
+            if (block->isFromExternalReference() && block->pathName().qString() == path)
+                return existing;
+            HmCommandPut(site.io, OdString(HmCommandText("A block named \"%1\" exists already; %2 was not attached.")
+                                               .qString()
+                                               .arg(name.qString(), path)));
+            return OdDbObjectId();
+        }
+    }
+    OdDbDatabasePtr drawing = HmReadDrawing(site, path);
+    if (drawing.isNull())
+        return OdDbObjectId();
+    CHmEntityCopier copier(drawing.get(), site.database);
+    const OdDbObjectId id = copier.MakeBlock(name, InsertionBase(drawing.get()));
+    const OdResBufPtr type = HmGetVariable(site, u"XREFTYPE");
+    OdDbBlockTableRecordPtr block = id.safeOpenObject(OdDb::kForWrite);
+    MarkAttached(*block, path, !type.isNull() && type->getInt32() == 1);
+    return id;
+}
+
+// XATTACH: a drawing file attached to the drawing as a reference. Its block
+// names the file and holds none of its objects; a reference to it is placed
+// like a block's. The editor's reactors hear the attachment begin, and end
+// or come to nothing.
+void AttachDrawing(OdEdCommandContext* context)
+{
+    const CHmCommandSite site = HmCommandSiteOf(context);
+    const QString given = HmAskDrawingFile(*site.io, HmCommandText("Enter name of drawing to attach: "),
+                                           OdEd::kFilePathInsert, HmCommandText("Attach Drawing"));
+    if (given.isEmpty())
+        return;
+    const QFileInfo file(given);
+    if (!file.isFile()) {
+        HmCommandPut(site.io, OdString(HmCommandText("Cannot find %1.").qString().arg(given)));
+        return;
+    }
+    const QString path = file.absoluteFilePath();
+    OdRxEventImplPtr events = OdRxEventImpl::cast(odrxEvent().get());
+    if (!events.isNull())
+        events->FireBeginAttach(site.database, OdString(path), nullptr);
+    OdDbObjectId block;
+    try {
+        block = AttachedBlock(site, path);
+    } catch (...) {
+        if (!events.isNull())
+            events->FireAbortAttach(site.database);
+        throw;
+    }
+    if (block.isNull()) {
+        if (!events.isNull())
+            events->FireAbortAttach(site.database);
+        return;
+    }
+    if (!events.isNull())
+        events->FireEndAttach(site.database);
+    PlaceReference(site, block);
+}
+
 // The objects of this drawing that the handles name; what no longer
 // exists is left out.
 OdDbObjectIdArray ObjectsOfHandles(OdDbDatabase* database, const QStringList& handles)
@@ -243,6 +338,8 @@ void RegisterHmInsertCommands(OdEdCommandStack* stack)
                           .get());
     stack->addCommand(
         OdEdFunctionCommand::createObject(group, OdString(u"_INSERT"), OdString(u"INSERT"), 0, &InsertDrawing).get());
+    stack->addCommand(
+        OdEdFunctionCommand::createObject(group, OdString(u"_XATTACH"), OdString(u"XATTACH"), 0, &AttachDrawing).get());
     stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_DROPGEOMETRY"), OdString(u"DROPGEOMETRY"),
                                                         OdEdCommand::kNoHistory, &DropGeometry)
                           .get());

@@ -441,6 +441,7 @@ void CHmDrawingCache::Rebuild()
     ForgetPlaces();
     m_deadPrimitives = 0;
     m_masks = 0;
+    m_fields = 0;
     m_userPatterns.clear();
     m_compoundsStale = false;
     m_appended.clear();

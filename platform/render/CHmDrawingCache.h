@@ -112,6 +112,9 @@ public:
         // A fill that hides what lies beneath it (a wipeout, a paragraph
         // text's background).
         bool mask = false;
+        // A text that shows a field, drawn on a grey box on screen while
+        // the drawing's graphics model shows field backgrounds.
+        bool field = false;
         // The line weight in hundredths of a millimetre (0: thinnest), or
         // kWeightByLayer.
         uint8_t weight = 0;
@@ -265,13 +268,15 @@ private:
     {
         uint32_t first = 0;
         uint32_t count = 0;
-        uint32_t kind : 4;
+        uint32_t kind : 3;
+        uint32_t field : 1;
         uint32_t mask : 1;
         uint32_t style : 27;
 
-        PackedPrimitive() : kind(kPolyline), mask(0), style(0) {}
+        PackedPrimitive() : kind(kPolyline), field(0), mask(0), style(0) {}
     };
     static_assert(sizeof(PackedPrimitive) == 12, "a primitive takes three words");
+    static_assert(kFill < 8, "a primitive's kind takes three bits");
 
     // The styles of the primitives, each once. One thread at a time adds
     // to it: the runs of a fill on other threads keep styles of their own
@@ -422,6 +427,7 @@ public:
         primitive.linetype = style.linetype;
         primitive.kind = PrimitiveKind(packed.kind);
         primitive.mask = packed.mask;
+        primitive.field = packed.field;
         primitive.weight = style.weight;
         primitive.opacity = style.opacity;
         return primitive;
@@ -445,6 +451,8 @@ public:
     // Whether some entity masks what lies beneath it: the view then draws
     // in the order the entities were added.
     bool HasMasks() const { return m_masks > 0; }
+    // Whether some text may show a field (see CHmGsModelImpl).
+    bool HasFields() const { return m_fields > 0; }
     // A primitive's line weight in hundredths of a millimetre, its layer's
     // when it goes by layer.
     uint8_t WeightOf(const Primitive& primitive) const
@@ -753,6 +761,7 @@ private:
     std::vector<std::pair<const void*, ChangeListener>> m_changeListeners;
     // Items that mask what lies beneath them, ever made (never fewer).
     size_t m_masks = 0;
+    size_t m_fields = 0;
     // Patterns read from the user's pattern files by upper-cased name, in
     // their own angle and size (empty: none found); read on the calling
     // thread when first asked for.

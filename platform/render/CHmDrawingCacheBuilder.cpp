@@ -7,6 +7,7 @@
 
 #include "drawing/OdDb2dPolyline.h"
 #include "drawing/OdDbArc.h"
+#include "drawing/CHmGsModel.h"
 #include "drawing/OdDbAttribute.h"
 #include "drawing/OdDbAttributeDefinition.h"
 #include "drawing/OdDbBlockReference.h"
@@ -406,10 +407,12 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const Look& l
         if (attribute->isInvisible())
             return;
     if (const OdDbText* text = dynamic_cast<const OdDbText*>(&entity)) {
+        const FieldText field(*this, entity);
         AddTextEntity(*text, context, colourValue, layer, bounds);
         return;
     }
     if (const OdDbMText* text = dynamic_cast<const OdDbMText*>(&entity)) {
+        const FieldText field(*this, entity);
         AddParagraphText(*text, context, colourValue, layer, bounds);
         return;
     }
@@ -482,6 +485,23 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const Look& l
         if (viewport->number() == 1)
             return;
     AddCurves(entity, context, colourValue, layer, linetype, bounds);
+}
+
+CHmDrawingCache::Builder::FieldText::FieldText(Builder& builder, const OdDbEntity& entity) : m_builder(builder)
+{
+    // Most texts have no extension dictionary. Finding a field in one opens
+    // other records, which a builder that only reads leaves to the calling
+    // thread.
+    if (entity.extensionDictionary().isNull())
+        return;
+    if (!builder.m_writable)
+        throw Deferred();
+    m_builder.m_field = HmHasField(entity);
+}
+
+CHmDrawingCache::Builder::FieldText::~FieldText()
+{
+    m_builder.m_field = false;
 }
 
 void CHmDrawingCache::Builder::AddBlock(const OdDbObjectId& blockId, const Context& context, Item& item,
@@ -974,6 +994,11 @@ void CHmDrawingCache::Builder::AddText(const QString& text, const OdGePoint3d& o
     style.opacity = m_opacity;
     PackedPrimitive primitive;
     primitive.kind = kText;
+    if (m_field) {
+        primitive.field = 1;
+        if (m_writable)
+            ++m_writable->m_fields;
+    }
     primitive.first = uint32_t(m_texts.size());
     primitive.count = 0;
     primitive.style = StyleIndex(style);

@@ -110,6 +110,21 @@ private:
         bool known = false;
     };
 
+    // While a text entity is built: whether it shows a field, which marks
+    // its text primitives.
+    class FieldText
+    {
+    public:
+        FieldText(Builder& builder, const OdDbEntity& entity);
+        ~FieldText();
+        FieldText(const FieldText&) = delete;
+        FieldText& operator=(const FieldText&) = delete;
+
+    private:
+        Builder& m_builder;
+    };
+    bool m_field = false;
+
     Look LookOf(const OdDbEntity& entity);
     void AddEntity(const OdDbEntity& entity, const Look& look, const Context& context, Item& item,
                    OdGeExtents2d& bounds);

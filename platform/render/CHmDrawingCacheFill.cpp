@@ -1050,7 +1050,8 @@ bool CHmDrawingCache::Rewrite(uint32_t index, const Item& made, FillPart& part, 
     size_t end[kPools] = {0, 0, 0};
     const size_t size[kPools] = {m_points.size(), m_texts.size(), m_curves.size()};
     for (uint32_t k = 0; k < item.primitiveCount; ++k) {
-        if (was[k].kind != now[k].kind || was[k].count != now[k].count || was[k].mask != now[k].mask)
+        if (was[k].kind != now[k].kind || was[k].count != now[k].count || was[k].mask != now[k].mask
+            || was[k].field != now[k].field)
             return false;
         const int pool = was[k].kind == kText ? kTexts : was[k].kind == kCurve ? kCurves : kPoints;
         const size_t taken = was[k].kind == kText ? 1 : was[k].count;

@@ -6,6 +6,7 @@
 #include "render/CHmTextShape.h"
 #include "render/CHmUnderlayPainter.h"
 
+#include "drawing/CHmGsModel.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbViewport.h"
 #include "drawing/OdError.h"
@@ -184,6 +185,41 @@ struct Mapping
     double Y(double y) const { return halfHeight - (y - cy) * scale; }
     QPointF Device(const OdGePoint2d& p) const { return QPointF(X(p.x), Y(p.y)); }
 };
+
+// The grey boxes that texts showing fields stand on, beneath the drawing:
+// each field text's box, a pixel wider all round, in the region.
+void PaintFieldBackgrounds(QImage& image, const QRect& region, const CHmDrawingCache& cache,
+                           const Mapping& mapping, const std::vector<bool>& hidden, QRgb foreground,
+                           const QColor& background)
+{
+    const OdGePoint2d low(mapping.cx + (region.left() - 2 - mapping.halfWidth) / mapping.scale,
+                          mapping.cy - (region.bottom() + 3 - mapping.halfHeight) / mapping.scale);
+    const OdGePoint2d high(mapping.cx + (region.right() + 3 - mapping.halfWidth) / mapping.scale,
+                           mapping.cy - (region.top() - 2 - mapping.halfHeight) / mapping.scale);
+    std::vector<uint32_t> items;
+    cache.ItemsMeeting(CHmBox::Around(low, high), items);
+    const QColor grey = background.lightness() > 127 ? QColor(200, 200, 200) : QColor(96, 96, 96);
+    QPainter painter(&image);
+    painter.setClipRect(region);
+    painter.setPen(QPen(grey, 2.0));
+    painter.setBrush(grey);
+    for (uint32_t index : items) {
+        const CHmDrawingCache::Item& item = cache.ItemAt(index);
+        for (uint32_t k = 0; k < item.primitiveCount; ++k) {
+            const CHmDrawingCache::Primitive primitive = cache.PrimitiveAt(item.firstPrimitive + k);
+            QRgb colour = 0;
+            uint16_t linetype = 0;
+            if (primitive.kind != CHmDrawingCache::kText || !primitive.field
+                || (!hidden.empty() && hidden[primitive.layer]) || !cache.Look(primitive, foreground, colour, linetype))
+                continue;
+            const CHmDrawingCache::TextLine line = cache.Text(primitive);
+            QPolygonF box;
+            for (const OdGePoint2d& corner : line.quad)
+                box << mapping.Device(corner);
+            painter.drawPolygon(box);
+        }
+    }
+}
 
 // What a band leaves to QPainter: texts, line types, highlighted objects.
 // Item numbers in rising order, in two passes over sixteen bits each for the
@@ -1228,6 +1264,9 @@ uint64_t CHmView::ShownGeneration() const
     uint64_t generation = m_cache ? m_cache->Generation() : 0;
     if (m_modelCache)
         generation += m_modelCache->Generation();
+    // A change of what the drawing's graphics model shows draws again.
+    if (m_cache)
+        generation += HmGraphicsModelGeneration(m_cache->Database());
     return generation;
 }
 
@@ -1399,6 +1438,12 @@ void CHmView::Draw(const QRect& region)
         hidden.assign(cache.LayerCount(), false);
         for (size_t i = 0; i < hidden.size(); ++i)
             hidden[i] = m_hiddenLayers.count(cache.LayerAt(uint16_t(i)).id.stub()) != 0;
+    }
+    // Field backgrounds lie beneath the drawing, on screen only: the region
+    // is cleared at once and they are painted before the bands.
+    if (cache.HasFields() && !cache.IsForPaper() && HmShowsFieldBackgrounds(cache.Database())) {
+        clearAll();
+        PaintFieldBackgrounds(m_image, region, cache, mapping, hidden, foreground, m_background);
     }
     // Line weights while the drawing shows them (LWDISPLAY): millimetres at
     // the screen's 96 pixels to the inch, whatever the zoom.

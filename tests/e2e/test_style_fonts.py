@@ -79,3 +79,31 @@ def test_a_missing_font_with_fontalt_nowhere_is_asked_for_once(orlix):
     wait_title(orlix, "second.dxf")
     orlix.wait_idle()
     assert orlix.find_window(CHOOSER) is None
+
+
+def test_a_drawing_named_at_start_gets_the_same_message_and_question(orlix):
+    first = drawing_with_font(orlix.work / "first.dxf", "romans.shx")
+    second = drawing_with_font(orlix.work / "second.dxf", "ROMANS.SHX")
+    script = orlix.work / "quit.scr"
+    script.write_text("_EXIT\n")
+    result = orlix.run_batch(first, "-b", script)
+    out = result.stdout.decode("utf-8", "replace")
+    assert result.returncode == 0 and out.count("Substituting [simplex.shx] for [romans.shx]") == 1, out[-3000:]
+
+    # FONTALT nowhere, kept for the next start: the drawing given at start
+    # asks, and the answer holds for the drawings opened after it.
+    batch(orlix, ["FONTALT", "nofont.shx"])
+    chosen = orlix.work / "mine.shx"
+    chosen.write_bytes(b"a shape font of the user's own\n")
+    orlix.start(first, wait_for_window=False)
+    orlix.wait_window(CHOOSER + r"romans\.shx")
+    orlix.type(str(chosen))
+    orlix.key("Return")
+    orlix.wait_no_window(CHOOSER)
+    orlix.main_window = orlix.wait_window(r"Orlix")
+    wait_title(orlix, "first.dxf")
+    orlix.wait_idle()
+    open_typed(orlix, second)
+    wait_title(orlix, "second.dxf")
+    orlix.wait_idle()
+    assert orlix.find_window(CHOOSER) is None

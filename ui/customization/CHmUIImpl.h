@@ -54,6 +54,9 @@ struct CHmUIHost
     std::function<int()> language;
     // The current workspace's name, for the profile to keep.
     std::function<void(const QString& name)> currentWorkspaceChanged;
+    // The files to read when the customization is read again (another
+    // profile became current).
+    std::function<CHmUIStartupFiles()> startupFiles;
     // After the customization was saved for a change of the interface
     // language: the profile takes the new language's default files.
     std::function<void()> languageChanged;
@@ -230,6 +233,13 @@ public:
     void SyncDockWidgetVisibility(const CHmString& objectName, bool visible);
     void EnterStartupLayout();
     void ShowWorkspaceToolbars();
+    // The rebuild with reload, around the live interface's rebuild: the
+    // reactors hear it start; the window's layout and the customization are
+    // saved; everything is released and read again from the files the host
+    // names for the current profile. The end brings the window's layout back
+    // onto the new tool bars and lets the reactors hear it finish.
+    void BeginReload();
+    void EndReload();
     // Gives every palette of the main window that the workspace has no
     // record of a record made from the palette.
     void RefreshDockableWindows(CHmUIWorkspaceImpl& workspace) const;

@@ -301,6 +301,34 @@ void CHmUIImpl::RefreshDockableWindows(CHmUIWorkspaceImpl& workspace) const
     }
 }
 
+// ---- reload ---------------------------------------------------------------------------------
+
+void CHmUIImpl::BeginReload()
+{
+    m_reactors->Notify([](CHmUIReactor& reactor) { reactor.OnReloadStarting(); });
+    const CHmUIStartupFiles files = m_host.startupFiles ? m_host.startupFiles() : m_files;
+    // The window keeps its arrangement through the reload: it is kept under
+    // the main file about to be read.
+    SaveMainWindowGeometry();
+    SaveAll();
+    if (auto* settings = dynamic_cast<CHmSettingsImpl*>(GetProfileSettings()))
+        WriteToolbarSettings(*settings, files.mainFile);
+    ReleaseAll();
+    Initialize(files);
+}
+
+void CHmUIImpl::EndReload()
+{
+    if (auto* settings = dynamic_cast<CHmSettingsImpl*>(GetProfileSettings()))
+        ReadToolbarSettings(*settings, QString());
+    RestoreMainWindowGeometry();
+    m_reactors->Notify([](CHmUIReactor& reactor) { reactor.OnReloadFinished(); });
+    if (m_mode == 0)
+        EnterStartupLayout();
+    else
+        ShowWorkspaceToolbars();
+}
+
 // ---- settings -------------------------------------------------------------------------------
 
 void CHmUIImpl::WriteLayoutSettings(CHmSettingsImpl& settings)

@@ -41,6 +41,8 @@ namespace {
 
 // Set once a rebuild has served the requests posted before it.
 bool g_rebuildDone = false;
+// A request since the last rebuild asked for the customization to be read again.
+bool g_reloadRequested = false;
 
 // A tool bar's buttons are built once for each state of the customization
 // (counted up by every full rebuild) and size of buttons; a tool bar that is
@@ -146,16 +148,20 @@ public:
     {
         // The clean screen keeps every bar away; the Tool Matrix holds its
         // own; start-up mode shows the start-up group's bars alone.
-        if (!item || item->GetObjectName().isEmpty() || item->toolMatrix || m_ui.IsCleanScreen()
+        // While the customization is read again the rebuild places the bars.
+        if (m_reloading || !item || item->GetObjectName().isEmpty() || item->toolMatrix || m_ui.IsCleanScreen()
             || (m_ui.GetMode() == 0 && item->GetGroup() != m_ui.GetStartupGroup()))
             return;
         if (auto* widget = m_window.findChild<CHmToolBarImpl*>(item->GetObjectName(), Qt::FindDirectChildrenOnly))
             widget->setVisible(shown);
     }
+    void OnReloadStarting() override { m_reloading = true; }
+    void OnReloadFinished() override { m_reloading = false; }
 
 private:
     CHmMainWindowImpl& m_window;
     CHmUIImpl& m_ui;
+    bool m_reloading = false;
     CHmUIReactorRegistration m_registration;
 };
 
@@ -230,6 +236,7 @@ public:
     bool IsInToolMatrix() const override { return Get(&CHmUIToolbarItemImpl::toolMatrix, false); }
     bool IsMovable() const override { return Get(&CHmUIToolbarItemImpl::movable, true); }
     bool Holds(const CHmUIToolbarItemImpl* item) const { return m_item.lock().get() == item; }
+    bool IsReleased() const { return m_item.expired(); }
     void BeforeShown(QToolBar& widget) override
     {
         if (const auto item = m_item.lock())
@@ -252,6 +259,20 @@ private:
 
     std::weak_ptr<CHmUIToolbarItemImpl> m_item;
 };
+
+// Tool bars whose customization was released (a reload) leave the window;
+// the new customization builds its own.
+void RemoveReleasedToolbars(CHmMainWindowImpl& window)
+{
+    for (CHmToolBarImpl* widget : window.findChildren<CHmToolBarImpl*>(QString(), Qt::FindDirectChildrenOnly)) {
+        auto* live = dynamic_cast<LiveToolbarItem*>(widget->GetItem());
+        if (!live || !live->IsReleased())
+            continue;
+        // At once: the new tool bar of the same group and uid takes its name.
+        window.removeToolBar(widget);
+        delete widget;
+    }
+}
 
 // Whether another tool bar than the item's has the object name.
 bool IsNameTaken(const QWidget& window, const QString& name, const CHmUIToolbarItemImpl* item)
@@ -984,12 +1005,14 @@ void RebuildForMode(CHmUIImpl& ui, CHmMainWindowImpl& window)
     RefreshWorkspaceSwitcher(ui, window);
 }
 
-void ScheduleRebuild()
+void ScheduleRebuild(bool reload)
 {
     CHmMainFrame* frame = HmUI::MainFrame();
     QWidget* widget = frame ? frame->GetWidget() : nullptr;
     if (!widget)
         return;
+    if (reload)
+        g_reloadRequested = true;
     g_rebuildDone = false;
     QCoreApplication::postEvent(widget, new QEvent(QEvent::Type(kHmEventRebuildUserInterface)));
 }
@@ -1021,10 +1044,19 @@ void OnRebuildEvent(CHmMainWindowImpl& window)
 {
     if (std::exchange(g_rebuildDone, true))
         return;
+    CHmUIImpl* ui = Manager();
+    if (!ui)
+        return;
+    if (std::exchange(g_reloadRequested, false)) {
+        ui->BeginReload();
+        RemoveReleasedToolbars(window);
+        RebuildAll(*ui, window);
+        ui->EndReload();
+        return;
+    }
     // A change of mode or the first showing: the customization itself is
     // as it was, so tool bars already built keep their buttons.
-    if (CHmUIImpl* ui = Manager())
-        RebuildForMode(*ui, window);
+    RebuildForMode(*ui, window);
 }
 
 } // namespace HmLiveUI

@@ -188,8 +188,10 @@ void RebuildForMode(CHmUIImpl& ui, CHmMainWindowImpl& window);
 // list of the workspaces to switch to; shown in drawing mode only.
 void RefreshWorkspaceSwitcher(CHmUIImpl& ui, CHmMainWindowImpl& window);
 // Posts the rebuild (custom event 1285) to the main window; several
-// requests before the event loop runs rebuild once.
-void ScheduleRebuild();
+// requests before the event loop runs rebuild once. With `reload` the
+// customization is saved and read again from the current profile's files
+// first (a reload asked by any of the requests is done).
+void ScheduleRebuild(bool reload = false);
 // Start-up mode with no drawing open, drawing mode with one (nothing before
 // the main window exists); a change of mode rebuilds the interface.
 void SyncMode();

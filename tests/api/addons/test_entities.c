@@ -25,10 +25,15 @@
 
 ZEB_ADDON_MODULE_VERSION
 
-enum { FN_MOVE = 1, FN_TOUCH, FN_COPYALL, FN_POLY, FN_BLOCKS, FN_REGAPP, FN_NOTIFY, FN_HEARD, FN_GETVAR, FN_SETVAR, FN_COLOR };
+enum { FN_MOVE = 1, FN_TOUCH, FN_COPYALL, FN_POLY, FN_BLOCKS, FN_REGAPP, FN_NOTIFY, FN_HEARD, FN_GETVAR, FN_SETVAR, FN_COLOR, FN_ATTACHES };
 
 static int g_heardCode;
 static zeb_wchar g_heardText[64];
+/* The program's messages of drawings attached (15, with the file) and of
+ * attachments ended (16), oldest first. */
+static int g_attachCodes[8];
+static zeb_wchar g_attachTexts[8][256];
+static int g_attachCount;
 
 static struct zeb_resbufW* Find(struct zeb_resbufW* list, int code)
 {
@@ -242,6 +247,22 @@ static int Heard(void)
     return result;
 }
 
+/* The attachment messages heard, oldest first: each one's code and text. */
+static int Attaches(void)
+{
+    struct zeb_resbufW* list = NULL;
+    struct zeb_resbufW** tail = &list;
+    int k, result;
+    for (k = 0; k < g_attachCount; ++k) {
+        *tail = T->BuildListW(A, ZEB_RTSHORT, g_attachCodes[k], ZEB_RTSTR, g_attachTexts[k], 0);
+        while (*tail)
+            tail = &(*tail)->rbnext;
+    }
+    result = list ? T->RetListW(A, list) : T->RetNil(A);
+    T->RelRbW(A, list);
+    return result;
+}
+
 static int GetVar(void)
 {
     struct zeb_resbufW* args = Args();
@@ -276,7 +297,17 @@ static int Other(int message, long code)
     if (message != ZEB_MSG_APPLICATION)
         return ZEB_RTNORM;
     list = T->GetArgsW(A);
-    /* Messages of the program's own come too; only the test's are kept. */
+    if ((code == 15 || code == 16) && g_attachCount < 8) {
+        g_attachCodes[g_attachCount] = (int)code;
+        g_attachTexts[g_attachCount][0] = 0;
+        if (list && list->restype == ZEB_RTSTR && list->resval.rstring) {
+            for (; list->resval.rstring[i] && i + 1 < 256; ++i)
+                g_attachTexts[g_attachCount][i] = list->resval.rstring[i];
+            g_attachTexts[g_attachCount][i] = 0;
+        }
+        ++g_attachCount;
+    }
+    /* Other messages of the program's own come too; only the test's are kept. */
     if (code >= 1000) {
         g_heardCode = code;
         g_heardText[0] = 0;
@@ -292,7 +323,7 @@ static int Other(int message, long code)
 
 static const char* const kNames[] = {
     NULL, "zebent-move", "zebent-touch", "zebent-copyall", "zebent-poly", "zebent-blocks", "zebent-regapp",
-    "zebent-notify", "zebent-heard", "zebent-getvar", "zebent-setvar", "zebent-color"};
+    "zebent-notify", "zebent-heard", "zebent-getvar", "zebent-setvar", "zebent-color", "zebent-attaches"};
 
 static int Call(long code)
 {
@@ -308,6 +339,7 @@ static int Call(long code)
     case FN_GETVAR: return GetVar();
     case FN_SETVAR: return SetVar();
     case FN_COLOR: return Color();
+    case FN_ATTACHES: return Attaches();
     default: return ZEB_RTERROR;
     }
 }
