@@ -7,6 +7,7 @@ import ezdxf
 import pytest
 
 from test_new_user_commands import batch
+from test_sheet_viewport_clicks import open_sheet
 
 DRAW = ["_LINE", "0,0", "10,0", "",
         "_CIRCLE", "5,5", "2",
@@ -47,18 +48,7 @@ def test_drawing_commands_draw_in_the_space_the_user_works_in(orlix, start, spac
 def test_a_circle_drawn_through_an_entered_viewport_goes_to_the_model(orlix):
     doc = ezdxf.new("R2010")
     doc.layout("Layout1").add_viewport(center=(130, 100), size=(40, 60), view_center_point=(50, 50), view_height=60)
-    path = orlix.work / "sheet.dxf"
-    doc.saveas(path)
-    orlix.start(path)
-    orlix.command("_SHEET_CONTROL A Layout1")
-    orlix.command("ZOOM W 100,60 200,140")
-    orlix.wait_idle()
-    (left, top, right, bottom), _ = orlix.view()
-    per_unit = min((right - left) / 100.0, (bottom - top) / 80.0)
-    cx, cy = (left + right) / 2.0, (top + bottom) / 2.0
-
-    def at(x, y):
-        return int(round(cx + (x - 150) * per_unit)), int(round(cy - (y - 100) * per_unit))
+    at = open_sheet(orlix, doc)
 
     # Into the viewport and back out onto the paper, a circle each time.
     orlix.double_click(*at(130, 100))
