@@ -121,11 +121,24 @@ CHmString CHmMacroParser::ParseNextToken(CHmString& text, OdResBufPtr& token)
         cut = text;
         text = CHmString();
     } else {
+        const qsizetype length = text.qstring().size();
         cut = ExtractToken(text, IsWhiteSpaceIgnored(), IsMacroSymbolsIgnored(), IsDoubleQuotesIgnored(), true,
                            IsLISPIgnored());
+        // A ";" right after a word enters that word as a blank would: "_CIRCLE;3,4;7;" answers the
+        // prompts once each, with no empty answer after every word.
+        const QString& rest = text.qstring();
+        if (!IsMacroSymbolsIgnored() && !cut.isEmpty() && !IsControlSequence(cut.qstring())
+            && cut.qstring().size() + rest.size() == length && rest.startsWith(QLatin1Char(';')))
+            text = CHmString(rest.mid(1));
     }
     token = OdResBuf::newRb(OdResBuf::kRtString, cut.toOdString());
     return cut;
+}
+
+bool CHmMacroParser::IsControlSequence(const QString& token)
+{
+    return token == QLatin1String(";") || token == QLatin1String("\\")
+           || (token.size() == 2 && token.at(0) == QLatin1Char('^'));
 }
 
 void CHmMacroParser::Toggle(const OdChar* variable)

@@ -56,6 +56,8 @@ public:
 private:
     // A control sequence: true when the token was one, with its result.
     bool ProcessControl(const QString& text, OdResBufPtr& result);
+    // True for a token the macro reader cuts as one control sequence (";", "\\", "^" and a letter).
+    static bool IsControlSequence(const QString& token);
     void Toggle(const OdChar* variable);
 
     int m_menuEchoBit = 0;

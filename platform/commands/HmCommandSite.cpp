@@ -25,6 +25,21 @@ CHmCommandSite HmCommandSiteOf(OdEdCommandContext* context)
     return site;
 }
 
+OdDbObjectId HmWorkingSpaceId(OdDbDatabase* database)
+{
+    if (database->getTILEMODE())
+        return database->getModelSpaceId();
+    int viewport = 1;
+    try {
+        OdResBufPtr number = database->getSysVar(OdString(u"CVPORT"));
+        if (number)
+            viewport = number->getInt32();
+    } catch (const OdError&) {
+        // No viewport to read: the sheet itself.
+    }
+    return viewport > 1 ? database->getModelSpaceId() : database->getPaperSpaceId();
+}
+
 double HmAskRotation(const CHmCommandSite& site, const OdGePoint3d& base, const OdString& prompt)
 {
     const double angle = site.io->getAngleFrom(base, prompt, OdEd::kInpDefault, 0.0);

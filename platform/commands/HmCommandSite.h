@@ -8,6 +8,7 @@
 #include <QString>
 
 class OdDbDatabase;
+class OdDbObjectId;
 class OdGePoint3d;
 class OdDbUserIO;
 class OdEdUserIO;
@@ -21,6 +22,10 @@ struct CHmCommandSite
 
 // Raises eNoDatabase without a drawing, eNotInitializedYet without user input.
 CHmCommandSite HmCommandSiteOf(OdEdCommandContext* context);
+
+// The block new objects of a command go into: model space while TILEMODE is
+// 1 or a viewport of the sheet is entered, else the sheet shown.
+OdDbObjectId HmWorkingSpaceId(OdDbDatabase* database);
 
 // Prints a line in the command window of the site's drawing (on the command
 // line's input object when the program has no services).

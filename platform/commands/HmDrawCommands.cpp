@@ -67,7 +67,7 @@ OdSmartPtr<Entity> MakeEntity(OdDbDatabase* database)
 
 OdDbObjectId Append(OdDbDatabase* database, OdDbEntity* entity)
 {
-    OdDbBlockTableRecordPtr space = database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    OdDbBlockTableRecordPtr space = HmWorkingSpaceId(database).safeOpenObject(OdDb::kForWrite);
     return space->appendOdDbEntity(entity);
 }
 

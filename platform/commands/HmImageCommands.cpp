@@ -104,7 +104,7 @@ void AttachImage(OdEdCommandContext* context)
     const OdGeVector3d along(std::cos(rotation), std::sin(rotation), 0.0);
     const OdGeVector3d up(-along.y, along.x, 0.0);
     OdDbRasterImagePtr image = OdDbRasterImage::createObject();
-    OdDbBlockTableRecordPtr space = site.database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    OdDbBlockTableRecordPtr space = HmWorkingSpaceId(site.database).safeOpenObject(OdDb::kForWrite);
     space->appendOdDbEntity(image.get());
     image->setDatabaseDefaults();
     image->setImageDefId(definition);
@@ -163,8 +163,7 @@ void AttachPdf(OdEdCommandContext* context)
 
     const OdDbObjectId definition = PdfDefinition(site.database, absolute, page);
     OdDbPdfUnderlayReferencePtr underlay = OdDbPdfUnderlayReference::createObject();
-    // Where the user works: model space, or the sheet shown.
-    OdDbBlockTableRecordPtr space = site.database->getActiveLayoutBTRId().safeOpenObject(OdDb::kForWrite);
+    OdDbBlockTableRecordPtr space = HmWorkingSpaceId(site.database).safeOpenObject(OdDb::kForWrite);
     space->appendOdDbEntity(underlay.get());
     underlay->setDatabaseDefaults();
     underlay->setDefinitionId(definition);

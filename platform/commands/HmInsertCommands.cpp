@@ -90,14 +90,14 @@ OdDbObjectId BlockNamed(const CHmCommandSite& site, const QString& answer)
 }
 
 // Asks for the insertion point, scale and rotation and puts a reference to
-// the block into model space.
+// the block into the space the user works in.
 void PlaceReference(const CHmCommandSite& site, const OdDbObjectId& block)
 {
     const OdGePoint3d point = site.io->getPoint(HmCommandText("Specify insertion point: "));
     const double scale = site.io->getReal(HmCommandText("Enter scale factor <1>: "), OdEd::kInpRefuseZero, 1.0);
     const double rotation = HmAskRotation(site, point, HmCommandText("Specify rotation angle <0>: "));
     OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
-    OdDbBlockTableRecordPtr space = site.database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    OdDbBlockTableRecordPtr space = HmWorkingSpaceId(site.database).safeOpenObject(OdDb::kForWrite);
     space->appendOdDbEntity(reference.get());
     reference->setDatabaseDefaults();
     reference->setBlockTableRecord(block);

@@ -391,6 +391,13 @@ TEST_F(CommandProcessing, MenuMacroCancelsAndAnswersWithSemicolons)
     // A pause with nothing queued after it leaves the command nothing to take.
     Type("^C^CCIRCLE \\", false);
     EXPECT_TRUE(Entities<OdDbCircle>().empty());
+    // A semicolon after a word enters the word, as a blank does.
+    Type("^C^C_CIRCLE;3,4;7;", false);
+    ASSERT_EQ(Entities<OdDbCircle>().size(), 1u);
+    EXPECT_DOUBLE_EQ(Entities<OdDbCircle>().front()->radius(), 7.0);
+    EXPECT_TRUE(context->IsIdle());
+    Type("^C^C_ERASE;L;;", false);
+    EXPECT_TRUE(Entities<OdDbCircle>().empty());
     EXPECT_TRUE(context->IsIdle());
     // Without an evaluator the DIESEL expression is kept and nothing runs.
     const size_t before = CHmMacroParser::GetUnevaluatedDiesel().size();
