@@ -98,6 +98,22 @@ def test_names_with_control_characters_are_kept_with_underscores_and_listed_as_r
         assert contents(copy)[1] == contents(first)[1], copy.name
 
 
+def test_an_end_of_file_padded_with_spaces_ends_the_drawing_and_its_copies_read_back(orlix):
+    doc = ezdxf.new("R2010")
+    doc.modelspace().add_line((0, 0), (10, 10))
+    drawing = orlix.work / "padded.dxf"
+    doc.saveas(drawing)
+    # Another writer pads the last name; before, the drawing was refused,
+    # and a recovered one saved the padded name as a record of its own.
+    text = drawing.read_bytes()
+    drawing.write_bytes(text[:text.rstrip().rindex(b"EOF")] + b" EOF  \n")
+
+    first, second, _ = save_twice(orlix, drawing)
+    for copy in (first, second):
+        assert contents(copy) == contents(drawing), copy.name
+        assert copy.read_text().rstrip().endswith("\n  0\nEOF"), copy.name
+
+
 def test_a_block_record_without_a_name_takes_its_blocks_name_and_is_listed_as_repaired(orlix):
     doc = ezdxf.new("R2010")
     block = doc.blocks.new("B1")
