@@ -7,7 +7,7 @@
 
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmSystemServices.h"
-#include "kernel/HmMessageBoxTypes.h"
+#include "kernel/HmModuleTrust.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,11 +59,6 @@ CZEBModule* FindLoaded(const QString& path)
     return nullptr;
 }
 
-// The environment variable in which the user names module folders to trust,
-// separated by colons.
-constexpr char kTrustedFoldersVariable[] = "ORLIX_MODULE_PATH";
-
-
 // The folders named by a list, canonical, each once, added to the end of folders.
 void AddFolders(QStringList& folders, const QString& list, QChar separator)
 {
@@ -74,52 +69,16 @@ void AddFolders(QStringList& folders, const QString& list, QChar separator)
     }
 }
 
-// The folders whose modules load without a question: the program's, those
-// the user names in the environment, and those the user allowed this session.
-QStringList& AllowedThisSession()
+QLatin1String TrustedFoldersVariable()
 {
-    static QStringList folders;
-    return folders;
-}
-
-// Asks the user whether to load a module from a folder that is none of the
-// trusted ones; nobody there to answer (a batch run, an automation call)
-// answers no. A yes holds for the folder until the program ends.
-bool MayLoadFrom(const QString& path, QString& message)
-{
-    const QString folder = QFileInfo(path).dir().canonicalPath();
-    if (TrustedFolders().contains(folder))
-        return true;
-    CHmSystemServices* services = GetHmSystemServices();
-    const QString question =
-        Tr("Load the add-on module \"%1\"?\n\nIts folder %2 is none of your module folders (the program's folder "
-           "and those named in %3): a script or a drawing may have named it. Load it only if you know where it "
-           "came from.")
-            .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(folder), QLatin1String(kTrustedFoldersVariable));
-    const int answer = services ? services->MessageBox(CHmString(question), CHmString(Tr("Load Add-On Module")),
-                                                       CHmSystemServices::kMbYesNo | CHmSystemServices::kMbIconWarning
-                                                           | kHmMbDefaultSecond)
-                                : CHmSystemServices::kIdNo;
-    if (answer == CHmSystemServices::kIdYes) {
-        AllowedThisSession() << folder;
-        return true;
-    }
-    message = Tr("Module \"%1\" was not loaded: its folder %2 is none of your module folders; name it in %3 to "
-                 "load modules from it without a question.")
-                  .arg(path, QDir::toNativeSeparators(folder), QLatin1String(kTrustedFoldersVariable));
-    return false;
+    return QLatin1String(HmModuleTrust::FoldersVariable());
 }
 
 } // namespace
 
 QStringList TrustedFolders()
 {
-    QStringList folders{QDir(QCoreApplication::applicationDirPath()).canonicalPath()};
-    AddFolders(folders, qEnvironmentVariable(kTrustedFoldersVariable), QLatin1Char(':'));
-    for (const QString& folder : AllowedThisSession())
-        if (!folders.contains(folder))
-            folders << folder;
-    return folders;
+    return HmModuleTrust::TrustedFolders();
 }
 
 QStringList Folders()
@@ -145,7 +104,7 @@ QString Resolve(const QString& name, QString& message)
         if (!InFolder(path, folders)) {
             message = Tr("Module \"%1\" lies outside the module folders (the program's folder, %2 and XLOADPATH): "
                          "not loaded.")
-                          .arg(name, QLatin1String(kTrustedFoldersVariable));
+                          .arg(name, TrustedFoldersVariable());
             return QString();
         }
         return path;
@@ -225,7 +184,7 @@ CZEBModule* Load(const QString& name, CZEBWrapper& wrapper, QString& message)
         return nullptr;
     if (CZEBModule* loaded = FindLoaded(path))
         return LoadInto(*loaded, wrapper, message) ? loaded : nullptr;
-    if (!MayLoadFrom(path, message))
+    if (!HmModuleTrust::MayLoadFrom(path, message))
         return nullptr;
     auto module = std::make_unique<CZEBModule>();
     module->path = path;

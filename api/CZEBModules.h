@@ -6,11 +6,8 @@
 // elsewhere or were built for a newer table, and called through their entry
 // with the table.
 //
-// Only the program's folder and ORLIX_MODULE_PATH's are trusted: anything
-// that runs (a script, a drawing's code, an add-on) can set XLOADPATH, so the
-// first module loaded from any other folder asks the user, and nobody there to
-// answer (a batch run, an automation call) means no. A yes trusts the folder
-// until the program ends.
+// Only the program's folder and ORLIX_MODULE_PATH's are trusted: the first
+// module loaded from any other folder asks the user (HmModuleTrust).
 
 #include "api/include/orlix_addon.h"
 

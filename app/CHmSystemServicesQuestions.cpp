@@ -7,6 +7,7 @@
 #include "app/CHmAppHostServicesSite.h"
 #include "app/CHmDialogTypeAhead.h"
 #include "app/CHmVersion.h"
+#include "drawing/HmRegularFile.h"
 #include "host/CHmRasterImage.h"
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmMainFrame.h"
@@ -77,11 +78,33 @@ private:
     CHmString m_fileName;
 };
 
+// Qt's dialog lists no file whose name is not UTF-8, and offered such a
+// name it says only that no file has it. A name the program cannot use
+// (such bytes, a named pipe) goes to the command, which says why.
+class CHmCheckedFileDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        const bool refused = std::any_of(files.begin(), files.end(), [](const QString& file) {
+            return HmRegularFile::KindOf(file) != HmRegularFile::Kind::kFolder
+                   && !HmRegularFile::Refusal(file).isEmpty();
+        });
+        if (refused)
+            QDialog::accept();
+        else
+            QFileDialog::accept();
+    }
+};
+
 QStringList ShowFileDialog(CHmFileDialogRequest& request, bool multiple, QWidget* parent)
 {
     // Qt's own dialog, the same on every desktop: its title, fields and
     // overwrite question are what the user and the scenarios see.
-    QFileDialog dialog(parent, request.title.qstring());
+    CHmCheckedFileDialog dialog(parent, request.title.qstring());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile

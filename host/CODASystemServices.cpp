@@ -6,6 +6,7 @@
 #include "drawing/OdError.h"
 #include "drawing/OdRxObjectImpl.h"
 #include "kernel/CHmUtils.h"
+#include "kernel/HmModuleTrust.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -213,9 +214,40 @@ OdRxModule* CODASystemServices::LoadVersioned(const OdString& versionedName, boo
 {
     if (odrxIsModuleRegistered(versionedName) || IsInModuleFolder(versionedName.qString()))
         return OdRxSystemServices::loadModule(versionedName, silent);
+    // A shared object elsewhere (a registered application named by its path)
+    // loads only from a folder the user trusts or allows, as add-on modules do.
+    const QFileInfo file(versionedName.qString());
+    if (file.isAbsolute() && file.isFile()) {
+        QString refusal;
+        if (HmModuleTrust::MayLoadFrom(file.absoluteFilePath(), refusal))
+            return OdRxSystemServices::loadModule(versionedName, silent);
+        if (m_host)
+            m_host->PrintLine(CHmString(refusal.toHtmlEscaped() + QLatin1Char('\n')));
+        if (silent)
+            return nullptr;
+        // Refused without trying, as a module that is not there.
+        throw OdError(eFileNotFound, OdString(refusal));
+    }
     if (silent)
         return nullptr;
     throw OdError_FileNotFound(versionedName);
+}
+
+OdString CODASystemServices::FindVersioned(const OdString& moduleFileName, const OdString& versionedName) const
+{
+    // A bare name not in the module folder may be in a folder the user names
+    // for modules.
+    const QString given = moduleFileName.qString();
+    if (given.contains(QLatin1Char('/')) || given.contains(QLatin1Char('\\')) || odrxIsModuleRegistered(versionedName)
+        || QFileInfo::exists(versionedName.qString()))
+        return versionedName;
+    const QString file = QFileInfo(versionedName.qString()).fileName();
+    for (const QString& folder : HmModuleTrust::UserFolders()) {
+        const QString path = QDir(folder).filePath(file);
+        if (QFileInfo(path).isFile())
+            return OdString(path);
+    }
+    return versionedName;
 }
 
 OdRxModule* CODASystemServices::loadModule(const OdString& moduleFileName, bool silent)
@@ -228,7 +260,7 @@ OdRxModule* CODASystemServices::loadModule(const OdString& moduleFileName, bool 
     OdRxModule* module = nullptr;
     {
         LoadScope scope(m_host ? m_host->GetStatusBar() : nullptr, key);
-        module = LoadVersioned(key, silent);
+        module = LoadVersioned(FindVersioned(moduleFileName, key), silent);
     }
     m_modules[key.qString()] = module;
     return module;

@@ -8,8 +8,11 @@
 // Module loading: a name is first turned into its versioned form (see
 // MakeVersionedModuleName). In-process modules registered by name
 // (odrxRegisterModule) are found first; a shared object is loaded only by
-// absolute path and only from the program's module folder, so neither the
-// current folder nor the system's library search can choose the code that runs.
+// absolute path: a bare name from the program's module folder or else from a
+// folder the user names in ORLIX_MODULE_PATH, so neither the current folder nor
+// the system's library search can choose the code that runs; a path elsewhere
+// only after the trust check of HmModuleTrust (asked, or refused with a line
+// saying why when nobody can answer).
 //
 // Make the one instance with OdRxObjectImpl<CODASystemServices>::createObject
 // and hand it to odInitialize.
@@ -74,6 +77,9 @@ private:
     // Whether a shared object may be loaded from this absolute path.
     bool IsInModuleFolder(const QString& path) const;
     OdRxModule* LoadVersioned(const OdString& versionedName, bool silent);
+    // Where the module of that name is: the versioned name, or for a bare
+    // name missing there, the same file in a folder the user names.
+    OdString FindVersioned(const OdString& moduleFileName, const OdString& versionedName) const;
 
     CODASystemServicesHost* m_host;
     QString m_moduleFolder;

@@ -517,8 +517,11 @@ void DxfOut::writeObjectGroups(const OdDbObject* object, OdUInt64 ownerHandle, c
     bool ownerPending = !hasOwner && !m_r12;
     const int leading = object->leadingHandleCode();
     // Where the owner is not written, the object goes under the one it is
-    // written with (its block, the named-objects dictionary).
-    const OdUInt64 fallbackOwner = ownerHandle ? ownerHandle : m_namedObjects;
+    // written with (its block, the named-objects dictionary); that dictionary
+    // itself is owned by nothing, or a reader takes another for it.
+    OdUInt64 fallbackOwner = ownerHandle ? ownerHandle : m_namedObjects;
+    if (fallbackOwner == handle)
+        fallbackOwner = 0;
     if (leading || (!hasHandle && !m_r12 && !isTable)) {
         m_w.writeHandle(leading ? leading : (dimStyle ? 105 : 5), handle);
         hasHandle = true;
@@ -555,7 +558,9 @@ void DxfOut::writeObjectGroups(const OdDbObject* object, OdUInt64 ownerHandle, c
                     if (!isSaved(m_impl->findStub(g.toHandle())))
                         continue;
                 } else if (code == 330) {
-                    m_w.writeHandle(330, writtenOwner(g.toHandle(), fallbackOwner));
+                    // No object owns itself (a damaged file's may claim to).
+                    m_w.writeHandle(330, g.toHandle() == handle ? fallbackOwner
+                                                                 : writtenOwner(g.toHandle(), fallbackOwner));
                     continue;
                 }
             }

@@ -512,9 +512,15 @@ void OdDxfTokenReader::makeGroup(const RawPair& pair, OdDxfGroup& group)
         break;
     }
     default:
-        group = OdDxfGroup::fromString(pair.code, makeString(pair.code, pair.value));
-        if (pair.code == 0 && trimmed(pair.value) == "EOF")
+        if (pair.code == 0 && trimmed(pair.value) == "EOF") {
+            // Reading ends here however spaces pad the name, so every reader
+            // takes it for the end: kept as it stands, it would be a record
+            // of its own that a saved copy writes back and then ends early.
+            group = OdDxfGroup::fromString(0, QStringLiteral("EOF"));
             m_sawEof = true;
+        } else {
+            group = OdDxfGroup::fromString(pair.code, makeString(pair.code, pair.value));
+        }
         break;
     }
     group.setLine(uint32_t(std::min<int64_t>(pair.line, std::numeric_limits<uint32_t>::max())));

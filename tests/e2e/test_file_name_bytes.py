@@ -82,3 +82,59 @@ def test_open_and_saveas_by_a_name_read_from_such_bytes_are_refused_with_the_rea
         assert names_in(orlix) == sorted(before + [b"names.scr"]), names_in(orlix)
     with open(path, "rb") as file:
         assert file.read() == contents
+
+
+# ---- the file dialogs ----------------------------------------------------------------------
+
+OPEN_DIALOG = r"^Select File$"
+SAVE_DIALOG = r"^Save Drawing As$"
+
+
+def name_in_dialog(orlix, title, name):
+    """Pastes the file's full path into the dialog, as copied from a file
+    manager, and accepts."""
+    text = str(orlix.work / name).encode("utf-8")
+    holder = orlix.hold_clipboard({"UTF8_STRING": text, "text/plain;charset=utf-8": text})
+    try:
+        orlix.wait_window(title)
+        orlix.key("ctrl+v")
+        orlix.key("Return")
+        orlix.wait_no_window(title)
+    finally:
+        holder.close()
+
+
+def test_the_file_dialogs_refuse_a_file_whose_name_is_not_utf8_and_write_nothing(orlix):
+    path, contents = latin1_drawing(orlix)
+    # A session started by a script echoes its command line on the output.
+    script = write_script(orlix, "ready.scr", ['(prin1 (strcat "REA" "DY"))'])
+    before = names_in(orlix)
+    orlix.start("-b", script)
+    orlix.wait_for(lambda: "READY" in orlix.output(), "the script to reach its end")
+    orlix.wait_idle()
+    orlix.command("line")
+    orlix.command("0,0")
+    orlix.command("3,3")
+    orlix.key("Return")
+    orlix.wait_idle()
+    # The name as the dialogs and file managers show it: OPEN says why on
+    # the command line (not Qt's "File not found"), SAVEAS in a box titled
+    # with the program's name; the drawing stays as it was and nothing is
+    # written.
+    orlix.focus(orlix.main_window)
+    orlix.command("open")
+    name_in_dialog(orlix, OPEN_DIALOG, SHOWN_NAME)
+    orlix.wait_for(lambda: NOT_UTF8 in orlix.output(), "OPEN to refuse the name")
+    orlix.focus(orlix.main_window)
+    orlix.command("saveas")
+    name_in_dialog(orlix, SAVE_DIALOG, SHOWN_NAME)
+    box = orlix.wait_box("Orlix")
+    orlix.focus(box)
+    orlix.key("Return")
+    orlix.wait_gone(box)
+    orlix.wait_idle()
+    assert "Drawing1" in orlix.title(orlix.main_window)
+    assert "was saved" not in orlix.output(), orlix.output()[-3000:]
+    assert names_in(orlix) == before, names_in(orlix)
+    with open(path, "rb") as file:
+        assert file.read() == contents

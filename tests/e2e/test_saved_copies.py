@@ -4,6 +4,7 @@ objects of classes it does not know, a block record without a name, layouts
 whose links to their blocks were lost."""
 
 import re
+import shutil
 
 import ezdxf
 
@@ -96,6 +97,37 @@ def test_names_with_control_characters_are_kept_with_underscores_and_listed_as_r
         assert saved.rootdict["MY_ENTRY"].dxftype() == "MY_OBJECT", copy.name
         assert contents(copy)[0] == ["LINE"], copy.name
         assert contents(copy)[1] == contents(first)[1], copy.name
+
+
+def test_an_end_of_file_padded_with_spaces_ends_the_drawing_and_its_copies_read_back(orlix):
+    doc = ezdxf.new("R2010")
+    doc.modelspace().add_line((0, 0), (10, 10))
+    drawing = orlix.work / "padded.dxf"
+    doc.saveas(drawing)
+    # Another writer pads the last name; before, the drawing was refused,
+    # and a recovered one saved the padded name as a record of its own.
+    text = drawing.read_bytes()
+    drawing.write_bytes(text[:text.rstrip().rindex(b"EOF")] + b" EOF  \n")
+
+    first, second, _ = save_twice(orlix, drawing)
+    for copy in (first, second):
+        assert contents(copy) == contents(drawing), copy.name
+        assert copy.read_text().rstrip().endswith("\n  0\nEOF"), copy.name
+
+
+def test_a_named_objects_dictionary_that_claims_itself_as_owner_is_saved_as_owned_by_nothing(orlix):
+    # A damaged drawing (found by fuzzing): its first dictionary has no valid
+    # handle and names as owner the handle it is then given. Before, the
+    # copy wrote that dictionary as its own owner, and a reader took another
+    # dictionary for the named objects and lost the model layout.
+    drawing = orlix.work / "owner.dxf"
+    shutil.copyfile(orlix.source_dir / "tests/fuzz/regressions/named_objects_dictionary_owning_itself.dxf", drawing)
+    first, second, out = save_twice(orlix, drawing, "recover")
+    for copy in (first, second):
+        saved = ezdxf.readfile(str(copy))
+        assert saved.rootdict.dxf.owner == "0", copy.name
+        assert sorted(saved.rootdict["ACAD_LAYOUT"].keys()) == ["Layout1", "Model"], copy.name
+    assert sorted(ezdxf.readfile(str(second)).rootdict.keys()) == sorted(ezdxf.readfile(str(first)).rootdict.keys())
 
 
 def test_a_block_record_without_a_name_takes_its_blocks_name_and_is_listed_as_repaired(orlix):

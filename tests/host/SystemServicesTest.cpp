@@ -243,6 +243,25 @@ TEST_F(SystemServices, SharedObjectsComeOnlyFromTheModuleFolderByAbsolutePath)
     }
     // The status text came back after every load, failed ones included.
     EXPECT_EQ(host.bar.message, QStringLiteral("Ready"));
+
+    // A folder the user names for modules is tried, by path or by bare name.
+    qputenv("ORLIX_MODULE_PATH", QFile::encodeName(outside));
+    for (const QString& name : {outside + QStringLiteral("/Junk.tx"), QStringLiteral("Elsewhere.tx")}) {
+        if (name.startsWith(QLatin1String("Else"))) {
+            QFile junk(outside + QStringLiteral("/Elsewhere_3.08_9.tx"));
+            ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+            junk.write("not a library");
+        }
+        services = OdRxObjectImpl<CODASystemServices>::createObject(&host);
+        services->SetModuleFolder(modules);
+        try {
+            services->loadModule(name, false);
+            ADD_FAILURE() << "no error for " << name.toStdString();
+        } catch (const OdError& error) {
+            EXPECT_EQ(error.code(), eCantOpenFile) << name.toStdString();
+        }
+    }
+    qunsetenv("ORLIX_MODULE_PATH");
 }
 
 TEST_F(SystemServices, CreateFileOpensStreamsAndReportsFailuresByCode)

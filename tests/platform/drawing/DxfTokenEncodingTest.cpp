@@ -168,5 +168,5 @@ TEST(DxfTokenEncoding, RecurringNamesShareOneCopy)
     // Texts interned by the database later share the same copies.
     EXPECT_EQ(pool->intern(u"Walls").constData(), groups[0].toString().constData());
     EXPECT_EQ(pool->intern(QStringLiteral("M\u00FCll")).constData(), groups[4].toString().constData());
-    EXPECT_EQ(pool->size(), 3u);  // Walls, Müll, EOF
+    EXPECT_EQ(pool->size(), 2u);  // Walls, Müll (EOF is a name of the reader's own)
 }

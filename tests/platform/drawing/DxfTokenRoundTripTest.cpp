@@ -129,7 +129,8 @@ TEST(DxfTokenRoundTrip, LooseTextIsWrittenInTheUsualForm)
          QByteArray(" 70\n     0\n 90\n  +12 \n 40\n  1.50  \n 40\n1E5\n 40\n.5\n 40\n-7.\n 40\n+0.25\n  0\nEOF\n"),
          " 70\n0\n 90\n12\n 40\n1.5\n 40\n100000.0\n 40\n0.5\n 40\n-7.0\n 40\n0.25\n  0\nEOF\n"},
         {"lower-case hexadecimal", QByteArray("  5\n00ab\n310\nabcdef\n  0\nEOF\n"), "  5\nAB\n310\nABCDEF\n  0\nEOF\n"},
-        {"blanks after EOF and what follows it", QByteArray("  0\nEOF  \ntrailing\n\x01\x02"), "  0\nEOF  \n"},
+        {"blanks after EOF and what follows it", QByteArray("  0\nEOF  \ntrailing\n\x01\x02"), "  0\nEOF\n"},
+        {"blanks before EOF", QByteArray("  0\n EOF\n  0\nLINE\n"), "  0\nEOF\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
