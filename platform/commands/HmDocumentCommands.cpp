@@ -167,7 +167,10 @@ void OpenWithCodePage(OdEdCommandContext* context)
         QByteArray page;
         ~Restore() { OdDxfTextCodec::setUnnamedCodePage(page); }
     } restore{kept};
-    OdDxfTextCodec::setUnnamedCodePage(OdCodePage::description(codePage).toLatin1());
+    // UTF-8 (the usual current one) and the code pages not offered leave
+    // such files read as any opening reads them.
+    if (codePage >= CP_ASCII && codePage <= CP_ANSI_1200)
+        OdDxfTextCodec::setUnnamedCodePage(OdCodePage::description(codePage).toLatin1());
     for (QString name : names) {
         name = HmGivenFileName(name);
         if (!QFileInfo::exists(name) && QFileInfo(name).suffix().isEmpty())
