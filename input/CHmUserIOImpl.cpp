@@ -978,6 +978,25 @@ OdString CHmUserIOImpl::getFilePath(const OdString& prompt, int options, const O
     return record.Done(OdString(value), OdResBuf::newRb(OdResBuf::kRtString, OdString(value)));
 }
 
+QStringList CHmUserIOImpl::getFilePathsWithCodePage(const OdString& prompt, const OdString& dialogCaption,
+                                                    const OdString& defaultExtension, const OdString& filter,
+                                                    OdCodePageId& codePage)
+{
+    CHmPromptRecord record(m_document, CHmCommandsHistoryImpl::kStringInput, OdString());
+    CHmFileDialogRequest request = HmFileDialogRequestOf(OdEd::kFilePathForOpen, dialogCaption.qString(),
+                                                         defaultExtension.qString(), QString(), filter.qString());
+    bool dialog = HmFileDialogPreferred();
+    QStringList names;
+    const int code = GetCodePageInput(dialog, HtmlEncoded(prompt), request, QString(), names, codePage, nullptr);
+    if (code == kCancel)
+        throw OdEdCancel();
+    if (code != kNormal)
+        names.clear();
+    record.Done(OdString(names.join(QLatin1Char(' '))), OdResBuf::newRb(OdResBuf::kRtString,
+                                                                      OdString(names.join(QLatin1Char(' ')))));
+    return names;
+}
+
 void CHmUserIOImpl::setPickfirst(OdSelectionSet* selection)
 {
     CHmDocumentImpl* own = CHmDocumentImpl::From(m_document);

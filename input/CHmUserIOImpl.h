@@ -20,6 +20,7 @@
 // shown, while a script runs in the document, and when exit was asked for
 // or the document is not the active one.
 
+#include "drawing/OdEdCodePageIO.h"
 #include "drawing/OdEdScaleFactorIO.h"
 #include "drawing/OdEdUserIO.h"
 #include "drawing/OdResBuf.h"
@@ -81,6 +82,7 @@ class CHmUserIOImpl : public OdDbUserIO,
                       public CHmInputPointManagerImpl,
                       public CHmFileDialogAnswer,
                       public OdEdScaleFactorIO,
+                      public OdEdCodePageIO,
                       public CHmZoomScaleText
 {
 public:
@@ -155,6 +157,9 @@ public:
                               OdEdInputTracker* tracker = nullptr) override;
     OdDbSelectionSetPtr select(const OdString& prompt, int options, const OdDbSelectionSet* defaultValue,
                                const OdString& keywords, OdEdInputTracker* tracker) override;
+    QStringList getFilePathsWithCodePage(const OdString& prompt, const OdString& dialogCaption,
+                                         const OdString& defaultExtension, const OdString& filter,
+                                         OdCodePageId& codePage) override;
     // The pick-first set: what the idle selection gathered for the next
     // command that works on it. It is the document's main selection set, so
     // its members are highlighted; null empties it.
@@ -257,6 +262,14 @@ public:
     int GetFileNameInput(bool& dialog, const QString& prompt, CHmFileDialogRequest& request,
                          const QString& defaultName, QString& out, OdEdInputTracker* tracker);
     int GetChosenFileFilter() const override { return m_fileDialogFilter; }
+    // The file names with a code page: like GetFileNameInput, the names
+    // gathered in names (a name once) and the dialog the multi-selection one;
+    // on the command line the CODEPAGE option asks "Input codepage" among
+    // the code pages by name, the current one the default, and stores it in
+    // codePage before the file is asked again.
+    int GetCodePageInput(bool& dialog, const QString& prompt, CHmFileDialogRequest& request,
+                         const QString& defaultName, QStringList& names, OdCodePageId& codePage,
+                         OdEdInputTracker* tracker);
 
     // ---- points, distances, angles ----
     int GetPointRequest(const QString& prompt, const OdGePoint3d* defaultPoint, const OdGePoint3d* basePoint,

@@ -3,6 +3,7 @@
 #include "input/CHmUserIOImpl.h"
 
 #include "command/CHmCommandsHistoryImpl.h"
+#include "command/actions/CHmActionRecorderImpl.h"
 #include "command/CHmPromptRecord.h"
 
 #include "drawing/OdDbDatabase.h"
@@ -10,6 +11,7 @@
 #include "input/CHmInputText.h"
 #include "input/CHmInputTrackers.h"
 #include "input/CHmUserIOTracker.h"
+#include "kernel/CHmDocument.h"
 #include "kernel/CHmExpressionParser.h"
 #include "kernel/CHmUtils.h"
 #include "properties/CHmPropertyUnits.h"
@@ -160,6 +162,12 @@ int CHmUserIOImpl::GetPointLoop(bool acceptRelease, const QString& prompt, const
     }
     if (CHmUserIOContext* context = GetActiveInputContext())
         context->handler = nullptr;
+    // A selection being recorded hears how its point request ended: the
+    // Add or Remove typed, another keyword, a cancel.
+    if (CHmActionRecorder* recorder = m_document ? m_document->GetHmActionRecorder() : nullptr;
+        recorder && recorder->IsRecording())
+        if (auto* own = dynamic_cast<CHmActionRecorderImpl*>(recorder))
+            own->AddSelectionMode(code, this);
     return code;
 }
 

@@ -701,6 +701,10 @@ int CHmUserIOImpl::GetCrosslineInput(const OdGePoint3d& first, CHmSelectionSetIm
                     set.SelectByPoint(first, PickAperture(), view, filter, multiple);
                 else
                     set.SetIdArray(found.GetIdArray(), add);
+                // A recorded selection keeps the pick, to find it again.
+                OdArray<OdGePoint3d> picked;
+                picked.push_back(first);
+                TellSelectionStep(14, picked);
                 SetKeywordLists(0, savedGlobals, savedLocals);
                 return kNormal;
             }

@@ -4,11 +4,13 @@
 #include "input/CHmUserIOImpl.h"
 
 #include "command/HmFileNameRequest.h"
+#include "drawing/OdCharMapper.h"
 #include "drawing/OdError.h"
 #include "input/CHmInputText.h"
 #include "input/CHmPointModifiers.h"
 #include "input/CHmUserIOTracker.h"
 #include "kernel/CHmExpressionParser.h"
+#include "kernel/CHmSystemServices.h"
 #include "kernel/CHmTracker.h"
 #include "kernel/CHmUtils.h"
 #include "render/CHmObjectSnap.h"
@@ -166,6 +168,86 @@ int CHmUserIOImpl::GetFileNameInput(bool& dialog, const QString& prompt, CHmFile
         }
     }
     Fire([&](CHmInputContextReactor* r) { r->EndGetFileName(code, this, CHmString(out)); });
+    EndInput();
+    return code;
+}
+
+int CHmUserIOImpl::GetCodePageInput(bool& dialog, const QString& prompt, CHmFileDialogRequest& request,
+                                    const QString& defaultName, QStringList& names, OdCodePageId& codePage,
+                                    OdEdInputTracker* tracker)
+{
+    BeginInput();
+    Fire([this](CHmInputContextReactor* r) { r->BeginGetFileName(this); });
+    m_fileDialogFilter = -1;
+    CHmSystemServices* services = GetHmSystemServices();
+    int code = kError;
+    if (!dialog || HmHasQueuedInput(m_document) || !HmFileDialogPossible(m_document)) {
+        dialog = false;
+        const QString shown = defaultName.isEmpty() ? prompt : FormatPromptDefaultString(prompt, defaultName);
+        for (;;) {
+            CHmKeywordArray option;
+            option.push_back(CHmString("_CODEPAGE"),
+                             CHmString(Tr("CODEPAGE", "Command Option: Codepage conversion.")));
+            SetKeywords(0, option);
+            QString out;
+            code = GetStringInput(true, shown, defaultName, out, tracker, nullptr);
+            if (code == kKeyword && out.compare(QLatin1String("_CODEPAGE"), Qt::CaseInsensitive) == 0) {
+                // The code pages by the names drawing files give them.
+                CHmKeywordArray pages;
+                for (int id = CP_ASCII; id <= CP_ANSI_1200; ++id) {
+                    OdString description;
+                    if (OdCharMapper::codepageIdToDesc(OdCodePageId(id), description) == eOk)
+                        pages.push_back(CHmString(QLatin1Char('_') + description.qString()),
+                                        CHmString(description.qString()));
+                }
+                SetKeywords(0, pages);
+                OdString current;
+                if (services)
+                    OdCharMapper::codepageIdToDesc(services->GetCodePage(), current);
+                const QString pagePrompt = QStringLiteral("\n") + Tr("Input codepage");
+                const QString asked = current.isEmpty() ? pagePrompt + QStringLiteral(": ")
+                                                        : FormatPromptDefaultString(pagePrompt, current.qString());
+                QString chosen;
+                code = GetKeywordInput(asked, current.qString(), chosen, tracker, nullptr);
+                if (code == kCancel || code == kError)
+                    break;
+                if (chosen.startsWith(QLatin1Char('_')))
+                    chosen.remove(0, 1);
+                OdCharMapper::codepageDescToId(OdString(chosen), codePage);
+                continue;
+            }
+            if (code != kNormal)
+                break;
+            out = HmInputText::CutTrailing(out).trimmed();
+            if (out == QLatin1String("~")) {
+                dialog = HmFileDialogPossible(m_document);
+                if (!dialog) {
+                    WriteText(QStringLiteral("\n") + Tr("No file dialog can be shown now: enter the file name."));
+                    code = kError;
+                }
+                break;
+            }
+            if (!names.contains(out))
+                names.push_back(out);
+            break;
+        }
+    }
+    if (dialog) {
+        const PendingMark pending(*this);
+        std::vector<CHmString> chosen;
+        code = services ? services->GetFileNames(&chosen, request) : kError;
+        if (code == kNormal) {
+            for (const CHmString& name : chosen)
+                if (!names.contains(name.qstring()))
+                    names.push_back(name.qstring());
+            m_lastInputText = names.join(QLatin1Char(' '));
+            m_fileDialogFilter = request.filterIndex;
+            ++m_answers;
+        }
+    }
+    Fire([&](CHmInputContextReactor* r) {
+        r->EndGetFileName(code, this, CHmString(names.isEmpty() ? QString() : names.constLast()));
+    });
     EndInput();
     return code;
 }

@@ -511,7 +511,35 @@ void CHmActionRecorderImpl::SelectionInteraction(int32_t mode, const OdArray<OdG
 {
     if (m_pendingSelections.empty() || m_pendingSelections.back().isNull())
         return;
-    m_pendingSelections.back()->AddInteraction(mode, points);
+    // Add and Remove typed by their own names were kept when the point
+    // request ended; the selection engine's word of them comes second.
+    const bool kept = m_modeFromKeyword && (mode == 11 || mode == 12) && points.isEmpty();
+    m_modeFromKeyword = false;
+    if (!kept)
+        m_pendingSelections.back()->AddInteraction(mode, points);
+}
+
+void CHmActionRecorderImpl::AddSelectionMode(int status, OdEdUserIO* io)
+{
+    if (m_pendingSelections.empty() || m_pendingSelections.back().isNull())
+        return;
+    CHmUserSelectionImpl* record = m_pendingSelections.back().get();
+    m_modeFromKeyword = false;
+    if (status == OdResBuf::kRtKeyword) {
+        const CHmString keyword = LastInputText(io);
+        if (IsSelectionModeKeyword(keyword)) {
+            const QString upper = keyword.qstring().toUpper();
+            if (upper == QLatin1String("_ADD") || upper == QLatin1String("_REMOVE")) {
+                record->AddInteraction(upper == QLatin1String("_ADD") ? 11 : 12, OdArray<OdGePoint3d>());
+                m_modeFromKeyword = true;
+            }
+        } else {
+            record->SetResult(StringItem(keyword));
+            record->SetReturnStatus(status);
+        }
+    } else if (status != kValueGiven) {
+        record->SetReturnStatus(status);
+    }
 }
 
 void CHmActionRecorderImpl::EndSelection(int status, OdEdUserIO* io, OdSelectionSet* selection)
@@ -520,19 +548,18 @@ void CHmActionRecorderImpl::EndSelection(int status, OdEdUserIO* io, OdSelection
         return;
     OdSmartPtr<CHmUserSelectionImpl> record = m_pendingSelections.back();
     m_pendingSelections.pop_back();
+    m_modeFromKeyword = false;
     if (status == OdResBuf::kRtKeyword) {
         const CHmString keyword = LastInputText(io);
-        const QString upper = keyword.qstring().toUpper();
-        if (IsSelectionModeKeyword(keyword)) {
-            if (upper == QLatin1String("_ADD"))
-                record->AddInteraction(11, OdArray<OdGePoint3d>());
-            else if (upper == QLatin1String("_REMOVE"))
-                record->AddInteraction(12, OdArray<OdGePoint3d>());
-        } else {
+        if (!IsSelectionModeKeyword(keyword)) {
             record->SetResult(StringItem(keyword));
             record->SetReturnStatus(status);
         }
-    } else if (status != kValueGiven && status != OdResBuf::kRtNone) {
+    } else if (status == kValueGiven || status == OdResBuf::kRtNone) {
+        // A keyword that only changed the way objects are picked did not
+        // end the selection: playback must not hand it on as its answer.
+        record->SetReturnStatus(kValueGiven);
+    } else {
         record->SetReturnStatus(status);
     }
     std::vector<OdUInt64> handles;

@@ -114,6 +114,11 @@ public:
     void BeginSSGet(OdEdUserIO*) override { BeginSelection(CHmUserSelection::kSelectionSet); }
     void EndSSGet(int status, OdEdUserIO* io, OdSelectionSet* selection) override;
     void SelectionInteraction(int32_t mode, const OdArray<OdGePoint3d>& points) override;
+    // A point request of a selection ended (status, and the user-input
+    // object whose last input text is the keyword): Add and Remove become
+    // steps of the selection being recorded, another keyword its answer,
+    // a cancel or an error its status.
+    void AddSelectionMode(int status, OdEdUserIO* io);
 
     // ---- commands, editor, drawing ----
     void CommandWillStart(OdEdCommand* command, OdEdCommandContext* context);
@@ -204,6 +209,9 @@ private:
     std::vector<OdSmartPtr<CHmUserCommandImpl>> m_openCommands;
     std::vector<OdSmartPtr<CHmUserInteractionImpl>> m_pendingInputs;
     std::vector<OdSmartPtr<CHmUserSelectionImpl>> m_pendingSelections;
+    // The last step of the selection being recorded is an Add or Remove
+    // kept by AddSelectionMode.
+    bool m_modeFromKeyword = false;
     // Snapshots of objects opened for change whose modification is not
     // reported yet, one per opening, oldest first.
     std::map<OdDbObjectId, std::vector<OdSmartPtr<CHmObjectModifiedImpl>>> m_openObjects;

@@ -8,6 +8,8 @@
 #include "drawing/HmRegularFile.h"
 #include "drawing/OdDbDatabase.h"
 #include "drawing/OdDbSelectionSet.h"
+#include "drawing/OdDxfTextCodec.h"
+#include "drawing/OdEdCodePageIO.h"
 #include "drawing/OdEdCommand.h"
 #include "drawing/OdEdCommandContext.h"
 #include "drawing/OdEdCommandStack.h"
@@ -142,6 +144,48 @@ void Open(OdEdCommandContext* context)
     manager->OpenDocumentFile(CHmString(name), CHmString(), CHmOpenDocumentOptions(), error);
 }
 
+// Opens drawings, each in a new document, whose 8-bit text is in a code page
+// their files do not name (old DXF files without $DWGCODEPAGE): the file
+// prompt's CODEPAGE option chooses it, the current one otherwise. A file
+// that names its code page is read in that one.
+void OpenWithCodePage(OdEdCommandContext* context)
+{
+    CHmDocumentManager* manager = Manager();
+    OdEdUserIO* io = context ? context->userIO() : nullptr;
+    auto* asker = dynamic_cast<OdEdCodePageIO*>(io);
+    if (!manager || !asker)
+        return;
+    CHmSystemServices* services = GetHmSystemServices();
+    OdCodePageId codePage = services ? services->GetCodePage() : CP_UNDEFINED;
+    const QStringList names =
+        asker->getFilePathsWithCodePage(OdString(Tr("Enter name of drawing to open or [CODEPAGE]: ")),
+                                        OdString(Tr("Select File")), OdString(u"dxf"), HmDrawingFileFilter(),
+                                        codePage);
+    const QByteArray kept = OdDxfTextCodec::unnamedCodePage();
+    struct Restore
+    {
+        QByteArray page;
+        ~Restore() { OdDxfTextCodec::setUnnamedCodePage(page); }
+    } restore{kept};
+    // UTF-8 (the usual current one) and the code pages not offered leave
+    // such files read as any opening reads them.
+    if (codePage >= CP_ASCII && codePage <= CP_ANSI_1200)
+        OdDxfTextCodec::setUnnamedCodePage(OdCodePage::description(codePage).toLatin1());
+    for (QString name : names) {
+        name = HmGivenFileName(name);
+        if (!QFileInfo::exists(name) && QFileInfo(name).suffix().isEmpty())
+            name += QStringLiteral(".dxf");
+        if (!QFileInfo::exists(name)) {
+            const QString refusal = HmRegularFile::Refusal(name);
+            Print(refusal.isEmpty() ? Tr("Cannot find %1.").arg(QDir::toNativeSeparators(name).toHtmlEscaped())
+                                    : refusal.toHtmlEscaped());
+            continue;
+        }
+        CHmString error;
+        manager->OpenDocumentFile(CHmString(name), CHmString(), CHmOpenDocumentOptions(), error);
+    }
+}
+
 // Opens a drawing read-only in a new document.
 void ReadOnlyOpen(OdEdCommandContext* context)
 {
@@ -224,6 +268,9 @@ void RegisterHmDocumentCommands(OdEdCommandStack* stack)
                           .get());
     stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_OPEN"), OdString(u"OPEN"),
                                                         noMarker | OdEdCommand::kNoDocument, &Open)
+                          .get());
+    stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_OPENCODEPAGE"), OdString(u"OPENCODEPAGE"),
+                                                        noMarker | OdEdCommand::kNoDocument, &OpenWithCodePage)
                           .get());
     stack->addCommand(OdEdFunctionCommand::createObject(group, OdString(u"_ROPEN"), OdString(u"ROPEN"),
                                                         noMarker | OdEdCommand::kNoDocument, &ReadOnlyOpen)

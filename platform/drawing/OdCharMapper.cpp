@@ -98,6 +98,24 @@ OdCodePageId OdCharMapper::ansiCpToDrawingCp(uint32_t ansiCodePage)
     return found;
 }
 
+OdResult OdCharMapper::codepageIdToDesc(OdCodePageId id, OdString& description)
+{
+    const QString name = OdCodePage::description(id);
+    if (name.isEmpty())
+        return eInvalidInput;
+    description = OdString(name);
+    return eOk;
+}
+
+OdResult OdCharMapper::codepageDescToId(const OdString& description, OdCodePageId& id)
+{
+    const OdCodePageId found = OdCodePage::fromDescription(description.qString().trimmed());
+    if (found == CP_UNDEFINED)
+        return eInvalidInput;
+    id = found;
+    return eOk;
+}
+
 OdResult OdCharMapper::codepageIdToWindowsCodepage(OdCodePageId id, uint32_t& windowsCodePage)
 {
     if (!inTable(id))

@@ -41,6 +41,11 @@ public:
     // The Windows number of an identifier; eInvalidInput (number unchanged)
     // for CP_UNDEFINED and identifiers outside the table.
     static OdResult codepageIdToWindowsCodepage(OdCodePageId id, uint32_t& windowsCodePage);
+    // The name a drawing file gives the code page ("ANSI_1252", "DOS437"),
+    // and back (compared without regard to case). eInvalidInput, the out
+    // argument unchanged, for an identifier or a name outside the table.
+    static OdResult codepageIdToDesc(OdCodePageId id, OdString& description);
+    static OdResult codepageDescToId(const OdString& description, OdCodePageId& id);
 
     // ---- conversions ----
     static bool isSupported(OdCodePageId id);

@@ -863,6 +863,15 @@ void DxfIn::readHeader()
         }
     }
     m_impl->rebuildHeaderIndex();
+    // An 8-bit file that names no code page was read in the one chosen for
+    // such files; the drawing keeps it, so that it is saved in it too.
+    const QByteArray unnamed = OdDxfTextCodec::unnamedCodePage();
+    if (m_codePage.isEmpty() && !unnamed.isEmpty() && !OdDxfTextCodec::versionUsesUtf8(m_dxfVersionName)) {
+        m_codePage = unnamed;
+        OdDxfGroupList groups;
+        groups.push_back(OdDxfGroup::fromString(3, QString::fromLatin1(unnamed)));
+        m_impl->setHeaderGroups(OdDbHv::hv_DWGCODEPAGE, groups);
+    }
     // Known variables must have the kind of value their table gives; one that
     // has not takes its default.
     bool dropped = false;

@@ -163,6 +163,24 @@ bool OdDxfTextCodec::versionUsesUtf8(QByteArrayView dxfVersionName)
     return number >= 1021;
 }
 
+namespace {
+QByteArray& UnnamedCodePage()
+{
+    static QByteArray page;
+    return page;
+}
+} // namespace
+
+void OdDxfTextCodec::setUnnamedCodePage(const QByteArray& dwgCodePage)
+{
+    UnnamedCodePage() = dwgCodePage;
+}
+
+QByteArray OdDxfTextCodec::unnamedCodePage()
+{
+    return UnnamedCodePage();
+}
+
 OdDxfTextCodec OdDxfTextCodec::forFile(QByteArrayView dxfVersionName, QByteArrayView dwgCodePage)
 {
     if (versionUsesUtf8(dxfVersionName))

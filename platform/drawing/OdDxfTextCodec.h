@@ -28,6 +28,10 @@ public:
     static OdDxfTextCodec forCodePage(QByteArrayView dwgCodePage);
     // The encoding a file of that $ACADVER and $DWGCODEPAGE uses.
     static OdDxfTextCodec forFile(QByteArrayView dxfVersionName, QByteArrayView dwgCodePage);
+    // The $DWGCODEPAGE value that 8-bit files naming none are read in (empty:
+    // windows-1252). GUI thread; the readers of one file take it as they start.
+    static void setUnnamedCodePage(const QByteArray& dwgCodePage);
+    static QByteArray unnamedCodePage();
     // True for AC1021 and later, and for a version that cannot be read.
     static bool versionUsesUtf8(QByteArrayView dxfVersionName);
     // The converter name for a $DWGCODEPAGE value, empty when there is none.

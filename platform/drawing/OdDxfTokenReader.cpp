@@ -207,7 +207,8 @@ void OdDxfTokenReader::init()
 
 void OdDxfTokenReader::setTextEncoding(QByteArrayView dxfVersionName, QByteArrayView dwgCodePage)
 {
-    m_codec = OdDxfTextCodec::forFile(dxfVersionName, dwgCodePage);
+    const QByteArray unnamed = dwgCodePage.isEmpty() ? OdDxfTextCodec::unnamedCodePage() : QByteArray();
+    m_codec = OdDxfTextCodec::forFile(dxfVersionName, unnamed.isEmpty() ? dwgCodePage : QByteArrayView(unnamed));
 }
 
 void OdDxfTokenReader::setStringPool(std::shared_ptr<OdDxfStringPool> pool)
