@@ -357,6 +357,25 @@ bool mayWaitUnmade(EntityRole role, bool attributesFollow)
     return (role == EntityRole::Plain || role == EntityRole::Text || role == EntityRole::Insert) && !attributesFollow;
 }
 
+// The caret pairs of the text an entity shows, decoded where it is read: once
+// for each object, on whichever thread takes it.
+void decodeCaretText(OdDxfGroupList& groups, OdDxfTextCodec::CaretText kind)
+{
+    if (kind == OdDxfTextCodec::CaretText::None)
+        return;
+    for (size_t i = 1; i < groups.size(); ++i) {
+        OdDxfGroup& g = groups[i];
+        if (g.kind() != OdDxfGroup::Kind::String || !OdDxfTextCodec::isCaretTextGroup(kind, g.code()))
+            continue;
+        QString text = g.toString();
+        if (!OdDxfTextCodec::decodeCarets(text))
+            continue;
+        const uint32_t line = g.line();
+        g = OdDxfGroup::fromString(g.code(), std::move(text));
+        g.setLine(line);
+    }
+}
+
 // What the threads reading a large section of entities do for each entity:
 // find its class and handle, make it in their lane of the database's arena
 // and pack its groups in their lane of its packed groups. Anything that may
@@ -404,6 +423,9 @@ public:
         const OwnHandle own = ownHandle(groups, facts.dimStyle);
         if (own.badAt)
             return false;
+        // Nothing below leaves the object to the joining thread, which would
+        // decode it again.
+        decodeCaretText(groups, facts.caretText);
         ready.rxClass = cls;
         ready.handle = own.handle;
         ready.leading = own.leading;
@@ -459,6 +481,7 @@ private:
         bool entity = false;  // cls makes entities read on the lanes
         bool shared = false;  // the groups may choose another class
         bool dimStyle = false;
+        OdDxfTextCodec::CaretText caretText = OdDxfTextCodec::CaretText::None;
     };
     static constexpr std::size_t kTypeSlots = 16;
     struct alignas(64) LaneTypes
@@ -487,6 +510,7 @@ private:
         facts.entity = facts.cls && makesEntities(facts.cls);
         facts.shared = facts.cls && OdDbEntityClasses::sharesDxfName(type);
         facts.dimStyle = type == QLatin1String("DIMSTYLE");
+        facts.caretText = OdDxfTextCodec::caretText(type);
         return facts;
     }
 
@@ -1025,6 +1049,8 @@ bool DxfIn::nextObject()
     }
     if (lone)
         joinLoneCoordinates(m_scratch);
+    if (entity)
+        decodeCaretText(m_scratch, OdDxfTextCodec::caretText(type));
     return true;
 }
 

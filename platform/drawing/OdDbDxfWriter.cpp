@@ -175,6 +175,9 @@ private:
         // that threads writing many entities do not all count references
         // to the class's one text.
         QString typeName;
+        // Which groups hold the text it shows, whose carets are written as
+        // "^ " (see OdDxfTextCodec).
+        OdDxfTextCodec::CaretText caretText = OdDxfTextCodec::CaretText::None;
     };
     const ClassKinds& kindsOf(const OdDbObject* object);
 
@@ -222,6 +225,8 @@ const DxfOut::ClassKinds& DxfOut::kindsOf(const OdDbObject* object)
         && !object->isKindOf(OdDbSymbolTableRecord::desc());
     if (!object->isKindOf(OdDbProxyEntity::desc()) && !object->isKindOf(OdDbProxyObject::desc()))
         kinds.typeName = object->dxfName().qString();
+    if (!kinds.typeName.isEmpty() && object->isKindOf(OdDbEntity::desc()))
+        kinds.caretText = OdDxfTextCodec::caretText(kinds.typeName);
     return m_kinds.emplace(cls, std::move(kinds)).first->second;
 }
 
@@ -600,7 +605,11 @@ void DxfOut::writeObjectGroups(const OdDbObject* object, OdUInt64 ownerHandle, c
             m_w.writeHandle(code, 0);
             continue;
         }
-        m_w.write(g);
+        if (g.kind() == OdDxfGroup::Kind::String && OdDxfTextCodec::isCaretTextGroup(kinds.caretText, code)
+            && g.toString().contains(QLatin1Char('^')))
+            m_w.writeString(code, OdDxfTextCodec::escapeCarets(g.toString()));
+        else
+            m_w.write(g);
         if (ownerPending && (code == 5 || code == 105)) {
             m_w.writeHandle(330, ownerHandle);
             ownerPending = false;

@@ -331,3 +331,50 @@ void OdDxfTextCodec::encodeChar(char32_t c, QByteArray& out) const
     else
         appendUnicodeEscape(unit, out);
 }
+
+OdDxfTextCodec::CaretText OdDxfTextCodec::caretText(QStringView dxfType)
+{
+    if (dxfType == u"TEXT" || dxfType == u"ATTRIB" || dxfType == u"ATTDEF")
+        return CaretText::Value;
+    if (dxfType == u"MTEXT")
+        return CaretText::Contents;
+    return CaretText::None;
+}
+
+bool OdDxfTextCodec::decodeCarets(QString& text)
+{
+    qsizetype at = text.indexOf(QLatin1Char('^'));
+    if (at < 0)
+        return false;
+    QString out;
+    out.reserve(text.size());
+    out.append(QStringView(text).left(at));
+    const qsizetype n = text.size();
+    for (qsizetype i = at; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        const char16_t next = i + 1 < n ? text[i + 1].unicode() : 0;
+        if (c == u'^' && next == u' ') {
+            out += QLatin1Char('^');
+            ++i;
+        } else if (c == u'^' && next >= u'@' && next <= u'_') {
+            out += QChar(char16_t(next - 0x40));
+            ++i;
+        } else {
+            out += QChar(c);
+        }
+    }
+    text = out;
+    return true;
+}
+
+QString OdDxfTextCodec::escapeCarets(QStringView text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar ch : text) {
+        out += ch;
+        if (ch == QLatin1Char('^'))
+            out += QLatin1Char(' ');
+    }
+    return out;
+}

@@ -6,14 +6,17 @@
 //
 // Control characters cannot stand in a value line, so they are written as a
 // caret and a letter (^J for a line feed, ^M for a carriage return); tabs stay.
-// Carets are not decoded on reading: writers differ on whether "^ " means a
-// caret, and reading text as it stands keeps every file's values unchanged.
+// In the text an entity shows (see caretText) a caret and a character from "@"
+// to "_" reads as the control character, and "^ " as a caret, so a caret of
+// that text is written as "^ ". Names and every other value keep their carets
+// as they stand: other writers write them raw there.
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -51,6 +54,22 @@ public:
     void encode(QStringView text, QByteArray& out) const;
     // The reverse of decodeRaw: escapes in the text are written as they are.
     void encodeRaw(QStringView text, QByteArray& out) const;
+
+    // Which string groups of an entity type hold the text it shows, whose
+    // carets are pairs: group 1 of TEXT, ATTRIB and ATTDEF, groups 1 and 3 of
+    // MTEXT.
+    enum class CaretText : uint8_t { None, Value, Contents };
+    static CaretText caretText(QStringView dxfType);
+    static bool isCaretTextGroup(CaretText kind, int code)
+    {
+        return (kind != CaretText::None && code == 1) || (kind == CaretText::Contents && code == 3);
+    }
+    // Caret pairs to what they stand for; any other caret stays. False when
+    // the text has no caret.
+    static bool decodeCarets(QString& text);
+    // A caret as "^ ": the reverse of decodeCarets for text whose control
+    // characters the encoder writes as pairs.
+    static QString escapeCarets(QStringView text);
 
     // True when the bytes need no decoding beyond ASCII: no byte of 0x80 or
     // above and no backslash.

@@ -8,6 +8,9 @@ import shutil
 
 import ezdxf
 import pytest
+from ezdxf.tools.text import caret_decode
+
+from test_addon_files import answer, show
 
 # A batch run that goes wrong must end on its own well within this.
 BATCH_BOUND = 90
@@ -137,3 +140,31 @@ def test_a_drawing_that_cannot_be_recovered_fails_the_script_and_saves_nothing(o
     assert code != 0, out
     assert "could not be recovered" in out, out
     assert not copy.exists(), out
+
+
+def test_caret_pairs_of_a_text_read_as_characters_and_save_back_the_same(orlix):
+    """A text another program wrote with a tab as a caret pair and a literal
+    caret ("^ ") holds those characters once opened, and its saved copy
+    spells them so that another reader gets the same text; a layer name
+    keeps its caret as it stands."""
+    doc = ezdxf.new("R2010")
+    doc.layers.add("L^J")
+    doc.modelspace().add_text("A^IB^ J", dxfattribs={"layer": "L^J"})
+    drawing = orlix.work / "carets.dxf"
+    doc.saveas(drawing)
+    copy = orlix.work / "carets-copy.dxf"
+    content = "(cdr (assoc 1 (entget (entlast))))"
+    code, out = run(orlix, "-b", script(orlix, "carets.scr", [
+        show("LEN", "(strlen %s)" % content),
+        show("TAB", "(ascii (substr %s 2 1))" % content),
+        show("CARET", "(substr %s 4 2)" % content),
+        show("LAYER", "(cdr (assoc 8 (entget (entlast))))"),
+        "_SAVEAS", str(copy), "_EXIT"]), drawing)
+    assert code == 0, out
+    assert answer(out, "LEN").strip() == "5", out
+    assert answer(out, "TAB").strip() == "9", out
+    assert answer(out, "CARET").strip() == '"^J"', out
+    assert answer(out, "LAYER").strip() == '"L^J"', out
+    (text,) = ezdxf.readfile(str(copy)).modelspace()
+    assert caret_decode(text.dxf.text) == "A\tB^J", text.dxf.text
+    assert text.dxf.layer == "L^J"
