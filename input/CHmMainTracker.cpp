@@ -420,8 +420,8 @@ bool CHmMainTracker::PicksMember(CHmView& view, const QPointF& device)
 
 bool CHmMainTracker::OnGripPress(QMouseEvent* event)
 {
-    // The cursor's grip as the press finds it (the set may have changed
-    // since the cursor last moved).
+    // The grip under the cursor, looked up at the press: the only time the
+    // input-point manager's grip point is read.
     CHmGripOverlay* overlay = CHmGripOverlay::Of(m_view);
     NoteGripUnder(overlay, event->position());
     const CHmGripPoint* hot = m_manager ? m_manager->GetGripPoint() : nullptr;
@@ -482,10 +482,8 @@ void CHmMainTracker::NoteGripUnder(CHmGripOverlay* overlay, const QPointF& devic
 
 bool CHmMainTracker::OnMouseMove(QMouseEvent* event)
 {
-    if (CHmGripOverlay* overlay = CHmGripOverlay::Of(m_view)) {
+    if (CHmGripOverlay* overlay = CHmGripOverlay::Of(m_view))
         overlay->SetCursor(event->position());
-        NoteGripUnder(overlay, event->position());
-    }
     if (!m_pressAt || !(event->buttons() & Qt::LeftButton) || m_selectionChangedByClick)
         return false;
     if ((event->position() - *m_pressAt).manhattanLength() < QApplication::startDragDistance())
