@@ -115,6 +115,57 @@ Preference Number(const char* name, Get get, Set set, int low, int high)
             }};
 }
 
+// A value the drawing keeps in its header for the surfaces and solids it
+// may hold (this program draws them by their own data): the file's value,
+// or the default while it has none. A written value goes into the header,
+// for undo and for the saved file.
+struct KeptValue
+{
+    const char* dxfName;
+    int code;
+    bool integer;
+    double byDefault, low, high;
+};
+
+Preference Kept(const char* name, KeptValue kept)
+{
+    return {name,
+            [kept](const OdDbDatabase& d) {
+                const OdDxfGroupList groups = d.headerVarGroups(OdString(kept.dxfName));
+                const bool given = !groups.empty() && groups.front().code() == kept.code;
+                if (kept.integer)
+                    return HmToVariant(int32_t(given ? groups.front().toInt() : int64_t(kept.byDefault)));
+                return HmToVariant(given ? groups.front().toDouble() : kept.byDefault);
+            },
+            [kept, name](OdDbDatabase& d, const CHmDispVariant& value) {
+                double number = 0;
+                HRESULT hr = S_OK;
+                if (kept.integer) {
+                    int32_t whole = 0;
+                    hr = HmFromVariant(value, whole);
+                    number = whole;
+                } else {
+                    hr = HmFromVariant(value, number);
+                }
+                if (HmFailed(hr))
+                    return hr;
+                if (!(number >= kept.low && number <= kept.high))
+                    return HmCadRefuse(E_INVALIDARG, QStringLiteral("%1 takes a number from %2 to %3.")
+                                                         .arg(QLatin1String(name))
+                                                         .arg(kept.low)
+                                                         .arg(kept.high));
+                const OdString dxfName(kept.dxfName);
+                const OdDxfGroupList groups = {kept.integer ? OdDxfGroup::fromInt16(kept.code, OdInt16(number))
+                                                            : OdDxfGroup::fromDouble(kept.code, number)};
+                const OdDxfGroupList old = d.headerVarGroups(dxfName);
+                if (old == groups)
+                    return S_OK;
+                d.recordHeaderVarForUndo(dxfName, old);
+                d.restoreHeaderVarGroups(dxfName, groups);
+                return S_OK;
+            }};
+}
+
 const std::vector<Preference>& Preferences()
 {
     static const std::vector<Preference> preferences = [] {
@@ -157,6 +208,8 @@ const std::vector<Preference>& Preferences()
                             d.setCELWEIGHT(OdDb::LineWeight(weight));
                             return S_OK;
                         }});
+        list.push_back(Kept("ContourLinesPerSurface", {"$ISOLINES", 70, true, 4, 0, 2047}));
+        list.push_back(Kept("RenderSmoothness", {"$FACETRES", 40, false, 0.5, 0.01, 10}));
         return list;
     }();
     return preferences;

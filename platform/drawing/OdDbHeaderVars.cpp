@@ -948,7 +948,22 @@ void OdDbDatabase::restoreHeaderVarGroups(const OdString& name, const OdDxfGroup
     }
     if (!dxfName.startsWith(QLatin1Char('$')))
         dxfName.prepend(QLatin1Char('$'));
+    // A variable this table does not know is kept as the file had it: no
+    // groups take it out, groups for one the drawing lacks add it.
     const int at = m_pImpl->findHeaderVar(dxfName);
-    if (at >= 0)
+    if (groups.empty()) {
+        if (at >= 0) {
+            m_pImpl->m_header.erase(m_pImpl->m_header.begin() + at);
+            m_pImpl->rebuildHeaderIndex();
+        }
+        return;
+    }
+    if (at >= 0) {
         m_pImpl->m_header[at].groups = groups;
+        return;
+    }
+    OdDbDatabaseImpl::HeaderVar var;
+    var.name = dxfName;
+    var.groups = groups;
+    m_pImpl->m_header.push_back(std::move(var));
 }

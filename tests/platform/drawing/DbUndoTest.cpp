@@ -203,6 +203,28 @@ TEST(UndoHeaderTest, AVariableTheDrawingLackedIsTakenAwayAgain)
     expectSameDrawing(changed, stateOf(db));
 }
 
+TEST(UndoHeaderTest, AVariableOfNoTableIsAddedAndTakenAwayAgain)
+{
+    OdDbDatabasePtr db = DbTest::readDxf(DbTest::readAll(DbTest::dataPath(QStringLiteral("dxf/r12_no_handles.dxf"))));
+    const OdString name("$ISOLINES");
+    ASSERT_TRUE(db->headerVarGroups(name).empty());
+    const DrawingState original = stateOf(db);
+
+    db->startUndoRecord();
+    db->recordHeaderVarForUndo(name, OdDxfGroupList());
+    db->restoreHeaderVarGroups(name, {OdDxfGroup::fromInt16(70, 12)});
+    ASSERT_EQ(1u, db->headerVarGroups(name).size());
+    EXPECT_EQ(12, db->headerVarGroups(name).front().toInt());
+    const DrawingState changed = stateOf(db);
+    ASSERT_FALSE(changed.dxf == original.dxf);
+
+    db->undo();
+    expectSameDrawing(original, stateOf(db));
+    EXPECT_TRUE(db->headerVarGroups(name).empty());
+    db->redo();
+    expectSameDrawing(changed, stateOf(db));
+}
+
 TEST_F(UndoTest, GroupsAreUndoneAndRedoneInOrder)
 {
     std::vector<DrawingState> states{stateOf(db)};
