@@ -6,7 +6,10 @@
 #include "automation/HmUserRequest.h"
 #include "dispatch/HmPointConversion.h"
 #include "document/CHmDocumentImpl.h"
+#include "drawing/OdAbstractViewPE.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdDbLayout.h"
+#include "drawing/OdDbViewport.h"
 #include "drawing/OdError.h"
 #include "drawing/OdGeMatrix3d.h"
 #include "input/CHmUserIOImpl.h"
@@ -33,6 +36,56 @@ HRESULT Answer(int code)
     case CHmUserIOImpl::kError: return HmCadRefuse(E_FAIL, Tr("The input failed."));
     default: return S_FALSE;
     }
+}
+
+// The view of the active viewport: the model's current viewport record, or
+// on a sheet the layout's active viewport (the sheet's own when the user
+// works on the paper).
+OdDbObjectPtr ActiveView(OdDbDatabase& database)
+{
+    const OdDbObjectId id = database.activeViewportId();
+    return id.isNull() ? OdDbObjectPtr() : id.openObject();
+}
+
+// Display coordinates to the world: the display system has its origin at the
+// view's target, its z axis towards the viewer and its x axis along the
+// screen's, so a twisted view turns it with the picture.
+HRESULT DisplayToWorld(OdDbDatabase& database, OdGeMatrix3d& matrix)
+{
+    const OdDbObjectPtr view = ActiveView(database);
+    const OdAbstractViewPEPtr protocol = OdAbstractViewPE::cast(view.get());
+    if (view.isNull() || protocol.isNull())
+        return HmCadRefuse(E_FAIL, Tr("The drawing has no active view."));
+    matrix = protocol->eyeToWorld(view.get());
+    return S_OK;
+}
+
+// Paper-space display coordinates to the world: a point on the sheet maps
+// through the active viewport's scale and view centre to its display system
+// and on into the model. While the user works on the paper itself, the
+// sheet's display coordinates are the paper's.
+HRESULT SheetToWorld(OdDbDatabase& database, OdGeMatrix3d& matrix)
+{
+    const OdDbObjectPtr view = ActiveView(database);
+    const OdDbViewportPtr viewport = OdDbViewport::cast(view.get());
+    if (database.getTILEMODE() || viewport.isNull())
+        return HmCadRefuse(E_FAIL, Tr("No viewport of a sheet is active."));
+    const OdDbLayoutPtr layout = OdDbLayout::cast(database.currentLayoutId().openObject());
+    if (viewport->number() == 1 || (!layout.isNull() && layout->overallVportId() == viewport->objectId())) {
+        matrix = OdGeMatrix3d::kIdentity;
+        return S_OK;
+    }
+    const OdAbstractViewPEPtr protocol = OdAbstractViewPE::cast(viewport.get());
+    if (protocol.isNull() || !(viewport->height() > 0) || !(viewport->viewHeight() > 0))
+        return HmCadRefuse(E_FAIL, Tr("The active viewport shows no view."));
+    const OdGePoint3d centre = viewport->centerPoint();
+    const OdGePoint2d viewCentre = viewport->viewCenter();
+    OdGeMatrix3d toSheetCentre, scale, toViewCentre;
+    toSheetCentre.setTranslation(OdGeVector3d(-centre.x, -centre.y, -centre.z));
+    scale.setToScaling(viewport->viewHeight() / viewport->height());
+    toViewCentre.setTranslation(OdGeVector3d(viewCentre.x, viewCentre.y, 0));
+    matrix = protocol->eyeToWorld(viewport.get()) * toViewCentre * scale * toSheetCentre;
+    return S_OK;
 }
 
 // A base point: none when the argument is left out.
@@ -132,11 +185,9 @@ HRESULT CHmCadUtility::TranslateCoordinates(const CHmDispVariant& point, int32_t
                 return S_OK;
             }
             case acDisplayDCS:
-                // The views look straight down at the world origin without a
-                // twist: display coordinates are the world's.
-                return S_OK;
+                return DisplayToWorld(database, matrix);
             case acPaperSpaceDCS:
-                return HmCadRefuse(E_FAIL, Tr("The drawing shows no paper-space viewport."));
+                return SheetToWorld(database, matrix);
             case acOCS: {
                 OdGePoint3d read(0, 0, 0);
                 if (!normal.IsAbsent()) {
