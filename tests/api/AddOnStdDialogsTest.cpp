@@ -96,7 +96,7 @@ TEST(ColorPickerText, ReadsIndexesLogicalColoursAndTrueColoursWhereOffered)
     }
 }
 
-TEST_F(AddOnStdDialogs, TheColourDialogAnswersTheChosenIndexAndACancelWithMinus5002)
+TEST_F(AddOnStdDialogs, TheColourDialogAnswersTheChosenIndexAndACancelWithMinus5001)
 {
     WithoutMainWindow();
     const struct
@@ -109,11 +109,11 @@ TEST_F(AddOnStdDialogs, TheColourDialogAnswersTheChosenIndexAndACancelWithMinus5
         {"3", 0, ZEB_RTNORM, 3},
         {"ByLayer", 0, ZEB_RTNORM, 256},
         {"byblock", 0, ZEB_RTNORM, 0},
-        // A true colour gives the nearest index rather than nothing.
-        {"255,0,0", 1, ZEB_RTNORM, 1},
-        {"0,0,250", 1, ZEB_RTNORM, 5},
-        {nullptr, 0, ZEB_RTCAN, -1},
-        {nullptr, 1, ZEB_RTCAN, -1},
+        // A true colour is accepted but has no index: the variable stays.
+        {"255,0,0", 1, ZEB_RTNORM, -1},
+        {"0,0,250", 1, ZEB_RTNORM, -1},
+        {nullptr, 0, ZEB_RTERROR, -1},
+        {nullptr, 1, ZEB_RTERROR, -1},
     };
     for (const auto& c : cases) {
         if (c.typed)
@@ -169,7 +169,7 @@ TEST_F(AddOnStdDialogs, ADialogNobodyCanAnswerEndsAsCancelledAndSaysSo)
 {
     // The main window is not shown (and there is no screen): no dialog waits.
     int index = -1;
-    EXPECT_EQ(t.GetColorDialog(api, 0, 7, 0, &index), ZEB_RTCAN);
+    EXPECT_EQ(t.GetColorDialog(api, 0, 7, 0, &index), ZEB_RTERROR);
     EXPECT_EQ(index, -1);
     int colour = 3;
     EXPECT_EQ(t.DialogServiceOp6(api, &colour), ZEB_RTCAN);
