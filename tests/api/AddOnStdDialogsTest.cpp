@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <functional>
 #include <string>
 
@@ -203,9 +205,17 @@ TEST_F(AddOnStdDialogs, BitmapsAreReadFromPngAndBmpFilesAndMissingOrBrokenOnesAr
         const QImage loaded = ZebBitmaps::Find(handle);
         EXPECT_EQ(loaded.size(), QSize(6, 4)) << r.name;
         EXPECT_EQ(QColor(loaded.pixel(2, 2)), QColor(200, 10, 30)) << r.name;
+        // Painted stretched into pixels of another size, rows apart by the stride.
+        std::vector<uint32_t> pixels(5 * 3, 0xFF000000u);
+        EXPECT_EQ(t.DrawBitmap(api, handle, pixels.data(), 4, 3, 5), ZEB_RTNORM) << r.name;
+        EXPECT_EQ(pixels[1 * 5 + 2], 0xFFC80A1Eu) << r.name;
+        EXPECT_EQ(pixels[1 * 5 + 4], 0xFF000000u) << r.name;
+        EXPECT_EQ(t.DrawBitmap(api, handle, pixels.data(), 4, 3, 3), ZEB_RTERROR) << r.name;
+        EXPECT_EQ(t.DrawBitmap(api, handle, nullptr, 4, 3, 5), ZEB_RTERROR) << r.name;
         EXPECT_EQ(t.ReleaseBitmap(api, handle), ZEB_RTNORM);
         EXPECT_TRUE(ZebBitmaps::Find(handle).isNull());
         EXPECT_EQ(t.ReleaseBitmap(api, handle), ZEB_RTERROR);
+        EXPECT_EQ(t.DrawBitmap(api, handle, pixels.data(), 4, 3, 5), ZEB_RTERROR) << r.name;
     }
     uint64_t handle = 0;
     ASSERT_TRUE(picture.save(folder.filePath(QStringLiteral("narrow.png")), "PNG"));

@@ -2,13 +2,13 @@
 chose there: a module opens the colour dialog, the user types a colour, the
 module sets it on a line and the saved drawing has that colour; a cancel
 answers -5001 and a true colour 5100, both leaving the module's colour
-alone. The standard dialogs the
-program has (colours, line weights, files, options) show themselves and
-answer what the user left in them. A run nobody can answer ends the dialog
-as cancelled instead of waiting. Bitmaps load from PNG and BMP files, and a
-missing or broken file is refused with a message. A module paints an image
-over a rectangle of the drawing that the user sees until the module removes
-it or is unloaded. A module replaces the drawing in the window by a new or a
+alone. The standard dialogs the program has (colours, line weights, files,
+options) show themselves and answer what the user left in them. A run
+nobody can answer ends the dialog as cancelled instead of waiting. Bitmaps
+load from PNG and BMP files, and a missing or broken file is refused with a
+message. A module paints an image over a rectangle of the drawing that the
+user sees until the module removes it or is unloaded; a bitmap it loaded is
+painted there. A module replaces the drawing in the window by a new or a
 loaded one; changes not saved are first put to the user as closing does
 (Cancel keeps them, No lets them go, Yes saves them), and a batch run's
 script answers that question on its next line."""
@@ -158,6 +158,26 @@ def test_an_image_a_module_paints_over_the_drawing_is_seen_until_removed_or_unlo
     orlix.wait_shot(lambda shot: reds(shot, rect) == 0,
                     "the red square to go with the module")
     assert ask(orlix, "ALIVE", "(+ 1 2)") == "3"
+
+
+def test_a_bitmap_a_module_loads_is_painted_where_its_image_tracker_shows(orlix):
+    # A blue picture of 4 by 3 pixels, stretched over the tracker's square.
+    blue = png(orlix.work / "blue.png", 4, 3, (0, 0, 255))
+    run_live(orlix, loaded(orlix, ["_LINE", "0,0", "100,100", "", "_ZOOM", "_E"]))
+    orlix.move(1, 1)
+    rect, _ = orlix.view()
+    orlix.wait_idle(rect=rect)
+
+    def blues(shot):
+        return sum(1 for _, _, colour in shot.region(*rect, step=2) if colour == (0, 0, 255))
+    assert blues(orlix.grab()) == 0
+    code, handle = ask(orlix, "LOAD", "(zg-bitmap %s)" % lisp(blue)).strip("()").split()
+    assert code == "1"
+    number = ask(orlix, "TRACK", "(zg-trackbitmap 25.0 25.0 75.0 75.0 %s)" % handle)
+    assert int(number) > 0
+    orlix.wait_shot(lambda shot: blues(shot) > 500, "the module's bitmap")
+    assert ask(orlix, "UNTRACK", "(zg-untrack %s)" % number) == "1"
+    orlix.wait_shot(lambda shot: blues(shot) == 0, "the bitmap to go")
 
 
 def kinds(path):
