@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QPainter>
 
 namespace {
 
@@ -85,5 +86,24 @@ int Slot_ReleaseBitmap(ZebApi api, uint64_t image)
 {
     return ZebSlot::Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper&) {
         return Table().images.remove(image) ? int(ZEB_RTNORM) : int(ZEB_RTERROR);
+    });
+}
+
+// Stretches the bitmap over the pixels (32 bits each, 0xAARRGGBB, stride
+// pixels a row, the top row first), blended over what they hold by its
+// alpha. -5001 for a handle not given out or pixels that are no image.
+int Slot_DrawBitmap(ZebApi api, uint64_t image, uint32_t* pixels, int width, int height, int stride)
+{
+    return ZebSlot::Guarded(api, int(ZEB_RTERROR), [&](CZEBWrapper&) {
+        const QImage bitmap = Table().images.value(image);
+        // A row cannot hold more bytes than an int counts.
+        if (bitmap.isNull() || !pixels || width < 1 || height < 1 || stride < width || stride > (1 << 28) / 4)
+            return int(ZEB_RTERROR);
+        QImage target(reinterpret_cast<uchar*>(pixels), width, height, qsizetype(stride) * 4,
+                      QImage::Format_ARGB32);
+        QPainter painter(&target);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(0, 0, width, height), bitmap);
+        return int(ZEB_RTNORM);
     });
 }

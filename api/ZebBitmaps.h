@@ -2,8 +2,10 @@
 
 // Bitmaps modules load from files (LoadBitmapW): read through Qt's image
 // readers and kept by number, since no native bitmap handle exists here and
-// no pointer crosses to a module. The module owns what it loaded and gives
-// it back with ReleaseBitmap; what is left goes with the process.
+// no pointer crosses to a module. The module paints one into pixels the
+// program hands it (an image tracker's) with DrawBitmap. The module owns
+// what it loaded and gives it back with ReleaseBitmap; what is left goes
+// with the process.
 
 #include "api/include/orlix_addon.h"
 
@@ -21,3 +23,4 @@ QImage Find(uint64_t handle);
 int Slot_LoadBitmapA(ZebApi api, const char* file, uint64_t* image);
 int Slot_LoadBitmapW(ZebApi api, const zeb_wchar* file, uint64_t* image);
 int Slot_ReleaseBitmap(ZebApi api, uint64_t image);
+int Slot_DrawBitmap(ZebApi api, uint64_t image, uint32_t* pixels, int width, int height, int stride);

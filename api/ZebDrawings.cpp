@@ -1,9 +1,12 @@
 // Modules replace the drawing of the active document, keeping its window: a
 // new drawing (from a template or the defaults) or one read from a file.
 //
-// The drawing replaced goes, so one with changes not saved is kept and the
-// call refused: a module must not throw away the user's work. A template or
-// file that cannot be found or read leaves the document's drawing as it was.
+// The drawing replaced goes, so one with changes not saved is first put to
+// the user as closing it would be: "Save changes to <name>?". Yes saves it
+// and No lets it go; Cancel, a save that fails, or nobody to answer (a batch
+// run whose script has no answer) keeps it and refuses the call. A template
+// or file that cannot be found or read leaves the document's drawing as it
+// was.
 
 #include "api/ZebDrawings.h"
 
@@ -11,8 +14,12 @@
 #include "api/ZebDocumentLookup.h"
 #include "api/ZebSystemCalls.h"
 
+#include "commands/HmSaveQuestion.h"
+
 #include "document/CHmDocumentDatabaseAccess.h"
 #include "drawing/OdDbDatabase.h"
+#include "drawing/OdEdCommandContext.h"
+#include "drawing/OdEdUserIO.h"
 #include "kernel/CHmDatabase.h"
 #include "kernel/CHmDocument.h"
 #include "kernel/CHmDocumentManager.h"
@@ -39,32 +46,51 @@ void Tell(CHmDocument* document, const QString& text)
 }
 
 // The active document whose drawing may be replaced; null (the user told
-// why) when there is none or its drawing has changes not saved.
+// why) when there is none or the user keeps its changes.
 CHmDocument* Replaceable(CHmDocumentManager* manager)
 {
     CHmDocument* document = manager ? manager->GetCurrentDocument() : nullptr;
     CHmDatabase* drawing = document ? HmDatabaseOf(document->GetHmDatabase()) : nullptr;
     if (!drawing)
         return nullptr;
-    if (HmGetDbmod(*drawing) != 0) {
-        Tell(document, Tr("The drawing has changes that are not saved; it is not replaced."));
+    if (HmGetDbmod(*drawing) == 0)
+        return document;
+    CHmDocumentPtr keptAlive(document);
+    // The document's own input, so that a script playing answers on its next line.
+    OdDbCommandContextPtr context =
+        OdDbCommandContext::createWith(dynamic_cast<OdEdUserIO*>(document->GetHmUserIO()), drawing, drawing);
+    switch (HmAskToSaveChanges(context.get(), document)) {
+    case HmSaveAnswer::kUnchanged:
+    case HmSaveAnswer::kSaved:
+    case HmSaveAnswer::kDiscarded:
+        return document;
+    case HmSaveAnswer::kCancelled:
         return nullptr;
+    case HmSaveAnswer::kUnanswered:
+        break;
     }
-    return document;
+    HmTellUnanswered(Tr("Nobody answered: %1 keeps its changes and is not replaced.")
+                         .arg(HmShownDrawingName(document)),
+                     document);
+    return nullptr;
 }
 
 int NewDrawing(const QString& name, const QString& templateName)
 {
     CHmDocumentManager* manager = Manager();
+    CHmDocument* active = manager ? manager->GetCurrentDocument() : nullptr;
+    if (!active)
+        return ZEB_RTERROR;
+    const QString full = Found(templateName);
+    // A template asked for but not there is said, not replaced by the defaults;
+    // the drawing is not put in question for a call that cannot be done.
+    if (!templateName.isEmpty() && full.isEmpty()) {
+        Tell(active, Tr("Template \"%1\" cannot be loaded.").arg(templateName));
+        return ZEB_RTERROR;
+    }
     CHmDocument* document = Replaceable(manager);
     if (!document)
         return ZEB_RTERROR;
-    const QString full = Found(templateName);
-    // A template asked for but not there is said, not replaced by the defaults.
-    if (!templateName.isEmpty() && full.isEmpty()) {
-        Tell(document, Tr("Template \"%1\" cannot be loaded.").arg(templateName));
-        return ZEB_RTERROR;
-    }
     CHmNewDocumentOptions options;
     options.requestCode = kHmDocInitMakeNew;
     // The measurement of the drawing replaced, for a drawing made from nothing.
@@ -78,9 +104,11 @@ int NewDrawing(const QString& name, const QString& templateName)
 int LoadDrawing(const QString& file, int readOnly)
 {
     CHmDocumentManager* manager = Manager();
-    CHmDocument* document = Replaceable(manager);
     const QString full = Found(file);
-    if (!document || full.isEmpty())
+    if (!manager || !manager->GetCurrentDocument() || full.isEmpty())
+        return ZEB_RTERROR;
+    CHmDocument* document = Replaceable(manager);
+    if (!document)
         return ZEB_RTERROR;
     CHmOpenDocumentOptions options;
     options.requestCode = kHmDocInitReadFile;

@@ -54,8 +54,9 @@ bool CanAsk(CZEBWrapper& wrapper)
 }
 
 // Runs the picker on the initial index; 5100 with the chosen index (the
-// nearest index of a true colour), -5002 when cancelled.
-int PickColor(CZEBWrapper& wrapper, int initial, bool offerTrueColor, int& index)
+// nearest index of a true colour, which trueColor tells apart), -5002 when
+// cancelled.
+int PickColor(CZEBWrapper& wrapper, int initial, bool offerTrueColor, int& index, bool* trueColor = nullptr)
 {
     if (!CanAsk(wrapper))
         return ZEB_RTCAN;
@@ -70,6 +71,8 @@ int PickColor(CZEBWrapper& wrapper, int initial, bool offerTrueColor, int& index
     if (!accepted || !read)
         return ZEB_RTCAN;
     index = choice.index;
+    if (trueColor)
+        *trueColor = choice.trueColor;
     return ZEB_RTNORM;
 }
 
@@ -110,7 +113,15 @@ int Slot_GetColorDialog(ZebApi api, int, int initial, int flags, int* index)
     return ZebSystem::Call(api, int(ZEB_RTERROR), [&](CZEBWrapper& wrapper) {
         if (!index)
             return int(ZEB_RTERROR);
-        return PickColor(wrapper, initial, flags != 0, *index);
+        // A cancel is a failure here; a true colour has no index to give,
+        // so the module's value stays as it was.
+        int chosen = *index;
+        bool trueColor = false;
+        if (PickColor(wrapper, initial, flags != 0, chosen, &trueColor) != ZEB_RTNORM)
+            return int(ZEB_RTERROR);
+        if (!trueColor)
+            *index = chosen;
+        return int(ZEB_RTNORM);
     });
 }
 

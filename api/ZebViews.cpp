@@ -12,6 +12,7 @@
 #include "api/CZEBWrapper.h"
 #include "api/ZebLists.h"
 #include "api/ZebNames.h"
+#include "api/ZebQuerySlots.h"
 #include "api/ZebSlotSupport.h"
 #include "api/ZebSystemCalls.h"
 
@@ -30,16 +31,21 @@
 #include "render/CHmView.h"
 #include "render/CHmViewWidget.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 using ZebSystem::Call;
 
 namespace {
 
-// Segments per span of a spline fit: the program has no SPLINESEGS, so the
-// usual default stands.
-const int kSplineSegments = 8;
+// Segments per span of a spline fit: the drawing's SPLINESEGS. A negative
+// value (which asks for arcs) counts by its size, as no arcs are made here.
+int SplineSegments(const OdDbDatabase& database)
+{
+    return std::max(1, std::abs(int(database.getSPLINESEGS())));
+}
 
 CHmDocumentManager* Manager()
 {
@@ -100,11 +106,14 @@ const zeb_resbufW* Find(const zeb_resbufW* list, int code)
     return nullptr;
 }
 
+// The list changes the named VIEW record it names by its 0 and 2 groups (as
+// a module's table edit does); the view it gives is then shown in the
+// drawing window and the viewport made current.
 int SetView(CZEBWrapper& wrapper, const zeb_resbufW* list, int viewport)
 {
     CHmDatabase* database = wrapper.GetDatabase();
     const zeb_resbufW* flags = Find(list, 70);
-    if (!database || !flags)
+    if (!database || !flags || !wrapper.GetDocument())
         return ZEB_RTERROR;
     const bool paperView = flags->resval.rint == 1;
     const bool model = InModelSpace(*database);
@@ -112,13 +121,17 @@ int SetView(CZEBWrapper& wrapper, const zeb_resbufW* list, int viewport)
         return ZEB_RTERROR;
     const zeb_resbufW* center = Find(list, 10);
     const zeb_resbufW* height = Find(list, 40);
-    if (!center || !height || height->resval.rreal <= 0)
+    if (height && !(height->resval.rreal > 0))
         return ZEB_RTERROR;
-    const OdGePoint2d middle(center->resval.rpoint[0], center->resval.rpoint[1]);
-    const double field = height->resval.rreal;
-    const int shown = WithView(wrapper.GetDocument(), [&](CHmView& view) { view.SetView(middle, field); });
-    if (shown != ZEB_RTNORM)
-        return shown;
+    if (ZebTables::TblModW(wrapper, list) != ZEB_RTNORM)
+        return ZEB_RTERROR;
+    if (center && height) {
+        const OdGePoint2d middle(center->resval.rpoint[0], center->resval.rpoint[1]);
+        const double field = height->resval.rreal;
+        const int shown = WithView(wrapper.GetDocument(), [&](CHmView& view) { view.SetView(middle, field); });
+        if (shown != ZEB_RTNORM)
+            return shown;
+    }
     if (viewport >= 0)
         return SetDocumentViewState(wrapper.GetDocument()->GetHmNumber(), viewport);
     return ZEB_RTNORM;
@@ -231,10 +244,11 @@ int PolylineSplineFit(CZEBWrapper& wrapper, const ZebName* name)
         if (OdDb2dVertexPtr vertex = OdDb2dVertex::cast(own.openObject(OdDb::kForWrite).get()))
             vertex->setVertexType(OdDb::k2dSplineCtlVertex);
     const int spans = int(control.size()) - 3;
-    const int count = spans * kSplineSegments;
+    const int segments = SplineSegments(*wrapper.GetDatabase());
+    const int count = spans * segments;
     for (int i = 0; i <= count; ++i) {
         OdDb2dVertexPtr vertex = OdDb2dVertex::createObject();
-        vertex->setPosition(SplinePoint(control, double(i) / kSplineSegments));
+        vertex->setPosition(SplinePoint(control, double(i) / segments));
         vertex->setVertexType(OdDb::k2dSplineFitVertex);
         polyline->appendVertex(vertex.get());
     }

@@ -1,10 +1,12 @@
-// The drawing of the active document replaced through the table: refused
-// while it has changes not saved, refused for a template or file not found
-// (the drawing kept), and made new from nothing once saved.
+// The drawing of the active document replaced through the table: changes
+// not saved are put to the user first (kept on a cancel, let go on No),
+// refused for a template or file not found (the drawing kept), and made new
+// from nothing once saved.
 #include "AddOnTestSupport.h"
 
 #include "document/CHmDocumentDatabaseAccess.h"
 #include "kernel/CHmDocument.h"
+#include "kernel/CHmSystemServices.h"
 
 #include <QTemporaryDir>
 
@@ -23,16 +25,17 @@ protected:
     static const zeb_wchar* Z(const char16_t* text) { return reinterpret_cast<const zeb_wchar*>(text); }
 };
 
-TEST_F(AddOnDrawings, ADrawingWithChangesNotSavedOrAMissingSourceIsKept)
+TEST_F(AddOnDrawings, ADrawingWithChangesIsKeptUnlessTheUserLetsThemGoAndAMissingSourceReplacesNothing)
 {
     OdRxObject* before = Drawing();
     HmSetDbmod(*database, 1);
+    // The user is asked; the box answered neither Yes nor No: a cancel.
     EXPECT_EQ(t.NewDrawingW(api, Z(u""), Z(u"")), ZEB_RTERROR);
+    // A file not found is refused before anybody is asked.
     EXPECT_EQ(t.LoadDrawingA(api, "anything.dxf", 0), ZEB_RTERROR);
     EXPECT_EQ(Drawing(), before);
-    EXPECT_EQ(frame->commandWindow.output.count(
-                  QStringLiteral("The drawing has changes that are not saved; it is not replaced.")),
-              2);
+    ASSERT_EQ(messages.requests.size(), 1u);
+    EXPECT_TRUE(messages.requests[0].text.qstring().startsWith(QStringLiteral("Save changes to ")));
 
     HmSetDbmod(*database, 0);
     EXPECT_EQ(t.NewDrawingW(api, Z(u""), Z(u"surely-no-such-template.dwt")), ZEB_RTERROR);
@@ -40,6 +43,13 @@ TEST_F(AddOnDrawings, ADrawingWithChangesNotSavedOrAMissingSourceIsKept)
         QStringLiteral("Template \"surely-no-such-template.dwt\" cannot be loaded.")));
     EXPECT_EQ(t.LoadDrawingW(api, Z(u"surely-no-such-drawing.dxf"), 0), ZEB_RTERROR);
     EXPECT_EQ(Drawing(), before);
+
+    // No lets the changes go.
+    HmSetDbmod(*database, 1);
+    messages.answer = CHmSystemServices::kIdNo;
+    EXPECT_EQ(t.NewDrawingW(api, Z(u""), Z(u"")), ZEB_RTNORM);
+    EXPECT_NE(Drawing(), before);
+    EXPECT_EQ(messages.requests.size(), 2u);
 }
 
 TEST_F(AddOnDrawings, ASavedDrawingIsReplacedByANewOneInTheSameDocument)

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <functional>
 #include <string>
 
@@ -96,7 +98,7 @@ TEST(ColorPickerText, ReadsIndexesLogicalColoursAndTrueColoursWhereOffered)
     }
 }
 
-TEST_F(AddOnStdDialogs, TheColourDialogAnswersTheChosenIndexAndACancelWithMinus5002)
+TEST_F(AddOnStdDialogs, TheColourDialogAnswersTheChosenIndexAndACancelWithMinus5001)
 {
     WithoutMainWindow();
     const struct
@@ -109,11 +111,11 @@ TEST_F(AddOnStdDialogs, TheColourDialogAnswersTheChosenIndexAndACancelWithMinus5
         {"3", 0, ZEB_RTNORM, 3},
         {"ByLayer", 0, ZEB_RTNORM, 256},
         {"byblock", 0, ZEB_RTNORM, 0},
-        // A true colour gives the nearest index rather than nothing.
-        {"255,0,0", 1, ZEB_RTNORM, 1},
-        {"0,0,250", 1, ZEB_RTNORM, 5},
-        {nullptr, 0, ZEB_RTCAN, -1},
-        {nullptr, 1, ZEB_RTCAN, -1},
+        // A true colour is accepted but has no index: the variable stays.
+        {"255,0,0", 1, ZEB_RTNORM, -1},
+        {"0,0,250", 1, ZEB_RTNORM, -1},
+        {nullptr, 0, ZEB_RTERROR, -1},
+        {nullptr, 1, ZEB_RTERROR, -1},
     };
     for (const auto& c : cases) {
         if (c.typed)
@@ -169,7 +171,7 @@ TEST_F(AddOnStdDialogs, ADialogNobodyCanAnswerEndsAsCancelledAndSaysSo)
 {
     // The main window is not shown (and there is no screen): no dialog waits.
     int index = -1;
-    EXPECT_EQ(t.GetColorDialog(api, 0, 7, 0, &index), ZEB_RTCAN);
+    EXPECT_EQ(t.GetColorDialog(api, 0, 7, 0, &index), ZEB_RTERROR);
     EXPECT_EQ(index, -1);
     int colour = 3;
     EXPECT_EQ(t.DialogServiceOp6(api, &colour), ZEB_RTCAN);
@@ -203,9 +205,17 @@ TEST_F(AddOnStdDialogs, BitmapsAreReadFromPngAndBmpFilesAndMissingOrBrokenOnesAr
         const QImage loaded = ZebBitmaps::Find(handle);
         EXPECT_EQ(loaded.size(), QSize(6, 4)) << r.name;
         EXPECT_EQ(QColor(loaded.pixel(2, 2)), QColor(200, 10, 30)) << r.name;
+        // Painted stretched into pixels of another size, rows apart by the stride.
+        std::vector<uint32_t> pixels(5 * 3, 0xFF000000u);
+        EXPECT_EQ(t.DrawBitmap(api, handle, pixels.data(), 4, 3, 5), ZEB_RTNORM) << r.name;
+        EXPECT_EQ(pixels[1 * 5 + 2], 0xFFC80A1Eu) << r.name;
+        EXPECT_EQ(pixels[1 * 5 + 4], 0xFF000000u) << r.name;
+        EXPECT_EQ(t.DrawBitmap(api, handle, pixels.data(), 4, 3, 3), ZEB_RTERROR) << r.name;
+        EXPECT_EQ(t.DrawBitmap(api, handle, nullptr, 4, 3, 5), ZEB_RTERROR) << r.name;
         EXPECT_EQ(t.ReleaseBitmap(api, handle), ZEB_RTNORM);
         EXPECT_TRUE(ZebBitmaps::Find(handle).isNull());
         EXPECT_EQ(t.ReleaseBitmap(api, handle), ZEB_RTERROR);
+        EXPECT_EQ(t.DrawBitmap(api, handle, pixels.data(), 4, 3, 5), ZEB_RTERROR) << r.name;
     }
     uint64_t handle = 0;
     ASSERT_TRUE(picture.save(folder.filePath(QStringLiteral("narrow.png")), "PNG"));

@@ -1,14 +1,17 @@
 """Add-on modules open the program's own dialogs and get back what the user
 chose there: a module opens the colour dialog, the user types a colour, the
 module sets it on a line and the saved drawing has that colour; a cancel
-answers -5002 and leaves the module's colour alone. The standard dialogs the
-program has (colours, line weights, files, options) show themselves and
-answer what the user left in them. A run nobody can answer ends the dialog
-as cancelled instead of waiting. Bitmaps load from PNG and BMP files, and a
-missing or broken file is refused with a message. A module paints an image
-over a rectangle of the drawing that the user sees until the module removes
-it or is unloaded. A module replaces the drawing in the window by a new or a
-loaded one, but not while the drawing has changes not saved."""
+answers -5001 and a true colour 5100, both leaving the module's colour
+alone. The standard dialogs the program has (colours, line weights, files,
+options) show themselves and answer what the user left in them. A run
+nobody can answer ends the dialog as cancelled instead of waiting. Bitmaps
+load from PNG and BMP files, and a missing or broken file is refused with a
+message. A module paints an image over a rectangle of the drawing that the
+user sees until the module removes it or is unloaded; a bitmap it loaded is
+painted there. A module replaces the drawing in the window by a new or a
+loaded one; changes not saved are first put to the user as closing does
+(Cancel keeps them, No lets them go, Yes saves them), and a batch run's
+script answers that question on its next line."""
 
 import struct
 import zlib
@@ -49,10 +52,12 @@ def test_a_colour_chosen_in_the_dialog_is_set_on_a_line_and_saved(orlix):
     said = in_dialog(orlix, "PAINT", "(list (setq c (zg-color 7 0)) (zg-paint (cadr c)))", PICKER,
                      "Return", typed="3")
     assert said == "((1 3) 1)", said
-    # Cancelled: -5002, and the module's variable (preset to -1) untouched.
-    assert in_dialog(orlix, "CANCEL", "(zg-color 7 0)", PICKER, "Escape") == "(-5002 -1)"
-    # A true colour, where the module offers one, gives the nearest index.
-    assert in_dialog(orlix, "TRUE", "(zg-color 7 1)", PICKER, "Return", typed="250,0,0") == "(1 1)"
+    # Cancelled: -5001, and the module's variable (preset to -1) untouched.
+    assert in_dialog(orlix, "CANCEL", "(zg-color 7 0)", PICKER, "Escape") == "(0 -1)"
+    # A true colour, where the module offers one, is accepted but has no
+    # index to give: the variable stays as it was. By layer gives 256.
+    assert in_dialog(orlix, "TRUE", "(zg-color 7 1)", PICKER, "Return", typed="250,0,0") == "(1 -1)"
+    assert in_dialog(orlix, "LAYER", "(zg-color 7 1)", PICKER, "Return", typed="ByLayer") == "(1 256)"
     saved = orlix.save_as("painted.dxf")
     lines = [e for e in ezdxf.readfile(saved).modelspace() if e.dxftype() == "LINE"]
     assert [e.dxf.color for e in lines] == [3]
@@ -76,7 +81,9 @@ def test_the_standard_dialogs_the_program_has_show_and_answer(orlix):
 
 def test_a_dialog_nobody_can_answer_ends_as_cancelled(orlix):
     out = run_module_script(orlix, MODULE, [show("COLOR", "(zg-color 7 0)"), show("PICK", "(zg-pick 4)")])
-    assert answer(out, "COLOR") == "(-5002 -1)"
+    # The colour dialog's cancel is a failure (-5001); the colour index
+    # dialog's is a cancel (-5002).
+    assert answer(out, "COLOR") == "(0 -1)"
     assert answer(out, "PICK") == "(-5002 4)"
     assert out.count("The dialog cannot be shown without the program's window; it ends as cancelled.") == 2, out
 
@@ -153,31 +160,61 @@ def test_an_image_a_module_paints_over_the_drawing_is_seen_until_removed_or_unlo
     assert ask(orlix, "ALIVE", "(+ 1 2)") == "3"
 
 
+def test_a_bitmap_a_module_loads_is_painted_where_its_image_tracker_shows(orlix):
+    # A blue picture of 4 by 3 pixels, stretched over the tracker's square.
+    blue = png(orlix.work / "blue.png", 4, 3, (0, 0, 255))
+    run_live(orlix, loaded(orlix, ["_LINE", "0,0", "100,100", "", "_ZOOM", "_E"]))
+    orlix.move(1, 1)
+    rect, _ = orlix.view()
+    orlix.wait_idle(rect=rect)
+
+    def blues(shot):
+        return sum(1 for _, _, colour in shot.region(*rect, step=2) if colour == (0, 0, 255))
+    assert blues(orlix.grab()) == 0
+    code, handle = ask(orlix, "LOAD", "(zg-bitmap %s)" % lisp(blue)).strip("()").split()
+    assert code == "1"
+    number = ask(orlix, "TRACK", "(zg-trackbitmap 25.0 25.0 75.0 75.0 %s)" % handle)
+    assert int(number) > 0
+    orlix.wait_shot(lambda shot: blues(shot) > 500, "the module's bitmap")
+    assert ask(orlix, "UNTRACK", "(zg-untrack %s)" % number) == "1"
+    orlix.wait_shot(lambda shot: blues(shot) == 0, "the bitmap to go")
+
+
 def kinds(path):
     return sorted(e.dxftype() for e in ezdxf.readfile(path).modelspace())
 
 
-def test_a_module_replaces_the_drawing_of_the_window_only_once_its_changes_are_saved(orlix):
+# The question put before a changed drawing goes, in a box titled with the
+# program's name.
+QUESTION = r"^Orlix$"
+
+
+def test_a_module_replaces_the_drawing_of_the_window_once_the_user_answered_for_its_changes(orlix):
     other = orlix.work / "other.dxf"
     doc = ezdxf.new()
     doc.modelspace().add_circle((5, 5), 3)
     doc.saveas(other)
     run_live(orlix, loaded(orlix, ["_LINE", "0,0", "10,10", ""]))
-    # Changes not saved are not thrown away.
-    assert ask(orlix, "REFUSED", "(zg-loaddrawing %s 0)" % lisp(other)) == "0"
-    assert "The drawing has changes that are not saved; it is not replaced." in orlix.output()
+    # Cancel keeps the drawing and its changes.
+    assert in_dialog(orlix, "CANCEL", "(zg-loaddrawing %s 0)" % lisp(other), QUESTION, "Escape") == "0"
     first = orlix.save_as("first.dxf")
     assert kinds(first) == ["LINE"]
-    # Saved, the window takes the other drawing, and work goes on in it.
-    assert ask(orlix, "LOAD", "(zg-loaddrawing %s 0)" % lisp(other)) == "1"
+    # No lets the changes go; the window takes the other drawing.
+    orlix.command("_LINE")
+    orlix.command("0,10")
+    orlix.command("10,0")
+    orlix.command("")
+    assert in_dialog(orlix, "LOAD", "(zg-loaddrawing %s 0)" % lisp(other), QUESTION, "alt+n") == "1"
     orlix.wait_title(r"other\.dxf")
+    assert kinds(first) == ["LINE"]
+    # Work goes on in it; Yes saves it before a new drawing takes its place.
     orlix.command("_LINE")
     orlix.command("20,0")
     orlix.command("30,0")
     orlix.command("")
-    second = orlix.save_as("second.dxf")
-    assert kinds(second) == ["CIRCLE", "LINE"]
-    assert kinds(first) == ["LINE"]
+    assert in_dialog(orlix, "SAVED", '(zg-newdrawing "" "")', QUESTION, "alt+y") == "1"
+    assert kinds(other) == ["CIRCLE", "LINE"]
+    assert kinds(orlix.save_as("second.dxf")) == []
     # A missing file or template replaces nothing; a new drawing from nothing does.
     assert ask(orlix, "NOFILE", '(zg-loaddrawing "nowhere-at-all.dxf" 0)') == "0"
     assert ask(orlix, "NOTEMPLATE", '(zg-newdrawing "" "nowhere-at-all.dwt")') == "0"
@@ -187,3 +224,23 @@ def test_a_module_replaces_the_drawing_of_the_window_only_once_its_changes_are_s
     assert kinds(third) == []
     # Looking a document up by number tells nothing, as those calls do.
     assert ask(orlix, "NUMBER", "(zg-bynumber 1)") == "(0 0)"
+
+def test_a_batch_runs_script_answers_for_the_changes_a_module_would_replace(orlix):
+    other = orlix.work / "other.dxf"
+    doc = ezdxf.new()
+    doc.modelspace().add_circle((5, 5), 3)
+    doc.saveas(other)
+    kept, loaded_over = orlix.work / "kept.dxf", orlix.work / "loaded.dxf"
+    out = run_module_script(orlix, MODULE, [
+        "_LINE", "0,0", "10,10", "",
+        # The script's next line answers: C keeps the drawing, N lets it go.
+        show("KEEP", "(zg-loaddrawing %s 0)" % lisp(other)), "C",
+        "_SAVEAS %s" % kept,
+        "_LINE", "0,10", "10,0", "",
+        show("LOAD", "(zg-loaddrawing %s 0)" % lisp(other)), "N",
+        "_SAVEAS %s" % loaded_over,
+    ])
+    assert answer(out, "KEEP") == "0" and answer(out, "LOAD") == "1", out[-3000:]
+    assert kinds(kept) == ["LINE"]
+    assert kinds(loaded_over) == ["CIRCLE"]
+

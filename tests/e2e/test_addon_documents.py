@@ -25,12 +25,13 @@ def loaded(orlix, lines):
     return ['(setvar "XLOADPATH" %s)' % lisp(folder), '(xload "%s")' % MODULE] + lines
 
 
-def run_live(orlix, lines):
-    """Runs the script in a program that stays open afterwards, as a user's
-    session goes on; returns once the script has reached its end."""
+def run_live(orlix, lines, drawing=None):
+    """Runs the script (on the drawing, or a new one) in a program that stays
+    open afterwards, as a user's session goes on; returns once the script has
+    reached its end."""
     script = orlix.work / "live.scr"
     script.write_text("".join(line + "\n" for line in lines + ['(prin1 (strcat "SCRIPT" "-END"))']))
-    orlix.start("-b", script)
+    orlix.start("-b", script, *([drawing] if drawing else []))
     orlix.wait_for(lambda: "SCRIPT-END" in orlix.output(), "the script to reach its end")
     orlix.wait_idle()
     return orlix.output()
@@ -126,17 +127,35 @@ def run_on(orlix, lines, drawing):
     return out
 
 
+def fit_vertices(path):
+    """How many generated (spline-fit) and frame vertices the saved drawing's
+    2-D polyline has."""
+    polyline = ezdxf.readfile(path).modelspace().query("POLYLINE")[0]
+    return (sum(1 for v in polyline.vertices if v.dxf.flags & 8),
+            sum(1 for v in polyline.vertices if v.dxf.flags & 16))
+
+
 def test_erasing_the_space_and_a_spline_fit_are_each_taken_back_by_one_undo(orlix):
     doc = ezdxf.new()
     doc.modelspace().add_polyline2d([(0, 0), (10, 10), (20, 0), (30, 10)])
+    # The drawing's segments per span of a spline fit.
+    doc.header["$SPLINESEGS"] = 3
     drawing = orlix.work / "frame.dxf"
     doc.saveas(drawing)
-    saved = {name: orlix.work / (name + ".dxf") for name in ("fitted", "unfitted", "erased", "restored")}
+    saved = {name: orlix.work / (name + ".dxf")
+             for name in ("fitted", "unfitted", "erased", "restored", "finer", "single")}
     out = run_on(orlix, [
         show("FIT", "(zd-fit)"),
         "_SAVEAS %s" % saved["fitted"],
         "_U",
         "_SAVEAS %s" % saved["unfitted"],
+        # A fit again with more segments replaces the first one's points.
+        '(setvar "SPLINESEGS" 10)', "(zd-fit)", "(zd-fit)",
+        "_SAVEAS %s" % saved["finer"],
+        '(setvar "SPLINESEGS" 0)', "(zd-fit)",
+        "_SAVEAS %s" % saved["single"],
+        # No such VIEW record: nothing is changed or shown.
+        show("NOVIEW", "(zd-setview 0.0 0.0 10.0 0 -1)"),
         "_LINE", "0,20", "10,30", "",
         "_CIRCLE", "50,50", "5",
         show("ERASE", "(zd-erase)"),
@@ -148,7 +167,12 @@ def test_erasing_the_space_and_a_spline_fit_are_each_taken_back_by_one_undo(orli
     fitted = ezdxf.readfile(saved["fitted"]).modelspace().query("POLYLINE")[0]
     # A cubic spline fit: its frame of four and the curve's points.
     assert fitted.dxf.flags & 4 and fitted.dxf.smooth_type == 6
-    assert len(fitted.vertices) > 4
+    # One span of three segments: four points on the curve; then ten.
+    assert fit_vertices(saved["fitted"]) == (4, 4)
+    assert fit_vertices(saved["finer"]) == (11, 4)
+    # No segments asked for still gives one a span.
+    assert fit_vertices(saved["single"]) == (2, 4)
+    assert answer(out, "NOVIEW") == "0"
     unfitted = ezdxf.readfile(saved["unfitted"]).modelspace().query("POLYLINE")[0]
     assert not unfitted.dxf.flags & 4
     assert [tuple(v.dxf.location)[:2] for v in unfitted.vertices] == [(0, 0), (10, 10), (20, 0), (30, 10)]
@@ -165,10 +189,15 @@ def ink(orlix, rect, background):
 
 
 def test_zoom_extents_and_a_view_change_what_the_user_sees_and_viewports_count_from_two(orlix):
+    # A drawing with a named view that the module's view changes.
+    doc = ezdxf.new()
+    doc.views.new("ZD", dxfattribs={"center": (1, 2), "height": 3, "width": 4})
+    drawing = orlix.work / "views.dxf"
+    doc.saveas(drawing)
     run_live(orlix, loaded(orlix, [
         "_LINE", "0,0", "0.4,0.3", "",
         "_LINE", "0.4,0", "0,0.3", "",
-    ]))
+    ]), drawing)
     number = re.fullmatch(r'\((\d+) "(.*)"\)', ask(orlix, "DOC", "(zd-active)")).group(1)
     # The cursor stays off the drawing, so only the drawing changes the view.
     orlix.move(1, 1)
@@ -195,6 +224,9 @@ def test_zoom_extents_and_a_view_change_what_the_user_sees_and_viewports_count_f
     assert ask(orlix, "PORT", '(list (zd-setviewstate %s 0) (getvar "CVPORT") (zd-viewstate))' % number) \
         == "(1 2 (1 %s 2))" % number
     assert ask(orlix, "ACTIVATE", "(list (zd-activate %s) (zd-activate 999))" % number) == "(1 0)"
+    # The named view took the module's centre and height; the rest it kept.
+    view = ezdxf.readfile(orlix.save_as("viewed.dxf")).views.get("ZD")
+    assert tuple(view.dxf.center)[:2] == (500, 500) and view.dxf.height == 10 and view.dxf.width == 4
 
 
 PARTIAL = """<?xml version="1.0" encoding="UTF-8"?>

@@ -5,7 +5,8 @@ cancels and erases nothing); windows and crossings given by points pick
 through the module's filter, a single selection ends without Enter, the
 module's own prompts show, and a selection that finds nothing answers an
 error; what the user picked before the module asked is what "_I" takes.
-Texts a module writes show in the status bar. A point or a corner
+Texts a module writes show in the status bar until it clears them or a
+system variable changes. A point or a corner
 asked for from a base point, and the rubber band a module sets, show a
 line or a box from that point to the pointer while it moves. A module
 hides, shows, highlights and unhighlights one entity, the others staying
@@ -108,7 +109,7 @@ def test_windows_and_crossings_select_through_the_filter_and_a_single_selection_
     assert handles_in(saved) == [kept]
 
 
-def test_texts_a_module_writes_show_in_the_status_bar_until_it_clears_them(orlix):
+def test_texts_a_module_writes_show_in_the_status_bar_until_it_or_a_variables_change_clears_them(orlix):
     orlix.start()
     load(orlix)
     rect, _ = orlix.view()
@@ -118,6 +119,11 @@ def test_texts_a_module_writes_show_in_the_status_bar_until_it_clears_them(orlix
     orlix.wait_idle()
     quiet = orlix.grab()
     # The answers wait in LISP: the text must stand while variables change.
+    orlix.command('(setq direct (zp-grtext "Module at work" -2))')
+    orlix.wait_change(quiet, area, least=20)
+    # A change of any system variable shows the mode macro (empty) again.
+    orlix.command('(setvar "USERI1" 5)')
+    orlix.wait_shot(lambda s: s.differs_from(quiet, area) == 0, "a variable's change to clear the status text")
     orlix.command('(setq direct (zp-grtext "Module at work" -2))')
     orlix.wait_change(quiet, area, least=20)
     # No box clears the text (and answers nil's code); box 5 is no place.

@@ -417,7 +417,7 @@ void CHmStatusBarImpl::SetToggleButtonsVisible(bool visible)
     }
 }
 
-void CHmStatusBarImpl::UpdateModeMacro(OdDbDatabase* database, const OdString&)
+void CHmStatusBarImpl::UpdateModeMacro(OdDbDatabase* database, const OdString& variable)
 {
     CHmDocument* document = HmActiveDocument();
     if (!document || database != DatabaseOf(document))
@@ -433,7 +433,9 @@ void CHmStatusBarImpl::UpdateModeMacro(OdDbDatabase* database, const OdString&)
         const CHmString evaluated = parser.EvaluateDiesel(macro);
         shown = evaluated.isEmpty() ? macro : evaluated;
     }
-    if (m_programText && shown == m_modeMacro)
+    // A change of a system variable shows the mode macro over a program's
+    // text; a refresh of the whole bar (the end of a command) keeps it.
+    if (m_programText && variable.isEmpty() && shown == m_modeMacro)
         return;
     m_programText = false;
     m_modeMacro = shown;

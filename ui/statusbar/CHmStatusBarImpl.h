@@ -69,7 +69,8 @@ public:
     CHmString GetText(bool left) const;
     void SetText(const CHmString& text, bool left);
     // A program's text in the message area (an add-on's status text): it
-    // stays there until MODEMACRO shows something else.
+    // stays there until a system variable changes (bringing the mode macro
+    // back) or MODEMACRO shows something else.
     void SetProgramText(const CHmString& text);
     // Shows the point in the drawing's units; relative (with COORDS 2 and a
     // reference) shows the point minus the reference.
@@ -154,8 +155,8 @@ private:
     OdUInt64 m_modelLayoutHandle = 0;
     QRect m_sheetGeometry;
     CHmString m_modeMacro;
-    // A program's text stands in the message area until MODEMACRO's text
-    // changes.
+    // A program's text stands in the message area until a system variable
+    // changes or MODEMACRO's text does.
     bool m_programText = false;
     bool m_rebuildLayoutMenu = true;
     QPointer<QMenu> m_lastMenu;

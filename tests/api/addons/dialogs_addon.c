@@ -12,6 +12,7 @@
  *   (zg-bitmap file)           -> (code handle): LoadBitmapW, the handle 0 when none
  *   (zg-track x1 y1 x2 y2)     -> the number of an image tracker painting its rectangle red, 0 for none
  *   (zg-untrack number)        -> code: RemoveImageTracker
+ *   (zg-trackbitmap x1 y1 x2 y2 handle) -> the number of an image tracker painting the loaded bitmap there
  *   (zg-newdrawing name template) -> code: NewDrawingW into the active document
  *   (zg-loaddrawing file readonly) -> code: LoadDrawingW into the active document
  *   (zg-bynumber number)       -> (touch-code lookup-code): TouchDocument, DocumentByNumber */
@@ -23,12 +24,13 @@ ZEB_ADDON_MODULE_VERSION
 
 enum
 {
-    F_COLOR = 1, F_PICK, F_LINEWEIGHT, F_FILE, F_OPTIONS, F_PAINT, F_BITMAP, F_TRACK, F_UNTRACK, F_NEWDRAWING, F_LOADDRAWING, F_BYNUMBER
+    F_COLOR = 1, F_PICK, F_LINEWEIGHT, F_FILE, F_OPTIONS, F_PAINT, F_BITMAP, F_TRACK, F_UNTRACK, F_NEWDRAWING, F_LOADDRAWING, F_BYNUMBER,
+    F_TRACKBITMAP
 };
 
 static const char* const kNames[] = {NULL, "zg-color", "zg-pick", "zg-lineweight", "zg-file", "zg-options", "zg-paint",
                                      "zg-bitmap", "zg-track", "zg-untrack", "zg-newdrawing",
-                                     "zg-loaddrawing", "zg-bynumber"};
+                                     "zg-loaddrawing", "zg-bynumber", "zg-trackbitmap"};
 
 static int CodeAndNumber(int result, int n)
 {
@@ -82,6 +84,15 @@ static void PaintImage(uint32_t* pixels, int width, int height, int stride, doub
             pixels[y * stride + x] = 0xFF000000u | (uint32_t)data;
 }
 
+/* Paints the bitmap whose handle is the module's value. */
+static void PaintBitmap(uint32_t* pixels, int width, int height, int stride, double x1, double y1, double x2,
+                        double y2, int32_t data)
+{
+    (void)x1, (void)y1, (void)x2, (void)y2;
+    if (pixels)
+        T->DrawBitmap(A, (uint64_t)data, pixels, width, height, stride);
+}
+
 static int Run(long code, Args* args)
 {
     zeb_wchar text[TEXT_SIZE];
@@ -112,6 +123,9 @@ static int Run(long code, Args* args)
     case F_TRACK:
         return T->RetInt(A, (short)T->CreateImageTracker(A, Real(args, 0), Real(args, 1), Real(args, 2), Real(args, 3), 0,
                                                          PaintImage, 0xFF0000));
+    case F_TRACKBITMAP:
+        return T->RetInt(A, (short)T->CreateImageTracker(A, Real(args, 0), Real(args, 1), Real(args, 2), Real(args, 3), 0,
+                                                         PaintBitmap, Int(args, 4)));
     case F_UNTRACK: return Code(T->RemoveImageTracker(A, (uint64_t)Int(args, 0)));
     case F_NEWDRAWING: return Code(T->NewDrawingW(A, Str(args, 0), Str(args, 1)));
     case F_LOADDRAWING: return Code(T->LoadDrawingW(A, Str(args, 0), Int(args, 1)));
