@@ -10,6 +10,7 @@ import ezdxf
 
 from orlix_e2e import ScenarioError
 from test_first_minutes import red_pixels
+from test_properties_palette import bands
 from test_lisp_drawing import start_live
 
 PICKER = r"^Select Color$"
@@ -97,13 +98,7 @@ def bulb_rows(shot, rect):
     top to bottom."""
     left, top, right, bottom = rect
     rows = sorted({y for x, y, pixel in shot.region(left, top, left + 18, bottom) if pixel == BULB})
-    groups = []
-    for y in rows:
-        if groups and y - groups[-1][-1] <= 2:
-            groups[-1].append(y)
-        else:
-            groups.append([y])
-    return [(g[0] + g[-1]) // 2 for g in groups]
+    return [(band[0] + band[-1]) // 2 for band in bands(rows)]
 
 
 def test_the_layer_list_shows_and_toggles_on_frozen_and_locked(orlix):

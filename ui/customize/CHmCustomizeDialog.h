@@ -50,7 +50,6 @@ public:
     QLabel* GetShortcutCommandLabel() const { return m_shortcutCommand; }
     QComboBox* GetToolbarChoice() const { return m_toolbars; }
     QComboBox* GetMenuChoice() const { return m_menus; }
-    QListWidget* GetWorkspaceList() const { return m_workspaceItems; }
     // The last refusal or failure, empty after an edit that went through.
     QLabel* GetMessageLabel() const { return m_message; }
 
