@@ -7,7 +7,6 @@
 
 #include "api/ZebStdDialogTable.h"
 
-#include "api/CHmQtColorPicker.h"
 #include "api/CZEBWrapper.h"
 #include "api/ZebSlotSupport.h"
 #include "api/ZebSystemCalls.h"
@@ -15,6 +14,7 @@
 #include "kernel/CHmMainFrame.h"
 #include "kernel/CHmSettingsDialogs.h"
 #include "kernel/CHmSystemServices.h"
+#include "ui/dialogs/CHmQtColorPicker.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

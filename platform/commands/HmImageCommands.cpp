@@ -18,6 +18,7 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -64,11 +65,10 @@ OdDbObjectId ImageDefinition(OdDbDatabase* database, const QString& path, const 
     return images->setAt(FreeKey(images.get(), QFileInfo(path).completeBaseName()), definition.get());
 }
 
-// The file the answer to the prompt names; empty when none is given or when
+// The file a typed or chosen name names; empty when none is given or when
 // it does not exist, which is told.
-QFileInfo AskedFile(const CHmCommandSite& site, const char* prompt)
+QFileInfo GivenFile(const CHmCommandSite& site, const QString& given)
 {
-    const QString given = site.io->getString(HmCommandText(prompt), OdEd::kInpArbitraryText).qString();
     const QString path = HmGivenFileName(given);
     if (path.isEmpty())
         return QFileInfo();
@@ -78,6 +78,22 @@ QFileInfo AskedFile(const CHmCommandSite& site, const char* prompt)
         return QFileInfo();
     }
     return file;
+}
+
+// The file the answer to the prompt names, as GivenFile.
+QFileInfo AskedFile(const CHmCommandSite& site, const char* prompt)
+{
+    return GivenFile(site, site.io->getString(HmCommandText(prompt), OdEd::kInpArbitraryText).qString());
+}
+
+// The file the answer names, as AskedFile; the name comes from the file
+// dialog while FILEDIA asks for it, else from the command line.
+QFileInfo ChosenFile(const CHmCommandSite& site, const char* prompt, const char* caption, const QString& filter,
+                     const char16_t* extension)
+{
+    return GivenFile(site, site.io->getFilePath(HmCommandText(prompt), OdEd::kFilePathForOpen, HmCommandText(caption),
+                                                OdString(extension), OdString(), OdString(filter))
+                               .qString());
 }
 
 void AttachImage(OdEdCommandContext* context)
@@ -135,11 +151,11 @@ OdDbObjectId PdfDefinition(OdDbDatabase* database, const QString& path, int page
 
 // PDFATTACH and -PDFATTACH: the PDF file, the page, then the page's lower
 // left corner, scale factor and rotation. A file that is missing, is no
-// readable PDF or has no such page is told and nothing is added.
-void AttachPdf(OdEdCommandContext* context)
+// readable PDF or has no such page is told and nothing is added. PDFATTACH
+// takes the file from the file dialog while FILEDIA asks for it; -PDFATTACH
+// always from the command line.
+void AttachPdfFile(const CHmCommandSite& site, const QFileInfo& file)
 {
-    const CHmCommandSite site = HmCommandSiteOf(context);
-    const QFileInfo file = AskedFile(site, "Path to PDF file to attach: ");
     if (file.filePath().isEmpty())
         return;
     const QString absolute = file.absoluteFilePath();
@@ -170,6 +186,21 @@ void AttachPdf(OdEdCommandContext* context)
     underlay->setPosition(corner);
     underlay->setScaleFactors(scale);
     underlay->setRotation(rotation);
+}
+
+void AttachPdf(OdEdCommandContext* context)
+{
+    const CHmCommandSite site = HmCommandSiteOf(context);
+    const QString filter = QStringList{HmCommandText("PDF files (*.pdf)").qString(), QStringLiteral("*.pdf"),
+                                       HmCommandText("All files (*)").qString(), QStringLiteral("*")}
+                               .join(QLatin1Char('|'));
+    AttachPdfFile(site, ChosenFile(site, "Path to PDF file to attach: ", "Select PDF File", filter, u"pdf"));
+}
+
+void AttachPdfTyped(OdEdCommandContext* context)
+{
+    const CHmCommandSite site = HmCommandSiteOf(context);
+    AttachPdfFile(site, AskedFile(site, "Path to PDF file to attach: "));
 }
 
 // The PDF underlay the user picks; null when nothing or no underlay is
@@ -276,7 +307,7 @@ void RegisterHmImageCommands(OdEdCommandStack* stack)
     static const CHmCommandEntry commands[] = {
         {u"_-ATTACHIMAGE", u"-ATTACHIMAGE", 0, &AttachImage},
         {u"_PDFATTACH", u"PDFATTACH", 0, &AttachPdf},
-        {u"_-PDFATTACH", u"-PDFATTACH", 0, &AttachPdf},
+        {u"_-PDFATTACH", u"-PDFATTACH", 0, &AttachPdfTyped},
         {u"_PDFCLIP", u"PDFCLIP", OdEdCommand::kUsesPickfirst, &ClipPdf},
     };
     HmAddCommands(stack, commands);

@@ -5,7 +5,7 @@
 // image readers. The dialogs run offscreen and are answered by keys.
 #include "AddOnTestSupport.h"
 
-#include "api/CHmQtColorPicker.h"
+#include "ui/dialogs/CHmQtColorPicker.h"
 #include "api/ZebBitmaps.h"
 #include "api/ZebImageTrackers.h"
 #include "api/ZebStdDialogTable.h"

@@ -17,12 +17,17 @@
 #include "kernel/CHmSystemServices.h"
 #include "properties/CHmProperty.h"
 #include "ui/CHmUIServices.h"
+#include "ui/dialogs/CHmQtColorPicker.h"
 #include "ui/properties/CHmQtPropertyColorComboBox.h"
 #include "ui/properties/HmApplyProperty.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScopedValueRollback>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -88,6 +93,34 @@ void PlotStyleEntries(OdDbDatabase& db, QStringList& texts, QStringList& values)
     texts.prepend(QStringLiteral("ByBlock"));
     texts.prepend(QStringLiteral("ByLayer"));
     values = texts;
+}
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CHmQtComboBox", text);
+}
+
+// The colours chosen through "Select Colour..." in this session, as values.
+QStringList& ChosenColors()
+{
+    static QStringList colors;
+    return colors;
+}
+
+void ColorEntries(OdDbDatabase&, QStringList& texts, QStringList& values)
+{
+    const QAbstractItemModel* shared = HmColorListModel();
+    for (int row = 0; row < shared->rowCount(); ++row) {
+        const QModelIndex index = shared->index(row, 0);
+        texts << index.data(Qt::DisplayRole).toString();
+        values << index.data(CHmQtPropertyColorComboBox::kValueRole).toString();
+    }
+    for (const QString& color : ChosenColors()) {
+        texts << Tr("Colour %1").arg(color);
+        values << color;
+    }
+    texts << Tr("Select Colour...");
+    values << CHmQtDrawingComboBox::AskingValue();
 }
 
 void LineWeightEntries(OdDbDatabase&, QStringList& texts, QStringList& values)
@@ -165,9 +198,8 @@ void WriteTableStyle(OdDbDatabase& db, const char16_t* name, const QString& valu
     db.setSysVar(OdString(name), OdResBuf::newRb(OdResBuf::kRtEntName, id).get());
 }
 
-// What each combo box shows and sets. The colour list is the shared one
-// (no entries function).
-const CHmDrawingComboKind kColor {u"CECOLOR", u"Color", nullptr, ReadColor, WriteText};
+// What each combo box shows and sets.
+const CHmDrawingComboKind kColor {u"CECOLOR", u"Color", ColorEntries, ReadColor, WriteText};
 const CHmDrawingComboKind kLayer {u"CLAYER", u"Layer", LayerEntries, ReadName, WriteText};
 const CHmDrawingComboKind kLinetype {u"CELTYPE", u"Linetype", LinetypeEntries, ReadName, WriteText};
 const CHmDrawingComboKind kLineWeight {u"CELWEIGHT", u"Lineweight", LineWeightEntries, ReadLineWeight,
@@ -368,7 +400,14 @@ bool CHmQtDrawingComboBox::Choose(const QString& value)
 
 void CHmQtDrawingComboBox::OnActivated(int index)
 {
-    const QString value = itemData(index, kValueRole).toString();
+    QString value = itemData(index, kValueRole).toString();
+    if (value == AskingValue()) {
+        value = AskValue();
+        if (value.isEmpty()) {
+            Refresh();
+            return;
+        }
+    }
     // The value shown chosen again changes nothing, and leaves no undo step.
     if (IsShown(value))
         return;
@@ -386,6 +425,39 @@ CHmQtStandardColorComboBox::CHmQtStandardColorComboBox(QWidget* parent, OdDbData
 {
 }
 
+void CHmQtStandardColorComboBox::Decorate(OdDbDatabase&)
+{
+    for (int index = 0; index < count(); ++index) {
+        const QString value = itemData(index, kValueRole).toString();
+        bool number = false;
+        const int colorIndex = value.toInt(&number);
+        // ByLayer and ByBlock show an empty swatch; the asking entry none.
+        const QColor rgb = number && colorIndex >= 1 && colorIndex <= 255
+                               ? QColor(QRgb(odcmLookupRGB(OdUInt8(colorIndex))))
+                               : QColor();
+        if (value == AskingValue() || (itemData(index, kSwatchRole).isValid()
+                                       && itemData(index, kSwatchRole).value<QColor>() == rgb))
+            continue;
+        setItemData(index, rgb, kSwatchRole);
+        setItemIcon(index, HmColorSwatch(rgb));
+    }
+}
+
+QString CHmQtStandardColorComboBox::AskValue()
+{
+    CHmQtColorPicker picker(false, window());
+    bool number = false;
+    const int current = itemData(currentIndex(), kValueRole).toString().toInt(&number);
+    if (number)
+        picker.SetColorIndex(current);
+    if (picker.exec() != QDialog::Accepted)
+        return QString();
+    const QString answer = picker.Answer();
+    if (findData(answer, kValueRole, Qt::MatchFixedString) < 0)
+        ChosenColors().append(answer);
+    return answer;
+}
+
 CHmQtLineTypeComboBox::CHmQtLineTypeComboBox(QWidget* parent, OdDbDatabase*, bool)
     : CHmQtDrawingComboBox(kLinetype, parent)
 {
@@ -396,9 +468,161 @@ CHmQtStandardLineWeightCombobox::CHmQtStandardLineWeightCombobox(QWidget* parent
 {
 }
 
+namespace {
+
+constexpr int kMarkWidth = 18;
+const CHmQtDetailedLayerComboBox::State kMarks[] = {CHmQtDetailedLayerComboBox::kOff,
+                                                    CHmQtDetailedLayerComboBox::kFrozen,
+                                                    CHmQtDetailedLayerComboBox::kLocked};
+
+// A layer's state drawn in a square: a lit or dark bulb, a sun or a
+// snowflake, an open or a shut padlock.
+void PaintMark(QPainter& painter, const QRect& square, CHmQtDetailedLayerComboBox::State state, bool set)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(square).adjusted(3, 3, -3, -3);
+    const QPointF centre = r.center();
+    switch (state) {
+    case CHmQtDetailedLayerComboBox::kOff:
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(set ? QColor(40, 60, 110) : QColor(255, 220, 0));
+        painter.drawEllipse(r.adjusted(1, 0, -1, -3));
+        painter.fillRect(QRectF(centre.x() - 2, r.bottom() - 3, 4, 3), Qt::darkGray);
+        break;
+    case CHmQtDetailedLayerComboBox::kFrozen:
+        if (set) {
+            painter.setPen(QPen(QColor(60, 150, 230), 1.6));
+            for (int i = 0; i < 3; ++i) {
+                QLineF ray(centre, QPointF(centre.x() + r.width() / 2, centre.y()));
+                ray.setAngle(30 + i * 60);
+                QLineF back(centre, QPointF(centre.x() + r.width() / 2, centre.y()));
+                back.setAngle(210 + i * 60);
+                painter.drawLine(QLineF(back.p2(), ray.p2()));
+            }
+        } else {
+            painter.setPen(QPen(QColor(230, 140, 0), 1.2));
+            for (int i = 0; i < 8; ++i) {
+                QLineF ray(centre, QPointF(centre.x() + r.width() / 2, centre.y()));
+                ray.setAngle(i * 45);
+                painter.drawLine(ray);
+            }
+            painter.setBrush(QColor(255, 190, 0));
+            painter.drawEllipse(centre, r.width() / 4, r.height() / 4);
+        }
+        break;
+    case CHmQtDetailedLayerComboBox::kLocked: {
+        const QRectF body(r.left() + 1, centre.y(), r.width() - 2, r.height() / 2);
+        painter.setPen(QPen(Qt::black, 1.4));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF shackle(body.left() + 2, r.top(), body.width() - 4, body.height());
+        QPainterPath arc;
+        arc.moveTo(shackle.left(), centre.y());
+        arc.arcTo(shackle, 180, -180);
+        if (!set)
+            arc.translate(0, -3); // lifted: open
+        painter.drawPath(arc);
+        painter.setBrush(set ? QColor(200, 150, 0) : QColor(235, 235, 235));
+        painter.drawRect(body);
+        break;
+    }
+    }
+    painter.restore();
+}
+
+// Draws the marks of a layer's states left of its swatch and name.
+class CHmLayerStateDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem rest(option);
+        rest.rect.setLeft(option.rect.left() + kMarkWidth * int(std::size(kMarks)));
+        QStyledItemDelegate::paint(painter, rest, index);
+        const int states = index.data(CHmQtDetailedLayerComboBox::kStateRole).toInt();
+        for (size_t i = 0; i < std::size(kMarks); ++i) {
+            const QRect square(option.rect.left() + int(i) * kMarkWidth, option.rect.top(), kMarkWidth,
+                               option.rect.height());
+            PaintMark(*painter, QRect(square.center() - QPoint(8, 8), QSize(16, 16)), kMarks[i],
+                      (states & kMarks[i]) != 0);
+        }
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        return QSize(size.width() + kMarkWidth * int(std::size(kMarks)), std::max(size.height(), kMarkWidth));
+    }
+};
+
+} // namespace
+
 CHmQtDetailedLayerComboBox::CHmQtDetailedLayerComboBox(QWidget* parent, OdDbDatabase*, bool)
     : CHmQtDrawingComboBox(kLayer, parent)
 {
+    view()->setItemDelegate(new CHmLayerStateDelegate(this));
+    // Put after the list's own filter, this one sees a click on a mark
+    // first and keeps it from choosing the layer and closing the list.
+    view()->viewport()->installEventFilter(this);
+}
+
+bool CHmQtDetailedLayerComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched != view()->viewport()
+        || (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
+            && type != QEvent::MouseButtonDblClick))
+        return CHmQtDrawingComboBox::eventFilter(watched, event);
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    const QModelIndex index = view()->indexAt(at);
+    if (!index.isValid())
+        return CHmQtDrawingComboBox::eventFilter(watched, event);
+    const int mark = (at.x() - view()->visualRect(index).left()) / kMarkWidth;
+    if (mark < 0 || mark >= int(std::size(kMarks)))
+        return CHmQtDrawingComboBox::eventFilter(watched, event);
+    if (type == QEvent::MouseButtonRelease)
+        ToggleState(index.row(), kMarks[mark]);
+    return true;
+}
+
+bool CHmQtDetailedLayerComboBox::ToggleState(int row, State state)
+{
+    CHmDocument* document = nullptr;
+    OdDbDatabase* database = ActiveDatabase(&document);
+    const QString name = itemData(row, kValueRole).toString();
+    if (!database || name.isEmpty())
+        return false;
+    OdDbObjectPtr object = database->getLayerTableId().openObject();
+    auto* table = dynamic_cast<OdDbSymbolTable*>(object.get());
+    OdDbLayerTableRecordPtr layer =
+        table ? OdDbLayerTableRecord::cast(table->getAt(OdString(name)).openObject(OdDb::kForWrite))
+              : OdDbLayerTableRecordPtr();
+    if (layer.isNull())
+        return false;
+    const bool current = name.compare(ReadName(*database, u"CLAYER"), Qt::CaseInsensitive) == 0;
+    if (current && state == kOff && !layer->isOff()) {
+        Report(Tr("Cannot turn off the current layer."));
+        return false;
+    }
+    if (current && state == kFrozen && !layer->isFrozen()) {
+        Report(Tr("Cannot freeze the current layer."));
+        return false;
+    }
+    // The change is one undo step of its own.
+    database->startUndoRecord();
+    if (state == kOff)
+        layer->setIsOff(!layer->isOff());
+    else if (state == kFrozen)
+        layer->setIsFrozen(!layer->isFrozen());
+    else
+        layer->setIsLocked(!layer->isLocked());
+    database->startUndoRecord();
+    layer.release();
+    Decorate(*database);
+    view()->viewport()->update();
+    return true;
 }
 
 void CHmQtDetailedLayerComboBox::Decorate(OdDbDatabase& database)
@@ -420,6 +644,10 @@ void CHmQtDetailedLayerComboBox::Decorate(OdDbDatabase& database)
             setItemData(index, rgb, kSwatchRole);
             setItemIcon(index, HmColorSwatch(rgb));
         }
+        const int states = (layer->isOff() ? kOff : 0) | (layer->isFrozen() ? kFrozen : 0)
+                           | (layer->isLocked() ? kLocked : 0);
+        if (itemData(index, kStateRole).toInt() != states)
+            setItemData(index, states, kStateRole);
     }
 }
 

@@ -109,9 +109,14 @@ public:
     // as the drawing's current value. False when nothing took it.
     bool Choose(const QString& value);
 
+    // The value of an entry that asks the user for the value to set.
+    static QString AskingValue() { return QStringLiteral("*ASK*"); }
+
 protected:
     // Adds what the entries show beyond their texts, after each refresh.
     virtual void Decorate(OdDbDatabase& database);
+    // The value the user gives for the asking entry; empty when none is.
+    virtual QString AskValue() { return QString(); }
 
 private slots:
     void OnActivated(int index);
@@ -127,11 +132,18 @@ private:
 // The drawing combo boxes by kind. The database and flag arguments are
 // kept for callers that pass them; each combo box follows the active
 // drawing whatever it is given.
+// ByLayer, ByBlock, the seven standard colours, the colours chosen in this
+// session, then "Select Colour...", which opens the colour picker and adds
+// the colour chosen there to the list.
 class CHmQtStandardColorComboBox : public CHmQtDrawingComboBox
 {
     Q_OBJECT
 public:
     CHmQtStandardColorComboBox(QWidget* parent, OdDbDatabase* database = nullptr, bool showByItems = true);
+
+protected:
+    void Decorate(OdDbDatabase& database) override;
+    QString AskValue() override;
 };
 
 class CHmQtLineTypeComboBox : public CHmQtDrawingComboBox
@@ -148,15 +160,31 @@ public:
     explicit CHmQtStandardLineWeightCombobox(QWidget* parent, OdDbDatabase* database = nullptr);
 };
 
-// Each layer with a swatch of its colour.
+// Each layer with a swatch of its colour; its list shows, left of each
+// layer, whether it is on, frozen and locked, and a click on one of these
+// marks turns the layer on or off, freezes or thaws, locks or unlocks it
+// (the current layer is not turned off or frozen), the list staying open.
 class CHmQtDetailedLayerComboBox : public CHmQtDrawingComboBox
 {
     Q_OBJECT
 public:
+    // The layer's states in the entries' kStateRole.
+    enum State
+    {
+        kOff = 1,
+        kFrozen = 2,
+        kLocked = 4
+    };
+    static constexpr int kStateRole = Qt::UserRole + 3;
+
     CHmQtDetailedLayerComboBox(QWidget* parent, OdDbDatabase* database = nullptr, bool detailed = true);
+
+    // Turns the state of the entry's layer round; false when it is refused.
+    bool ToggleState(int row, State state);
 
 protected:
     void Decorate(OdDbDatabase& database) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 class CHmQtPlotStylePropertiesComboBox : public CHmQtDrawingComboBox

@@ -10,18 +10,22 @@
 #include "ui/customization/CHmUIImpl.h"
 #include "ui/live/CHmLiveUI.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -33,7 +37,7 @@
 
 namespace {
 
-enum Page { kEmptyPage, kCommandPage, kShortcutPage };
+enum Page { kEmptyPage, kCommandPage, kShortcutPage, kWorkspacePage };
 
 // A menu title as the user reads it: without marks and accelerator ampersands.
 QString PlainLabel(const QString& name)
@@ -116,13 +120,26 @@ CHmCustomizeDialog::CHmCustomizeDialog(CHmUIImpl& ui, QWidget* parent) : QDialog
     auto* left = new QWidget(splitter);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
+    auto* treeLabel = new QLabel(tr("Customi&zations:"), left);
+    leftLayout->addWidget(treeLabel);
     m_tree = new QTreeWidget(left);
     m_tree->setHeaderHidden(true);
+    treeLabel->setBuddy(m_tree);
     leftLayout->addWidget(m_tree);
     auto* newCommand = new QPushButton(tr("New Command"), left);
     newCommand->setObjectName(QStringLiteral("newCommand"));
     leftLayout->addWidget(newCommand);
     connect(newCommand, &QPushButton::clicked, this, &CHmCustomizeDialog::NewCommand);
+    auto* moves = new QHBoxLayout;
+    auto* moveUp = new QPushButton(tr("Move &Up"), left);
+    auto* moveDown = new QPushButton(tr("Move Do&wn"), left);
+    moveUp->setToolTip(tr("Moves the chosen menu entry or tool-bar button before the one above it."));
+    moveDown->setToolTip(tr("Moves the chosen menu entry or tool-bar button after the one below it."));
+    moves->addWidget(moveUp);
+    moves->addWidget(moveDown);
+    leftLayout->addLayout(moves);
+    connect(moveUp, &QPushButton::clicked, this, &CHmCustomizeDialog::MoveEntryUp);
+    connect(moveDown, &QPushButton::clicked, this, &CHmCustomizeDialog::MoveEntryDown);
 
     m_pages = new QStackedWidget(splitter);
     m_pages->addWidget(new QLabel(tr("Choose a command or a shortcut key."), m_pages));
@@ -134,11 +151,12 @@ CHmCustomizeDialog::CHmCustomizeDialog(CHmUIImpl& ui, QWidget* parent) : QDialog
     m_description = new QLineEdit(command);
     m_smallIcon = new QLabel(command);
     m_largeIcon = new QLabel(command);
+    // A long file name does not widen the dialog; the tip shows it whole.
+    for (QLabel* label : {m_smallIcon, m_largeIcon})
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     form->addRow(tr("Name:"), m_name);
     form->addRow(tr("Macro:"), m_macro);
     form->addRow(tr("Description:"), m_description);
-    form->addRow(tr("Small icon:"), m_smallIcon);
-    form->addRow(tr("Large icon:"), m_largeIcon);
     for (QLineEdit* edit : {m_name, m_macro, m_description})
         connect(edit, &QLineEdit::editingFinished, this, &CHmCustomizeDialog::OnFieldEdited);
     const auto addRow = [command, form](const QString& label, QWidget* field, const QString& button) {
@@ -149,6 +167,11 @@ CHmCustomizeDialog::CHmCustomizeDialog(CHmUIImpl& ui, QWidget* parent) : QDialog
         form->addRow(label, row);
         return push;
     };
+    // Last in the keyboard's round, after the dialog's own buttons.
+    QPushButton* chooseSmall = addRow(tr("Small icon:"), m_smallIcon, tr("Choose &Small Icon..."));
+    QPushButton* chooseLarge = addRow(tr("Large icon:"), m_largeIcon, tr("Choose &Large Icon..."));
+    connect(chooseSmall, &QPushButton::clicked, this, [this] { ChooseIcon(false); });
+    connect(chooseLarge, &QPushButton::clicked, this, [this] { ChooseIcon(true); });
     m_newKey = new KeyField(command);
     connect(addRow(tr("Shortcut key:"), m_newKey, tr("Assign")), &QPushButton::clicked, this,
             &CHmCustomizeDialog::AssignShortcut);
@@ -186,6 +209,19 @@ CHmCustomizeDialog::CHmCustomizeDialog(CHmUIImpl& ui, QWidget* parent) : QDialog
     connect(change, &QPushButton::clicked, this, &CHmCustomizeDialog::ChangeShortcut);
     connect(remove, &QPushButton::clicked, this, &CHmCustomizeDialog::RemoveShortcut);
     m_pages->addWidget(shortcut);
+
+    auto* workspace = new QWidget(m_pages);
+    auto* workspaceLayout = new QVBoxLayout(workspace);
+    auto* shownLabel = new QLabel(tr("S&hown menus and tool bars:"), workspace);
+    workspaceLayout->addWidget(shownLabel);
+    m_workspaceItems = new QListWidget(workspace);
+    shownLabel->setBuddy(m_workspaceItems);
+    workspaceLayout->addWidget(m_workspaceItems, 1);
+    m_statusBar = new QCheckBox(tr("Status &bar"), workspace);
+    workspaceLayout->addWidget(m_statusBar);
+    connect(m_workspaceItems, &QListWidget::itemChanged, this, &CHmCustomizeDialog::OnWorkspaceItemChanged);
+    connect(m_statusBar, &QCheckBox::toggled, this, &CHmCustomizeDialog::OnStatusBarToggled);
+    m_pages->addWidget(workspace);
     splitter->setStretchFactor(1, 1);
 
     m_message = new QLabel(this);
@@ -201,6 +237,11 @@ CHmCustomizeDialog::CHmCustomizeDialog(CHmUIImpl& ui, QWidget* parent) : QDialog
     connect(buttons, &QDialogButtonBox::rejected, this, &CHmCustomizeDialog::reject);
     connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, &CHmCustomizeDialog::Apply);
     layout->addWidget(buttons);
+    QWidget* last = buttons->button(QDialogButtonBox::Apply);
+    for (QWidget* next : std::initializer_list<QWidget*> {moveUp, moveDown, chooseSmall, chooseLarge}) {
+        setTabOrder(last, next);
+        last = next;
+    }
 
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &CHmCustomizeDialog::OnCurrentChanged);
     Fill();
@@ -243,6 +284,12 @@ void CHmCustomizeDialog::AddItems(QTreeWidgetItem* parent, CHmUIGroupImpl* group
         node.removeEntry = [group, holder = &items, owner, item](CHmCustomizeSession& session) {
             return session.RemoveEntry(group, *holder, owner, item);
         };
+        // Menus and tool bars of their own are placed by the workspaces.
+        if (owner)
+            node.moveEntry = [group, holder = &items, item](CHmCustomizeSession& session, int step) {
+                return session.MoveEntry(group, *holder, item, step);
+            };
+        node.entry = item.get();
         const QString text = item->IsSeparator() ? QStringLiteral("--") : PlainLabel(item->GetName());
         AddItems(AddNode(parent, text, node), group, item->GetSubItems(), item);
     }
@@ -281,6 +328,16 @@ void CHmCustomizeDialog::Fill()
         for (const auto& shortcut : group->GetAccelerators().Items())
             AddNode(keys, ShortcutText(*shortcut), Node {Kind::Shortcut, group, nullptr, shortcut});
         top->setExpanded(true);
+    }
+    const std::vector<CHmUIWorkspaceImpl*> workspaces = m_session.GetUI().GetWorkspaces();
+    if (!workspaces.empty()) {
+        QTreeWidgetItem* top = AddNode(nullptr, tr("Workspaces"), Node());
+        for (CHmUIWorkspaceImpl* workspace : workspaces) {
+            Node node;
+            node.kind = Kind::Workspace;
+            node.workspace = workspace;
+            AddNode(top, workspace->GetName(), node);
+        }
     }
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
         if (expanded.contains(TreePath(*it)))
@@ -338,6 +395,9 @@ void CHmCustomizeDialog::ShowNode(const Node* node)
     m_filling = true;
     if (!node || node->kind == Kind::Other) {
         m_pages->setCurrentIndex(kEmptyPage);
+    } else if (node->kind == Kind::Workspace) {
+        m_pages->setCurrentIndex(kWorkspacePage);
+        ShowWorkspace(*node->workspace);
     } else if (node->kind == Kind::Shortcut) {
         m_pages->setCurrentIndex(kShortcutPage);
         m_shortcutKey->setKeySequence(node->shortcut->key);
@@ -353,6 +413,8 @@ void CHmCustomizeDialog::ShowNode(const Node* node)
         m_description->setText(definition.GetDescription());
         m_smallIcon->setText(definition.GetSmallIconName());
         m_largeIcon->setText(definition.GetIconName());
+        m_smallIcon->setToolTip(definition.GetSmallIconName());
+        m_largeIcon->setToolTip(definition.GetIconName());
         m_newKey->clear();
         // Where the command may be added: the tool bars and menus of its group.
         m_toolbars->clear();
@@ -547,6 +609,98 @@ void CHmCustomizeDialog::DeleteCommand()
     const CHmUIDefinitionPtr definition = CommittedDefinition();
     if (definition && Report(m_session.DeleteDefinition(definition)))
         Fill();
+}
+
+void CHmCustomizeDialog::MoveEntry(int step)
+{
+    if (!CommitFields())
+        return;
+    const Node* node = Current();
+    if (!node || !node->moveEntry) {
+        Report(tr("Choose a menu entry or a tool-bar button first."));
+        return;
+    }
+    const void* entry = node->entry;
+    if (!Report(node->moveEntry(m_session, step)))
+        return;
+    Fill();
+    SelectWhere([entry](const Node& candidate) { return candidate.entry == entry; });
+}
+
+void CHmCustomizeDialog::ChooseIcon(bool large)
+{
+    const CHmUIDefinitionPtr definition = CommittedDefinition();
+    CHmSystemServices* services = GetHmSystemServices();
+    if (!definition || !services)
+        return;
+    CHmFileDialogRequest request;
+    request.title = CHmString(large ? tr("Choose Large Icon") : tr("Choose Small Icon"));
+    request.filter = CHmString(tr("Images (*.png *.svg *.bmp *.ico *.jpg *.jpeg *.xpm);;All files (*)"));
+    const QString current = large ? definition->GetIconName() : definition->GetSmallIconName();
+    if (QFileInfo(current).isAbsolute())
+        request.folder = CHmString(current);
+    CHmString chosen;
+    if (services->GetFileName(&chosen, request) != 5100)
+        return;
+    const Node* node = Current();
+    const void* entry = node ? node->entry : nullptr;
+    if (!Report(m_session.EditIcon(definition, large, chosen.qstring())))
+        return;
+    // The tree shows the new icon; the entry or command chosen stays chosen.
+    Fill();
+    SelectWhere([entry, &definition](const Node& candidate) {
+        return entry ? candidate.entry == entry
+                     : candidate.kind == Kind::Definition && candidate.definition == definition;
+    });
+}
+
+void CHmCustomizeDialog::ShowWorkspace(CHmUIWorkspaceImpl& workspace)
+{
+    const QSignalBlocker blockList(m_workspaceItems);
+    const QSignalBlocker blockBar(m_statusBar);
+    m_workspaceItems->clear();
+    m_workspaceMenus.clear();
+    m_workspaceToolbars.clear();
+    const auto shows = [](auto& roots, const auto& item) {
+        return std::any_of(roots.begin(), roots.end(), [&item](const auto& root) { return root.lock() == item; });
+    };
+    const auto add = [this](const QString& text, bool shown) {
+        auto* row = new QListWidgetItem(text, m_workspaceItems);
+        row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        row->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+    };
+    for (CHmUIGroupImpl* group : m_session.GetGroups())
+        for (const auto& menu : group->GetMenus().Items()) {
+            add(tr("Menu %1").arg(PlainLabel(menu->GetName())), shows(workspace.GetRootMenuItems(), menu));
+            m_workspaceMenus.push_back(menu);
+        }
+    for (CHmUIGroupImpl* group : m_session.GetGroups())
+        for (const auto& toolbar : group->GetToolbars().Items()) {
+            add(tr("Tool bar %1").arg(toolbar->GetName()), shows(workspace.GetRootToolbarItems(), toolbar));
+            m_workspaceToolbars.push_back(toolbar);
+        }
+    m_statusBar->setChecked(workspace.IsStatusBarVisible());
+}
+
+void CHmCustomizeDialog::OnWorkspaceItemChanged(QListWidgetItem* item)
+{
+    const Node* node = Current();
+    if (m_filling || !node || node->kind != Kind::Workspace)
+        return;
+    const size_t row = size_t(m_workspaceItems->row(item));
+    const bool shown = item->checkState() == Qt::Checked;
+    const QString refusal =
+        row < m_workspaceMenus.size()
+            ? m_session.ShowInWorkspace(*node->workspace, m_workspaceMenus[row], shown)
+            : m_session.ShowInWorkspace(*node->workspace, m_workspaceToolbars.at(row - m_workspaceMenus.size()), shown);
+    Report(refusal);
+}
+
+void CHmCustomizeDialog::OnStatusBarToggled(bool shown)
+{
+    const Node* node = Current();
+    if (!m_filling && node && node->kind == Kind::Workspace)
+        Report(m_session.ShowStatusBar(*node->workspace, shown));
 }
 
 // ---- closing --------------------------------------------------------------------------------

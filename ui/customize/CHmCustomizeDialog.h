@@ -2,10 +2,13 @@
 
 // The Customize Interface dialog of the "_CUSTOMIZE" command: the loaded
 // customization groups as a tree (commands, menus, tool bars, shortcut
-// keys), the selected command's name, macro, description and icons, and the
-// selected shortcut's key. OK and Apply write the changed groups to their
-// files and rebuild the live menus, tool bars and shortcuts; Cancel undoes
-// every change made since the last Apply.
+// keys) and the workspaces, the selected command's name, macro, description
+// and icons (image files the user chooses), the selected shortcut's key, and
+// the menus, tool bars and status bar the selected workspace shows. Move Up
+// and Move Down reorder menu entries and tool-bar buttons. OK and Apply write
+// the changed groups and workspaces to their files and rebuild the live
+// menus, tool bars and shortcuts; Cancel undoes every change made since the
+// last Apply.
 
 #include "ui/customize/CHmCustomizeSession.h"
 
@@ -16,10 +19,14 @@
 #include <vector>
 
 class CHmUIImpl;
+class CHmUIWorkspaceImpl;
 class QComboBox;
 class QKeySequenceEdit;
 class QLabel;
+class QCheckBox;
 class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -67,13 +74,19 @@ public slots:
     void AddToMenu();
     void RemoveEntry();
     void DeleteCommand();
+    void MoveEntryUp() { MoveEntry(-1); }
+    void MoveEntryDown() { MoveEntry(1); }
+    // Asks for an image file and makes it the command's icon.
+    void ChooseIcon(bool large);
 
 private slots:
     void OnCurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void OnFieldEdited();
+    void OnWorkspaceItemChanged(QListWidgetItem* item);
+    void OnStatusBarToggled(bool shown);
 
 private:
-    enum class Kind { Other, Definition, Shortcut };
+    enum class Kind { Other, Definition, Shortcut, Workspace };
     struct Node
     {
         Kind kind = Kind::Other;
@@ -82,6 +95,10 @@ private:
         std::shared_ptr<CHmUIAcceleratorImpl> shortcut;
         // A menu entry or a tool-bar button: takes it out of what holds it.
         std::function<QString(CHmCustomizeSession&)> removeEntry;
+        // Moves it among its neighbours; entry: the item itself.
+        std::function<QString(CHmCustomizeSession&, int)> moveEntry;
+        const void* entry = nullptr;
+        CHmUIWorkspaceImpl* workspace = nullptr;
     };
 
     void Fill();
@@ -104,6 +121,8 @@ private:
     bool Report(const QString& refusal);
     void RefillKeeping(const CHmUIDefinitionPtr& definition, const std::shared_ptr<CHmUIAcceleratorImpl>& shortcut);
     void RebuildLive();
+    void MoveEntry(int step);
+    void ShowWorkspace(CHmUIWorkspaceImpl& workspace);
 
     CHmCustomizeSession m_session;
     QTreeWidget* m_tree = nullptr;
@@ -119,6 +138,11 @@ private:
     QKeySequenceEdit* m_shortcutKey = nullptr;
     QLabel* m_shortcutCommand = nullptr;
     QLabel* m_message = nullptr;
+    QListWidget* m_workspaceItems = nullptr;
+    QCheckBox* m_statusBar = nullptr;
+    // The menus and tool bars the workspace list shows, by row.
+    std::vector<std::shared_ptr<CHmUIMenuItemImpl>> m_workspaceMenus;
+    std::vector<std::shared_ptr<CHmUIToolbarItemImpl>> m_workspaceToolbars;
     std::map<const QTreeWidgetItem*, Node> m_nodes;
     std::vector<std::shared_ptr<CHmUIToolbarItemImpl>> m_toolbarChoices;
     std::vector<std::shared_ptr<CHmUIMenuItemImpl>> m_menuChoices;

@@ -5,6 +5,8 @@
 #include "ui/live/CHmLiveUI.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QImageReader>
 
 #include <algorithm>
 
@@ -309,6 +311,99 @@ template QString CHmCustomizeSession::RemoveEntry(CHmUIGroupImpl*, CHmUIToolbarI
                                                   const std::shared_ptr<CHmUIToolbarItemImpl>&,
                                                   const std::shared_ptr<CHmUIToolbarItemImpl>&);
 
+template <class Item>
+QString CHmCustomizeSession::MoveEntry(CHmUIGroupImpl* group, CHmUIItemList<Item>& holder,
+                                       const std::shared_ptr<Item>& item, int step)
+{
+    const int index = item ? holder.IndexOf(item.get()) : -1;
+    if (!group || index < 0)
+        return Tr("Choose a menu entry or a tool-bar button first.");
+    const int target = index + step;
+    if (target < 0 || target >= holder.GetCount())
+        return step < 0 ? Tr("The entry is the first already.") : Tr("The entry is the last already.");
+    const CHmUIDefinitionPtr definition = item->GetDefinition().ptr();
+    const auto place = [&holder, item, definition](int at) {
+        holder.Take(item.get());
+        holder.Insert(at, item);
+        item->SetDefinition(definition);
+    };
+    place(target);
+    Record(group, [place, index] { place(index); });
+    return QString();
+}
+
+template QString CHmCustomizeSession::MoveEntry(CHmUIGroupImpl*, CHmUIMenuItemCollectionImpl&,
+                                                const std::shared_ptr<CHmUIMenuItemImpl>&, int);
+template QString CHmCustomizeSession::MoveEntry(CHmUIGroupImpl*, CHmUIToolbarItemCollectionImpl&,
+                                                const std::shared_ptr<CHmUIToolbarItemImpl>&, int);
+
+QString CHmCustomizeSession::EditIcon(const CHmUIDefinitionPtr& definition, bool large, const QString& path)
+{
+    if (!definition)
+        return Tr("Choose a command first.");
+    QString name;
+    if (!path.trimmed().isEmpty()) {
+        const QFileInfo file(path.trimmed());
+        if (!file.isFile() || !QImageReader(file.absoluteFilePath()).canRead())
+            return Tr("%1 is not an image file.").arg(path.trimmed());
+        name = file.absoluteFilePath();
+    }
+    const QString resource = definition->GetIconResource();
+    const QString oldName = large ? definition->GetIconName() : definition->GetSmallIconName();
+    const auto set = [definition, large, resource](const QString& icon) {
+        large ? definition->SetIcon(icon, resource) : definition->SetSmallIcon(icon, resource);
+    };
+    set(name);
+    Record(definition->GetGroup(), [set, oldName] { set(oldName); });
+    return QString();
+}
+
+template <class Item>
+QString CHmCustomizeSession::ShowRoot(CHmUIWorkspaceImpl& workspace, std::vector<std::weak_ptr<Item>>& roots,
+                                      const std::shared_ptr<Item>& item, bool shown)
+{
+    if (!item)
+        return Tr("Choose a menu or a tool bar.");
+    const auto listed = [&roots, &item] {
+        return std::find_if(roots.begin(), roots.end(), [&item](const std::weak_ptr<Item>& root) {
+            return root.lock() == item;
+        });
+    };
+    if ((listed() != roots.end()) == shown)
+        return QString();
+    const std::vector<std::weak_ptr<Item>> before = roots;
+    if (shown)
+        roots.push_back(item);
+    else
+        roots.erase(listed());
+    m_changedWorkspaces.insert(&workspace);
+    Record(nullptr, [&roots, before] { roots = before; });
+    return QString();
+}
+
+QString CHmCustomizeSession::ShowInWorkspace(CHmUIWorkspaceImpl& workspace,
+                                             const std::shared_ptr<CHmUIMenuItemImpl>& menu, bool shown)
+{
+    return ShowRoot(workspace, workspace.GetRootMenuItems(), menu, shown);
+}
+
+QString CHmCustomizeSession::ShowInWorkspace(CHmUIWorkspaceImpl& workspace,
+                                             const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar, bool shown)
+{
+    return ShowRoot(workspace, workspace.GetRootToolbarItems(), toolbar, shown);
+}
+
+QString CHmCustomizeSession::ShowStatusBar(CHmUIWorkspaceImpl& workspace, bool shown)
+{
+    const bool before = workspace.IsStatusBarVisible();
+    if (before == shown)
+        return QString();
+    workspace.SetStatusBarVisible(shown);
+    m_changedWorkspaces.insert(&workspace);
+    Record(nullptr, [&workspace, before] { workspace.SetStatusBarVisible(before); });
+    return QString();
+}
+
 bool CHmCustomizeSession::Apply(QStringList* errors)
 {
     QStringList found;
@@ -325,12 +420,19 @@ bool CHmCustomizeSession::Apply(QStringList* errors)
         else
             found << error;
     }
+    // The workspaces after the groups, whose menus and tool bars they name.
+    for (auto it = m_changedWorkspaces.begin(); found.isEmpty() && it != m_changedWorkspaces.end(); ++it) {
+        QString error;
+        if (!(*it)->Save([this] { return m_ui.GetGroups(); }, &error))
+            found << error;
+    }
     if (errors)
         *errors << found;
     if (!found.isEmpty())
         return false;
     m_undo.clear();
     m_changed.clear();
+    m_changedWorkspaces.clear();
     m_writtenBeforeFailure.clear();
     return true;
 }
@@ -346,6 +448,7 @@ bool CHmCustomizeSession::Revert()
     for (CHmUIGroupImpl* group : m_writtenBeforeFailure)
         m_ui.SaveGroup(*group, nullptr);
     m_changed.clear();
+    m_changedWorkspaces.clear();
     m_writtenBeforeFailure.clear();
     return any;
 }

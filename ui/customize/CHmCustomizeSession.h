@@ -20,6 +20,7 @@
 
 class CHmUIGroupImpl;
 class CHmUIImpl;
+class CHmUIWorkspaceImpl;
 
 class CHmCustomizeSession
 {
@@ -57,6 +58,21 @@ public:
     QString RemoveEntry(CHmUIGroupImpl* group, CHmUIItemList<Item>& holder, const std::shared_ptr<Item>& owner,
                         const std::shared_ptr<Item>& item);
 
+    // Moves a menu entry or a tool-bar button one place up (step -1) or
+    // down (step 1) among those of the menu or tool bar that holds it.
+    template <class Item>
+    QString MoveEntry(CHmUIGroupImpl* group, CHmUIItemList<Item>& holder, const std::shared_ptr<Item>& item,
+                      int step);
+    // A command's large or small icon: an image file, or none for an empty path.
+    QString EditIcon(const CHmUIDefinitionPtr& definition, bool large, const QString& path);
+    // Shows or leaves out a group's menu or tool bar in a workspace, and the
+    // workspace's status bar.
+    QString ShowInWorkspace(CHmUIWorkspaceImpl& workspace, const std::shared_ptr<CHmUIMenuItemImpl>& menu,
+                            bool shown);
+    QString ShowInWorkspace(CHmUIWorkspaceImpl& workspace, const std::shared_ptr<CHmUIToolbarItemImpl>& toolbar,
+                            bool shown);
+    QString ShowStatusBar(CHmUIWorkspaceImpl& workspace, bool shown);
+
     bool HasChanges() const { return !m_undo.empty(); }
     // Writes every changed group to its file. On success the edits are
     // kept and no longer undone by Revert. On failure the messages are in
@@ -71,6 +87,9 @@ public:
 private:
     void Record(CHmUIGroupImpl* group, std::function<void()> undo);
     template <class Item>
+    QString ShowRoot(CHmUIWorkspaceImpl& workspace, std::vector<std::weak_ptr<Item>>& roots,
+                     const std::shared_ptr<Item>& item, bool shown);
+    template <class Item>
     QString AddRunning(const std::shared_ptr<Item>& parent, const CHmUIDefinitionPtr& definition,
                        std::shared_ptr<Item> (*make)(const CHmUIGroupImpl*));
     QString CheckKey(const CHmUIGroupImpl& group, const QKeySequence& key, const CHmUIAcceleratorImpl* except) const;
@@ -78,6 +97,7 @@ private:
     CHmUIImpl& m_ui;
     std::vector<std::function<void()>> m_undo;
     std::set<CHmUIGroupImpl*> m_changed;
+    std::set<CHmUIWorkspaceImpl*> m_changedWorkspaces;
     std::set<CHmUIGroupImpl*> m_writtenBeforeFailure;
 };
 

@@ -1,6 +1,8 @@
 #include "ui/dialogs/CHmSettingsDialogsImpl.h"
 
 #include "command/CHmCommandContextImpl.h"
+#include "drawing/OdDbDatabase.h"
+#include "kernel/CHmDocument.h"
 #include "ui/CHmUIServices.h"
 #include "ui/dialogs/CHmDlgDraftingOptions.h"
 #include "ui/dialogs/CHmDlgLineweight.h"
@@ -38,7 +40,9 @@ bool CHmSettingsDialogsImpl::ShowDraftingOptions(CHmDraftingSettings& settings, 
 
 bool CHmSettingsDialogsImpl::ShowOptions()
 {
-    CHmDlgOptions dialog(HmUI::DisplayPreferences(), m_window);
+    CHmDocument* document = HmUI::ActiveDocument();
+    CHmDlgOptions dialog(HmUI::DisplayPreferences(), m_window,
+                         document ? dynamic_cast<OdDbDatabase*>(document->GetHmDatabase()) : nullptr);
     return dialog.exec() == QDialog::Accepted;
 }
 

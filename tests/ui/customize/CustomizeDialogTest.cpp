@@ -193,9 +193,11 @@ TEST_F(CustomizeDialogTest, APartialGroupComesAfterTheMainOneAndOnlyAChangedGrou
     const QString partial = QDir::tempPath() + QStringLiteral("/profile/extras.xml");
     CHmUIGroupImpl* extras = LoadExtras(partial);
     ASSERT_NE(extras, nullptr);
-    ASSERT_EQ(dialog->GetTree()->topLevelItemCount(), 2);
+    // The groups, then the workspaces.
+    ASSERT_EQ(dialog->GetTree()->topLevelItemCount(), 3);
     EXPECT_EQ(dialog->GetTree()->topLevelItem(0)->text(0), group->GetName());
     EXPECT_EQ(dialog->GetTree()->topLevelItem(1)->text(0), QStringLiteral("Extras"));
+    EXPECT_EQ(dialog->GetTree()->topLevelItem(2)->text(0), QStringLiteral("Workspaces"));
 
     // A key of the main group is free in another group.
     const QByteArray main = Bytes(file);

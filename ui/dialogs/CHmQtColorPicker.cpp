@@ -1,4 +1,4 @@
-#include "api/CHmQtColorPicker.h"
+#include "ui/dialogs/CHmQtColorPicker.h"
 
 #include "drawing/OdCmColor.h"
 

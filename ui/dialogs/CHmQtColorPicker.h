@@ -1,7 +1,7 @@
 #pragma once
 
-// "Select Color": the colour picker modules open through the add-on
-// interface. The user picks a colour index (a swatch of the palette,
+// "Select Color": the colour picker of the Properties tool bar's colour box
+// and of modules, which open it through the add-on interface. The user picks a colour index (a swatch of the palette,
 // ByLayer, ByBlock) or types it; with true colours offered, also red, green
 // and blue ("255,128,0" or the "True Color..." button). Its answer is text,
 // as the colour boxes of the program hold colours: "ByLayer", "ByBlock",
