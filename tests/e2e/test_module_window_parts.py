@@ -8,19 +8,7 @@ it."""
 
 import ezdxf
 
-from test_addon import module_folder
-from test_lisp_drawing import start_live
-from test_main_frame import asked, two_lines
-
-MODULE = "orlix_screen_addon"
-
-
-def start_with_module(orlix):
-    folder = module_folder(orlix, MODULE)
-    start_live(orlix, two_lines(orlix.work))
-    orlix.command('(setvar "XLOADPATH" "%s")' % folder)
-    orlix.command('(xload "%s")' % MODULE)
-    orlix.wait_idle()
+from test_main_frame import MODULE, asked, start_with_module
 
 
 def view_centre(orlix):
