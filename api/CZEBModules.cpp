@@ -4,6 +4,7 @@
 #include "api/ZebScreen.h"
 #include "api/ZebImageTrackers.h"
 #include "ui/CHmAddedPalettes.h"
+#include "api/ZebScreenSlots.h"
 
 #include "kernel/CHmAppVariables.h"
 #include "kernel/CHmSystemServices.h"
@@ -242,6 +243,7 @@ bool Unload(const QString& name, QString& message)
     CZEBWrapper::ForgetModuleEverywhere(module);
     ZebScreen::ModuleUnloaded(module);
     HmAddedPalettes::RemoveAll(module);
+    ZebWindowParts::ModuleUnloaded(module);
     ZebImageTrackers::ForgetModule(module);
     module->library->unload();
     auto& loaded = Loaded();

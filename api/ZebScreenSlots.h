@@ -18,6 +18,19 @@ int Slot_SetStatusProgress(ZebApi api, int value);
 // right, top and bottom.
 int Slot_AddPaletteW(ZebApi api, const zeb_wchar* name, const zeb_wchar* title, int area, const zeb_wchar* text);
 int Slot_RemovePaletteW(ZebApi api, const zeb_wchar* name);
+// The main window's title and the active drawing window's scroll bars (ZebWindowParts.cpp).
+int Slot_SetTitleW(ZebApi api, const zeb_wchar* text);
+int Slot_GetScrollBarsW(ZebApi api, int* horizontal, int* vertical);
+int Slot_SetScrollBarsW(ZebApi api, int horizontal, int vertical);
+// Right-click menu entries and tool-bar buttons of the module's own (ZebWindowParts.cpp).
+int Slot_AddContextMenuW(ZebApi api, int kind, const zeb_wchar* name, const zeb_wchar* label, const zeb_wchar* macro);
+int Slot_RemoveContextMenuW(ZebApi api, int kind, const zeb_wchar* name);
+int Slot_AddToolbarButtonW(ZebApi api, const zeb_wchar* toolbar, const zeb_wchar* definition);
+
+namespace ZebWindowParts {
+// The module's menu entries and tool bars go with it.
+void ModuleUnloaded(const void* module);
+}
 
 int Slot_ReservedSlot279(ZebApi api);
 int Slot_ReservedSlot280(ZebApi api);

@@ -271,7 +271,10 @@ int MenuRemove(const QString& name)
     CHmUIImpl* ui = Manager();
     if (!ui || name.isEmpty())
         return ZEB_RTERROR;
-    std::vector<CHmUIWorkspaceImpl*> workspaces = ui->GetWorkspaces(true);
+    // Every workspace, then the start-up workspace.
+    std::vector<CHmUIWorkspaceImpl*> workspaces = ui->GetWorkspaces();
+    if (CHmUIWorkspaceImpl* startup = ui->GetStartupWorkspace())
+        workspaces.push_back(startup);
     for (CHmUIWorkspaceImpl* workspace : workspaces) {
         auto& roots = workspace->GetRootToolbarItems();
         const auto first = std::find_if(roots.begin(), roots.end(), [&name](const auto& weak) {

@@ -42,11 +42,11 @@ QStringList SlotListNames()
 TEST(AddOnTable, HoldsTheSlotListsOperationsInItsOrder)
 {
     const QStringList names = SlotListNames();
-    ASSERT_EQ(names.size(), 647);
-    EXPECT_EQ(ZEB_ADDON_SLOT_COUNT, 647u);
+    ASSERT_EQ(names.size(), 653);
+    EXPECT_EQ(ZEB_ADDON_SLOT_COUNT, 653u);
     const ZebAddOnTable& table = CZEBWrapper::Table();
     EXPECT_EQ(table.size, sizeof(ZebAddOnTable));
-    EXPECT_EQ(table.slotCount, 647u);
+    EXPECT_EQ(table.slotCount, 653u);
     EXPECT_EQ(table.version, ZEB_ADDON_VERSION);
     const std::size_t first = offsetof(ZebAddOnTable, HMAPI) + sizeof(void*);
     // One row per slot, checked in a loop: a body of some two thousand
@@ -73,8 +73,8 @@ TEST(AddOnTable, HoldsTheSlotListsOperationsInItsOrder)
         EXPECT_NE(slot.function, nullptr) << slot.name;
         ++seen;
     }
-    EXPECT_EQ(seen, 647);
-    EXPECT_EQ(sizeof(ZebAddOnTable), first + 647 * sizeof(void*));
+    EXPECT_EQ(seen, 653);
+    EXPECT_EQ(sizeof(ZebAddOnTable), first + 653 * sizeof(void*));
     // Where the two descriptions of the table differ, the order kept is the one whose operations are specified.
     const std::pair<int, const char*> anchors[] = {
         {0, "Destructor"},          {152, "AngToSA"},        {154, "RToSA"},

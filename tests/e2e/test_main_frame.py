@@ -94,12 +94,17 @@ def asked(orlix, tag, expression):
     return answer(orlix.output(), tag)
 
 
-def test_a_modules_palettes_show_are_listed_and_go_when_removed_or_unloaded(orlix):
+def start_with_module(orlix):
+    """Starts on two lines with the test module loaded."""
     folder = module_folder(orlix, MODULE)
     start_live(orlix, two_lines(orlix.work))
     orlix.command('(setvar "XLOADPATH" "%s")' % folder)
     orlix.command('(xload "%s")' % MODULE)
     orlix.wait_idle()
+
+
+def test_a_modules_palettes_show_are_listed_and_go_when_removed_or_unloaded(orlix):
+    start_with_module(orlix)
     listed = palette_list(orlix)
 
     # A floating palette is a window of its own, under its title.

@@ -2,6 +2,7 @@
 // customization file against the backup of it, carried to a newer file.
 
 #include "ui/customization/CHmUIGroupImpl.h"
+#include "ui/customization/CHmUIImpl.h"
 #include "ui/customization/CHmUIPatch.h"
 
 #include <QCoreApplication>
@@ -266,10 +267,14 @@ bool OrderedTraits<CHmUIMenuItemImpl>::Differences(Record& changed, const CHmUIM
     return changed.attributes.size() + changed.children.size() > before;
 }
 
-// The definition a patch names: the patched group's first, else none.
+// The definition a patch names: the patched group's own, else the first
+// the manager's groups hold (binding it brings a copy into the group).
 CHmUIDefinitionPtr ResolvePatched(CHmUIGroupImpl& group, const QString& id)
 {
-    return group.GetDefinitions().Find(id);
+    if (CHmUIDefinitionPtr own = group.GetDefinitions().Find(id))
+        return own;
+    const CHmUIImpl* manager = group.GetManager();
+    return manager ? manager->FindDefinition(QString(), id) : nullptr;
 }
 
 void OrderedTraits<CHmUIMenuItemImpl>::Apply(CHmUIGroupImpl& group, CHmUIMenuItemImpl& item,

@@ -402,10 +402,10 @@ void CHmUIImpl::SetCleanScreen(bool on)
         for (CHmDockWidgetImpl* palette : Palettes(*window))
             if (palette->GetObjectName().qstring() != QLatin1String("CommandWindow"))
                 palette->GetWidget()->hide();
-        m_cleanScreen = true;
+        SetCleanScreenFlag(true);
     } else {
         state &= ~Qt::WindowFullScreen;
-        m_cleanScreen = false;
+        SetCleanScreenFlag(false);
         RestoreLayout();
     }
     window->setWindowState(state);

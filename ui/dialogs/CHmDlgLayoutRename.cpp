@@ -129,7 +129,8 @@ void CHmDlgLayoutRename::on_buttonBox_accepted()
             // One undo step of its own: the configuration first, while the
             // sheet still answers to its old name, then the name.
             db->startUndoRecord();
-            if (!cbCopyActivePrintCfg->isChecked() && !cbCopyActivePrintCfg->isHidden())
+            const QCheckBox* copy = CopyPrintConfiguration();
+            if (!copy->isChecked() && !copy->isHidden())
                 HmPrintConfiguration::Clear(m_layoutId);
             odDbLayoutManager()->renameLayout(db, OdString(m_oldName), OdString(name));
             db->startUndoRecord();

@@ -62,15 +62,18 @@ std::vector<unsigned long long> Handles(const std::vector<OdDbObjectId>& ids)
     return handles;
 }
 
-bool RunningCommandWantsMenu(CHmDocument* document)
+QString RunningCommandName(CHmDocument* document)
 {
     CHmCommandContext* context = document ? document->GetHmCommandContext() : nullptr;
-    if (!context)
-        return false;
-    const CHmString name = context->GetCurrentCommandName();
+    return context ? context->GetCurrentCommandName().qstring() : QString();
+}
+
+bool RunningCommandWantsMenu(CHmDocument* document)
+{
+    const QString name = RunningCommandName(document);
     if (name.isEmpty())
         return false;
-    OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString(name.qstring()));
+    OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString(name));
     return !command.isNull() && (command->flags() & kCommandWantsMenu);
 }
 
@@ -375,7 +378,12 @@ bool CHmUIImpl::ShowShortcutMenu()
         } else if (!(setting & kCommandMenu) && !RunningCommandWantsMenu(document)) {
             return false;
         }
-        const auto menu = CollectContextMenuItems(4, QString(), QString(), {});
+        // The running command's name brings in the entry an add-on gave its menu.
+        QString command = RunningCommandName(document);
+        while (command.startsWith(QLatin1Char('_')) || command.startsWith(QLatin1Char('.'))
+               || command.startsWith(QLatin1Char('\'')))
+            command.remove(0, 1);
+        const auto menu = CollectContextMenuItems(4, QString(), command, {});
         return menu && !menu->IsObsolete() && HmLiveUI::PopUpMenu(menu, true);
     }
     const std::vector<OdDbObjectId> selected = SelectedIds(document);

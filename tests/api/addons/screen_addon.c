@@ -9,6 +9,13 @@
  *   (zs-clear-status)                            -> ClearStatusText
  *   (zs-palette "name" "title" area "text")       -> AddPaletteW
  *   (zs-unpalette "name")                        -> RemovePaletteW
+ *   (zs-title "text")                            -> SetTitleW
+ *   (zs-scroll) -> (result horizontal vertical)     GetScrollBarsW
+ *   (zs-set-scroll h v)                          -> SetScrollBarsW
+ *   (zs-menu kind "name" "label" "macro")        -> AddContextMenuW
+ *   (zs-unmenu kind "name")                      -> RemoveContextMenuW
+ *   (zs-button "tool bar" "definition id")       -> AddToolbarButtonW
+ *   (zs-place "tool bar" x y)                    -> ToolbarSetPositionW, floating
  *   (zs-reserved) -> (result ERRNO) of each reserved slot of the input,
  *                    graphics, snap and dragging families, in slot order
  * Results come back as 1 (5100) and 0 (-5001). */
@@ -19,12 +26,13 @@ ZEB_ADDON_MODULE_VERSION
 enum
 {
     F_TEXT = 1, F_PAGE, F_GRAPH, F_CLEAR, F_STATUS, F_STATUS_A, F_PROGRESS, F_CLEAR_STATUS, F_RESERVED, F_PALETTE,
-    F_UNPALETTE
+    F_UNPALETTE, F_TITLE, F_SCROLL, F_SET_SCROLL, F_MENU, F_UNMENU, F_BUTTON, F_PLACE
 };
 
 static const char* const kNames[] = {NULL, "zs-text", "zs-page", "zs-graph", "zs-clear", "zs-status",
                                      "zs-status-a", "zs-progress", "zs-clear-status", "zs-reserved", "zs-palette",
-                                     "zs-unpalette"};
+                                     "zs-unpalette", "zs-title", "zs-scroll", "zs-set-scroll", "zs-menu",
+                                     "zs-unmenu", "zs-button", "zs-place"};
 
 static void Narrow(const zeb_wchar* wide, char* out, size_t size)
 {
@@ -75,6 +83,17 @@ static int Run(long code, Args* args)
     case F_RESERVED: return Reserved();
     case F_PALETTE: return Code(T->AddPaletteW(A, Str(args, 0), Str(args, 1), Int(args, 2), Str(args, 3)));
     case F_UNPALETTE: return Code(T->RemovePaletteW(A, Str(args, 0)));
+    case F_TITLE: return Code(T->SetTitleW(A, Str(args, 0)));
+    case F_SCROLL: {
+        int bars[3] = {0, -1, -1};
+        bars[0] = Flag(T->GetScrollBarsW(A, &bars[1], &bars[2]));
+        return Ints(bars, 3);
+    }
+    case F_SET_SCROLL: return Code(T->SetScrollBarsW(A, Int(args, 0), Int(args, 1)));
+    case F_MENU: return Code(T->AddContextMenuW(A, Int(args, 0), Str(args, 1), Str(args, 2), Str(args, 3)));
+    case F_UNMENU: return Code(T->RemoveContextMenuW(A, Int(args, 0), Str(args, 1)));
+    case F_BUTTON: return Code(T->AddToolbarButtonW(A, Str(args, 0), Str(args, 1)));
+    case F_PLACE: return Code(T->ToolbarSetPositionW(A, Str(args, 0), 0, Int(args, 1), Int(args, 2), 0, 0));
     default: return ZEB_RTERROR;
     }
 }

@@ -3,6 +3,7 @@
 
 #include "CustomizationTestSupport.h"
 
+#include "ui/customization/CHmUIImpl.h"
 #include "ui/customization/CHmUIWorkspaceImpl.h"
 
 #include <QDomDocument>
@@ -140,6 +141,26 @@ TEST_F(GroupPatchTest, ChangedItemsKeepTheNewerFilesOtherValues)
     EXPECT_EQ(Count(patch, "aliases"), 1);
     // Writing the patch left the user's model as it was.
     EXPECT_EQ(user.GetAccelerators().GetAt(0)->key, QKeySequence(QStringLiteral("Ctrl+K")));
+}
+
+TEST_F(GroupPatchTest, AnEntryTakesADefinitionThatAnotherLoadedGroupHolds)
+{
+    CHmUIImpl ui;
+    std::unique_ptr<CHmUIGroupImpl> other = ui.CreateGroup(QStringLiteral("Other"), QString());
+    const CHmUIDefinitionPtr shared = CHmUINewDefinition(other.get(), QStringLiteral("ID_OTHER"));
+    shared->SetCommandUntrimmed(QStringLiteral("^C^C_CIRCLE"));
+    ASSERT_TRUE(other->GetDefinitions().Add(shared));
+    ASSERT_TRUE(ui.AddGroup(other));
+    newer.SetManager(&ui);
+    QByteArray mine = GroupFile({"A"});
+    mine.replace("name=\"A\" definition_ref=\"ID_A\"", "name=\"A\" definition_ref=\"ID_OTHER\"");
+    Carry(mine, GroupFile({"A"}), GroupFile({"A"}));
+    const auto entry = newer.GetMenus().GetAt(0)->GetSubItems().GetAt(0);
+    ASSERT_TRUE(entry->GetDefinition());
+    EXPECT_EQ(entry->GetDefinition()->GetCommand(), QStringLiteral("^C^C_CIRCLE"));
+    // The entry's group keeps a definition of that id of its own.
+    EXPECT_TRUE(newer.GetDefinitions().Find(QStringLiteral("ID_OTHER")));
+    newer.SetManager(nullptr);
 }
 
 TEST(GroupPatchFile, ADamagedPatchChangesNothing)
