@@ -275,10 +275,12 @@ CHmDrawingCache::Builder::Look CHmDrawingCache::Builder::LookOf(const OdDbEntity
     look.linetypeScale = found[kLinetypeScale] ? found[kLinetypeScale]->toDouble() : 1.0;
     static const QString kLayerZero = QStringLiteral("0");
     static const QString kByLayer = QStringLiteral("ByLayer");
-    look.layerId = m_layerNames
+    // The objects of an attached drawing name the records of their own file.
+    const bool ownNames = m_foreign == 0;
+    look.layerId = m_layerNames && ownNames
         ? OdDbObjectId(Resolve(m_lastLayer, m_layerSeen, *m_layerNames, spellingOf(found[kLayer], kLayerZero)))
         : entity.layerId();
-    if (m_linetypeNames)
+    if (m_linetypeNames && ownNames)
         look.linetypeId = OdDbObjectId(
             Resolve(m_lastLinetype, m_linetypeSeen, *m_linetypeNames, spellingOf(found[kLinetype], kByLayer)));
     else if (look.visible)
@@ -315,6 +317,8 @@ struct CHmDrawingCache::Builder::Context
     OdUInt32 blockColour = OdCmEntityColor(OdCmEntityColor::kByBlock).color();
     uint16_t blockLayer = 0;
     bool inBlock = false;
+    // Drawing the objects of an attached drawing file.
+    bool inXref = false;
     int depth = 0;
 };
 
@@ -510,7 +514,35 @@ void CHmDrawingCache::Builder::AddBlock(const OdDbObjectId& blockId, const Conte
     OdSmartPtr<OdDbBlockTableRecord> block = OdDbBlockTableRecord::cast(blockId.openObject().get());
     if (block.isNull())
         return;
-    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+    if (!block->isFromExternalReference()) {
+        AddBlockEntities(*block, context, item, bounds);
+        return;
+    }
+    // An attached drawing file shows its model space; one that is not read
+    // (not found, or leading back round) shows nothing. An overlay attached
+    // inside another attached drawing is that drawing's own.
+    if (context.inXref && block->isFromOverlayReference())
+        return;
+    OdDbDatabase* xref = block->xrefDatabase();
+    OdSmartPtr<OdDbBlockTableRecord> space =
+        xref ? OdDbBlockTableRecord::cast(xref->getModelSpaceId().openObject().get()) : nullptr;
+    if (space.isNull())
+        return;
+    Context inner = context;
+    inner.inXref = true;
+    struct Foreign
+    {
+        explicit Foreign(int& count) : m_count(++count) {}
+        ~Foreign() { --m_count; }
+        int& m_count;
+    } foreign(m_foreign);
+    AddBlockEntities(*space, inner, item, bounds);
+}
+
+void CHmDrawingCache::Builder::AddBlockEntities(const OdDbBlockTableRecord& block, const Context& context, Item& item,
+                                                OdGeExtents2d& bounds)
+{
+    for (OdDbObjectIteratorPtr it = block.newIterator(); !it->done(); it->step()) {
         OdDbEntityPtr entity = it->entity();
         if (!entity.isNull())
             AddEntity(*entity, LookOf(*entity), context, item, bounds);
