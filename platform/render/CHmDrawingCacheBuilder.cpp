@@ -480,7 +480,7 @@ void CHmDrawingCache::Builder::AddEntity(const OdDbEntity& entity, const Look& l
         AddWipeout(*wipeout, context, colourValue, layer, bounds);
         return;
     }
-    if (const OdDbPdfUnderlayReference* underlay = dynamic_cast<const OdDbPdfUnderlayReference*>(&entity)) {
+    if (const OdDbUnderlayReference* underlay = dynamic_cast<const OdDbUnderlayReference*>(&entity)) {
         AddUnderlayFrame(*underlay, context, colourValue, layer, bounds);
         return;
     }
@@ -874,25 +874,29 @@ void CHmDrawingCache::Builder::AddWipeout(const OdDbWipeout& wipeout, const Cont
         AddPrimitive(kClosedPolyline, first, count, colour, layer, 0);
 }
 
-void CHmDrawingCache::Builder::AddUnderlayFrame(const OdDbPdfUnderlayReference& underlay, const Context& context,
+void CHmDrawingCache::Builder::AddUnderlayFrame(const OdDbUnderlayReference& underlay, const Context& context,
                                                 uint32_t colour, uint16_t layer, OdGeExtents2d& bounds)
 {
-    // The page itself is painted by the view beneath the drawing; the cache
-    // holds its frame (the clip boundary of a clipped one), which the view's
-    // extents and picks go by. PDFFRAME 0 hides it; 2 keeps it off paper.
+    // A PDF page itself is painted by the view beneath the drawing; the
+    // cache holds its frame (the clip boundary of a clipped one), which the
+    // view's extents and picks go by. A DGN underlay, whose file the program
+    // cannot read, has only its clip boundary. PDFFRAME and DGNFRAME: 0
+    // hides the frame; 2 keeps it off paper.
     OdGePoint3dArray corners = underlay.clipPolygon();
     if (!underlay.isClipped()) {
         OdGePoint3d origin;
         OdGeVector3d u, v;
-        if (!underlay.getPageFrame(origin, u, v))
+        if (!underlay.getPageFrame(origin, u, v)) {
+            const OdGePoint3d position = underlay.position();
+            bounds.addPoint(flat(context.identity ? position : context.transform * position));
             return;
+        }
         corners = {origin, origin + u, origin + u + v, origin + v};
     }
-    const OdDbDatabase* db = m_cache.m_db;
-    const bool framed = m_cache.m_paper ? OdDbPdfUnderlayReference::framePlotted(db)
-                                        : OdDbPdfUnderlayReference::frameShown(db);
-    // Without its frame the page still has its place in the extents; only
-    // a frame can be picked.
+    const int mode = underlay.frameModeIn(m_cache.m_db);
+    const bool framed = m_cache.m_paper ? mode == 1 : mode != 0;
+    // Without its frame the underlay still has its place in the extents;
+    // only a frame can be picked.
     const uint32_t first = BeginPolyline();
     for (const OdGePoint3d& p : corners) {
         const OdGePoint2d placed = flat(context.identity ? p : context.transform * p);

@@ -39,7 +39,7 @@ class OdDbMText;
 class OdDbText;
 class OdDbTraceData;
 class OdDbWipeout;
-class OdDbPdfUnderlayReference;
+class OdDbUnderlayReference;
 
 class CHmDrawingCache::Builder
 {
@@ -158,7 +158,7 @@ private:
                   uint16_t linetype, OdGeExtents2d& bounds);
     // A wipeout: its outline filled with the background, and framed while
     // the drawing's wipeout frame shows.
-    void AddUnderlayFrame(const OdDbPdfUnderlayReference& underlay, const Context& context, uint32_t colour,
+    void AddUnderlayFrame(const OdDbUnderlayReference& underlay, const Context& context, uint32_t colour,
                           uint16_t layer, OdGeExtents2d& bounds);
     void AddWipeout(const OdDbWipeout& wipeout, const Context& context, uint32_t colour, uint16_t layer,
                     OdGeExtents2d& bounds);

@@ -155,3 +155,51 @@ def test_a_missing_attached_file_is_named_and_the_drawing_opens(orlix):
     doc = ezdxf.readfile(str(saved))
     assert sorted(e.dxftype() for e in doc.modelspace()) == ["CIRCLE", "INSERT"]
     assert doc.blocks.get("gone").block.dxf.xref_path == "gone.dxf"
+
+
+def test_dgn_underlays_are_kept_and_their_frames_follow_dgnframe(orlix):
+    doc = ezdxf.new("R2010")
+    doc.header["$DGNFRAME"] = 2
+    definition = doc.add_underlay_def("plan.dgn", fmt="dgn", name="default")
+    # Twice the size at 10,10: the boundary's corners at 10,10 and 30,20.
+    clipped = doc.modelspace().add_underlay(definition, insert=(10, 10, 0), scale=(2, 2, 2),
+                                            dxfattribs={"color": 1})
+    clipped.set_boundary_path([(0, 0), (10, 5)])
+    doc.modelspace().add_underlay(definition, insert=(40, 0, 0), dxfattribs={"color": 1})
+    path = orlix.work / "underlays.dxf"
+    doc.saveas(str(path))
+
+    orlix.start(path)
+    orlix.focus(orlix.main_window)
+    rect, _ = orlix.view()
+    before = settle(orlix, rect)
+    orlix.command("ZOOM W %g,%g %g,%g" % (*WINDOW[0], *WINDOW[1]))
+    orlix.wait_change(before, rect)
+    scale = Scale(rect, WINDOW)
+    frame = scale.box(10, 10, 30, 20)
+
+    def framed(shot):
+        found = pixels_of(shot, rect, "red")
+        return found and all(abs(a - b) <= 3 for a, b in zip(box_of(found), frame))
+    # 2 shows the frame on screen, 0 hides it, 1 shows it again.
+    settle(orlix, rect)
+    orlix.wait_shot(framed, "the frame along the clip boundary with DGNFRAME 2")
+    for mode, shown in ((0, False), (1, True)):
+        orlix.command("DGNFRAME")
+        orlix.command(str(mode))
+        settle(orlix, rect)
+        orlix.wait_shot(framed if shown else (lambda shot: not pixels_of(shot, rect, "red")),
+                        "the frame %s with DGNFRAME %d" % ("shown" if shown else "hidden", mode))
+
+    saved = orlix.work / "saved.dxf"
+    orlix.command("FILEDIA 0")
+    orlix.command("_SAVEAS")
+    orlix.command(str(saved))
+    orlix.wait_file(saved)
+    doc = ezdxf.readfile(str(saved))
+    assert doc.header["$DGNFRAME"] == 1
+    kept = doc.modelspace().query("DGNUNDERLAY")
+    assert len(kept) == 2
+    assert kept[0].clipping and [tuple(p)[:2] for p in kept[0].boundary_path] == [(0, 0), (10, 5)]
+    assert doc.entitydb.get(kept[0].dxf.underlay_def_handle).dxf.filename == "plan.dgn"
+    assert not doc.audit().has_errors
