@@ -19,6 +19,36 @@ def reference(doc, name, path, overlay=False):
     return doc.blocks.new(name, dxfattribs={"flags": 12 if overlay else 4, "xref_path": path})
 
 
+def opened_at_window(orlix, path):
+    """Starts orlix on the drawing and zooms to WINDOW; the view's rectangle
+    and its scale."""
+    orlix.start(path)
+    orlix.focus(orlix.main_window)
+    rect, _ = orlix.view()
+    before = settle(orlix, rect)
+    orlix.command("ZOOM W %g,%g %g,%g" % (*WINDOW[0], *WINDOW[1]))
+    orlix.wait_change(before, rect)
+    return rect, Scale(rect, WINDOW)
+
+
+def inked(rect, colour, box):
+    """Whether a shot's pixels of that colour fill just that screen box."""
+    def seen(shot):
+        found = pixels_of(shot, rect, colour)
+        return bool(found) and all(abs(a - b) <= 3 for a, b in zip(box_of(found), box))
+    return seen
+
+
+def saved_copy(orlix, name="saved.dxf"):
+    """Saves the drawing under that name in the work folder; ezdxf's reading."""
+    saved = orlix.work / name
+    orlix.command("FILEDIA 0")
+    orlix.command("_SAVEAS")
+    orlix.command(str(saved))
+    orlix.wait_file(saved)
+    return ezdxf.readfile(str(saved))
+
+
 def site_files(work):
     """site.dxf: a red circle and a wall on its own green layer, with
     detail.dxf (a cyan circle) attached inside it and note.dxf (a yellow
@@ -51,19 +81,10 @@ def test_an_attached_drawing_shows_where_placed_and_is_not_saved_into_the_drawin
     path = orlix.work / "plan.dxf"
     host.saveas(str(path))
 
-    orlix.start(path)
-    orlix.focus(orlix.main_window)
-    rect, _ = orlix.view()
-    before = settle(orlix, rect)
-    orlix.command("ZOOM W %g,%g %g,%g" % (*WINDOW[0], *WINDOW[1]))
-    orlix.wait_change(before, rect)
-    scale = Scale(rect, WINDOW)
+    rect, scale = opened_at_window(orlix, path)
 
     def shows(name, box):
-        def seen(shot):
-            found = pixels_of(shot, rect, name)
-            return found and all(abs(a - b) <= 3 for a, b in zip(box_of(found), box))
-        orlix.wait_shot(seen, "the attached drawing's %s at %s" % (name, box))
+        orlix.wait_shot(inked(rect, name, box), "the attached drawing's %s at %s" % (name, box))
     settle(orlix, rect)
     shows("red", scale.box(24, 4, 36, 16))
     # The wall in its own file's layer colour; the nested file's circle at
@@ -74,12 +95,7 @@ def test_an_attached_drawing_shows_where_placed_and_is_not_saved_into_the_drawin
     assert not pixels_of(orlix.grab(), rect, "yellow")
     orlix.save_screenshot("attached.png")
 
-    saved = orlix.work / "saved.dxf"
-    orlix.command("FILEDIA 0")
-    orlix.command("_SAVEAS")
-    orlix.command(str(saved))
-    orlix.wait_file(saved)
-    doc = ezdxf.readfile(str(saved))
+    doc = saved_copy(orlix)
     assert sorted(e.dxftype() for e in doc.modelspace()) == ["INSERT", "LINE"]
     block = doc.blocks.get("site")
     assert block.block.is_xref and block.block.dxf.xref_path == "site.dxf" and len(block) == 0
@@ -105,11 +121,8 @@ def test_xattach_shows_the_attached_file_at_once(orlix):
     for line in ("_XATTACH", str(orlix.work / "site.dxf"), "10,0 1 90"):
         orlix.command(line)
     # Turned a quarter about 10,0: the circle's centre at 5,5, radius 3.
-    def seen(shot):
-        found = pixels_of(shot, rect, "red")
-        return found and all(abs(a - b) <= 3 for a, b in zip(box_of(found), scale.box(2, 2, 8, 8)))
     settle(orlix, rect)
-    orlix.wait_shot(seen, "the attached circle turned about the insertion point")
+    orlix.wait_shot(inked(rect, "red", scale.box(2, 2, 8, 8)), "the attached circle turned about the insertion point")
     assert orlix.running()
 
 
@@ -169,18 +182,8 @@ def test_dgn_underlays_are_kept_and_their_frames_follow_dgnframe(orlix):
     path = orlix.work / "underlays.dxf"
     doc.saveas(str(path))
 
-    orlix.start(path)
-    orlix.focus(orlix.main_window)
-    rect, _ = orlix.view()
-    before = settle(orlix, rect)
-    orlix.command("ZOOM W %g,%g %g,%g" % (*WINDOW[0], *WINDOW[1]))
-    orlix.wait_change(before, rect)
-    scale = Scale(rect, WINDOW)
-    frame = scale.box(10, 10, 30, 20)
-
-    def framed(shot):
-        found = pixels_of(shot, rect, "red")
-        return found and all(abs(a - b) <= 3 for a, b in zip(box_of(found), frame))
+    rect, scale = opened_at_window(orlix, path)
+    framed = inked(rect, "red", scale.box(10, 10, 30, 20))
     # 2 shows the frame on screen, 0 hides it, 1 shows it again.
     settle(orlix, rect)
     orlix.wait_shot(framed, "the frame along the clip boundary with DGNFRAME 2")
@@ -191,12 +194,7 @@ def test_dgn_underlays_are_kept_and_their_frames_follow_dgnframe(orlix):
         orlix.wait_shot(framed if shown else (lambda shot: not pixels_of(shot, rect, "red")),
                         "the frame %s with DGNFRAME %d" % ("shown" if shown else "hidden", mode))
 
-    saved = orlix.work / "saved.dxf"
-    orlix.command("FILEDIA 0")
-    orlix.command("_SAVEAS")
-    orlix.command(str(saved))
-    orlix.wait_file(saved)
-    doc = ezdxf.readfile(str(saved))
+    doc = saved_copy(orlix)
     assert doc.header["$DGNFRAME"] == 1
     kept = doc.modelspace().query("DGNUNDERLAY")
     assert len(kept) == 2
